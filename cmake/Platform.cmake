@@ -1,0 +1,7 @@
+# Libraries of the platform layers under Code/Source/platform. Only those
+# layers include their headers; the engine links them privately.
+find_package(Threads REQUIRED)
+
+function(game_link_platform target)
+  target_link_libraries(${target} PRIVATE Threads::Threads ${CMAKE_DL_LIBS})
+endfunction()
