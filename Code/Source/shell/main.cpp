@@ -1,5 +1,27 @@
-// Entry point of the game program.
+// Entry point of the game program. Until the start-up sequence exists it
+// creates the script interpreter, runs "start.gs" and exits.
+#include "core/FileSystem.h"
+#include "core/GSInterpreter.h"
+#include "core/TextUtil.h"
+
+#include <cstdio>
+#include <vector>
+
 int main(int, char**)
 {
+    static const GSOperatorEntry s_GameOperators[] = {{nullptr, nullptr}};
+    static const GSConstantEntry s_GameConstants[] = {{nullptr, 0}};
+    GSInterpreter interp(s_GameOperators, s_GameConstants, 0, 0, GS_NAME_CAPACITY);
+
+    std::vector<uint8_t> data;
+    if (!cFileSystem::ReadWholeFile(u"start.gs", data))
+    {
+        std::fprintf(stderr, "start.gs not found\n");
+        return 1;
+    }
+    const std::u16string text = WidenBytes(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+    interp.SetCurrentSourceFile(u"start.gs");
+    interp.ExecuteString(text);
+    interp.SetCurrentSourceFile(u"");
     return 0;
 }

@@ -1,0 +1,407 @@
+// Execution: procedures, names, operators, the closing tokens, breakpoints and
+// the checked call.
+#include "core/GSInterpreter.h"
+
+#include "core/WideFormat.h"
+
+#include <ctime>
+
+namespace
+{
+inline uint32_t TickCountMs()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return static_cast<uint32_t>(ts.tv_sec * 1000u + ts.tv_nsec / 1000000);
+}
+}
+
+void GSInterpreter::FillPendingOrigins(const GSObject& o)
+{
+    for (int32_t i = m_iOpTop; i < m_iOpSize; ++i)
+    {
+        if (m_pOrigin[i].Code() == GS_NULL)
+        {
+            m_pOrigin[i] = o;
+            m_pOriginElement[i] = 0;
+        }
+    }
+    m_iOriginsPending = 0;
+}
+
+void GSInterpreter::Execute(uint32_t uType, uint32_t uValue)
+{
+    const GSObject o(uType, uValue);
+    if (m_iOriginsPending)
+        FillPendingOrigins(o);
+    if (m_bUnwinding)
+        return;
+    if (m_iNativeDepth >= kMaxNativeDepth)
+    {
+        // Runaway recursion: report it and unwind every level back to the caller
+        // that started execution.
+        RaiseErrorCode(5);
+        m_bUnwinding = true;
+        return;
+    }
+    ++m_iNativeDepth;
+
+    if ((uType & (GS_TYPEMASK | GS_LITERAL)) == GS_ARRAY)
+    {
+        GSArray* pArray = GetArray(uValue);
+        if (!pArray)
+        {
+            RaiseErrorCode(18);   // the procedure was freed
+        }
+        else
+        {
+            const int32_t iDepthBefore = m_iCallDepth;
+            if (m_iCallDepth < GS_CALL_STACK_SIZE)
+            {
+                m_CallStack[m_iCallDepth] = o;
+                ++m_iCallDepth;
+            }
+            const int32_t iLevel = m_iCallDepth - 1;
+            ++pArray->m_iHits;
+            const uint32_t uStart = TickCountMs();
+            const int32_t iCount = pArray->m_iCount;
+            for (int32_t i = 0; i < iCount; ++i)
+            {
+                m_CallElement[iLevel] = i;
+                ExecuteElement(pArray->m_pElements[i].m_uType, pArray->m_pElements[i].m_uValue);
+                if (m_iExitFlag || m_bUnwinding)
+                    break;
+                // The procedure may have freed itself.
+                pArray = GetArray(uValue);
+                if (!pArray)
+                    break;
+            }
+            if ((pArray = GetArray(uValue)) != nullptr)
+                pArray->m_iMs += static_cast<int32_t>(TickCountMs() - uStart);
+            m_iCallDepth = iDepthBefore;
+            if (m_iCallDepth == 0)
+            {
+                m_iStepMode = 0;
+                m_iStepDepth = GS_CALL_STACK_SIZE;
+            }
+        }
+    }
+    else
+    {
+        BreakpointCheck(o);
+        switch (o.Code())
+        {
+        case GS_NULL:
+            break;
+        case GS_NAME:
+            m_CurrentObject = o;
+            if (o.IsLiteral())
+                PushObject(o);
+            else if (GSDictPair* pPair = LookupName(o))
+                Execute(pPair->m_Value.m_uType, pPair->m_Value.m_uValue);
+            else
+            {
+                m_OffendingObject = o;
+                RaiseErrorCode(17);
+            }
+            break;
+        case GS_OPERATOR:
+            m_CurrentObject = o;
+            CallOperator(o);
+            break;
+        case GS_ARRAYEND:
+            m_CurrentObject = o;
+            CloseArray(GS_ARRAYMARK);
+            break;
+        case GS_PROCEND:
+            m_CurrentObject = o;
+            CloseArray(GS_PROCMARK);
+            break;
+        case GS_DICTEND:
+            m_CurrentObject = o;
+            CloseDictionary();
+            break;
+        default:
+            if (o.Code() > GS_DICTEND)
+                RaiseErrorCode(19);
+            else
+                PushObject(o);
+            break;
+        }
+    }
+    if (m_iErrorCode != 0 && !m_iErrorFlag)
+        RaiseError();
+    if (--m_iNativeDepth == 0)
+        m_bUnwinding = false;
+}
+
+void GSInterpreter::ExecuteElement(uint32_t uType, uint32_t uValue)
+{
+    const GSObject o(uType, uValue);
+    BreakpointCheck(o);
+    switch (o.Code())
+    {
+    case GS_NULL:
+        break;
+    case GS_NAME:
+        m_CurrentObject = o;
+        if (o.IsLiteral())
+            PushObject(o);
+        else
+            ExecuteName(o);
+        break;
+    case GS_OPERATOR:
+        m_CurrentObject = o;
+        CallOperator(o);
+        break;
+    case GS_ARRAYEND:
+        m_CurrentObject = o;
+        CloseArray(GS_ARRAYMARK);
+        break;
+    case GS_PROCEND:
+        m_CurrentObject = o;
+        CloseArray(GS_PROCMARK);
+        break;
+    case GS_DICTEND:
+        m_CurrentObject = o;
+        CloseDictionary();
+        break;
+    default:
+        if (o.Code() > GS_DICTEND)
+            RaiseErrorCode(19);
+        else
+            PushObject(o);
+        break;
+    }
+    if (m_iErrorCode != 0 && !m_iErrorFlag)
+        RaiseError();
+}
+
+void GSInterpreter::ExecuteName(const GSObject& o)
+{
+    for (int32_t i = m_iDictTop; i < m_iDictSize; ++i)
+    {
+        if (GSDictPair* pPair = FindPair(GSObject(GS_DICT, m_pDictStack[i]), o.m_uType, o.m_uValue))
+        {
+            const GSObject value = pPair->m_Value;
+            // Operators run in place; everything else goes through Execute.
+            if (value.Code() == GS_OPERATOR && !m_iDebugMode && !m_iOriginsPending && !m_bUnwinding)
+            {
+                if (m_iNativeDepth >= kMaxNativeDepth)
+                {
+                    Execute(value.m_uType, value.m_uValue);
+                    return;
+                }
+                ++m_iNativeDepth;
+                m_CurrentObject = value;
+                CallOperator(value);
+                if (m_iErrorCode != 0 && !m_iErrorFlag)
+                    RaiseError();
+                if (--m_iNativeDepth == 0)
+                    m_bUnwinding = false;
+                return;
+            }
+            Execute(value.m_uType, value.m_uValue);
+            return;
+        }
+    }
+    m_OffendingObject = o;
+    RaiseErrorCode(17);
+}
+
+void GSInterpreter::CallOperator(const GSObject& op)
+{
+    GSNativeFunction pfn = OperatorFunction(op.m_uValue);
+    const int32_t iDepthBefore = m_iCallDepth;
+    if (m_iCallDepth < GS_CALL_STACK_SIZE)
+    {
+        m_CallStack[m_iCallDepth] = op;
+        m_CallElement[m_iCallDepth] = 0;
+        ++m_iCallDepth;
+    }
+    if (pfn)
+        pfn(this);
+    m_iCallDepth = iDepthBefore;
+}
+
+void GSInterpreter::CloseArray(uint32_t uMarkCode)
+{
+    int32_t iMark = -1;
+    for (int32_t i = m_iOpTop; i < m_iOpSize; ++i)
+    {
+        if (m_pOpStack[i].Code() == uMarkCode)
+        {
+            iMark = i;
+            break;
+        }
+    }
+    if (iMark < 0)
+    {
+        RaiseErrorCode(11);
+        return;
+    }
+    const int32_t n = iMark - m_iOpTop;
+    const GSObject array = AddArray(n);
+    GSArray* pArray = GetArray(array);
+    if (!pArray)
+    {
+        RaiseErrorCode(2);
+        return;
+    }
+    const bool bRecord = uMarkCode == GS_PROCMARK && m_pDebugFile;
+    for (int32_t k = n - 1; k >= 0; --k)
+    {
+        if (bRecord)
+        {
+            const Position& p = m_pTokenPos[m_iOpTop];
+            uint8_t body[8];
+            for (int b = 0; b < 4; ++b)
+            {
+                body[b] = static_cast<uint8_t>(static_cast<uint32_t>(p.m_iLine) >> (8 * b));
+                body[4 + b] = static_cast<uint8_t>(static_cast<uint32_t>(p.m_iColumn) >> (8 * b));
+            }
+            WriteDebugRecord(2, body, sizeof body);
+        }
+        pArray->m_pElements[k] = m_pOpStack[m_iOpTop++];
+    }
+    if (bRecord)
+    {
+        uint8_t body[4];
+        for (int b = 0; b < 4; ++b)
+            body[b] = static_cast<uint8_t>(pArray->m_uSerial >> (8 * b));
+        WriteDebugRecord(1, body, sizeof body);
+    }
+    ++m_iOpTop;   // the mark
+    PushObject(uMarkCode == GS_PROCMARK ? GS_ARRAY : (GS_ARRAY | GS_LITERAL), array.m_uValue);
+}
+
+void GSInterpreter::CloseDictionary()
+{
+    int32_t iMark = -1;
+    for (int32_t i = m_iOpTop; i < m_iOpSize; ++i)
+    {
+        if (m_pOpStack[i].Code() == GS_DICTMARK)
+        {
+            iMark = i;
+            break;
+        }
+    }
+    if (iMark < 0)
+    {
+        RaiseErrorCode(11);
+        return;
+    }
+    const int32_t iCount = iMark - m_iOpTop;
+    if (iCount % 2 != 0)
+    {
+        RaiseErrorCode(12);
+        return;
+    }
+    const int32_t n = iCount / 2;
+    const GSObject dict = AddDictionary(n, false);
+    GSDictionary* pDict = GetDict(dict);
+    if (!pDict)
+    {
+        RaiseErrorCode(2);
+        return;
+    }
+    for (int32_t k = n - 1; k >= 0; --k)
+    {
+        GSDictPair& pair = pDict->m_pPairs[k];
+        pair.m_Value = m_pOpStack[m_iOpTop++];
+        pair.m_Key = m_pOpStack[m_iOpTop++];
+        if (pair.m_Key.Code() == GS_NAME)
+        {
+            const int32_t iId = pair.m_Key.AsInt();
+            if (iId < pDict->m_iLowestId)
+                pDict->m_iLowestId = iId;
+            if (iId > pDict->m_iHighestId)
+                pDict->m_iHighestId = iId;
+            HashInsert(pDict, iId, &pair);
+            if (iId >= 0 && iId < NameCount())
+            {
+                m_Names[static_cast<size_t>(iId)].m_uCachedDict = dict.m_uValue;
+                m_Names[static_cast<size_t>(iId)].m_iCachedIndex = k;
+            }
+        }
+    }
+    ++m_iOpTop;   // the mark
+    PushObject(dict);
+}
+
+bool GSInterpreter::BreakpointCheck(const GSObject& o)
+{
+    if (!m_iDebugMode)
+        return false;
+    const bool bStoppable = !(o.Code() == GS_NAME && !o.IsLiteral());
+    if (o.m_uType & GS_BREAKPOINT)
+    {
+        if (!bStoppable)
+        {
+            m_iStepMode = 1;
+            return false;
+        }
+        StopAtBreakpoint();
+        return true;
+    }
+    if (m_iStepMode && m_iCallDepth <= m_iStepDepth && bStoppable)
+    {
+        StopAtBreakpoint();
+        return true;
+    }
+    return false;
+}
+
+void GSInterpreter::StopAtBreakpoint()
+{
+    const int32_t iTop = (m_iCallDepth < GS_CALL_STACK_SIZE ? m_iCallDepth : GS_CALL_STACK_SIZE) - 1;
+    for (int32_t level = iTop; level >= 0; --level)
+    {
+        if (m_CallStack[level].Code() != GS_ARRAY)
+            continue;
+        int32_t iLine = 0, iColumn = 0;
+        const GSArray* pProc = GetArray(m_CallStack[level].m_uValue);
+        const char16_t* pFile = pProc ? FindSourcePosition(pProc, m_CallElement[level], iLine, iColumn) : nullptr;
+        if (pFile)
+        {
+            if (m_BreakpointHook)
+                m_BreakpointHook(pFile, iLine - 1, iColumn);
+            return;
+        }
+        break;
+    }
+    // No recorded position: the file being run, with the position unknown.
+    if (m_SourceFile[0] && m_BreakpointHook)
+        m_BreakpointHook(m_SourceFile, -1, 0);
+}
+
+int32_t GSInterpreter::CallChecked(uint32_t uType, uint32_t uValue, int32_t iExpected)
+{
+    const int32_t iDictTop = m_iDictTop;
+    const int32_t iOperands = OperandCount();
+    Execute(uType, uValue);
+    if (m_iStopFlag)
+        return m_iStopFlag;
+    const bool bDictChanged = m_iDictTop != iDictTop;
+    const bool bOpChanged = OperandCount() != iOperands + iExpected;
+    if (!bDictChanged && !bOpChanged)
+        return 0;
+    const int32_t iDepthBefore = m_iCallDepth;
+    if ((uType & GS_TYPEMASK) == GS_ARRAY && m_iCallDepth < GS_CALL_STACK_SIZE)
+    {
+        m_CallStack[m_iCallDepth] = GSObject(uType, uValue);
+        m_CallElement[m_iCallDepth] = 0;
+        ++m_iCallDepth;
+    }
+    while (OperandCount() > iOperands + iExpected)
+    {
+        Trace(0);
+        const GSObject o = PopObject();
+        WriteOutput(ObjectToText(o, true));
+    }
+    ReportError(bDictChanged && bOpChanged ? u"bad dictionary and operand stack changes"
+                : bDictChanged             ? u"bad dictionary stack change"
+                                           : u"bad operand stack change");
+    m_iCallDepth = iDepthBefore;
+    return m_iStopFlag;
+}

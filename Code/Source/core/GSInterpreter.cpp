@@ -1,0 +1,310 @@
+// The interpreter context: construction, the native-function helpers and the
+// number conversions.
+#include "core/GSInterpreter.h"
+
+#include "core/TextUtil.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+
+float GSObject::AsReal() const
+{
+    float f;
+    std::memcpy(&f, &m_uValue, sizeof f);
+    return f;
+}
+
+GSObject GSObject::Real(float f)
+{
+    uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return GSObject(GS_REAL, u);
+}
+
+int32_t GSTruncateToInt(double d)
+{
+    // The conversion of the original processor: out of range gives the integer indefinite.
+    if (!(d > -2147483649.0 && d < 2147483648.0))
+        return INT32_MIN;
+    return static_cast<int32_t>(d);
+}
+
+bool GSObject::ToNumbers(const GSObject& o, int32_t& iOut, int32_t& iFixed8Out, float& fOut)
+{
+    switch (o.Code())
+    {
+    case GS_INTEGER:
+        iOut = o.AsInt();
+        iFixed8Out = static_cast<int32_t>(o.m_uValue << 8);
+        fOut = static_cast<float>(iOut);
+        return true;
+    case GS_FIXED8:
+        iFixed8Out = o.AsInt();
+        iOut = iFixed8Out >> 8;
+        fOut = static_cast<float>(iFixed8Out) / 256.0f;
+        return true;
+    case GS_REAL:
+        fOut = o.AsReal();
+        iFixed8Out = GSTruncateToInt(static_cast<double>(fOut) * 256.0);
+        iOut = GSTruncateToInt(fOut);
+        return true;
+    default:
+        return false;
+    }
+}
+
+GSInterpreter::GSInterpreter(const GSOperatorEntry* pOperators, const GSConstantEntry* pConstants, uint32_t hWnd,
+                             int32_t iReserved, int32_t iNameCapacity)
+{
+    Init(pOperators, pConstants, hWnd, iReserved, iNameCapacity);
+}
+
+GSInterpreter::~GSInterpreter()
+{
+    ReleaseAll();
+}
+
+void GSInterpreter::ReleaseAll()
+{
+    CloseDebugData();
+    for (GSFileSlot& slot : m_FileSlots)
+    {
+        if (slot.m_pFile)
+            std::fclose(slot.m_pFile);
+        slot.m_pFile = nullptr;
+        slot.m_Name.clear();
+    }
+    FreeAll();
+    delete[] m_pOpStack;
+    delete[] m_pTokenPos;
+    delete[] m_pOrigin;
+    delete[] m_pOriginElement;
+    delete[] m_pDictStack;
+    m_pOpStack = nullptr;
+    m_pTokenPos = nullptr;
+    m_pOrigin = nullptr;
+    m_pOriginElement = nullptr;
+    m_pDictStack = nullptr;
+    m_iOpSize = m_iOpTop = 0;
+    m_iDictSize = m_iDictTop = 0;
+    m_Names.clear();
+    m_NameIndex.clear();
+    m_Operators.clear();
+    m_OperatorIndex.clear();
+}
+
+void GSInterpreter::Init(const GSOperatorEntry* pOperators, const GSConstantEntry* pConstants, uint32_t hWnd,
+                         int32_t /*iReserved*/, int32_t iNameCapacity)
+{
+    ReleaseAll();
+    m_hWnd = hWnd;
+
+    m_pOpStack = new (std::nothrow) GSObject[GS_OPERAND_STACK_SIZE];
+    m_pTokenPos = new (std::nothrow) Position[GS_OPERAND_STACK_SIZE]();
+    m_pOrigin = new (std::nothrow) GSObject[GS_OPERAND_STACK_SIZE];
+    m_pOriginElement = new (std::nothrow) int32_t[GS_OPERAND_STACK_SIZE]();
+    m_iOpSize = (m_pOpStack && m_pTokenPos && m_pOrigin && m_pOriginElement) ? GS_OPERAND_STACK_SIZE : 0;
+    m_iOpTop = m_iOpSize;
+
+    m_pDictStack = new (std::nothrow) uint32_t[GS_DICT_STACK_SIZE]();
+    m_iDictSize = m_pDictStack ? GS_DICT_STACK_SIZE : 0;
+    m_iDictTop = m_iDictSize;
+    m_iDictProtected = m_iDictSize;
+
+    m_iExitFlag = m_iStopFlag = 0;
+    m_bUnwinding = false;
+    m_iNativeDepth = 0;
+    m_iErrorFlag = m_iErrorCode = 0;
+    m_iDebugMode = m_iCaretBreakpoint = m_iStepMode = 0;
+    m_iCallDepth = 0;
+    m_iPercentComment = 1;
+    m_iTabWidth = 4;
+    m_iStepDepth = GS_CALL_STACK_SIZE;
+    m_iOriginsPending = 0;
+    m_CurrentObject = m_OffendingObject = m_ErrorObject = m_ErrorProc = GSObject();
+    m_ErrorFile[0] = m_ErrorMessage[0] = 0;
+    m_iErrorLine = m_iErrorColumn = 0;
+    m_ErrorOutputHook = nullptr;
+    m_SecondOutputHook = nullptr;
+    m_AbortHook = nullptr;
+    m_RetryHook = nullptr;
+    m_BreakpointHook = nullptr;
+    WStrCopy(m_LogFileName, 260, u"GS.LOG");
+    WStrCopy(m_OutputFileName, 260, u"GS.LOG");
+    m_DebugFileName[0] = 0;
+    SetDebugFileName(u"GSDEBUG.DAT");
+    m_SourceFile[0] = 0;
+    m_iScanLine = m_iScanColumn = 0;
+    m_bMarkNextScanned = false;
+
+    m_iNameCapacity = iNameCapacity > 0 ? iNameCapacity : 0;
+    m_Names.reserve(static_cast<size_t>(m_iNameCapacity));
+    m_Handles.assign(1, HandleSlot());
+    m_FreeHandles.clear();
+    m_uFreeHead = 0;
+
+    InitSystemDict(pOperators, pConstants);
+}
+
+GSObject GSInterpreter::Underflow()
+{
+    RaiseErrorCode(6);
+    return GSObject();
+}
+
+void GSInterpreter::Overflow()
+{
+    RaiseErrorCode(3);
+}
+
+bool GSInterpreter::PopInteger(int32_t& iOut)
+{
+    const GSObject o = PopObject();
+    switch (o.Code())
+    {
+    case GS_INTEGER:
+        iOut = o.AsInt();
+        return true;
+    case GS_FIXED8:
+        iOut = o.AsInt() >> 8;
+        return true;
+    case GS_REAL:
+        iOut = GSTruncateToInt(o.AsReal());
+        return true;
+    default:
+        iOut = 0;
+        RaiseErrorCode(14);
+        return false;
+    }
+}
+
+bool GSInterpreter::PopReal(float& fOut)
+{
+    const GSObject o = PopObject();
+    switch (o.Code())
+    {
+    case GS_INTEGER:
+        fOut = static_cast<float>(o.AsInt());
+        return true;
+    case GS_FIXED8:
+        fOut = static_cast<float>(o.AsInt()) / 256.0f;
+        return true;
+    case GS_REAL:
+        fOut = o.AsReal();
+        return true;
+    default:
+        fOut = 0.0f;
+        RaiseErrorCode(14);
+        return false;
+    }
+}
+
+const char16_t* GSInterpreter::PopString()
+{
+    const GSObject o = PopObject();
+    if (TakeErrorCode() != 0)
+        return nullptr;
+    if (o.Code() == GS_STRING)
+    {
+        if (char16_t* p = GetString(o.m_uValue))
+            return p;
+        RaiseErrorCode(18);   // a freed string
+        return nullptr;
+    }
+    RaiseErrorCode(14);
+    return nullptr;
+}
+
+void GSInterpreter::PushReal(float f)
+{
+    PushObject(GSObject::Real(f));
+}
+
+void GSInterpreter::PushString(const char16_t* pText)
+{
+    const size_t n = pText ? WStrLen(pText) : 0;
+    const GSObject s = NewString(static_cast<int64_t>(n));
+    if (s.IsNull())
+    {
+        RaiseErrorCode(2);
+        return;
+    }
+    if (n)
+        std::memcpy(GetString(s.m_uValue), pText, n * sizeof(char16_t));
+    PushObject(s);
+}
+
+int32_t GSInterpreter::RaiseErrorCode(int32_t iCode)
+{
+    m_iErrorCode = iCode;
+    RaiseError();
+    m_iErrorCode = 0;
+    m_iErrorFlag = 0;
+    return 0;
+}
+
+int32_t GSInterpreter::TakeErrorCode()
+{
+    const int32_t iCode = m_iErrorCode;
+    m_iErrorCode = 0;
+    m_iErrorFlag = 0;
+    return iCode;
+}
+
+void GSInterpreter::Quit()
+{
+    m_iErrorCode = 22;
+    m_iExitFlag = 1;
+    m_iStopFlag = 1;
+}
+
+GSObject GSInterpreter::OperatorObject(GSNativeFunction pfn)
+{
+    auto it = m_OperatorIndex.find(pfn);
+    if (it != m_OperatorIndex.end())
+        return GSObject(GS_OPERATOR, it->second);
+    const uint32_t uIndex = static_cast<uint32_t>(m_Operators.size());
+    m_Operators.push_back(pfn);
+    m_OperatorIndex.emplace(pfn, uIndex);
+    return GSObject(GS_OPERATOR, uIndex);
+}
+
+void GSInterpreter::OperandPosition(int32_t i, int32_t& iLine, int32_t& iColumn) const
+{
+    const Position& p = m_pTokenPos[m_iOpTop + i];
+    iLine = p.m_iLine;
+    iColumn = p.m_iColumn;
+}
+
+void GSInterpreter::SetCurrentSourceFile(const char16_t* pName)
+{
+    WStrCopy(m_SourceFile, 260, pName ? pName : u"");
+}
+
+bool GSInterpreter::PushDictionary(const GSObject& dict)
+{
+    if (dict.Code() != GS_DICT || !GetDict(dict.m_uValue))
+    {
+        RaiseErrorCode(14);
+        return false;
+    }
+    if (m_iDictTop == 0)
+    {
+        RaiseErrorCode(4);
+        return false;
+    }
+    m_pDictStack[--m_iDictTop] = dict.m_uValue;
+    return true;
+}
+
+bool GSInterpreter::PopDictionary()
+{
+    if (m_iDictTop >= m_iDictSize - 1 || m_iDictTop >= m_iDictProtected)
+    {
+        RaiseErrorCode(7);
+        return false;
+    }
+    m_pDictStack[m_iDictTop++] = 0;
+    return true;
+}

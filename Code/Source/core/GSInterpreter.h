@@ -1,0 +1,435 @@
+// The game script language's interpreter context: operand, dictionary and call
+// stacks, the name table, script memory, errors, the scanner and the hooks
+// through which the game takes part.
+#pragma once
+
+#include "core/GSObject.h"
+
+#include <cstdio>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+struct GSArray
+{
+    GSObject* m_pElements;   // m_iCount objects; null when the count is 0
+    int32_t m_iCount;
+    int32_t m_iHits;         // runs as a procedure
+    int32_t m_iMs;           // milliseconds spent running as a procedure
+    uint32_t m_uSerial;      // identity in the debug data; never reused in a run
+};
+
+struct GSDictHashNode
+{
+    int32_t m_iId;
+    GSDictPair* m_pPair;
+    GSDictHashNode* m_pNext;
+    int32_t m_iId2;
+};
+
+struct GSDictHash
+{
+    GSDictHashNode** m_ppBuckets;
+    int32_t m_iBucketCount;
+};
+
+struct GSDictionary
+{
+    GSDictPair* m_pPairs;    // m_iCapacity pairs; null when the capacity is 0
+    int32_t m_iCapacity;
+    int32_t m_iLowestId;
+    int32_t m_iHighestId;
+    GSDictHash* m_pHash;
+};
+
+struct GSNameNode
+{
+    int32_t m_iId;
+    std::u16string m_Text;
+    uint32_t m_uCachedDict;  // handle of the dictionary of the last hit (0: none)
+    int32_t m_iCachedIndex;
+};
+
+struct GSFileSlot
+{
+    FILE* m_pFile = nullptr;
+    std::u16string m_Name;
+    uint32_t m_uGeneration = 0;
+};
+
+class GSInterpreter
+{
+public:
+    // Hook types. The error-output hook returns nonzero when it took the text.
+    using TextHook = std::function<int(const char16_t* pText)>;
+    using VoidHook = std::function<void()>;
+    using BreakpointHook = std::function<void(const char16_t* pFile, int32_t iLine, int32_t iColumn)>;
+
+    GSInterpreter(const GSOperatorEntry* pOperators, const GSConstantEntry* pConstants, uint32_t hWnd,
+                  int32_t iReserved, int32_t iNameCapacity);
+    ~GSInterpreter();
+    GSInterpreter(const GSInterpreter&) = delete;
+    GSInterpreter& operator=(const GSInterpreter&) = delete;
+
+    void Init(const GSOperatorEntry* pOperators, const GSConstantEntry* pConstants, uint32_t hWnd,
+              int32_t iReserved, int32_t iNameCapacity);
+
+    // ----- native-function helpers -------------------------------------------
+    GSObject PopObject()
+    {
+        if (m_iOpTop < m_iOpSize)
+            return m_pOpStack[m_iOpTop++];
+        return Underflow();
+    }
+    bool PopInteger(int32_t& iOut);
+    bool PopReal(float& fOut);
+    const char16_t* PopString();
+    void PushObject(uint32_t uType, uint32_t uValue)
+    {
+        if (m_iOpTop == 0)
+        {
+            Overflow();
+            return;
+        }
+        --m_iOpTop;
+        m_pOpStack[m_iOpTop] = GSObject(uType, uValue);
+        RecordOrigin(m_iOpTop);
+    }
+    void PushObject(const GSObject& o) { PushObject(o.m_uType, o.m_uValue); }
+    void PushInteger(int32_t i) { PushObject(GS_INTEGER, static_cast<uint32_t>(i)); }
+    void PushReal(float f);
+    void PushBool(bool b) { PushInteger(b ? -1 : 0); }
+    // Pushes a new string holding the text (no escapes are processed).
+    void PushString(const char16_t* pText);
+    int32_t RaiseErrorCode(int32_t iCode);
+    int32_t TakeErrorCode();
+
+    // ----- stacks --------------------------------------------------------------
+    int32_t OperandCount() const { return m_iOpSize - m_iOpTop; }
+    // The object i places below the top (0 = top); no check.
+    GSObject& OperandAt(int32_t i) { return m_pOpStack[m_iOpTop + i]; }
+    void ClearOperands() { m_iOpTop = m_iOpSize; }
+    int32_t DictStackCount() const { return m_iDictSize - m_iDictTop; }
+    uint32_t DictAt(int32_t i) const { return m_pDictStack[m_iDictTop + i]; }   // 0 = top
+    GSObject SystemDict() const { return GSObject(GS_DICT, m_uSystemDict); }
+    GSObject CurrentDict() const { return GSObject(GS_DICT, m_pDictStack[m_iDictTop]); }
+    bool PushDictionary(const GSObject& dict);            // error 4 when full
+    bool PopDictionary();                                 // refuses systemdict and the protected level
+    void ProtectDictStack() { m_iDictProtected = m_iDictTop; }
+    void UnprotectDictStack() { m_iDictProtected = m_iDictSize; }
+
+    // ----- names and dictionaries ---------------------------------------------
+    int32_t DetermineKey(const char16_t* pText);
+    int32_t DetermineKey(std::u16string_view text);
+    const char16_t* NameText(int32_t iId) const;
+    int32_t NameCount() const { return static_cast<int32_t>(m_Names.size()); }
+    int32_t NameCapacity() const { return m_iNameCapacity; }
+    GSObject AddDictionary(int32_t iCapacity, bool bNoHash);
+    GSDictPair* FindPair(const GSObject& dict, uint32_t uKeyType, uint32_t uKeyValue);
+    GSDictPair* LookupName(const GSObject& name);
+    bool LookupByText(const char16_t* pText, GSObject& valueOut);
+    bool RemoveDictionary(const GSObject& dict, bool bWholeStack);
+    bool AddOperators(const GSOperatorEntry* pTable);
+    bool AddConstants(const GSConstantEntry* pTable);
+    bool Bind(const GSObject& proc);
+    void ReplaceInProcedure(const GSObject& array, const GSObject& oldObj, const GSObject& newObj);
+    // Stores a pair in a dictionary: replaces the value of an existing key,
+    // otherwise takes the first free slot. False when the dictionary is full.
+    bool DefinePair(const GSObject& dict, const GSObject& key, const GSObject& value);
+    // Executes an object and binds every procedure it leaves on the stack.
+    void BindResults(const GSObject& obj);
+
+    // ----- execution ------------------------------------------------------------
+    void Execute(uint32_t uType, uint32_t uValue);
+    void Execute(const GSObject& o) { Execute(o.m_uType, o.m_uValue); }
+    void ExecuteElement(uint32_t uType, uint32_t uValue);
+    void CallOperator(const GSObject& op);
+    int32_t CallChecked(uint32_t uType, uint32_t uValue, int32_t iExpected);
+    // Loops call this after every run of their body: true when the loop ends.
+    bool EndLoopAfterBody()
+    {
+        if (m_bUnwinding)
+            return true;
+        if (m_iExitFlag)
+        {
+            m_iExitFlag = m_iStopFlag;
+            return true;
+        }
+        return false;
+    }
+    void SetExitFlag() { m_iExitFlag = 1; }
+    void Quit();  // code 22, exit and stop flags
+    bool ExitFlag() const { return m_iExitFlag != 0; }
+    bool StopFlag() const { return m_iStopFlag != 0; }
+    int32_t CallDepth() const { return m_iCallDepth; }
+
+    // ----- errors -----------------------------------------------------------------
+    void RaiseError();
+    void ReportError(const char16_t* pText);
+    void ShowError();
+    void WriteCallStack(const char16_t* pFileName);
+    int32_t ErrorCode() const { return m_iErrorCode; }
+    void SetErrorCode(int32_t iCode) { m_iErrorCode = iCode; }
+    bool ErrorFlag() const { return m_iErrorFlag != 0; }
+    static const char16_t* ErrorMessage(int32_t iCode);
+    const char16_t* ErrorSourceFile() const { return m_ErrorFile; }
+    const char16_t* ErrorDescription() const { return m_ErrorMessage; }
+    int32_t ErrorLine() const { return m_iErrorLine; }
+    int32_t ErrorColumn() const { return m_iErrorColumn; }
+    GSObject ErrorObject() const { return m_ErrorObject; }
+    GSObject ErrorProc() const { return m_ErrorProc; }
+    void SetErrorProc(const GSObject& proc) { m_ErrorProc = proc; }
+
+    // ----- scanner ----------------------------------------------------------------
+    GSObject Scan(char16_t* pText);
+    GSObject Scan(std::u16string_view text);
+    GSObject AddString(char16_t* pText);
+    GSObject AddString(std::u16string_view text);   // copies, then processes escapes
+    bool ExecuteString(const char16_t* pText);
+    bool ExecuteString(std::u16string_view text);
+
+    // ----- script memory --------------------------------------------------------
+    void* AllocBlock(int64_t iSize, int32_t iKind);
+    bool FreeBlock(void* pBlock);
+    GSObject AddArray(int64_t iCount);
+    // A new string of the given capacity, filled with zeros (the text is empty).
+    GSObject NewString(int64_t iCapacity);
+    bool FreeObject(uint32_t uType, uint32_t uValue);
+    void FreeRecursive(uint32_t uType, uint32_t uValue);
+    void FreeAll();
+    int32_t BlockCount() const { return m_iBlockCount; }
+    int32_t BlockCapacity() const { return m_iBlockCapacity; }
+    // Resolve handles; null for a stale handle or one of another kind.
+    GSArray* GetArray(uint32_t h) const { return static_cast<GSArray*>(Resolve(h, GS_ARRAY)); }
+    GSDictionary* GetDict(uint32_t h) const { return static_cast<GSDictionary*>(Resolve(h, GS_DICT)); }
+    char16_t* GetString(uint32_t h) const { return static_cast<char16_t*>(Resolve(h, GS_STRING)); }
+    int32_t StringCapacity(uint32_t h) const;
+    GSArray* GetArray(const GSObject& o) const { return o.Code() == GS_ARRAY ? GetArray(o.m_uValue) : nullptr; }
+    GSDictionary* GetDict(const GSObject& o) const { return o.Code() == GS_DICT ? GetDict(o.m_uValue) : nullptr; }
+    char16_t* GetString(const GSObject& o) const { return o.Code() == GS_STRING ? GetString(o.m_uValue) : nullptr; }
+
+    // ----- operators ----------------------------------------------------------------
+    GSObject OperatorObject(GSNativeFunction pfn);
+    GSNativeFunction OperatorFunction(uint32_t uValue) const
+    {
+        return uValue < m_Operators.size() ? m_Operators[uValue] : nullptr;
+    }
+
+    // ----- object texts, output and debugger support ---------------------------------
+    const char16_t* ObjectToText(uint32_t uType, uint32_t uValue, bool bWithIds);
+    const char16_t* ObjectToText(const GSObject& o, bool bWithIds = false) { return ObjectToText(o.m_uType, o.m_uValue, bWithIds); }
+    const char16_t* OperatorName(uint32_t uType, uint32_t uValue);
+    void WriteOutput(const char16_t* pText);
+    void Trace(int32_t iSlot);   // writes the origin of an operand slot (0 = top) to the output
+    using EnumOperandFn = void (*)(const char16_t* pText, void* pContext, GSObject* pSlot);
+    using EnumDictFn = void (*)(const char16_t* pName, const GSObject& dict, void* pContext);
+    using EnumLineFn = void (*)(const char16_t* pLine, void* pContext, GSObject* pValue);
+    using EnumCallFn = void (*)(const char16_t* pLine, void* pContext, int32_t iLevel);
+    void EnumOperandStack(EnumOperandFn pfn, void* pContext);
+    void EnumDictionaryStack(EnumDictFn pfn, void* pContext);
+    void EnumObject(EnumLineFn pfn, const GSObject& obj, void* pContext);
+    void EnumCallStack(EnumCallFn pfn, void* pContext);
+    bool GetCallStackEntry(int32_t iLevel, GSObject& objOut, int32_t& iElementOut) const;
+    bool ToggleBreakpointMark(GSObject* pObject);
+    void SetStepDepth(int32_t n) { m_iStepDepth = m_iCallDepth + n; }
+    void ResetStepDepth() { m_iStepDepth = GS_CALL_STACK_SIZE; }
+    void SetStepMode(bool b) { m_iStepMode = b ? 1 : 0; }
+    bool StepMode() const { return m_iStepMode != 0; }
+    int32_t StepDepth() const { return m_iStepDepth; }
+
+    // ----- debug data (source positions of procedure elements) ------------------------
+    bool SetDebugFileName(const char16_t* pName);
+    const char16_t* DebugFileName() const { return m_DebugFileName; }
+    const char16_t* FindSourcePosition(const GSArray* pProc, int32_t iElement, int32_t& iLine, int32_t& iColumn);
+    void OpenDebugData();
+    void CloseDebugData();
+    bool DebugDataOpen() const { return m_pDebugFile != nullptr; }
+
+    // ----- files and settings ------------------------------------------------------------
+    void SetCurrentSourceFile(const char16_t* pName);
+    const char16_t* CurrentSourceFile() const { return m_SourceFile; }
+    const char16_t* LogFileName() const { return m_LogFileName; }
+    const char16_t* OutputFileName() const { return m_OutputFileName; }
+    GSFileSlot& FileSlot(int32_t i) { return m_FileSlots[i]; }
+    bool DebugMode() const { return m_iDebugMode != 0; }
+    void SetDebugMode(bool b) { m_iDebugMode = b ? 1 : 0; }
+    bool PercentComment() const { return m_iPercentComment != 0; }
+    void SetPercentComment(bool b) { m_iPercentComment = b ? 1 : 0; }
+    bool CaretBreakpoint() const { return m_iCaretBreakpoint != 0; }
+    void SetCaretBreakpoint(bool b) { m_iCaretBreakpoint = b ? 1 : 0; }
+    int32_t TabWidth() const { return m_iTabWidth; }
+    void SetTabWidth(int32_t n) { m_iTabWidth = n; }
+    int32_t ScanLine() const { return m_iScanLine; }
+    int32_t ScanColumn() const { return m_iScanColumn; }
+    uint32_t WindowHandle() const { return m_hWnd; }
+    GSObject CurrentObject() const { return m_CurrentObject; }
+    GSObject OffendingObject() const { return m_OffendingObject; }
+    void SetOffendingObject(const GSObject& o) { m_OffendingObject = o; }
+    // Origin of an operand slot (0 = top).
+    GSObject OperandOrigin(int32_t i) const { return m_pOrigin[m_iOpTop + i]; }
+    int32_t OperandOriginElement(int32_t i) const { return m_pOriginElement[m_iOpTop + i]; }
+    void OperandPosition(int32_t i, int32_t& iLine, int32_t& iColumn) const;
+
+    // Hooks (null when unset).
+    TextHook m_ErrorOutputHook;
+    TextHook m_SecondOutputHook;   // filled by the game; never called here
+    VoidHook m_AbortHook;
+    VoidHook m_RetryHook;
+    BreakpointHook m_BreakpointHook;
+
+    // Deepest nesting of native execution; deeper raises "Execution Stack Overflow".
+    static constexpr int32_t kMaxNativeDepth = 1000;
+
+private:
+    struct Position { int32_t m_iLine; int32_t m_iColumn; };
+    struct HandleSlot
+    {
+        void* m_pRecord = nullptr;
+        uint16_t m_uGeneration = 0;
+        uint8_t m_uKind = 0;         // GS_ARRAY, GS_DICT, GS_STRING; 0 when free
+        int32_t m_iCapacity = 0;     // strings: capacity in characters
+    };
+    static constexpr uint32_t kHandleIndexBits = 22;
+    static constexpr uint32_t kHandleIndexMask = (1u << kHandleIndexBits) - 1;
+    static constexpr uint32_t kGenerationMask = (1u << (32 - kHandleIndexBits)) - 1;
+
+    void* Resolve(uint32_t h, uint8_t uKind) const
+    {
+        const uint32_t i = h & kHandleIndexMask;
+        if (i >= m_Handles.size())
+            return nullptr;
+        const HandleSlot& s = m_Handles[i];
+        if (s.m_uKind != uKind || s.m_uGeneration != (h >> kHandleIndexBits))
+            return nullptr;
+        return s.m_pRecord;
+    }
+    uint32_t NewHandle(void* pRecord, uint8_t uKind, int32_t iCapacity);
+    void ReleaseHandle(uint32_t h);
+
+    GSObject Underflow();
+    void Overflow();
+    void RecordOrigin(int32_t iSlot)
+    {
+        GSObject origin;
+        int32_t iElement = 0;
+        for (int32_t level = (m_iCallDepth < GS_CALL_STACK_SIZE ? m_iCallDepth : GS_CALL_STACK_SIZE) - 1; level >= 0; --level)
+        {
+            const GSObject& e = m_CallStack[level];
+            if (e.Code() == GS_NULL)
+                continue;
+            origin = e;
+            if (e.Code() == GS_ARRAY)
+            {
+                iElement = m_CallElement[level];
+                break;
+            }
+        }
+        m_pOrigin[iSlot] = origin;
+        m_pOriginElement[iSlot] = iElement;
+        if (origin.Code() == GS_NULL)
+            m_iOriginsPending = 1;
+    }
+    void FillPendingOrigins(const GSObject& o);
+    bool BreakpointCheck(const GSObject& o);
+    void StopAtBreakpoint();
+    void ExecuteName(const GSObject& o);
+    void CloseArray(uint32_t uMarkCode);
+    void CloseDictionary();
+    void ScanPush(const GSObject& o, int32_t iLine, int32_t iColumn);
+    void WriteDebugRecord(uint8_t uType, const void* pBody, size_t uSize);
+    void AppendToFile(const char16_t* pFileName, const char16_t* pText, bool bNewLine);
+    void InitSystemDict(const GSOperatorEntry* pOperators, const GSConstantEntry* pConstants);
+    bool AppendTable(size_t uRows, const std::function<void(int32_t, GSDictPair&)>& fill);
+    void HashInsert(GSDictionary* pDict, int32_t iId, GSDictPair* pPair);
+    void FreeHash(GSDictionary* pDict);
+    bool FreeBlockInternal(void* pBlock, bool bValidate);
+    void ReleaseAll();
+
+    // 1. script memory: allocation table
+    std::vector<void*> m_Blocks;
+    int32_t m_iBlockCount = 0;
+    int32_t m_iBlockCapacity = 0;
+    std::unordered_map<const void*, int32_t> m_BlockIndex;   // live blocks only
+    std::vector<HandleSlot> m_Handles;                       // slot 0 unused
+    std::vector<uint32_t> m_FreeHandles;                     // FIFO ring of free slots
+    size_t m_uFreeHead = 0;
+    uint32_t m_uNextSerial = 1;
+    // 2. file slots
+    GSFileSlot m_FileSlots[GS_FILE_SLOTS];
+    // 3. operand stack (grows downward)
+    GSObject* m_pOpStack = nullptr;
+    int32_t m_iOpTop = 0;
+    int32_t m_iOpSize = 0;
+    // 4. dictionary stack (grows downward), holding dictionary handles
+    uint32_t* m_pDictStack = nullptr;
+    int32_t m_iDictTop = 0;
+    int32_t m_iDictSize = 0;
+    int32_t m_iDictProtected = 0;
+    uint32_t m_uSystemDict = 0;
+    // 5. exit and stop flags
+    int32_t m_iExitFlag = 0;
+    int32_t m_iStopFlag = 0;
+    bool m_bUnwinding = false;
+    int32_t m_iNativeDepth = 0;
+    // 6. name table
+    std::vector<GSNameNode> m_Names;
+    std::unordered_map<std::u16string, int32_t> m_NameIndex;
+    int32_t m_iNameCapacity = 0;
+    // 7. modes
+    int32_t m_iDebugMode = 0;
+    int32_t m_iPercentComment = 1;
+    int32_t m_iCaretBreakpoint = 0;
+    // 8-11. error state
+    int32_t m_iErrorCode = 0;
+    GSObject m_CurrentObject;
+    GSObject m_OffendingObject;
+    int32_t m_iErrorFlag = 0;
+    // 12. call stack
+    GSObject m_CallStack[GS_CALL_STACK_SIZE];
+    int32_t m_CallElement[GS_CALL_STACK_SIZE] = {};
+    int32_t m_iCallDepth = 0;
+    // 13. file names
+    char16_t m_LogFileName[260] = {};
+    char16_t m_OutputFileName[260] = {};
+    char16_t m_DebugFileName[260] = {};
+    FILE* m_pDebugFile = nullptr;
+    // 14. token positions per operand slot
+    Position* m_pTokenPos = nullptr;
+    // 15. scanner
+    char16_t m_SourceFile[260] = {};
+    int32_t m_iScanLine = 0;
+    int32_t m_iScanColumn = 0;
+    bool m_bMarkNextScanned = false;
+    // 16. error record
+    char16_t m_ErrorFile[260] = {};
+    char16_t m_ErrorMessage[200] = {};
+    int32_t m_iErrorLine = 0;
+    int32_t m_iErrorColumn = 0;
+    GSObject m_ErrorObject;
+    // 17. error procedure
+    GSObject m_ErrorProc;
+    // 18. tab width
+    int32_t m_iTabWidth = 4;
+    // 19. operand origins
+    int32_t m_iOriginsPending = 0;
+    GSObject* m_pOrigin = nullptr;
+    int32_t* m_pOriginElement = nullptr;
+    // 21. stepping
+    int32_t m_iStepMode = 0;
+    int32_t m_iStepDepth = GS_CALL_STACK_SIZE;
+    // 22. owner window of the error box
+    uint32_t m_hWnd = 0;
+
+    // native functions bound as operators (the operator object's value indexes it)
+    std::vector<GSNativeFunction> m_Operators;
+    std::unordered_map<GSNativeFunction, uint32_t> m_OperatorIndex;
+
+    // shared text buffers
+    std::u16string m_TextBuffer;
+    char16_t m_PositionName[260] = {};
+};
+
+// The built-in operator table (117 rows, null-terminated).
+extern const GSOperatorEntry g_GSBuiltinOperators[];

@@ -1,0 +1,441 @@
+// Names, dictionaries, systemdict and procedure binding.
+#include "core/GSInterpreter.h"
+
+#include "core/Primes.h"
+#include "core/TextUtil.h"
+
+#include <algorithm>
+#include <new>
+#include <unordered_set>
+
+int32_t GSInterpreter::DetermineKey(const char16_t* pText)
+{
+    return DetermineKey(std::u16string_view(pText ? pText : u""));
+}
+
+int32_t GSInterpreter::DetermineKey(std::u16string_view text)
+{
+    try
+    {
+        std::u16string key(text);
+        auto it = m_NameIndex.find(key);
+        if (it != m_NameIndex.end())
+            return it->second;
+        if (static_cast<int32_t>(m_Names.size()) >= m_iNameCapacity)
+            return m_iNameCapacity;
+        const int32_t iId = static_cast<int32_t>(m_Names.size());
+        m_Names.push_back(GSNameNode{iId, key, 0, 0});
+        m_NameIndex.emplace(std::move(key), iId);
+        return iId;
+    }
+    catch (const std::bad_alloc&)
+    {
+        return m_iNameCapacity;
+    }
+}
+
+const char16_t* GSInterpreter::NameText(int32_t iId) const
+{
+    if (iId < 0 || iId >= static_cast<int32_t>(m_Names.size()))
+        return nullptr;
+    return m_Names[static_cast<size_t>(iId)].m_Text.c_str();
+}
+
+GSObject GSInterpreter::AddDictionary(int32_t iCapacity, bool bNoHash)
+{
+    if (iCapacity < 0 || int64_t(iCapacity) * int64_t(sizeof(GSDictPair)) > (int64_t(256) << 20))
+        return GSObject();
+    GSDictionary* pDict = static_cast<GSDictionary*>(AllocBlock(sizeof(GSDictionary), 1));
+    if (!pDict)
+        return GSObject();
+    pDict->m_pPairs = nullptr;
+    pDict->m_iCapacity = iCapacity;
+    pDict->m_iLowestId = m_iNameCapacity;
+    pDict->m_iHighestId = -1;
+    pDict->m_pHash = nullptr;
+    if (iCapacity > 0)
+    {
+        pDict->m_pPairs = static_cast<GSDictPair*>(AllocBlock(int64_t(iCapacity) * int64_t(sizeof(GSDictPair)), 0));
+        if (!pDict->m_pPairs)
+        {
+            FreeBlock(pDict);
+            return GSObject();
+        }
+        for (int32_t i = 0; i < iCapacity; ++i)
+            new (&pDict->m_pPairs[i]) GSDictPair();
+    }
+    if (iCapacity > 20 && !bNoHash)
+    {
+        GSDictHash* pHash = new (std::nothrow) GSDictHash;
+        const int32_t iBuckets = PrimeAtMost(iCapacity);
+        GSDictHashNode** ppBuckets = pHash ? new (std::nothrow) GSDictHashNode*[static_cast<size_t>(iBuckets)]() : nullptr;
+        if (!ppBuckets)
+        {
+            delete pHash;
+            FreeBlock(pDict->m_pPairs);
+            FreeBlock(pDict);
+            return GSObject();
+        }
+        pHash->m_ppBuckets = ppBuckets;
+        pHash->m_iBucketCount = iBuckets;
+        pDict->m_pHash = pHash;
+    }
+    const uint32_t h = NewHandle(pDict, GS_DICT, 0);
+    if (!h)
+    {
+        FreeHash(pDict);
+        FreeBlock(pDict->m_pPairs);
+        FreeBlock(pDict);
+        return GSObject();
+    }
+    return GSObject(GS_DICT, h);
+}
+
+void GSInterpreter::HashInsert(GSDictionary* pDict, int32_t iId, GSDictPair* pPair)
+{
+    GSDictHash* pHash = pDict->m_pHash;
+    if (!pHash || pHash->m_iBucketCount <= 0 || iId < 0)
+        return;
+    GSDictHashNode* pNode = new (std::nothrow) GSDictHashNode;
+    if (!pNode)
+        return;
+    GSDictHashNode*& head = pHash->m_ppBuckets[iId % pHash->m_iBucketCount];
+    pNode->m_iId = iId;
+    pNode->m_pPair = pPair;
+    pNode->m_pNext = head;
+    pNode->m_iId2 = iId;
+    head = pNode;
+}
+
+GSDictPair* GSInterpreter::FindPair(const GSObject& dict, uint32_t uKeyType, uint32_t uKeyValue)
+{
+    GSDictionary* pDict = GetDict(dict);
+    if (!pDict)
+        return nullptr;
+    const uint32_t uCode = uKeyType & GS_TYPEMASK;
+    if (uCode == GS_NAME)
+    {
+        const int32_t c = static_cast<int32_t>(uKeyValue);
+        GSNameNode* pNode = (c >= 0 && c < static_cast<int32_t>(m_Names.size())) ? &m_Names[static_cast<size_t>(c)] : nullptr;
+        // Fast path: systemdict holds name id i in pair i.
+        if (dict.m_uValue == m_uSystemDict && c >= 0 && c < pDict->m_iCapacity &&
+            pDict->m_pPairs[c].m_Key.m_uValue == uKeyValue)
+        {
+            if (pNode)
+            {
+                pNode->m_uCachedDict = dict.m_uValue;
+                pNode->m_iCachedIndex = c;
+            }
+            return &pDict->m_pPairs[c];
+        }
+        if (pNode && pNode->m_uCachedDict == dict.m_uValue && pNode->m_iCachedIndex >= 0 &&
+            pNode->m_iCachedIndex < pDict->m_iCapacity)
+        {
+            GSDictPair& pair = pDict->m_pPairs[pNode->m_iCachedIndex];
+            if (pair.m_Key.Code() == GS_NAME && pair.m_Key.m_uValue == uKeyValue)
+                return &pair;
+        }
+        if (pDict->m_iHighestId < 0 || c < pDict->m_iLowestId || c > pDict->m_iHighestId)
+            return nullptr;
+        if (GSDictHash* pHash = pDict->m_pHash)
+        {
+            for (GSDictHashNode* pHashNode = pHash->m_ppBuckets[c % pHash->m_iBucketCount]; pHashNode; pHashNode = pHashNode->m_pNext)
+                if (pHashNode->m_iId == c)
+                    return pHashNode->m_pPair;
+            return nullptr;
+        }
+        for (int32_t i = 0; i < pDict->m_iCapacity; ++i)
+        {
+            GSDictPair& pair = pDict->m_pPairs[i];
+            if (pair.m_Key.m_uValue == uKeyValue && pair.m_Key.Code() == GS_NAME)
+            {
+                if (pNode)
+                {
+                    pNode->m_uCachedDict = dict.m_uValue;
+                    pNode->m_iCachedIndex = i;
+                }
+                return &pair;
+            }
+        }
+        return nullptr;
+    }
+    for (int32_t i = 0; i < pDict->m_iCapacity; ++i)
+    {
+        GSDictPair& pair = pDict->m_pPairs[i];
+        if (pair.m_Key.Code() == uCode && pair.m_Key.m_uValue == uKeyValue && uCode != GS_NULL)
+            return &pair;
+    }
+    return nullptr;
+}
+
+GSDictPair* GSInterpreter::LookupName(const GSObject& name)
+{
+    for (int32_t i = m_iDictTop; i < m_iDictSize; ++i)
+        if (GSDictPair* pPair = FindPair(GSObject(GS_DICT, m_pDictStack[i]), name.m_uType, name.m_uValue))
+            return pPair;
+    return nullptr;
+}
+
+bool GSInterpreter::LookupByText(const char16_t* pText, GSObject& valueOut)
+{
+    if (!pText)
+        return false;
+    auto it = m_NameIndex.find(std::u16string(pText));
+    if (it == m_NameIndex.end())
+        return false;
+    if (GSDictPair* pPair = LookupName(GSObject(GS_NAME, static_cast<uint32_t>(it->second))))
+    {
+        valueOut = pPair->m_Value;
+        return true;
+    }
+    return false;
+}
+
+bool GSInterpreter::DefinePair(const GSObject& dict, const GSObject& key, const GSObject& value)
+{
+    GSDictionary* pDict = GetDict(dict);
+    if (!pDict)
+        return false;
+    if (GSDictPair* pPair = FindPair(dict, key.m_uType, key.m_uValue))
+    {
+        pPair->m_Value = value;
+        return true;
+    }
+    for (int32_t i = 0; i < pDict->m_iCapacity; ++i)
+    {
+        GSDictPair& pair = pDict->m_pPairs[i];
+        if (pair.m_Key.Code() != GS_NULL)
+            continue;
+        pair.m_Key = key;
+        pair.m_Value = value;
+        if (key.Code() == GS_NAME)
+        {
+            const int32_t iId = key.AsInt();
+            pDict->m_iLowestId = std::min(pDict->m_iLowestId, iId);
+            pDict->m_iHighestId = std::max(pDict->m_iHighestId, iId);
+            HashInsert(pDict, iId, &pair);
+            if (iId >= 0 && iId < static_cast<int32_t>(m_Names.size()))
+            {
+                m_Names[static_cast<size_t>(iId)].m_uCachedDict = dict.m_uValue;
+                m_Names[static_cast<size_t>(iId)].m_iCachedIndex = i;
+            }
+        }
+        return true;
+    }
+    return false;
+}
+
+bool GSInterpreter::RemoveDictionary(const GSObject& dict, bool bWholeStack)
+{
+    if (dict.Code() != GS_DICT)
+        return false;
+    const int32_t iLimit = bWholeStack ? m_iDictSize : m_iDictProtected;
+    for (int32_t i = m_iDictTop; i < iLimit; ++i)
+    {
+        if (m_pDictStack[i] != dict.m_uValue)
+            continue;
+        for (int32_t j = i; j > m_iDictTop; --j)
+            m_pDictStack[j] = m_pDictStack[j - 1];
+        m_pDictStack[m_iDictTop++] = 0;
+        return true;
+    }
+    return false;
+}
+
+void GSInterpreter::InitSystemDict(const GSOperatorEntry* pOperators, const GSConstantEntry* pConstants)
+{
+    auto countOps = [](const GSOperatorEntry* p) {
+        size_t n = 0;
+        while (p && p[n].m_pName)
+            ++n;
+        return n;
+    };
+    size_t nConstants = 0;
+    while (pConstants && pConstants[nConstants].m_pName)
+        ++nConstants;
+    const size_t nBuiltin = countOps(g_GSBuiltinOperators);
+    const size_t nGame = countOps(pOperators);
+    const size_t nTotal = nBuiltin + nGame + nConstants;
+
+    const GSObject sys = AddDictionary(static_cast<int32_t>(nTotal), true);
+    GSDictionary* pSys = GetDict(sys);
+    if (pSys)
+    {
+        size_t k = 0;
+        auto store = [&](const char* pName, const GSObject& value) {
+            const int32_t iId = DetermineKey(WidenBytes(pName));
+            pSys->m_pPairs[k].m_Key = GSObject(GS_NAME, static_cast<uint32_t>(iId));
+            pSys->m_pPairs[k].m_Value = value;
+            ++k;
+        };
+        for (size_t i = 0; i < nBuiltin; ++i)
+            store(g_GSBuiltinOperators[i].m_pName, OperatorObject(g_GSBuiltinOperators[i].m_pFunction));
+        for (size_t i = 0; i < nGame; ++i)
+            store(pOperators[i].m_pName, OperatorObject(pOperators[i].m_pFunction));
+        for (size_t i = 0; i < nConstants; ++i)
+            store(pConstants[i].m_pName, GSObject::Integer(pConstants[i].m_iValue));
+        pSys->m_iLowestId = 0;
+        pSys->m_iHighestId = NameCount() - 1;
+    }
+    // systemdict passes over the operand stack onto the dictionary stack.
+    PushObject(sys);
+    const GSObject top = PopObject();
+    if (top.Code() != GS_DICT)
+    {
+        RaiseErrorCode(14);
+        return;
+    }
+    if (m_iDictTop == 0)
+    {
+        RaiseErrorCode(4);
+        return;
+    }
+    m_uSystemDict = top.m_uValue;
+    m_pDictStack[--m_iDictTop] = m_uSystemDict;
+}
+
+bool GSInterpreter::AppendTable(size_t uRows, const std::function<void(int32_t, GSDictPair&)>& fill)
+{
+    GSDictionary* pSys = GetDict(m_uSystemDict);
+    if (!pSys)
+        return false;
+    if (pSys->m_iCapacity < NameCount())
+        return false;
+    const int64_t iNewCapacity = int64_t(pSys->m_iCapacity) + int64_t(uRows);
+    if (iNewCapacity > INT32_MAX / int32_t(sizeof(GSDictPair)))
+        return false;
+    GSDictPair* pPairs = static_cast<GSDictPair*>(AllocBlock(iNewCapacity * int64_t(sizeof(GSDictPair)), 0));
+    if (!pPairs)
+        return false;
+    for (int64_t i = 0; i < iNewCapacity; ++i)
+        new (&pPairs[i]) GSDictPair(i < pSys->m_iCapacity ? pSys->m_pPairs[i] : GSDictPair());
+    if (pSys->m_pPairs)
+        FreeBlock(pSys->m_pPairs);
+    const int32_t iOld = pSys->m_iCapacity;
+    pSys->m_pPairs = pPairs;
+    pSys->m_iCapacity = static_cast<int32_t>(iNewCapacity);
+    for (size_t j = 0; j < uRows; ++j)
+        fill(static_cast<int32_t>(j), pPairs[iOld + static_cast<int32_t>(j)]);
+    pSys->m_iHighestId = NameCount() - 1;
+    return true;
+}
+
+bool GSInterpreter::AddOperators(const GSOperatorEntry* pTable)
+{
+    if (!pTable || !pTable[0].m_pName)
+        return true;
+    size_t n = 0;
+    while (pTable[n].m_pName)
+        ++n;
+    return AppendTable(n, [&](int32_t j, GSDictPair& pair) {
+        pair.m_Key = GSObject(GS_NAME, static_cast<uint32_t>(DetermineKey(WidenBytes(pTable[j].m_pName))));
+        pair.m_Value = OperatorObject(pTable[j].m_pFunction);
+    });
+}
+
+bool GSInterpreter::AddConstants(const GSConstantEntry* pTable)
+{
+    if (!pTable || !pTable[0].m_pName)
+        return true;
+    size_t n = 0;
+    while (pTable[n].m_pName)
+        ++n;
+    return AppendTable(n, [&](int32_t j, GSDictPair& pair) {
+        pair.m_Key = GSObject(GS_NAME, static_cast<uint32_t>(DetermineKey(WidenBytes(pTable[j].m_pName))));
+        pair.m_Value = GSObject::Integer(pTable[j].m_iValue);
+    });
+}
+
+bool GSInterpreter::Bind(const GSObject& proc)
+{
+    if (!proc.IsProcedure())
+        return false;
+    GSArray* pRoot = GetArray(proc.m_uValue);
+    if (!pRoot)
+        return false;
+    // Work list instead of recursion: nesting depth is up to the script, and a
+    // procedure that contains itself is bound once.
+    const GSObject sys(GS_DICT, m_uSystemDict);
+    std::vector<GSArray*> work{pRoot};
+    std::unordered_set<const GSArray*> seen{pRoot};
+    while (!work.empty())
+    {
+        GSArray* pArray = work.back();
+        work.pop_back();
+        for (int32_t i = 0; i < pArray->m_iCount; ++i)
+        {
+            GSObject& e = pArray->m_pElements[i];
+            if (e.IsLiteral())
+                continue;
+            if (e.m_uType == GS_NAME)
+            {
+                if (GSDictPair* pPair = FindPair(sys, GS_NAME, e.m_uValue))
+                    e = pPair->m_Value;
+            }
+            else if (e.Code() == GS_ARRAY)
+            {
+                GSArray* pInner = GetArray(e.m_uValue);
+                if (pInner && seen.insert(pInner).second)
+                    work.push_back(pInner);
+            }
+        }
+    }
+    return true;
+}
+
+static bool ReplaceMatches(const GSObject& e, const GSObject& oldObj)
+{
+    if (e == oldObj)
+        return true;
+    if (e.Code() == GS_NAME && oldObj.Code() == GS_NAME)
+        return e.m_uValue == oldObj.m_uValue;
+    if (!e.IsNumber() || !oldObj.IsNumber())
+        return false;
+    int32_t i1, f1, i2, f2;
+    float r1, r2;
+    GSObject::ToNumbers(e, i1, f1, r1);
+    GSObject::ToNumbers(oldObj, i2, f2, r2);
+    if (e.Code() == GS_REAL || oldObj.Code() == GS_REAL)
+        return r1 == r2;
+    if (e.Code() == GS_FIXED8 || oldObj.Code() == GS_FIXED8)
+        return f1 == f2;
+    return i1 == i2;
+}
+
+void GSInterpreter::ReplaceInProcedure(const GSObject& array, const GSObject& oldObj, const GSObject& newObj)
+{
+    GSArray* pRoot = GetArray(array);
+    if (!pRoot)
+        return;
+    std::vector<GSArray*> work{pRoot};
+    std::unordered_set<const GSArray*> seen{pRoot};
+    while (!work.empty())
+    {
+        GSArray* pArray = work.back();
+        work.pop_back();
+        for (int32_t i = 0; i < pArray->m_iCount; ++i)
+        {
+            GSObject& e = pArray->m_pElements[i];
+            if (ReplaceMatches(e, oldObj))
+            {
+                e = newObj;
+                continue;
+            }
+            if (e.Code() == GS_ARRAY)
+            {
+                GSArray* pInner = GetArray(e.m_uValue);
+                if (pInner && seen.insert(pInner).second)
+                    work.push_back(pInner);
+            }
+        }
+    }
+}
+
+void GSInterpreter::BindResults(const GSObject& obj)
+{
+    const int32_t iBefore = OperandCount();
+    Execute(obj);
+    for (int32_t i = 0; i < OperandCount() - iBefore; ++i)
+        if (OperandAt(i).IsProcedure())
+            Bind(OperandAt(i));
+}
