@@ -163,6 +163,7 @@ public:
     // The nearest of n (> 0) evenly spaced directions.
     constexpr cFixed& SnapAngle(int32_t n)
     {
+        assert(n > 0);
         WrapAngle();
         const uint32_t scaled = static_cast<uint32_t>(raw) * static_cast<uint32_t>(n) + 0x8000u;
         const int32_t k = static_cast<int16_t>(scaled >> 16);
