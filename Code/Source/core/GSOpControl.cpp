@@ -65,3 +65,9 @@ int32_t GSOp_quit(GSInterpreter* pInterp)
     pInterp->Quit();
     return 0;
 }
+
+// Not written yet: each reports that it is not available and the script goes on.
+int32_t GSOp_for(GSInterpreter* pInterp) { return GSOpNotAvailable(pInterp); }
+int32_t GSOp_forall(GSInterpreter* pInterp) { return GSOpNotAvailable(pInterp); }
+int32_t GSOp_run(GSInterpreter* pInterp) { return GSOpNotAvailable(pInterp); }
+int32_t GSOp_loop(GSInterpreter* pInterp) { return GSOpNotAvailable(pInterp); }

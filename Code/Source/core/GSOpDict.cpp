@@ -78,3 +78,13 @@ int32_t GSOp_load(GSInterpreter* pInterp)
     pInterp->SetOffendingObject(key);
     return pInterp->RaiseErrorCode(17);
 }
+
+// Not written yet: each reports that it is not available and the script goes on.
+int32_t GSOp_undef(GSInterpreter* pInterp) { return GSOpNotAvailable(pInterp); }
+int32_t GSOp_protectdictstack(GSInterpreter* pInterp) { return GSOpNotAvailable(pInterp); }
+int32_t GSOp_unprotectdictstack(GSInterpreter* pInterp) { return GSOpNotAvailable(pInterp); }
+int32_t GSOp_enddictionary(GSInterpreter* pInterp) { return GSOpNotAvailable(pInterp); }
+int32_t GSOp_known(GSInterpreter* pInterp) { return GSOpNotAvailable(pInterp); }
+int32_t GSOp_knownanywhere(GSInterpreter* pInterp) { return GSOpNotAvailable(pInterp); }
+int32_t GSOp_increment(GSInterpreter* pInterp) { return GSOpNotAvailable(pInterp); }
+int32_t GSOp_decrement(GSInterpreter* pInterp) { return GSOpNotAvailable(pInterp); }

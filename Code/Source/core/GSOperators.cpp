@@ -123,3 +123,9 @@ const GSOperatorEntry g_GSBuiltinOperators[] = {
     {"isaltkeydown", GSOp_isaltkeydown},   // 116
     {nullptr, nullptr},
 };
+
+int32_t GSOpNotAvailable(GSInterpreter* pInterp)
+{
+    pInterp->ReportError(u"operator not available");
+    return 0;
+}

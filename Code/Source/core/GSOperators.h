@@ -120,3 +120,6 @@ int32_t GSOp_quit(GSInterpreter* pInterp);
 int32_t GSOp_iscontrolkeydown(GSInterpreter* pInterp);
 int32_t GSOp_isshiftkeydown(GSInterpreter* pInterp);
 int32_t GSOp_isaltkeydown(GSInterpreter* pInterp);
+
+// Reports that an operator is not available yet.
+int32_t GSOpNotAvailable(GSInterpreter* pInterp);
