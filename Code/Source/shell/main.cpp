@@ -9,6 +9,8 @@
 
 int main(int, char**)
 {
+    // Each run starts a new script log.
+    cFileSystem::Remove(u"GS.LOG");
     static const GSOperatorEntry s_GameOperators[] = {{nullptr, nullptr}};
     static const GSConstantEntry s_GameConstants[] = {{nullptr, 0}};
     GSInterpreter interp(s_GameOperators, s_GameConstants, 0, 0, GS_NAME_CAPACITY);
