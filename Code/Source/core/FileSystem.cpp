@@ -109,7 +109,7 @@ std::string DefaultUserFolder()
 {
     if (const char* env = std::getenv("GAME_USER_DIR"); env && *env)
         return TrimFolder(env);
-    // The XDG specification ignores a relative XDG_DATA_HOME.
+    // A relative XDG_DATA_HOME is ignored, as the XDG base directory rules say.
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/')
         return TrimFolder(std::string(xdg) + "/Tessarand");
     std::string home;

@@ -1,4 +1,4 @@
-// Part 1.164: the wide-character platform layer and the shared text helpers.
+// The wide-character platform layer and the shared text helpers.
 //
 // On Windows each operation chose between the UTF-16 call and an 8-bit fallback (the
 // platform "state" 2 unknown / 1 wide / 0 narrow). Linux has no UTF-16 system calls:
@@ -173,7 +173,8 @@ bool IsBlankString(const char16_t* text);
 // terminated) and text is unchanged. Returns one past the terminating zero of text as
 // it was before the call (null for a null text).
 char* SplitAtToken(char* text, char* output, size_t outputSize, const char* separator);
-// The token under the caret (the script debugger's source view): see Part 1.164,
-// Algorithms. Always true. A negative caret column counts as 0.
+// The token under the caret (the script debugger's source view): the run between
+// separators around the caret, quoted runs kept whole. Always true. A negative caret
+// column counts as 0.
 bool FindTokenAtColumn(const char16_t* text, int caretColumn, int* start, int* end, const char16_t* separators,
                        const char16_t* quotes);
