@@ -27,15 +27,23 @@ bool ReadNumber(const GSObject& o, Number& n)
     return GSObject::ToNumbers(o, n.m_i, n.m_iFixed8, n.m_f);
 }
 
-// Pops b, then a; both are consumed before either is checked.
-bool PopTwoNumbers(GSInterpreter* pInterp, Number& a, Number& b)
+// Reads two popped operands; error 14 when either is not a number.
+bool ReadTwoNumbers(GSInterpreter* pInterp, const GSObject& oA, const GSObject& oB, Number& a, Number& b)
 {
-    const bool bOkB = ReadNumber(pInterp->PopObject(), b);
-    const bool bOkA = ReadNumber(pInterp->PopObject(), a);
+    const bool bOkB = ReadNumber(oB, b);
+    const bool bOkA = ReadNumber(oA, a);
     if (bOkA && bOkB)
         return true;
     pInterp->RaiseErrorCode(14);
     return false;
+}
+
+// Pops b, then a; both are consumed before either is checked.
+bool PopTwoNumbers(GSInterpreter* pInterp, Number& a, Number& b)
+{
+    const GSObject oB = pInterp->PopObject();
+    const GSObject oA = pInterp->PopObject();
+    return ReadTwoNumbers(pInterp, oA, oB, a, b);
 }
 
 // Pops the top operand and checks it before popping the deeper one, which
@@ -70,8 +78,15 @@ void PushReal(GSInterpreter* pInterp, double d) { pInterp->PushReal(static_cast<
 template <int32_t (*WrapOp)(int32_t, int32_t), double (*RealOp)(double, double)>
 int32_t AddOrSub(GSInterpreter* pInterp)
 {
+    const GSObject oB = pInterp->PopObject();
+    const GSObject oA = pInterp->PopObject();
+    if (oA.Code() == GS_INTEGER && oB.Code() == GS_INTEGER)
+    {
+        pInterp->PushInteger(WrapOp(oA.AsInt(), oB.AsInt()));
+        return 0;
+    }
     Number a, b;
-    if (!PopTwoNumbers(pInterp, a, b))
+    if (!ReadTwoNumbers(pInterp, oA, oB, a, b))
         return 0;
     if (a.IsReal() || b.IsReal())
         PushReal(pInterp, RealOp(a.Real(), b.Real()));
