@@ -118,6 +118,7 @@ void GSInterpreter::Init(const GSOperatorEntry* pOperators, const GSConstantEntr
     m_iErrorFlag = m_iErrorCode = 0;
     m_iDebugMode = m_iCaretBreakpoint = m_iStepMode = 0;
     m_iCallDepth = 0;
+    m_iProcLevel = -1;
     m_iPercentComment = 1;
     m_iTabWidth = 4;
     m_iStepDepth = GS_CALL_STACK_SIZE;

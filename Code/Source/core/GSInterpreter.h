@@ -314,26 +314,24 @@ private:
 
     GSObject Underflow();
     void Overflow();
+    // The origin of a pushed object is the innermost procedure on the call stack
+    // with its current element; without one, the outermost recorded operator.
     void RecordOrigin(int32_t iSlot)
     {
-        GSObject origin;
-        int32_t iElement = 0;
-        for (int32_t level = (m_iCallDepth < GS_CALL_STACK_SIZE ? m_iCallDepth : GS_CALL_STACK_SIZE) - 1; level >= 0; --level)
+        if (m_iProcLevel >= 0)
         {
-            const GSObject& e = m_CallStack[level];
-            if (e.Code() == GS_NULL)
-                continue;
-            origin = e;
-            if (e.Code() == GS_ARRAY)
-            {
-                iElement = m_CallElement[level];
-                break;
-            }
+            m_pOrigin[iSlot] = m_CallStack[m_iProcLevel];
+            m_pOriginElement[iSlot] = m_CallElement[m_iProcLevel];
+            return;
         }
-        m_pOrigin[iSlot] = origin;
-        m_pOriginElement[iSlot] = iElement;
-        if (origin.Code() == GS_NULL)
-            m_iOriginsPending = 1;
+        m_pOriginElement[iSlot] = 0;
+        if (m_iCallDepth > 0)
+        {
+            m_pOrigin[iSlot] = m_CallStack[0];
+            return;
+        }
+        m_pOrigin[iSlot] = GSObject();
+        m_iOriginsPending = 1;
     }
     void FillPendingOrigins(const GSObject& o);
     bool BreakpointCheck(const GSObject& o);
@@ -394,6 +392,8 @@ private:
     GSObject m_CallStack[GS_CALL_STACK_SIZE];
     int32_t m_CallElement[GS_CALL_STACK_SIZE] = {};
     int32_t m_iCallDepth = 0;
+    int32_t m_iProcLevel = -1;   // innermost recorded level holding a procedure, -1 when none
+    uint32_t m_uFreeEpoch = 0;   // counts frees, so running procedures know when to look again
     // 13. file names
     char16_t m_LogFileName[260] = {};
     char16_t m_OutputFileName[260] = {};

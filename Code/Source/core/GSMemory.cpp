@@ -177,6 +177,7 @@ uint32_t GSInterpreter::NewHandle(void* pRecord, uint8_t uKind, int32_t iCapacit
 
 void GSInterpreter::ReleaseHandle(uint32_t h)
 {
+    ++m_uFreeEpoch;
     const uint32_t uIndex = h & kHandleIndexMask;
     HandleSlot& s = m_Handles[uIndex];
     s.m_pRecord = nullptr;
