@@ -254,8 +254,9 @@ int TranslateAccelerator(HWND hwnd, HACCEL table, const MSG* msg);
 
 // ---------------------------------------------------------------------------
 // Input
-// Bit 15 set: the key or button is down; bit 0: it went down since the last call.
+// Bit 15 set: the key or button is down now; bit 0: it went down since the last call.
 SHORT GetAsyncKeyState(int vk);
+// Bit 15 set: down as of the last message taken from the queue; bit 0: toggled.
 SHORT GetKeyState(int vk);
 int ShowCursor(BOOL show);
 HCURSOR SetCursor(HCURSOR cursor);

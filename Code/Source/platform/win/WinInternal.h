@@ -53,6 +53,7 @@ struct WinState {
     std::array<BYTE, 256> keyDown{};
     std::array<BYTE, 256> keyPressedSince{};
     std::array<BYTE, 256> keyToggled{};
+    std::array<BYTE, 256> keyDownAtMessage{};  // as of the last message taken from the queue
     POINT cursor{};  // screen coordinates
 
     std::vector<std::vector<ACCEL>> accelTables;  // slot i is handle i + 1; empty = free

@@ -368,6 +368,7 @@ void ResetForTests()
     s.keyDown.fill(0);
     s.keyPressedSince.fill(0);
     s.keyToggled.fill(0);
+    s.keyDownAtMessage.fill(0);
     s.cursor = {};
     s.accelTables.clear();
     s.cursorShowCount = 0;
@@ -383,6 +384,23 @@ using namespace platform::win;
 
 // ---------------------------------------------------------------------------
 // Queue
+
+// GetKeyState follows the messages as they are taken from the queue.
+static void FollowKeyState(const MSG& m)
+{
+    auto& down = State().keyDownAtMessage;
+    switch (m.message) {
+    case WM_KEYDOWN: case WM_SYSKEYDOWN: down[m.wParam & 0xFF] = 1; break;
+    case WM_KEYUP: case WM_SYSKEYUP: down[m.wParam & 0xFF] = 0; break;
+    case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: down[VK_LBUTTON] = 1; break;
+    case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK: down[VK_RBUTTON] = 1; break;
+    case WM_MBUTTONDOWN: case WM_MBUTTONDBLCLK: down[VK_MBUTTON] = 1; break;
+    case WM_LBUTTONUP: down[VK_LBUTTON] = 0; break;
+    case WM_RBUTTONUP: down[VK_RBUTTON] = 0; break;
+    case WM_MBUTTONUP: down[VK_MBUTTON] = 0; break;
+    default: break;
+    }
+}
 
 static bool Matches(const MSG& m, HWND hwnd, UINT filterMin, UINT filterMax)
 {
@@ -405,6 +423,8 @@ BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remov
         if (removeMsg & PM_REMOVE)
             s.queue.erase(it);
         lock.unlock();
+        if (removeMsg & PM_REMOVE)
+            FollowKeyState(m);
         // The window learns about the cursor before it gets the mouse message.
         if ((removeMsg & PM_REMOVE) && m.message >= WM_MOUSEMOVE && m.message <= WM_MBUTTONDBLCLK)
             SendMessage(m.hwnd, WM_SETCURSOR, m.hwnd.value, MAKELPARAM(HTCLIENT, m.message));
@@ -502,8 +522,8 @@ int TranslateAccelerator(HWND hwnd, HACCEL table, const MSG* msg)
     bool isChar = msg->message == WM_CHAR || msg->message == WM_SYSCHAR;
     if (!keyDown && !isChar)
         return 0;
-    BYTE modifiers = (IsDown(VK_SHIFT) ? FSHIFT : 0) | (IsDown(VK_CONTROL) ? FCONTROL : 0) |
-                     (IsDown(VK_MENU) ? FALT : 0);
+    BYTE modifiers = (GetKeyState(VK_SHIFT) < 0 ? FSHIFT : 0) | (GetKeyState(VK_CONTROL) < 0 ? FCONTROL : 0) |
+                     (GetKeyState(VK_MENU) < 0 ? FALT : 0);
     for (const ACCEL& a : tables[table.value - 1]) {
         bool match;
         if (a.fVirt & FVIRTKEY)
@@ -534,5 +554,5 @@ SHORT GetKeyState(int vk)
 {
     const WinState& s = State();
     int k = vk & 0xFF;
-    return static_cast<SHORT>((s.keyDown[k] ? 0x8000 : 0) | (s.keyToggled[k] ? 1 : 0));
+    return static_cast<SHORT>((s.keyDownAtMessage[k] ? 0x8000 : 0) | (s.keyToggled[k] ? 1 : 0));
 }
