@@ -291,7 +291,7 @@ private:
         CombineKey combine[kMaxUnits] = {};
         GLfloat envColor[kMaxUnits][4] = {};
         GLuint arrayBuffer = ~0u, elementBuffer = ~0u;
-        uint32_t clientArrays = ~0u;  // bits: vertex, normal, color, secondary, texcoord units << 4
+        uint32_t clientArrays = 0;  // enabled arrays: vertex 1, normal 2, colour 4, secondary 8, texcoord 16 << unit
         int activeUnit = -1;
         int clientUnit = -1;
     } gls_;

@@ -52,7 +52,7 @@ void AdvanceClock(DWORD milliseconds);
 int CursorShowCount();
 
 // Forgets every window, class, accelerator table, queued message and key
-// state (between tests).
+// state, and closes the display connection (between tests).
 void ResetForTests();
 
 }  // namespace platform::win

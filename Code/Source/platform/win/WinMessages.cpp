@@ -376,6 +376,10 @@ void ResetForTests()
     s.messageBoxAnswer = 0;
     s.lastBox = {};
     s.manualClock = false;
+    if (s.videoStarted) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        s.videoStarted = false;
+    }
 }
 
 }  // namespace platform::win
