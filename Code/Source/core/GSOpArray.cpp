@@ -51,8 +51,7 @@ bool PopStringOperands(GSInterpreter* pInterp, GSObject& dst, GSObject& src)
         RejectOperand(pInterp, dst);
         bOk = false;
     }
-    // Both resolve again here: no script ran since the checks passed.
-    return bOk && pInterp->GetString(src) && pInterp->GetString(dst);
+    return bOk;
 }
 
 // Index of the last occurrence of a one-character string in a text, or -1.

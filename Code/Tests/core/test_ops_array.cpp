@@ -63,6 +63,20 @@ TEST_F(ArrayOpsTest, ArrayStringAndLength)
         {"5 length", "", {"length : " + kInvalidType}},
         {"3 array dup kill length", "", {"length : Invalid Operand"}},
     });
+    // An open file gives its size in bytes; a closed slot is a file error.
+    Reset();
+    FILE* pFile = std::tmpfile();
+    ASSERT_NE(pFile, nullptr);
+    std::fputs("12345", pFile);
+    m_pInterp->FileSlot(3).m_pFile = pFile;
+    m_pInterp->PushObject(GS_FILE, 3);
+    ASSERT_TRUE(Run("length"));
+    m_pInterp->PushObject(GS_FILE, 4);
+    m_pInterp->PushObject(GS_FILE, 77);
+    ASSERT_TRUE(Run("length length"));
+    EXPECT_EQ(Stack(), "5");
+    EXPECT_EQ(m_Errors, std::vector<std::string>(2, "length : File Error"));
+
     Reset();
     ASSERT_TRUE(Run("3 array 5 string"));
     EXPECT_EQ(m_pInterp->OperandAt(1).m_uType, GS_ARRAY | GS_LITERAL);
