@@ -321,10 +321,7 @@ bool GSInterpreter::PushDictionary(const GSObject& dict)
 bool GSInterpreter::PopDictionary()
 {
     if (m_iDictTop >= m_iDictSize - 1 || m_iDictTop >= m_iDictProtected)
-    {
-        RaiseErrorCode(7);
         return false;
-    }
     m_pDictStack[m_iDictTop++] = 0;
     return true;
 }

@@ -120,7 +120,7 @@ public:
     GSObject SystemDict() const { return GSObject(GS_DICT, m_uSystemDict); }
     GSObject CurrentDict() const { return GSObject(GS_DICT, m_pDictStack[m_iDictTop]); }
     bool PushDictionary(const GSObject& dict);            // error 4 when full
-    bool PopDictionary();                                 // refuses systemdict and the protected level
+    bool PopDictionary();                                 // false (nothing popped) at systemdict or the protected level
     void ProtectDictStack() { m_iDictProtected = m_iDictTop; }
     void UnprotectDictStack() { m_iDictProtected = m_iDictSize; }
 
@@ -142,6 +142,10 @@ public:
     // Stores a pair in a dictionary: replaces the value of an existing key,
     // otherwise takes the first free slot. False when the dictionary is full.
     bool DefinePair(const GSObject& dict, const GSObject& key, const GSObject& value);
+    // Frees a pair of a dictionary and drops it from the dictionary's hash.
+    void RemovePair(const GSObject& dict, GSDictPair* pPair);
+    // Recomputes a dictionary's name-id range and rebuilds its hash from its pairs.
+    void ReindexDictionary(const GSObject& dict);
     // Executes an object and binds every procedure it leaves on the stack.
     void BindResults(const GSObject& obj);
 
@@ -167,6 +171,7 @@ public:
     void Quit();  // code 22, exit and stop flags
     bool ExitFlag() const { return m_iExitFlag != 0; }
     bool StopFlag() const { return m_iStopFlag != 0; }
+    bool Unwinding() const { return m_bUnwinding; }
     int32_t CallDepth() const { return m_iCallDepth; }
 
     // ----- errors -----------------------------------------------------------------
@@ -198,6 +203,10 @@ public:
     void* AllocBlock(int64_t iSize, int32_t iKind);
     bool FreeBlock(void* pBlock);
     GSObject AddArray(int64_t iCount);
+    // A new executable array of iCount elements over the element storage of
+    // owner (its first iCount elements). The storage is freed with the last
+    // array that uses it. Null object when owner is gone or memory runs out.
+    GSObject ShareArray(const GSObject& owner, int32_t iCount);
     // A new string of the given capacity, filled with zeros (the text is empty).
     GSObject NewString(int64_t iCapacity);
     bool FreeObject(uint32_t uType, uint32_t uValue);
@@ -346,6 +355,9 @@ private:
     bool AppendTable(size_t uRows, const std::function<void(int32_t, GSDictPair&)>& fill);
     void HashInsert(GSDictionary* pDict, int32_t iId, GSDictPair* pPair);
     void FreeHash(GSDictionary* pDict);
+    static void ClearHashChains(GSDictHash* pHash);
+    // Frees element storage, or drops one user of storage that arrays share.
+    bool ReleaseElements(GSObject* pElements);
     bool FreeBlockInternal(void* pBlock, bool bValidate);
     void ReleaseAll();
 
@@ -358,6 +370,8 @@ private:
     std::vector<uint32_t> m_FreeHandles;                     // FIFO ring of free slots
     size_t m_uFreeHead = 0;
     uint32_t m_uNextSerial = 1;
+    // element storage used by more than one array -> number of further users
+    std::unordered_map<const void*, int32_t> m_SharedElements;
     // 2. file slots
     GSFileSlot m_FileSlots[GS_FILE_SLOTS];
     // 3. operand stack (grows downward)
