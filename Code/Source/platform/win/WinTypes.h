@@ -69,6 +69,7 @@ using HACCEL = Handle32<struct HACCEL_Tag>;
 using HCURSOR = Handle32<struct HCURSOR_Tag>;
 using HICON = Handle32<struct HICON_Tag>;
 using HMENU = Handle32<struct HMENU_Tag>;
+using HDC = Handle32<struct HDC_Tag>;
 using HBRUSH = Handle32<struct HBRUSH_Tag>;
 using HRGN = Handle32<struct HRGN_Tag>;
 using HMONITOR = Handle32<struct HMONITOR_Tag>;
@@ -83,6 +84,11 @@ struct RECT {
     LONG top;
     LONG right;
     LONG bottom;
+};
+
+struct SIZE {
+    LONG cx;
+    LONG cy;
 };
 
 struct MSG {
