@@ -180,6 +180,9 @@ public:
     int32_t ErrorColumn() const { return m_iErrorColumn; }
     GSObject ErrorObject() const { return m_ErrorObject; }
     GSObject ErrorProc() const { return m_ErrorProc; }
+    // The record's source file name or message as a string of script memory that
+    // the interpreter keeps and refills at every call (null when out of memory).
+    GSObject ErrorRecordString(bool bMessage);
     void SetErrorProc(const GSObject& proc) { m_ErrorProc = proc; }
 
     // ----- scanner ----------------------------------------------------------------
@@ -246,6 +249,13 @@ public:
     void OpenDebugData();
     void CloseDebugData();
     bool DebugDataOpen() const { return m_pDebugFile != nullptr; }
+
+    // ----- script files ----------------------------------------------------------------------
+    // Loads a script file, descrambles it when it is scrambled and executes it;
+    // a missing file is reported.
+    void RunFile(const char16_t* pPath);
+    // True when the text was scrambled; it is then descrambled in place.
+    static bool Descramble(char16_t* pText, size_t uLength);
 
     // ----- files and settings ------------------------------------------------------------
     void SetCurrentSourceFile(const char16_t* pName);
@@ -408,6 +418,8 @@ private:
     int32_t m_iErrorLine = 0;
     int32_t m_iErrorColumn = 0;
     GSObject m_ErrorObject;
+    uint32_t m_uErrorFileString = 0;      // string handles of ErrorRecordString
+    uint32_t m_uErrorMessageString = 0;
     // 17. error procedure
     GSObject m_ErrorProc;
     // 18. tab width
