@@ -253,6 +253,25 @@ int32_t GSInterpreter::TakeErrorCode()
     return iCode;
 }
 
+bool GSInterpreter::ValuesEqual(const GSObject& a, const GSObject& b)
+{
+    if (a == b)
+        return true;
+    if (a.Code() == GS_NAME && b.Code() == GS_NAME)
+        return a.m_uValue == b.m_uValue;
+    if (!a.IsNumber() || !b.IsNumber())
+        return false;
+    int32_t i1, f1, i2, f2;
+    float r1, r2;
+    GSObject::ToNumbers(a, i1, f1, r1);
+    GSObject::ToNumbers(b, i2, f2, r2);
+    if (a.Code() == GS_REAL || b.Code() == GS_REAL)
+        return r1 == r2;
+    if (a.Code() == GS_FIXED8 || b.Code() == GS_FIXED8)
+        return f1 == f2;
+    return i1 == i2;
+}
+
 void GSInterpreter::Quit()
 {
     m_iErrorCode = 22;

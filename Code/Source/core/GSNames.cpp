@@ -383,25 +383,6 @@ bool GSInterpreter::Bind(const GSObject& proc)
     return true;
 }
 
-static bool ReplaceMatches(const GSObject& e, const GSObject& oldObj)
-{
-    if (e == oldObj)
-        return true;
-    if (e.Code() == GS_NAME && oldObj.Code() == GS_NAME)
-        return e.m_uValue == oldObj.m_uValue;
-    if (!e.IsNumber() || !oldObj.IsNumber())
-        return false;
-    int32_t i1, f1, i2, f2;
-    float r1, r2;
-    GSObject::ToNumbers(e, i1, f1, r1);
-    GSObject::ToNumbers(oldObj, i2, f2, r2);
-    if (e.Code() == GS_REAL || oldObj.Code() == GS_REAL)
-        return r1 == r2;
-    if (e.Code() == GS_FIXED8 || oldObj.Code() == GS_FIXED8)
-        return f1 == f2;
-    return i1 == i2;
-}
-
 void GSInterpreter::ReplaceInProcedure(const GSObject& array, const GSObject& oldObj, const GSObject& newObj)
 {
     GSArray* pRoot = GetArray(array);
@@ -416,7 +397,7 @@ void GSInterpreter::ReplaceInProcedure(const GSObject& array, const GSObject& ol
         for (int32_t i = 0; i < pArray->m_iCount; ++i)
         {
             GSObject& e = pArray->m_pElements[i];
-            if (ReplaceMatches(e, oldObj))
+            if (ValuesEqual(e, oldObj))
             {
                 e = newObj;
                 continue;

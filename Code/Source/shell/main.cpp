@@ -3,12 +3,17 @@
 #include "core/FileSystem.h"
 #include "core/GSInterpreter.h"
 #include "core/TextUtil.h"
+#include "core/cMemTracker.h"
 
 #include <cstdio>
 #include <vector>
 
 int main(int, char**)
 {
+    // The debug memory tracker comes first; creating it seeds the runtime's generator.
+    cMemTracker::Instance()->NextAllocationNumber();
+    // Each run starts a new script log.
+    cFileSystem::Remove(u"GS.LOG");
     static const GSOperatorEntry s_GameOperators[] = {{nullptr, nullptr}};
     static const GSConstantEntry s_GameConstants[] = {{nullptr, 0}};
     GSInterpreter interp(s_GameOperators, s_GameConstants, 0, 0, GS_NAME_CAPACITY);
