@@ -3,8 +3,6 @@
 
 #include "core/GSScramble.h"
 
-#include <fstream>
-
 namespace
 {
 // a b -> a == b, for loop bodies that leave on a given pass.
@@ -58,8 +56,7 @@ protected:
 
     void WriteUserFile(const std::string& name, const std::string& bytes)
     {
-        std::ofstream out(m_Folder + "/" + name, std::ios::binary);
-        out << bytes;
+        ASSERT_TRUE(cFileSystem::WriteWholeFile(Utf8ToU16(name), bytes.data(), bytes.size()));
     }
 
     // The type codes on the operand stack, bottom first.
@@ -187,6 +184,7 @@ TEST_F(ControlTest, RunExecutesAFileAndReportsAMissingOne)
     WriteUserFile("b.gs", "3 exit 4");   // an exit at the file's top level ends only that file
     const Case cases[] = {
         {"\"a.gs\" run 5", "1 3 2 5", nullptr},
+        {"\"A.GS\" run", "1 3 2", nullptr},
         {"7 \"missing.gs\" run 8", "7 8", "run : missing.gs run - file not found"},
         {"5 run", "", "run : Invalid Operand Type"},
     };

@@ -1,8 +1,6 @@
 // Error, trace, debugging and output operators.
 #include "ScriptFixture.h"
 
-#include <fstream>
-
 class ErrorOpsTest : public ScriptTest
 {
 protected:
@@ -115,10 +113,8 @@ TEST_F(ErrorOpsTest, TraceWritesWhereTheTopOperandCameFrom)
     EXPECT_EQ(ReadUserFile("GS.LOG"), "element 1 of unknown procedure\r\ntrace\r\n");
 
     // With debug data, the element's file, line and column.
-    {
-        std::ofstream out(m_Folder + "/t.gs", std::ios::binary);
-        out << "{\n  8 trace } exec";
-    }
+    const std::string text = "{\n  8 trace } exec";
+    ASSERT_TRUE(cFileSystem::WriteWholeFile(u"t.gs", text.data(), text.size()));
     m_pInterp->SetDebugMode(true);
     ASSERT_TRUE(Run("\"t.gs\" run"));
     EXPECT_EQ(ReadUserFile("GS.LOG"), "element 1 of unknown procedure\r\ntrace\r\nt.gs line 2 column 3\r\n");
