@@ -56,7 +56,8 @@ struct GSFileSlot
 {
     FILE* m_pFile = nullptr;
     std::u16string m_Name;
-    uint32_t m_uGeneration = 0;
+    uint32_t m_uGeneration = 0;   // counts the closes; file objects carry it
+    bool m_bBinary = false;       // opened with "b": lines are read as 16-bit characters
 };
 
 class GSInterpreter
