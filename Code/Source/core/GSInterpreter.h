@@ -56,7 +56,8 @@ struct GSFileSlot
 {
     FILE* m_pFile = nullptr;
     std::u16string m_Name;
-    uint32_t m_uGeneration = 0;
+    uint32_t m_uGeneration = 0;   // counts the closes; file objects carry it
+    bool m_bBinary = false;       // opened with "b": lines are read as 16-bit characters
 };
 
 class GSInterpreter
@@ -189,6 +190,9 @@ public:
     int32_t ErrorColumn() const { return m_iErrorColumn; }
     GSObject ErrorObject() const { return m_ErrorObject; }
     GSObject ErrorProc() const { return m_ErrorProc; }
+    // The record's source file name or message as a string of script memory that
+    // the interpreter keeps and refills at every call (null when out of memory).
+    GSObject ErrorRecordString(bool bMessage);
     void SetErrorProc(const GSObject& proc) { m_ErrorProc = proc; }
 
     // ----- scanner ----------------------------------------------------------------
@@ -259,6 +263,13 @@ public:
     void OpenDebugData();
     void CloseDebugData();
     bool DebugDataOpen() const { return m_pDebugFile != nullptr; }
+
+    // ----- script files ----------------------------------------------------------------------
+    // Loads a script file, descrambles it when it is scrambled and executes it;
+    // a missing file is reported.
+    void RunFile(const char16_t* pPath);
+    // True when the text was scrambled; it is then descrambled in place.
+    static bool Descramble(char16_t* pText, size_t uLength);
 
     // ----- files and settings ------------------------------------------------------------
     void SetCurrentSourceFile(const char16_t* pName);
@@ -426,6 +437,8 @@ private:
     int32_t m_iErrorLine = 0;
     int32_t m_iErrorColumn = 0;
     GSObject m_ErrorObject;
+    uint32_t m_uErrorFileString = 0;      // string handles of ErrorRecordString
+    uint32_t m_uErrorMessageString = 0;
     // 17. error procedure
     GSObject m_ErrorProc;
     // 18. tab width
