@@ -5,16 +5,12 @@
 #include "core/cLogFile.h"
 #include "core/WideFormat.h"
 
+#include "platform/win/WinApi.h"
+
 #include <algorithm>
 #include <cassert>
-#include <chrono>
-#include <ratio>
 
 namespace {
-
-using CounterTicks = std::chrono::duration<int64_t, std::ratio<1, 10'000'000>>;
-
-std::atomic<int64_t (*)()> g_CounterSource{nullptr};
 
 // Adds in 32 bits with wrap-around, as the ring's figures are kept.
 int32_t Wrap32(int64_t value)
@@ -33,19 +29,18 @@ void WriteTimingLine(float milliseconds, const char16_t* name)
 
 int64_t ReadCounter()
 {
-    if (int64_t (*source)() = g_CounterSource.load(std::memory_order_acquire))
-        return source();
-    return std::chrono::duration_cast<CounterTicks>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    LARGE_INTEGER count;
+    if (QueryPerformanceCounter(&count))
+        return count.QuadPart;
+    return static_cast<int64_t>(static_cast<uint32_t>(GetTickCount()));
 }
 
 int64_t CounterFrequency()
 {
-    return CounterTicks::period::den / CounterTicks::period::num;
-}
-
-void SetCounterSource(int64_t (*source)())
-{
-    g_CounterSource.store(source, std::memory_order_release);
+    LARGE_INTEGER frequency;
+    if (QueryPerformanceFrequency(&frequency) && frequency.QuadPart > 0)
+        return frequency.QuadPart;
+    return 0;
 }
 
 cFrameTimer::cFrameTimer()

@@ -13,13 +13,12 @@
 #include <cstdint>
 #include <cstdio>
 
-// Counter ticks of 100 ns (10 MHz), from the monotonic clock. This stands in
-// for the window layer's QueryPerformanceCounter until that layer exists.
+// The high-resolution counter (QueryPerformanceCounter); where it fails, the
+// GetTickCount milliseconds widened to 64 bits.
 int64_t ReadCounter();
-// Counter ticks per second; 0 would mean there is no high-resolution counter.
+// Counter ticks per second (QueryPerformanceFrequency); 0 when there is no
+// high-resolution counter.
 int64_t CounterFrequency();
-// Tests: replaces the counter by a function of their own (null: the clock again).
-void SetCounterSource(int64_t (*source)());
 
 class cFrameTimer
 {

@@ -8,6 +8,7 @@
 #include "core/cFrameTimer.h"
 #include "core/cLogFile.h"
 #include "core/cProfileTimerSet.h"
+#include "platform/win/WinControl.h"
 
 #include <gtest/gtest.h>
 
@@ -25,11 +26,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::atomic<int64_t> g_FakeCounter{0};
-int64_t FakeCounter() { return g_FakeCounter.load(); }
+using platform::win::AdvanceClock;
 
 // A fresh user folder per test (no "Logs" folder in it yet) and, while the
-// test wants it, a counter the test sets by hand.
+// test wants it, a clock that only moves when the test moves it.
 class LogTest : public ::testing::Test
 {
 protected:
@@ -38,13 +38,9 @@ protected:
         cFileSystem::SetUserFolder(m_User.string());
         cFileSystem::SetInstallFolder(m_User.string());
     }
-    void TearDown() override { SetCounterSource(nullptr); }
+    void TearDown() override { platform::win::SetManualClock(false); }
 
-    void UseFakeCounter(int64_t start)
-    {
-        g_FakeCounter = start;
-        SetCounterSource(FakeCounter);
-    }
+    static void UseManualClock() { platform::win::SetManualClock(true); }
 
     std::string ReadUser(const std::string& path)
     {
@@ -108,25 +104,29 @@ TEST_F(LogTest, UnopenableLogsAreSkipped)
 
 // ----- cFrameTimer -------------------------------------------------------------
 
-// One drawn frame of the given length: the main-loop pass, the frame count and EndFrame.
-void RunFrame(cFrameTimer& timer, int64_t ticks)
+// One drawn frame that began the given number of ticks ago: the main-loop
+// pass, the frame count and EndFrame.
+void EndFrameOf(cFrameTimer& timer, int64_t ticks)
 {
     timer.m_iFrameCountAtStart = timer.m_iFrameCount;
-    timer.m_iFrameStart = ReadCounter();
-    g_FakeCounter += ticks;
+    timer.m_iFrameStart = ReadCounter() - ticks;
     ++timer.m_iFrameCount;
     timer.EndFrame(false);
 }
 
 TEST_F(LogTest, FrameRateFollowsTheLastThirtyFrames)
 {
-    UseFakeCounter(1'000'000);
+    UseManualClock();
     cFrameTimer timer;
     const int64_t ms = timer.m_iTicksPerMs;
     ASSERT_EQ(ms, CounterFrequency() / 1000);
     std::vector<float> figures;
     for (int frame = 1; frame <= 31; ++frame) {
-        RunFrame(timer, 20 * ms);
+        timer.m_iFrameCountAtStart = timer.m_iFrameCount;
+        timer.m_iFrameStart = ReadCounter();
+        AdvanceClock(20);
+        ++timer.m_iFrameCount;
+        timer.EndFrame(false);
         if (frame == 1 || frame == 15 || frame == 30 || frame == 31)
             figures.push_back(timer.m_fFramesPerSecond);
     }
@@ -137,23 +137,24 @@ TEST_F(LogTest, FrameRateFollowsTheLastThirtyFrames)
 
 TEST_F(LogTest, FrameRateStaysFiniteForVeryShortFrames)
 {
-    UseFakeCounter(0);
+    UseManualClock();
     cFrameTimer timer;
-    RunFrame(timer, 10);  // far below a millisecond
+    EndFrameOf(timer, 10);  // far below a millisecond
     EXPECT_TRUE(std::isfinite(timer.m_fFramesPerSecond));
     EXPECT_GT(timer.m_fFramesPerSecond, 1000.0f);
     // A frame of no time at all leaves the ring sum 0: the figure is 0.
     cFrameTimer still;
-    RunFrame(still, 0);
+    EndFrameOf(still, 0);
     EXPECT_EQ(still.m_fFramesPerSecond, 0.0f);
 }
 
 TEST_F(LogTest, EndFrameNeedsAFrameCountedSinceThePass)
 {
-    UseFakeCounter(0);
+    UseManualClock();
     cFrameTimer timer;
     timer.m_iFrameCountAtStart = timer.m_iFrameCount;
-    g_FakeCounter += 5000;
+    timer.m_iFrameStart = ReadCounter();
+    AdvanceClock(5);
     timer.EndFrame(false);  // no frame drawn in this pass
     EXPECT_EQ(timer.m_iTotalTicks, 0);
     EXPECT_EQ(timer.m_iRingIndex, 0);
@@ -161,15 +162,14 @@ TEST_F(LogTest, EndFrameNeedsAFrameCountedSinceThePass)
 
 TEST_F(LogTest, ElapsedMsReadsFromItsStampSlot)
 {
-    UseFakeCounter(50'000'000);
+    UseManualClock();
     cFrameTimer timer;
-    timer.m_aStamps[19] = ReadCounter();
-    g_FakeCounter += 25 * timer.m_iTicksPerMs + timer.m_iTicksPerMs / 2;
+    timer.m_aStamps[19] = ReadCounter() - (25 * timer.m_iTicksPerMs + timer.m_iTicksPerMs / 2);
     EXPECT_FLOAT_EQ(timer.ElapsedMs(19), 25.5f);
-    EXPECT_EQ(timer.m_iCurrent.load(), g_FakeCounter.load());
-    g_FakeCounter += 7;
+    EXPECT_EQ(timer.m_iCurrent.load(), ReadCounter());
+    AdvanceClock(7);
     timer.SampleNow(10, u"showmap");
-    EXPECT_EQ(timer.m_iCurrent.load(), g_FakeCounter.load());
+    EXPECT_EQ(timer.m_iCurrent.load(), ReadCounter());
 }
 
 TEST_F(LogTest, TimeLogIsOpenedForAppendingAtConstruction)
@@ -241,21 +241,23 @@ TEST_F(LogTest, WorkerThreadTimesItsRequestsWhileFramesGoOn)
 
 TEST_F(LogTest, ProfileTimerSmoothsLaterMeasurements)
 {
-    UseFakeCounter(1000);
+    UseManualClock();
+    const int64_t ms = CounterFrequency() / 1000;
     cProfileTimer timer;
     timer.Reset();
     timer.Start();
-    g_FakeCounter += 100;
-    EXPECT_EQ(timer.Stop(), 100.0f);
-    EXPECT_EQ(timer.m_fLast, 100.0f);
-    EXPECT_EQ(timer.m_fAverage, 100.0f);
+    const int64_t firstStart = ReadCounter();
+    AdvanceClock(1);
+    EXPECT_EQ(timer.Stop(), 1.0f * ms);
+    EXPECT_EQ(timer.m_fLast, 1.0f * ms);
+    EXPECT_EQ(timer.m_fAverage, 1.0f * ms);
     timer.Start();
-    g_FakeCounter += 200;
-    EXPECT_EQ(timer.Stop(), 200.0f);
-    EXPECT_EQ(timer.m_fLast, 200.0f);
-    EXPECT_EQ(timer.m_fAverage, 125.0f);
-    EXPECT_EQ(timer.m_iTotal, 300);
-    EXPECT_EQ(timer.m_iFirstStart, 1000);  // kept from the first measurement
+    AdvanceClock(2);
+    EXPECT_EQ(timer.Stop(), 2.0f * ms);
+    EXPECT_EQ(timer.m_fLast, 2.0f * ms);
+    EXPECT_EQ(timer.m_fAverage, 1.25f * ms);  // (3 * 1 + 2) / 4
+    EXPECT_EQ(timer.m_iTotal, 3 * ms);
+    EXPECT_EQ(timer.m_iFirstStart, firstStart);  // kept from the first measurement
 }
 
 TEST_F(LogTest, NamedTimersAreFoundWithoutRegardToCase)
@@ -272,21 +274,22 @@ TEST_F(LogTest, NamedTimersAreFoundWithoutRegardToCase)
 
 TEST_F(LogTest, ReportListsTimersInTheOrderTheyWereFirstStarted)
 {
-    UseFakeCounter(500);
+    UseManualClock();
     cProfileTimerSet set;
+    // Created first, started second.
     cProfileTimer* late = FindProfileTimer(&set, u"all startup");
-    late->Start();
-    g_FakeCounter = 300;
     cProfileTimer* early = FindProfileTimer(&set, u"entire run");
     early->Start();
-    g_FakeCounter = 300 + set.m_iFrequency / 2;  // half a second
-    early->Stop();
-    g_FakeCounter = 500 + set.m_iFrequency * 2;  // two seconds
+    AdvanceClock(100);
+    late->Start();
+    AdvanceClock(2000);
     late->Stop();
+    AdvanceClock(400);
+    early->Stop();
 
     set.Report("Logs\\timers.txt");
     EXPECT_EQ(ReadUser("Logs/timers.txt"),
-              "         entire run:  avg(s):     0.500  last(s):     0.500  total(s):      0.500\n"
+              "         entire run:  avg(s):     2.500  last(s):     2.500  total(s):      2.500\n"
               "        all startup:  avg(s):     2.000  last(s):     2.000  total(s):      2.000\n");
     // The report empties the set.
     EXPECT_EQ(cNameHashTableIterator<cProfileTimer*>(set.m_Named).AtEnd(), true);
@@ -296,11 +299,11 @@ TEST_F(LogTest, ReportListsTimersInTheOrderTheyWereFirstStarted)
 
 TEST_F(LogTest, ReportWidensTheNameColumnForLongNames)
 {
-    UseFakeCounter(0);
+    UseManualClock();
     cProfileTimerSet set;
     const std::u16string name = u"SF_loadtriggerlibrary()";
     FindProfileTimer(&set, u"a")->Start();
-    g_FakeCounter = 5;
+    AdvanceClock(1);
     FindProfileTimer(&set, name.c_str())->Start();
     set.Report("Logs\\wide.txt");
     const std::string figures = ":  avg(s):     0.000  last(s):     0.000  total(s):      0.000\n";
@@ -310,7 +313,7 @@ TEST_F(LogTest, ReportWidensTheNameColumnForLongNames)
 
 TEST_F(LogTest, TimersStartedTogetherAreReportedInReverseTableOrder)
 {
-    UseFakeCounter(42);
+    UseManualClock();
     cProfileTimerSet set;
     for (const char16_t* name : {u"alpha", u"bravo", u"charlie", u"delta", u"echo"})
         FindProfileTimer(&set, name)->Start();
@@ -339,21 +342,21 @@ protected:
     }
     void TearDown() override
     {
-        SetCounterSource(nullptr);
+        platform::win::SetManualClock(false);
         ScriptTest::TearDown();
     }
 };
 
 TEST_F(ProfileOperatorTest, ScriptsTimeNamedStretches)
 {
-    g_FakeCounter = 10'000;
-    SetCounterSource(FakeCounter);
+    platform::win::SetManualClock(true);
+    const int64_t start = ReadCounter();
     ASSERT_TRUE(Run("\"Script Load\" startprofiletimer"));
-    g_FakeCounter += 40;
+    AdvanceClock(4);
     ASSERT_TRUE(Run("\"script load\" stopprofiletimer"));
     cProfileTimer* timer = FindProfileTimer(&cProfileTimerSet::Instance(), u"SCRIPT LOAD");
-    EXPECT_EQ(timer->m_fLast, 40.0f);
-    EXPECT_EQ(timer->m_iFirstStart, 10'000);
+    EXPECT_EQ(timer->m_fLast, 4.0f * (CounterFrequency() / 1000));
+    EXPECT_EQ(timer->m_iFirstStart, start);
     EXPECT_EQ(Stack(), "");
     EXPECT_TRUE(m_Errors.empty());
 }
