@@ -8,50 +8,11 @@
 #include <cstring>
 #include <new>
 
-float GSObject::AsReal() const
-{
-    float f;
-    std::memcpy(&f, &m_uValue, sizeof f);
-    return f;
-}
-
 GSObject GSObject::Real(float f)
 {
     uint32_t u;
     std::memcpy(&u, &f, sizeof u);
     return GSObject(GS_REAL, u);
-}
-
-int32_t GSTruncateToInt(double d)
-{
-    // The conversion of the original processor: out of range gives the integer indefinite.
-    if (!(d > -2147483649.0 && d < 2147483648.0))
-        return INT32_MIN;
-    return static_cast<int32_t>(d);
-}
-
-bool GSObject::ToNumbers(const GSObject& o, int32_t& iOut, int32_t& iFixed8Out, float& fOut)
-{
-    switch (o.Code())
-    {
-    case GS_INTEGER:
-        iOut = o.AsInt();
-        iFixed8Out = static_cast<int32_t>(o.m_uValue << 8);
-        fOut = static_cast<float>(iOut);
-        return true;
-    case GS_FIXED8:
-        iFixed8Out = o.AsInt();
-        iOut = iFixed8Out >> 8;
-        fOut = static_cast<float>(iFixed8Out) / 256.0f;
-        return true;
-    case GS_REAL:
-        fOut = o.AsReal();
-        iFixed8Out = GSTruncateToInt(static_cast<double>(fOut) * 256.0);
-        iOut = GSTruncateToInt(fOut);
-        return true;
-    default:
-        return false;
-    }
 }
 
 GSInterpreter::GSInterpreter(const GSOperatorEntry* pOperators, const GSConstantEntry* pConstants, uint32_t hWnd,

@@ -55,7 +55,12 @@ struct GSObject
     constexpr bool IsNumber() const { return Code() == GS_INTEGER || Code() == GS_FIXED8 || Code() == GS_REAL; }
     constexpr bool IsNull() const { return Code() == GS_NULL; }
     int32_t AsInt() const { return static_cast<int32_t>(m_uValue); }
-    float AsReal() const;
+    float AsReal() const
+    {
+        float f;
+        __builtin_memcpy(&f, &m_uValue, sizeof f);
+        return f;
+    }
 
     // Two objects are the same object when both words are equal.
     constexpr bool operator==(const GSObject& o) const { return m_uType == o.m_uType && m_uValue == o.m_uValue; }
@@ -71,7 +76,36 @@ struct GSObject
 
 // Converts a float to a 32-bit integer truncating toward zero; a value out of
 // range (or not a number) gives the integer indefinite 0x80000000.
-int32_t GSTruncateToInt(double d);
+inline int32_t GSTruncateToInt(double d)
+{
+    if (!(d > -2147483649.0 && d < 2147483648.0))
+        return INT32_MIN;
+    return static_cast<int32_t>(d);
+}
+
+inline bool GSObject::ToNumbers(const GSObject& o, int32_t& iOut, int32_t& iFixed8Out, float& fOut)
+{
+    switch (o.Code())
+    {
+    case GS_INTEGER:
+        iOut = o.AsInt();
+        iFixed8Out = static_cast<int32_t>(o.m_uValue << 8);
+        fOut = static_cast<float>(iOut);
+        return true;
+    case GS_FIXED8:
+        iFixed8Out = o.AsInt();
+        iOut = iFixed8Out >> 8;
+        fOut = static_cast<float>(iFixed8Out) / 256.0f;
+        return true;
+    case GS_REAL:
+        fOut = o.AsReal();
+        iFixed8Out = GSTruncateToInt(static_cast<double>(fOut) * 256.0);
+        iOut = GSTruncateToInt(fOut);
+        return true;
+    default:
+        return false;
+    }
+}
 
 // A native function. Its result is ignored by the interpreter.
 typedef int32_t (*GSNativeFunction)(GSInterpreter* pInterp);
