@@ -1,7 +1,10 @@
 # Libraries of the platform layers under Code/Source/platform. Only those
 # layers include their headers; the engine links them privately.
 find_package(Threads REQUIRED)
+find_package(SDL2 REQUIRED)
+set(OpenGL_GL_PREFERENCE GLVND)
+find_package(OpenGL REQUIRED)
 
 function(game_link_platform target)
-  target_link_libraries(${target} PRIVATE Threads::Threads ${CMAKE_DL_LIBS})
+  target_link_libraries(${target} PRIVATE Threads::Threads ${CMAKE_DL_LIBS} SDL2::SDL2 OpenGL::GL)
 endfunction()

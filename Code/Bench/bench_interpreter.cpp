@@ -2,7 +2,7 @@
 // the same run, as PostScript by Ghostscript (when "gs" is installed). Prints
 // operations per second for both and their ratio (ours / Ghostscript).
 //
-//   bench_interpreter [steps]      (default 3000000 steps per loop)
+//   bench_interpreter [steps [loop name part]]   (default 3000000 steps per loop, every loop)
 #include "core/FileSystem.h"
 #include "core/GSInterpreter.h"
 #include "core/TextUtil.h"
@@ -98,8 +98,11 @@ int main(int argc, char** argv)
     if (const char* pFolder = mkdtemp(folder))
         cFileSystem::SetUserFolder(pFolder);
     std::printf("%-20s %16s %16s %8s\n", "loop", "ours (steps/s)", "gs (steps/s)", "ratio");
+    const std::string only = argc > 2 ? argv[2] : "";
     for (const Loop& loop : kLoops)
     {
+        if (!only.empty() && std::string(loop.m_pName).find(only) == std::string::npos)
+            continue;
         const double dOurs = RunOurs(loop, iSteps);
         const double dGs = RunGhostscript(loop, iSteps);
         const double dOursRate = dOurs > 0 ? iSteps / dOurs : 0;

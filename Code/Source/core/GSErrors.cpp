@@ -55,11 +55,9 @@ void GSInterpreter::RaiseError()
     std::u16string message = ErrorMessage(m_iErrorCode);
     if (m_iErrorCode == 17)
     {
+        // The name's text ("/name" for a literal name); a key of another type by its own text.
         message += u" : ";
-        if (m_OffendingObject.IsLiteral())
-            message += u'/';
-        if (const char16_t* pName = NameText(m_OffendingObject.AsInt()))
-            message += pName;
+        message += ObjectToText(m_OffendingObject, false);
     }
     ReportError(message.c_str());
 }

@@ -56,29 +56,49 @@ void GSInterpreter::Execute(uint32_t uType, uint32_t uValue)
         else
         {
             const int32_t iDepthBefore = m_iCallDepth;
+            const int32_t iProcLevelBefore = m_iProcLevel;
             if (m_iCallDepth < GS_CALL_STACK_SIZE)
             {
                 m_CallStack[m_iCallDepth] = o;
+                m_iProcLevel = m_iCallDepth;
                 ++m_iCallDepth;
             }
             const int32_t iLevel = m_iCallDepth - 1;
             ++pArray->m_iHits;
             const uint32_t uStart = TickCountMs();
             const int32_t iCount = pArray->m_iCount;
+            uint32_t uEpoch = m_uFreeEpoch;
             for (int32_t i = 0; i < iCount; ++i)
             {
                 m_CallElement[iLevel] = i;
-                ExecuteElement(pArray->m_pElements[i].m_uType, pArray->m_pElements[i].m_uValue);
+                const GSObject e = pArray->m_pElements[i];
+                // Fast paths for the common elements; everything else, and every
+                // element in debug mode, takes the full route.
+                if (!m_iDebugMode && e.m_uType == GS_OPERATOR)
+                {
+                    m_CurrentObject = e;
+                    CallOperator(e);
+                    if (m_iErrorCode != 0 && !m_iErrorFlag)
+                        RaiseError();
+                }
+                else if (!m_iDebugMode && (e.m_uType == GS_INTEGER || e.m_uType == GS_REAL || e.m_uType == GS_FIXED8))
+                    PushObject(e);
+                else
+                    ExecuteElement(e.m_uType, e.m_uValue);
                 if (m_iExitFlag || m_bUnwinding)
                     break;
                 // The procedure may have freed itself.
-                pArray = GetArray(uValue);
-                if (!pArray)
-                    break;
+                if (m_uFreeEpoch != uEpoch)
+                {
+                    uEpoch = m_uFreeEpoch;
+                    if (!(pArray = GetArray(uValue)))
+                        break;
+                }
             }
             if ((pArray = GetArray(uValue)) != nullptr)
                 pArray->m_iMs += static_cast<int32_t>(TickCountMs() - uStart);
             m_iCallDepth = iDepthBefore;
+            m_iProcLevel = iProcLevelBefore;
             if (m_iCallDepth == 0)
             {
                 m_iStepMode = 0;
@@ -88,7 +108,8 @@ void GSInterpreter::Execute(uint32_t uType, uint32_t uValue)
     }
     else
     {
-        BreakpointCheck(o);
+        if (m_iDebugMode)
+            BreakpointCheck(o);
         switch (o.Code())
         {
         case GS_NULL:
@@ -138,7 +159,8 @@ void GSInterpreter::Execute(uint32_t uType, uint32_t uValue)
 void GSInterpreter::ExecuteElement(uint32_t uType, uint32_t uValue)
 {
     const GSObject o(uType, uValue);
-    BreakpointCheck(o);
+    if (m_iDebugMode)
+        BreakpointCheck(o);
     switch (o.Code())
     {
     case GS_NULL:
@@ -184,8 +206,16 @@ void GSInterpreter::ExecuteName(const GSObject& o)
         if (GSDictPair* pPair = FindPair(GSObject(GS_DICT, m_pDictStack[i]), o.m_uType, o.m_uValue))
         {
             const GSObject value = pPair->m_Value;
-            // Operators run in place; everything else goes through Execute.
-            if (value.Code() == GS_OPERATOR && !m_iDebugMode && !m_iOriginsPending && !m_bUnwinding)
+            // Operators run in place and plain values are pushed; procedures,
+            // names and the closing tokens go through Execute.
+            const bool bPlain = !m_iDebugMode && !m_iOriginsPending && !m_bUnwinding;
+            if (bPlain && value.Code() != GS_OPERATOR && value.Code() != GS_NAME && !value.IsProcedure() &&
+                value.Code() != GS_ARRAYEND && value.Code() != GS_PROCEND && value.Code() <= GS_DICTMARK)
+            {
+                PushObject(value);
+                return;
+            }
+            if (bPlain && value.Code() == GS_OPERATOR)
             {
                 if (m_iNativeDepth >= kMaxNativeDepth)
                 {
@@ -387,10 +417,12 @@ int32_t GSInterpreter::CallChecked(uint32_t uType, uint32_t uValue, int32_t iExp
     if (!bDictChanged && !bOpChanged)
         return 0;
     const int32_t iDepthBefore = m_iCallDepth;
+    const int32_t iProcLevelBefore = m_iProcLevel;
     if ((uType & GS_TYPEMASK) == GS_ARRAY && m_iCallDepth < GS_CALL_STACK_SIZE)
     {
         m_CallStack[m_iCallDepth] = GSObject(uType, uValue);
         m_CallElement[m_iCallDepth] = 0;
+        m_iProcLevel = m_iCallDepth;
         ++m_iCallDepth;
     }
     while (OperandCount() > iOperands + iExpected)
@@ -403,5 +435,6 @@ int32_t GSInterpreter::CallChecked(uint32_t uType, uint32_t uValue, int32_t iExp
                 : bDictChanged             ? u"bad dictionary stack change"
                                            : u"bad operand stack change");
     m_iCallDepth = iDepthBefore;
+    m_iProcLevel = iProcLevelBefore;
     return m_iStopFlag;
 }

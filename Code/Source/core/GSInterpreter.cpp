@@ -118,6 +118,7 @@ void GSInterpreter::Init(const GSOperatorEntry* pOperators, const GSConstantEntr
     m_iErrorFlag = m_iErrorCode = 0;
     m_iDebugMode = m_iCaretBreakpoint = m_iStepMode = 0;
     m_iCallDepth = 0;
+    m_iProcLevel = -1;
     m_iPercentComment = 1;
     m_iTabWidth = 4;
     m_iStepDepth = GS_CALL_STACK_SIZE;
@@ -125,6 +126,7 @@ void GSInterpreter::Init(const GSOperatorEntry* pOperators, const GSConstantEntr
     m_CurrentObject = m_OffendingObject = m_ErrorObject = m_ErrorProc = GSObject();
     m_ErrorFile[0] = m_ErrorMessage[0] = 0;
     m_iErrorLine = m_iErrorColumn = 0;
+    m_uErrorFileString = m_uErrorMessageString = 0;
     m_ErrorOutputHook = nullptr;
     m_SecondOutputHook = nullptr;
     m_AbortHook = nullptr;
@@ -252,6 +254,25 @@ int32_t GSInterpreter::TakeErrorCode()
     return iCode;
 }
 
+bool GSInterpreter::ValuesEqual(const GSObject& a, const GSObject& b)
+{
+    if (a == b)
+        return true;
+    if (a.Code() == GS_NAME && b.Code() == GS_NAME)
+        return a.m_uValue == b.m_uValue;
+    if (!a.IsNumber() || !b.IsNumber())
+        return false;
+    int32_t i1, f1, i2, f2;
+    float r1, r2;
+    GSObject::ToNumbers(a, i1, f1, r1);
+    GSObject::ToNumbers(b, i2, f2, r2);
+    if (a.Code() == GS_REAL || b.Code() == GS_REAL)
+        return r1 == r2;
+    if (a.Code() == GS_FIXED8 || b.Code() == GS_FIXED8)
+        return f1 == f2;
+    return i1 == i2;
+}
+
 void GSInterpreter::Quit()
 {
     m_iErrorCode = 22;
@@ -301,10 +322,26 @@ bool GSInterpreter::PushDictionary(const GSObject& dict)
 bool GSInterpreter::PopDictionary()
 {
     if (m_iDictTop >= m_iDictSize - 1 || m_iDictTop >= m_iDictProtected)
-    {
-        RaiseErrorCode(7);
         return false;
-    }
     m_pDictStack[m_iDictTop++] = 0;
     return true;
+}
+
+GSObject GSInterpreter::ErrorRecordString(bool bMessage)
+{
+    uint32_t& uHandle = bMessage ? m_uErrorMessageString : m_uErrorFileString;
+    const char16_t* pText = bMessage ? m_ErrorMessage : m_ErrorFile;
+    const int32_t iCapacity = (bMessage ? sizeof m_ErrorMessage : sizeof m_ErrorFile) / sizeof(char16_t) - 1;
+    char16_t* pDest = GetString(uHandle);
+    if (!pDest)
+    {
+        // First call, or the script freed the string.
+        const GSObject s = NewString(iCapacity);
+        pDest = GetString(s);
+        if (!pDest)
+            return GSObject();
+        uHandle = s.m_uValue;
+    }
+    WStrCopy(pDest, static_cast<size_t>(iCapacity) + 1, pText);
+    return GSObject(GS_STRING, uHandle);
 }

@@ -56,7 +56,8 @@ struct GSFileSlot
 {
     FILE* m_pFile = nullptr;
     std::u16string m_Name;
-    uint32_t m_uGeneration = 0;
+    uint32_t m_uGeneration = 0;   // counts the closes; file objects carry it
+    bool m_bBinary = false;       // opened with "b": lines are read as 16-bit characters
 };
 
 class GSInterpreter
@@ -105,6 +106,10 @@ public:
     void PushString(const char16_t* pText);
     int32_t RaiseErrorCode(int32_t iCode);
     int32_t TakeErrorCode();
+    // Value equality of eq, ne and replace: the same object; two names with the
+    // same id whatever their flags; or two numbers equal in their real forms when
+    // either is real, else in their fixed8 forms when either is fixed8, else as integers.
+    static bool ValuesEqual(const GSObject& a, const GSObject& b);
 
     // ----- stacks --------------------------------------------------------------
     int32_t OperandCount() const { return m_iOpSize - m_iOpTop; }
@@ -116,7 +121,7 @@ public:
     GSObject SystemDict() const { return GSObject(GS_DICT, m_uSystemDict); }
     GSObject CurrentDict() const { return GSObject(GS_DICT, m_pDictStack[m_iDictTop]); }
     bool PushDictionary(const GSObject& dict);            // error 4 when full
-    bool PopDictionary();                                 // refuses systemdict and the protected level
+    bool PopDictionary();                                 // false (nothing popped) at systemdict or the protected level
     void ProtectDictStack() { m_iDictProtected = m_iDictTop; }
     void UnprotectDictStack() { m_iDictProtected = m_iDictSize; }
 
@@ -138,6 +143,10 @@ public:
     // Stores a pair in a dictionary: replaces the value of an existing key,
     // otherwise takes the first free slot. False when the dictionary is full.
     bool DefinePair(const GSObject& dict, const GSObject& key, const GSObject& value);
+    // Frees a pair of a dictionary and drops it from the dictionary's hash.
+    void RemovePair(const GSObject& dict, GSDictPair* pPair);
+    // Recomputes a dictionary's name-id range and rebuilds its hash from its pairs.
+    void ReindexDictionary(const GSObject& dict);
     // Executes an object and binds every procedure it leaves on the stack.
     void BindResults(const GSObject& obj);
 
@@ -163,6 +172,7 @@ public:
     void Quit();  // code 22, exit and stop flags
     bool ExitFlag() const { return m_iExitFlag != 0; }
     bool StopFlag() const { return m_iStopFlag != 0; }
+    bool Unwinding() const { return m_bUnwinding; }
     int32_t CallDepth() const { return m_iCallDepth; }
 
     // ----- errors -----------------------------------------------------------------
@@ -180,6 +190,9 @@ public:
     int32_t ErrorColumn() const { return m_iErrorColumn; }
     GSObject ErrorObject() const { return m_ErrorObject; }
     GSObject ErrorProc() const { return m_ErrorProc; }
+    // The record's source file name or message as a string of script memory that
+    // the interpreter keeps and refills at every call (null when out of memory).
+    GSObject ErrorRecordString(bool bMessage);
     void SetErrorProc(const GSObject& proc) { m_ErrorProc = proc; }
 
     // ----- scanner ----------------------------------------------------------------
@@ -194,6 +207,10 @@ public:
     void* AllocBlock(int64_t iSize, int32_t iKind);
     bool FreeBlock(void* pBlock);
     GSObject AddArray(int64_t iCount);
+    // A new executable array of iCount elements over the element storage of
+    // owner (its first iCount elements). The storage is freed with the last
+    // array that uses it. Null object when owner is gone or memory runs out.
+    GSObject ShareArray(const GSObject& owner, int32_t iCount);
     // A new string of the given capacity, filled with zeros (the text is empty).
     GSObject NewString(int64_t iCapacity);
     bool FreeObject(uint32_t uType, uint32_t uValue);
@@ -246,6 +263,13 @@ public:
     void OpenDebugData();
     void CloseDebugData();
     bool DebugDataOpen() const { return m_pDebugFile != nullptr; }
+
+    // ----- script files ----------------------------------------------------------------------
+    // Loads a script file, descrambles it when it is scrambled and executes it;
+    // a missing file is reported.
+    void RunFile(const char16_t* pPath);
+    // True when the text was scrambled; it is then descrambled in place.
+    static bool Descramble(char16_t* pText, size_t uLength);
 
     // ----- files and settings ------------------------------------------------------------
     void SetCurrentSourceFile(const char16_t* pName);
@@ -310,26 +334,24 @@ private:
 
     GSObject Underflow();
     void Overflow();
+    // The origin of a pushed object is the innermost procedure on the call stack
+    // with its current element; without one, the outermost recorded operator.
     void RecordOrigin(int32_t iSlot)
     {
-        GSObject origin;
-        int32_t iElement = 0;
-        for (int32_t level = (m_iCallDepth < GS_CALL_STACK_SIZE ? m_iCallDepth : GS_CALL_STACK_SIZE) - 1; level >= 0; --level)
+        if (m_iProcLevel >= 0)
         {
-            const GSObject& e = m_CallStack[level];
-            if (e.Code() == GS_NULL)
-                continue;
-            origin = e;
-            if (e.Code() == GS_ARRAY)
-            {
-                iElement = m_CallElement[level];
-                break;
-            }
+            m_pOrigin[iSlot] = m_CallStack[m_iProcLevel];
+            m_pOriginElement[iSlot] = m_CallElement[m_iProcLevel];
+            return;
         }
-        m_pOrigin[iSlot] = origin;
-        m_pOriginElement[iSlot] = iElement;
-        if (origin.Code() == GS_NULL)
-            m_iOriginsPending = 1;
+        m_pOriginElement[iSlot] = 0;
+        if (m_iCallDepth > 0)
+        {
+            m_pOrigin[iSlot] = m_CallStack[0];
+            return;
+        }
+        m_pOrigin[iSlot] = GSObject();
+        m_iOriginsPending = 1;
     }
     void FillPendingOrigins(const GSObject& o);
     bool BreakpointCheck(const GSObject& o);
@@ -344,6 +366,9 @@ private:
     bool AppendTable(size_t uRows, const std::function<void(int32_t, GSDictPair&)>& fill);
     void HashInsert(GSDictionary* pDict, int32_t iId, GSDictPair* pPair);
     void FreeHash(GSDictionary* pDict);
+    static void ClearHashChains(GSDictHash* pHash);
+    // Frees element storage, or drops one user of storage that arrays share.
+    bool ReleaseElements(GSObject* pElements);
     bool FreeBlockInternal(void* pBlock, bool bValidate);
     void ReleaseAll();
 
@@ -356,6 +381,8 @@ private:
     std::vector<uint32_t> m_FreeHandles;                     // FIFO ring of free slots
     size_t m_uFreeHead = 0;
     uint32_t m_uNextSerial = 1;
+    // element storage used by more than one array -> number of further users
+    std::unordered_map<const void*, int32_t> m_SharedElements;
     // 2. file slots
     GSFileSlot m_FileSlots[GS_FILE_SLOTS];
     // 3. operand stack (grows downward)
@@ -390,6 +417,8 @@ private:
     GSObject m_CallStack[GS_CALL_STACK_SIZE];
     int32_t m_CallElement[GS_CALL_STACK_SIZE] = {};
     int32_t m_iCallDepth = 0;
+    int32_t m_iProcLevel = -1;   // innermost recorded level holding a procedure, -1 when none
+    uint32_t m_uFreeEpoch = 0;   // counts frees, so running procedures know when to look again
     // 13. file names
     char16_t m_LogFileName[260] = {};
     char16_t m_OutputFileName[260] = {};
@@ -408,6 +437,8 @@ private:
     int32_t m_iErrorLine = 0;
     int32_t m_iErrorColumn = 0;
     GSObject m_ErrorObject;
+    uint32_t m_uErrorFileString = 0;      // string handles of ErrorRecordString
+    uint32_t m_uErrorMessageString = 0;
     // 17. error procedure
     GSObject m_ErrorProc;
     // 18. tab width

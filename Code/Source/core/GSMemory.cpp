@@ -108,11 +108,8 @@ bool GSInterpreter::FreeBlockInternal(void* pBlock, bool /*bValidate*/)
     return true;
 }
 
-void GSInterpreter::FreeHash(GSDictionary* pDict)
+void GSInterpreter::ClearHashChains(GSDictHash* pHash)
 {
-    GSDictHash* pHash = pDict->m_pHash;
-    if (!pHash)
-        return;
     for (int32_t b = 0; b < pHash->m_iBucketCount; ++b)
     {
         GSDictHashNode* pNode = pHash->m_ppBuckets[b];
@@ -122,7 +119,16 @@ void GSInterpreter::FreeHash(GSDictionary* pDict)
             delete pNode;
             pNode = pNext;
         }
+        pHash->m_ppBuckets[b] = nullptr;
     }
+}
+
+void GSInterpreter::FreeHash(GSDictionary* pDict)
+{
+    GSDictHash* pHash = pDict->m_pHash;
+    if (!pHash)
+        return;
+    ClearHashChains(pHash);
     delete[] pHash->m_ppBuckets;
     delete pHash;
     pDict->m_pHash = nullptr;
@@ -147,6 +153,7 @@ void GSInterpreter::FreeAll()
     m_Handles.assign(1, HandleSlot());
     m_FreeHandles.clear();
     m_uFreeHead = 0;
+    m_SharedElements.clear();
 }
 
 uint32_t GSInterpreter::NewHandle(void* pRecord, uint8_t uKind, int32_t iCapacity)
@@ -177,6 +184,7 @@ uint32_t GSInterpreter::NewHandle(void* pRecord, uint8_t uKind, int32_t iCapacit
 
 void GSInterpreter::ReleaseHandle(uint32_t h)
 {
+    ++m_uFreeEpoch;
     const uint32_t uIndex = h & kHandleIndexMask;
     HandleSlot& s = m_Handles[uIndex];
     s.m_pRecord = nullptr;
@@ -226,6 +234,46 @@ GSObject GSInterpreter::AddArray(int64_t iCount)
     return GSObject(GS_ARRAY, h);
 }
 
+GSObject GSInterpreter::ShareArray(const GSObject& owner, int32_t iCount)
+{
+    GSArray* pOwner = GetArray(owner);
+    if (!pOwner)
+        return GSObject();
+    GSObject* pElements = iCount > 0 ? pOwner->m_pElements : nullptr;
+    if (pElements)
+    {
+        try
+        {
+            ++m_SharedElements[pElements];
+        }
+        catch (const std::bad_alloc&)
+        {
+            return GSObject();
+        }
+    }
+    const GSObject array = AddArray(0);
+    GSArray* pArray = GetArray(array);
+    if (!pArray)
+    {
+        if (pElements)
+            ReleaseElements(pElements);
+        return GSObject();
+    }
+    pArray->m_pElements = pElements;
+    pArray->m_iCount = iCount;
+    return array;
+}
+
+bool GSInterpreter::ReleaseElements(GSObject* pElements)
+{
+    auto it = m_SharedElements.find(pElements);
+    if (it == m_SharedElements.end())
+        return FreeBlock(pElements);
+    if (--it->second == 0)
+        m_SharedElements.erase(it);
+    return true;
+}
+
 GSObject GSInterpreter::NewString(int64_t iCapacity)
 {
     if (iCapacity < 0 || iCapacity > kMaxBlockSize / 2 - 2)
@@ -255,7 +303,7 @@ bool GSInterpreter::FreeObject(uint32_t uType, uint32_t uValue)
             return false;
         bool bOk = true;
         if (pArray->m_pElements)
-            bOk = FreeBlock(pArray->m_pElements);
+            bOk = ReleaseElements(pArray->m_pElements);
         ReleaseHandle(uValue);
         return FreeBlock(pArray) && bOk;
     }

@@ -119,7 +119,7 @@ GSDictPair* GSInterpreter::FindPair(const GSObject& dict, uint32_t uKeyType, uin
         GSNameNode* pNode = (c >= 0 && c < static_cast<int32_t>(m_Names.size())) ? &m_Names[static_cast<size_t>(c)] : nullptr;
         // Fast path: systemdict holds name id i in pair i.
         if (dict.m_uValue == m_uSystemDict && c >= 0 && c < pDict->m_iCapacity &&
-            pDict->m_pPairs[c].m_Key.m_uValue == uKeyValue)
+            pDict->m_pPairs[c].m_Key.m_uValue == uKeyValue && pDict->m_pPairs[c].m_Key.Code() == GS_NAME)
         {
             if (pNode)
             {
@@ -223,6 +223,50 @@ bool GSInterpreter::DefinePair(const GSObject& dict, const GSObject& key, const 
         return true;
     }
     return false;
+}
+
+void GSInterpreter::RemovePair(const GSObject& dict, GSDictPair* pPair)
+{
+    GSDictionary* pDict = GetDict(dict);
+    if (!pDict || !pPair || pPair < pDict->m_pPairs || pPair >= pDict->m_pPairs + pDict->m_iCapacity)
+        return;
+    if (pPair->m_Key.Code() == GS_NAME && pDict->m_pHash && pDict->m_pHash->m_iBucketCount > 0 && pPair->m_Key.AsInt() >= 0)
+    {
+        GSDictHash* pHash = pDict->m_pHash;
+        for (GSDictHashNode** ppLink = &pHash->m_ppBuckets[pPair->m_Key.AsInt() % pHash->m_iBucketCount]; *ppLink;
+             ppLink = &(*ppLink)->m_pNext)
+        {
+            if ((*ppLink)->m_pPair != pPair)
+                continue;
+            GSDictHashNode* pNode = *ppLink;
+            *ppLink = pNode->m_pNext;
+            delete pNode;
+            break;
+        }
+    }
+    *pPair = GSDictPair();
+}
+
+void GSInterpreter::ReindexDictionary(const GSObject& dict)
+{
+    GSDictionary* pDict = GetDict(dict);
+    if (!pDict)
+        return;
+    if (pDict->m_pHash)
+        ClearHashChains(pDict->m_pHash);
+    pDict->m_iLowestId = m_iNameCapacity;
+    pDict->m_iHighestId = -1;
+    // Inserted from the last pair down, so that a chain meets the lowest pair of an id first, as a scan would.
+    for (int32_t i = pDict->m_iCapacity - 1; i >= 0; --i)
+    {
+        GSDictPair& pair = pDict->m_pPairs[i];
+        if (pair.m_Key.Code() != GS_NAME)
+            continue;
+        const int32_t iId = pair.m_Key.AsInt();
+        pDict->m_iLowestId = std::min(pDict->m_iLowestId, iId);
+        pDict->m_iHighestId = std::max(pDict->m_iHighestId, iId);
+        HashInsert(pDict, iId, &pair);
+    }
 }
 
 bool GSInterpreter::RemoveDictionary(const GSObject& dict, bool bWholeStack)
@@ -383,25 +427,6 @@ bool GSInterpreter::Bind(const GSObject& proc)
     return true;
 }
 
-static bool ReplaceMatches(const GSObject& e, const GSObject& oldObj)
-{
-    if (e == oldObj)
-        return true;
-    if (e.Code() == GS_NAME && oldObj.Code() == GS_NAME)
-        return e.m_uValue == oldObj.m_uValue;
-    if (!e.IsNumber() || !oldObj.IsNumber())
-        return false;
-    int32_t i1, f1, i2, f2;
-    float r1, r2;
-    GSObject::ToNumbers(e, i1, f1, r1);
-    GSObject::ToNumbers(oldObj, i2, f2, r2);
-    if (e.Code() == GS_REAL || oldObj.Code() == GS_REAL)
-        return r1 == r2;
-    if (e.Code() == GS_FIXED8 || oldObj.Code() == GS_FIXED8)
-        return f1 == f2;
-    return i1 == i2;
-}
-
 void GSInterpreter::ReplaceInProcedure(const GSObject& array, const GSObject& oldObj, const GSObject& newObj)
 {
     GSArray* pRoot = GetArray(array);
@@ -416,7 +441,7 @@ void GSInterpreter::ReplaceInProcedure(const GSObject& array, const GSObject& ol
         for (int32_t i = 0; i < pArray->m_iCount; ++i)
         {
             GSObject& e = pArray->m_pElements[i];
-            if (ReplaceMatches(e, oldObj))
+            if (ValuesEqual(e, oldObj))
             {
                 e = newObj;
                 continue;

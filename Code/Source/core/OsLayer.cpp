@@ -357,6 +357,30 @@ bool OsGetDiskFreeSpace(const char16_t* root, DWORD* sectorsPerCluster, DWORD* b
 // ---------------------------------------------------------------------------
 // Libraries and resources
 
+namespace {
+// Loaded libraries; a module handle is its index + 1.
+std::vector<void*> g_Libraries;
+
+HMODULE ModuleHandle(void* library)
+{
+    if (!library)
+        return nullptr;
+    for (size_t i = 0; i < g_Libraries.size(); ++i) {
+        if (g_Libraries[i] == library)
+            return HMODULE(static_cast<uint32_t>(i + 1));
+    }
+    g_Libraries.push_back(library);
+    return HMODULE(static_cast<uint32_t>(g_Libraries.size()));
+}
+
+void* LibraryOf(HMODULE module)
+{
+    if (!module || module.value > g_Libraries.size())
+        return nullptr;
+    return g_Libraries[module.value - 1];
+}
+}
+
 HMODULE OsLoadLibrary(const char16_t* name)
 {
     if (!name || !*name)
@@ -364,7 +388,7 @@ HMODULE OsLoadLibrary(const char16_t* name)
     const std::u16string_view n = View(name);
     std::string native;
     if (cFileSystem::ResolveRead(FromCurrent(n), native) && !cFileSystem::IsDirectory(FromCurrent(n)))
-        return dlopen(native.c_str(), RTLD_NOW | RTLD_LOCAL);
+        return ModuleHandle(dlopen(native.c_str(), RTLD_NOW | RTLD_LOCAL));
     bool bare = true;
     for (char16_t c : n) {
         if (IsSep(c) || c == u':')
@@ -372,19 +396,24 @@ HMODULE OsLoadLibrary(const char16_t* name)
     }
     if (!bare)
         return nullptr;
-    return dlopen(U16ToUtf8(n).c_str(), RTLD_NOW | RTLD_LOCAL);
+    return ModuleHandle(dlopen(U16ToUtf8(n).c_str(), RTLD_NOW | RTLD_LOCAL));
 }
 
 void* OsGetProcAddress(HMODULE module, const char* name)
 {
-    if (!module || !name)
+    void* library = LibraryOf(module);
+    if (!library || !name)
         return nullptr;
-    return dlsym(module, name);
+    return dlsym(library, name);
 }
 
 bool OsFreeLibrary(HMODULE module)
 {
-    return module && dlclose(module) == 0;
+    void* library = LibraryOf(module);
+    if (!library || dlclose(library) != 0)
+        return false;
+    g_Libraries[module.value - 1] = nullptr;
+    return true;
 }
 
 DWORD OsGetModuleFileName(HMODULE module, char16_t* buffer, DWORD size)
@@ -398,7 +427,8 @@ DWORD OsGetModuleFileName(HMODULE module, char16_t* buffer, DWORD size)
         native.assign(buf, static_cast<size_t>(n));
     } else {
         link_map* lm = nullptr;
-        if (dlinfo(module, RTLD_DI_LINKMAP, &lm) != 0 || !lm || !lm->l_name || !*lm->l_name)
+        void* library = LibraryOf(module);
+        if (!library || dlinfo(library, RTLD_DI_LINKMAP, &lm) != 0 || !lm || !lm->l_name || !*lm->l_name)
             return 0;
         native = lm->l_name;
     }

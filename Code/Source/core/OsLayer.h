@@ -26,30 +26,8 @@
 #include <cstdint>
 #include <cstdio>
 
-// --- The least the callers need of the Windows types -------------------------------
-// The window layer (Code/Source/platform/win/) is built in another issue. Until it
-// exists these are the only definitions; when it does, it defines
-// GAME_WIN_BASE_TYPES_DEFINED and these same types, and this block stands aside.
-#ifndef GAME_WIN_BASE_TYPES_DEFINED
-#define GAME_WIN_BASE_TYPES_DEFINED
-using DWORD = uint32_t;
-using UINT = uint32_t;
-using LONG = int32_t;
-using HWND = uint32_t;     // a 32-bit handle into the window layer's table
-using HDC = uint32_t;      // a 32-bit handle of a device context
-using HMODULE = void*;     // an opaque handle of a loaded library (dlopen's)
-using WPARAM = uintptr_t;
-using LPARAM = intptr_t;   // may carry a pointer (CB_ADDSTRING's text)
-using LRESULT = intptr_t;
-struct RECT
-{
-    LONG left, top, right, bottom;
-};
-struct SIZE
-{
-    LONG cx, cy;
-};
-#endif
+// The Windows types come from the window layer.
+#include "platform/win/WinTypes.h"
 
 // Buffer sizes of the Windows C runtime's path functions (in characters, terminator
 // included).

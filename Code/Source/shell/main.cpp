@@ -6,12 +6,15 @@
 #include "core/cArchive.h"
 #include "core/cArchiveList.h"
 #include "core/cFileLoader.h"
+#include "core/cMemTracker.h"
 
 #include <cstdio>
 #include <vector>
 
 int main(int, char**)
 {
+    // The debug memory tracker comes first; creating it seeds the runtime's generator.
+    cMemTracker::Instance()->NextAllocationNumber();
     // The archives live for the whole run; the list does not own them.
     static cArchive s_ScriptArchive(u"gs.ipq");
     static cArchive s_TableArchive(u"tdf.ipq");

@@ -354,16 +354,16 @@ TEST(OsLayerStubs, ResourcesVersionsAndDialogsReturnNothing)
     EXPECT_EQ(value, nullptr);
     EXPECT_EQ(valueLen, 0u);
 
-    EXPECT_EQ(OsSendDlgItemMessage(1, 2, 0x0143 /* CB_ADDSTRING */, 0, reinterpret_cast<LPARAM>(u"row")), 0);
+    EXPECT_EQ(OsSendDlgItemMessage(HWND(1), 2, 0x0143 /* CB_ADDSTRING */, 0, reinterpret_cast<LPARAM>(u"row")), 0);
     buf[0] = u'x';
-    EXPECT_EQ(OsGetDlgItemText(1, 2, buf, 8), 0u);
+    EXPECT_EQ(OsGetDlgItemText(HWND(1), 2, buf, 8), 0u);
     EXPECT_EQ(buf[0], 0);
-    OsSetDlgItemText(1, 2, u"text");
+    OsSetDlgItemText(HWND(1), 2, u"text");
     RECT r{0, 0, 10, 10};
-    OsDrawText(1, u"text", -1, &r, 0);
+    OsDrawText(HDC(1), u"text", -1, &r, 0);
     int fit = 9;
     SIZE size{3, 4};
-    OsGetTextExtentExPoint(1, u"text", 4, 100, &fit, nullptr, &size);
+    OsGetTextExtentExPoint(HDC(1), u"text", 4, 100, &fit, nullptr, &size);
     EXPECT_EQ(fit, 0);
     EXPECT_EQ(size.cx, 0);
     EXPECT_EQ(size.cy, 0);

@@ -1,0 +1,33 @@
+// The key stream of scrambled script files. The game descrambles with it and
+// the tool that scrambles the script files uses the same constants, so the two
+// must change together.
+//
+// A scrambled file has the high bit of its first byte set; every later byte is
+// XORed with the next value of the key stream drawn from [0, 255].
+#pragma once
+
+#include <cstdint>
+
+constexpr int32_t GS_SCRAMBLE_SEED = 0x2f6b91;
+constexpr int64_t GS_SCRAMBLE_MULTIPLIER = 48271;
+constexpr int64_t GS_SCRAMBLE_INCREMENT = 12345;
+constexpr int64_t GS_SCRAMBLE_MODULUS = 2147483647;   // prime: the low bits do not repeat quickly
+
+// A linear congruential generator: state = (state * m + c) mod M.
+class cGSKeyStream
+{
+public:
+    void Reset() { m_iState = GS_SCRAMBLE_SEED; }
+
+    // Advances the state and draws a value in [a, b].
+    int32_t Next(int32_t a, int32_t b)
+    {
+        m_iState = static_cast<int32_t>((m_iState * GS_SCRAMBLE_MULTIPLIER + GS_SCRAMBLE_INCREMENT) % GS_SCRAMBLE_MODULUS);
+        if (b > a)
+            return a + static_cast<int32_t>(m_iState % (static_cast<int64_t>(b) - a + 1));
+        return a;
+    }
+
+private:
+    int32_t m_iState = GS_SCRAMBLE_SEED;
+};

@@ -1,0 +1,355 @@
+// The device core both back ends share: the device state, resources in
+// memory, argument checks, the lost-device switch and the call record. A back
+// end supplies clearing, drawing, presenting and the back-buffer read.
+#pragma once
+
+#include <cstdarg>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/d3d/D3DControl.h"
+#include "platform/d3d/D3DDevice.h"
+
+namespace platform::d3d {
+
+class DeviceBase;
+
+template <class I>
+class RefCounted : public I {
+public:
+    ULONG AddRef() override { return ++refs_; }
+    ULONG Release() override
+    {
+        ULONG left = --refs_;
+        if (left == 0)
+            delete this;
+        return left;
+    }
+
+protected:
+    ULONG refs_ = 1;
+};
+
+// Bytes of one row (of 4x4 blocks for DXT formats) and the number of rows.
+UINT FormatRowPitch(D3DFORMAT format, UINT width);
+UINT FormatRowCount(D3DFORMAT format, UINT height);
+bool IsTextureFormat(D3DFORMAT format);
+
+// What a resource shares with the device that made it. The device may go
+// first: it then detaches its resources (device becomes null).
+struct ResourceBase {
+    ResourceBase(DeviceBase* device, D3DPOOL pool);
+    virtual ~ResourceBase();
+    DeviceBase* device;
+    D3DPOOL pool;
+    uint32_t serial;
+    uint32_t backendName = 0;  // the gl back end's object
+};
+
+struct Level {
+    UINT width, height, pitch;
+    std::vector<uint8_t> bits;
+    bool dirty = true;
+};
+
+class Texture;
+
+class Surface final : public IDirect3DSurface8 {
+public:
+    // A level of a texture (counted with the texture), or the back buffer.
+    Surface(Texture* owner, UINT level) : owner_(owner), level_(level) {}
+    explicit Surface(DeviceBase* device);
+    ULONG AddRef() override;
+    ULONG Release() override;
+    HRESULT GetDevice(IDirect3DDevice8** device) override;
+    HRESULT GetDesc(D3DSURFACE_DESC* desc) override;
+    HRESULT LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
+    HRESULT UnlockRect() override;
+
+private:
+    Texture* owner_ = nullptr;
+    UINT level_ = 0;
+    DeviceBase* device_ = nullptr;  // back buffer only
+    ULONG refs_ = 1;
+    std::vector<uint8_t> pixels_;
+    UINT width_ = 0, height_ = 0;
+    bool locked_ = false;
+};
+
+class Texture final : public RefCounted<IDirect3DTexture8>, public ResourceBase {
+public:
+    Texture(DeviceBase* device, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool);
+    HRESULT GetDevice(IDirect3DDevice8** device) override;
+    void PreLoad() override {}
+    D3DRESOURCETYPE GetType() override { return D3DRTYPE_TEXTURE; }
+    DWORD SetLOD(DWORD lod) override;
+    DWORD GetLOD() override { return lod_; }
+    DWORD GetLevelCount() override { return static_cast<DWORD>(levels.size()); }
+    HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
+    HRESULT GetSurfaceLevel(UINT level, IDirect3DSurface8** surface) override;
+    HRESULT LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
+    HRESULT UnlockRect(UINT level) override;
+
+    D3DFORMAT format;
+    DWORD usage;
+    std::vector<Level> levels;
+    bool dirty = true;  // some level changed since the back end last looked
+    bool backendAllocated = false;
+    // Sampler values last given to the back-end object.
+    DWORD samplerKey[6] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u};
+
+private:
+    std::vector<std::unique_ptr<Surface>> surfaces_;
+    std::vector<bool> locked_;
+    DWORD lod_ = 0;
+};
+
+struct BufferData : ResourceBase {
+    BufferData(DeviceBase* device, UINT length, DWORD usage, D3DPOOL pool)
+        : ResourceBase(device, pool), bytes(length), usage(usage) {}
+    HRESULT LockBytes(const char* kind, UINT offset, UINT size, BYTE** data, DWORD flags);
+    HRESULT UnlockBytes(const char* kind);
+
+    std::vector<uint8_t> bytes;
+    DWORD usage;
+    DWORD fvf = 0;
+    D3DFORMAT format = D3DFMT_VERTEXDATA;
+    bool locked = false;
+    UINT lockBegin = 0, lockEnd = 0;
+    // Byte range changed since the back end last uploaded; empty when begin >= end.
+    UINT dirtyBegin = 0, dirtyEnd = 0;
+};
+
+template <class I>
+class Buffer final : public RefCounted<I>, public BufferData {
+public:
+    static constexpr bool kVertex = std::is_same_v<I, IDirect3DVertexBuffer8>;
+    using BufferData::BufferData;
+    HRESULT GetDevice(IDirect3DDevice8** device) override;
+    void PreLoad() override {}
+    D3DRESOURCETYPE GetType() override { return kVertex ? D3DRTYPE_VERTEXBUFFER : D3DRTYPE_INDEXBUFFER; }
+    HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD flags) override
+    {
+        return LockBytes(kVertex ? "VB" : "IB", offset, size, data, flags);
+    }
+    HRESULT Unlock() override { return UnlockBytes(kVertex ? "VB" : "IB"); }
+    HRESULT GetDesc(std::conditional_t<kVertex, D3DVERTEXBUFFER_DESC, D3DINDEXBUFFER_DESC>* desc) override
+    {
+        if (!desc)
+            return D3DERR_INVALIDCALL;
+        desc->Format = format;
+        desc->Type = GetType();
+        desc->Usage = usage;
+        desc->Pool = pool;
+        desc->Size = static_cast<UINT>(bytes.size());
+        if constexpr (kVertex)
+            desc->FVF = fvf;
+        return D3D_OK;
+    }
+};
+using VertexBuffer = Buffer<IDirect3DVertexBuffer8>;
+using IndexBuffer = Buffer<IDirect3DIndexBuffer8>;
+
+// One draw as the back end sees it. Vertex i (as the indices number them) is
+// at vertices + i * stride; with a buffer, vertices lies in its bytes at
+// vertexOffset.
+struct DrawCall {
+    D3DPRIMITIVETYPE type;
+    UINT primitiveCount;
+    UINT elementCount;  // vertices (or indices) the primitives take
+    DWORD fvf;
+    UINT stride;
+    const uint8_t* vertices;
+    const BufferData* vertexBuffer;  // null for the UP draws
+    size_t vertexOffset;
+    UINT firstVertex;  // first vertex used (minimum index when indexed)
+    UINT vertexCount;  // vertices used from firstVertex on
+    const uint8_t* indices;  // null when not indexed
+    const BufferData* indexBuffer;
+    size_t indexOffset;
+    UINT indexSize;  // 2 or 4
+};
+
+UINT ElementCount(D3DPRIMITIVETYPE type, UINT primitiveCount);
+// Index i of a 16- or 32-bit index array.
+uint32_t IndexAt(const uint8_t* indices, UINT indexSize, UINT i);
+UINT FvfStride(DWORD fvf);
+
+// The state the device keeps (what the Get* calls return).
+struct DeviceState {
+    DWORD renderState[D3D_RENDERSTATE_COUNT]{};
+    DWORD stageState[D3D_MAX_TEXTURE_STAGES][D3D_STAGESTATE_COUNT]{};
+    IDirect3DBaseTexture8* textures[D3D_MAX_TEXTURE_STAGES]{};
+    D3DMATRIX transforms[11]{};  // world, view, projection, texture 0 ... 7
+    std::vector<D3DLIGHT8> lights;
+    std::vector<BOOL> lightEnabled;
+    D3DMATERIAL8 material{};
+    D3DVIEWPORT8 viewport{};
+    DWORD vertexShader = 0;
+    DWORD pixelShader = 0;
+    IDirect3DVertexBuffer8* stream = nullptr;
+    UINT streamStride = 0;
+    IDirect3DIndexBuffer8* indices = nullptr;
+    UINT baseVertexIndex = 0;
+    D3DGAMMARAMP gamma{};
+};
+
+// Index into DeviceState::transforms, -1 for kinds the device does not keep.
+int TransformSlot(D3DTRANSFORMSTATETYPE kind);
+
+class Direct3D;
+
+class DeviceBase : public RefCounted<IDirect3DDevice8> {
+public:
+    // Groups of state the back end reapplies when marked.
+    enum Dirty : uint32_t {
+        kDirtyRender = 1,
+        kDirtyWorld = 2,
+        kDirtyView = 4,
+        kDirtyProjection = 8,
+        kDirtyLights = 16,
+        kDirtyMaterial = 32,
+        kDirtyViewport = 64,
+        kDirtyAll = ~0u,
+    };
+
+    DeviceBase(Direct3D* d3d, UINT adapter, D3DDEVTYPE type, HWND focus, DWORD behavior,
+               const D3DPRESENT_PARAMETERS& params, NullRecord* record);
+    ~DeviceBase() override;
+    // Starts the back end; a failure ends the device's creation.
+    virtual HRESULT Start() = 0;
+
+    HRESULT TestCooperativeLevel() final;
+    UINT GetAvailableTextureMem() final;
+    HRESULT ResourceManagerDiscardBytes(DWORD bytes) final;
+    HRESULT GetDirect3D(IDirect3D8** d3d) final;
+    HRESULT GetDeviceCaps(D3DCAPS8* caps) final;
+    HRESULT GetDisplayMode(D3DDISPLAYMODE* mode) final;
+    HRESULT GetCreationParameters(D3DDEVICE_CREATION_PARAMETERS* params) final;
+    HRESULT Reset(D3DPRESENT_PARAMETERS* params) final;
+    HRESULT Present(const RECT* sourceRect, const RECT* destRect, HWND destWindow, const void* dirtyRegion) final;
+    HRESULT GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface8** surface) final;
+    void SetGammaRamp(DWORD flags, const D3DGAMMARAMP* ramp) final;
+    void GetGammaRamp(D3DGAMMARAMP* ramp) final;
+    HRESULT CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                          IDirect3DTexture8** texture) final;
+    HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool,
+                               IDirect3DVertexBuffer8** buffer) final;
+    HRESULT CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                              IDirect3DIndexBuffer8** buffer) final;
+    HRESULT BeginScene() final;
+    HRESULT EndScene() final;
+    HRESULT Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) final;
+    HRESULT SetTransform(D3DTRANSFORMSTATETYPE kind, const D3DMATRIX* matrix) final;
+    HRESULT GetTransform(D3DTRANSFORMSTATETYPE kind, D3DMATRIX* matrix) final;
+    HRESULT SetViewport(const D3DVIEWPORT8* viewport) final;
+    HRESULT GetViewport(D3DVIEWPORT8* viewport) final;
+    HRESULT SetMaterial(const D3DMATERIAL8* material) final;
+    HRESULT GetMaterial(D3DMATERIAL8* material) final;
+    HRESULT SetLight(DWORD index, const D3DLIGHT8* light) final;
+    HRESULT GetLight(DWORD index, D3DLIGHT8* light) final;
+    HRESULT LightEnable(DWORD index, BOOL enable) final;
+    HRESULT GetLightEnable(DWORD index, BOOL* enable) final;
+    HRESULT SetRenderState(D3DRENDERSTATETYPE state, DWORD value) final;
+    HRESULT GetRenderState(D3DRENDERSTATETYPE state, DWORD* value) final;
+    HRESULT SetTexture(DWORD stage, IDirect3DBaseTexture8* texture) final;
+    HRESULT GetTexture(DWORD stage, IDirect3DBaseTexture8** texture) final;
+    HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) final;
+    HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) final;
+    HRESULT CreateVertexShader(const DWORD* declaration, const DWORD* function, DWORD* handle, DWORD usage) final;
+    HRESULT SetVertexShader(DWORD handle) final;
+    HRESULT GetVertexShader(DWORD* handle) final;
+    HRESULT DeleteVertexShader(DWORD handle) final;
+    HRESULT SetVertexShaderConstant(DWORD reg, const void* data, DWORD count) final;
+    HRESULT CreatePixelShader(const DWORD* function, DWORD* handle) final;
+    HRESULT SetPixelShader(DWORD handle) final;
+    HRESULT GetPixelShader(DWORD* handle) final;
+    HRESULT DeletePixelShader(DWORD handle) final;
+    HRESULT SetPixelShaderConstant(DWORD reg, const void* data, DWORD count) final;
+    HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride) final;
+    HRESULT GetStreamSource(UINT stream, IDirect3DVertexBuffer8** buffer, UINT* stride) final;
+    HRESULT SetIndices(IDirect3DIndexBuffer8* buffer, UINT baseVertexIndex) final;
+    HRESULT GetIndices(IDirect3DIndexBuffer8** buffer, UINT* baseVertexIndex) final;
+    HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) final;
+    HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, UINT numVertices, UINT startIndex,
+                                 UINT primitiveCount) final;
+    HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride) final;
+    HRESULT DrawIndexedPrimitiveUP(D3DPRIMITIVETYPE type, UINT minIndex, UINT numVertices, UINT primitiveCount,
+                                   const void* indices, D3DFORMAT indexFormat, const void* vertices,
+                                   UINT stride) final;
+
+    // Appends a line to the record (null back end only).
+    void Trace(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    NullRecord* record() const { return record_; }
+
+    void Track(ResourceBase* resource);
+    void Forget(ResourceBase* resource);
+    // The back buffer as rows of 32-bit X8R8G8B8 pixels, top row first.
+    virtual bool ReadBackBuffer(std::vector<uint8_t>& pixels, UINT& width, UINT& height) = 0;
+    const D3DPRESENT_PARAMETERS& presentParams() const { return params_; }
+
+protected:
+    virtual void DoClear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) = 0;
+    virtual void DoDraw(const DrawCall& draw) = 0;
+    virtual HRESULT DoPresent() = 0;
+    virtual HRESULT DoReset() = 0;
+    virtual void DoSetGammaRamp() {}
+    virtual void DeleteBackendObject(ResourceBase&) {}
+
+    DeviceState state_;
+    uint32_t dirty_ = kDirtyAll;
+    uint32_t dirtyStages_ = 0xFF;
+    D3DPRESENT_PARAMETERS params_;
+    Direct3D* d3d_;
+
+private:
+    void SetDefaults();
+    void ClearSources(bool indices);
+    HRESULT Draw(const DrawCall& draw);
+    static std::string Format(const char* format, va_list args);
+
+    UINT adapter_;
+    D3DDEVTYPE type_;
+    HWND focus_;
+    DWORD behavior_;
+    NullRecord* record_;
+    bool inScene_ = false;
+    std::unordered_set<ResourceBase*> resources_;
+};
+
+// The Direct3D object: adapter queries for both back ends.
+class Direct3D final : public RefCounted<IDirect3D8> {
+public:
+    explicit Direct3D(Backend backend);
+    UINT GetAdapterCount() override { return 1; }
+    HRESULT GetAdapterIdentifier(UINT adapter, DWORD flags, D3DADAPTER_IDENTIFIER8* identifier) override;
+    UINT GetAdapterModeCount(UINT adapter) override;
+    HRESULT EnumAdapterModes(UINT adapter, UINT mode, D3DDISPLAYMODE* displayMode) override;
+    HRESULT GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* displayMode) override;
+    HRESULT CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT displayFormat, D3DFORMAT backBufferFormat,
+                            BOOL windowed) override;
+    HRESULT CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT adapterFormat, DWORD usage,
+                              D3DRESOURCETYPE resourceType, D3DFORMAT checkFormat) override;
+    HRESULT GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS8* caps) override;
+    HRESULT CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD behaviorFlags,
+                         D3DPRESENT_PARAMETERS* params, IDirect3DDevice8** device) override;
+
+    Backend backend() const { return backend_; }
+    const NullAdapter& adapter() const { return adapter_; }
+
+private:
+    Backend backend_;
+    NullAdapter adapter_;  // the null configuration, or what the gl back end found
+};
+
+// The gl back end: its adapter (modes from SDL) and its device.
+void DescribeGlAdapter(NullAdapter& adapter);
+DeviceBase* CreateGlDevice(Direct3D* d3d, UINT adapter, D3DDEVTYPE type, HWND focus, DWORD behavior,
+                           const D3DPRESENT_PARAMETERS& params);
+DeviceBase* CreateNullDevice(Direct3D* d3d, UINT adapter, D3DDEVTYPE type, HWND focus, DWORD behavior,
+                             const D3DPRESENT_PARAMETERS& params);
+
+}  // namespace platform::d3d

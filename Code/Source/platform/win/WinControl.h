@@ -1,0 +1,58 @@
+// Controls of the win layer that the Windows calls do not have: the headless
+// mode (no display; tests inject input), the message-box answer for headless
+// runs, and a manual clock for tests.
+#pragma once
+
+#include <string>
+
+#include "platform/win/WinTypes.h"
+
+namespace platform::win {
+
+// Headless: windows exist only as records, no SDL video is started, input
+// comes from Inject*, message boxes write a line to stderr and return their
+// answer. On when SetHeadless(true) was called or GAME_HEADLESS=1 is set.
+// Choose it before the first window is created.
+void SetHeadless(bool headless);
+bool IsHeadless();
+
+// Queues an input message as the window system would: key and button
+// messages update the key state that GetAsyncKeyState reads, mouse messages
+// the cursor position. A null hwnd means the window that has the focus.
+void InjectMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Key down or up with its virtual key (WM_KEYDOWN / WM_KEYUP, or the
+// WM_SYS* forms while Alt is held), with the lParam bits Windows sets.
+void InjectKey(int vk, bool down);
+// WM_CHAR for one UTF-16 code unit.
+void InjectChar(char16_t ch);
+// WM_MOUSEMOVE, or the button message for vk VK_LBUTTON / VK_RBUTTON /
+// VK_MBUTTON, at client position (x, y).
+void InjectMouseMove(int x, int y);
+void InjectMouseButton(int vk, bool down, int x, int y);
+void InjectWheel(int delta, int x, int y);
+
+// Answer of the next message boxes in headless mode; 0 restores the default
+// answer (that of the default button).
+void SetMessageBoxAnswer(int answer);
+struct MessageBoxRecord {
+    std::string text;     // UTF-8
+    std::string caption;  // UTF-8
+    UINT type = 0;
+    int answer = 0;
+    int count = 0;        // message boxes shown so far
+};
+const MessageBoxRecord& LastMessageBox();
+
+// Manual clock: GetTickCount, timeGetTime and QueryPerformanceCounter return
+// the manual time, and Sleep advances it instead of waiting.
+void SetManualClock(bool manual);
+void AdvanceClock(DWORD milliseconds);
+
+// The show count that ShowCursor keeps (the cursor shows at 0 and above).
+int CursorShowCount();
+
+// Forgets every window, class, accelerator table, queued message and key
+// state, and closes the display connection (between tests).
+void ResetForTests();
+
+}  // namespace platform::win

@@ -1,0 +1,85 @@
+// Internal state of the win layer, shared by its source files and by the gl
+// back end of the d3d layer (which draws into a window's SDL window).
+#pragma once
+
+#include <array>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/win/WinApi.h"
+#include "platform/win/WinControl.h"
+
+struct SDL_Window;
+
+namespace platform::win {
+
+struct WindowClass {
+    std::string name;
+    UINT style = 0;
+    WNDPROC proc = nullptr;
+    HCURSOR cursor;
+};
+
+struct Window {
+    uint16_t generation = 0;
+    bool alive = false;
+    int classIndex = -1;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    RECT rect{};  // client area in screen coordinates
+    bool visible = false;
+    SDL_Window* sdl = nullptr;
+};
+
+struct WinState {
+    std::once_flag envOnce;
+    bool headless = false;
+    bool headlessChosen = false;
+    bool videoStarted = false;
+
+    std::vector<WindowClass> classes;
+    std::vector<Window> windows;
+    HWND focus;
+    HWND active;
+    HWND capture;
+
+    std::mutex queueMutex;
+    std::deque<MSG> queue;
+    bool quitPosted = false;
+    int quitCode = 0;
+
+    std::array<BYTE, 256> keyDown{};
+    std::array<BYTE, 256> keyPressedSince{};
+    std::array<BYTE, 256> keyToggled{};
+    std::array<BYTE, 256> keyDownAtMessage{};  // as of the last message taken from the queue
+    POINT cursor{};  // screen coordinates
+
+    std::vector<std::vector<ACCEL>> accelTables;  // slot i is handle i + 1; empty = free
+
+    int cursorShowCount = 0;
+    HCURSOR currentCursor{32512u};  // the arrow
+
+    int messageBoxAnswer = 0;
+    MessageBoxRecord lastBox;
+
+    bool manualClock = false;
+    uint64_t manualMicros = 0;
+};
+
+WinState& State();
+bool Headless();
+Window* FindWindowRecord(HWND hwnd);
+// The SDL window behind hwnd, null in headless mode or for a bad handle.
+SDL_Window* SdlWindow(HWND hwnd);
+HWND WindowFromSdlId(uint32_t sdlWindowId);
+// Starts SDL video once; false when no display can be opened.
+bool StartVideo();
+// Moves SDL events into the message queue.
+void PumpSdlEvents();
+void ApplyCursorVisibility();
+DWORD MessageTime();
+std::string Utf16ToUtf8(LPCWSTR text);
+
+}  // namespace platform::win

@@ -1,0 +1,477 @@
+// Window classes, windows and the window procedure's default handling.
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "platform/win/WinControl.h"
+#include "platform/win/WinInternal.h"
+
+namespace platform::win {
+
+WinState& State()
+{
+    static WinState state;
+    return state;
+}
+
+bool Headless()
+{
+    WinState& s = State();
+    std::call_once(s.envOnce, [&s] {
+        if (!s.headlessChosen) {
+            const char* env = std::getenv("GAME_HEADLESS");
+            s.headless = env && std::strcmp(env, "0") != 0 && *env != '\0';
+        }
+    });
+    return s.headless;
+}
+
+void SetHeadless(bool headless)
+{
+    WinState& s = State();
+    s.headlessChosen = true;
+    s.headless = headless;
+}
+
+bool IsHeadless() { return Headless(); }
+
+bool StartVideo()
+{
+    WinState& s = State();
+    if (s.videoStarted)
+        return true;
+    if (Headless())
+        return false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "SDL video: %s\n", SDL_GetError());
+        return false;
+    }
+    s.videoStarted = true;
+    return true;
+}
+
+// Handles: low 16 bits the slot + 1, high 16 bits its generation.
+static HWND MakeHwnd(size_t slot, uint16_t generation)
+{
+    return HWND{static_cast<uint32_t>(slot + 1) | (static_cast<uint32_t>(generation) << 16)};
+}
+
+Window* FindWindowRecord(HWND hwnd)
+{
+    WinState& s = State();
+    size_t slot = (hwnd.value & 0xFFFF);
+    if (slot == 0 || slot > s.windows.size())
+        return nullptr;
+    Window& w = s.windows[slot - 1];
+    if (!w.alive || w.generation != (hwnd.value >> 16))
+        return nullptr;
+    return &w;
+}
+
+SDL_Window* SdlWindow(HWND hwnd)
+{
+    Window* w = FindWindowRecord(hwnd);
+    return w ? w->sdl : nullptr;
+}
+
+HWND WindowFromSdlId(uint32_t sdlWindowId)
+{
+    WinState& s = State();
+    for (size_t i = 0; i < s.windows.size(); ++i) {
+        Window& w = s.windows[i];
+        if (w.alive && w.sdl && SDL_GetWindowID(w.sdl) == sdlWindowId)
+            return MakeHwnd(i, w.generation);
+    }
+    return nullptr;
+}
+
+static WNDPROC ProcOf(const Window& w)
+{
+    const WinState& s = State();
+    return w.classIndex >= 0 ? s.classes[w.classIndex].proc : nullptr;
+}
+
+}  // namespace platform::win
+
+using namespace platform::win;
+
+ATOM RegisterClass(const WNDCLASS* wc)
+{
+    if (!wc || !wc->lpszClassName || !wc->lpfnWndProc)
+        return 0;
+    WinState& s = State();
+    for (const WindowClass& c : s.classes)
+        if (!c.name.empty() && strcasecmp(c.name.c_str(), wc->lpszClassName) == 0)
+            return 0;
+    s.classes.push_back({wc->lpszClassName, wc->style, wc->lpfnWndProc, wc->hCursor});
+    return static_cast<ATOM>(0xC000 + s.classes.size() - 1);
+}
+
+BOOL UnregisterClass(LPCSTR className, HINSTANCE)
+{
+    for (WindowClass& c : State().classes)
+        if (!c.name.empty() && strcasecmp(c.name.c_str(), className) == 0) {
+            c.name.clear();
+            c.proc = nullptr;
+            return TRUE;
+        }
+    return FALSE;
+}
+
+HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x, int y,
+                    int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
+{
+    WinState& s = State();
+    int classIndex = -1;
+    for (size_t i = 0; i < s.classes.size(); ++i)
+        if (className && !s.classes[i].name.empty() && strcasecmp(s.classes[i].name.c_str(), className) == 0)
+            classIndex = static_cast<int>(i);
+    if (classIndex < 0)
+        return nullptr;
+    if (x == CW_USEDEFAULT)
+        x = y = 32;
+    if (width == CW_USEDEFAULT || width <= 0 || height <= 0)
+        width = 640, height = 480;
+
+    SDL_Window* sdl = nullptr;
+    if (!Headless()) {
+        if (!StartVideo())
+            return nullptr;
+        Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
+        if ((style & WS_POPUP) && !(style & WS_CAPTION))
+            flags |= SDL_WINDOW_FULLSCREEN;
+        if (!(style & WS_CAPTION))
+            flags |= SDL_WINDOW_BORDERLESS;
+        sdl = SDL_CreateWindow(windowName ? windowName : "", x, y, width, height, flags);
+        if (!sdl) {
+            std::fprintf(stderr, "SDL_CreateWindow: %s\n", SDL_GetError());
+            return nullptr;
+        }
+    }
+
+    size_t slot = 0;
+    while (slot < s.windows.size() && s.windows[slot].alive)
+        ++slot;
+    if (slot == s.windows.size())
+        s.windows.emplace_back();
+    Window& w = s.windows[slot];
+    w.generation = static_cast<uint16_t>(w.generation + 1);
+    if (w.generation == 0)
+        w.generation = 1;
+    w.alive = true;
+    w.classIndex = classIndex;
+    w.style = style;
+    w.exStyle = exStyle;
+    w.rect = {x, y, x + width, y + height};
+    w.visible = false;
+    w.sdl = sdl;
+    HWND hwnd = MakeHwnd(slot, w.generation);
+
+    CREATESTRUCT cs{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style),
+                    windowName, className, exStyle};
+    if (SendMessage(hwnd, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
+        DestroyWindow(hwnd);
+        return nullptr;
+    }
+    if (style & WS_VISIBLE)
+        ShowWindow(hwnd, SW_SHOW);
+    return hwnd;
+}
+
+BOOL DestroyWindow(HWND hwnd)
+{
+    Window* w = FindWindowRecord(hwnd);
+    if (!w)
+        return FALSE;
+    SendMessage(hwnd, WM_DESTROY, 0, 0);
+    w = FindWindowRecord(hwnd);  // the procedure may have run anything
+    if (!w)
+        return TRUE;
+    if (w->sdl)
+        SDL_DestroyWindow(w->sdl);
+    w->sdl = nullptr;
+    w->alive = false;
+    WinState& s = State();
+    if (s.focus == hwnd)
+        s.focus = nullptr;
+    if (s.active == hwnd)
+        s.active = nullptr;
+    if (s.capture == hwnd)
+        s.capture = nullptr;
+    return TRUE;
+}
+
+BOOL IsWindow(HWND hwnd) { return FindWindowRecord(hwnd) ? TRUE : FALSE; }
+
+LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM, LPARAM lParam)
+{
+    switch (msg) {
+    case WM_CLOSE:
+        DestroyWindow(hwnd);
+        return 0;
+    case WM_SETCURSOR:
+        if (LOWORD(lParam) == HTCLIENT) {
+            Window* w = FindWindowRecord(hwnd);
+            if (w && w->classIndex >= 0)
+                SetCursor(State().classes[w->classIndex].cursor);
+            return TRUE;
+        }
+        return FALSE;
+    case WM_ERASEBKGND:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+static void SendSize(HWND hwnd, const Window& w)
+{
+    SendMessage(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(w.rect.right - w.rect.left, w.rect.bottom - w.rect.top));
+}
+
+BOOL ShowWindow(HWND hwnd, int cmdShow)
+{
+    Window* w = FindWindowRecord(hwnd);
+    if (!w)
+        return FALSE;
+    BOOL wasVisible = w->visible ? TRUE : FALSE;
+    switch (cmdShow) {
+    case SW_HIDE:
+        w->visible = false;
+        if (w->sdl)
+            SDL_HideWindow(w->sdl);
+        break;
+    case SW_MINIMIZE:
+    case SW_SHOWMINIMIZED:
+        if (w->sdl)
+            SDL_MinimizeWindow(w->sdl);
+        SendMessage(hwnd, WM_SIZE, SIZE_MINIMIZED, 0);
+        break;
+    default:
+        w->visible = true;
+        if (w->sdl) {
+            SDL_ShowWindow(w->sdl);
+            if (cmdShow == SW_RESTORE)
+                SDL_RestoreWindow(w->sdl);
+        }
+        if (!wasVisible) {
+            State().active = State().focus = hwnd;
+            SendSize(hwnd, *FindWindowRecord(hwnd));
+        }
+        break;
+    }
+    return wasVisible;
+}
+
+BOOL UpdateWindow(HWND hwnd) { return FindWindowRecord(hwnd) ? TRUE : FALSE; }
+
+BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags)
+{
+    Window* w = FindWindowRecord(hwnd);
+    if (!w)
+        return FALSE;
+    RECT r = w->rect;
+    if (!(flags & SWP_NOMOVE)) {
+        r.right += x - r.left;
+        r.bottom += y - r.top;
+        r.left = x;
+        r.top = y;
+    }
+    if (!(flags & SWP_NOSIZE) && cx > 0 && cy > 0) {
+        r.right = r.left + cx;
+        r.bottom = r.top + cy;
+    }
+    bool resized = (r.right - r.left) != (w->rect.right - w->rect.left) ||
+                   (r.bottom - r.top) != (w->rect.bottom - w->rect.top);
+    w->rect = r;
+    if (w->sdl) {
+        SDL_SetWindowPosition(w->sdl, r.left, r.top);
+        if (resized)
+            SDL_SetWindowSize(w->sdl, r.right - r.left, r.bottom - r.top);
+    }
+    if (flags & SWP_SHOWWINDOW)
+        ShowWindow(hwnd, SW_SHOW);
+    else if (flags & SWP_HIDEWINDOW)
+        ShowWindow(hwnd, SW_HIDE);
+    if (resized)
+        SendSize(hwnd, *w);
+    return TRUE;
+}
+
+BOOL GetClientRect(HWND hwnd, RECT* rect)
+{
+    Window* w = FindWindowRecord(hwnd);
+    if (!w || !rect)
+        return FALSE;
+    *rect = {0, 0, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+    return TRUE;
+}
+
+BOOL GetWindowRect(HWND hwnd, RECT* rect)
+{
+    Window* w = FindWindowRecord(hwnd);
+    if (!w || !rect)
+        return FALSE;
+    *rect = w->rect;
+    return TRUE;
+}
+
+BOOL SetWindowText(HWND hwnd, LPCSTR text)
+{
+    Window* w = FindWindowRecord(hwnd);
+    if (!w)
+        return FALSE;
+    if (w->sdl)
+        SDL_SetWindowTitle(w->sdl, text ? text : "");
+    return TRUE;
+}
+
+HWND SetActiveWindow(HWND hwnd)
+{
+    HWND previous = State().active;
+    if (FindWindowRecord(hwnd))
+        State().active = hwnd;
+    return previous;
+}
+
+HWND GetActiveWindow() { return State().active; }
+
+BOOL SetForegroundWindow(HWND hwnd)
+{
+    Window* w = FindWindowRecord(hwnd);
+    if (!w)
+        return FALSE;
+    if (w->sdl)
+        SDL_RaiseWindow(w->sdl);
+    State().active = State().focus = hwnd;
+    return TRUE;
+}
+
+HWND GetForegroundWindow() { return State().active; }
+
+HWND SetFocus(HWND hwnd)
+{
+    HWND previous = State().focus;
+    if (!hwnd || FindWindowRecord(hwnd))
+        State().focus = hwnd;
+    return previous;
+}
+
+HWND GetFocus() { return State().focus; }
+
+BOOL ValidateRgn(HWND hwnd, HRGN) { return FindWindowRecord(hwnd) ? TRUE : FALSE; }
+
+int GetSystemMetrics(int index)
+{
+    if (index != SM_CXSCREEN && index != SM_CYSCREEN)
+        return 0;
+    SDL_DisplayMode mode;
+    if (StartVideo() && SDL_GetDesktopDisplayMode(0, &mode) == 0)
+        return index == SM_CXSCREEN ? mode.w : mode.h;
+    return index == SM_CXSCREEN ? 1024 : 768;
+}
+
+BOOL GetCursorPos(POINT* point)
+{
+    if (!point)
+        return FALSE;
+    *point = State().cursor;
+    return TRUE;
+}
+
+BOOL ScreenToClient(HWND hwnd, POINT* point)
+{
+    Window* w = FindWindowRecord(hwnd);
+    if (!w || !point)
+        return FALSE;
+    point->x -= w->rect.left;
+    point->y -= w->rect.top;
+    return TRUE;
+}
+
+BOOL ClientToScreen(HWND hwnd, POINT* point)
+{
+    Window* w = FindWindowRecord(hwnd);
+    if (!w || !point)
+        return FALSE;
+    point->x += w->rect.left;
+    point->y += w->rect.top;
+    return TRUE;
+}
+
+HWND SetCapture(HWND hwnd)
+{
+    HWND previous = State().capture;
+    State().capture = hwnd;
+    if (!Headless() && State().videoStarted)
+        SDL_CaptureMouse(hwnd ? SDL_TRUE : SDL_FALSE);
+    return previous;
+}
+
+BOOL ReleaseCapture()
+{
+    SetCapture(nullptr);
+    return TRUE;
+}
+
+// ---------------------------------------------------------------------------
+// Cursor: visible while the show count is 0 or more and a cursor is set.
+
+namespace platform::win {
+
+static constexpr HCURSOR kArrowCursor{32512u};
+
+void ApplyCursorVisibility()
+{
+    const WinState& s = State();
+    if (s.videoStarted)
+        SDL_ShowCursor(s.cursorShowCount >= 0 && s.currentCursor ? SDL_ENABLE : SDL_DISABLE);
+}
+
+int CursorShowCount() { return State().cursorShowCount; }
+
+}  // namespace platform::win
+
+int ShowCursor(BOOL show)
+{
+    WinState& s = State();
+    s.cursorShowCount += show ? 1 : -1;
+    ApplyCursorVisibility();
+    return s.cursorShowCount;
+}
+
+HCURSOR SetCursor(HCURSOR cursor)
+{
+    WinState& s = State();
+    HCURSOR previous = s.currentCursor;
+    s.currentCursor = cursor;
+    if (previous != cursor)
+        ApplyCursorVisibility();
+    return previous;
+}
+
+HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name)
+{
+    if (!instance && name == IDC_ARROW)
+        return kArrowCursor;
+    return nullptr;
+}
+
+LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    Window* w = FindWindowRecord(hwnd);
+    if (!w)
+        return 0;
+    WNDPROC proc = ProcOf(*w);
+    return proc ? proc(hwnd, msg, wParam, lParam) : DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+LRESULT DispatchMessage(const MSG* msg)
+{
+    if (!msg || !msg->hwnd)
+        return 0;
+    return SendMessage(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}

@@ -1,0 +1,64 @@
+// Tables of script snippets for operator tests: each case runs on an empty
+// operand stack and states the stack afterwards and the reported error texts.
+#pragma once
+
+#include "ScriptFixture.h"
+
+#include <string>
+
+struct OperatorCase
+{
+    const char* m_pText;
+    const char* m_pStack;    // TypedStack() afterwards
+    const char* m_pErrors;   // reported texts joined by " | "; "" for none
+};
+
+class OperatorTest : public ScriptTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptTest::SetUp();
+        CaptureErrors();
+    }
+
+    // The operand stack, bottom first, as Stack() writes it, with the suffix
+    // "f" after a fixed8 number and "r" after a real.
+    std::string TypedStack()
+    {
+        std::string out;
+        for (int32_t i = m_pInterp->OperandCount() - 1; i >= 0; --i)
+        {
+            const GSObject& o = m_pInterp->OperandAt(i);
+            if (!out.empty())
+                out += ' ';
+            out += U16ToUtf8(m_pInterp->ObjectToText(o, false));
+            if (o.Code() == GS_FIXED8)
+                out += 'f';
+            else if (o.Code() == GS_REAL)
+                out += 'r';
+        }
+        return out;
+    }
+
+    std::string Errors() const
+    {
+        std::string out;
+        for (const std::string& e : m_Errors)
+            out += (out.empty() ? "" : " | ") + e;
+        return out;
+    }
+
+    template <size_t N>
+    void RunCases(const OperatorCase (&cases)[N])
+    {
+        for (const OperatorCase& c : cases)
+        {
+            m_pInterp->ClearOperands();
+            m_Errors.clear();
+            EXPECT_TRUE(Run(c.m_pText)) << c.m_pText;
+            EXPECT_EQ(TypedStack(), c.m_pStack) << c.m_pText;
+            EXPECT_EQ(Errors(), c.m_pErrors) << c.m_pText;
+        }
+    }
+};
