@@ -1,6 +1,7 @@
 // File, directory and host-query operators.
 #include "core/GSInterpreter.h"
 #include "core/GSOperators.h"
+#include "platform/win/WinApi.h"
 
 #include "core/FileSystem.h"
 #include "core/OsLayer.h"
@@ -340,6 +341,14 @@ int32_t GSOp_enumfiles(GSInterpreter* pInterp)
 }
 
 // Modifier keys: these need the window layer's key state, which is not built yet.
-int32_t GSOp_iscontrolkeydown(GSInterpreter* pInterp) { return GSOpNotAvailable(pInterp); }
-int32_t GSOp_isshiftkeydown(GSInterpreter* pInterp) { return GSOpNotAvailable(pInterp); }
-int32_t GSOp_isaltkeydown(GSInterpreter* pInterp) { return GSOpNotAvailable(pInterp); }
+
+// The modifier keys: -1 while the key is down (the high bit of its asynchronous state).
+static int32_t PushKeyDown(GSInterpreter* pInterp, int iVirtualKey)
+{
+    pInterp->PushBool((GetAsyncKeyState(iVirtualKey) & 0x8000) != 0);
+    return 0;
+}
+
+int32_t GSOp_iscontrolkeydown(GSInterpreter* pInterp) { return PushKeyDown(pInterp, VK_CONTROL); }
+int32_t GSOp_isshiftkeydown(GSInterpreter* pInterp) { return PushKeyDown(pInterp, VK_SHIFT); }
+int32_t GSOp_isaltkeydown(GSInterpreter* pInterp) { return PushKeyDown(pInterp, VK_MENU); }

@@ -1,24 +1,26 @@
 #include "core/GSPlatform.h"
 
+#include "platform/win/WinApi.h"
+
 #include "core/TextUtil.h"
 
-#include <cstdio>
 #include <string>
 
-int32_t GSShowErrorBox(uint32_t, const char16_t* pText, const char16_t* pCaption)
+int32_t GSShowErrorBox(uint32_t hWnd, const char16_t* pText, const char16_t* pCaption)
 {
-    std::fprintf(stderr, "%s: %s\n", U16ToUtf8(pCaption).c_str(), U16ToUtf8(pText).c_str());
-    return GS_ANSWER_IGNORE;
+    return MessageBoxW(HWND(hWnd), pText, pCaption, MB_ABORTRETRYIGNORE);
 }
 
-void GSPostQuit(int32_t)
+void GSPostQuit(int32_t iExitCode)
 {
+    PostQuitMessage(iExitCode);
 }
 
 void GSDebugOutput(const char16_t* pText)
 {
-    std::string s = U16ToUtf8(pText);
+    // The debugger output takes at most 1000 bytes of 8-bit text a call.
+    std::string s = U16ToUtf8(pText ? pText : u"");
     if (s.size() > 1000)
         s.resize(1000);
-    std::fputs(s.c_str(), stderr);
+    OutputDebugStringA(s.c_str());
 }

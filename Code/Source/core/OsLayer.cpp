@@ -358,26 +358,38 @@ bool OsGetDiskFreeSpace(const char16_t* root, DWORD* sectorsPerCluster, DWORD* b
 // Libraries and resources
 
 namespace {
-// Loaded libraries; a module handle is its index + 1.
-std::vector<void*> g_Libraries;
+// Loaded libraries; a module handle is its index + 1. The system loader counts
+// loads of the same library, and so does the table.
+struct LoadedLibrary {
+    void* library = nullptr;
+    int loads = 0;
+};
+std::vector<LoadedLibrary> g_Libraries;
 
 HMODULE ModuleHandle(void* library)
 {
     if (!library)
         return nullptr;
+    size_t free = g_Libraries.size();
     for (size_t i = 0; i < g_Libraries.size(); ++i) {
-        if (g_Libraries[i] == library)
+        if (g_Libraries[i].library == library) {
+            ++g_Libraries[i].loads;
             return HMODULE(static_cast<uint32_t>(i + 1));
+        }
+        if (!g_Libraries[i].library && free == g_Libraries.size())
+            free = i;
     }
-    g_Libraries.push_back(library);
-    return HMODULE(static_cast<uint32_t>(g_Libraries.size()));
+    if (free == g_Libraries.size())
+        g_Libraries.emplace_back();
+    g_Libraries[free] = {library, 1};
+    return HMODULE(static_cast<uint32_t>(free + 1));
 }
 
 void* LibraryOf(HMODULE module)
 {
     if (!module || module.value > g_Libraries.size())
         return nullptr;
-    return g_Libraries[module.value - 1];
+    return g_Libraries[module.value - 1].library;
 }
 }
 
@@ -412,7 +424,9 @@ bool OsFreeLibrary(HMODULE module)
     void* library = LibraryOf(module);
     if (!library || dlclose(library) != 0)
         return false;
-    g_Libraries[module.value - 1] = nullptr;
+    LoadedLibrary& entry = g_Libraries[module.value - 1];
+    if (--entry.loads == 0)
+        entry.library = nullptr;
     return true;
 }
 

@@ -695,3 +695,74 @@ TEST_F(ScriptTest, StepOutStopsAtALowerDepth)
     EXPECT_FALSE(m_pInterp->GetCallStackEntry(0, o, i));
     EXPECT_EQ(i, 0);
 }
+
+// ---------------------------------------------------------------------------
+// The error box in debug mode, and the modifier keys
+
+#include "platform/win/WinApi.h"
+#include "platform/win/WinControl.h"
+
+class ScriptDebugTest : public ScriptTest
+{
+protected:
+    void SetUp() override
+    {
+        platform::win::ResetForTests();
+        platform::win::SetHeadless(true);
+        ScriptTest::SetUp();
+        CaptureErrors();
+    }
+    void TearDown() override
+    {
+        platform::win::SetMessageBoxAnswer(0);
+        ScriptTest::TearDown();
+    }
+};
+
+TEST_F(ScriptDebugTest, IgnoreSwitchesDebugModeOff)
+{
+    platform::win::SetMessageBoxAnswer(IDIGNORE);
+    const int iBoxes = platform::win::LastMessageBox().count;
+    ASSERT_TRUE(Run("1 debug nosuch nosuch"));
+    EXPECT_EQ(platform::win::LastMessageBox().count, iBoxes + 1);   // one box, then no more
+    EXPECT_EQ(platform::win::LastMessageBox().caption, "Script Error!");
+    EXPECT_EQ(platform::win::LastMessageBox().type, static_cast<UINT>(MB_ABORTRETRYIGNORE));
+    EXPECT_FALSE(m_pInterp->DebugMode());
+    EXPECT_EQ(m_Errors.size(), 2u);   // both are still logged
+}
+
+TEST_F(ScriptDebugTest, RetryCallsTheRetryHookAndAbortStopsEverything)
+{
+    int iRetries = 0, iAborts = 0;
+    m_pInterp->m_RetryHook = [&] { ++iRetries; };
+    m_pInterp->m_AbortHook = [&] { ++iAborts; };
+    platform::win::SetMessageBoxAnswer(IDRETRY);
+    ASSERT_TRUE(Run("1 debug nosuch"));
+    EXPECT_EQ(iRetries, 1);
+    EXPECT_TRUE(m_pInterp->DebugMode());
+
+    platform::win::SetMessageBoxAnswer(IDABORT);
+    ASSERT_TRUE(Run("clear 1 { nosuch 2 } exec 3"));
+    EXPECT_EQ(iAborts, 1);
+    EXPECT_FALSE(m_pInterp->DebugMode());
+    EXPECT_TRUE(m_pInterp->StopFlag());
+    EXPECT_EQ(Stack(), "1");
+    EXPECT_NE(ReadUserFile("GS.LOG").find("-- last error call stack --\r\n"), std::string::npos);
+    MSG msg;
+    bool bQuit = false;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+        bQuit = bQuit || msg.message == WM_QUIT;
+    EXPECT_TRUE(bQuit);
+}
+
+TEST_F(ScriptDebugTest, ModifierKeysReadTheAsynchronousKeyState)
+{
+    ASSERT_TRUE(Run("iscontrolkeydown isshiftkeydown isaltkeydown"));
+    EXPECT_EQ(Stack(), "0 0 0");
+    platform::win::InjectKey(VK_CONTROL, true);
+    platform::win::InjectKey(VK_MENU, true);
+    ASSERT_TRUE(Run("clear iscontrolkeydown isshiftkeydown isaltkeydown"));
+    EXPECT_EQ(Stack(), "-1 0 -1");
+    platform::win::InjectKey(VK_CONTROL, false);
+    platform::win::InjectKey(VK_MENU, false);
+}

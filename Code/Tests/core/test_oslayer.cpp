@@ -1,4 +1,4 @@
-// Part 1.164: the platform layer and the text helpers (core/OsLayer).
+// The platform text layer and the text helpers (core/OsLayer).
 #include "core/FileSystem.h"
 #include "core/OsLayer.h"
 #include "core/TextUtil.h"
