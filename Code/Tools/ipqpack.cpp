@@ -1,12 +1,14 @@
 // ipqpack: writes an ".ipq" archive (the game's "gs.ipq" and "tdf.ipq") from
 // files and folders.
 //
-//   ipqpack -o <archive> [--plain] <file or folder>...
+//   ipqpack -o <archive> [--plain] [--scramble] <file or folder>...
 //
 // A folder adds every file below it, in name order. Members are named by file
 // name and extension only (the game looks them up without folders and without
 // regard to case), so two files whose names differ only by folder or case are
-// refused.
+// refused. With --scramble the game scripts (".gs") are packed scrambled with
+// the script key stream the game descrambles them with.
+#include "core/GSScramble.h"
 #include "core/TextUtil.h"
 #include "core/cArchiveWriter.h"
 
@@ -27,15 +29,17 @@ struct Options
 {
     std::string output;
     bool plain = false;
+    bool scramble = false;
     std::vector<fs::path> inputs;
 };
 
 void Usage()
 {
     std::fprintf(stderr,
-                 "usage: ipqpack -o <archive> [--plain] <file or folder>...\n"
+                 "usage: ipqpack -o <archive> [--plain] [--scramble] <file or folder>...\n"
                  "  -o <archive>  the archive file to write\n"
-                 "  --plain       store the members plain (by default they are stored scrambled)\n");
+                 "  --plain       store the members plain (by default they are stored scrambled)\n"
+                 "  --scramble    scramble game scripts (.gs) as the game's script files are scrambled\n");
 }
 
 bool ParseArguments(int argc, char** argv, Options& options)
@@ -46,6 +50,8 @@ bool ParseArguments(int argc, char** argv, Options& options)
             options.output = argv[++i];
         else if (arg == "--plain")
             options.plain = true;
+        else if (arg == "--scramble")
+            options.scramble = true;
         else if (!arg.empty() && arg[0] == '-')
             return false;
         else
@@ -89,6 +95,24 @@ bool ReadHostFile(const fs::path& path, std::vector<uint8_t>& data)
     return !in.bad();
 }
 
+// The script scrambling of a ".gs" file; an empty file stays as it is.
+bool ScrambleScript(std::vector<uint8_t>& data)
+{
+    if (data.empty())
+        return true;
+    std::u16string text = WidenBytes(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+    if (!GSScramble(text))
+        return false;
+    const std::string bytes = NarrowToBytes(text);
+    data.assign(bytes.begin(), bytes.end());
+    return true;
+}
+
+bool IsScript(const fs::path& file)
+{
+    return WStrICmp(Utf8ToU16(file.extension().string()), u".gs") == 0;
+}
+
 bool WriteHostFile(const std::string& path, const std::vector<uint8_t>& data)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -120,6 +144,10 @@ int main(int argc, char** argv)
         std::vector<uint8_t> data;
         if (!ReadHostFile(file, data)) {
             std::fprintf(stderr, "ipqpack: cannot read %s\n", file.c_str());
+            return 1;
+        }
+        if (options.scramble && IsScript(file) && !ScrambleScript(data)) {
+            std::fprintf(stderr, "ipqpack: %s cannot be scrambled: its first byte is 0x80 or more\n", file.c_str());
             return 1;
         }
         if (!writer.AddMember(name, data.data(), data.size())) {

@@ -1,6 +1,9 @@
 // Archives (".ipq"), the mounted-archive list and whole-file loading.
+#include "ScriptFixture.h"
+
 #include "core/ByteStream.h"
 #include "core/FileSystem.h"
+#include "core/GSScramble.h"
 #include "core/OsLayer.h"
 #include "core/cArchive.h"
 #include "core/cArchiveList.h"
@@ -9,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -529,6 +533,71 @@ TEST_F(ArchiveFallbackTest, LooseFileWins)
     EXPECT_EQ(Text(loader), "(archived) print");
     loader.Open(u"start.gs", 2, nullptr, 0, 0); // nothing asked for: not even the archive
     EXPECT_EQ(loader.Status(), FILELOADER_NOTHING);
+}
+
+// --- Scripts from the script archive ------------------------------------------------------
+
+TEST(GSScrambleTest, DescrambleGivesTheTextBack)
+{
+    const std::u16string plain = u"/x 10 def { x 1 add } exec \u00E9\u00FF";
+    std::u16string text = plain;
+    ASSERT_TRUE(GSScramble(text));
+    EXPECT_EQ(text[0], plain[0] + 0x80);
+    EXPECT_NE(text.substr(1), plain.substr(1));
+    EXPECT_TRUE(std::all_of(text.begin(), text.end(), [](char16_t c) { return c <= 0xFF; }));
+    EXPECT_TRUE(GSInterpreter::Descramble(text.data(), text.size()));
+    EXPECT_EQ(text, plain);
+
+    for (std::u16string refused : {std::u16string(), std::u16string(u"\u0080 1"), std::u16string(u"1 \u0100")}) {
+        const std::u16string before = refused;
+        EXPECT_FALSE(GSScramble(refused));
+        EXPECT_EQ(refused, before);
+    }
+}
+
+class ArchiveScriptTest : public ScriptTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptTest::SetUp();
+        CaptureErrors();
+        std::u16string scrambled = u"5 dup mul";
+        ASSERT_TRUE(GSScramble(scrambled));
+        const std::string scrambledBytes = NarrowToBytes(scrambled);
+        cArchiveWriter writer;
+        AddMember(writer, u"a.gs", Bytes("1 2 add"));
+        AddMember(writer, u"s.gs", Bytes(scrambledBytes));
+        const std::vector<uint8_t> file = writer.Build();
+        ASSERT_TRUE(cFileSystem::WriteWholeFile(u"gs.ipq", file.data(), file.size()));
+        cArchiveList::Global() = cArchiveList{};
+        cArchiveList::Global().Add(&m_Scripts);
+        cFileLoader::SetFallbackHook(OpenFromArchives);
+    }
+
+    void TearDown() override
+    {
+        cArchiveList::Global() = cArchiveList{};
+        cFileLoader::SetFallbackHook(nullptr);
+        ScriptTest::TearDown();
+    }
+
+    cArchive m_Scripts{u"gs.ipq"};
+};
+
+TEST_F(ArchiveScriptTest, RunFindsArchivedScriptsAndLooseOnesWin)
+{
+    // A script string writes a backslash as two.
+    ASSERT_TRUE(Run(R"("Scripts\\A.GS" run "s.gs" run)"));
+    EXPECT_EQ(Stack(), "3 25");
+    EXPECT_TRUE(m_Errors.empty());
+
+    ASSERT_TRUE(cFileSystem::WriteWholeFile(u"a.gs", "7", 1));
+    m_pInterp->ClearOperands();
+    ASSERT_TRUE(Run("\"a.gs\" run \"b.gs\" run"));
+    EXPECT_EQ(Stack(), "7");
+    ASSERT_EQ(m_Errors.size(), 1u);
+    EXPECT_NE(m_Errors[0].find("b.gs run - file not found"), std::string::npos) << m_Errors[0];
 }
 
 } // namespace
