@@ -102,7 +102,6 @@ void GSInterpreter::Init(const GSOperatorEntry* pOperators, const GSConstantEntr
     m_bMarkNextScanned = false;
 
     m_iNameCapacity = iNameCapacity > 0 ? iNameCapacity : 0;
-    m_Names.reserve(static_cast<size_t>(m_iNameCapacity));
     m_Handles.assign(1, HandleSlot());
     m_FreeHandles.clear();
     m_uFreeHead = 0;

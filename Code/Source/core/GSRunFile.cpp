@@ -1,13 +1,12 @@
 // Running script files: loading, descrambling and executing them.
 #include "core/GSInterpreter.h"
 
-#include "core/FileSystem.h"
 #include "core/GSScramble.h"
+#include "core/cFileLoader.h"
 #include "core/TextUtil.h"
 #include "core/WideFormat.h"
 
 #include <string_view>
-#include <vector>
 
 namespace
 {
@@ -18,6 +17,10 @@ constexpr size_t kRunTextSize = 100000;
 std::u16string s_RunText;
 
 cGSKeyStream s_KeyStream;
+
+// Script files of up to 9999 bytes load into this buffer without an allocation.
+constexpr int32_t kRunScratchSize = 10000;
+uint8_t s_RunScratch[kRunScratchSize];
 }
 
 bool GSInterpreter::Descramble(char16_t* pText, size_t uLength)
@@ -41,9 +44,10 @@ void GSInterpreter::RunFile(const char16_t* pPath)
     if (bOpenedDebugData)
         OpenDebugData();
 
-    std::vector<uint8_t> bytes;
-    // The whole-file loader of the file layer; the archive fallback ("gs.ipq") replaces this call.
-    if (!cFileSystem::ReadWholeFile(pPath, bytes))
+    // A loose file, else the member of "gs.ipq" (archive 0).
+    cFileLoader loader;
+    loader.Open(pPath, FILELOADER_LOAD | FILELOADER_ADD_ZERO, s_RunScratch, kRunScratchSize, 0);
+    if (loader.Status() != FILELOADER_LOADED)
     {
         ReportError(WFormat(u"%s run - file not found", pPath).c_str());
     }
@@ -52,7 +56,7 @@ void GSInterpreter::RunFile(const char16_t* pPath)
         if (s_RunText.capacity() < kRunTextSize)
             s_RunText.reserve(kRunTextSize);
         const std::u16string wide =
-            WidenBytes(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+            WidenBytes(std::string_view(reinterpret_cast<const char*>(loader.Data()), static_cast<size_t>(loader.Size())));
         s_RunText.assign(wide);
 
         SetCurrentSourceFile(pPath);

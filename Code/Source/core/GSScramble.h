@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 constexpr int32_t GS_SCRAMBLE_SEED = 0x2f6b91;
 constexpr int64_t GS_SCRAMBLE_MULTIPLIER = 48271;
@@ -31,3 +32,10 @@ public:
 private:
     int32_t m_iState = GS_SCRAMBLE_SEED;
 };
+
+// Scrambles a plain script text in place (each character a byte value, as the
+// game widens a file), so that GSInterpreter::Descramble gives it back: the
+// first character gets its high bit set, every later one is XORed with the key
+// stream. False, and the text unchanged, for an empty text, a first character
+// of 0x80 or more (it would read as scrambled already) or a character above 0xFF.
+bool GSScramble(std::u16string& text);

@@ -1,8 +1,11 @@
 // Entry point of the game program. Until the start-up sequence exists it
-// creates the script interpreter, runs "start.gs" and exits.
+// mounts the archives, creates the script interpreter, runs "start.gs" and exits.
 #include "core/FileSystem.h"
 #include "core/GSInterpreter.h"
 #include "core/TextUtil.h"
+#include "core/cArchive.h"
+#include "core/cArchiveList.h"
+#include "core/cFileLoader.h"
 #include "core/cMemTracker.h"
 
 #include <cstdio>
@@ -12,6 +15,13 @@ int main(int, char**)
 {
     // The debug memory tracker comes first; creating it seeds the runtime's generator.
     cMemTracker::Instance()->NextAllocationNumber();
+    // The archives live for the whole run; the list does not own them.
+    static cArchive s_ScriptArchive(u"gs.ipq");
+    static cArchive s_TableArchive(u"tdf.ipq");
+    cFileLoader::SetFallbackHook(OpenFromArchives);
+    cArchiveList::Global().Add(&s_ScriptArchive);
+    cArchiveList::Global().Add(&s_TableArchive);
+
     // Each run starts a new script log.
     cFileSystem::Remove(u"GS.LOG");
     static const GSOperatorEntry s_GameOperators[] = {{nullptr, nullptr}};
