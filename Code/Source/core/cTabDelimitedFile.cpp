@@ -1,13 +1,12 @@
 #include "core/cTabDelimitedFile.h"
 
-#include "core/FileSystem.h"
 #include "core/TextUtil.h"
+#include "core/cFileLoader.h"
 
 #include <cstring>
 #include <new>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace {
 
@@ -16,12 +15,14 @@ constexpr char kCR = '\r';
 constexpr char kLF = '\n';
 constexpr char kComment = ';';
 
-// The one place a table file is read: the whole file, or false when it is
-// found nowhere (or cannot be read).
-bool ReadTableFile(const std::u16string& path, std::vector<uint8_t>& bytes)
-{
-    return cFileSystem::ReadWholeFile(path, bytes);
-}
+// The table archive "tdf.ipq" among the mounted archives.
+constexpr int32_t kTableArchive = 1;
+
+// Shared by every table load: small files land here instead of in an
+// allocation. The text is copied out before any cell is handed over, so a
+// cell handler may load another table.
+constexpr int32_t kScratchSize = 10000;
+uint8_t s_TableScratch[kScratchSize];
 
 } // namespace
 
@@ -30,10 +31,15 @@ bool cTabDelimitedFile::Load(const char* fileName)
     std::string_view name = fileName ? fileName : "";
     if (name.size() > kMaxPathLength)
         name = name.substr(0, kMaxPathLength);
-    std::vector<uint8_t> bytes;
-    if (!ReadTableFile(WidenBytes(name), bytes))
-        bytes.clear();  // found nowhere: an empty table
-    return LoadText(bytes.data(), bytes.size());
+    const std::u16string path = WidenBytes(name);
+
+    // A loose file first, else the member of the table archive.
+    cFileLoader loader;
+    loader.Open(path.c_str(), FILELOADER_LOAD | FILELOADER_ADD_ZERO, s_TableScratch, kScratchSize, kTableArchive);
+    if (loader.Status() != FILELOADER_LOADED)
+        return LoadText(nullptr, 0);  // found nowhere: an empty table
+    const int32_t size = loader.Size();
+    return LoadText(loader.Data(), size > 0 ? static_cast<size_t>(size) : 0);
 }
 
 bool cTabDelimitedFile::LoadText(const uint8_t* data, size_t size)

@@ -3,6 +3,10 @@
 #include "TempFolder.h"
 
 #include "core/FileSystem.h"
+#include "core/cArchive.h"
+#include "core/cArchiveList.h"
+#include "core/cArchiveWriter.h"
+#include "core/cFileLoader.h"
 #include "core/cTabDelimitedFile.h"
 
 #include <gtest/gtest.h>
@@ -190,6 +194,60 @@ TEST_F(TableFiles, HandlerMayLoadAnotherTable)
     EXPECT_TRUE(table.Load("outer.txt"));
     EXPECT_EQ(table.outer, (Cells{{0, "a"}, {1, "b"}, {0, "c"}}));
     EXPECT_EQ(table.inner.size(), 9u);
+}
+
+// Tables missing on disk come from the table archive (archive 1), found by
+// file name and extension alone; a loose file still wins over the member.
+class TableArchiveTest : public TableFiles
+{
+protected:
+    void SetUp() override
+    {
+        TableFiles::SetUp();
+        cArchiveWriter tables;
+        const std::string packed = "; packed\r\nSquire\t4\r\n";
+        const std::string big = std::string(12000, 'b') + "\tend";  // more than the scratch buffer holds
+        tables.AddMember(u"MAPOBJECTS.txt", reinterpret_cast<const uint8_t*>(packed.data()), packed.size());
+        tables.AddMember(u"big.txt", reinterpret_cast<const uint8_t*>(big.data()), big.size());
+        tables.AddMember(u"unittypes.txt", reinterpret_cast<const uint8_t*>("packed\r"), 7);
+        const std::vector<uint8_t> bytes = tables.Build();
+        ASSERT_TRUE(cFileSystem::WriteWholeFile(u"tdf.ipq", bytes.data(), bytes.size()));
+
+        cArchiveList::Global() = cArchiveList{};
+        cFileLoader::SetFallbackHook(OpenFromArchives);
+        cArchiveList::Global().Add(&m_Scripts);
+        cArchiveList::Global().Add(&m_Tables);
+    }
+    void TearDown() override
+    {
+        cArchiveList::Global() = cArchiveList{};
+        cFileLoader::SetFallbackHook(nullptr);
+    }
+
+    cArchive m_Scripts{u"gs.ipq"};   // missing: finds nothing
+    cArchive m_Tables{u"tdf.ipq"};
+};
+
+TEST_F(TableArchiveTest, MembersStandInForMissingFiles)
+{
+    cRecordingTable table;
+    EXPECT_TRUE(table.Load("Graphics\\MapObjects.txt"));
+    EXPECT_EQ(table.cells, (Cells{{0, "Squire"}, {1, "4"}}));
+
+    cRecordingTable big;
+    EXPECT_TRUE(big.Load("big.txt"));
+    ASSERT_EQ(big.cells.size(), 2u);
+    EXPECT_EQ(big.cells[0].second, std::string(12000, 'b'));
+    EXPECT_EQ(big.cells[1], (std::pair<int32_t, std::string>{1, "end"}));
+
+    // The installation folder's loose copy wins over the member.
+    cRecordingTable loose;
+    EXPECT_TRUE(loose.Load("Graphics\\Unittypes.txt"));
+    EXPECT_EQ(loose.cells.front().second, "Pikeman");
+
+    cRecordingTable missing;
+    EXPECT_TRUE(missing.Load("Graphics\\Missing.txt"));
+    EXPECT_TRUE(missing.cells.empty());
 }
 
 } // namespace
