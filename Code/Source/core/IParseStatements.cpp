@@ -558,7 +558,8 @@ int32_t IParse::FillStructField(const IParseStructField* pField, char* pDest, in
         {
             // Cut to the field: size - 1 characters and the terminator.
             const size_t length = std::min(text.size(), static_cast<size_t>(pField->size) - 1);
-            memcpy(pDest, text.data(), length);
+            if (length)
+                memcpy(pDest, text.data(), length);
             pDest[length] = '\0';
         }
         index += 2;

@@ -498,6 +498,14 @@ TEST_F(DeclFile, StructureArraysStayInsideTheirBuffers)
     EXPECT_EQ(m_Parse.GetCount("e"), 0);
     EXPECT_EQ(m_Parse.GetInt("after", 0), 1);
 
+    // A record whose tokens end early (the scan stops at a 0xFF byte) leaves its
+    // remaining text fields empty.
+    ASSERT_EQ(Parse("struct S { int a; char s[4]; };\nS x[] = { 7\xFF, \"ab\" };\n"), 0);
+    char x[8] = {'?', '?', '?', '?', '?'};
+    m_Parse.CopyArray(x, "x", 8, 1);
+    EXPECT_EQ(At<int32_t>(x, 0), 7);
+    EXPECT_STREQ(x + 4, "");
+
     for (const char* huge : {"100000000", "2000000000", "2048 * 2048 * 2"})
     {
         IParse p;
