@@ -3,6 +3,7 @@
 #include "core/GSVectorFunctions.h"
 
 #include "core/GSInterpreter.h"
+#include "core/cFileLoader.h"
 #include "core/WideFormat.h"
 #include "dialog/DlgSys.h"
 
@@ -144,6 +145,8 @@ int32_t SF_vec_rot(GSInterpreter* p)
 }
 
 
+int32_t SF_getnextfilename(GSInterpreter* pInterp);
+
 const GSOperatorEntry g_VectorFunctions[] = {
     {"vec_add", SF_vec_add},
     {"vec_sub", SF_vec_sub},
@@ -154,6 +157,34 @@ const GSOperatorEntry g_VectorFunctions[] = {
     {"vec_rot_y", SF_vec_rot_y},
     {"vec_rot_z", SF_vec_rot_z},
     {"vec_rot", SF_vec_rot},
+    {"getnextfilename", SF_getnextfilename},
     {nullptr, nullptr},
 };
 
+// getnextfilename: folder name extension -> the first "name<i>extension" (i from
+// 0 to 1000) that does not exist in the folder, or -1.
+int32_t SF_getnextfilename(GSInterpreter* pInterp)
+{
+    const char16_t* pExtension = pInterp->PopString();
+    const char16_t* pName = pExtension ? pInterp->PopString() : nullptr;
+    const char16_t* pFolder = pName ? pInterp->PopString() : nullptr;
+    if (!pFolder)
+        return 0;
+    // A token without a text (no language text yet) stands for itself.
+    const char16_t* pText = DlgSys::GetTokenText(pName);
+    const std::u16string stem = pText ? pText : pName;
+    const std::u16string extension = pExtension, folder = pFolder;
+    char16_t buffer[260];
+    for (int32_t i = 0; i <= 1000; ++i)
+    {
+        WFormatBuf(buffer, 260, u"%s%s%d%s", folder.c_str(), stem.c_str(), i, extension.c_str());
+        if (!FileExists(buffer))
+        {
+            WFormatBuf(buffer, 260, u"%s%d%s", stem.c_str(), i, extension.c_str());
+            pInterp->PushString(buffer);
+            return 0;
+        }
+    }
+    pInterp->PushInteger(-1);
+    return 0;
+}

@@ -7,9 +7,8 @@
 #include "core/cArchiveList.h"
 #include "core/cFileLoader.h"
 #include "core/cMemTracker.h"
+#include "shell/GameOperatorTable.h"
 
-#include <cstdio>
-#include <vector>
 
 int main(int, char**)
 {
@@ -24,19 +23,8 @@ int main(int, char**)
 
     // Each run starts a new script log.
     cFileSystem::Remove(u"GS.LOG");
-    static const GSOperatorEntry s_GameOperators[] = {{nullptr, nullptr}};
-    static const GSConstantEntry s_GameConstants[] = {{nullptr, 0}};
-    GSInterpreter interp(s_GameOperators, s_GameConstants, 0, 0, GS_NAME_CAPACITY);
+    GSInterpreter interp(GetGameOperatorTable(), GetGameConstantTable(), 0, 0, GS_NAME_CAPACITY);
 
-    std::vector<uint8_t> data;
-    if (!cFileSystem::ReadWholeFile(u"start.gs", data))
-    {
-        std::fprintf(stderr, "start.gs not found\n");
-        return 1;
-    }
-    const std::u16string text = WidenBytes(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
-    interp.SetCurrentSourceFile(u"start.gs");
-    interp.ExecuteString(text);
-    interp.SetCurrentSourceFile(u"");
+    interp.RunFile(u"start.gs");
     return 0;
 }

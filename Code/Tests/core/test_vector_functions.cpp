@@ -61,3 +61,19 @@ TEST_F(VectorFunctionTest, ABadComponentIsReportedAndZerosArePushed)
     // z of the first vector was the name: its x and y stay on the stack.
     EXPECT_EQ(Reals().size(), 5u);
 }
+
+TEST_F(VectorFunctionTest, GetNextFileNameFindsTheFirstFreeNumber)
+{
+    for (const char16_t* pName : {u"Saves\\shot0.bmp", u"Saves\\shot1.bmp"})
+        ASSERT_TRUE(cFileSystem::WriteWholeFile(pName, "x", 1));
+    ASSERT_TRUE(Run("\"Saves\\\\\" \"shot\" \".bmp\" getnextfilename"));
+    EXPECT_EQ(Stack(), "\"shot2.bmp\"");
+    m_pInterp->ClearOperands();
+    ASSERT_TRUE(Run("\"Saves\\\\\" \"other\" \".bmp\" getnextfilename"));
+    EXPECT_EQ(Stack(), "\"other0.bmp\"");
+    m_pInterp->ClearOperands();
+    ASSERT_TRUE(Run("\"Saves\\\\\" 5 \".bmp\" getnextfilename"));
+    EXPECT_EQ(Stack(), "\"Saves\\\"");   // the folder was not popped
+    ASSERT_EQ(m_Errors.size(), 1u);
+    EXPECT_NE(m_Errors[0].find("Invalid Operand Type"), std::string::npos);
+}
