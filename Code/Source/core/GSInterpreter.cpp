@@ -214,7 +214,7 @@ int32_t GSInterpreter::TakeErrorCode()
     return iCode;
 }
 
-bool GSInterpreter::ValuesEqual(const GSObject& a, const GSObject& b)
+bool GSObject::Equals(const GSObject& a, const GSObject& b)
 {
     if (a == b)
         return true;

@@ -106,10 +106,6 @@ public:
     void PushString(const char16_t* pText);
     int32_t RaiseErrorCode(int32_t iCode);
     int32_t TakeErrorCode();
-    // Value equality of eq, ne and replace: the same object; two names with the
-    // same id whatever their flags; or two numbers equal in their real forms when
-    // either is real, else in their fixed8 forms when either is fixed8, else as integers.
-    static bool ValuesEqual(const GSObject& a, const GSObject& b);
 
     // ----- stacks --------------------------------------------------------------
     int32_t OperandCount() const { return m_iOpSize - m_iOpTop; }

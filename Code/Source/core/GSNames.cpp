@@ -441,7 +441,7 @@ void GSInterpreter::ReplaceInProcedure(const GSObject& array, const GSObject& ol
         for (int32_t i = 0; i < pArray->m_iCount; ++i)
         {
             GSObject& e = pArray->m_pElements[i];
-            if (ValuesEqual(e, oldObj))
+            if (GSObject::Equals(e, oldObj))
             {
                 e = newObj;
                 continue;

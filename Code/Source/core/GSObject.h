@@ -72,6 +72,11 @@ struct GSObject
     // The three forms of a number: integer, fixed8 (raw, 8 fraction bits) and
     // float. False for any other type (outputs untouched).
     static bool ToNumbers(const GSObject& o, int32_t& iOut, int32_t& iFixed8Out, float& fOut);
+
+    // Value equality (eq, ne, replace): the same object; two names with the same id
+    // whatever their flags; or two numbers equal in their real forms when either is
+    // real, else in their fixed8 forms when either is fixed8, else as integers.
+    static bool Equals(const GSObject& a, const GSObject& b);
 };
 
 // Converts a float to a 32-bit integer truncating toward zero; a value out of

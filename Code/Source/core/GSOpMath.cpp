@@ -209,7 +209,7 @@ int32_t GSOp_eq(GSInterpreter* pInterp)
 {
     const GSObject b = pInterp->PopObject();
     const GSObject a = pInterp->PopObject();
-    pInterp->PushBool(GSInterpreter::ValuesEqual(a, b));
+    pInterp->PushBool(GSObject::Equals(a, b));
     return 0;
 }
 
@@ -217,7 +217,7 @@ int32_t GSOp_ne(GSInterpreter* pInterp)
 {
     const GSObject b = pInterp->PopObject();
     const GSObject a = pInterp->PopObject();
-    pInterp->PushBool(!GSInterpreter::ValuesEqual(a, b));
+    pInterp->PushBool(!GSObject::Equals(a, b));
     return 0;
 }
 

@@ -150,8 +150,4 @@ int32_t GSOp_stopprofiletimer(GSInterpreter* pInterp)
     return 0;
 }
 
-const GSOperatorEntry g_ProfileTimerOperators[] = {
-    {"startprofiletimer", GSOp_startprofiletimer},
-    {"stopprofiletimer", GSOp_stopprofiletimer},
-    {nullptr, nullptr},
-};
+

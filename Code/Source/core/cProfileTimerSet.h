@@ -67,6 +67,3 @@ cProfileTimer* FindProfileTimer(cProfileTimerSet* set, const char16_t* name);
 // and Stop on that named timer of the process-wide set.
 int32_t GSOp_startprofiletimer(GSInterpreter* pInterp);
 int32_t GSOp_stopprofiletimer(GSInterpreter* pInterp);
-// Their rows, null-terminated, for the interpreter's AddOperators or the
-// game's operator table.
-extern const GSOperatorEntry g_ProfileTimerOperators[];

@@ -1,8 +1,43 @@
 #include "dialog/DlgSys.h"
 
+#include "core/TextUtil.h"
+#include "dialog/DlgItem.h"
+
+namespace
+{
+std::u16string Key(const char16_t* pName)
+{
+    std::u16string key = pName ? pName : u"";
+    for (char16_t& c : key)
+        c = WToLower(c);
+    return key;
+}
+}
+
 DlgSys* g_pDlgSys = nullptr;
 
 const char16_t* DlgSys::GetTokenText(const char16_t*)
 {
     return nullptr;
+}
+
+void DlgSys::RegisterItem(DlgItem* pItem)
+{
+    if (pItem)
+        m_Items[Key(pItem->GetName().c_str())] = pItem;
+}
+
+void DlgSys::UnregisterItem(DlgItem* pItem)
+{
+    if (!pItem)
+        return;
+    auto it = m_Items.find(Key(pItem->GetName().c_str()));
+    if (it != m_Items.end() && it->second == pItem)
+        m_Items.erase(it);
+}
+
+DlgItem* DlgSys::FindItem(const char16_t* pName, bool)
+{
+    auto it = m_Items.find(Key(pName));
+    return it != m_Items.end() ? it->second : nullptr;
 }

@@ -1,5 +1,6 @@
 #include "shell/GameOperatorTable.h"
 
+#include "core/GSUtilityFunctions.h"
 #include "core/GSVectorFunctions.h"
 
 #include <vector>
@@ -7,7 +8,7 @@
 const GSOperatorEntry* GetGameOperatorTable()
 {
     static const std::vector<GSOperatorEntry> s_Table = [] {
-        const GSOperatorEntry* const kTables[] = {g_VectorFunctions};
+        const GSOperatorEntry* const kTables[] = {g_UtilityFunctions, g_VectorFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)

@@ -6,7 +6,9 @@
 #include "core/cArchive.h"
 #include "core/cArchiveList.h"
 #include "core/cFileLoader.h"
+#include "core/cFrameTimer.h"
 #include "core/cMemTracker.h"
+#include "core/cProfileTimerSet.h"
 #include "shell/GameOperatorTable.h"
 
 
@@ -20,6 +22,11 @@ int main(int, char**)
     cFileLoader::SetFallbackHook(OpenFromArchives);
     cArchiveList::Global().Add(&s_ScriptArchive);
     cArchiveList::Global().Add(&s_TableArchive);
+
+    cProfileTimerSet& timers = cProfileTimerSet::Instance();
+    cFrameTimer::Instance();
+    FindProfileTimer(&timers, u"all startup")->Start();
+    FindProfileTimer(&timers, u"entire run")->Start();
 
     // Each run starts a new script log.
     cFileSystem::Remove(u"GS.LOG");

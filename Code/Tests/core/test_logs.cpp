@@ -8,6 +8,7 @@
 #include "core/cFrameTimer.h"
 #include "core/cLogFile.h"
 #include "core/cProfileTimerSet.h"
+#include "core/GSUtilityFunctions.h"
 #include "platform/win/WinControl.h"
 
 #include <gtest/gtest.h>
@@ -337,7 +338,7 @@ protected:
     void SetUp() override
     {
         ScriptTest::SetUp();
-        MakeInterpreter(g_ProfileTimerOperators, nullptr);
+        MakeInterpreter(g_UtilityFunctions, nullptr);
         CaptureErrors();
     }
     void TearDown() override

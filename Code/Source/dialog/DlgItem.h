@@ -1,0 +1,57 @@
+// The base of every dialog and widget, and the two widgets other subsystems
+// already use. Only what those callers need is here so far.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class DlgItem
+{
+public:
+    explicit DlgItem(std::u16string name) : m_Name(std::move(name)) {}
+    virtual ~DlgItem() = default;
+
+    const std::u16string& GetName() const { return m_Name; }
+
+protected:
+    std::u16string m_Name;
+};
+
+class DlgListbox : public DlgItem
+{
+public:
+    using DlgItem::DlgItem;
+
+    struct Row
+    {
+        std::u16string m_Text;
+        int32_t m_iData;
+    };
+
+    // Deletes every row; the selection becomes -1.
+    void RemoveAllItems();
+    // Appends a row and returns its index.
+    int32_t AddItem(const char16_t* pText, int32_t iData, bool bResort);
+    const std::vector<Row>& Rows() const { return m_Rows; }
+    int32_t Selected() const { return m_iSelected; }
+
+private:
+    std::vector<Row> m_Rows;
+    int32_t m_iSelected = -1;
+};
+
+class DlgButton : public DlgItem
+{
+public:
+    using DlgItem::DlgItem;
+
+    enum : int32_t { STATE_NORMAL = 0, STATE_HIGHLIGHTED = 1, STATE_DEPRESSED = 2, STATE_DISABLED = 3 };
+
+    // Depresses the button (its group's other buttons return to normal); returns
+    // whether it was depressed already. Nothing for a disabled button.
+    bool DepressAsRadioButton();
+
+    uint8_t m_bRadioSelectable = 0;   // tested before the button is depressed as a radio button
+    int32_t m_iState = STATE_NORMAL;
+};
