@@ -41,3 +41,35 @@ DlgItem* DlgSys::FindItem(const char16_t* pName, bool)
     auto it = m_Items.find(Key(pName));
     return it != m_Items.end() ? it->second : nullptr;
 }
+
+bool DlgSys::LoadProject(const char16_t*)
+{
+    return false;
+}
+
+bool DlgSys::HandleWindowMessage(HWND, UINT, WPARAM, LPARAM)
+{
+    return false;
+}
+
+bool CreateDlgSys(DlgSys** ppDlgSys, GSInterpreter*, IDirect3DDevice8*, int32_t, int32_t, int32_t, int32_t, int32_t,
+                  int32_t, int32_t, int32_t)
+{
+    DestroyDlgSys(ppDlgSys);
+    return false;
+}
+
+void DestroyDlgSys(DlgSys** ppDlgSys)
+{
+    if (ppDlgSys && *ppDlgSys)
+    {
+        delete *ppDlgSys;
+        *ppDlgSys = nullptr;
+    }
+    g_pDlgSys = nullptr;
+}
+
+bool RegisterDlgScriptFunctions(GSInterpreter*)
+{
+    return true;
+}

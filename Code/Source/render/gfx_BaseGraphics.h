@@ -1,0 +1,119 @@
+// The graphics object's base: owns the Direct3D objects (through its
+// DirectXInfo), the dialog system and the material manager, and knows the
+// current scene. It starts the device, pauses and resumes, keeps the view
+// rectangle and viewport, draws debug text and writes screenshots.
+//
+// CheckDXResult is the test every Direct3D call and every render-state cache
+// call of the renderer passes through, with the call's text, source file and
+// line; DXCALL(expr) passes the expression's own text.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/d3d/D3DDevice.h"
+#include "render/DirectXInfo.h"
+
+class DlgSys;
+class Scene;
+class cMaterialManager;
+
+// The last failure CheckDXResult saw (count 0 while none has happened).
+struct DXErrorRecord
+{
+    HRESULT m_hr = 0;
+    std::string m_Expression;
+    std::string m_File;     // the source file's name, without its folder
+    int32_t m_iLine = 0;
+    std::string m_Message;  // "DirectX error: ..." as composed for the diagnostics
+    uint32_t m_uCount = 0;  // failures seen since start
+};
+
+HRESULT CheckDXResult(HRESULT hr, const char* pExpression, const char* pFile, int32_t line);
+const DXErrorRecord& GetLastDXError();
+// The name of a Direct3D result ("unknown error" for one the table lacks).
+const char* DXErrorName(HRESULT hr);
+
+#define DXCALL(expr) CheckDXResult((expr), #expr, __FILE__, __LINE__)
+
+// Small vector helpers on three floats.
+float VectorLengthSq(const float v[3]);
+void VectorSubtract(float out[3], const float a[3], const float b[3]);
+
+class BaseGraphics
+{
+public:
+    BaseGraphics();
+    virtual ~BaseGraphics();
+    BaseGraphics(const BaseGraphics&) = delete;
+    BaseGraphics& operator=(const BaseGraphics&) = delete;
+
+    virtual bool HandleWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+    // Creates Direct3D and the device on the settings' mode and writes the
+    // capability report to the main log. The depth-buffer flag is kept for
+    // the scene's set-up; the second flag is kept and has no effect.
+    bool initialize(HINSTANCE instance, HWND window, const char16_t* pDialogProject, bool bWindowed,
+                    bool bDepthBuffer, bool bSecondFlag);
+    bool CreateDialogSystem();
+    bool DestroyDialogSystem();
+    void shutdown();
+
+    // Pausing adds one to the pause counter, resuming takes one away; the
+    // object runs only while the counter is below 1 (it is 2 after construction).
+    void pauseApp(bool bPause);
+    bool IsRunning() const { return m_iPauseCount < 1; }
+    void SetWindowed(bool bWindowed);
+    bool HideCursorIfFullscreen();
+
+    void RequestScreenShot() { m_bScreenShotRequested = true; }
+    void ScreenShot();
+
+    HRESULT SetViewportFromRect(bool bWithOrigin);
+    bool DrawDebugText(int32_t x, int32_t y, const char16_t* pText);
+
+    DirectXInfo* GetDirectXInfo() { return &m_DXInfo; }
+    Scene* getCurrentScene() const { return m_pCurrentScene; }
+    void setCurrentScene(Scene* pScene) { m_pCurrentScene = pScene; }
+    DlgSys* GetDlgSys() const { return m_pDlgSys; }
+    cMaterialManager* GetMaterialManager() const { return m_pMaterialManager.get(); }
+
+    int32_t GetPauseCount() const { return m_iPauseCount; }
+    bool IsInitialized() const { return m_bInitialized; }
+    bool IsRecovering() const { return m_bRecovering; }
+    void SetRecovering(bool bRecovering) { m_bRecovering = bRecovering; }
+    bool HasDepthBuffer() const { return m_bDepthBuffer; }
+    bool IsShutDown() const { return m_bShutDown; }
+    bool IsScreenShotRequested() const { return m_bScreenShotRequested; }
+    void ClearScreenShotRequest() { m_bScreenShotRequested = false; }
+
+    const D3DVIEWPORT8& GetLastViewport() const { return m_LastViewport; }
+    // The view rectangle (x, y, extent x, extent y): the window's client area
+    // after initialize; a map may store its own around its drawing.
+    void GetViewRect(int32_t rect[4]) const;
+    void SetViewRect(int32_t x, int32_t y, int32_t extentX, int32_t extentY);
+
+protected:
+    // Running, initialized, not recovering and not shut down.
+    bool CanChangeWindow() const;
+
+    D3DVIEWPORT8 m_LastViewport{};
+    DlgSys* m_pDlgSys = nullptr;
+    HWND m_hWnd;
+    HINSTANCE m_hInstance;
+    DirectXInfo m_DXInfo;
+    Scene* m_pCurrentScene = nullptr;
+    std::unique_ptr<cMaterialManager> m_pMaterialManager;
+    int32_t m_iPauseCount = 2;
+    bool m_bInitialized = false;
+    bool m_bRecovering = false;
+    bool m_bDepthBuffer = false;
+    bool m_bSecondFlag = false;
+    bool m_bShutDown = false;
+    bool m_bScreenShotRequested = false;
+    int32_t m_iViewX = 0;
+    int32_t m_iViewY = 0;
+    int32_t m_iViewExtentX = 0;
+    int32_t m_iViewExtentY = 0;
+};
