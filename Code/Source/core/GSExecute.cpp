@@ -201,9 +201,28 @@ void GSInterpreter::ExecuteElement(uint32_t uType, uint32_t uValue)
 
 void GSInterpreter::ExecuteName(const GSObject& o)
 {
+    // The common cases of FindPair inline: a dictionary whose id range leaves the
+    // name out, the name's cached pair, and systemdict's own slot; the rest goes
+    // through FindPair.
+    const int32_t c = o.AsInt();
+    const GSNameNode* pNode = static_cast<uint32_t>(c) < m_Names.size() ? &m_Names[static_cast<size_t>(c)] : nullptr;
     for (int32_t i = m_iDictTop; i < m_iDictSize; ++i)
     {
-        if (GSDictPair* pPair = FindPair(GSObject(GS_DICT, m_pDictStack[i]), o.m_uType, o.m_uValue))
+        const uint32_t uDict = m_pDictStack[i];
+        GSDictPair* pPair = nullptr;
+        if (const GSDictionary* pDict = GetDict(uDict); pDict && uDict != m_uSystemDict)
+        {
+            if (pNode && pNode->m_uCachedDict == uDict && pNode->m_iCachedIndex >= 0 &&
+                pNode->m_iCachedIndex < pDict->m_iCapacity &&
+                pDict->m_pPairs[pNode->m_iCachedIndex].m_Key.m_uValue == o.m_uValue &&
+                pDict->m_pPairs[pNode->m_iCachedIndex].m_Key.Code() == GS_NAME)
+                pPair = &pDict->m_pPairs[pNode->m_iCachedIndex];
+            else if (pDict->m_iHighestId < 0 || c < pDict->m_iLowestId || c > pDict->m_iHighestId)
+                continue;
+        }
+        if (!pPair)
+            pPair = FindPair(GSObject(GS_DICT, uDict), o.m_uType, o.m_uValue);
+        if (pPair)
         {
             const GSObject value = pPair->m_Value;
             // Operators run in place and plain values are pushed; procedures,
