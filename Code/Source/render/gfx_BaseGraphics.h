@@ -5,7 +5,8 @@
 //
 // CheckDXResult is the test every Direct3D call and every render-state cache
 // call of the renderer passes through, with the call's text, source file and
-// line; DXCALL(expr) passes the expression's own text.
+// line; DXCALL(expr) passes the expression's own text, DXCALL_TEXT(expr,
+// text) a text of its own.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +37,8 @@ const DXErrorRecord& GetLastDXError();
 const char* DXErrorName(HRESULT hr);
 
 #define DXCALL(expr) CheckDXResult((expr), #expr, __FILE__, __LINE__)
+// The same with the text recorded for the call given separately.
+#define DXCALL_TEXT(expr, text) CheckDXResult((expr), text, __FILE__, __LINE__)
 
 // Small vector helpers on three floats.
 float VectorLengthSq(const float v[3]);

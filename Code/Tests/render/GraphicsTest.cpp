@@ -80,7 +80,12 @@ TEST_F(GraphicsTest, WindowedStartUsesTheClientSizeAndReportsTheCaps)
     EXPECT_EQ(dx.m_dwBehaviorFlags, DWORD(D3DCREATE_HARDWARE_VERTEXPROCESSING));
     EXPECT_EQ(dx.m_PresentParameters.Flags, 0u);  // no lockable back buffer
     EXPECT_TRUE(Record().Contains("CreateDevice(640x480,22,1)"));
-    EXPECT_TRUE(Record().Contains("SetViewport(0,0,640,480,0,1)"));
+    D3DVIEWPORT8 cached{}, onDevice{};
+    g_pRenderStateManager->GetViewport(&cached);
+    Device()->GetViewport(&onDevice);
+    EXPECT_EQ(cached.Width, 640u);
+    EXPECT_EQ(cached.Height, 480u);
+    EXPECT_EQ(onDevice.Width, 640u);
     EXPECT_EQ(Record().Count("SetRenderState"), 75u);  // the cache sent its table
     EXPECT_TRUE(dx.m_bCanDXT1 && dx.m_bCanDXT3 && dx.m_bCanR5G6B5 && dx.m_bCanA4R4G4B4);
 

@@ -6,6 +6,7 @@
 #include "platform/d3d/D3DControl.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/WinControl.h"
+#include "render/cRenderStateManager.h"
 
 class NullDeviceTest : public ::testing::Test
 {
@@ -60,6 +61,14 @@ protected:
         m_pRecord = platform::d3d::GetNullRecord(m_pDevice);
         ASSERT_NE(m_pRecord, nullptr);
         m_pRecord->Clear();
+    }
+
+    // The program-wide cache outlives each test's device: start it afresh on
+    // the device, as at program start.
+    static void FreshRenderStateCache(IDirect3DDevice8* pDevice)
+    {
+        *g_pRenderStateManager = cRenderStateManager();
+        g_pRenderStateManager->SetDevice(pDevice);
     }
 
     HWND m_hWnd;

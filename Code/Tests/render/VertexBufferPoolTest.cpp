@@ -29,6 +29,7 @@ protected:
         GetBaseConfig() = BaseConfig();
         m_hWnd = MakeWindow(800, 600);
         ASSERT_TRUE(m_Graphics.initialize(HINSTANCE(), m_hWnd, nullptr, true, true, true));
+        FreshRenderStateCache(Device());
         Record().Clear();
     }
 
@@ -108,7 +109,6 @@ TEST_F(VertexBufferPoolTest, CreationFlagsLocksAndIndexedDrawing)
     EXPECT_TRUE(Record().Contains("SetVertexShader(0x00000292)"));
     EXPECT_TRUE(Record().Contains("DrawIndexedPrimitive(5,0,81,18,16)"));
     EXPECT_TRUE(Record().Contains("DrawIndexedPrimitive(5,0,81,36,16)"));
-    g_pRenderStateManager->RestoreDefaults(false);  // unbinds the buffers
     ib->Release();
 }
 
