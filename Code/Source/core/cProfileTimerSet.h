@@ -67,3 +67,24 @@ cProfileTimer* FindProfileTimer(cProfileTimerSet* set, const char16_t* name);
 // and Stop on that named timer of the process-wide set.
 int32_t GSOp_startprofiletimer(GSInterpreter* pInterp);
 int32_t GSOp_stopprofiletimer(GSInterpreter* pInterp);
+
+// Times the enclosing block as the named profile timer of the process-wide set.
+class cProfileScope
+{
+public:
+    explicit cProfileScope(const char16_t* name) : m_pTimer(FindProfileTimer(&cProfileTimerSet::Instance(), name))
+    {
+        if (m_pTimer)
+            m_pTimer->Start();
+    }
+    ~cProfileScope()
+    {
+        if (m_pTimer)
+            m_pTimer->Stop();
+    }
+    cProfileScope(const cProfileScope&) = delete;
+    cProfileScope& operator=(const cProfileScope&) = delete;
+
+private:
+    cProfileTimer* m_pTimer;
+};

@@ -9,6 +9,7 @@
 #include "core/FileSystem.h"
 #include "core/TextUtil.h"
 #include "core/WideFormat.h"
+#include "core/cProfileTimerSet.h"
 #include "dialog/DlgSys.h"
 #include "platform/win/WinApi.h"
 #include "render/cDeviceCaps.h"
@@ -131,6 +132,7 @@ bool BaseGraphics::initialize(HINSTANCE instance, HWND window, const char16_t* p
 {
     m_hInstance = instance;
     m_hWnd = window;
+    cProfileScope timer(u"BaseGraphics::initialize(): init framework");
     if (pDialogProject && *pDialogProject)
         RegisterDlgScriptFunctions(GameInterpreter());
     m_DXInfo.m_bWindowed = bWindowed;

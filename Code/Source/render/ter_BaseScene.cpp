@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/cProfileTimerSet.h"
 #include "core/ByteStream.h"
 #include "core/FileSystem.h"
 #include "core/Geometry.h"
@@ -287,6 +288,7 @@ void BaseScene::Reset()
 
 bool BaseScene::initialize(bool bFirstTime, BaseGraphics* pGraphics)
 {
+    cProfileScope timer(u"BaseScene::initialize()");
     m_iFramesSinceInitialize = 0;
     m_dwTransformFlags |= 7;
     m_dwInitializeTick = GetTickCount();
