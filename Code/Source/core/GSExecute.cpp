@@ -67,32 +67,52 @@ void GSInterpreter::Execute(uint32_t uType, uint32_t uValue)
             ++pArray->m_iHits;
             const uint32_t uStart = TickCountMs();
             const int32_t iCount = pArray->m_iCount;
+            const GSObject* pElements = pArray->m_pElements;
             uint32_t uEpoch = m_uFreeEpoch;
             for (int32_t i = 0; i < iCount; ++i)
             {
                 m_CallElement[iLevel] = i;
-                const GSObject e = pArray->m_pElements[i];
+                const GSObject e = pElements[i];
                 // Fast paths for the common elements; everything else, and every
                 // element in debug mode, takes the full route.
-                if (!m_iDebugMode && e.m_uType == GS_OPERATOR)
-                {
-                    m_CurrentObject = e;
-                    CallOperator(e);
-                    if (m_iErrorCode != 0 && !m_iErrorFlag)
-                        RaiseError();
-                }
-                else if (!m_iDebugMode && (e.m_uType == GS_INTEGER || e.m_uType == GS_REAL || e.m_uType == GS_FIXED8))
-                    PushObject(e);
-                else
+                if (m_iDebugMode)
                     ExecuteElement(e.m_uType, e.m_uValue);
+                else
+                {
+                    switch (e.m_uType)
+                    {
+                    case GS_OPERATOR:
+                        m_CurrentObject = e;
+                        CallOperator(e);
+                        if (m_iErrorCode != 0 && !m_iErrorFlag)
+                            RaiseError();
+                        break;
+                    case GS_INTEGER:
+                    case GS_REAL:
+                    case GS_FIXED8:
+                        PushObject(e);
+                        break;
+                    case GS_NAME:
+                        m_CurrentObject = e;
+                        ExecuteName(e);
+                        if (m_iErrorCode != 0 && !m_iErrorFlag)
+                            RaiseError();
+                        break;
+                    default:
+                        ExecuteElement(e.m_uType, e.m_uValue);
+                        break;
+                    }
+                }
                 if (m_iExitFlag || m_bUnwinding)
                     break;
-                // The procedure may have freed itself.
+                // A free (the procedure may have freed itself, or its storage) means
+                // looking the procedure up again.
                 if (m_uFreeEpoch != uEpoch)
                 {
                     uEpoch = m_uFreeEpoch;
                     if (!(pArray = GetArray(uValue)))
                         break;
+                    pElements = pArray->m_pElements;
                 }
             }
             if ((pArray = GetArray(uValue)) != nullptr)

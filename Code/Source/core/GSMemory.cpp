@@ -88,6 +88,7 @@ bool GSInterpreter::FreeBlockInternal(void* pBlock, bool /*bValidate*/)
         return false;
     if (pHeader->m_iKind == 1)
         FreeHash(static_cast<GSDictionary*>(pBlock));
+    ++m_uFreeEpoch;
     m_BlockIndex.erase(it);
     pHeader->m_iIndex = -1;
     std::free(pHeader);

@@ -104,8 +104,16 @@ double RealSub(double a, double b) { return a - b; }
 template <bool (*Relation)(double, double)>
 int32_t Compare(GSInterpreter* pInterp)
 {
+    const GSObject oB = pInterp->PopObject();
+    const GSObject oA = pInterp->PopObject();
+    if (oA.Code() == GS_INTEGER && oB.Code() == GS_INTEGER)
+    {
+        // Compared in their float forms, as every number is.
+        pInterp->PushBool(Relation(static_cast<float>(oA.AsInt()), static_cast<float>(oB.AsInt())));
+        return 0;
+    }
     Number a, b;
-    if (PopTwoNumbers(pInterp, a, b))
+    if (ReadTwoNumbers(pInterp, oA, oB, a, b))
         pInterp->PushBool(Relation(a.Real(), b.Real()));
     return 0;
 }
@@ -135,8 +143,15 @@ int32_t BitXor(int32_t a, int32_t b) { return a ^ b; }
 template <bool bRemainder>
 int32_t IntegerDivide(GSInterpreter* pInterp)
 {
+    const GSObject oB = pInterp->PopObject();
+    const GSObject oA = pInterp->PopObject();
     Number a, b;
-    if (!PopTwoNumbers(pInterp, a, b))
+    if (oA.Code() == GS_INTEGER && oB.Code() == GS_INTEGER)
+    {
+        a.m_i = oA.AsInt();
+        b.m_i = oB.AsInt();
+    }
+    else if (!ReadTwoNumbers(pInterp, oA, oB, a, b))
         return 0;
     if (b.m_i == 0)
     {
@@ -173,8 +188,15 @@ int32_t GSOp_sub(GSInterpreter* pInterp) { return AddOrSub<WrapSub, RealSub>(pIn
 
 int32_t GSOp_mul(GSInterpreter* pInterp)
 {
+    const GSObject oB = pInterp->PopObject();
+    const GSObject oA = pInterp->PopObject();
+    if (oA.Code() == GS_INTEGER && oB.Code() == GS_INTEGER)
+    {
+        pInterp->PushInteger(WrapMul(oA.AsInt(), oB.AsInt()));
+        return 0;
+    }
     Number a, b;
-    if (!PopTwoNumbers(pInterp, a, b))
+    if (!ReadTwoNumbers(pInterp, oA, oB, a, b))
         return 0;
     // Without a real operand the product is an integer of the integer forms,
     // so a fixed8 operand loses its fraction first.
