@@ -1,6 +1,8 @@
 // IParse: parser object, files and search folders, symbol tables, getters, messages.
 #include "core/IParse.h"
 
+#include "core/cLogFile.h"
+
 #include "core/FileSystem.h"
 #include "core/TextUtil.h"
 #include "core/WideFormat.h"
@@ -23,12 +25,8 @@ size_t s_ScratchSize = 0;
 // The missing-name log: one line per lookup of an undeclared name.
 void AppendMissingNameLog(std::string_view name)
 {
-    FILE* pFile = cFileSystem::Open(u"Logs\\AIPDebugLog.txt", "a");
-    if (!pFile)
-        return;
-    fwrite(name.data(), 1, name.size(), pFile);
-    fputc('\n', pFile);
-    fclose(pFile);
+    const std::string text(name);
+    LogPrintf(u"Logs\\AIPDebugLog.txt", u"a", u"%hs\n", text.c_str());
 }
 
 // The text of a variable's data, bounded by its buffer; null when it has none.
