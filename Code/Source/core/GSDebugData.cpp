@@ -126,3 +126,12 @@ const char16_t* GSInterpreter::FindSourcePosition(const GSArray* pProc, int32_t 
         OpenDebugData();
     return pResult;
 }
+
+const char16_t* GSInterpreter::LevelSourcePosition(int32_t iLevel, int32_t& iLine, int32_t& iColumn)
+{
+    iLine = iColumn = 0;
+    if (iLevel < 0 || iLevel > TopRecordedLevel() || m_CallStack[iLevel].Code() != GS_ARRAY)
+        return nullptr;
+    const GSArray* pProc = GetArray(m_CallStack[iLevel].m_uValue);
+    return pProc ? FindSourcePosition(pProc, m_CallElement[iLevel], iLine, iColumn) : nullptr;
+}

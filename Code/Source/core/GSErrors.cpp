@@ -67,16 +67,12 @@ void GSInterpreter::ReportError(const char16_t* pText)
     m_ErrorFile[0] = 0;
     m_iErrorLine = 0;
     m_iErrorColumn = 0;
-    const int32_t iTop = (m_iCallDepth < GS_CALL_STACK_SIZE ? m_iCallDepth : GS_CALL_STACK_SIZE) - 1;
     if (m_iDebugMode)
     {
-        for (int32_t level = iTop; level >= 0; --level)
+        for (int32_t level = TopRecordedLevel(); level >= 0; --level)
         {
-            if (m_CallStack[level].Code() != GS_ARRAY)
-                continue;
-            const GSArray* pProc = GetArray(m_CallStack[level].m_uValue);
             int32_t iLine = 0, iColumn = 0;
-            if (const char16_t* pFile = pProc ? FindSourcePosition(pProc, m_CallElement[level], iLine, iColumn) : nullptr)
+            if (const char16_t* pFile = LevelSourcePosition(level, iLine, iColumn))
             {
                 WStrCopy(m_ErrorFile, 260, pFile);
                 m_iErrorLine = iLine;
@@ -162,14 +158,13 @@ void GSInterpreter::WriteCallStack(const char16_t* pFileName)
         GSDebugOutput(line.c_str());
     };
     write(u"-- last error call stack --\r\n");
-    const int32_t iTop = (m_iCallDepth < GS_CALL_STACK_SIZE ? m_iCallDepth : GS_CALL_STACK_SIZE) - 1;
+    const int32_t iTop = TopRecordedLevel();
     for (int32_t level = iTop; level >= 0; --level)
     {
         if (m_CallStack[level].Code() != GS_ARRAY)
             continue;
         int32_t iLine = 0, iColumn = 0;
-        const GSArray* pProc = GetArray(m_CallStack[level].m_uValue);
-        const char16_t* pFile2 = pProc ? FindSourcePosition(pProc, m_CallElement[level], iLine, iColumn) : nullptr;
+        const char16_t* pFile2 = LevelSourcePosition(level, iLine, iColumn);
         if (pFile2)
             write(WFormat(u"%d. %s, Line %d,Column %d\r\n", level, pFile2, iLine, iColumn));
         else

@@ -128,47 +128,8 @@ void GSInterpreter::Execute(uint32_t uType, uint32_t uValue)
     }
     else
     {
-        if (m_iDebugMode)
-            BreakpointCheck(o);
-        switch (o.Code())
-        {
-        case GS_NULL:
-            break;
-        case GS_NAME:
-            m_CurrentObject = o;
-            if (o.IsLiteral())
-                PushObject(o);
-            else if (GSDictPair* pPair = LookupName(o))
-                Execute(pPair->m_Value.m_uType, pPair->m_Value.m_uValue);
-            else
-            {
-                m_OffendingObject = o;
-                RaiseErrorCode(17);
-            }
-            break;
-        case GS_OPERATOR:
-            m_CurrentObject = o;
-            CallOperator(o);
-            break;
-        case GS_ARRAYEND:
-            m_CurrentObject = o;
-            CloseArray(GS_ARRAYMARK);
-            break;
-        case GS_PROCEND:
-            m_CurrentObject = o;
-            CloseArray(GS_PROCMARK);
-            break;
-        case GS_DICTEND:
-            m_CurrentObject = o;
-            CloseDictionary();
-            break;
-        default:
-            if (o.Code() > GS_DICTEND)
-                RaiseErrorCode(19);
-            else
-                PushObject(o);
-            break;
-        }
+        // Everything but a procedure runs as an element does.
+        ExecuteElement(uType, uValue);
     }
     if (m_iErrorCode != 0 && !m_iErrorFlag)
         RaiseError();
@@ -423,14 +384,13 @@ bool GSInterpreter::BreakpointCheck(const GSObject& o)
 
 void GSInterpreter::StopAtBreakpoint()
 {
-    const int32_t iTop = (m_iCallDepth < GS_CALL_STACK_SIZE ? m_iCallDepth : GS_CALL_STACK_SIZE) - 1;
+    const int32_t iTop = TopRecordedLevel();
     for (int32_t level = iTop; level >= 0; --level)
     {
         if (m_CallStack[level].Code() != GS_ARRAY)
             continue;
         int32_t iLine = 0, iColumn = 0;
-        const GSArray* pProc = GetArray(m_CallStack[level].m_uValue);
-        const char16_t* pFile = pProc ? FindSourcePosition(pProc, m_CallElement[level], iLine, iColumn) : nullptr;
+        const char16_t* pFile = LevelSourcePosition(level, iLine, iColumn);
         if (pFile)
         {
             if (m_BreakpointHook)

@@ -245,6 +245,11 @@ public:
     void EnumObject(EnumLineFn pfn, const GSObject& obj, void* pContext);
     void EnumCallStack(EnumCallFn pfn, void* pContext);
     bool GetCallStackEntry(int32_t iLevel, GSObject& objOut, int32_t& iElementOut) const;
+    // The innermost recorded call level (-1 when none).
+    int32_t TopRecordedLevel() const { return (m_iCallDepth < GS_CALL_STACK_SIZE ? m_iCallDepth : GS_CALL_STACK_SIZE) - 1; }
+    // The source position of the current element of a level's procedure; null when
+    // the level holds no procedure or the position is unknown.
+    const char16_t* LevelSourcePosition(int32_t iLevel, int32_t& iLine, int32_t& iColumn);
     bool ToggleBreakpointMark(GSObject* pObject);
     void SetStepDepth(int32_t n) { m_iStepDepth = m_iCallDepth + n; }
     void ResetStepDepth() { m_iStepDepth = GS_CALL_STACK_SIZE; }

@@ -166,14 +166,13 @@ void GSInterpreter::EnumObject(EnumLineFn pfn, const GSObject& obj, void* pConte
 
 void GSInterpreter::EnumCallStack(EnumCallFn pfn, void* pContext)
 {
-    const int32_t iTop = (m_iCallDepth < GS_CALL_STACK_SIZE ? m_iCallDepth : GS_CALL_STACK_SIZE) - 1;
+    const int32_t iTop = TopRecordedLevel();
     for (int32_t level = iTop; level >= 0; --level)
     {
         if (m_CallStack[level].Code() != GS_ARRAY)
             continue;
         int32_t iLine = 0, iColumn = 0;
-        const GSArray* pProc = GetArray(m_CallStack[level].m_uValue);
-        const char16_t* pFile = pProc ? FindSourcePosition(pProc, m_CallElement[level], iLine, iColumn) : nullptr;
+        const char16_t* pFile = LevelSourcePosition(level, iLine, iColumn);
         const std::u16string line = pFile ? WFormat(u"%d. %s, Line %d,Column %d", level, pFile, iLine, iColumn)
                                           : WFormat(u"%d. ?", level);
         pfn(line.c_str(), pContext, level);
