@@ -191,7 +191,15 @@ void GSInterpreter::ExecuteName(const GSObject& o)
     {
         const uint32_t uDict = m_pDictStack[i];
         GSDictPair* pPair = nullptr;
-        if (const GSDictionary* pDict = GetDict(uDict); pDict && uDict != m_uSystemDict)
+        const GSDictionary* pDict = GetDict(uDict);
+        if (pDict && uDict == m_uSystemDict)
+        {
+            // systemdict holds name id i in pair i.
+            if (c >= 0 && c < pDict->m_iCapacity && pDict->m_pPairs[c].m_Key.m_uValue == o.m_uValue &&
+                pDict->m_pPairs[c].m_Key.Code() == GS_NAME)
+                pPair = &pDict->m_pPairs[c];
+        }
+        else if (pDict)
         {
             if (pNode && pNode->m_uCachedDict == uDict && pNode->m_iCachedIndex >= 0 &&
                 pNode->m_iCachedIndex < pDict->m_iCapacity &&
