@@ -766,3 +766,25 @@ TEST_F(ScriptDebugTest, ModifierKeysReadTheAsynchronousKeyState)
     platform::win::InjectKey(VK_CONTROL, false);
     platform::win::InjectKey(VK_MENU, false);
 }
+
+TEST_F(ScriptTest, BreakpointMarksAndSteppingStopInTheHook)
+{
+    std::vector<std::string> stops;
+    m_pInterp->m_BreakpointHook = [&](const char16_t* pFile, int32_t, int32_t) { stops.push_back(U16ToUtf8(pFile)); };
+    m_pInterp->SetCaretBreakpoint(true);
+    m_pInterp->SetCurrentSourceFile(u"x.gs");
+    // Without debug mode marks do nothing.
+    ASSERT_TRUE(Run("1 ^2 3"));
+    EXPECT_TRUE(stops.empty());
+    m_pInterp->SetDebugMode(true);
+    ASSERT_TRUE(Run("clear 1 ^2 3"));
+    EXPECT_EQ(stops, std::vector<std::string>{"x.gs"});
+    // A marked name switches stepping on: its operator and every later
+    // stoppable object stop, until the outermost procedure ends.
+    stops.clear();
+    ASSERT_TRUE(Run("clear 1 ^dup 2"));
+    EXPECT_EQ(stops.size(), 2u);
+    EXPECT_FALSE(m_pInterp->StepMode());
+    EXPECT_EQ(Stack(), "1 1 2");
+    m_pInterp->SetCurrentSourceFile(u"");
+}
