@@ -22,25 +22,6 @@ protected:
         CaptureErrors();
     }
 
-    // The operand stack, bottom first, as Stack() writes it, with the suffix
-    // "f" after a fixed8 number and "r" after a real.
-    std::string TypedStack()
-    {
-        std::string out;
-        for (int32_t i = m_pInterp->OperandCount() - 1; i >= 0; --i)
-        {
-            const GSObject& o = m_pInterp->OperandAt(i);
-            if (!out.empty())
-                out += ' ';
-            out += U16ToUtf8(m_pInterp->ObjectToText(o, false));
-            if (o.Code() == GS_FIXED8)
-                out += 'f';
-            else if (o.Code() == GS_REAL)
-                out += 'r';
-        }
-        return out;
-    }
-
     std::string Errors() const
     {
         std::string out;

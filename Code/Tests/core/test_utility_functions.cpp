@@ -15,21 +15,6 @@ protected:
         CaptureErrors();
     }
 
-    // The stack with the type of each number: 2 (integer), 2.0r (real).
-    std::string TypedStack()
-    {
-        std::string out;
-        for (int32_t i = m_pInterp->OperandCount() - 1; i >= 0; --i)
-        {
-            const GSObject o = m_pInterp->OperandAt(i);
-            if (!out.empty())
-                out += ' ';
-            out += U16ToUtf8(m_pInterp->ObjectToText(o, false));
-            if (o.Code() == GS_REAL)
-                out += 'r';
-        }
-        return out;
-    }
 };
 
 TEST_F(UtilityFunctionTest, NumberAndTextHelpers)
