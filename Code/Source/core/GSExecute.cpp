@@ -48,83 +48,10 @@ void GSInterpreter::Execute(uint32_t uType, uint32_t uValue)
 
     if ((uType & (GS_TYPEMASK | GS_LITERAL)) == GS_ARRAY)
     {
-        GSArray* pArray = GetArray(uValue);
-        if (!pArray)
-        {
-            RaiseErrorCode(18);   // the procedure was freed
-        }
+        if (GSArray* pArray = GetArray(uValue))
+            RunProcedure(o, pArray);
         else
-        {
-            const int32_t iDepthBefore = m_iCallDepth;
-            const int32_t iProcLevelBefore = m_iProcLevel;
-            if (m_iCallDepth < GS_CALL_STACK_SIZE)
-            {
-                m_CallStack[m_iCallDepth] = o;
-                m_iProcLevel = m_iCallDepth;
-                ++m_iCallDepth;
-            }
-            const int32_t iLevel = m_iCallDepth - 1;
-            ++pArray->m_iHits;
-            const uint32_t uStart = TickCountMs();
-            const int32_t iCount = pArray->m_iCount;
-            const GSObject* pElements = pArray->m_pElements;
-            uint32_t uEpoch = m_uFreeEpoch;
-            for (int32_t i = 0; i < iCount; ++i)
-            {
-                m_CallElement[iLevel] = i;
-                const GSObject e = pElements[i];
-                // Fast paths for the common elements; everything else, and every
-                // element in debug mode, takes the full route.
-                if (m_iDebugMode)
-                    ExecuteElement(e.m_uType, e.m_uValue);
-                else
-                {
-                    switch (e.m_uType)
-                    {
-                    case GS_OPERATOR:
-                        m_CurrentObject = e;
-                        CallOperator(e);
-                        if (m_iErrorCode != 0 && !m_iErrorFlag)
-                            RaiseError();
-                        break;
-                    case GS_INTEGER:
-                    case GS_REAL:
-                    case GS_FIXED8:
-                        PushObject(e);
-                        break;
-                    case GS_NAME:
-                        m_CurrentObject = e;
-                        ExecuteName(e);
-                        if (m_iErrorCode != 0 && !m_iErrorFlag)
-                            RaiseError();
-                        break;
-                    default:
-                        ExecuteElement(e.m_uType, e.m_uValue);
-                        break;
-                    }
-                }
-                if (m_iExitFlag || m_bUnwinding)
-                    break;
-                // A free (the procedure may have freed itself, or its storage) means
-                // looking the procedure up again.
-                if (m_uFreeEpoch != uEpoch)
-                {
-                    uEpoch = m_uFreeEpoch;
-                    if (!(pArray = GetArray(uValue)))
-                        break;
-                    pElements = pArray->m_pElements;
-                }
-            }
-            if ((pArray = GetArray(uValue)) != nullptr)
-                pArray->m_iMs += static_cast<int32_t>(TickCountMs() - uStart);
-            m_iCallDepth = iDepthBefore;
-            m_iProcLevel = iProcLevelBefore;
-            if (m_iCallDepth == 0)
-            {
-                m_iStepMode = 0;
-                m_iStepDepth = GS_CALL_STACK_SIZE;
-            }
-        }
+            RaiseErrorCode(18);   // the procedure was freed
     }
     else
     {
@@ -135,6 +62,80 @@ void GSInterpreter::Execute(uint32_t uType, uint32_t uValue)
         RaiseError();
     if (--m_iNativeDepth == 0)
         m_bUnwinding = false;
+}
+
+void GSInterpreter::RunProcedure(const GSObject& o, GSArray* pArray)
+{
+    const uint32_t uValue = o.m_uValue;
+    const int32_t iDepthBefore = m_iCallDepth;
+    const int32_t iProcLevelBefore = m_iProcLevel;
+    if (m_iCallDepth < GS_CALL_STACK_SIZE)
+    {
+        m_CallStack[m_iCallDepth] = o;
+        m_iProcLevel = m_iCallDepth;
+        ++m_iCallDepth;
+    }
+    const int32_t iLevel = m_iCallDepth - 1;
+    ++pArray->m_iHits;
+    const uint32_t uStart = TickCountMs();
+    const int32_t iCount = pArray->m_iCount;
+    const GSObject* pElements = pArray->m_pElements;
+    uint32_t uEpoch = m_uFreeEpoch;
+    for (int32_t i = 0; i < iCount; ++i)
+    {
+        m_CallElement[iLevel] = i;
+        const GSObject e = pElements[i];
+        // Fast paths for the common elements; everything else, and every
+        // element in debug mode, takes the full route.
+        if (m_iDebugMode)
+            ExecuteElement(e.m_uType, e.m_uValue);
+        else
+        {
+            switch (e.m_uType)
+            {
+            case GS_OPERATOR:
+                m_CurrentObject = e;
+                CallOperator(e);
+                if (m_iErrorCode != 0 && !m_iErrorFlag)
+                    RaiseError();
+                break;
+            case GS_INTEGER:
+            case GS_REAL:
+            case GS_FIXED8:
+                PushObject(e);
+                break;
+            case GS_NAME:
+                m_CurrentObject = e;
+                ExecuteName(e);
+                if (m_iErrorCode != 0 && !m_iErrorFlag)
+                    RaiseError();
+                break;
+            default:
+                ExecuteElement(e.m_uType, e.m_uValue);
+                break;
+            }
+        }
+        if (m_iExitFlag || m_bUnwinding)
+            break;
+        // A free (the procedure may have freed itself, or its storage) means
+        // looking the procedure up again.
+        if (m_uFreeEpoch != uEpoch)
+        {
+            uEpoch = m_uFreeEpoch;
+            if (!(pArray = GetArray(uValue)))
+                break;
+            pElements = pArray->m_pElements;
+        }
+    }
+    if (m_uFreeEpoch == uEpoch || (pArray = GetArray(uValue)) != nullptr)
+        pArray->m_iMs += static_cast<int32_t>(TickCountMs() - uStart);
+    m_iCallDepth = iDepthBefore;
+    m_iProcLevel = iProcLevelBefore;
+    if (m_iCallDepth == 0)
+    {
+        m_iStepMode = 0;
+        m_iStepDepth = GS_CALL_STACK_SIZE;
+    }
 }
 
 void GSInterpreter::ExecuteElement(uint32_t uType, uint32_t uValue)
@@ -222,6 +223,19 @@ void GSInterpreter::ExecuteName(const GSObject& o)
             {
                 PushObject(value);
                 return;
+            }
+            if (bPlain && value.IsProcedure() && m_iNativeDepth < kMaxNativeDepth)
+            {
+                if (GSArray* pArray = GetArray(value.m_uValue))
+                {
+                    ++m_iNativeDepth;
+                    RunProcedure(value, pArray);
+                    if (m_iErrorCode != 0 && !m_iErrorFlag)
+                        RaiseError();
+                    if (--m_iNativeDepth == 0)
+                        m_bUnwinding = false;
+                    return;
+                }
             }
             if (bPlain && value.Code() == GS_OPERATOR)
             {

@@ -358,6 +358,7 @@ private:
     bool BreakpointCheck(const GSObject& o);
     void StopAtBreakpoint();
     void ExecuteName(const GSObject& o);
+    void RunProcedure(const GSObject& o, GSArray* pArray);
     void CloseArray(uint32_t uMarkCode);
     void CloseDictionary();
     void ScanPush(const GSObject& o, int32_t iLine, int32_t iColumn);
