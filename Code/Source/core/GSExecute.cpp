@@ -181,13 +181,64 @@ void GSInterpreter::ExecuteElement(uint32_t uType, uint32_t uValue)
         RaiseError();
 }
 
+// Executes the value of a name that was found: operators run in place, plain
+// values are pushed and procedures run; names and the closing tokens go through
+// Execute.
+void GSInterpreter::ExecuteNameValue(const GSObject value)   // a copy: running it may change the pair
+{
+    const bool bPlain = !m_iDebugMode && !m_iOriginsPending && !m_bUnwinding;
+    if (bPlain && value.Code() != GS_OPERATOR && value.Code() != GS_NAME && !value.IsProcedure() &&
+        value.Code() != GS_ARRAYEND && value.Code() != GS_PROCEND && value.Code() <= GS_DICTMARK)
+    {
+        PushObject(value);
+        return;
+    }
+    if (bPlain && value.IsProcedure() && m_iNativeDepth < kMaxNativeDepth)
+    {
+        if (GSArray* pArray = GetArray(value.m_uValue))
+        {
+            ++m_iNativeDepth;
+            RunProcedure(value, pArray);
+            if (m_iErrorCode != 0 && !m_iErrorFlag)
+                RaiseError();
+            if (--m_iNativeDepth == 0)
+                m_bUnwinding = false;
+            return;
+        }
+    }
+    if (bPlain && value.Code() == GS_OPERATOR)
+    {
+        if (m_iNativeDepth >= kMaxNativeDepth)
+        {
+            Execute(value.m_uType, value.m_uValue);
+            return;
+        }
+        ++m_iNativeDepth;
+        m_CurrentObject = value;
+        CallOperator(value);
+        if (m_iErrorCode != 0 && !m_iErrorFlag)
+            RaiseError();
+        if (--m_iNativeDepth == 0)
+            m_bUnwinding = false;
+        return;
+    }
+    Execute(value.m_uType, value.m_uValue);
+}
+
 void GSInterpreter::ExecuteName(const GSObject& o)
 {
     // The common cases of FindPair inline: a dictionary whose id range leaves the
     // name out, the name's cached pair, and systemdict's own slot; the rest goes
     // through FindPair.
     const int32_t c = o.AsInt();
-    const GSNameNode* pNode = static_cast<uint32_t>(c) < m_Names.size() ? &m_Names[static_cast<size_t>(c)] : nullptr;
+    GSNameNode* pNode = static_cast<uint32_t>(c) < m_Names.size() ? &m_Names[static_cast<size_t>(c)] : nullptr;
+    // Nothing that could change where the name resolves has happened since the
+    // last search: the same pair.
+    if (pNode && pNode->m_uLookupGen == m_uLookupGen)
+    {
+        ExecuteNameValue(pNode->m_pLookupPair->m_Value);
+        return;
+    }
     for (int32_t i = m_iDictTop; i < m_iDictSize; ++i)
     {
         const uint32_t uDict = m_pDictStack[i];
@@ -214,46 +265,12 @@ void GSInterpreter::ExecuteName(const GSObject& o)
             pPair = FindPair(GSObject(GS_DICT, uDict), o.m_uType, o.m_uValue);
         if (pPair)
         {
-            const GSObject value = pPair->m_Value;
-            // Operators run in place and plain values are pushed; procedures,
-            // names and the closing tokens go through Execute.
-            const bool bPlain = !m_iDebugMode && !m_iOriginsPending && !m_bUnwinding;
-            if (bPlain && value.Code() != GS_OPERATOR && value.Code() != GS_NAME && !value.IsProcedure() &&
-                value.Code() != GS_ARRAYEND && value.Code() != GS_PROCEND && value.Code() <= GS_DICTMARK)
+            if (pNode)
             {
-                PushObject(value);
-                return;
+                pNode->m_uLookupGen = m_uLookupGen;
+                pNode->m_pLookupPair = pPair;
             }
-            if (bPlain && value.IsProcedure() && m_iNativeDepth < kMaxNativeDepth)
-            {
-                if (GSArray* pArray = GetArray(value.m_uValue))
-                {
-                    ++m_iNativeDepth;
-                    RunProcedure(value, pArray);
-                    if (m_iErrorCode != 0 && !m_iErrorFlag)
-                        RaiseError();
-                    if (--m_iNativeDepth == 0)
-                        m_bUnwinding = false;
-                    return;
-                }
-            }
-            if (bPlain && value.Code() == GS_OPERATOR)
-            {
-                if (m_iNativeDepth >= kMaxNativeDepth)
-                {
-                    Execute(value.m_uType, value.m_uValue);
-                    return;
-                }
-                ++m_iNativeDepth;
-                m_CurrentObject = value;
-                CallOperator(value);
-                if (m_iErrorCode != 0 && !m_iErrorFlag)
-                    RaiseError();
-                if (--m_iNativeDepth == 0)
-                    m_bUnwinding = false;
-                return;
-            }
-            Execute(value.m_uType, value.m_uValue);
+            ExecuteNameValue(pPair->m_Value);
             return;
         }
     }

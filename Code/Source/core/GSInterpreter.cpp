@@ -276,6 +276,7 @@ bool GSInterpreter::PushDictionary(const GSObject& dict)
         return false;
     }
     m_pDictStack[--m_iDictTop] = dict.m_uValue;
+    InvalidateLookups();
     return true;
 }
 
@@ -284,6 +285,7 @@ bool GSInterpreter::PopDictionary()
     if (m_iDictTop >= m_iDictSize - 1 || m_iDictTop >= m_iDictProtected)
         return false;
     m_pDictStack[m_iDictTop++] = 0;
+    InvalidateLookups();
     return true;
 }
 

@@ -50,6 +50,10 @@ struct GSNameNode
     std::u16string m_Text;
     uint32_t m_uCachedDict;  // handle of the dictionary of the last hit (0: none)
     int32_t m_iCachedIndex;
+    // The pair the last search of the whole dictionary stack found, valid while
+    // the interpreter's lookup generation is unchanged.
+    uint32_t m_uLookupGen = 0;
+    GSDictPair* m_pLookupPair = nullptr;
 };
 
 struct GSFileSlot
@@ -358,6 +362,17 @@ private:
     bool BreakpointCheck(const GSObject& o);
     void StopAtBreakpoint();
     void ExecuteName(const GSObject& o);
+    void ExecuteNameValue(const GSObject value);
+    // Something changed where names may resolve: every remembered search is void.
+    void InvalidateLookups()
+    {
+        if (++m_uLookupGen == 0)
+        {
+            for (GSNameNode& node : m_Names)
+                node.m_uLookupGen = 0;
+            m_uLookupGen = 1;
+        }
+    }
     void RunProcedure(const GSObject& o, GSArray* pArray);
     void CloseArray(uint32_t uMarkCode);
     void CloseDictionary();
@@ -421,6 +436,9 @@ private:
     int32_t m_iCallDepth = 0;
     int32_t m_iProcLevel = -1;   // innermost recorded level holding a procedure, -1 when none
     uint32_t m_uFreeEpoch = 0;   // counts frees, so running procedures know when to look again
+    // Changes whenever a name could resolve to another pair: the dictionary stack
+    // changes, a key is added to or removed from a dictionary, or memory is freed.
+    uint32_t m_uLookupGen = 1;
     // 13. file names
     char16_t m_LogFileName[260] = {};
     char16_t m_OutputFileName[260] = {};

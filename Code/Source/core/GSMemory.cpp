@@ -89,6 +89,7 @@ bool GSInterpreter::FreeBlockInternal(void* pBlock, bool /*bValidate*/)
     if (pHeader->m_iKind == 1)
         FreeHash(static_cast<GSDictionary*>(pBlock));
     ++m_uFreeEpoch;
+    InvalidateLookups();
     m_BlockIndex.erase(it);
     pHeader->m_iIndex = -1;
     std::free(pHeader);
@@ -186,6 +187,7 @@ uint32_t GSInterpreter::NewHandle(void* pRecord, uint8_t uKind, int32_t iCapacit
 void GSInterpreter::ReleaseHandle(uint32_t h)
 {
     ++m_uFreeEpoch;
+    InvalidateLookups();
     const uint32_t uIndex = h & kHandleIndexMask;
     HandleSlot& s = m_Handles[uIndex];
     s.m_pRecord = nullptr;

@@ -24,7 +24,7 @@ int32_t GSInterpreter::DetermineKey(std::u16string_view text)
         if (static_cast<int32_t>(m_Names.size()) >= m_iNameCapacity)
             return m_iNameCapacity;
         const int32_t iId = static_cast<int32_t>(m_Names.size());
-        m_Names.push_back(GSNameNode{iId, key, 0, 0});
+        m_Names.push_back(GSNameNode{iId, key, 0, 0, 0, nullptr});
         m_NameIndex.emplace(std::move(key), iId);
         return iId;
     }
@@ -208,6 +208,7 @@ bool GSInterpreter::DefinePair(const GSObject& dict, const GSObject& key, const 
             continue;
         pair.m_Key = key;
         pair.m_Value = value;
+        InvalidateLookups();
         if (key.Code() == GS_NAME)
         {
             const int32_t iId = key.AsInt();
@@ -227,6 +228,7 @@ bool GSInterpreter::DefinePair(const GSObject& dict, const GSObject& key, const 
 
 void GSInterpreter::RemovePair(const GSObject& dict, GSDictPair* pPair)
 {
+    InvalidateLookups();
     GSDictionary* pDict = GetDict(dict);
     if (!pDict || !pPair || pPair < pDict->m_pPairs || pPair >= pDict->m_pPairs + pDict->m_iCapacity)
         return;
@@ -249,6 +251,7 @@ void GSInterpreter::RemovePair(const GSObject& dict, GSDictPair* pPair)
 
 void GSInterpreter::ReindexDictionary(const GSObject& dict)
 {
+    InvalidateLookups();
     GSDictionary* pDict = GetDict(dict);
     if (!pDict)
         return;
@@ -281,6 +284,7 @@ bool GSInterpreter::RemoveDictionary(const GSObject& dict, bool bWholeStack)
         for (int32_t j = i; j > m_iDictTop; --j)
             m_pDictStack[j] = m_pDictStack[j - 1];
         m_pDictStack[m_iDictTop++] = 0;
+        InvalidateLookups();
         return true;
     }
     return false;
@@ -288,6 +292,7 @@ bool GSInterpreter::RemoveDictionary(const GSObject& dict, bool bWholeStack)
 
 void GSInterpreter::InitSystemDict(const GSOperatorEntry* pOperators, const GSConstantEntry* pConstants)
 {
+    InvalidateLookups();
     auto countOps = [](const GSOperatorEntry* p) {
         size_t n = 0;
         while (p && p[n].m_pName)
@@ -340,6 +345,7 @@ void GSInterpreter::InitSystemDict(const GSOperatorEntry* pOperators, const GSCo
 
 bool GSInterpreter::AppendTable(size_t uRows, const std::function<void(int32_t, GSDictPair&)>& fill)
 {
+    InvalidateLookups();
     GSDictionary* pSys = GetDict(m_uSystemDict);
     if (!pSys)
         return false;

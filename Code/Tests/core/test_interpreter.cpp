@@ -788,3 +788,28 @@ TEST_F(ScriptTest, BreakpointMarksAndSteppingStopInTheHook)
     EXPECT_EQ(Stack(), "1 1 2");
     m_pInterp->SetCurrentSourceFile(u"");
 }
+
+TEST_F(ScriptTest, NamesResolveAfreshWhenTheDictionariesChange)
+{
+    CaptureErrors();
+    struct Case { const char* text; const char* stack; };
+    const Case cases[] = {
+        // A remembered lookup gives way to a dictionary begun above it, and comes back.
+        {"10 dict begin /x 1 def x 10 dict begin x /x 2 def x end x end", "1 1 2 1"},
+        {"10 dict begin /x 1 def x << /x 2 >> begin x end x end", "1 2 1"},
+        {"10 dict begin /x 1 def << /x 2 >> dup begin x exch enddictionary x end", "2 1"},
+        // A key put into a dictionary on the stack, or removed from it.
+        {"10 dict begin /x 1 def 10 dict dup begin x exch /x 3 put x /x undef x end end", "1 3 1"},
+        // A dictionary copied into the current one.
+        {"10 dict begin /x 1 def 10 dict begin x << /x 4 >> currentdict copy pop x end end", "1 4"},
+        // Freeing the dictionary that held the name.
+        {"10 dict begin /x 1 def 10 dict dup begin /x 5 def x exch end kill x end", "5 1"},
+    };
+    for (const Case& c : cases)
+    {
+        m_pInterp->ClearOperands();
+        ASSERT_TRUE(Run(c.text)) << c.text;
+        EXPECT_EQ(Stack(), c.stack) << c.text;
+    }
+    EXPECT_TRUE(m_Errors.empty()) << m_Errors.front();
+}
