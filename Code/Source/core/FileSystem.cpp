@@ -628,15 +628,25 @@ bool cFileSystem::Rename(std::u16string_view from, std::u16string_view to)
     return ok;
 }
 
-bool cFileSystem::MakeDirectory(std::u16string_view path)
+// The native path under the user folder that a write of the game path goes to,
+// resolved with the state locked; false when the path is refused. The lock stays
+// held for the caller's write.
+static bool LockWriteTarget(std::u16string_view path, sState& s, std::unique_lock<std::mutex>& lock, std::string& native)
 {
     std::vector<std::string> parts;
     if (!SplitPath(path, parts) || parts.empty())
         return false;
+    lock = std::unique_lock<std::mutex>(s.mutex);
+    native = ResolveWriteLocked(s, parts);
+    return !native.empty();
+}
+
+bool cFileSystem::MakeDirectory(std::u16string_view path)
+{
     sState& s = State();
-    std::lock_guard lock(s.mutex);
-    const std::string native = ResolveWriteLocked(s, parts);
-    if (native.empty())
+    std::unique_lock<std::mutex> lock;
+    std::string native;
+    if (!LockWriteTarget(path, s, lock, native))
         return false;
     if (IsDir(native))
         return true;
@@ -681,13 +691,10 @@ bool cFileSystem::WriteWholeFile(std::u16string_view path, const void* data, siz
 {
     if (!data && size)
         return false;
-    std::vector<std::string> parts;
-    if (!SplitPath(path, parts) || parts.empty())
-        return false;
     sState& s = State();
-    std::lock_guard lock(s.mutex);
-    const std::string native = ResolveWriteLocked(s, parts);
-    if (native.empty())
+    std::unique_lock<std::mutex> lock;
+    std::string native;
+    if (!LockWriteTarget(path, s, lock, native))
         return false;
     const std::string dir = ParentOf(native);
     const std::string base = native.substr(native.rfind('/') + 1);

@@ -380,7 +380,17 @@ private:
     void WriteDebugRecord(uint8_t uType, const void* pBody, size_t uSize);
     void AppendToFile(const char16_t* pFileName, const char16_t* pText, bool bNewLine);
     void InitSystemDict(const GSOperatorEntry* pOperators, const GSConstantEntry* pConstants);
-    bool AppendTable(size_t uRows, const std::function<void(int32_t, GSDictPair&)>& fill);
+    bool AppendTable(size_t uRows, const std::function<const char*(int32_t)>& name,
+                     const std::function<GSObject(int32_t)>& value);
+    // Rows of a null-terminated table (0 for an absent one).
+    template <typename Entry>
+    static size_t CountTableRows(const Entry* pTable)
+    {
+        size_t n = 0;
+        while (pTable && pTable[n].m_pName)
+            ++n;
+        return n;
+    }
     void HashInsert(GSDictionary* pDict, int32_t iId, GSDictPair* pPair);
     void FreeHash(GSDictionary* pDict);
     static void ClearHashChains(GSDictHash* pHash);

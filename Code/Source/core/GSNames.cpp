@@ -293,17 +293,9 @@ bool GSInterpreter::RemoveDictionary(const GSObject& dict, bool bWholeStack)
 void GSInterpreter::InitSystemDict(const GSOperatorEntry* pOperators, const GSConstantEntry* pConstants)
 {
     InvalidateLookups();
-    auto countOps = [](const GSOperatorEntry* p) {
-        size_t n = 0;
-        while (p && p[n].m_pName)
-            ++n;
-        return n;
-    };
-    size_t nConstants = 0;
-    while (pConstants && pConstants[nConstants].m_pName)
-        ++nConstants;
-    const size_t nBuiltin = countOps(g_GSBuiltinOperators);
-    const size_t nGame = countOps(pOperators);
+    const size_t nConstants = CountTableRows(pConstants);
+    const size_t nBuiltin = CountTableRows(g_GSBuiltinOperators);
+    const size_t nGame = CountTableRows(pOperators);
     const size_t nTotal = nBuiltin + nGame + nConstants;
 
     const GSObject sys = AddDictionary(static_cast<int32_t>(nTotal), true);
@@ -343,8 +335,12 @@ void GSInterpreter::InitSystemDict(const GSOperatorEntry* pOperators, const GSCo
     m_pDictStack[--m_iDictTop] = m_uSystemDict;
 }
 
-bool GSInterpreter::AppendTable(size_t uRows, const std::function<void(int32_t, GSDictPair&)>& fill)
+bool GSInterpreter::AppendTable(size_t uRows, const std::function<const char*(int32_t)>& name,
+                                const std::function<GSObject(int32_t)>& value)
 {
+    // An absent or empty table changes nothing.
+    if (uRows == 0)
+        return true;
     InvalidateLookups();
     GSDictionary* pSys = GetDict(m_uSystemDict);
     if (!pSys)
@@ -365,35 +361,27 @@ bool GSInterpreter::AppendTable(size_t uRows, const std::function<void(int32_t, 
     pSys->m_pPairs = pPairs;
     pSys->m_iCapacity = static_cast<int32_t>(iNewCapacity);
     for (size_t j = 0; j < uRows; ++j)
-        fill(static_cast<int32_t>(j), pPairs[iOld + static_cast<int32_t>(j)]);
+    {
+        GSDictPair& pair = pPairs[iOld + static_cast<int32_t>(j)];
+        pair.m_Key = GSObject(GS_NAME, static_cast<uint32_t>(DetermineKey(WidenBytes(name(static_cast<int32_t>(j))))));
+        pair.m_Value = value(static_cast<int32_t>(j));
+    }
     pSys->m_iHighestId = NameCount() - 1;
     return true;
 }
 
 bool GSInterpreter::AddOperators(const GSOperatorEntry* pTable)
 {
-    if (!pTable || !pTable[0].m_pName)
-        return true;
-    size_t n = 0;
-    while (pTable[n].m_pName)
-        ++n;
-    return AppendTable(n, [&](int32_t j, GSDictPair& pair) {
-        pair.m_Key = GSObject(GS_NAME, static_cast<uint32_t>(DetermineKey(WidenBytes(pTable[j].m_pName))));
-        pair.m_Value = OperatorObject(pTable[j].m_pFunction);
-    });
+    return AppendTable(
+        CountTableRows(pTable), [&](int32_t j) { return pTable[j].m_pName; },
+        [&](int32_t j) { return OperatorObject(pTable[j].m_pFunction); });
 }
 
 bool GSInterpreter::AddConstants(const GSConstantEntry* pTable)
 {
-    if (!pTable || !pTable[0].m_pName)
-        return true;
-    size_t n = 0;
-    while (pTable[n].m_pName)
-        ++n;
-    return AppendTable(n, [&](int32_t j, GSDictPair& pair) {
-        pair.m_Key = GSObject(GS_NAME, static_cast<uint32_t>(DetermineKey(WidenBytes(pTable[j].m_pName))));
-        pair.m_Value = GSObject::Integer(pTable[j].m_iValue);
-    });
+    return AppendTable(
+        CountTableRows(pTable), [&](int32_t j) { return pTable[j].m_pName; },
+        [&](int32_t j) { return GSObject::Integer(pTable[j].m_iValue); });
 }
 
 bool GSInterpreter::Bind(const GSObject& proc)
