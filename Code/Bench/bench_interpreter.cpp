@@ -1,8 +1,11 @@
 // Interpreter benchmark: the same loops run by our script interpreter and, in
 // the same run, as PostScript by Ghostscript (when "gs" is installed). Prints
-// operations per second for both and their ratio (ours / Ghostscript).
+// operations per second for both and their ratio (ours / Ghostscript). Each
+// loop runs several rounds, ours and Ghostscript's taking turns, and the best
+// round of each counts, so a busy moment of the machine spoils neither figure.
 //
-//   bench_interpreter [steps [loop name part]]   (default 3000000 steps per loop, every loop)
+//   bench_interpreter [steps [loop name part [rounds]]]
+//   (default 3000000 steps per loop, every loop, 5 rounds)
 #include "core/FileSystem.h"
 #include "core/GSInterpreter.h"
 #include "core/TextUtil.h"
@@ -99,14 +102,21 @@ int main(int argc, char** argv)
         cFileSystem::SetUserFolder(pFolder);
     std::printf("%-20s %16s %16s %8s\n", "loop", "ours (steps/s)", "gs (steps/s)", "ratio");
     const std::string only = argc > 2 ? argv[2] : "";
+    const int32_t iRounds = argc > 3 && std::atoi(argv[3]) > 0 ? std::atoi(argv[3]) : 5;
     for (const Loop& loop : kLoops)
     {
         if (!only.empty() && std::string(loop.m_pName).find(only) == std::string::npos)
             continue;
-        const double dOurs = RunOurs(loop, iSteps);
-        const double dGs = RunGhostscript(loop, iSteps);
-        const double dOursRate = dOurs > 0 ? iSteps / dOurs : 0;
-        const double dGsRate = dGs > 0 ? iSteps / dGs : 0;
+        double dOursRate = 0, dGsRate = 0;
+        for (int32_t iRound = 0; iRound < iRounds; ++iRound)
+        {
+            const double dOurs = RunOurs(loop, iSteps);
+            const double dGs = RunGhostscript(loop, iSteps);
+            if (dOurs > 0 && iSteps / dOurs > dOursRate)
+                dOursRate = iSteps / dOurs;
+            if (dGs > 0 && iSteps / dGs > dGsRate)
+                dGsRate = iSteps / dGs;
+        }
         std::printf("%-20s %16.0f %16.0f %8.2f\n", loop.m_pName, dOursRate, dGsRate, dGsRate > 0 ? dOursRate / dGsRate : 0.0);
     }
     std::remove(folder);

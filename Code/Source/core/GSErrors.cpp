@@ -117,7 +117,7 @@ void GSInterpreter::ShowError()
                 m_AbortHook();
             m_iDebugMode = 0;
             m_iStopFlag = 1;
-            m_iExitFlag = 1;
+            SetExitFlagTo(1);
             GSPostQuit(0);
             break;
         case GS_ANSWER_RETRY:

@@ -2,19 +2,9 @@
 // the checked call.
 #include "core/GSInterpreter.h"
 
+#include "core/TickClock.h"
 #include "core/WideFormat.h"
 
-#include <ctime>
-
-namespace
-{
-inline uint32_t TickCountMs()
-{
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
-    return static_cast<uint32_t>(ts.tv_sec * 1000u + ts.tv_nsec / 1000000);
-}
-}
 
 void GSInterpreter::FillPendingOrigins(const GSObject& o)
 {
@@ -41,7 +31,7 @@ void GSInterpreter::Execute(uint32_t uType, uint32_t uValue)
         // Runaway recursion: report it and unwind every level back to the caller
         // that started execution.
         RaiseErrorCode(5);
-        m_bUnwinding = true;
+        StartUnwinding();
         return;
     }
     ++m_iNativeDepth;
@@ -58,83 +48,192 @@ void GSInterpreter::Execute(uint32_t uType, uint32_t uValue)
         // Everything but a procedure runs as an element does.
         ExecuteElement(uType, uValue);
     }
-    if (m_iErrorCode != 0 && !m_iErrorFlag)
-        RaiseError();
+    RaisePendingError();
     if (--m_iNativeDepth == 0)
         m_bUnwinding = false;
 }
 
-void GSInterpreter::RunProcedure(const GSObject& o, GSArray* pArray)
+GS_ALWAYS_INLINE inline void GSInterpreter::EnterProcedure(ProcFrame& f, const GSObject& o, GSArray* pArray)
 {
-    const uint32_t uValue = o.m_uValue;
-    const int32_t iDepthBefore = m_iCallDepth;
-    const int32_t iProcLevelBefore = m_iProcLevel;
+    f.m_iDepthBefore = m_iCallDepth;
+    f.m_iProcLevelBefore = m_iProcLevel;
     if (m_iCallDepth < GS_CALL_STACK_SIZE)
     {
         m_CallStack[m_iCallDepth] = o;
         m_iProcLevel = m_iCallDepth;
         ++m_iCallDepth;
     }
-    const int32_t iLevel = m_iCallDepth - 1;
+    f.m_iLevel = m_iCallDepth - 1;
     ++pArray->m_iHits;
-    const uint32_t uStart = TickCountMs();
-    const int32_t iCount = pArray->m_iCount;
-    const GSObject* pElements = pArray->m_pElements;
-    uint32_t uEpoch = m_uFreeEpoch;
-    for (int32_t i = 0; i < iCount; ++i)
-    {
-        m_CallElement[iLevel] = i;
-        const GSObject e = pElements[i];
-        // Fast paths for the common elements; everything else, and every
-        // element in debug mode, takes the full route.
-        if (m_iDebugMode)
-            ExecuteElement(e.m_uType, e.m_uValue);
-        else
-        {
-            switch (e.m_uType)
-            {
-            case GS_OPERATOR:
-                m_CurrentObject = e;
-                CallOperator(e);
-                if (m_iErrorCode != 0 && !m_iErrorFlag)
-                    RaiseError();
-                break;
-            case GS_INTEGER:
-            case GS_REAL:
-            case GS_FIXED8:
-                PushObject(e);
-                break;
-            case GS_NAME:
-                m_CurrentObject = e;
-                ExecuteName(e);
-                if (m_iErrorCode != 0 && !m_iErrorFlag)
-                    RaiseError();
-                break;
-            default:
-                ExecuteElement(e.m_uType, e.m_uValue);
-                break;
-            }
-        }
-        if (m_iExitFlag || m_bUnwinding)
-            break;
-        // A free (the procedure may have freed itself, or its storage) means
-        // looking the procedure up again.
-        if (m_uFreeEpoch != uEpoch)
-        {
-            uEpoch = m_uFreeEpoch;
-            if (!(pArray = GetArray(uValue)))
-                break;
-            pElements = pArray->m_pElements;
-        }
-    }
-    if (m_uFreeEpoch == uEpoch || (pArray = GetArray(uValue)) != nullptr)
-        pArray->m_iMs += static_cast<int32_t>(TickCountMs() - uStart);
-    m_iCallDepth = iDepthBefore;
-    m_iProcLevel = iProcLevelBefore;
+    f.m_uStart = TickClock::Milliseconds();
+    f.m_uHandle = o.m_uValue;
+    f.m_pArray = pArray;
+    f.m_pElements = pArray->m_pElements;
+    f.m_iCount = pArray->m_iCount;
+    f.m_iNext = 0;
+    // Set apart from the epoch when the procedure starts with the exit flag set
+    // or while unwinding, so that it ends after its first element.
+    f.m_uEpoch = (m_iExitFlag || m_bUnwinding) ? m_uBreakEpoch - 1 : m_uBreakEpoch;
+}
+
+GS_ALWAYS_INLINE inline void GSInterpreter::LeaveProcedure(ProcFrame& f)
+{
+    // The procedure may have been freed while it ran.
+    if (m_uBreakEpoch != f.m_uEpoch)
+        f.m_pArray = GetArray(f.m_uHandle);
+    if (f.m_pArray)
+        f.m_pArray->m_iMs += static_cast<int32_t>(TickClock::Milliseconds() - f.m_uStart);
+    m_iCallDepth = f.m_iDepthBefore;
+    m_iProcLevel = f.m_iProcLevelBefore;
     if (m_iCallDepth == 0)
     {
         m_iStepMode = 0;
         m_iStepDepth = GS_CALL_STACK_SIZE;
+    }
+}
+
+GS_ALWAYS_INLINE inline bool GSInterpreter::ContinueAfterElement(ProcFrame& f, const GSObject*& pElements)
+{
+    if (m_uBreakEpoch == f.m_uEpoch)
+        return true;
+    if (m_iExitFlag || m_bUnwinding)
+        return false;
+    // A free (the procedure may have freed itself, or its storage) means
+    // looking the procedure up again.
+    f.m_uEpoch = m_uBreakEpoch;
+    if (!(f.m_pArray = GetArray(f.m_uHandle)))
+        return false;
+    pElements = f.m_pElements = f.m_pArray->m_pElements;
+    return true;
+}
+
+GS_ALWAYS_INLINE inline void GSInterpreter::RunOperatorValue(const GSObject& value)
+{
+    m_CurrentObject = value;
+    if (TryInlineOperator(value.m_uValue))
+        return;
+    ++m_iNativeDepth;
+    CallOperator(value);
+    RaisePendingError();
+    if (--m_iNativeDepth == 0)
+        m_bUnwinding = false;
+}
+
+// Runs a procedure. A procedure that one of its names calls runs in the same
+// loop, in the next frame of the frame list, so nesting costs no native
+// recursion, while depths, call stack levels, hit counts and times are kept
+// exactly as if each procedure ran by itself.
+void GSInterpreter::RunProcedure(const GSObject& o, GSArray* pArray)
+{
+    ProcFrame* const pBase = &m_Frames[static_cast<size_t>(m_iFrameTop++)];
+    ProcFrame* f = pBase;
+    EnterProcedure(*f, o, pArray);
+    // The running frame's hot fields live here; the frame gets them back while
+    // a procedure it called runs.
+    const GSObject* pElements = f->m_pElements;
+    int32_t iCount = f->m_iCount;
+    int32_t iNext = 0;
+    int32_t iLevel = f->m_iLevel;
+    for (;;)
+    {
+        while (iNext < iCount)
+        {
+            const int32_t i = iNext++;
+            m_CallElement[iLevel] = i;
+            const GSObject e = pElements[i];
+            // Fast paths for the common elements; everything else, and every
+            // element in debug mode, takes the full route.
+            if (m_iDebugMode)
+                ExecuteElement(e.m_uType, e.m_uValue);
+            else
+            {
+                switch (e.m_uType)
+                {
+                case GS_OPERATOR:
+                    m_CurrentObject = e;
+                    if (!TryInlineOperator(e.m_uValue))
+                    {
+                        CallOperator(e);
+                        RaisePendingError();
+                    }
+                    break;
+                case GS_INTEGER:
+                case GS_REAL:
+                case GS_FIXED8:
+                    PushObject(e);
+                    break;
+                case GS_NAME:
+                {
+                    m_CurrentObject = e;
+                    const GSDictPair* pPair = FindNamePair(e);
+                    if (!pPair)
+                    {
+                        m_OffendingObject = e;
+                        RaiseErrorCode(17);
+                        break;
+                    }
+                    const GSObject value = pPair->m_Value;
+                    if (!m_iOriginsPending && !m_bUnwinding)
+                    {
+                        // Every frame holds a native depth, so there is a next frame.
+                        if (value.m_uType == GS_ARRAY && m_iNativeDepth < kMaxNativeDepth)
+                        {
+                            if (GSArray* pCalled = GetArray(value.m_uValue))
+                            {
+                                // The called procedure runs in the next frame.
+                                f->m_iNext = iNext;
+                                ++m_iNativeDepth;
+                                ++m_iFrameTop;
+                                ++f;
+                                EnterProcedure(*f, value, pCalled);
+                                pElements = f->m_pElements;
+                                iCount = f->m_iCount;
+                                iNext = 0;
+                                iLevel = f->m_iLevel;
+                                continue;
+                            }
+                        }
+                        else if (value.m_uType == GS_OPERATOR && m_iNativeDepth < kMaxNativeDepth)
+                        {
+                            RunOperatorValue(value);
+                            break;
+                        }
+                        else if (IsPlainValue(value))
+                        {
+                            PushObject(value);
+                            break;
+                        }
+                    }
+                    ExecuteNameValue(value);
+                    RaisePendingError();
+                    break;
+                }
+                default:
+                    ExecuteElement(e.m_uType, e.m_uValue);
+                    break;
+                }
+            }
+            if (!ContinueAfterElement(*f, pElements))
+                break;
+        }
+        LeaveProcedure(*f);
+        if (f == pBase)
+        {
+            --m_iFrameTop;
+            return;
+        }
+        // Back in the caller, after the name that called the procedure.
+        --f;
+        --m_iFrameTop;
+        pElements = f->m_pElements;
+        iCount = f->m_iCount;
+        iNext = f->m_iNext;
+        iLevel = f->m_iLevel;
+        RaisePendingError();
+        if (--m_iNativeDepth == 0)
+            m_bUnwinding = false;
+        if (!ContinueAfterElement(*f, pElements))
+            iNext = iCount;
     }
 }
 
@@ -177,8 +276,7 @@ void GSInterpreter::ExecuteElement(uint32_t uType, uint32_t uValue)
             PushObject(o);
         break;
     }
-    if (m_iErrorCode != 0 && !m_iErrorFlag)
-        RaiseError();
+    RaisePendingError();
 }
 
 // Executes the value of a name that was found: operators run in place, plain
@@ -186,59 +284,42 @@ void GSInterpreter::ExecuteElement(uint32_t uType, uint32_t uValue)
 // Execute.
 void GSInterpreter::ExecuteNameValue(const GSObject value)   // a copy: running it may change the pair
 {
-    const bool bPlain = !m_iDebugMode && !m_iOriginsPending && !m_bUnwinding;
-    if (bPlain && value.Code() != GS_OPERATOR && value.Code() != GS_NAME && !value.IsProcedure() &&
-        value.Code() != GS_ARRAYEND && value.Code() != GS_PROCEND && value.Code() <= GS_DICTMARK)
+    if (!m_iDebugMode && !m_iOriginsPending && !m_bUnwinding)
     {
-        PushObject(value);
-        return;
-    }
-    if (bPlain && value.IsProcedure() && m_iNativeDepth < kMaxNativeDepth)
-    {
-        if (GSArray* pArray = GetArray(value.m_uValue))
+        if (IsPlainValue(value))
         {
-            ++m_iNativeDepth;
-            RunProcedure(value, pArray);
-            if (m_iErrorCode != 0 && !m_iErrorFlag)
-                RaiseError();
-            if (--m_iNativeDepth == 0)
-                m_bUnwinding = false;
+            PushObject(value);
             return;
         }
-    }
-    if (bPlain && value.Code() == GS_OPERATOR)
-    {
-        if (m_iNativeDepth >= kMaxNativeDepth)
+        if (m_iNativeDepth < kMaxNativeDepth)
         {
-            Execute(value.m_uType, value.m_uValue);
-            return;
+            if (value.Code() == GS_OPERATOR)
+            {
+                RunOperatorValue(value);
+                return;
+            }
+            if (GSArray* pArray = value.IsProcedure() ? GetArray(value.m_uValue) : nullptr)
+            {
+                ++m_iNativeDepth;
+                RunProcedure(value, pArray);
+                RaisePendingError();
+                if (--m_iNativeDepth == 0)
+                    m_bUnwinding = false;
+                return;
+            }
         }
-        ++m_iNativeDepth;
-        m_CurrentObject = value;
-        CallOperator(value);
-        if (m_iErrorCode != 0 && !m_iErrorFlag)
-            RaiseError();
-        if (--m_iNativeDepth == 0)
-            m_bUnwinding = false;
-        return;
     }
     Execute(value.m_uType, value.m_uValue);
 }
 
-void GSInterpreter::ExecuteName(const GSObject& o)
+GSDictPair* GSInterpreter::SearchNamePair(uint32_t uType, uint32_t uValue)
 {
+    const GSObject o(uType, uValue);
     // The common cases of FindPair inline: a dictionary whose id range leaves the
     // name out, the name's cached pair, and systemdict's own slot; the rest goes
     // through FindPair.
     const int32_t c = o.AsInt();
     GSNameNode* pNode = static_cast<uint32_t>(c) < m_Names.size() ? &m_Names[static_cast<size_t>(c)] : nullptr;
-    // Nothing that could change where the name resolves has happened since the
-    // last search: the same pair.
-    if (pNode && pNode->m_uLookupGen == m_uLookupGen)
-    {
-        ExecuteNameValue(pNode->m_pLookupPair->m_Value);
-        return;
-    }
     for (int32_t i = m_iDictTop; i < m_iDictSize; ++i)
     {
         const uint32_t uDict = m_pDictStack[i];
@@ -270,27 +351,21 @@ void GSInterpreter::ExecuteName(const GSObject& o)
                 pNode->m_uLookupGen = m_uLookupGen;
                 pNode->m_pLookupPair = pPair;
             }
-            ExecuteNameValue(pPair->m_Value);
-            return;
+            return pPair;
         }
+    }
+    return nullptr;
+}
+
+void GSInterpreter::ExecuteName(const GSObject& o)
+{
+    if (const GSDictPair* pPair = FindNamePair(o))
+    {
+        ExecuteNameValue(pPair->m_Value);
+        return;
     }
     m_OffendingObject = o;
     RaiseErrorCode(17);
-}
-
-void GSInterpreter::CallOperator(const GSObject& op)
-{
-    GSNativeFunction pfn = OperatorFunction(op.m_uValue);
-    const int32_t iDepthBefore = m_iCallDepth;
-    if (m_iCallDepth < GS_CALL_STACK_SIZE)
-    {
-        m_CallStack[m_iCallDepth] = op;
-        m_CallElement[m_iCallDepth] = 0;
-        ++m_iCallDepth;
-    }
-    if (pfn)
-        pfn(this);
-    m_iCallDepth = iDepthBefore;
 }
 
 void GSInterpreter::CloseArray(uint32_t uMarkCode)

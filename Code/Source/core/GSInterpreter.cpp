@@ -1,8 +1,10 @@
 // The interpreter context: construction, the native-function helpers and the
 // number conversions.
 #include "core/GSInterpreter.h"
+#include "core/GSOperators.h"
 
 #include "core/TextUtil.h"
+#include "core/TickClock.h"
 
 #include <cmath>
 #include <cstring>
@@ -50,8 +52,10 @@ void GSInterpreter::ReleaseAll()
     m_iOpSize = m_iOpTop = 0;
     m_iDictSize = m_iDictTop = 0;
     m_Names.clear();
+    m_uNameCount = 0;
     m_NameIndex.clear();
     m_Operators.clear();
+    m_OperatorInline.clear();
     m_OperatorIndex.clear();
 }
 
@@ -76,6 +80,9 @@ void GSInterpreter::Init(const GSOperatorEntry* pOperators, const GSConstantEntr
     m_iExitFlag = m_iStopFlag = 0;
     m_bUnwinding = false;
     m_iNativeDepth = 0;
+    m_Frames.assign(static_cast<size_t>(kMaxNativeDepth), ProcFrame());
+    m_iFrameTop = 0;
+    TickClock::Start();
     m_iErrorFlag = m_iErrorCode = 0;
     m_iDebugMode = m_iCaretBreakpoint = m_iStepMode = 0;
     m_iCallDepth = 0;
@@ -122,23 +129,11 @@ void GSInterpreter::Overflow()
 
 bool GSInterpreter::PopInteger(int32_t& iOut)
 {
-    const GSObject o = PopObject();
-    switch (o.Code())
-    {
-    case GS_INTEGER:
-        iOut = o.AsInt();
+    if (GSObject::ToInteger(PopObject(), iOut))
         return true;
-    case GS_FIXED8:
-        iOut = o.AsInt() >> 8;
-        return true;
-    case GS_REAL:
-        iOut = GSTruncateToInt(o.AsReal());
-        return true;
-    default:
-        iOut = 0;
-        RaiseErrorCode(14);
-        return false;
-    }
+    iOut = 0;
+    RaiseErrorCode(14);
+    return false;
 }
 
 bool GSInterpreter::PopReal(float& fOut)
@@ -236,7 +231,7 @@ bool GSObject::Equals(const GSObject& a, const GSObject& b)
 void GSInterpreter::Quit()
 {
     m_iErrorCode = 22;
-    m_iExitFlag = 1;
+    SetExitFlagTo(1);
     m_iStopFlag = 1;
 }
 
@@ -246,7 +241,22 @@ GSObject GSInterpreter::OperatorObject(GSNativeFunction pfn)
     if (it != m_OperatorIndex.end())
         return GSObject(GS_OPERATOR, it->second);
     const uint32_t uIndex = static_cast<uint32_t>(m_Operators.size());
+    static const struct
+    {
+        GSNativeFunction m_pFunction;
+        InlineOperator m_Inline;
+    } kInline[] = {
+        {GSOp_add, kInlineAdd},   {GSOp_sub, kInlineSub}, {GSOp_mul, kInlineMul},
+        {GSOp_idiv, kInlineIdiv}, {GSOp_mod, kInlineMod}, {GSOp_pop, kInlinePop},
+        {GSOp_dup, kInlineDup},   {GSOp_exch, kInlineExch}, {GSOp_get, kInlineGet},
+        {GSOp_put, kInlinePut},   {GSOp_length, kInlineLength},
+    };
+    InlineOperator inlineOp = kInlineNone;
+    for (const auto& row : kInline)
+        if (row.m_pFunction == pfn)
+            inlineOp = row.m_Inline;
     m_Operators.push_back(pfn);
+    m_OperatorInline.push_back(inlineOp);
     m_OperatorIndex.emplace(pfn, uIndex);
     return GSObject(GS_OPERATOR, uIndex);
 }

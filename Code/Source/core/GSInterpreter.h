@@ -111,6 +111,191 @@ public:
     int32_t RaiseErrorCode(int32_t iCode);
     int32_t TakeErrorCode();
 
+    // ----- the plain cases of the commonest operators ------------------------------
+    // Each does the whole work of its operator when the operands leave no room
+    // for an error and returns true; otherwise it changes nothing and returns
+    // false, and the operator's full routine takes over. The operators' own
+    // functions start with them, and the procedure loop runs them in place.
+    enum InlineOperator : uint8_t
+    {
+        kInlineNone,
+        kInlineAdd,
+        kInlineSub,
+        kInlineMul,
+        kInlineIdiv,
+        kInlineMod,
+        kInlinePop,
+        kInlineDup,
+        kInlineExch,
+        kInlineGet,
+        kInlinePut,
+        kInlineLength,
+    };
+    GS_ALWAYS_INLINE bool TryInlineOperator(InlineOperator op)
+    {
+        const int32_t iCount = m_iOpSize - m_iOpTop;
+        GSObject* pTop = m_pOpStack + m_iOpTop;
+        switch (op)
+        {
+        case kInlineAdd:
+        case kInlineSub:
+        case kInlineMul:
+        case kInlineIdiv:
+        case kInlineMod:
+        {
+            if (iCount < 2 || pTop[0].Code() != GS_INTEGER || pTop[1].Code() != GS_INTEGER)
+                return false;
+            const uint32_t a = pTop[1].m_uValue;
+            const uint32_t b = pTop[0].m_uValue;
+            uint32_t r;
+            if (op == kInlineAdd)
+                r = a + b;
+            else if (op == kInlineSub)
+                r = a - b;
+            else if (op == kInlineMul)
+                r = a * b;
+            else
+            {
+                // A zero divisor and the overflowing -1 take the full route.
+                if (b == 0 || b == 0xffffffffu)
+                    return false;
+                const int32_t ia = static_cast<int32_t>(a), ib = static_cast<int32_t>(b);
+                r = static_cast<uint32_t>(op == kInlineIdiv ? ia / ib : ia % ib);
+            }
+            return ReplaceTopTwo(GSObject(GS_INTEGER, r));
+        }
+        case kInlinePop:
+            if (iCount < 1)
+                return false;
+            ++m_iOpTop;
+            return true;
+        case kInlineDup:
+            // Popped and pushed twice: both copies are new operands.
+            if (iCount < 1 || m_iOpTop == 0)
+                return false;
+            RecordOrigin(m_iOpTop);
+            --m_iOpTop;
+            m_pOpStack[m_iOpTop] = pTop[0];
+            RecordOrigin(m_iOpTop);
+            return true;
+        case kInlineExch:
+        {
+            if (iCount < 2)
+                return false;
+            const GSObject b = pTop[0];
+            pTop[0] = pTop[1];
+            pTop[1] = b;
+            RecordOrigin(m_iOpTop + 1);
+            RecordOrigin(m_iOpTop);
+            return true;
+        }
+        case kInlineGet:
+        {
+            // An array or string, and an integer index inside it.
+            if (iCount < 2 || pTop[0].Code() != GS_INTEGER)
+                return false;
+            const int32_t iIndex = pTop[0].AsInt();
+            GSObject result;
+            if (!ReadElement(pTop[1], iIndex, result))
+                return false;
+            return ReplaceTopTwo(result);
+        }
+        case kInlinePut:
+        {
+            // An array, or a string and an integer, with an integer index inside it.
+            if (iCount < 3 || pTop[1].Code() != GS_INTEGER)
+                return false;
+            const int32_t iIndex = pTop[1].AsInt();
+            const GSObject& target = pTop[2];
+            if (target.Code() == GS_ARRAY)
+            {
+                GSArray* pArray = GetArray(target.m_uValue);
+                if (!pArray || iIndex < 0 || iIndex >= pArray->m_iCount)
+                    return false;
+                pArray->m_pElements[iIndex] = pTop[0];
+            }
+            else if (target.Code() == GS_STRING)
+            {
+                const HandleSlot* pSlot = ResolveSlot(target.m_uValue, GS_STRING);
+                if (!pSlot || iIndex < 0 || iIndex >= pSlot->m_iCapacity || pTop[0].Code() != GS_INTEGER)
+                    return false;
+                // The low 8 bits, sign-extended.
+                static_cast<char16_t*>(pSlot->m_pRecord)[iIndex] =
+                    static_cast<char16_t>(static_cast<int16_t>(static_cast<int8_t>(pTop[0].m_uValue & 0xff)));
+            }
+            else
+                return false;
+            m_iOpTop += 3;
+            return true;
+        }
+        case kInlineLength:
+        {
+            int32_t iLength;
+            if (iCount < 1 || !ReadLength(pTop[0], iLength))
+                return false;
+            m_pOpStack[m_iOpTop] = GSObject(GS_INTEGER, static_cast<uint32_t>(iLength));
+            RecordOrigin(m_iOpTop);
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+    // Pops two operands known to be there and pushes the result in their place.
+    bool ReplaceTopTwo(const GSObject& result)
+    {
+        ++m_iOpTop;
+        m_pOpStack[m_iOpTop] = result;
+        RecordOrigin(m_iOpTop);
+        return true;
+    }
+    // The element iIndex of an array, or the character of a string; false for
+    // anything else and for an index outside.
+    bool ReadElement(const GSObject& o, int32_t iIndex, GSObject& elementOut) const
+    {
+        if (o.Code() == GS_ARRAY)
+        {
+            const GSArray* pArray = GetArray(o.m_uValue);
+            if (!pArray || iIndex < 0 || iIndex >= pArray->m_iCount)
+                return false;
+            elementOut = pArray->m_pElements[iIndex];
+            return true;
+        }
+        int32_t iLength;
+        if (o.Code() != GS_STRING || !ReadLength(o, iLength) || iIndex < 0 || iIndex >= iLength)
+            return false;
+        elementOut = GSObject(GS_INTEGER, static_cast<const char16_t*>(Resolve(o.m_uValue, GS_STRING))[iIndex]);
+        return true;
+    }
+    // The element count of an array, or the text length of a string (up to its
+    // first zero, at most its capacity); false for anything else.
+    bool ReadLength(const GSObject& o, int32_t& iLengthOut) const
+    {
+        if (o.Code() == GS_ARRAY)
+        {
+            const GSArray* pArray = GetArray(o.m_uValue);
+            if (!pArray)
+                return false;
+            iLengthOut = pArray->m_iCount;
+            return true;
+        }
+        const HandleSlot* pSlot = o.Code() == GS_STRING ? ResolveSlot(o.m_uValue, GS_STRING) : nullptr;
+        if (!pSlot)
+            return false;
+        const char16_t* pText = static_cast<const char16_t*>(pSlot->m_pRecord);
+        int32_t n = 0;
+        while (n < pSlot->m_iCapacity && pText[n] != 0)
+            ++n;
+        iLengthOut = n;
+        return true;
+    }
+    // The plain case of an operator object's operator, when it has one.
+    GS_ALWAYS_INLINE bool TryInlineOperator(uint32_t uOperator)
+    {
+        return uOperator < m_OperatorInline.size() &&
+               TryInlineOperator(static_cast<InlineOperator>(m_OperatorInline[uOperator]));
+    }
+
     // ----- stacks --------------------------------------------------------------
     int32_t OperandCount() const { return m_iOpSize - m_iOpTop; }
     // The object i places below the top (0 = top); no check.
@@ -154,7 +339,21 @@ public:
     void Execute(uint32_t uType, uint32_t uValue);
     void Execute(const GSObject& o) { Execute(o.m_uType, o.m_uValue); }
     void ExecuteElement(uint32_t uType, uint32_t uValue);
-    void CallOperator(const GSObject& op);
+    // Calls an operator's native function, with the operator on the call stack.
+    void CallOperator(const GSObject& op)
+    {
+        const GSNativeFunction pfn = OperatorFunction(op.m_uValue);
+        const int32_t iDepthBefore = m_iCallDepth;
+        if (iDepthBefore < GS_CALL_STACK_SIZE)
+        {
+            m_CallStack[iDepthBefore] = op;
+            m_CallElement[iDepthBefore] = 0;
+            m_iCallDepth = iDepthBefore + 1;
+        }
+        if (pfn)
+            pfn(this);
+        m_iCallDepth = iDepthBefore;
+    }
     int32_t CallChecked(uint32_t uType, uint32_t uValue, int32_t iExpected);
     // Loops call this after every run of their body: true when the loop ends.
     bool EndLoopAfterBody()
@@ -163,12 +362,12 @@ public:
             return true;
         if (m_iExitFlag)
         {
-            m_iExitFlag = m_iStopFlag;
+            SetExitFlagTo(m_iStopFlag);
             return true;
         }
         return false;
     }
-    void SetExitFlag() { m_iExitFlag = 1; }
+    void SetExitFlag() { SetExitFlagTo(1); }
     void Quit();  // code 22, exit and stop flags
     bool ExitFlag() const { return m_iExitFlag != 0; }
     bool StopFlag() const { return m_iStopFlag != 0; }
@@ -177,6 +376,12 @@ public:
 
     // ----- errors -----------------------------------------------------------------
     void RaiseError();
+    // Raises the error code set by a native function unless it was raised already.
+    void RaisePendingError()
+    {
+        if (m_iErrorCode != 0 && !m_iErrorFlag)
+            RaiseError();
+    }
     void ReportError(const char16_t* pText);
     void ShowError();
     void WriteCallStack(const char16_t* pFileName);
@@ -222,7 +427,11 @@ public:
     GSArray* GetArray(uint32_t h) const { return static_cast<GSArray*>(Resolve(h, GS_ARRAY)); }
     GSDictionary* GetDict(uint32_t h) const { return static_cast<GSDictionary*>(Resolve(h, GS_DICT)); }
     char16_t* GetString(uint32_t h) const { return static_cast<char16_t*>(Resolve(h, GS_STRING)); }
-    int32_t StringCapacity(uint32_t h) const;
+    int32_t StringCapacity(uint32_t h) const
+    {
+        const HandleSlot* pSlot = ResolveSlot(h, GS_STRING);
+        return pSlot ? pSlot->m_iCapacity : 0;
+    }
     GSArray* GetArray(const GSObject& o) const { return o.Code() == GS_ARRAY ? GetArray(o.m_uValue) : nullptr; }
     GSDictionary* GetDict(const GSObject& o) const { return o.Code() == GS_DICT ? GetDict(o.m_uValue) : nullptr; }
     char16_t* GetString(const GSObject& o) const { return o.Code() == GS_STRING ? GetString(o.m_uValue) : nullptr; }
@@ -324,7 +533,7 @@ private:
     static constexpr uint32_t kHandleIndexMask = (1u << kHandleIndexBits) - 1;
     static constexpr uint32_t kGenerationMask = (1u << (32 - kHandleIndexBits)) - 1;
 
-    void* Resolve(uint32_t h, uint8_t uKind) const
+    const HandleSlot* ResolveSlot(uint32_t h, uint8_t uKind) const
     {
         const uint32_t i = h & kHandleIndexMask;
         if (i >= m_Handles.size())
@@ -332,7 +541,12 @@ private:
         const HandleSlot& s = m_Handles[i];
         if (s.m_uKind != uKind || s.m_uGeneration != (h >> kHandleIndexBits))
             return nullptr;
-        return s.m_pRecord;
+        return &s;
+    }
+    void* Resolve(uint32_t h, uint8_t uKind) const
+    {
+        const HandleSlot* pSlot = ResolveSlot(h, uKind);
+        return pSlot ? pSlot->m_pRecord : nullptr;
     }
     uint32_t NewHandle(void* pRecord, uint8_t uKind, int32_t iCapacity);
     void ReleaseHandle(uint32_t h);
@@ -362,7 +576,27 @@ private:
     bool BreakpointCheck(const GSObject& o);
     void StopAtBreakpoint();
     void ExecuteName(const GSObject& o);
+    // The pair an executable name resolves to on the dictionary stack; null when
+    // no dictionary holds it.
+    GSDictPair* FindNamePair(const GSObject o)   // by value: it stays in registers
+    {
+        // Nothing that could change where the name resolves has happened since
+        // the last search: the same pair.
+        const uint32_t c = o.m_uValue;
+        if (c < m_uNameCount && m_Names[c].m_uLookupGen == m_uLookupGen)
+            return m_Names[c].m_pLookupPair;
+        return SearchNamePair(o.m_uType, o.m_uValue);
+    }
+    GSDictPair* SearchNamePair(uint32_t uType, uint32_t uValue);
     void ExecuteNameValue(const GSObject value);
+    // The value of a name that is simply pushed when the name is executed.
+    static bool IsPlainValue(const GSObject& value)
+    {
+        const uint32_t c = value.Code();
+        return c != GS_OPERATOR && c != GS_NAME && !value.IsProcedure() && c != GS_ARRAYEND && c != GS_PROCEND &&
+               c <= GS_DICTMARK;
+    }
+    void RunOperatorValue(const GSObject& value);
     // Something changed where names may resolve: every remembered search is void.
     void InvalidateLookups()
     {
@@ -373,7 +607,36 @@ private:
             m_uLookupGen = 1;
         }
     }
+    // A running procedure: its elements, the next one, and what its end restores.
+    struct ProcFrame
+    {
+        const GSObject* m_pElements;
+        GSArray* m_pArray;         // null once the procedure is gone
+        int32_t m_iCount;
+        int32_t m_iNext;           // kept here while a procedure it called runs
+        int32_t m_iLevel;          // call stack level holding its element index
+        int32_t m_iDepthBefore;
+        int32_t m_iProcLevelBefore;
+        uint32_t m_uHandle;
+        uint32_t m_uStart;         // tick count at the start
+        uint32_t m_uEpoch;         // break epoch the element pointer is good for
+    };
     void RunProcedure(const GSObject& o, GSArray* pArray);
+    void SetExitFlagTo(int32_t iValue)
+    {
+        m_iExitFlag = iValue;
+        if (iValue)
+            ++m_uBreakEpoch;
+    }
+    void StartUnwinding()
+    {
+        m_bUnwinding = true;
+        ++m_uBreakEpoch;
+    }
+    void EnterProcedure(ProcFrame& f, const GSObject& o, GSArray* pArray);
+    void LeaveProcedure(ProcFrame& f);
+    // After an element: false when the procedure ends here.
+    bool ContinueAfterElement(ProcFrame& f, const GSObject*& pElements);
     void CloseArray(uint32_t uMarkCode);
     void CloseDictionary();
     void ScanPush(const GSObject& o, int32_t iLine, int32_t iColumn);
@@ -429,6 +692,7 @@ private:
     int32_t m_iNativeDepth = 0;
     // 6. name table
     std::vector<GSNameNode> m_Names;
+    uint32_t m_uNameCount = 0;   // m_Names.size(), kept at hand for the lookups
     std::unordered_map<std::u16string, int32_t> m_NameIndex;
     int32_t m_iNameCapacity = 0;
     // 7. modes
@@ -445,7 +709,14 @@ private:
     int32_t m_CallElement[GS_CALL_STACK_SIZE] = {};
     int32_t m_iCallDepth = 0;
     int32_t m_iProcLevel = -1;   // innermost recorded level holding a procedure, -1 when none
-    uint32_t m_uFreeEpoch = 0;   // counts frees, so running procedures know when to look again
+    // Changes at every free and whenever the exit flag or unwinding is set, so
+    // a running procedure needs one test after each element to know whether
+    // to look again.
+    uint32_t m_uBreakEpoch = 0;
+    // Frames of the running procedures, innermost last; each holds a native
+    // depth, so there are never more than kMaxNativeDepth.
+    std::vector<ProcFrame> m_Frames;
+    int32_t m_iFrameTop = 0;
     // Changes whenever a name could resolve to another pair: the dictionary stack
     // changes, a key is added to or removed from a dictionary, or memory is freed.
     uint32_t m_uLookupGen = 1;
@@ -485,6 +756,7 @@ private:
 
     // native functions bound as operators (the operator object's value indexes it)
     std::vector<GSNativeFunction> m_Operators;
+    std::vector<uint8_t> m_OperatorInline;   // InlineOperator of each, kInlineNone for most
     std::unordered_map<GSNativeFunction, uint32_t> m_OperatorIndex;
 
     // shared text buffers

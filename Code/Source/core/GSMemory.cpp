@@ -88,7 +88,7 @@ bool GSInterpreter::FreeBlockInternal(void* pBlock, bool /*bValidate*/)
         return false;
     if (pHeader->m_iKind == 1)
         FreeHash(static_cast<GSDictionary*>(pBlock));
-    ++m_uFreeEpoch;
+    ++m_uBreakEpoch;
     InvalidateLookups();
     m_BlockIndex.erase(it);
     pHeader->m_iIndex = -1;
@@ -186,7 +186,7 @@ uint32_t GSInterpreter::NewHandle(void* pRecord, uint8_t uKind, int32_t iCapacit
 
 void GSInterpreter::ReleaseHandle(uint32_t h)
 {
-    ++m_uFreeEpoch;
+    ++m_uBreakEpoch;
     InvalidateLookups();
     const uint32_t uIndex = h & kHandleIndexMask;
     HandleSlot& s = m_Handles[uIndex];
@@ -194,13 +194,6 @@ void GSInterpreter::ReleaseHandle(uint32_t h)
     s.m_uKind = 0;
     s.m_uGeneration = static_cast<uint16_t>((s.m_uGeneration + 1) & kGenerationMask);
     m_FreeHandles.push_back(uIndex);
-}
-
-int32_t GSInterpreter::StringCapacity(uint32_t h) const
-{
-    if (!Resolve(h, GS_STRING))
-        return 0;
-    return m_Handles[h & kHandleIndexMask].m_iCapacity;
 }
 
 GSObject GSInterpreter::AddArray(int64_t iCount)

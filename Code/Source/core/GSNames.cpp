@@ -25,6 +25,7 @@ int32_t GSInterpreter::DetermineKey(std::u16string_view text)
             return m_iNameCapacity;
         const int32_t iId = static_cast<int32_t>(m_Names.size());
         m_Names.push_back(GSNameNode{iId, key, 0, 0, 0, nullptr});
+        m_uNameCount = static_cast<uint32_t>(m_Names.size());
         m_NameIndex.emplace(std::move(key), iId);
         return iId;
     }

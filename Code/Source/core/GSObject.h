@@ -5,6 +5,13 @@
 
 class GSInterpreter;
 
+// For the few small routines of the interpreter's inner loop.
+#if defined(__GNUC__)
+#define GS_ALWAYS_INLINE __attribute__((always_inline))
+#else
+#define GS_ALWAYS_INLINE
+#endif
+
 // Type codes (low byte of the type word).
 enum : uint32_t
 {
@@ -72,6 +79,9 @@ struct GSObject
     // The three forms of a number: integer, fixed8 (raw, 8 fraction bits) and
     // float. False for any other type (outputs untouched).
     static bool ToNumbers(const GSObject& o, int32_t& iOut, int32_t& iFixed8Out, float& fOut);
+    // The integer form alone (as ToNumbers gives it); false, output untouched,
+    // for a value that is not a number.
+    static bool ToInteger(const GSObject& o, int32_t& iOut);
 
     // Value equality (eq, ne, replace): the same object; two names with the same id
     // whatever their flags; or two numbers equal in their real forms when either is
@@ -86,6 +96,24 @@ inline int32_t GSTruncateToInt(double d)
     if (!(d > -2147483649.0 && d < 2147483648.0))
         return INT32_MIN;
     return static_cast<int32_t>(d);
+}
+
+inline bool GSObject::ToInteger(const GSObject& o, int32_t& iOut)
+{
+    switch (o.Code())
+    {
+    case GS_INTEGER:
+        iOut = o.AsInt();
+        return true;
+    case GS_FIXED8:
+        iOut = o.AsInt() >> 8;
+        return true;
+    case GS_REAL:
+        iOut = GSTruncateToInt(o.AsReal());
+        return true;
+    default:
+        return false;
+    }
 }
 
 inline bool GSObject::ToNumbers(const GSObject& o, int32_t& iOut, int32_t& iFixed8Out, float& fOut)

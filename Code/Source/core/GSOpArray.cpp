@@ -18,21 +18,11 @@ int32_t RejectOperand(GSInterpreter* pInterp, const GSObject& o)
 }
 
 // Length of a string's text, never read beyond its capacity.
-int32_t TextLength(GSInterpreter* pInterp, const GSObject& s, const char16_t* pText)
+int32_t TextLength(GSInterpreter* pInterp, const GSObject& s, const char16_t* /*pText*/)
 {
-    const int32_t iCapacity = pInterp->StringCapacity(s.m_uValue);
     int32_t n = 0;
-    while (n < iCapacity && pText[n] != 0)
-        ++n;
+    pInterp->ReadLength(s, n);
     return n;
-}
-
-// The integer form of a number operand.
-bool IndexOf(const GSObject& o, int32_t& iIndex)
-{
-    int32_t iFixed8;
-    float f;
-    return GSObject::ToNumbers(o, iIndex, iFixed8, f);
 }
 
 // Pops src, then dst, both strings. Each one that is not a string is reported.
@@ -176,7 +166,7 @@ public:
             return 0;
         }
         int32_t iResult;
-        if (!IndexOf(m_pInterp->PopObject(), iResult))
+        if (!GSObject::ToInteger(m_pInterp->PopObject(), iResult))
         {
             m_pInterp->RaiseErrorCode(14);
             return 0;
@@ -253,6 +243,8 @@ int32_t GSOp_string(GSInterpreter* pInterp)
 
 int32_t GSOp_length(GSInterpreter* pInterp)
 {
+    if (pInterp->TryInlineOperator(GSInterpreter::kInlineLength))
+        return 0;
     const GSObject o = pInterp->PopObject();
     switch (o.Code())
     {
@@ -298,6 +290,8 @@ int32_t GSOp_length(GSInterpreter* pInterp)
 
 int32_t GSOp_get(GSInterpreter* pInterp)
 {
+    if (pInterp->TryInlineOperator(GSInterpreter::kInlineGet))
+        return 0;
     const GSObject index = pInterp->PopObject();
     const GSObject obj = pInterp->PopObject();
     int32_t i = 0;
@@ -306,7 +300,7 @@ int32_t GSOp_get(GSInterpreter* pInterp)
     case GS_ARRAY:
         if (const GSArray* pArray = pInterp->GetArray(obj))
         {
-            if (!IndexOf(index, i))
+            if (!GSObject::ToInteger(index, i))
                 return pInterp->RaiseErrorCode(14);
             if (i < 0 || i >= pArray->m_iCount)
                 return pInterp->RaiseErrorCode(15);
@@ -317,7 +311,7 @@ int32_t GSOp_get(GSInterpreter* pInterp)
     case GS_STRING:
         if (const char16_t* pText = pInterp->GetString(obj))
         {
-            if (!IndexOf(index, i))
+            if (!GSObject::ToInteger(index, i))
                 return pInterp->RaiseErrorCode(14);
             if (i < 0 || i >= TextLength(pInterp, obj, pText))
                 return pInterp->RaiseErrorCode(15);
@@ -345,6 +339,8 @@ int32_t GSOp_get(GSInterpreter* pInterp)
 
 int32_t GSOp_put(GSInterpreter* pInterp)
 {
+    if (pInterp->TryInlineOperator(GSInterpreter::kInlinePut))
+        return 0;
     const GSObject value = pInterp->PopObject();
     const GSObject index = pInterp->PopObject();
     const GSObject obj = pInterp->PopObject();
@@ -354,7 +350,7 @@ int32_t GSOp_put(GSInterpreter* pInterp)
     case GS_ARRAY:
         if (GSArray* pArray = pInterp->GetArray(obj))
         {
-            if (!IndexOf(index, i))
+            if (!GSObject::ToInteger(index, i))
                 return pInterp->RaiseErrorCode(14);
             if (i < 0 || i >= pArray->m_iCount)
                 return pInterp->RaiseErrorCode(15);
@@ -365,7 +361,7 @@ int32_t GSOp_put(GSInterpreter* pInterp)
     case GS_STRING:
         if (char16_t* pText = pInterp->GetString(obj))
         {
-            if (!IndexOf(index, i))
+            if (!GSObject::ToInteger(index, i))
                 return pInterp->RaiseErrorCode(14);
             if (i < 0 || i >= pInterp->StringCapacity(obj.m_uValue))
                 return pInterp->RaiseErrorCode(15);

@@ -75,18 +75,13 @@ void PushReal(GSInterpreter* pInterp, double d) { pInterp->PushReal(static_cast<
 
 // add and sub: real when either is real, else fixed8 when either is fixed8,
 // else integer; integer and fixed8 results wrap at 32 bits.
-template <int32_t (*WrapOp)(int32_t, int32_t), double (*RealOp)(double, double)>
+template <GSInterpreter::InlineOperator Plain, int32_t (*WrapOp)(int32_t, int32_t), double (*RealOp)(double, double)>
 int32_t AddOrSub(GSInterpreter* pInterp)
 {
-    const GSObject oB = pInterp->PopObject();
-    const GSObject oA = pInterp->PopObject();
-    if (oA.Code() == GS_INTEGER && oB.Code() == GS_INTEGER)
-    {
-        pInterp->PushInteger(WrapOp(oA.AsInt(), oB.AsInt()));
+    if (pInterp->TryInlineOperator(Plain))
         return 0;
-    }
     Number a, b;
-    if (!ReadTwoNumbers(pInterp, oA, oB, a, b))
+    if (!PopTwoNumbers(pInterp, a, b))
         return 0;
     if (a.IsReal() || b.IsReal())
         PushReal(pInterp, RealOp(a.Real(), b.Real()));
@@ -143,15 +138,10 @@ int32_t BitXor(int32_t a, int32_t b) { return a ^ b; }
 template <bool bRemainder>
 int32_t IntegerDivide(GSInterpreter* pInterp)
 {
-    const GSObject oB = pInterp->PopObject();
-    const GSObject oA = pInterp->PopObject();
+    if (pInterp->TryInlineOperator(bRemainder ? GSInterpreter::kInlineMod : GSInterpreter::kInlineIdiv))
+        return 0;
     Number a, b;
-    if (oA.Code() == GS_INTEGER && oB.Code() == GS_INTEGER)
-    {
-        a.m_i = oA.AsInt();
-        b.m_i = oB.AsInt();
-    }
-    else if (!ReadTwoNumbers(pInterp, oA, oB, a, b))
+    if (!PopTwoNumbers(pInterp, a, b))
         return 0;
     if (b.m_i == 0)
     {
@@ -183,20 +173,15 @@ double Tan(double d) { return std::tan(d); }
 double Atan(double d) { return std::atan(d); }
 }
 
-int32_t GSOp_add(GSInterpreter* pInterp) { return AddOrSub<WrapAdd, RealAdd>(pInterp); }
-int32_t GSOp_sub(GSInterpreter* pInterp) { return AddOrSub<WrapSub, RealSub>(pInterp); }
+int32_t GSOp_add(GSInterpreter* pInterp) { return AddOrSub<GSInterpreter::kInlineAdd, WrapAdd, RealAdd>(pInterp); }
+int32_t GSOp_sub(GSInterpreter* pInterp) { return AddOrSub<GSInterpreter::kInlineSub, WrapSub, RealSub>(pInterp); }
 
 int32_t GSOp_mul(GSInterpreter* pInterp)
 {
-    const GSObject oB = pInterp->PopObject();
-    const GSObject oA = pInterp->PopObject();
-    if (oA.Code() == GS_INTEGER && oB.Code() == GS_INTEGER)
-    {
-        pInterp->PushInteger(WrapMul(oA.AsInt(), oB.AsInt()));
+    if (pInterp->TryInlineOperator(GSInterpreter::kInlineMul))
         return 0;
-    }
     Number a, b;
-    if (!ReadTwoNumbers(pInterp, oA, oB, a, b))
+    if (!PopTwoNumbers(pInterp, a, b))
         return 0;
     // Without a real operand the product is an integer of the integer forms,
     // so a fixed8 operand loses its fraction first.

@@ -6,12 +6,16 @@
 
 int32_t GSOp_pop(GSInterpreter* pInterp)
 {
+    if (pInterp->TryInlineOperator(GSInterpreter::kInlinePop))
+        return 0;
     pInterp->PopObject();
     return 0;
 }
 
 int32_t GSOp_exch(GSInterpreter* pInterp)
 {
+    if (pInterp->TryInlineOperator(GSInterpreter::kInlineExch))
+        return 0;
     const GSObject b = pInterp->PopObject();
     const GSObject a = pInterp->PopObject();
     pInterp->PushObject(b);
@@ -21,6 +25,8 @@ int32_t GSOp_exch(GSInterpreter* pInterp)
 
 int32_t GSOp_dup(GSInterpreter* pInterp)
 {
+    if (pInterp->TryInlineOperator(GSInterpreter::kInlineDup))
+        return 0;
     const GSObject a = pInterp->PopObject();
     pInterp->PushObject(a);
     pInterp->PushObject(a);

@@ -64,7 +64,7 @@ void GSInterpreter::RunFile(const char16_t* pPath)
         ExecuteString(std::u16string_view(s_RunText.data(), s_RunText.size()));
         SetCurrentSourceFile(nullptr);
         // An exit at the top level of the file ends only the file.
-        m_iExitFlag = m_iStopFlag;
+        SetExitFlagTo(m_iStopFlag);
     }
 
     if (bOpenedDebugData)

@@ -30,16 +30,20 @@ protected:
         return out;
     }
 
+    // Runs a text on an empty operand stack and checks what it leaves.
+    void RunCase(const std::string& text, const char* pStack, const char* pErrors)
+    {
+        m_pInterp->ClearOperands();
+        m_Errors.clear();
+        EXPECT_TRUE(Run(text)) << text;
+        EXPECT_EQ(TypedStack(), pStack) << text;
+        EXPECT_EQ(Errors(), pErrors) << text;
+    }
+
     template <size_t N>
     void RunCases(const OperatorCase (&cases)[N])
     {
         for (const OperatorCase& c : cases)
-        {
-            m_pInterp->ClearOperands();
-            m_Errors.clear();
-            EXPECT_TRUE(Run(c.m_pText)) << c.m_pText;
-            EXPECT_EQ(TypedStack(), c.m_pStack) << c.m_pText;
-            EXPECT_EQ(Errors(), c.m_pErrors) << c.m_pText;
-        }
+            RunCase(c.m_pText, c.m_pStack, c.m_pErrors);
     }
 };

@@ -1,10 +1,14 @@
 // The script interpreter: values, names and dictionaries, execution, errors,
 // the scanner, script memory and object texts.
+#include "OperatorCases.h"
 #include "ScriptFixture.h"
 
 #include "core/GSOperators.h"
+#include "core/TickClock.h"
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace
 {
@@ -364,6 +368,67 @@ TEST_F(ScriptTest, RunawayRecursionIsStoppedWithExecutionStackOverflow)
     EXPECT_EQ(Stack(), "");   // unwound up to the caller of the text
     ASSERT_TRUE(Run("clear 9"));
     EXPECT_EQ(Stack(), "9");
+}
+
+TEST(TickClockTest, TheTickCountMoves)
+{
+    TickClock::Start();
+    const uint32_t uStart = TickClock::Milliseconds();
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (TickClock::Milliseconds() == uStart && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_NE(TickClock::Milliseconds(), uStart);
+}
+
+TEST_F(OperatorTest, CommonOperatorsActAlikeAtTheTopLevelAndInsideProcedures)
+{
+    const OperatorCase cases[] = {
+        {"7 5 add 7 5 sub 7 5 mul 7 2 idiv -7 2 mod", "12 2 35 3 -1", ""},
+        {"2147483647 1 add -2147483648 1 sub 65536 65536 mul", "-2147483648 2147483647 0", ""},
+        {"1 2.5 add 1 2.5 mul", "3.5r 2.5r", ""},
+        {"5 0 idiv", "0", "idiv : divide by zero"},
+        {"-2147483648 -1 idiv -2147483648 -1 mod", "-2147483648 0", ""},
+        {"1 add", "", "add : Operand Stack Underflow | add : Invalid Operand Type"},
+        {"1 2 exch dup", "2 1 1", ""},
+        {"dup", "null null", "dup : Operand Stack Underflow"},
+        {"1 exch", "1 null", "exch : Operand Stack Underflow"},
+        {"pop", "", "pop : Operand Stack Underflow"},
+        {"[ 1 2 ] dup 1 9 put 1 get [ 1 2 ] 1.5 get", "9 2", ""},
+        {"[ 1 2 ] 2 get", "", "get : Subscript Out of Range"},
+        {"[ 1 2 ] -1 7 put", "", "put : Subscript Out of Range"},
+        {"3 string dup 0 200 put dup 0 get exch length", "65480 1", ""},
+        {"\"ab\" 5 get", "", "get : Subscript Out of Range"},
+        {"\"ab\" 1 get \"ab\" length [ 1 2 3 ] length", "98 2 3", ""},
+        {"5 length", "", "length : Invalid Operand Type"},
+    };
+    RunCases(cases);
+    // The same texts run as a procedure, and as a procedure called by its name.
+    for (const OperatorCase& c : cases)
+    {
+        RunCase(std::string("{ ") + c.m_pText + " } exec", c.m_pStack, c.m_pErrors);
+        RunCase(std::string("10 dict begin /t { ") + c.m_pText + " } def t end", c.m_pStack, c.m_pErrors);
+    }
+}
+
+TEST_F(OperatorTest, ProceduresCalledByNameKeepTheirCountsExitsAndErrors)
+{
+    const OperatorCase cases[] = {
+        // Every run counts, however deep.
+        {"10 dict begin /p { 1 } def /q { p p } def q q /p load proc_hits /q load proc_hits end", "1 1 1 1 4 2", ""},
+        // An exit ends the called procedure and its callers up to the loop.
+        {"10 dict begin /p { 2 exit 3 } def 3 { 1 p 4 } repeat 5 end", "1 2 5", ""},
+        // An error inside is reported and the callers go on.
+        {"10 dict begin /p { 1 nosuchname 2 } def /q { p 3 } def q end", "1 2 3", "nosuchname : Name Not Found : nosuchname"},
+        // A procedure that frees itself ends there; its caller goes on.
+        {"10 dict begin /p { 1 /p load kill 2 } def /q { p 3 } def q end", "1 3", ""},
+        {"10 dict begin /p { 1 /p load kill 2 } def p 4 end", "1 4", ""},
+    };
+    RunCases(cases);
+    // An exit that no loop takes ends every procedure and the text.
+    m_pInterp->ClearOperands();
+    ASSERT_TRUE(Run("10 dict begin /p { 2 exit 3 } def /q { 1 p 4 } def q 5"));
+    EXPECT_EQ(Stack(), "1 2");
+    EXPECT_TRUE(m_pInterp->ExitFlag());
 }
 
 // ---------------------------------------------------------------------------
