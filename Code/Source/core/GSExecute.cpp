@@ -19,7 +19,7 @@ void GSInterpreter::FillPendingOrigins(const GSObject& o)
     m_iOriginsPending = 0;
 }
 
-void GSInterpreter::Execute(uint32_t uType, uint32_t uValue)
+void GSInterpreter::ExecuteObject(uint32_t uType, uint32_t uValue)
 {
     const GSObject o(uType, uValue);
     if (m_iOriginsPending)
@@ -48,62 +48,52 @@ void GSInterpreter::Execute(uint32_t uType, uint32_t uValue)
         // Everything but a procedure runs as an element does.
         ExecuteElement(uType, uValue);
     }
-    RaisePendingError();
-    if (--m_iNativeDepth == 0)
-        m_bUnwinding = false;
+    FinishNestedRun();
 }
 
-GS_ALWAYS_INLINE inline void GSInterpreter::EnterProcedure(ProcFrame& f, const GSObject& o, GSArray* pArray)
+GS_ALWAYS_INLINE inline void GSInterpreter::EnterProcedure(ProcFrame& f, const GSObject o, GSArray* pArray)
 {
     f.m_iDepthBefore = m_iCallDepth;
     f.m_iProcLevelBefore = m_iProcLevel;
-    if (m_iCallDepth < GS_CALL_STACK_SIZE)
+    if (m_iCallDepth < GS_CALL_STACK_SIZE) [[likely]]
     {
-        m_CallStack[m_iCallDepth] = o;
+        GSStoreObject(m_CallStack[m_iCallDepth], o);
         m_iProcLevel = m_iCallDepth;
         ++m_iCallDepth;
     }
-    f.m_iLevel = m_iCallDepth - 1;
     ++pArray->m_iHits;
     f.m_uStart = TickClock::Milliseconds();
-    f.m_uHandle = o.m_uValue;
+    f.m_Object = o;
     f.m_pArray = pArray;
-    f.m_pElements = pArray->m_pElements;
-    f.m_iCount = pArray->m_iCount;
-    f.m_iNext = 0;
-    // Set apart from the epoch when the procedure starts with the exit flag set
-    // or while unwinding, so that it ends after its first element.
-    f.m_uEpoch = (m_iExitFlag || m_bUnwinding) ? m_uBreakEpoch - 1 : m_uBreakEpoch;
+    // Set apart from the epoch when the procedure starts with the exit flag set,
+    // so that it ends after its first element. (No procedure starts while
+    // unwinding.)
+    f.m_uEpoch = m_uBreakEpoch - (m_iExitFlag != 0 ? 1u : 0u);
 }
 
 GS_ALWAYS_INLINE inline void GSInterpreter::LeaveProcedure(ProcFrame& f)
 {
     // The procedure may have been freed while it ran.
     if (m_uBreakEpoch != f.m_uEpoch)
-        f.m_pArray = GetArray(f.m_uHandle);
+        f.m_pArray = GetArray(f.m_Object.m_uValue);
     if (f.m_pArray)
         f.m_pArray->m_iMs += static_cast<int32_t>(TickClock::Milliseconds() - f.m_uStart);
     m_iCallDepth = f.m_iDepthBefore;
     m_iProcLevel = f.m_iProcLevelBefore;
-    if (m_iCallDepth == 0)
-    {
-        m_iStepMode = 0;
-        m_iStepDepth = GS_CALL_STACK_SIZE;
-    }
 }
 
 GS_ALWAYS_INLINE inline bool GSInterpreter::ContinueAfterElement(ProcFrame& f, const GSObject*& pElements)
 {
-    if (m_uBreakEpoch == f.m_uEpoch)
+    if (m_uBreakEpoch == f.m_uEpoch) [[likely]]
         return true;
     if (m_iExitFlag || m_bUnwinding)
         return false;
     // A free (the procedure may have freed itself, or its storage) means
     // looking the procedure up again.
     f.m_uEpoch = m_uBreakEpoch;
-    if (!(f.m_pArray = GetArray(f.m_uHandle)))
+    if (!(f.m_pArray = GetArray(f.m_Object.m_uValue)))
         return false;
-    pElements = f.m_pElements = f.m_pArray->m_pElements;
+    pElements = f.m_pArray->m_pElements;
     return true;
 }
 
@@ -114,26 +104,31 @@ GS_ALWAYS_INLINE inline void GSInterpreter::RunOperatorValue(const GSObject& val
         return;
     ++m_iNativeDepth;
     CallOperator(value);
-    RaisePendingError();
-    if (--m_iNativeDepth == 0)
-        m_bUnwinding = false;
+    FinishNestedRun();
 }
 
 // Runs a procedure. A procedure that one of its names calls runs in the same
 // loop, in the next frame of the frame list, so nesting costs no native
 // recursion, while depths, call stack levels, hit counts and times are kept
 // exactly as if each procedure ran by itself.
-void GSInterpreter::RunProcedure(const GSObject& o, GSArray* pArray)
+//
+// With piRunsLeft it runs the body of a loop (see RepeatProcedure): after each
+// run it does what the loop does after a run, and starts the next run in the
+// same frame while runs are left and nothing calls for the full route. It then
+// returns true when the loop has ended, false when the next run is the
+// caller's; *piRunsLeft counts the runs not yet started.
+bool GSInterpreter::RunProcedure(const GSObject& o, GSArray* pArray, int32_t* piRunsLeft)
 {
-    ProcFrame* const pBase = &m_Frames[static_cast<size_t>(m_iFrameTop++)];
-    ProcFrame* f = pBase;
+    ProcFrame* f = &m_Frames[static_cast<size_t>(m_iFrameTop++)];
+    f->m_bFirst = true;
+    f->m_iRunsLeft = piRunsLeft ? *piRunsLeft : -1;
     EnterProcedure(*f, o, pArray);
-    // The running frame's hot fields live here; the frame gets them back while
-    // a procedure it called runs.
-    const GSObject* pElements = f->m_pElements;
-    int32_t iCount = f->m_iCount;
+    // The running frame's element loop lives here; the frame keeps it while a
+    // procedure it called runs.
+    const GSObject* pElements = pArray->m_pElements;
+    int32_t iCount = pArray->m_iCount;
     int32_t iNext = 0;
-    int32_t iLevel = f->m_iLevel;
+    int32_t iLevel = m_iCallDepth - 1;
     for (;;)
     {
         while (iNext < iCount)
@@ -143,7 +138,7 @@ void GSInterpreter::RunProcedure(const GSObject& o, GSArray* pArray)
             const GSObject e = pElements[i];
             // Fast paths for the common elements; everything else, and every
             // element in debug mode, takes the full route.
-            if (m_iDebugMode)
+            if (m_iDebugMode) [[unlikely]]
                 ExecuteElement(e.m_uType, e.m_uValue);
             else
             {
@@ -166,14 +161,14 @@ void GSInterpreter::RunProcedure(const GSObject& o, GSArray* pArray)
                 {
                     m_CurrentObject = e;
                     const GSDictPair* pPair = FindNamePair(e);
-                    if (!pPair)
+                    if (!pPair) [[unlikely]]
                     {
                         m_OffendingObject = e;
                         RaiseErrorCode(17);
                         break;
                     }
                     const GSObject value = pPair->m_Value;
-                    if (!m_iOriginsPending && !m_bUnwinding)
+                    if (!m_iOriginsPending && !m_bUnwinding) [[likely]]
                     {
                         // Every frame holds a native depth, so there is a next frame.
                         if (value.m_uType == GS_ARRAY && m_iNativeDepth < kMaxNativeDepth)
@@ -181,15 +176,19 @@ void GSInterpreter::RunProcedure(const GSObject& o, GSArray* pArray)
                             if (GSArray* pCalled = GetArray(value.m_uValue))
                             {
                                 // The called procedure runs in the next frame.
+                                f->m_pElements = pElements;
+                                f->m_iCount = iCount;
                                 f->m_iNext = iNext;
+                                f->m_iLevel = iLevel;
                                 ++m_iNativeDepth;
                                 ++m_iFrameTop;
                                 ++f;
+                                f->m_bFirst = false;
                                 EnterProcedure(*f, value, pCalled);
-                                pElements = f->m_pElements;
-                                iCount = f->m_iCount;
+                                pElements = pCalled->m_pElements;
+                                iCount = pCalled->m_iCount;
                                 iNext = 0;
-                                iLevel = f->m_iLevel;
+                                iLevel = m_iCallDepth - 1;
                                 continue;
                             }
                         }
@@ -217,10 +216,33 @@ void GSInterpreter::RunProcedure(const GSObject& o, GSArray* pArray)
                 break;
         }
         LeaveProcedure(*f);
-        if (f == pBase)
+        if (f->m_bFirst)
         {
             --m_iFrameTop;
-            return;
+            if (m_iCallDepth == 0)
+            {
+                // The outermost procedure has ended.
+                m_iStepMode = 0;
+                m_iStepDepth = GS_CALL_STACK_SIZE;
+            }
+            if (f->m_iRunsLeft < 0)
+                return false;
+            const bool bEnded = FinishLoopRun() || f->m_iRunsLeft == 0;
+            if (bEnded || !CanRunInPlace(f->m_Object) || !(pArray = GetArray(f->m_Object.m_uValue)))
+            {
+                *piRunsLeft = f->m_iRunsLeft;
+                return bEnded;
+            }
+            // The next run of the loop body.
+            --f->m_iRunsLeft;
+            ++m_iNativeDepth;
+            ++m_iFrameTop;
+            EnterProcedure(*f, f->m_Object, pArray);
+            pElements = pArray->m_pElements;
+            iCount = pArray->m_iCount;
+            iNext = 0;
+            iLevel = m_iCallDepth - 1;
+            continue;
         }
         // Back in the caller, after the name that called the procedure.
         --f;
@@ -230,10 +252,29 @@ void GSInterpreter::RunProcedure(const GSObject& o, GSArray* pArray)
         iNext = f->m_iNext;
         iLevel = f->m_iLevel;
         RaisePendingError();
-        if (--m_iNativeDepth == 0)
-            m_bUnwinding = false;
+        --m_iNativeDepth;   // never 0 here: this call of RunProcedure holds one
         if (!ContinueAfterElement(*f, pElements))
             iNext = iCount;
+    }
+}
+
+void GSInterpreter::RepeatProcedure(const GSObject& proc, int32_t iCount)
+{
+    int32_t iRunsLeft = iCount;
+    while (iRunsLeft > 0)
+    {
+        --iRunsLeft;
+        GSArray* pArray = CanRunInPlace(proc) ? GetArray(proc.m_uValue) : nullptr;
+        if (pArray)
+        {
+            ++m_iNativeDepth;
+            if (RunProcedure(proc, pArray, &iRunsLeft))
+                return;
+            continue;
+        }
+        Execute(proc);
+        if (EndLoopAfterBody())
+            return;
     }
 }
 
@@ -300,11 +341,7 @@ void GSInterpreter::ExecuteNameValue(const GSObject value)   // a copy: running 
             }
             if (GSArray* pArray = value.IsProcedure() ? GetArray(value.m_uValue) : nullptr)
             {
-                ++m_iNativeDepth;
-                RunProcedure(value, pArray);
-                RaisePendingError();
-                if (--m_iNativeDepth == 0)
-                    m_bUnwinding = false;
+                RunNestedProcedure(value, pArray);
                 return;
             }
         }

@@ -110,6 +110,7 @@ void GSInterpreter::Init(const GSOperatorEntry* pOperators, const GSConstantEntr
 
     m_iNameCapacity = iNameCapacity > 0 ? iNameCapacity : 0;
     m_Handles.assign(1, HandleSlot());
+    m_uHandleCount = 1;
     m_FreeHandles.clear();
     m_uFreeHead = 0;
 

@@ -99,7 +99,7 @@ public:
             return;
         }
         --m_iOpTop;
-        m_pOpStack[m_iOpTop] = GSObject(uType, uValue);
+        GSStoreObject(m_pOpStack[m_iOpTop], GSObject(uType, uValue));
         RecordOrigin(m_iOpTop);
     }
     void PushObject(const GSObject& o) { PushObject(o.m_uType, o.m_uValue); }
@@ -133,55 +133,41 @@ public:
     };
     GS_ALWAYS_INLINE bool TryInlineOperator(InlineOperator op)
     {
-        const int32_t iCount = m_iOpSize - m_iOpTop;
-        GSObject* pTop = m_pOpStack + m_iOpTop;
         switch (op)
         {
         case kInlineAdd:
+            return TryIntegerPair([](uint32_t a, uint32_t b, uint32_t& r) { return r = a + b, true; });
         case kInlineSub:
+            return TryIntegerPair([](uint32_t a, uint32_t b, uint32_t& r) { return r = a - b, true; });
         case kInlineMul:
+            return TryIntegerPair([](uint32_t a, uint32_t b, uint32_t& r) { return r = a * b, true; });
         case kInlineIdiv:
+            return TryIntegerPair([](uint32_t a, uint32_t b, uint32_t& r) {
+                return IsPlainDivisor(b) && (r = static_cast<uint32_t>(static_cast<int32_t>(a) / static_cast<int32_t>(b)), true);
+            });
         case kInlineMod:
-        {
-            if (iCount < 2 || pTop[0].Code() != GS_INTEGER || pTop[1].Code() != GS_INTEGER)
-                return false;
-            const uint32_t a = pTop[1].m_uValue;
-            const uint32_t b = pTop[0].m_uValue;
-            uint32_t r;
-            if (op == kInlineAdd)
-                r = a + b;
-            else if (op == kInlineSub)
-                r = a - b;
-            else if (op == kInlineMul)
-                r = a * b;
-            else
-            {
-                // A zero divisor and the overflowing -1 take the full route.
-                if (b == 0 || b == 0xffffffffu)
-                    return false;
-                const int32_t ia = static_cast<int32_t>(a), ib = static_cast<int32_t>(b);
-                r = static_cast<uint32_t>(op == kInlineIdiv ? ia / ib : ia % ib);
-            }
-            return ReplaceTopTwo(GSObject(GS_INTEGER, r));
-        }
+            return TryIntegerPair([](uint32_t a, uint32_t b, uint32_t& r) {
+                return IsPlainDivisor(b) && (r = static_cast<uint32_t>(static_cast<int32_t>(a) % static_cast<int32_t>(b)), true);
+            });
         case kInlinePop:
-            if (iCount < 1)
+            if (OperandCount() < 1)
                 return false;
             ++m_iOpTop;
             return true;
         case kInlineDup:
             // Popped and pushed twice: both copies are new operands.
-            if (iCount < 1 || m_iOpTop == 0)
+            if (OperandCount() < 1 || m_iOpTop == 0)
                 return false;
             RecordOrigin(m_iOpTop);
             --m_iOpTop;
-            m_pOpStack[m_iOpTop] = pTop[0];
+            m_pOpStack[m_iOpTop] = m_pOpStack[m_iOpTop + 1];
             RecordOrigin(m_iOpTop);
             return true;
         case kInlineExch:
         {
-            if (iCount < 2)
+            if (OperandCount() < 2)
                 return false;
+            GSObject* pTop = m_pOpStack + m_iOpTop;
             const GSObject b = pTop[0];
             pTop[0] = pTop[1];
             pTop[1] = b;
@@ -192,7 +178,8 @@ public:
         case kInlineGet:
         {
             // An array or string, and an integer index inside it.
-            if (iCount < 2 || pTop[0].Code() != GS_INTEGER)
+            const GSObject* pTop = m_pOpStack + m_iOpTop;
+            if (OperandCount() < 2 || pTop[0].Code() != GS_INTEGER)
                 return false;
             const int32_t iIndex = pTop[0].AsInt();
             GSObject result;
@@ -203,7 +190,8 @@ public:
         case kInlinePut:
         {
             // An array, or a string and an integer, with an integer index inside it.
-            if (iCount < 3 || pTop[1].Code() != GS_INTEGER)
+            const GSObject* pTop = m_pOpStack + m_iOpTop;
+            if (OperandCount() < 3 || pTop[1].Code() != GS_INTEGER)
                 return false;
             const int32_t iIndex = pTop[1].AsInt();
             const GSObject& target = pTop[2];
@@ -231,7 +219,7 @@ public:
         case kInlineLength:
         {
             int32_t iLength;
-            if (iCount < 1 || !ReadLength(pTop[0], iLength))
+            if (OperandCount() < 1 || !ReadLength(m_pOpStack[m_iOpTop], iLength))
                 return false;
             m_pOpStack[m_iOpTop] = GSObject(GS_INTEGER, static_cast<uint32_t>(iLength));
             RecordOrigin(m_iOpTop);
@@ -241,11 +229,26 @@ public:
             return false;
         }
     }
+    // Two integer operands and an operation that may refuse them: the result
+    // replaces them.
+    template <typename Operation>
+    GS_ALWAYS_INLINE bool TryIntegerPair(Operation operation)
+    {
+        const GSObject* pTop = m_pOpStack + m_iOpTop;
+        if (m_iOpSize - m_iOpTop < 2 || pTop[0].Code() != GS_INTEGER || pTop[1].Code() != GS_INTEGER)
+            return false;
+        uint32_t r;
+        if (!operation(pTop[1].m_uValue, pTop[0].m_uValue, r))
+            return false;
+        return ReplaceTopTwo(GSObject(GS_INTEGER, r));
+    }
+    // A zero divisor and the overflowing -1 take the full route.
+    static bool IsPlainDivisor(uint32_t b) { return b != 0 && b != 0xffffffffu; }
     // Pops two operands known to be there and pushes the result in their place.
     bool ReplaceTopTwo(const GSObject& result)
     {
         ++m_iOpTop;
-        m_pOpStack[m_iOpTop] = result;
+        GSStoreObject(m_pOpStack[m_iOpTop], result);
         RecordOrigin(m_iOpTop);
         return true;
     }
@@ -261,10 +264,15 @@ public:
             elementOut = pArray->m_pElements[iIndex];
             return true;
         }
-        int32_t iLength;
-        if (o.Code() != GS_STRING || !ReadLength(o, iLength) || iIndex < 0 || iIndex >= iLength)
+        // Inside the text: inside the capacity, with no zero up to the index.
+        const HandleSlot* pSlot = o.Code() == GS_STRING ? ResolveSlot(o.m_uValue, GS_STRING) : nullptr;
+        if (!pSlot || iIndex < 0 || iIndex >= pSlot->m_iCapacity)
             return false;
-        elementOut = GSObject(GS_INTEGER, static_cast<const char16_t*>(Resolve(o.m_uValue, GS_STRING))[iIndex]);
+        const char16_t* pText = static_cast<const char16_t*>(pSlot->m_pRecord);
+        for (int32_t n = 0; n <= iIndex; ++n)
+            if (pText[n] == 0)
+                return false;
+        elementOut = GSObject(GS_INTEGER, pText[iIndex]);
         return true;
     }
     // The element count of an array, or the text length of a string (up to its
@@ -336,8 +344,25 @@ public:
     void BindResults(const GSObject& obj);
 
     // ----- execution ------------------------------------------------------------
-    void Execute(uint32_t uType, uint32_t uValue);
+    void Execute(uint32_t uType, uint32_t uValue)
+    {
+        // A procedure in the plain case goes straight to the procedure loop
+        // (loop operators run their bodies this way); everything else, and
+        // every special case, takes the full route.
+        if (CanRunInPlace(GSObject(uType, uValue)))
+        {
+            if (GSArray* pArray = GetArray(uValue))
+            {
+                RunNestedProcedure(GSObject(uType, uValue), pArray);
+                return;
+            }
+        }
+        ExecuteObject(uType, uValue);
+    }
     void Execute(const GSObject& o) { Execute(o.m_uType, o.m_uValue); }
+    // Executes a procedure (or any object) iCount times as a loop body: what
+    // "n proc repeat" does once its operands are read.
+    void RepeatProcedure(const GSObject& proc, int32_t iCount);
     void ExecuteElement(uint32_t uType, uint32_t uValue);
     // Calls an operator's native function, with the operator on the call stack.
     void CallOperator(const GSObject& op)
@@ -346,7 +371,7 @@ public:
         const int32_t iDepthBefore = m_iCallDepth;
         if (iDepthBefore < GS_CALL_STACK_SIZE)
         {
-            m_CallStack[iDepthBefore] = op;
+            GSStoreObject(m_CallStack[iDepthBefore], op);
             m_CallElement[iDepthBefore] = 0;
             m_iCallDepth = iDepthBefore + 1;
         }
@@ -379,7 +404,7 @@ public:
     // Raises the error code set by a native function unless it was raised already.
     void RaisePendingError()
     {
-        if (m_iErrorCode != 0 && !m_iErrorFlag)
+        if (m_iErrorCode != 0 && !m_iErrorFlag) [[unlikely]]
             RaiseError();
     }
     void ReportError(const char16_t* pText);
@@ -525,8 +550,9 @@ private:
     struct HandleSlot
     {
         void* m_pRecord = nullptr;
-        uint16_t m_uGeneration = 0;
-        uint8_t m_uKind = 0;         // GS_ARRAY, GS_DICT, GS_STRING; 0 when free
+        // The generation above the low byte, and the kind in it (GS_ARRAY,
+        // GS_DICT, GS_STRING; 0 when free): a handle checks both at once.
+        uint32_t m_uTag = 0;
         int32_t m_iCapacity = 0;     // strings: capacity in characters
     };
     static constexpr uint32_t kHandleIndexBits = 22;
@@ -536,10 +562,10 @@ private:
     const HandleSlot* ResolveSlot(uint32_t h, uint8_t uKind) const
     {
         const uint32_t i = h & kHandleIndexMask;
-        if (i >= m_Handles.size())
+        if (i >= m_uHandleCount)
             return nullptr;
         const HandleSlot& s = m_Handles[i];
-        if (s.m_uKind != uKind || s.m_uGeneration != (h >> kHandleIndexBits))
+        if (s.m_uTag != (((h >> kHandleIndexBits) << 8) | uKind))
             return nullptr;
         return &s;
     }
@@ -592,9 +618,13 @@ private:
     // The value of a name that is simply pushed when the name is executed.
     static bool IsPlainValue(const GSObject& value)
     {
+        // Everything but names, operators, procedures, the closing tokens and
+        // unknown types.
+        constexpr uint32_t kPlainCodes = (1u << GS_NULL) | (1u << GS_INTEGER) | (1u << GS_FIXED8) | (1u << GS_FILE) |
+                                         (1u << GS_REAL) | (1u << GS_ARRAY) | (1u << GS_DICT) | (1u << GS_STRING) |
+                                         (1u << GS_ARRAYMARK) | (1u << GS_PROCMARK) | (1u << GS_DICTMARK);
         const uint32_t c = value.Code();
-        return c != GS_OPERATOR && c != GS_NAME && !value.IsProcedure() && c != GS_ARRAYEND && c != GS_PROCEND &&
-               c <= GS_DICTMARK;
+        return c < 32 && ((kPlainCodes >> c) & 1) && !value.IsProcedure();
     }
     void RunOperatorValue(const GSObject& value);
     // Something changed where names may resolve: every remembered search is void.
@@ -607,21 +637,54 @@ private:
             m_uLookupGen = 1;
         }
     }
-    // A running procedure: its elements, the next one, and what its end restores.
+    // A running procedure: what its end restores, and where its element loop
+    // stands while a procedure it called runs.
     struct ProcFrame
     {
-        const GSObject* m_pElements;
         GSArray* m_pArray;         // null once the procedure is gone
+        const GSObject* m_pElements;
         int32_t m_iCount;
-        int32_t m_iNext;           // kept here while a procedure it called runs
+        int32_t m_iNext;
         int32_t m_iLevel;          // call stack level holding its element index
         int32_t m_iDepthBefore;
         int32_t m_iProcLevelBefore;
-        uint32_t m_uHandle;
+        GSObject m_Object;         // the procedure
+        // In the first frame of a RunProcedure call: the loop body runs still to
+        // start, or -1 when it runs once.
+        int32_t m_iRunsLeft;
+        bool m_bFirst;             // the first frame of its RunProcedure call
         uint32_t m_uStart;         // tick count at the start
         uint32_t m_uEpoch;         // break epoch the element pointer is good for
     };
-    void RunProcedure(const GSObject& o, GSArray* pArray);
+    bool RunProcedure(const GSObject& o, GSArray* pArray, int32_t* piRunsLeft = nullptr);
+    // A procedure that Execute may run directly in the procedure loop.
+    bool CanRunInPlace(const GSObject& o) const
+    {
+        return o.m_uType == GS_ARRAY && !m_iOriginsPending && !m_bUnwinding && m_iNativeDepth < kMaxNativeDepth;
+    }
+    // What follows a procedure run one native level deeper: its pending error
+    // raised and the level left.
+    void FinishNestedRun()
+    {
+        RaisePendingError();
+        if (--m_iNativeDepth == 0)
+            m_bUnwinding = false;
+    }
+    // The same, followed by the test a loop makes after each run of its body;
+    // true when the loop ends.
+    bool FinishLoopRun()
+    {
+        FinishNestedRun();
+        return EndLoopAfterBody();
+    }
+    // Runs a procedure one native level deeper, raising what it left pending.
+    void RunNestedProcedure(const GSObject& o, GSArray* pArray)
+    {
+        ++m_iNativeDepth;
+        RunProcedure(o, pArray);
+        FinishNestedRun();
+    }
+    void ExecuteObject(uint32_t uType, uint32_t uValue);
     void SetExitFlagTo(int32_t iValue)
     {
         m_iExitFlag = iValue;
@@ -633,7 +696,7 @@ private:
         m_bUnwinding = true;
         ++m_uBreakEpoch;
     }
-    void EnterProcedure(ProcFrame& f, const GSObject& o, GSArray* pArray);
+    void EnterProcedure(ProcFrame& f, const GSObject o, GSArray* pArray);   // o by value: it stays in registers
     void LeaveProcedure(ProcFrame& f);
     // After an element: false when the procedure ends here.
     bool ContinueAfterElement(ProcFrame& f, const GSObject*& pElements);
@@ -668,6 +731,7 @@ private:
     int32_t m_iBlockCapacity = 0;
     std::unordered_map<const void*, int32_t> m_BlockIndex;   // live blocks only
     std::vector<HandleSlot> m_Handles;                       // slot 0 unused
+    uint32_t m_uHandleCount = 0;                             // m_Handles.size(), at hand for Resolve
     std::vector<uint32_t> m_FreeHandles;                     // FIFO ring of free slots
     size_t m_uFreeHead = 0;
     uint32_t m_uNextSerial = 1;

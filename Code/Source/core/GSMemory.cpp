@@ -153,6 +153,7 @@ void GSInterpreter::FreeAll()
     m_BlockIndex.clear();
     m_iBlockCount = m_iBlockCapacity = 0;
     m_Handles.assign(1, HandleSlot());
+    m_uHandleCount = 1;
     m_FreeHandles.clear();
     m_uFreeHead = 0;
     m_SharedElements.clear();
@@ -176,12 +177,14 @@ uint32_t GSInterpreter::NewHandle(void* pRecord, uint8_t uKind, int32_t iCapacit
             return 0;
         uIndex = static_cast<uint32_t>(m_Handles.size());
         m_Handles.emplace_back();
+        m_uHandleCount = static_cast<uint32_t>(m_Handles.size());
     }
     HandleSlot& s = m_Handles[uIndex];
     s.m_pRecord = pRecord;
-    s.m_uKind = uKind;
+    const uint32_t uGeneration = s.m_uTag >> 8;
+    s.m_uTag = (uGeneration << 8) | uKind;
     s.m_iCapacity = iCapacity;
-    return (uint32_t(s.m_uGeneration) << kHandleIndexBits) | uIndex;
+    return (uGeneration << kHandleIndexBits) | uIndex;
 }
 
 void GSInterpreter::ReleaseHandle(uint32_t h)
@@ -191,8 +194,7 @@ void GSInterpreter::ReleaseHandle(uint32_t h)
     const uint32_t uIndex = h & kHandleIndexMask;
     HandleSlot& s = m_Handles[uIndex];
     s.m_pRecord = nullptr;
-    s.m_uKind = 0;
-    s.m_uGeneration = static_cast<uint16_t>((s.m_uGeneration + 1) & kGenerationMask);
+    s.m_uTag = (((s.m_uTag >> 8) + 1) & kGenerationMask) << 8;   // free: kind 0
     m_FreeHandles.push_back(uIndex);
 }
 

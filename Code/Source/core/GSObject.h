@@ -89,6 +89,16 @@ struct GSObject
     static bool Equals(const GSObject& a, const GSObject& b);
 };
 
+// Copies a value with one 8-byte store. Call stack entries and operands are
+// often read back whole right after they are written; written as two halves,
+// such a read has to wait until both stores have reached the cache.
+inline void GSStoreObject(GSObject& dst, const GSObject& src)
+{
+    static_assert(sizeof(GSObject) == 8 && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "type word first, then value");
+    const uint64_t u = static_cast<uint64_t>(src.m_uType) | (static_cast<uint64_t>(src.m_uValue) << 32);
+    __builtin_memcpy(static_cast<void*>(&dst), &u, sizeof u);
+}
+
 // Converts a float to a 32-bit integer truncating toward zero; a value out of
 // range (or not a number) gives the integer indefinite 0x80000000.
 inline int32_t GSTruncateToInt(double d)

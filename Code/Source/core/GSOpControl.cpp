@@ -161,12 +161,7 @@ int32_t GSOp_repeat(GSInterpreter* pInterp)
     int32_t n;
     if (!pInterp->PopInteger(n))
         return 0;
-    for (int32_t i = 0; i < n; ++i)
-    {
-        pInterp->Execute(proc);
-        if (pInterp->EndLoopAfterBody())
-            break;
-    }
+    pInterp->RepeatProcedure(proc, n);
     return 0;
 }
 

@@ -155,8 +155,34 @@ TEST_F(ControlTest, RepeatAndLoop)
         {"{ 1 exit 2 } loop 3", "1 3", nullptr},
         {"{ count 3 t_eq { exit } if 1 } loop", "1 1 1", nullptr},
         {"loop 4", "4", "loop : Operand Stack Underflow"},
+        // Bodies that are not procedures, or stop being one, and loops in loops.
+        {"3 7 repeat", "7 7 7", nullptr},
+        {"3 { 1 exit 2 } repeat 5", "1 5", nullptr},
+        {"2 { 2 { 1 } repeat 0 } repeat", "1 1 0 1 1 0", nullptr},
+        {"10 dict begin /b { 1 } def 4 /b load repeat /b load proc_hits end", "1 1 1 1 4", nullptr},
+        {"10 dict begin /p { 2 { 3 } repeat 4 } def 2 { p } repeat end", "3 3 4 3 3 4", nullptr},
     };
     RunCases(cases, std::size(cases));
+}
+
+TEST_F(ControlTest, RepeatWhenItsBodyIsFreedOrRunsAway)
+{
+    // A body that frees itself runs once; the later runs report the freed procedure.
+    ASSERT_TRUE(Run("10 dict begin /b { 1 /b load kill } def 3 /b load repeat end"));
+    EXPECT_EQ(Stack(), "1");
+    std::string errors;
+    for (const std::string& e : m_Errors)
+        errors += e + "|";
+    EXPECT_EQ(errors, "kill : Invalid Operand|kill : Invalid Operand|");
+    // A runaway recursion in the body unwinds the loop and the whole text.
+    m_Errors.clear();
+    m_pInterp->ClearOperands();
+    ASSERT_TRUE(Run("10 dict begin /r { r } def 2 { 1 r } repeat 5 end"));
+    EXPECT_EQ(Stack(), "1");
+    errors.clear();
+    for (const std::string& e : m_Errors)
+        errors += e + "|";
+    EXPECT_EQ(errors, "r : Execution Stack Overflow|");
 }
 
 TEST_F(ControlTest, ExitEndsOnlyTheInnermostLoopAndQuitEndsThemAll)
