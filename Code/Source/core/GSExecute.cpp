@@ -173,7 +173,19 @@ bool GSInterpreter::RunProcedure(const GSObject& o, GSArray* pArray, int32_t* pi
                         // Every frame holds a native depth, so there is a next frame.
                         if (value.m_uType == GS_ARRAY && m_iNativeDepth < kMaxNativeDepth)
                         {
-                            if (GSArray* pCalled = GetArray(value.m_uValue))
+                            // The name remembers the procedure record it called.
+                            GSNameNode* pNode = e.m_uValue < m_uNameCount ? &m_Names[e.m_uValue] : nullptr;
+                            GSArray* pCalled;
+                            if (pNode && pNode->m_uLookupHandle == value.m_uValue &&
+                                pNode->m_uLookupGen == m_uLookupGen)
+                                pCalled = pNode->m_pLookupArray;
+                            else if ((pCalled = GetArray(value.m_uValue)) != nullptr && pNode &&
+                                     pNode->m_uLookupGen == m_uLookupGen)
+                            {
+                                pNode->m_uLookupHandle = value.m_uValue;
+                                pNode->m_pLookupArray = pCalled;
+                            }
+                            if (pCalled)
                             {
                                 // The called procedure runs in the next frame.
                                 f->m_pElements = pElements;
@@ -387,6 +399,7 @@ GSDictPair* GSInterpreter::SearchNamePair(uint32_t uType, uint32_t uValue)
             {
                 pNode->m_uLookupGen = m_uLookupGen;
                 pNode->m_pLookupPair = pPair;
+                pNode->m_uLookupHandle = 0;
             }
             return pPair;
         }

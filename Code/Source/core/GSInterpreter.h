@@ -54,6 +54,11 @@ struct GSNameNode
     // the interpreter's lookup generation is unchanged.
     uint32_t m_uLookupGen = 0;
     GSDictPair* m_pLookupPair = nullptr;
+    // The procedure record of the handle that pair held when the name last
+    // called it, valid with the pair (no free since) while the pair still
+    // holds that handle; handle 0 when none.
+    uint32_t m_uLookupHandle = 0;
+    GSArray* m_pLookupArray = nullptr;
 };
 
 struct GSFileSlot

@@ -24,7 +24,7 @@ int32_t GSInterpreter::DetermineKey(std::u16string_view text)
         if (static_cast<int32_t>(m_Names.size()) >= m_iNameCapacity)
             return m_iNameCapacity;
         const int32_t iId = static_cast<int32_t>(m_Names.size());
-        m_Names.push_back(GSNameNode{iId, key, 0, 0, 0, nullptr});
+        m_Names.push_back(GSNameNode{iId, key, 0, 0, 0, nullptr, 0, nullptr});
         m_uNameCount = static_cast<uint32_t>(m_Names.size());
         m_NameIndex.emplace(std::move(key), iId);
         return iId;

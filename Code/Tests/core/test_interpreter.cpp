@@ -422,6 +422,10 @@ TEST_F(OperatorTest, ProceduresCalledByNameKeepTheirCountsExitsAndErrors)
         // A procedure that frees itself ends there; its caller goes on.
         {"10 dict begin /p { 1 /p load kill 2 } def /q { p 3 } def q end", "1 3", ""},
         {"10 dict begin /p { 1 /p load kill 2 } def p 4 end", "1 4", ""},
+        // A name runs what it holds now: a new procedure under it, or one in
+        // the place of a freed one.
+        {"10 dict begin /p { 1 } def /q { p } def q /p { 2 } def q end", "1 2", ""},
+        {"10 dict begin /p { 1 } def /q { p } def q /p load kill /p { 2 } def q end", "1 2", ""},
     };
     RunCases(cases);
     // An exit that no loop takes ends every procedure and the text.
