@@ -119,6 +119,16 @@ GS_ALWAYS_INLINE inline void GSInterpreter::RunOperatorValue(const GSObject& val
 // caller's; *piRunsLeft counts the runs not yet started.
 bool GSInterpreter::RunProcedure(const GSObject& o, GSArray* pArray, int32_t* piRunsLeft)
 {
+    // Every frame holds a native depth, which is capped; should that ever not
+    // hold, stop as the cap does rather than write past the frame list.
+    if (m_iFrameTop >= kMaxNativeDepth) [[unlikely]]
+    {
+        RaiseErrorCode(5);
+        StartUnwinding();
+        if (piRunsLeft)
+            FinishNestedRun();   // a loop's run and the loop end here
+        return true;
+    }
     ProcFrame* f = &m_Frames[static_cast<size_t>(m_iFrameTop++)];
     f->m_bFirst = true;
     f->m_iRunsLeft = piRunsLeft ? *piRunsLeft : -1;
