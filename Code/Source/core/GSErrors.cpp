@@ -158,17 +158,11 @@ void GSInterpreter::WriteCallStack(const char16_t* pFileName)
         GSDebugOutput(line.c_str());
     };
     write(u"-- last error call stack --\r\n");
-    const int32_t iTop = TopRecordedLevel();
-    for (int32_t level = iTop; level >= 0; --level)
+    for (int32_t level = TopRecordedLevel(); level >= 0; --level)
     {
-        if (m_CallStack[level].Code() != GS_ARRAY)
-            continue;
-        int32_t iLine = 0, iColumn = 0;
-        const char16_t* pFile2 = LevelSourcePosition(level, iLine, iColumn);
-        if (pFile2)
-            write(WFormat(u"%d. %s, Line %d,Column %d\r\n", level, pFile2, iLine, iColumn));
-        else
-            write(WFormat(u"%d. ?\r\n", level));
+        const std::u16string line = CallStackLine(level);
+        if (!line.empty())
+            write(line + u"\r\n");
     }
     GSDebugOutput(u"---------------------------\r\n");
     if (pFile)

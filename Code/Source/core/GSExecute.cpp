@@ -558,20 +558,12 @@ bool GSInterpreter::BreakpointCheck(const GSObject& o)
 
 void GSInterpreter::StopAtBreakpoint()
 {
-    const int32_t iTop = TopRecordedLevel();
-    for (int32_t level = iTop; level >= 0; --level)
+    int32_t iLine = 0, iColumn = 0;
+    if (const char16_t* pFile = LevelSourcePosition(InnermostProcedureLevel(), iLine, iColumn))
     {
-        if (m_CallStack[level].Code() != GS_ARRAY)
-            continue;
-        int32_t iLine = 0, iColumn = 0;
-        const char16_t* pFile = LevelSourcePosition(level, iLine, iColumn);
-        if (pFile)
-        {
-            if (m_BreakpointHook)
-                m_BreakpointHook(pFile, iLine - 1, iColumn);
-            return;
-        }
-        break;
+        if (m_BreakpointHook)
+            m_BreakpointHook(pFile, iLine - 1, iColumn);
+        return;
     }
     // No recorded position: the file being run, with the position unknown.
     if (m_SourceFile[0] && m_BreakpointHook)

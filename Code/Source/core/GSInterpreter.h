@@ -722,6 +722,20 @@ private:
             ++n;
         return n;
     }
+    // Calls visit on every element of an array and of the arrays nested in it,
+    // each array once; an array element is entered when visit returns true.
+    void VisitNestedElements(GSArray* pRoot, const std::function<bool(GSObject&)>& visit);
+    // The innermost recorded level that holds a procedure; -1 when none does.
+    int32_t InnermostProcedureLevel() const
+    {
+        int32_t level = TopRecordedLevel();
+        while (level >= 0 && m_CallStack[level].Code() != GS_ARRAY)
+            --level;
+        return level;
+    }
+    // A procedure level's line of the call stack listing ("3. file, Line 5,Column 2"
+    // or "3. ?" without a position); empty for a level that holds no procedure.
+    std::u16string CallStackLine(int32_t iLevel);
     void HashInsert(GSDictionary* pDict, int32_t iId, GSDictPair* pPair);
     void FreeHash(GSDictionary* pDict);
     static void ClearHashChains(GSDictHash* pHash);

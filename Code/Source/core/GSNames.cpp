@@ -385,6 +385,28 @@ bool GSInterpreter::AddConstants(const GSConstantEntry* pTable)
         [&](int32_t j) { return GSObject::Integer(pTable[j].m_iValue); });
 }
 
+void GSInterpreter::VisitNestedElements(GSArray* pRoot, const std::function<bool(GSObject&)>& visit)
+{
+    // Work list instead of recursion: nesting depth is up to the script, and an
+    // array that contains itself is visited once.
+    std::vector<GSArray*> work{pRoot};
+    std::unordered_set<const GSArray*> seen{pRoot};
+    while (!work.empty())
+    {
+        GSArray* pArray = work.back();
+        work.pop_back();
+        for (int32_t i = 0; i < pArray->m_iCount; ++i)
+        {
+            GSObject& e = pArray->m_pElements[i];
+            if (!visit(e) || e.Code() != GS_ARRAY)
+                continue;
+            GSArray* pInner = GetArray(e.m_uValue);
+            if (pInner && seen.insert(pInner).second)
+                work.push_back(pInner);
+        }
+    }
+}
+
 bool GSInterpreter::Bind(const GSObject& proc)
 {
     if (!proc.IsProcedure())
@@ -392,63 +414,30 @@ bool GSInterpreter::Bind(const GSObject& proc)
     GSArray* pRoot = GetArray(proc.m_uValue);
     if (!pRoot)
         return false;
-    // Work list instead of recursion: nesting depth is up to the script, and a
-    // procedure that contains itself is bound once.
     const GSObject sys(GS_DICT, m_uSystemDict);
-    std::vector<GSArray*> work{pRoot};
-    std::unordered_set<const GSArray*> seen{pRoot};
-    while (!work.empty())
-    {
-        GSArray* pArray = work.back();
-        work.pop_back();
-        for (int32_t i = 0; i < pArray->m_iCount; ++i)
+    VisitNestedElements(pRoot, [&](GSObject& e) {
+        if (e.IsLiteral())
+            return false;
+        if (e.m_uType == GS_NAME)
         {
-            GSObject& e = pArray->m_pElements[i];
-            if (e.IsLiteral())
-                continue;
-            if (e.m_uType == GS_NAME)
-            {
-                if (GSDictPair* pPair = FindPair(sys, GS_NAME, e.m_uValue))
-                    e = pPair->m_Value;
-            }
-            else if (e.Code() == GS_ARRAY)
-            {
-                GSArray* pInner = GetArray(e.m_uValue);
-                if (pInner && seen.insert(pInner).second)
-                    work.push_back(pInner);
-            }
+            if (GSDictPair* pPair = FindPair(sys, GS_NAME, e.m_uValue))
+                e = pPair->m_Value;
+            return false;
         }
-    }
+        return true;
+    });
     return true;
 }
 
 void GSInterpreter::ReplaceInProcedure(const GSObject& array, const GSObject& oldObj, const GSObject& newObj)
 {
-    GSArray* pRoot = GetArray(array);
-    if (!pRoot)
-        return;
-    std::vector<GSArray*> work{pRoot};
-    std::unordered_set<const GSArray*> seen{pRoot};
-    while (!work.empty())
-    {
-        GSArray* pArray = work.back();
-        work.pop_back();
-        for (int32_t i = 0; i < pArray->m_iCount; ++i)
-        {
-            GSObject& e = pArray->m_pElements[i];
-            if (GSObject::Equals(e, oldObj))
-            {
-                e = newObj;
-                continue;
-            }
-            if (e.Code() == GS_ARRAY)
-            {
-                GSArray* pInner = GetArray(e.m_uValue);
-                if (pInner && seen.insert(pInner).second)
-                    work.push_back(pInner);
-            }
-        }
-    }
+    if (GSArray* pRoot = GetArray(array))
+        VisitNestedElements(pRoot, [&](GSObject& e) {
+            if (!GSObject::Equals(e, oldObj))
+                return true;
+            e = newObj;
+            return false;
+        });
 }
 
 void GSInterpreter::BindResults(const GSObject& obj)

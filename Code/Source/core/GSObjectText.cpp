@@ -164,18 +164,22 @@ void GSInterpreter::EnumObject(EnumLineFn pfn, const GSObject& obj, void* pConte
     }
 }
 
+std::u16string GSInterpreter::CallStackLine(int32_t iLevel)
+{
+    if (iLevel < 0 || iLevel > TopRecordedLevel() || m_CallStack[iLevel].Code() != GS_ARRAY)
+        return std::u16string();
+    int32_t iLine = 0, iColumn = 0;
+    const char16_t* pFile = LevelSourcePosition(iLevel, iLine, iColumn);
+    return pFile ? WFormat(u"%d. %s, Line %d,Column %d", iLevel, pFile, iLine, iColumn) : WFormat(u"%d. ?", iLevel);
+}
+
 void GSInterpreter::EnumCallStack(EnumCallFn pfn, void* pContext)
 {
-    const int32_t iTop = TopRecordedLevel();
-    for (int32_t level = iTop; level >= 0; --level)
+    for (int32_t level = TopRecordedLevel(); level >= 0; --level)
     {
-        if (m_CallStack[level].Code() != GS_ARRAY)
-            continue;
-        int32_t iLine = 0, iColumn = 0;
-        const char16_t* pFile = LevelSourcePosition(level, iLine, iColumn);
-        const std::u16string line = pFile ? WFormat(u"%d. %s, Line %d,Column %d", level, pFile, iLine, iColumn)
-                                          : WFormat(u"%d. ?", level);
-        pfn(line.c_str(), pContext, level);
+        const std::u16string line = CallStackLine(level);
+        if (!line.empty())
+            pfn(line.c_str(), pContext, level);
     }
 }
 

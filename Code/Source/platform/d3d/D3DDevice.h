@@ -149,6 +149,10 @@ struct IDirect3DDevice8 : IUnknown {
                                            const void* vertices, UINT stride) = 0;
 };
 
+// Fills the D3D_RENDERSTATE_COUNT render states with their documented values on
+// a new or reset device (depth testing on when the device has a depth buffer).
+void D3DDefaultRenderStates(DWORD* states, bool depthBuffer);
+
 // Creates the Direct3D object on the back end chosen in D3DControl.h; null
 // when sdkVersion is not D3D_SDK_VERSION or the back end cannot start.
 IDirect3D8* Direct3DCreate8(UINT sdkVersion);
