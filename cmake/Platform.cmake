@@ -4,7 +4,11 @@ find_package(Threads REQUIRED)
 find_package(SDL2 REQUIRED)
 set(OpenGL_GL_PREFERENCE GLVND)
 find_package(OpenGL REQUIRED)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)   # stb_image and stb_image_write
+find_package(TinyGLTF REQUIRED)                       # glTF 2.0 reader and writer
 
 function(game_link_platform target)
-  target_link_libraries(${target} PRIVATE Threads::Threads ${CMAKE_DL_LIBS} SDL2::SDL2 OpenGL::GL)
+  target_link_libraries(${target} PRIVATE Threads::Threads ${CMAKE_DL_LIBS} SDL2::SDL2 OpenGL::GL
+                        PkgConfig::STB TinyGLTF::TinyGLTF)
 endfunction()
