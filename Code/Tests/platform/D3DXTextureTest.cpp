@@ -90,6 +90,21 @@ TEST_F(D3DXTextureTest, ConvertsToTheRequestedFormat)
     t->Release();
 }
 
+TEST_F(D3DXTextureTest, DitherSpreadsTheLostBitsOverSixteenBitTexels)
+{
+    // Red 12 lies between the 5-bit steps 8 and 16: half the texels round up.
+    const std::vector<uint8_t> png = Png(4, 4, std::vector<uint32_t>(16, 0xFF0C0000));
+    for (DWORD filter : {D3DX_FILTER_NONE, D3DX_FILTER_NONE | D3DX_FILTER_DITHER}) {
+        IDirect3DTexture8* t = Load(png, D3DFMT_R5G6B5, D3DX_DEFAULT, 1, filter);
+        int up = 0;
+        for (UINT y = 0; y < 4; ++y)
+            for (UINT x = 0; x < 4; ++x)
+                up += (Texel(t, 0, x, y) >> 11) == 2;
+        EXPECT_EQ(up, filter & D3DX_FILTER_DITHER ? 8 : 0);
+        t->Release();
+    }
+}
+
 TEST_F(D3DXTextureTest, PlacesOrScalesTheImageAndBuildsLevels)
 {
     std::vector<uint32_t> texels(3 * 2);
