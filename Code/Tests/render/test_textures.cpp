@@ -130,6 +130,18 @@ TEST_F(TextureTest, FilesLoadTopLeftOnPowerOfTwoSurfaces)
     }
 }
 
+TEST_F(TextureTest, NamesOutsideAsciiReachTheirFiles)
+{
+    Install("Graphics/M\xc3\xbcnze\xe2\x82\xac.png", Solid(2, 2, 0xFF0000FF));  // UTF-8 on disk
+    Install("Graphics/M\xc3\xbcnze\xe2\x82\xac.gr2", PictureGr2("coin", "image/png", Solid(2, 2, 0xFF00FF00)));
+    for (const char16_t* name : {u"Graphics\\M\u00fcnze\u20ac.png", u"Graphics\\M\u00fcnze\u20ac.gr2"})
+    {
+        cTexture* t = Textures().GetTexture(name, nullptr, false, false);
+        EXPECT_NE(t, Dummy());
+        t->Release();
+    }
+}
+
 TEST_F(TextureTest, AlphaFileGivesEveryTexelTheRedOfTheOtherImage)
 {
     Install("c.png", Solid(4, 4, 0xFF102030));

@@ -257,7 +257,7 @@ HRESULT CreateFromMemory(IDirect3DDevice8* device, const char* name, const uint8
 
 bool ReadFile(const char* name, std::vector<uint8_t>& bytes)
 {
-    if (!name || !cFileSystem::ReadWholeFile(WidenBytes(name), bytes)) {
+    if (!name || !cFileSystem::ReadWholeFile(Cp1252ToU16(name), bytes)) {
         LogRefusal(name, "cannot be read");
         return false;
     }

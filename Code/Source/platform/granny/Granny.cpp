@@ -337,7 +337,7 @@ granny_file* GrannyReadEntireFile(const char* fileName)
     if (!fileName)
         return nullptr;
     std::vector<uint8_t> bytes;
-    if (!cFileSystem::ReadWholeFile(WidenBytes(fileName), bytes))
+    if (!cFileSystem::ReadWholeFile(Cp1252ToU16(fileName), bytes))
         return nullptr;
     return ReadFile(std::move(bytes), fileName);
 }
