@@ -37,6 +37,12 @@ protected:
         CreateDevice(1024, 768);
         FreshRenderStateCache(m_pDevice);
     }
+    void TearDown() override
+    {
+        // The program-wide cache must not outlive the device it talks to.
+        *g_pRenderStateManager = cRenderStateManager();
+        NullDeviceTest::TearDown();
+    }
     DlgItem* Make(DlgSys& dlg, const char16_t* pName, RECT r)
     {
         DlgItem* p = new FilterPanel(&dlg, r, m_pDevice, &m_Drawn);

@@ -288,3 +288,55 @@ TEST_F(DialogTest, ModalDialogBlocksTheMouseOutsideItUnlessPausedInputIsAllowed)
     m_pDlg->SetCurrentDialog(nullptr);
     EXPECT_EQ(clickAt(50, 50), Strings{"Outside:6"});
 }
+
+TEST_F(DialogTest, ItemsStartPlacedOrUnplacedAndTakeTheMouseByTheirFlags)
+{
+    DlgPanel loose;
+    EXPECT_EQ(loose.GetRect(), (RECT{0, 0, 99, 99}));
+    EXPECT_EQ(loose.GetOwner(), nullptr);
+    auto* owned = new DlgPanel(m_pDlg.get(), nullptr);
+    EXPECT_EQ(owned->GetRect(), (RECT{16843009, 16843009, 16843009, 16843009}));
+    EXPECT_EQ(m_pDlg->FindItem(u"Panel", false), owned);
+    const uint32_t defaults = DLG_FLAG_REDRAW | DLG_FLAG_RESIZEABLE | DLG_FLAG_GLOBALGRID | DLG_FLAG_AUTOBEVEL |
+                              DLG_FLAG_VISIBLE | DLG_FLAG_ACTIVE | DLG_FLAG_TABSTOP;
+    EXPECT_EQ(owned->GetFlags(), defaults);
+
+    // Whether a message takes the item, and what becomes of its pressed mark.
+    DlgMouseState& mouse = *m_pDlg->GetMouseState();
+    struct Case
+    {
+        const char* what;
+        uint32_t flags;
+        POINT at;
+        uint32_t bits;
+        bool pressedBefore;
+        bool handled;
+        bool pressedAfter;
+    } cases[] = {
+        {"press inside", 0, {50, 50}, DLG_MOUSE_BIT_LDOWN, false, true, true},
+        {"release inside", 0, {50, 50}, DLG_MOUSE_BIT_LUP, true, true, false},
+        {"move outside", 0, {150, 50}, DLG_MOUSE_BIT_MOVED, true, false, false},
+        {"transparent, no resources", DLG_FLAG_TRANSPARENT, {50, 50}, DLG_MOUSE_BIT_LDOWN, false, true, true},
+        {"modal, outside", DLG_FLAG_MODAL, {150, 50}, DLG_MOUSE_BIT_MOVED, true, true, true},
+        {"invisible", DLG_FLAG_VISIBLE, {50, 50}, DLG_MOUSE_BIT_LDOWN, false, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        DlgItem* p = Item(DLG_KIND_BUTTON, nullptr, {0, 0, 100, 100});
+        // Invisible is the one case that clears a flag.
+        p->SetFlag(c.flags, c.flags != DLG_FLAG_VISIBLE);
+        if (c.pressedBefore)
+        {
+            mouse.m_Position = {50, 50};
+            mouse.m_uEvents = DLG_MOUSE_BIT_LDOWN;
+            DlgHitInfo press;
+            p->HandleMouse(&mouse, &press);
+        }
+        mouse.m_Position = c.at;
+        mouse.m_uEvents = c.bits;
+        DlgHitInfo hit;
+        EXPECT_FALSE(p->HandleMouse(&mouse, &hit));
+        EXPECT_EQ(hit.m_bHandled, c.handled) << c.what;
+        EXPECT_EQ(p->IsPressed(), c.pressedAfter) << c.what;
+    }
+}
