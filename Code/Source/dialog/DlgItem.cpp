@@ -25,6 +25,11 @@ constexpr int64_t kItemMemory = 312;
 constexpr LONG kUnplaced = 16843009;
 
 int64_t s_iItemMemory = 0;
+
+RECT Offset(const RECT& r, const POINT& delta)
+{
+    return RECT{r.left + delta.x, r.top + delta.y, r.right + delta.x, r.bottom + delta.y};
+}
 }  // namespace
 
 int64_t DlgItemMemoryInUse() { return s_iItemMemory; }
@@ -415,11 +420,7 @@ bool DlgItem::SetRect(const RECT& rect, bool bReparent, bool bRelayout)
 
 bool DlgItem::OffsetBy(const POINT& delta, bool bReparent)
 {
-    m_HomeRect.left += delta.x;
-    m_HomeRect.right += delta.x;
-    m_HomeRect.top += delta.y;
-    m_HomeRect.bottom += delta.y;
-    m_Rect = m_HomeRect;
+    m_Rect = m_HomeRect = Offset(m_HomeRect, delta);
     SetFlag(DLG_FLAG_REDRAW, true);
     return m_pOwner && bReparent ? m_pOwner->ReparentItem(this) : false;
 }
@@ -432,11 +433,7 @@ void DlgItem::MoveTo(const POINT& point, bool bWithChildren)
         m_pOwner->MoveTree(this, delta);
         return;
     }
-    m_Rect.left += delta.x;
-    m_Rect.right += delta.x;
-    m_Rect.top += delta.y;
-    m_Rect.bottom += delta.y;
-    m_HomeRect = m_Rect;
+    m_HomeRect = m_Rect = Offset(m_Rect, delta);
     SetFlag(DLG_FLAG_REDRAW, true);
 }
 
