@@ -4,6 +4,7 @@
 
 #include "core/GSInterpreter.h"
 #include "core/TextUtil.h"
+#include "dialog/DlgContextMenu.h"
 #include "dialog/DlgEventHandler.h"
 #include "dialog/DlgWidgets.h"
 #include "platform/d3d/D3DTypes.h"
@@ -774,8 +775,15 @@ int32_t Dlg_This(GSInterpreter* p)
     return 0;
 }
 
+int32_t performcontextaction(GSInterpreter*)
+{
+    DlgContextMenu::PerformAction(g_pDlgSys);
+    return 0;
+}
+
 const GSOperatorEntry kDlgFunctions[] = {
     {"Dlg_This", Dlg_This},
+    {"performcontextaction", performcontextaction},
     {nullptr, nullptr},
 };
 }  // namespace

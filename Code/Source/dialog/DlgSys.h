@@ -30,6 +30,7 @@
 #include "dialog/DlgMouseState.h"
 #include "platform/win/WinTypes.h"
 
+class DlgContextMenu;
 class GSInterpreter;
 struct IDirect3DDevice8;
 
@@ -123,6 +124,10 @@ public:
     // dialog gives way to the topmost open one, a closed full-screen dialog
     // to the next. False when the item is not open.
     bool CloseAsScript(DlgItem* pItem);
+    // Opens a dialog as the script functions do: it becomes the current
+    // dialog, and the full-screen dialog is found again when it covers the
+    // screen. False when it cannot be opened.
+    bool OpenAsScript(DlgItem* pItem);
     // The topmost open dialog without a parent, or null.
     DlgItem* GetTopDialog();
     // Makes the item's dialog the current page (closing the others unless it
@@ -200,6 +205,9 @@ public:
     // Set once an input-method result has arrived.
     bool HasImeResult() const { return m_bImeResult != 0; }
     DlgItem* GetPressedItem() const { return m_pPressedItem; }
+    // The context menu shown last (not owned).
+    DlgContextMenu* GetContextMenu() const { return m_pContextMenu; }
+    void SetContextMenu(DlgContextMenu* pMenu) { m_pContextMenu = pMenu; }
     DlgItem* GetReleasedItem() const { return m_pReleasedItem; }
 
 private:
@@ -251,6 +259,7 @@ private:
     DlgItem* m_pReleasedItem = nullptr;
     std::u16string m_Composition;
     uint8_t m_bImeResult = 0;
+    DlgContextMenu* m_pContextMenu = nullptr;
 };
 
 extern DlgSys* g_pDlgSys;
@@ -264,5 +273,5 @@ bool CreateDlgSys(DlgSys** ppDlgSys, GSInterpreter* pInterpreter, IDirect3DDevic
 // Deletes the dialog system *ppDlgSys holds and clears it and g_pDlgSys.
 void DestroyDlgSys(DlgSys** ppDlgSys);
 // Binds the dialog script functions ("Dlg_...") and constants into the
-// interpreter's systemdict. Only Dlg_This exists so far.
+// interpreter's systemdict. Only Dlg_This and performcontextaction exist so far.
 bool RegisterDlgScriptFunctions(GSInterpreter* pInterpreter);

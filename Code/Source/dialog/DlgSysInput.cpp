@@ -231,6 +231,16 @@ bool DlgSys::HandleWindowMessage(HWND window, UINT message, WPARAM wParam, LPARA
     }
 }
 
+bool DlgSys::OpenAsScript(DlgItem* pItem)
+{
+    if (!OpenDialog(pItem))
+        return false;
+    m_pCurrentDialog = pItem;
+    if (pItem->IsFullScreen())
+        UpdateFullScreenDialog();
+    return true;
+}
+
 bool DlgSys::CloseAsScript(DlgItem* pItem)
 {
     if (!pItem || !pItem->IsOpen())

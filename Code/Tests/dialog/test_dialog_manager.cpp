@@ -2,6 +2,8 @@
 // focus and Tab, names, deleting items, the active page and modal dialogs.
 #include "DialogFixture.h"
 
+#include "dialog/DlgContextMenu.h"
+
 #include "platform/win/WinApi.h"
 #include "platform/win/WinControl.h"
 
@@ -339,4 +341,57 @@ TEST_F(DialogTest, ItemsStartPlacedOrUnplacedAndTakeTheMouseByTheirFlags)
         EXPECT_EQ(hit.m_bHandled, c.handled) << c.what;
         EXPECT_EQ(p->IsPressed(), c.pressedAfter) << c.what;
     }
+}
+
+namespace
+{
+std::vector<int> g_Actions;
+void ActionZero(DlgContextMenu*) { g_Actions.push_back(0); }
+void ActionTwo(DlgContextMenu*) { g_Actions.push_back(2); }
+}  // namespace
+
+TEST_F(DialogTest, ContextMenuFillsItsPanelAtTheMouseAndRunsTheChosenEntry)
+{
+    DlgItem* panel = Panel(u"Gen_Context_Panel", {0, 0, 10, 10});
+    DlgItem* tmpl = Item(DLG_KIND_BUTTON, u"Gen_Context_Menu_Button", {0, 0, 10, 10});
+    On(tmpl, DLG_MOUSE_LBUTTONUP, "performcontextaction");
+    DlgContextMenu menu;
+    menu.AddEntry(u"T_First", ActionZero);
+    menu.AddEntry(u"T_Second", nullptr);
+    menu.AddEntry(u"T_Third", ActionTwo);
+
+    m_pDlg->HandleWindowMessage(HWND(), WM_MOUSEMOVE, 0, MAKELPARAM(200, 150));
+    ASSERT_TRUE(menu.Show(m_pDlg.get()));
+    EXPECT_TRUE(menu.IsBuilt());
+    EXPECT_FALSE(tmpl->IsVisible());
+    EXPECT_EQ(m_pDlg->GetContextMenu(), &menu);
+    EXPECT_TRUE(panel->IsOpen());
+    EXPECT_EQ(m_pDlg->GetCurrentDialog(), panel);
+    // Without fonts the entries have no extent; the panel keeps its 16-pixel margin.
+    EXPECT_EQ(panel->GetRect(), (RECT{184, 134, 216, 166}));
+    ASSERT_EQ(panel->GetChildCount(), 3);
+    int i = 0;
+    for (const DlgContextMenu::Entry& e : menu.Entries())
+    {
+        ASSERT_NE(e.m_pButton, nullptr);
+        EXPECT_EQ(e.m_pButton->GetParent(), panel);
+        EXPECT_EQ(e.m_pButton->GetUserValue(), i++);
+        EXPECT_TRUE(e.m_pButton->IsVisible());
+        EXPECT_EQ(U16ToUtf8(e.m_pButton->GetName()), "Gen_Context_Menu_Button" + std::to_string(i));
+    }
+
+    g_Actions.clear();
+    menu.Entries()[2].m_pButton->FireEvent(DLG_MOUSE_LBUTTONUP);
+    EXPECT_EQ(g_Actions, std::vector<int>{2});
+    EXPECT_FALSE(panel->IsOpen());
+
+    // Shown again, the same buttons serve; an entry without action only closes.
+    m_pDlg->HandleWindowMessage(HWND(), WM_MOUSEMOVE, 0, MAKELPARAM(50, 60));
+    ASSERT_TRUE(menu.Show(m_pDlg.get()));
+    EXPECT_EQ(panel->GetRect(), (RECT{34, 44, 66, 76}));
+    EXPECT_EQ(panel->GetChildCount(), 3);
+    menu.Entries()[1].m_pButton->FireEvent(DLG_MOUSE_LBUTTONUP);
+    EXPECT_EQ(g_Actions, std::vector<int>{2});
+    EXPECT_FALSE(panel->IsOpen());
+    EXPECT_TRUE(m_Errors.empty()) << m_Errors.front();
 }
