@@ -401,3 +401,43 @@ TEST_F(InputTest, ButtonClicksCloseTheFormationAndContextPanelsUnlessOnThem)
     EXPECT_EQ(g_pDlgSys, nullptr);
     EXPECT_FALSE(graphics.HandleWindowMessage(m_hWnd, WM_LBUTTONDOWN, 0, 0));
 }
+
+TEST_F(InputTest, BalloonHelpShowsAfterItsDelayAndTheItemHearsTheMouseRest)
+{
+    DlgItem* helped = Item(DLG_KIND_BUTTON, u"Helped", {100, 100, 200, 150});
+    helped->CreateHelp(u"What this does");
+    DlgItem* plain = Item(DLG_KIND_BUTTON, u"Plain", {300, 100, 400, 150});
+    for (DlgItem* p : {helped, plain})
+    {
+        On(p, DLG_MOUSE_STILLOVER, "rec");
+        m_pDlg->OpenDialog(p);
+    }
+    DlgHelpCtrl& help = *m_pDlg->GetHelpCtrl();
+
+    Move(150, 120);
+    EXPECT_EQ(m_pDlg->GetHelpItem(), helped);
+    Wait(30);   // the default delay has to be exceeded
+    EXPECT_FALSE(help.IsShown());
+    EXPECT_TRUE(Events().empty());
+    Wait(1);
+    EXPECT_TRUE(help.IsShown());
+    EXPECT_EQ(help.GetShownItem(), helped);
+    EXPECT_EQ(help.GetShownText(), u"What this does");
+    EXPECT_EQ(helped->GetHelp()->m_iDelay, 30);   // the default went into the record
+    EXPECT_EQ(Events(), (Strings{"Helped:5"}));
+    Pump();
+    EXPECT_EQ(Events(), (Strings{"Helped:5"}));   // every frame
+
+    Move(350, 120);
+    EXPECT_FALSE(help.IsShown());
+    Wait(100);
+    EXPECT_TRUE(Events().empty());   // no help record: no rest either
+
+    // With balloon help switched off the item still hears the rest.
+    help.SetEnabled(false);
+    helped->GetHelp()->m_iDelay = 200;
+    Move(150, 120);
+    Wait(201);
+    EXPECT_FALSE(help.IsShown());
+    EXPECT_EQ(Events(), (Strings{"Helped:5"}));
+}
