@@ -1,6 +1,7 @@
 #include "dialog/DlgItem.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "dialog/DlgEventHandler.h"
 #include "dialog/DlgHelpCtrl.h"
@@ -554,6 +555,22 @@ bool DlgItem::ForEachInTree(TreeVisitor pVisitor, void* pData)
         pNode = pNext;
     }
     return bResult;
+}
+
+void DlgItem::SortTree(ItemCompare pCompare)
+{
+    if (!pCompare)
+        return;
+    std::vector<DlgItem*> children;
+    for (DlgItemNode* pNode = m_Children.Head(); pNode; pNode = pNode->next)
+        children.push_back(pNode->item);
+    std::stable_sort(children.begin(), children.end(), pCompare);
+    m_Children.RemoveAll();
+    for (DlgItem* pChild : children)
+    {
+        pChild->m_pChildNode = m_Children.PushBack(pChild);
+        pChild->SortTree(pCompare);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -342,6 +342,10 @@ public:
     // the children; the answer is the last visitor's.
     using TreeVisitor = bool (*)(DlgItem* pItem, void* pData);
     bool ForEachInTree(TreeVisitor pVisitor, void* pData);
+    // Sorts the child list of the item and of every item of its subtree;
+    // compare answers true when the first item comes before the second.
+    using ItemCompare = bool (*)(const DlgItem* pFirst, const DlgItem* pSecond);
+    void SortTree(ItemCompare pCompare);
 
     // ----- events ------------------------------------------------------------------
     DlgEventHandler* CreateEventHandler(int32_t iEvent);

@@ -596,12 +596,18 @@ void DlgSys::UpdateHelp()
         m_iCurrentDelay = pInfo->m_iDelay;
         bPassed = int64_t(timeGetTime() - help.m_uClockStart) > m_iCurrentDelay;
         if (bPassed && !help.IsShown())
-            help.Show(pItem, false);
+            ShowItemHelp(pItem);
     }
     if (pItem && help.IsShown() && help.GetShownItem() != pItem)
         help.Hide();
     if (bPassed && pItem->IsSelectable())
         pItem->OnMouseStillOver();
+}
+
+void DlgSys::ShowItemHelp(DlgItem* pItem)
+{
+    if (pItem && pItem->GetHelp())
+        m_pHelpCtrl->Show(pItem, false);
 }
 
 void DlgSys::SetDrawFilter(const DlgItem* pItem)

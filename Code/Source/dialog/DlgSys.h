@@ -177,6 +177,8 @@ public:
     void UpdateFrame();
     void UpdateHover();
     void UpdateHelp();
+    // Shows the balloon of the item's help record.
+    void ShowItemHelp(DlgItem* pItem);
     bool Draw();
 
     // Drawing helpers for items.

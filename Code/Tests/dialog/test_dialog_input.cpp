@@ -296,6 +296,8 @@ TEST_F(InputTest, KeysActOnTheFocusOnReleaseAndGoToHotKeysAfterwards)
     Key('K', true);
     EXPECT_EQ(Events(), Strings{"hot"});
     EXPECT_TRUE(LastConsumed(WM_KEYDOWN));
+    Key('K', true);   // the keyboard's own repeat while the key is held
+    EXPECT_EQ(Events(), Strings{"hot"});
     Key('K', false);
     EXPECT_FALSE(LastConsumed(WM_KEYUP));
     EXPECT_TRUE(m_pDlg->RemoveHotkey(id));

@@ -214,3 +214,26 @@ TEST_F(LayoutTest, ItemsJoinTheInnermostOpenContainerByPlace)
     EXPECT_EQ(page->GetRect(), (RECT{10, 20, 410, 420}));
     EXPECT_EQ(group->GetRect(), (RECT{110, 120, 210, 220}));
 }
+
+TEST_F(LayoutTest, SortingOrdersEveryChildListOfTheTree)
+{
+    DlgItem* root = Panel(u"Root", {0, 0, 100, 100});
+    DlgItem* c = Panel(u"c", {0, 0, 10, 10}, root);
+    Panel(u"a", {0, 0, 10, 10}, root);
+    Panel(u"b", {0, 0, 10, 10}, root);
+    Panel(u"z", {0, 0, 10, 10}, c);
+    Panel(u"y", {0, 0, 10, 10}, c);
+    root->SortTree([](const DlgItem* p, const DlgItem* q) { return WStrCmp(p->GetName(), q->GetName()) < 0; });
+    auto names = [](DlgItem* pItem) {
+        std::string out;
+        for (auto* pNode = pItem->Children().Head(); pNode; pNode = pNode->next)
+            out += U16ToUtf8(pNode->item->GetName());
+        return out;
+    };
+    EXPECT_EQ(names(root), "abc");
+    EXPECT_EQ(names(c), "yz");
+    // The children's own links follow the new order.
+    EXPECT_TRUE(root->RemoveChild(c, false));
+    EXPECT_EQ(names(root), "ab");
+    EXPECT_EQ(root->GetChildCount(), 2);
+}
