@@ -2,14 +2,6 @@
 // around children, container rules, adoption and re-parenting by place.
 #include "DialogFixture.h"
 
-namespace
-{
-struct ChildSpec
-{
-    SIZE content;
-};
-}  // namespace
-
 class LayoutTest : public DialogTest
 {
 protected:
