@@ -3,6 +3,8 @@
 #include <cfloat>
 #include <cstdint>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "core/ByteStream.h"
 #include "maps/cMapList.h"
@@ -282,10 +284,7 @@ int32_t cBaseMap::GetTopTileLayer(int32_t x, int32_t y) const
     if (!ContainsTile(x, y))
         return -1;
     const uint16_t used = m_TileMap.GetTile(x, y).usedLayers;
-    for (int32_t n = kTileLayers - 1; n >= 0; --n)
-        if (used & (1u << n))
-            return n;
-    return -1;
+    return used ? 31 - __builtin_clz(uint32_t(used)) : -1;
 }
 
 bool cBaseMap::IsTileLayerUsed(int32_t x, int32_t y, int32_t layer) const
@@ -452,29 +451,49 @@ void cBaseMap::SetMapKind(int32_t kind)
 // ---------------------------------------------------------------------------
 // Flags and movement grids from the terrain
 
+namespace
+{
+constexpr uint16_t kTerrainFlagBits = TILE_FLAG_LAND | TILE_FLAG_IMPASSABLE | TILE_FLAG_BUILDING | TILE_FLAG_WATER;
+
+// The terrain flag bits of a tile whose top layer is t (-1: none).
+uint16_t TerrainFlags(const cTileset& tileset, int32_t t)
+{
+    const int32_t f = tileset.GetTerrainProperty(t, 0);
+    uint16_t bits = 0;
+    if (f < 0)
+        return bits;
+    if (f & TERRAIN_MOVE_LAND)
+        bits |= TILE_FLAG_LAND;
+    if (f & TERRAIN_MOVE_WATER)
+        bits |= TILE_FLAG_WATER;
+    if (f == TERRAIN_MOVE_BLOCKED)
+        bits |= IsLandBlockingTerrainType(t) ? uint16_t(0x0030) : uint16_t(0x1020);
+    return bits;
+}
+}
+
 void cBaseMap::UpdateTileFlagsFromTerrain(int32_t x, int32_t y)
 {
     if (!m_pTileset || !ContainsTile(x, y))
         return;
-    const int32_t t = GetTopTileLayer(x, y);
-    const int32_t f = m_pTileset->GetTerrainProperty(t, 0);
     uint16_t& flags = m_TileMap.GetTile(x, y).flags;
-    flags &= uint16_t(~(TILE_FLAG_LAND | TILE_FLAG_IMPASSABLE | TILE_FLAG_BUILDING | TILE_FLAG_WATER));
-    if (f < 0)
-        return;
-    if (f & TERRAIN_MOVE_LAND)
-        flags |= TILE_FLAG_LAND;
-    if (f & TERRAIN_MOVE_WATER)
-        flags |= TILE_FLAG_WATER;
-    if (f == TERRAIN_MOVE_BLOCKED)
-        flags |= IsLandBlockingTerrainType(t) ? uint16_t(0x0030) : uint16_t(0x1020);
+    flags = uint16_t((flags & ~kTerrainFlagBits) | TerrainFlags(*m_pTileset, GetTopTileLayer(x, y)));
 }
 
 void cBaseMap::UpdateAllTileFlags()
 {
-    for (int32_t y = 0; y < m_TileMap.GetHeight(); ++y)
-        for (int32_t x = 0; x < m_TileMap.GetWidth(); ++x)
-            UpdateTileFlagsFromTerrain(x, y);
+    if (!m_pTileset || !m_TileMap.HasTiles())
+        return;
+    uint16_t byTop[kTileLayers + 1];   // [0]: no layer
+    for (int32_t t = -1; t < kTileLayers; ++t)
+        byTop[t + 1] = TerrainFlags(*m_pTileset, t);
+    const int32_t count = m_TileMap.GetTileCount();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        cMapTile& tile = m_TileMap.GetTileAt(i);
+        const int32_t top = tile.usedLayers ? 31 - __builtin_clz(uint32_t(tile.usedLayers)) : -1;
+        tile.flags = uint16_t((tile.flags & ~kTerrainFlagBits) | byTop[top + 1]);
+    }
 }
 
 void cBaseMap::BuildMoveGrids()
@@ -498,8 +517,11 @@ void cBaseMap::BuildMoveGrids()
             ship[i] = c;
     }
     std::unique_lock<std::shared_mutex> gate(m_MoveGridGate);
-    m_TileMap.BuildMoveGrid(false, ship, kCostTableLength, 0, 1, true);
-    m_TileMap.BuildMoveGrid(true, army, kCostTableLength, kArmyRoadMask, 1, true);
+    const cTileMap::sMoveGridBuild builds[2] = {
+        {false, ship, kCostTableLength, 0, 1},
+        {true, army, kCostTableLength, kArmyRoadMask, 1},
+    };
+    m_TileMap.BuildMoveGrids(builds, 2, true);
 }
 
 // ---------------------------------------------------------------------------
@@ -734,6 +756,9 @@ bool cBaseMap::Load(cByteReader& in)
     int32_t width = 0, height = 0;
     if (!ReadRecordHeader(in, width, height) || !ReadAfterRecordHeader(in))
         return false;
+    // The tiles must be in the record before a grid is made for them.
+    if (size_t(width) * size_t(height) * size_t(TileRecordBytes()) > in.Remaining())
+        return false;
     SetMapKind(GetMapKind());
     if (!CreateTileMap(width, height))
         return false;
@@ -785,17 +810,24 @@ void cBaseMap::SetTileInfo(int32_t x, int32_t y, const cTileInfo& info)
 
 void cBaseMap::WriteTiles(cByteWriter& out)
 {
+    const int32_t w = m_TileMap.GetWidth();
+    const int32_t h = m_TileMap.GetHeight();
+    std::vector<uint8_t> bytes(size_t(w) * size_t(h) * kTileRecordBytes);
+    uint8_t* p = bytes.data();
     cTileInfo info;
-    for (int32_t y = 0; y < m_TileMap.GetHeight(); ++y)
-        for (int32_t x = 0; x < m_TileMap.GetWidth(); ++x)
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x, p += kTileRecordBytes)
         {
             GetTileInfo(x, y, info);
-            out.WriteU32(info.flags);
-            out.WriteF32(info.elevation);
-            out.WriteU16(info.usedLayers);
-            out.WriteU16(info.tileId);
-            out.WriteU8(info.battleTerrain);
+            uint32_t elevation;
+            std::memcpy(&elevation, &info.elevation, 4);
+            PutLE32(p, info.flags);
+            PutLE32(p + 4, elevation);
+            PutLE16(p + 8, info.usedLayers);
+            PutLE16(p + 10, info.tileId);
+            p[12] = info.battleTerrain;
         }
+    out.WriteBytes(bytes.data(), bytes.size());
 }
 
 bool cBaseMap::ReadTiles(cByteReader& in)
@@ -803,28 +835,38 @@ bool cBaseMap::ReadTiles(cByteReader& in)
     const int32_t w = m_TileMap.GetWidth();
     const int32_t h = m_TileMap.GetHeight();
     const bool old = m_iLoadedVersion < 3;
-    const size_t need = size_t(w) * size_t(h) * size_t(old ? kOldTileRecordBytes : kTileRecordBytes);
+    const size_t recordBytes = size_t(TileRecordBytes());
+    const size_t need = size_t(w) * size_t(h) * recordBytes;
     if (need > in.Remaining())
         return false;
+    const uint8_t* p = in.Data() + in.Position();
     cTileInfo info;
     for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x)
+        for (int32_t x = 0; x < w; ++x, p += recordBytes)
         {
-            in.ReadU32(info.flags);
-            in.ReadF32(info.elevation);
+            info.flags = GetLE32(p);
+            const uint32_t elevation = GetLE32(p + 4);
+            std::memcpy(&info.elevation, &elevation, 4);
             if (old)
             {
-                uint8_t used = 0;
-                in.ReadU8(used);
-                info.usedLayers = used;
+                info.usedLayers = p[8];
+                info.tileId = GetLE16(p + 9);
+                info.battleTerrain = p[11];
             }
             else
-                in.ReadU16(info.usedLayers);
-            in.ReadU16(info.tileId);
-            in.ReadU8(info.battleTerrain);
+            {
+                info.usedLayers = GetLE16(p + 8);
+                info.tileId = GetLE16(p + 10);
+                info.battleTerrain = p[12];
+            }
             SetTileInfo(x, y, info);
         }
-    return !in.Failed();
+    return in.Skip(need);
+}
+
+int32_t cBaseMap::TileRecordBytes() const
+{
+    return m_iLoadedVersion < 3 ? kOldTileRecordBytes : kTileRecordBytes;
 }
 
 void cBaseMap::WriteRivers(cByteWriter& out)

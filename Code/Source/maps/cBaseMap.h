@@ -233,6 +233,8 @@ protected:
     bool AllocateTileIdGrid(int32_t columns, int32_t rows);
     void FreeTileIdGrid();
     void ClearBase();
+    // Bytes of one tile record at the loaded version.
+    int32_t TileRecordBytes() const;
 
     int32_t m_iTileIdRows = 0;
     int32_t m_iTileIdColumns = 0;

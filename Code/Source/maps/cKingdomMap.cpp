@@ -2,6 +2,8 @@
 
 #include "core/ByteStream.h"
 
+#include <vector>
+
 cKingdomMap::cKingdomMap() = default;
 
 cKingdomMap::~cKingdomMap()
@@ -76,14 +78,11 @@ void cKingdomMap::Save(cByteWriter& out)
     cBaseMap::Save(out);
     WriteTiles(out);
     WriteRivers(out);
-    const int32_t w = m_TileMap.GetWidth();
-    const int32_t h = m_TileMap.GetHeight();
-    for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x)
-        {
-            const int32_t i = x + y * w;
-            out.WriteS32(m_pParcels && i < m_iParcelCount ? m_pParcels[size_t(i)] : 0);
-        }
+    const size_t count = size_t(m_TileMap.GetWidth()) * size_t(m_TileMap.GetHeight());
+    std::vector<uint8_t> bytes(count * 4);
+    for (size_t i = 0; i < count; ++i)
+        PutLE32(&bytes[i * 4], m_pParcels && i < size_t(m_iParcelCount) ? uint32_t(m_pParcels[i]) : 0);
+    out.WriteBytes(bytes.data(), bytes.size());
 }
 
 bool cKingdomMap::Load(cByteReader& in)
@@ -100,23 +99,13 @@ bool cKingdomMap::Load(cByteReader& in)
         const int32_t w = m_TileMap.GetWidth();
         const int32_t h = m_TileMap.GetHeight();
         const size_t cell = version == 6 ? 1 : 4;
-        if (size_t(w) * size_t(h) * cell > in.Remaining())
-            ok = false;
+        const size_t need = size_t(w) * size_t(h) * cell;
+        ok = need <= in.Remaining();
+        const uint8_t* p = in.Data() + in.Position();
         for (int32_t y = 0; ok && y < h; ++y)
-            for (int32_t x = 0; x < w; ++x)
-            {
-                int32_t parcel = 0;
-                if (version == 6)
-                {
-                    uint8_t b = 0;
-                    in.ReadU8(b);
-                    parcel = b;
-                }
-                else
-                    in.ReadS32(parcel);
-                SetTileParcel(x, y, parcel);
-            }
-        ok = ok && !in.Failed();
+            for (int32_t x = 0; x < w; ++x, p += cell)
+                SetTileParcel(x, y, cell == 1 ? int32_t(*p) : int32_t(GetLE32(p)));
+        ok = ok && in.Skip(need);
     }
     EndLoadProgress();
     return ok;

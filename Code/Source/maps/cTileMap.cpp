@@ -1,5 +1,6 @@
 #include "maps/cTileMap.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -259,47 +260,64 @@ int32_t cTileMap::GetNeighbour(int32_t index, int32_t direction) const
 void cTileMap::BuildMoveGrid(bool bArmy, const int8_t* pCosts, int32_t iCostCount, uint16_t uFlagMask,
                              uint8_t uMaskValue, bool bBlockedBorder)
 {
-    cMoveGrid& grid = bArmy ? m_ArmyGrid : m_ShipGrid;
-    if (!grid.bytes || !m_pTiles)
+    const sMoveGridBuild build{bArmy, pCosts, iCostCount, uFlagMask, uMaskValue};
+    BuildMoveGrids(&build, 1, bBlockedBorder);
+}
+
+void cTileMap::BuildMoveGrids(const sMoveGridBuild* pBuilds, int32_t iCount, bool bBlockedBorder)
+{
+    if (!m_pTiles)
         return;
+    uint8_t* grids[2] = {};
+    const int32_t n = std::min(iCount, 2);
+    for (int32_t g = 0; g < n; ++g)
+        grids[g] = (pBuilds[g].bArmy ? m_ArmyGrid : m_ShipGrid).bytes.get();
     const int32_t count = GetTileCount();
     for (int32_t i = 0; i < count; ++i)
     {
         const cMapTile& t = m_pTiles[i];
-        uint8_t cost;
-        if (t.flags & TILE_FLAG_BLOCK)
-            cost = kMoveBlocked;
-        else if (t.flags & uFlagMask)
-            cost = uMaskValue;
-        else
+        // The deciding layer: deep water, else shallow water, else the lowest used
+        // layer. A tile without any used layer is not terrain anyone can enter.
+        int32_t layer = -1;
+        if (t.usedLayers & (1u << kDeepWaterLayer))
+            layer = kDeepWaterLayer;
+        else if (t.usedLayers & (1u << kShallowWaterLayer))
+            layer = kShallowWaterLayer;
+        else if (t.usedLayers)
+            layer = __builtin_ctz(uint32_t(t.usedLayers));
+        for (int32_t g = 0; g < n; ++g)
         {
-            int32_t layer = -1;
-            if (t.usedLayers & (1u << kDeepWaterLayer))
-                layer = kDeepWaterLayer;
-            else if (t.usedLayers & (1u << kShallowWaterLayer))
-                layer = kShallowWaterLayer;
+            if (!grids[g])
+                continue;
+            const sMoveGridBuild& b = pBuilds[g];
+            uint8_t cost;
+            if (t.flags & TILE_FLAG_BLOCK)
+                cost = kMoveBlocked;
+            else if (t.flags & b.uFlagMask)
+                cost = b.uMaskValue;
             else
-                for (int32_t n = kTileLayers - 1; n >= 0; --n)
-                    if (t.usedLayers & (1u << n))
-                        layer = n;
-            // A tile without any used layer is not terrain anyone can enter.
-            cost = (layer >= 0 && layer < iCostCount && pCosts) ? uint8_t(pCosts[layer]) : kMoveBlocked;
+                cost = (layer >= 0 && layer < b.iCostCount && b.pCosts) ? uint8_t(b.pCosts[layer]) : kMoveBlocked;
+            grids[g][i] = cost;
         }
-        grid.bytes[i] = cost;
     }
-    if (bBlockedBorder)
+    if (!bBlockedBorder)
+        return;
+    const int32_t w = m_iWidth;
+    const int32_t h = m_iHeight;
+    for (int32_t g = 0; g < n; ++g)
     {
-        const int32_t w = m_iWidth;
-        const int32_t h = m_iHeight;
+        uint8_t* bytes = grids[g];
+        if (!bytes)
+            continue;
         for (int32_t x = 0; x < w; ++x)
         {
-            grid.bytes[x] = kMoveBlocked;
-            grid.bytes[x + (h - 1) * w] = kMoveBlocked;
+            bytes[x] = kMoveBlocked;
+            bytes[x + (h - 1) * w] = kMoveBlocked;
         }
         for (int32_t y = 0; y < h; ++y)
         {
-            grid.bytes[y * w] = kMoveBlocked;
-            grid.bytes[y * w + w - 1] = kMoveBlocked;
+            bytes[y * w] = kMoveBlocked;
+            bytes[y * w + w - 1] = kMoveBlocked;
         }
     }
 }

@@ -155,6 +155,17 @@ public:
     void BuildMoveGrid(bool bArmy, const int8_t* pCosts, int32_t iCostCount, uint16_t uFlagMask,
                        uint8_t uMaskValue, bool bBlockedBorder);
 
+    // Several grids in one pass over the tiles; each as BuildMoveGrid.
+    struct sMoveGridBuild
+    {
+        bool bArmy;
+        const int8_t* pCosts;
+        int32_t iCostCount;
+        uint16_t uFlagMask;
+        uint8_t uMaskValue;
+    };
+    void BuildMoveGrids(const sMoveGridBuild* pBuilds, int32_t iCount, bool bBlockedBorder);
+
     cMoveGrid& GetShipGrid() { return m_ShipGrid; }
     cMoveGrid& GetArmyGrid() { return m_ArmyGrid; }
     const cMoveGrid& GetShipGrid() const { return m_ShipGrid; }

@@ -422,6 +422,16 @@ TEST_F(MapFileTest, MalformedFilesAreRefused)
         EXPECT_FALSE(load.LoadFromBytes(c.file.data(), c.file.size()));
         EXPECT_NE(std::string::npos, ReadLog().find(c.logged)) << ReadLog();
     }
+    // A record whose tiles are not there gets no grid made for them.
+    const std::vector<uint8_t> claims512 =
+        cChunkBytes().Header("QXMAP").Chunk("KingdomMap", kingdomBody(512, 512, 64, 0)).Bytes();
+    cMapList fresh;
+    ASSERT_TRUE(fresh.initialize());
+    cSerializeMap load(u"bad.qxm");
+    load.SetOwners({&fresh, nullptr, nullptr, nullptr});
+    EXPECT_FALSE(load.LoadFromBytes(claims512.data(), claims512.size()));
+    EXPECT_EQ(-1, fresh.GetMap(KINGDOM)->GetWidthInTiles());
+
     cSerializeMap missing(u"no such file.qxm");
     EXPECT_FALSE(missing.Load());
 }
