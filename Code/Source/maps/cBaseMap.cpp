@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "core/ByteStream.h"
+#include "core/FileSystem.h"
+#include "core/cFileLoader.h"
 #include "maps/cMapList.h"
 #include "maps/cTileset.h"
 #include "render/cCamera.h"
@@ -26,6 +28,7 @@ constexpr int32_t kOldTileRecordBytes = 12;  // base versions 0 to 2
 constexpr int32_t kDesignHeight = 600;
 constexpr int32_t kCostTableLength = 256;
 constexpr uint16_t kArmyRoadMask = 0x0808;
+constexpr int32_t kMaxBitmapBackups = 1000;
 
 const int32_t kStepX[8] = {0, 1, 1, 1, 0, -1, -1, -1};
 const int32_t kStepY[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
@@ -354,6 +357,14 @@ int32_t cBaseMap::GetNeighbourTile(int32_t index, int32_t direction) const
     return m_TileMap.HasTiles() ? m_TileMap.GetNeighbour(index, direction) : -1;
 }
 
+int64_t cBaseMap::s_iNeighbourSteps = 0;
+
+int32_t cBaseMap::GetNeighbourTileCounted(int32_t index, int32_t direction)
+{
+    ++s_iNeighbourSteps;
+    return GetNeighbourTile(index, direction);
+}
+
 int32_t cBaseMap::GetDirectionBetweenTiles(int32_t a, int32_t b) const
 {
     if (!m_TileMap.HasTiles())
@@ -522,6 +533,33 @@ void cBaseMap::BuildMoveGrids()
         {true, army, kCostTableLength, kArmyRoadMask, 1},
     };
     m_TileMap.BuildMoveGrids(builds, 2, true);
+}
+
+void cBaseMap::SetBitmapName(int32_t index, const char16_t* pName)
+{
+    if (index >= 0 && index < kBitmapNames)
+        m_BitmapNames[index] = pName ? pName : u"";
+}
+
+bool cBaseMap::BackupBitmapFile(int32_t index, std::u16string& outName)
+{
+    if (index < 0 || index >= kBitmapNames || m_BitmapNames[index].empty())
+        return false;
+    const std::u16string& name = m_BitmapNames[index];
+    const std::u16string stem = name.substr(0, name.find(u'.'));
+    for (int32_t i = 0; i <= kMaxBitmapBackups; ++i)
+    {
+        std::u16string candidate = stem;
+        for (char c : std::to_string(i))
+            candidate.push_back(char16_t(c));
+        candidate += u".bmp";
+        if (FileExists(candidate.c_str()))
+            continue;
+        outName = candidate;
+        cFileSystem::Rename(name, candidate);   // a missing bitmap is not reported
+        return true;
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------------------

@@ -136,6 +136,9 @@ public:
     const uint8_t* GetArmyMoveGrid() const;
     uint8_t GetMoveCost(bool bArmy, int32_t x, int32_t y) const;
     int32_t GetNeighbourTile(int32_t index, int32_t direction) const;
+    // The same, counted in the editor's flood-fill statistics.
+    int32_t GetNeighbourTileCounted(int32_t index, int32_t direction);
+    static int64_t GetNeighbourStepCount() { return s_iNeighbourSteps; }
     int32_t GetDirectionBetweenTiles(int32_t a, int32_t b) const;
     void GetTileSize(float& x, float& y) const;
     int32_t GetTileSizeX() const;
@@ -169,6 +172,14 @@ public:
     {
         return std::shared_lock<std::shared_mutex>(m_MoveGridGate);
     }
+
+    // The bitmap names set by the scripts (slot 0 terrain, 2 elevation, 3 roads).
+    void SetBitmapName(int32_t index, const char16_t* pName);
+    const std::u16string& GetBitmapName(int32_t index) const { return m_BitmapNames[index]; }
+    // Moves the bitmap of a slot aside: the name with everything from its first "."
+    // replaced by the first number 0..1000 whose file does not exist and ".bmp";
+    // false when the slot has no name or every such name exists.
+    bool BackupBitmapFile(int32_t index, std::u16string& outName);
 
     // ---- view rectangle, presets and camera
     void SetViewRectToScreen();
@@ -275,6 +286,7 @@ protected:
     const cTileset* m_pTileset = nullptr;
     cMapList* m_pMapList = nullptr;
     mutable std::shared_mutex m_MoveGridGate;
+    static int64_t s_iNeighbourSteps;
 };
 
 bool PointInTriangle(float px, float py, float ax, float ay, float bx, float by, float cx, float cy);

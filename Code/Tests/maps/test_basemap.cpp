@@ -7,6 +7,8 @@
 #include <chrono>
 #include <thread>
 
+#include "core/FileSystem.h"
+#include "core/TempFolder.h"
 #include "maps/cCombatMap.h"
 #include "maps/cKingdomMap.h"
 #include "maps/cMapList.h"
@@ -239,4 +241,24 @@ TEST(BaseMap, FreeingWaitsForTheSearchThatReadsTheMoveGrids)
     mainSide.join();
     EXPECT_TRUE(freed.load());
     EXPECT_EQ(nullptr, map.GetArmyMoveGrid());
+}
+
+TEST(BaseMap, BackupBitmapFileTakesTheFirstFreeNumber)
+{
+    cTempFolder folder("maps_backup");
+    cFileSystem::SetInstallFolder((folder.Path() / "install").string());
+    cFileSystem::SetUserFolder((folder.Path() / "user").string());
+    const uint8_t pixel[] = {'B', 'M'};
+    ASSERT_TRUE(cFileSystem::WriteWholeFile(u"map\\bmp\\AbcTerrain.bmp", pixel, 2));
+    ASSERT_TRUE(cFileSystem::WriteWholeFile(u"map\\bmp\\AbcTerrain0.bmp", pixel, 1));
+    cKingdomMap map;
+    std::u16string name;
+    EXPECT_FALSE(map.BackupBitmapFile(0, name));   // no name in the slot
+    map.SetBitmapName(0, u"map\\bmp\\AbcTerrain.bmp");
+    ASSERT_TRUE(map.BackupBitmapFile(0, name));
+    EXPECT_EQ(u"map\\bmp\\AbcTerrain1.bmp", name);
+    EXPECT_FALSE(cFileSystem::Exists(u"map\\bmp\\AbcTerrain.bmp"));
+    std::vector<uint8_t> moved;
+    ASSERT_TRUE(cFileSystem::ReadWholeFile(u"map\\bmp\\AbcTerrain1.bmp", moved));
+    EXPECT_EQ(2u, moved.size());
 }
