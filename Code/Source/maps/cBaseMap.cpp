@@ -11,6 +11,7 @@
 #include "core/cFileLoader.h"
 #include "maps/cMapList.h"
 #include "maps/cTileset.h"
+#include "resource/cServerCombatMap.h"
 #include "render/cCamera.h"
 #include "render/cRenderStateManager.h"
 #include "render/gfx_Graphics.h"
@@ -739,7 +740,7 @@ void cBaseMap::Save(cByteWriter& out)
     WriteFloats(out, m_SavedViewPoint, 3);
 }
 
-bool cBaseMap::ReadRecordHeader(cByteReader& in, int32_t& width, int32_t& height)
+bool cBaseMap::ReadRecordHeader(cByteReader& in, int32_t& width, int32_t& height, bool bKeepAll)
 {
     int32_t version = 0;
     uint32_t flags = 0;
@@ -776,12 +777,14 @@ bool cBaseMap::ReadRecordHeader(cByteReader& in, int32_t& width, int32_t& height
     if (in.Failed())
         return false;
     m_iLoadedVersion = version;
+    for (int i = 0; i < 3; ++i)
+        m_SavedViewPoint[i] = viewPoint[i];
+    if (!bKeepAll)
+        return true;
     m_uMapFlags = flags;
     m_iSavedValue1 = v1;
     m_iSavedValue2 = v2;
     SetSavedCamera(target, eye);
-    for (int i = 0; i < 3; ++i)
-        m_SavedViewPoint[i] = viewPoint[i];
     m_Description = description;
     return true;
 }
@@ -792,7 +795,7 @@ bool cBaseMap::Load(cByteReader& in)
     m_PatchGrid.Clear();
     StepLoadProgress();
     int32_t width = 0, height = 0;
-    if (!ReadRecordHeader(in, width, height) || !ReadAfterRecordHeader(in))
+    if (!ReadRecordHeader(in, width, height, true) || !ReadAfterRecordHeader(in))
         return false;
     // The tiles must be in the record before a grid is made for them.
     if (size_t(width) * size_t(height) * size_t(TileRecordBytes()) > in.Remaining())
@@ -868,10 +871,9 @@ void cBaseMap::WriteTiles(cByteWriter& out)
     out.WriteBytes(bytes.data(), bytes.size());
 }
 
-bool cBaseMap::ReadTiles(cByteReader& in)
+template <class tApply>
+bool cBaseMap::DecodeTiles(cByteReader& in, int32_t w, int32_t h, tApply&& apply) const
 {
-    const int32_t w = m_TileMap.GetWidth();
-    const int32_t h = m_TileMap.GetHeight();
     const bool old = m_iLoadedVersion < 3;
     const size_t recordBytes = size_t(TileRecordBytes());
     const size_t need = size_t(w) * size_t(h) * recordBytes;
@@ -897,9 +899,66 @@ bool cBaseMap::ReadTiles(cByteReader& in)
                 info.tileId = GetLE16(p + 10);
                 info.battleTerrain = p[12];
             }
-            SetTileInfo(x, y, info);
+            apply(x, y, info);
         }
     return in.Skip(need);
+}
+
+bool cBaseMap::ReadTiles(cByteReader& in)
+{
+    return DecodeTiles(in, m_TileMap.GetWidth(), m_TileMap.GetHeight(),
+                       [this](int32_t x, int32_t y, const cTileInfo& info) { SetTileInfo(x, y, info); });
+}
+
+bool cBaseMap::ReadServerCombatMapRecord(cByteReader& in, cServerCombatMap& record)
+{
+    int32_t width = 0, height = 0;
+    if (!ReadRecordHeader(in, width, height, false) || !ReadAfterRecordHeader(in))
+        return false;
+    if (size_t(width) * size_t(height) * size_t(TileRecordBytes()) > in.Remaining() ||
+        !record.ResizeGrid(width, height))
+        return false;
+    return DecodeTiles(in, width, height, [&record](int32_t x, int32_t y, const cTileInfo& info) {
+        record.SetTileInfo(x, y, info.flags, info.elevation, info.usedLayers, info.tileId);
+    });
+}
+
+bool cBaseMap::BuildFromServerCombatMap(const cServerCombatMap& record)
+{
+    Clear();
+    m_PatchGrid.Clear();
+    const int32_t width = record.GetWidth();
+    const int32_t height = record.GetHeight();
+    SetMapKind(GetMapKind());
+    if (!CreateTileMap(width, height))
+        return false;
+    CreateTileIdGrid(width, height, false);
+    cTileInfo info;
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            if (record.GetTileInfo(x, y, info.flags, info.elevation, info.usedLayers, info.tileId))
+                SetTileInfo(x, y, info);
+    StepLoadProgress();
+    UpdateAllTileFlags();
+    StepLoadProgress();
+    BuildMoveGrids();
+    // The rivers are read from the file the record came from, at its river block.
+    std::vector<uint8_t> file;
+    bool ok = true;
+    if (HasRiverData() && cFileSystem::ReadWholeFile(record.fileName, file))
+    {
+        cByteReader rivers(file.data(), file.size());
+        ok = rivers.Seek(record.riverOffset);
+        m_pRiverStream = ok ? &rivers : nullptr;
+        m_bRiverReadFailed = false;
+        BuildTerrainPatches(width / 8);
+        m_pRiverStream = nullptr;
+        ok = ok && !m_bRiverReadFailed;
+    }
+    else
+        BuildTerrainPatches(width / 8);
+    StepLoadProgress();
+    return ok;
 }
 
 int32_t cBaseMap::TileRecordBytes() const

@@ -28,6 +28,7 @@
 class cByteReader;
 class cByteWriter;
 class cMapList;
+class cServerCombatMap;
 class cTileset;
 
 // Map kinds: the three slots of the map list and of the tile set assignments.
@@ -203,6 +204,11 @@ public:
     void GetTileInfo(int32_t x, int32_t y, cTileInfo& info) const;
     void SetTileInfo(int32_t x, int32_t y, const cTileInfo& info);
     void WriteRivers(cByteWriter& out);
+    // A map record of a combat map file into the server's record of the battle map:
+    // its tiles (the map keeps only the loaded version and the saved view point).
+    bool ReadServerCombatMapRecord(cByteReader& in, cServerCombatMap& record);
+    // This map from such a record; the rivers come from the record's file.
+    bool BuildFromServerCombatMap(const cServerCombatMap& record);
 
     uint32_t GetMapFlags() const { return m_uMapFlags; }
     void SetMapFlags(uint32_t f) { m_uMapFlags = f; }
@@ -231,7 +237,8 @@ public:
 
     // Reads the fixed fields of a map record (through the view point and the old
     // description). Width and height must be equal, a multiple of 8 and at most 512.
-    bool ReadRecordHeader(cByteReader& in, int32_t& width, int32_t& height);
+    // Without bKeepAll the map takes only the version and the saved view point.
+    bool ReadRecordHeader(cByteReader& in, int32_t& width, int32_t& height, bool bKeepAll);
 
 protected:
     // The UTF-16 texts of old records: characters up to NUL, LF or CR, at most limit
@@ -244,6 +251,9 @@ protected:
     bool AllocateTileIdGrid(int32_t columns, int32_t rows);
     void FreeTileIdGrid();
     void ClearBase();
+    // Decodes the tile records of a w x h record, handing each to apply(x, y, info).
+    template <class tApply>
+    bool DecodeTiles(cByteReader& in, int32_t w, int32_t h, tApply&& apply) const;
     // Bytes of one tile record at the loaded version.
     int32_t TileRecordBytes() const;
 

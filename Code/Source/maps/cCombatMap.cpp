@@ -1,6 +1,7 @@
 #include "maps/cCombatMap.h"
 
 #include "core/ByteStream.h"
+#include "resource/cServerCombatMap.h"
 
 namespace
 {
@@ -50,4 +51,25 @@ bool cCombatMap::Load(cByteReader& in)
     const bool ok = cBaseMap::Load(in);
     EndLoadProgress();
     return ok;
+}
+
+bool cCombatMap::ReadHeader(cByteReader& in, cServerCombatMap& record, size_t bodyOffset,
+                            const std::u16string& fileName)
+{
+    int32_t version = 0;
+    if (!in.ReadS32(version) || version < 0)
+        return false;
+    m_iVersion = version;
+    if (!ReadServerCombatMapRecord(in, record))
+        return false;
+    record.mapVersion = version;
+    record.fileName = fileName;
+    record.riverOffset = bodyOffset + in.Position();
+    return true;
+}
+
+bool cCombatMap::LoadFromFile(const cServerCombatMap& record)
+{
+    m_iVersion = record.mapVersion;
+    return BuildFromServerCombatMap(record);
 }

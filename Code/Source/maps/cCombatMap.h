@@ -22,6 +22,13 @@ public:
     bool Load(cByteReader& in) override;
     bool HasRiverData() const override { return m_iVersion > 4; }
 
+    // The chunk "CombatMap" of a combat map file read for a battle: the version, then
+    // the base record into the server's record, which notes the file and where the
+    // river block lies in it (the chunk body starts at bodyOffset of the file).
+    bool ReadHeader(cByteReader& in, cServerCombatMap& record, size_t bodyOffset, const std::u16string& fileName);
+    // This map from that record, when the player enters the battle.
+    bool LoadFromFile(const cServerCombatMap& record);
+
     int32_t GetVersion() const { return m_iVersion; }
     const std::u16string& GetOldName() const { return m_OldName; }
 

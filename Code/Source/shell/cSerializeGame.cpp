@@ -9,7 +9,9 @@
 #include "core/TextUtil.h"
 #include "core/cLogFile.h"
 #include "maps/cBaseMap.h"
+#include "maps/cCombatMap.h"
 #include "maps/cMapList.h"
+#include "render/ter_BaseScene.h"
 
 int32_t g_iSaveVersion = kSaveVersion;
 
@@ -356,6 +358,10 @@ bool cSerializeChunkSet::WriteChunk(cByteWriter& out, int32_t id)
         if (m_Owners.pCombatObjects)
             m_Owners.pCombatObjects->Write(out);
         break;
+    case CHUNK_GameScene:
+        if (m_Owners.pScene && m_Owners.pScene->GetCamera())
+            m_Owners.pScene->SaveCamera(out);
+        break;
     default:
         // The owners of the other chunks write through the game object as they come.
         break;
@@ -452,6 +458,8 @@ bool cSerializeChunkSet::ReadChunk(cByteReader& in, int32_t id)
         return m_Owners.pUserInfo ? m_Owners.pUserInfo->Read(in) : true;
     case CHUNK_CombatMapObjectList:
         return m_Owners.pCombatObjects ? m_Owners.pCombatObjects->Read(in) : true;
+    case CHUNK_GameScene:
+        return m_Owners.pScene && m_Owners.pScene->GetCamera() ? m_Owners.pScene->LoadCamera(in) : true;
     case CHUNK_CastleLayouts:
         return false;
     default:
@@ -494,6 +502,7 @@ bool cSerializeChunkSet::ReadChunks(const uint8_t* data, size_t size, bool bStop
         else
         {
             cByteReader body(data + bodyAt, size_t(bodySize));
+            m_ChunkBodyOffset = bodyAt;
             result = ReadChunk(body, id);
             if (!result)
                 LogBadChunk("bad");
@@ -516,10 +525,14 @@ bool cSerializeServerCombatMap::ReadChunk(cByteReader& in, int32_t id)
     {
     case CHUNK_Header:
         return ReadHeaderChunk(in);
+    case CHUNK_CombatMap:
+        return m_Owners.pServerCombatMap && m_Owners.pMapList
+                   ? static_cast<cCombatMap*>(m_Owners.pMapList->GetMap(COMBAT))
+                         ->ReadHeader(in, *m_Owners.pServerCombatMap, m_ChunkBodyOffset, m_FileName)
+                   : true;
     case CHUNK_CombatMapObjectList:
         return m_Owners.pCombatObjects ? m_Owners.pCombatObjects->Read(in) : true;
     default:
-        // "CombatMap" goes to the server battle map reader of the battle simulation.
         return true;
     }
 }

@@ -28,9 +28,11 @@
 #include <string>
 #include <vector>
 
+class BaseScene;
 class cByteReader;
 class cByteWriter;
 class cMapList;
+class cServerCombatMap;
 
 // The save version: 20 while saving; while loading, the version of the file's
 // "Header" chunk, which every chunk reader consults for older layouts.
@@ -165,10 +167,12 @@ struct cCombatMapObjectList
 // writing and skipped when reading.
 struct cChunkOwners
 {
-    cMapList* pMapList = nullptr;
+    cMapList* pMapList = nullptr;              // "KingdomMap", "CombatMap"
     cGameGeneralInfo* pGeneralInfo = nullptr;
     cUserInfo* pUserInfo = nullptr;
     cCombatMapObjectList* pCombatObjects = nullptr;
+    BaseScene* pScene = nullptr;                  // "GameScene": the camera
+    cServerCombatMap* pServerCombatMap = nullptr; // a combat map file read for a battle
 };
 
 class cSerializer
@@ -234,6 +238,7 @@ protected:
     std::vector<sHashEntry> m_Buckets[kBuckets];
     cChunkOwners m_Owners;
     std::string m_LastChunk;
+    size_t m_ChunkBodyOffset = 0;   // where the body of the chunk being read starts
 };
 
 class cSerializeMap : public cSerializeChunkSet

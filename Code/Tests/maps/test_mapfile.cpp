@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 
 #include "maps/cCombatMap.h"
+#include "resource/cServerCombatMap.h"
 
 namespace
 {
@@ -586,4 +587,57 @@ TEST_F(MapFileTest, ServerCombatMapReadsEveryChunk)
         EXPECT_EQ(c.result, load.LoadFromBytes(c.file.data(), c.file.size())) << c.what;
         EXPECT_EQ(size_t(c.objects), objects.records.size()) << c.what;
     }
+}
+
+// A combat map file read for a battle: the server's record takes the tiles, and the
+// client's combat map built from it later reads the rivers from the file.
+TEST_F(MapFileTest, CombatMapFileReadForABattleBuildsTheSameMap)
+{
+    std::vector<uint8_t> body;
+    cByteWriter w(body);
+    w.WriteS32(5);
+    WriteOldBaseRecord(w, 5, 16, 16);
+    WriteTiles(w, 5, 256);
+    w.WriteS32(5);
+    w.WriteBytes("river", 5);
+    cChunkBytes source;
+    source.Header("QXCOMBATMAP").Chunk("CombatMap", body);
+    cSerializeCombatMap edit(u"Map\\Battle\\Ford.qxb");
+    edit.SetOwners(m_Owners);
+    ASSERT_TRUE(edit.LoadFromBytes(source.Bytes().data(), source.Bytes().size()));
+    ASSERT_TRUE(edit.Save());
+    std::vector<uint8_t> file;
+    ASSERT_TRUE(cFileSystem::ReadWholeFile(u"Map\\Battle\\Ford.qxb", file));
+    EXPECT_EQ((std::vector<std::string>{"Header", "CombatMap"}), ChunkNames(file));
+
+    cMapList battleMaps;
+    ASSERT_TRUE(battleMaps.initialize());
+    cServerCombatMap record;
+    cSerializeServerCombatMap server(u"Map\\Battle\\Ford.qxb");
+    cChunkOwners owners;
+    owners.pMapList = &battleMaps;
+    owners.pServerCombatMap = &record;
+    server.SetOwners(owners);
+    ASSERT_TRUE(server.Load());
+    ASSERT_EQ(16, record.GetWidth());
+    uint32_t flags;
+    float elevation;
+    uint16_t layers, id;
+    ASSERT_TRUE(record.GetTileInfo(3, 2, flags, elevation, layers, id));
+    EXPECT_EQ(35.0f, elevation);
+    EXPECT_EQ(135, id);
+    EXPECT_EQ(-1, battleMaps.GetMap(COMBAT)->GetWidthInTiles());   // the client map is built later
+
+    cCombatMap& client = static_cast<cCombatMap&>(*battleMaps.GetMap(COMBAT));
+    ASSERT_TRUE(client.LoadFromFile(record));
+    EXPECT_EQ(35.0f, client.GetTileElevation(3, 2));
+    EXPECT_EQ(6, client.GetTileMap().GetOverlayTileset(3, 2, 6));
+    cSerializeCombatMap resave(u"again.qxb");
+    resave.SetOwners({&battleMaps, nullptr, nullptr, nullptr});
+    std::vector<uint8_t> again;
+    ASSERT_TRUE(resave.SaveToBytes(again));
+    // The record drops the battle terrain bytes and the saved values; the rivers came back.
+    const std::string text(again.begin(), again.end());
+    EXPECT_NE(std::string::npos, text.find("river"));
+    EXPECT_EQ(file.size(), again.size());
 }
