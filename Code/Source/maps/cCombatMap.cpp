@@ -1,6 +1,7 @@
 #include "maps/cCombatMap.h"
 
 #include "core/ByteStream.h"
+#include "core/cProfileTimerSet.h"
 #include "resource/cServerCombatMap.h"
 
 namespace
@@ -43,6 +44,7 @@ bool cCombatMap::ReadAfterRecordHeader(cByteReader& in)
 
 bool cCombatMap::Load(cByteReader& in)
 {
+    cProfileScope timer(u"Combat map load");
     int32_t version = 0;
     if (!in.ReadS32(version) || version < 0)
         return false;

@@ -1,6 +1,7 @@
 #include "maps/cKingdomMap.h"
 
 #include "core/ByteStream.h"
+#include "core/cProfileTimerSet.h"
 
 #include <vector>
 
@@ -87,6 +88,7 @@ void cKingdomMap::Save(cByteWriter& out)
 
 bool cKingdomMap::Load(cByteReader& in)
 {
+    cProfileScope timer(u"Kingdom map load");
     int32_t version = 0;
     if (!in.ReadS32(version) || version < 0)
         return false;

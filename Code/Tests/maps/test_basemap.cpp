@@ -66,6 +66,17 @@ TEST(BaseMap, TileQueriesTestTheirArguments)
     EXPECT_EQ(7, y1);
     EXPECT_EQ(3, map.GetDirectionBetweenTiles(0, 9));
     EXPECT_EQ(8, map.GetDirectionBetweenTiles(9, 9));
+
+    // Deep water across the map's edge is no neighbour: the test does not wrap.
+    map.GetTileMap().GetTile(7, 7).usedLayers = 1 << 8;
+    EXPECT_TRUE(map.IsClearOfDeepWater(0, 0));
+    EXPECT_FALSE(map.IsClearOfDeepWater(6, 6));
+    EXPECT_TRUE(map.IsWaterTileAt(7, 7));
+    map.GetTileMap().GetArmyGrid().bytes[8 * 2 + 5] = 9;
+    EXPECT_EQ(9, map.GetMoveCost(true, 5, 2));
+    EXPECT_EQ(0, map.GetMoveCost(false, 5, 2));
+    EXPECT_EQ(255, map.GetMoveCost(true, 8, 0));
+    EXPECT_EQ(255, map.GetMoveCost(true, 0, 8));
 }
 
 TEST(BaseMap, SetTileLayerClearsByPaintMode)
