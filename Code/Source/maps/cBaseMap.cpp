@@ -589,6 +589,38 @@ void cBaseMap::ResetViewRect(bool bEditorActive)
     m_bViewportActive = false;
 }
 
+namespace
+{
+// Applies the renderer's view rectangle as the device viewport and refreshes the
+// scene's projection (without a device only the rectangle changes).
+void ApplyRendererViewport()
+{
+    if (!g_pRenderStateManager)
+        return;
+    gGraphics.SetViewportFromRect(true);
+    if (Scene* pScene = gGraphics.getCurrentScene())
+        pScene->SetupProjection();
+}
+}
+
+bool cBaseMap::BeginViewport()
+{
+    if (m_bViewportActive)
+        return false;
+    gGraphics.GetViewRect(m_SavedViewport);
+    gGraphics.SetViewRect(m_iViewLeft, m_iViewTop, m_iViewRight - m_iViewLeft, m_iViewBottom - m_iViewTop);
+    ApplyRendererViewport();
+    m_bViewportActive = true;
+    return true;
+}
+
+void cBaseMap::EndViewport()
+{
+    gGraphics.SetViewRect(m_SavedViewport[0], m_SavedViewport[1], m_SavedViewport[2], m_SavedViewport[3]);
+    ApplyRendererViewport();
+    m_bViewportActive = false;
+}
+
 void cBaseMap::GetViewRect(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) const
 {
     left = m_iViewLeft;

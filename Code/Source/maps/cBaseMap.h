@@ -189,6 +189,10 @@ public:
     void ResetViewRect(bool bEditorActive = false);
     void GetViewRect(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) const;
     void SetViewRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
+    // Between the two the renderer draws into the view rectangle only. Begin answers
+    // false while the rectangle is already active.
+    bool BeginViewport();
+    void EndViewport();
     bool IsViewportActive() const { return m_bViewportActive; }
     int32_t GetCurrentPreset() const { return m_iCurrentPreset; }
     cViewPreset& GetViewPreset(int32_t index) { return m_Presets[index]; }

@@ -194,6 +194,26 @@ TEST(BaseMap, ViewRectangleLeavesRoomForTheInterfaceBars)
     gGraphics.SetViewRect(saved[0], saved[1], saved[2], saved[3]);
 }
 
+TEST(BaseMap, ViewportOfTheMapHoldsBetweenBeginAndEnd)
+{
+    int32_t saved[4];
+    gGraphics.GetViewRect(saved);
+    gGraphics.SetViewRect(0, 0, 1024, 768);
+    cKingdomMap map;
+    map.initialize();
+    map.ResetViewRect(false);
+    ASSERT_TRUE(map.BeginViewport());
+    EXPECT_FALSE(map.BeginViewport());
+    int32_t r[4];
+    gGraphics.GetViewRect(r);
+    EXPECT_EQ((std::vector<int32_t>{0, 38, 1024, 611 - 38}), std::vector<int32_t>(r, r + 4));
+    map.EndViewport();
+    EXPECT_FALSE(map.IsViewportActive());
+    gGraphics.GetViewRect(r);
+    EXPECT_EQ((std::vector<int32_t>{0, 0, 1024, 768}), std::vector<int32_t>(r, r + 4));
+    gGraphics.SetViewRect(saved[0], saved[1], saved[2], saved[3]);
+}
+
 TEST(BaseMap, ViewPresetsHaveTheirDefaultsAndIgnoreABadIndex)
 {
     cKingdomMap map;
