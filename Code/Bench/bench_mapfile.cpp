@@ -1,7 +1,9 @@
 // Map file benchmark: a 512 x 512 kingdom map saved to and loaded from a map file,
 // beside writing and reading the same number of bytes in one block through the same
 // file layer (the I/O floor). Prints the best of several rounds of each, the file
-// size and the ratio to the floor (goal: within 2x).
+// size and the ratio to the floor (goal: within 2x); the same for the tile records
+// alone. A map load also rebuilds flags, movement grids and tile centres, which the
+// tile records do not carry.
 //
 //   bench_mapfile [rounds]
 #include <algorithm>
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/ByteStream.h"
 #include "core/FileSystem.h"
 #include "maps/cKingdomMap.h"
 #include "maps/cMapList.h"
@@ -21,6 +24,7 @@ namespace
 constexpr int32_t kSide = 512;
 const char16_t* const kMapFile = u"map\\Bench.qxm";
 const char16_t* const kFloorFile = u"map\\Floor.bin";
+const char16_t* const kTileFile = u"map\\Tiles.bin";
 
 using Clock = std::chrono::steady_clock;
 
@@ -68,6 +72,7 @@ bool FillMap(cKingdomMap& map)
 struct sBest
 {
     double save = 1e9, writeFloor = 1e9, load = 1e9, readFloor = 1e9, encode = 1e9, decode = 1e9;
+    double tileSave = 1e9, tileWriteFloor = 1e9, tileLoad = 1e9, tileReadFloor = 1e9;
 };
 }
 
@@ -101,6 +106,7 @@ int main(int argc, char** argv)
     std::vector<uint8_t> readBack;
 
     sBest best;
+    size_t tileCount = 0;
     for (int r = 0; r < rounds; ++r)
     {
         auto t0 = Clock::now();
@@ -123,6 +129,37 @@ int main(int argc, char** argv)
             return 1;
         best.readFloor = std::min(best.readFloor, Seconds(t0));
 
+        // The tile records alone: coded and written, read and applied to the grid.
+        t0 = Clock::now();
+        std::vector<uint8_t> tileBytes;
+        {
+            cByteWriter w(tileBytes);
+            source.GetMap(KINGDOM)->WriteTiles(w);
+        }
+        if (!cFileSystem::WriteWholeFile(kTileFile, tileBytes.data(), tileBytes.size()))
+            return 1;
+        best.tileSave = std::min(best.tileSave, Seconds(t0));
+        tileCount = tileBytes.size();
+
+        t0 = Clock::now();
+        if (!cFileSystem::WriteWholeFile(kFloorFile, floorBytes.data(), tileBytes.size()))
+            return 1;
+        best.tileWriteFloor = std::min(best.tileWriteFloor, Seconds(t0));
+
+        t0 = Clock::now();
+        std::vector<uint8_t> tileFile;
+        if (!cFileSystem::ReadWholeFile(kTileFile, tileFile))
+            return 1;
+        cByteReader tileReader(tileFile.data(), tileFile.size());
+        if (!target.GetMap(KINGDOM)->ReadTiles(tileReader))
+            return 1;
+        best.tileLoad = std::min(best.tileLoad, Seconds(t0));
+
+        t0 = Clock::now();
+        if (!cFileSystem::ReadWholeFile(kFloorFile, readBack))
+            return 1;
+        best.tileReadFloor = std::min(best.tileReadFloor, Seconds(t0));
+
         // The in-memory halves alone, to show what the file layer adds.
         t0 = Clock::now();
         save.SaveToBytes(bytes);
@@ -143,9 +180,15 @@ int main(int argc, char** argv)
                 best.save / best.writeFloor);
     std::printf("%-28s %10.2f %10.2f %8.2f\n", "load (file read, map built)", best.load * 1e3, best.readFloor * 1e3,
                 best.load / best.readFloor);
+    std::printf("%-28s %10.2f %10.2f %8.2f\n", "save tile records", best.tileSave * 1e3, best.tileWriteFloor * 1e3,
+                best.tileSave / best.tileWriteFloor);
+    std::printf("%-28s %10.2f %10.2f %8.2f\n", "load tile records", best.tileLoad * 1e3, best.tileReadFloor * 1e3,
+                best.tileLoad / best.tileReadFloor);
+    std::printf("(tile records: %zu bytes)\n", tileCount);
     std::printf("%-28s %10.2f\n", "encode in memory", best.encode * 1e3);
     std::printf("%-28s %10.2f\n", "decode in memory", best.decode * 1e3);
     cFileSystem::Remove(kMapFile);
     cFileSystem::Remove(kFloorFile);
+    cFileSystem::Remove(kTileFile);
     return 0;
 }
