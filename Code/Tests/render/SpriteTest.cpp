@@ -13,6 +13,7 @@
 #include "render/cMaterial.h"
 #include "render/cMaterialManager.h"
 #include "render/cTexture.h"
+#include "render/cTextureManager.h"
 
 namespace
 {
@@ -386,5 +387,22 @@ TEST_F(SpriteTest, OnlyAnOwnedMaterialIsReleasedWhenReplaced)
     // The sprite's end left the borrowed material alone.
     EXPECT_EQ(borrowed->m_iReferences, 1);
     borrowed->Release();
+}
+TEST_F(SpriteTest, AMissingImageGivesTheDummyWhichTheSpriteOwnsAndReleases)
+{
+    cMaterial* dummy = Materials().GetDummy();
+    ASSERT_NE(dummy, nullptr);
+    const int32_t references = dummy->m_iReferences;
+    g_iTextureClass = 2;
+    {
+        cBillboardSprite sprite;
+        EXPECT_TRUE(sprite.Load(u"Interface\\NoSuchImage.tga", nullptr));
+        EXPECT_EQ(sprite.GetMaterial(), dummy);
+        EXPECT_TRUE(sprite.OwnsMaterial());
+        EXPECT_EQ(dummy->m_iReferences, references + 1);
+        EXPECT_EQ(g_iTextureClass, 2);  // the interface class only for the request
+    }
+    EXPECT_EQ(dummy->m_iReferences, references);
+    g_iTextureClass = 0;
 }
 }  // namespace
