@@ -1,14 +1,26 @@
 #include "shell/GameOperatorTable.h"
 
+#include "core/GSOperators.h"
 #include "core/GSUtilityFunctions.h"
 #include "core/GSVectorFunctions.h"
 
 #include <vector>
 
+namespace
+{
+// Game functions that share a built-in operator's function: a printed
+// operator shows the first of its names in systemdict, the built-in one.
+const GSOperatorEntry kSharedFunctions[] = {
+    {"GetSelParcelRegion", GSOp_true},
+    {"getscratchvassalstartinglevel", GSOp_true},
+    {nullptr, nullptr},
+};
+}
+
 const GSOperatorEntry* GetGameOperatorTable()
 {
     static const std::vector<GSOperatorEntry> s_Table = [] {
-        const GSOperatorEntry* const kTables[] = {g_UtilityFunctions, g_VectorFunctions};
+        const GSOperatorEntry* const kTables[] = {g_UtilityFunctions, g_VectorFunctions, kSharedFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)
