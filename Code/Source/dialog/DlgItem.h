@@ -6,6 +6,12 @@
 #include <string>
 #include <vector>
 
+enum : uint32_t
+{
+    DLG_FLAG_OPEN = 0x400,
+    DLG_FLAG_MODAL = 0x200000,   // as the current dialog, items outside it take no mouse input
+};
+
 class DlgItem
 {
 public:
@@ -14,8 +20,14 @@ public:
 
     const std::u16string& GetName() const { return m_Name; }
 
+    void SetFlag(uint32_t uMask, bool bOn) { m_uFlags = bOn ? (m_uFlags | uMask) : (m_uFlags & ~uMask); }
+    bool TestFlag(uint32_t uMask) const { return (m_uFlags & uMask) != 0; }
+    bool IsOpen() const { return TestFlag(DLG_FLAG_OPEN); }
+    bool IsModal() const { return TestFlag(DLG_FLAG_MODAL); }
+
 protected:
     std::u16string m_Name;
+    uint32_t m_uFlags = 0;
 };
 
 class DlgListbox : public DlgItem

@@ -1,12 +1,14 @@
 // The dialog manager. Only what other subsystems already call is here so far:
-// the text of a text token, finding items by name, and the calls of the
-// graphics object that create and destroy the dialog system, which make none yet.
+// the text of a text token, finding items by name, the stack of open dialogs
+// with the current dialog and the focused item, and the calls of the graphics
+// object that create and destroy the dialog system, which make none yet.
 #pragma once
 
 #include "platform/win/WinTypes.h"
 
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class DlgItem;
 class GSInterpreter;
@@ -26,6 +28,23 @@ public:
     // No text library is loaded yet, so every token answers null.
     static const char16_t* GetTokenText(const char16_t* pToken);
 
+    // ----- dialogs -------------------------------------------------------------------
+    // Puts the item on top of the open dialogs and marks it open; an open
+    // item stays where it is.
+    bool OpenDialog(DlgItem* pItem);
+    // Marks the item closed and takes it off the stack; false when it is not open.
+    bool CloseDialog(DlgItem* pItem, bool bClearRect);
+    void CloseAll();
+    // The topmost open dialog, or null.
+    DlgItem* GetTopDialog();
+    void UpdateFullScreenDialog() {}
+    void SetFocus(DlgItem* pItem) { m_pFocus = pItem; }
+    DlgItem* GetFocus() const { return m_pFocus; }
+    DlgItem* GetCurrentDialog() const { return m_pCurrentDialog; }
+    void SetCurrentDialog(DlgItem* pItem) { m_pCurrentDialog = pItem; }
+    bool IsPaused() const { return m_bPaused != 0; }
+    void SetPaused(bool b) { m_bPaused = b ? 1 : 0; }
+
     // Reads a dialog project (".idp"); false when it cannot be read.
     bool LoadProject(const char16_t* pProjectFile);
     // The dialog system's own handling of a window message; true when consumed.
@@ -33,6 +52,10 @@ public:
 
 private:
     std::unordered_map<std::u16string, DlgItem*> m_Items;   // keyed by the lower-cased name
+    std::vector<DlgItem*> m_Open;                            // bottom to top
+    DlgItem* m_pFocus = nullptr;
+    DlgItem* m_pCurrentDialog = nullptr;
+    uint8_t m_bPaused = 0;
 };
 
 extern DlgSys* g_pDlgSys;

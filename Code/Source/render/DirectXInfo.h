@@ -90,6 +90,9 @@ public:
     bool m_bHardwareTnL = false;
     bool m_bWindowed = true;
     bool m_bLockableBackBuffer = false;
+    // Set by the graphics settings the first time they are taken; set again,
+    // it turns the shaders off.
+    uint8_t m_bShaderMark = 0;
     int32_t m_iModeListAdapter = -1;
     cDynArray<DisplayModeInfo> m_StandardModes;
     cDynArray<DisplayModeInfo> m_AllModes;

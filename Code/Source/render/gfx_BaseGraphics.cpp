@@ -195,6 +195,11 @@ void BaseGraphics::shutdown()
     m_iPauseCount = std::max(m_iPauseCount + 1, 2);
 }
 
+bool BaseGraphics::TestDevice(bool)
+{
+    return m_bInitialized && !m_bShutDown && m_DXInfo.TheD3DDevice() != nullptr;
+}
+
 void BaseGraphics::pauseApp(bool bPause)
 {
     const int32_t before = m_iPauseCount;

@@ -66,6 +66,8 @@ public:
     // Pausing adds one to the pause counter, resuming takes one away; the
     // object runs only while the counter is below 1 (it is 2 after construction).
     void pauseApp(bool bPause);
+    // Whether the device can draw; a lost device is recovered first when asked.
+    bool TestDevice(bool bRecover);
     bool IsRunning() const { return m_iPauseCount < 1; }
     void SetWindowed(bool bWindowed);
     bool HideCursorIfFullscreen();

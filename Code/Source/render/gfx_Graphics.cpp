@@ -16,3 +16,13 @@ bool Graphics::HandleWindowMessage(HWND window, UINT message, WPARAM wParam, LPA
         return false;
     return m_pDlgSys->HandleWindowMessage(window, message, wParam, lParam);
 }
+
+HRESULT Graphics::render(bool, bool)
+{
+    return 0;
+}
+
+HRESULT Graphics::renderDialogsOnly(bool, bool)
+{
+    return 0;
+}

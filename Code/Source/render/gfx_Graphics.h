@@ -15,6 +15,11 @@ public:
     // False without a dialog system; otherwise the dialog system's answer.
     bool HandleWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) override;
 
+    // A full frame, or the dialogs only; the Direct3D result. No frame is
+    // drawn yet: both answer success.
+    HRESULT render(bool bShowDialogs, bool bShowMouse);
+    HRESULT renderDialogsOnly(bool bShowDialogs, bool bShowMouse);
+
 protected:
     int32_t m_iFadeLevel = 0;    // 0 no fade ... 100 black
     bool m_bFadeOut = false;     // fading to black, or black

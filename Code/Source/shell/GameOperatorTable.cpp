@@ -1,10 +1,19 @@
 #include "shell/GameOperatorTable.h"
 
+#include <vector>
+
+#include "core/GSInterpreter.h"
 #include "core/GSOperators.h"
 #include "core/GSUtilityFunctions.h"
 #include "core/GSVectorFunctions.h"
-
-#include <vector>
+#include "core/IParse.h"
+#include "core/cFixed.h"
+#include "dialog/DlgSys.h"
+#include "shell/BaseConfig.h"
+#include "shell/ShellUtil.h"
+#include "shell/cGameCallbackTable.h"
+#include "shell/cGameClock.h"
+#include "shell/util_Game.h"
 
 namespace
 {
@@ -20,7 +29,9 @@ const GSOperatorEntry kSharedFunctions[] = {
 const GSOperatorEntry* GetGameOperatorTable()
 {
     static const std::vector<GSOperatorEntry> s_Table = [] {
-        const GSOperatorEntry* const kTables[] = {g_UtilityFunctions, g_VectorFunctions, kSharedFunctions};
+        const GSOperatorEntry* const kTables[] = {g_UtilityFunctions,   g_VectorFunctions, kSharedFunctions,
+                                                  g_CallbackFunctions,  g_ClockFunctions,  g_ConfigFunctions,
+                                                  g_GameObjectFunctions, g_ShellUtilFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)
@@ -33,6 +44,24 @@ const GSOperatorEntry* GetGameOperatorTable()
 
 const GSConstantEntry* GetGameConstantTable()
 {
-    static const GSConstantEntry s_Table[] = {{nullptr, 0}};
-    return s_Table;
+    return GetShellConstants();
+}
+
+std::unique_ptr<GSInterpreter> CreateGameInterpreter()
+{
+    auto pInterp = std::make_unique<GSInterpreter>(GetGameOperatorTable(), GetGameConstantTable(), 0, 0,
+                                                   GS_NAME_CAPACITY);
+    RegisterDlgScriptFunctions(pInterp.get());
+    return pInterp;
+}
+
+void BuildStartupTables()
+{
+    BuildTrigTables();
+    BuildAtanTable();
+}
+
+void FreeExitTables()
+{
+    IParse::FreeGlobalState();
 }

@@ -1,5 +1,6 @@
 // Entry point of the game program. Until the start-up sequence exists it
-// mounts the archives, creates the script interpreter, runs "start.gs" and exits.
+// mounts the archives, builds the start-up tables, creates the game's script
+// interpreter, runs "start.gs" and exits.
 #include "core/FileSystem.h"
 #include "core/GSInterpreter.h"
 #include "core/TextUtil.h"
@@ -10,6 +11,7 @@
 #include "core/cMemTracker.h"
 #include "core/cProfileTimerSet.h"
 #include "shell/GameOperatorTable.h"
+#include "shell/util_Game.h"
 
 
 int main(int, char**)
@@ -28,10 +30,9 @@ int main(int, char**)
     FindProfileTimer(&timers, u"all startup")->Start();
     FindProfileTimer(&timers, u"entire run")->Start();
 
-    // Each run starts a new script log.
-    cFileSystem::Remove(u"GS.LOG");
-    GSInterpreter interp(GetGameOperatorTable(), GetGameConstantTable(), 0, 0, GS_NAME_CAPACITY);
-
-    interp.RunFile(u"start.gs");
+    BuildStartupTables();
+    gGame.CreateInterpreter()->RunFile(u"start.gs");
+    gGame.cleanup();
+    FreeExitTables();
     return 0;
 }
