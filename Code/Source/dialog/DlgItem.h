@@ -1,4 +1,4 @@
-// The base of every dialog and widget, and the two widgets other subsystems
+// The base of every dialog and widget, and the widgets other subsystems
 // already use. Only what those callers need is here so far.
 #pragma once
 
@@ -66,4 +66,19 @@ public:
 
     uint8_t m_bRadioSelectable = 0;   // tested before the button is depressed as a radio button
     int32_t m_iState = STATE_NORMAL;
+};
+
+class DlgSlider : public DlgItem
+{
+public:
+    using DlgItem::DlgItem;
+
+    // The position is stored without clamping to the range.
+    int32_t GetPosition() const { return m_iPosition; }
+    void SetPosition(int32_t iPosition) { m_iPosition = iPosition; }
+
+private:
+    int32_t m_iMinimum = 0;
+    int32_t m_iMaximum = 100;
+    int32_t m_iPosition = 0;
 };

@@ -50,6 +50,17 @@ BaseConfig& GetBaseConfig()
     return s_Config;
 }
 
+bool ReadGraphicsSettingsAtStartup()
+{
+    BaseConfig& config = GetBaseConfig();
+    if (config.Read(kGfxConfigFileName))
+        return true;
+    config.TakeRendererShaderMark();
+    config.UpdateParticleScale();
+    config.Write(kGfxConfigFileName);
+    return false;
+}
+
 void BaseConfig::UpdateParticleScale()
 {
     m_fParticleScale = 1.0f / std::ldexp(1.0f, 2 - m_iParticleResolution);
@@ -186,6 +197,44 @@ DlgButton* FindButton(const char16_t* pName)
 }
 
 constexpr const char16_t* kNoShadowsButton = u"Options_Graphics_No_Unit_Shadows";
+constexpr const char16_t* kFilteringSlider = u"Options_Graphics_Texture_Filtering";
+constexpr const char16_t* kParticleSlider = u"Options_Graphics_Particle_Quality";
+
+DlgSlider* FindSlider(const char16_t* pName)
+{
+    return g_pDlgSys ? dynamic_cast<DlgSlider*>(g_pDlgSys->FindItem(pName, false)) : nullptr;
+}
+
+int32_t SF_InitInGameTextureFiltering(GSInterpreter*)
+{
+    if (DlgSlider* pSlider = FindSlider(kFilteringSlider))
+        pSlider->SetPosition(GetBaseConfig().m_iTextureFiltering);
+    return 0;
+}
+
+int32_t SF_SetInGameTextureFiltering(GSInterpreter*)
+{
+    if (DlgSlider* pSlider = FindSlider(kFilteringSlider))
+        GetBaseConfig().m_iTextureFiltering = pSlider->GetPosition();
+    return 0;
+}
+
+int32_t SF_InitInGameParticleDetail(GSInterpreter*)
+{
+    if (DlgSlider* pSlider = FindSlider(kParticleSlider))
+        pSlider->SetPosition(GetBaseConfig().m_iParticleResolution);
+    return 0;
+}
+
+int32_t SF_SetInGameParticleDetail(GSInterpreter*)
+{
+    if (DlgSlider* pSlider = FindSlider(kParticleSlider))
+    {
+        GetBaseConfig().m_iParticleResolution = pSlider->GetPosition();
+        GetBaseConfig().UpdateParticleScale();
+    }
+    return 0;
+}
 
 int32_t SF_InitInGameNoUnitShadows(GSInterpreter*)
 {
@@ -282,6 +331,10 @@ int32_t SF_SaveDrask3OptionsChanges(GSInterpreter*)
 }
 
 const GSOperatorEntry g_ConfigFunctions[] = {
+    {"InitInGameTextureFiltering", SF_InitInGameTextureFiltering},
+    {"SetInGameTextureFiltering", SF_SetInGameTextureFiltering},
+    {"InitInGameParticleDetail", SF_InitInGameParticleDetail},
+    {"SetInGameParticleDetail", SF_SetInGameParticleDetail},
     {"InitInGameNoUnitShadows", SF_InitInGameNoUnitShadows},
     {"SetInGameNoUnitShadows", SF_SetInGameNoUnitShadows},
     {"configsetgamma", SF_configsetgamma},

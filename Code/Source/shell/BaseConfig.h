@@ -88,5 +88,11 @@ struct BaseConfig
 
 BaseConfig& GetBaseConfig();
 
+// The start-up's reading of "gfxconfig.dat" into the settings. A file that is
+// missing or refused leaves the defaults, which the renderer's shader mark
+// adjusts and which are then written to the file (there is no separate
+// configuration program to ask). False when the defaults were taken.
+bool ReadGraphicsSettingsAtStartup();
+
 // The script functions of the graphics settings (configsetgamma and the rest).
 extern const GSOperatorEntry g_ConfigFunctions[];

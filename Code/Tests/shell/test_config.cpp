@@ -208,3 +208,64 @@ TEST_F(ConfigTest, ScriptFunctions)
     Run("SaveDrask3OptionsChanges");
     EXPECT_EQ(ReadUser("gfxconfig.dat").size(), kGfxConfigFileSize);
 }
+
+// At start-up a missing or refused file gives the defaults, which are written.
+TEST_F(ConfigTest, StartupWritesTheDefaultsForAMissingOrBadFile)
+{
+    const std::vector<uint8_t> defaults = FileOf(BaseConfig());
+    BaseConfig custom;
+    custom.m_iWidth = 1280;
+    custom.m_iHeight = 1024;
+    const std::vector<uint8_t> customFile = FileOf(custom);
+    std::vector<uint8_t> version1 = customFile;
+    version1[0] = 1;
+
+    struct Case
+    {
+        const char* what;
+        bool present;
+        std::vector<uint8_t> file;
+        bool read;
+        int32_t width;
+    } cases[] = {
+        {"missing", false, {}, false, 800},
+        {"version 1", true, version1, false, 800},
+        {"cut short", true, std::vector<uint8_t>(customFile.begin(), customFile.begin() + 30), false, 800},
+        {"valid", true, customFile, true, 1280},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        GetBaseConfig() = BaseConfig();
+        gGraphics.GetDirectXInfo()->m_bShaderMark = 0;
+        cFileSystem::Remove(kGfxConfigFileName);
+        if (c.present)
+            WriteUser(kGfxConfigFileName, c.file);
+        EXPECT_EQ(ReadGraphicsSettingsAtStartup(), c.read);
+        EXPECT_EQ(GetBaseConfig().m_iWidth, c.width);
+        const std::vector<uint8_t> now = ReadUser("gfxconfig.dat");
+        EXPECT_EQ(now, c.read ? customFile : defaults);
+    }
+    gGraphics.GetDirectXInfo()->m_bShaderMark = 0;
+}
+
+TEST_F(ConfigTest, OptionSlidersCarryFilteringAndParticleDetail)
+{
+    m_Items.push_back(std::make_unique<DlgSlider>(u"Options_Graphics_Texture_Filtering"));
+    m_DlgSys.RegisterItem(m_Items.back().get());
+    auto* pFiltering = static_cast<DlgSlider*>(m_Items.back().get());
+    m_Items.push_back(std::make_unique<DlgSlider>(u"Options_Graphics_Particle_Quality"));
+    m_DlgSys.RegisterItem(m_Items.back().get());
+    auto* pParticles = static_cast<DlgSlider*>(m_Items.back().get());
+
+    GetBaseConfig().m_iTextureFiltering = 2;
+    Run("InitInGameTextureFiltering InitInGameParticleDetail");
+    EXPECT_EQ(pFiltering->GetPosition(), 2);
+    EXPECT_EQ(pParticles->GetPosition(), 2);
+    pFiltering->SetPosition(1);
+    pParticles->SetPosition(0);
+    Run("SetInGameTextureFiltering SetInGameParticleDetail");
+    EXPECT_EQ(GetBaseConfig().m_iTextureFiltering, 1);
+    EXPECT_EQ(GetBaseConfig().m_iParticleResolution, 0);
+    EXPECT_FLOAT_EQ(GetBaseConfig().m_fParticleScale, 0.25f);
+}
