@@ -1,7 +1,15 @@
 // Pause and the end of a game: the pause dialog, the game-over state and the
 // game object's script functions and constants.
+#include <cstdio>
+
+#include "core/FileSystem.h"
 #include "core/GSInterpreter.h"
 #include "dialog/DlgSys.h"
+#include "interface/cUIMessageSystem.h"
+#include "platform/win/WinApi.h"
+#include "render/gfx_Graphics.h"
+#include "resource/cServerGame.h"
+#include "scenario/cTriggerLibrary.h"
 #include "shell/ShellDialogs.h"
 #include "shell/cGameCallbackTable.h"
 #include "shell/util_Game.h"
@@ -42,6 +50,59 @@ void cGame::ResumeGame()
     m_uFlags &= ~GAME_FLAG_GAME_PAUSED;
     if (g_pDlgSys)
         g_pDlgSys->SetPaused(false);
+}
+
+void OpenDebugLogs()
+{
+    static const struct
+    {
+        uint32_t uBit;
+        const char16_t* pFile;
+    } kLogs[] = {
+        {GAME_FLAG_DEBUG_COMBAT, u"Combat_debug.txt"},   {GAME_FLAG_DEBUG_AGREEMENTS, u"Agreements_debug.txt"},
+        {GAME_FLAG_DEBUG_MERCS, u"Merc_debug.txt"},      {GAME_FLAG_DEBUG_KNIGHTS, u"knights_debug.txt"},
+        {GAME_FLAG_DEBUG_KNIGHTS, u"armies_debug.txt"},  {GAME_FLAG_DEBUG_VASSALS, u"vassals_debug.txt"},
+    };
+    for (const auto& log : kLogs)
+    {
+        if (!(gGame.m_uFlags & log.uBit))
+            continue;
+        if (FILE* pFile = cFileSystem::Open(log.pFile, "w+"))
+            std::fclose(pFile);
+    }
+}
+
+void cGame::EndGame()
+{
+    gGraphics.pauseApp(true);
+    m_bTacticalBattleOpen = m_bBattleWatched = m_bBattleByte3 = 0;
+    cUIMessageSystem::Get().Clear();
+    UnloadTriggerLibrary();
+    m_uFlags &= ~(GAME_FLAG_GAME_START | GAME_FLAG_GAME_START_COMBAT | GAME_FLAG_GAME_START_KINGDOM |
+                  GAME_FLAG_GAME_PAUSED | GAME_FLAG_KINGDOM_PAUSED);
+    m_Clock.Reset();
+    m_pCurrentMap = nullptr;
+    m_iCurrentMapKind = -1;
+    if (g_pDlgSys)
+    {
+        g_pDlgSys->CloseAll();
+        g_pDlgSys->SetPaused(false);
+    }
+    SetHelpMessageMode(false);
+    gGraphics.pauseApp(false);
+    g_DialogCallQueue.Clear();
+    m_iGameOverState = GAME_CONTINUE;
+    GetServerGame().m_iPendingPlayer = -1;
+    OpenDebugLogs();
+    m_Mouse.m_bLeftDown = m_Mouse.m_bButtonDown = 0;
+}
+
+void cGame::ServiceTick()
+{
+    const uint32_t now = timeGetTime();
+    m_uServiceMs = m_bServiced ? now - m_uLastService : 0;
+    m_uLastService = now;
+    m_bServiced = true;
 }
 
 // ----- script functions -------------------------------------------------------------------

@@ -137,6 +137,11 @@ public:
 
     // Posts WM_CLOSE to the main window.
     bool exitGame();
+    // Leaves a game for the menus: the flags, the clock, the current map, the
+    // dialogs, the deferred calls and the game-over state start over.
+    void EndGame();
+    // The per-tick service: the milliseconds since the previous service.
+    void ServiceTick();
 
     // ----- maps ---------------------------------------------------------------------
     // The current map and its kind (KINGDOM, COMBAT or SCRATCH_MAP; -1 none),
@@ -194,6 +199,8 @@ public:
     int32_t m_iBattleId = -1;
     bool m_bOneTimeDone = false;
     uint32_t m_uServiceMs = 0;
+    uint32_t m_uLastService = 0;
+    bool m_bServiced = false;
     int32_t m_iGameOverState = GAME_CONTINUE;
     char16_t m_ScenarioName[260] = {};
     int32_t m_iFrameCounterCopy = 0;
@@ -213,6 +220,9 @@ public:
 
 extern cGame gGame;
 cBaseGame* GetBaseGame();
+
+// Truncates the debug log of every debug flag bit set in the game flag word.
+void OpenDebugLogs();
 
 // Whether dialogs are drawn and take input (initially true).
 extern bool gShowDialogs;

@@ -235,3 +235,35 @@ TEST_F(ClockTest, GameTimeChunkRoundTrip)
     cByteReader zeroIn(zeroTick.data(), zeroTick.size());
     EXPECT_FALSE(other.Load(zeroIn));
 }
+
+TEST_F(ClockTest, EndGameStartsTheStateOver)
+{
+    AddDialog(u"PauseGame_Dlg");
+    StartKingdomGame();
+    RunFor(1000);
+    gGame.PauseGame();
+    gGame.m_iGameOverState = GAME_WON;
+    gGame.m_uFlags |= GAME_FLAG_DEBUG_COMBAT | GAME_FLAG_NO_AI;
+    QueueDialogCallback(CB_GENERIC, nullptr, nullptr, 0, false);
+    ASSERT_TRUE(cFileSystem::WriteWholeFile(u"Combat_debug.txt", "old", 3));
+
+    gGame.EndGame();
+    EXPECT_EQ(gGame.m_uFlags, GAME_FLAG_DEBUG_COMBAT | GAME_FLAG_NO_AI);
+    EXPECT_EQ(gGame.m_Clock.m_iTickCount, 0);
+    EXPECT_EQ(gGame.GetCurrentMap(), nullptr);
+    EXPECT_FALSE(IsOpen(u"PauseGame_Dlg"));
+    EXPECT_FALSE(m_DlgSys.IsPaused());
+    EXPECT_EQ(g_DialogCallQueue.Count(), 0u);
+    EXPECT_EQ(gGame.m_iGameOverState, GAME_CONTINUE);
+    std::vector<uint8_t> log;
+    ASSERT_TRUE(cFileSystem::ReadWholeFile(u"Combat_debug.txt", log));
+    EXPECT_TRUE(log.empty());   // truncated for the next game
+
+    // The service measures the time between two services.
+    gGame.m_bServiced = false;
+    gGame.ServiceTick();
+    EXPECT_EQ(gGame.m_uServiceMs, 0u);
+    platform::win::AdvanceClock(40);
+    gGame.ServiceTick();
+    EXPECT_EQ(gGame.m_uServiceMs, 40u);
+}
