@@ -1,6 +1,11 @@
 // Pause and the end of a game: the pause dialog, the game-over state and the
 // game object's script functions and constants.
+#include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/WideFormat.h"
 
 #include "core/FileSystem.h"
 #include "core/GSInterpreter.h"
@@ -9,6 +14,7 @@
 #include "platform/win/WinApi.h"
 #include "render/gfx_Graphics.h"
 #include "resource/cServerGame.h"
+#include "scenario/cScenarioGoalList.h"
 #include "scenario/cTriggerLibrary.h"
 #include "shell/ShellDialogs.h"
 #include "shell/cGameCallbackTable.h"
@@ -52,6 +58,91 @@ void cGame::ResumeGame()
         g_pDlgSys->SetPaused(false);
 }
 
+bool cGame::IsPlayerActive(int32_t i) const
+{
+    const cPlayer* pPlayer = GetPlayer(i);
+    return pPlayer && !(pPlayer->m_uFlags & cPlayer::FLAG_OUT_OF_GAME);
+}
+
+int32_t cGame::CollectPlayerScores()
+{
+    const int32_t n = GetPlayerCount();
+    for (int32_t i = 0; i < n && i < 16; ++i)
+    {
+        m_Scores[i][0] = i;
+        for (int32_t s = 0; s < cPlayer::kBattleStatCount; ++s)
+            m_Scores[i][1 + s] = GetPlayer(i)->GetBattleStat(s);
+    }
+    return n;
+}
+
+bool cGame::OnBattleOver(int32_t iWinner, int32_t iLoser)
+{
+    const int32_t u = m_User.m_iPlayerId;
+    if (u == iWinner || u == iLoser)
+        m_iGameOverState = u == iWinner ? GAME_WON : GAME_LOSE;
+    else if (m_iGameOverState == GAME_CONTINUE)
+    {
+        const int32_t watched = m_bTacticalBattleOpen ? m_iBattleId : GetServerGame().m_iPendingPlayer;
+        if (watched == -1)
+            m_iGameOverState = GAME_END_UNEXPECTED;
+    }
+    if (m_bTacticalBattleOpen)
+    {
+        if (iWinner == -1 && m_iGameOverState == GAME_END_UNEXPECTED)
+            CollectPlayerScores();
+        else if (iWinner != m_iBattleId)
+        {
+            m_iBattleId = iWinner;
+            CollectPlayerScores();
+        }
+    }
+    if (m_iGameOverState == GAME_CONTINUE)
+        return false;
+    g_DialogCallQueue.Clear();
+    if (!m_bTacticalBattleOpen && m_bBattleWatched)
+        CloseGameDialog(u"Formation_Dlg");
+    cUIMessageSystem::Get().Clear();
+
+    std::u16string name = m_ScenarioName;
+    if (const size_t dot = name.rfind(u'.'); dot != std::u16string::npos)
+        name.resize(dot);
+    int32_t iEndType = 5;
+    const char16_t* pFormat = u"End unexpected - Scenario %s\n";
+    if (m_iGameOverState == GAME_WON)
+        iEndType = 2, pFormat = u"Winning - Scenario %s\n";
+    else if (m_iGameOverState == GAME_LOSE)
+        iEndType = 3, pFormat = u"Losing - Scenario %s\n";
+    m_MainLog.Printf(pFormat, name.c_str());
+    return ShowEndGamePopup(name.c_str(), iEndType);
+}
+
+void cGame::AssignPlayersToAI()
+{
+    std::vector<int32_t> people{m_User.m_iPlayerId};
+    if (IsMultiplayer())
+        for (const cNetSession::Slot& slot : m_NetSession.m_Slots)
+            if (slot.m_bUsed && slot.m_iPlayerId != -1)
+                people.push_back(slot.m_iPlayerId);
+    for (int32_t i = 0; i < GetPlayerCount(); ++i)
+    {
+        cPlayer* pPlayer = GetPlayer(i);
+        const bool bPerson = std::find(people.begin(), people.end(), pPlayer->GetPlayerId()) != people.end();
+        if (!pPlayer->IsComputerControlled() && !bPerson)
+            pPlayer->SetComputerControlled();
+        OutputDebugStringW(WFormat(bPerson ? u"Player %d Assigned To Player!\n" : u"Player %d Assigned To AI!\n",
+                                   pPlayer->GetPlayerId())
+                               .c_str());
+    }
+}
+
+void cGame::OpenLogs()
+{
+    cFileSystem::MakeDirectory(u"Logs");
+    m_MainLog.Open(u"Logs\\main_log.txt");
+    m_BattlesLog.Open(u"Logs\\Battles.txt");
+}
+
 void OpenDebugLogs()
 {
     static const struct
@@ -77,6 +168,7 @@ void cGame::EndGame()
     gGraphics.pauseApp(true);
     m_bTacticalBattleOpen = m_bBattleWatched = m_bBattleByte3 = 0;
     cUIMessageSystem::Get().Clear();
+    m_PlayerList.DeleteAll();
     UnloadTriggerLibrary();
     m_uFlags &= ~(GAME_FLAG_GAME_START | GAME_FLAG_GAME_START_COMBAT | GAME_FLAG_GAME_START_KINGDOM |
                   GAME_FLAG_GAME_PAUSED | GAME_FLAG_KINGDOM_PAUSED);

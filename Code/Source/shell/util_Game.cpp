@@ -103,6 +103,7 @@ bool cGame::cleanup()
 {
     if (m_bEarlyExit || m_bCleaned)
         return true;
+    m_PlayerList.DeleteAll();
     g_DialogCallQueue.Clear();
     return cBaseGame::cleanup();
 }

@@ -16,7 +16,11 @@
 #include <memory>
 #include <string>
 
+#include "core/cLogFile.h"
+#include "houses/cPlayerList.h"
+#include "interface/User.h"
 #include "net/cMessageSystem.h"
+#include "net/cNetSession.h"
 #include "platform/win/WinTypes.h"
 #include "shell/cGameClock.h"
 
@@ -143,6 +147,23 @@ public:
     // The per-tick service: the milliseconds since the previous service.
     void ServiceTick();
 
+    // Creates the folder "Logs" and opens the game object's main and battles logs.
+    void OpenLogs();
+
+    // ----- houses --------------------------------------------------------------------
+    // The house of index 0..15 below the house count, else null.
+    cPlayer* GetPlayer(int32_t i) const { return m_PlayerList.GetPlayer(i); }
+    int32_t GetPlayerCount() const { return m_PlayerList.GetCount(); }
+    // A valid index and the house not out of the game.
+    bool IsPlayerActive(int32_t i) const;
+    // Score record i = i and the nine battle statistics of house i; the house count.
+    int32_t CollectPlayerScores();
+    // Records how a battle or game ended for the local user, writes it to the
+    // main log and shows the scenario's end text.
+    bool OnBattleOver(int32_t iWinner, int32_t iLoser);
+    // Every house that no person plays becomes computer-controlled.
+    void AssignPlayersToAI();
+
     // ----- maps ---------------------------------------------------------------------
     // The current map and its kind (KINGDOM, COMBAT or SCRATCH_MAP; -1 none),
     // as the map list reports them.
@@ -212,6 +233,13 @@ public:
     std::unique_ptr<cMessageSystem> m_pMessageSystem = std::make_unique<cMessageSystemSinglePlayer>();
     cMessageSystem* GetMessageSystem() const { return m_pMessageSystem.get(); }
     bool IsMultiplayer() const { return m_pMessageSystem->IsMultiplayer(); }
+    cPlayerList m_PlayerList;
+    User m_User;
+    cNetSession m_NetSession;
+    cLogFile m_MainLog;       // "Logs\main_log.txt"
+    cLogFile m_GraphicsLog;   // "Logs\Graphics_Logs.txt"
+    cLogFile m_ThirdLog;
+    cLogFile m_BattlesLog;    // "Logs\Battles.txt"
     // Stands for the map list's current map until the game object owns the
     // map list.
     cBaseMap* m_pCurrentMap = nullptr;

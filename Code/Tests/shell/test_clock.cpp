@@ -5,6 +5,8 @@
 
 #include "core/ByteStream.h"
 
+#include <cstring>
+
 class ClockTest : public ShellTest
 {
 protected:
@@ -266,4 +268,89 @@ TEST_F(ClockTest, EndGameStartsTheStateOver)
     platform::win::AdvanceClock(40);
     gGame.ServiceTick();
     EXPECT_EQ(gGame.m_uServiceMs, 40u);
+}
+
+class EndOfGameTest : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        for (int i = 0; i < 4; ++i)
+            gGame.m_PlayerList.AddPlayer()->m_BattleStats[0] = 10 * i;
+        gGame.m_User.m_iPlayerId = 1;
+        gGame.OpenLogs();
+        wcscpy16(gGame.m_ScenarioName, u"Hastings.txt");
+    }
+    void TearDown() override
+    {
+        gGame.m_MainLog.Close();
+        gGame.m_BattlesLog.Close();
+        gGame.m_PlayerList.DeleteAll();
+        gGame.m_User = User();
+        gGame.m_NetSession = cNetSession();
+        gGame.m_ScenarioName[0] = 0;
+        ShellTest::TearDown();
+    }
+    static void wcscpy16(char16_t* pOut, const char16_t* pIn)
+    {
+        while ((*pOut++ = *pIn++))
+            ;
+    }
+    std::string MainLog()
+    {
+        gGame.m_MainLog.Close();
+        std::vector<uint8_t> bytes;
+        cFileSystem::ReadWholeFile(u"Logs\\main_log.txt", bytes);
+        gGame.m_MainLog.Open(u"Logs\\main_log.txt");
+        return std::string(bytes.begin(), bytes.end());
+    }
+};
+
+TEST_F(EndOfGameTest, TheOutcomeForTheUserAndTheLogLine)
+{
+    struct Case
+    {
+        int32_t winner, loser, pending;
+        int32_t state;
+        const char* line;
+    } cases[] = {
+        {1, 2, -1, GAME_WON, "Winning - Scenario Hastings\n"},
+        {2, 1, -1, GAME_LOSE, "Losing - Scenario Hastings\n"},
+        {2, 3, -1, GAME_END_UNEXPECTED, "End unexpected - Scenario Hastings\n"},
+        {2, 3, 1, GAME_CONTINUE, nullptr},   // the user is still to fight
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.state);
+        gGame.m_iGameOverState = GAME_CONTINUE;
+        GetServerGame().m_iPendingPlayer = c.pending;
+        QueueDialogCallback(CB_GENERIC, nullptr, nullptr, 0, false);
+        const bool shown = gGame.OnBattleOver(c.winner, c.loser);
+        EXPECT_EQ(gGame.m_iGameOverState, c.state);
+        EXPECT_EQ(shown, c.line != nullptr);
+        if (c.line)
+        {
+            EXPECT_EQ(g_DialogCallQueue.Count(), 0u);
+            const std::string log = MainLog();
+            EXPECT_EQ(log.substr(log.size() - std::strlen(c.line)), c.line);
+        }
+        g_DialogCallQueue.Clear();
+    }
+}
+
+TEST_F(EndOfGameTest, ScoresAndComputerControl)
+{
+    EXPECT_EQ(gGame.CollectPlayerScores(), 4);
+    EXPECT_EQ(gGame.m_Scores[3][0], 3);
+    EXPECT_EQ(gGame.m_Scores[3][1], 30);
+    EXPECT_FALSE(gGame.IsPlayerActive(4));
+    gGame.GetPlayer(2)->m_uFlags |= cPlayer::FLAG_OUT_OF_GAME;
+    EXPECT_FALSE(gGame.IsPlayerActive(2));
+    EXPECT_TRUE(gGame.IsPlayerActive(0));
+
+    // Single player: every house but the user's goes to the computer.
+    gGame.AssignPlayersToAI();
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(gGame.GetPlayer(i)->IsComputerControlled(), i != 1) << i;
 }
