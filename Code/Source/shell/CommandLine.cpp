@@ -64,6 +64,20 @@ std::optional<std::u16string> GetCommandLineValue(const std::u16string& line, co
     return line.substr(start, end - start);
 }
 
+std::string JoinCommandLine(int argc, char** argv)
+{
+    std::string line;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i] ? argv[i] : "";
+        if (!line.empty())
+            line += ' ';
+        const bool bQuote = arg.empty() || arg.find(' ') != std::string::npos;
+        line += bQuote ? '"' + arg + '"' : arg;
+    }
+    return line;
+}
+
 bool ParseCommandLine(const char* pCommandLine)
 {
     std::u16string line = Cp1252ToU16(pCommandLine ? pCommandLine : "");

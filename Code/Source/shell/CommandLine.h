@@ -17,6 +17,11 @@
 // The extracted value of the option, or nothing when the option is absent.
 std::optional<std::u16string> GetCommandLineValue(const std::u16string& line, const char16_t* pOption);
 
+// The command line the program was given, as one text without the program's
+// name: the arguments joined by blanks, an argument holding a blank (or an
+// empty one) in double quotes, as the shell took them off.
+std::string JoinCommandLine(int argc, char** argv);
+
 // Reads the options of the 8-bit command line (widened, at most 260
 // characters) into the launch fields and the windowed setting. Always true.
 bool ParseCommandLine(const char* pCommandLine);

@@ -1,6 +1,7 @@
 // Entry point of the game program. Until the start-up sequence exists it
-// mounts the archives, builds the start-up tables, creates the game's script
-// interpreter, runs "start.gs" and exits.
+// mounts the archives, reads the command line and the graphics settings,
+// builds the start-up tables, creates the game's script interpreter, runs
+// "start.gs" and exits.
 #include "core/FileSystem.h"
 #include "core/GSInterpreter.h"
 #include "core/TextUtil.h"
@@ -10,11 +11,13 @@
 #include "core/cFrameTimer.h"
 #include "core/cMemTracker.h"
 #include "core/cProfileTimerSet.h"
+#include "shell/BaseConfig.h"
+#include "shell/CommandLine.h"
 #include "shell/GameOperatorTable.h"
 #include "shell/util_Game.h"
 
 
-int main(int, char**)
+int main(int argc, char** argv)
 {
     // The debug memory tracker comes first; creating it seeds the runtime's generator.
     cMemTracker::Instance()->NextAllocationNumber();
@@ -29,6 +32,9 @@ int main(int, char**)
     cFrameTimer::Instance();
     FindProfileTimer(&timers, u"all startup")->Start();
     FindProfileTimer(&timers, u"entire run")->Start();
+
+    ParseCommandLine(JoinCommandLine(argc, argv).c_str());
+    ReadGraphicsSettingsAtStartup();
 
     BuildStartupTables();
     gGame.CreateInterpreter()->RunFile(u"start.gs");

@@ -85,3 +85,12 @@ TEST_F(CommandLineTest, GpNameMeansNoNicknameAndNicknameThenApplies)
         EXPECT_EQ(GetGamespyInterface().m_Nickname, c.nickname) << c.line;
     }
 }
+
+TEST_F(CommandLineTest, ArgumentsAreJoinedAsTheShellTookThemOff)
+{
+    const char* argv[] = {"game", "/nickname", "Sir Hugo", "/group", "4", ""};
+    EXPECT_EQ(JoinCommandLine(6, const_cast<char**>(argv)), "/nickname \"Sir Hugo\" /group 4 \"\"");
+    ASSERT_TRUE(ParseCommandLine(JoinCommandLine(5, const_cast<char**>(argv)).c_str()));
+    EXPECT_EQ(GetGamespyInterface().m_Nickname, u"Sir Hugo");
+    EXPECT_EQ(GetGamespyInterface().m_iGroup, 4);
+}
