@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include "core/GSInterpreter.h"
-#include "dialog/DlgItem.h"
-#include "dialog/DlgSys.h"
 #include "platform/win/WinApi.h"
 #include "shell/ShellDialogs.h"
 #include "shell/util_Game.h"

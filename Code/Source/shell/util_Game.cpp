@@ -84,10 +84,7 @@ void cBaseGame::FlushLogStream()
 
 // ----- cGame ---------------------------------------------------------------------------
 
-cGame::cGame()
-{
-    m_Clock.Construct();
-}
+cGame::cGame() = default;
 
 cGame::~cGame()
 {

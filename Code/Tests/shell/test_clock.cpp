@@ -354,3 +354,27 @@ TEST_F(EndOfGameTest, ScoresAndComputerControl)
     for (int32_t i = 0; i < 4; ++i)
         EXPECT_EQ(gGame.GetPlayer(i)->IsComputerControlled(), i != 1) << i;
 }
+
+TEST_F(ClockTest, TimingsAverageElevenSamplesWhileAGameRuns)
+{
+    cGameClock& clock = gGame.m_Clock;
+    clock.AddTiming(0, 1.0);   // no game yet: not counted
+    EXPECT_EQ(clock.m_TickTiming[0].m_iCount, 0);
+    StartKingdomGame();
+    for (int i = 1; i <= 10; ++i)
+        clock.AddTiming(0, 0.5);
+    EXPECT_EQ(clock.m_TickTiming[0].m_iCount, 10);
+    EXPECT_DOUBLE_EQ(clock.m_TickTiming[0].m_dAverage, 0.0);
+    clock.AddTiming(0, 6.0);
+    EXPECT_EQ(clock.m_TickTiming[0].m_iCount, 0);
+    EXPECT_DOUBLE_EQ(clock.m_TickTiming[0].m_dAverage, 1.0);   // (10 x 0.5 + 6) / 11
+    EXPECT_DOUBLE_EQ(clock.m_TickTiming[0].m_dSum, 0.0);
+    clock.AddTiming(3, 1.0);   // no such slot
+    // Render timings go to the slot of the current map's kind.
+    clock.AddRenderTiming(0.25);
+    SetCurrentMap(COMBAT);
+    clock.AddRenderTiming(0.25);
+    clock.AddRenderTiming(0.25);
+    EXPECT_EQ(clock.m_RenderTiming[0].m_iCount, 1);
+    EXPECT_EQ(clock.m_RenderTiming[1].m_iCount, 2);
+}
