@@ -168,6 +168,7 @@ void cGame::EndGame()
     gGraphics.pauseApp(true);
     m_bTacticalBattleOpen = m_bBattleWatched = m_bBattleByte3 = 0;
     cUIMessageSystem::Get().Clear();
+    ClearGameMessages();
     m_PlayerList.DeleteAll();
     UnloadTriggerLibrary();
     m_uFlags &= ~(GAME_FLAG_GAME_START | GAME_FLAG_GAME_START_COMBAT | GAME_FLAG_GAME_START_KINGDOM |

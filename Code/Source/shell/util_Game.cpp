@@ -1,9 +1,13 @@
 #include "shell/util_Game.h"
 
+#include <algorithm>
 #include <ctime>
+#include <vector>
 
 #include "core/FileSystem.h"
 #include "core/GSInterpreter.h"
+#include "core/OsLayer.h"
+#include "core/WideFormat.h"
 #include "core/RandomGenerator.h"
 #include "dialog/DlgSys.h"
 #include "platform/win/WinApi.h"
@@ -82,9 +86,96 @@ void cBaseGame::FlushLogStream()
     m_LogStream.clear();
 }
 
+bool GMCallback::Execute(GSInterpreter* pInterp)
+{
+    for (const GSObject& arg : m_Args)
+        pInterp->PushObject(arg);
+    pInterp->CallChecked(m_uProcedure, m_uObject, -static_cast<int32_t>(m_Args.size()));
+    return true;
+}
+
+void cBaseGame::PostGameMessage(uint32_t uProcedure, uint32_t uObject, std::vector<GSObject> args)
+{
+    PostGameMessage(std::make_unique<GMCallback>(uProcedure, uObject, std::move(args)));
+}
+
+void cBaseGame::PostGameMessage(std::unique_ptr<GameMessage> pMessage)
+{
+    if (!pMessage)
+        return;
+    std::lock_guard<std::mutex> lock(m_GameMessageLock);
+    m_GameMessages.push_back(std::move(pMessage));
+}
+
+bool cBaseGame::DrainGameMessages()
+{
+    std::lock_guard<std::mutex> lock(m_GameMessageLock);
+    while (!m_GameMessages.empty())
+    {
+        if (!m_pInterpreter || !m_GameMessages.front()->Execute(m_pInterpreter.get()))
+            return false;
+        m_GameMessages.pop_front();
+    }
+    return true;
+}
+
+void cBaseGame::ClearGameMessages()
+{
+    std::lock_guard<std::mutex> lock(m_GameMessageLock);
+    m_GameMessages.clear();
+}
+
+size_t cBaseGame::GameMessageCount()
+{
+    std::lock_guard<std::mutex> lock(m_GameMessageLock);
+    return m_GameMessages.size();
+}
+
 // ----- cGame ---------------------------------------------------------------------------
 
-cGame::cGame() = default;
+cGame::cGame()
+{
+    // The program file's own version resource, where the platform has one.
+    DWORD handle = 0;
+    const DWORD size = OsGetFileVersionInfoSize(u"game", &handle);
+    std::vector<uint8_t> block(size);
+    void* pTranslation = nullptr;
+    UINT length = 0;
+    if (size && OsGetFileVersionInfo(u"game", handle, size, block.data()) &&
+        OsVerQueryValue(block.data(), u"\\VarFileInfo\\Translation", &pTranslation, &length) && length >= 4)
+    {
+        const uint16_t* pWords = static_cast<const uint16_t*>(pTranslation);
+        const std::u16string key = WFormat(u"\\StringFileInfo\\%04x%04x\\ProductVersion", pWords[0], pWords[1]);
+        void* pText = nullptr;
+        if (OsVerQueryValue(block.data(), key.c_str(), &pText, &length))
+            SetVersion(static_cast<const char16_t*>(pText));
+    }
+}
+
+bool cGame::SetVersion(const char16_t* pProductVersion)
+{
+    unsigned parts[3] = {0, 0, 0};
+    const char16_t* p = pProductVersion;
+    for (int i = 0; i < 3; ++i)
+    {
+        if (!p || *p < u'0' || *p > u'9')
+            return false;
+        uint64_t v = 0;
+        while (*p >= u'0' && *p <= u'9')
+            v = std::min<uint64_t>(v * 10 + (*p++ - u'0'), 0xFFFFFFFFu);
+        parts[i] = static_cast<unsigned>(v);
+        if (i < 2 && *p++ != u'.')
+            return false;
+    }
+    m_uVersionMajor = static_cast<uint8_t>(parts[0]);
+    m_uVersionMinor = static_cast<uint8_t>(parts[1]);
+    m_uVersionBuild = static_cast<uint16_t>(parts[2]);
+    m_uVersionWord = (uint32_t(m_uVersionMajor) << 8 | m_uVersionMinor) << 16 | m_uVersionBuild;
+    m_VersionText = WFormat(u"%u.%02u (%04u)", unsigned(m_uVersionMajor), unsigned(m_uVersionMinor),
+                            unsigned(m_uVersionBuild));
+    m_ShortVersionText = WFormat(u"%u.%02u", unsigned(m_uVersionMajor), unsigned(m_uVersionMinor));
+    return true;
+}
 
 cGame::~cGame()
 {

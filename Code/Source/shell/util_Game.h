@@ -13,8 +13,13 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
+
+#include "core/GSObject.h"
 
 #include "core/cLogFile.h"
 #include "houses/cPlayerList.h"
@@ -96,6 +101,31 @@ struct cMouseState
     int32_t m_iDoubleClickMs = 250;
 };
 
+// A queued game message: run by the base's per-tick service.
+class GameMessage
+{
+public:
+    virtual ~GameMessage() = default;
+    virtual const char* GetClassName() const = 0;
+    // False keeps this message and the ones behind it queued.
+    virtual bool Execute(GSInterpreter* pInterp) = 0;
+};
+
+// A script procedure with its arguments (type word and value each), pushed
+// in order when it runs.
+class GMCallback : public GameMessage
+{
+public:
+    GMCallback(uint32_t uProcedure, uint32_t uObject, std::vector<GSObject> args)
+        : m_Args(std::move(args)), m_uProcedure(uProcedure), m_uObject(uObject) {}
+    const char* GetClassName() const override { return "GMCallback"; }
+    bool Execute(GSInterpreter* pInterp) override;
+
+    std::vector<GSObject> m_Args;
+    uint32_t m_uProcedure;   // the procedure's type word
+    uint32_t m_uObject;      // its value
+};
+
 class cBaseGame
 {
 public:
@@ -118,6 +148,16 @@ public:
     // Writes out the collected log text and empties it.
     void FlushLogStream();
 
+    // The game message queue, guarded by its lock.
+    void PostGameMessage(uint32_t uProcedure, uint32_t uObject, std::vector<GSObject> args);
+    void PostGameMessage(std::unique_ptr<GameMessage> pMessage);
+    // Runs the queued messages from the head; the first that fails stays
+    // queued with the ones behind it, and the answer is false.
+    bool DrainGameMessages();
+    // Deletes every queued message.
+    void ClearGameMessages();
+    size_t GameMessageCount();
+
     HWND m_hWnd = HWND();
     HINSTANCE m_hInstance = HINSTANCE();
     cMouseState m_Mouse;
@@ -127,6 +167,8 @@ public:
 
 protected:
     std::unique_ptr<GSInterpreter> m_pInterpreter;
+    std::deque<std::unique_ptr<GameMessage>> m_GameMessages;
+    std::mutex m_GameMessageLock;
 };
 
 class cGame : public cBaseGame
@@ -144,8 +186,13 @@ public:
     // Leaves a game for the menus: the flags, the clock, the current map, the
     // dialogs, the deferred calls and the game-over state start over.
     void EndGame();
-    // The per-tick service: the milliseconds since the previous service.
+    // The per-tick service: the milliseconds since the previous service. It
+    // does not run the game message queue.
     void ServiceTick();
+    // The version from a product version text "major.minor.build": the
+    // version word and the texts "%u.%02u (%04u)" and "%u.%02u". False and
+    // nothing changed for another text.
+    bool SetVersion(const char16_t* pProductVersion);
 
     // Creates the folder "Logs" and opens the game object's main and battles logs.
     void OpenLogs();
@@ -233,6 +280,10 @@ public:
     std::unique_ptr<cMessageSystem> m_pMessageSystem = std::make_unique<cMessageSystemSinglePlayer>();
     cMessageSystem* GetMessageSystem() const { return m_pMessageSystem.get(); }
     bool IsMultiplayer() const { return m_pMessageSystem->IsMultiplayer(); }
+    uint8_t m_uVersionMajor = 0, m_uVersionMinor = 0;
+    uint16_t m_uVersionBuild = 0;
+    uint32_t m_uVersionWord = 0;
+    std::u16string m_VersionText, m_ShortVersionText;
     cPlayerList m_PlayerList;
     User m_User;
     cNetSession m_NetSession;

@@ -87,3 +87,42 @@ TEST_F(ShellTest, GsrunRunsAScriptFile)
     EXPECT_NE(std::system(missing.c_str()), 0);
     EXPECT_NE(std::system(("'" + tool.string() + "' >/dev/null 2>&1").c_str()), 0);
 }
+
+TEST_F(ShellTest, VersionTexts)
+{
+    ASSERT_TRUE(gGame.SetVersion(u"1.2.345"));
+    EXPECT_EQ(gGame.m_VersionText, u"1.02 (0345)");
+    EXPECT_EQ(gGame.m_ShortVersionText, u"1.02");
+    EXPECT_EQ(gGame.m_uVersionWord, 0x01020159u);
+    for (const char16_t* pBad : {u"", u"1.2", u"1..3", u"a.b.c"})
+        EXPECT_FALSE(gGame.SetVersion(pBad));
+    EXPECT_EQ(gGame.m_uVersionWord, 0x01020159u);
+}
+
+namespace
+{
+// A message that fails, so that it and the ones behind it stay queued.
+struct FailingMessage : GameMessage
+{
+    const char* GetClassName() const override { return "FailingMessage"; }
+    bool Execute(GSInterpreter*) override { return false; }
+};
+}
+
+TEST_F(ShellTest, GameMessagesRunInOrderAndAFailureKeepsTheRest)
+{
+    ASSERT_TRUE(Run("/sum 0 def /addup { sum add /sum exch def } def"));
+    ASSERT_TRUE(Run("/addup load"));
+    const GSObject proc = Interp()->PopObject();
+    gGame.PostGameMessage(proc.m_uType, proc.m_uValue, {GSObject(GS_INTEGER, 5)});
+    gGame.PostGameMessage(std::make_unique<FailingMessage>());
+    gGame.PostGameMessage(proc.m_uType, proc.m_uValue, {GSObject(GS_INTEGER, 7)});
+    EXPECT_FALSE(gGame.DrainGameMessages());
+    EXPECT_EQ(StackAfter("sum"), "5");
+    EXPECT_EQ(gGame.GameMessageCount(), 2u);
+    gGame.EndGame();   // a game's end empties the queue
+    EXPECT_EQ(gGame.GameMessageCount(), 0u);
+    gGame.PostGameMessage(proc.m_uType, proc.m_uValue, {GSObject(GS_INTEGER, 7)});
+    EXPECT_TRUE(gGame.DrainGameMessages());
+    EXPECT_EQ(StackAfter("sum"), "12");
+}
