@@ -78,7 +78,5 @@ public:
     void SetPosition(int32_t iPosition) { m_iPosition = iPosition; }
 
 private:
-    int32_t m_iMinimum = 0;
-    int32_t m_iMaximum = 100;
     int32_t m_iPosition = 0;
 };

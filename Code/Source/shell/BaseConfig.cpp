@@ -71,12 +71,26 @@ bool BaseConfig::Read(const char16_t* pFileName)
     std::vector<uint8_t> bytes;
     if (!pFileName || !cFileSystem::ReadWholeFile(pFileName, bytes))
         return false;
-    if (bytes.size() != kGfxConfigFileSize)
+    const char16_t* pWhy = nullptr;
+    if (!ReadFromBytes(bytes.data(), bytes.size(), &pWhy))
     {
-        LogRefusal(pFileName, WFormat(u"%u bytes, not %u", unsigned(bytes.size()), unsigned(kGfxConfigFileSize)).c_str());
+        LogRefusal(pFileName, pWhy);
         return false;
     }
-    cByteReader in(bytes.data(), bytes.size());
+    TakeRendererShaderMark();
+    return true;
+}
+
+bool BaseConfig::ReadFromBytes(const uint8_t* pData, size_t size, const char16_t** ppWhy)
+{
+    auto refuse = [ppWhy](const char16_t* pWhy) {
+        if (ppWhy)
+            *ppWhy = pWhy;
+        return false;
+    };
+    if (size != kGfxConfigFileSize)
+        return refuse(u"not 55 bytes long");
+    cByteReader in(pData, size);
     uint32_t version = 0;
     BaseConfig c = *this;
     in.ReadU32(version);
@@ -96,12 +110,9 @@ bool BaseConfig::Read(const char16_t* pFileName)
     in.ReadS32(c.m_iHeight);
     in.ReadS32(c.m_iBitDepth);
     if (in.Failed())
-        return false;
+        return refuse(u"cut short");
     if (version == 1)
-    {
-        LogRefusal(pFileName, u"version 1");
-        return false;
-    }
+        return refuse(u"version 1");
     const bool bValid = IsFlag(c.m_bVsync) && IsLevelFactor(c.m_fGamma) && IsLevelFactor(c.m_fBrightness) &&
                         InRange(c.m_iTextureQuality, 0, 1) && InRange(c.m_iModelQuality, 0, 1) &&
                         InRange(c.m_iInterfaceQuality, 0, 1) && InRange(c.m_iTextureFiltering, 0, 2) &&
@@ -109,17 +120,13 @@ bool BaseConfig::Read(const char16_t* pFileName)
                         InRange(c.m_iExtraMapObjects, 0, 1) && IsFlag(c.m_bNoShadows) && IsFlag(c.m_bDisableShaders) &&
                         InRange(c.m_iWidth, 100, 16384) && InRange(c.m_iHeight, 75, 16384) && IsBitDepth(c.m_iBitDepth);
     if (!bValid)
-    {
-        LogRefusal(pFileName, u"a value out of its range");
-        return false;
-    }
+        return refuse(u"a value out of its range");
     *this = c;
     UpdateParticleScale();
-    TakeRendererShaderMark();
     return true;
 }
 
-bool BaseConfig::Write(const char16_t* pFileName)
+std::vector<uint8_t> BaseConfig::ToBytes() const
 {
     std::vector<uint8_t> bytes;
     cByteWriter out(bytes);
@@ -139,6 +146,12 @@ bool BaseConfig::Write(const char16_t* pFileName)
     out.WriteS32(m_iWidth);
     out.WriteS32(m_iHeight);
     out.WriteS32(m_iBitDepth);
+    return bytes;
+}
+
+bool BaseConfig::Write(const char16_t* pFileName)
+{
+    const std::vector<uint8_t> bytes = ToBytes();
     if (!pFileName || !cFileSystem::WriteWholeFile(pFileName, bytes.data(), bytes.size()))
     {
         const std::u16string text = WFormat(u"%s (%s)", TokenOrKey(u"T_ERROR_ReadOnlyFile"), pFileName ? pFileName : u"");

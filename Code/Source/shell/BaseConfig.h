@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct GSOperatorEntry;
 
@@ -72,6 +73,11 @@ struct BaseConfig
     // in the game's log, when it cannot be opened, has another length than 55
     // bytes, is of version 1, or holds a value outside its range.
     bool Read(const char16_t* pFileName);
+    // The checks and fields of Read over the file's bytes; with ppWhy the
+    // reason of a refusal. The renderer's shader mark is not taken here.
+    bool ReadFromBytes(const uint8_t* pData, size_t size, const char16_t** ppWhy);
+    // The 55 bytes of the settings file.
+    std::vector<uint8_t> ToBytes() const;
     // Writes the settings file and the settings log. False after a warning
     // box ("T_ERROR_ReadOnlyFile") when it cannot be written.
     bool Write(const char16_t* pFileName);
