@@ -11,6 +11,7 @@
 #include "core/WideFormat.h"
 #include "dialog/DlgItem.h"
 #include "dialog/DlgSys.h"
+#include "dialog/DlgWidgets.h"
 #include "platform/win/WinApi.h"
 #include "render/gfx_Graphics.h"
 #include "shell/util_Game.h"

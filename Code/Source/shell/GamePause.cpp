@@ -174,8 +174,8 @@ void cGame::EndGame()
     m_uFlags &= ~(GAME_FLAG_GAME_START | GAME_FLAG_GAME_START_COMBAT | GAME_FLAG_GAME_START_KINGDOM |
                   GAME_FLAG_GAME_PAUSED | GAME_FLAG_KINGDOM_PAUSED);
     m_Clock.Reset();
-    m_pCurrentMap = nullptr;
-    m_iCurrentMapKind = -1;
+    m_MapList.SetCurrentMap(-1);
+    m_MapList.FreeAllGrids();
     if (g_pDlgSys)
     {
         g_pDlgSys->CloseAll();

@@ -48,25 +48,6 @@ int32_t SquaredDistance(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
     return static_cast<int32_t>(dx * dx + dy * dy);
 }
 
-int32_t Direction8(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
-{
-    if (x1 == x2 && y1 == y2)
-        return 8;
-    const int64_t dx = int64_t{x2} - x1, dy = int64_t{y2} - y1;
-    const int64_t ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
-    if (ay / 2 >= ax)
-        return dy < 0 ? 0 : 4;
-    if (ax / 2 >= ay)
-        return dx < 0 ? 6 : 2;
-    if (dx < 0 && dy < 0)
-        return 7;
-    if (dx < 0)
-        return 5;
-    if (dy < 0)
-        return 1;
-    return 3;
-}
-
 float DirectionToDegrees(int32_t d)
 {
     static const float kDegrees[8] = {90.0f, 45.0f, 0.0f, 315.0f, 270.0f, 225.0f, 180.0f, 135.0f};

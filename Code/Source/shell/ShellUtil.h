@@ -34,7 +34,8 @@ struct cBoundingRect
 
 int32_t SquaredDistance(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 // 0..7 clockwise from decreasing y (0 up, 2 right, 4 down, 6 left); 8 for
-// the same point.
+// the same point. One definition serves the tile grid and the shell
+// (maps/cTileMap.cpp).
 int32_t Direction8(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 float DirectionToDegrees(int32_t d);
 float DirectionToRadians(int32_t d);

@@ -191,6 +191,7 @@ bool cGame::cleanup()
 {
     if (m_bEarlyExit || m_bCleaned)
         return true;
+    m_MapList.DeleteMaps();
     m_PlayerList.DeleteAll();
     g_DialogCallQueue.Clear();
     return cBaseGame::cleanup();

@@ -24,6 +24,7 @@
 #include "core/cLogFile.h"
 #include "houses/cPlayerList.h"
 #include "interface/User.h"
+#include "maps/cMapList.h"
 #include "net/cMessageSystem.h"
 #include "net/cNetSession.h"
 #include "platform/win/WinTypes.h"
@@ -74,14 +75,6 @@ enum : int32_t
     GAME_LOSE = 0,
     GAME_WON = 1,
     GAME_END_UNEXPECTED = 2,
-};
-
-// Map kinds of the map list.
-enum : int32_t
-{
-    KINGDOM = 0,
-    COMBAT = 1,
-    SCRATCH_MAP = 2,
 };
 
 // The mouse state of the game object.
@@ -212,12 +205,14 @@ public:
     void AssignPlayersToAI();
 
     // ----- maps ---------------------------------------------------------------------
-    // The current map and its kind (KINGDOM, COMBAT or SCRATCH_MAP; -1 none),
-    // as the map list reports them.
-    cBaseMap* GetCurrentMap() const { return m_pCurrentMap; }
-    cBaseMap* GetKingdomMap() const { return m_iCurrentMapKind == KINGDOM ? m_pCurrentMap : nullptr; }
-    bool IsKingdomMapCurrent() const { return m_pCurrentMap && m_iCurrentMapKind == KINGDOM; }
-    bool IsCombatMapCurrent() const { return m_pCurrentMap && m_iCurrentMapKind == COMBAT; }
+    // The map list's current map, and its maps 0 (kingdom) and 1 (combat);
+    // null without them.
+    cBaseMap* GetCurrentMap() const { return m_MapList.GetCurrentMap(); }
+    cBaseMap* GetKingdomMap() const { return m_MapList.GetMap(KINGDOM); }
+    cBaseMap* GetCombatMap() const { return m_MapList.GetMap(COMBAT); }
+    // The current map exists and is of that kind.
+    bool IsKingdomMapCurrent() const { return GetCurrentMap() && GetCurrentMap()->GetMapKind() == KINGDOM; }
+    bool IsCombatMapCurrent() const { return GetCurrentMap() && GetCurrentMap()->GetMapKind() == COMBAT; }
     // The editor mode byte: 0 none, 3 the castle editor.
     int32_t IsMapEditorActive() const { return m_iEditorMode; }
     DlgSys* GetDlgSys() const;
@@ -291,10 +286,7 @@ public:
     cLogFile m_GraphicsLog;   // "Logs\Graphics_Logs.txt"
     cLogFile m_ThirdLog;
     cLogFile m_BattlesLog;    // "Logs\Battles.txt"
-    // Stands for the map list's current map until the game object owns the
-    // map list.
-    cBaseMap* m_pCurrentMap = nullptr;
-    int32_t m_iCurrentMapKind = -1;
+    cMapList m_MapList;             // the three maps
 };
 
 extern cGame gGame;

@@ -16,6 +16,7 @@
 #include "core/TextUtil.h"
 #include "dialog/DlgItem.h"
 #include "dialog/DlgSys.h"
+#include "dialog/DlgWidgets.h"
 #include "maps/cBaseMap.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/WinControl.h"
@@ -46,18 +47,18 @@ protected:
         ASSERT_NE(gGame.CreateInterpreter(), nullptr);
         // Scripts of the tests define their names in a dictionary of their own.
         ASSERT_TRUE(Run("200 dict begin"));
-        g_pDlgSys = &m_DlgSys;
+        m_pDlg = std::make_unique<DlgSys>(Interp(), nullptr, SIZE{800, 600});
+        g_pDlgSys = m_pDlg.get();
     }
 
     void TearDown() override
     {
         g_pDlgSys = nullptr;
+        m_pDlg.reset();
         g_DialogCallQueue.Clear();
         g_GameCallbackTable.UnbindAll();
         gGame.DestroyInterpreter();
         ResetGame();
-        for (auto& pItem : m_Items)
-            m_DlgSys.UnregisterItem(pItem.get());
         platform::win::SetManualClock(false);
         platform::win::ResetForTests();
         std::error_code ec;
@@ -70,8 +71,7 @@ protected:
         g.m_uFlags = 0;
         g.m_bQuit = false;
         g.m_Clock = cGameClock();
-        g.m_pCurrentMap = nullptr;
-        g.m_iCurrentMapKind = -1;
+        g.m_MapList.SetCurrentMap(-1);
         g.m_iEditorMode = 0;
         g.m_bHelpMessageMode = false;
         g.m_bTacticalBattleOpen = 0;
@@ -81,32 +81,39 @@ protected:
         g.m_Mouse = cMouseState();
     }
 
-    // A dialog (or item) of the name, known to the dialog manager.
-    DlgItem* AddDialog(const std::u16string& name)
+    // A dialog (a panel) or a widget of the name, known to the dialog manager.
+    // The game's dialogs refuse the keyboard focus (they are unselectable), so
+    // that opening one leaves the game's keys working.
+    DlgItem* AddDialog(const std::u16string& name, int32_t iKind = DLG_KIND_PANEL)
     {
-        m_Items.push_back(std::make_unique<DlgItem>(name));
-        m_DlgSys.RegisterItem(m_Items.back().get());
-        return m_Items.back().get();
+        DlgItem* pItem = m_pDlg->CreateItem(iKind, name.c_str());
+        pItem->SetRect(RECT{100, 100, 300, 200}, false, false);
+        if (iKind == DLG_KIND_PANEL)
+            pItem->SetUnselectable();
+        return pItem;
     }
     DlgButton* AddButton(const std::u16string& name)
     {
-        auto pButton = std::make_unique<DlgButton>(name);
-        DlgButton* p = pButton.get();
-        m_Items.push_back(std::move(pButton));
-        m_DlgSys.RegisterItem(p);
-        return p;
+        return static_cast<DlgButton*>(AddDialog(name, DLG_KIND_BUTTON));
+    }
+    DlgSlider* AddSlider(const std::u16string& name)
+    {
+        return static_cast<DlgSlider*>(AddDialog(name, DLG_KIND_SLIDER));
     }
     bool IsOpen(const char16_t* pName)
     {
-        const DlgItem* pItem = m_DlgSys.FindItem(pName, false);
+        const DlgItem* pItem = m_pDlg->FindItem(pName, false);
         return pItem && pItem->IsOpen();
     }
 
     // A current map of the kind (KINGDOM or COMBAT).
     void SetCurrentMap(int32_t iKind)
     {
-        gGame.m_pCurrentMap = &m_Map;
-        gGame.m_iCurrentMapKind = iKind;
+        if (!gGame.m_MapList.GetMap(KINGDOM))
+        {
+            ASSERT_TRUE(gGame.m_MapList.initialize());
+        }
+        gGame.m_MapList.SetCurrentMap(iKind);
     }
 
     // A running kingdom game: a current kingdom map and the start flags.
@@ -140,7 +147,5 @@ protected:
     }
 
     std::filesystem::path m_Folder;
-    DlgSys m_DlgSys;
-    std::vector<std::unique_ptr<DlgItem>> m_Items;
-    cBaseMap m_Map;
+    std::unique_ptr<DlgSys> m_pDlg;
 };

@@ -99,10 +99,10 @@ TEST_F(CallbackTest, RunNextRunsOneCallWithItsKeywordsAndWaitsForAModalDialog)
 
     DlgItem* pModal = AddDialog(u"Modal_Dlg");
     pModal->SetFlag(DLG_FLAG_MODAL, true);
-    m_DlgSys.SetCurrentDialog(pModal);
+    m_pDlg->SetCurrentDialog(pModal);
     g_DialogCallQueue.RunNext();
     EXPECT_EQ(g_DialogCallQueue.Count(), 2u);
-    m_DlgSys.SetCurrentDialog(nullptr);
+    m_pDlg->SetCurrentDialog(nullptr);
 
     g_DialogCallQueue.RunNext();
     EXPECT_EQ(g_DialogCallQueue.Count(), 1u);

@@ -157,14 +157,14 @@ TEST_F(ClockTest, PauseAndLoadingProduceNoTicks)
     gGame.TogglePause();
     EXPECT_TRUE(gGame.m_uFlags & GAME_FLAG_GAME_PAUSED);
     EXPECT_TRUE(IsOpen(u"PauseGame_Dlg"));
-    EXPECT_TRUE(m_DlgSys.IsPaused());
+    EXPECT_TRUE(m_pDlg->IsPaused());
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(RunFor(500), 0);
 
     // Resuming brings no burst for the five seconds spent paused.
     gGame.TogglePause();
     EXPECT_FALSE(IsOpen(u"PauseGame_Dlg"));
-    EXPECT_FALSE(m_DlgSys.IsPaused());
+    EXPECT_FALSE(m_pDlg->IsPaused());
     EXPECT_EQ(RunFor(100), 1);
 
     // The frame after a load runs no ticks and clears the mark.
@@ -188,8 +188,8 @@ TEST_F(ClockTest, PauseNeedsACurrentMapAndASinglePlayerGame)
 
     // With an item focused the dialog is not opened, but the game pauses.
     SetCurrentMap(KINGDOM);
-    DlgItem* pEdit = AddDialog(u"some_edit_box");
-    m_DlgSys.SetFocus(pEdit);
+    DlgItem* pEdit = AddDialog(u"some_edit_box", DLG_KIND_EDITBOX);
+    m_pDlg->SetFocus(pEdit);
     gGame.PauseGame();
     EXPECT_TRUE(gGame.m_uFlags & GAME_FLAG_GAME_PAUSED);
     EXPECT_FALSE(IsOpen(u"PauseGame_Dlg"));
@@ -254,7 +254,7 @@ TEST_F(ClockTest, EndGameStartsTheStateOver)
     EXPECT_EQ(gGame.m_Clock.m_iTickCount, 0);
     EXPECT_EQ(gGame.GetCurrentMap(), nullptr);
     EXPECT_FALSE(IsOpen(u"PauseGame_Dlg"));
-    EXPECT_FALSE(m_DlgSys.IsPaused());
+    EXPECT_FALSE(m_pDlg->IsPaused());
     EXPECT_EQ(g_DialogCallQueue.Count(), 0u);
     EXPECT_EQ(gGame.m_iGameOverState, GAME_CONTINUE);
     std::vector<uint8_t> log;

@@ -251,12 +251,8 @@ TEST_F(ConfigTest, StartupWritesTheDefaultsForAMissingOrBadFile)
 
 TEST_F(ConfigTest, OptionSlidersCarryFilteringAndParticleDetail)
 {
-    m_Items.push_back(std::make_unique<DlgSlider>(u"Options_Graphics_Texture_Filtering"));
-    m_DlgSys.RegisterItem(m_Items.back().get());
-    auto* pFiltering = static_cast<DlgSlider*>(m_Items.back().get());
-    m_Items.push_back(std::make_unique<DlgSlider>(u"Options_Graphics_Particle_Quality"));
-    m_DlgSys.RegisterItem(m_Items.back().get());
-    auto* pParticles = static_cast<DlgSlider*>(m_Items.back().get());
+    DlgSlider* pFiltering = AddSlider(u"Options_Graphics_Texture_Filtering");
+    DlgSlider* pParticles = AddSlider(u"Options_Graphics_Particle_Quality");
 
     GetBaseConfig().m_iTextureFiltering = 2;
     Run("InitInGameTextureFiltering InitInGameParticleDetail");

@@ -32,7 +32,7 @@ TEST_F(KeyTest, BlockingDialogsStopTheGameKeysButNotTheAccelerators)
     {
         SCOPED_TRACE(std::string(pName, pName + std::char_traits<char16_t>::length(pName)).c_str());
         DlgItem* pDialog = AddDialog(pName);
-        m_DlgSys.OpenDialog(pDialog);
+        m_pDlg->OpenDialog(pDialog);
         EXPECT_TRUE(IsBlockingDialogOpen());
         EXPECT_FALSE(HandleKeyDown(VK_SPACE));
         EXPECT_FALSE(HandleGameChar(u'l'));
@@ -43,7 +43,7 @@ TEST_F(KeyTest, BlockingDialogsStopTheGameKeysButNotTheAccelerators)
         EXPECT_TRUE(gGame.m_uFlags & GAME_FLAG_GAME_PAUSED);
         EXPECT_TRUE(HandleAcceleratorCommand(IDM_PAUSE));
         EXPECT_FALSE(gGame.m_uFlags & GAME_FLAG_GAME_PAUSED);
-        m_DlgSys.CloseDialog(pDialog, false);
+        m_pDlg->CloseDialog(pDialog, false);
     }
     EXPECT_FALSE(IsBlockingDialogOpen());
 }

@@ -97,7 +97,7 @@ TEST_F(MessageBoxTest, OneOkBoxAtATime)
     AddDialog(u"Gen2Buttons_dlg");
     ASSERT_TRUE(Run("\"T_Hello\" 0 0 OpenOkMessageBox"));
     EXPECT_TRUE(IsOpen(u"Gen_Ok_Dlg"));
-    EXPECT_EQ(m_DlgSys.GetCurrentDialog(), m_DlgSys.FindItem(u"Gen_Ok_Dlg", false));
+    EXPECT_EQ(m_pDlg->GetCurrentDialog(), m_pDlg->FindItem(u"Gen_Ok_Dlg", false));
     // Numbers that do not convert change nothing.
     ASSERT_TRUE(Run("\"T_Q\" 0 \"T_Yes\" \"T_No\" /x Open2ButtonBox"));
     EXPECT_FALSE(IsOpen(u"Gen2Buttons_dlg"));
