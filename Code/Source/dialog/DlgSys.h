@@ -31,6 +31,15 @@ public:
     // The dialog system's own handling of a window message; true when consumed.
     bool HandleWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+    // Once per frame (DlgSysFrame.cpp): the update of the open dialogs, then
+    // their drawing. No dialogs are shown yet: both do nothing.
+    void UpdateFrame();
+    HRESULT Draw();
+
+    DlgItem* m_pFullScreenDialog = nullptr;  // the open dialog covering the screen, or null
+    bool m_bHold = false;                    // raised while the screen fades out
+    bool m_bProgressBarDone = false;         // set when the progress bar ends
+
 private:
     std::unordered_map<std::u16string, DlgItem*> m_Items;   // keyed by the lower-cased name
 };
