@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,8 @@ protected:
                                 nullptr);
         ASSERT_TRUE(gGraphics.initialize(HINSTANCE(), m_hWnd, nullptr, true, true, true));
         m_pDev = gGraphics.GetDirectXInfo()->TheD3DDevice();
+        // The cache outlives each test: start it afresh on this device.
+        FreshRenderStateCache(m_pDev);
         m_pRec = platform::d3d::GetNullRecord(m_pDev);
         ASSERT_NE(m_pRec, nullptr);
         m_pRec->Clear();
@@ -135,6 +138,7 @@ protected:
     void TearDown() override
     {
         gGraphics.setCurrentScene(nullptr);
+        m_pScene.reset();
         gGraphics.StartFadeIn(0);
         gGraphics.DrawFade();
         g_pGrannySystem = nullptr;
@@ -147,6 +151,14 @@ protected:
         std::error_code ec;
         std::filesystem::remove_all(m_Folder, ec);
         NullDeviceTest::TearDown();
+    }
+
+    // A started scene, the graphics object's current one.
+    void StartScene()
+    {
+        m_pScene = std::make_unique<Scene>();
+        ASSERT_TRUE(m_pScene->initialize(true, &gGraphics));
+        gGraphics.setCurrentScene(m_pScene.get());
     }
 
     // A map (current, as the kingdom map) that marks its passes in the record.
@@ -181,6 +193,7 @@ protected:
     }
 
     std::filesystem::path m_Folder;
+    std::unique_ptr<Scene> m_pScene;
     IDirect3DDevice8* m_pDev = nullptr;
     platform::d3d::NullRecord* m_pRec = nullptr;
 };

@@ -22,9 +22,7 @@ protected:
     void SetUp() override
     {
         FrameTest::SetUp();
-        m_pScene = std::make_unique<Scene>();
-        ASSERT_TRUE(m_pScene->initialize(true, &gGraphics));
-        gGraphics.setCurrentScene(m_pScene.get());
+        StartScene();
         gGame.m_bGameRunning = true;
         g_fFrameSeconds = 0.1f;
         m_pMap = ShowMap();
@@ -33,8 +31,6 @@ protected:
     void TearDown() override
     {
         g_fFrameSeconds = 0.0f;
-        gGraphics.setCurrentScene(nullptr);
-        m_pScene.reset();
         FrameTest::TearDown();
     }
 
@@ -49,7 +45,6 @@ protected:
 
     cCamera& Camera() { return *m_pScene->GetCamera(); }
 
-    std::unique_ptr<Scene> m_pScene;
     MarkingMap* m_pMap = nullptr;
     std::vector<std::string> m_Log;
 };
