@@ -41,6 +41,8 @@ bool Graphics::HandleWindowMessage(HWND window, UINT message, WPARAM wParam, LPA
 
 HRESULT Graphics::render(bool bShowDialogs, bool bShowMouse)
 {
+    if (!GetDirectXInfo()->TheD3DDevice())
+        return E_FAIL;
     cBaseMap* pMap = gGame.GetCurrentMap();
     Scene* pScene = getCurrentScene();
     if (pMap)
@@ -85,6 +87,8 @@ HRESULT Graphics::render(bool bShowDialogs, bool bShowMouse)
 
 HRESULT Graphics::renderDialogsOnly(bool bShowDialogs, bool bShowMouse)
 {
+    if (!GetDirectXInfo()->TheD3DDevice())
+        return E_FAIL;
     const D3DCOLOR color = 0xFF000000;
     HRESULT hr = CheckDXResult(GetDirectXInfo()->ClearDevice(0, nullptr, D3DCLEAR_TARGET, color, 1.0f, 0),
                                "GetDirectXInfo()->ClearDevice(0, NULL, D3DCLEAR_TARGET , color, 1.0f, 0 )",

@@ -27,7 +27,6 @@ constexpr float kTiltRate = 20.0f;
 constexpr float kScrollRate = 20.0f;
 constexpr float kDefaultScrollReference = 240.0f;
 constexpr uint32_t kTickPauseSceneTime = 0x10;
-constexpr uint32_t kDebugOptionsGuard = 0x8;
 constexpr uint32_t kDebugOverlay = 0x400;
 constexpr uint32_t kDebugRate = 0x8000;
 
@@ -458,9 +457,8 @@ bool Scene::DrawDebugOverlay()
     const uint32_t flags = gGame.m_uDebugFlags;
     cBaseMap* pMap = gGame.GetCurrentMap();
     BaseGraphics* pGraphics = m_pGraphics ? m_pGraphics : &gGraphics;
-    // Bit 0x8 keeps the overlay off the options dialogs; the dialog system
-    // finds them once it has dialogs.
-    (void)kDebugOptionsGuard;
+    // With bit 0x8 the overlay stays off the options dialogs, which come with
+    // the dialog projects.
     if ((flags & kDebugRate) && pMap) {
         if (++m_iOverlayCalls % 50 == 0) {
             const double now = GetTickCount() / 1000.0;

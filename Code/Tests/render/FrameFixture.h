@@ -143,7 +143,12 @@ protected:
         gGraphics.DrawFade();
         g_pGrannySystem = nullptr;
         ResetGameState();
-        gGraphics.shutdown();
+        // The device goes, but the object is not shut down: the next test
+        // starts it again as the program does once.
+        gGraphics.GetDirectXInfo()->ReleaseDevice();
+        gGraphics.GetDirectXInfo()->ReleaseDirect3D();
+        while (gGraphics.GetPauseCount() < 2)
+            gGraphics.pauseApp(true);
         g_iLostDeviceStage = 0;
         g_iLostDeviceFailures = 0;
         platform::win::SetManualClock(false);

@@ -133,6 +133,18 @@ TEST_F(SunlightTest, ResetMakesTheAmbientChannelAndDirectionalSunLights)
     EXPECT_EQ(Run("2 0 resetsunlights"), "");
     EXPECT_EQ(Sun().Channel(0).m_iLightID, -1);
     EXPECT_NE(SunLight(1), nullptr);
+    EXPECT_EQ(Find("SetLight("), -1);  // the graphics are paused: the lights wait for the frame
+
+    // While the graphics run a new sun light goes to the device at once, at
+    // its channel's index.
+    gGraphics.pauseApp(false);
+    gGraphics.pauseApp(false);
+    m_pRec->Clear();
+    EXPECT_EQ(Run("3 0 resetsunlights"), "");
+    EXPECT_EQ(Sun().ChannelCount(), 3);
+    EXPECT_GE(Find("SetLight(2,3)"), 0);
+    EXPECT_GE(Find("LightEnable(2,1)"), 0);
+    EXPECT_FALSE(SunLight(2)->m_bDirty);
 }
 
 TEST_F(SunlightTest, ChannelsFollowTheirKeys)
