@@ -302,7 +302,9 @@ HRESULT BaseGraphics::RecoverLostDevice()
         Sleep(5);
         if (g_iLostDeviceStage == 0)
         {
-            while (hr != D3DERR_DEVICENOTRESET)
+            // Until the device can be reset; a device that is usable again
+            // ends the wait too (the loop test then ends the recovery).
+            while (hr == D3DERR_DEVICELOST)
             {
                 if (!Wait(500))
                     return 1;
@@ -311,7 +313,7 @@ HRESULT BaseGraphics::RecoverLostDevice()
                 hr = device->TestCooperativeLevel();
             }
             if (hr != D3DERR_DEVICENOTRESET)
-                continue;  // the quit flag ends the loop
+                continue;
             g_iLostDeviceStage = 1;
         }
         if (g_iLostDeviceStage == 1)

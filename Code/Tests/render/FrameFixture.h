@@ -1,7 +1,7 @@
 // The game's graphics object started on the null back end with a manual
 // clock, a scene and a map that marks its passes in the device record. The
-// window's procedure answers two test messages: kMsgResettable makes a lost
-// device resettable, kMsgQuit posts WM_QUIT.
+// window's procedure answers three test messages: kMsgResettable makes a lost
+// device resettable, kMsgUsable makes it usable, kMsgQuit posts WM_QUIT.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -96,6 +96,7 @@ class FrameTest : public NullDeviceTest
 protected:
     static constexpr UINT kMsgResettable = WM_USER + 1;
     static constexpr UINT kMsgQuit = WM_USER + 2;
+    static constexpr UINT kMsgUsable = WM_USER + 3;
 
     static LRESULT FrameProc(HWND h, UINT m, WPARAM w, LPARAM l)
     {
@@ -103,6 +104,8 @@ protected:
             platform::d3d::SimulateDeviceLoss(platform::d3d::DeviceLoss::NotReset);
         else if (m == kMsgQuit)
             PostQuitMessage(0);
+        else if (m == kMsgUsable)
+            platform::d3d::SimulateDeviceLoss(platform::d3d::DeviceLoss::None);
         return DefWindowProc(h, m, w, l);
     }
 

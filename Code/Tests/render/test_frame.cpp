@@ -249,6 +249,16 @@ TEST_F(LostDeviceTest, AQuitDuringAWaitKeepsTheStage)
     EXPECT_FALSE(gGraphics.IsRecovering());
 }
 
+TEST_F(LostDeviceTest, ADeviceUsableAgainEndsTheWait)
+{
+    SimulateDeviceLoss(DeviceLoss::Lost);
+    PostMessage(m_hWnd, kMsgUsable, 0, 0);
+    EXPECT_EQ(gGraphics.RecoverLostDevice(), D3D_OK);
+    EXPECT_EQ(g_iLostDeviceStage, 0);
+    EXPECT_FALSE(gGraphics.IsRecovering());
+    EXPECT_EQ(Find("Reset("), -1);
+}
+
 TEST_F(LostDeviceTest, ThePresentOfAFrameCanTestAndRecover)
 {
     SimulateDeviceLoss(DeviceLoss::NotReset);
