@@ -43,7 +43,7 @@ public:
 
     // Once per simulation tick step: the scene time advances unless the
     // game's tick-pause flags stop it.
-    void Tick();
+    virtual void Tick();
 
     void UpdateCursor();
     bool DrawCursor(bool bWorldPass);

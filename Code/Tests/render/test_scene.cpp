@@ -257,6 +257,21 @@ TEST_F(SceneControlTest, TheSceneTimeStopsWithItsTickPauseFlag)
     EXPECT_EQ(m_pScene->m_fSceneTime, 1.0f);
 }
 
+TEST_F(SceneControlTest, DebugOverlayShowsAndClearsTheModelCounts)
+{
+    cGrannySystem granny;
+    granny.m_iSubmitted = 5;
+    granny.m_iRendered = 4;
+    g_pGrannySystem = &granny;
+    EXPECT_TRUE(m_pScene->DrawDebugOverlay());  // without bit 0x400: nothing
+    EXPECT_EQ(granny.m_iSubmitted, 5);
+    gGame.m_uDebugFlags = 0x400;
+    EXPECT_TRUE(m_pScene->DrawDebugOverlay());
+    EXPECT_EQ(granny.m_iSubmitted, 0);
+    EXPECT_EQ(granny.m_iRendered, 0);
+    g_pGrannySystem = nullptr;
+}
+
 TEST_F(SceneControlTest, PlacedAndLoadedCamerasKeepTheirDistance)
 {
     // Placed by position: the view update keeps the eye where it was put.
