@@ -28,13 +28,15 @@ inline constexpr uint32_t kGfxConfigVersion = 2;
 struct BaseConfig
 {
     int32_t m_iRandomSeed = 0;              // 0: time(NULL)
-    float m_fRendererValue1 = 5.0f;
-    float m_fRendererValue2 = 1000000.0f;
+    // The zoom limits that replace the scene's while free zoom is on.
+    float m_fFreeZoomMin = 5.0f;
+    float m_fFreeZoomMax = 1000000.0f;
     int32_t m_iTextSizeMinChars = 8;
     int32_t m_iValue1 = 0;
     int64_t m_iCounterFrequency = 0;        // QueryPerformanceFrequency
     uint8_t m_bInterpreterDebug = 1;        // copied into the script interpreter
     uint8_t m_bFlags[5] = {0, 0, 0, 0, 0};  // [0] is toggled by the command 40052
+    bool m_bFreeZoom = false;               // the zoom limits above replace the scene's
     std::u16string m_HelpBalloonFont = u"balloon_silver";
     bool m_bHelpBalloonFontSet = true;      // false after a refused configsetmenuhelpfont
     uint32_t m_uHelpBalloonColor = 0xFF000000u;

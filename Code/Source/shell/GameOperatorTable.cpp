@@ -9,6 +9,10 @@
 #include "core/IParse.h"
 #include "core/cFixed.h"
 #include "dialog/DlgSys.h"
+#include "render/gfx_Graphics.h"
+#include "render/gfx_Scene.h"
+#include "render/gfx_ScriptFunctions.h"
+#include "render/gfx_Sunlight.h"
 #include "shell/BaseConfig.h"
 #include "shell/ShellUtil.h"
 #include "shell/cGameCallbackTable.h"
@@ -29,9 +33,11 @@ const GSOperatorEntry kSharedFunctions[] = {
 const GSOperatorEntry* GetGameOperatorTable()
 {
     static const std::vector<GSOperatorEntry> s_Table = [] {
-        const GSOperatorEntry* const kTables[] = {g_UtilityFunctions,   g_VectorFunctions, kSharedFunctions,
-                                                  g_CallbackFunctions,  g_ClockFunctions,  g_ConfigFunctions,
-                                                  g_GameObjectFunctions, g_ShellUtilFunctions};
+        const GSOperatorEntry* const kTables[] = {
+            g_UtilityFunctions,  g_VectorFunctions, g_LightFunctions,      g_CameraFunctions,
+            g_SceneFunctions,    g_SunlightFunctions, g_GraphicsFunctions, kSharedFunctions,
+            g_CallbackFunctions, g_ClockFunctions,  g_ConfigFunctions,     g_GameObjectFunctions,
+            g_ShellUtilFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)

@@ -17,9 +17,6 @@
 
 namespace
 {
-// The frame counter the main loop keeps.
-int32_t g_iFrameCounter = 0;
-
 // The floating-point unit at 53-bit precision: doubles are computed at
 // double precision on this platform, so there is nothing to switch.
 void SetDoublePrecision() {}
@@ -27,7 +24,7 @@ void SetDoublePrecision() {}
 
 int32_t GetFrameCounter()
 {
-    return g_iFrameCounter;
+    return cFrameTimer::Instance().m_iFrameCount;
 }
 
 void cGame::AdvanceTick()
@@ -74,7 +71,7 @@ void cGame::RunTicks()
         }
         else
             server.ServerTick();
-        m_iFrameCounterCopy = g_iFrameCounter;
+        m_iFrameCounterCopy = GetFrameCounter();
         pMessages->Update();
     }
     FrameUpdate();
@@ -94,15 +91,10 @@ void cGame::UpdateEdgeScroll()
 
 HRESULT cGame::RenderFrame(bool bShowMouse, bool bDialogsOnly)
 {
-    if (!gGraphics.TestDevice(false))
-        return 0;
-    HRESULT hr;
-    if (bDialogsOnly)
-        hr = CheckDXResult(gGraphics.renderDialogsOnly(gShowDialogs, bShowMouse),
-                           "gGraphics.renderDialogsOnly(gShowDialogs, bShowMouse)", __FILE__, __LINE__);
-    else
-        hr = CheckDXResult(gGraphics.render(gShowDialogs, bShowMouse), "gGraphics.render(gShowDialogs, bShowMouse)",
-                           __FILE__, __LINE__);
+    const DWORD start = GetTickCount();
+    const HRESULT hr = RenderGameFrame(bShowMouse, bDialogsOnly);
+    if (SUCCEEDED(hr))
+        m_Clock.AddRenderTiming((GetTickCount() - start) * 0.001);
     return hr;
 }
 
@@ -114,41 +106,38 @@ void cGame::InitOneTime()
     m_bOneTimeDone = true;
 }
 
-void Render3DEnvironment()
+HRESULT Render3DEnvironment()
 {
     cGame& game = gGame;
     if (game.m_bQuit)
-        return;
+        return 0;
     if (!gGraphics.IsInitialized() || gGraphics.IsShutDown())
     {
         // No ticks accumulate while the device is not active.
         if (!game.IsMultiplayer())
             game.m_Clock.RestampTimers();
+        return 0;
     }
+    game.m_bFrameWanted = 1;
+    if (game.m_uFlags & GAME_FLAG_GAME_START)
+        game.RunTicks();
     else
+        game.IdleUpdate();
+    g_DialogCallQueue.RunNext();
+    game.UpdateEdgeScroll();
+    if (!game.m_bFrameWanted || gGraphics.GetPauseCount() > 0)
     {
-        game.m_bFrameWanted = 1;
-        if (game.m_uFlags & GAME_FLAG_GAME_START)
-            game.RunTicks();
-        else
-            game.IdleUpdate();
-        g_DialogCallQueue.RunNext();
-        game.UpdateEdgeScroll();
-        if (!game.m_bFrameWanted || gGraphics.GetPauseCount() > 0)
-            Sleep(5);
-        else
-        {
-            const HRESULT hr = CheckDXResult(game.RenderFrame(true, false), "Render3DEnvironment()", __FILE__, __LINE__);
-            if (FAILED(hr))
-            {
-                gGraphics.pauseApp(true);
-                const char16_t* pText = DlgSys::GetTokenText(u"T_ERROR_Rendering");
-                MessageBoxW(nullptr, pText ? pText : u"T_ERROR_Rendering", kGameWindowTitle,
-                            MB_TOPMOST | MB_SETFOREGROUND | MB_TASKMODAL | MB_ICONERROR);
-                game.m_bQuit = true;
-            }
-        }
+        Sleep(5);
+        return 0;
     }
-    ++g_iFrameCounter;
-    cFrameTimer::Instance().EndFrame(false);
+    const HRESULT hr = CheckDXResult(game.RenderFrame(true, false), "Render3DEnvironment()", __FILE__, __LINE__);
+    if (FAILED(hr))
+    {
+        gGraphics.pauseApp(true);
+        const char16_t* pText = DlgSys::GetTokenText(u"T_ERROR_Rendering");
+        MessageBoxW(nullptr, pText ? pText : u"T_ERROR_Rendering", kGameWindowTitle,
+                    MB_TOPMOST | MB_SETFOREGROUND | MB_TASKMODAL | MB_ICONERROR);
+        game.m_bQuit = true;
+    }
+    return hr;
 }

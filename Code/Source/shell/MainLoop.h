@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
-void Render3DEnvironment();
-// Frames run since start.
+#include "shell/GameFrame.h"
+
+// Frames drawn since start.
 int32_t GetFrameCounter();

@@ -210,7 +210,7 @@ DlgSys* cGame::GetDlgSys() const
 
 bool cGame::IsRunningUnpaused() const
 {
-    return (m_uFlags & GAME_FLAG_GAME_START) && gGraphics.GetPauseCount() < 1;
+    return ((m_uFlags & GAME_FLAG_GAME_START) || m_bGameRunning) && !(m_uFlags & GAME_FLAG_GAME_PAUSED);
 }
 
 void cGame::ReadModifierKeys()

@@ -216,8 +216,11 @@ public:
     // The editor mode byte: 0 none, 3 the castle editor.
     int32_t IsMapEditorActive() const { return m_iEditorMode; }
     DlgSys* GetDlgSys() const;
-    // GAME_FLAG_GAME_START set and the graphics neither paused nor suspended.
+    cMapList& GetMapList() { return m_MapList; }
+    // A game runs (GAME_FLAG_GAME_START, or the renderer's running mark) and
+    // is not paused.
     bool IsRunningUnpaused() const;
+    static constexpr uint32_t kFlagPaused = GAME_FLAG_GAME_PAUSED;
 
     // ----- clock and main loop (MainLoop.cpp) -----------------------------------------
     void AdvanceTick();
@@ -287,6 +290,14 @@ public:
     cLogFile m_ThirdLog;
     cLogFile m_BattlesLog;    // "Logs\Battles.txt"
     cMapList m_MapList;             // the three maps
+    // What the renderer's frame, scene and sunlight read of the game.
+    bool m_bGameRunning = false;
+    uint32_t m_uDebugFlags = 0;
+    uint32_t m_uTickPauseFlags = 0;  // 0x8 cursor, 0x10 scene time, 0x20 sunlight
+    int32_t m_iTerrainTexture = 2;   // game option: 0, 1 or 2
+    int32_t m_iEditorClicks = 0;
+    bool m_bEditorClicked = false;
+    bool m_bProgressBarDone = false;  // held back keyboard input until a full frame
 };
 
 extern cGame gGame;
