@@ -7,6 +7,8 @@
 #include "core/CrtRand.h"
 #include "core/GSInterpreter.h"
 #include "core/TextUtil.h"
+#include "dialog/DlgItem.h"
+#include "dialog/DlgSys.h"
 #include "shell/ShellDialogs.h"
 
 uint32_t NextPowerOfTwo(int32_t n)
@@ -128,18 +130,68 @@ bool IsInvalidFileName(const char16_t* pName, bool bDotAllowed)
     return false;
 }
 
-void ShowOkMessageBox(const char16_t* pText, bool, bool)
+namespace
 {
-    if (!pText || IsDialogOpen(u"Gen_Ok_Dlg"))
-        return;
-    OpenGameDialog(u"Gen_Ok_Dlg");
+// Where the general boxes' items stood when a box was first shown; each box
+// starts from there again.
+struct cHomeRects
+{
+    bool m_bSaved = false;
+    RECT m_Rects[3] = {};
+};
+
+DlgItem* FindBoxItem(const char16_t* pName)
+{
+    return g_pDlgSys ? g_pDlgSys->FindItem(pName, false) : nullptr;
 }
 
-void Show2ButtonBox(const char16_t*, const char16_t*, const char16_t* pText, bool, bool)
+// Opens the box with its items back at their home places and, with
+// bPlaceAtCorner, its bottom-right corner at (800, 475).
+void OpenBox(const char16_t* const (&names)[3], int32_t iItems, cHomeRects& home, bool bPlaceAtCorner)
 {
-    if (!pText || IsDialogOpen(u"Gen2Buttons_dlg"))
+    DlgItem* pItems[3] = {};
+    for (int32_t i = 0; i < iItems; ++i)
+        pItems[i] = FindBoxItem(names[i]);
+    if (!pItems[0])
         return;
-    OpenGameDialog(u"Gen2Buttons_dlg");
+    if (!home.m_bSaved)
+    {
+        for (int32_t i = 0; i < iItems; ++i)
+            if (pItems[i])
+                home.m_Rects[i] = pItems[i]->GetRect();
+        home.m_bSaved = true;
+    }
+    OpenGameDialog(names[0]);
+    // The dialog goes home with its children; the other items then take theirs.
+    pItems[0]->MoveTo(POINT{home.m_Rects[0].left, home.m_Rects[0].top}, true);
+    for (int32_t i = 1; i < iItems; ++i)
+        if (pItems[i])
+            pItems[i]->SetRect(home.m_Rects[i], false, false);
+    if (bPlaceAtCorner)
+    {
+        const RECT& r = pItems[0]->GetRect();
+        pItems[0]->MoveTo(POINT{800 - (r.right - r.left), 475 - (r.bottom - r.top)}, true);
+    }
+}
+
+cHomeRects g_OkBoxHome;
+cHomeRects g_TwoButtonBoxHome;
+}
+
+void ShowOkMessageBox(const char16_t* pText, bool, bool bPlaceAtCorner)
+{
+    static const char16_t* const kItems[3] = {u"Gen_Ok_Dlg", u"Gen_Dlg_Ok_Text", u"Gen_Dlg_Ok_Button"};
+    if (!pText || IsDialogOpen(kItems[0]))
+        return;
+    OpenBox(kItems, 3, g_OkBoxHome, bPlaceAtCorner);
+}
+
+void Show2ButtonBox(const char16_t*, const char16_t*, const char16_t* pText, bool, bool bPlaceAtCorner)
+{
+    static const char16_t* const kItems[3] = {u"Gen2Buttons_dlg", nullptr, nullptr};
+    if (!pText || IsDialogOpen(kItems[0]))
+        return;
+    OpenBox(kItems, 1, g_TwoButtonBoxHome, bPlaceAtCorner);
 }
 
 namespace

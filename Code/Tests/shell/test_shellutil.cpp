@@ -104,3 +104,20 @@ TEST_F(MessageBoxTest, OneOkBoxAtATime)
     ASSERT_TRUE(Run("\"T_Q\" 1 \"T_Yes\" \"T_No\" 0 Open2ButtonBox"));
     EXPECT_TRUE(IsOpen(u"Gen2Buttons_dlg"));
 }
+
+TEST_F(MessageBoxTest, BoxesStartAtHomeOrAtTheCorner)
+{
+    DlgItem* pBox = AddDialog(u"Gen_Ok_Dlg");   // 100,100 .. 300,200
+    ShowOkMessageBox(u"T_Hello", false, true);
+    EXPECT_EQ(pBox->GetRect().right, 800);
+    EXPECT_EQ(pBox->GetRect().bottom, 475);
+    // A second box while one is open changes nothing.
+    ShowOkMessageBox(u"T_Other", false, false);
+    EXPECT_EQ(pBox->GetRect().right, 800);
+    m_pDlg->CloseDialog(pBox, false);
+    // The next box starts from the home place.
+    ShowOkMessageBox(u"T_Again", false, false);
+    EXPECT_TRUE(IsOpen(u"Gen_Ok_Dlg"));
+    EXPECT_EQ(pBox->GetRect().left, 100);
+    EXPECT_EQ(pBox->GetRect().top, 100);
+}
