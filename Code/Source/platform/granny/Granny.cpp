@@ -4,7 +4,6 @@
 #include <limits>
 
 #include "core/ByteStream.h"
-#include "core/FileSystem.h"
 #include "core/TextUtil.h"
 #include "core/cLogFile.h"
 #include "platform/d3d/ImageReader.h"
@@ -368,8 +367,12 @@ granny_file* GrannyReadEntireFile(const char* fileName)
     if (!fileName)
         return nullptr;
     std::vector<uint8_t> bytes;
-    if (!cFileSystem::ReadWholeFile(Cp1252ToU16(fileName), bytes))
+    std::string error;
+    if (!platform::d3d::ReadBoundedFile(Cp1252ToU16(fileName), kMaxFileBytes, bytes, error)) {
+        if (error != "cannot be read")
+            platform::granny::LogRefusal(fileName, error);
         return nullptr;
+    }
     return ReadFile(std::move(bytes), fileName);
 }
 
