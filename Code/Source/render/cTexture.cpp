@@ -85,7 +85,7 @@ uint32_t ReadTexel(const uint8_t* p)
 void WriteTexel(uint8_t* p, uint32_t t) { std::memcpy(p, &t, 4); }
 }  // namespace
 
-int32_t NextPowerOfTwo(int32_t n)
+int32_t TextureSideFor(int32_t n)
 {
     for (int32_t p = 1; p <= 4096; p <<= 1)
         if (p >= n)
@@ -150,6 +150,8 @@ HRESULT cTexture::LoadFromFile(const char16_t* fileName, const char16_t* alphaFi
 
     IDirect3DDevice8* device = Device();
     DirectXInfo* dx = GetDirectXInfo();
+    if (alphaFileName && !*alphaFileName)
+        alphaFileName = nullptr;  // an empty name is no alpha file
     D3DFORMAT format = D3DFMT_A8R8G8B8;
     bool reduced = false;
     if (g_iTextureClass > 0 && g_iTextureClass < 3 && g_iClassQuality[g_iTextureClass] == 0 && dx)
@@ -309,7 +311,7 @@ HRESULT cTexture::CreateFromGrannyTexture(const granny_texture* pGrannyTexture, 
     m_uFlags = uint8_t(GrannyTextureHasAlpha(pGrannyTexture) ? (m_uFlags | kFlagHasAlpha) : (m_uFlags & ~kFlagHasAlpha));
     m_sImageWidth = int16_t(pGrannyTexture->Width);
     m_sImageHeight = int16_t(pGrannyTexture->Height);
-    const int32_t sw = NextPowerOfTwo(pGrannyTexture->Width), sh = NextPowerOfTwo(pGrannyTexture->Height);
+    const int32_t sw = TextureSideFor(pGrannyTexture->Width), sh = TextureSideFor(pGrannyTexture->Height);
     m_sSurfaceWidth = int16_t(sw);
     m_sSurfaceHeight = int16_t(sh);
     if (pGrannyTexture->TextureType != GrannyColorMapTextureType || pGrannyTexture->ImageCount != 1)
@@ -390,7 +392,7 @@ HRESULT cTexture::UploadRaw(const granny_texture* pGrannyTexture, IDirect3DDevic
         {
             GrannyCopyTextureImage(pGrannyTexture, 0, i, layout, width, height, locked.Pitch, locked.pBits);
             texture->UnlockRect(UINT(i - m_uSkippedLevels));
-            m_iMemoryBytes += NextPowerOfTwo(height) * locked.Pitch;
+            m_iMemoryBytes += TextureSideFor(height) * locked.Pitch;
         }
         width = Half(width);
         height = Half(height);
@@ -470,7 +472,7 @@ HRESULT cTexture::CreateBlank(int32_t width, int32_t height, bool bSystemMemory)
     m_Name.clear();
     m_sImageWidth = int16_t(width);
     m_sImageHeight = int16_t(height);
-    const int32_t sw = NextPowerOfTwo(width), sh = NextPowerOfTwo(height);
+    const int32_t sw = TextureSideFor(width), sh = TextureSideFor(height);
     m_iMemoryBytes = 0;
     m_uLevelCount = 1;
     if (width <= 0 || height <= 0 || sw < 0 || sh < 0)

@@ -125,4 +125,4 @@ private:
 };
 
 // The smallest of 1, 2, 4, ... 4096 that is not below n; -1 above 4096.
-int32_t NextPowerOfTwo(int32_t n);
+int32_t TextureSideFor(int32_t n);
