@@ -17,6 +17,7 @@ class SpriteRecoveryTest : public FrameTest
 protected:
     void TearDown() override
     {
+        ReleaseDiagramPattern();  // the game's graphics object is not shut down between tests
         FrameTest::TearDown();
         *g_pRenderStateManager = cRenderStateManager();
     }
