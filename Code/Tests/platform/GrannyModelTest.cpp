@@ -13,17 +13,24 @@ namespace {
 
 const float kRight[3] = {0, 0, 1}, kUp[3] = {0, 1, 0}, kBack[3] = {1, 0, 0}, kOrigin[3] = {0, 0, 0};
 
-// Content of a built model, converted to the game basis (3.281 units a metre).
-bool Convert(const gltf_build::Builder& b, granny_model_content& content, std::string* error = nullptr)
-{
-    if (!GrannyBuildModelContent(b.model, content, error))
-        return false;
-    float affine[3], linear[9], inverse[9];
-    EXPECT_TRUE(GrannyComputeBasisConversion(&content.ArtToolInfo, 3.281f, kOrigin, kRight, kUp, kBack, affine,
-                                             linear, inverse));
-    GrannyTransformModelContent(content, affine, linear, inverse);
-    return true;
-}
+// A built model read back from its GLB bytes and converted to the game basis
+// (3.281 units a metre).
+struct File {
+    granny_file* file = nullptr;
+    granny_file_info* info = nullptr;
+    explicit File(const gltf_build::Builder& b)
+    {
+        const std::vector<uint8_t> bytes = b.Glb();
+        file = GrannyReadEntireFileFromMemory(int32_t(bytes.size()), bytes.data());
+        info = GrannyGetFileInfo(file);
+        if (!info)
+            return;
+        float affine[3], linear[9], inverse[9];
+        EXPECT_TRUE(GrannyComputeBasisConversion(info, 3.281f, kOrigin, kRight, kUp, kBack, affine, linear, inverse));
+        GrannyTransformFile(info, affine, linear, inverse, 1e-5f, 1e-5f, 0);
+    }
+    ~File() { GrannyFreeFile(file); }
+};
 
 int BoneIndex(const granny_skeleton* s, const char* name)
 {
@@ -36,8 +43,10 @@ int BoneIndex(const granny_skeleton* s, const char* name)
 TEST(GrannyModelTest, TheBasisConversionMirrorsGltfIntoTheGameAxesInFeet)
 {
     granny_art_tool_info gltf;
+    granny_file_info info{};
+    info.ArtToolInfo = &gltf;
     float affine[3], linear[9], inverse[9];
-    ASSERT_TRUE(GrannyComputeBasisConversion(&gltf, 3.281f, kOrigin, kRight, kUp, kBack, affine, linear, inverse));
+    ASSERT_TRUE(GrannyComputeBasisConversion(&info, 3.281f, kOrigin, kRight, kUp, kBack, affine, linear, inverse));
     // (x, y, z) in metres becomes (-z, y, -x) in feet.
     const float expected[9] = {0, 0, -3.281f, 0, 3.281f, 0, -3.281f, 0, 0};
     for (int i = 0; i < 9; ++i)
@@ -48,10 +57,10 @@ TEST(GrannyModelTest, TheBasisConversionMirrorsGltfIntoTheGameAxesInFeet)
 
 TEST(GrannyModelTest, TheWalkerLoadsWithItsBonesSkinAndTextTrack)
 {
-    granny_model_content content;
-    ASSERT_TRUE(Convert(gltf_build::MakeWalkerModel(), content));
-    ASSERT_EQ(content.Models.size(), 1u);
-    const granny_model* model = content.Models[0];
+    File f(gltf_build::MakeWalkerModel());
+    ASSERT_NE(f.info, nullptr);
+    ASSERT_EQ(f.info->ModelCount, 1);
+    const granny_model* model = f.info->Models[0];
     EXPECT_EQ(model->Name, "Walker");
     ASSERT_EQ(model->Skeleton->Bones.size(), 4u);
     EXPECT_EQ(model->Skeleton->Bones[2].Name, "Spine");
@@ -69,8 +78,8 @@ TEST(GrannyModelTest, TheWalkerLoadsWithItsBonesSkinAndTextTrack)
     EXPECT_STREQ(mesh->ExtendedData.Type[0].Name, "UserDefinedProperties");
     EXPECT_STREQ(static_cast<const char* const*>(mesh->ExtendedData.Object)[0], "Material = Walker");
 
-    ASSERT_EQ(content.Animations.size(), 1u);
-    const granny_animation* walk = content.Animations[0];
+    ASSERT_EQ(f.info->AnimationCount, 1);
+    const granny_animation* walk = f.info->Animations[0];
     EXPECT_FLOAT_EQ(walk->Duration, 1.0f);
     int32_t group = -1;
     EXPECT_TRUE(GrannyFindTrackGroupForModel(walk, "Walker", &group));
@@ -85,7 +94,7 @@ TEST(GrannyModelTest, TheWalkerLoadsWithItsBonesSkinAndTextTrack)
 
 // The head's world position (render axes) after the clock reaches t.
 struct Posed {
-    granny_model_content content;
+    File file{gltf_build::MakeWalkerModel()};
     granny_model_instance* instance = nullptr;
     granny_local_pose* local = nullptr;
     granny_world_pose* world = nullptr;
@@ -93,13 +102,12 @@ struct Posed {
 
     Posed()
     {
-        EXPECT_TRUE(Convert(gltf_build::MakeWalkerModel(), content));
-        const granny_model* model = content.Models[0];
+        const granny_model* model = file.info->Models[0];
         instance = GrannyInstantiateModel(model);
         const int32_t bones = int32_t(model->Skeleton->Bones.size());
         local = GrannyNewLocalPose(bones);
         world = GrannyNewWorldPose(bones);
-        granny_controlled_animation_builder* b = GrannyBeginControlledAnimation(0.0f, content.Animations[0]);
+        granny_controlled_animation_builder* b = GrannyBeginControlledAnimation(0.0f, file.info->Animations[0]);
         GrannySetTrackGroupTarget(b, 0, instance);
         control = GrannyEndControlledAnimation(b);
         GrannySetControlLoopCount(control, 0);
@@ -113,7 +121,7 @@ struct Posed {
     const float* Bone(const char* name, float t)
     {
         GrannySetModelClock(instance, t);
-        const granny_skeleton* s = content.Models[0]->Skeleton;
+        const granny_skeleton* s = file.info->Models[0]->Skeleton;
         GrannySampleModelAnimations(instance, 0, int32_t(s->Bones.size()), local);
         GrannyBuildWorldPose(s, 0, int32_t(s->Bones.size()), local, nullptr, world);
         return GrannyGetWorldPose4x4(world, BoneIndex(s, name)) + 12;
@@ -165,7 +173,7 @@ TEST(GrannyModelTest, ClocksRunAtTheControlSpeedAndCompleteAfterTheirLoops)
     // A masked-out bone keeps its rest pose.
     granny_track_mask* mask = GrannyNewTrackMask(1.0f, 4);
     GrannySetTrackMaskBoneWeight(mask, 2, 0.0f);
-    granny_controlled_animation_builder* b = GrannyBeginControlledAnimation(2.5f, p.content.Animations[0]);
+    granny_controlled_animation_builder* b = GrannyBeginControlledAnimation(2.5f, p.file.info->Animations[0]);
     GrannySetTrackGroupTarget(b, 0, p.instance);
     GrannySetTrackGroupModelMask(b, 0, mask);
     granny_control* masked = GrannyEndControlledAnimation(b);
@@ -179,8 +187,8 @@ TEST(GrannyModelTest, ClocksRunAtTheControlSpeedAndCompleteAfterTheirLoops)
 TEST(GrannyModelTest, DeformedVerticesFollowTheirBones)
 {
     Posed p;
-    const granny_mesh* mesh = p.content.Models[0]->MeshBindings[0];
-    granny_mesh_binding* binding = GrannyNewMeshBinding(mesh, nullptr, p.content.Models[0]->Skeleton);
+    const granny_mesh* mesh = p.file.info->Models[0]->MeshBindings[0];
+    granny_mesh_binding* binding = GrannyNewMeshBinding(mesh, nullptr, p.file.info->Models[0]->Skeleton);
     granny_mesh_deformer* deformer =
         GrannyNewMeshDeformer(GrannyGetMeshVertexType(mesh), GrannyPNT332VertexType, GrannyDeformPositionNormal);
     ASSERT_NE(deformer, nullptr);
@@ -265,6 +273,9 @@ TEST(GrannyModelTest, HostileContentIsRefusedWithAReason)
         EXPECT_FALSE(GrannyBuildModelContent(b.model, content, &error)) << c.what;
         EXPECT_FALSE(error.empty()) << c.what;
         EXPECT_TRUE(content.Models.empty() && content.Meshes.empty() && content.Animations.empty()) << c.what;
+        // Read as a file it is refused whole.
+        const std::vector<uint8_t> bytes = b.Glb();
+        EXPECT_EQ(GrannyReadEntireFileFromMemory(int32_t(bytes.size()), bytes.data()), nullptr) << c.what;
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
 
 #include "platform/granny/GrannyMath.h"
 
@@ -396,11 +397,12 @@ float* GrannyGetWorldPoseComposite4x4Array(granny_world_pose* pose) { return pos
 // ---------------------------------------------------------------------------
 // Basis conversion
 
-bool GrannyComputeBasisConversion(const granny_art_tool_info* from, float desiredUnitsPerMeter,
+bool GrannyComputeBasisConversion(const granny_file_info* file, float desiredUnitsPerMeter,
                                   const float desiredOrigin[3], const float desiredRight[3],
                                   const float desiredUp[3], const float desiredBack[3], float affine3[3],
                                   float linear3x3[9], float inverseLinear3x3[9])
 {
+    const granny_art_tool_info* from = file ? file->ArtToolInfo : nullptr;
     if (!from || from->UnitsPerMeter <= 0.0f || desiredUnitsPerMeter <= 0.0f)
         return false;
     // A file vector v = c * F (rows of F: the file's right, up, back); its
@@ -515,16 +517,18 @@ struct Basis {
 
 }  // namespace
 
-void GrannyTransformModelContent(granny_model_content& content, const float affine3[3], const float linear3x3[9],
-                                 const float inverseLinear3x3[9])
+void GrannyTransformFile(granny_file_info* file, const float affine3[3], const float linear3x3[9],
+                         const float inverseLinear3x3[9], float, float, int32_t)
 {
+    if (!file)
+        return;
     const Basis basis(affine3, linear3x3, inverseLinear3x3);
-    for (granny_skeleton* skeleton : content.Skeletons)
+    for (granny_skeleton* skeleton : std::span(file->Skeletons, size_t(file->SkeletonCount)))
         for (granny_bone& bone : skeleton->Bones) {
             basis.Transform(bone.LocalTransform, bone.ParentIndex < 0);
             basis.Matrix4x4(bone.InverseWorld4x4);
         }
-    for (granny_mesh* mesh : content.Meshes) {
+    for (granny_mesh* mesh : std::span(file->Meshes, size_t(file->MeshCount))) {
         const int32_t stride = GrannyGetTotalObjectSize(mesh->VertexType);
         const int32_t normalOffset = mesh->Skinned ? 20 : 12;
         for (int32_t v = 0; v < mesh->VertexCount; ++v) {
@@ -538,7 +542,7 @@ void GrannyTransformModelContent(granny_model_content& content, const float affi
             std::memcpy(vertex + normalOffset, n, 12);
         }
     }
-    for (granny_animation* animation : content.Animations)
+    for (granny_animation* animation : std::span(file->Animations, size_t(file->AnimationCount)))
         for (granny_track_group* group : animation->TrackGroups)
             for (granny_transform_track& track : group->TransformTracks) {
                 for (size_t k = 0; k * 3 < track.PositionCurve.Controls.size(); ++k)

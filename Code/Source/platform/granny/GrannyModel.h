@@ -18,13 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/granny/Granny.h"
+
 namespace tinygltf {
 class Model;
 }
 
-using granny_real32 = float;
-using granny_int32x = int32_t;
-using granny_matrix_4x4 = float[4][4];
 
 // ---------------------------------------------------------------------------
 // Data types: the member lists that describe vertex layouts and extended data.
@@ -200,13 +199,15 @@ bool GrannyBuildModelContent(const tinygltf::Model& gltf, granny_model_content& 
 // Basis conversion. Each basis is given by its units per metre, origin and
 // right, up and back vectors; the results are the affine part (3 floats), the
 // linear part and its inverse (3 x 3, row-vector form: v' = v * L + a).
-bool GrannyComputeBasisConversion(const granny_art_tool_info* from, float desiredUnitsPerMeter,
+bool GrannyComputeBasisConversion(const granny_file_info* file, float desiredUnitsPerMeter,
                                   const float desiredOrigin[3], const float desiredRight[3],
                                   const float desiredUp[3], const float desiredBack[3], float affine3[3],
                                   float linear3x3[9], float inverseLinear3x3[9]);
-// Transforms every vertex, bone, bind matrix and animation key of content.
-void GrannyTransformModelContent(granny_model_content& content, const float affine3[3], const float linear3x3[9],
-                                 const float inverseLinear3x3[9]);
+// Transforms every vertex, bone, bind matrix and animation key of the file;
+// the tolerances and flags are accepted and not used.
+void GrannyTransformFile(granny_file_info* file, const float affine3[3], const float linear3x3[9],
+                         const float inverseLinear3x3[9], float affineTolerance, float linearTolerance,
+                         int32_t flags);
 
 // ---------------------------------------------------------------------------
 // Mesh queries and copies
@@ -300,8 +301,8 @@ void GrannySetTrackGroupTarget(granny_controlled_animation_builder* builder, int
                                granny_model_instance* instance);
 void GrannySetTrackGroupModelMask(granny_controlled_animation_builder* builder, int32_t trackGroupIndex,
                                   const granny_track_mask* mask);
-// The tracks were made for fromModel's rest pose: each bone's key is moved by
-// the difference between fromModel's and toModel's rest transforms.
+// The tracks were made for fromModel's rest pose: each bone's position keys
+// are moved by the difference between the two models' rest positions.
 void GrannySetTrackGroupBasisTransform(granny_controlled_animation_builder* builder, int32_t trackGroupIndex,
                                        const granny_model* fromModel, const granny_model* toModel);
 // The control, bound to its instance; null when no target was set.
