@@ -24,6 +24,7 @@ constexpr uint32_t kDdpfAlpha = 0x2;
 constexpr uint32_t kDdpfFourCC = 0x4;
 constexpr uint32_t kDdpfRgb = 0x40;
 constexpr uint32_t kDdpfLuminance = 0x20000;
+constexpr uint32_t kDdpfBumpDuDv = 0x80000;
 constexpr uint32_t kDdsCaps2CubeMap = 0x200;
 constexpr uint32_t kDdsCaps2AllFaces = 0xFC00;
 constexpr uint32_t kMaxLevels = 13;  // 4096 down to 1
@@ -162,6 +163,12 @@ bool ReadDdsInfo(const uint8_t* data, size_t size, DdsInfo& info, std::string& e
         }
         info.format = D3DFORMAT(fourCC);
         info.compressed = true;
+    } else if ((pfFlags & kDdpfBumpDuDv) && bitCount == 16 && masks[0] == 0xFF && masks[1] == 0xFF00) {
+        // Signed (u, v) pairs: read as the red and green bytes.
+        info.bitCount = 16;
+        info.masks[0] = 0xFF;
+        info.masks[1] = 0xFF00;
+        info.format = D3DFMT_V8U8;
     } else if (pfFlags & (kDdpfRgb | kDdpfLuminance | kDdpfAlpha)) {
         if (bitCount != 8 && bitCount != 16 && bitCount != 24 && bitCount != 32) {
             error = "unsupported DDS texel size";
