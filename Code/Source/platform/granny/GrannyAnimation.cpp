@@ -1,6 +1,7 @@
 // Model instances, controlled animations, track masks and pose sampling of
 // the granny/ layer.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -406,3 +407,50 @@ bool GrannyControlIsComplete(const granny_control* control)
     const float end = control->Animation->Duration * float(control->LoopCount);
     return control->Speed >= 0.0f ? control->LocalClock >= end : control->LocalClock <= 0.0f;
 }
+
+// ---------------------------------------------------------------------------
+// Clocks, versions, log and camera
+
+namespace {
+bool s_ManualClock = false;
+double s_ManualSeconds = 0.0;
+granny_log_callback s_LogCallback = nullptr;
+}  // namespace
+
+void GrannyGetSystemSeconds(granny_system_clock* clock)
+{
+    if (!clock)
+        return;
+    if (s_ManualClock) {
+        clock->Seconds = s_ManualSeconds;
+        return;
+    }
+    using namespace std::chrono;
+    clock->Seconds = duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+float GrannyGetSecondsElapsed(const granny_system_clock* start, const granny_system_clock* end)
+{
+    return float(end->Seconds - start->Seconds);
+}
+
+void GrannyResetCounters() {}
+
+bool GrannyVersionsMatch_(int32_t, int32_t, int32_t, int32_t) { return true; }
+
+void GrannySetLogCallback(granny_log_callback callback, void*) { s_LogCallback = callback; }
+
+void GrannyInitializeDefaultCamera(granny_camera* camera)
+{
+    if (camera)
+        *camera = granny_camera();
+}
+
+namespace platform::granny {
+void UseManualClock(bool manual)
+{
+    s_ManualClock = manual;
+    s_ManualSeconds = 0.0;
+}
+void AdvanceManualClock(double seconds) { s_ManualSeconds += seconds; }
+}  // namespace platform::granny

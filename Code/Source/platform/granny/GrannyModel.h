@@ -331,3 +331,34 @@ bool GrannyControlIsComplete(const granny_control* control);
 using granny_string_comparison_callback = int (*)(const char* a, const char* b);
 void GrannySetStringComparisonCallback(granny_string_comparison_callback callback);
 bool GrannyNamesMatch(const char* a, const char* b);
+
+// ---------------------------------------------------------------------------
+// Clocks: real seconds since an arbitrary start, or, for tests, a clock that
+// moves only when told to.
+struct granny_system_clock {
+    double Seconds = 0.0;
+};
+void GrannyGetSystemSeconds(granny_system_clock* clock);
+float GrannyGetSecondsElapsed(const granny_system_clock* start, const granny_system_clock* end);
+// Ends the frame's performance counters (there are none to keep here).
+void GrannyResetCounters();
+
+// The library's version check and log: the version always matches, and log
+// messages go to the callback (none: dropped).
+bool GrannyVersionsMatch_(int32_t major, int32_t minor, int32_t customization, int32_t build);
+using granny_log_callback = void (*)(int32_t type, int32_t origin, const char* message, void* userData);
+void GrannySetLogCallback(granny_log_callback callback, void* userData);
+
+// A camera record; nothing draws through it.
+struct granny_camera {
+    float NearClipPlane = 0.1f;
+    float FarClipPlane = 1000.0f;
+    float FOVY = 0.7853982f;  // a quarter turn over two
+    float Offset[3] = {0, 0, 0};
+};
+void GrannyInitializeDefaultCamera(granny_camera* camera);
+
+namespace platform::granny {
+void UseManualClock(bool manual);
+void AdvanceManualClock(double seconds);
+}  // namespace platform::granny
