@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/d3d/ImageReader.h"
+
 namespace gltf_build {
 
 class Builder
@@ -25,10 +27,9 @@ public:
         model.buffers.emplace_back();
     }
 
-    // An accessor over a copy of the bytes, in a view of its own.
-    int AddAccessor(const void* data, size_t count, int componentType, int type, bool normalized = false)
+    // A buffer view over a copy of the bytes, four-byte aligned in buffer 0.
+    int AddView(const void* data, size_t bytes)
     {
-        const size_t bytes = count * ElementSize(componentType, type);
         std::vector<unsigned char>& buffer = model.buffers[0].data;
         while (buffer.size() % 4)
             buffer.push_back(0);
@@ -39,8 +40,14 @@ public:
         buffer.insert(buffer.end(), static_cast<const unsigned char*>(data),
                       static_cast<const unsigned char*>(data) + bytes);
         model.bufferViews.push_back(view);
+        return int(model.bufferViews.size()) - 1;
+    }
+
+    // An accessor over a copy of the bytes, in a view of its own.
+    int AddAccessor(const void* data, size_t count, int componentType, int type, bool normalized = false)
+    {
         tinygltf::Accessor accessor;
-        accessor.bufferView = int(model.bufferViews.size()) - 1;
+        accessor.bufferView = AddView(data, count * ElementSize(componentType, type));
         accessor.byteOffset = 0;
         accessor.componentType = componentType;
         accessor.count = count;
@@ -182,6 +189,23 @@ public:
         channel.target_node = node;
         channel.target_path = path;
         a.channels.push_back(channel);
+    }
+
+    // A PNG image of ARGB texels (rows top first) and a texture over it.
+    int AddTexture(const std::string& name, const std::vector<uint32_t>& argb, uint32_t width, uint32_t height)
+    {
+        std::vector<uint8_t> png;
+        if (!platform::d3d::EncodePng(argb, width, height, png))
+            return -1;
+        tinygltf::Image image;
+        image.name = name;
+        image.mimeType = "image/png";
+        image.bufferView = AddView(png.data(), png.size());
+        model.images.push_back(image);
+        tinygltf::Texture texture;
+        texture.source = int(model.images.size()) - 1;
+        model.textures.push_back(texture);
+        return int(model.textures.size()) - 1;
     }
 
     tinygltf::Scene& Scene()
@@ -330,6 +354,12 @@ inline Builder MakeWalkerModel()
         inverseBind.insert(inverseBind.end(), m, m + 16);
     }
     b.AddMesh(root, "WalkerBody", vertices, indices, {hips, spine, head}, inverseBind, "Material = Walker");
+    // A checker of tan and dark red, four texels a square.
+    std::vector<uint32_t> texels(16 * 16);
+    for (uint32_t y = 0; y < 16; ++y)
+        for (uint32_t x = 0; x < 16; ++x)
+            texels[y * 16 + x] = ((x / 4 + y / 4) & 1) ? 0xFF902020u : 0xFFD8B080u;
+    b.AddTexture("Walker.png", texels, 16, 16);
 
     const int walk = b.AddAnimation("Walk", {{0.25f, "FootLeft"}, {0.75f, "FootRight"}});
     std::vector<float> times = {0.0f, 0.25f, 0.5f, 0.75f, 1.0f};

@@ -11,6 +11,7 @@
 #include "ModelFixture.h"
 #include "core/NameHash.h"
 #include "render/cFacingModelBatch.h"
+#include "render/cMaterialManager.h"
 #include "render/cModelManager.h"
 
 namespace {
@@ -55,7 +56,10 @@ TEST_F(ModelTest, TheSkinnedWalkerLoadsWithBoundsBonesAndItsMaterialName)
     EXPECT_EQ(mesh.m_pVertexBuffer, nullptr) << "skinned on the CPU: no static vertices";
     EXPECT_NE(mesh.m_pDeformer, nullptr);
     EXPECT_NE(mesh.m_pIndexBuffer, nullptr);
-    EXPECT_NE(walker->m_pMaterial, nullptr);
+    // The file's own texture makes the material.
+    ASSERT_NE(walker->m_pMaterial, nullptr);
+    EXPECT_NE(walker->m_pMaterial, g_pMaterialManager->GetDummy());
+    EXPECT_NE(walker->m_pMaterial->GetTexture(0), nullptr);
 }
 
 TEST_F(ModelTest, RigidModelsTakeTheirBoundsAndPropertiesFromTheirVertices)
