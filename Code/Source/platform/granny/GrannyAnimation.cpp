@@ -170,6 +170,7 @@ void GrannySampleModelAnimations(granny_model_instance* instance, int32_t firstB
 {
     if (!instance || !localPose)
         return;
+    platform::granny::ScopedWorkTimer timer(platform::granny::MutableWorkCounters().sampleSeconds);
     const granny_skeleton* skeleton = instance->Model->Skeleton;
     if (!skeleton)
         return;
@@ -453,4 +454,19 @@ void UseManualClock(bool manual)
     s_ManualSeconds = 0.0;
 }
 void AdvanceManualClock(double seconds) { s_ManualSeconds += seconds; }
+
+namespace {
+WorkCounters s_WorkCounters;
+int64_t Nanoseconds()
+{
+    using namespace std::chrono;
+    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+const WorkCounters& GetWorkCounters() { return s_WorkCounters; }
+WorkCounters& MutableWorkCounters() { return s_WorkCounters; }
+
+ScopedWorkTimer::ScopedWorkTimer(double& counter) : m_Counter(counter), m_Start(Nanoseconds()) {}
+ScopedWorkTimer::~ScopedWorkTimer() { m_Counter += double(Nanoseconds() - m_Start) * 1e-9; }
 }  // namespace platform::granny

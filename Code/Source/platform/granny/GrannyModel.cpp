@@ -291,6 +291,8 @@ void GrannyDeformVertices(const granny_mesh_deformer* deformer, const int32_t* m
         float n[3];
         float uv[2];
     };
+    platform::granny::ScopedWorkTimer timer(platform::granny::MutableWorkCounters().deformSeconds);
+    platform::granny::MutableWorkCounters().deformedVertices += vertexCount;
     const bool normals = deformer->Type == GrannyDeformPositionNormal;
     const Source* in = static_cast<const Source*>(sourceVertices);
     float* out = static_cast<float*>(destVertices);
@@ -371,6 +373,7 @@ void GrannyBuildWorldPose(const granny_skeleton* skeleton, int32_t firstBone, in
 {
     if (!skeleton || !localPose || !worldPose)
         return;
+    platform::granny::ScopedWorkTimer timer(platform::granny::MutableWorkCounters().poseSeconds);
     float identity[4][4];
     Identity4x4(identity);
     const float(*offset)[4] = offset4x4 ? reinterpret_cast<const float(*)[4]>(offset4x4) : identity;

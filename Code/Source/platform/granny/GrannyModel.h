@@ -361,4 +361,28 @@ void GrannyInitializeDefaultCamera(granny_camera* camera);
 namespace platform::granny {
 void UseManualClock(bool manual);
 void AdvanceManualClock(double seconds);
+
+// Time spent in the library's work since the program started (never reset):
+// sampling animations, building world poses and deforming vertices.
+struct WorkCounters {
+    double sampleSeconds = 0.0;
+    double poseSeconds = 0.0;
+    double deformSeconds = 0.0;
+    int64_t deformedVertices = 0;
+};
+const WorkCounters& GetWorkCounters();
+// Adds the seconds since it was made to one counter when it ends.
+class ScopedWorkTimer
+{
+public:
+    explicit ScopedWorkTimer(double& counter);
+    ~ScopedWorkTimer();
+    ScopedWorkTimer(const ScopedWorkTimer&) = delete;
+    ScopedWorkTimer& operator=(const ScopedWorkTimer&) = delete;
+
+private:
+    double& m_Counter;
+    int64_t m_Start;
+};
+WorkCounters& MutableWorkCounters();
 }  // namespace platform::granny
