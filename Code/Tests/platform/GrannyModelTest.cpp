@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "../../Tools/GltfModelBuilder.h"
 #include "platform/granny/GrannyModel.h"
@@ -277,6 +281,32 @@ TEST(GrannyModelTest, HostileContentIsRefusedWithAReason)
         const std::vector<uint8_t> bytes = b.Glb();
         EXPECT_EQ(GrannyReadEntireFileFromMemory(int32_t(bytes.size()), bytes.data()), nullptr) << c.what;
     }
+}
+
+TEST(GrannyModelTest, TheWriterPacksAGltfTextModelIntoAFileTheReaderTakes)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "gr2pack_model_test";
+    std::filesystem::create_directories(folder);
+    gltf_build::Builder b = gltf_build::MakeWalkerModel();
+    tinygltf::TinyGLTF writer;
+    // A text glTF with its buffer in a file beside it, as editors write them.
+    ASSERT_TRUE(writer.WriteGltfSceneToFile(&b.model, (folder / "walker.gltf").string(), true, false, true, false));
+    const std::string out = (folder / "Walker.GR2").string();
+    const std::string command = std::string(GAME_BINARY_DIR) + "/tools/gr2pack -o " + out + " --model " +
+                                (folder / "walker.gltf").string();
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    std::ifstream in(out, std::ios::binary);
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    granny_file* file = GrannyReadEntireFileFromMemory(int32_t(bytes.size()), bytes.data());
+    ASSERT_NE(file, nullptr);
+    const granny_file_info* info = GrannyGetFileInfo(file);
+    EXPECT_EQ(info->ModelCount, 1);
+    EXPECT_EQ(info->Models[0]->Skeleton->Bones.size(), 4u);
+    EXPECT_EQ(info->TextureCount, 1);
+    ASSERT_EQ(info->AnimationCount, 1);
+    EXPECT_EQ(info->Animations[0]->TrackGroups[0]->TextTracks[0].Entries[0].Text, "FootLeft");
+    GrannyFreeFile(file);
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
