@@ -189,6 +189,9 @@ void cModelInstance::Render()
         } else {
             if (!mesh->m_pDeformer)
                 break;
+            // A ring holds fewer vertices: such a mesh is left out rather than overrun it.
+            if (vertexCount >= cModelDrawState::kRingVertices)
+                continue;
             cDXVertexBuffer* ring = AllocateRingVertices(vertexCount, &baseVertex);
             BYTE* data = nullptr;
             const DWORD flags = baseVertex == 0 ? D3DLOCK_DISCARD : D3DLOCK_NOOVERWRITE;

@@ -283,6 +283,16 @@ TEST(GrannyModelTest, HostileContentIsRefusedWithAReason)
     }
 }
 
+TEST(GrannyModelTest, AMeshWithoutVerticesCopiesNothing)
+{
+    const granny_mesh mesh;  // a primitive may hold no vertices
+    EXPECT_EQ(GrannyGetMeshVertexCount(&mesh), 0);
+    GrannyCopyMeshVertices(&mesh, GrannyPNT332VertexType, nullptr);
+    GrannyCopyMeshVertices(&mesh, GrannyP3VertexType, nullptr);
+    GrannyCopyMeshIndices(&mesh, 2, nullptr);
+    GrannyCopyMeshIndices(&mesh, 4, nullptr);
+}
+
 TEST(GrannyModelTest, TheWriterPacksAGltfTextModelIntoAFileTheReaderTakes)
 {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "gr2pack_model_test";

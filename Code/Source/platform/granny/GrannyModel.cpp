@@ -199,15 +199,15 @@ bool GrannyMeshIsRigid(const granny_mesh* mesh) { return !mesh->Skinned; }
 
 void GrannyCopyMeshVertices(const granny_mesh* mesh, const granny_data_type_definition* type, void* dest)
 {
+    if (mesh->Vertices.empty())
+        return;
     const int32_t from = GrannyGetTotalObjectSize(mesh->VertexType);
     const int32_t to = GrannyGetTotalObjectSize(type);
     if (type == mesh->VertexType) {
         std::memcpy(dest, mesh->Vertices.data(), mesh->Vertices.size());
         return;
     }
-    // The shader vertex packs its four weights beside the position and takes
-    // the four bone indices in place of nothing: ConvertSingleObject copies
-    // the members both types share.
+    // Other types take the members both types share, by name.
     for (int32_t i = 0; i < mesh->VertexCount; ++i)
         GrannyConvertSingleObject(mesh->VertexType, &mesh->Vertices[size_t(i) * size_t(from)], type,
                                   static_cast<uint8_t*>(dest) + size_t(i) * size_t(to));
@@ -215,6 +215,8 @@ void GrannyCopyMeshVertices(const granny_mesh* mesh, const granny_data_type_defi
 
 void GrannyCopyMeshIndices(const granny_mesh* mesh, int32_t bytesPerIndex, void* dest)
 {
+    if (mesh->Indices.empty())
+        return;
     if (bytesPerIndex == 4) {
         std::memcpy(dest, mesh->Indices.data(), mesh->Indices.size() * 4);
         return;
