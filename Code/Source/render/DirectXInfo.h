@@ -98,5 +98,6 @@ public:
     HWND m_hDeviceWindow;
 };
 
-// The one DirectXInfo (set by its constructor, cleared by its destructor).
+// The one DirectXInfo (set by its constructor and by CreateDevice, cleared by
+// its destructor).
 DirectXInfo* GetDirectXInfo();

@@ -150,6 +150,8 @@ HRESULT cTexture::LoadFromFile(const char16_t* fileName, const char16_t* alphaFi
 
     IDirect3DDevice8* device = Device();
     DirectXInfo* dx = GetDirectXInfo();
+    if (alphaFileName && !*alphaFileName)
+        alphaFileName = nullptr;  // an empty name is no alpha file
     D3DFORMAT format = D3DFMT_A8R8G8B8;
     bool reduced = false;
     if (g_iTextureClass > 0 && g_iTextureClass < 3 && g_iClassQuality[g_iTextureClass] == 0 && dx)

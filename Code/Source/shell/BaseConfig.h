@@ -17,6 +17,9 @@ struct BaseConfig
     float m_fBrightness = 1.0f;
     int32_t m_iModelQuality = 1;      // 0 low, 1 high
     int32_t m_iInterfaceQuality = 1;  // 0 low, 1 high
+    bool m_bFreeZoom = false;  // the zoom limits below replace the scene's
+    float m_fFreeZoomMin = 5.0f;
+    float m_fFreeZoomMax = 1000000.0f;
 };
 
 BaseConfig& GetBaseConfig();

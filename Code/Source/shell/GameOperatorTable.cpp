@@ -2,13 +2,19 @@
 
 #include "core/GSUtilityFunctions.h"
 #include "core/GSVectorFunctions.h"
+#include "render/gfx_Graphics.h"
+#include "render/gfx_Scene.h"
+#include "render/gfx_ScriptFunctions.h"
+#include "render/gfx_Sunlight.h"
 
 #include <vector>
 
 const GSOperatorEntry* GetGameOperatorTable()
 {
     static const std::vector<GSOperatorEntry> s_Table = [] {
-        const GSOperatorEntry* const kTables[] = {g_UtilityFunctions, g_VectorFunctions};
+        const GSOperatorEntry* const kTables[] = {g_UtilityFunctions,  g_VectorFunctions, g_LightFunctions,
+                                                  g_CameraFunctions,   g_SceneFunctions,  g_SunlightFunctions,
+                                                  g_GraphicsFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)

@@ -125,3 +125,35 @@ TEST_F(ImageExportTest, FailedWritesReportFailure)
 }
 
 }  // namespace
+
+namespace
+{
+
+TEST_F(ImageExportTest, ExportedFilesLoadBackThroughTheImageLoaders)
+{
+    cMaterial* m = Picture(5, 3);
+    ASSERT_TRUE(m->SaveToFile(u"Graphics\\back.bmp"));
+    ASSERT_TRUE(m->SaveToFile(u"Graphics\\back.tga"));
+    cTexture* source = m->GetTexture(0);
+    struct Case
+    {
+        const char16_t* name;
+        uint32_t alphaMask;  // BMP files keep no alpha
+    };
+    for (const Case& c : {Case{u"Graphics\\back.bmp", 0x00FFFFFF}, Case{u"Graphics\\back.tga", 0xFFFFFFFF}})
+    {
+        cTexture* t = Textures().GetTexture(c.name, nullptr, false, false);
+        ASSERT_NE(t, TextureTest::Dummy());
+        EXPECT_EQ(t->m_sImageWidth, 5);
+        EXPECT_EQ(t->m_sImageHeight, 3);
+        for (int32_t y = 0; y < 3; ++y)
+            for (int32_t x = 0; x < 5; ++x)
+                EXPECT_EQ(t->GetPixel(x, y) & c.alphaMask, source->GetPixel(x, y) & c.alphaMask) << x << "," << y;
+        t->Unlock();
+        source->Unlock();
+        t->Release();
+    }
+    m->Release();
+}
+
+}  // namespace

@@ -69,7 +69,12 @@ TEST_F(TextureTest, WhatCannotBeLoadedGivesTheDummyAndNothingIsCached)
     huge.fourCC = D3DFMT_DXT1;
     Install("Graphics/huge.dds", MakeDds(huge, std::vector<uint8_t>(64)));
     Install("Graphics/short.dds", MakeDds(DdsSpec{8, 8, 1, kDdpfFourCC, D3DFMT_DXT5}, std::vector<uint8_t>(20)));
-    const char16_t* names[] = {u"Graphics\\missing.png", u"Graphics\\junk.png", u"Graphics\\empty.gr2",
+    // Larger than any image file: refused before it is read (sparse files).
+    Install("Graphics/vast.png", {});
+    Install("Graphics/vast.gr2", {});
+    std::filesystem::resize_file(m_Folder / "install" / "Graphics" / "vast.png", size_t(200) << 20);
+    std::filesystem::resize_file(m_Folder / "install" / "Graphics" / "vast.gr2", size_t(300) << 20);
+    const char16_t* names[] = {u"Graphics\\vast.png", u"Graphics\\vast.gr2", u"Graphics\\missing.png", u"Graphics\\junk.png", u"Graphics\\empty.gr2",
                                u"Graphics\\junk.gr2", u"Graphics\\gif.gr2", u"Graphics\\huge.dds",
                                u"Graphics\\short.dds", u"Graphics"};
     const int32_t count = Textures().GetTextureCount();
@@ -85,6 +90,8 @@ TEST_F(TextureTest, WhatCannotBeLoadedGivesTheDummyAndNothingIsCached)
     EXPECT_NE(UserText("Logs/debug_Granny.txt").find("junk.gr2"), std::string::npos);
     EXPECT_NE(UserText("Logs/main_log.txt").find("Image file refused: Graphics/huge.dds"), std::string::npos);
     EXPECT_NE(UserText("badTexes.txt").find("picture.gif\n"), std::string::npos);
+    EXPECT_NE(UserText("Logs/main_log.txt").find("Graphics/vast.png (file too large)"), std::string::npos);
+    EXPECT_NE(UserText("Logs/debug_Granny.txt").find("Graphics/vast.gr2 (file too large)"), std::string::npos);
 }
 
 TEST_F(TextureTest, NamesThatShareAHashAreTwoTextures)

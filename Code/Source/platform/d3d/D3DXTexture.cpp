@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "core/FileSystem.h"
 #include "core/TextUtil.h"
 #include "core/cLogFile.h"
 #include "platform/d3d/ImageReader.h"
@@ -257,8 +256,10 @@ HRESULT CreateFromMemory(IDirect3DDevice8* device, const char* name, const uint8
 
 bool ReadFile(const char* name, std::vector<uint8_t>& bytes)
 {
-    if (!name || !cFileSystem::ReadWholeFile(Cp1252ToU16(name), bytes)) {
-        LogRefusal(name, "cannot be read");
+    std::string error = "no name";
+    if (!name ||
+        !platform::d3d::ReadBoundedFile(Cp1252ToU16(name), platform::d3d::kMaxImageFileBytes, bytes, error)) {
+        LogRefusal(name, error);
         return false;
     }
     return true;

@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <bit>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 
 #include "core/ByteStream.h"
+#include "core/FileSystem.h"
 
 namespace platform::d3d {
 
@@ -395,6 +397,34 @@ bool DecodeImage(const uint8_t* data, size_t size, DecodedImage& image, std::str
     }
     stbi_image_free(pixels);
     return true;
+}
+
+bool ReadBoundedFile(std::u16string_view path, size_t maxBytes, std::vector<uint8_t>& bytes, std::string& error)
+{
+    bytes.clear();
+    FILE* f = cFileSystem::Open(path, "rb");
+    if (!f) {
+        error = "cannot be read";
+        return false;
+    }
+    long size = -1;
+    if (std::fseek(f, 0, SEEK_END) == 0)
+        size = std::ftell(f);
+    bool ok = size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
+    if (ok && size_t(size) > maxBytes) {
+        error = "file too large";
+        ok = false;
+    } else if (ok) {
+        bytes.resize(size_t(size));
+        ok = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
+        if (!ok)
+            error = "cannot be read";
+    } else
+        error = "cannot be read";
+    std::fclose(f);
+    if (!ok)
+        bytes.clear();
+    return ok;
 }
 
 bool EncodePng(const std::vector<uint32_t>& argb, uint32_t width, uint32_t height, std::vector<uint8_t>& png)

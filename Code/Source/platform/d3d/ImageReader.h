@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/d3d/D3DTypes.h"
@@ -78,6 +79,14 @@ bool ReadImageInfo(const uint8_t* data, size_t size, DecodedImage& info, std::st
 
 // Decodes BMP, TGA, PNG, JPEG or DDS (its first face and level).
 bool DecodeImage(const uint8_t* data, size_t size, DecodedImage& image, std::string& error);
+
+// Reads a whole file (a game path) of at most maxBytes; a larger one is
+// refused before anything is read.
+bool ReadBoundedFile(std::u16string_view path, size_t maxBytes, std::vector<uint8_t>& bytes, std::string& error);
+
+// The largest image file the loaders read: a 4096 x 4096 32-bit DDS with
+// every mip level fits.
+constexpr size_t kMaxImageFileBytes = size_t(128) << 20;
 
 // A PNG file of width x height ARGB texels (rows top first), for the tools
 // that make content.

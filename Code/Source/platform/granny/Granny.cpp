@@ -4,7 +4,6 @@
 #include <limits>
 
 #include "core/ByteStream.h"
-#include "core/FileSystem.h"
 #include "core/TextUtil.h"
 #include "core/cLogFile.h"
 #include "platform/d3d/ImageReader.h"
@@ -81,6 +80,16 @@ uint32_t Pack(const uint8_t* bgra, const granny_pixel_layout& layout)
     return texel;
 }
 
+// ARGB texels as the B, G, R, A bytes they are in memory.
+std::vector<uint8_t> BgraBytes(const std::vector<uint32_t>& argb)
+{
+    std::vector<uint8_t> bgra(argb.size() * 4);
+    for (size_t t = 0; t < argb.size(); ++t)
+        for (int b = 0; b < 4; ++b)
+            bgra[t * 4 + b] = uint8_t(argb[t] >> (8 * b));
+    return bgra;
+}
+
 // Level 0 and every smaller level by 2x2 averages, down to levelCount levels.
 void BuildMipChain(TextureStore& store, uint32_t width, uint32_t height, uint32_t levelCount)
 {
@@ -129,7 +138,7 @@ uint32_t RequestedLevels(const tinygltf::Value& extras, uint32_t chain)
 
 // Fills one texture from its image bytes. False with a reason for an image
 // that claims what it does not hold.
-bool BuildTexture(granny_file& file, const tinygltf::Texture& source, const tinygltf::Image& image,
+bool BuildTexture(const tinygltf::Texture& source, const tinygltf::Image& image,
                   const ByteRange& bytes, granny_texture& texture, TextureStore& store, std::string& reason)
 {
     store.fromFileName = image.name;
@@ -175,11 +184,7 @@ bool BuildTexture(granny_file& file, const tinygltf::Texture& source, const tiny
                 reason = "DDS level unreadable";
                 return false;
             }
-            std::vector<uint8_t> bgra(argb.size() * 4);
-            for (size_t t = 0; t < argb.size(); ++t)
-                for (int b = 0; b < 4; ++b)
-                    bgra[t * 4 + b] = uint8_t(argb[t] >> (8 * b));
-            store.levels.push_back(std::move(bgra));
+            store.levels.push_back(BgraBytes(argb));
         }
     } else if (image.mimeType == "image/png" || image.mimeType == "image/jpeg") {
         d3d::DecodedImage decoded;
@@ -193,11 +198,7 @@ bool BuildTexture(granny_file& file, const tinygltf::Texture& source, const tiny
             reason = "bad mip level count";
             return false;
         }
-        std::vector<uint8_t> bgra(decoded.argb.size() * 4);
-        for (size_t t = 0; t < decoded.argb.size(); ++t)
-            for (int b = 0; b < 4; ++b)
-                bgra[t * 4 + b] = uint8_t(decoded.argb[t] >> (8 * b));
-        store.levels.push_back(std::move(bgra));
+        store.levels.push_back(BgraBytes(decoded.argb));
         BuildMipChain(store, decoded.width, decoded.height, levels);
     } else {
         // Bytes of a kind this layer does not decode: a texture of the user
@@ -211,7 +212,6 @@ bool BuildTexture(granny_file& file, const tinygltf::Texture& source, const tiny
         store.mips.push_back({int32_t(w * 4), int32_t(store.levels[i].size()), store.levels[i].data()});
     }
     store.image = {int32_t(store.mips.size()), store.mips.data()};
-    (void)file;
     return true;
 }
 
@@ -318,7 +318,7 @@ granny_file* ReadFile(std::vector<uint8_t> bytes, const std::string& name)
         }
         granny_texture& texture = file->textures.emplace_back();
         TextureStore& store = file->textureStores.emplace_back();
-        if (!BuildTexture(*file, source, image, range, texture, store, reason)) {
+        if (!BuildTexture(source, image, range, texture, store, reason)) {
             platform::granny::LogRefusal(name, "image: " + reason);
             return nullptr;
         }
@@ -382,8 +382,12 @@ granny_file* GrannyReadEntireFile(const char* fileName)
     if (!fileName)
         return nullptr;
     std::vector<uint8_t> bytes;
-    if (!cFileSystem::ReadWholeFile(Cp1252ToU16(fileName), bytes))
+    std::string error;
+    if (!platform::d3d::ReadBoundedFile(Cp1252ToU16(fileName), kMaxFileBytes, bytes, error)) {
+        if (error != "cannot be read")
+            platform::granny::LogRefusal(fileName, error);
         return nullptr;
+    }
     return ReadFile(std::move(bytes), fileName);
 }
 
