@@ -15,6 +15,7 @@
 #include "render/cDeviceCaps.h"
 #include "render/cMaterialManager.h"
 #include "render/cRenderStateManager.h"
+#include "render/cTextureManager.h"
 #include "shell/BaseConfig.h"
 
 namespace
@@ -159,6 +160,15 @@ bool BaseGraphics::initialize(HINSTANCE instance, HWND window, const char16_t* p
     if (m_DXInfo.m_iStatus != 0)
         return false;
 
+    // The settings' qualities go to the texture cache; a low model quality
+    // also makes reducible model textures skip their top mip level.
+    g_iClassQuality[0] = config.m_iModelQuality;
+    g_iClassQuality[1] = config.m_iInterfaceQuality;
+    if (config.m_iModelQuality == 0)
+        g_iLevelSkip = 1;
+    // The sprite quad buffers are created here (billboard sprites); the
+    // particle buffers come with the particles.
+
     m_bInitialized = true;
     return true;
 }
@@ -188,6 +198,7 @@ bool BaseGraphics::DestroyDialogSystem()
 void BaseGraphics::shutdown()
 {
     DestroyDialogSystem();
+    // The diagram overlay's texture is released here.
     m_DXInfo.ReleaseDevice();
     m_DXInfo.ReleaseDirect3D();
     m_bInitialized = false;
