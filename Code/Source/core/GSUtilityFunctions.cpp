@@ -8,7 +8,7 @@
 #include "core/WideFormat.h"
 #include "core/cFrameTimer.h"
 #include "core/cProfileTimerSet.h"
-#include "dialog/DlgItem.h"
+#include "dialog/DlgWidgets.h"
 #include "dialog/DlgSys.h"
 #include "maps/cBaseMap.h"
 #include "platform/win/WinApi.h"

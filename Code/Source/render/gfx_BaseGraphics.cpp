@@ -41,6 +41,10 @@ void WriteMainLog(std::string_view text)
 // built yet, so there is none.
 GSInterpreter* GameInterpreter() { return nullptr; }
 
+// The player's balloon-help option. The player options come with the game
+// object; until then balloon help stays on.
+bool MouseHelpOption() { return true; }
+
 struct ErrorName
 {
     HRESULT hr;
@@ -176,9 +180,7 @@ bool BaseGraphics::initialize(HINSTANCE instance, HWND window, const char16_t* p
 bool BaseGraphics::CreateDialogSystem()
 {
     DestroyDialogSystem();
-    // Making the dialog system belongs to the dialog subsystem, which makes
-    // none yet (the pointer then stays null).
-    CreateDlgSys(&m_pDlgSys, GameInterpreter(), m_DXInfo.TheD3DDevice(), 0, m_iViewExtentX, m_iViewExtentY,
+    CreateDlgSys(&m_pDlgSys, GameInterpreter(), m_DXInfo.TheD3DDevice(), nullptr, m_iViewExtentX, m_iViewExtentY,
                  2000000, 3221, 1091, 0, 0);
     OutputDebugStringA(
         AFormat("BaseGraphics: I have dlgsys at 0x%x, ressys at 0x%x\n", LowAddress(m_pDlgSys), 0u).c_str());
@@ -186,6 +188,8 @@ bool BaseGraphics::CreateDialogSystem()
     const std::u16string& project = GetBaseConfig().m_DialogProject;
     if (m_pDlgSys && !project.empty())
         bResult = m_pDlgSys->LoadProject(project.c_str());
+    if (m_pDlgSys)
+        m_pDlgSys->GetHelpCtrl()->SetEnabled(MouseHelpOption());
     return bResult;
 }
 

@@ -2,7 +2,7 @@
 #include "ScriptFixture.h"
 
 #include "core/GSUtilityFunctions.h"
-#include "dialog/DlgItem.h"
+#include "dialog/DlgWidgets.h"
 #include "dialog/DlgSys.h"
 
 class UtilityFunctionTest : public ScriptTest
@@ -81,12 +81,10 @@ TEST_F(UtilityFunctionTest, RansomSettingsAreKeptInSeconds)
 
 TEST_F(UtilityFunctionTest, ContextMenuFillsTheMenuListBox)
 {
-    DlgSys dialogs;
-    DlgListbox list(u"Gen_Menu_Listbox");
-    DlgButton button(u"Radio_Btn");
+    DlgSys dialogs(nullptr, nullptr, SIZE{800, 600});
+    DlgListbox& list = *dynamic_cast<DlgListbox*>(dialogs.CreateItem(DLG_KIND_LISTBOX, u"Gen_Menu_Listbox"));
+    DlgButton& button = *dynamic_cast<DlgButton*>(dialogs.CreateItem(DLG_KIND_BUTTON, u"Radio_Btn"));
     button.m_bRadioSelectable = 1;
-    dialogs.RegisterItem(&list);
-    dialogs.RegisterItem(&button);
     g_pDlgSys = &dialogs;
     ASSERT_TRUE(Run("\"first\" 0 additemtocontextmenu \"second\" 0 additemtocontextmenu"));
     ASSERT_EQ(list.Rows().size(), 2u);

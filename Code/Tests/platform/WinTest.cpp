@@ -328,3 +328,35 @@ TEST_F(WinTest, ManualClockDrivesAllTimersAndSleep)
 }
 
 }  // namespace
+
+TEST_F(WinTest, TimersPostOneTimerMessageEachTimeTheirPeriodHasPassed)
+{
+    platform::win::SetManualClock(true);
+    auto timers = [this] {
+        Pump();
+        std::vector<WPARAM> ids;
+        for (const Seen& s : gSeen)
+            if (s.message == WM_TIMER)
+                ids.push_back(s.wParam);
+        gSeen.clear();
+        return ids;
+    };
+    EXPECT_EQ(SetTimer(hwnd_, 7, 100, nullptr), UINT_PTR(7));
+    EXPECT_EQ(SetTimer(hwnd_, 9, 300, nullptr), UINT_PTR(9));
+    platform::win::AdvanceClock(99);
+    EXPECT_TRUE(timers().empty());
+    platform::win::AdvanceClock(1);
+    EXPECT_EQ(timers(), (std::vector<WPARAM>{7}));
+    EXPECT_TRUE(timers().empty());   // one message per period, no catching up
+    platform::win::AdvanceClock(250);
+    EXPECT_EQ(timers(), (std::vector<WPARAM>{7, 9}));
+    EXPECT_TRUE(KillTimer(hwnd_, 7));
+    EXPECT_FALSE(KillTimer(hwnd_, 7));
+    EXPECT_EQ(SetTimer(hwnd_, 9, 50, nullptr), UINT_PTR(9));   // the same id again: a new period
+    platform::win::AdvanceClock(60);
+    EXPECT_EQ(timers(), (std::vector<WPARAM>{9}));
+    MSG msg;
+    EXPECT_FALSE(PeekMessage(&msg, nullptr, WM_KEYDOWN, WM_KEYUP, PM_REMOVE));   // outside the filter
+    EXPECT_EQ(SetTimer(HWND(0x12345u), 1, 10, nullptr), UINT_PTR(0));           // no such window
+    platform::win::SetManualClock(false);
+}

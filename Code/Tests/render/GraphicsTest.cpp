@@ -12,6 +12,7 @@
 
 #include "NullDevice.h"
 #include "core/FileSystem.h"
+#include "dialog/DlgSys.h"
 #include "render/cDeviceCaps.h"
 #include "render/cRenderStateManager.h"
 #include "render/gfx_Graphics.h"
@@ -106,7 +107,8 @@ TEST_F(GraphicsTest, WindowedStartUsesTheClientSizeAndReportsTheCaps)
     EXPECT_EQ(g_pDeviceCaps->m_iMaxVertexW, INT32_MAX);  // 1e10 saturates
 
     EXPECT_TRUE(m_Graphics.CreateDialogSystem());  // no project named
-    EXPECT_EQ(m_Graphics.GetDlgSys(), nullptr);
+    ASSERT_NE(m_Graphics.GetDlgSys(), nullptr);  // an empty dialog system
+    EXPECT_TRUE(m_Graphics.GetDlgSys()->RegisteredItems().IsEmpty());
 
     m_Graphics.shutdown();
     EXPECT_TRUE(m_Graphics.IsShutDown());

@@ -29,6 +29,9 @@ constexpr UINT WM_CHAR = 0x0102;
 constexpr UINT WM_SYSKEYDOWN = 0x0104;
 constexpr UINT WM_SYSKEYUP = 0x0105;
 constexpr UINT WM_SYSCHAR = 0x0106;
+constexpr UINT WM_IME_STARTCOMPOSITION = 0x010D;
+constexpr UINT WM_IME_ENDCOMPOSITION = 0x010E;
+constexpr UINT WM_IME_COMPOSITION = 0x010F;
 constexpr UINT WM_COMMAND = 0x0111;
 constexpr UINT WM_SYSCOMMAND = 0x0112;
 constexpr UINT WM_TIMER = 0x0113;
@@ -261,6 +264,26 @@ SHORT GetKeyState(int vk);
 int ShowCursor(BOOL show);
 HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR LoadCursor(HINSTANCE instance, LPCSTR name);
+
+// ---------------------------------------------------------------------------
+// Timers: WM_TIMER (wParam = the id) is posted to the window each time the
+// period has passed, when no other message waits (one at a time per timer).
+using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
+UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc);
+BOOL KillTimer(HWND hwnd, UINT_PTR id);
+
+// ---------------------------------------------------------------------------
+// Input method: the window system's text composition. A composition in
+// progress arrives as WM_IME_COMPOSITION with GCS_COMPSTR, its result as
+// WM_IME_COMPOSITION with GCS_RESULTSTR; the strings are read here.
+// Text typed without a composition arrives as WM_CHAR.
+constexpr LPARAM GCS_COMPSTR = 0x0008;
+constexpr LPARAM GCS_RESULTSTR = 0x0800;
+HIMC ImmGetContext(HWND hwnd);
+BOOL ImmReleaseContext(HWND hwnd, HIMC context);
+// Copies the string (UTF-16, no terminator) into buffer when bufferBytes is
+// not 0; returns its length in bytes, or the bytes copied.
+LONG ImmGetCompositionStringW(HIMC context, DWORD index, LPVOID buffer, DWORD bufferBytes);
 
 // ---------------------------------------------------------------------------
 // Time

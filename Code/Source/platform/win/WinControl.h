@@ -31,6 +31,20 @@ void InjectMouseMove(int x, int y);
 void InjectMouseButton(int vk, bool down, int x, int y);
 void InjectWheel(int delta, int x, int y);
 
+// Real SDL input events for headless tests: StartTestEvents starts SDL's event
+// queue without video; the Push* calls build SDL events and SDL_PushEvent
+// them, and the next PeekMessage turns them into messages for the window
+// that has the focus, as it does for a real window. vk is a virtual key
+// (letters, digits, F-keys, the editing and modifier keys); button is
+// VK_LBUTTON, VK_RBUTTON or VK_MBUTTON; clicks is SDL's click count.
+bool StartTestEvents();
+bool PushKeyEvent(int vk, bool down);
+bool PushMouseMotionEvent(int x, int y);
+bool PushMouseButtonEvent(int button, bool down, int x, int y, int clicks = 1);
+bool PushMouseWheelEvent(int lines);
+bool PushTextInputEvent(const char* utf8);
+bool PushTextEditingEvent(const char* utf8);
+
 // Answer of the next message boxes in headless mode; 0 restores the default
 // answer (that of the default button).
 void SetMessageBoxAnswer(int answer);

@@ -64,6 +64,17 @@ struct WinState {
     int messageBoxAnswer = 0;
     MessageBoxRecord lastBox;
 
+    struct Timer {
+        HWND hwnd;
+        UINT_PTR id = 0;
+        UINT period = 0;
+        DWORD last = 0;
+    };
+    std::vector<Timer> timers;
+    std::u16string composition;   // the input method's composition in progress
+    std::u16string imeResult;     // its last result
+    bool eventsStarted = false;   // SDL events without video (tests push events)
+
     bool manualClock = false;
     uint64_t manualMicros = 0;
 };
@@ -80,6 +91,8 @@ bool StartVideo();
 void PumpSdlEvents();
 void ApplyCursorVisibility();
 DWORD MessageTime();
+// A WM_TIMER of a due timer matching the filter, when there is one.
+bool TakeDueTimer(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, bool remove);
 std::string Utf16ToUtf8(LPCWSTR text);
 
 }  // namespace platform::win

@@ -180,8 +180,9 @@ static int VirtualKey(SDL_Keycode key, int* sided)
     }
 }
 
-static void PostText(HWND hwnd, const char* utf8)
+static std::u16string Utf8ToUtf16(const char* utf8)
 {
+    std::u16string out;
     const auto* p = reinterpret_cast<const unsigned char*>(utf8);
     while (*p) {
         uint32_t cp = *p++;
@@ -191,12 +192,19 @@ static void PostText(HWND hwnd, const char* utf8)
             cp = (cp << 6) | (*p++ & 0x3F);
         if (cp >= 0x10000) {
             cp -= 0x10000;
-            PostChar(hwnd, static_cast<char16_t>(0xD800 + (cp >> 10)));
-            PostChar(hwnd, static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+            out += static_cast<char16_t>(0xD800 + (cp >> 10));
+            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
         } else {
-            PostChar(hwnd, static_cast<char16_t>(cp));
+            out += static_cast<char16_t>(cp);
         }
     }
+    return out;
+}
+
+static void PostText(HWND hwnd, const char* utf8)
+{
+    for (char16_t ch : Utf8ToUtf16(utf8))
+        PostChar(hwnd, ch);
 }
 
 static void OnWindowEvent(const SDL_WindowEvent& e)
@@ -246,7 +254,7 @@ static void OnWindowEvent(const SDL_WindowEvent& e)
 void PumpSdlEvents()
 {
     WinState& s = State();
-    if (!s.videoStarted)
+    if (!s.videoStarted && !s.eventsStarted)
         return;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -260,7 +268,18 @@ void PumpSdlEvents()
             break;
         }
         case SDL_TEXTINPUT:
-            PostText(WindowFromSdlId(e.text.windowID), e.text.text);
+            // Text that ends a composition is the composition's result.
+            if (!s.composition.empty()) {
+                s.composition.clear();
+                s.imeResult = Utf8ToUtf16(e.text.text);
+                Enqueue(TargetWindow(WindowFromSdlId(e.text.windowID)), WM_IME_COMPOSITION, 0, GCS_RESULTSTR);
+            } else {
+                PostText(WindowFromSdlId(e.text.windowID), e.text.text);
+            }
+            break;
+        case SDL_TEXTEDITING:
+            s.composition = Utf8ToUtf16(e.edit.text);
+            Enqueue(TargetWindow(WindowFromSdlId(e.edit.windowID)), WM_IME_COMPOSITION, 0, GCS_COMPSTR);
             break;
         case SDL_MOUSEMOTION: {
             HWND hwnd = TargetWindow(WindowFromSdlId(e.motion.windowID));
@@ -376,6 +395,14 @@ void ResetForTests()
     s.messageBoxAnswer = 0;
     s.lastBox = {};
     s.manualClock = false;
+    s.timers.clear();
+    s.composition.clear();
+    s.imeResult.clear();
+    if (s.eventsStarted) {
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        SDL_QuitSubSystem(SDL_INIT_EVENTS);
+        s.eventsStarted = false;
+    }
     if (s.videoStarted) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         s.videoStarted = false;
@@ -436,6 +463,10 @@ BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remov
             *msg = m;
         return TRUE;
     }
+    lock.unlock();
+    if (TakeDueTimer(msg, hwnd, filterMin, filterMax, (removeMsg & PM_REMOVE) != 0))
+        return TRUE;
+    lock.lock();
     if (s.quitPosted && ((filterMin == 0 && filterMax == 0) || (WM_QUIT >= filterMin && WM_QUIT <= filterMax))) {
         if (msg)
             *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(s.quitCode), 0, MessageTime(), s.cursor};

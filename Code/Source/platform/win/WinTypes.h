@@ -31,6 +31,7 @@ using ULONGLONG = uint64_t;
 
 // Message parameters keep their 64-bit widths so that a pointer fits.
 using WPARAM = uintptr_t;
+using UINT_PTR = uintptr_t;
 using LPARAM = intptr_t;
 using LRESULT = intptr_t;
 
@@ -73,6 +74,7 @@ using HDC = Handle32<struct HDC_Tag>;
 using HBRUSH = Handle32<struct HBRUSH_Tag>;
 using HRGN = Handle32<struct HRGN_Tag>;
 using HMONITOR = Handle32<struct HMONITOR_Tag>;
+using HIMC = Handle32<struct HIMC_Tag>;
 
 struct POINT {
     LONG x;
