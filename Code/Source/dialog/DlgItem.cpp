@@ -7,8 +7,10 @@
 #include "dialog/DlgHelpCtrl.h"
 #include "dialog/DlgLayoutMgr.h"
 #include "dialog/DlgMouseState.h"
+#include "dialog/DlgScrollBar.h"
 #include "dialog/DlgSys.h"
 #include "platform/win/WinApi.h"
+#include "render/cRenderStateManager.h"
 
 const char16_t* const kDlgEventNames[DLG_EVENT_COUNT] = {
     u"Start Up",        u"Shut Down",        u"Mouse Move",     u"Mouse Enter",
@@ -34,6 +36,8 @@ RECT Offset(const RECT& r, const POINT& delta)
 }  // namespace
 
 int64_t DlgItemMemoryInUse() { return s_iItemMemory; }
+
+void DlgAccountMemory(int64_t iBytes) { s_iItemMemory = std::max<int64_t>(s_iItemMemory + iBytes, 0); }
 
 char16_t* DlgCopyText(const char16_t* pText)
 {
@@ -207,6 +211,8 @@ DlgItem::DlgItem(const DlgItem& other, DlgSys* pDlgSys, const POINT* pOffset, bo
     else
         m_pName = DlgCopyText(other.m_pName);
     m_iOpacity = other.m_iOpacity;
+    if (other.m_pText)
+        m_pText = new Text(*other.m_pText);
     m_uStyle = other.m_uStyle;
     m_uContainerRule = other.m_uContainerRule;
     m_ContentSize = other.m_ContentSize;
@@ -236,6 +242,7 @@ DlgItem::~DlgItem()
     delete[] m_pName;
     delete[] m_pLinkName;
     delete m_pHelp;
+    delete m_pText;
 }
 
 void DlgItem::InitDefaults()
@@ -263,6 +270,8 @@ void DlgItem::InitDefaults()
     SetFlag(DLG_FLAG_TABSTOP, true);
     m_pLinkName = nullptr;
     m_bPausedInput = 0;
+    m_pHScrollbar = nullptr;
+    m_pVScrollbar = nullptr;
 }
 
 void DlgItem::SetTopLevel(bool bTopLevel)
@@ -303,11 +312,29 @@ void DlgItem::Close()
     }
 }
 
-void DlgItem::OnStartUp() { FireEvent(DLG_STARTUP); }
+void DlgItem::OnStartUp()
+{
+    FireEvent(DLG_STARTUP);
+    UpdateScrollbars();
+}
 
-void DlgItem::OnShutDown() { FireEvent(DLG_SHUTDOWN); }
+void DlgItem::OnShutDown()
+{
+    FireEvent(DLG_SHUTDOWN);
+    UpdateScrollbars();
+    if (m_pText)
+    {
+        SetTextStart(0);
+        SetTextLine(0);
+    }
+}
 
-bool DlgItem::OnChange() { return FireEvent(DLG_CHANGE); }
+bool DlgItem::OnChange()
+{
+    const bool bFired = FireEvent(DLG_CHANGE);
+    UpdateScrollbars();
+    return bFired;
+}
 
 void DlgItem::PlaySound(ResItem*) {}
 
@@ -354,7 +381,17 @@ bool DlgItem::HandleMouse(DlgMouseState* pMouse, DlgHitInfo* pHit)
         m_bPressed = 0;
     else if (pMouse->Has(DLG_MOUSE_BIT_LDOWN) && !m_bPressed)
         m_bPressed = 1;
-    // Wheel lines go to the item's scroll bars, which come with the widgets.
+    if (pHit->m_bHandled)
+    {
+        // Turning the wheel away from the user (a positive total) scrolls back.
+        const int32_t iLines = pMouse->WheelLines();
+        DlgScrollbar* pBar = m_pVScrollbar ? static_cast<DlgScrollbar*>(m_pVScrollbar) : m_pHScrollbar;
+        if (iLines != 0 && pBar)
+        {
+            pBar->ScrollBy(iLines);
+            pMouse->m_iWheelTotal = 0;
+        }
+    }
     return false;
 }
 
@@ -381,9 +418,21 @@ bool DlgItem::KeyEvent(int32_t iEvent, KeyOperation pParentOperation)
 
 bool DlgItem::HandleKey(UINT message, WPARAM code, LPARAM data, bool bShift, bool bCtrl, bool bAlt)
 {
+    if (m_pText && m_pText->m_iEditLength > 0)
+    {
+        // A numeric-only text swallows every other typed character.
+        const bool bRejected = message == WM_CHAR && IsNumericOnly() && (code < WPARAM('0') || code > WPARAM('9'));
+        if (bRejected || EditText(message, code, data))
+        {
+            OnChange();
+            return true;
+        }
+    }
     // Items without an editable text pass every key up.
     return m_pParent ? m_pParent->HandleKey(message, code, data, bShift, bCtrl, bAlt) : false;
 }
+
+bool DlgItem::EditText(UINT, WPARAM, LPARAM) { return false; }
 
 bool DlgItem::OnHoverRepeat()
 {
@@ -631,4 +680,174 @@ void DlgItem::DeleteHelp()
 {
     delete m_pHelp;
     m_pHelp = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Text
+
+void DlgItem::SetText(const char16_t* pText, bool bIsToken, bool)
+{
+    if (!m_pText)
+        m_pText = new Text;
+    m_pText->m_Text = pText ? pText : u"";
+    m_pText->m_bToken = bIsToken;
+    SetFlag(DLG_FLAG_REDRAW, true);
+}
+
+const char16_t* DlgItem::GetDisplayText() const
+{
+    if (!m_pText)
+        return nullptr;
+    if (m_pText->m_bToken)
+        return DlgSys::GetTokenText(m_pText->m_Text.c_str());
+    return m_pText->m_Text.c_str();
+}
+
+const char16_t* DlgItem::GetShownText() const
+{
+    const char16_t* pText = GetDisplayText();
+    if (!pText)
+        return u"???";
+    if (!IsMaskedText())
+        return pText;
+    thread_local std::u16string s_Masked;
+    s_Masked.assign(std::char_traits<char16_t>::length(pText), u'*');
+    return s_Masked.c_str();
+}
+
+int32_t DlgItem::GetTextWidth() const { return 0; }
+
+int32_t DlgItem::GetTextLineHeight() const { return 0; }
+
+int32_t DlgItem::GetLineCount() const { return 0; }
+
+int32_t DlgItem::MeasurePrefix(int32_t) const { return -1; }
+
+int32_t DlgItem::GetCaretColumn() const
+{
+    if (!m_pText || m_pText->m_iEditLength <= 0 || !m_pOwner || m_pOwner->GetFocus() != this)
+        return -1;
+    return m_pText->m_iCaret;
+}
+
+// ---------------------------------------------------------------------------
+// Scroll bars
+
+void DlgItem::UpdateScrollbars()
+{
+    if (!m_pOwner || m_pOwner->IsLoading())
+        return;
+    if (m_pHScrollbar)
+        RemoveHScrollbar();
+    const bool bWanted = IsOpen() && NeedsVScroll();
+    if (m_pVScrollbar)
+    {
+        if (bWanted)
+            m_pVScrollbar->Reposition();
+        else
+            RemoveVScrollbar();
+    }
+    else if (bWanted)
+    {
+        CreateVScrollbar();
+    }
+}
+
+void DlgItem::CreateVScrollbar()
+{
+    if (m_pVScrollbar)
+        return;
+    m_pVScrollbar = new DlgVScrollbar(this);
+    if (m_pOwner)
+        m_pOwner->RegisterItem(m_pVScrollbar, false);
+    AddChild(m_pVScrollbar);
+    m_pVScrollbar->Reposition();
+}
+
+void DlgItem::CreateHScrollbar()
+{
+    if (m_pHScrollbar)
+        return;
+    m_pHScrollbar = new DlgHScrollbar(this);
+    if (m_pOwner)
+        m_pOwner->RegisterItem(m_pHScrollbar, true);
+    AddChild(m_pHScrollbar);
+    m_pHScrollbar->Reposition();
+}
+
+namespace
+{
+void RemoveBar(DlgItem* pItem, DlgItem* pBar)
+{
+    pItem->RemoveChild(pBar, false);
+    if (DlgSys* pOwner = pItem->GetOwner())
+    {
+        if (pOwner->GetHoverItem() == pBar)
+            pOwner->SetHoverItem(nullptr);
+        if (pOwner->DeleteItem(pBar))
+            return;
+    }
+    delete pBar;
+}
+}  // namespace
+
+void DlgItem::RemoveVScrollbar()
+{
+    if (DlgItem* pBar = m_pVScrollbar)
+    {
+        m_pVScrollbar = nullptr;
+        RemoveBar(this, pBar);
+    }
+}
+
+void DlgItem::RemoveHScrollbar()
+{
+    if (DlgItem* pBar = m_pHScrollbar)
+    {
+        m_pHScrollbar = nullptr;
+        RemoveBar(this, pBar);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Filled rectangles
+
+void DlgItem::ClearDesignRect(const RECT& rect, uint32_t uColour)
+{
+    cRenderStateManager* rs = g_pRenderStateManager;
+    IDirect3DDevice8* pDevice = rs ? rs->GetDevice() : nullptr;
+    if (!pDevice)
+        return;
+    const float sx = g_pDlgSys ? g_pDlgSys->GetDrawScaleX() : 1.0f;
+    const float sy = g_pDlgSys ? g_pDlgSys->GetDrawScaleY() : 1.0f;
+    D3DVIEWPORT8 view{};
+    pDevice->GetViewport(&view);
+    const LONG x1 = std::max<LONG>(LONG(rect.left * sx), LONG(view.X));
+    const LONG y1 = std::max<LONG>(LONG(rect.top * sy), LONG(view.Y));
+    const LONG x2 = std::min<LONG>(LONG(rect.right * sx), LONG(view.X + view.Width));
+    const LONG y2 = std::min<LONG>(LONG(rect.bottom * sy), LONG(view.Y + view.Height));
+    if (x1 >= x2 || y1 >= y2)
+        return;
+    const D3DRECT r{x1, y1, x2, y2};
+    pDevice->Clear(1, &r, D3DCLEAR_TARGET, uColour, 1.0f, 0);
+}
+
+void DlgItem::FillBevelRect(const RECT& rect, uint32_t uColour, bool bBevel, uint32_t uLight, uint32_t uDark)
+{
+    if (g_pRenderStateManager)
+        g_pRenderStateManager->SetTexture(0, nullptr);
+    if (g_pDlgSys)
+        g_pDlgSys->SetTextured(false);
+    ClearDesignRect(rect, uColour);
+    if (bBevel)
+    {
+        ClearDesignRect(RECT{rect.left, rect.top, rect.right, rect.top + 1}, uLight);
+        ClearDesignRect(RECT{rect.left, rect.top, rect.left + 1, rect.bottom}, uLight);
+        ClearDesignRect(RECT{rect.left, rect.bottom - 1, rect.right, rect.bottom}, uDark);
+    }
+    if (g_pDlgSys)
+    {
+        g_pDlgSys->SetTextured(true);
+        g_pDlgSys->SetAlphaBlend(false);
+    }
 }

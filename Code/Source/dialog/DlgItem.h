@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/GSObject.h"
 #include "core/cPtrList.h"
@@ -24,6 +25,8 @@ class DlgItem;
 class DlgLayoutMgr;
 class DlgEventHandler;
 class DlgMouseState;
+class DlgHScrollbar;
+class DlgVScrollbar;
 class ResItem;
 struct DlgHelpInfo;
 
@@ -126,6 +129,8 @@ struct DlgHitInfo
 
 // The memory the dialog system's items count (diagnostic only).
 int64_t DlgItemMemoryInUse();
+// Adds bytes to that count (negative: takes them off, never below 0).
+void DlgAccountMemory(int64_t iBytes);
 
 // The child list and geometry rules of an item.
 class DlgContainerObj
@@ -274,6 +279,99 @@ public:
     virtual int32_t GetGroupId() const { return -1; }
     virtual void CreateEventHandlers();
 
+    // ----- text ----------------------------------------------------------------
+    // The text shown, made of asterisks for a masked text; "???" without one.
+    virtual const char16_t* GetShownText() const;
+    virtual bool ShowsText() const { return m_pText != nullptr; }
+    virtual bool IsEditBox() const { return false; }
+    virtual int32_t GetJustification() const { return m_pText ? m_pText->m_iJustification : 0; }
+    virtual void SetJustification(int32_t i)
+    {
+        if (m_pText)
+            m_pText->m_iJustification = i;
+    }
+    virtual bool GetWordWrap() const { return m_pText && m_pText->m_bWordWrap; }
+    // Width in pixels of the shown text in the text's font, 0 without a text.
+    virtual int32_t GetTextWidth() const;
+    // Line height of the text's font, 0 without a text or font.
+    virtual int32_t GetTextLineHeight() const;
+    // Lines the shown text takes in the item's rectangle; 0 without a text.
+    virtual int32_t GetLineCount() const;
+    // Width in pixels of the first n characters of the text, -1 without a font.
+    virtual int32_t MeasurePrefix(int32_t iCount) const;
+
+    // Creates the text when the item has none.
+    void SetText(const char16_t* pText, bool bIsToken, bool bRelayout);
+    // The stored text (a token stays a token), null without one.
+    const char16_t* GetText() const { return m_pText ? m_pText->m_Text.c_str() : nullptr; }
+    // The text as shown: a token's text resolved.
+    const char16_t* GetDisplayText() const;
+    bool HasText() const { return m_pText != nullptr; }
+    bool IsTextToken() const { return m_pText && m_pText->m_bToken; }
+    void SetTextLine(int32_t iLine)
+    {
+        if (m_pText)
+            m_pText->m_iFirstLine = iLine;
+    }
+    int32_t GetTextLine() const { return m_pText ? m_pText->m_iFirstLine : -1; }
+    void SetTextStart(int32_t iColumn)
+    {
+        if (m_pText)
+            m_pText->m_iStart = iColumn;
+    }
+    int32_t GetTextStart() const { return m_pText ? m_pText->m_iStart : -1; }
+    void SetEditLength(int32_t n)
+    {
+        if (m_pText)
+            m_pText->m_iEditLength = n;
+    }
+    int32_t GetEditLength() const { return m_pText ? m_pText->m_iEditLength : 0; }
+    void SetMultiline(bool b)
+    {
+        if (m_pText)
+            m_pText->m_bMultiline = b;
+    }
+    bool IsMultiline() const { return m_pText && m_pText->m_bMultiline; }
+    void SetWordWrap(bool b)
+    {
+        if (m_pText)
+            m_pText->m_bWordWrap = b;
+    }
+    // Caret column of an editable text; -1 unless the item holds the focus.
+    int32_t GetCaretColumn() const;
+    void SetCaretColumn(int32_t iColumn)
+    {
+        if (m_pText)
+            m_pText->m_iCaret = iColumn;
+    }
+    static constexpr uint32_t kCaretColour = 0xA8FFFFFF;
+    uint32_t GetCaretColour() const { return kCaretColour; }
+
+    // ----- scroll bars ----------------------------------------------------------------
+    DlgHScrollbar* GetHScrollbar() const { return m_pHScrollbar; }
+    DlgVScrollbar* GetVScrollbar() const { return m_pVScrollbar; }
+    // Creates, repositions or removes the vertical bar by the item's content
+    // (nothing for an unowned item or while a project loads); a horizontal
+    // bar goes away.
+    void UpdateScrollbars();
+    void CreateVScrollbar();
+    void CreateHScrollbar();
+    void RemoveVScrollbar();
+    void RemoveHScrollbar();
+
+    // ----- drawing helpers -----------------------------------------------------------
+    // Fills the rectangle with the colour and, with bevel, a light top line
+    // and left column and a dark bottom line; texturing is off meanwhile.
+    static void FillBevelRect(const RECT& rect, uint32_t uColour, bool bBevel, uint32_t uLight, uint32_t uDark);
+    // Clears a design-screen rectangle of the back buffer to the colour,
+    // scaled to the screen and clipped to the viewport.
+    static void ClearDesignRect(const RECT& rect, uint32_t uColour);
+    // The colour with the item's opacity value (0..100) as its alpha byte.
+    uint32_t WithOpacityAlpha(uint32_t uRgb) const
+    {
+        return (uint32_t(uint8_t(m_iOpacity)) << 24) | (uRgb & 0xFFFFFF);
+    }
+
     // ----- flags ---------------------------------------------------------------
     void SetFlag(uint32_t uMask, bool bOn) { m_uFlags = bOn ? (m_uFlags | uMask) : (m_uFlags & ~uMask); }
     bool TestFlag(uint32_t uMask) const { return (m_uFlags & uMask) != 0; }
@@ -378,6 +476,9 @@ public:
 
 protected:
     void Attach(DlgSys* pDlgSys, const RECT* pRect);
+    // The text's own key handling (caret, selection, characters); true when
+    // it took the key.
+    virtual bool EditText(UINT message, WPARAM code, LPARAM data);
     using KeyOperation = bool (DlgItem::*)();
     // The handler of the event, else the parent's same operation.
     bool KeyEvent(int32_t iEvent, KeyOperation pParentOperation);
@@ -405,6 +506,24 @@ private:
     uint8_t m_bPressed = 0;
     uint8_t m_bPausedInput = 0;
     SIZE m_ContentSize{0, 0};
+    DlgHScrollbar* m_pHScrollbar = nullptr;
+    DlgVScrollbar* m_pVScrollbar = nullptr;
+
+protected:
+    // What the item keeps of its text.
+    struct Text
+    {
+        std::u16string m_Text;
+        bool m_bToken = false;
+        int32_t m_iJustification = 0;
+        int32_t m_iFirstLine = 0;   // first shown line
+        int32_t m_iStart = 0;       // first shown column
+        int32_t m_iEditLength = 0;  // editable when above 0
+        int32_t m_iCaret = 0;
+        bool m_bMultiline = false;
+        bool m_bWordWrap = false;
+    };
+    Text* m_pText = nullptr;
 };
 
 // A new[] copy of a text, or null for null.
