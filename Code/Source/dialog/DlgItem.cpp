@@ -8,6 +8,7 @@
 #include "dialog/DlgLayoutMgr.h"
 #include "dialog/DlgMouseState.h"
 #include "dialog/DlgSys.h"
+#include "dialog/TextItem.h"
 #include "platform/win/WinApi.h"
 
 const char16_t* const kDlgEventNames[DLG_EVENT_COUNT] = {
@@ -34,6 +35,11 @@ RECT Offset(const RECT& r, const POINT& delta)
 }  // namespace
 
 int64_t DlgItemMemoryInUse() { return s_iItemMemory; }
+
+void DlgAccountMemory(int64_t iBytes, bool bAdd)
+{
+    s_iItemMemory = bAdd ? s_iItemMemory + iBytes : std::max<int64_t>(s_iItemMemory - iBytes, 0);
+}
 
 char16_t* DlgCopyText(const char16_t* pText)
 {
@@ -66,7 +72,7 @@ const DlgItem* DlgContainerObj::Self() const { return static_cast<const DlgItem*
 
 void DlgContainerObj::AccountMemory(bool bAdd)
 {
-    s_iItemMemory = bAdd ? s_iItemMemory + kItemMemory : std::max<int64_t>(s_iItemMemory - kItemMemory, 0);
+    DlgAccountMemory(kItemMemory, bAdd);
 }
 
 DlgContainerObj::~DlgContainerObj()
@@ -207,6 +213,16 @@ DlgItem::DlgItem(const DlgItem& other, DlgSys* pDlgSys, const POINT* pOffset, bo
     else
         m_pName = DlgCopyText(other.m_pName);
     m_iOpacity = other.m_iOpacity;
+    if (const TextItem* pText = other.m_pText)
+    {
+        TextItem* pMine = EnsureTextItem();
+        pMine->SetMultiline(pText->IsMultiline());
+        pMine->SetText(pText->GetText(nullptr), pText->IsToken());
+        pMine->SetJustification(pText->GetJustification());
+        pMine->SetEditLength(pText->GetEditLength());
+        pMine->SetFont(pText->GetFont());
+        pMine->SetFontSize(pText->GetFontSize());
+    }
     m_uStyle = other.m_uStyle;
     m_uContainerRule = other.m_uContainerRule;
     m_ContentSize = other.m_ContentSize;
@@ -235,6 +251,11 @@ DlgItem::~DlgItem()
     DestroyEventHandlers();
     delete[] m_pName;
     delete[] m_pLinkName;
+    if (m_pText)
+    {
+        m_pText->AccountMemory(false);
+        delete m_pText;
+    }
     delete m_pHelp;
 }
 
@@ -263,6 +284,7 @@ void DlgItem::InitDefaults()
     SetFlag(DLG_FLAG_TABSTOP, true);
     m_pLinkName = nullptr;
     m_bPausedInput = 0;
+    m_pText = nullptr;
 }
 
 void DlgItem::SetTopLevel(bool bTopLevel)
@@ -305,7 +327,15 @@ void DlgItem::Close()
 
 void DlgItem::OnStartUp() { FireEvent(DLG_STARTUP); }
 
-void DlgItem::OnShutDown() { FireEvent(DLG_SHUTDOWN); }
+void DlgItem::OnShutDown()
+{
+    FireEvent(DLG_SHUTDOWN);
+    if (m_pText)
+    {
+        m_pText->SetTextStart(0);
+        m_pText->SetFirstLine(0);
+    }
+}
 
 bool DlgItem::OnChange() { return FireEvent(DLG_CHANGE); }
 
@@ -319,6 +349,8 @@ void DlgItem::SetFocus(bool bGain)
         OnGetFocus();
     else
         OnLoseFocus();
+    if (m_pText)
+        m_pText->OnFocus(bGain);
 }
 
 // ---------------------------------------------------------------------------
@@ -381,7 +413,19 @@ bool DlgItem::KeyEvent(int32_t iEvent, KeyOperation pParentOperation)
 
 bool DlgItem::HandleKey(UINT message, WPARAM code, LPARAM data, bool bShift, bool bCtrl, bool bAlt)
 {
-    // Items without an editable text pass every key up.
+    if (m_pText && m_pText->IsEditable())
+    {
+        bool bHandled = false;
+        if (message == WM_CHAR && IsNumericOnly() && (code < WPARAM('0') || code > WPARAM('9')))
+            bHandled = true;   // refused, but taken
+        else
+            bHandled = m_pText->HandleKey(message, code, data, bShift, bCtrl, bAlt);
+        if (bHandled)
+        {
+            OnChange();
+            return true;
+        }
+    }
     return m_pParent ? m_pParent->HandleKey(message, code, data, bShift, bCtrl, bAlt) : false;
 }
 

@@ -25,6 +25,8 @@ class DlgLayoutMgr;
 class DlgEventHandler;
 class DlgMouseState;
 class ResItem;
+class ResFont;
+class TextItem;
 struct DlgHelpInfo;
 
 using DlgItemList = cPtrList<DlgItem*>;
@@ -126,6 +128,8 @@ struct DlgHitInfo
 
 // The memory the dialog system's items count (diagnostic only).
 int64_t DlgItemMemoryInUse();
+// Adds bytes to the count, or takes them away (never below 0).
+void DlgAccountMemory(int64_t iBytes, bool bAdd);
 
 // The child list and geometry rules of an item.
 class DlgContainerObj
@@ -273,6 +277,15 @@ public:
     virtual int32_t GetBaseImpId(int32_t) const { return 0; }
     virtual int32_t GetGroupId() const { return -1; }
     virtual void CreateEventHandlers();
+    // The text as shown: the display text, "???" without one, asterisks for a
+    // masked text. Valid until the next call.
+    virtual const char16_t* GetShownText() const;
+    virtual int32_t GetJustification() const;
+    virtual void SetJustification(int32_t iJustification);
+    virtual bool GetWordWrap() const;
+    // Whether the item has a text to show.
+    virtual bool ShowsText() const { return m_pText != nullptr; }
+    virtual bool IsEditBox() const { return false; }
 
     // ----- flags ---------------------------------------------------------------
     void SetFlag(uint32_t uMask, bool bOn) { m_uFlags = bOn ? (m_uFlags | uMask) : (m_uFlags & ~uMask); }
@@ -313,6 +326,9 @@ public:
     // The natural size of the item for layout managers.
     SIZE GetContentSize() const;
     void SetContentSize(int32_t cx, int32_t cy) { m_ContentSize = SIZE{cx, cy}; }
+    // Stores SIZETOCONTENT; when on, the item is re-centred on its centre with
+    // the content size (when both its sides are above 0).
+    void SetSizeToContent(bool bOn);
 
     // ----- names ---------------------------------------------------------------------
     // False for a name a registered item already has (outside project loading);
@@ -347,6 +363,37 @@ public:
     using ItemCompare = bool (*)(const DlgItem* pFirst, const DlgItem* pSecond);
     void SortTree(ItemCompare pCompare);
 
+    // ----- text (see TextItem) ---------------------------------------------------
+    // SetText, SetFont, SetFontByName and SetFontSize create a missing text; the
+    // other setters do nothing on an item without one, the getters answer 0,
+    // false, null or -1.
+    TextItem* GetTextItem() const { return m_pText; }
+    TextItem* EnsureTextItem();
+    // With relayout the parent lays out its children again.
+    void SetText(const char16_t* pText, bool bToken, bool bRelayout);
+    // The raw text (the key itself for a token).
+    const char16_t* GetText() const;
+    // The text to show: a token resolved (null when it has no text).
+    const char16_t* GetDisplayText() const;
+    bool IsTextToken() const;
+    void SetFontSize(int32_t iSize);
+    int32_t GetFontSize() const;
+    void SetEditLength(int32_t iLength);
+    int32_t GetEditLength() const;
+    void SetMultiline(bool bOn);
+    bool IsMultiline() const;
+    void SetWordWrap(bool bOn);
+    void SetTextLine(int32_t iLine);
+    int32_t GetTextLine() const;
+    void SetTextStart(int32_t iColumn);
+    int32_t GetTextStart() const;
+    // -1 unless the item holds the keyboard focus with an editable text.
+    int32_t GetCaretColumn() const;
+    int32_t GetCaretLine() const;
+    uint32_t GetCaretColour() const { return 0xA8FFFFFF; }
+    // A multi-line text whose view changed scrolls to its caret.
+    void FollowCaret(int32_t iLinesPerPage);
+
     // ----- events ------------------------------------------------------------------
     DlgEventHandler* CreateEventHandler(int32_t iEvent);
     DlgEventHandler* GetEventHandler(int32_t iEvent) const;
@@ -378,6 +425,7 @@ public:
 
 protected:
     void Attach(DlgSys* pDlgSys, const RECT* pRect);
+    void ReapplySizeToContent() { SetSizeToContent(TestFlag(DLG_FLAG_SIZETOCONTENT)); }
     using KeyOperation = bool (DlgItem::*)();
     // The handler of the event, else the parent's same operation.
     bool KeyEvent(int32_t iEvent, KeyOperation pParentOperation);
@@ -386,6 +434,7 @@ private:
     friend class DlgContainerObj;
 
     cPtrList<ResItem*> m_Resources;
+    TextItem* m_pText = nullptr;
     uint32_t m_uFlags = 0;
     char16_t* m_pName = nullptr;
     DlgSys* m_pOwner = nullptr;
