@@ -61,7 +61,7 @@ DlgHelpInfo& DlgHelpInfo::operator=(const DlgHelpInfo& other)
 
 DlgHelpInfo::~DlgHelpInfo() { delete m_pInitialRect; }
 
-void DlgHelpInfo::AccountMemory(bool bAdd) { DlgAccountMemory(bAdd ? kRecordMemory : -kRecordMemory); }
+void DlgHelpInfo::AccountMemory(bool bAdd) { DlgAccountMemory(kRecordMemory, bAdd); }
 
 std::u16string DlgHelpInfo::GetShownText() const
 {

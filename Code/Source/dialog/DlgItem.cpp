@@ -9,6 +9,8 @@
 #include "dialog/DlgMouseState.h"
 #include "dialog/DlgScrollBar.h"
 #include "dialog/DlgSys.h"
+#include "dialog/ResFont.h"
+#include "dialog/TextItem.h"
 #include "platform/win/WinApi.h"
 #include "render/cRenderStateManager.h"
 
@@ -37,7 +39,10 @@ RECT Offset(const RECT& r, const POINT& delta)
 
 int64_t DlgItemMemoryInUse() { return s_iItemMemory; }
 
-void DlgAccountMemory(int64_t iBytes) { s_iItemMemory = std::max<int64_t>(s_iItemMemory + iBytes, 0); }
+void DlgAccountMemory(int64_t iBytes, bool bAdd)
+{
+    s_iItemMemory = bAdd ? s_iItemMemory + iBytes : std::max<int64_t>(s_iItemMemory - iBytes, 0);
+}
 
 char16_t* DlgCopyText(const char16_t* pText)
 {
@@ -70,7 +75,7 @@ const DlgItem* DlgContainerObj::Self() const { return static_cast<const DlgItem*
 
 void DlgContainerObj::AccountMemory(bool bAdd)
 {
-    s_iItemMemory = bAdd ? s_iItemMemory + kItemMemory : std::max<int64_t>(s_iItemMemory - kItemMemory, 0);
+    DlgAccountMemory(kItemMemory, bAdd);
 }
 
 DlgContainerObj::~DlgContainerObj()
@@ -211,8 +216,16 @@ DlgItem::DlgItem(const DlgItem& other, DlgSys* pDlgSys, const POINT* pOffset, bo
     else
         m_pName = DlgCopyText(other.m_pName);
     m_iOpacity = other.m_iOpacity;
-    if (other.m_pText)
-        m_pText = new Text(*other.m_pText);
+    if (const TextItem* pText = other.m_pText)
+    {
+        TextItem* pMine = EnsureTextItem();
+        pMine->SetMultiline(pText->IsMultiline());
+        pMine->SetText(pText->GetText(nullptr), pText->IsToken());
+        pMine->SetJustification(pText->GetJustification());
+        pMine->SetEditLength(pText->GetEditLength());
+        pMine->SetFont(pText->GetFont());
+        pMine->SetFontSize(pText->GetFontSize());
+    }
     m_uStyle = other.m_uStyle;
     m_uContainerRule = other.m_uContainerRule;
     m_ContentSize = other.m_ContentSize;
@@ -241,8 +254,12 @@ DlgItem::~DlgItem()
     DestroyEventHandlers();
     delete[] m_pName;
     delete[] m_pLinkName;
+    if (m_pText)
+    {
+        m_pText->AccountMemory(false);
+        delete m_pText;
+    }
     delete m_pHelp;
-    delete m_pText;
 }
 
 void DlgItem::InitDefaults()
@@ -272,6 +289,7 @@ void DlgItem::InitDefaults()
     m_bPausedInput = 0;
     m_pHScrollbar = nullptr;
     m_pVScrollbar = nullptr;
+    m_pText = nullptr;
 }
 
 void DlgItem::SetTopLevel(bool bTopLevel)
@@ -324,8 +342,8 @@ void DlgItem::OnShutDown()
     UpdateScrollbars();
     if (m_pText)
     {
-        SetTextStart(0);
-        SetTextLine(0);
+        m_pText->SetTextStart(0);
+        m_pText->SetFirstLine(0);
     }
 }
 
@@ -346,6 +364,8 @@ void DlgItem::SetFocus(bool bGain)
         OnGetFocus();
     else
         OnLoseFocus();
+    if (m_pText)
+        m_pText->OnFocus(bGain);
 }
 
 // ---------------------------------------------------------------------------
@@ -418,21 +438,21 @@ bool DlgItem::KeyEvent(int32_t iEvent, KeyOperation pParentOperation)
 
 bool DlgItem::HandleKey(UINT message, WPARAM code, LPARAM data, bool bShift, bool bCtrl, bool bAlt)
 {
-    if (m_pText && m_pText->m_iEditLength > 0)
+    if (m_pText && m_pText->IsEditable())
     {
-        // A numeric-only text swallows every other typed character.
-        const bool bRejected = message == WM_CHAR && IsNumericOnly() && (code < WPARAM('0') || code > WPARAM('9'));
-        if (bRejected || EditText(message, code, data))
+        bool bHandled = false;
+        if (message == WM_CHAR && IsNumericOnly() && (code < WPARAM('0') || code > WPARAM('9')))
+            bHandled = true;   // refused, but taken
+        else
+            bHandled = m_pText->HandleKey(message, code, data, bShift, bCtrl, bAlt);
+        if (bHandled)
         {
             OnChange();
             return true;
         }
     }
-    // Items without an editable text pass every key up.
     return m_pParent ? m_pParent->HandleKey(message, code, data, bShift, bCtrl, bAlt) : false;
 }
-
-bool DlgItem::EditText(UINT, WPARAM, LPARAM) { return false; }
 
 bool DlgItem::OnHoverRepeat()
 {
@@ -683,51 +703,47 @@ void DlgItem::DeleteHelp()
 }
 
 // ---------------------------------------------------------------------------
-// Text
+// Text measures
 
-void DlgItem::SetText(const char16_t* pText, bool bIsToken, bool)
+int32_t DlgItem::GetTextWidth() const
 {
-    if (!m_pText)
-        m_pText = new Text;
-    m_pText->m_Text = pText ? pText : u"";
-    m_pText->m_bToken = bIsToken;
-    SetFlag(DLG_FLAG_REDRAW, true);
+    const ResFont* pFont = m_pText ? m_pText->GetFont() : nullptr;
+    if (!pFont)
+        return 0;
+    const char16_t* pText = GetShownText();
+    return pFont->GetTextWidth(pText, int32_t(std::char_traits<char16_t>::length(pText)));
 }
 
-const char16_t* DlgItem::GetDisplayText() const
+int32_t DlgItem::GetTextLineHeight() const
 {
-    if (!m_pText)
-        return nullptr;
-    if (m_pText->m_bToken)
-        return DlgSys::GetTokenText(m_pText->m_Text.c_str());
-    return m_pText->m_Text.c_str();
+    const ResFont* pFont = m_pText ? m_pText->GetFont() : nullptr;
+    return pFont ? pFont->GetLineHeight() : 0;
 }
 
-const char16_t* DlgItem::GetShownText() const
+int32_t DlgItem::CountTextLines(int32_t iWidth) const
 {
+    const ResFont* pFont = m_pText ? m_pText->GetFont() : nullptr;
+    if (!pFont)
+        return 0;
     const char16_t* pText = GetDisplayText();
-    if (!pText)
-        return u"???";
-    if (!IsMaskedText())
-        return pText;
-    thread_local std::u16string s_Masked;
-    s_Masked.assign(std::char_traits<char16_t>::length(pText), u'*');
-    return s_Masked.c_str();
+    if (!pText || !*pText)
+        return 1;
+    const ResFont::Box box{m_Rect.left, m_Rect.top, iWidth, GetHeight()};
+    return pFont->CountLinesFrom(GetShownText(), box, 0, 0, GetWordWrap());
 }
 
-int32_t DlgItem::GetTextWidth() const { return 0; }
+int32_t DlgItem::GetLineCount() const { return CountTextLines(GetWidth() - (NeedsVScroll() ? 18 : 0)); }
 
-int32_t DlgItem::GetTextLineHeight() const { return 0; }
-
-int32_t DlgItem::GetLineCount() const { return 0; }
-
-int32_t DlgItem::MeasurePrefix(int32_t) const { return -1; }
-
-int32_t DlgItem::GetCaretColumn() const
+int32_t DlgItem::MeasurePrefix(int32_t iCount) const
 {
-    if (!m_pText || m_pText->m_iEditLength <= 0 || !m_pOwner || m_pOwner->GetFocus() != this)
-        return -1;
-    return m_pText->m_iCaret;
+    const ResFont* pFont = m_pText ? m_pText->GetFont() : nullptr;
+    return pFont ? pFont->GetTextWidth(GetShownText(), iCount) : -1;
+}
+
+void DlgItem::SetCaretColumn(int32_t iColumn)
+{
+    if (m_pText && m_pText->IsEditable())
+        m_pText->SetCaret(0, iColumn);
 }
 
 // ---------------------------------------------------------------------------

@@ -28,6 +28,8 @@ class DlgMouseState;
 class DlgHScrollbar;
 class DlgVScrollbar;
 class ResItem;
+class ResFont;
+class TextItem;
 struct DlgHelpInfo;
 
 using DlgItemList = cPtrList<DlgItem*>;
@@ -129,8 +131,8 @@ struct DlgHitInfo
 
 // The memory the dialog system's items count (diagnostic only).
 int64_t DlgItemMemoryInUse();
-// Adds bytes to that count (negative: takes them off, never below 0).
-void DlgAccountMemory(int64_t iBytes);
+// Adds bytes to the count, or takes them away (never below 0).
+void DlgAccountMemory(int64_t iBytes, bool bAdd);
 
 // The child list and geometry rules of an item.
 class DlgContainerObj
@@ -278,74 +280,31 @@ public:
     virtual int32_t GetBaseImpId(int32_t) const { return 0; }
     virtual int32_t GetGroupId() const { return -1; }
     virtual void CreateEventHandlers();
-
-    // ----- text ----------------------------------------------------------------
-    // The text shown, made of asterisks for a masked text; "???" without one.
+    // The text as shown: the display text, "???" without one, asterisks for a
+    // masked text. Valid until the next call.
     virtual const char16_t* GetShownText() const;
+    virtual int32_t GetJustification() const;
+    virtual void SetJustification(int32_t iJustification);
+    virtual bool GetWordWrap() const;
+    // Whether the item has a text to show.
     virtual bool ShowsText() const { return m_pText != nullptr; }
     virtual bool IsEditBox() const { return false; }
-    virtual int32_t GetJustification() const { return m_pText ? m_pText->m_iJustification : 0; }
-    virtual void SetJustification(int32_t i)
-    {
-        if (m_pText)
-            m_pText->m_iJustification = i;
-    }
-    virtual bool GetWordWrap() const { return m_pText && m_pText->m_bWordWrap; }
+
+    // ----- text measures (through the text's font) -----------------------------
     // Width in pixels of the shown text in the text's font, 0 without a text.
     virtual int32_t GetTextWidth() const;
     // Line height of the text's font, 0 without a text or font.
     virtual int32_t GetTextLineHeight() const;
-    // Lines the shown text takes in the item's rectangle; 0 without a text.
+    // Lines the shown text takes in the item's rectangle (less the scroll
+    // bar's room when one is needed); 0 without a text or font.
     virtual int32_t GetLineCount() const;
+    // Lines the shown text takes laid out at a width; 1 for an empty text.
+    virtual int32_t CountTextLines(int32_t iWidth) const;
     // Width in pixels of the first n characters of the text, -1 without a font.
     virtual int32_t MeasurePrefix(int32_t iCount) const;
-
-    // Creates the text when the item has none.
-    void SetText(const char16_t* pText, bool bIsToken, bool bRelayout);
-    // The stored text (a token stays a token), null without one.
-    const char16_t* GetText() const { return m_pText ? m_pText->m_Text.c_str() : nullptr; }
-    // The text as shown: a token's text resolved.
-    const char16_t* GetDisplayText() const;
     bool HasText() const { return m_pText != nullptr; }
-    bool IsTextToken() const { return m_pText && m_pText->m_bToken; }
-    void SetTextLine(int32_t iLine)
-    {
-        if (m_pText)
-            m_pText->m_iFirstLine = iLine;
-    }
-    int32_t GetTextLine() const { return m_pText ? m_pText->m_iFirstLine : -1; }
-    void SetTextStart(int32_t iColumn)
-    {
-        if (m_pText)
-            m_pText->m_iStart = iColumn;
-    }
-    int32_t GetTextStart() const { return m_pText ? m_pText->m_iStart : -1; }
-    void SetEditLength(int32_t n)
-    {
-        if (m_pText)
-            m_pText->m_iEditLength = n;
-    }
-    int32_t GetEditLength() const { return m_pText ? m_pText->m_iEditLength : 0; }
-    void SetMultiline(bool b)
-    {
-        if (m_pText)
-            m_pText->m_bMultiline = b;
-    }
-    bool IsMultiline() const { return m_pText && m_pText->m_bMultiline; }
-    void SetWordWrap(bool b)
-    {
-        if (m_pText)
-            m_pText->m_bWordWrap = b;
-    }
-    // Caret column of an editable text; -1 unless the item holds the focus.
-    int32_t GetCaretColumn() const;
-    void SetCaretColumn(int32_t iColumn)
-    {
-        if (m_pText)
-            m_pText->m_iCaret = iColumn;
-    }
-    static constexpr uint32_t kCaretColour = 0xA8FFFFFF;
-    uint32_t GetCaretColour() const { return kCaretColour; }
+    // Places the caret of an editable text on its first line.
+    void SetCaretColumn(int32_t iColumn);
 
     // ----- scroll bars ----------------------------------------------------------------
     DlgHScrollbar* GetHScrollbar() const { return m_pHScrollbar; }
@@ -411,6 +370,9 @@ public:
     // The natural size of the item for layout managers.
     SIZE GetContentSize() const;
     void SetContentSize(int32_t cx, int32_t cy) { m_ContentSize = SIZE{cx, cy}; }
+    // Stores SIZETOCONTENT; when on, the item is re-centred on its centre with
+    // the content size (when both its sides are above 0).
+    void SetSizeToContent(bool bOn);
 
     // ----- names ---------------------------------------------------------------------
     // False for a name a registered item already has (outside project loading);
@@ -445,6 +407,37 @@ public:
     using ItemCompare = bool (*)(const DlgItem* pFirst, const DlgItem* pSecond);
     void SortTree(ItemCompare pCompare);
 
+    // ----- text (see TextItem) ---------------------------------------------------
+    // SetText, SetFont, SetFontByName and SetFontSize create a missing text; the
+    // other setters do nothing on an item without one, the getters answer 0,
+    // false, null or -1.
+    TextItem* GetTextItem() const { return m_pText; }
+    TextItem* EnsureTextItem();
+    // With relayout the parent lays out its children again.
+    void SetText(const char16_t* pText, bool bToken, bool bRelayout);
+    // The raw text (the key itself for a token).
+    const char16_t* GetText() const;
+    // The text to show: a token resolved (null when it has no text).
+    const char16_t* GetDisplayText() const;
+    bool IsTextToken() const;
+    void SetFontSize(int32_t iSize);
+    int32_t GetFontSize() const;
+    void SetEditLength(int32_t iLength);
+    int32_t GetEditLength() const;
+    void SetMultiline(bool bOn);
+    bool IsMultiline() const;
+    void SetWordWrap(bool bOn);
+    void SetTextLine(int32_t iLine);
+    int32_t GetTextLine() const;
+    void SetTextStart(int32_t iColumn);
+    int32_t GetTextStart() const;
+    // -1 unless the item holds the keyboard focus with an editable text.
+    int32_t GetCaretColumn() const;
+    int32_t GetCaretLine() const;
+    uint32_t GetCaretColour() const { return 0xA8FFFFFF; }
+    // A multi-line text whose view changed scrolls to its caret.
+    void FollowCaret(int32_t iLinesPerPage);
+
     // ----- events ------------------------------------------------------------------
     DlgEventHandler* CreateEventHandler(int32_t iEvent);
     DlgEventHandler* GetEventHandler(int32_t iEvent) const;
@@ -476,9 +469,7 @@ public:
 
 protected:
     void Attach(DlgSys* pDlgSys, const RECT* pRect);
-    // The text's own key handling (caret, selection, characters); true when
-    // it took the key.
-    virtual bool EditText(UINT message, WPARAM code, LPARAM data);
+    void ReapplySizeToContent() { SetSizeToContent(TestFlag(DLG_FLAG_SIZETOCONTENT)); }
     using KeyOperation = bool (DlgItem::*)();
     // The handler of the event, else the parent's same operation.
     bool KeyEvent(int32_t iEvent, KeyOperation pParentOperation);
@@ -487,6 +478,7 @@ private:
     friend class DlgContainerObj;
 
     cPtrList<ResItem*> m_Resources;
+    TextItem* m_pText = nullptr;
     uint32_t m_uFlags = 0;
     char16_t* m_pName = nullptr;
     DlgSys* m_pOwner = nullptr;
@@ -508,22 +500,6 @@ private:
     SIZE m_ContentSize{0, 0};
     DlgHScrollbar* m_pHScrollbar = nullptr;
     DlgVScrollbar* m_pVScrollbar = nullptr;
-
-protected:
-    // What the item keeps of its text.
-    struct Text
-    {
-        std::u16string m_Text;
-        bool m_bToken = false;
-        int32_t m_iJustification = 0;
-        int32_t m_iFirstLine = 0;   // first shown line
-        int32_t m_iStart = 0;       // first shown column
-        int32_t m_iEditLength = 0;  // editable when above 0
-        int32_t m_iCaret = 0;
-        bool m_bMultiline = false;
-        bool m_bWordWrap = false;
-    };
-    Text* m_pText = nullptr;
 };
 
 // A new[] copy of a text, or null for null.

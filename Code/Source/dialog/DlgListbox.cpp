@@ -17,7 +17,7 @@ DlgListboxItem::DlgListboxItem(DlgListbox* pOwner, const char16_t* pText, int32_
 
 void DlgListboxItem::AccountMemory(bool bAdd)
 {
-    DlgAccountMemory(bAdd ? int64_t(sizeof(*this)) : -int64_t(sizeof(*this)));
+    DlgAccountMemory(int64_t(sizeof(*this)), bAdd);
 }
 
 const char16_t* DlgListboxItem::GetText(int32_t iColumn) const
@@ -118,7 +118,7 @@ DlgListbox::~DlgListbox()
     }
 }
 
-void DlgListbox::AccountMemory(bool bAdd) { DlgAccountMemory(bAdd ? int64_t(sizeof(*this)) : -int64_t(sizeof(*this))); }
+void DlgListbox::AccountMemory(bool bAdd) { DlgAccountMemory(int64_t(sizeof(*this)), bAdd); }
 
 void DlgListbox::SetParent(DlgItem* pParent)
 {

@@ -23,7 +23,8 @@ int32_t DlgString::GetContentWidth() const
 
 int32_t DlgString::GetContentHeight() const
 {
-    const int32_t iHeight = GetLineCount() * GetTextLineHeight();
+    const int32_t iWidth = GetWordWrap() ? GetInnerWidth() : INT32_MAX / 2;
+    const int32_t iHeight = CountTextLines(iWidth) * GetTextLineHeight();
     return iHeight != 0 ? iHeight : GetHeight();
 }
 
@@ -33,7 +34,7 @@ int32_t DlgString::GetLinesPerPage() const
     return h > 0 ? GetInnerHeight() / h : 0;
 }
 
-bool DlgString::NeedsVScroll() const { return GetLineCount() > GetLinesPerPage(); }
+bool DlgString::NeedsVScroll() const { return CountTextLines(GetWidth()) > GetLinesPerPage(); }
 
 void DlgString::ScrollLines(bool bBack, int32_t iLines, bool)
 {

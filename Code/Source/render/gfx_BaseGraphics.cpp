@@ -12,9 +12,12 @@
 #include "core/cProfileTimerSet.h"
 #include "dialog/DlgSys.h"
 #include "platform/win/WinApi.h"
+#include "render/cBillboardSprite.h"
 #include "render/cDeviceCaps.h"
+#include "render/cDiagramOverlay.h"
 #include "render/cMaterialManager.h"
 #include "render/cRenderStateManager.h"
+#include "render/cTextureManager.h"
 #include "shell/BaseConfig.h"
 
 namespace
@@ -163,6 +166,15 @@ bool BaseGraphics::initialize(HINSTANCE instance, HWND window, const char16_t* p
     if (m_DXInfo.m_iStatus != 0)
         return false;
 
+    // The settings' qualities go to the texture cache; a low model quality
+    // also makes reducible model textures skip their top mip level.
+    g_iClassQuality[0] = config.m_iModelQuality;
+    g_iClassQuality[1] = config.m_iInterfaceQuality;
+    if (config.m_iModelQuality == 0)
+        g_iLevelSkip = 1;
+    // The sprite quad buffers; the particle buffers come with the particles.
+    InitQuadBuffers();
+
     m_bInitialized = true;
     return true;
 }
@@ -192,6 +204,7 @@ bool BaseGraphics::DestroyDialogSystem()
 void BaseGraphics::shutdown()
 {
     DestroyDialogSystem();
+    ReleaseDiagramPattern();
     m_DXInfo.ReleaseDevice();
     m_DXInfo.ReleaseDirect3D();
     m_bInitialized = false;

@@ -29,7 +29,7 @@ struct LinesBox : DlgString
     {
         SetText(u"text", false, false);
     }
-    int32_t GetLineCount() const override { return m_iLines; }
+    int32_t CountTextLines(int32_t) const override { return m_iLines; }
     int32_t GetTextLineHeight() const override { return m_iLineHeight; }
     int32_t m_iLines;
     int32_t m_iLineHeight;
