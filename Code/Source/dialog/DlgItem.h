@@ -470,6 +470,8 @@ public:
 protected:
     void Attach(DlgSys* pDlgSys, const RECT* pRect);
     void ReapplySizeToContent() { SetSizeToContent(TestFlag(DLG_FLAG_SIZETOCONTENT)); }
+    // Run by a widget's constructor once its first rectangle is set.
+    void OnPlaced() {}
     using KeyOperation = bool (DlgItem::*)();
     // The handler of the event, else the parent's same operation.
     bool KeyEvent(int32_t iEvent, KeyOperation pParentOperation);

@@ -11,8 +11,7 @@ void DlgSlider::InitClassDefaults()
     m_iPosition = 0;
     m_iTickFrequency = 10;
     m_bShowTicks = 1;
-    // A new slider lies along its longer side (an unplaced one is horizontal).
-    m_bHorizontal = GetWidth() >= GetHeight() ? 1 : 0;
+    OnPlaced();
     m_pGraphic = nullptr;
     m_bProgressBar = 0;
 }

@@ -55,6 +55,8 @@ class DlgSlider : public DlgItem
 
 private:
     void InitClassDefaults();
+    // A new slider lies along its longer side.
+    void OnPlaced() { m_bHorizontal = GetWidth() >= GetHeight() ? 1 : 0; }
     void CopyClassFields(const DlgSlider& other);
     void DrawTicks(const RECT& track) const;
 

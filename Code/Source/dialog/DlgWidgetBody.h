@@ -1,6 +1,7 @@
 // The four constructors every widget class has, and its kind and class word.
 // A widget's own defaults go in its InitClassDefaults, which the constructors
-// run after the base defaults.
+// run after the base defaults; what depends on the first rectangle goes in
+// OnPlaced.
 #pragma once
 
 #include "dialog/DlgItem.h"
@@ -12,6 +13,7 @@ public:                                                                         
     {                                                                                                   \
         InitClassDefaults();                                                                            \
         Attach(pDlgSys, pRect);                                                                         \
+        OnPlaced();                                                                                     \
     }                                                                                                   \
     Class(const Class& other, DlgSys* pDlgSys, const POINT* pOffset, bool bFresh)                       \
         : DlgItem(other, pDlgSys, pOffset, bFresh)                                                      \
