@@ -4,6 +4,8 @@
 
 #include "dialog/DlgMouseState.h"
 #include "dialog/DlgSys.h"
+#include "dialog/ResFont.h"
+#include "dialog/TextItem.h"
 #include "render/cRenderStateManager.h"
 
 namespace
@@ -88,9 +90,17 @@ DlgHelp::~DlgHelp() = default;
 
 void DlgHelp::AccountMemory(bool bAdd) { DlgItem::AccountMemory(bAdd); }
 
-int32_t DlgHelp::BreakLine(const char16_t*, int32_t) const { return -1; }
+int32_t DlgHelp::BreakLine(const char16_t* pText, int32_t iWidth) const
+{
+    const ResFont* pFont = GetTextItem() ? GetTextItem()->GetFont() : nullptr;
+    return pFont ? pFont->BreakLine(pText, iWidth, nullptr, nullptr) : -1;
+}
 
-int32_t DlgHelp::MeasureText(const char16_t*, int32_t) const { return 0; }
+int32_t DlgHelp::MeasureText(const char16_t* pText, int32_t iCount) const
+{
+    const ResFont* pFont = GetTextItem() ? GetTextItem()->GetFont() : nullptr;
+    return pFont ? pFont->GetTextWidth(pText, iCount) : 0;
+}
 
 int32_t DlgHelp::GetLineCount() const
 {
