@@ -113,3 +113,75 @@ protected:
     }
     std::unique_ptr<DlgSys> m_pDlg;
 };
+
+// A window whose messages go to the dialogs, fed by the win layer's SDL test
+// events as a user's typing and input method would feed it.
+class WidgetInputTest : public DialogTest
+{
+protected:
+    static LRESULT Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        if (g_pDlgSys && g_pDlgSys->HandleWindowMessage(hwnd, message, wParam, lParam))
+            return 0;
+        return DefWindowProc(hwnd, message, wParam, lParam);
+    }
+    void SetUp() override
+    {
+        DialogTest::SetUp();
+        namespace win = platform::win;
+        win::SetHeadless(true);
+        win::ResetForTests();
+        win::SetManualClock(true);
+        ASSERT_TRUE(win::StartTestEvents());
+        WNDCLASS wc{0, &WidgetInputTest::Proc, 0, 0, HINSTANCE(), HICON(), HCURSOR(), HBRUSH(), nullptr, "WidgetTest"};
+        ASSERT_NE(RegisterClass(&wc), 0);
+        m_hWnd = CreateWindowEx(0, "WidgetTest", "Widgets", WS_POPUP, 0, 0, 800, 600, HWND(), HMENU(), HINSTANCE(),
+                                nullptr);
+        ASSERT_TRUE(m_hWnd);
+        ShowWindow(m_hWnd, SW_SHOW);
+        ::SetFocus(m_hWnd);
+    }
+    void TearDown() override
+    {
+        platform::win::ResetForTests();
+        DialogTest::TearDown();
+    }
+    void Pump()
+    {
+        MSG msg;
+        while (PeekMessage(&msg, HWND(), 0, 0, PM_REMOVE))
+        {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+        m_pDlg->UpdateFrame();
+    }
+    void Type(const char* pUtf8)
+    {
+        ASSERT_TRUE(platform::win::PushTextInputEvent(pUtf8));
+        Pump();
+    }
+    void Compose(const char* pComposing, const char* pResult)
+    {
+        ASSERT_TRUE(platform::win::PushTextEditingEvent(pComposing));
+        Pump();
+        ASSERT_TRUE(platform::win::PushTextInputEvent(pResult));
+        Pump();
+    }
+    void Key(int vk)
+    {
+        ASSERT_TRUE(platform::win::PushKeyEvent(vk, true));
+        ASSERT_TRUE(platform::win::PushKeyEvent(vk, false));
+        Pump();
+    }
+    void Click(int x, int y)
+    {
+        ASSERT_TRUE(platform::win::PushMouseMotionEvent(x, y));
+        Pump();
+        ASSERT_TRUE(platform::win::PushMouseButtonEvent(VK_LBUTTON, true, x, y));
+        Pump();
+        ASSERT_TRUE(platform::win::PushMouseButtonEvent(VK_LBUTTON, false, x, y));
+        Pump();
+    }
+    HWND m_hWnd{};
+};
