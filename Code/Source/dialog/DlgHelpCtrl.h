@@ -8,6 +8,7 @@
 #include <string>
 
 class DlgItem;
+class ResItem;
 
 struct DlgHelpInfo
 {
@@ -16,6 +17,8 @@ struct DlgHelpInfo
     int32_t m_iOpacity = 100;
     uint8_t m_bUseToken = 0;
     int32_t m_iDelay = -1;   // milliseconds; negative: the manager's default
+    ResItem* m_pFont = nullptr;         // HELPFONT
+    ResItem* m_pBackground = nullptr;   // HELPBGD
 };
 
 class DlgHelpCtrl

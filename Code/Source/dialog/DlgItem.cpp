@@ -8,6 +8,7 @@
 #include "dialog/DlgLayoutMgr.h"
 #include "dialog/DlgMouseState.h"
 #include "dialog/DlgSys.h"
+#include "dialog/ResItem.h"
 #include "dialog/TextItem.h"
 #include "platform/win/WinApi.h"
 
@@ -223,6 +224,8 @@ DlgItem::DlgItem(const DlgItem& other, DlgSys* pDlgSys, const POINT* pOffset, bo
         pMine->SetFont(pText->GetFont());
         pMine->SetFontSize(pText->GetFontSize());
     }
+    for (DlgResourceNode* pNode = other.m_Resources.Head(); pNode; pNode = pNode->next)
+        AttachResource(pNode->item);
     m_uStyle = other.m_uStyle;
     m_uContainerRule = other.m_uContainerRule;
     m_ContentSize = other.m_ContentSize;
@@ -249,6 +252,7 @@ DlgItem::~DlgItem()
     if (m_pParent)
         m_pParent->RemoveChild(this, true);
     DestroyEventHandlers();
+    DetachAllResources();
     delete[] m_pName;
     delete[] m_pLinkName;
     if (m_pText)
@@ -305,6 +309,7 @@ void DlgItem::Open()
 {
     if (IsOpen())
         return;
+    AcquireResources();
     SetFlag(DLG_FLAG_OPEN, true);
     OnStartUp();
     if (!m_pParent && m_pOwner)
@@ -315,6 +320,7 @@ void DlgItem::Close()
 {
     if (IsOpen())
     {
+        ReleaseResources(false);
         SetFlag(DLG_FLAG_OPEN, false);
         OnShutDown();
     }
@@ -339,8 +345,6 @@ void DlgItem::OnShutDown()
 
 bool DlgItem::OnChange() { return FireEvent(DLG_CHANGE); }
 
-void DlgItem::PlaySound(ResItem*) {}
-
 void DlgItem::SetFocus(bool bGain)
 {
     if (bGain && IsUnselectable())
@@ -356,14 +360,6 @@ void DlgItem::SetFocus(bool bGain)
 // ---------------------------------------------------------------------------
 // Drawing, mouse, keys
 
-bool DlgItem::Draw(bool bForce)
-{
-    if (!bForce && !TestFlag(DLG_FLAG_REDRAW))
-        return false;
-    SetFlag(DLG_FLAG_REDRAW, false);
-    return false;
-}
-
 bool DlgItem::HandleMouse(DlgMouseState* pMouse, DlgHitInfo* pHit)
 {
     if (m_pOwner && m_pOwner->IsTargeting())
@@ -373,10 +369,23 @@ bool DlgItem::HandleMouse(DlgMouseState* pMouse, DlgHitInfo* pHit)
     }
     if (IsVisible() && IsActive() && ContainsPoint(pMouse->m_Position.x, pMouse->m_Position.y))
     {
-        // A transparent item with resources is hit where a resource reports
-        // a hit; resource hit tests come with the resources.
+        // A transparent item with resources is hit where a resource reports a hit.
         if (!TestFlag(DLG_FLAG_TRANSPARENT) || m_iResourceCount == 0)
             pHit->m_bHandled = true;
+        else
+        {
+            const int32_t x = pMouse->m_Position.x, y = pMouse->m_Position.y;
+            const POINT centre{m_Rect.left + GetWidth() / 2, m_Rect.top + GetHeight() / 2};
+            for (DlgResourceNode* pNode = m_Resources.Head(); pNode; pNode = pNode->next)
+            {
+                bool bHit = false;
+                if (TestFlag(DLG_FLAG_SIZETOCONTENT))
+                    pNode->item->HitTestCentered(this, &centre, true, x, y, &bHit);
+                else
+                    pNode->item->HitTest(this, &m_Rect, true, x, y, &bHit);
+                pHit->m_bHandled = pHit->m_bHandled || bHit;
+            }
+        }
     }
     if (IsModal())
         pHit->m_bHandled = true;
@@ -399,8 +408,8 @@ bool DlgItem::FireEvent(int32_t iEvent)
         pHandler->Run(this, iEvent);
         return true;
     }
-    // The default click sound of a button-down event comes with the sound
-    // resources (items that want it answer false to NoDefaultSound).
+    if ((iEvent == DLG_MOUSE_LBUTTONDOWN || iEvent == DLG_MOUSE_RBUTTONDOWN) && !NoDefaultSound() && m_pOwner)
+        PlaySound(m_pOwner->GetDefaultSound());
     return false;
 }
 
@@ -497,7 +506,6 @@ bool DlgItem::ContainsPoint(int32_t x, int32_t y) const
     return x >= m_Rect.left && x < m_Rect.right && y >= m_Rect.top && y < m_Rect.bottom;
 }
 
-SIZE DlgItem::GetContentSize() const { return m_ContentSize; }
 
 // ---------------------------------------------------------------------------
 // Names and tree
