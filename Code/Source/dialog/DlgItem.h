@@ -433,6 +433,8 @@ public:
     void DetachResourceByName(const char16_t* pName);
     void DetachResourcesOfType(int32_t iType);
     void DetachAllResources();
+    // Drops one link (releasing the resource first when asked).
+    void DetachLink(DlgResourceNode* pNode, bool bRelease);
     void SortResources();
     void AcquireResources();
     void ReleaseResources(bool bForce);
@@ -472,7 +474,6 @@ public:
 protected:
     void Attach(DlgSys* pDlgSys, const RECT* pRect);
     void ReapplySizeToContent() { SetSizeToContent(TestFlag(DLG_FLAG_SIZETOCONTENT)); }
-    void DetachLink(DlgResourceNode* pNode);
     // The text box of a rectangle: less the vertical scroll bar when needed.
     RECT TextBox(const RECT& rect) const;
     // One base key (0..53) of a project block.

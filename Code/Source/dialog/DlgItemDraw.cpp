@@ -41,7 +41,12 @@ private:
     const TextItem* m_pText;
 };
 
-void DetachCall(DlgItem* pItem, const char16_t* pName) { pItem->DetachResourceByName(pName); }
+// A resource that goes away: its users drop their links without releasing it.
+void DetachCall(DlgItem* pItem, const char16_t* pName)
+{
+    if (DlgResourceNode* pNode = pItem ? pItem->FindResourceByName(pName) : nullptr)
+        pItem->DetachLink(pNode, false);
+}
 
 bool DrawGraphicCall(DlgItem* pItem, ResBitmap* pBitmap, const RECT* pRect, bool bBlend)
 {
@@ -98,10 +103,11 @@ DlgResourceNode* DlgItem::FindResourceByName(const char16_t* pName) const
     return nullptr;
 }
 
-void DlgItem::DetachLink(DlgResourceNode* pNode)
+void DlgItem::DetachLink(DlgResourceNode* pNode, bool bRelease)
 {
     ResItem* pResource = pNode->item;
-    pResource->Release(this, false);
+    if (bRelease)
+        pResource->Release(this, false);
     pResource->RemoveUser(this, pNode);
     m_Resources.RemoveNode(pNode);
     --m_iResourceCount;
@@ -110,13 +116,13 @@ void DlgItem::DetachLink(DlgResourceNode* pNode)
 void DlgItem::DetachResource(ResItem* pResource)
 {
     if (DlgResourceNode* pNode = FindResourceLink(pResource))
-        DetachLink(pNode);
+        DetachLink(pNode, true);
 }
 
 void DlgItem::DetachResourceByName(const char16_t* pName)
 {
     if (DlgResourceNode* pNode = FindResourceByName(pName))
-        DetachLink(pNode);
+        DetachLink(pNode, true);
 }
 
 void DlgItem::DetachResourcesOfType(int32_t iType)
@@ -125,7 +131,7 @@ void DlgItem::DetachResourcesOfType(int32_t iType)
     {
         DlgResourceNode* pNext = pNode->next;
         if (pNode->item->GetType() == iType)
-            DetachLink(pNode);
+            DetachLink(pNode, true);
         pNode = pNext;
     }
 }
@@ -133,7 +139,7 @@ void DlgItem::DetachResourcesOfType(int32_t iType)
 void DlgItem::DetachAllResources()
 {
     while (DlgResourceNode* pNode = m_Resources.Head())
-        DetachLink(pNode);
+        DetachLink(pNode, true);
 }
 
 void DlgItem::SortResources()

@@ -306,12 +306,17 @@ bool ProjFile::Load(const char16_t* pPath)
         m_Folder = dir;
     }
 
+    return ParseFileBytes(bytes.data(), bytes.size());
+}
+
+bool ProjFile::ParseFileBytes(const uint8_t* pBytes, size_t size)
+{
     std::u16string text;
-    if (bytes.size() > kHeadBytes)
+    if (pBytes && size > kHeadBytes)
     {
-        const uint8_t* pBody = bytes.data() + kHeadBytes;
-        const size_t body = bytes.size() - kHeadBytes;
-        const bool bWide = bytes[0] == 0x3B && bytes[1] == 0x00 && bytes[2] == 0x54 && bytes[3] == 0x00;
+        const uint8_t* pBody = pBytes + kHeadBytes;
+        const size_t body = size - kHeadBytes;
+        const bool bWide = pBytes[0] == 0x3B && pBytes[1] == 0x00 && pBytes[2] == 0x54 && pBytes[3] == 0x00;
         if (bWide)
         {
             text.resize(body / 2);

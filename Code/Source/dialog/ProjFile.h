@@ -106,7 +106,9 @@ public:
     virtual void OnDirUp() {}
     virtual DlgItem* CreateItem(const char16_t* pName, int32_t iKind);
 
-    // Parses a project text directly (the part of Load after the file is read).
+    // The part of Load after the file is read: the whole file's bytes.
+    bool ParseFileBytes(const uint8_t* pBytes, size_t size);
+    // Parses a project text directly.
     bool ParseText(std::u16string text);
     // A project path made absolute against the project's folder.
     std::u16string FullPath(const char16_t* pPath) const;
