@@ -6,6 +6,7 @@
 #include "dialog/DlgSys.h"
 #include "dialog/ResFont.h"
 #include "dialog/TextItem.h"
+#include "render/cBillboardSprite.h"
 #include "render/cRenderStateManager.h"
 
 namespace
@@ -189,11 +190,12 @@ bool DlgHelp::Draw(bool bForce)
     {
         pDlgSys->SetTextured(false);
         const RECT& r = GetRect();
-        ClearDesignRect(RECT{r.left - kFrame, r.top - kFrame, r.right + kFrame, r.top}, kFrameColour);
-        ClearDesignRect(RECT{r.left - kFrame, r.bottom, r.right + kFrame, r.bottom + kFrame}, kFrameColour);
-        ClearDesignRect(RECT{r.left - kFrame, r.top, r.left, r.bottom}, kFrameColour);
-        ClearDesignRect(RECT{r.right, r.top, r.right + kFrame, r.bottom}, kFrameColour);
-        ClearDesignRect(r, kBackColour);
+        cBillboardSprite sprite;
+        sprite.ClearRect(kFrameColour, RECT{r.left - kFrame, r.top - kFrame, r.right + kFrame, r.top});
+        sprite.ClearRect(kFrameColour, RECT{r.left - kFrame, r.bottom, r.right + kFrame, r.bottom + kFrame});
+        sprite.ClearRect(kFrameColour, RECT{r.left - kFrame, r.top, r.left, r.bottom});
+        sprite.ClearRect(kFrameColour, RECT{r.right, r.top, r.right + kFrame, r.bottom});
+        sprite.ClearRect(kBackColour, r);
         pDlgSys->SetTextured(true);
     }
     const bool bDrawn = DlgItem::Draw(bForce);
