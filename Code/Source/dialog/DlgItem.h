@@ -305,11 +305,12 @@ public:
     // its sprite stretched into the rectangle with the item's opacity.
     virtual bool DrawGraphic(ResBitmap* pBitmap, const RECT* pRect, bool bBlend);
     virtual bool ShouldDrawResource(ResItem*) { return true; }
-    // Project keys of the class: 54 base keys, classes append theirs.
+    // Project keys of the class: 54 base keys, classes append theirs (buttons,
+    // edit boxes and sliders are answered here by kind).
     virtual int32_t GetPropertyCount() const;
     virtual const char16_t* GetPropertyName(int32_t iIndex) const;
-    // Applies one class key (index 54 and up); the base knows none.
-    virtual void ReadClassProperty(int32_t, const char16_t*) {}
+    // Applies one class key (index 54 and up).
+    virtual void ReadClassProperty(int32_t iIndex, const char16_t* pValue);
     // Reads the item's block of a dialog project from the line at pText;
     // answers where reading stopped (after "}", or at a section line).
     virtual const char16_t* ReadProperties(ProjFile* pLoader, const char16_t* pText, int32_t* pSlot);

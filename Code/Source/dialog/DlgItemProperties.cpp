@@ -8,6 +8,8 @@
 #include "dialog/DlgItemKeys.h"
 #include "dialog/DlgSys.h"
 #include "dialog/TextItem.h"
+#include "dialog/DlgWidgets.h"
+#include <iterator>
 #include "core/TextUtil.h"
 
 const DlgKeyRow kDlgItemKeys[kDlgBaseKeyCount] = {
@@ -62,11 +64,91 @@ uint8_t ContainerRuleOf(const std::u16string& word)
 }
 }  // namespace
 
-int32_t DlgItem::GetPropertyCount() const { return kDlgBaseKeyCount; }
+// The class keys of buttons, edit boxes and sliders, read here by kind until
+// those classes answer their own lists.
+namespace
+{
+struct ClassKeys
+{
+    const char16_t* const* m_ppNames;
+    int32_t m_iCount;
+};
+
+ClassKeys ClassKeysOf(int32_t iKind)
+{
+    switch (iKind)
+    {
+    case DLG_KIND_BUTTON: return {kDlgButtonKeys, int32_t(std::size(kDlgButtonKeys))};
+    case DLG_KIND_EDITBOX: return {kDlgEditboxKeys, int32_t(std::size(kDlgEditboxKeys))};
+    case DLG_KIND_SLIDER: return {kDlgSliderKeys, int32_t(std::size(kDlgSliderKeys))};
+    default: return {nullptr, 0};
+    }
+}
+
+enum : int32_t
+{
+    BUTTON_REPEATING = 54, BUTTON_NO_DEFAULT_SOUND, BUTTON_GROUPID,
+    EDITBOX_MASK_TEXT = 54,
+    SLIDER_HORIZONTAL = 54, SLIDER_SHOWTICKS, SLIDER_PROGRESSBAR, SLIDER_TICKFREQ, SLIDER_MINRANGE, SLIDER_MAXRANGE,
+    SLIDER_GRAPHIC,
+};
+constexpr int32_t kGraphicCapacity = 200000;
+}  // namespace
+
+int32_t DlgItem::GetPropertyCount() const { return kDlgBaseKeyCount + ClassKeysOf(GetItemType()).m_iCount; }
 
 const char16_t* DlgItem::GetPropertyName(int32_t iIndex) const
 {
-    return KeyNameOf(iIndex, kDlgItemKeys, 0, kDlgBaseKeyCount);
+    if (iIndex < kDlgBaseKeyCount)
+        return KeyNameOf(iIndex, kDlgItemKeys, 0, kDlgBaseKeyCount);
+    const ClassKeys keys = ClassKeysOf(GetItemType());
+    return iIndex - kDlgBaseKeyCount < keys.m_iCount ? keys.m_ppNames[iIndex - kDlgBaseKeyCount] : nullptr;
+}
+
+void DlgItem::ReadClassProperty(int32_t iIndex, const char16_t* pValue)
+{
+    int32_t i = 0;
+    if (auto* pButton = dynamic_cast<DlgButton*>(this))
+    {
+        if (iIndex == BUTTON_REPEATING)
+            pButton->SetRepeating(Bool(pValue));
+        else if (iIndex == BUTTON_NO_DEFAULT_SOUND)
+            pButton->SetNoDefaultSound(Bool(pValue));
+        else if (iIndex == BUTTON_GROUPID && ParseIntValue(pValue, &i))
+            pButton->SetGroupId(i);
+    }
+    else if (auto* pEdit = dynamic_cast<DlgEditbox*>(this))
+    {
+        if (iIndex == EDITBOX_MASK_TEXT)
+            pEdit->SetMasked(Bool(pValue));
+    }
+    else if (auto* pSlider = dynamic_cast<DlgSlider*>(this))
+    {
+        std::u16string name;
+        switch (iIndex)
+        {
+        case SLIDER_HORIZONTAL: pSlider->SetHorizontal(Bool(pValue)); break;
+        case SLIDER_SHOWTICKS: pSlider->SetShowTicks(Bool(pValue)); break;
+        case SLIDER_PROGRESSBAR: pSlider->SetProgressBar(Bool(pValue)); break;
+        case SLIDER_TICKFREQ:
+            if (ParseIntValue(pValue, &i))
+                pSlider->SetTickFrequency(i);
+            break;
+        case SLIDER_MINRANGE:
+            if (ParseIntValue(pValue, &i))
+                pSlider->SetMinimum(i);
+            break;
+        case SLIDER_MAXRANGE:
+            if (ParseIntValue(pValue, &i))
+                pSlider->SetMaximum(i);
+            break;
+        case SLIDER_GRAPHIC:
+            if (m_pOwner && ParseQuotedValues(pValue, name, 1, kGraphicCapacity))
+                pSlider->SetGraphic(m_pOwner->FindResource(name.c_str()));
+            break;
+        default: break;
+        }
+    }
 }
 
 const char16_t* DlgItem::ReadProperties(ProjFile* pLoader, const char16_t* pText, int32_t* pSlot)

@@ -304,6 +304,66 @@ TEST_F(ProjectTest, ContainerKeysOnPanelsAndUnreadableFiles)
     EXPECT_FALSE(m_pDlg->LoadProject(nullptr));
 }
 
+TEST_F(ProjectTest, ButtonsEditBoxesAndSlidersReadTheirClassKeys)
+{
+    ProjFile project(m_pDlg.get());
+    ASSERT_TRUE(project.ParseText(Lines({
+        u"[RESOURCES]",
+        u"RESOURCE_TYPE=\"Images\"",
+        u"ITEM=\"thumb.bmp\" \"Thumb\"",
+        u"[DIALOGS]",
+        u"BUTTON_ITEM=\"Radio\"",
+        u"{",
+        u"BUTTON_REPEATING=TRUE",
+        u"Z1_BUTTON_DONNOTUSEDEAFULTSOUND=TRUE",
+        u"BUTTON_GROUPID=2",
+        u"EDITBOX_MASK_TEXT=TRUE",
+        u"}",
+        u"EDITBOX_ITEM=\"Secret\"",
+        u"{",
+        u"TEXT=\"pass\"",
+        u"EDITBOX_MASK_TEXT=TRUE",
+        u"BUTTON_GROUPID=3",
+        u"}",
+        u"SLIDER_ITEM=\"Volume\"",
+        u"{",
+        u"SLIDER_HORIZONTAL=FALSE",
+        u"SLIDER_SHOWTICKS=FALSE",
+        u"SLIDER_PROGRESSBAR=TRUE",
+        u"SLIDER_TICKFREQ=5",
+        u"SLIDER_MINRANGE=10",
+        u"SLIDER_MAXRANGE=20",
+        u"SLIDER_GRAPHIC=\"Thumb\"",
+        u"}",
+    })));
+    auto* pRadio = dynamic_cast<DlgButton*>(m_pDlg->FindItem(u"Radio", false));
+    ASSERT_NE(pRadio, nullptr);
+    EXPECT_EQ(pRadio->GetPropertyCount(), 57);
+    EXPECT_TRUE(pRadio->IsRepeating());
+    EXPECT_TRUE(pRadio->NoDefaultSound());
+    EXPECT_EQ(pRadio->GetGroupId(), 2);
+    EXPECT_TRUE(pRadio->TestFlag(DLG_STATUS_MANUAL));
+    EXPECT_FALSE(pRadio->IsMaskedText()) << "another class's key";
+
+    DlgItem* pSecret = m_pDlg->FindItem(u"Secret", false);
+    ASSERT_NE(pSecret, nullptr);
+    EXPECT_EQ(pSecret->GetPropertyCount(), 55);
+    EXPECT_EQ(std::u16string(pSecret->GetShownText()), u"****");
+    EXPECT_EQ(pSecret->GetGroupId(), -1);
+
+    auto* pVolume = dynamic_cast<DlgSlider*>(m_pDlg->FindItem(u"Volume", false));
+    ASSERT_NE(pVolume, nullptr);
+    EXPECT_EQ(pVolume->GetPropertyCount(), 61);
+    EXPECT_FALSE(pVolume->IsHorizontal());
+    EXPECT_FALSE(pVolume->GetShowTicks());
+    EXPECT_EQ(pVolume->GetTickFrequency(), 5);
+    EXPECT_EQ(pVolume->GetMinimum(), 10);
+    EXPECT_EQ(pVolume->GetMaximum(), 20);
+    EXPECT_EQ(pVolume->GetGraphic(), m_pDlg->FindResource(u"Thumb"));
+    EXPECT_EQ(std::u16string(pVolume->GetPropertyName(60)), u"SLIDER_GRAPHIC");
+    EXPECT_EQ(pVolume->GetPropertyName(61), nullptr);
+}
+
 TEST(ProjectValueTest, ValuesParseAsTheKeysRead)
 {
     struct QuotedCase
@@ -330,7 +390,9 @@ TEST(ProjectValueTest, ValuesParseAsTheKeysRead)
         std::u16string out;
         EXPECT_EQ(ParseQuotedValues(c.value, out, c.count, c.capacity), c.ok) << U16ToUtf8(c.value);
         if (c.ok || c.capacity < 1000)
+        {
             EXPECT_EQ(out, c.out) << U16ToUtf8(c.value);
+        }
     }
     // A missing closing quote or a trailing bare backslash fails (with the
     // message box, which the headless window layer logs).
