@@ -64,6 +64,14 @@ DlgHelpInfo& DlgHelpInfo::operator=(const DlgHelpInfo& other)
 
 DlgHelpInfo::~DlgHelpInfo() { delete m_pInitialRect; }
 
+void DlgHelpInfo::DeleteThis(bool bFree)
+{
+    m_Text.clear();
+    m_Text.shrink_to_fit();
+    if (bFree)
+        delete this;
+}
+
 void DlgHelpInfo::AccountMemory(bool bAdd) { DlgAccountMemory(kRecordMemory, bAdd); }
 
 std::u16string DlgHelpInfo::GetShownText() const

@@ -704,6 +704,13 @@ void DlgItem::CreateHelp(const char16_t* pText)
     m_pHelp->m_Text = pText ? pText : u"";
 }
 
+void DlgItem::CopyHelp(const DlgHelpInfo* pRecord)
+{
+    DlgHelpInfo* pCopy = pRecord ? new DlgHelpInfo(*pRecord) : nullptr;
+    delete m_pHelp;
+    m_pHelp = pCopy;
+}
+
 void DlgItem::DeleteHelp()
 {
     delete m_pHelp;

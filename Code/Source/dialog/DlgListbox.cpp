@@ -538,8 +538,14 @@ int32_t DlgListbox::GetContentWidth() const
     int32_t iSum = 0;
     for (int32_t c = 0; c + 1 < m_iColumnCount; ++c)
         iSum += m_Columns[c].m_iWidth;
-    // The last column counts with the width of its text in the item font,
-    // which the fonts measure; without one it adds nothing.
+    // The last column counts with the width of its text in the item font.
+    const Column& last = m_Columns[m_iColumnCount - 1];
+    if (const ResFont* pFont = GetFont(); pFont && last.m_bHasText)
+    {
+        int32_t w = 0;
+        pFont->MeasureText(last.m_Text.c_str(), &w, nullptr, nullptr, nullptr, 0);
+        iSum += w;
+    }
     return iSum != 0 ? iSum : DlgItem::GetContentWidth();
 }
 
