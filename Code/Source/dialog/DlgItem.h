@@ -314,6 +314,8 @@ public:
     // Reads the item's block of a dialog project from the line at pText;
     // answers where reading stopped (after "}", or at a section line).
     virtual const char16_t* ReadProperties(ProjFile* pLoader, const char16_t* pText, int32_t* pSlot);
+    // The item kind of a project's DIALOG_TYPE word ("Panels" 0 ... "Combo Boxes" 6), else -1.
+    static int32_t GetItemKindByFolder(const char16_t* pWord);
 
     // ----- text measures (through the text's font) -----------------------------
     // Line height of the text's font, 0 without a text or font.

@@ -95,6 +95,8 @@ enum : int32_t
 constexpr int32_t kGraphicCapacity = 200000;
 }  // namespace
 
+int32_t DlgItem::GetItemKindByFolder(const char16_t* pWord) { return pWord ? ItemKindFromName(pWord) : -1; }
+
 int32_t DlgItem::GetPropertyCount() const { return kDlgBaseKeyCount + ClassKeysOf(GetItemType()).m_iCount; }
 
 const char16_t* DlgItem::GetPropertyName(int32_t iIndex) const

@@ -432,4 +432,6 @@ TEST(ProjectValueTest, ValuesParseAsTheKeysRead)
     EXPECT_EQ(TrimLine(u" \t x \x01"), u"x");
     EXPECT_EQ(ItemKindFromName(u"TCHAR * Boxes"), 3);
     EXPECT_EQ(ItemKindFromName(u"panels"), -1);
+    EXPECT_EQ(DlgItem::GetItemKindByFolder(u"Combo Boxes"), 6);
+    EXPECT_EQ(DlgItem::GetItemKindByFolder(nullptr), -1);
 }
