@@ -720,11 +720,7 @@ void DlgItem::DeleteHelp()
 // ---------------------------------------------------------------------------
 // Text measures
 
-int32_t DlgItem::GetTextLineHeight() const
-{
-    const ResFont* pFont = m_pText ? m_pText->GetFont() : nullptr;
-    return pFont ? pFont->GetLineHeight() : 0;
-}
+int32_t DlgItem::GetTextLineHeight() const { return m_pText ? m_pText->GetLineHeight() : 0; }
 
 int32_t DlgItem::CountTextLines(int32_t iWidth) const
 {
