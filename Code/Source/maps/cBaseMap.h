@@ -1,14 +1,308 @@
-// The map base class. Only what other subsystems already call is here so far.
+// The map base class of the kingdom map and the combat maps.
+//
+// A map owns its tile grid (cTileMap), a 16-bit tile id per tile, its terrain patch
+// grid, its screen view rectangle and five camera presets, and the elevation scale of
+// its bitmaps. Every tile query tests its arguments and answers a neutral value (-1,
+// 0 or false) without a grid or for a tile outside it.
+//
+// The map record (Save, Load) is the base part of the map's chunk in map files and
+// saved games: the subclass writes its own version first, then the base part, the
+// tile records, the river block and its own data.
+//
+// Movement grids and the path-finding worker: the worker reads the two grids while
+// the main thread goes on. Before the main thread frees, reallocates or rewrites the
+// grids it takes the map's move-grid gate exclusively, which waits for a running
+// search to finish; a search holds the gate shared (LockMoveGridsForSearch) for as
+// long as it reads the bytes.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
 
-class cBaseMap
+#include "maps/cTileMap.h"
+#include "terrain/ter_TerrainPatchGrid.h"
+
+class cByteReader;
+class cByteWriter;
+class cMapList;
+class cServerCombatMap;
+class cTileset;
+
+// Map kinds: the three slots of the map list and of the tile set assignments.
+enum : int32_t
+{
+    KINGDOM = 0,
+    COMBAT = 1,
+    SCRATCH_MAP = 2,
+};
+
+// Map flag bits.
+enum : uint32_t
+{
+    MAP_FLAG_SAVED_WHILE_COMBAT_CURRENT = 0x2,
+};
+
+constexpr int32_t kMapBaseVersion = 5;
+constexpr int32_t kMaxMapTiles = 512;  // the largest width (and height) a map file may give
+constexpr int32_t kViewPresets = 5;
+constexpr int32_t kBitmapNames = 7;
+
+// One tile as the map record carries it.
+struct cTileInfo
+{
+    uint32_t flags = 0;
+    float elevation = 0.0f;
+    uint16_t usedLayers = 0;
+    uint16_t tileId = 0;
+    uint8_t battleTerrain = 0;
+};
+
+struct cViewPreset
+{
+    float yaw = 0.785398f;      // radians
+    float pitch = 1.570796f;    // radians
+    float distance = 301.0f;
+    int16_t value = 32;         // kept with the preset, not read
+    float fieldOfView = 1.047198f; // degrees; its sign selects the camera mode
+};
+
+class cBaseMap : public IPostTerrainPatchCallback
 {
 public:
-    virtual ~cBaseMap() = default;
+    cBaseMap();
+    ~cBaseMap() override;
+    cBaseMap(const cBaseMap&) = delete;
+    cBaseMap& operator=(const cBaseMap&) = delete;
 
-    // Tile (x, y) is record x + y * width of the tile grid: with bSet the bits are
-    // OR-ed into its flag word, else cleared; nothing when the map has no tile grid.
+    // ---- virtual interface
+    // Reads the rivers from the river stream while a map is being loaded.
+    void PostTerrainPatch() override;
+    virtual bool initialize();
+    virtual void cleanup();
+    virtual int64_t GetMapTicks() const { return 0; }
+    virtual int32_t GetMapKind() const { return -1; }
+    // Subclasses (re)allocate the tile id grid for columns x rows and clear it.
+    virtual bool CreateTileIdGrid(int32_t columns, int32_t rows, bool bRematch);
+    virtual bool CreateTileMap(int32_t width, int32_t height);
+    virtual void SetTileParcel(int32_t, int32_t, int32_t) {}
+    virtual int32_t GetParcelAtTilePoint(float, float) const { return -1; }
+    virtual int32_t GetParcelAtTile(int32_t, int32_t) const { return -1; }
+    virtual bool BuildTerrainPatches(int32_t) { return false; }
+    virtual void Clear();
+    virtual bool IsCombatMap() const { return false; }
+    virtual bool IsKingdomMap() const { return false; }
+    virtual void SetTileSize(float x, float y);
+    virtual void SetViewPreset(int32_t index, bool bSave);
+    virtual void SetDefaultView();
+    // The base part of the map record (the subclass has written its version).
+    virtual void Save(cByteWriter& out);
+    // Reads a map record (the subclass has read its version); false on a bad record.
+    virtual bool Load(cByteReader& in);
+    virtual bool HasRiverData() const { return false; }
+    virtual void BeginLoadProgress() {}
+    virtual void StepLoadProgress() {}
+    virtual void EndLoadProgress() {}
+
+    // ---- tile queries
+    int32_t GetWidthInTiles() const;
+    int32_t GetHeightInTiles() const;
+    int32_t GetTileIndex(int32_t x, int32_t y) const;
+    bool GetTileCoords(int32_t index, int32_t& x, int32_t& y) const;
+    bool IsValidTile(int32_t x, int32_t y) const;
+    bool ContainsTile(int32_t x, int32_t y) const;
+    bool IsSize(int32_t width, int32_t height) const;
+    void ClampTileRect(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1) const;
+    int32_t GetTileFlags(int32_t x, int32_t y) const;
+    // Tile (x, y): with bSet the bits are OR-ed into its flag word, else cleared;
+    // nothing outside the grid.
     void SetTileFlags(int32_t x, int32_t y, uint16_t uBits, bool bSet);
+    void OrTileFlags(int32_t x, int32_t y, uint16_t uBits);
+    bool TestTileFlags(int32_t x, int32_t y, uint16_t uBits) const;
+    float GetTileElevation(int32_t x, int32_t y) const;
+    void SetTileElevation(int32_t x, int32_t y, float z);
+    uint8_t GetTerrainByte(int32_t x, int32_t y) const;
+    void SetTerrainByte(int32_t x, int32_t y, uint8_t b);
+    int32_t GetTopTileLayer(int32_t x, int32_t y) const;
+    bool IsTileLayerUsed(int32_t x, int32_t y, int32_t layer) const;
+    // Sets the layer; the map editor's layer paint mode decides what happens to the
+    // other layers first: 1 clears all, 0 clears those above the layer up to the top
+    // layer, any other mode none.
+    void SetTileLayer(int32_t x, int32_t y, int32_t layer, int32_t iPaintMode = 0);
+    bool IsWaterTileAt(int32_t x, int32_t y) const;
+    bool IsClearOfDeepWater(int32_t x, int32_t y) const;
+    const uint8_t* GetShipMoveGrid() const;
+    const uint8_t* GetArmyMoveGrid() const;
+    uint8_t GetMoveCost(bool bArmy, int32_t x, int32_t y) const;
+    int32_t GetNeighbourTile(int32_t index, int32_t direction) const;
+    // The same, counted in the editor's flood-fill statistics.
+    int32_t GetNeighbourTileCounted(int32_t index, int32_t direction);
+    static int64_t GetNeighbourStepCount() { return s_iNeighbourSteps; }
+    int32_t GetDirectionBetweenTiles(int32_t a, int32_t b) const;
+    void GetTileSize(float& x, float& y) const;
+    int32_t GetTileSizeX() const;
+    int32_t GetTileSizeY() const;
+    // Ground height between the corner heights of the tile under the point.
+    float GetElevationAtPoint(float x, float y) const;
+    // The corner height (x, y) of the terrain patches: the average elevation of those
+    // of the tiles (x, y), (x - 1, y), (x - 1, y - 1), (x, y - 1) inside the map.
+    float GetVertexElevation(int32_t x, int32_t y) const;
+    void ComputeWorldBounds();
+    bool IsPointInBounds(float x, float y) const;
+    void SetMapKind(int32_t kind);
+
+    // Flags from the terrain type of the tile's top layer (needs a tile set).
+    void UpdateTileFlagsFromTerrain(int32_t x, int32_t y);
+    void UpdateAllTileFlags();
+    // Both movement grids from the tile set's movement properties.
+    void BuildMoveGrids();
+    // Frees the movement grids (after the path finder has stopped reading them).
+    void FreeMoveGrids();
+    // Tile grid, subclass state, patches and tile id grid.
+    void FreeGrids();
+
+    // The tile set whose terrain types give flags and movement costs.
+    void SetTileset(const cTileset* p) { m_pTileset = p; }
+    const cTileset* GetTileset() const { return m_pTileset; }
+
+    // The path finder's hold on the movement grids: while it lives, the main thread
+    // does not free, reallocate or rewrite them.
+    std::shared_lock<std::shared_mutex> LockMoveGridsForSearch() const
+    {
+        return std::shared_lock<std::shared_mutex>(m_MoveGridGate);
+    }
+
+    // The bitmap names set by the scripts (slot 0 terrain, 2 elevation, 3 roads).
+    void SetBitmapName(int32_t index, const char16_t* pName);
+    const std::u16string& GetBitmapName(int32_t index) const { return m_BitmapNames[index]; }
+    // Moves the bitmap of a slot aside: the name with everything from its first "."
+    // replaced by the first number 0..1000 whose file does not exist and ".bmp";
+    // false when the slot has no name or every such name exists.
+    bool BackupBitmapFile(int32_t index, std::u16string& outName);
+
+    // ---- view rectangle, presets and camera
+    void SetViewRectToScreen();
+    // Screen layouts are designed for a height of 600: the map is drawn between the
+    // interface bars. bEditorActive: the map editor is open (no top bar).
+    void ResetViewRect(bool bEditorActive = false);
+    void GetViewRect(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) const;
+    void SetViewRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
+    // Between the two the renderer draws into the view rectangle only. Begin answers
+    // false while the rectangle is already active.
+    bool BeginViewport();
+    void EndViewport();
+    bool IsViewportActive() const { return m_bViewportActive; }
+    int32_t GetCurrentPreset() const { return m_iCurrentPreset; }
+    cViewPreset& GetViewPreset(int32_t index) { return m_Presets[index]; }
+    void SaveCameraView();
+    void CenterViewOn(float x, float y);
+    void LookAtTile(int32_t x, int32_t y);
+    void StoreViewPoint();
+    void RestoreViewPoint();
+
+    // ---- map record
+    void WriteTiles(cByteWriter& out);
+    bool ReadTiles(cByteReader& in);
+    void GetTileInfo(int32_t x, int32_t y, cTileInfo& info) const;
+    void SetTileInfo(int32_t x, int32_t y, const cTileInfo& info);
+    void WriteRivers(cByteWriter& out);
+    // A map record of a combat map file into the server's record of the battle map:
+    // its tiles (the map keeps only the loaded version and the saved view point).
+    bool ReadServerCombatMapRecord(cByteReader& in, cServerCombatMap& record);
+    // This map from such a record; the rivers come from the record's file.
+    bool BuildFromServerCombatMap(const cServerCombatMap& record);
+
+    uint32_t GetMapFlags() const { return m_uMapFlags; }
+    void SetMapFlags(uint32_t f) { m_uMapFlags = f; }
+    int32_t GetLoadedVersion() const { return m_iLoadedVersion; }
+    void GetSavedValues(int32_t& a, int32_t& b) const { a = m_iSavedValue1; b = m_iSavedValue2; }
+    void SetSavedValues(int32_t a, int32_t b) { m_iSavedValue1 = a; m_iSavedValue2 = b; }
+    const std::u16string& GetDescription() const { return m_Description; }
+    void GetSavedCamera(float target[3], float eye[3]) const;
+    void SetSavedCamera(const float target[3], const float eye[3]);
+    void GetSavedViewPoint(float p[3]) const;
+    void SetTextureScales(float u, float v) { m_fTextureScaleU = u; m_fTextureScaleV = v; }
+    float GetTextureScaleU() const { return m_fTextureScaleU; }
+    float GetTextureScaleV() const { return m_fTextureScaleV; }
+
+    uint16_t GetTileId(int32_t x, int32_t y) const;
+    void SetTileId(int32_t x, int32_t y, uint16_t id);
+
+    cTileMap& GetTileMap() { return m_TileMap; }
+    const cTileMap& GetTileMap() const { return m_TileMap; }
+    cTerrainPatchGrid& GetTerrainPatchGrid() { return m_PatchGrid; }
+    bool IsCreated() const { return m_bCreated; }
+
+    // The list the map belongs to (set by cMapList::initialize).
+    void SetMapList(cMapList* p) { m_pMapList = p; }
+    cMapList* GetMapList() const { return m_pMapList; }
+
+    // Reads the fixed fields of a map record (through the view point and the old
+    // description). Width and height must be equal, a multiple of 8 and at most 512.
+    // Without bKeepAll the map takes only the version and the saved view point.
+    bool ReadRecordHeader(cByteReader& in, int32_t& width, int32_t& height, bool bKeepAll);
+
+protected:
+    // The UTF-16 texts of old records: characters up to NUL, LF or CR, at most limit
+    // of them kept. The character after a CR ends the text; with bKeepCharAfterCR it
+    // takes the CR's place (unless it is NUL or LF), else it is dropped.
+    static bool ReadOldText(cByteReader& in, std::u16string& out, size_t limit, bool bKeepCharAfterCR);
+    // Whatever a subclass's record carries between the fixed fields and the tiles.
+    virtual bool ReadAfterRecordHeader(cByteReader&) { return true; }
+    // The tile id grid, indexed x + y * rows (every map is square).
+    bool AllocateTileIdGrid(int32_t columns, int32_t rows);
+    void FreeTileIdGrid();
+    void ClearBase();
+    // Decodes the tile records of a w x h record, handing each to apply(x, y, info).
+    template <class tApply>
+    bool DecodeTiles(cByteReader& in, int32_t w, int32_t h, tApply&& apply) const;
+    // Bytes of one tile record at the loaded version.
+    int32_t TileRecordBytes() const;
+
+    int32_t m_iTileIdRows = 0;
+    int32_t m_iTileIdColumns = 0;
+    int32_t m_iTileIdCount = 0;
+    std::unique_ptr<uint16_t[]> m_pTileIds;
+    uint32_t m_uMapFlags = 0;
+    std::u16string m_Description;
+    float m_fTileSizeX = 2.0f;
+    float m_fTileSizeY = 2.0f;
+    int32_t m_iSavedValue1 = 0;
+    int32_t m_iSavedValue2 = 0;
+    int32_t m_iWidth = 0;
+    int32_t m_iHeight = 0;
+    float m_fMinX, m_fMaxX, m_fMinY, m_fMaxY;
+    float m_fElevationScale = 0.0f;
+    int32_t m_iElevationOffset = 0;
+    std::u16string m_BitmapNames[kBitmapNames];
+    cTerrainPatchGrid m_PatchGrid;
+    cViewPreset m_Presets[kViewPresets];
+    int32_t m_iCurrentPreset = 4;
+    int32_t m_iViewLeft = 0, m_iViewTop = 0, m_iViewRight = 800, m_iViewBottom = 600;
+    int32_t m_SavedViewport[4] = {};
+    bool m_bViewportActive = false;
+    bool m_bSelectionBoxActive = false;
+    int32_t m_iTilesetId = -1;
+    int32_t m_iOverlayTilesetId = -1;
+    float m_SavedTarget[3] = {};   // renderer axis order: map y, height, map x
+    float m_SavedEye[3] = {};
+    bool m_bCreated = false;
+    int32_t m_iLoadedVersion = 0;
+    cTileMap m_TileMap;
+    float m_SavedViewPoint[3] = {100.0f, 100.0f, 0.0f};
+    float m_fTextureScaleU = 1.0f;
+    float m_fTextureScaleV = 1.0f;
+    cByteReader* m_pRiverStream = nullptr;
+    bool m_bRiverReadFailed = false;
+
+    const cTileset* m_pTileset = nullptr;
+    cMapList* m_pMapList = nullptr;
+    mutable std::shared_mutex m_MoveGridGate;
+    static int64_t s_iNeighbourSteps;
 };
+
+bool PointInTriangle(float px, float py, float ax, float ay, float bx, float by, float cx, float cy);
+bool PointInQuad(float px, float py, float ax, float ay, float bx, float by, float cx, float cy, float dx,
+                 float dy);

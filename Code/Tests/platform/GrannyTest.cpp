@@ -245,6 +245,16 @@ TEST_F(GrannyTest, HostileFilesAreRefusedWithALogLine)
     cases.push_back({"mip levels", PictureGr2("a.png", "image/png", png, 9)});
     cases.push_back({"DDS cut short", PictureGr2("a.dds", "image/vnd-ms.dds", MakeDds(DdsSpec{4, 4, 1, kDdpfFourCC,
                                                                                            D3DFMT_DXT1}, {1, 2, 3}))});
+    cases.push_back({"buffer longer than the BIN chunk",
+                     MakeGlb("{\"asset\":{\"version\":\"2.0\"},\"buffers\":[{\"byteLength\":4000000000}]}", bin)});
+    cases.push_back({"data buffer longer than its data",
+                     MakeGlb("{\"asset\":{\"version\":\"2.0\"},\"buffers\":[{\"byteLength\":4000000000,"
+                             "\"uri\":\"data:application/octet-stream;base64,AAAA\"}]}",
+                             {})});
+    cases.push_back({"JSON nested too deeply",
+                     MakeGlb("{\"asset\":{\"version\":\"2.0\"},\"extras\":" + std::string(100000, '[') +
+                                 std::string(100000, ']') + "}",
+                             {})});
     for (const Case& c : cases) {
         const std::string before = Log();
         EXPECT_EQ(Read(c.bytes), nullptr) << c.what;

@@ -6,7 +6,10 @@
 #include "core/NameHash.h"
 #include "platform/granny/Granny.h"
 #include "render/cTexture.h"
+#include "render/cDeviceCaps.h"
 #include "shell/BaseConfig.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -123,6 +126,18 @@ TEST_F(TextureTest, FilesLoadTopLeftOnPowerOfTwoSurfaces)
         EXPECT_EQ(t->GetPixel(3, 4), 0u) << "beyond the image the surface is clear";
         EXPECT_EQ(t->GetPixel(0, 5), 0u);
         t->Unlock();
+        t->Release();
+    }
+}
+
+TEST_F(TextureTest, NamesOutsideAsciiReachTheirFiles)
+{
+    Install("Graphics/M\xc3\xbcnze\xe2\x82\xac.png", Solid(2, 2, 0xFF0000FF));  // UTF-8 on disk
+    Install("Graphics/M\xc3\xbcnze\xe2\x82\xac.gr2", PictureGr2("coin", "image/png", Solid(2, 2, 0xFF00FF00)));
+    for (const char16_t* name : {u"Graphics\\M\u00fcnze\u20ac.png", u"Graphics\\M\u00fcnze\u20ac.gr2"})
+    {
+        cTexture* t = Textures().GetTexture(name, nullptr, false, false);
+        EXPECT_NE(t, Dummy());
         t->Release();
     }
 }
@@ -436,6 +451,67 @@ TEST_F(TextureTest, BumpImagesBecomeSlopes)
     d3d->UnlockRect(0);
     t->Release();
     graphics.shutdown();
+}
+
+}  // namespace
+
+namespace
+{
+
+TEST_F(TextureTest, DeviceFailuresAreRecordedForTheGraphicsObject)
+{
+    m_Graphics.shutdown();
+    auto& formats = platform::d3d::NullAdapterConfig().textureFormats;
+    formats.erase(std::remove(formats.begin(), formats.end(), D3DFMT_DXT1), formats.end());
+    BaseGraphics graphics;
+    ASSERT_TRUE(graphics.initialize(HINSTANCE(), MakeWindow(800, 600), nullptr, true, true, true));
+    DirectXInfo* dx = graphics.GetDirectXInfo();
+    EXPECT_FALSE(dx->m_bCanDXT1);
+
+    DdsSpec spec;
+    spec.fourCC = D3DFMT_DXT1;
+    const std::vector<uint8_t> bytes = PictureGr2("d.dds", "image/vnd-ms.dds", MakeDds(spec, std::vector<uint8_t>(8)));
+    granny_file* file = GrannyReadEntireFileFromMemory(int32_t(bytes.size()), bytes.data());
+    ASSERT_NE(file, nullptr);
+    cTexture* t = Textures().CreateFromGrannyTexture(GrannyGetFileInfo(file)->Textures[0], u"d", false);
+    GrannyFreeFile(file);
+    EXPECT_EQ(t->GetD3DTexture(), nullptr);
+    EXPECT_EQ(Textures().Find(u"d"), t) << "registered even without a surface";
+    EXPECT_EQ(t->GetPixel(0, 0), 0u);
+    EXPECT_EQ(dx->m_iStatus, DirectXInfo::kStatusNoCompressedTexture);
+    t->Unlock();
+    t->Release();
+
+    dx->m_iStatus = 0;
+    cTexture* blank = Textures().CreateTexture(4096, 8, false, nullptr);
+    EXPECT_NE(blank->GetD3DTexture(), nullptr);
+    blank->Release();
+    EXPECT_EQ(dx->m_iStatus, 0);
+    graphics.shutdown();
+}
+
+TEST_F(TextureTest, ShaderMaterialsTakeTheShaderTexturesWhileShadersAreInUse)
+{
+    Install("Graphics/Enviro/Shaders/any_shader_clouds.tga", Solid(2, 2, 0xFF8080FF));
+    Install("Graphics/Enviro/Shaders/any_shader_fog.tga", Solid(2, 2, 0xFF808080));
+    Install("m.png", Solid(2, 2, 0xFF000000));
+    const cDeviceCaps saved = *g_pDeviceCaps;
+    g_pDeviceCaps->m_uVertexShaderVersion = g_pDeviceCaps->m_uPixelShaderVersion = 0x101;
+    g_pDeviceCaps->m_bShadersOff = g_pDeviceCaps->m_bVertexShadersOff = g_pDeviceCaps->m_bNoShaderSupport = false;
+    ASSERT_TRUE(ShadersInUse());
+    cMaterial* lit = Materials().GetMaterial(u"m.png", nullptr, cMaterial::kTypeGeneral, false);
+    cMaterial* sprite = Materials().CreateMaterial(0, 0, 0, u"sprite", Dummy(), false);
+    sprite->SetType(cMaterial::kTypeModelNoShader);
+    *g_pDeviceCaps = saved;
+    EXPECT_FALSE(ShadersInUse());
+    EXPECT_EQ(lit->m_sTextureCount, 3);
+    EXPECT_EQ(lit->GetTexture(2), Textures().Find(u"Graphics/Enviro/Shaders/any_shader_fog.tga"));
+    // No shader can be assembled yet, so the material stays on the fixed stages.
+    EXPECT_EQ(lit->m_pVertexShader, nullptr);
+    EXPECT_EQ(lit->m_iBlendKind, cMaterial::kBlendMultiTexture);
+    EXPECT_EQ(sprite->m_sTextureCount, 1);
+    lit->Release();
+    sprite->Release();
 }
 
 }  // namespace

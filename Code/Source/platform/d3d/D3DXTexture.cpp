@@ -104,9 +104,40 @@ std::vector<uint32_t> HalfLevel(const std::vector<uint32_t>& src, UINT w, UINT h
     return dst;
 }
 
-HRESULT WriteLevel(IDirect3DTexture8* texture, UINT level, D3DFORMAT format, const std::vector<uint32_t>& texels,
-                   UINT w, UINT h)
+// Bits of red, green, blue and alpha of the 16-bit formats; null for the others.
+const uint8_t* ChannelBits(D3DFORMAT f)
 {
+    static constexpr uint8_t k565[4] = {5, 6, 5, 8}, k555[4] = {5, 5, 5, 8}, k1555[4] = {5, 5, 5, 1},
+                             k4444[4] = {4, 4, 4, 4};
+    switch (f) {
+    case D3DFMT_R5G6B5: return k565;
+    case D3DFMT_X1R5G5B5: return k555;
+    case D3DFMT_A1R5G5B5: return k1555;
+    case D3DFMT_A4R4G4B4: case D3DFMT_X4R4G4B4: return k4444;
+    default: return nullptr;
+    }
+}
+
+// An ordered (4 x 4 Bayer) dither: each channel gets a position-dependent
+// part of its lost low bits before they are cut.
+uint32_t Dither(uint32_t argb, const uint8_t bits[4], UINT x, UINT y)
+{
+    static constexpr uint8_t kBayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    static constexpr int kShift[4] = {16, 8, 0, 24};
+    uint32_t out = 0;
+    for (int c = 0; c < 4; ++c) {
+        uint32_t v = (argb >> kShift[c]) & 0xFF;
+        if (bits[c] < 8)
+            v = std::min(255u, v + ((kBayer[y & 3][x & 3] * (256u >> bits[c])) >> 4));
+        out |= v << kShift[c];
+    }
+    return out;
+}
+
+HRESULT WriteLevel(IDirect3DTexture8* texture, UINT level, D3DFORMAT format, const std::vector<uint32_t>& texels,
+                   UINT w, UINT h, bool dither)
+{
+    const uint8_t* bits = dither ? ChannelBits(format) : nullptr;
     D3DLOCKED_RECT locked{};
     const HRESULT hr = texture->LockRect(level, &locked, nullptr, 0);
     if (FAILED(hr))
@@ -115,7 +146,8 @@ HRESULT WriteLevel(IDirect3DTexture8* texture, UINT level, D3DFORMAT format, con
     for (UINT y = 0; y < h; ++y) {
         uint8_t* row = static_cast<uint8_t*>(locked.pBits) + size_t(y) * size_t(locked.Pitch);
         for (UINT x = 0; x < w; ++x) {
-            const uint32_t t = Convert(format, texels[size_t(y) * w + x]);
+            const uint32_t source = texels[size_t(y) * w + x];
+            const uint32_t t = Convert(format, bits ? Dither(source, bits, x, y) : source);
             for (UINT b = 0; b < bytes; ++b)
                 row[size_t(x) * bytes + b] = uint8_t(t >> (8 * b));
         }
@@ -210,7 +242,7 @@ HRESULT CreateFromMemory(IDirect3DDevice8* device, const char* name, const uint8
     UINT w = sw, h = sh;
     const UINT count = texture->GetLevelCount();
     for (UINT i = 0; i < count; ++i) {
-        const HRESULT hr = WriteLevel(texture, i, format, texels, w, h);
+        const HRESULT hr = WriteLevel(texture, i, format, texels, w, h, (filter & D3DX_FILTER_DITHER) != 0);
         if (FAILED(hr)) {
             texture->Release();
             return hr;
@@ -225,7 +257,7 @@ HRESULT CreateFromMemory(IDirect3DDevice8* device, const char* name, const uint8
 
 bool ReadFile(const char* name, std::vector<uint8_t>& bytes)
 {
-    if (!name || !cFileSystem::ReadWholeFile(WidenBytes(name), bytes)) {
+    if (!name || !cFileSystem::ReadWholeFile(Cp1252ToU16(name), bytes)) {
         LogRefusal(name, "cannot be read");
         return false;
     }

@@ -8,7 +8,8 @@
 // format; DXT blocks of a DDS are then kept as they are). With
 // D3DX_FILTER_NONE the image sits unscaled at the top left and the texels
 // beyond it are transparent black; any other filter scales it to the surface
-// by point sampling. Smaller levels are 2 x 2 averages. A format the device
+// by point sampling. Smaller levels are 2 x 2 averages. D3DX_FILTER_DITHER
+// dithers (ordered, 4 x 4) what goes into a 16-bit format. A format the device
 // does not create falls back to D3DFMT_A8R8G8B8. A file that cannot be read
 // gives D3DXERR_INVALIDDATA and one line in "Logs\main_log.txt".
 #pragma once

@@ -297,6 +297,25 @@ void DecodeDxtBlock(D3DFORMAT format, const uint8_t* block, uint32_t texels[16])
     }
 }
 
+void DecodeDxtBlocks(D3DFORMAT format, const uint8_t* blocks, size_t size, size_t rowPitch, uint32_t width,
+                     uint32_t height, std::vector<uint32_t>& argb)
+{
+    argb.assign(size_t(width) * height, 0);
+    const size_t blockBytes = format == D3DFMT_DXT1 ? 8 : 16;
+    const uint32_t blocksX = std::max(1u, (width + 3) / 4), blocksY = std::max(1u, (height + 3) / 4);
+    uint32_t texels[16];
+    for (uint32_t by = 0; by < blocksY; ++by)
+        for (uint32_t bx = 0; bx < blocksX; ++bx) {
+            const size_t at = size_t(by) * rowPitch + size_t(bx) * blockBytes;
+            if (at > size || size - at < blockBytes)
+                continue;
+            DecodeDxtBlock(format, blocks + at, texels);
+            for (uint32_t y = 0; y < 4 && by * 4 + y < height; ++y)
+                for (uint32_t x = 0; x < 4 && bx * 4 + x < width; ++x)
+                    argb[size_t(by * 4 + y) * width + bx * 4 + x] = texels[y * 4 + x];
+        }
+}
+
 bool DecodeDdsLevel(const uint8_t* data, size_t size, const DdsInfo& info, uint32_t face, uint32_t level,
                     std::vector<uint32_t>& argb)
 {
@@ -309,16 +328,8 @@ bool DecodeDdsLevel(const uint8_t* data, size_t size, const DdsInfo& info, uint3
     const uint8_t* bits = data + offset;
     argb.assign(size_t(l.width) * l.height, 0);
     if (info.compressed) {
-        const size_t blockBytes = info.format == D3DFMT_DXT1 ? 8 : 16;
-        const uint32_t blocksX = std::max(1u, (l.width + 3) / 4), blocksY = std::max(1u, (l.height + 3) / 4);
-        uint32_t texels[16];
-        for (uint32_t by = 0; by < blocksY; ++by)
-            for (uint32_t bx = 0; bx < blocksX; ++bx) {
-                DecodeDxtBlock(info.format, bits + (size_t(by) * blocksX + bx) * blockBytes, texels);
-                for (uint32_t y = 0; y < 4 && by * 4 + y < l.height; ++y)
-                    for (uint32_t x = 0; x < 4 && bx * 4 + x < l.width; ++x)
-                        argb[size_t(by * 4 + y) * l.width + bx * 4 + x] = texels[y * 4 + x];
-            }
+        const size_t rowPitch = size_t(std::max(1u, (l.width + 3) / 4)) * (info.format == D3DFMT_DXT1 ? 8 : 16);
+        DecodeDxtBlocks(info.format, bits, l.size, rowPitch, l.width, l.height, argb);
         return true;
     }
     const uint32_t bytes = info.bitCount / 8;

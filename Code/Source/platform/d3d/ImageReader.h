@@ -56,6 +56,11 @@ bool DecodeDdsLevel(const uint8_t* data, size_t size, const DdsInfo& info, uint3
 // (row by row). Block is 8 bytes for DXT1, 16 for the others.
 void DecodeDxtBlock(D3DFORMAT format, const uint8_t* block, uint32_t texels[16]);
 
+// Decodes width x height texels of DXT blocks whose block rows lie rowPitch
+// bytes apart within size bytes; blocks beyond size stay transparent black.
+void DecodeDxtBlocks(D3DFORMAT format, const uint8_t* blocks, size_t size, size_t rowPitch, uint32_t width,
+                     uint32_t height, std::vector<uint32_t>& argb);
+
 // A whole image decoded to 32-bit ARGB texels (rows top first).
 struct DecodedImage {
     uint32_t width = 0, height = 0;

@@ -28,6 +28,33 @@ constexpr uint32_t kChunkJson = 0x4E4F534A;
 constexpr uint32_t kChunkBin = 0x004E4942;
 constexpr size_t kMaxFileBytes = size_t(256) << 20;
 constexpr const char* kDdsMimeType = "image/vnd-ms.dds";
+// Deeper JSON than any glTF file needs is refused before it is parsed (the
+// parser's values are freed recursively).
+constexpr int kMaxJsonDepth = 64;
+
+// The deepest nesting of arrays and objects in a JSON text (strings skipped).
+int JsonDepth(const uint8_t* text, size_t size)
+{
+    int depth = 0, deepest = 0;
+    bool inString = false, escaped = false;
+    for (size_t i = 0; i < size; ++i) {
+        const uint8_t ch = text[i];
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (ch == '\\')
+                escaped = true;
+            else if (ch == '"')
+                inString = false;
+        } else if (ch == '"')
+            inString = true;
+        else if (ch == '[' || ch == '{')
+            deepest = std::max(deepest, ++depth);
+        else if ((ch == ']' || ch == '}') && depth > 0)
+            --depth;
+    }
+    return deepest;
+}
 
 bool ValidLayout(const granny_pixel_layout* layout)
 {
@@ -232,6 +259,10 @@ bool CheckContainer(const std::vector<uint8_t>& bytes, uint32_t& length, std::st
         reason = "bad JSON chunk";
         return false;
     }
+    if (JsonDepth(bytes.data() + 20, jsonLength) > kMaxJsonDepth) {
+        reason = "JSON nested too deeply";
+        return false;
+    }
     if (chunks.Remaining() > 0) {
         uint32_t binLength = 0, binType = 0;
         chunks.ReadU32(binLength);
@@ -337,7 +368,7 @@ granny_file* GrannyReadEntireFile(const char* fileName)
     if (!fileName)
         return nullptr;
     std::vector<uint8_t> bytes;
-    if (!cFileSystem::ReadWholeFile(WidenBytes(fileName), bytes))
+    if (!cFileSystem::ReadWholeFile(Cp1252ToU16(fileName), bytes))
         return nullptr;
     return ReadFile(std::move(bytes), fileName);
 }

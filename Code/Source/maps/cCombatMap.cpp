@@ -1,0 +1,77 @@
+#include "maps/cCombatMap.h"
+
+#include "core/ByteStream.h"
+#include "core/cProfileTimerSet.h"
+#include "resource/cServerCombatMap.h"
+
+namespace
+{
+constexpr size_t kOldNameChars = 260;
+}
+
+cCombatMap::cCombatMap() = default;
+
+cCombatMap::~cCombatMap()
+{
+    cCombatMap::Clear();
+}
+
+bool cCombatMap::CreateTileIdGrid(int32_t columns, int32_t rows, bool)
+{
+    return AllocateTileIdGrid(columns, rows);
+}
+
+bool cCombatMap::BuildTerrainPatches(int32_t patchesPerSide)
+{
+    return m_PatchGrid.Build(patchesPerSide);
+}
+
+void cCombatMap::Save(cByteWriter& out)
+{
+    out.WriteS32(kCombatMapVersion);
+    cBaseMap::Save(out);
+    WriteTiles(out);
+    WriteRivers(out);
+}
+
+bool cCombatMap::ReadAfterRecordHeader(cByteReader& in)
+{
+    m_OldName.clear();
+    if (m_iVersion < 1 || m_iVersion > 3)
+        return true;
+    return ReadOldText(in, m_OldName, kOldNameChars, false);
+}
+
+bool cCombatMap::Load(cByteReader& in)
+{
+    cProfileScope timer(u"Combat map load");
+    int32_t version = 0;
+    if (!in.ReadS32(version) || version < 0)
+        return false;
+    m_iVersion = version;
+    BeginLoadProgress();
+    const bool ok = cBaseMap::Load(in);
+    EndLoadProgress();
+    return ok;
+}
+
+bool cCombatMap::ReadHeader(cByteReader& in, cServerCombatMap& record, size_t bodyOffset,
+                            const std::u16string& fileName)
+{
+    int32_t version = 0;
+    if (!in.ReadS32(version) || version < 0)
+        return false;
+    m_iVersion = version;
+    if (!ReadServerCombatMapRecord(in, record))
+        return false;
+    record.mapVersion = version;
+    record.fileName = fileName;
+    record.riverOffset = bodyOffset + in.Position();
+    return true;
+}
+
+bool cCombatMap::LoadFromFile(const cServerCombatMap& record)
+{
+    m_iVersion = record.mapVersion;
+    return BuildFromServerCombatMap(record);
+}

@@ -1,0 +1,80 @@
+#include "maps/cMapList.h"
+
+#include <new>
+
+#include "maps/cCombatMap.h"
+#include "maps/cKingdomMap.h"
+#include "shell/util_Game.h"
+
+namespace
+{
+const char16_t* const kCreateFailure[kMapCount] = {
+    u"cMapList::initialize - m_Maps[KINGDOM]==NUL",
+    u"cMapList::initialize - m_Maps[COMBAT]==NUL",
+    u"cMapList::initialize - m_Maps[SCRATCH_MAP]==NUL",
+};
+}
+
+cMapList::cMapList() = default;
+
+cMapList::~cMapList()
+{
+    for (std::unique_ptr<cBaseMap>& p : m_Maps)
+        if (p)
+        {
+            p->cleanup();
+            p.reset();
+        }
+}
+
+bool cMapList::initialize()
+{
+    for (int32_t i = 0; i < kMapCount; ++i)
+    {
+        cBaseMap* p = i == KINGDOM ? static_cast<cBaseMap*>(new (std::nothrow) cKingdomMap)
+                                   : static_cast<cBaseMap*>(new (std::nothrow) cCombatMap);
+        m_Maps[i].reset(p);
+        if (!p)
+        {
+            GetBaseGame()->MessageBox(kCreateFailure[i], u"Critical Error", 0, false);
+            return false;
+        }
+        p->SetMapList(this);
+        p->initialize();
+        if (i == KINGDOM)
+            p->SetViewPreset(0, true);
+    }
+    return true;
+}
+
+bool cMapList::SetCurrentMap(int32_t index)
+{
+    if (m_pCurrentMap)
+        m_pCurrentMap->SaveCameraView();
+    if (index < 0 || index >= kMapCount)
+    {
+        m_pCurrentMap = nullptr;
+        return false;
+    }
+    m_pCurrentMap = m_Maps[index].get();
+    return true;
+}
+
+void cMapList::FreeAllGrids()
+{
+    for (std::unique_ptr<cBaseMap>& p : m_Maps)
+        if (p)
+            p->FreeGrids();
+}
+
+void cMapList::DeleteMaps()
+{
+    for (std::unique_ptr<cBaseMap>& p : m_Maps)
+        p.reset();
+    m_pCurrentMap = nullptr;
+}
+
+cBaseMap* cMapList::GetMap(int32_t index) const
+{
+    return index >= 0 && index < kMapCount ? m_Maps[index].get() : nullptr;
+}

@@ -1,0 +1,36 @@
+// The game's three maps, by kind: KINGDOM (a cKingdomMap), COMBAT and SCRATCH_MAP
+// (cCombatMap each), and the current one.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "maps/cBaseMap.h"
+
+constexpr int32_t kMapCount = 3;
+
+class cMapList
+{
+public:
+    cMapList();
+    ~cMapList();
+    cMapList(const cMapList&) = delete;
+    cMapList& operator=(const cMapList&) = delete;
+
+    // Creates and initialises the three maps; a map that cannot be created shows its
+    // "Critical Error" box and answers false.
+    bool initialize();
+    // Saves the camera view of the current map; an index outside 0..2 leaves no
+    // current map and answers false.
+    bool SetCurrentMap(int32_t index);
+    void FreeAllGrids();
+    // Deletes every map without its clean-up.
+    void DeleteMaps();
+
+    cBaseMap* GetMap(int32_t index) const;
+    cBaseMap* GetCurrentMap() const { return m_pCurrentMap; }
+
+private:
+    std::unique_ptr<cBaseMap> m_Maps[kMapCount];
+    cBaseMap* m_pCurrentMap = nullptr;
+};

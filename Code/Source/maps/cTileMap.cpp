@@ -1,0 +1,349 @@
+#include "maps/cTileMap.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+
+namespace
+{
+constexpr uint16_t kNoLayerGraphic = 0xFFFF;
+constexpr int32_t kShallowWaterLayer = 7;
+constexpr int32_t kDeepWaterLayer = 8;
+}
+
+void cMoveGrid::Free()
+{
+    bytes.reset();
+    width = 0;
+    height = 0;
+    size = 0;
+}
+
+bool cMoveGrid::Allocate(int32_t w, int32_t h)
+{
+    Free();
+    const uint32_t n = uint32_t(w) * uint32_t(h);
+    bytes.reset(new (std::nothrow) uint8_t[n]());
+    if (!bytes)
+        return false;
+    width = w;
+    height = h;
+    size = n;
+    return true;
+}
+
+void cTileMap::Init()
+{
+    m_iWidth = 0;
+    m_iHeight = 0;
+    m_pTiles.reset();
+    m_pDeepOcean = m_pDeepRiver = m_pShallowWater = nullptr;
+    m_ShipGrid.Free();
+    m_ArmyGrid.Free();
+    for (int32_t& n : m_iNeighbour)
+        n = 0;
+    SetTileSize(4.0f, 4.0f);
+}
+
+void cTileMap::SetTileSize(float x, float y)
+{
+    m_fTileSizeX = x;
+    m_fTileSizeY = y;
+    m_fRecipTileSizeX = 1.0f / x;
+    m_fRecipTileSizeY = 1.0f / y;
+}
+
+bool cTileMap::Create(int32_t width, int32_t height)
+{
+    if (width < 1 || height < 1)
+    {
+        Free();
+        return false;
+    }
+    if (width != m_iWidth || height != m_iHeight || !m_pTiles)
+    {
+        Free();
+        const size_t count = size_t(width) * size_t(height);
+        m_pTiles.reset(new (std::nothrow) cMapTile[count]);
+        if (!m_pTiles)
+            return false;
+    }
+    m_iWidth = width;
+    m_iHeight = height;
+    Reset();
+    return true;
+}
+
+void cTileMap::MakeBlankTile(cMapTile& tile)
+{
+    tile.macroWidth = tile.macroHeight = tile.macroColumn = tile.macroRow = 0;
+    for (uint16_t& g : tile.layerGraphic)
+        g = kNoLayerGraphic;
+    tile.x = tile.y = tile.z = 0.0f;
+    for (int32_t p = 0; p < kOverlayPages; ++p)
+    {
+        tile.overlayGraphic[p] = 0;
+        tile.overlayValue[p] = 0;
+    }
+    tile.usedLayers = 0;
+    tile.flags = 0;
+    tile.battleTerrain = 0;
+}
+
+void cTileMap::Reset()
+{
+    const int32_t count = GetTileCount();
+    for (int32_t i = 0; i < count; ++i)
+        MakeBlankTile(m_pTiles[i]);
+    m_ShipGrid.Allocate(m_iWidth, m_iHeight);
+    m_ArmyGrid.Allocate(m_iWidth, m_iHeight);
+}
+
+void cTileMap::Free()
+{
+    m_pTiles.reset();
+    m_iWidth = 0;
+    m_iHeight = 0;
+    m_ShipGrid.Free();
+    m_ArmyGrid.Free();
+    // The materials belong to the renderer's material cache; dropping the references
+    // is all the grid does.
+    m_pDeepOcean = m_pDeepRiver = m_pShallowWater = nullptr;
+}
+
+void cTileMap::GetTileCenter(int32_t x, int32_t y, float& wx, float& wy, float& wz) const
+{
+    const cMapTile& t = GetTile(x, y);
+    wx = t.x;
+    wy = t.y;
+    wz = t.z;
+}
+
+void cTileMap::SetTileCenter(int32_t x, int32_t y)
+{
+    cMapTile& t = GetTile(x, y);
+    t.x = (float(x) + 0.5f) * m_fTileSizeX;
+    t.y = (float(y) + 0.5f) * m_fTileSizeY;
+}
+
+void cTileMap::SetAllTileCenters()
+{
+    for (int32_t y = 0; y < m_iHeight; ++y)
+        for (int32_t x = 0; x < m_iWidth; ++x)
+            SetTileCenter(x, y);
+}
+
+void cTileMap::UpdateTileCenters()
+{
+    SetAllTileCenters();
+    ComputeNeighbourOffsets();
+}
+
+void cTileMap::WorldToTile(float x, float y, int32_t& tx, int32_t& ty) const
+{
+    // Through a wide integer so that a point far off the map cannot overflow.
+    auto clampTo = [](float v, int32_t limit) {
+        const double d = double(v);
+        int64_t i = d >= double(INT32_MAX) ? INT32_MAX : d <= double(INT32_MIN) ? INT32_MIN : int64_t(d);
+        if (i > limit - 1)
+            i = limit - 1;
+        if (i < 0)
+            i = 0;
+        return int32_t(i);
+    };
+    tx = clampTo(x * m_fRecipTileSizeX, m_iWidth);
+    ty = clampTo(y * m_fRecipTileSizeY, m_iHeight);
+}
+
+bool cTileMap::IsWaterTile(int32_t x, int32_t y) const
+{
+    const uint16_t used = GetTile(x, y).usedLayers;
+    return (used & ((1u << kShallowWaterLayer) | (1u << kDeepWaterLayer))) != 0;
+}
+
+uint16_t cTileMap::GetOverlayGraphic(int32_t x, int32_t y, int32_t page) const
+{
+    return uint16_t(GetTile(x, y).overlayGraphic[page]);
+}
+
+void cTileMap::SetOverlayGraphic(int32_t x, int32_t y, int32_t page, uint16_t graphic)
+{
+    GetTile(x, y).overlayGraphic[page] = int16_t(graphic);
+}
+
+int32_t cTileMap::GetOverlayTilesetAt(int32_t index, int32_t page) const
+{
+    return int32_t(m_pTiles[index].overlayValue[page]) - 1;
+}
+
+int32_t cTileMap::GetOverlayTileset(int32_t x, int32_t y, int32_t page) const
+{
+    return GetOverlayTilesetAt(x + y * m_iWidth, page);
+}
+
+void cTileMap::SetOverlayTilesetAt(int32_t index, int32_t page, int32_t value)
+{
+    m_pTiles[index].overlayValue[page] = uint8_t(value + 1);
+}
+
+void cTileMap::SetOverlayTileset(int32_t x, int32_t y, int32_t page, int32_t value)
+{
+    SetOverlayTilesetAt(x + y * m_iWidth, page, value);
+}
+
+void cTileMap::ClearTileGraphics(int32_t index)
+{
+    if (index < 0 || index >= GetTileCount())
+        return;
+    cMapTile& t = m_pTiles[index];
+    t.macroWidth = t.macroHeight = t.macroColumn = t.macroRow = 0;
+    for (uint16_t& g : t.layerGraphic)
+        g = kNoLayerGraphic;
+    for (int16_t& g : t.overlayGraphic)
+        g = -1;
+}
+
+void cTileMap::ComputeNeighbourOffsets()
+{
+    const int32_t w = m_iWidth;
+    const int32_t h = m_iHeight;
+    m_iNeighbour[0] = w * (h - 1);
+    m_iNeighbour[1] = w - 1;
+    m_iNeighbour[2] = 2 * w - 1;
+    m_iNeighbour[3] = w * (h - 1) + 1;
+    m_iNeighbour[4] = w * (h - 2) + 1;
+    m_iNeighbour[5] = w + 1;
+    m_iNeighbour[6] = w * (h - 1) - 1;
+    m_iNeighbour[7] = w * h - 1;
+}
+
+int32_t cTileMap::GetNeighbour(int32_t index, int32_t direction) const
+{
+    const int32_t w = m_iWidth;
+    const int32_t* c = m_iNeighbour;
+    const bool top = index < w;
+    const bool bottom = index >= c[0];
+    const int32_t column = index % w;
+    const bool left = column == 0;
+    const bool right = column == w - 1;
+    switch (direction)
+    {
+    case 0:
+        return top ? index + c[0] : index - w;
+    case 1:
+        if (top)
+            return right ? index + c[4] : index + c[3];
+        return right ? index - c[2] : index - c[1];
+    case 2:
+        return right ? index - c[1] : index + 1;
+    case 3:
+        if (bottom)
+            return right ? index - c[7] : index - c[6];
+        return right ? index + 1 : index + c[5];
+    case 4:
+        return bottom ? index - c[0] : index + w;
+    case 5:
+        if (bottom)
+            return left ? index - c[4] : index - c[3];
+        return left ? index + c[2] : index + c[1];
+    case 6:
+        return left ? index + c[1] : index - 1;
+    case 7:
+        if (top)
+            return left ? index + c[7] : index + c[6];
+        return left ? index - 1 : index - c[5];
+    default:
+        return index;
+    }
+}
+
+void cTileMap::BuildMoveGrid(bool bArmy, const int8_t* pCosts, int32_t iCostCount, uint16_t uFlagMask,
+                             uint8_t uMaskValue, bool bBlockedBorder)
+{
+    const sMoveGridBuild build{bArmy, pCosts, iCostCount, uFlagMask, uMaskValue};
+    BuildMoveGrids(&build, 1, bBlockedBorder);
+}
+
+void cTileMap::BuildMoveGrids(const sMoveGridBuild* pBuilds, int32_t iCount, bool bBlockedBorder)
+{
+    if (!m_pTiles)
+        return;
+    uint8_t* grids[2] = {};
+    const int32_t n = std::min(iCount, 2);
+    for (int32_t g = 0; g < n; ++g)
+        grids[g] = (pBuilds[g].bArmy ? m_ArmyGrid : m_ShipGrid).bytes.get();
+    const int32_t count = GetTileCount();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const cMapTile& t = m_pTiles[i];
+        // The deciding layer: deep water, else shallow water, else the lowest used
+        // layer. A tile without any used layer is not terrain anyone can enter.
+        int32_t layer = -1;
+        if (t.usedLayers & (1u << kDeepWaterLayer))
+            layer = kDeepWaterLayer;
+        else if (t.usedLayers & (1u << kShallowWaterLayer))
+            layer = kShallowWaterLayer;
+        else if (t.usedLayers)
+            layer = __builtin_ctz(uint32_t(t.usedLayers));
+        for (int32_t g = 0; g < n; ++g)
+        {
+            if (!grids[g])
+                continue;
+            const sMoveGridBuild& b = pBuilds[g];
+            uint8_t cost;
+            if (t.flags & TILE_FLAG_BLOCK)
+                cost = kMoveBlocked;
+            else if (t.flags & b.uFlagMask)
+                cost = b.uMaskValue;
+            else
+                cost = (layer >= 0 && layer < b.iCostCount && b.pCosts) ? uint8_t(b.pCosts[layer]) : kMoveBlocked;
+            grids[g][i] = cost;
+        }
+    }
+    if (!bBlockedBorder)
+        return;
+    const int32_t w = m_iWidth;
+    const int32_t h = m_iHeight;
+    for (int32_t g = 0; g < n; ++g)
+    {
+        uint8_t* bytes = grids[g];
+        if (!bytes)
+            continue;
+        for (int32_t x = 0; x < w; ++x)
+        {
+            bytes[x] = kMoveBlocked;
+            bytes[x + (h - 1) * w] = kMoveBlocked;
+        }
+        for (int32_t y = 0; y < h; ++y)
+        {
+            bytes[y * w] = kMoveBlocked;
+            bytes[y * w + w - 1] = kMoveBlocked;
+        }
+    }
+}
+
+bool cTileMap::InitWaterMaterials(cBaseMap* pMap)
+{
+    CreateWaterMaterials(pMap);
+    return true;
+}
+
+cMaterial* cTileMap::CreateWaterMaterials(cBaseMap*)
+{
+    return m_pShallowWater;
+}
+
+int32_t Direction8(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
+{
+    if (x1 == x2 && y1 == y2)
+        return kDirectionSame;
+    const int32_t dx = std::abs(x2 - x1);
+    const int32_t dy = std::abs(y2 - y1);
+    if (dy / 2 >= dx)
+        return y2 < y1 ? 0 : 4;
+    if (dx / 2 >= dy)
+        return x2 < x1 ? 6 : 2;
+    if (x2 < x1)
+        return y2 < y1 ? 7 : 5;
+    return y2 < y1 ? 1 : 3;
+}

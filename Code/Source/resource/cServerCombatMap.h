@@ -1,0 +1,42 @@
+// The server side's record of a combat map read from a combat map file: the tiles
+// the battle grid is built from, and where in the file the rivers begin, so that
+// the client's combat map can read them when the player enters the battle.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class cServerCombatMap
+{
+public:
+    struct sTile
+    {
+        uint32_t flags = 0;
+        float elevation = 0.0f;
+        uint16_t usedLayers = 0;
+        uint16_t tileId = 0;
+    };
+
+    // width x height blank tiles; false (and no tiles) for a size below 1.
+    bool ResizeGrid(int32_t width, int32_t height);
+    // Nothing outside the grid.
+    void SetTileInfo(int32_t x, int32_t y, uint32_t flags, float elevation, uint16_t usedLayers,
+                     uint16_t tileId);
+    // False (values untouched) outside the grid.
+    bool GetTileInfo(int32_t x, int32_t y, uint32_t& flags, float& elevation, uint16_t& usedLayers,
+                     uint16_t& tileId) const;
+
+    int32_t GetWidth() const { return m_iWidth; }
+    int32_t GetHeight() const { return m_iHeight; }
+
+    // The file the record was read from and the offset of its river block.
+    std::u16string fileName;
+    size_t riverOffset = 0;
+    int32_t mapVersion = 0;   // the combat map record's own version
+
+private:
+    int32_t m_iWidth = 0;
+    int32_t m_iHeight = 0;
+    std::vector<sTile> m_Tiles;
+};

@@ -1,0 +1,81 @@
+// Shared body of the chunk file fuzz targets: arbitrary bytes are read as a file
+// of one kind. Whatever loads must save, load again and save to the same bytes.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/FileSystem.h"
+#include "maps/cMapList.h"
+#include "shell/cSerializeGame.h"
+
+namespace chunkfuzz
+{
+// Failed loads write their log lines to a folder of the fuzz run.
+inline void UseTemporaryUserFolder()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    const std::string dir = (std::filesystem::temp_directory_path() / "chunkfile_fuzz").string();
+    cFileSystem::SetUserFolder(dir);
+    cFileSystem::SetInstallFolder(dir);
+}
+
+struct sOwners
+{
+    cMapList maps;
+    cGameGeneralInfo info;
+    cUserInfo user;
+    cCombatMapObjectList objects;
+    cChunkOwners owners;
+
+    sOwners()
+    {
+        if (!maps.initialize())
+            std::abort();
+        objects.pGroundMap = maps.GetMap(COMBAT);
+        owners = {&maps, &info, &user, &objects};
+    }
+};
+
+template <class tSerializer>
+bool Load(sOwners& o, const uint8_t* data, size_t size)
+{
+    g_iSaveVersion = kSaveVersion;
+    tSerializer ser(u"fuzz");
+    ser.SetOwners(o.owners);
+    return ser.LoadFromBytes(data, size);
+}
+
+template <class tSerializer>
+std::vector<uint8_t> Save(sOwners& o)
+{
+    tSerializer ser(u"fuzz");
+    ser.SetOwners(o.owners);
+    std::vector<uint8_t> bytes;
+    if (!ser.SaveToBytes(bytes))
+        std::abort();
+    return bytes;
+}
+
+template <class tSerializer>
+int Run(const uint8_t* data, size_t size)
+{
+    UseTemporaryUserFolder();
+    sOwners first;
+    if (!Load<tSerializer>(first, data, size))
+        return 0;
+    const std::vector<uint8_t> saved = Save<tSerializer>(first);
+    sOwners second;
+    if (!Load<tSerializer>(second, saved.data(), saved.size()))
+        std::abort();
+    if (Save<tSerializer>(second) != saved)
+        std::abort();
+    return 0;
+}
+}

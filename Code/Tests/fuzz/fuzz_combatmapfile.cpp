@@ -1,0 +1,8 @@
+// libFuzzer target for the chunk reader of a combat map file ("QXCOMBATMAP"). Whatever loads
+// saves, loads again and saves to the same bytes.
+#include "ChunkFileFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    return chunkfuzz::Run<cSerializeCombatMap>(data, size);
+}
