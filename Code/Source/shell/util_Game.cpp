@@ -14,3 +14,9 @@ int32_t cBaseGame::MessageBox(const char16_t* pText, const char16_t* pCaption, u
     // There is no game window yet: the box has no owner.
     return MessageBoxW(nullptr, pText, pCaption, uStyle | MB_TOPMOST);
 }
+
+cTileset* cGame::GetCurrentMapTileset() const
+{
+    const cBaseMap* pMap = m_MapList.GetCurrentMap();
+    return pMap ? static_cast<cTileset*>(m_Tilesets.GetForCurrentMap(pMap->GetMapKind())) : nullptr;
+}

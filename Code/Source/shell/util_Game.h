@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+#include "maps/cMapList.h"
+#include "maps/cTilesetList.h"
+
 class cBaseMap;
 
 class cBaseGame
@@ -19,6 +22,20 @@ class cGame : public cBaseGame
 public:
     // The kingdom map, map 0 of the map list; null without a map list.
     cBaseMap* GetKingdomMap() const { return nullptr; }
+
+    // ----- maps and tile sets
+    cMapList& GetMapList() { return m_MapList; }
+    cTilesetList& GetTilesetList() { return m_Tilesets; }
+    cTilesetList& GetOverlayTilesetList() { return m_OverlayTilesets; }
+    // The tile set of the id; null outside the list.
+    cTileset* GetTileset(int32_t id) const { return m_Tilesets.GetTileset(id); }
+    cOverlayTileset* GetOverlayTileset(int32_t id) const { return m_OverlayTilesets.GetOverlayTileset(id); }
+    // The tile set assigned to the current map's kind; null without one.
+    cTileset* GetCurrentMapTileset() const;
+
+    cMapList m_MapList;
+    cTilesetList m_Tilesets{false};
+    cTilesetList m_OverlayTilesets{true};
 };
 
 extern cGame gGame;
