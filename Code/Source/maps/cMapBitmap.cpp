@@ -87,7 +87,8 @@ bool cMapBitmap::Decode(const uint8_t* data, size_t size, std::string& error)
         width = w;
         height = h;
     }
-    else if (headerSize >= kInfoHeaderBytes && headerSize <= 124)
+    else if (headerSize == kInfoHeaderBytes || headerSize == 52 || headerSize == 56 || headerSize == 108 ||
+             headerSize == 124)
     {
         uint32_t ignored = 0;
         in.ReadS32(width);
