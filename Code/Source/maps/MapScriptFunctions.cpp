@@ -163,12 +163,7 @@ int32_t SF_tileset_add_macrotile(GSInterpreter* p)
     const int64_t cells = (v[3] > 0 && v[4] > 0) ? int64_t(v[3]) * v[4] : 0;
     if (cells > kMaxMacroGraphics)
     {
-        // The graphics are taken off the stack (as far as they are there) and the
-        // macro tile is refused.
-        for (int64_t i = 0; i < cells && p->OperandCount() > 0; ++i)
-            p->PopObject();
-        if (p->OperandCount() > 0)
-            p->PopObject();
+        // More graphics than a macro tile holds: refused before any of them is taken.
         LogMapMessage(u"SF_tileset_add_macrotile - %dx%d is more than 255 graphics, refused\n", v[3], v[4]);
         p->ReportError(u"Failed to add tileset macrotile rule");
         return 0;
