@@ -2,7 +2,7 @@
 // ranges, run through the game's table.
 #include "core/ScriptFixture.h"
 
-#include "maps/cBaseMap.h"
+#include "maps/cKingdomMap.h"
 #include "shell/GameOperatorTable.h"
 #include "shell/util_Game.h"
 
@@ -145,4 +145,55 @@ TEST_F(TilesetScriptTest, ElevationRanges)
     EXPECT_EQ(255, cBaseMap::GetElevationRanges()[1].high);
     RunCases({{"clearelevationranges", "", ""}});
     EXPECT_TRUE(cBaseMap::GetElevationRanges().empty());
+}
+
+TEST_F(TilesetScriptTest, TheGamesTileSetsFromItsData)
+{
+    cFileSystem::SetInstallFolder(GAME_SOURCE_DIR "/Data");
+    RunCases({{"\"tilesets.gs\" run", "", ""}});
+    cTileset* t = gGame.GetTileset(0);
+    cOverlayTileset* o = gGame.GetOverlayTileset(0);
+    ASSERT_NE(nullptr, t);
+    ASSERT_NE(nullptr, o);
+    for (int kind = 0; kind < 3; ++kind)
+    {
+        EXPECT_EQ(0, gGame.GetTilesetList().GetAssigned(kind));
+        EXPECT_EQ(0, gGame.GetOverlayTilesetList().GetAssigned(kind));
+    }
+    EXPECT_EQ(16, t->GetGraphicColumns());
+    EXPECT_GE(t->GetSetupA(), 1);   // elevation offsets need it
+    for (int type = 0; type <= 8; ++type)
+        EXPECT_EQ(13u, t->GetRules(type)->rules.size()) << type;   // 16 variants merge into one rule
+    EXPECT_EQ(2u, t->GetMacroTiles(8)->size());
+    EXPECT_EQ(std::u16string(u"Graphics\\Terrain\\Roads00.tga"), o->GetPageFile(0));
+    EXPECT_EQ(16u, o->GetRules(6)->rules.size());
+    EXPECT_EQ(8u, cBaseMap::GetElevationRanges().size());
+
+    // Sand in grass: its sides and corners open toward the grass. (The types are
+    // defined here: without the text library their names have no text.)
+    t->SetTerrainType(nullptr, 0, 60, 140, 40, u"grass", 1, 3, 0);
+    t->SetTerrainType(nullptr, 5, 220, 200, 140, u"sand", 1, 3, 0);
+    cKingdomMap map;
+    map.SetTileset(t);
+    map.SetOverlayTileset(o);
+    ASSERT_TRUE(map.CreateTileMap(8, 8));
+    ASSERT_TRUE(map.CreateTileIdGrid(8, 8, false));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+        {
+            map.SetTileLayer(x, y, 0);
+            if (x >= 2 && x <= 5 && y >= 2 && y <= 5)
+                map.SetTileLayer(x, y, 5);
+        }
+    map.GetTileMap().SetOverlayTileset(1, 1, 6, 8);
+    map.GetTileMap().SetOverlayTileset(1, 2, 6, 8);
+    map.MatchTiles();
+    struct Case { int x, y; uint16_t graphic; };
+    for (const Case& c : {Case{3, 2, 4}, Case{5, 3, 5}, Case{4, 5, 6}, Case{2, 4, 7}, Case{5, 2, 20}, Case{5, 5, 21},
+                          Case{2, 5, 22}, Case{2, 2, 23}})
+        EXPECT_EQ(c.graphic, map.GetTileMap().GetTile(c.x, c.y).layerGraphic[5]) << c.x << "," << c.y;
+    const uint16_t inside = map.GetTileMap().GetTile(3, 3).layerGraphic[5];
+    EXPECT_TRUE(inside >= 64 && inside < 80) << inside;
+    EXPECT_EQ(4, map.GetTileMap().GetTile(1, 1).overlayGraphic[6]);   // a road going south
+    EXPECT_EQ(1, map.GetTileMap().GetTile(1, 2).overlayGraphic[6]);   // and its end going north
 }
