@@ -354,8 +354,10 @@ void cTileMap::MatchRect(cTileset* pTileset, cOverlayTileset* pOverlay, int32_t 
 
     const int32_t types = pTileset ? std::min(pTileset->GetTypeCount(), int32_t(kTileLayers)) : 0;
     bool defined[kTileLayers] = {};
+    uint32_t definedMask = 0;
     for (int32_t t = 0; t < types; ++t)
-        defined[t] = pTileset->IsTerrainTypeDefined(t);
+        if ((defined[t] = pTileset->IsTerrainTypeDefined(t)))
+            definedMask |= 1u << t;
 
     if (defined[kEdgeTerrainA] || defined[kEdgeTerrainB])
         for (int32_t y = y0; y <= y1; ++y)
@@ -367,10 +369,11 @@ void cTileMap::MatchRect(cTileset* pTileset, cOverlayTileset* pOverlay, int32_t 
     for (int32_t y = y0; y <= y1; ++y)
         for (int32_t x = x0; x <= x1; ++x)
         {
-            for (int32_t t = 0; t < types; ++t)
+            // The defined layers of the tile, lowest first.
+            for (uint32_t layers = GetTile(x, y).usedLayers & definedMask; layers; layers &= layers - 1)
             {
-                const cMapTile& tile = GetTile(x, y);
-                if (!defined[t] || !((tile.usedLayers >> t) & 1) || !IsUnmatched(tile.layerGraphic[t]))
+                const int32_t t = __builtin_ctz(layers);
+                if (!IsUnmatched(GetTile(x, y).layerGraphic[t]))
                     continue;
                 uint8_t pattern[8];
                 for (int32_t d = 0; d < 8; ++d)
