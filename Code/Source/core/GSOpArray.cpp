@@ -271,15 +271,9 @@ int32_t GSOp_length(GSInterpreter* pInterp)
         break;
     case GS_FILE:
     {
-        FILE* pFile = o.m_uValue < uint32_t(GS_FILE_SLOTS) ? pInterp->FileSlot(o.AsInt()).m_pFile : nullptr;
-        const long iPos = pFile ? std::ftell(pFile) : -1;
-        if (iPos < 0 || std::fseek(pFile, 0, SEEK_END) != 0)
-            return pInterp->RaiseErrorCode(20);
-        const long iSize = std::ftell(pFile);
-        std::fseek(pFile, iPos, SEEK_SET);
-        if (iSize < 0)
-            return pInterp->RaiseErrorCode(20);
-        pInterp->PushInteger(static_cast<int32_t>(iSize));
+        const int64_t iSize = GSFileObjectSize(pInterp, o);
+        if (iSize >= 0)
+            pInterp->PushInteger(static_cast<int32_t>(iSize));
         return 0;
     }
     default:
@@ -580,7 +574,7 @@ int32_t GSOp_sort(GSInterpreter* pInterp)
     const GSObject array = pInterp->PopObject();
     const GSArray* pArray = pInterp->GetArray(array);
     if (!pArray)
-        return RejectOperand(pInterp, array);
+        return pInterp->RaiseErrorCode(array.Code() == GS_ARRAY ? 18 : 14);
     if (iFirst < 0 || iLast >= pArray->m_iCount)
         return pInterp->RaiseErrorCode(15);
     if (!bProcOk || iFirst >= iLast)

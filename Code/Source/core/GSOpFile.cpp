@@ -95,6 +95,27 @@ int32_t GSOp_file(GSInterpreter* pInterp)
     return 0;
 }
 
+int64_t GSFileObjectSize(GSInterpreter* pInterp, const GSObject& file)
+{
+    GSFileSlot* pSlot = OpenSlot(pInterp, file);
+    if (!pSlot)
+        return -1;
+    // Seeking flushes what a write stream still buffers; the position is kept.
+    FILE* pFile = pSlot->m_pFile;
+    const off_t position = ftello(pFile);
+    off_t size = -1;
+    if (position >= 0 && fseeko(pFile, 0, SEEK_END) == 0)
+        size = ftello(pFile);
+    if (position >= 0)
+        fseeko(pFile, position, SEEK_SET);
+    if (size < 0)
+    {
+        pInterp->RaiseErrorCode(20);
+        return -1;
+    }
+    return size;
+}
+
 int32_t GSOp_closefile(GSInterpreter* pInterp)
 {
     GSFileSlot* pSlot = OpenSlot(pInterp, pInterp->PopObject());

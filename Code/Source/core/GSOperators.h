@@ -121,5 +121,9 @@ int32_t GSOp_iscontrolkeydown(GSInterpreter* pInterp);
 int32_t GSOp_isshiftkeydown(GSInterpreter* pInterp);
 int32_t GSOp_isaltkeydown(GSInterpreter* pInterp);
 
+// The size in bytes of the file a file object names (`length` of a file);
+// after reporting error 14 or 20, -1.
+int64_t GSFileObjectSize(GSInterpreter* pInterp, const GSObject& file);
+
 // Reports that an operator is not available yet.
 int32_t GSOpNotAvailable(GSInterpreter* pInterp);

@@ -309,6 +309,17 @@ int32_t SF_min(GSInterpreter* p) { return MinMax<false>(p); }
 // The largest float below one half.
 constexpr float kAlmostHalf = 0.49999997f;
 
+// The nearest integer to x + offset, ties to even, with the sum formed
+// exactly: below 2^23 a float and the offset fit together in a double. A
+// float of 2^23 or more is already whole, and an offset below one half
+// cannot move it.
+float NearestToSum(float x, double offset)
+{
+    if (std::fabs(x) >= 8388608.0f)
+        return x;
+    return static_cast<float>(std::nearbyint(double{x} + offset));
+}
+
 int32_t SF_ceil(GSInterpreter* p)
 {
     float x;
@@ -320,7 +331,7 @@ int32_t SF_ceil(GSInterpreter* p)
     else if (x > 0.0f && x < 1.0f)
         r = 1.0f;
     else
-        r = std::nearbyint(x + kAlmostHalf);
+        r = NearestToSum(x, kAlmostHalf);
     p->PushReal(r);
     return 0;
 }
@@ -336,7 +347,7 @@ int32_t SF_floor(GSInterpreter* p)
     else if (x >= 0.0f && x < 1.0f)
         r = 0.0f;
     else
-        r = std::nearbyint(x - kAlmostHalf);
+        r = NearestToSum(x, -double{kAlmostHalf});
     p->PushReal(r);
     return 0;
 }

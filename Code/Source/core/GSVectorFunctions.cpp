@@ -165,10 +165,11 @@ const GSOperatorEntry g_VectorFunctions[] = {
 // 0 to 1000) that does not exist in the folder, or -1.
 int32_t SF_getnextfilename(GSInterpreter* pInterp)
 {
+    // All three are popped before a bad one ends the call.
     const char16_t* pExtension = pInterp->PopString();
-    const char16_t* pName = pExtension ? pInterp->PopString() : nullptr;
-    const char16_t* pFolder = pName ? pInterp->PopString() : nullptr;
-    if (!pFolder)
+    const char16_t* pName = pInterp->PopString();
+    const char16_t* pFolder = pInterp->PopString();
+    if (!pExtension || !pName || !pFolder)
         return 0;
     // A token without a text (no language text yet) stands for itself.
     const char16_t* pText = DlgSys::GetTokenText(pName);

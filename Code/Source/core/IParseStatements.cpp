@@ -119,7 +119,9 @@ int32_t IParse::DeclareNumber(uint32_t kind, const char* syntaxError)
         AddVariable(NewVariable(kind, TokenText(0)));
         return IPARSE_OK;
     }
-    if (n >= 3 && IsName(0) && TokenIs(1, "="))
+    // An empty expression ("int a = ;") adds the variable too, with Evaluate's
+    // status for nothing to evaluate.
+    if (n >= 2 && IsName(0) && TokenIs(1, "="))
     {
         IParseVariable* p = NewVariable(kind, TokenText(0));
         int32_t status;

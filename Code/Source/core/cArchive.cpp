@@ -100,13 +100,12 @@ bool cArchive::ParseIndex(const uint8_t* pData, size_t size, uint64_t fileSize)
     char16_t name[kArchiveMaxName + 1];
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t length = 0;
-        if (!in.ReadU32(length))
-            return Refuse(WFormat(u"index entry %u of %u is cut short", i, count));
-        if (length > kArchiveMaxName)
+        in.ReadU32(length);
+        if (!in.Failed() && length > kArchiveMaxName)
             return Refuse(WFormat(u"the name of index entry %u is %u units long (at most %u)", i, length,
                                   kArchiveMaxName));
         cArchiveMember member{};
-        for (uint32_t c = 0; c < length; ++c) {
+        for (uint32_t c = 0; c < length && !in.Failed(); ++c) {
             uint16_t unit = 0;
             in.ReadU16(unit);
             name[c] = static_cast<char16_t>(unit);
@@ -114,23 +113,23 @@ bool cArchive::ParseIndex(const uint8_t* pData, size_t size, uint64_t fileSize)
         name[length] = 0;
         in.ReadU32(member.size);
         in.ReadU32(member.offset);
-        if (in.Failed())
-            return Refuse(WFormat(u"index entry %u of %u is cut short", i, count));
+        if (in.Failed()) {
+            // A damaged index keeps the entries read before the damage; the
+            // data then starts where the index was cut, and the read of a
+            // member that lies beyond the file refuses that member alone.
+            FileLoadLog(u"Archive \"%s\": index entry %u of %u is cut short; %u entries kept\r\n",
+                        m_FileName.c_str(), i, count, i);
+            break;
+        }
         if (!m_Index.Insert(cNameHashKey(name), member))
             return Refuse(u"no memory for its index");
     }
 
-    // Every member, hidden duplicates included, must lie inside the file.
-    const uint64_t dataStart = in.Position();
-    const uint64_t dataSize = fileSize - dataStart;
+    // A member whose offset or size lies past the end of the file is refused
+    // when it is read (ReadMember), and only that member.
+    const uint64_t dataStart = in.Failed() ? size : in.Position();
     if (dataStart > UINT32_MAX)
         return Refuse(WFormat(u"its index ends past 4 GiB (%llu bytes)", dataStart));
-    for (cNameHashTableIterator<cArchiveMember> it(m_Index); !it.AtEnd(); it.Next()) {
-        const cArchiveMember& member = it.Current()->value;
-        if (uint64_t{member.offset} + member.size > dataSize)
-            return Refuse(WFormat(u"member \"%s\" (offset %u, %u bytes) lies beyond the end of the data (%llu bytes)",
-                                  it.Current()->key.name, member.offset, member.size, dataSize));
-    }
     m_uDataStart = static_cast<uint32_t>(dataStart);
     return true;
 }

@@ -46,11 +46,13 @@ public:
     cArchive& operator=(const cArchive&) = delete;
 
     // Reads the index of the archive file. False when the file cannot be
-    // opened, or when its index is damaged: every field is checked against the
-    // file's real size, and an index that runs short, counts more entries than
-    // the file can hold, holds a name longer than 255 units or places a member
-    // beyond the end of the file refuses the whole archive with a line on the
-    // debugger output. The index is empty after a false return.
+    // opened, or when its header is damaged: a file too short for the header,
+    // a count of more entries than the file can hold, or a name longer than
+    // 255 units refuses the whole archive with a line on the debugger output,
+    // and the index is empty after a false return. An index cut short keeps
+    // the entries read before the cut (with a line on the debugger output). A
+    // member whose offset or size lies past the end of the file stays in the
+    // index; its own read fails, and the other members read as they are.
     bool ReadIndex();
 
     // The index part of ReadIndex over bytes already read: the first size

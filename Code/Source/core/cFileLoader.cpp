@@ -190,10 +190,8 @@ bool OpenFromArchives(cFileLoader& loader, const char16_t* pPath, uint32_t flags
 {
     if (loader.LoadFromDisk(pPath, flags, pBuffer, bufferSize, archiveIndex, pSearchFolder))
         return true;
-    // Only a file missing on disk is looked for in the archive: a loose file
-    // that exists always wins, and without FILELOADER_LOAD nothing is loaded.
-    if (loader.m_iStatus != FILELOADER_NOT_FOUND)
-        return false;
+    // Whenever the disk load fails the archive is asked; a loose file that
+    // loads always wins.
     const cArchive* pArchive = cArchiveList::Global().Get(archiveIndex);
     if (!pArchive)
         return false;
@@ -202,14 +200,18 @@ bool OpenFromArchives(cFileLoader& loader, const char16_t* pPath, uint32_t flags
     char16_t extension[OS_MAX_EXT];
     OsSplitPath(pPath, nullptr, nullptr, name, extension);
     char16_t member[OS_MAX_PATH];
-    if (WStrLen(name) + WStrLen(extension) >= OS_MAX_PATH)
-        return false; // names no member
+    if (WStrLen(name) + WStrLen(extension) >= OS_MAX_PATH) {
+        loader.m_iStatus = FILELOADER_NOT_FOUND; // names no member
+        return false;
+    }
     WFormatBuf(member, OS_MAX_PATH, u"%s%s", name, extension);
 
     uint32_t size = 0;
     std::unique_ptr<uint8_t[]> data = pArchive->ReadMember(member, size);
-    if (!data)
+    if (!data) {
+        loader.m_iStatus = FILELOADER_NOT_FOUND;
         return false;
+    }
     if (size > static_cast<uint32_t>(INT32_MAX - 1)) {
         loader.m_iStatus = FILELOADER_NO_MEMORY;
         return false;

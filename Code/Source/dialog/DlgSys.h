@@ -212,6 +212,9 @@ public:
     void SetContextMenu(DlgContextMenu* pMenu) { m_pContextMenu = pMenu; }
     DlgItem* GetReleasedItem() const { return m_pReleasedItem; }
 
+    bool m_bHold = false;                    // raised while the screen fades out
+    bool m_bProgressBarDone = false;         // set when the progress bar ends
+
 private:
     template <typename Visitor>
     void WalkBottomUp(Visitor&& visit, DlgItem* pStart = nullptr);

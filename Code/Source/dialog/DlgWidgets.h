@@ -64,8 +64,14 @@ private:
 class DlgSlider : public DlgItem
 {
     DLG_WIDGET_BODY(DlgSlider, DLG_KIND_SLIDER, u"Slider")
+
+    // The position is stored without clamping to the range.
+    int32_t GetPosition() const { return m_iPosition; }
+    void SetPosition(int32_t iPosition) { m_iPosition = iPosition; }
+
 private:
     void InitClassDefaults() {}
+    int32_t m_iPosition = 0;
 };
 
 class DlgString : public DlgItem

@@ -251,6 +251,35 @@ public:
     void StoreViewPoint();
     void RestoreViewPoint();
 
+    // ---- what the scene calls
+    // Mouse operations with the screen point; false: not handled.
+    virtual bool OnLeftButtonDown(int32_t x, int32_t y);
+    virtual bool OnRightButtonDown(int32_t x, int32_t y);
+    virtual bool OnLeftButtonUp(int32_t x, int32_t y, uint32_t flags);
+    virtual bool OnRightButtonUp(int32_t x, int32_t y, uint32_t flags);
+    virtual bool HandleDoubleClick(int32_t x, int32_t y);
+    virtual bool OnMouseMove(int32_t x, int32_t y);
+    // The tile hit by the ray through the screen point; false when none
+    // (always false until the map has terrain).
+    virtual bool PickTile(int32_t x, int32_t y, int32_t tile[2]);
+    // Inside the screen view rectangle: left <= x < right, top <= y < bottom.
+    bool IsInView(int32_t x, int32_t y) const;
+    // The terrain pass, the overlays after the messages, and the objects pass
+    // (which draws the model render lists).
+    virtual void RenderTerrain();
+    virtual void DrawOverlays();
+    virtual void DrawObjects();
+
+    // The camera distance the scroll speed is measured against, and the five
+    // (distance, terrain detail level) pairs the scene chooses from.
+    struct DetailDistance
+    {
+        float m_fDistance;
+        int32_t m_iLevel;
+    };
+    float m_fScrollReferenceDistance = 240.0f;
+    DetailDistance m_DetailDistances[5] = {{150, 0}, {200, 1}, {250, 2}, {300, 3}, {350, 4}};
+
     // ---- map record
     void WriteTiles(cByteWriter& out);
     bool ReadTiles(cByteReader& in);

@@ -80,3 +80,33 @@ cBaseMap* cMapList::GetMap(int32_t index) const
 {
     return index >= 0 && index < kMapCount ? m_Maps[index].get() : nullptr;
 }
+
+bool cMapList::SetTerrainDetailLevel(int32_t level)
+{
+    if (level < 0 || level > kMaxDetailLevel)
+        return false;
+    m_iTerrainDetailLevel = level;
+    return true;
+}
+
+bool cMapList::RenderCurrentMap()
+{
+    if (!m_pCurrentMap)
+        return false;
+    const bool bBegan = m_pCurrentMap->BeginViewport();
+    m_pCurrentMap->DrawObjects();
+    if (bBegan)
+        m_pCurrentMap->EndViewport();
+    return true;
+}
+
+void cMapList::SetMap(int32_t index, std::unique_ptr<cBaseMap> pMap)
+{
+    if (index < 0 || index >= kMapCount)
+        return;
+    if (m_pCurrentMap == m_Maps[index].get())
+        m_pCurrentMap = nullptr;
+    m_Maps[index] = std::move(pMap);
+    if (m_Maps[index])
+        m_Maps[index]->SetMapList(this);
+}

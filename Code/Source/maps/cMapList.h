@@ -30,7 +30,19 @@ public:
     cBaseMap* GetMap(int32_t index) const;
     cBaseMap* GetCurrentMap() const { return m_pCurrentMap; }
 
+    static constexpr int32_t kMaxDetailLevel = 5;
+    int32_t GetTerrainDetailLevel() const { return m_iTerrainDetailLevel; }
+    // Levels 0 ... 5; a level above 5 is refused (false).
+    bool SetTerrainDetailLevel(int32_t level);
+
+    // The objects pass of the current map, run by the scene: false without one.
+    bool RenderCurrentMap();
+
+    // Puts a map of the caller's into a slot (the list owns it from then on).
+    void SetMap(int32_t index, std::unique_ptr<cBaseMap> pMap);
+
 private:
     std::unique_ptr<cBaseMap> m_Maps[kMapCount];
     cBaseMap* m_pCurrentMap = nullptr;
+    int32_t m_iTerrainDetailLevel = 0;
 };

@@ -5,3 +5,7 @@ bool BaseMouseCursor::Release()
     // No images or models are loaded yet.
     return true;
 }
+
+void BaseMouseCursor::Update(Scene*) { ++m_iUpdates; }
+
+bool BaseMouseCursor::Draw(bool) { return true; }

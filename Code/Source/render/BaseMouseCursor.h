@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+class Scene;
+
 class BaseMouseCursor
 {
 public:
@@ -11,6 +13,12 @@ public:
 
     // Frees the cursor's images and models.
     bool Release();
+    // The per-frame update with the scene, and the drawing: the world pass
+    // after the scene, the screen pass over the dialogs. The cursor's
+    // pictures and models come later: nothing is drawn yet.
+    virtual void Update(Scene* pScene);
+    virtual bool Draw(bool bWorldPass);
+    int32_t m_iUpdates = 0;
 
     int32_t mouseX = 0;
     int32_t mouseY = 0;

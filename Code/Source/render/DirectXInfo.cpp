@@ -75,6 +75,8 @@ HRESULT DirectXInfo::CreateDevice(HWND window, UINT adapter, HWND focusWindow, b
 {
     if (!m_pD3D)
         return E_FAIL;
+    // The record that makes a device is the one the renderer's buffers use.
+    s_pDirectXInfo = this;
     m_hDeviceWindow = window;
     m_bLockableBackBuffer = bLockableBackBuffer;
     D3DDISPLAYMODE desktop{};

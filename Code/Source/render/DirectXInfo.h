@@ -90,6 +90,9 @@ public:
     bool m_bHardwareTnL = false;
     bool m_bWindowed = true;
     bool m_bLockableBackBuffer = false;
+    // Set by the graphics settings the first time they are taken; set again,
+    // it turns the shaders off.
+    uint8_t m_bShaderMark = 0;
     int32_t m_iModeListAdapter = -1;
     cDynArray<DisplayModeInfo> m_StandardModes;
     cDynArray<DisplayModeInfo> m_AllModes;
@@ -98,5 +101,6 @@ public:
     HWND m_hDeviceWindow;
 };
 
-// The one DirectXInfo (set by its constructor, cleared by its destructor).
+// The one DirectXInfo (set by its constructor and by CreateDevice, cleared by
+// its destructor).
 DirectXInfo* GetDirectXInfo();

@@ -28,8 +28,7 @@ D3DXVECTOR3 UnitOrSelf(const D3DXVECTOR3& v)
 cCamera::cCamera()
 {
     Reset();
-    const D3DXVECTOR3 offset = m_vEye - m_vTarget;
-    m_fDistance = D3DXVec3Length(&offset);
+    RefreshDistance();
 }
 
 void cCamera::Reset()
@@ -41,6 +40,24 @@ void cCamera::Reset()
     m_fYaw = m_fPitch = m_fRoll = 0.0f;
     m_fGoalYaw = 0.0f;
     m_fYawStep = 0.0f;
+}
+
+void cCamera::SetPosition(float x, float y, float z)
+{
+    m_vEye = D3DXVECTOR3(x, y, z);
+    RefreshDistance();
+}
+
+void cCamera::SetTarget(float x, float y, float z)
+{
+    m_vTarget = D3DXVECTOR3(x, y, z);
+    RefreshDistance();
+}
+
+void cCamera::RefreshDistance()
+{
+    const D3DXVECTOR3 offset = m_vEye - m_vTarget;
+    m_fDistance = D3DXVec3Length(&offset);
 }
 
 void cCamera::SetYaw(float degrees)

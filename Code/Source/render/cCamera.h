@@ -15,8 +15,11 @@ public:
     // every angle and the yaw step 0; the orbit distance stays.
     void Reset();
 
-    void SetPosition(float x, float y, float z) { m_vEye = D3DXVECTOR3(x, y, z); }
-    void SetTarget(float x, float y, float z) { m_vTarget = D3DXVECTOR3(x, y, z); }
+    // Placing the eye or the target makes the orbit distance the distance
+    // between them, so that the next orbit placement (a view update, a
+    // loaded yaw) keeps the eye where it was put.
+    void SetPosition(float x, float y, float z);
+    void SetTarget(float x, float y, float z);
     void SetDefaultPosition(float x, float y, float z) { m_vDefaultEye = D3DXVECTOR3(x, y, z); }
     void SetDefaultTarget(float x, float y, float z) { m_vDefaultTarget = D3DXVECTOR3(x, y, z); }
 
@@ -70,6 +73,7 @@ public:
     float GetDistance() const { return m_fDistance; }
 
 private:
+    void RefreshDistance();
     // The horizontal offset of the eye from the target, unit length when it
     // is longer than 1e-6.
     D3DXVECTOR3 HorizontalDirection() const;

@@ -15,7 +15,17 @@
 #include "render/cDeviceCaps.h"
 #include "render/cMaterialManager.h"
 #include "render/cRenderStateManager.h"
+#include "render/cBillboardSprite.h"
+#include "render/cDXVertexBuffer.h"
+#include "render/cDiagramOverlay.h"
+#include "render/cDrawable.h"
+#include "render/cGrannySystem.h"
+#include "render/cParticleEmitter.h"
+#include "render/cTextureManager.h"
 #include "shell/BaseConfig.h"
+#include "shell/GameFrame.h"
+#include "shell/util_Game.h"
+#include "terrain/ter_TerrainPatchGrid.h"
 
 namespace
 {
@@ -163,6 +173,15 @@ bool BaseGraphics::initialize(HINSTANCE instance, HWND window, const char16_t* p
     if (m_DXInfo.m_iStatus != 0)
         return false;
 
+    // The settings' qualities go to the texture cache; a low model quality
+    // also makes reducible model textures skip their top mip level.
+    g_iClassQuality[0] = config.m_iModelQuality;
+    g_iClassQuality[1] = config.m_iInterfaceQuality;
+    if (config.m_iModelQuality == 0)
+        g_iLevelSkip = 1;
+    // The sprite quad buffers are created here (billboard sprites); the
+    // particle buffers come with the particles.
+
     m_bInitialized = true;
     return true;
 }
@@ -192,6 +211,7 @@ bool BaseGraphics::DestroyDialogSystem()
 void BaseGraphics::shutdown()
 {
     DestroyDialogSystem();
+    // The diagram overlay's texture is released here.
     m_DXInfo.ReleaseDevice();
     m_DXInfo.ReleaseDirect3D();
     m_bInitialized = false;
@@ -234,6 +254,137 @@ bool BaseGraphics::HideCursorIfFullscreen()
     return true;
 }
 
+// ---------------------------------------------------------------------------
+// Frames and the lost device
+
+int32_t g_iLostDeviceStage = 0;
+int32_t g_iLostDeviceFailures = 0;
+
+namespace
+{
+bool IsLostOrNotReset(HRESULT hr) { return hr == D3DERR_DEVICELOST || hr == D3DERR_DEVICENOTRESET; }
+
+// The pause inside the recovery: the game keeps ticking (its frames are
+// skipped while the device test fails). False when WM_QUIT arrived.
+bool Wait(uint32_t ms)
+{
+    for (uint32_t t = 0; t < ms && !gGame.m_bQuit; t += 5)
+    {
+        if (!PumpMessages(5))
+            return false;
+        Render3DEnvironment();
+    }
+    return true;
+}
+}  // namespace
+
+HRESULT BaseGraphics::showFrame(bool bTestDevice)
+{
+    if (m_bScreenShotRequested)
+    {
+        if (m_DXInfo.m_bLockableBackBuffer)
+            ScreenShot();
+        m_bScreenShotRequested = false;
+    }
+    ++m_DXInfo.m_uFrameCount;
+    IDirect3DDevice8* device = m_DXInfo.TheD3DDevice();
+    const HRESULT hr = device ? device->Present(nullptr, nullptr, HWND(), nullptr) : E_FAIL;
+    if (bTestDevice)
+        return TestDevice(true) ? 1 : 0;
+    return hr;
+}
+
+bool BaseGraphics::TestDevice(bool bRecover)
+{
+    IDirect3DDevice8* device = m_DXInfo.TheD3DDevice();
+    if (!device)
+        return false;
+    HRESULT hr = device->TestCooperativeLevel();
+    if (hr == D3DERR_DEVICELOST && bRecover)
+        hr = RecoverLostDevice();
+    return hr >= 0;
+}
+
+HRESULT BaseGraphics::RecoverLostDevice()
+{
+    IDirect3DDevice8* device = m_DXInfo.TheD3DDevice();
+    if (!device)
+        return E_FAIL;
+    HRESULT hr = device->TestCooperativeLevel();
+    while (IsLostOrNotReset(hr) && !gGame.m_bQuit)
+    {
+        m_bRecovering = true;
+        Sleep(5);
+        if (g_iLostDeviceStage == 0)
+        {
+            // Until the device can be reset; a device that is usable again
+            // ends the wait too (the loop test then ends the recovery).
+            while (hr == D3DERR_DEVICELOST)
+            {
+                if (!Wait(500))
+                    return 1;
+                if (gGame.m_bQuit)
+                    break;
+                hr = device->TestCooperativeLevel();
+            }
+            if (hr != D3DERR_DEVICENOTRESET)
+                continue;
+            g_iLostDeviceStage = 1;
+        }
+        if (g_iLostDeviceStage == 1)
+        {
+            cDXVertexBufferPool::ReleaseAllPools();
+            if (g_pGrannySystem)
+                g_pGrannySystem->ReleaseDeviceBuffers();
+            ReleaseDiagramOverlayBuffers();
+            ReleaseParticleQuadBuffers();
+            ReleaseQuadBuffers();
+            ResetDebugLineBatch();
+            device->ResourceManagerDiscardBytes(0);
+            g_iLostDeviceStage = 2;
+        }
+        if (gGame.m_bQuit)
+            continue;
+        if (g_iLostDeviceStage == 2)
+        {
+            if (!Wait(750))
+                return 1;
+            if (FAILED(m_DXInfo.ResetDevice()))
+            {
+                hr = D3DERR_DEVICELOST;
+                continue;
+            }
+            g_iLostDeviceStage = 3;
+        }
+        if (g_iLostDeviceStage == 3)
+        {
+            if (!Wait(1000))
+                return 1;
+            g_pRenderStateManager->RestoreDefaults(true);
+            HRESULT restored = cDXVertexBufferPool::RecreateAllPools();
+            if (g_pGrannySystem && SUCCEEDED(restored))
+                restored = g_pGrannySystem->RestoreDeviceBuffers();
+            if (SUCCEEDED(restored))
+                cTerrainPatchGrid::CreateSharedIndexBuffers(true);
+            g_iLostDeviceStage = 4;
+        }
+        hr = device->TestCooperativeLevel();
+        if (SUCCEEDED(hr) || hr == D3DERR_DEVICELOST)
+            continue;
+        // Another result ends the call with it; the stage stays 4.
+        ++g_iLostDeviceFailures;
+        return hr;
+    }
+    if (hr >= 0)
+    {
+        m_DXInfo.SetDefaultViewport();
+        g_iLostDeviceStage = 0;
+        g_iLostDeviceFailures = 0;
+        m_bRecovering = false;
+    }
+    return hr;
+}
+
 void BaseGraphics::GetViewRect(int32_t rect[4]) const
 {
     rect[0] = m_iViewX;
@@ -266,7 +417,7 @@ HRESULT BaseGraphics::SetViewportFromRect(bool bWithOrigin)
     return hr;
 }
 
-bool BaseGraphics::DrawDebugText(int32_t, int32_t, const char16_t*)
+void BaseGraphics::SetScreenOverlayStates(DWORD op, DWORD arg1, DWORD arg2)
 {
     DXCALL(g_pRenderStateManager->SetRenderState(D3DRS_ALPHATESTENABLE, FALSE));
     DXCALL(g_pRenderStateManager->SetRenderState(D3DRS_ZENABLE, FALSE));
@@ -275,16 +426,23 @@ bool BaseGraphics::DrawDebugText(int32_t, int32_t, const char16_t*)
     DXCALL(g_pRenderStateManager->SetRenderState(D3DRS_LIGHTING, FALSE));
     DXCALL(g_pRenderStateManager->SetRenderState(D3DRS_SPECULARENABLE, FALSE));
     DXCALL(g_pRenderStateManager->SetRenderState(D3DRS_FOGENABLE, FALSE));
-    DXCALL(g_pRenderStateManager->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE));
-    DXCALL(g_pRenderStateManager->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE));
-    DXCALL(g_pRenderStateManager->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE));
-    DXCALL(g_pRenderStateManager->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE));
-    DXCALL(g_pRenderStateManager->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE));
-    DXCALL(g_pRenderStateManager->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE));
+    DXCALL(g_pRenderStateManager->SetTextureStageState(0, D3DTSS_COLOROP, op));
+    DXCALL(g_pRenderStateManager->SetTextureStageState(0, D3DTSS_COLORARG1, arg1));
+    if (arg2 != kNoArgument)
+        DXCALL(g_pRenderStateManager->SetTextureStageState(0, D3DTSS_COLORARG2, arg2));
+    DXCALL(g_pRenderStateManager->SetTextureStageState(0, D3DTSS_ALPHAOP, op));
+    DXCALL(g_pRenderStateManager->SetTextureStageState(0, D3DTSS_ALPHAARG1, arg1));
+    if (arg2 != kNoArgument)
+        DXCALL(g_pRenderStateManager->SetTextureStageState(0, D3DTSS_ALPHAARG2, arg2));
     DXCALL(g_pRenderStateManager->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE));
     DXCALL(g_pRenderStateManager->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE));
     DXCALL(g_pRenderStateManager->SetTexture(0, nullptr));
     DXCALL(g_pRenderStateManager->SetTexture(1, nullptr));
+}
+
+bool BaseGraphics::DrawDebugText(int32_t, int32_t, const char16_t*)
+{
+    SetScreenOverlayStates(D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE);
     // The text is drawn with the dialog system's resource font "system" into
     // the box (x, y)-(x + 800, y + 600); the fonts come with the dialog
     // system, which is not made yet, so nothing is drawn.

@@ -44,6 +44,12 @@ const char* DXErrorName(HRESULT hr);
 float VectorLengthSq(const float v[3]);
 void VectorSubtract(float out[3], const float a[3], const float b[3]);
 
+// The lost-device recovery's stage (0 waiting, 1 release, 2 reset, 3 restore,
+// 4 final test) and its count of failed final tests; both 0 at start and after
+// a successful recovery.
+extern int32_t g_iLostDeviceStage;
+extern int32_t g_iLostDeviceFailures;
+
 class BaseGraphics
 {
 public:
@@ -74,6 +80,16 @@ public:
     void ScreenShot();
 
     HRESULT SetViewportFromRect(bool bWithOrigin);
+
+    // Takes a requested screenshot, counts the frame and presents it; with
+    // bTestDevice the answer is 1 for a usable device and 0 otherwise.
+    HRESULT showFrame(bool bTestDevice);
+    // Whether the device can draw; a lost device is recovered first when asked.
+    bool TestDevice(bool bRecover);
+    // Waits for a lost device, releases what lives in the default pool,
+    // resets the device and restores the state and buffers; 1 when a quit
+    // cut a wait short. The stage survives between calls.
+    HRESULT RecoverLostDevice();
     bool DrawDebugText(int32_t x, int32_t y, const char16_t* pText);
 
     DirectXInfo* GetDirectXInfo() { return &m_DXInfo; }
@@ -100,6 +116,12 @@ public:
 protected:
     // Running, initialized, not recovering and not shut down.
     bool CanChangeWindow() const;
+    // The states of flat drawing over the screen: no alpha test, depth,
+    // culling, lighting, specular or fog; stage 0 colour and alpha through op
+    // with its arguments (arg2 kNoArgument: left as it is); stage 1 off; no
+    // textures.
+    static constexpr DWORD kNoArgument = 0xFFFFFFFF;
+    static void SetScreenOverlayStates(DWORD op, DWORD arg1, DWORD arg2);
 
     D3DVIEWPORT8 m_LastViewport{};
     DlgSys* m_pDlgSys = nullptr;

@@ -17,6 +17,7 @@
 #include "render/gfx_BaseGraphics.h"
 #include "render/gfx_Sunlight.h"
 #include "shell/BaseConfig.h"
+#include "shell/util_Game.h"
 
 namespace {
 
@@ -840,6 +841,8 @@ bool BaseScene::LoadCamera(cByteReader& in)
            number([&c](float f) { c.SetYawStep(f); }) &&
            number([&c](float f) { c.SetYaw(f); });
 }
+
+bool BaseScene::IsCameraUnrestricted() const { return m_bFreeCamera || gGame.IsMapEditorActive() != 3; }
 
 void BaseScene::SetCursorState(bool flag, int32_t x, int32_t y)
 {

@@ -286,6 +286,10 @@ public:
     void SaveCamera(cByteWriter& out) const;
     bool LoadCamera(cByteReader& in);
 
+    // True when the free-camera flag is set or no castle editor (editor mode
+    // 3) is active; camera moves that leave the map are undone only when false.
+    bool IsCameraUnrestricted() const;
+
     void SetCursorState(bool flag, int32_t x, int32_t y);
     BaseGraphics* GetGraphics() const { return m_pGraphics; }
     cCamera* GetCamera() const { return m_pCamera; }

@@ -1,15 +1,44 @@
 #include "shell/GameOperatorTable.h"
 
+#include <vector>
+
+#include "core/GSInterpreter.h"
+#include "core/GSOperators.h"
 #include "core/GSUtilityFunctions.h"
 #include "core/GSVectorFunctions.h"
+#include "core/IParse.h"
+#include "core/cFixed.h"
+#include "dialog/DlgSys.h"
 #include "maps/MapScriptFunctions.h"
+#include "render/gfx_Graphics.h"
+#include "render/gfx_Scene.h"
+#include "render/gfx_ScriptFunctions.h"
+#include "render/gfx_Sunlight.h"
+#include "shell/BaseConfig.h"
+#include "shell/ShellUtil.h"
+#include "shell/cGameCallbackTable.h"
+#include "shell/cGameClock.h"
+#include "shell/util_Game.h"
 
-#include <vector>
+namespace
+{
+// Game functions that share a built-in operator's function: a printed
+// operator shows the first of its names in systemdict, the built-in one.
+const GSOperatorEntry kSharedFunctions[] = {
+    {"GetSelParcelRegion", GSOp_true},
+    {"getscratchvassalstartinglevel", GSOp_true},
+    {nullptr, nullptr},
+};
+}
 
 const GSOperatorEntry* GetGameOperatorTable()
 {
     static const std::vector<GSOperatorEntry> s_Table = [] {
-        const GSOperatorEntry* const kTables[] = {g_UtilityFunctions, g_VectorFunctions, g_MapScriptFunctions};
+        const GSOperatorEntry* const kTables[] = {
+            g_UtilityFunctions,  g_VectorFunctions, g_LightFunctions,      g_CameraFunctions,
+            g_SceneFunctions,    g_SunlightFunctions, g_GraphicsFunctions, kSharedFunctions,
+            g_CallbackFunctions, g_ClockFunctions,  g_ConfigFunctions,     g_GameObjectFunctions,
+            g_ShellUtilFunctions, g_MapScriptFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)
@@ -22,6 +51,24 @@ const GSOperatorEntry* GetGameOperatorTable()
 
 const GSConstantEntry* GetGameConstantTable()
 {
-    static const GSConstantEntry s_Table[] = {{nullptr, 0}};
-    return s_Table;
+    return GetShellConstants();
+}
+
+std::unique_ptr<GSInterpreter> CreateGameInterpreter()
+{
+    auto pInterp = std::make_unique<GSInterpreter>(GetGameOperatorTable(), GetGameConstantTable(), 0, 0,
+                                                   GS_NAME_CAPACITY);
+    RegisterDlgScriptFunctions(pInterp.get());
+    return pInterp;
+}
+
+void BuildStartupTables()
+{
+    BuildTrigTables();
+    BuildAtanTable();
+}
+
+void FreeExitTables()
+{
+    IParse::FreeGlobalState();
 }

@@ -1,5 +1,7 @@
 // Entry point of the game program. Until the start-up sequence exists it
-// mounts the archives, creates the script interpreter, runs "start.gs" and exits.
+// mounts the archives, reads the command line and the graphics settings,
+// builds the start-up tables, creates the game's script interpreter, runs
+// "start.gs" and exits.
 #include "core/FileSystem.h"
 #include "core/GSInterpreter.h"
 #include "core/TextUtil.h"
@@ -9,10 +11,13 @@
 #include "core/cFrameTimer.h"
 #include "core/cMemTracker.h"
 #include "core/cProfileTimerSet.h"
+#include "shell/BaseConfig.h"
+#include "shell/CommandLine.h"
 #include "shell/GameOperatorTable.h"
+#include "shell/util_Game.h"
 
 
-int main(int, char**)
+int main(int argc, char** argv)
 {
     // The debug memory tracker comes first; creating it seeds the runtime's generator.
     cMemTracker::Instance()->NextAllocationNumber();
@@ -28,10 +33,12 @@ int main(int, char**)
     FindProfileTimer(&timers, u"all startup")->Start();
     FindProfileTimer(&timers, u"entire run")->Start();
 
-    // Each run starts a new script log.
-    cFileSystem::Remove(u"GS.LOG");
-    GSInterpreter interp(GetGameOperatorTable(), GetGameConstantTable(), 0, 0, GS_NAME_CAPACITY);
+    ParseCommandLine(JoinCommandLine(argc, argv).c_str());
+    ReadGraphicsSettingsAtStartup();
 
-    interp.RunFile(u"start.gs");
+    BuildStartupTables();
+    gGame.CreateInterpreter()->RunFile(u"start.gs");
+    gGame.cleanup();
+    FreeExitTables();
     return 0;
 }

@@ -1,18 +1,270 @@
 #include "shell/util_Game.h"
 
+#include <algorithm>
+#include <ctime>
+#include <vector>
+
+#include "core/FileSystem.h"
+#include "core/GSInterpreter.h"
+#include "core/OsLayer.h"
+#include "core/WideFormat.h"
+#include "core/RandomGenerator.h"
+#include "dialog/DlgSys.h"
 #include "platform/win/WinApi.h"
+#include "render/gfx_Graphics.h"
+#include "shell/BaseConfig.h"
+#include "shell/GameOperatorTable.h"
+#include "shell/cGameCallbackTable.h"
 
 cGame gGame;
+bool gShowDialogs = true;
 
 cBaseGame* GetBaseGame()
 {
     return &gGame;
 }
 
-int32_t cBaseGame::MessageBox(const char16_t* pText, const char16_t* pCaption, uint32_t uStyle, bool)
+// ----- cBaseGame ------------------------------------------------------------------------
+
+cBaseGame::~cBaseGame() = default;
+
+GSInterpreter* cBaseGame::CreateInterpreter()
 {
-    // There is no game window yet: the box has no owner.
-    return MessageBoxW(nullptr, pText, pCaption, uStyle | MB_TOPMOST);
+    m_pInterpreter.reset();
+    // Each game run starts a new script log.
+    cFileSystem::Remove(u"GS.LOG");
+    m_pInterpreter = CreateGameInterpreter();
+    // What the scripts print is collected in the log stream too.
+    m_pInterpreter->m_SecondOutputHook = [this](const char16_t* pText) {
+        m_LogStream += pText ? pText : u"";
+        return 0;
+    };
+    return m_pInterpreter.get();
+}
+
+void cBaseGame::DestroyInterpreter()
+{
+    m_pInterpreter.reset();
+}
+
+bool cBaseGame::initialize(BaseGraphics* pGraphics)
+{
+    m_pGraphics = pGraphics;
+    int32_t seed = GetBaseConfig().m_iRandomSeed;
+    if (seed == 0)
+        seed = static_cast<int32_t>(std::time(nullptr));
+    if (seed < 2)
+        seed += 2;
+    g_randomGenerator.SetState(seed);
+    return true;
+}
+
+bool cBaseGame::cleanup()
+{
+    if (m_bCleaned)
+        return true;
+    m_bCleaned = true;
+    m_LogStream.clear();
+    m_pInterpreter.reset();
+    return true;
+}
+
+int32_t cBaseGame::MessageBox(const char16_t* pText, const char16_t* pCaption, uint32_t uStyle, bool bAskToDebug)
+{
+    gGraphics.pauseApp(true);
+    const int32_t answer = MessageBoxW(m_hWnd, pText, pCaption, uStyle | MB_TOPMOST);
+    gGraphics.pauseApp(false);
+    if (bAskToDebug && answer == IDRETRY)
+        OutputDebugStringA("cBaseGame::MessageBox - retry asked for the debugger\n");
+    return answer;
+}
+
+void cBaseGame::FlushLogStream()
+{
+    if (!m_LogStream.empty())
+        OutputDebugStringW(m_LogStream.c_str());
+    m_LogStream.clear();
+}
+
+bool GMCallback::Execute(GSInterpreter* pInterp)
+{
+    for (const GSObject& arg : m_Args)
+        pInterp->PushObject(arg);
+    pInterp->CallChecked(m_uProcedure, m_uObject, -static_cast<int32_t>(m_Args.size()));
+    return true;
+}
+
+void cBaseGame::PostGameMessage(uint32_t uProcedure, uint32_t uObject, std::vector<GSObject> args)
+{
+    PostGameMessage(std::make_unique<GMCallback>(uProcedure, uObject, std::move(args)));
+}
+
+void cBaseGame::PostGameMessage(std::unique_ptr<GameMessage> pMessage)
+{
+    if (!pMessage)
+        return;
+    std::lock_guard<std::mutex> lock(m_GameMessageLock);
+    m_GameMessages.push_back(std::move(pMessage));
+}
+
+bool cBaseGame::DrainGameMessages()
+{
+    std::lock_guard<std::mutex> lock(m_GameMessageLock);
+    while (!m_GameMessages.empty())
+    {
+        if (!m_pInterpreter || !m_GameMessages.front()->Execute(m_pInterpreter.get()))
+            return false;
+        m_GameMessages.pop_front();
+    }
+    return true;
+}
+
+void cBaseGame::ClearGameMessages()
+{
+    std::lock_guard<std::mutex> lock(m_GameMessageLock);
+    m_GameMessages.clear();
+}
+
+size_t cBaseGame::GameMessageCount()
+{
+    std::lock_guard<std::mutex> lock(m_GameMessageLock);
+    return m_GameMessages.size();
+}
+
+// ----- cGame ---------------------------------------------------------------------------
+
+cGame::cGame()
+{
+    // The program file's own version resource, where the platform has one.
+    DWORD handle = 0;
+    const DWORD size = OsGetFileVersionInfoSize(u"game", &handle);
+    std::vector<uint8_t> block(size);
+    void* pTranslation = nullptr;
+    UINT length = 0;
+    if (size && OsGetFileVersionInfo(u"game", handle, size, block.data()) &&
+        OsVerQueryValue(block.data(), u"\\VarFileInfo\\Translation", &pTranslation, &length) && length >= 4)
+    {
+        const uint16_t* pWords = static_cast<const uint16_t*>(pTranslation);
+        const std::u16string key = WFormat(u"\\StringFileInfo\\%04x%04x\\ProductVersion", pWords[0], pWords[1]);
+        void* pText = nullptr;
+        if (OsVerQueryValue(block.data(), key.c_str(), &pText, &length))
+            SetVersion(static_cast<const char16_t*>(pText));
+    }
+}
+
+bool cGame::SetVersion(const char16_t* pProductVersion)
+{
+    unsigned parts[3] = {0, 0, 0};
+    const char16_t* p = pProductVersion;
+    for (int i = 0; i < 3; ++i)
+    {
+        if (!p || *p < u'0' || *p > u'9')
+            return false;
+        uint64_t v = 0;
+        while (*p >= u'0' && *p <= u'9')
+            v = std::min<uint64_t>(v * 10 + (*p++ - u'0'), 0xFFFFFFFFu);
+        parts[i] = static_cast<unsigned>(v);
+        if (i < 2 && *p++ != u'.')
+            return false;
+    }
+    m_uVersionMajor = static_cast<uint8_t>(parts[0]);
+    m_uVersionMinor = static_cast<uint8_t>(parts[1]);
+    m_uVersionBuild = static_cast<uint16_t>(parts[2]);
+    m_uVersionWord = (uint32_t(m_uVersionMajor) << 8 | m_uVersionMinor) << 16 | m_uVersionBuild;
+    m_VersionText = WFormat(u"%u.%02u (%04u)", unsigned(m_uVersionMajor), unsigned(m_uVersionMinor),
+                            unsigned(m_uVersionBuild));
+    m_ShortVersionText = WFormat(u"%u.%02u", unsigned(m_uVersionMajor), unsigned(m_uVersionMinor));
+    return true;
+}
+
+cGame::~cGame()
+{
+    cleanup();
+}
+
+bool cGame::initialize(BaseGraphics* pGraphics)
+{
+    return cBaseGame::initialize(pGraphics);
+}
+
+bool cGame::cleanup()
+{
+    if (m_bEarlyExit || m_bCleaned)
+        return true;
+    m_MapList.DeleteMaps();
+    m_PlayerList.DeleteAll();
+    g_DialogCallQueue.Clear();
+    return cBaseGame::cleanup();
+}
+
+bool cGame::exitGame()
+{
+    PostMessage(m_hWnd, WM_CLOSE, 0, 0);
+    return true;
+}
+
+DlgSys* cGame::GetDlgSys() const
+{
+    return g_pDlgSys;
+}
+
+bool cGame::IsRunningUnpaused() const
+{
+    return ((m_uFlags & GAME_FLAG_GAME_START) || m_bGameRunning) && !(m_uFlags & GAME_FLAG_GAME_PAUSED);
+}
+
+void cGame::ReadModifierKeys()
+{
+    auto held = [](int vk) -> uint8_t { return (GetAsyncKeyState(vk) & 0x8000) ? 1 : 0; };
+    m_bCtrl = held(VK_CONTROL);
+    m_bShift = held(VK_SHIFT);
+    m_bAlt = held(VK_MENU);
+    m_bSpace = held(VK_SPACE);
+}
+
+bool cGame::OnLeftButtonUp(int32_t x, int32_t y)
+{
+    m_Mouse.m_iX = x;
+    m_Mouse.m_iY = y;
+    // A release without a recorded press (the press went to a dialog) is not taken.
+    if (!m_Mouse.m_bLeftDown)
+        return false;
+    m_Mouse.m_bLeftDown = 0;
+    const int32_t now = static_cast<int32_t>(GetTickCount());
+    if (m_Mouse.m_iLastLeftClick < 0 || now - m_Mouse.m_iLastLeftClick >= m_Mouse.m_iDoubleClickMs)
+    {
+        m_Mouse.m_iLastLeftClick = now;
+        m_Mouse.m_iLeftClicks = 0;
+        return false;
+    }
+    if (++m_Mouse.m_iLeftClicks == 1)
+        return OnLeftDoubleClick(x, y);
+    return false;
+}
+
+bool cGame::OnLeftButtonDown(int32_t x, int32_t y)
+{
+    m_Mouse.m_iX = x;
+    m_Mouse.m_iY = y;
+    m_Mouse.m_bLeftDown = 1;
+    m_Mouse.m_iLastButtonDown = static_cast<int32_t>(GetTickCount());
+    return true;
+}
+
+bool cGame::OnLeftDoubleClick(int32_t x, int32_t y)
+{
+    m_Mouse.m_iX = x;
+    m_Mouse.m_iY = y;
+    return true;
+}
+
+void cGame::CancelMouseCapture()
+{
+    if (!GetCurrentMap())
+        return;
+    m_Mouse.m_bLeftDown = 0;
+    m_Mouse.m_iLastLeftClick = static_cast<int32_t>(GetTickCount());
+    m_Mouse.m_iLeftClicks = 0;
 }
 
 cTileset* cGame::GetCurrentMapTileset() const

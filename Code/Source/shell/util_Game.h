@@ -1,30 +1,224 @@
-// The game object. Only what other subsystems already call is here so far.
+// The game object: cGame, the one global game object (gGame), on its reusable
+// base cBaseGame.
+//
+// cBaseGame owns the script interpreter (made by CreateInterpreter, with the
+// built-in, game and dialog tables bound), the mouse state and the window
+// handles. cGame adds the game flag word (GAME_FLAG_...), the game clock, the
+// quit flag, the modifier-key bytes, the pause and game-over state and the
+// score table, and answers the program's questions about them.
+//
+// The main loop's frame work (Render3DEnvironment and the tick step) is in
+// MainLoop.cpp, pause and the end of a game in GamePause.cpp, the keyboard
+// commands in KeyCommands.cpp.
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
 
+#include "core/GSObject.h"
+
+#include "core/cLogFile.h"
+#include "houses/cPlayerList.h"
+#include "interface/User.h"
 #include "maps/cMapList.h"
+#include "net/cMessageSystem.h"
+#include "net/cNetSession.h"
+#include "platform/win/WinTypes.h"
+#include "shell/cGameClock.h"
 #include "maps/cTilesetList.h"
 
 class cBaseMap;
+class BaseGraphics;
+class DlgSys;
+class GSInterpreter;
+struct GSOperatorEntry;
+struct GSConstantEntry;
+
+// The window class name, the window title and every message box's caption.
+inline constexpr const char16_t* kGameWindowTitle = u"Tessarand Public Castle Editor";
+
+// The game flag word.
+enum : uint32_t
+{
+    GAME_FLAG_GAME_START = 0x1,
+    GAME_FLAG_GAME_START_COMBAT = 0x2,
+    GAME_FLAG_GAME_START_KINGDOM = 0x4,
+    GAME_FLAG_GAME_PAUSED = 0x8,
+    GAME_FLAG_KINGDOM_PAUSED = 0x10,
+    GAME_FLAG_GAME_LOADED = 0x20,
+    GAME_FLAG_MAP_STREAMING = 0x40,
+    GAME_FLAG_LOAD_SCENARIO_INFO_ONLY = 0x80,
+    GAME_FLAG_NO_AI = 0x200,
+    GAME_FLAG_DISPLAY_INFO = 0x400,
+    GAME_FLAG_OUTPUT_TIME = 0x800,
+    GAME_FLAG_PATHFINDING_TIME = 0x2000,
+    GAME_FLAG_SPEED_STEP = 0x4000,
+    GAME_FLAG_DEBUG_COLLISIONS = 0x10000,
+    GAME_FLAG_DEBUG_COMBAT = 0x20000,
+    GAME_FLAG_DEBUG_SPEED = 0x40000,
+    GAME_FLAG_DEBUG_VASSALS = 0x80000,
+    GAME_FLAG_DEBUG_AGREEMENTS = 0x100000,
+    GAME_FLAG_DEBUG_MERCS = 0x200000,
+    GAME_FLAG_DEBUG_KNIGHTS = 0x400000,
+    GAME_FLAG_NO_SOUND_OR_MOVIES = 0x800000,
+    GAME_FLAG_BATTLE_ONLY = 0x40000000,
+    GAME_FLAG_NO_FOG_OF_WAR = 0x80000000u,
+};
+
+// Game-over states.
+enum : int32_t
+{
+    GAME_CONTINUE = -1,
+    GAME_LOSE = 0,
+    GAME_WON = 1,
+    GAME_END_UNEXPECTED = 2,
+};
+
+// The mouse state of the game object.
+struct cMouseState
+{
+    int32_t m_iX = 0;
+    int32_t m_iY = 0;
+    uint8_t m_bLeftDown = 0;
+    uint8_t m_bButtonDown = 0;
+    int32_t m_iLastLeftClick = -1;
+    int32_t m_iLastRightClick = -1;
+    int32_t m_iLastMiddleClick = -1;
+    int32_t m_iLastButtonDown = 0;
+    int32_t m_iLeftClicks = 0;
+    int32_t m_iRightClicks = 0;
+    int32_t m_iMiddleClicks = 0;
+    int32_t m_iDoubleClickMs = 250;
+};
+
+// A queued game message: run by the base's per-tick service.
+class GameMessage
+{
+public:
+    virtual ~GameMessage() = default;
+    virtual const char* GetClassName() const = 0;
+    // False keeps this message and the ones behind it queued.
+    virtual bool Execute(GSInterpreter* pInterp) = 0;
+};
+
+// A script procedure with its arguments (type word and value each), pushed
+// in order when it runs.
+class GMCallback : public GameMessage
+{
+public:
+    GMCallback(uint32_t uProcedure, uint32_t uObject, std::vector<GSObject> args)
+        : m_Args(std::move(args)), m_uProcedure(uProcedure), m_uObject(uObject) {}
+    const char* GetClassName() const override { return "GMCallback"; }
+    bool Execute(GSInterpreter* pInterp) override;
+
+    std::vector<GSObject> m_Args;
+    uint32_t m_uProcedure;   // the procedure's type word
+    uint32_t m_uObject;      // its value
+};
 
 class cBaseGame
 {
 public:
-    virtual ~cBaseGame() = default;
+    virtual ~cBaseGame();
 
-    // A message box owned by the game window and always topmost; returns the answer.
+    // Makes the game's interpreter (a new one in place of an old one): the
+    // built-in, game and dialog tables are bound, the operand stack holds
+    // 20,000 values and the debug switch comes from the settings.
+    GSInterpreter* CreateInterpreter();
+    void DestroyInterpreter();
+    GSInterpreter* GetInterpreter() const { return m_pInterpreter.get(); }
+
+    // Stores the graphics object and seeds the game's random generator.
+    virtual bool initialize(BaseGraphics* pGraphics);
+    virtual bool cleanup();
+
+    // A message box owned by the game window and always topmost; returns the
+    // answer. With bAskToDebug an answer of IDRETRY breaks into the debugger.
     int32_t MessageBox(const char16_t* pText, const char16_t* pCaption, uint32_t uStyle, bool bAskToDebug);
+    // Writes out the collected log text and empties it.
+    void FlushLogStream();
+
+    // The game message queue, guarded by its lock.
+    void PostGameMessage(uint32_t uProcedure, uint32_t uObject, std::vector<GSObject> args);
+    void PostGameMessage(std::unique_ptr<GameMessage> pMessage);
+    // Runs the queued messages from the head; the first that fails stays
+    // queued with the ones behind it, and the answer is false.
+    bool DrainGameMessages();
+    // Deletes every queued message.
+    void ClearGameMessages();
+    size_t GameMessageCount();
+
+    HWND m_hWnd = HWND();
+    HINSTANCE m_hInstance = HINSTANCE();
+    cMouseState m_Mouse;
+    BaseGraphics* m_pGraphics = nullptr;
+    bool m_bCleaned = false;
+    std::u16string m_LogStream;
+
+protected:
+    std::unique_ptr<GSInterpreter> m_pInterpreter;
+    std::deque<std::unique_ptr<GameMessage>> m_GameMessages;
+    std::mutex m_GameMessageLock;
 };
 
 class cGame : public cBaseGame
 {
 public:
-    // The kingdom map, map 0 of the map list; null without a map list.
-    cBaseMap* GetKingdomMap() const { return nullptr; }
+    cGame();
+    ~cGame() override;
 
-    // ----- maps and tile sets
+    bool initialize(BaseGraphics* pGraphics) override;
+    // Runs its body once (nothing after an early single-instance exit).
+    bool cleanup() override;
+
+    // Posts WM_CLOSE to the main window.
+    bool exitGame();
+    // Leaves a game for the menus: the flags, the clock, the current map, the
+    // dialogs, the deferred calls and the game-over state start over.
+    void EndGame();
+    // The per-tick service: the milliseconds since the previous service. It
+    // does not run the game message queue.
+    void ServiceTick();
+    // The version from a product version text "major.minor.build": the
+    // version word and the texts "%u.%02u (%04u)" and "%u.%02u". False and
+    // nothing changed for another text.
+    bool SetVersion(const char16_t* pProductVersion);
+
+    // Creates the folder "Logs" and opens the game object's main and battles logs.
+    void OpenLogs();
+
+    // ----- houses --------------------------------------------------------------------
+    // The house of index 0..15 below the house count, else null.
+    cPlayer* GetPlayer(int32_t i) const { return m_PlayerList.GetPlayer(i); }
+    int32_t GetPlayerCount() const { return m_PlayerList.GetCount(); }
+    // A valid index and the house not out of the game.
+    bool IsPlayerActive(int32_t i) const;
+    // Score record i = i and the nine battle statistics of house i; the house count.
+    int32_t CollectPlayerScores();
+    // Records how a battle or game ended for the local user, writes it to the
+    // main log and shows the scenario's end text.
+    bool OnBattleOver(int32_t iWinner, int32_t iLoser);
+    // Every house that no person plays becomes computer-controlled.
+    void AssignPlayersToAI();
+
+    // ----- maps ---------------------------------------------------------------------
+    // The map list's current map, and its maps 0 (kingdom) and 1 (combat);
+    // null without them.
+    cBaseMap* GetCurrentMap() const { return m_MapList.GetCurrentMap(); }
+    cBaseMap* GetKingdomMap() const { return m_MapList.GetMap(KINGDOM); }
+    cBaseMap* GetCombatMap() const { return m_MapList.GetMap(COMBAT); }
+    // The current map exists and is of that kind.
+    bool IsKingdomMapCurrent() const { return GetCurrentMap() && GetCurrentMap()->GetMapKind() == KINGDOM; }
+    bool IsCombatMapCurrent() const { return GetCurrentMap() && GetCurrentMap()->GetMapKind() == COMBAT; }
+    // The editor mode byte: 0 none, 3 the castle editor.
+    int32_t IsMapEditorActive() const { return m_iEditorMode; }
+    DlgSys* GetDlgSys() const;
     cMapList& GetMapList() { return m_MapList; }
+    // ----- tile sets (the terrain list and the overlay list)
     cTilesetList& GetTilesetList() { return m_Tilesets; }
     cTilesetList& GetOverlayTilesetList() { return m_OverlayTilesets; }
     // The tile set of the id; null outside the list.
@@ -32,11 +226,101 @@ public:
     cOverlayTileset* GetOverlayTileset(int32_t id) const { return m_OverlayTilesets.GetOverlayTileset(id); }
     // The tile set assigned to the current map's kind; null without one.
     cTileset* GetCurrentMapTileset() const;
+    // A game runs (GAME_FLAG_GAME_START, or the renderer's running mark) and
+    // is not paused.
+    bool IsRunningUnpaused() const;
+    static constexpr uint32_t kFlagPaused = GAME_FLAG_GAME_PAUSED;
 
-    cMapList m_MapList;
+    // ----- clock and main loop (MainLoop.cpp) -----------------------------------------
+    void AdvanceTick();
+    void RunTicks();
+    void FrameUpdate();
+    void IdleUpdate();
+    void UpdateEdgeScroll();
+    // One frame: the graphics object's full frame, or its dialogs-only frame.
+    HRESULT RenderFrame(bool bShowMouse, bool bDialogsOnly);
+    void InitOneTime();
+
+    // ----- pause and end of game (GamePause.cpp) ---------------------------------------
+    void TogglePause();
+    void PauseGame();
+    void ResumeGame();
+    void SetHelpMessageMode(bool bOn) { m_bHelpMessageMode = bOn; }
+    bool IsHelpMessageMode() const { return m_bHelpMessageMode; }
+
+    // ----- input ---------------------------------------------------------------------
+    void ReadModifierKeys();
+    bool OnLeftButtonDown(int32_t x, int32_t y);
+    // Counts clicks: a second release within 250 ms of the first is a double click.
+    bool OnLeftButtonUp(int32_t x, int32_t y);
+    bool OnLeftDoubleClick(int32_t x, int32_t y);
+    void CancelMouseCapture();
+
+    // Fields, in the order of the game object.
+    bool m_bQuit = false;
+    bool m_bScreenSaverWasOn = false;
+    bool m_bEarlyExit = false;            // an early single-instance exit: cleanup does nothing
+    HACCEL m_hAccel = HACCEL();
+    uint32_t m_uFlags = 0;                // GAME_FLAG_...
+    cGameClock m_Clock;
+    uint8_t m_bCtrl = 0, m_bShift = 0, m_bAlt = 0, m_bSpace = 0;
+    uint8_t m_bWHeld = 0, m_bWPressed = 0;
+    int32_t m_iScreenWidth = 0, m_iScreenHeight = 0;
+    uint8_t m_bEdgeScroll = 0;
+    uint8_t m_bTacticalBattleOpen = 0;
+    uint8_t m_bBattleWatched = 0;
+    uint8_t m_bBattleByte3 = 0;
+    int32_t m_Scores[16][10] = {};
+    int32_t m_iBattleId = -1;
+    bool m_bOneTimeDone = false;
+    uint32_t m_uServiceMs = 0;
+    uint32_t m_uLastService = 0;
+    bool m_bServiced = false;
+    int32_t m_iGameOverState = GAME_CONTINUE;
+    char16_t m_ScenarioName[260] = {};
+    int32_t m_iFrameCounterCopy = 0;
+    float m_fCameraAngles[2] = {0.0f, 0.0f};
+    int32_t m_iEditorMode = 0;
+    bool m_bHelpMessageMode = false;
+    uint8_t m_bFrameWanted = 0;
+    // The current message system; single player until a network game starts.
+    std::unique_ptr<cMessageSystem> m_pMessageSystem = std::make_unique<cMessageSystemSinglePlayer>();
+    cMessageSystem* GetMessageSystem() const { return m_pMessageSystem.get(); }
+    bool IsMultiplayer() const { return m_pMessageSystem->IsMultiplayer(); }
+    uint8_t m_uVersionMajor = 0, m_uVersionMinor = 0;
+    uint16_t m_uVersionBuild = 0;
+    uint32_t m_uVersionWord = 0;
+    std::u16string m_VersionText, m_ShortVersionText;
+    cPlayerList m_PlayerList;
+    User m_User;
+    cNetSession m_NetSession;
+    cLogFile m_MainLog;       // "Logs\main_log.txt"
+    cLogFile m_GraphicsLog;   // "Logs\Graphics_Logs.txt"
+    cLogFile m_ThirdLog;
+    cLogFile m_BattlesLog;    // "Logs\Battles.txt"
+    cMapList m_MapList;             // the three maps
     cTilesetList m_Tilesets{false};
     cTilesetList m_OverlayTilesets{true};
+    // What the renderer's frame, scene and sunlight read of the game.
+    bool m_bGameRunning = false;
+    uint32_t m_uDebugFlags = 0;
+    uint32_t m_uTickPauseFlags = 0;  // 0x8 cursor, 0x10 scene time, 0x20 sunlight
+    int32_t m_iTerrainTexture = 2;   // game option: 0, 1 or 2
+    int32_t m_iEditorClicks = 0;
+    bool m_bEditorClicked = false;
+    bool m_bProgressBarDone = false;  // held back keyboard input until a full frame
 };
 
 extern cGame gGame;
 cBaseGame* GetBaseGame();
+
+// Truncates the debug log of every debug flag bit set in the game flag word.
+void OpenDebugLogs();
+
+// Whether dialogs are drawn and take input (initially true).
+extern bool gShowDialogs;
+
+// The script functions of the game object (setgameover and the rest).
+extern const GSOperatorEntry g_GameObjectFunctions[];
+// The game's constants: the game flags, the months, the game events.
+const GSConstantEntry* GetShellConstants();

@@ -40,3 +40,9 @@ void cTerrainPatchGrid::WriteRivers(cByteWriter& out) const
     if (!m_RiverBlock.empty())
         out.WriteBytes(m_RiverBlock.data(), m_RiverBlock.size());
 }
+
+HRESULT cTerrainPatchGrid::CreateSharedIndexBuffers(bool)
+{
+    // The patches are not drawn yet, so there are no shared index buffers.
+    return 0;
+}

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/d3d/D3DTypes.h"
+
 class cByteReader;
 class cByteWriter;
 
@@ -37,6 +39,10 @@ public:
     // negative or more than the stream holds.
     bool ReadRivers(cByteReader& in);
     void WriteRivers(cByteWriter& out) const;
+
+    // (Re)creates the index buffers all patches share; with force also when
+    // they exist. The lost-device recovery calls it.
+    static HRESULT CreateSharedIndexBuffers(bool bForce);
 
 private:
     IPostTerrainPatchCallback* m_pCallback = nullptr;

@@ -185,7 +185,8 @@ TEST_F(ArchiveTest, MissingFileGivesEmptyIndex)
     EXPECT_FALSE(found);
 }
 
-// A damaged or hostile index refuses the whole archive, with a log line.
+// A damaged or hostile index header refuses the whole archive, with a log
+// line; a damaged member or an index cut short keeps what is intact.
 TEST_F(ArchiveTest, DamagedIndexIsRefused)
 {
     cArchiveWriter writer(false);
@@ -227,15 +228,8 @@ TEST_F(ArchiveTest, DamagedIndexIsRefused)
         {"empty file", {}, "too short for its header"},
         {"short header", cut(7), "too short for its header"},
         {"huge count", patched(kCount, 0xFFFFFFFFu), "members cannot fit"},
-        {"index cut inside a name", cut(kLength1 + 6), "is cut short"},
-        {"index cut inside a size", cut(kSize1 + 2), "is cut short"},
         {"name too long", longName, "at most 255"},
         {"name length huge", patched(kLength0, 0x7FFFFFFFu), "at most 255"},
-        {"offset beyond the end", patched(kOffset0, 5), "beyond the end of the data"},
-        {"size beyond the end", patched(kSize0, 8), "beyond the end of the data"},
-        {"size + 1 wraps", patched(kSize0, 0xFFFFFFFFu), "beyond the end of the data"},
-        {"offset + size wraps", patched(kOffset0, 0xFFFFFFF0u), "beyond the end of the data"},
-        {"data cut short", cut(good.size() - 1), "beyond the end of the data"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -254,6 +248,38 @@ TEST_F(ArchiveTest, DamagedIndexIsRefused)
     std::string log;
     EXPECT_TRUE(ReadIndexOf(archive, good, log)) << log;
     EXPECT_EQ(archive.DataStart(), 49u);
+
+    // One damaged member is refused when it is read; the intact one still reads.
+    struct Kept
+    {
+        const char* what;
+        std::vector<uint8_t> file;
+        bool aReads, bListed, bReads;
+    } kept[] = {
+        {"offset of a beyond the end", patched(kOffset0, 5), false, true, true},
+        {"size of a beyond the end", patched(kSize0, 8), false, true, true},
+        {"size of a + 1 wraps", patched(kSize0, 0xFFFFFFFFu), false, true, true},
+        {"offset + size of a wraps", patched(kOffset0, 0xFFFFFFF0u), false, true, true},
+        {"size of b beyond the end", patched(kSize1, 5), true, true, false},
+        {"data cut short", cut(good.size() - 1), true, true, false},
+        {"index cut inside the name of b", cut(kLength1 + 6), false, false, false},
+        {"index cut inside the size of b", cut(kSize1 + 2), false, false, false},
+    };
+    for (const Kept& c : kept) {
+        SCOPED_TRACE(c.what);
+        cArchive damaged(u"gs.ipq");
+        EXPECT_TRUE(ReadIndexOf(damaged, c.file, log)) << log;
+        cArchiveMember member{};
+        EXPECT_TRUE(damaged.FindMember(u"a.gs", member));
+        EXPECT_EQ(damaged.FindMember(u"b.gs", member), c.bListed);
+        bool found = false;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(Member(damaged, u"a.gs", found), c.aReads ? Bytes("abc") : std::vector<uint8_t>());
+        EXPECT_EQ(found, c.aReads);
+        EXPECT_EQ(Member(damaged, u"b.gs", found), c.bReads ? Bytes("defg") : std::vector<uint8_t>());
+        EXPECT_EQ(found, c.bReads);
+        testing::internal::GetCapturedStderr();
+    }
 }
 
 TEST_F(ArchiveTest, MemberOfAFileThatShrankIsRefused)
@@ -531,8 +557,11 @@ TEST_F(ArchiveFallbackTest, LooseFileWins)
 
     Load(loader, u"start.gs", 0);
     EXPECT_EQ(Text(loader), "(archived) print");
-    loader.Open(u"start.gs", 2, nullptr, 0, 0); // nothing asked for: not even the archive
-    EXPECT_EQ(loader.Status(), FILELOADER_NOTHING);
+    // Whenever the disk load fails, the archive is asked: also when the disk
+    // load was not asked to load.
+    loader.Open(u"start.gs", 2, nullptr, 0, 0);
+    EXPECT_EQ(loader.Status(), FILELOADER_LOADED);
+    EXPECT_EQ(Text(loader), "(archived) print");
 }
 
 // --- Scripts from the script archive ------------------------------------------------------

@@ -319,6 +319,9 @@ TEST_F(DeclFile, StatementWordsAndTerminators)
         {"int a = 1;\n#define X 5", 0, "a", "X"},               // no line end: dropped
         {"int a = 1;\nint b = 2", 0, "a", "b"},
         {"int = 1;\n", -1, "", ""},
+        // An empty expression adds the variable; its status (4) ends the parse.
+        {"int a = ;\nint b = 2;\n", 4, "a", "b"},
+        {"double d = ;\n", 4, "d", ""},
         {"int a b;\n", -1, "", "a"},
         {"double d e;\n", -1, "", "d"},
         {"char 5;\n", -1, "", ""},

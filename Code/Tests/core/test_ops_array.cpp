@@ -229,6 +229,8 @@ TEST_F(ArrayOpsTest, SortOrdersARangeWithTheScriptComparison)
         {"[3 1 2] dup 0 2 5 sort aload pop", "3 1 2", {"sort : Invalid Operand"}},
         {"[3 1 2] dup 0 /x { testsub } sort", "[ ... ] [ ... ] 0", {"sort : " + kInvalidType}},
         {"5 0 1 { testsub } sort", "", {"sort : " + kInvalidType}},
+        {"\"abc\" 0 1 { testsub } sort", "", {"sort : " + kInvalidType}},
+        {"3 dict 0 1 { testsub } sort", "", {"sort : " + kInvalidType}},
         {"[3 1 2] 0 3 { testsub } sort", "", {"sort : Subscript Out of Range"}},
         {"[3 1 2] -1 1 { testsub } sort", "", {"sort : Subscript Out of Range"}},
         // A result that is not a number counts as equal.

@@ -105,6 +105,17 @@ TEST_F(FileOpsTest, ReadAndWriteBytes)
     EXPECT_EQ(ReadUserFile("Out/new.bin"), "A\n");
 }
 
+// The size of the open file, read or written, also when its slot was reused
+// (the object then carries a later generation of the slot).
+TEST_F(FileOpsTest, LengthOfAnOpenFileIsItsSize)
+{
+    WriteFile(u"five.bin", "12345");
+    Expect("\"five.bin\" \"rb\" file dup read pop pop dup length exch dup read pop exch closefile", "5 50", nullptr);
+    Expect("\"five.bin\" \"r\" file closefile \"five.bin\" \"r\" file dup length exch closefile", "5", nullptr);
+    Expect("/o \"grow.bin\" \"wb\" file def o length o 65 write o 66 write o length o closefile", "0 2", nullptr);
+    Expect("/o \"five.bin\" \"r\" file def o closefile o length", "", "length : File Error");
+}
+
 TEST_F(FileOpsTest, ReadlineSplitsAtTheCapacityAndDropsLineEnds)
 {
     WriteFile(u"lines.txt", "one\r\ntwo\n\nthree");

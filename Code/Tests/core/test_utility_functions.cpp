@@ -26,6 +26,9 @@ TEST_F(UtilityFunctionTest, NumberAndTextHelpers)
         {"2 7 max", "7"},
         {"2.0 ceil 2.1 ceil -1.5 ceil -0.5 ceil", "2r 3r -1r 0r"},
         {"2.9 floor -0.5 floor -1.0 floor -1.5 floor", "2r -1r -1r -2r"},
+        // Whole numbers stay as they are: the offset never reaches one half.
+        {"1.0 ceil 3.0 ceil -3.0 ceil 4097.0 ceil", "1r 3r -3r 4097r"},
+        {"3.0 floor 5.0 floor -3.0 floor 1.5 floor 2.5 ceil", "3r 5r -3r 1r 3r"},
         {"7 2 fulldiv", "3 1"},
         {"\"castle.QXM\" filename2editmode \"x.qxb\" filename2editmode \"nodot\" filename2editmode", "1 2 -1"},
         {"\"Abc\" \"aBC\" stricmp", "0"},

@@ -73,7 +73,11 @@ TEST_F(VectorFunctionTest, GetNextFileNameFindsTheFirstFreeNumber)
     EXPECT_EQ(Stack(), "\"other0.bmp\"");
     m_pInterp->ClearOperands();
     ASSERT_TRUE(Run("\"Saves\\\\\" 5 \".bmp\" getnextfilename"));
-    EXPECT_EQ(Stack(), "\"Saves\\\"");   // the folder was not popped
+    EXPECT_EQ(Stack(), "");   // all three were popped before the bad one was reported
     ASSERT_EQ(m_Errors.size(), 1u);
     EXPECT_NE(m_Errors[0].find("Invalid Operand Type"), std::string::npos);
+    m_Errors.clear();
+    ASSERT_TRUE(Run("7 \"Saves\\\\\" \"shot\" \".bmp\" 5 getnextfilename"));
+    EXPECT_EQ(Stack(), "7 \"Saves\\\"");   // one bad extension takes only itself and the two below
+    ASSERT_EQ(m_Errors.size(), 1u);
 }

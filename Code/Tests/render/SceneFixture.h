@@ -27,6 +27,7 @@ protected:
         m_Folder = tmpl;
         cFileSystem::SetInstallFolder((m_Folder / "install").string());
         cFileSystem::SetUserFolder((m_Folder / "user").string());
+        InstallDummyTexture();
 
         m_hWnd = MakeWindow(800, 600);
         ASSERT_TRUE(m_Graphics.initialize(HINSTANCE(), m_hWnd, nullptr, true, true, true));
@@ -63,6 +64,17 @@ protected:
     }
 
     std::filesystem::path UserFile(const std::string& name) const { return m_Folder / "user" / name; }
+
+    // The dummy texture the build makes, in the installation folder as the
+    // game has it.
+    void InstallDummyTexture() const
+    {
+        const std::filesystem::path graphics = m_Folder / "install" / "Graphics";
+        std::error_code ec;
+        std::filesystem::create_directories(graphics, ec);
+        std::filesystem::copy_file(std::filesystem::path(GAME_BINARY_DIR) / "stage" / "Graphics" / "DummyTexture.GR2",
+                                   graphics / "DummyTexture.GR2", ec);
+    }
 
     DWORD RenderState(D3DRENDERSTATETYPE state) const
     {

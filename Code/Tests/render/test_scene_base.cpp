@@ -16,7 +16,7 @@ constexpr float kDeg = 0.017453293f;
 
 TEST_F(SceneTest, ResetGivesTheDefaultsAndRegistersTheScene)
 {
-    Scene scene;
+    BaseScene scene(317, 317, 17, 1999, 317, 100, 317);
     EXPECT_EQ(GetCurrentBaseScene(), &scene);
     const cCamera* camera = scene.GetCamera();
     ASSERT_NE(camera, nullptr);
@@ -103,7 +103,7 @@ TEST_F(SceneTest, ClipPlanesFollowCameraHeightAndPitch)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "height " << c.height << " pitch " << c.pitch);
-        Scene scene;
+        BaseScene scene(317, 317, 17, 1999, 317, 100, 317);
         cCamera* camera = scene.GetCamera();
         camera->SetPitch(c.pitch);
         camera->SetPosition(0, c.height, -10);
@@ -226,8 +226,8 @@ TEST_F(SceneTest, LightingModeFollowsTheVertexFormat)
 
 TEST_F(SceneTest, InitializeSetsTheDeviceStateAndRestoresLightsAfterAReset)
 {
-    g_SunlightAmbient = 0x00405060;
     Scene scene;
+    g_SunlightAmbient = 0x00405060;  // the sunlight of a new scene starts at 0
     ASSERT_TRUE(scene.initialize(true, &m_Graphics));
     EXPECT_EQ(scene.GetGraphics(), &m_Graphics);
     EXPECT_EQ(scene.m_iFrameCounter, 0);

@@ -43,6 +43,11 @@ struct IDirect3DTexture8 : IDirect3DBaseTexture8 {
     virtual HRESULT UnlockRect(UINT level) = 0;
 };
 
+// Cube textures: neither back end creates them (the caps report no cube
+// maps); the interface exists for the loaders that ask for one.
+struct IDirect3DCubeTexture8 : IDirect3DBaseTexture8 {
+};
+
 struct IDirect3DVertexBuffer8 : IDirect3DResource8 {
     virtual HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD flags) = 0;
     virtual HRESULT Unlock() = 0;

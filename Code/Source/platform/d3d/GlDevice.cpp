@@ -21,6 +21,7 @@
 
 #include "platform/d3d/D3DXMath.h"
 #include "platform/d3d/DeviceBase.h"
+#include "platform/d3d/ImageReader.h"
 #include "platform/win/WinInternal.h"
 
 namespace platform::d3d {
@@ -121,6 +122,14 @@ bool GlFormat(D3DFORMAT f, TexFormat* out)
     case D3DFMT_DXT5: *out = {GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, 0, 0, true}; return true;
     default: return false;
     }
+}
+
+// A level of DXT blocks as 32-bit ARGB texels, for drivers without S3TC.
+std::vector<uint32_t> DecodeDxtLevel(D3DFORMAT format, const Level& l)
+{
+    std::vector<uint32_t> texels;
+    DecodeDxtBlocks(format, l.bits.data(), l.bits.size(), l.pitch, l.width, l.height, texels);
+    return texels;
 }
 
 // The combiner set-up of one texture unit.
@@ -258,6 +267,7 @@ private:
     int units_ = 1;
     int maxLights_ = 8;
     bool anisotropy_ = false;
+    bool s3tc_ = false;  // the driver takes DXT blocks; else they are decoded here
 
     // GL state shadows
     Capability depthTest_{GL_DEPTH_TEST}, blend_{GL_BLEND}, alphaTest_{GL_ALPHA_TEST}, cull_{GL_CULL_FACE},
@@ -342,6 +352,7 @@ HRESULT GlDevice::Start()
     maxLights_ = std::clamp(lights, 1, 8);
     const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
     anisotropy_ = extensions && std::strstr(extensions, "GL_EXT_texture_filter_anisotropic");
+    s3tc_ = extensions && std::strstr(extensions, "GL_EXT_texture_compression_s3tc");
 
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -723,10 +734,14 @@ void GlDevice::UploadTexture(Texture& t)
         if (!l.dirty && t.backendAllocated)
             continue;
         GLint level = GLint(i);
-        if (f.compressed)
+        if (f.compressed && s3tc_)
             glCompressedTexImage2D(GL_TEXTURE_2D, level, GLenum(f.internal), GLsizei(l.width), GLsizei(l.height), 0,
                                      GLsizei(l.bits.size()), l.bits.data());
-        else if (t.backendAllocated)
+        else if (f.compressed) {
+            const std::vector<uint32_t> texels = DecodeDxtLevel(t.format, l);
+            glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, GLsizei(l.width), GLsizei(l.height), 0, GL_BGRA,
+                         GL_UNSIGNED_INT_8_8_8_8_REV, texels.data());
+        } else if (t.backendAllocated)
             glTexSubImage2D(GL_TEXTURE_2D, level, 0, 0, GLsizei(l.width), GLsizei(l.height), f.format, f.type,
                             l.bits.data());
         else

@@ -1,0 +1,28 @@
+// A noble house, addressed by its player ID 0..15. Only the control flags and
+// the battle statistics the game shell reads are here so far.
+#pragma once
+
+#include <cstdint>
+
+class cPlayer
+{
+public:
+    enum : uint32_t
+    {
+        FLAG_COMPUTER = 0x2,      // computer-controlled
+        FLAG_OUT_OF_GAME = 0x8,
+    };
+    static constexpr int32_t kBattleStatCount = 9;
+
+    explicit cPlayer(int32_t iPlayerId) : m_iPlayerId(iPlayerId) {}
+
+    int32_t GetPlayerId() const { return m_iPlayerId; }
+    bool IsComputerControlled() const { return (m_uFlags & FLAG_COMPUTER) != 0; }
+    void SetComputerControlled() { m_uFlags |= FLAG_COMPUTER; }
+    // Statistic 0..8; 0 for another index.
+    int32_t GetBattleStat(int32_t i) const { return i >= 0 && i < kBattleStatCount ? m_BattleStats[i] : 0; }
+
+    int32_t m_iPlayerId;
+    uint32_t m_uFlags = 0;
+    int32_t m_BattleStats[kBattleStatCount] = {};
+};

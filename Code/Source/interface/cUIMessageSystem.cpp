@@ -1,0 +1,7 @@
+#include "interface/cUIMessageSystem.h"
+
+cUIMessageSystem& cUIMessageSystem::Get()
+{
+    static cUIMessageSystem s_System;
+    return s_System;
+}

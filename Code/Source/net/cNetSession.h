@@ -1,0 +1,18 @@
+// The network session. Only its 20 player slots are here so far.
+#pragma once
+
+#include <cstdint>
+
+class cNetSession
+{
+public:
+    static constexpr int32_t kPlayerSlots = 20;
+
+    struct Slot
+    {
+        bool m_bUsed = false;
+        int32_t m_iPlayerId = -1;
+    };
+
+    Slot m_Slots[kPlayerSlots];
+};

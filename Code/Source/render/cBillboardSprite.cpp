@@ -1,0 +1,6 @@
+#include "render/cBillboardSprite.h"
+
+void ReleaseQuadBuffers()
+{
+    // No quad buffers exist yet.
+}

@@ -1,0 +1,6 @@
+#include "render/cDiagramOverlay.h"
+
+void ReleaseDiagramOverlayBuffers()
+{
+    // No overlays exist yet.
+}

@@ -1,0 +1,6 @@
+#include "render/cParticleEmitter.h"
+
+void ReleaseParticleQuadBuffers()
+{
+    // No particle buffers exist yet.
+}

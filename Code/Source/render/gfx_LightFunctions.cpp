@@ -1,0 +1,427 @@
+// Script functions that create, edit, list, dim, save and load the scene's
+// lights. Light IDs are integers; an ID without a light stands for the ambient
+// colour in getlightcolor and setlightcolor, and otherwise makes a function do
+// nothing. Operands that fail their conversion raise error 14; the functions
+// that go on with the other operands take such an operand as 0.
+#include "render/gfx_ScriptFunctions.h"
+
+#include <cmath>
+
+#include "core/GSInterpreter.h"
+#include "render/cRenderStateManager.h"
+#include "render/ter_BaseScene.h"
+#include "shell/util_Game.h"
+
+namespace {
+
+constexpr float kLargestRange = 1.8446744e19f;  // the square root of the largest float
+
+BaseScene* S() { return GetCurrentBaseScene(); }
+
+// The light the popped ID names, or null.
+Light* PopLight(GSInterpreter* p, bool& ok)
+{
+    int32_t id = 0;
+    ok = p->PopInteger(id);
+    return ok && S() ? S()->FindLight(id) : nullptr;
+}
+
+D3DLIGHTTYPE TypeOfKind(int32_t kind)
+{
+    switch (kind) {
+    case LIGHT_KIND_VECTOR: return D3DLIGHT_DIRECTIONAL;
+    case LIGHT_KIND_SPOT: return D3DLIGHT_SPOT;
+    default: return D3DLIGHT_POINT;
+    }
+}
+
+Light* MakeUserLight()
+{
+    Light* l = S() ? S()->CreateLight(LIGHT_SOURCE_SCRIPT) : nullptr;
+    if (l)
+        l->m_bUser = true;
+    return l;
+}
+
+void PushReals(GSInterpreter* p, std::initializer_list<float> values)
+{
+    for (float v : values)
+        p->PushReal(v);
+}
+
+// The ambient colour as r, g, b from D3DRS_AMBIENT; false when unreadable.
+bool AmbientColor(float rgb[3], DWORD& raw, HRESULT& hr)
+{
+    raw = 0;
+    hr = g_pRenderStateManager->GetRenderState(D3DRS_AMBIENT, &raw);
+    if (FAILED(hr))
+        return false;
+    rgb[0] = ((raw >> 16) & 0xFF) / 255.0f;
+    rgb[1] = ((raw >> 8) & 0xFF) / 255.0f;
+    rgb[2] = (raw & 0xFF) / 255.0f;
+    return true;
+}
+
+int32_t SF_addlight(GSInterpreter* p)
+{
+    Light* l = MakeUserLight();
+    if (!l)
+        return 0;
+    l->SetPosition(D3DXVECTOR3(0.0f, 0.0f, 2.0f));
+    l->SetDirection(D3DXVECTOR3(0.0f, 1.0f, 0.0f));
+    l->m_BaseColor = D3DCOLORVALUE{1.0f, 1.0f, 1.0f, l->m_BaseColor.a};
+    l->ApplyFade();
+    l->isactive = true;
+    p->PushInteger(l->m_iLightID);
+    return 0;
+}
+
+int32_t SF_addlighttypeat(GSInterpreter* p)
+{
+    float dz, dy, dx, pz, py, px;
+    int32_t kind;
+    p->PopReal(dz), p->PopReal(dy), p->PopReal(dx);
+    p->PopReal(pz), p->PopReal(py), p->PopReal(px);
+    p->PopInteger(kind);
+    Light* l = MakeUserLight();
+    if (!l)
+        return 0;
+    l->m_iKind = kind;
+    l->lightData.Type = TypeOfKind(kind);
+    l->SetPosition(D3DXVECTOR3(px, py, pz));
+    l->SetDirection(D3DXVECTOR3(dx, dy, dz));
+    p->PushInteger(l->m_iLightID);
+    return 0;
+}
+
+int32_t SF_removelight(GSInterpreter* p)
+{
+    int32_t id = 0;
+    p->PopInteger(id);
+    if (S())
+        S()->RemoveLight(id);
+    return 0;
+}
+
+int32_t SF_getlightpos(GSInterpreter* p)
+{
+    bool ok;
+    if (Light* l = PopLight(p, ok))
+        PushReals(p, {l->lightData.Position.x, l->lightData.Position.y, l->lightData.Position.z});
+    return 0;
+}
+
+int32_t SF_setlightpos(GSInterpreter* p)
+{
+    float z, y, x;
+    p->PopReal(z), p->PopReal(y), p->PopReal(x);
+    bool ok;
+    if (Light* l = PopLight(p, ok))
+        l->SetPosition(D3DXVECTOR3(x, y, z));
+    return 0;
+}
+
+int32_t SF_getlightdir(GSInterpreter* p)
+{
+    bool ok;
+    if (Light* l = PopLight(p, ok))
+        PushReals(p, {l->lightData.Direction.x, l->lightData.Direction.y, l->lightData.Direction.z});
+    return 0;
+}
+
+int32_t SF_setlightdir(GSInterpreter* p)
+{
+    float z, y, x;
+    if (!p->PopReal(z) || !p->PopReal(y) || !p->PopReal(x))
+        return 0;
+    bool ok;
+    if (Light* l = PopLight(p, ok))
+        l->SetDirection(D3DXVECTOR3(x, y, z));
+    return 0;
+}
+
+int32_t SF_getlightcolor(GSInterpreter* p)
+{
+    bool ok;
+    if (Light* l = PopLight(p, ok)) {
+        PushReals(p, {l->m_BaseColor.r, l->m_BaseColor.g, l->m_BaseColor.b});
+        return 0;
+    }
+    float rgb[3] = {1.0f, 1.0f, 1.0f};
+    DWORD raw;
+    HRESULT hr;
+    AmbientColor(rgb, raw, hr);
+    PushReals(p, {rgb[0], rgb[1], rgb[2]});
+    return 0;
+}
+
+int32_t SF_setlightcolor(GSInterpreter* p)
+{
+    float b, g, r;
+    p->PopReal(b), p->PopReal(g), p->PopReal(r);
+    bool ok;
+    if (Light* l = PopLight(p, ok)) {
+        l->m_BaseColor = D3DCOLORVALUE{r, g, b, l->m_BaseColor.a};  // the alpha stays
+        l->ApplyFade();
+        l->m_bDirty = true;
+        return 0;
+    }
+    DWORD ambient = 0;
+    g_pRenderStateManager->GetRenderState(D3DRS_AMBIENT, &ambient);
+    auto byte = [](float c) { return static_cast<DWORD>(static_cast<int32_t>(c * 255.0f)) & 0xFF; };
+    const DWORD word = (ambient & 0xFF000000) | (byte(r) << 16) | (byte(g) << 8) | byte(b);
+    g_pRenderStateManager->SetRenderState(D3DRS_AMBIENT, word);
+    return 0;
+}
+
+int32_t SF_getlighttype(GSInterpreter* p)
+{
+    bool ok;
+    if (Light* l = PopLight(p, ok))
+        p->PushInteger(l->m_iKind);
+    return 0;
+}
+
+int32_t SF_setlighttype(GSInterpreter* p)
+{
+    int32_t kind = 0;
+    p->PopInteger(kind);
+    bool ok;
+    if (Light* l = PopLight(p, ok)) {
+        l->m_iKind = kind;
+        l->lightData.Type = TypeOfKind(kind);
+        l->m_bDirty = true;
+    }
+    return 0;
+}
+
+// A getter of one float field of the light record.
+template <float D3DLIGHT8::*Field>
+int32_t GetField(GSInterpreter* p)
+{
+    bool ok;
+    if (Light* l = PopLight(p, ok))
+        p->PushReal(l->lightData.*Field);
+    return 0;
+}
+
+// A setter of one float field; the value's bad operand is reported and the
+// light still gets the value 0.
+template <float D3DLIGHT8::*Field>
+int32_t SetField(GSInterpreter* p)
+{
+    float value = 0.0f;
+    p->PopReal(value);
+    bool ok;
+    if (Light* l = PopLight(p, ok)) {
+        l->lightData.*Field = value;
+        l->m_bDirty = true;
+    }
+    return 0;
+}
+
+int32_t SF_getlightattenuation(GSInterpreter* p)
+{
+    bool ok;
+    if (Light* l = PopLight(p, ok))
+        PushReals(p, {l->lightData.Attenuation0, l->lightData.Attenuation1, l->lightData.Attenuation2,
+                      l->lightData.Range});
+    return 0;
+}
+
+int32_t SF_setlightattenuation(GSInterpreter* p)
+{
+    float range, a2, a1, a0;
+    if (!p->PopReal(range) || !p->PopReal(a2) || !p->PopReal(a1) || !p->PopReal(a0))
+        return 0;
+    bool ok;
+    if (Light* l = PopLight(p, ok)) {
+        l->lightData.Attenuation0 = a0;
+        l->lightData.Attenuation1 = a1;
+        l->lightData.Attenuation2 = a2;
+        l->lightData.Range = range > kLargestRange ? kLargestRange : range;
+        l->m_bDirty = true;
+    }
+    return 0;
+}
+
+int32_t SF_getlightenabled(GSInterpreter* p)
+{
+    bool ok;
+    if (Light* l = PopLight(p, ok))
+        p->PushBool(l->isactive);
+    return 0;
+}
+
+int32_t SF_setlightenabled(GSInterpreter* p)
+{
+    int32_t flag;
+    if (!p->PopInteger(flag))
+        return 0;
+    bool ok;
+    if (Light* l = PopLight(p, ok)) {
+        l->isactive = flag != 0;
+        l->m_bDirty = true;
+    }
+    return 0;
+}
+
+int32_t SF_getlightsource(GSInterpreter* p)
+{
+    bool ok;
+    if (Light* l = PopLight(p, ok))
+        p->PushInteger(l->m_iSource);
+    return 0;
+}
+
+bool ValidSource(GSInterpreter* p, int32_t source)
+{
+    if (source >= 0 && source < LIGHT_SOURCE_COUNT)
+        return true;
+    p->RaiseErrorCode(15);
+    return false;
+}
+
+int32_t SF_getlightfade(GSInterpreter* p)
+{
+    int32_t source;
+    if (p->PopInteger(source) && ValidSource(p, source))
+        p->PushReal(GetLightFade(source));
+    return 0;
+}
+
+int32_t SF_setlightfade(GSInterpreter* p)
+{
+    float factor;
+    int32_t source;
+    if (!p->PopReal(factor) || !p->PopInteger(source) || !ValidSource(p, source))
+        return 0;
+    if (S())
+        S()->SetLightFade(source, factor);
+    else
+        SetLightFadeFactor(source, factor);
+    return 0;
+}
+
+int32_t SF_dimlights(GSInterpreter*)
+{
+    if (!S())
+        return 0;
+    for (Light* l = S()->GetNextLight(nullptr); l; l = S()->GetNextLight(l)) {
+        l->isactive = false;
+        l->m_bDirty = true;
+    }
+    return 0;
+}
+
+int32_t SF_flushuserlights(GSInterpreter*)
+{
+    if (S())
+        S()->flushLights(true);
+    return 0;
+}
+
+// The next or previous light's ID; from no light, the head or the tail.
+template <bool Next>
+int32_t NeighbourLight(GSInterpreter* p)
+{
+    bool ok;
+    Light* l = PopLight(p, ok);
+    Light* n = nullptr;
+    if (S())
+        n = Next ? S()->GetNextLight(l) : S()->GetPreviousLight(l);
+    p->PushInteger(n ? n->m_iLightID : -1);
+    return 0;
+}
+
+template <bool Save>
+int32_t LightSet(GSInterpreter* p)
+{
+    int32_t n = 0;
+    p->PopInteger(n);
+    if (!S())
+        return 0;
+    if (!(Save ? S()->SaveLightSet(n) : S()->LoadLightSet(n))) {
+        p->WriteOutput(u"Could not open light save file!");
+        GetBaseGame()->FlushLogStream();
+    }
+    return 0;
+}
+
+// Pushes the value only when the light exists.
+template <bool Value>
+int32_t ExistsAnswer(GSInterpreter* p)
+{
+    bool ok;
+    if (PopLight(p, ok))
+        p->PushBool(Value);
+    return 0;
+}
+
+// Takes count operands and does nothing else.
+template <int Count>
+int32_t NoEffect(GSInterpreter* p)
+{
+    for (int i = 0; i < Count; ++i)
+        p->PopObject();
+    return 0;
+}
+
+int32_t SF_getlightnodenames(GSInterpreter* p)
+{
+    bool ok;
+    Light* l = PopLight(p, ok);
+    if (l && l->m_iSource != LIGHT_SOURCE_SCENE)
+        p->ReportError(u"light must be created in scene (i.e. in 3DI or GEO file)");
+    return 0;
+}
+
+} // namespace
+
+// lightinfotoggle and updatelightinfo show the light in the "Light Info"
+// dialog, which comes with the dialog projects; until then they take their
+// operands and change nothing.
+const GSOperatorEntry g_LightFunctions[] = {
+    {"addlight", SF_addlight},
+    {"addlighttypeat", SF_addlighttypeat},
+    {"removelight", SF_removelight},
+    {"getlightpos", SF_getlightpos},
+    {"setlightpos", SF_setlightpos},
+    {"getlightdir", SF_getlightdir},
+    {"setlightdir", SF_setlightdir},
+    {"getlightcolor", SF_getlightcolor},
+    {"setlightcolor", SF_setlightcolor},
+    {"getlighttype", SF_getlighttype},
+    {"setlighttype", SF_setlighttype},
+    {"getlightinnerangle", GetField<&D3DLIGHT8::Theta>},
+    {"setlightinnerangle", SetField<&D3DLIGHT8::Theta>},
+    {"getlightouterangle", GetField<&D3DLIGHT8::Phi>},
+    {"setlightouterangle", SetField<&D3DLIGHT8::Phi>},
+    {"getlightfalloff", GetField<&D3DLIGHT8::Falloff>},
+    {"setlightfalloff", SetField<&D3DLIGHT8::Falloff>},
+    {"getlightattenuation", SF_getlightattenuation},
+    {"setlightattenuation", SF_setlightattenuation},
+    {"getlightenabled", SF_getlightenabled},
+    {"setlightenabled", SF_setlightenabled},
+    {"getlightsource", SF_getlightsource},
+    {"getlightfade", SF_getlightfade},
+    {"setlightfade", SF_setlightfade},
+    {"dimlights", SF_dimlights},
+    {"flushuserlights", SF_flushuserlights},
+    {"getnextlight", NeighbourLight<true>},
+    {"getprevlight", NeighbourLight<false>},
+    {"savelights", LightSet<true>},
+    {"loadlights", LightSet<false>},
+    {"getlightisshown", ExistsAnswer<false>},
+    {"getlighttarget", ExistsAnswer<true>},
+    {"setlightisshown", NoEffect<2>},
+    {"setlighttarget", NoEffect<2>},
+    {"setlightspecular", NoEffect<2>},
+    {"getlightspecular", NoEffect<1>},
+    {"putcameraatlight", NoEffect<1>},
+    {"putlightatcamera", NoEffect<1>},
+    {"getlightnodenames", SF_getlightnodenames},
+    {"lightinfotoggle", NoEffect<0>},
+    {"updatelightinfo", NoEffect<1>},
+    {nullptr, nullptr},
+};

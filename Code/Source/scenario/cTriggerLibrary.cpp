@@ -1,0 +1,8 @@
+#include "scenario/cTriggerLibrary.h"
+
+bool IsTriggerLibraryLoaded()
+{
+    return false;
+}
+
+void UnloadTriggerLibrary() {}

@@ -1,0 +1,51 @@
+#include "shell/GameFrame.h"
+
+#include "core/cFrameTimer.h"
+#include "platform/win/WinApi.h"
+#include "render/cRenderStateManager.h"
+#include "render/gfx_Graphics.h"
+#include "shell/util_Game.h"
+
+HRESULT RenderGameFrame(bool bShowMouse, bool bDialogsOnly)
+{
+    if (!gGraphics.TestDevice(false))
+        return 0;
+    cFrameTimer& timer = cFrameTimer::Instance();
+    timer.SampleNow(0, u"frame start");
+    // A state set in the previous frame keeps its value; one nobody set
+    // since goes back to its default.
+    g_pRenderStateManager->RestoreDefaults(false);
+    g_pRenderStateManager->ClearChangedFlags();
+    HRESULT hr;
+    if (bDialogsOnly)
+        hr = CheckDXResult(gGraphics.renderDialogsOnly(gShowDialogs, bShowMouse),
+                           "gGraphics.renderDialogsOnly(gShowDialogs, bShowMouse)", __FILE__, __LINE__);
+    else
+        hr = CheckDXResult(gGraphics.render(gShowDialogs, bShowMouse), "gGraphics.render(gShowDialogs, bShowMouse)",
+                           __FILE__, __LINE__);
+    if (FAILED(hr))
+        return hr;
+    ++timer.m_iFrameCount;
+    timer.EndFrame(false);
+    return hr;
+}
+
+bool PumpMessages(uint32_t ms)
+{
+    const DWORD start = GetTickCount();
+    MSG msg;
+    do
+    {
+        while (PeekMessage(&msg, HWND(), 0, 0, PM_REMOVE))
+        {
+            if (msg.message == WM_QUIT)
+            {
+                gGame.m_bQuit = true;
+                return false;
+            }
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+    } while (GetTickCount() - start < ms && (Sleep(1), true));
+    return true;
+}

@@ -1,0 +1,96 @@
+// The command line of the game program.
+#include <gtest/gtest.h>
+
+#include "net/cGamespyInterface.h"
+#include "shell/BaseConfig.h"
+#include "shell/CommandLine.h"
+
+class CommandLineTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        GetGamespyInterface() = cGamespyInterface();
+        GetBaseConfig() = BaseConfig();
+    }
+    void TearDown() override { SetUp(); }
+};
+
+TEST_F(CommandLineTest, ValuesEndAtTheClosingQuoteTheNextSpaceOrTheLine)
+{
+    struct Case
+    {
+        const char16_t* line;
+        const char16_t* option;
+        const char16_t* value;   // null: absent
+    } cases[] = {
+        {u"game /nickname \"Sir Hugo\" /email x", u"/nickname", u"\"Sir Hugo\""},
+        {u"game /nickname Hugo /email x", u"/nickname", u"Hugo"},
+        {u"game /email \"open", u"/email", u"\"open"},
+        {u"game /group 12", u"/group", u"12"},
+        {u"game /group", u"/group", u""},
+        {u"game /group=5 x", u"/group", u"5"},
+        {u"game /Group 5", u"/group", nullptr},
+        {u"game", u"/group", nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        const auto value = GetCommandLineValue(c.line, c.option);
+        ASSERT_EQ(value.has_value(), c.value != nullptr) << std::u16string(c.line).size();
+        if (c.value)
+        {
+            EXPECT_EQ(*value, c.value);
+        }
+    }
+}
+
+TEST_F(CommandLineTest, OptionsFillTheLaunchFields)
+{
+    ASSERT_TRUE(ParseCommandLine("game.exe /inawindow /hostgame /nickname \"Hugo\" /email \"a@b.c\" "
+                                 "/profile_id 42 /group \"7\" /profile_pw \"secret\" /server_pw \"door\""));
+    const cGamespyInterface& gs = GetGamespyInterface();
+    EXPECT_TRUE(GetBaseConfig().m_bWindowed);
+    EXPECT_TRUE(gs.m_bHost);
+    EXPECT_TRUE(gs.m_bLaunchedFromCommandLine);
+    EXPECT_EQ(gs.m_Nickname, u"Hugo");
+    EXPECT_EQ(gs.m_Email, u"a@b.c");
+    EXPECT_EQ(gs.m_iProfileId, 42);
+    EXPECT_EQ(gs.m_iGroup, 0);   // a number in quotes reads as 0
+    EXPECT_EQ(gs.m_ProfilePassword, u"secret");
+    EXPECT_EQ(gs.m_ServerPassword, u"door");
+
+    // An unquoted text loses its first and last character; joining clears host.
+    ASSERT_TRUE(ParseCommandLine("game /nickname Hugo /joingame \"10.0.0.2\""));
+    EXPECT_EQ(gs.m_Nickname, u"ug");
+    EXPECT_FALSE(gs.m_bHost);
+    EXPECT_EQ(gs.m_JoinAddress, u"\"10.0.0.2\"");
+}
+
+TEST_F(CommandLineTest, GpNameMeansNoNicknameAndNicknameThenApplies)
+{
+    struct Case
+    {
+        const char* line;
+        const char16_t* nickname;
+    } cases[] = {
+        {"game /gpnickname \"Alda\" /nickname \"Hugo\"", u"Alda"},
+        {"game /gpnickname \"#GPNAME#\" /nickname \"Hugo\"", u"Hugo"},
+        {"game /gpnickname \"#gpname#\"", u""},
+        {"game /gpnickname \"#GpName#\" /nickname \"Bert\"", u"Bert"},
+    };
+    for (const auto& c : cases)
+    {
+        GetGamespyInterface().m_Nickname = u"stale";
+        ASSERT_TRUE(ParseCommandLine(c.line));
+        EXPECT_EQ(GetGamespyInterface().m_Nickname, c.nickname) << c.line;
+    }
+}
+
+TEST_F(CommandLineTest, ArgumentsAreJoinedAsTheShellTookThemOff)
+{
+    const char* argv[] = {"game", "/nickname", "Sir Hugo", "/group", "4", ""};
+    EXPECT_EQ(JoinCommandLine(6, const_cast<char**>(argv)), "/nickname \"Sir Hugo\" /group 4 \"\"");
+    ASSERT_TRUE(ParseCommandLine(JoinCommandLine(5, const_cast<char**>(argv)).c_str()));
+    EXPECT_EQ(GetGamespyInterface().m_Nickname, u"Sir Hugo");
+    EXPECT_EQ(GetGamespyInterface().m_iGroup, 4);
+}
