@@ -85,14 +85,10 @@ cMaterial* cOverlayTileset::GetPageTexture(int32_t page, int32_t level) const
 
 bool cOverlayTileset::LoadPageTextures()
 {
-    // As for the terrain textures, the names are made and the references wait for
-    // the renderer's material cache.
+    constexpr int32_t kPageTextureType = 2;
     for (int32_t p = 0; p < kOverlayPageTextures; ++p)
         if (!m_PageFiles[p].empty())
-        {
-            (void)MakeTextureFileName(m_PageFiles[p], kTilesetCellSize);
-            m_PageTextures[p][0] = nullptr;
-        }
+            m_PageTextures[p][0] = LoadTilesetTexture(m_PageFiles[p], kPageTextureType);
     return true;
 }
 
@@ -100,5 +96,5 @@ void cOverlayTileset::ClearPageTextures()
 {
     for (auto& page : m_PageTextures)
         for (cMaterial*& p : page)
-            p = nullptr;
+            ReleaseTilesetTexture(p);
 }

@@ -24,6 +24,11 @@ struct cOverlayTilesetType : cTilesetMatchRules
 class cOverlayTileset : public cTilesetBase
 {
 public:
+    cOverlayTileset() = default;
+    ~cOverlayTileset() override { ClearPageTextures(); }
+    cOverlayTileset(const cOverlayTileset&) = delete;
+    cOverlayTileset& operator=(const cOverlayTileset&) = delete;
+
     // Frees the types, stores the set-up values, then Init(16, columns x rows,
     // columns x rows + 5, validate).
     bool Setup(int32_t a, int32_t b, int32_t columns, int32_t rows);

@@ -6,6 +6,8 @@
 
 #include "core/WideFormat.h"
 #include "core/cLogFile.h"
+#include "render/cMaterialManager.h"
+#include "render/cTextureManager.h"
 #include "shell/util_Game.h"
 
 namespace
@@ -15,6 +17,12 @@ constexpr size_t kTextureChars = 259;
 constexpr int32_t kMaxMacroSide = 255;
 constexpr int32_t kMaxMacroCells = 255;
 const char16_t* const kErrorCaption = u" Error";
+// Tile textures load in the renderer's interface class; the ground and the page
+// textures as CPU images that the tile render map copies cells from, the water
+// textures as plain model textures.
+constexpr int32_t kTilesetTextureClass = 2;
+constexpr int32_t kTerrainTextureGround = 2;
+constexpr int32_t kTerrainTextureWater = 1;
 
 std::u16string Capped(const char16_t* p, size_t limit)
 {
@@ -30,6 +38,22 @@ bool IsGraphicId(int32_t g)
 {
     return g >= 0 && g < kTilesetGraphics;
 }
+}
+
+cMaterial* LoadTilesetTexture(const std::u16string& stored, int32_t type)
+{
+    if (!g_pMaterialManager)
+        return nullptr;
+    const std::u16string name = MakeTextureFileName(stored, kTilesetCellSize);
+    g_iTextureClass = kTilesetTextureClass;
+    return g_pMaterialManager->GetMaterial(name.c_str(), nullptr, type, false);
+}
+
+void ReleaseTilesetTexture(cMaterial*& p)
+{
+    if (p)
+        p->Release();
+    p = nullptr;
 }
 
 void LogMapMessage(const char16_t* pFormat, ...)
@@ -182,6 +206,7 @@ const cTilesetMatchRules* cTilesetBase::CalculateBaseMatches(int32_t type)
 
 bool cTileset::Setup(int32_t a, int32_t b, int32_t columns, int32_t rows)
 {
+    ClearTextures();
     m_Types.clear();
     StoreSetup(a, b, columns, rows);
     return Init(kTilesetTypes, columns * rows, columns * rows + 5, true);
@@ -189,6 +214,7 @@ bool cTileset::Setup(int32_t a, int32_t b, int32_t columns, int32_t rows)
 
 bool cTileset::Init(int32_t count, int32_t cells, int32_t cellsPlusFive, bool validate)
 {
+    ClearTextures();
     m_Types.clear();
     m_bRulesSorted = false;
     if (validate && (count <= 0 || cells <= 0 || cellsPlusFive <= 0))
@@ -333,13 +359,11 @@ cMaterial* cTileset::GetTypeTexture(int32_t type, int32_t level) const
 
 bool cTileset::LoadTextures()
 {
-    // The renderer's material cache is not part of the game yet: the names are made
-    // and the references stay empty (a missing texture never fails the load).
-    for (cTilesetTerrainType& t : m_Types)
-        if (t.defined)
+    for (size_t t = 0; t < m_Types.size(); ++t)
+        if (m_Types[t].defined)
         {
-            (void)MakeTextureFileName(t.textureFile, kTilesetCellSize);
-            t.textures[0] = nullptr;
+            const int32_t type = (t == 7 || t == 8) ? kTerrainTextureWater : kTerrainTextureGround;
+            m_Types[t].textures[0] = LoadTilesetTexture(m_Types[t].textureFile, type);
         }
     return true;
 }
@@ -348,7 +372,7 @@ void cTileset::ClearTextures()
 {
     for (cTilesetTerrainType& t : m_Types)
         for (cMaterial*& p : t.textures)
-            p = nullptr;
+            ReleaseTilesetTexture(p);
 }
 
 bool IsLandBlockingTerrainType(int32_t type)

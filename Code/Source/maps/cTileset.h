@@ -139,6 +139,11 @@ protected:
 class cTileset : public cTilesetBase
 {
 public:
+    cTileset() = default;
+    ~cTileset() override { ClearTextures(); }
+    cTileset(const cTileset&) = delete;
+    cTileset& operator=(const cTileset&) = delete;
+
     // Frees the types, stores the set-up values, then Init(32, columns x rows,
     // columns x rows + 5, validate).
     bool Setup(int32_t a, int32_t b, int32_t columns, int32_t rows);
@@ -173,8 +178,9 @@ public:
 
     int32_t GetTypeCount() const override { return int32_t(m_Types.size()); }
     void ResetTypes() override;
-    // Every defined type's texture name with "32" in front of its extension; the
-    // textures themselves come with the renderer's material cache.
+    // Every defined type's texture, by its name with "32" in front of its extension,
+    // from the renderer's material cache (nothing without one); a missing file gives
+    // what the cache gives for it.
     bool LoadTextures() override;
     void ClearTextures() override;
 
@@ -194,6 +200,11 @@ bool IsLandBlockingTerrainType(int32_t type);
 // the "." and the three characters after it. A name without a "." or with fewer
 // than two characters before it stays as it is.
 std::u16string MakeTextureFileName(const std::u16string& stored, uint32_t cellSize);
+
+// A tile set texture from the material cache (type: the material type asked for);
+// null without a cache. Release gives the reference back and forgets it.
+cMaterial* LoadTilesetTexture(const std::u16string& stored, int32_t type);
+void ReleaseTilesetTexture(cMaterial*& p);
 
 // Appends a line to the map diagnostics log "Logs\messages.txt".
 void LogMapMessage(const char16_t* pFormat, ...);
