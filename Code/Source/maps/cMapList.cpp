@@ -62,6 +62,18 @@ bool cMapList::SetCurrentMap(int32_t index)
     return true;
 }
 
+bool cMapList::BuildTerrain(int32_t index, const char16_t* pPath)
+{
+    cBaseMap* p = GetMap(index);
+    return p && p->BuildTerrain(pPath);
+}
+
+bool cMapList::BuildElevation(int32_t index, const char16_t* pPath, float fScale, int32_t iOffset)
+{
+    cBaseMap* p = GetMap(index);
+    return p && p->BuildElevation(pPath, fScale, iOffset);
+}
+
 void cMapList::FreeAllGrids()
 {
     for (std::unique_ptr<cBaseMap>& p : m_Maps)

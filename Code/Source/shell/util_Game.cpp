@@ -192,6 +192,8 @@ bool cGame::cleanup()
     if (m_bEarlyExit || m_bCleaned)
         return true;
     m_MapList.DeleteMaps();
+    m_Tilesets.DeleteAll();
+    m_OverlayTilesets.DeleteAll();
     m_PlayerList.DeleteAll();
     g_DialogCallQueue.Clear();
     return cBaseGame::cleanup();

@@ -11,6 +11,7 @@
 #include "core/cFileLoader.h"
 #include "maps/cKingdomMap.h"
 #include "maps/cMapBitmap.h"
+#include "maps/cMapList.h"
 #include "maps/cTileset.h"
 #include "platform/win/WinControl.h"
 
@@ -332,4 +333,20 @@ TEST_F(MapBitmapTest, TileElevationOffsets)
         ASSERT_TRUE(m_Map.ApplyTileElevationToMap(c.negate, c.scale, c.base));
         EXPECT_FLOAT_EQ(c.expected, m_Map.GetTileElevation(1, 1)) << c.base << " " << c.negate;
     }
+}
+
+TEST_F(MapBitmapTest, TheMapListBuildsTheMapOfAnIndex)
+{
+    cMapList maps;
+    ASSERT_TRUE(maps.initialize());
+    maps.GetMap(COMBAT)->SetTileset(&m_Tileset);
+    WritePixels(u"t.bmp", 2, 2, {0x808080, 0x40A040, 0x40A040, 0x40A040});
+    cBaseMap::AddElevationRange(0, 255, 3);
+    EXPECT_FALSE(maps.BuildTerrain(3, u"t.bmp"));
+    EXPECT_FALSE(maps.BuildElevation(-1, u"t.bmp", 1.0f, 0));
+    ASSERT_TRUE(maps.BuildTerrain(COMBAT, u"t.bmp"));
+    ASSERT_TRUE(maps.BuildElevation(COMBAT, u"t.bmp", 1.0f, 0));
+    EXPECT_EQ(2, maps.GetMap(COMBAT)->GetTopTileLayer(0, 0));
+    EXPECT_FLOAT_EQ(3.0f, maps.GetMap(COMBAT)->GetTileElevation(1, 1));
+    EXPECT_EQ(-1, maps.GetMap(KINGDOM)->GetWidthInTiles());
 }
