@@ -265,7 +265,11 @@ float EdgeAlpha(float x, float y, int sides, int corner, bool ragged, uint32_t s
     float alpha = 1.0f;
     const float n = y + 0.5f, e = kCell - 0.5f - x, s = kCell - 0.5f - y, w = x + 0.5f;
     if (ragged)
-        return std::min({fade(n + 3.0f), fade(e + 3.0f), fade(s + 3.0f), fade(w + 3.0f)});
+    {
+        // Only the outer few pixels break up, so that neighbouring edge cells join.
+        auto rim = [wobble](float distance) { return std::clamp(0.6f + (distance + wobble) / 5.0f, 0.0f, 1.0f); };
+        return std::min({rim(n), rim(e), rim(s), rim(w)});
+    }
     if (sides & 1)
         alpha = std::min(alpha, fade(n));
     if (sides & 2)
