@@ -350,3 +350,17 @@ TEST_F(MapBitmapTest, TheMapListBuildsTheMapOfAnIndex)
     EXPECT_FLOAT_EQ(3.0f, maps.GetMap(COMBAT)->GetTileElevation(1, 1));
     EXPECT_EQ(-1, maps.GetMap(KINGDOM)->GetWidthInTiles());
 }
+
+TEST_F(MapBitmapTest, BlankMapsAreGrassAtElevationZero)
+{
+    m_Map.BuildBlankMap(8);
+    ASSERT_EQ(8, m_Map.GetWidthInTiles());
+    for (int i = 0; i < 64; i += 9)
+    {
+        EXPECT_EQ(0, m_Map.GetTopTileLayer(i % 8, i / 8));
+        EXPECT_EQ(TILE_FLAG_LAND, m_Map.GetTileFlags(i % 8, i / 8));
+        EXPECT_FLOAT_EQ(0.0f, m_Map.GetTileElevation(i % 8, i / 8));
+    }
+    EXPECT_EQ(3, m_Map.GetMoveCost(true, 3, 3));
+    EXPECT_EQ(255, m_Map.GetMoveCost(true, 0, 3));   // the blocked border
+}
