@@ -113,7 +113,8 @@ TEST_F(ItemDrawTest, OpacityBlendsTheStretchedPicture)
         bool transparent;
         uint32_t alpha;
         bool blended;
-    } const cases[] = {{50, false, 127, true}, {100, false, 255, false}, {100, true, 255, true}};
+    } const cases[] = {{50, false, 127, true},  {100, false, 255, false}, {100, true, 255, true},
+                       {-40, false, 0, true},  {900, false, 255, true}};
     for (const Case& c : cases)
     {
         DlgItem* pItem = m_pDlg->CreateItem(DLG_KIND_PANEL, nullptr);
