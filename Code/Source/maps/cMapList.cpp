@@ -29,6 +29,8 @@ cMapList::~cMapList()
 
 bool cMapList::initialize()
 {
+    // The maps are made anew: a current map of the old ones would be left dangling.
+    m_pCurrentMap = nullptr;
     for (int32_t i = 0; i < kMapCount; ++i)
     {
         cBaseMap* p = i == KINGDOM ? static_cast<cBaseMap*>(new (std::nothrow) cKingdomMap)

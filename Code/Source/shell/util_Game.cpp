@@ -266,3 +266,9 @@ void cGame::CancelMouseCapture()
     m_Mouse.m_iLastLeftClick = static_cast<int32_t>(GetTickCount());
     m_Mouse.m_iLeftClicks = 0;
 }
+
+cTileset* cGame::GetCurrentMapTileset() const
+{
+    const cBaseMap* pMap = m_MapList.GetCurrentMap();
+    return pMap ? static_cast<cTileset*>(m_Tilesets.GetForCurrentMap(pMap->GetMapKind())) : nullptr;
+}
