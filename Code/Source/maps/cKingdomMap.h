@@ -74,6 +74,10 @@ public:
     void ResetParcelRegions();
     void RefreshParcelRegions();
     void AssignRegionsAndKingdoms();
+    // After a map file or saved game was loaded: the parcel regions are refreshed,
+    // the movement grids restricted and the borders rebuilt (from the parcel grid
+    // when the file carried no posts).
+    void FinishLoad();
 
     // ---- clicks (tile coordinates; button 0 left, 1 right)
     virtual bool HandleClick(int32_t x, int32_t y, int32_t button);

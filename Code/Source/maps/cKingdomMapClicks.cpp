@@ -381,6 +381,22 @@ void cKingdomMap::AssignRegionsAndKingdoms()
     m_Regions.RebuildAllParcelObjects();
 }
 
+void cKingdomMap::FinishLoad()
+{
+    if (m_BorderSystem.GetPosts().empty() && m_pParcels)
+    {
+        m_BorderSystem.ClearTileCounts();
+        for (int32_t y = 0; y < GetHeightInTiles(); ++y)
+            for (int32_t x = 0; x < GetWidthInTiles(); ++x)
+                m_BorderSystem.RecordParcelTile(GetParcelAtTile(x, y), x, y);
+        ResetParcelRegions();
+        m_BorderSystem.RebuildFromParcelGrid();
+    }
+    RefreshParcelRegions();
+    RestrictMovementGrids();
+    m_BorderSystem.RebuildAfterLoad();
+}
+
 // ---- clicks -----------------------------------------------------------------------------
 
 bool cKingdomMap::IsBlockingDialogShown() const
