@@ -80,7 +80,7 @@ public:
     void FinishLoad();
 
     // ---- clicks (tile coordinates; button 0 left, 1 right)
-    virtual bool HandleClick(int32_t x, int32_t y, int32_t button);
+    bool HandleClick(int32_t x, int32_t y, int32_t button) override;
     bool ArmyClick(cServerResourceArmy* pArmy, int32_t button);
     bool ParcelClick(cServerResourceParcel* pParcel, int32_t button);
     bool LeftClickArmy(cServerResourceArmy* pArmy);
@@ -90,9 +90,9 @@ public:
     bool RightClickLanding(cServerResourceParcel* pParcel);
     bool LeftClickGround(int32_t x, int32_t y);
     bool RightClickGround(int32_t x, int32_t y);
-    bool HandleLeftButtonUp(int32_t x, int32_t y);
+    bool HandleLeftButtonUp(int32_t x, int32_t y) override;
     // Drag selection over four world corners.
-    void SelectInQuad(const float p0[3], const float p1[3], const float p2[3], const float p3[3], int32_t flag);
+    void SelectInQuad(const float p0[3], const float p1[3], const float p2[3], const float p3[3], int32_t flag) override;
     // A blocking dialog of the click road ("pli_dlg", the scoring screens, the
     // end-game popup) is shown.
     virtual bool IsBlockingDialogShown() const;
