@@ -78,6 +78,8 @@ protected:
         m_pMessages = messages.get();
         m_pSavedMessages = std::move(gGame.m_pMessageSystem);
         gGame.m_pMessageSystem = std::move(messages);
+        m_Script = cFakeScript();
+        m_Map.m_bDialog = false;
         SetScriptInterface(&m_Script);
         gGame.m_User = User();
         gGame.m_User.m_iPlayerId = 0;
@@ -114,6 +116,7 @@ protected:
         m_Map.RebuildBorders();
     }
 
+public:
     cTestKingdomMap m_Map;
     cFakeScript m_Script;
     cRecordingMessages* m_pMessages = nullptr;
