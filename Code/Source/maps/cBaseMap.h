@@ -121,6 +121,9 @@ public:
     // one the recorded bitmaps, each moved aside first (BackupBitmapFile).
     virtual bool ExportMap(const char16_t* pName);
     virtual void RebuildBorders() {}
+    // All bitmaps of the name ("map\bmp\<name>Terrain.bmp" and the others that
+    // exist), or without a name a blank size x size map; then the terrain patches.
+    virtual bool ImportMap(const char16_t*, int32_t) { return false; }
     // Shows a map error (caption " Error") and answers false.
     static bool MapError(const char16_t* pText);
     // Tile matching drivers: after a build or load (seed 0), over a rectangle grown

@@ -39,6 +39,7 @@ public:
     bool BuildParcels(const char16_t* pPath) override;
 
     void RebuildBorders() override;
+    bool ImportMap(const char16_t* pName, int32_t size) override;
     int64_t GetMapTicks() const override;
 
     // ---- queries (-1 / null for none)

@@ -1,6 +1,7 @@
 // The kingdom map's clicks, queries, free-tile searches and political geography.
 #include "maps/cKingdomMap.h"
 
+#include "core/FileSystem.h"
 #include "dialog/DlgItem.h"
 #include "dialog/DlgSys.h"
 #include "resource/cServerGame.h"
@@ -611,4 +612,32 @@ void cKingdomMap::SelectInQuad(const float p0[3], const float p1[3], const float
         if (inside((float(sx) + 0.5f) * m_fTileSizeX, (float(sy) + 0.5f) * m_fTileSizeY))
             user.AddSelectedParcel(p->GetOwnerPlayerID(), p->GetId());
     }
+}
+
+// ---- import -----------------------------------------------------------------------------
+
+bool cKingdomMap::ImportMap(const char16_t* pName, int32_t size)
+{
+    Clear();
+    m_PatchGrid.Clear();
+    if (pName)
+    {
+        const std::u16string name(pName);
+        auto path = [&](const char16_t* suffix) { return u"map\\bmp\\" + name + suffix + u".bmp"; };
+        const std::u16string elev = path(u"Elev"), terrain = path(u"Terrain"), roads = path(u"Roads"),
+                             parcels = path(u"Parcels");
+        if (cFileSystem::Exists(elev.c_str()))
+            BuildElevation(elev.c_str(), m_fElevationScale, m_iElevationOffset);
+        if (cFileSystem::Exists(terrain.c_str()))
+            BuildTerrain(terrain.c_str());
+        if (cFileSystem::Exists(roads.c_str()))
+            BuildRoads(roads.c_str());
+        if (cFileSystem::Exists(parcels.c_str()))
+            BuildParcels(parcels.c_str());
+    }
+    else
+        BuildBlankMap(size);
+    BuildTerrainPatches(GetWidthInTiles() / 8);
+    m_BorderSystem.CreatePostModels(false);
+    return true;
 }
