@@ -256,15 +256,7 @@ int32_t SF_clearmap(GSInterpreter* p)
     return 0;
 }
 
-int32_t SF_showmap(GSInterpreter* p)
-{
-    int32_t map;
-    if (!PopInt(p, map))
-        return Fail(u"SF_showmap");
-    if (MapAt(map))
-        gGame.GetMapList().SetCurrentMap(map);
-    return 0;
-}
+
 
 int32_t SF_setdefaultview(GSInterpreter*)
 {
@@ -351,24 +343,32 @@ int32_t SF_setmaprectwidth(GSInterpreter* p)
     return 0;
 }
 
-int32_t SF_setmaprectheight(GSInterpreter* p)
+// A function of one map index operand that calls f on the map.
+template <class tFn>
+int32_t OnMapOperand(GSInterpreter* p, const char16_t* error, tFn&& f)
 {
     int32_t map;
     if (!PopInt(p, map))
-        return Fail(u"SF_setmaprectheight - input error <map_type>");
+        return Fail(error);
     if (cBaseMap* m = MapAt(map))
-        m->ResetViewRect();
+        f(*m, map);
     return 0;
+}
+
+int32_t SF_setmaprectheight(GSInterpreter* p)
+{
+    return OnMapOperand(p, u"SF_setmaprectheight - input error <map_type>",
+                        [](cBaseMap& m, int32_t) { m.ResetViewRect(); });
 }
 
 int32_t SF_resetmaprect(GSInterpreter* p)
 {
-    int32_t map;
-    if (!PopInt(p, map))
-        return Fail(u"SF_resetmaprect - input error");
-    if (cBaseMap* m = MapAt(map))
-        m->SetViewRectToScreen();
-    return 0;
+    return OnMapOperand(p, u"SF_resetmaprect - input error", [](cBaseMap& m, int32_t) { m.SetViewRectToScreen(); });
+}
+
+int32_t SF_showmap(GSInterpreter* p)
+{
+    return OnMapOperand(p, u"SF_showmap", [](cBaseMap&, int32_t map) { gGame.GetMapList().SetCurrentMap(map); });
 }
 
 int32_t SF_setterraintype(GSInterpreter* p)

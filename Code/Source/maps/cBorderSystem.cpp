@@ -812,7 +812,7 @@ struct cBorderRecord
     int32_t tileCounts[kBorderParcelSlots] = {};
     int32_t side = 0;
     std::vector<uint8_t> distance;
-    int32_t highestId = 0;
+    int32_t highestId = 0;  // the highest parcel id with tiles
 };
 
 bool ReadParcelId(cByteReader& in, bool bByte, int32_t& id)
@@ -880,7 +880,6 @@ bool cBorderSystem::Load(cByteReader& in)
             if (!ReadParcelId(in, bOld, id))
                 return false;
             post->m_Parcels.push_back(id);
-            rec.highestId = std::max(rec.highestId, id);
         }
         post->m_uFlags &= BORDER_POST_DECORATION_B | BORDER_POST_DIAGONAL_32 | BORDER_POST_DIAGONAL_35;
         rec.posts.push_back(std::move(post));
@@ -908,7 +907,6 @@ bool cBorderSystem::Load(cByteReader& in)
                 if (!ReadParcelId(in, bOld, id))
                     return false;
                 rec.neighbours[n].push_back(id);
-                rec.highestId = std::max(rec.highestId, id);
             }
         }
     if (version >= 3)

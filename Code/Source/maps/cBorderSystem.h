@@ -20,8 +20,8 @@
 // f32, parcel count, parcel ids), 500 rectangles, 500 tile counts, 500 neighbour
 // lists, the distance table (side, then the triangle), the path table. Older
 // versions are read as they were written. A record is outside input: counts,
-// parcel ids (1..499) and the table side (at most 500, above every parcel id the
-// record names) are checked, and a bad record leaves the system as it was.
+// parcel ids (1..499) and the table side (at most 500, above the highest parcel
+// id with tiles) are checked, and a bad record leaves the system as it was.
 #pragma once
 
 #include <cstdint>

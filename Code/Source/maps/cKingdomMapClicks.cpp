@@ -46,6 +46,24 @@ bool VisitRing(int32_t cx, int32_t cy, int32_t r, int32_t x0, int32_t y0, int32_
     }
     return false;
 }
+
+// Rings 1..limit around the point clamped to the map; the first tile that
+// passes the test becomes the point. False after the limit, or once a ring
+// covers the whole map.
+template <class tTest>
+bool SearchRings(int32_t point[2], int32_t limit, int32_t w, int32_t h, tTest&& test)
+{
+    for (int32_t r = 1; r <= limit; ++r)
+    {
+        if (VisitRing(point[0], point[1], r, 0, 0, w - 1, h - 1, [&](int32_t x, int32_t y) {
+                return test(x, y) ? (point[0] = x, point[1] = y, true) : false;
+            }))
+            return true;
+        if (point[0] - r <= 0 && point[1] - r <= 0 && point[0] + r >= w - 1 && point[1] + r >= h - 1)
+            return false;
+    }
+    return false;
+}
 }
 
 int64_t cKingdomMap::GetMapTicks() const { return gGame.m_Clock.m_iTickCount; }
@@ -206,34 +224,15 @@ bool cKingdomMap::FindNearestParcelTile(int32_t& parcel, int32_t point[2], int32
     };
     if (parcel != -1 && IsOpenLandTile(point[0], point[1]) && GetParcelAtTile(point[0], point[1]) == parcel)
         return true;
-    const int32_t w = GetWidthInTiles(), h = GetHeightInTiles();
-    for (int32_t r = 1; r <= ringLimit; ++r)
-    {
-        if (VisitRing(point[0], point[1], r, 0, 0, w - 1, h - 1, [&](int32_t x, int32_t y) {
-                return fits(x, y) ? (point[0] = x, point[1] = y, true) : false;
-            }))
-            return true;
-        if (point[0] - r <= 0 && point[1] - r <= 0 && point[0] + r >= w - 1 && point[1] + r >= h - 1)
-            return false;
-    }
-    return false;
+    return SearchRings(point, ringLimit, GetWidthInTiles(), GetHeightInTiles(), fits);
 }
 
 bool cKingdomMap::FindOpenTile(int32_t point[2], int32_t ringLimit) const
 {
     if (IsOpenLandTile(point[0], point[1]))
         return true;
-    const int32_t w = GetWidthInTiles(), h = GetHeightInTiles();
-    for (int32_t r = 1; r <= ringLimit; ++r)
-    {
-        if (VisitRing(point[0], point[1], r, 0, 0, w - 1, h - 1, [&](int32_t x, int32_t y) {
-                return IsOpenLandTile(x, y) ? (point[0] = x, point[1] = y, true) : false;
-            }))
-            return true;
-        if (point[0] - r <= 0 && point[1] - r <= 0 && point[0] + r >= w - 1 && point[1] + r >= h - 1)
-            return false;
-    }
-    return false;
+    return SearchRings(point, ringLimit, GetWidthInTiles(), GetHeightInTiles(),
+                       [&](int32_t x, int32_t y) { return IsOpenLandTile(x, y); });
 }
 
 bool cKingdomMap::FindNearestTileOfParcel(int32_t parcel, int32_t point[2]) const
