@@ -206,3 +206,19 @@ TEST_F(BorderTest, PostModelsTakeOutlineTypesAndCornerPositions)
     b.RemovePostModels();
     EXPECT_EQ(-1, kingdomPost.m_iModel);
 }
+
+TEST_F(BorderTest, ALoadedMapWithoutABorderRecordShowsItsBorders)
+{
+    BuildStrips();
+    std::vector<uint8_t> bytes;
+    cByteWriter w(bytes);
+    m_Map.Save(w);
+    cTestKingdomMap loaded;
+    cByteReader in(bytes.data(), bytes.size());
+    ASSERT_TRUE(loaded.Load(in));
+    EXPECT_TRUE(loaded.GetBorderSystem().GetPosts().empty());
+    loaded.FinishLoad();
+    EXPECT_EQ(m_Map.GetBorderSystem().GetPosts().size(), loaded.GetBorderSystem().GetPosts().size());
+    EXPECT_EQ(2, loaded.GetBorderSystem().GetDistance(1, 3));
+    EXPECT_EQ(16, loaded.GetBorderSystem().GetParcelTileCount(2));
+}
