@@ -46,6 +46,14 @@ void cParcelRegionlist::Reset()
     m_Active.clear();
 }
 
+void cParcelRegionlist::Clear()
+{
+    for (cParcelRegion& r : m_Records)
+        r.Clear(m_bKeepSites);
+    m_Active.clear();
+    m_iHighest = 0;
+}
+
 int32_t cParcelRegionlist::UpdateHighestParcelID(const int32_t* tileCounts)
 {
     m_iHighest = 0;

@@ -56,6 +56,9 @@ public:
     cParcelRegionlist();
     // Empties the lists of the 500 records.
     void Reset();
+    // Clears every record (keeping the sites while m_bKeepSites is set) and the
+    // active list; run before a parcels bitmap is read.
+    void Clear();
     // Every record whose parcel has tiles (tileCounts[n] > 0) is used, flagged
     // PARCEL_REGION_ON_MAP and listed as active; the others lose the flag.
     void MarkParcelsOnMap(const int32_t* tileCounts);

@@ -132,8 +132,9 @@ bool cKingdomMap::BuildParcels(const char16_t* pPath)
     const int32_t w = bitmap.GetWidth(), h = bitmap.GetHeight();
     if (!IsSize(w, h))
         return false;
-    // The parcel regions are reset with the houses' regions when those exist.
     m_BorderSystem.Reset();
+    m_BorderSystem.DestroyPosts(true);
+    m_ParcelRegions.Clear();
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x)
             m_BorderSystem.AddParcelColor(bitmap.GetPixel(x, y));

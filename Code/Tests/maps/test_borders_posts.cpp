@@ -4,6 +4,9 @@
 #include "KingdomFixture.h"
 
 #include "core/ByteStream.h"
+#include "core/FileSystem.h"
+
+#include <filesystem>
 
 #include <algorithm>
 #include <set>
@@ -221,4 +224,37 @@ TEST_F(BorderTest, ALoadedMapWithoutABorderRecordShowsItsBorders)
     EXPECT_EQ(m_Map.GetBorderSystem().GetPosts().size(), loaded.GetBorderSystem().GetPosts().size());
     EXPECT_EQ(2, loaded.GetBorderSystem().GetDistance(1, 3));
     EXPECT_EQ(16, loaded.GetBorderSystem().GetParcelTileCount(2));
+}
+
+TEST_F(BorderTest, ReadingTheParcelsBitmapAgainStartsFromNoPosts)
+{
+    // Two parcel colours side by side, read twice: the posts are not doubled and
+    // sites kept by the import survive.
+    std::vector<uint8_t> bmp;
+    cByteWriter w(bmp);
+    const uint32_t stride = 8 * 3;
+    w.WriteU8('B'), w.WriteU8('M'), w.WriteU32(54 + stride * 8), w.WriteU32(0), w.WriteU32(54);
+    w.WriteU32(40), w.WriteS32(8), w.WriteS32(8), w.WriteU16(1), w.WriteU16(24);
+    for (int i = 0; i < 6; ++i)
+        w.WriteU32(0);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            w.WriteU8(0), w.WriteU8(x < 4 ? 0x40 : 0x80), w.WriteU8(0x20);
+    const std::string dir = ::testing::TempDir() + "/parcels_again";
+    std::filesystem::create_directories(dir);
+    cFileSystem::SetInstallFolder(dir);
+    cFileSystem::SetUserFolder(dir);
+    ASSERT_TRUE(cFileSystem::WriteWholeFile(u"p.bmp", bmp.data(), bmp.size()));
+    BuildMap(8, [](int32_t, int32_t) { return 0; });
+    ASSERT_TRUE(m_Map.BuildParcels(u"p.bmp"));
+    const size_t posts = m_Map.GetBorderSystem().GetPosts().size();
+    EXPECT_EQ(8u, posts);
+    m_Map.GetParcelRegions().Get(2)->m_Seed[0] = 5;
+    m_Map.GetParcelRegions().m_bKeepSites = true;
+    ASSERT_TRUE(m_Map.BuildParcels(u"p.bmp"));
+    m_Map.GetParcelRegions().m_bKeepSites = false;
+    EXPECT_EQ(posts, m_Map.GetBorderSystem().GetPosts().size());
+    EXPECT_EQ(5, m_Map.GetParcelRegions().Get(2)->m_Seed[0]);
+    EXPECT_EQ(1, m_Map.GetBorderSystem().GetDistance(1, 2));
+    std::filesystem::remove_all(dir);
 }
