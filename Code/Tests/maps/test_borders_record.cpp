@@ -10,7 +10,7 @@ namespace
 {
 // A record of a version with the given posts (id lists), no rectangles of note,
 // the tile counts, empty neighbour lists and the distance table as given.
-struct cRecordSpec
+struct cRecordPlan
 {
     int32_t version = 9;
     int32_t postCount = INT32_MIN;  // INT32_MIN: the size of posts
@@ -21,7 +21,7 @@ struct cRecordSpec
     int32_t pathVersion = 2;
 };
 
-std::vector<uint8_t> MakeRecord(const cRecordSpec& s)
+std::vector<uint8_t> MakeRecord(const cRecordPlan& s)
 {
     std::vector<uint8_t> bytes;
     cByteWriter w(bytes);
@@ -105,7 +105,7 @@ TEST_F(BorderRecordTest, Version9RoundTripKeepsPostsTablesAndNeighbours)
 
 TEST_F(BorderRecordTest, Version6MatrixKeepsTheUpperTriangle)
 {
-    cRecordSpec s;
+    cRecordPlan s;
     s.version = 6;
     s.tileCounts = {1, 2, 3};
     s.side = 4;
@@ -124,7 +124,7 @@ TEST_F(BorderRecordTest, Version6MatrixKeepsTheUpperTriangle)
 
 TEST_F(BorderRecordTest, OlderRecordsWithoutPositionsAndTables)
 {
-    cRecordSpec s;
+    cRecordPlan s;
     s.version = 7;
     s.posts = {{1, 2}};
     s.tileCounts = {1, 2};
@@ -148,7 +148,7 @@ TEST_F(BorderRecordTest, BadRecordsFailAndLeaveTheBordersAsTheyWere)
     const size_t posts = b.GetPosts().size();
     ASSERT_GT(posts, 0u);
 
-    cRecordSpec good;
+    cRecordPlan good;
     good.posts = {{1, 2}};
     good.tileCounts = {1, 2};
     good.side = 3;
@@ -156,23 +156,23 @@ TEST_F(BorderRecordTest, BadRecordsFailAndLeaveTheBordersAsTheyWere)
     struct Case
     {
         const char* name;
-        std::function<void(cRecordSpec&)> spoil;
+        std::function<void(cRecordPlan&)> spoil;
         size_t cut = 0;  // bytes cut from the end
     };
     const std::vector<Case> cases = {
-        {"newer version", [](cRecordSpec& s) { s.version = 10; }},
-        {"post count beyond the bytes", [](cRecordSpec& s) { s.postCount = 0x7fffffff; }},
-        {"negative post count", [](cRecordSpec& s) { s.postCount = -5; }},
-        {"parcel id 0", [](cRecordSpec& s) { s.posts = {{0}}; }},
-        {"parcel id 500", [](cRecordSpec& s) { s.posts = {{500}}; }},
-        {"side above 500", [](cRecordSpec& s) { s.side = 501; }},
-        {"side not above the highest id", [](cRecordSpec& s) { s.side = 2, s.table.resize(3); }},
-        {"bad path table version", [](cRecordSpec& s) { s.pathVersion = 3; }},
-        {"truncated", [](cRecordSpec&) {}, 5},
+        {"newer version", [](cRecordPlan& s) { s.version = 10; }},
+        {"post count beyond the bytes", [](cRecordPlan& s) { s.postCount = 0x7fffffff; }},
+        {"negative post count", [](cRecordPlan& s) { s.postCount = -5; }},
+        {"parcel id 0", [](cRecordPlan& s) { s.posts = {{0}}; }},
+        {"parcel id 500", [](cRecordPlan& s) { s.posts = {{500}}; }},
+        {"side above 500", [](cRecordPlan& s) { s.side = 501; }},
+        {"side not above the highest id", [](cRecordPlan& s) { s.side = 2, s.table.resize(3); }},
+        {"bad path table version", [](cRecordPlan& s) { s.pathVersion = 3; }},
+        {"truncated", [](cRecordPlan&) {}, 5},
     };
     for (const Case& c : cases)
     {
-        cRecordSpec s = good;
+        cRecordPlan s = good;
         c.spoil(s);
         std::vector<uint8_t> bytes = MakeRecord(s);
         bytes.resize(bytes.size() - c.cut);
