@@ -233,11 +233,12 @@ void cTerrainPatchGrid::Clear()
         if (g_pTerrainVertexCache)
             g_pTerrainVertexCache->ClearOwnerContext(this);
     }
-    for (int32_t i = 0; i < 4096 && m_pPatches[0]; ++i)
-    {
-        delete m_pPatches[size_t(i)];
-        m_pPatches[size_t(i)] = nullptr;
-    }
+    if (m_pPatches[0])
+        for (int32_t i = 0; i < 4096; ++i)
+        {
+            delete m_pPatches[size_t(i)];
+            m_pPatches[size_t(i)] = nullptr;
+        }
     m_pVisible.reset();
     m_ScreenBounds.Release();
     m_Tree.m_Root.DeleteChildren();
@@ -401,7 +402,9 @@ void cTerrainPatchGrid::UpdateDirtyRect()
     for (int32_t y = y0; y <= y1; ++y)
         for (int32_t x = x0; x <= x1; ++x)
             GetPatch(x / g, y / g)->SetTileCorners(x % g, y % g, cTileCorners(x, y, tw, td, *m_pOwnerMap));
-    ComputeVertexNormals(x0, y0, x1, y1);
+    // The corners of the last tiles moved too: the normals up to the vertex
+    // after the rectangle's last corner follow them.
+    ComputeVertexNormals(x0, y0, x1 + 2, y1 + 2);
     StitchNormals(x0 / g, y0 / g, x1 / g, y1 / g);
     StitchPositions(x0 / g, y0 / g, x1 / g, y1 / g);
     for (int32_t r = y0 / g; r <= y1 / g; ++r)
