@@ -5,6 +5,8 @@
 
 #include "core/ByteStream.h"
 #include "maps/cBaseMap.h"
+#include "maps/cMapList.h"
+#include "maps/cTileRenderMap.h"
 #include "render/cDXVertexBuffer.h"
 #include "render/cRenderStateManager.h"
 #include "render/gfx_BaseGraphics.h"
@@ -436,6 +438,17 @@ void cTerrainPatchGrid::UpdateVisibleSet()
     m_ScreenBounds.m_Matrix =
         CombinedScreenMatrix(world, view, proj, float(vp.X), float(vp.Y), float(vp.Width), float(vp.Height));
     m_ScreenBounds.Project();
+    if (cTileRenderMap* pRenderMap = RenderMap())
+        pRenderMap->UpdateVisibleBlocks(m_pVisible.get(), m_iVisibleCount);
+}
+
+cTileRenderMap* cTerrainPatchGrid::RenderMap() const
+{
+    cMapList* pList = m_pOwnerMap ? m_pOwnerMap->GetMapList() : nullptr;
+    if (!pList)
+        return nullptr;
+    cTileRenderMap& r = pList->GetTileRenderMap();
+    return r.GetSlotCount() > 0 && r.GetBlocksPerRow() > 0 ? &r : nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -535,14 +548,21 @@ void cTerrainPatchGrid::RenderPatches(int32_t trianglesPerPatch)
     rs->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
     rs->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
     rs->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+    cTileRenderMap* pRenderMap = RenderMap();
     for (int32_t i = 0; i < m_iVisibleCount; ++i)
     {
         cTerrainPatch* p = GetVisiblePatch(i);
         if (!p || p->m_bAllWater)
             continue;
-        // Until a block has its composed ground texture the patch is drawn in
-        // its lit diffuse colour.
+        // A block without a composed ground texture (no free slot, or no
+        // render map) is drawn in its lit diffuse colour.
         const cMaterial* pMaterial = nullptr;
+        if (pRenderMap)
+        {
+            const int32_t block = p->m_uRow * pRenderMap->GetBlocksPerRow() + p->m_uColumn;
+            pRenderMap->IsSlotCurrent(block, &p->m_iRenderSlot);
+            pMaterial = pRenderMap->GetBlockTexture(block, &p->m_iRenderSlot);
+        }
         rs->SetTextureStageState(0, D3DTSS_COLOROP, pMaterial ? D3DTOP_MODULATE : D3DTOP_SELECTARG2);
         bool bTaken = false;
         if (!p->m_SrcVertexBuffer || p->m_SrcVertexBuffer->GetOwnerToken() != &p->m_SrcVertexBuffer)

@@ -29,6 +29,7 @@ class cByteWriter;
 class cDXVertexBufferPool;
 class cTileMap;
 class Scene;
+class cTileRenderMap;
 
 // Called by the patch grid once it has built its patches.
 class IPostTerrainPatchCallback
@@ -167,6 +168,8 @@ public:
 
 private:
     void TakeCacheOwnership();
+    // The owner's map list's render map while it is set up, else null.
+    cTileRenderMap* RenderMap() const;
     void RecomputeWaterFlags();
 
     float m_fWorldWidth = 0.0f;
