@@ -1,7 +1,7 @@
 // The map operations the scene calls: the mouse (picking, the hovered tile, the
-// selection box and the clicks) and the render passes. Picking, the terrain and
-// the map's objects come with the terrain patches; until then PickTile answers
-// false and the passes draw nothing but the model render lists.
+// selection box and the clicks) and the render passes. The terrain pass and the
+// tile picking go to the map's terrain patch grid; the objects pass draws the
+// model render lists.
 #include "maps/cBaseMap.h"
 
 #include "dialog/DlgItem.h"
@@ -162,14 +162,20 @@ bool cBaseMap::OnRightButtonUp(int32_t x, int32_t y, uint32_t)
 }
 
 bool cBaseMap::HandleDoubleClick(int32_t, int32_t) { return false; }
-bool cBaseMap::PickTile(int32_t, int32_t, int32_t[2]) { return false; }
+bool cBaseMap::PickTile(int32_t x, int32_t y, int32_t tile[2])
+{
+    return m_PatchGrid.PickTile(x, y, tile[0], tile[1]);
+}
 
 bool cBaseMap::IsInView(int32_t x, int32_t y) const
 {
     return x >= m_iViewLeft && x < m_iViewRight && y >= m_iViewTop && y < m_iViewBottom;
 }
 
-void cBaseMap::RenderTerrain() {}
+void cBaseMap::RenderTerrain()
+{
+    m_PatchGrid.Draw();
+}
 void cBaseMap::DrawOverlays() {}
 
 void cBaseMap::DrawObjects()
