@@ -189,4 +189,34 @@ private:
     bool started_ = false;
 };
 
+// The top-left size x size texels of the back buffer.
+inline bool ReadBackBuffer(IDirect3DDevice8* dev, int size, Image* frame)
+{
+    return ReadFrame(dev, size, size, frame);
+}
+
+// Pixels whose largest channel difference exceeds 12; -1 when the sizes differ.
+inline int DifferingPixels(const Image& a, const Image& b)
+{
+    if (a.width != b.width || a.height != b.height || a.rgb.size() != b.rgb.size())
+        return -1;
+    int off = 0;
+    for (size_t i = 0; i < a.rgb.size(); i += 3) {
+        int d = 0;
+        for (int c = 0; c < 3; ++c)
+            d = std::max(d, std::abs(int(a.rgb[i + c]) - int(b.rgb[i + c])));
+        off += d > 12;
+    }
+    return off;
+}
+
+// GAME_UPDATE_FIXTURES=1 asks for the reference images to be written anew.
+inline bool UpdatingFixtures()
+{
+    const char* update = std::getenv("GAME_UPDATE_FIXTURES");
+    return update && std::string(update) == "1";
+}
+
 }  // namespace glscreen
+
+namespace gl_screen = glscreen;
