@@ -1,11 +1,427 @@
 #include "render/BaseMouseCursor.h"
 
-bool BaseMouseCursor::Release()
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "core/GSInterpreter.h"
+#include "dialog/DlgItem.h"
+#include "dialog/DlgHelpCtrl.h"
+#include "dialog/DlgSys.h"
+#include "maps/cBaseMap.h"
+#include "render/cBillboardSprite.h"
+#include "render/cGrannySystem.h"
+#include "render/cModelInstance.h"
+#include "render/gfx_Graphics.h"
+#include "render/gfx_Scene.h"
+#include "shell/util_Game.h"
+
+namespace {
+
+constexpr const char16_t* kCursorFiles[BaseMouseCursor::kCursorCount] = {
+    u"Graphics/Interface/Cursors/cursors.gr2",
+    u"Graphics/Interface/Cursors/Arrow_ValidTarget.gr2",
+    u"Graphics/Interface/Cursors/Arrow_InvalidTarget.gr2",
+    u"Graphics/Interface/Cursors/FlamingArrow_ValidTarget.gr2",
+    u"Graphics/Interface/Cursors/FlamingArrow_InvalidTarget.gr2",
+    u"Graphics/Interface/Cursors/Rock_ValidTarget.gr2",
+    u"Graphics/Interface/Cursors/Rock_InvalidTarget.gr2",
+    u"Graphics/Interface/Cursors/Fire_ValidTarget.gr2",
+    u"Graphics/Interface/Cursors/Fire_InvalidTarget.gr2",
+    u"Graphics/Interface/Cursors/Melee attack cursor.gr2",
+    u"Graphics/Interface/Cursors/ChargePossible.gr2",
+    u"Graphics/Interface/Cursors/Info Cursor.gr2",
+    u"Graphics/Interface/Cursors/Ladder_ValidTarget.gr2",
+    u"Graphics/Interface/Cursors/Ladder_InvalidTarget.gr2",
+    u"Graphics/Interface/Cursors/Entry_Valid.gr2",
+    u"Graphics/Interface/Cursors/Entry_Invalid.gr2",
+    u"Graphics/Interface/Cursors/Cursor_DeclareWar_Valid.gr2",
+    u"Graphics/Interface/Cursors/Cursor_DeclareCrusade_Valid.gr2",
+    u"Graphics/Interface/Cursors/Cursor_DeclareWar_Invalid.gr2",
+    u"Graphics/Interface/Cursors/Cursor_SiegeTowerEnter.gr2",
+    u"Graphics/Interface/Cursors/Cursor_SiegeTowerDock.gr2",
+    u"Graphics/Interface/Cursors/RLCursor_Merge.gr2",
+    u"Graphics/Interface/Cursors/RLCursor_CannotMerge.gr2",
+    u"Graphics/Interface/Cursors/RLCursor_Siege.gr2",
+    u"Graphics/Interface/Cursors/RLCursor_Raze.gr2",
+    u"Graphics/Interface/Cursors/RLCursor_Dock.gr2",
+    u"Graphics/Interface/Cursors/RLCursor_Embark.gr2",
+    u"Graphics/Interface/Cursors/RLCursor_Disembark.gr2",
+    u"Graphics/Interface/Cursors/RLCursor_ForceMarch.gr2",
+    u"Graphics/Interface/Cursors/RLCursor_Withdrawn.gr2",
+    u"Graphics/Interface/Cursors/Cursor_Gatehouse Door.gr2",
+    u"Graphics/Interface/Cursors/Cursor_OfferPeace_Valid.gr2",
+    u"Graphics/Interface/Cursors/Cursor_OfferPeace_Invalid.gr2",
+    u"Graphics/Interface/Cursors/Cursor_Alliance_Valid.gr2",
+    u"Graphics/Interface/Cursors/Cursor_Alliance_Invalid.gr2",
+};
+
+constexpr const char16_t* kModelFiles[BaseMouseCursor::kModelCount] = {
+    u"Graphics/Battle Level/ENVIRONMENT/Special Effects/Orientation Arrow.gr2",
+    u"Graphics/Interface/Cursors/Aim Cursor.gr2",
+    u"Graphics/Interface/Cursors/Into_SiegeTower Cursor.gr2",
+};
+
+constexpr uint32_t kDialogOpenFlag = 0x400;
+constexpr uint32_t kPauseCursorFlag = 0x8;  // tick-pause bit that freezes the cursor
+constexpr uint32_t kGamePausedFlag = 0x8;   // game flag: the game is paused
+
+bool Same(const char16_t* a, const char16_t* b)
 {
-    // No images or models are loaded yet.
+    return std::u16string_view(a) == std::u16string_view(b);
+}
+
+bool IsDialogOpen(const char16_t* pName)
+{
+    if (!g_pDlgSys)
+        return false;
+    DlgItem* item = g_pDlgSys->FindItem(pName, true);
+    return item && item->TestFlag(kDialogOpenFlag);
+}
+
+cBillboardSprite* LoadPicture(const char16_t* pFile)
+{
+    auto* sprite = new cBillboardSprite;
+    sprite->Load(pFile, nullptr);
+    sprite->m_bScaleToScreen = false;  // cursors are drawn in screen pixels
+    return sprite;
+}
+
+}  // namespace
+
+BaseMouseCursor::~BaseMouseCursor() { Release(); }
+
+const char16_t* BaseMouseCursor::CursorFile(int32_t n)
+{
+    return n >= 0 && n < kCursorCount ? kCursorFiles[n] : nullptr;
+}
+
+const char16_t* BaseMouseCursor::ModelFile(int32_t n) { return n >= 0 && n < kModelCount ? kModelFiles[n] : nullptr; }
+
+void BaseMouseCursor::LoadCursorSet()
+{
+    for (int32_t n = 0; n < kCursorCount; ++n)
+        LoadCursor(kCursorFiles[n], n);
+}
+
+bool BaseMouseCursor::LoadCursor(const char16_t* pFile, int32_t n)
+{
+    if (n < 0 || n >= kCursorCount)
+        return false;
+    if (currentSprite == sprites[n])
+        currentSprite = nullptr;
+    delete sprites[n];
+    sprites[n] = LoadPicture(pFile);
     return true;
 }
 
-void BaseMouseCursor::Update(Scene*) { ++m_iUpdates; }
+void BaseMouseCursor::Load3DCursorSet()
+{
+    for (int32_t n = 0; n < kModelCount; ++n)
+        Load3DCursor(kModelFiles[n], n);
+}
 
-bool BaseMouseCursor::Draw(bool) { return true; }
+bool BaseMouseCursor::Load3DCursor(const char16_t* pFile, int32_t n)
+{
+    if (n < 0 || n >= kModelCount)
+        return false;
+    if (pFile && g_pGrannySystem) {
+        cModel* model = g_pGrannySystem->LoadModel(pFile);
+        if (current3D == models3D[n])
+            current3D = nullptr;
+        delete models3D[n];
+        models3D[n] = g_pGrannySystem->CreateModelInstance(model);
+    }
+    return true;
+}
+
+void BaseMouseCursor::DeleteTemporary()
+{
+    if (currentSprite == m_pTemporary)
+        currentSprite = nullptr;
+    delete m_pTemporary;
+    m_pTemporary = nullptr;
+    temporaryName[0] = 0;
+    setCursorActive = true;
+}
+
+int32_t BaseMouseCursor::SetCursor(int32_t n)
+{
+    if (n < 0 || n >= kCursorCount)
+        return n;
+    if (!setCursorActive)
+        DeleteTemporary();
+    currentSprite = sprites[n];
+    cursorIndex = n;
+    return n;
+}
+
+void BaseMouseCursor::SetTemporaryCursor(const char16_t* pFile)
+{
+    if (!pFile)
+        return;
+    if (!setCursorActive && Same(temporaryName, pFile))
+        return;
+    if (!setCursorActive)
+        DeleteTemporary();
+    setCursorActive = false;
+    const size_t length = std::min(std::char_traits<char16_t>::length(pFile), size_t(kTemporaryNameLength - 1));
+    std::memcpy(temporaryName, pFile, length * sizeof(char16_t));
+    temporaryName[length] = 0;
+    m_pTemporary = LoadPicture(temporaryName);
+    currentSprite = m_pTemporary;
+}
+
+void BaseMouseCursor::Set3DCursor(int32_t n) { current3D = n >= 0 && n < kModelCount ? models3D[n] : nullptr; }
+
+float BaseMouseCursor::GetHoldTime() const { return ModelDrawState().modelClock - holdStart; }
+
+bool BaseMouseCursor::PoliticalMapShown() const
+{
+    return IsDialogOpen(u"pli_dlg") && !IsDialogOpen(u"VictoryConditions");
+}
+
+bool BaseMouseCursor::Update(Scene*)
+{
+    ++m_iUpdates;
+    // 1. a facing drag ends with the right button
+    if (!gGame.m_Mouse.m_bButtonDown)
+        holdStart = -1.0f;
+    // 2.
+    if (gGame.m_uTickPauseFlags & kPauseCursorFlag)
+        return true;
+    // 3.
+    companyCached = pieceCached = commandCached = false;
+    Set3DCursor(-1);
+    cBaseMap* map = gGame.GetCurrentMap();
+    const bool battle = map && map->IsCombatMap();
+    // 4.
+    if (g_pDlgSys && g_pDlgSys->GetMouseInfo()) {
+        overInterface = true;
+        if (setCursorActive)
+            SetCursor(CURSOR_DEFAULT);
+    }
+    // 5.
+    HideMouseHelp();
+    const bool paused = (gGame.m_uFlags & kGamePausedFlag) != 0;
+
+    // A: the political map. The overview's tiles and parcels come with the
+    // kingdom map's overview; until then nothing lies under the mouse.
+    if (PoliticalMapShown()) {
+        hoverRegion = -1;
+        return true;
+    }
+    // B: a facing drag
+    if (holdStart > -1.0f) {
+        if (GetHoldTime() >= kFacingHoldSeconds)
+            Set3DCursor(0);
+        return true;
+    }
+    // D: an editor
+    if (gGame.IsMapEditorActive()) {
+        if (setCursorActive)
+            SetCursor(CURSOR_DEFAULT);
+        return true;
+    }
+    // E: a battle; no company lies under the mouse yet, which is command 0
+    if (battle && !paused) {
+        const int32_t cursor = CursorForBattleCommand(commandKind = 0, commandValid = true, allCanCharge = false);
+        commandCached = true;
+        SetCursor(overInterface ? CURSOR_DEFAULT : cursor);
+        Set3DCursor(-1);
+        return true;
+    }
+    // F, G: any other map, and the kingdom map without armies or parcels
+    if (setCursorActive)
+        SetCursor(CURSOR_DEFAULT);
+    if (setCursorActive && overInterface) {
+        SetCursor(CURSOR_DEFAULT);
+        Set3DCursor(-1);
+        HideMouseHelp();
+    }
+    return true;
+}
+
+bool BaseMouseCursor::Draw(bool bWorldPass)
+{
+    if (current3D) {
+        cBaseMap* map = gGame.GetCurrentMap();
+        int32_t tile[2];
+        if (bWorldPass && map && map->PickTile(gGame.m_Mouse.m_iX, gGame.m_Mouse.m_iY, tile)) {
+            float facing = 0.0f;
+            int32_t at[2] = {tile[0], tile[1]};
+            if (current3D == models3D[0]) {
+                facing = FacingAngle(anchorX, anchorY, tile[0], tile[1]);
+                at[0] = anchorX;
+                at[1] = anchorY;
+            }
+            float sizeX = 0.0f, sizeY = 0.0f;
+            map->GetTileSize(sizeX, sizeY);
+            // the tile's middle, game (x, y, 0) as the render point (y, 0, x)
+            const float gx = (float(at[0]) + 0.5f) * sizeX, gy = (float(at[1]) + 0.5f) * sizeY;
+            current3D->SetFacing(facing);
+            current3D->SetPosition(gy, 0.0f, gx);
+            if (g_pGrannySystem)
+                g_pGrannySystem->QueueForRender(current3D, kCursorRenderList);
+        }
+    } else if (!bWorldPass && currentSprite) {
+        currentSprite->SetPosition(mouseX - kHotSpotX, mouseY - kHotSpotY);
+        currentSprite->Draw(nullptr);
+    }
+    return true;
+}
+
+void BaseMouseCursor::ShowMouseHelp(const char16_t*)
+{
+    // The balloon opens through the dialog system's help balloons, which do
+    // not take a text of the cursor's yet.
+}
+
+void BaseMouseCursor::HideMouseHelp()
+{
+    if (!helpBalloon)
+        return;
+    if (g_pDlgSys && g_pDlgSys->GetHelpCtrl())
+        g_pDlgSys->GetHelpCtrl()->Hide();
+    helpBalloon = nullptr;
+}
+
+bool BaseMouseCursor::Release()
+{
+    if (gGame.m_bShutdownGuard)
+        return false;
+    for (cModelInstance*& model : models3D) {
+        delete model;
+        model = nullptr;
+    }
+    for (cBillboardSprite*& sprite : sprites) {
+        delete sprite;
+        sprite = nullptr;
+    }
+    if (!setCursorActive)
+        DeleteTemporary();
+    delete m_pTemporary;
+    m_pTemporary = nullptr;
+    setCursorActive = true;
+    currentSprite = nullptr;
+    current3D = nullptr;
+    companyCached = pieceCached = commandCached = false;
+    hoverRegion = -1;
+    return true;
+}
+
+// ---- the rules of the choice
+
+int32_t BaseMouseCursor::CursorForBattleCommand(int32_t kind, bool valid, bool charge)
+{
+    switch (kind) {
+    case 0: return charge ? CURSOR_CHARGE : CURSOR_DEFAULT;
+    case 2:
+    case 8: return charge ? CURSOR_CHARGE : CURSOR_MELEE;
+    case 3:
+    case 10: return valid ? 5 : 6;
+    case 4: return valid ? 1 : 2;
+    case 5:
+    case 11: return valid ? 3 : 4;
+    case 9: return CURSOR_MELEE;
+    case 13: return valid ? 14 : 15;
+    case 14: return valid ? 19 : 0;
+    case 15: return valid ? 20 : 0;
+    case 16: return valid ? 12 : 13;
+    default: return CURSOR_DEFAULT;
+    }
+}
+
+bool BaseMouseCursor::CombineBattleCommand(int32_t& kind, int32_t k)
+{
+    const auto within = [](int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; };
+    if (kind == 0 || kind == k)
+        kind = k;
+    else if (within(kind, 8, 11) && within(k, 8, 11))
+        kind = 8;
+    else if (within(kind, 2, 5) && within(k, 2, 5))
+        kind = 2;
+    else {
+        kind = 0;
+        return false;
+    }
+    return true;
+}
+
+int32_t BaseMouseCursor::PoliticalCursor(int32_t mode, bool ownParcel, int32_t relation, bool crusadeForMe)
+{
+    switch (mode) {
+    case 1:  // declare war
+        if (ownParcel)
+            return 0;
+        if (relation == 3 || relation == 4)
+            return crusadeForMe ? 17 : 16;
+        return 18;
+    case 7:  // offer peace
+        if (ownParcel || relation == 3)
+            return 0;
+        return relation == 4 ? 32 : 31;
+    case 8:  // alliance
+        if (ownParcel || relation == 4)
+            return 0;
+        return relation == 3 ? 33 : 34;
+    default: return -1;
+    }
+}
+
+int32_t BaseMouseCursor::RelationIndex(int32_t a, int32_t b)
+{
+    const int32_t hi = a > b ? a : b, lo = a > b ? b : a;
+    return hi * (hi + 1) / 2 + lo;
+}
+
+int32_t BaseMouseCursor::MergeCursor(bool anyOtherSelected, bool allMerge, bool besieging, int32_t troops,
+                                     int32_t others, int32_t maxTroops, int32_t maxSiege)
+{
+    if (anyOtherSelected && !allMerge)
+        return besieging ? CURSOR_ENTRY_INVALID : 22;
+    if (!anyOtherSelected || (troops > maxTroops && others > maxSiege))
+        return -1;
+    return besieging ? CURSOR_ENTRY_VALID : 21;
+}
+
+int32_t BaseMouseCursor::EmptyGroundCursor(const GroundFacts& f)
+{
+    if (f.onFriendlyParcel)
+        return f.tileInMap && f.tileMovable && f.tileWater ? 26 : -1;
+    if (f.onShip)
+        return f.tileInMap && f.tileLanding ? 27 : -1;
+    if (f.forceMarch)
+        return 28;
+    if (f.retreating)
+        return 29;
+    return -1;
+}
+
+float BaseMouseCursor::FacingAngle(int32_t ax, int32_t ay, int32_t px, int32_t py)
+{
+    return std::atan2(float(py - ay), -float(px - ax));
+}
+
+// ---- script function
+
+namespace {
+
+// obj setcursorcallback: keeps a non-null object as the cursor's callback.
+int32_t SetCursorCallback(GSInterpreter* p)
+{
+    const GSObject o = p->PopObject();  // an empty stack raises error 6
+    BaseScene* scene = GetCurrentBaseScene();
+    if (o.IsNull() || !scene || !scene->m_pCursor)
+        return 0;
+    scene->m_pCursor->callbackType = o.m_uType;
+    scene->m_pCursor->callbackValue = o.m_uValue;
+    return 0;
+}
+
+}  // namespace
+
+const GSOperatorEntry g_CursorFunctions[] = {
+    {"setcursorcallback", SetCursorCallback},
+    {nullptr, nullptr},
+};

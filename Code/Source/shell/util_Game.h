@@ -298,6 +298,7 @@ public:
     int32_t m_iEditorClicks = 0;
     bool m_bEditorClicked = false;
     bool m_bProgressBarDone = false;  // held back keyboard input until a full frame
+    bool m_bShutdownGuard = false;    // set while the program shuts down
 };
 
 extern cGame gGame;

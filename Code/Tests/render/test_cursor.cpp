@@ -1,0 +1,264 @@
+// The mouse cursor: its pictures and models, the temporary picture, drawing
+// at the hot spot, the facing drag and the rules that choose a cursor.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "FrameFixture.h"
+#include "render/BaseMouseCursor.h"
+#include "render/cBillboardSprite.h"
+
+namespace {
+
+using Cursor = BaseMouseCursor;
+
+TEST(CursorRules, BattleCommandKindsPickTheirCursors)
+{
+    struct Case {
+        int32_t kind;
+        bool valid, charge;
+        int32_t cursor;
+    } cases[] = {
+        {0, true, false, 0},   {0, true, true, 10},   {2, true, false, 9},  {8, false, true, 10}, {8, true, false, 9},
+        {3, true, false, 5},   {10, false, false, 6}, {4, true, false, 1},  {4, false, false, 2}, {5, true, false, 3},
+        {11, false, false, 4}, {9, false, true, 9},   {13, true, false, 14}, {13, false, false, 15},
+        {14, true, false, 19}, {14, false, false, 0}, {15, true, false, 20}, {15, false, false, 0},
+        {16, true, false, 12}, {16, false, false, 13}, {1, true, true, 0},   {6, true, false, 0},
+        {7, true, false, 0},   {12, true, false, 0},  {99, true, true, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Cursor::CursorForBattleCommand(c.kind, c.valid, c.charge), c.cursor)
+            << "kind " << c.kind << " valid " << c.valid << " charge " << c.charge;
+}
+
+TEST(CursorRules, SelectedCompaniesCombineTheirCommands)
+{
+    struct Case {
+        std::vector<int32_t> kinds;
+        int32_t kind;
+        size_t walked;  // commands folded before the walk stopped
+    } cases[] = {
+        {{3, 4}, 2, 2},     // two missile kinds of 2..5 give melee
+        {{4, 4}, 4, 2},     {{0, 13}, 13, 2}, {{8, 11, 10}, 8, 3},
+        {{2, 9}, 0, 2},     // no common kind: 0, and the walk stops
+        {{2, 9, 2}, 0, 2},  {{16}, 16, 1},
+    };
+    for (const Case& c : cases) {
+        int32_t kind = 0;
+        size_t walked = 0;
+        for (int32_t k : c.kinds) {
+            ++walked;
+            if (!Cursor::CombineBattleCommand(kind, k))
+                break;
+        }
+        EXPECT_EQ(kind, c.kind) << c.kinds.size() << " commands from " << c.kinds[0];
+        EXPECT_EQ(walked, c.walked);
+    }
+    // 3 and 4 combined is the melee cursor, or the charge cursor when all can charge.
+    int32_t kind = 3;
+    Cursor::CombineBattleCommand(kind, 4);
+    EXPECT_EQ(Cursor::CursorForBattleCommand(kind, true, false), 9);
+    EXPECT_EQ(Cursor::CursorForBattleCommand(kind, true, true), 10);
+}
+
+TEST(CursorRules, PoliticalModesGiveDiplomacyCursors)
+{
+    struct Case {
+        int32_t mode;
+        bool own;
+        int32_t relation;
+        bool crusade;
+        int32_t cursor;
+    } cases[] = {
+        {1, true, 3, true, 0},  {1, false, 3, true, 17}, {1, false, 4, false, 16}, {1, false, 4, true, 17},
+        {1, false, 0, true, 18}, {7, true, 1, false, 0}, {7, false, 3, false, 0},  {7, false, 4, false, 32},
+        {7, false, 2, false, 31}, {8, true, 3, false, 0}, {8, false, 3, false, 33}, {8, false, 4, false, 0},
+        {8, false, 1, false, 34}, {0, false, 3, false, -1}, {2, false, 4, false, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Cursor::PoliticalCursor(c.mode, c.own, c.relation, c.crusade), c.cursor)
+            << "mode " << c.mode << " relation " << c.relation;
+    EXPECT_EQ(Cursor::RelationIndex(2, 5), 5 * 6 / 2 + 2);
+    EXPECT_EQ(Cursor::RelationIndex(5, 2), Cursor::RelationIndex(2, 5));
+    EXPECT_EQ(Cursor::RelationIndex(1, 0), 1);
+}
+
+TEST(CursorRules, MergeCursorFollowsTheMergeAndTheCompanyLimits)
+{
+    struct Case {
+        bool other, all, besieging;
+        int32_t troops, others;
+        int32_t cursor;
+    } cases[] = {
+        {false, true, false, 3, 0, -1},   // no other selected army
+        {true, false, false, 3, 0, 22},   {true, false, true, 3, 0, 15},
+        {true, true, false, 11, 11, -1},  // both limits exceeded
+        {true, true, false, 11, 10, 21},  {true, true, false, 10, 11, 21},
+        {true, true, true, 4, 2, 14},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Cursor::MergeCursor(c.other, c.all, c.besieging, c.troops, c.others, 10, 10), c.cursor)
+            << c.other << c.all << c.besieging << " " << c.troops << "/" << c.others;
+}
+
+TEST(CursorRules, EmptyGroundTakesTheFirstMatchingMove)
+{
+    using F = Cursor::GroundFacts;
+    const auto facts = [](auto set) {
+        F f;
+        set(f);
+        return f;
+    };
+    struct Case {
+        const char* what;
+        F facts;
+        int32_t cursor;
+    } cases[] = {
+        {"nothing", F{}, -1},
+        {"embark", facts([](F& f) { f.onFriendlyParcel = f.tileInMap = f.tileMovable = f.tileWater = true; }), 26},
+        {"embark onto land", facts([](F& f) { f.onFriendlyParcel = f.tileInMap = f.tileMovable = true; }), -1},
+        {"friendly parcel goes first",
+         facts([](F& f) { f.onFriendlyParcel = f.forceMarch = f.tileInMap = true; }), -1},
+        {"disembark", facts([](F& f) { f.onShip = f.tileInMap = f.tileLanding = true; }), 27},
+        {"ship off the map", facts([](F& f) { f.onShip = f.tileLanding = true; }), -1},
+        {"force march", facts([](F& f) { f.forceMarch = f.retreating = true; }), 28},
+        {"withdrawn", facts([](F& f) { f.retreating = true; }), 29},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Cursor::EmptyGroundCursor(c.facts), c.cursor) << c.what;
+}
+
+TEST(CursorRules, FacingArrowPointsFromTheAnchor)
+{
+    EXPECT_FLOAT_EQ(Cursor::FacingAngle(5, 5, 5, 5), std::atan2(0.0f, -0.0f));  // on the anchor: pi
+    EXPECT_FLOAT_EQ(Cursor::FacingAngle(5, 5, 4, 5), 0.0f);
+    EXPECT_FLOAT_EQ(Cursor::FacingAngle(5, 5, 5, 7), float(M_PI / 2));
+    EXPECT_FLOAT_EQ(Cursor::FacingAngle(2, 3, 1, 2), std::atan2(-1.0f, 1.0f));
+}
+
+class CursorTest : public FrameTest
+{
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        StartScene();
+        m_pCursor = m_pScene->GetMouseCursor();
+        ModelDrawState().modelClock = 0.0f;
+    }
+    void TearDown() override
+    {
+        m_pCursor->models3D[0] = nullptr;  // the stand-in model below is not the cursor's
+        gGame.m_bShutdownGuard = false;
+        ModelDrawState().modelClock = 0.0f;
+        FrameTest::TearDown();
+    }
+    BaseMouseCursor* m_pCursor = nullptr;
+};
+
+TEST_F(CursorTest, LoadsTheSetDrawnInScreenPixels)
+{
+    EXPECT_FALSE(m_pCursor->LoadCursor(u"Graphics/Interface/Cursors/cursors.gr2", 35));
+    EXPECT_FALSE(m_pCursor->LoadCursor(u"Graphics/Interface/Cursors/cursors.gr2", -1));
+    EXPECT_FALSE(m_pCursor->Load3DCursor(u"Graphics/Interface/Cursors/Aim Cursor.gr2", 3));
+    m_pCursor->LoadCursorSet();
+    for (int32_t n = 0; n < Cursor::kCursorCount; ++n) {
+        ASSERT_NE(m_pCursor->sprites[n], nullptr) << n;
+        EXPECT_FALSE(m_pCursor->sprites[n]->m_bScaleToScreen) << n;
+    }
+    EXPECT_EQ(m_pCursor->SetCursor(9), 9);
+    EXPECT_EQ(m_pCursor->currentSprite, m_pCursor->sprites[9]);
+    EXPECT_EQ(m_pCursor->cursorIndex, 9);
+    EXPECT_EQ(m_pCursor->SetCursor(35), 35);  // out of the set: ignored
+    EXPECT_EQ(m_pCursor->cursorIndex, 9);
+    EXPECT_STREQ(reinterpret_cast<const char*>(Cursor::CursorFile(0)),
+                 reinterpret_cast<const char*>(u"Graphics/Interface/Cursors/cursors.gr2"));
+    EXPECT_EQ(Cursor::CursorFile(35), nullptr);
+    EXPECT_EQ(Cursor::ModelFile(3), nullptr);
+}
+
+TEST_F(CursorTest, TemporaryPictureLivesUntilTheNextCursor)
+{
+    m_pCursor->LoadCursorSet();
+    m_pCursor->SetTemporaryCursor(u"Graphics/Portraits/Vassal1.tga");
+    EXPECT_FALSE(m_pCursor->setCursorActive);
+    cBillboardSprite* temporary = m_pCursor->currentSprite;
+    ASSERT_NE(temporary, nullptr);
+    m_pCursor->SetTemporaryCursor(u"Graphics/Portraits/Vassal1.tga");
+    EXPECT_EQ(m_pCursor->currentSprite, temporary);  // the same file is loaded once
+    m_pCursor->SetTemporaryCursor(u"Graphics/Portraits/Vassal2.tga");
+    EXPECT_EQ(std::u16string(m_pCursor->temporaryName), u"Graphics/Portraits/Vassal2.tga");
+    m_pCursor->SetCursor(3);
+    EXPECT_TRUE(m_pCursor->setCursorActive);
+    EXPECT_EQ(m_pCursor->currentSprite, m_pCursor->sprites[3]);
+    EXPECT_EQ(m_pCursor->temporaryName[0], u'\0');
+}
+
+TEST_F(CursorTest, ReleaseWaitsForTheShutdownGuard)
+{
+    m_pCursor->LoadCursorSet();
+    m_pCursor->SetTemporaryCursor(u"Graphics/Portraits/Vassal1.tga");
+    m_pCursor->hoverRegion = 4;
+    gGame.m_bShutdownGuard = true;
+    EXPECT_FALSE(m_pCursor->Release());
+    EXPECT_NE(m_pCursor->sprites[0], nullptr);
+    gGame.m_bShutdownGuard = false;
+    EXPECT_TRUE(m_pCursor->Release());
+    EXPECT_EQ(m_pCursor->sprites[0], nullptr);
+    EXPECT_EQ(m_pCursor->currentSprite, nullptr);
+    EXPECT_TRUE(m_pCursor->setCursorActive);
+    EXPECT_EQ(m_pCursor->hoverRegion, -1);
+}
+
+TEST_F(CursorTest, PictureIsDrawnAtTheHotSpotInTheScreenPass)
+{
+    m_pCursor->LoadCursorSet();
+    m_pCursor->SetCursor(0);
+    m_pCursor->mouseX = 100;
+    m_pCursor->mouseY = 50;
+    m_pRec->Clear();
+    EXPECT_TRUE(m_pCursor->Draw(true));  // the scene pass draws no picture
+    EXPECT_TRUE(Calls({"DrawIndexedPrimitive"}).empty());
+    EXPECT_TRUE(m_pCursor->Draw(false));
+    EXPECT_EQ(m_pCursor->currentSprite->m_fX, 94.0f);
+    EXPECT_EQ(m_pCursor->currentSprite->m_fY, 46.0f);
+}
+
+TEST_F(CursorTest, FacingDragShowsTheArrowAfterHalfASecond)
+{
+    auto* arrow = reinterpret_cast<cModelInstance*>(&m_pCursor->anchorX);  // a stand-in, never drawn
+    m_pCursor->models3D[0] = arrow;
+    gGame.m_Mouse.m_bButtonDown = 1;
+    struct Case {
+        float held;
+        bool arrowShown;
+    } cases[] = {{0.4f, false}, {0.5f, true}, {2.0f, true}};
+    for (const Case& c : cases) {
+        m_pCursor->holdStart = 1.0f;
+        ModelDrawState().modelClock = 1.0f + c.held;
+        m_pCursor->Update(m_pScene.get());
+        EXPECT_EQ(m_pCursor->current3D, c.arrowShown ? arrow : nullptr) << c.held;
+    }
+    // Letting the button go ends the drag.
+    gGame.m_Mouse.m_bButtonDown = 0;
+    m_pCursor->Update(m_pScene.get());
+    EXPECT_EQ(m_pCursor->holdStart, -1.0f);
+    EXPECT_EQ(m_pCursor->current3D, nullptr);
+}
+
+TEST_F(CursorTest, PausedCursorKeepsItsChoice)
+{
+    m_pCursor->LoadCursorSet();
+    m_pCursor->SetCursor(21);
+    m_pCursor->commandCached = true;
+    gGame.m_uTickPauseFlags = 0x8;
+    m_pCursor->Update(m_pScene.get());
+    EXPECT_EQ(m_pCursor->cursorIndex, 21);
+    EXPECT_TRUE(m_pCursor->commandCached);
+    gGame.m_uTickPauseFlags = 0;
+    m_pCursor->Update(m_pScene.get());
+    EXPECT_EQ(m_pCursor->cursorIndex, 0);  // no map: the default arrow
+    EXPECT_FALSE(m_pCursor->companyCached || m_pCursor->pieceCached);
+}
+
+}  // namespace
