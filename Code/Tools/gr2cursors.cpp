@@ -312,14 +312,15 @@ Builder BoxModel(const std::string& name, const std::vector<Box>& boxes, uint32_
     return b;
 }
 
+// Sizes in metres: a tile of the battle map is about 0.6 m across.
 // The facing arrow: a flat arrow on the ground pointing along +x, its head
 // stepped from boxes.
 Builder FacingArrow()
 {
-    std::vector<Box> boxes = {{{-3.0f, 0.0f, -0.4f}, {1.0f, 0.3f, 0.4f}}};
+    std::vector<Box> boxes = {{{-0.6f, 0.0f, -0.08f}, {0.2f, 0.06f, 0.08f}}};
     for (int i = 0; i < 4; ++i) {
-        const float x0 = 1.0f + 0.5f * float(i), half = 1.6f - 0.4f * float(i);
-        boxes.push_back({{x0, 0.0f, -half}, {x0 + 0.5f, 0.3f, half}});
+        const float x0 = 0.2f + 0.1f * float(i), half = 0.32f - 0.08f * float(i);
+        boxes.push_back({{x0, 0.0f, -half}, {x0 + 0.1f, 0.06f, half}});
     }
     return BoxModel("Orientation Arrow", boxes, 0xFF20E040);
 }
@@ -328,10 +329,10 @@ Builder FacingArrow()
 Builder AimCursor()
 {
     return BoxModel("Aim Cursor",
-                    {{{-2.0f, 0.0f, -0.2f}, {-0.6f, 0.2f, 0.2f}},
-                     {{0.6f, 0.0f, -0.2f}, {2.0f, 0.2f, 0.2f}},
-                     {{-0.2f, 0.0f, -2.0f}, {0.2f, 0.2f, -0.6f}},
-                     {{-0.2f, 0.0f, 0.6f}, {0.2f, 0.2f, 2.0f}}},
+                    {{{-0.4f, 0.0f, -0.04f}, {-0.12f, 0.04f, 0.04f}},
+                     {{0.12f, 0.0f, -0.04f}, {0.4f, 0.04f, 0.04f}},
+                     {{-0.04f, 0.0f, -0.4f}, {0.04f, 0.04f, -0.12f}},
+                     {{-0.04f, 0.0f, 0.12f}, {0.04f, 0.04f, 0.4f}}},
                     0xFFE03020);
 }
 
@@ -339,7 +340,7 @@ Builder AimCursor()
 Builder SiegeTowerCursor()
 {
     return BoxModel("Into_SiegeTower Cursor",
-                    {{{-1.0f, 0.0f, -1.0f}, {1.0f, 4.0f, 1.0f}}, {{1.0f, 1.5f, -0.2f}, {3.0f, 1.9f, 0.2f}}},
+                    {{{-0.2f, 0.0f, -0.2f}, {0.2f, 0.8f, 0.2f}}, {{0.2f, 0.3f, -0.04f}, {0.6f, 0.38f, 0.04f}}},
                     0xFFB08040);
 }
 
