@@ -19,6 +19,7 @@
 #include "render/cTextureManager.h"
 
 cGrannySystem* g_pGrannySystem = nullptr;
+float g_fFrameSeconds = 0.0f;
 
 namespace {
 
@@ -265,8 +266,10 @@ void cMesh::Init(granny_mesh* pMesh, cModel* pModel, cMaterial* pMaterial)
 // cGrannySystem
 
 cGrannySystem::cGrannySystem()
+    : m_iSubmitted(ModelDrawState().modelsQueued), m_iRendered(ModelDrawState().modelsDrawn)
 {
     g_pGrannySystem = this;
+    GrannyGetSystemSeconds(&m_StartClock);
     for (auto& list : m_RenderLists)
         list.resize(kRenderListCapacity, nullptr);
 }
@@ -571,12 +574,13 @@ void cGrannySystem::Shutdown()
     m_pMaterialManager = nullptr;
 }
 
-void cGrannySystem::ReleaseDeviceBuffers()
+HRESULT cGrannySystem::ReleaseDeviceBuffers()
 {
     for (cDXVertexBuffer& ring : ModelDrawState().rings)
         ring.ReleaseBuffer();
     if (m_pFacingBatch)
         m_pFacingBatch->ReleaseBuffers();
+    return D3D_OK;
 }
 
 HRESULT cGrannySystem::RestoreDeviceBuffers()

@@ -180,8 +180,10 @@ public:
     void RenderFrame(float pitchDegrees, float yawDegrees, const D3DXMATRIX& viewMatrix);
     void PurgeUnusedModels();
     void Shutdown();
-    void ReleaseDeviceBuffers();
+    HRESULT ReleaseDeviceBuffers();
     HRESULT RestoreDeviceBuffers();
+    // Clears the per-frame statistics the frame starts with.
+    void ClearFrameStatistics() { m_iVertexShaderCalls = 0; }
 
     cModel* GetDummyModel() const { return m_pDummyModel; }
     cModelManager* GetModelDatabase() const { return m_pModelDatabase.get(); }
@@ -205,10 +207,12 @@ public:
     };
     const Camera& GetCamera() const { return m_Camera; }
 
-    // The frame's SetVertexShader count, cleared at each frame's start and
-    // shown by the debug overlay.
-    void ClearFrameStatistics() { m_iVertexShaderCalls = 0; }
+    // The model counters the scene's debug overlay shows and clears: the
+    // module-level modelsQueued and modelsDrawn.
+    int32_t& m_iSubmitted;
+    int32_t& m_iRendered;
     int32_t m_iVertexShaderCalls = 0;
+    int32_t m_iFramesRendered = 0;  // frames this object drew
 
 private:
     void SortList(int32_t list);
@@ -234,5 +238,8 @@ private:
     int32_t m_iDetailLevel = 2;
 };
 
+// The game's Granny system; null until the game shell creates it.
 extern cGrannySystem* g_pGrannySystem;
+// The length of the last frame in seconds (frameSeconds), for animation and camera timing.
+extern float g_fFrameSeconds;
 

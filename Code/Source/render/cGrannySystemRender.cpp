@@ -144,7 +144,9 @@ void cGrannySystem::RenderFrame(float pitchDegrees, float yawDegrees, const D3DX
     GrannyGetSystemSeconds(&m_FrameClock);
     state.frameSeconds = GrannyGetSecondsElapsed(&m_StartClock, &m_FrameClock);
     state.modelClock += state.frameSeconds;
+    g_fFrameSeconds = state.frameSeconds;
     ++state.frameCounter;
+    ++m_iFramesRendered;
     state.ringIndex = state.ringPosition = 0;
     GrannyResetCounters();
     m_StartClock = m_FrameClock;

@@ -165,7 +165,7 @@ bool Scene::UpdateCamera()
 {
     if (!IsActive())
         return false;
-    const float t = ModelDrawState().frameSeconds;
+    const float t = g_fFrameSeconds;
     const float rate = m_fRotationRate;
     bool changed = false;
 
@@ -492,11 +492,10 @@ bool Scene::DrawDebugOverlay()
                 double(GetCameraDistance()), double(m_fFieldOfView * kRadToDeg), shaderCalls)
             .c_str());
     if (g_pGrannySystem) {
-        const cModelDrawState& models = ModelDrawState();
-        pGraphics->DrawDebugText(10, 80, WFormat(u"Submitted: %d  Rendered: %d", models.modelsQueued,
-                                                 models.modelsDrawn)
+        pGraphics->DrawDebugText(10, 80, WFormat(u"Submitted: %d  Rendered: %d", g_pGrannySystem->m_iSubmitted,
+                                                 g_pGrannySystem->m_iRendered)
                                              .c_str());
-        ResetModelCounters();
+        g_pGrannySystem->m_iSubmitted = g_pGrannySystem->m_iRendered = 0;
     }
     return true;
 }

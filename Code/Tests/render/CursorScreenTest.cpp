@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "GlScreen.h"
 #include "core/FileSystem.h"
@@ -50,7 +51,7 @@ public:
 };
 
 void DrawFrame(IDirect3DDevice8* dev, Scene& scene, cGrannySystem& granny, cModelInstance* walker,
-               BaseMouseCursor& cursor, glscreen::Image* frame)
+               BaseMouseCursor& cursor, gl_screen::Image* frame)
 {
     g_pRenderStateManager->RestoreDefaults(false);
     ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_XRGB(30, 40, 60), 1.0f, 0), D3D_OK);
@@ -100,13 +101,13 @@ void DrawFrame(IDirect3DDevice8* dev, Scene& scene, cGrannySystem& granny, cMode
     ASSERT_TRUE(cursor.Draw(false));
     ASSERT_EQ(dev->EndScene(), D3D_OK);
 
-    ASSERT_TRUE(glscreen::ReadFrame(dev, kSize, kSize, frame));
+    ASSERT_TRUE(gl_screen::ReadBackBuffer(dev, kSize, frame));
     EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
 }
 
 TEST(CursorScreenTest, ModelSunlightAndBothCursorsLookLikeTheReference)
 {
-    glscreen::Display display;
+    gl_screen::Display display;
     if (!display.Open())
         GTEST_SKIP() << "no display and no Xvfb";
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
@@ -144,7 +145,7 @@ TEST(CursorScreenTest, ModelSunlightAndBothCursorsLookLikeTheReference)
     *g_pRenderStateManager = cRenderStateManager();
     DeactivateShaders();
 
-    glscreen::Image frame;
+    gl_screen::Image frame;
     {
         BaseGraphics graphics;
         ASSERT_TRUE(graphics.initialize(HINSTANCE(), hwnd, nullptr, true, true, true));
@@ -177,7 +178,18 @@ TEST(CursorScreenTest, ModelSunlightAndBothCursorsLookLikeTheReference)
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
 
-    glscreen::ExpectLikeReference(frame, "render_cursor_frame.bmp");
+    const std::string name = "render_cursor_frame.bmp";
+    gl_screen::WriteBmp(std::string(GAME_BINARY_DIR) + "/" + name, frame);
+    const std::string reference = std::string(GAME_FIXTURES_DIR) + "/" + name;
+    if (gl_screen::UpdatingFixtures()) {
+        ASSERT_TRUE(gl_screen::WriteBmp(reference, frame));
+    }
+    gl_screen::Image expected;
+    ASSERT_TRUE(gl_screen::ReadBmp(reference, &expected)) << reference;
+    // Rasterisers differ at edges: allow small differences, and a few pixels more.
+    const int off = gl_screen::DifferingPixels(frame, expected);
+    EXPECT_GE(off, 0) << reference;
+    EXPECT_LE(off, kSize * kSize / 50) << "pixels differing from " << reference;
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ TEST_F(FrameTest, OrderOfWork)
         ASSERT_TRUE(scene.initialize(true, &gGraphics));
         gGraphics.setCurrentScene(&scene);
         cGrannySystem granny;
-        const int32_t framesBefore = ModelDrawState().frameCounter;
+        g_pGrannySystem = &granny;
         if (c.map)
             ShowMap();
         gGraphics.StartFadeIn(1000);  // something for the fade to draw
@@ -66,8 +66,9 @@ TEST_F(FrameTest, OrderOfWork)
         EXPECT_EQ(scene.GetMouseCursor()->m_iUpdates, 1);  // the cursor's update ran once
         const bool scenePass = c.map && !c.dialogsOnly;
         EXPECT_EQ(scene.m_iFrameCounter, scenePass ? 1 : 0);
-        EXPECT_EQ(ModelDrawState().frameCounter - framesBefore, scenePass ? 1 : 0);  // the render lists, through the map's objects
+        EXPECT_EQ(granny.m_iFramesRendered, scenePass ? 1 : 0);  // the render lists, through the map's objects
         EXPECT_EQ(gGame.m_bProgressBarDone, c.dialogsOnly);      // a full frame lets input through again
+        g_pGrannySystem = nullptr;
         gGraphics.setCurrentScene(nullptr);
     }
 }

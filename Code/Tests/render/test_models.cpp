@@ -222,6 +222,16 @@ TEST_F(ModelTest, InstancePlacementScaleAndFacing)
     instance->SetFacing(1.0f);
     EXPECT_NEAR(instance->GetFacing(), 1.0f, 1e-6f);
     EXPECT_FLOAT_EQ(instance->m_World._42, 3);
+    // A swaying map object: the shear goes into row 3, column 2 (variant 0)
+    // or row 1, column 2 (variant 1) of the matrix applied first.
+    instance->SetScale(1, 1, 1);
+    instance->SetFacing(-D3DX_PI / 2);  // yaw 0
+    instance->SetShearedWorld(0.5f, 0);
+    EXPECT_NEAR(instance->m_World._32, 0.5f, 1e-6f);
+    instance->SetShearedWorld(0.25f, 1);
+    EXPECT_NEAR(instance->m_World._12, 0.25f, 1e-6f);
+    EXPECT_NEAR(instance->m_World._32, 0.0f, 1e-6f);
+    instance->SetScale(2, 2, 2);
     instance->SetUScale(1.0f);
     EXPECT_FALSE(instance->m_bUVScaled);
     instance->SetVScale(0.5f);
@@ -369,7 +379,9 @@ TEST_F(ModelTest, AnAttachmentFollowsTheAnimatedBone)
         EXPECT_NEAR(sword->m_World._41, bone[1], 1e-4f);
         EXPECT_NEAR(sword->m_World._42, bone[2], 1e-4f);
         EXPECT_NEAR(sword->m_World._43, bone[0], 1e-4f);
-        EXPECT_NEAR(bone[1], 20.0f + sword->m_World._41 - 20.0f, 1e-4f);
+        // The walker stands at game (10, 20); the spine leans sideways, along game x.
+        EXPECT_NEAR(bone[1], 20.0f, 1e-3f);
+        EXPECT_LE(std::fabs(bone[0] - 10.0f), 0.4f * kFeet * 0.5f + 1e-3f);
         lastZ = bone[2];
     }
     EXPECT_LT(lastZ, 0.8f * kFeet) << "the head dips while the spine leans";

@@ -24,13 +24,13 @@ protected:
         FrameTest::SetUp();
         StartScene();
         gGame.m_bGameRunning = true;
-        ModelDrawState().frameSeconds = 0.1f;
+        g_fFrameSeconds = 0.1f;
         m_pMap = ShowMap();
         m_Log.clear();
     }
     void TearDown() override
     {
-        ModelDrawState().frameSeconds = 0.0f;
+        g_fFrameSeconds = 0.0f;
         FrameTest::TearDown();
     }
 
@@ -260,15 +260,16 @@ TEST_F(SceneControlTest, TheSceneTimeStopsWithItsTickPauseFlag)
 TEST_F(SceneControlTest, DebugOverlayShowsAndClearsTheModelCounts)
 {
     cGrannySystem granny;
-    cModelDrawState& models = ModelDrawState();
-    models.modelsQueued = 5;
-    models.modelsDrawn = 4;
+    granny.m_iSubmitted = 5;
+    granny.m_iRendered = 4;
+    g_pGrannySystem = &granny;
     EXPECT_TRUE(m_pScene->DrawDebugOverlay());  // without bit 0x400: nothing
-    EXPECT_EQ(models.modelsQueued, 5);
+    EXPECT_EQ(granny.m_iSubmitted, 5);
     gGame.m_uDebugFlags = 0x400;
     EXPECT_TRUE(m_pScene->DrawDebugOverlay());
-    EXPECT_EQ(models.modelsQueued, 0);
-    EXPECT_EQ(models.modelsDrawn, 0);
+    EXPECT_EQ(granny.m_iSubmitted, 0);
+    EXPECT_EQ(granny.m_iRendered, 0);
+    g_pGrannySystem = nullptr;
 }
 
 TEST_F(SceneControlTest, PlacedAndLoadedCamerasKeepTheirDistance)
