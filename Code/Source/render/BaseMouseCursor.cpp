@@ -1,6 +1,7 @@
 #include "render/BaseMouseCursor.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -8,12 +9,16 @@
 #include "dialog/DlgItem.h"
 #include "dialog/DlgHelpCtrl.h"
 #include "dialog/DlgSys.h"
+#include "houses/cParcelRegion.h"
 #include "maps/cBaseMap.h"
 #include "render/cBillboardSprite.h"
 #include "render/cGrannySystem.h"
 #include "render/cModelInstance.h"
 #include "render/gfx_Graphics.h"
 #include "render/gfx_Scene.h"
+#include "resource/cServerGame.h"
+#include "resource/cServerResourceArmyData.h"
+#include "resource/cServerResourceParcel.h"
 #include "shell/util_Game.h"
 
 namespace {
@@ -64,7 +69,6 @@ constexpr const char16_t* kModelFiles[BaseMouseCursor::kModelCount] = {
 
 constexpr uint32_t kDialogOpenFlag = 0x400;
 constexpr uint32_t kPauseCursorFlag = 0x8;  // tick-pause bit that freezes the cursor
-constexpr uint32_t kGamePausedFlag = 0x8;   // game flag: the game is paused
 
 bool Same(const char16_t* a, const char16_t* b)
 {
@@ -181,7 +185,7 @@ bool BaseMouseCursor::PoliticalMapShown() const
     return IsDialogOpen(u"pli_dlg") && !IsDialogOpen(u"VictoryConditions");
 }
 
-bool BaseMouseCursor::Update(Scene*)
+bool BaseMouseCursor::Update(Scene* pScene)
 {
     ++m_iUpdates;
     // 1. a facing drag ends with the right button
@@ -203,11 +207,13 @@ bool BaseMouseCursor::Update(Scene*)
     }
     // 5.
     HideMouseHelp();
-    const bool paused = (gGame.m_uFlags & kGamePausedFlag) != 0;
+    const bool paused = (gGame.m_uFlags & GAME_FLAG_GAME_PAUSED) != 0;
 
     // A: the political map. The overview's tiles and parcels come with the
     // kingdom map's overview; until then nothing lies under the mouse.
     if (PoliticalMapShown()) {
+        if (gGame.m_bInfoMode)
+            SetCursor(CURSOR_INFO);
         hoverRegion = -1;
         return true;
     }
@@ -215,6 +221,11 @@ bool BaseMouseCursor::Update(Scene*)
     if (holdStart > -1.0f) {
         if (GetHoldTime() >= kFacingHoldSeconds)
             Set3DCursor(0);
+        return true;
+    }
+    // C: info mode
+    if (gGame.m_bInfoMode) {
+        SetCursor(CURSOR_INFO);
         return true;
     }
     // D: an editor
@@ -231,15 +242,179 @@ bool BaseMouseCursor::Update(Scene*)
         Set3DCursor(-1);
         return true;
     }
-    // F, G: any other map, and the kingdom map without armies or parcels
+    // F: any other map than the kingdom map
+    if (!gGame.IsKingdomMapCurrent()) {
+        if (setCursorActive)
+            SetCursor(CURSOR_DEFAULT);
+        return true;
+    }
+    // G: the kingdom map; a vassal being assigned keeps its portrait
+    if (gGame.m_bVassalAssignMode)
+        return true;
     if (setCursorActive)
         SetCursor(CURSOR_DEFAULT);
+    ChooseOnKingdomMap(pScene ? pScene->m_iPickedTileX : -1, pScene ? pScene->m_iPickedTileY : -1, paused);
     if (setCursorActive && overInterface) {
         SetCursor(CURSOR_DEFAULT);
         Set3DCursor(-1);
         HideMouseHelp();
     }
     return true;
+}
+
+void BaseMouseCursor::ChooseOnKingdomMap(int32_t x, int32_t y, bool paused)
+{
+    const int32_t me = gGame.m_User.m_iPlayerId;
+    cServerResourceArmyData* army = GetArmyUnderMouse(x, y);
+    cServerResourceParcel* parcel = army ? nullptr : GetParcelUnderMouse(x, y);
+    cServerResourceParcel* port = army || parcel ? nullptr : FindPortParcelNear(x, y);
+    if (paused)
+        return;
+    User& user = gGame.m_User;
+    int32_t cursor = -1;
+    if (army && army->m_iOwnerPlayerId == me) {
+        cursor = GetMergeCursor(army);
+    } else if (army) {
+        for (cServerResourceArmyData* a = user.GetFirstSelectedArmy(); a; a = user.GetNextSelectedArmy())
+            if (!(a->m_uFlags & cServerResourceArmyData::FLAG_IN_COMBAT)) {
+                cursor = CURSOR_MELEE;
+                break;
+            }
+    } else if (parcel) {
+        cursor = ParcelCursor(parcel);
+    } else if (port) {
+        if (port->GetOwnerPlayerID() == me)
+            for (cServerResourceArmyData* a = user.GetFirstSelectedArmy(); a; a = user.GetNextSelectedArmy())
+                if (a->IsCommandable()) {
+                    cursor = 25;  // dock
+                    break;
+                }
+    } else {
+        cursor = GroundCursor(x, y);
+    }
+    if (cursor != -1)
+        SetCursor(cursor);
+}
+
+int32_t BaseMouseCursor::ParcelCursor(cServerResourceParcel* pParcel)
+{
+    const int32_t me = gGame.m_User.m_iPlayerId;
+    User& user = gGame.m_User;
+    cServerResourceArmyData* army = user.GetFirstSelectedArmy();
+    while (army && !army->IsCommandable())
+        army = user.GetNextSelectedArmy();
+    if (!army)
+        return -1;
+    const cParcelRegion* region = pParcel->GetParcelRegion();
+    if (region && region->HasPlayer(me))
+        return -1;
+    if (pParcel->GetOwnerPlayerID() == me) {
+        if (pParcel->CanEnter(*army))
+            return CURSOR_ENTRY_VALID;
+        cServerResourceArmyData* besieger = FindBesiegingArmy(pParcel->m_iParcelId);
+        return besieger ? GetMergeCursor(besieger) : -1;
+    }
+    const bool client = gGame.IsMultiplayer() && gGame.m_pMessageSystem && !gGame.m_pMessageSystem->IsServer();
+    const int32_t defenders = client ? pParcel->GetDefenderValueClient() : pParcel->GetDefenderValue();
+    if (defenders > 0)
+        return pParcel->m_uFlagByte & cServerResourceParcel::kNoSiegeFlag ? -1 : 23;  // siege
+    return pParcel->IsNormalOrEstate() ? -1 : 24;                                     // raze
+}
+
+int32_t BaseMouseCursor::GroundCursor(int32_t x, int32_t y)
+{
+    User& user = gGame.m_User;
+    cServerResourceArmyData* army = user.GetFirstSelectedArmy();
+    if (!army)
+        return -1;
+    GroundFacts f;
+    for (; army; army = user.GetNextSelectedArmy()) {
+        f.onFriendlyParcel = f.onFriendlyParcel || army->IsOnFriendlyParcel();
+        f.onShip = f.onShip || (army->m_uFlags & cServerResourceArmyData::FLAG_ON_SHIP);
+        f.forceMarch = f.forceMarch || (army->m_uFlags & cServerResourceArmyData::FLAG_FORCE_MARCH);
+        f.retreating = f.retreating || army->IsRetreating();
+    }
+    const cBaseMap* map = gGame.GetKingdomMap();
+    f.tileInMap = map && map->ContainsTile(x, y);
+    if (f.tileInMap) {
+        f.tileMovable = map->GetMoveCost(true, x, y) != 0xFF;
+        f.tileWater = map->TestTileFlags(x, y, 0x1000);
+        const int32_t id = map->GetParcelAtTile(x, y);
+        const cServerResourceParcel* parcel =
+            id >= 0 && id < cServerGame::kParcelCount ? GetServerGame().m_pParcelTable[id] : nullptr;
+        const cParcelRegion* region = parcel ? parcel->GetParcelRegion() : nullptr;
+        f.tileLanding = map->TestTileFlags(x, y, 0x10) && region && region->HasCastleSite();
+    }
+    return EmptyGroundCursor(f);
+}
+
+cServerResourceArmyData* BaseMouseCursor::GetArmyUnderMouse(int32_t x, int32_t y)
+{
+    cServerResourceArmyData* found = nullptr;
+    for (cServerResourceArmyData* army : GetServerGame().m_Armies) {
+        army->m_bHighlight = 0;
+        int32_t tx = -1, ty = -1;
+        army->GetTilePosition(tx, ty);
+        if (!found && tx == x && ty == y && !army->IsGarrison()) {
+            found = army;
+            army->m_bHighlight = 1;
+        }
+    }
+    return found;
+}
+
+cServerResourceParcel* BaseMouseCursor::GetParcelUnderMouse(int32_t x, int32_t y)
+{
+    cServerResourceParcel* found = nullptr;
+    for (cServerResourceParcel* parcel : GetServerGame().m_Parcels) {
+        parcel->m_bHighlight = 0;
+        int32_t tx = 0, ty = 0;
+        parcel->GetTilePosition(tx, ty);
+        if (!found && tx <= x && x <= tx + 4 && ty <= y && y <= ty + 4) {
+            found = parcel;
+            parcel->m_bHighlight = 1;
+        }
+    }
+    return found;
+}
+
+cServerResourceParcel* BaseMouseCursor::FindPortParcelNear(int32_t x, int32_t y)
+{
+    for (cServerResourceParcel* parcel : GetServerGame().m_Parcels) {
+        if (!parcel->IsPort())
+            continue;
+        int32_t sx = -1, sy = -1;
+        parcel->GetCastleSiteTile(sx, sy);
+        if (std::abs(sx - x) <= 1 && std::abs(sy - y) <= 1)
+            return parcel;
+    }
+    return nullptr;
+}
+
+cServerResourceArmyData* BaseMouseCursor::FindBesiegingArmy(int32_t parcelId)
+{
+    for (cServerResourceArmyData* army : GetServerGame().m_Armies)
+        if (!army->IsGarrison() && (army->m_uFlags & cServerResourceArmyData::FLAG_BESIEGING) &&
+            army->m_iTargetParcelId == parcelId)
+            return army;
+    return nullptr;
+}
+
+int32_t BaseMouseCursor::GetMergeCursor(cServerResourceArmyData* pTarget)
+{
+    int32_t troops = pTarget->GetTroopCompanyCount();
+    int32_t others = pTarget->GetCompanyCount() - troops;
+    bool anyOther = false, allMerge = true;
+    User& user = gGame.m_User;
+    for (cServerResourceArmyData* a = user.GetFirstSelectedArmy(); a && allMerge; a = user.GetNextSelectedArmy()) {
+        if (a == pTarget)
+            continue;
+        anyOther = true;
+        allMerge = a->CanMergeWith(*pTarget, troops, others, 0);
+    }
+    const cServerGame& server = GetServerGame();
+    return MergeCursor(anyOther, allMerge, (pTarget->m_uFlags & cServerResourceArmyData::FLAG_BESIEGING) != 0,
+                       troops, others, server.m_iMaxCompaniesPerArmy, server.m_iMaxSiegeCompaniesPerArmy);
 }
 
 bool BaseMouseCursor::Draw(bool bWorldPass)

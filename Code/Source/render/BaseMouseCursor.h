@@ -23,6 +23,8 @@ class cBillboardSprite;
 class cModelInstance;
 class cBaseMap;
 class DlgItem;
+class cServerResourceArmyData;
+class cServerResourceParcel;
 
 class BaseMouseCursor
 {
@@ -120,6 +122,20 @@ public:
     // The facing arrow's turn in radians from the anchor tile to the picked one.
     static float FacingAngle(int32_t anchorX, int32_t anchorY, int32_t pickedX, int32_t pickedY);
 
+    // ---- what lies under the mouse on the kingdom map (tile x, y)
+    // The first field army (no garrison) exactly on the tile, highlighted;
+    // every army's highlight is cleared first.
+    cServerResourceArmyData* GetArmyUnderMouse(int32_t x, int32_t y);
+    // The first parcel whose 5 x 5 tiles from its object tile hold the tile,
+    // its main building highlighted; every parcel's highlight is cleared first.
+    cServerResourceParcel* GetParcelUnderMouse(int32_t x, int32_t y);
+    // The first port whose landing site is within one tile of (x, y).
+    cServerResourceParcel* FindPortParcelNear(int32_t x, int32_t y);
+    // The first field army besieging the parcel.
+    cServerResourceArmyData* FindBesiegingArmy(int32_t parcelId);
+    // The selected armies tried against the target (MergeCursor).
+    int32_t GetMergeCursor(cServerResourceArmyData* pTarget);
+
     // ---- state, as the scene, the maps and the tests reach it
     bool setCursorActive = true;
     char16_t temporaryName[kTemporaryNameLength] = {};
@@ -145,6 +161,10 @@ public:
 
 private:
     void DeleteTemporary();
+    // The kingdom map's choice at the mouse tile (x, y).
+    void ChooseOnKingdomMap(int32_t x, int32_t y, bool paused);
+    int32_t ParcelCursor(cServerResourceParcel* pParcel);
+    int32_t GroundCursor(int32_t x, int32_t y);
     bool PoliticalMapShown() const;
     cBillboardSprite* m_pTemporary = nullptr;  // owned while setCursorActive is false
 };

@@ -3,6 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+class cServerResourceArmyData;
+class cServerResourceParcel;
 
 class cServerGame
 {
@@ -18,6 +22,17 @@ public:
     int64_t m_iCurrentTick = 0;
     int64_t m_iAllowedTick = 0;
     int32_t m_iPendingPlayer = -1;
+
+    // The parcel table (parcel ID to parcel, null when unused), the army list
+    // and the parcel list, each in its own order. The resource level owns
+    // the objects; these only reach them.
+    static constexpr int32_t kParcelCount = 500;
+    cServerResourceParcel* m_pParcelTable[kParcelCount] = {};
+    std::vector<cServerResourceArmyData*> m_Armies;
+    std::vector<cServerResourceParcel*> m_Parcels;
+    // The army size limits (SetMaxCompaniesPerArmy, SetMaxSiegeCompaniesPerArmy).
+    int32_t m_iMaxCompaniesPerArmy = 10;
+    int32_t m_iMaxSiegeCompaniesPerArmy = 10;
 };
 
 cServerGame& GetServerGame();

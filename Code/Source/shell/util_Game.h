@@ -299,6 +299,8 @@ public:
     bool m_bEditorClicked = false;
     bool m_bProgressBarDone = false;  // held back keyboard input until a full frame
     bool m_bShutdownGuard = false;    // set while the program shuts down
+    uint8_t m_bInfoMode = 0;          // the resource interface's info button is on
+    uint8_t m_bVassalAssignMode = 0;  // a vassal's portrait is the temporary cursor
 };
 
 extern cGame gGame;

@@ -3,10 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <deque>
+#include <functional>
+#include <memory>
 
 #include "FrameFixture.h"
 #include "render/BaseMouseCursor.h"
+#include "houses/cParcelRegion.h"
 #include "render/cBillboardSprite.h"
+#include "resource/cServerGame.h"
+#include "resource/cServerResourceArmyData.h"
+#include "resource/cServerResourceParcel.h"
 
 namespace {
 
@@ -259,6 +266,255 @@ TEST_F(CursorTest, PausedCursorKeepsItsChoice)
     m_pCursor->Update(m_pScene.get());
     EXPECT_EQ(m_pCursor->cursorIndex, 0);  // no map: the default arrow
     EXPECT_FALSE(m_pCursor->companyCached || m_pCursor->pieceCached);
+}
+
+// The kingdom map under the mouse: armies, parcels and regions of the server
+// game, the user's selection and a 16 x 16 tile grid. The mouse rests on tile
+// (5, 5); the player is house 1.
+class KingdomMap : public cBaseMap
+{
+public:
+    int32_t GetMapKind() const override { return KINGDOM; }
+    bool IsKingdomMap() const override { return true; }
+    int32_t GetParcelAtTile(int32_t x, int32_t y) const override { return x == 5 && y == 5 ? m_iParcelAtMouse : -1; }
+    int32_t m_iParcelAtMouse = -1;
+};
+
+class KingdomCursorTest : public CursorTest
+{
+public:
+    static constexpr int32_t kMe = 1, kOther = 2;
+
+    void SetUp() override
+    {
+        CursorTest::SetUp();
+        auto map = std::make_unique<KingdomMap>();
+        m_pMap = map.get();
+        ASSERT_TRUE(m_pMap->CreateTileMap(16, 16));
+        gGame.GetMapList().SetMap(KINGDOM, std::move(map));
+        gGame.GetMapList().SetCurrentMap(KINGDOM);
+        gGame.m_User.m_iPlayerId = kMe;
+        m_pScene->m_iPickedTileX = m_pScene->m_iPickedTileY = 5;
+        m_pCursor->LoadCursorSet();
+    }
+    void TearDown() override
+    {
+        cServerGame& server = GetServerGame();
+        server.m_Armies.clear();
+        server.m_Parcels.clear();
+        std::fill(std::begin(server.m_pParcelTable), std::end(server.m_pParcelTable), nullptr);
+        gGame.m_User.m_SelectedArmies.clear();
+        gGame.m_User.m_iPlayerId = -1;
+        gGame.m_bInfoMode = gGame.m_bVassalAssignMode = 0;
+        gGame.m_uFlags = 0;
+        CursorTest::TearDown();
+    }
+
+    cServerResourceArmyData* Army(int32_t owner, int32_t x, int32_t y, uint32_t flags = 0, bool selected = false)
+    {
+        auto& a = *m_Armies.emplace_back(std::make_unique<cServerResourceArmyData>());
+        a.m_iOwnerPlayerId = owner;
+        a.m_iTileX = x, a.m_iTileY = y;
+        a.m_uFlags = flags;
+        a.m_iTroopCompanies = a.m_iCompanies = 2;
+        GetServerGame().m_Armies.push_back(&a);
+        if (selected)
+            gGame.m_User.m_SelectedArmies.push_back(&a);
+        return &a;
+    }
+    // A parcel whose 5 x 5 tiles from (3, 3) hold the mouse tile.
+    cServerResourceParcel* Parcel(int32_t owner, int32_t kind = cServerResourceParcel::KIND_NORMAL, int32_t x = 3)
+    {
+        auto& p = *m_Parcels.emplace_back(std::make_unique<cServerResourceParcel>());
+        p.m_iParcelId = int32_t(m_Parcels.size());
+        p.m_iOwnerPlayerId = owner;
+        p.m_iKind = kind;
+        p.m_iTileX = p.m_iTileY = x;
+        p.m_pParcelRegion = &m_Regions.emplace_back();
+        GetServerGame().m_Parcels.push_back(&p);
+        GetServerGame().m_pParcelTable[p.m_iParcelId] = &p;
+        return &p;
+    }
+
+    int32_t Choose()
+    {
+        m_pCursor->SetCursor(5);
+        m_pCursor->Update(m_pScene.get());
+        return m_pCursor->cursorIndex;
+    }
+
+    // Each case in a fresh world: its set-up, then the chosen cursor.
+    struct WorldCase {
+        const char* what;
+        std::function<void(KingdomCursorTest&)> world;
+        int32_t cursor;
+    };
+    void ExpectCursors(const std::vector<WorldCase>& cases)
+    {
+        for (const WorldCase& c : cases) {
+            TearDown();
+            SetUp();
+            c.world(*this);
+            EXPECT_EQ(Choose(), c.cursor) << c.what;
+        }
+    }
+
+    KingdomMap* m_pMap = nullptr;
+    std::vector<std::unique_ptr<cServerResourceArmyData>> m_Armies;
+    std::vector<std::unique_ptr<cServerResourceParcel>> m_Parcels;
+    std::deque<cParcelRegion> m_Regions;
+};
+
+TEST_F(KingdomCursorTest, ArmiesUnderTheMouse)
+{
+    using A = cServerResourceArmyData;
+    using T = KingdomCursorTest;
+    ExpectCursors({
+        {"own army, another selected own army merges",
+         [](T& t) { t.Army(kMe, 5, 5); t.Army(kMe, 7, 7, 0, true); }, 21},
+        {"own army, only itself selected", [](T& t) { t.Army(kMe, 5, 5, 0, true); }, 0},
+        {"own besieging army", [](T& t) { t.Army(kMe, 5, 5, A::FLAG_BESIEGING); t.Army(kMe, 7, 7, 0, true); }, 14},
+        {"own army, a selected army that cannot merge",
+         [](T& t) { t.Army(kMe, 5, 5); t.Army(kOther, 7, 7, 0, true); }, 22},
+        {"own besieging army that cannot merge",
+         [](T& t) { t.Army(kMe, 5, 5, A::FLAG_BESIEGING); t.Army(kOther, 7, 7, 0, true); }, 15},
+        {"merging beyond both company limits",
+         [](T& t) {
+             A* target = t.Army(kMe, 5, 5);
+             target->m_iTroopCompanies = 8, target->m_iCompanies = 16;
+             A* selected = t.Army(kMe, 7, 7, 0, true);
+             selected->m_iTroopCompanies = 3, selected->m_iCompanies = 6;
+         },
+         0},
+        {"hostile army, a selected army free to fight",
+         [](T& t) { t.Army(kOther, 5, 5); t.Army(kMe, 7, 7, A::FLAG_IN_COMBAT, true); t.Army(kMe, 8, 8, 0, true); },
+         9},
+        {"hostile army, every selected army in combat",
+         [](T& t) { t.Army(kOther, 5, 5); t.Army(kMe, 7, 7, A::FLAG_IN_COMBAT, true); }, 0},
+        {"a garrison on the tile is no army under the mouse",
+         [](T& t) { t.Army(kOther, 5, 5, 0x4); t.Army(kMe, 7, 7, 0, true); }, 0},
+    });
+}
+
+TEST_F(KingdomCursorTest, ParcelsUnderTheMouse)
+{
+    using P = cServerResourceParcel;
+    using T = KingdomCursorTest;
+    ExpectCursors({
+        {"defended hostile parcel", [](T& t) { t.Parcel(kOther)->m_iDefenderValue = 3; t.Army(kMe, 9, 9, 0, true); }, 23},
+        {"defended, siege not offered",
+         [](T& t) {
+             P* p = t.Parcel(kOther);
+             p->m_iDefenderValue = 3;
+             p->m_uFlagByte = P::kNoSiegeFlag;
+             t.Army(kMe, 9, 9, 0, true);
+         },
+         0},
+        {"undefended hostile town", [](T& t) { t.Parcel(kOther, P::KIND_TOWN); t.Army(kMe, 9, 9, 0, true); }, 24},
+        {"undefended Normal parcel", [](T& t) { t.Parcel(kOther, P::KIND_NORMAL); t.Army(kMe, 9, 9, 0, true); }, 0},
+        {"undefended Estate", [](T& t) { t.Parcel(kOther, P::KIND_ESTATE); t.Army(kMe, 9, 9, 0, true); }, 0},
+        {"own parcel the army may enter", [](T& t) { t.Parcel(kMe); t.Army(kMe, 9, 9, 0, true); }, 14},
+        {"own parcel closed, an own army besieges it",
+         [](T& t) {
+             P* p = t.Parcel(kMe);
+             p->m_bEnterable = false;
+             t.Army(kMe, 9, 9, 0, true);
+             t.Army(kMe, 12, 12, cServerResourceArmyData::FLAG_BESIEGING)->m_iTargetParcelId = p->m_iParcelId;
+         },
+         14},
+        {"own parcel closed, nobody besieges it",
+         [](T& t) { t.Parcel(kMe)->m_bEnterable = false; t.Army(kMe, 9, 9, 0, true); }, 0},
+        {"a region the player already holds",
+         [](T& t) {
+             P* p = t.Parcel(kOther);
+             p->m_iDefenderValue = 3;
+             p->GetParcelRegion()->m_uPlayerMask = 1u << kMe;
+             t.Army(kMe, 9, 9, 0, true);
+         },
+         0},
+        {"no selected army can take orders",
+         [](T& t) { t.Parcel(kOther)->m_iDefenderValue = 3; t.Army(kMe, 9, 9, 0x8, true); }, 0},
+        {"no selection", [](T& t) { t.Parcel(kOther)->m_iDefenderValue = 3; }, 0},
+    });
+    // The parcel under the mouse is highlighted, the others are not.
+    TearDown();
+    SetUp();
+    P* far = Parcel(kOther, P::KIND_TOWN, 11);
+    far->m_bHighlight = 1;
+    P* near = Parcel(kOther, P::KIND_TOWN);
+    Choose();
+    EXPECT_EQ(far->m_bHighlight, 0);
+    EXPECT_EQ(near->m_bHighlight, 1);
+}
+
+TEST_F(KingdomCursorTest, PortsAndEmptyGround)
+{
+    using A = cServerResourceArmyData;
+    using T = KingdomCursorTest;
+    // A port of the player, its landing site on (6, 4), its parcel far away.
+    const auto port = [](T& t, int32_t owner) {
+        cServerResourceParcel* p = t.Parcel(owner, cServerResourceParcel::KIND_CITY, 12);
+        cParcelRegion* r = p->GetParcelRegion();
+        r->m_bInUse = true;
+        r->m_iCastleSiteX = 6, r->m_iCastleSiteY = 4;
+    };
+    ExpectCursors({
+        {"own port near the mouse", [port](T& t) { port(t, kMe); t.Army(kMe, 9, 9, 0, true); }, 25},
+        {"another's port", [port](T& t) { port(t, kOther); t.Army(kMe, 9, 9, 0, true); }, 0},
+        {"embarking onto water",
+         [](T& t) {
+             t.m_pMap->SetTileFlags(5, 5, 0x1000, true);
+             t.Army(kMe, 9, 9, 0, true)->m_bOnFriendlyParcel = true;
+         },
+         26},
+        {"embarking onto impassable water",
+         [](T& t) {
+             t.m_pMap->SetTileFlags(5, 5, 0x1000, true);
+             t.m_pMap->GetTileMap().GetArmyGrid().bytes[5 * 16 + 5] = 0xFF;
+             t.Army(kMe, 9, 9, 0, true)->m_bOnFriendlyParcel = true;
+         },
+         0},
+        {"disembarking onto a landing",
+         [](T& t) {
+             t.m_pMap->SetTileFlags(5, 5, 0x10, true);
+             cServerResourceParcel* p = t.Parcel(kOther, cServerResourceParcel::KIND_NORMAL, 12);
+             p->GetParcelRegion()->m_bInUse = true;
+             p->GetParcelRegion()->m_iCastleSiteX = p->GetParcelRegion()->m_iCastleSiteY = 12;
+             t.m_pMap->m_iParcelAtMouse = p->m_iParcelId;
+             t.Army(kMe, 9, 9, A::FLAG_ON_SHIP, true);
+         },
+         27},
+        {"a ship over land", [](T& t) { t.Army(kMe, 9, 9, A::FLAG_ON_SHIP, true); }, 0},
+        {"force march", [](T& t) { t.Army(kMe, 9, 9, A::FLAG_FORCE_MARCH, true); }, 28},
+        {"withdrawn", [](T& t) { t.Army(kMe, 9, 9, 0, true)->m_bRetreating = true; }, 29},
+        {"no selection", [](T&) {}, 0},
+    });
+}
+
+TEST_F(KingdomCursorTest, ModesAndPauseComeFirst)
+{
+    Army(kOther, 5, 5);
+    Army(kMe, 7, 7, 0, true);
+    EXPECT_EQ(Choose(), 9);
+    gGame.m_uFlags = GAME_FLAG_GAME_PAUSED;  // paused: the default arrow, the army still highlighted
+    EXPECT_EQ(Choose(), 0);
+    EXPECT_EQ(m_Armies[0]->m_bHighlight, 1);
+    gGame.m_uFlags = 0;
+    gGame.m_bInfoMode = 1;
+    EXPECT_EQ(Choose(), 11);
+    gGame.m_bInfoMode = 0;
+    // A vassal being assigned keeps its portrait.
+    gGame.m_bVassalAssignMode = 1;
+    m_pCursor->SetTemporaryCursor(u"Graphics/Portraits/Vassal1.tga");
+    cBillboardSprite* portrait = m_pCursor->currentSprite;
+    m_pCursor->Update(m_pScene.get());
+    EXPECT_EQ(m_pCursor->currentSprite, portrait);
+    EXPECT_FALSE(m_pCursor->setCursorActive);
+    gGame.m_bVassalAssignMode = 0;
+    // Over a combat map the battle branch chooses; with nothing selected, the arrow.
+    gGame.GetMapList().SetMap(COMBAT, std::make_unique<cBaseMap>());
+    EXPECT_TRUE(gGame.GetMapList().SetCurrentMap(COMBAT));
+    EXPECT_EQ(Choose(), 0);
 }
 
 }  // namespace
