@@ -69,6 +69,8 @@ struct cViewPreset
     float fieldOfView = 1.047198f; // degrees; its sign selects the camera mode
 };
 
+class cOverviewMap;
+
 class cBaseMap : public IPostTerrainPatchCallback
 {
 public:
@@ -93,6 +95,8 @@ public:
     virtual bool BuildTerrainPatches(int32_t) { return false; }
     virtual void Clear();
     virtual bool IsCombatMap() const { return false; }
+    // The map's overview, null for a map without one.
+    virtual cOverviewMap* GetOverviewMap() { return nullptr; }
     virtual bool IsKingdomMap() const { return false; }
     virtual void SetTileSize(float x, float y);
     virtual void SetViewPreset(int32_t index, bool bSave);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "maps/cBaseMap.h"
+#include "maps/cOverviewMap.h"
 
 constexpr int32_t kKingdomMapVersion = 8;
 constexpr int32_t kMaxParcelId = 499;
@@ -19,6 +20,7 @@ public:
 
     int32_t GetMapKind() const override { return KINGDOM; }
     bool IsKingdomMap() const override { return true; }
+    cOverviewMap* GetOverviewMap() override { return &m_Overview; }
     bool CreateTileIdGrid(int32_t columns, int32_t rows, bool bRematch) override;
     bool BuildTerrainPatches(int32_t patchesPerSide) override;
     void Clear() override;
@@ -40,4 +42,7 @@ private:
     int32_t m_iParcelColumns = 0;
     int32_t m_iParcelCount = 0;
     std::unique_ptr<int32_t[]> m_pParcels;
+
+public:
+    cOverviewMap m_Overview;
 };

@@ -9,8 +9,12 @@
 #include "dialog/DlgItem.h"
 #include "dialog/DlgHelpCtrl.h"
 #include "dialog/DlgSys.h"
+#include "dialog/DlgMouseState.h"
 #include "houses/cParcelRegion.h"
+#include "houses/cPoliticalRelationships.h"
+#include "houses/cRatingSystem.h"
 #include "maps/cBaseMap.h"
+#include "maps/cOverviewMap.h"
 #include "render/cBillboardSprite.h"
 #include "render/cGrannySystem.h"
 #include "render/cModelInstance.h"
@@ -19,6 +23,7 @@
 #include "resource/cServerGame.h"
 #include "resource/cServerResourceArmyData.h"
 #include "resource/cServerResourceParcel.h"
+#include "scenario/cScriptInterface.h"
 #include "shell/util_Game.h"
 
 namespace {
@@ -209,17 +214,14 @@ bool BaseMouseCursor::Update(Scene* pScene)
     HideMouseHelp();
     const bool paused = (gGame.m_uFlags & GAME_FLAG_GAME_PAUSED) != 0;
 
-    // A: the political map. The overview's tiles and parcels come with the
-    // kingdom map's overview; until then nothing lies under the mouse.
+    // A: the political map
     if (PoliticalMapShown()) {
-        if (gGame.m_bInfoMode)
-            SetCursor(CURSOR_INFO);
-        hoverRegion = -1;
+        ChooseOnPoliticalMap();
         return true;
     }
     // B: a facing drag
     if (holdStart > -1.0f) {
-        if (GetHoldTime() >= kFacingHoldSeconds)
+        if (!GetScriptInterface().IsFacingDisabled() && GetHoldTime() >= kFacingHoldSeconds)
             Set3DCursor(0);
         return true;
     }
@@ -260,6 +262,42 @@ bool BaseMouseCursor::Update(Scene* pScene)
         HideMouseHelp();
     }
     return true;
+}
+
+void BaseMouseCursor::ChooseOnPoliticalMap()
+{
+    if (gGame.m_bInfoMode)
+        SetCursor(CURSOR_INFO);
+    hoverRegion = -1;
+    cBaseMap* kingdom = gGame.GetKingdomMap();
+    cOverviewMap* overview = kingdom ? kingdom->GetOverviewMap() : nullptr;
+    cBaseMap* map = gGame.GetCurrentMap();
+    if (!overview || !overview->m_pItem || !map || !g_pDlgSys || !g_pDlgSys->GetMouseState())
+        return;
+    const POINT mouse = g_pDlgSys->GetMouseState()->m_Position;
+    const RECT& r = overview->m_pItem->GetRect();
+    if (r.right == r.left || r.bottom == r.top)
+        return;
+    const double tx = std::trunc(double(mouse.x - r.left) * overview->m_iWidthInTiles / double(r.right - r.left));
+    const double ty = std::trunc(double(mouse.y - r.top) * overview->m_iHeightInTiles / double(r.bottom - r.top));
+    if (tx < 0 || ty < 0 || tx > overview->m_iWidthInTiles - 1 || ty > overview->m_iHeightInTiles - 1)
+        return;
+    const int32_t id = map->GetParcelAtTile(int32_t(tx), int32_t(ty));
+    const cServerResourceParcel* parcel =
+        id >= 0 && id < cServerGame::kParcelCount ? GetServerGame().m_pParcelTable[id] : nullptr;
+    if (!parcel)
+        return;
+    hoverRegion = parcel->m_iRegionId;
+    const int32_t me = gGame.m_User.m_iPlayerId;
+    if (!gGame.IsPlayerActive(me))
+        return;
+    const int32_t owner = parcel->GetOwnerPlayerID();
+    const bool own = owner == me;
+    const int32_t relation = own ? 0 : GetPoliticalRelationships().Get(me, owner);
+    const bool crusade = !own && g_pRatingSystem && g_pRatingSystem->GetCrusadingHouse(me, owner, 0) == me;
+    const int32_t cursor = PoliticalCursor(overview->m_iPoliticalActionMode, own, relation, crusade);
+    if (cursor != -1)
+        SetCursor(cursor);
 }
 
 void BaseMouseCursor::ChooseOnKingdomMap(int32_t x, int32_t y, bool paused)
@@ -542,12 +580,6 @@ int32_t BaseMouseCursor::PoliticalCursor(int32_t mode, bool ownParcel, int32_t r
         return relation == 3 ? 33 : 34;
     default: return -1;
     }
-}
-
-int32_t BaseMouseCursor::RelationIndex(int32_t a, int32_t b)
-{
-    const int32_t hi = a > b ? a : b, lo = a > b ? b : a;
-    return hi * (hi + 1) / 2 + lo;
 }
 
 int32_t BaseMouseCursor::MergeCursor(bool anyOtherSelected, bool allMerge, bool besieging, int32_t troops,

@@ -103,8 +103,6 @@ public:
     // for no change. relation is that of the two houses; crusadeForMe: the
     // crusading house of the pair is the player.
     static int32_t PoliticalCursor(int32_t mode, bool ownParcel, int32_t relation, bool crusadeForMe);
-    // The entry of the pair a != b in the relation triangle.
-    static int32_t RelationIndex(int32_t a, int32_t b);
     // The merge cursor once the selected armies were tried against the
     // target: -1 without another selected army or when both company limits
     // are exceeded; a failed merge gives 15 or 22 (Entry_Invalid for a
@@ -163,6 +161,8 @@ private:
     void DeleteTemporary();
     // The kingdom map's choice at the mouse tile (x, y).
     void ChooseOnKingdomMap(int32_t x, int32_t y, bool paused);
+    // The political map's choice over the overview's parcel under the mouse.
+    void ChooseOnPoliticalMap();
     int32_t ParcelCursor(cServerResourceParcel* pParcel);
     int32_t GroundCursor(int32_t x, int32_t y);
     bool PoliticalMapShown() const;

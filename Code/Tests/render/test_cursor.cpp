@@ -9,7 +9,14 @@
 
 #include "FrameFixture.h"
 #include "render/BaseMouseCursor.h"
+#include "dialog/DlgItem.h"
+#include "dialog/DlgMouseState.h"
+#include "dialog/DlgSys.h"
 #include "houses/cParcelRegion.h"
+#include "houses/cPoliticalRelationships.h"
+#include "houses/cRatingSystem.h"
+#include "maps/cOverviewMap.h"
+#include "scenario/cScriptInterface.h"
 #include "render/cBillboardSprite.h"
 #include "resource/cServerGame.h"
 #include "resource/cServerResourceArmyData.h"
@@ -85,9 +92,6 @@ TEST(CursorRules, PoliticalModesGiveDiplomacyCursors)
     for (const Case& c : cases)
         EXPECT_EQ(Cursor::PoliticalCursor(c.mode, c.own, c.relation, c.crusade), c.cursor)
             << "mode " << c.mode << " relation " << c.relation;
-    EXPECT_EQ(Cursor::RelationIndex(2, 5), 5 * 6 / 2 + 2);
-    EXPECT_EQ(Cursor::RelationIndex(5, 2), Cursor::RelationIndex(2, 5));
-    EXPECT_EQ(Cursor::RelationIndex(1, 0), 1);
 }
 
 TEST(CursorRules, MergeCursorFollowsTheMergeAndTheCompanyLimits)
@@ -246,6 +250,11 @@ TEST_F(CursorTest, FacingDragShowsTheArrowAfterHalfASecond)
         m_pCursor->Update(m_pScene.get());
         EXPECT_EQ(m_pCursor->current3D, c.arrowShown ? arrow : nullptr) << c.held;
     }
+    // A scenario that blocks facing orders shows no arrow.
+    GetScriptInterface().m_bFacingDisabled = true;
+    m_pCursor->Update(m_pScene.get());
+    EXPECT_EQ(m_pCursor->current3D, nullptr);
+    GetScriptInterface().m_bFacingDisabled = false;
     // Letting the button go ends the drag.
     gGame.m_Mouse.m_bButtonDown = 0;
     m_pCursor->Update(m_pScene.get());
@@ -277,7 +286,9 @@ public:
     int32_t GetMapKind() const override { return KINGDOM; }
     bool IsKingdomMap() const override { return true; }
     int32_t GetParcelAtTile(int32_t x, int32_t y) const override { return x == 5 && y == 5 ? m_iParcelAtMouse : -1; }
+    cOverviewMap* GetOverviewMap() override { return &m_Overview; }
     int32_t m_iParcelAtMouse = -1;
+    cOverviewMap m_Overview;
 };
 
 class KingdomCursorTest : public CursorTest
@@ -344,17 +355,19 @@ public:
     }
 
     // Each case in a fresh world: its set-up, then the chosen cursor.
+    template <class Fixture>
     struct WorldCase {
         const char* what;
-        std::function<void(KingdomCursorTest&)> world;
+        std::function<void(Fixture&)> world;
         int32_t cursor;
     };
-    void ExpectCursors(const std::vector<WorldCase>& cases)
+    template <class Fixture>
+    void ExpectCursors(const std::vector<WorldCase<Fixture>>& cases)
     {
-        for (const WorldCase& c : cases) {
+        for (const WorldCase<Fixture>& c : cases) {
             TearDown();
             SetUp();
-            c.world(*this);
+            c.world(static_cast<Fixture&>(*this));
             EXPECT_EQ(Choose(), c.cursor) << c.what;
         }
     }
@@ -369,7 +382,7 @@ TEST_F(KingdomCursorTest, ArmiesUnderTheMouse)
 {
     using A = cServerResourceArmyData;
     using T = KingdomCursorTest;
-    ExpectCursors({
+    ExpectCursors<T>({
         {"own army, another selected own army merges",
          [](T& t) { t.Army(kMe, 5, 5); t.Army(kMe, 7, 7, 0, true); }, 21},
         {"own army, only itself selected", [](T& t) { t.Army(kMe, 5, 5, 0, true); }, 0},
@@ -400,7 +413,7 @@ TEST_F(KingdomCursorTest, ParcelsUnderTheMouse)
 {
     using P = cServerResourceParcel;
     using T = KingdomCursorTest;
-    ExpectCursors({
+    ExpectCursors<T>({
         {"defended hostile parcel", [](T& t) { t.Parcel(kOther)->m_iDefenderValue = 3; t.Army(kMe, 9, 9, 0, true); }, 23},
         {"defended, siege not offered",
          [](T& t) {
@@ -458,7 +471,7 @@ TEST_F(KingdomCursorTest, PortsAndEmptyGround)
         r->m_bInUse = true;
         r->m_iCastleSiteX = 6, r->m_iCastleSiteY = 4;
     };
-    ExpectCursors({
+    ExpectCursors<T>({
         {"own port near the mouse", [port](T& t) { port(t, kMe); t.Army(kMe, 9, 9, 0, true); }, 25},
         {"another's port", [port](T& t) { port(t, kOther); t.Army(kMe, 9, 9, 0, true); }, 0},
         {"embarking onto water",
@@ -515,6 +528,106 @@ TEST_F(KingdomCursorTest, ModesAndPauseComeFirst)
     gGame.GetMapList().SetMap(COMBAT, std::make_unique<cBaseMap>());
     EXPECT_TRUE(gGame.GetMapList().SetCurrentMap(COMBAT));
     EXPECT_EQ(Choose(), 0);
+}
+
+// The political map: "pli_dlg" open over the kingdom map's overview, drawn
+// into a 160 x 160 item at (100, 100) for the 16 x 16 tiles; the dialog
+// system's mouse rests on tile (5, 5), which holds parcel 7 of house 2 in
+// region 40.
+class CrusadeRating : public cRatingSystem
+{
+public:
+    int32_t GetCrusadingHouse(int32_t, int32_t, int32_t) const override { return m_iHouse; }
+    int32_t m_iHouse = -1;
+};
+
+class PoliticalCursorTest : public KingdomCursorTest
+{
+public:
+    void SetUp() override
+    {
+        KingdomCursorTest::SetUp();
+        m_pDlg = std::make_unique<DlgSys>(nullptr, nullptr, SIZE{800, 600});
+        g_pDlgSys = m_pDlg.get();
+        m_pPolitics = m_pDlg->CreateItem(DLG_KIND_PANEL, u"pli_dlg");
+        m_pPolitics->SetFlag(DLG_FLAG_OPEN, true);
+        DlgItem* overview = m_pDlg->CreateItem(DLG_KIND_PANEL, u"pli_overview");
+        overview->SetRect({100, 100, 260, 260}, false, false);
+        m_pMap->m_Overview = {cOverviewMap::ACTION_DECLARE_WAR, overview, 16, 16};
+        m_pDlg->GetMouseState()->m_Position = {155, 158};  // tile (5, 5)
+        for (int i = 0; i < 3; ++i)
+            gGame.m_PlayerList.AddPlayer();
+        m_pParcel = Parcel(kOther);
+        m_pParcel->m_iParcelId = 7;
+        m_pParcel->m_iRegionId = 40;
+        GetServerGame().m_pParcelTable[7] = m_pParcel;
+        m_pMap->m_iParcelAtMouse = 7;
+        g_pRatingSystem = &m_Rating;
+    }
+    void TearDown() override
+    {
+        g_pRatingSystem = nullptr;
+        GetPoliticalRelationships() = cPoliticalRelationships();
+        gGame.m_PlayerList.DeleteAll();
+        g_pDlgSys = nullptr;
+        m_pDlg.reset();
+        KingdomCursorTest::TearDown();
+    }
+
+    std::unique_ptr<DlgSys> m_pDlg;
+    DlgItem* m_pPolitics = nullptr;
+    cServerResourceParcel* m_pParcel = nullptr;
+    CrusadeRating m_Rating;
+};
+
+TEST_F(PoliticalCursorTest, DiplomacyCursorsOverTheOverview)
+{
+    using T = PoliticalCursorTest;
+    ExpectCursors<T>({
+        {"war on a house at peace", [](T&) { GetPoliticalRelationships().Set(kMe, kOther, 3); }, 16},
+        {"a crusade possible for the player",
+         [](T& t) {
+             GetPoliticalRelationships().Set(kOther, kMe, 3);
+             t.m_Rating.m_iHouse = kMe;
+         },
+         17},
+        {"war on a house at war", [](T&) {}, 18},
+        {"war on the player's own parcel", [](T& t) { t.m_pParcel->m_iOwnerPlayerId = kMe; }, 0},
+        {"peace offered to an ally",
+         [](T& t) {
+             t.m_pMap->m_Overview.m_iPoliticalActionMode = cOverviewMap::ACTION_OFFER_PEACE;
+             GetPoliticalRelationships().Set(kMe, kOther, 4);
+         },
+         32},
+        {"alliance offered at peace",
+         [](T& t) {
+             t.m_pMap->m_Overview.m_iPoliticalActionMode = cOverviewMap::ACTION_ALLIANCE;
+             GetPoliticalRelationships().Set(kMe, kOther, 3);
+         },
+         33},
+        {"no action mode", [](T& t) { t.m_pMap->m_Overview.m_iPoliticalActionMode = 0; }, 5},
+        {"the player is out of the game",
+         [](T&) { gGame.GetPlayer(kMe)->m_uFlags |= cPlayer::FLAG_OUT_OF_GAME; }, 5},
+        {"the mouse beside the overview", [](T& t) { t.m_pDlg->GetMouseState()->m_Position = {99, 158}; }, 5},
+        {"info mode", [](T& t) { gGame.m_bInfoMode = 1; t.m_pMap->m_Overview.m_iPoliticalActionMode = 0; }, 11},
+        // Victory conditions over the political map: the branches go on to the kingdom map.
+        {"victory conditions open",
+         [](T& t) { t.m_pDlg->CreateItem(DLG_KIND_PANEL, u"VictoryConditions")->SetFlag(DLG_FLAG_OPEN, true); }, 0},
+    });
+}
+
+TEST_F(PoliticalCursorTest, HoverRegionFollowsTheParcelUnderTheMouse)
+{
+    Choose();
+    EXPECT_EQ(m_pCursor->hoverRegion, 40);
+    m_pDlg->GetMouseState()->m_Position = {259, 259};  // tile (15, 15): no parcel
+    Choose();
+    EXPECT_EQ(m_pCursor->hoverRegion, -1);
+    m_pDlg->GetMouseState()->m_Position = {155, 158};
+    m_pPolitics->SetFlag(DLG_FLAG_OPEN, false);
+    m_pCursor->hoverRegion = 3;
+    Choose();
+    EXPECT_EQ(m_pCursor->hoverRegion, 3);  // the political map is not shown
 }
 
 }  // namespace
