@@ -16,7 +16,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -46,24 +45,8 @@ Scene& Sprites()
     static Scene s_Scene;
     if (!s_Scene.materials.empty())
         return s_Scene;
-    cMaterialManager* manager = gGraphics.GetMaterialManager();
-    for (int t = 0; t < kTextures; ++t)
-    {
-        cMaterial* material = manager->CreateMaterial(kTexels, kTexels, 1, nullptr, nullptr, false);
-        cTexture* texture = material->GetTexture(0);
-        texture->Lock(false);
-        for (int y = 0; y < kTexels; ++y)
-            for (int x = 0; x < kTexels; ++x)
-                texture->SetPixel(x, y, 0xC0000000u | uint32_t(t * 12) << 16 | uint32_t(x * 8) << 8 | uint32_t(y * 8));
-        texture->Unlock();
-        s_Scene.materials.push_back(material);
-    }
-    const int columns = (kWidth - kSide) / 5;
-    for (int i = 0; i < kSprites; ++i)
-    {
-        const int x = (i % columns) * 5, y = (i / columns) * 5 % (kHeight - kSide);
-        s_Scene.dest.push_back({x, y, x + kSide, y + kSide});
-    }
+    s_Scene.materials = MakeBenchSpriteMaterials(kTextures, kTexels);
+    s_Scene.dest = BenchSpriteRects(kSprites, kSide, kWidth, kHeight);
     return s_Scene;
 }
 
@@ -132,16 +115,8 @@ void BM_BareLoopFrame(benchmark::State& state)
         state.SkipWithError("no buffers");
         return;
     }
+    FillQuadIndices(ib, kSprites / kTextures);
     BYTE* data = nullptr;
-    ib->Lock(0, 0, &data, 0);
-    for (int q = 0; q < kSprites / kTextures; ++q)
-    {
-        const uint16_t f = uint16_t(4 * q);
-        const uint16_t indices[6] = {f, uint16_t(f + 3), uint16_t(f + 1), uint16_t(f + 1), uint16_t(f + 3),
-                                     uint16_t(f + 2)};
-        std::memcpy(data + q * sizeof indices, indices, sizeof indices);
-    }
-    ib->Unlock();
     // Texture coordinates of the whole 32 x 32 surface, half a texel in.
     const float lo = 0.5f / kTexels, hi = (kTexels - 0.5f) / kTexels;
     const int perTexture = kSprites / kTextures;
@@ -161,15 +136,7 @@ void BM_BareLoopFrame(benchmark::State& state)
                 v[3] = {l, b, 0, 1, 0xFFFFFFFF, lo, hi};
             }
         vb->Unlock();
-        device->SetRenderState(D3DRS_ZENABLE, FALSE);
-        device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
-        device->SetRenderState(D3DRS_LIGHTING, FALSE);
-        device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-        device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-        device->SetVertexShader(kScreenVertexFVF);
+        SetBareSpriteStates(device);
         device->SetIndices(ib, 0);
         device->SetStreamSource(0, vb, sizeof(cScreenVertex));
         for (int t = 0; t < kTextures; ++t)
@@ -180,13 +147,7 @@ void BM_BareLoopFrame(benchmark::State& state)
         }
         EndFrame(device);
     }
-    // The cache must not believe states the loop set behind its back: it
-    // starts afresh on the device.
-    device->SetTexture(0, nullptr);
-    device->SetStreamSource(0, nullptr, 0);
-    device->SetIndices(nullptr, 0);
-    *g_pRenderStateManager = cRenderStateManager();
-    g_pRenderStateManager->SetDevice(device);
+    ResetCacheAfterBareLoop(device);
     vb->Release();
     ib->Release();
     state.counters["sprites"] = kSprites;
@@ -197,42 +158,12 @@ void BM_BareLoopFrame(benchmark::State& state)
 BENCHMARK(BM_SpriteBatchFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)->Repetitions(5);
 BENCHMARK(BM_BareLoopFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)->Repetitions(5);
 
-// The console report, and the two fastest frame times with their ratio after it.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-            {
-                const std::string name = run.run_name.function_name;
-                const double time = run.GetAdjustedRealTime();
-                if (!m_Times.count(name) || time < m_Times[name])
-                    m_Times[name] = time;
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void PrintRatio() const
-    {
-        auto find = [this](const char* name) {
-            const auto it = m_Times.find(name);
-            return it == m_Times.end() ? 0.0 : it->second;
-        };
-        const double sprites = find("BM_SpriteBatchFrame"), bare = find("BM_BareLoopFrame");
-        if (sprites > 0 && bare > 0)
-            std::printf("frame: sprite batch %.3f ms, bare loop %.3f ms, ratio %.3f\n", sprites, bare, sprites / bare);
-    }
-
-private:
-    std::map<std::string, double> m_Times;
-};
 }  // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    GlRatioReporter reporter("BM_SpriteBatchFrame", "BM_BareLoopFrame", "sprite batch");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     reporter.PrintRatio();
     benchmark::Shutdown();
