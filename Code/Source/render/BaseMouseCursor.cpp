@@ -4,12 +4,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "battle/cServerBattleGameObject.h"
+#include "client/cClientBattle.h"
 #include "core/GSInterpreter.h"
 #include "dialog/DlgItem.h"
 #include "dialog/DlgHelpCtrl.h"
 #include "dialog/DlgSys.h"
 #include "dialog/DlgMouseState.h"
+#include "editors/cMapEditor.h"
 #include "houses/cParcelRegion.h"
 #include "houses/cPoliticalRelationships.h"
 #include "houses/cRatingSystem.h"
@@ -203,7 +207,7 @@ bool BaseMouseCursor::Update(Scene* pScene)
     companyCached = pieceCached = commandCached = false;
     Set3DCursor(-1);
     cBaseMap* map = gGame.GetCurrentMap();
-    const bool battle = map && map->IsCombatMap();
+    const bool battle = map && map->IsCombatMap() && g_pClientBattle;
     // 4.
     if (g_pDlgSys && g_pDlgSys->GetMouseInfo()) {
         overInterface = true;
@@ -236,10 +240,16 @@ bool BaseMouseCursor::Update(Scene* pScene)
             SetCursor(CURSOR_DEFAULT);
         return true;
     }
-    // E: a battle; no company lies under the mouse yet, which is command 0
+    // E: a battle
     if (battle && !paused) {
-        const int32_t cursor = CursorForBattleCommand(commandKind = 0, commandValid = true, allCanCharge = false);
-        commandCached = true;
+        int32_t kind = 0;
+        bool valid = true;
+        GetBattleCommand(kind, valid);
+        int32_t cursor = CursorForBattleCommand(kind, valid, allCanCharge);
+        const cServerBattleCastleComponent* piece = GetCastlePieceUnderMouse();
+        if (piece && piece->GetPlayerID() == gGame.m_User.m_iPlayerId &&
+            piece->m_iComponentKind == cServerBattleCastleComponent::kGatehouse && piece->m_uFlagByte == 0)
+            cursor = CURSOR_GATEHOUSE_DOOR;
         SetCursor(overInterface ? CURSOR_DEFAULT : cursor);
         Set3DCursor(-1);
         return true;
@@ -262,6 +272,122 @@ bool BaseMouseCursor::Update(Scene* pScene)
         HideMouseHelp();
     }
     return true;
+}
+
+bool BaseMouseCursor::PickBattleTile(int32_t tile[2]) const
+{
+    cBaseMap* map = gGame.GetCurrentMap();
+    return map && map->IsCombatMap() && map->PickTile(mouseX, mouseY, tile);
+}
+
+namespace {
+
+// The ground point of a battle tile, 0.1 above it (game axes, z up).
+void BattleTilePoint(const int32_t tile[2], float point[3])
+{
+    point[0] = (float(tile[0]) + 0.5f) * BaseMouseCursor::kBattleTileSize;
+    point[1] = (float(tile[1]) + 0.5f) * BaseMouseCursor::kBattleTileSize;
+    point[2] = 0.1f;
+}
+
+int32_t Ordering(const cServerBattleGameObject* o) { return o->m_pCompany ? o->m_pCompany->m_iOrdering : 0; }
+
+}  // namespace
+
+cServerBattleGameObject* BaseMouseCursor::GetCompanyUnderMouse()
+{
+    if (companyCached)
+        return hoverCompany;
+    companyCached = true;
+    hoverCompany = nullptr;
+    int32_t tile[2];
+    if (!g_pClientBattle || !PickBattleTile(tile))
+        return nullptr;
+    float point[3];
+    BattleTilePoint(tile, point);
+    const int32_t me = gGame.m_User.m_iPlayerId;
+    const int32_t siege = cServerBattleGameObject::kFirstSiegeClass;
+    cServerBattleGameObject* kept = nullptr;
+    for (cServerBattleGameObject* o : g_pClientBattle->m_Objects) {
+        if (!o->IsWithinRange(kBattleTileSize, point))
+            continue;
+        const bool mine = o->GetPlayerID() == me;
+        if (mine && o->m_pCompany)
+            o->m_pCompany->m_bHighlight = true;
+        if (!kept) {
+            kept = o;
+            continue;
+        }
+        const bool keptMine = kept->GetPlayerID() == me;
+        const bool replace =
+            (keptMine && !mine) || (keptMine && mine && kept->m_iUnitClass != siege && o->m_iUnitClass == siege) ||
+            (!keptMine && !mine &&
+             ((o->m_iUnitClass > siege - 1 && kept->m_iUnitClass < siege) || Ordering(kept) < Ordering(o)));
+        if (replace)
+            kept = o;
+    }
+    hoverCompany = kept;
+    return kept;
+}
+
+cServerBattleCastleComponent* BaseMouseCursor::GetCastlePieceUnderMouse()
+{
+    if (!pieceCached) {
+        pieceCached = true;
+        hoverPiece = nullptr;
+        int32_t tile[2];
+        if (PickBattleTile(tile)) {
+            const cMapEditor& editor = GetMapEditor();
+            int32_t ox = 0, oy = 0;
+            editor.GetCastleOrigin(ox, oy);
+            hoverPiece = editor.FindCastlePieceAt(tile[0] - ox, tile[1] - oy);
+        }
+    }
+    return hoverPiece;
+}
+
+cClientCompany* BaseMouseCursor::GetTargetCompany()
+{
+    if (const cServerBattleCastleComponent* piece = GetCastlePieceUnderMouse(); piece && piece->m_pCompany)
+        return piece->m_pCompany;
+    const cServerBattleGameObject* company = GetCompanyUnderMouse();
+    return company ? company->m_pCompany : nullptr;
+}
+
+void BaseMouseCursor::GetBattleCommand(int32_t& kind, bool& valid)
+{
+    if (!commandCached) {
+        commandCached = true;
+        commandKind = 0;
+        commandValid = true;
+        allCanCharge = false;
+        int32_t tile[2];
+        if (g_pClientBattle && PickBattleTile(tile)) {
+            for (cClientCompany* c : g_pClientBattle->m_Companies)
+                c->m_bHighlight = false;
+            const int32_t me = gGame.m_User.m_iPlayerId;
+            std::vector<cClientCompany*> selected;
+            for (cClientCompany* c : g_pClientBattle->m_Companies)
+                if (c->m_bSelected && c->m_iOwnerPlayerId == me && c->m_iUnitCount >= 1)
+                    selected.push_back(c);
+            allCanCharge = !selected.empty();
+            cClientCompany* target = GetTargetCompany();
+            cServerBattleCastleComponent* piece = GetCastlePieceUnderMouse();
+            float point[3];
+            BattleTilePoint(tile, point);
+            for (cClientCompany* c : selected) {
+                int32_t k = 0;
+                bool v = true;
+                c->GetCommandForTarget(target, piece, point, k, v);
+                allCanCharge = allCanCharge && c->m_bCanCharge;
+                commandValid = commandValid && v;
+                if (!CombineBattleCommand(commandKind, k))
+                    break;
+            }
+        }
+    }
+    kind = commandKind;
+    valid = commandValid;
 }
 
 void BaseMouseCursor::ChooseOnPoliticalMap()

@@ -24,6 +24,9 @@ class cModelInstance;
 class cBaseMap;
 class DlgItem;
 class cServerResourceArmyData;
+class cServerBattleGameObject;
+class cServerBattleCastleComponent;
+class cClientCompany;
 class cServerResourceParcel;
 
 class BaseMouseCursor
@@ -134,6 +137,28 @@ public:
     // The selected armies tried against the target (MergeCursor).
     int32_t GetMergeCursor(cServerResourceArmyData* pTarget);
 
+    // ---- what lies under the mouse on the battle map
+    // Battle tiles are 6 world units across.
+    static constexpr float kBattleTileSize = 6.0f;
+    // The battle tile under the mouse; false for none.
+    bool PickBattleTile(int32_t tile[2]) const;
+    // The battle object under the mouse (cached for one Update): among the
+    // objects within 6 units of the picked tile's ground point, an enemy
+    // before an own one, an own siege unit before an own other, and among
+    // enemies a siege unit or the higher ordering value. Own objects hit get
+    // their company highlighted.
+    cServerBattleGameObject* GetCompanyUnderMouse();
+    // The castle component under the mouse (cached), from the map editor's
+    // castle data with the tile relative to the castle origin.
+    cServerBattleCastleComponent* GetCastlePieceUnderMouse();
+    // The company attached to the castle component under the mouse, else the
+    // company under the mouse, else null.
+    cClientCompany* GetTargetCompany();
+    // What a right click would order the selected companies (cached): the
+    // commands of every selected company of the player combined, valid while
+    // all are; allCanCharge while every one can charge.
+    void GetBattleCommand(int32_t& kind, bool& valid);
+
     // ---- state, as the scene, the maps and the tests reach it
     bool setCursorActive = true;
     char16_t temporaryName[kTemporaryNameLength] = {};
@@ -149,6 +174,8 @@ public:
     int32_t anchorX = 0, anchorY = 0;  // tile where a facing drag began
     float holdStart = -1.0f;           // model clock when it began; -1 none
     bool companyCached = false, pieceCached = false, commandCached = false;
+    cServerBattleGameObject* hoverCompany = nullptr;
+    cServerBattleCastleComponent* hoverPiece = nullptr;
     int32_t commandKind = 0;
     bool commandValid = true;
     bool allCanCharge = false;

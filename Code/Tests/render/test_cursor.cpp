@@ -9,7 +9,10 @@
 
 #include "FrameFixture.h"
 #include "render/BaseMouseCursor.h"
+#include "battle/cServerBattleGameObject.h"
+#include "client/cClientBattle.h"
 #include "dialog/DlgItem.h"
+#include "editors/cMapEditor.h"
 #include "dialog/DlgMouseState.h"
 #include "dialog/DlgSys.h"
 #include "houses/cParcelRegion.h"
@@ -628,6 +631,246 @@ TEST_F(PoliticalCursorTest, HoverRegionFollowsTheParcelUnderTheMouse)
     m_pCursor->hoverRegion = 3;
     Choose();
     EXPECT_EQ(m_pCursor->hoverRegion, 3);  // the political map is not shown
+}
+
+// The battle map: the mouse over battle tile (2, 3) (ground point (15, 21)),
+// the player house 1; companies answer the command they are given and
+// remember the target they were asked about.
+class BattleMap : public cBaseMap
+{
+public:
+    bool IsCombatMap() const override { return true; }
+    bool PickTile(int32_t, int32_t, int32_t tile[2]) override
+    {
+        tile[0] = 2, tile[1] = 3;
+        return m_bHit;
+    }
+    bool m_bHit = true;
+};
+
+class FakeCompany : public cClientCompany
+{
+public:
+    void GetCommandForTarget(cClientCompany* pTarget, cServerBattleGameObject*, const float point[3], int32_t& kind,
+                             bool& valid) override
+    {
+        ++m_iAsked;
+        m_pTarget = pTarget;
+        m_fPointX = point[0];
+        kind = m_iKind;
+        valid = m_bValid;
+    }
+    int32_t m_iKind = 0;
+    bool m_bValid = true;
+    int32_t m_iAsked = 0;
+    cClientCompany* m_pTarget = nullptr;
+    float m_fPointX = 0.0f;
+};
+
+class BattleCursorTest : public CursorTest
+{
+public:
+    static constexpr int32_t kMe = 1, kEnemy = 2;
+
+    void SetUp() override
+    {
+        CursorTest::SetUp();
+        auto map = std::make_unique<BattleMap>();
+        m_pMap = map.get();
+        gGame.GetMapList().SetMap(COMBAT, std::move(map));
+        gGame.GetMapList().SetCurrentMap(COMBAT);
+        gGame.m_User.m_iPlayerId = kMe;
+        g_pClientBattle = &m_Battle;
+        m_pCursor->LoadCursorSet();
+    }
+    void TearDown() override
+    {
+        g_pClientBattle = nullptr;
+        m_Battle = cClientBattle();
+        m_Companies.clear();
+        m_Units.clear();
+        GetMapEditor() = cMapEditor();
+        gGame.m_User.m_iPlayerId = -1;
+        CursorTest::TearDown();
+    }
+
+    // A selected company of the player with units, giving the command.
+    FakeCompany* Selected(int32_t kind, bool valid = true, bool charge = false)
+    {
+        FakeCompany* c = Company(kMe);
+        c->m_bSelected = true;
+        c->m_iKind = kind;
+        c->m_bValid = valid;
+        c->m_bCanCharge = charge;
+        return c;
+    }
+    FakeCompany* Company(int32_t owner)
+    {
+        auto& c = *m_Companies.emplace_back(std::make_unique<FakeCompany>());
+        c.m_iOwnerPlayerId = owner;
+        c.m_iUnitCount = 5;
+        m_Battle.m_Companies.push_back(&c);
+        return &c;
+    }
+    // A unit of a new company standing at the mouse's ground point.
+    cServerBattleGameObject* UnitAtMouse(int32_t owner, int32_t unitClass = 0, int32_t ordering = 0)
+    {
+        auto& u = *m_Units.emplace_back(std::make_unique<cServerBattleGameObject>());
+        u.m_iPlayerId = owner;
+        u.m_iUnitClass = unitClass;
+        u.m_Position[0] = 15.0f, u.m_Position[1] = 21.0f;
+        u.m_pCompany = Company(owner);
+        u.m_pCompany->m_iOrdering = ordering;
+        m_Battle.m_Objects.push_back(&u);
+        return &u;
+    }
+    int32_t Choose()
+    {
+        m_pCursor->SetCursor(5);
+        m_pCursor->Update(m_pScene.get());
+        return m_pCursor->cursorIndex;
+    }
+
+    BattleMap* m_pMap = nullptr;
+    cClientBattle m_Battle;
+    std::vector<std::unique_ptr<FakeCompany>> m_Companies;
+    std::vector<std::unique_ptr<cServerBattleGameObject>> m_Units;
+};
+
+TEST_F(BattleCursorTest, SelectedCompaniesCommandsPickTheCursor)
+{
+    struct Command {
+        int32_t kind;
+        bool valid, charge;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Command> selected;
+        int32_t cursor;
+    } cases[] = {
+        {"nothing selected", {}, 0},
+        {"arrows", {{4, true, false}}, 1},
+        {"arrows out of reach", {{4, false, false}}, 2},
+        {"arrows and rocks: melee", {{3, true, false}, {4, true, false}}, 9},
+        {"arrows and rocks, all can charge", {{3, true, true}, {4, true, true}}, 10},
+        {"one cannot charge", {{3, true, true}, {4, true, false}}, 9},
+        {"rocks with one out of reach", {{3, true, false}, {3, false, false}}, 6},
+        {"melee kinds 8 and 10", {{8, true, false}, {10, true, false}}, 9},
+        {"no common command", {{2, true, false}, {9, true, false}}, 0},
+        {"entry", {{13, true, false}}, 14},
+        {"ladder refused", {{16, false, false}}, 13},
+        {"siege tower entry and dock", {{14, true, false}}, 19},
+        {"siege tower dock", {{15, true, false}}, 20},
+        {"a charge on open ground", {{0, true, true}}, 10},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        for (const Command& command : c.selected)
+            Selected(command.kind, command.valid, command.charge);
+        EXPECT_EQ(Choose(), c.cursor) << c.what;
+    }
+}
+
+TEST_F(BattleCursorTest, OnlyThePlayersSelectedCompaniesWithUnitsAreAsked)
+{
+    FakeCompany* asked = Selected(4);
+    FakeCompany* enemy = Selected(9);
+    enemy->m_iOwnerPlayerId = kEnemy;
+    FakeCompany* empty = Selected(9);
+    empty->m_iUnitCount = 0;
+    FakeCompany* idle = Company(kMe);
+    idle->m_iKind = 9;
+    EXPECT_EQ(Choose(), 1);
+    EXPECT_EQ(asked->m_iAsked, 1);
+    EXPECT_EQ(asked->m_fPointX, 15.0f);  // the picked tile's ground point
+    EXPECT_EQ(enemy->m_iAsked + empty->m_iAsked + idle->m_iAsked, 0);
+    // The walk stops at the first command that does not agree.
+    TearDown();
+    SetUp();
+    Selected(2);
+    Selected(9);
+    FakeCompany* third = Selected(2);
+    EXPECT_EQ(Choose(), 0);
+    EXPECT_EQ(third->m_iAsked, 0);
+    // Without a picked tile no company is asked; over the interface the arrow.
+    m_pMap->m_bHit = false;
+    EXPECT_EQ(Choose(), 0);
+    EXPECT_EQ(third->m_iAsked, 0);
+    m_pMap->m_bHit = true;
+    TearDown();
+    SetUp();
+    Selected(4);
+    m_pCursor->overInterface = true;
+    EXPECT_EQ(Choose(), 0);
+}
+
+TEST_F(BattleCursorTest, TheTargetIsTheBestObjectUnderTheMouse)
+{
+    struct Unit {
+        int32_t owner, unitClass, ordering;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Unit> units;
+        size_t target;  // index of the unit whose company is the target
+    } cases[] = {
+        {"an enemy before an own unit", {{kMe, 0, 0}, {kEnemy, 0, 0}}, 1},
+        {"the first enemy stays before a later own unit", {{kEnemy, 0, 0}, {kMe, 0, 0}}, 0},
+        {"an own siege unit before an own other", {{kMe, 0, 0}, {kMe, 6, 0}}, 1},
+        {"an enemy siege unit before an enemy other", {{kEnemy, 2, 5}, {kEnemy, 6, 0}}, 1},
+        {"the higher ordering value", {{kEnemy, 0, 1}, {kEnemy, 0, 3}}, 1},
+        {"a lower ordering value does not replace", {{kEnemy, 0, 3}, {kEnemy, 0, 1}}, 0},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        FakeCompany* selected = Selected(9);
+        std::vector<cServerBattleGameObject*> units;
+        for (const Unit& u : c.units)
+            units.push_back(UnitAtMouse(u.owner, u.unitClass, u.ordering));
+        Choose();
+        EXPECT_EQ(selected->m_pTarget, units[c.target]->m_pCompany) << c.what;
+        for (cServerBattleGameObject* u : units)  // own companies hit are highlighted
+            EXPECT_EQ(u->m_pCompany->m_bHighlight, u->m_iPlayerId == kMe) << c.what;
+    }
+    // A unit out of range is no target.
+    TearDown();
+    SetUp();
+    FakeCompany* selected = Selected(9);
+    UnitAtMouse(kEnemy)->m_Position[0] = 22.0f;
+    Choose();
+    EXPECT_EQ(selected->m_pTarget, nullptr);
+}
+
+TEST_F(BattleCursorTest, OwnGatehouseDoorUnderTheMouse)
+{
+    struct Case {
+        const char* what;
+        int32_t owner, kind;
+        uint8_t flags;
+        int32_t cursor;
+    } cases[] = {
+        {"own closed gatehouse door", kMe, 4, 0, 30},
+        {"a door with its flag set", kMe, 4, 1, 1},
+        {"an enemy gatehouse", kEnemy, 4, 0, 1},
+        {"another component", kMe, 3, 0, 1},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        Selected(4);
+        cServerBattleCastleComponent piece;
+        piece.m_iPlayerId = c.owner;
+        piece.m_iComponentKind = c.kind;
+        piece.m_uFlagByte = c.flags;
+        piece.m_iTileX = 2, piece.m_iTileY = 1;  // the mouse tile (2, 3) from the origin (0, 2)
+        GetMapEditor().m_iOriginX = 0;
+        GetMapEditor().m_iOriginY = 2;
+        GetMapEditor().m_Pieces = {&piece};
+        EXPECT_EQ(Choose(), c.cursor) << c.what;
+        GetMapEditor().m_Pieces.clear();
+    }
 }
 
 }  // namespace

@@ -1,0 +1,27 @@
+// The map editor and the castle data it keeps for the battle map. Only the
+// castle-component lookup of the mouse cursor is here so far.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class cServerBattleCastleComponent;
+
+class cMapEditor
+{
+public:
+    // The battle tile of the castle's origin.
+    void GetCastleOrigin(int32_t& x, int32_t& y) const
+    {
+        x = m_iOriginX;
+        y = m_iOriginY;
+    }
+    // The component on the tile (x, y) relative to the castle origin, or null
+    // (components keep their tiles relative to the origin).
+    cServerBattleCastleComponent* FindCastlePieceAt(int32_t x, int32_t y) const;
+
+    int32_t m_iOriginX = 0, m_iOriginY = 0;
+    std::vector<cServerBattleCastleComponent*> m_Pieces;  // reached, not owned
+};
+
+cMapEditor& GetMapEditor();
