@@ -10,6 +10,9 @@ class cServerBattleCastleComponent;
 class cMapEditor
 {
 public:
+    // Mode flag: the editor places melee targets (the cursor shows the attack).
+    static constexpr uint32_t kMeleeMode = 0x40000;
+
     // The battle tile of the castle's origin.
     void GetCastleOrigin(int32_t& x, int32_t& y) const
     {
@@ -20,6 +23,7 @@ public:
     // (components keep their tiles relative to the origin).
     cServerBattleCastleComponent* FindCastlePieceAt(int32_t x, int32_t y) const;
 
+    uint32_t m_uModeFlags = 0;
     int32_t m_iOriginX = 0, m_iOriginY = 0;
     std::vector<cServerBattleCastleComponent*> m_Pieces;  // reached, not owned
 };

@@ -26,6 +26,7 @@
 #include "render/gfx_Scene.h"
 #include "resource/cServerGame.h"
 #include "resource/cServerResourceArmyData.h"
+#include "resource/cServerResourceBattleSystem.h"
 #include "resource/cServerResourceParcel.h"
 #include "scenario/cScriptInterface.h"
 #include "shell/util_Game.h"
@@ -236,7 +237,9 @@ bool BaseMouseCursor::Update(Scene* pScene)
     }
     // D: an editor
     if (gGame.IsMapEditorActive()) {
-        if (setCursorActive)
+        if (GetMapEditor().m_uModeFlags & cMapEditor::kMeleeMode)
+            SetCursor(CURSOR_MELEE);
+        else if (setCursorActive)
             SetCursor(CURSOR_DEFAULT);
         return true;
     }
@@ -263,8 +266,14 @@ bool BaseMouseCursor::Update(Scene* pScene)
     // G: the kingdom map; a vassal being assigned keeps its portrait
     if (gGame.m_bVassalAssignMode)
         return true;
-    if (setCursorActive)
+    if (setCursorActive) {
         SetCursor(CURSOR_DEFAULT);
+    } else if (gGame.IsMultiplayer() && gGame.GetMessageSystem()->m_bConnectionLost) {
+        // A lost game drops the vassal being assigned.
+        if (g_pDlgSys)
+            g_pDlgSys->SetAssigning(false);
+        SetCursor(CURSOR_DEFAULT);
+    }
     ChooseOnKingdomMap(pScene ? pScene->m_iPickedTileX : -1, pScene ? pScene->m_iPickedTileY : -1, paused);
     if (setCursorActive && overInterface) {
         SetCursor(CURSOR_DEFAULT);
@@ -551,6 +560,25 @@ cServerResourceParcel* BaseMouseCursor::FindPortParcelNear(int32_t x, int32_t y)
         parcel->GetCastleSiteTile(sx, sy);
         if (std::abs(sx - x) <= 1 && std::abs(sy - y) <= 1)
             return parcel;
+    }
+    return nullptr;
+}
+
+cServerResourceCombat* BaseMouseCursor::FindCombatNear(const cBaseMap* pMap, int32_t x, int32_t y, int32_t& outX,
+                                                       int32_t& outY)
+{
+    static constexpr int32_t kSteps[9][2] = {{0, 0},  {-1, -1}, {0, -1}, {1, -1}, {1, 0},
+                                             {1, 1},  {0, 1},   {-1, 1}, {-1, 0}};
+    if (!pMap || !g_pResourceBattleSystem)
+        return nullptr;
+    for (const auto& step : kSteps) {
+        const int32_t tx = x + step[0], ty = y + step[1];
+        if (!pMap->ContainsTile(tx, ty))
+            continue;
+        outX = tx;
+        outY = ty;
+        if (cServerResourceCombat* combat = g_pResourceBattleSystem->GetCombatAtTile(tx, ty))
+            return combat;
     }
     return nullptr;
 }

@@ -28,6 +28,7 @@ class cServerBattleGameObject;
 class cServerBattleCastleComponent;
 class cClientCompany;
 class cServerResourceParcel;
+class cServerResourceCombat;
 
 class BaseMouseCursor
 {
@@ -134,6 +135,12 @@ public:
     cServerResourceParcel* FindPortParcelNear(int32_t x, int32_t y);
     // The first field army besieging the parcel.
     cServerResourceArmyData* FindBesiegingArmy(int32_t parcelId);
+    // The combat on the tile (x, y) of the map, or else on the first of its
+    // eight neighbours inside the map that has one, in the order (-1,-1),
+    // (0,-1), (1,-1), (1,0), (1,1), (0,1), (-1,1), (-1,0); outX, outY are left
+    // at the tile tried last.
+    static cServerResourceCombat* FindCombatNear(const cBaseMap* pMap, int32_t x, int32_t y, int32_t& outX,
+                                                 int32_t& outY);
     // The selected armies tried against the target (MergeCursor).
     int32_t GetMergeCursor(cServerResourceArmyData* pTarget);
 

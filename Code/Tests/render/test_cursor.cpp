@@ -16,12 +16,14 @@
 #include "dialog/DlgMouseState.h"
 #include "dialog/DlgSys.h"
 #include "houses/cParcelRegion.h"
+#include "net/cMessageSystem.h"
 #include "houses/cPoliticalRelationships.h"
 #include "houses/cRatingSystem.h"
 #include "maps/cOverviewMap.h"
 #include "scenario/cScriptInterface.h"
 #include "render/cBillboardSprite.h"
 #include "resource/cServerGame.h"
+#include "resource/cServerResourceBattleSystem.h"
 #include "resource/cServerResourceArmyData.h"
 #include "resource/cServerResourceParcel.h"
 
@@ -526,7 +528,24 @@ TEST_F(KingdomCursorTest, ModesAndPauseComeFirst)
     m_pCursor->Update(m_pScene.get());
     EXPECT_EQ(m_pCursor->currentSprite, portrait);
     EXPECT_FALSE(m_pCursor->setCursorActive);
+    // A lost multiplayer game drops the vassal being assigned.
+    struct LostGame : cMessageSystem {
+        bool IsMultiplayer() const override { return true; }
+    };
     gGame.m_bVassalAssignMode = 0;
+    gGame.m_pMessageSystem = std::make_unique<LostGame>();
+    gGame.m_pMessageSystem->m_bConnectionLost = 1;
+    m_pCursor->Update(m_pScene.get());
+    EXPECT_TRUE(m_pCursor->setCursorActive);
+    EXPECT_EQ(m_pCursor->cursorIndex, 9);  // and the choice goes on over the hostile army
+    gGame.m_pMessageSystem = std::make_unique<cMessageSystemSinglePlayer>();
+    // The map editor shows the attack cursor in its melee mode.
+    gGame.m_iEditorMode = 1;
+    EXPECT_EQ(Choose(), 0);
+    GetMapEditor().m_uModeFlags = cMapEditor::kMeleeMode;
+    EXPECT_EQ(Choose(), 9);
+    GetMapEditor().m_uModeFlags = 0;
+    gGame.m_iEditorMode = 0;
     // Over a combat map the battle branch chooses; with nothing selected, the arrow.
     gGame.GetMapList().SetMap(COMBAT, std::make_unique<cBaseMap>());
     EXPECT_TRUE(gGame.GetMapList().SetCurrentMap(COMBAT));
@@ -871,6 +890,51 @@ TEST_F(BattleCursorTest, OwnGatehouseDoorUnderTheMouse)
         EXPECT_EQ(Choose(), c.cursor) << c.what;
         GetMapEditor().m_Pieces.clear();
     }
+}
+
+// Combats on chosen tiles of a 4 x 4 map; every tile asked is noted.
+class TileCombats : public cServerResourceBattleSystem
+{
+public:
+    cServerResourceCombat* GetCombatAtTile(int32_t x, int32_t y) const override
+    {
+        m_Asked.push_back({x, y});
+        for (const auto& [tx, ty] : m_Tiles)
+            if (tx == x && ty == y)
+                return reinterpret_cast<cServerResourceCombat*>(const_cast<TileCombats*>(this));
+        return nullptr;
+    }
+    std::vector<std::pair<int32_t, int32_t>> m_Tiles;
+    mutable std::vector<std::pair<int32_t, int32_t>> m_Asked;
+};
+
+TEST(CursorCombats, CombatNearATileTriesItThenItsNeighbours)
+{
+    cBaseMap map;
+    ASSERT_TRUE(map.CreateTileMap(4, 4));
+    TileCombats combats;
+    g_pResourceBattleSystem = &combats;
+    using Tiles = std::vector<std::pair<int32_t, int32_t>>;
+    struct Case {
+        int32_t x, y;
+        Tiles combats;
+        bool found;
+        Tiles asked;
+    } cases[] = {
+        {1, 1, {{1, 1}, {0, 0}}, true, {{1, 1}}},
+        {1, 1, {{2, 1}}, true, {{1, 1}, {0, 0}, {1, 0}, {2, 0}, {2, 1}}},
+        {0, 0, {{0, 1}}, true, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}},  // tiles off the map are skipped
+        {3, 3, {}, false, {{3, 3}, {2, 2}, {3, 2}, {2, 3}}},
+    };
+    for (const Case& c : cases) {
+        combats.m_Tiles = c.combats;
+        combats.m_Asked.clear();
+        int32_t outX = -9, outY = -9;
+        EXPECT_EQ(BaseMouseCursor::FindCombatNear(&map, c.x, c.y, outX, outY) != nullptr, c.found);
+        EXPECT_EQ(combats.m_Asked, c.asked) << c.x << "," << c.y;
+        EXPECT_EQ(std::pair(outX, outY), c.asked.back());  // the tile tried last
+    }
+    g_pResourceBattleSystem = nullptr;
 }
 
 }  // namespace
