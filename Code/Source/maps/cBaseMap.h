@@ -277,6 +277,12 @@ public:
     // Without bKeepAll the map takes only the version and the saved view point.
     bool ReadRecordHeader(cByteReader& in, int32_t& width, int32_t& height, bool bKeepAll);
 
+
+    // ---- the selection drag: while active, its screen rectangle (left, top,
+    // right, bottom)
+    bool m_bSelectionDragActive = false;
+    int32_t m_SelectionRect[4] = {0, 0, 0, 0};
+
 protected:
     // The UTF-16 texts of old records: characters up to NUL, LF or CR, at most limit
     // of them kept. The character after a CR ends the text; with bKeepCharAfterCR it

@@ -1,5 +1,6 @@
 #include "render/BaseMouseCursor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -317,10 +318,13 @@ cServerBattleGameObject* BaseMouseCursor::GetCompanyUnderMouse()
     const int32_t me = gGame.m_User.m_iPlayerId;
     const int32_t siege = cServerBattleGameObject::kFirstSiegeClass;
     cServerBattleGameObject* kept = nullptr;
+    cBaseMap* map = gGame.GetCurrentMap();
     for (cServerBattleGameObject* o : g_pClientBattle->m_Objects) {
+        const bool mine = o->GetPlayerID() == me;
+        if (mine && o->m_pCompany && IsTileInDragRect(map, o->m_iTileX, o->m_iTileY))
+            o->m_pCompany->m_bHighlight = true;
         if (!o->IsWithinRange(kBattleTileSize, point))
             continue;
-        const bool mine = o->GetPlayerID() == me;
         if (mine && o->m_pCompany)
             o->m_pCompany->m_bHighlight = true;
         if (!kept) {
@@ -521,8 +525,23 @@ int32_t BaseMouseCursor::GroundCursor(int32_t x, int32_t y)
     return EmptyGroundCursor(f);
 }
 
+bool BaseMouseCursor::IsTileInDragRect(cBaseMap* pMap, int32_t x, int32_t y)
+{
+    if (!pMap || !pMap->m_bSelectionDragActive)
+        return false;
+    const int32_t* r = pMap->m_SelectionRect;
+    int32_t a[2], b[2];
+    if (!pMap->PickTile(r[0], r[1], a) || !pMap->PickTile(r[2], r[3], b))
+        return false;
+    int32_t x0 = std::min(a[0], b[0]), y0 = std::min(a[1], b[1]);
+    int32_t x1 = std::max(a[0], b[0]), y1 = std::max(a[1], b[1]);
+    pMap->ClampTileRect(x0, y0, x1, y1);
+    return x0 <= x && x <= x1 && y0 <= y && y <= y1;
+}
+
 cServerResourceArmyData* BaseMouseCursor::GetArmyUnderMouse(int32_t x, int32_t y)
 {
+    cBaseMap* kingdom = gGame.GetKingdomMap();
     cServerResourceArmyData* found = nullptr;
     for (cServerResourceArmyData* army : GetServerGame().m_Armies) {
         army->m_bHighlight = 0;
@@ -532,6 +551,8 @@ cServerResourceArmyData* BaseMouseCursor::GetArmyUnderMouse(int32_t x, int32_t y
             found = army;
             army->m_bHighlight = 1;
         }
+        if (IsTileInDragRect(kingdom, tx, ty))
+            army->m_bHighlight = 1;
     }
     return found;
 }

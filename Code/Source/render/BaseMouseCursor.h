@@ -124,9 +124,15 @@ public:
     // The facing arrow's turn in radians from the anchor tile to the picked one.
     static float FacingAngle(int32_t anchorX, int32_t anchorY, int32_t pickedX, int32_t pickedY);
 
+    // The tile (x, y) lies in the map's selection drag: false unless a drag is
+    // active; the tiles under its two corners, clamped to the grid and ordered,
+    // bound a closed range.
+    static bool IsTileInDragRect(cBaseMap* pMap, int32_t x, int32_t y);
+
     // ---- what lies under the mouse on the kingdom map (tile x, y)
     // The first field army (no garrison) exactly on the tile, highlighted;
-    // every army's highlight is cleared first.
+    // every army's highlight is cleared first, and every army in the kingdom
+    // map's selection drag is highlighted too.
     cServerResourceArmyData* GetArmyUnderMouse(int32_t x, int32_t y);
     // The first parcel whose 5 x 5 tiles from its object tile hold the tile,
     // its main building highlighted; every parcel's highlight is cleared first.
@@ -152,8 +158,9 @@ public:
     // The battle object under the mouse (cached for one Update): among the
     // objects within 6 units of the picked tile's ground point, an enemy
     // before an own one, an own siege unit before an own other, and among
-    // enemies a siege unit or the higher ordering value. Own objects hit get
-    // their company highlighted.
+    // enemies a siege unit or the higher ordering value. Own objects hit, and
+    // own objects in the battle map's selection drag, get their company
+    // highlighted.
     cServerBattleGameObject* GetCompanyUnderMouse();
     // The castle component under the mouse (cached), from the map editor's
     // castle data with the tile relative to the castle origin.

@@ -292,6 +292,12 @@ public:
     bool IsKingdomMap() const override { return true; }
     int32_t GetParcelAtTile(int32_t x, int32_t y) const override { return x == 5 && y == 5 ? m_iParcelAtMouse : -1; }
     cOverviewMap* GetOverviewMap() override { return &m_Overview; }
+    // A screen point lies over the tile of its tens.
+    bool PickTile(int32_t x, int32_t y, int32_t tile[2]) override
+    {
+        tile[0] = x / 10, tile[1] = y / 10;
+        return true;
+    }
     int32_t m_iParcelAtMouse = -1;
     cOverviewMap m_Overview;
 };
@@ -552,6 +558,32 @@ TEST_F(KingdomCursorTest, ModesAndPauseComeFirst)
     EXPECT_EQ(Choose(), 0);
 }
 
+TEST_F(KingdomCursorTest, SelectionDragHighlightsTheArmiesInIt)
+{
+    cServerResourceArmyData* corner = Army(kMe, 0, 0);
+    cServerResourceArmyData* inside = Army(kOther, 3, 2);
+    cServerResourceArmyData* outside = Army(kMe, 4, 2);
+    struct Case {
+        const char* what;
+        bool active;
+        int32_t rect[4];
+        bool corner, inside, outside;
+    } cases[] = {
+        {"no drag", false, {5, 5, 35, 25}, false, false, false},
+        {"corners in either order", true, {35, 25, 5, 5}, true, true, false},
+        {"a corner off the map is clamped", true, {-50, -50, 15, 15}, true, false, false},
+        {"a closed range", true, {30, 20, 49, 29}, false, true, true},
+    };
+    for (const Case& c : cases) {
+        m_pMap->m_bSelectionDragActive = c.active;
+        std::copy(std::begin(c.rect), std::end(c.rect), m_pMap->m_SelectionRect);
+        Choose();
+        EXPECT_EQ(corner->m_bHighlight, c.corner) << c.what;
+        EXPECT_EQ(inside->m_bHighlight, c.inside) << c.what;
+        EXPECT_EQ(outside->m_bHighlight, c.outside) << c.what;
+    }
+}
+
 // The political map: "pli_dlg" open over the kingdom map's overview, drawn
 // into a 160 x 160 item at (100, 100) for the 16 x 16 tiles; the dialog
 // system's mouse rests on tile (5, 5), which holds parcel 7 of house 2 in
@@ -696,6 +728,7 @@ public:
         CursorTest::SetUp();
         auto map = std::make_unique<BattleMap>();
         m_pMap = map.get();
+        ASSERT_TRUE(m_pMap->CreateTileMap(8, 8));
         gGame.GetMapList().SetMap(COMBAT, std::move(map));
         gGame.GetMapList().SetCurrentMap(COMBAT);
         gGame.m_User.m_iPlayerId = kMe;
@@ -853,13 +886,19 @@ TEST_F(BattleCursorTest, TheTargetIsTheBestObjectUnderTheMouse)
         for (cServerBattleGameObject* u : units)  // own companies hit are highlighted
             EXPECT_EQ(u->m_pCompany->m_bHighlight, u->m_iPlayerId == kMe) << c.what;
     }
-    // A unit out of range is no target.
+    // A unit out of range is no target; an own one in the selection drag is
+    // highlighted all the same.
     TearDown();
     SetUp();
     FakeCompany* selected = Selected(9);
     UnitAtMouse(kEnemy)->m_Position[0] = 22.0f;
+    cServerBattleGameObject* dragged = UnitAtMouse(kMe);
+    dragged->m_Position[0] = 40.0f;
+    dragged->m_iTileX = 2, dragged->m_iTileY = 3;
+    m_pMap->m_bSelectionDragActive = true;
     Choose();
     EXPECT_EQ(selected->m_pTarget, nullptr);
+    EXPECT_TRUE(dragged->m_pCompany->m_bHighlight);
 }
 
 TEST_F(BattleCursorTest, OwnGatehouseDoorUnderTheMouse)
