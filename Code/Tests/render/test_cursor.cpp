@@ -19,6 +19,7 @@
 #include "net/cMessageSystem.h"
 #include "houses/cPoliticalRelationships.h"
 #include "houses/cRatingSystem.h"
+#include "maps/cCombatMap.h"
 #include "maps/cOverviewMap.h"
 #include "scenario/cScriptInterface.h"
 #include "render/cBillboardSprite.h"
@@ -265,6 +266,28 @@ TEST_F(CursorTest, FacingDragShowsTheArrowAfterHalfASecond)
     m_pCursor->Update(m_pScene.get());
     EXPECT_EQ(m_pCursor->holdStart, -1.0f);
     EXPECT_EQ(m_pCursor->current3D, nullptr);
+}
+
+TEST_F(CursorTest, RightDragOnTheCombatMapAnchorsTheFacingArrow)
+{
+    struct PickingCombatMap : cCombatMap {
+        bool PickTile(int32_t x, int32_t y, int32_t tile[2]) override
+        {
+            tile[0] = x / 10, tile[1] = y / 10;
+            return x >= 0;
+        }
+    } map;
+    ModelDrawState().modelClock = 3.0f;
+    EXPECT_FALSE(map.OnRightButtonDown(-5, 40));  // no tile: no drag
+    EXPECT_EQ(m_pCursor->holdStart, -1.0f);
+    EXPECT_FALSE(map.OnRightButtonDown(72, 41));
+    EXPECT_EQ(m_pCursor->holdStart, 3.0f);
+    EXPECT_EQ(m_pCursor->anchorX, 7);
+    EXPECT_EQ(m_pCursor->anchorY, 4);
+    ModelDrawState().modelClock = 3.75f;
+    EXPECT_FLOAT_EQ(m_pCursor->GetHoldTime(), 0.75f);
+    EXPECT_FALSE(map.OnRightButtonUp(72, 41, 0));
+    EXPECT_EQ(m_pCursor->holdStart, -1.0f);
 }
 
 TEST_F(CursorTest, PausedCursorKeepsItsChoice)
