@@ -686,11 +686,7 @@ bool BaseMouseCursor::Release()
         delete sprite;
         sprite = nullptr;
     }
-    if (!setCursorActive)
-        DeleteTemporary();
-    delete m_pTemporary;
-    m_pTemporary = nullptr;
-    setCursorActive = true;
+    DeleteTemporary();
     currentSprite = nullptr;
     current3D = nullptr;
     companyCached = pieceCached = commandCached = false;

@@ -84,7 +84,11 @@ public:
     // Seconds of the renderer's model clock since the facing drag began.
     float GetHoldTime() const;
 
-    // The choice of one frame; true.
+    // The choice of one frame; true. Unless the tick-pause flag 0x8 freezes
+    // the cursor, the caches are invalidated and the first of these chooses:
+    // the political map ("pli_dlg" open without "VictoryConditions"), a
+    // facing drag, info mode, an editor, a battle (combat map, not paused),
+    // any map but the kingdom map, the kingdom map (at the scene's mouse tile).
     virtual bool Update(Scene* pScene);
     virtual bool Draw(bool bWorldPass);
 
