@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "platform/d3d/D3DDevice.h"
 
 extern char** environ;
@@ -131,9 +133,9 @@ private:
 };
 
 
-// The top-left size x size texels of the device's back buffer (created
+// The top-left width x height texels of the device's back buffer (created
 // lockable); false when it cannot be read.
-inline bool ReadBackBuffer(IDirect3DDevice8* dev, int size, Image* frame)
+inline bool ReadFrame(IDirect3DDevice8* dev, int width, int height, Image* frame)
 {
     IDirect3DSurface8* bb = nullptr;
     if (dev->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &bb) != D3D_OK)
@@ -143,18 +145,22 @@ inline bool ReadBackBuffer(IDirect3DDevice8* dev, int size, Image* frame)
         bb->Release();
         return false;
     }
-    frame->width = frame->height = size;
-    frame->rgb.resize(size_t(size) * size_t(size) * 3);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
+    frame->width = width;
+    frame->height = height;
+    frame->rgb.resize(size_t(width) * size_t(height) * 3);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
             uint32_t p = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(lr.pBits) + y * lr.Pitch)[x];
-            uint8_t* q = &frame->rgb[size_t(y * size + x) * 3];
+            uint8_t* q = &frame->rgb[size_t(y * width + x) * 3];
             q[0] = uint8_t(p >> 16), q[1] = uint8_t(p >> 8), q[2] = uint8_t(p);
         }
     bb->UnlockRect();
     bb->Release();
     return true;
 }
+
+// The top-left size x size texels of the back buffer.
+inline bool ReadBackBuffer(IDirect3DDevice8* dev, int size, Image* frame) { return ReadFrame(dev, size, size, frame); }
 
 // Pixels whose largest channel difference exceeds 12; -1 when the sizes differ.
 inline int DifferingPixels(const Image& a, const Image& b)
@@ -176,6 +182,23 @@ inline bool UpdatingFixtures()
 {
     const char* update = std::getenv("GAME_UPDATE_FIXTURES");
     return update && std::string(update) == "1";
+}
+
+// Leaves the frame as `name` in the build folder, renews the reference when
+// GAME_UPDATE_FIXTURES=1, and expects at most one pixel in fifty to differ
+// from the reference (rasterisers differ at edges).
+inline void ExpectLikeReference(const Image& frame, const std::string& name)
+{
+    WriteBmp(std::string(GAME_BINARY_DIR) + "/" + name, frame);
+    const std::string reference = std::string(GAME_FIXTURES_DIR) + "/" + name;
+    if (UpdatingFixtures()) {
+        ASSERT_TRUE(WriteBmp(reference, frame));
+    }
+    Image expected;
+    ASSERT_TRUE(ReadBmp(reference, &expected)) << reference;
+    const int off = DifferingPixels(frame, expected);
+    ASSERT_GE(off, 0) << "size differs from " << reference;
+    EXPECT_LE(off, frame.width * frame.height / 50) << "pixels differing from " << reference;
 }
 
 }  // namespace gl_screen

@@ -9,6 +9,7 @@
 
 #include "battle/cServerBattleGameObject.h"
 #include "client/cClientBattle.h"
+#include "client/cClientGameObject.h"
 #include "core/GSInterpreter.h"
 #include "dialog/DlgItem.h"
 #include "dialog/DlgHelpCtrl.h"
@@ -17,6 +18,7 @@
 #include "editors/cMapEditor.h"
 #include "houses/cParcelRegion.h"
 #include "houses/cPoliticalRelationships.h"
+#include "houses/cRegion.h"
 #include "houses/cRatingSystem.h"
 #include "maps/cBaseMap.h"
 #include "maps/cOverviewMap.h"
@@ -191,6 +193,14 @@ void BaseMouseCursor::Set3DCursor(int32_t n) { current3D = n >= 0 && n < kModelC
 
 float BaseMouseCursor::GetHoldTime() const { return ModelDrawState().modelClock - holdStart; }
 
+bool BaseMouseCursor::BalloonMayStay() const
+{
+    const DlgItem* current = g_pDlgSys ? g_pDlgSys->GetCurrentDialog() : nullptr;
+    const std::u16string_view name = current && current->GetName() ? current->GetName() : u"";
+    return name == u"Resource_Interface_dlg" ||
+           (IsDialogOpen(u"RLI_SecondaryInfoPanel") && name.find(u"RLI_SecondaryInfo") != std::u16string_view::npos);
+}
+
 bool BaseMouseCursor::PoliticalMapShown() const
 {
     return IsDialogOpen(u"pli_dlg") && !IsDialogOpen(u"VictoryConditions");
@@ -281,6 +291,9 @@ bool BaseMouseCursor::Update(Scene* pScene)
         Set3DCursor(-1);
         HideMouseHelp();
     }
+    // The balloon stays only over the resource interface or its secondary panel.
+    if (!BalloonMayStay())
+        HideMouseHelp();
     return true;
 }
 
@@ -445,6 +458,10 @@ void BaseMouseCursor::ChooseOnKingdomMap(int32_t x, int32_t y, bool paused)
     cServerResourceArmyData* army = GetArmyUnderMouse(x, y);
     cServerResourceParcel* parcel = army ? nullptr : GetParcelUnderMouse(x, y);
     cServerResourceParcel* port = army || parcel ? nullptr : FindPortParcelNear(x, y);
+    if (army)
+        ShowArmyHelp(army);
+    else if (parcel)
+        ShowParcelHelp(parcel);
     if (paused)
         return;
     User& user = gGame.m_User;
@@ -659,19 +676,49 @@ bool BaseMouseCursor::Draw(bool bWorldPass)
     return true;
 }
 
-void BaseMouseCursor::ShowMouseHelp(const char16_t*)
+void BaseMouseCursor::ShowMouseHelp(const char16_t* pText)
 {
-    // The balloon opens through the dialog system's help balloons, which do
-    // not take a text of the cursor's yet.
+    if (!pText || !g_pDlgSys || GetServerGame().m_iPendingPlayer != -1)
+        return;
+    const DlgHelpInfo info(pText, g_pDlgSys->FindResource(u"balloon_silver"), nullptr, 0x8080FF, 50, false, nullptr,
+                           g_pDlgSys->GetCurrentDelay());
+    if (DlgHelp* balloon = g_pDlgSys->ShowHelpBalloon(&info)) {
+        balloon->SetJustification(1);
+        helpBalloon = balloon;
+    }
 }
 
 void BaseMouseCursor::HideMouseHelp()
 {
     if (!helpBalloon)
         return;
-    if (g_pDlgSys && g_pDlgSys->GetHelpCtrl())
-        g_pDlgSys->GetHelpCtrl()->Hide();
+    if (g_pDlgSys)
+        g_pDlgSys->HideHelpBalloon();
     helpBalloon = nullptr;
+}
+
+void BaseMouseCursor::ShowArmyHelp(cServerResourceArmyData* pArmy)
+{
+    std::u16string text;
+    if (pArmy && pArmy->m_pClientObject && pArmy->m_pClientObject->GetMouseHelpText(text))
+        ShowMouseHelp(text.c_str());
+}
+
+void BaseMouseCursor::ShowParcelHelp(cServerResourceParcel* pParcel)
+{
+    if (!pParcel)
+        return;
+    const cRegion* region = gGame.GetRegion(pParcel->m_iRegionId);
+    std::u16string text = region ? region->GetName() : u"";
+    const cParcelRegion* parcelRegion = pParcel->GetParcelRegion();
+    const char16_t* token = pParcel->IsPort()                                    ? u"T_MOUSEHELP_Port"
+                            : parcelRegion && parcelRegion->HasCastleSite() ? u"T_Landing"
+                                                                            : nullptr;
+    if (token) {
+        const char16_t* suffix = DlgSys::GetTokenText(token);
+        text += u" (" + std::u16string(suffix ? suffix : u"") + u")";
+    }
+    ShowMouseHelp(text.c_str());
 }
 
 bool BaseMouseCursor::Release()

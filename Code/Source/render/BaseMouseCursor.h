@@ -23,6 +23,7 @@ class cBillboardSprite;
 class cModelInstance;
 class cBaseMap;
 class DlgItem;
+class DlgHelp;
 class cServerResourceArmyData;
 class cServerBattleGameObject;
 class cServerBattleCastleComponent;
@@ -92,10 +93,16 @@ public:
     virtual bool Update(Scene* pScene);
     virtual bool Draw(bool bWorldPass);
 
-    // The help balloon: shown unless the server game waits for a player;
-    // hidden and forgotten.
+    // The help balloon: shown unless the server game waits for a player, in
+    // the font "balloon_silver", colour 0x8080FF, opacity 50, after the dialog
+    // system's delay, its text justified 1; hidden and forgotten.
     void ShowMouseHelp(const char16_t* pText);
     void HideMouseHelp();
+    // The army's mouse-help text from its client object, when it has one.
+    void ShowArmyHelp(cServerResourceArmyData* pArmy);
+    // The name of the parcel's region, with " (Port)" for a port, else
+    // " (Landing)" when its parcel region has a castle site.
+    void ShowParcelHelp(cServerResourceParcel* pParcel);
 
     // Deletes the models, the pictures and a temporary picture; false (and
     // nothing done) while the program shuts down.
@@ -197,7 +204,7 @@ public:
     int32_t commandKind = 0;
     bool commandValid = true;
     bool allCanCharge = false;
-    DlgItem* helpBalloon = nullptr;
+    DlgHelp* helpBalloon = nullptr;
     int32_t cursorIndex = -1;
     int32_t hoverRegion = -1;
     int32_t m_iUpdates = 0;  // calls of Update
@@ -211,6 +218,7 @@ private:
     int32_t ParcelCursor(cServerResourceParcel* pParcel);
     int32_t GroundCursor(int32_t x, int32_t y);
     bool PoliticalMapShown() const;
+    bool BalloonMayStay() const;
     cBillboardSprite* m_pTemporary = nullptr;  // owned while setCursorActive is false
 };
 

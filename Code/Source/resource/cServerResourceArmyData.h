@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+class cClientGameObject;
+
 class cServerResourceArmyData
 {
 public:
@@ -47,4 +49,5 @@ public:
     bool m_bOnFriendlyParcel = false;
     bool m_bRetreating = false;
     uint8_t m_bHighlight = 0;  // the highlight byte of the army's client graphic
+    cClientGameObject* m_pClientObject = nullptr;
 };

@@ -22,6 +22,7 @@
 #include "core/GSObject.h"
 
 #include "core/cLogFile.h"
+#include "houses/cRegion.h"
 #include "houses/cPlayerList.h"
 #include "interface/User.h"
 #include "maps/cMapList.h"
@@ -29,6 +30,7 @@
 #include "net/cNetSession.h"
 #include "platform/win/WinTypes.h"
 #include "shell/cGameClock.h"
+#include "maps/cTilesetList.h"
 
 class cBaseMap;
 class BaseGraphics;
@@ -193,6 +195,13 @@ public:
     // ----- houses --------------------------------------------------------------------
     // The house of index 0..15 below the house count, else null.
     cPlayer* GetPlayer(int32_t i) const { return m_PlayerList.GetPlayer(i); }
+    // The region and the kingdom records of an ID; null outside the tables.
+    cRegion* GetRegion(int32_t id) { return id >= 0 && size_t(id) < m_Regions.size() ? &m_Regions[size_t(id)] : nullptr; }
+    cRegion* GetKingdom(int32_t id)
+    {
+        return id >= 0 && size_t(id) < m_Kingdoms.size() ? &m_Kingdoms[size_t(id)] : nullptr;
+    }
+    std::vector<cRegion> m_Regions, m_Kingdoms;
     int32_t GetPlayerCount() const { return m_PlayerList.GetCount(); }
     // A valid index and the house not out of the game.
     bool IsPlayerActive(int32_t i) const;
@@ -217,6 +226,14 @@ public:
     int32_t IsMapEditorActive() const { return m_iEditorMode; }
     DlgSys* GetDlgSys() const;
     cMapList& GetMapList() { return m_MapList; }
+    // ----- tile sets (the terrain list and the overlay list)
+    cTilesetList& GetTilesetList() { return m_Tilesets; }
+    cTilesetList& GetOverlayTilesetList() { return m_OverlayTilesets; }
+    // The tile set of the id; null outside the list.
+    cTileset* GetTileset(int32_t id) const { return m_Tilesets.GetTileset(id); }
+    cOverlayTileset* GetOverlayTileset(int32_t id) const { return m_OverlayTilesets.GetOverlayTileset(id); }
+    // The tile set assigned to the current map's kind; null without one.
+    cTileset* GetCurrentMapTileset() const;
     // A game runs (GAME_FLAG_GAME_START, or the renderer's running mark) and
     // is not paused.
     bool IsRunningUnpaused() const;
@@ -290,6 +307,8 @@ public:
     cLogFile m_ThirdLog;
     cLogFile m_BattlesLog;    // "Logs\Battles.txt"
     cMapList m_MapList;             // the three maps
+    cTilesetList m_Tilesets{false};
+    cTilesetList m_OverlayTilesets{true};
     // What the renderer's frame, scene and sunlight read of the game.
     bool m_bGameRunning = false;
     uint32_t m_uDebugFlags = 0;

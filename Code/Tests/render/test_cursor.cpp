@@ -11,6 +11,10 @@
 #include "render/BaseMouseCursor.h"
 #include "battle/cServerBattleGameObject.h"
 #include "client/cClientBattle.h"
+#include "client/cClientGameObject.h"
+#include "core/OsLayer.h"
+#include "dialog/DlgHelpCtrl.h"
+#include "dialog/DlgTokens.h"
 #include "dialog/DlgItem.h"
 #include "editors/cMapEditor.h"
 #include "dialog/DlgMouseState.h"
@@ -18,6 +22,7 @@
 #include "houses/cParcelRegion.h"
 #include "net/cMessageSystem.h"
 #include "houses/cPoliticalRelationships.h"
+#include "houses/cRegion.h"
 #include "houses/cRatingSystem.h"
 #include "maps/cCombatMap.h"
 #include "maps/cOverviewMap.h"
@@ -604,6 +609,120 @@ TEST_F(KingdomCursorTest, SelectionDragHighlightsTheArmiesInIt)
         EXPECT_EQ(corner->m_bHighlight, c.corner) << c.what;
         EXPECT_EQ(inside->m_bHighlight, c.inside) << c.what;
         EXPECT_EQ(outside->m_bHighlight, c.outside) << c.what;
+    }
+}
+
+// The help balloon over the kingdom map, with the resource interface as the
+// current dialog; region 40 is "Northmarch".
+class BalloonCursorTest : public KingdomCursorTest
+{
+public:
+    struct Described : cClientGameObject {
+        bool GetMouseHelpText(std::u16string& text) const override
+        {
+            text = u"Army of Cedric";
+            return true;
+        }
+    };
+
+    void SetUp() override
+    {
+        KingdomCursorTest::SetUp();
+        m_pDlg = std::make_unique<DlgSys>(nullptr, nullptr, SIZE{800, 600});
+        g_pDlgSys = m_pDlg.get();
+        m_pDlg->SetCurrentDialog(m_pDlg->CreateItem(DLG_KIND_PANEL, u"Resource_Interface_dlg"));
+        // The staged text library gives the token texts.
+        cFileSystem::SetInstallFolder(std::string(GAME_BINARY_DIR) + "/stage");
+        OsChangeDirectory(u"\\");
+        LoadTextLibraryFile(u"qarv3text.dll");
+        gGame.m_Regions.resize(41);
+        gGame.m_Regions[40].m_Name = u"Northmarch";
+    }
+    void TearDown() override
+    {
+        gGame.m_Regions.clear();
+        GetServerGame().m_iPendingPlayer = -1;
+        FreeTextLibrary();
+        g_pDlgSys = nullptr;
+        m_pDlg.reset();
+        KingdomCursorTest::TearDown();
+    }
+    // The balloon's text after a choice, "-" for none.
+    std::u16string Balloon()
+    {
+        Choose();
+        DlgHelp* shown = m_pDlg->GetHelpCtrl()->GetShownBalloon();
+        EXPECT_EQ(m_pCursor->helpBalloon, shown);
+        return shown ? shown->GetRecord().m_Text : u"-";
+    }
+    cServerResourceParcel* RegionParcel(int32_t kind)
+    {
+        cServerResourceParcel* p = Parcel(kOther, kind);
+        p->m_iRegionId = 40;
+        return p;
+    }
+
+    std::unique_ptr<DlgSys> m_pDlg;
+    Described m_Description;
+};
+
+TEST_F(BalloonCursorTest, ArmiesAndParcelsTellWhatTheyAre)
+{
+    Army(kOther, 5, 5)->m_pClientObject = &m_Description;
+    EXPECT_EQ(Balloon(), u"Army of Cedric");
+    const DlgHelpInfo& record = m_pCursor->helpBalloon->GetRecord();
+    EXPECT_EQ(record.m_uColour, 0x8080FFu);
+    EXPECT_EQ(record.m_iOpacity, 50);
+    EXPECT_EQ(record.m_iDelay, 30);
+    EXPECT_FALSE(record.m_bUseToken);
+
+    using T = BalloonCursorTest;
+    struct Case {
+        const char* what;
+        std::function<void(T&)> world;
+        std::u16string text;
+    } cases[] = {
+        {"an army without a text", [](T& t) { t.Army(kOther, 5, 5); }, u"-"},
+        {"a plain parcel", [](T& t) { t.RegionParcel(cServerResourceParcel::KIND_NORMAL); }, u"Northmarch"},
+        {"a port",
+         [](T& t) {
+             cParcelRegion* r = t.RegionParcel(cServerResourceParcel::KIND_TOWN)->GetParcelRegion();
+             r->m_bInUse = true;
+             r->m_iCastleSiteX = r->m_iCastleSiteY = 9;
+         },
+         u"Northmarch (Port)"},
+        {"a landing",
+         [](T& t) {
+             cParcelRegion* r = t.RegionParcel(cServerResourceParcel::KIND_NORMAL)->GetParcelRegion();
+             r->m_bInUse = true;
+             r->m_iCastleSiteX = r->m_iCastleSiteY = 9;
+         },
+         u"Northmarch (Landing)"},
+        {"a player decision pending",
+         [](T& t) {
+             t.RegionParcel(cServerResourceParcel::KIND_NORMAL);
+             GetServerGame().m_iPendingPlayer = 2;
+         },
+         u"-"},
+        {"another dialog is current",
+         [](T& t) {
+             t.RegionParcel(cServerResourceParcel::KIND_NORMAL);
+             t.m_pDlg->SetCurrentDialog(t.m_pDlg->CreateItem(DLG_KIND_PANEL, u"Options_dlg"));
+         },
+         u"-"},
+        {"the secondary panel open under its own dialog",
+         [](T& t) {
+             t.RegionParcel(cServerResourceParcel::KIND_NORMAL);
+             t.m_pDlg->CreateItem(DLG_KIND_PANEL, u"RLI_SecondaryInfoPanel")->SetFlag(DLG_FLAG_OPEN, true);
+             t.m_pDlg->SetCurrentDialog(t.m_pDlg->CreateItem(DLG_KIND_PANEL, u"RLI_SecondaryInfo_Army"));
+         },
+         u"Northmarch"},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        c.world(*this);
+        EXPECT_EQ(Balloon(), c.text) << c.what;
     }
 }
 
