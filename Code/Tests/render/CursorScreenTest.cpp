@@ -178,18 +178,7 @@ TEST(CursorScreenTest, ModelSunlightAndBothCursorsLookLikeTheReference)
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
 
-    const std::string name = "render_cursor_frame.bmp";
-    gl_screen::WriteBmp(std::string(GAME_BINARY_DIR) + "/" + name, frame);
-    const std::string reference = std::string(GAME_FIXTURES_DIR) + "/" + name;
-    if (gl_screen::UpdatingFixtures()) {
-        ASSERT_TRUE(gl_screen::WriteBmp(reference, frame));
-    }
-    gl_screen::Image expected;
-    ASSERT_TRUE(gl_screen::ReadBmp(reference, &expected)) << reference;
-    // Rasterisers differ at edges: allow small differences, and a few pixels more.
-    const int off = gl_screen::DifferingPixels(frame, expected);
-    EXPECT_GE(off, 0) << reference;
-    EXPECT_LE(off, kSize * kSize / 50) << "pixels differing from " << reference;
+    gl_screen::ExpectLikeReference(frame, "render_cursor_frame.bmp");
 }
 
 }  // namespace
