@@ -16,7 +16,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -47,24 +46,8 @@ Scene& Sprites()
     static Scene s_Scene;
     if (!s_Scene.materials.empty())
         return s_Scene;
-    cMaterialManager* manager = gGraphics.GetMaterialManager();
-    for (int t = 0; t < kTextures; ++t)
-    {
-        cMaterial* material = manager->CreateMaterial(kTexels, kTexels, 1, nullptr, nullptr, false);
-        cTexture* texture = material->GetTexture(0);
-        texture->Lock(false);
-        for (int y = 0; y < kTexels; ++y)
-            for (int x = 0; x < kTexels; ++x)
-                texture->SetPixel(x, y, 0xC0000000u | uint32_t(t * 12) << 16 | uint32_t(x * 8) << 8 | uint32_t(y * 8));
-        texture->Unlock();
-        s_Scene.materials.push_back(material);
-    }
-    const int columns = (kWidth - kSide) / 5;
-    for (int i = 0; i < kSprites; ++i)
-    {
-        const int x = (i % columns) * 5, y = (i / columns) * 5 % (kHeight - kSide);
-        s_Scene.dest.push_back({x, y, x + kSide, y + kSide});
-    }
+    s_Scene.materials = MakeBenchSpriteMaterials(kTextures, kTexels);
+    s_Scene.dest = BenchSpriteRects(kSprites, kSide, kWidth, kHeight);
     return s_Scene;
 }
 
@@ -133,16 +116,8 @@ void BM_BareLoopFrame(benchmark::State& state)
         state.SkipWithError("no buffers");
         return;
     }
+    FillQuadIndices(ib, kSprites / kTextures);
     BYTE* data = nullptr;
-    ib->Lock(0, 0, &data, 0);
-    for (int q = 0; q < kSprites / kTextures; ++q)
-    {
-        const uint16_t f = uint16_t(4 * q);
-        const uint16_t indices[6] = {f, uint16_t(f + 3), uint16_t(f + 1), uint16_t(f + 1), uint16_t(f + 3),
-                                     uint16_t(f + 2)};
-        std::memcpy(data + q * sizeof indices, indices, sizeof indices);
-    }
-    ib->Unlock();
     // Texture coordinates of the whole 32 x 32 surface, half a texel in.
     const float lo = 0.5f / kTexels, hi = (kTexels - 0.5f) / kTexels;
     const int perTexture = kSprites / kTextures;
@@ -162,15 +137,7 @@ void BM_BareLoopFrame(benchmark::State& state)
                 v[3] = {l, b, 0, 1, 0xFFFFFFFF, lo, hi};
             }
         vb->Unlock();
-        device->SetRenderState(D3DRS_ZENABLE, FALSE);
-        device->SetRenderState(D3DRS_ZWRITEENABLE, FALSE);
-        device->SetRenderState(D3DRS_LIGHTING, FALSE);
-        device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
-        device->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
-        device->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
-        device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
-        device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
-        device->SetVertexShader(kScreenVertexFVF);
+        SetBareSpriteStates(device);
         device->SetIndices(ib, 0);
         device->SetStreamSource(0, vb, sizeof(cScreenVertex));
         for (int t = 0; t < kTextures; ++t)
@@ -181,13 +148,7 @@ void BM_BareLoopFrame(benchmark::State& state)
         }
         EndFrame(device);
     }
-    // The cache must not believe states the loop set behind its back: it
-    // starts afresh on the device.
-    device->SetTexture(0, nullptr);
-    device->SetStreamSource(0, nullptr, 0);
-    device->SetIndices(nullptr, 0);
-    *g_pRenderStateManager = cRenderStateManager();
-    g_pRenderStateManager->SetDevice(device);
+    ResetCacheAfterBareLoop(device);
     vb->Release();
     ib->Release();
     state.counters["sprites"] = kSprites;

@@ -188,6 +188,9 @@ public:
     void SetPaused(bool b) { m_bPaused = b ? 1 : 0; }
     bool IsTargeting() const { return m_bTargeting != 0; }
     void SetTargeting(bool b) { m_bTargeting = b ? 1 : 0; }
+    // Set by the vassal assignment while its portrait is the cursor.
+    bool IsAssigning() const { return m_bAssigning != 0; }
+    void SetAssigning(bool b) { m_bAssigning = b ? 1 : 0; }
     bool IsDrawing() const { return m_bDrawing != 0; }
     uint8_t GetRedrawWord() const { return m_uRedraw; }
     void SetGridSize(int32_t x, int32_t y) { m_iGridX = x, m_iGridY = y; }
@@ -196,6 +199,8 @@ public:
     // Default help delays in milliseconds.
     void SetDefaultDelay(int32_t iMs) { m_iDefaultDelay = m_iCurrentDelay = iMs; }
     int32_t GetDefaultDelay() const { return m_iDefaultDelay; }
+    // The balloon delay in use (30 at start).
+    int32_t GetCurrentDelay() const { return m_iCurrentDelay; }
 
     // Whether an item may take the mouse while the current dialog is modal:
     // inside that dialog's tree, or paused input on a paused game.
@@ -275,6 +280,7 @@ private:
     DlgHelpCtrl* m_pHelpCtrl = nullptr;
     char16_t* m_pDefaultSound = nullptr;
     uint8_t m_bTargeting = 0;
+    uint8_t m_bAssigning = 0;
     cNameHashTable<DlgItem*> m_Names;
     ResSys* m_pResSys = nullptr;
     TextItem* m_pDefaultText = nullptr;

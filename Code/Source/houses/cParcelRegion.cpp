@@ -89,6 +89,7 @@ void cRegion::Reset()
     m_uFlags = 0;
     m_bExists = false;
     m_Parcels.clear();
+    m_Name.clear();
 }
 
 cRegionList::cRegionList()

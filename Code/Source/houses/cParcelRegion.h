@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "houses/cRegion.h"
+
 constexpr int32_t kParcelRegionCount = 500;
 constexpr int32_t kRegionCount = 101;
 constexpr int32_t kKingdomCount = 30;
@@ -32,6 +34,10 @@ public:
     bool IsInSeedFootprint(int32_t x, int32_t y) const { return InSquare(m_Seed, x, y); }
     bool IsInCastleFootprint(int32_t x, int32_t y) const { return InSquare(m_Castle, x, y); }
     int32_t GetRegion() const { return m_iRegion; }
+    bool HasPlayer(int32_t playerId) const
+    {
+        return playerId >= 0 && playerId < 32 && (m_uPlayerMask & (1u << playerId)) != 0;
+    }
     // Adds the value unless present.
     void AddNeighbour(int32_t value);
 
@@ -41,6 +47,7 @@ public:
     int8_t m_iKingdom = -1;
     int32_t m_Seed[2] = {-1, -1};
     int32_t m_Castle[2] = {-1, -1};
+    uint32_t m_uPlayerMask = 0;  // one bit per player ID
     std::vector<uint16_t> m_Neighbours;  // 8 x 8 terrain block indexes
 
 private:
@@ -84,19 +91,6 @@ private:
     cParcelRegion m_Records[kParcelRegionCount];
     std::vector<int32_t> m_Active;
     int32_t m_iHighest = 0;
-};
-
-class cRegion
-{
-public:
-    // Empties the record: name, parcel list, flags.
-    void Reset();
-    bool IsDefined() const { return (m_uFlags & 0x1) != 0; }
-
-    int32_t m_iId = 0;
-    uint32_t m_uFlags = 0;    // bit 0: defined on the map
-    bool m_bExists = false;   // a record of this ID was made
-    std::vector<int32_t> m_Parcels;
 };
 
 class cRegionList

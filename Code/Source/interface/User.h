@@ -3,10 +3,13 @@
 // message system, one request per selected army.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "interface/cResourceLevelInterface.h"
+
+class cServerResourceArmyData;
 
 class User
 {
@@ -48,4 +51,20 @@ public:
     bool m_bEnteringCombat = false;
     int32_t m_iParcelCursor = -1;
     cResourceLevelInterface m_ResourceInterface;
+
+    // Walk the data of the selected armies (null at the end).
+    cServerResourceArmyData* GetFirstSelectedArmy()
+    {
+        m_iSelectionWalk = 0;
+        return GetNextSelectedArmy();
+    }
+    cServerResourceArmyData* GetNextSelectedArmy()
+    {
+        return m_iSelectionWalk < m_SelectedArmyData.size() ? m_SelectedArmyData[m_iSelectionWalk++] : nullptr;
+    }
+
+    std::vector<cServerResourceArmyData*> m_SelectedArmyData;
+
+private:
+    size_t m_iSelectionWalk = 0;
 };

@@ -71,6 +71,8 @@ struct cViewPreset
     float fieldOfView = 1.047198f; // degrees; its sign selects the camera mode
 };
 
+class cOverviewMap;
+
 class cBaseMap : public IPostTerrainPatchCallback
 {
 public:
@@ -98,6 +100,8 @@ public:
     bool BuildPatchGrid(int32_t patchesPerSide);
     virtual void Clear();
     virtual bool IsCombatMap() const { return false; }
+    // The map's overview, null for a map without one.
+    virtual cOverviewMap* GetOverviewMap() { return nullptr; }
     virtual bool IsKingdomMap() const { return false; }
     virtual void SetTileSize(float x, float y);
     virtual void SetViewPreset(int32_t index, bool bSave);
@@ -346,6 +350,12 @@ public:
     // description). Width and height must be equal, a multiple of 8 and at most 512.
     // Without bKeepAll the map takes only the version and the saved view point.
     bool ReadRecordHeader(cByteReader& in, int32_t& width, int32_t& height, bool bKeepAll);
+
+
+    // ---- the selection drag: while active, its screen rectangle (left, top,
+    // right, bottom)
+    bool m_bSelectionDragActive = false;
+    int32_t m_SelectionRect[4] = {0, 0, 0, 0};
 
 protected:
     // The UTF-16 texts of old records: characters up to NUL, LF or CR, at most limit

@@ -3,6 +3,9 @@
 #include "core/ByteStream.h"
 #include "core/cProfileTimerSet.h"
 #include "resource/cServerCombatMap.h"
+#include "render/BaseMouseCursor.h"
+#include "render/cGrannySystem.h"
+#include "render/ter_BaseScene.h"
 
 namespace
 {
@@ -78,4 +81,33 @@ bool cCombatMap::LoadFromFile(const cServerCombatMap& record)
 {
     m_iVersion = record.mapVersion;
     return BuildFromServerCombatMap(record);
+}
+
+namespace {
+
+BaseMouseCursor* SceneCursor()
+{
+    BaseScene* scene = GetCurrentBaseScene();
+    return scene ? scene->m_pCursor : nullptr;
+}
+
+}  // namespace
+
+bool cCombatMap::OnRightButtonDown(int32_t x, int32_t y)
+{
+    int32_t tile[2];
+    BaseMouseCursor* cursor = SceneCursor();
+    if (cursor && PickTile(x, y, tile)) {
+        cursor->anchorX = tile[0];
+        cursor->anchorY = tile[1];
+        cursor->holdStart = ModelDrawState().modelClock;
+    }
+    return false;
+}
+
+bool cCombatMap::OnRightButtonUp(int32_t, int32_t, uint32_t)
+{
+    if (BaseMouseCursor* cursor = SceneCursor())
+        cursor->holdStart = -1.0f;
+    return false;
 }

@@ -16,6 +16,11 @@ public:
 
     int32_t GetMapKind() const override { return COMBAT; }
     bool IsCombatMap() const override { return true; }
+    // The facing drag: the right button going down over a tile starts it at
+    // the renderer's model clock with that tile as the cursor's anchor; going
+    // up ends it. Neither handles the message.
+    bool OnRightButtonDown(int32_t x, int32_t y) override;
+    bool OnRightButtonUp(int32_t x, int32_t y, uint32_t flags) override;
     bool CreateTileIdGrid(int32_t columns, int32_t rows, bool bRematch) override;
     bool BuildTerrainPatches(int32_t patchesPerSide) override;
     void Save(cByteWriter& out) override;

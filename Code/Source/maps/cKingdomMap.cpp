@@ -17,6 +17,13 @@ cKingdomMap::~cKingdomMap()
     cKingdomMap::Clear();
 }
 
+cOverviewMap* cKingdomMap::GetOverviewMap()
+{
+    if (!m_pOverview)
+        m_pOverview = std::make_unique<cKingdomOverview>(this);
+    return m_pOverview.get();
+}
+
 void cKingdomMap::FreeParcelGrid()
 {
     m_pParcels.reset();

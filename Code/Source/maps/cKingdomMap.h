@@ -9,6 +9,7 @@
 #include "maps/cBaseMap.h"
 #include "houses/cParcelRegion.h"
 #include "maps/cBorderSystem.h"
+#include "maps/cOverviewMap.h"
 
 class cServerResourceArmy;
 class cServerResourceParcel;
@@ -24,6 +25,8 @@ public:
 
     int32_t GetMapKind() const override { return KINGDOM; }
     bool IsKingdomMap() const override { return true; }
+    // The kingdom overview, made on first use.
+    cOverviewMap* GetOverviewMap() override;
     // A failed parcel grid allocation fails the operation.
     bool CreateTileIdGrid(int32_t columns, int32_t rows, bool bRematch) override;
     bool BuildTerrainPatches(int32_t patchesPerSide) override;
@@ -119,4 +122,5 @@ private:
     cRegionList m_Regions;
     cKingdomList m_Kingdoms;
     cBorderSystem m_BorderSystem;
+    std::unique_ptr<cKingdomOverview> m_pOverview;
 };

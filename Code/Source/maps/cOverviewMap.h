@@ -30,6 +30,14 @@ constexpr uint32_t kNoParcelColour = 0xFF617D68;
 class cOverviewMap
 {
 public:
+    // The political actions the overview offers (m_iPoliticalActionMode).
+    enum : int32_t
+    {
+        ACTION_DECLARE_WAR = 1,
+        ACTION_OFFER_PEACE = 7,
+        ACTION_ALLIANCE = 8,
+    };
+
     explicit cOverviewMap(cBaseMap* pMap);
     virtual ~cOverviewMap();
     cOverviewMap(const cOverviewMap&) = delete;
@@ -56,6 +64,7 @@ public:
     void OnRightClickAt(int32_t sx, int32_t sy);
 
     void SetDialogItem(DlgItem* pItem);
+    DlgItem* GetDialogItem() const { return m_pItem; }
     // The same from a screen rectangle (the item's).
     void SetItemRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
     // Rounded to the nearest tile; may lie outside the map.
@@ -70,6 +79,7 @@ public:
     cDiagramOverlay* GetOverlay() const { return m_pOverlay.get(); }
     void SetTerrainColour(int32_t type, uint32_t argb);
     int32_t m_iMode = 0;
+    int32_t m_iPoliticalActionMode = 0;  // one of ACTION_..., other values none
     uint16_t m_uFlags = 0;
     int32_t m_iPickMode = 0;
 

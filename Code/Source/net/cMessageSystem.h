@@ -36,6 +36,8 @@ public:
 
     // While set, no ticks run.
     uint8_t m_bHold = 0;
+    // Set when a multiplayer game lost its connection.
+    uint8_t m_bConnectionLost = 0;
 };
 
 class cMessageSystemSinglePlayer : public cMessageSystem

@@ -3,6 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+class cServerResourceArmyData;
+class cServerResourceParcel;
 
 #include "resource/cServerResourceParcel.h"
 
@@ -22,6 +26,17 @@ public:
     int32_t m_iPendingPlayer = -1;
     cServerParcelList m_Parcels;
     cServerArmyList m_Armies;
+
+    // The parcel table (parcel ID to parcel, null when unused), the army list
+    // and the parcel list, each in its own order. The resource level owns
+    // the objects; these only reach them.
+    static constexpr int32_t kParcelCount = 500;
+    cServerResourceParcel* m_pParcelTable[kParcelCount] = {};
+    std::vector<cServerResourceArmyData*> m_ArmyData;
+    std::vector<cServerResourceParcel*> m_ParcelOrder;
+    // The army size limits (SetMaxCompaniesPerArmy, SetMaxSiegeCompaniesPerArmy).
+    int32_t m_iMaxCompaniesPerArmy = 10;
+    int32_t m_iMaxSiegeCompaniesPerArmy = 10;
 };
 
 cServerGame& GetServerGame();

@@ -1,5 +1,7 @@
 #include "resource/cServerResourceParcel.h"
 
+#include "houses/cParcelRegion.h"
+
 cServerResourceArmy* cServerArmyList::PickFieldArmyAt(int32_t x, int32_t y, int32_t) const
 {
     for (const auto& a : m_Armies)
@@ -53,4 +55,15 @@ std::vector<cServerResourceParcel*> cServerParcelList::GetAll() const
         if (p)
             out.push_back(p.get());
     return out;
+}
+
+bool cServerResourceParcel::IsPort() const
+{
+    return IsTownOrCity() && m_pParcelRegion && m_pParcelRegion->HasCastleSite();
+}
+
+void cServerResourceParcel::GetCastleSiteTile(int32_t& x, int32_t& y) const
+{
+    x = m_pParcelRegion ? m_pParcelRegion->m_Castle[0] : -1;
+    y = m_pParcelRegion ? m_pParcelRegion->m_Castle[1] : -1;
 }

@@ -1,28 +1,55 @@
 // The server's parcels and armies of the resource level. Only what the kingdom
-// map's clicks and searches read is here so far.
+// map's clicks and searches and the mouse cursor read is here so far.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+class cParcelRegion;
+class cServerResourceArmyData;
+
 class cServerResourceParcel
 {
 public:
     enum : int32_t
     {
+        KIND_NORMAL = 0,
+        KIND_ESTATE = 1,
         KIND_TOWN = 6,
         KIND_CITY = 7,
     };
+    // Bit 7 of the parcel data's flag byte: no siege cursor is offered.
+    static constexpr uint8_t kNoSiegeFlag = 0x80;
+
+    virtual ~cServerResourceParcel() = default;
+
     int32_t GetId() const { return m_iId; }
-    int32_t GetOwnerPlayerID() const { return m_iOwner; }
+    virtual int32_t GetOwnerPlayerID() const { return m_iOwner; }
     int32_t GetControllingPlayerID() const { return m_iController; }
     bool IsTownOrCity() const { return m_iKind == KIND_TOWN || m_iKind == KIND_CITY; }
+    virtual bool IsNormalOrEstate() const { return m_iKind == KIND_NORMAL || m_iKind == KIND_ESTATE; }
     bool HasCastleSite() const { return m_CastleSite[0] >= 0 && m_CastleSite[1] >= 0; }
     void GetSeedColRow(int32_t& x, int32_t& y) const { x = m_Seed[0], y = m_Seed[1]; }
     void GetApproachTile(int32_t& x, int32_t& y) const { x = m_Approach[0], y = m_Approach[1]; }
     // The army whose ID the parcel keeps as the first field army in its building.
     int32_t GetFirstFieldArmyInBuilding() const { return m_iFirstFieldArmy; }
+    // A town or city parcel whose region has a castle site.
+    virtual bool IsPort() const;
+    // The army may enter the parcel.
+    virtual bool CanEnter(const cServerResourceArmyData&) const { return m_bEnterable; }
+    // The defending strength as the server and as a multiplayer client know it.
+    virtual int32_t GetDefenderValue() const { return m_iDefenderValue; }
+    virtual int32_t GetDefenderValueClient() const { return m_iDefenderValue; }
+    cParcelRegion* GetParcelRegion() const { return m_pParcelRegion; }
+    // The castle site tile of the parcel's region, where armies land from ships;
+    // (-1, -1) without a region.
+    void GetCastleSiteTile(int32_t& x, int32_t& y) const;
+    void GetTilePosition(int32_t& x, int32_t& y) const
+    {
+        x = m_iTileX;
+        y = m_iTileY;
+    }
 
     int32_t m_iId = -1;
     int32_t m_iOwner = -1;
@@ -34,6 +61,13 @@ public:
     int32_t m_Approach[2] = {-1, -1};
     int32_t m_CastleSite[2] = {-1, -1};
     int32_t m_iFirstFieldArmy = -1;
+    int32_t m_iRegionId = -1;
+    uint8_t m_uFlagByte = 0;
+    int32_t m_iDefenderValue = 0;
+    bool m_bEnterable = true;
+    int32_t m_iTileX = 0, m_iTileY = 0;
+    cParcelRegion* m_pParcelRegion = nullptr;
+    uint8_t m_bHighlight = 0;  // the highlight byte of the main building's graphic
 };
 
 class cServerResourceArmy

@@ -16,6 +16,10 @@ public:
     virtual bool IsTroopMovementDisabled() const { return false; }
     virtual bool IsArmySelectionBlocked(const cServerResourceArmy*, int32_t) const { return false; }
     virtual bool IsBattleViewDisabled() const { return false; }
+    // The scenario script blocks facing orders (the right-button drag).
+    bool IsFacingDisabled() const { return m_bFacingDisabled; }
+
+    bool m_bFacingDisabled = false;
 };
 
 // The current interface object; never null. Set replaces it (null: the game's own).

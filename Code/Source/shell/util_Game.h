@@ -22,6 +22,7 @@
 #include "core/GSObject.h"
 
 #include "core/cLogFile.h"
+#include "houses/cRegion.h"
 #include "houses/cPlayerList.h"
 #include "interface/User.h"
 #include "maps/cMapList.h"
@@ -194,6 +195,13 @@ public:
     // ----- houses --------------------------------------------------------------------
     // The house of index 0..15 below the house count, else null.
     cPlayer* GetPlayer(int32_t i) const { return m_PlayerList.GetPlayer(i); }
+    // The region and the kingdom records of an ID; null outside the tables.
+    cRegion* GetRegion(int32_t id) { return id >= 0 && size_t(id) < m_Regions.size() ? &m_Regions[size_t(id)] : nullptr; }
+    cRegion* GetKingdom(int32_t id)
+    {
+        return id >= 0 && size_t(id) < m_Kingdoms.size() ? &m_Kingdoms[size_t(id)] : nullptr;
+    }
+    std::vector<cRegion> m_Regions, m_Kingdoms;
     int32_t GetPlayerCount() const { return m_PlayerList.GetCount(); }
     // A valid index and the house not out of the game.
     bool IsPlayerActive(int32_t i) const;
@@ -309,6 +317,9 @@ public:
     int32_t m_iEditorClicks = 0;
     bool m_bEditorClicked = false;
     bool m_bProgressBarDone = false;  // held back keyboard input until a full frame
+    bool m_bShutdownGuard = false;    // set while the program shuts down
+    uint8_t m_bInfoMode = 0;          // the resource interface's info button is on
+    uint8_t m_bVassalAssignMode = 0;  // a vassal's portrait is the temporary cursor
 };
 
 extern cGame gGame;

@@ -474,3 +474,16 @@ TEST_F(RenderScriptTest, RenderDialogs3DDrawsOneFrame)
 }
 
 } // namespace
+
+TEST_F(RenderScriptTest, CursorCallbackKeepsANonNullObject)
+{
+    BaseMouseCursor* cursor = m_pScene->GetMouseCursor();
+    EXPECT_EQ(Run("setcursorcallback"), "");
+    EXPECT_EQ(Errors(), "Operand Stack Underflow");
+    EXPECT_EQ(cursor->callbackType, 0u);
+    EXPECT_EQ(Run("42 setcursorcallback"), "");
+    EXPECT_EQ(cursor->callbackType & GS_TYPEMASK, uint32_t(GS_INTEGER));
+    EXPECT_EQ(cursor->callbackValue, 42u);
+    EXPECT_EQ(Run("setcursorcallback"), "");  // nothing popped leaves the callback
+    EXPECT_EQ(cursor->callbackValue, 42u);
+}

@@ -1,0 +1,44 @@
+// An object of a battle on the server: a unit or a castle component. Only
+// what the mouse cursor reads is here so far: the owner, the unit class, the
+// company it belongs to and the range test.
+#pragma once
+
+#include <cstdint>
+
+class cClientCompany;
+
+class cServerBattleGameObject
+{
+public:
+    // Unit classes from this one up are siege units.
+    static constexpr int32_t kFirstSiegeClass = 6;
+
+    virtual ~cServerBattleGameObject() = default;
+
+    // The owner's player ID (a unit's through its company).
+    virtual int32_t GetPlayerID() const { return m_iPlayerId; }
+    // The object covers the game point (x, y, z) within the radius: a unit by
+    // its distance on the ground.
+    virtual bool IsWithinRange(float radius, const float point[3]) const
+    {
+        const float dx = point[0] - m_Position[0], dy = point[1] - m_Position[1];
+        return dx * dx + dy * dy <= radius * radius;
+    }
+
+    int32_t m_iPlayerId = -1;
+    int32_t m_iUnitClass = 0;
+    float m_Position[3] = {0.0f, 0.0f, 0.0f};  // game point, z the height
+    int32_t m_iTileX = 0, m_iTileY = 0;         // the battle tile it stands on
+    cClientCompany* m_pCompany = nullptr;       // the record of its company
+};
+
+// The battle object of a castle component: its component kind and its flag
+// byte (kind 4 with the byte clear is a gatehouse door the owner may open).
+class cServerBattleCastleComponent : public cServerBattleGameObject
+{
+public:
+    static constexpr int32_t kGatehouse = 4;
+
+    int32_t m_iComponentKind = 0;
+    uint8_t m_uFlagByte = 0;
+};

@@ -1,0 +1,3 @@
+#include "client/cClientBattle.h"
+
+cClientBattle* g_pClientBattle = nullptr;

@@ -1,0 +1,42 @@
+// The client side of the current battle: its company records and its battle
+// objects. Only what the mouse cursor reads and marks is here so far.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class cServerBattleGameObject;
+
+class cClientCompany
+{
+public:
+    virtual ~cClientCompany() = default;
+
+    // The command a right click would give the company at the target (a
+    // company or null, a castle component or null, the game point): kind
+    // 0..16 and whether it is possible. Nothing is known so far: kind 0.
+    virtual void GetCommandForTarget(cClientCompany* /*pTarget*/, cServerBattleGameObject* /*pComponent*/,
+                                     const float /*point*/[3], int32_t& kind, bool& valid)
+    {
+        kind = 0;
+        valid = true;
+    }
+
+    int32_t m_iCompanyId = 0;
+    int32_t m_iOwnerPlayerId = -1;
+    int32_t m_iUnitCount = 0;
+    int32_t m_iOrdering = 0;  // the ordering value the cursor compares
+    bool m_bSelected = false;
+    bool m_bCanCharge = false;
+    bool m_bHighlight = false;
+};
+
+class cClientBattle
+{
+public:
+    std::vector<cClientCompany*> m_Companies;
+    std::vector<cServerBattleGameObject*> m_Objects;
+};
+
+// The client's current battle; null when none.
+extern cClientBattle* g_pClientBattle;

@@ -1,0 +1,13 @@
+// The client side of a game object (an army, a parcel) on the kingdom map.
+// Only the mouse-help text of the cursor is here so far.
+#pragma once
+
+#include <string>
+
+class cClientGameObject
+{
+public:
+    virtual ~cClientGameObject() = default;
+    // The object's mouse-help text; false when it has none (all so far).
+    virtual bool GetMouseHelpText(std::u16string& /*text*/) const { return false; }
+};

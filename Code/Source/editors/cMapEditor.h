@@ -1,0 +1,31 @@
+// The map editor and the castle data it keeps for the battle map. Only the
+// castle-component lookup of the mouse cursor is here so far.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class cServerBattleCastleComponent;
+
+class cMapEditor
+{
+public:
+    // Mode flag: the editor places melee targets (the cursor shows the attack).
+    static constexpr uint32_t kMeleeMode = 0x40000;
+
+    // The battle tile of the castle's origin.
+    void GetCastleOrigin(int32_t& x, int32_t& y) const
+    {
+        x = m_iOriginX;
+        y = m_iOriginY;
+    }
+    // The component on the tile (x, y) relative to the castle origin, or null
+    // (components keep their tiles relative to the origin).
+    cServerBattleCastleComponent* FindCastlePieceAt(int32_t x, int32_t y) const;
+
+    uint32_t m_uModeFlags = 0;
+    int32_t m_iOriginX = 0, m_iOriginY = 0;
+    std::vector<cServerBattleCastleComponent*> m_Pieces;  // reached, not owned
+};
+
+cMapEditor& GetMapEditor();
