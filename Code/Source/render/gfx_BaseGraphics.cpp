@@ -179,8 +179,8 @@ bool BaseGraphics::initialize(HINSTANCE instance, HWND window, const char16_t* p
     g_iClassQuality[1] = config.m_iInterfaceQuality;
     if (config.m_iModelQuality == 0)
         g_iLevelSkip = 1;
-    // The sprite quad buffers are created here (billboard sprites); the
-    // particle buffers come with the particles.
+    // The sprite quad buffers are created here (billboard sprites).
+    InitParticleQuadBuffers();
 
     m_bInitialized = true;
     return true;
@@ -212,6 +212,7 @@ void BaseGraphics::shutdown()
 {
     DestroyDialogSystem();
     // The diagram overlay's texture is released here.
+    ReleaseParticleQuadBuffers();
     m_DXInfo.ReleaseDevice();
     m_DXInfo.ReleaseDirect3D();
     m_bInitialized = false;
