@@ -476,12 +476,8 @@ void InitParticleQuadBuffers()
 
 void ReleaseParticleQuadBuffers()
 {
-    if (s_Batch.vertexBuffer)
-        s_Batch.vertexBuffer->Release();
-    if (s_Batch.indexBuffer)
-        s_Batch.indexBuffer->Release();
-    s_Batch.vertexBuffer = nullptr;
-    s_Batch.indexBuffer = nullptr;
+    ReleaseAndClear(s_Batch.vertexBuffer);
+    ReleaseAndClear(s_Batch.indexBuffer);
     s_Batch.capacity = 0;
     s_Batch.writePosition = 0;
 }
