@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "SceneFixture.h"
@@ -101,6 +102,30 @@ TEST(ParticleEffectFile, UnknownKeysAreIgnoredAndTextsAreBounded)
     EXPECT_EQ(d.m_ChainedEmitterName.size(), 259u);
     EXPECT_EQ(d.m_EmitRate.min, 0.0f);  // the component's text was cut before its 1
     EXPECT_EQ(d.m_EmitRate.max, 2.0f);
+}
+
+TEST(ParticleEffectFile, TheGamesEffectsReadAsWritten)
+{
+    struct Case {
+        const char* name;
+        bool add;
+        bool chained;
+    };
+    const Case cases[] = {{"Smoke", false, false}, {"Fire", true, true}, {"Dust", false, false}, {"DownArrow", false, false}};
+    for (const Case& c : cases) {
+        const std::string path = std::string(GAME_BINARY_DIR) + "/stage/ParticleEffects/" + c.name + ".txt";
+        std::ifstream in(path, std::ios::binary);
+        ASSERT_TRUE(in) << path;
+        const std::string text((std::istreambuf_iterator<char>(in)), {});
+        cParticleEmitterData d(0, 0, 0);
+        Parse(d, text);
+        EXPECT_EQ(d.m_iDuration, 0) << c.name;  // they emit until their owner stops them
+        EXPECT_FALSE(d.m_Texture.empty()) << c.name;
+        EXPECT_EQ(d.m_bAddOrBlend, c.add) << c.name;
+        EXPECT_EQ(d.m_ChainedEmitterName.empty(), !c.chained) << c.name;
+        EXPECT_LE(d.m_EmitRate.min, d.m_EmitRate.max) << c.name;
+        EXPECT_GT(d.m_Lifetime.min, 0.0f) << c.name;
+    }
 }
 
 class ParticleTest : public SceneTest
