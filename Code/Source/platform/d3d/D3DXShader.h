@@ -6,8 +6,6 @@
 
 #include "platform/d3d/D3DXTexture.h"
 
-
-
 // A block of bytes the assembler hands out (the code, or the error text
 // with its terminating zero).
 struct ID3DXBuffer : IUnknown {
