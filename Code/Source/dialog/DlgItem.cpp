@@ -7,8 +7,13 @@
 #include "dialog/DlgHelpCtrl.h"
 #include "dialog/DlgLayoutMgr.h"
 #include "dialog/DlgMouseState.h"
+#include "dialog/DlgScrollBar.h"
 #include "dialog/DlgSys.h"
+#include "dialog/ResFont.h"
+#include "dialog/ResItem.h"
+#include "dialog/TextItem.h"
 #include "platform/win/WinApi.h"
+#include "render/cRenderStateManager.h"
 
 const char16_t* const kDlgEventNames[DLG_EVENT_COUNT] = {
     u"Start Up",        u"Shut Down",        u"Mouse Move",     u"Mouse Enter",
@@ -34,6 +39,11 @@ RECT Offset(const RECT& r, const POINT& delta)
 }  // namespace
 
 int64_t DlgItemMemoryInUse() { return s_iItemMemory; }
+
+void DlgAccountMemory(int64_t iBytes, bool bAdd)
+{
+    s_iItemMemory = bAdd ? s_iItemMemory + iBytes : std::max<int64_t>(s_iItemMemory - iBytes, 0);
+}
 
 char16_t* DlgCopyText(const char16_t* pText)
 {
@@ -66,7 +76,7 @@ const DlgItem* DlgContainerObj::Self() const { return static_cast<const DlgItem*
 
 void DlgContainerObj::AccountMemory(bool bAdd)
 {
-    s_iItemMemory = bAdd ? s_iItemMemory + kItemMemory : std::max<int64_t>(s_iItemMemory - kItemMemory, 0);
+    DlgAccountMemory(kItemMemory, bAdd);
 }
 
 DlgContainerObj::~DlgContainerObj()
@@ -207,6 +217,18 @@ DlgItem::DlgItem(const DlgItem& other, DlgSys* pDlgSys, const POINT* pOffset, bo
     else
         m_pName = DlgCopyText(other.m_pName);
     m_iOpacity = other.m_iOpacity;
+    if (const TextItem* pText = other.m_pText)
+    {
+        TextItem* pMine = EnsureTextItem();
+        pMine->SetMultiline(pText->IsMultiline());
+        pMine->SetText(pText->GetText(nullptr), pText->IsToken());
+        pMine->SetJustification(pText->GetJustification());
+        pMine->SetEditLength(pText->GetEditLength());
+        pMine->SetFont(pText->GetFont());
+        pMine->SetFontSize(pText->GetFontSize());
+    }
+    for (DlgResourceNode* pNode = other.m_Resources.Head(); pNode; pNode = pNode->next)
+        AttachResource(pNode->item);
     m_uStyle = other.m_uStyle;
     m_uContainerRule = other.m_uContainerRule;
     m_ContentSize = other.m_ContentSize;
@@ -233,8 +255,14 @@ DlgItem::~DlgItem()
     if (m_pParent)
         m_pParent->RemoveChild(this, true);
     DestroyEventHandlers();
+    DetachAllResources();
     delete[] m_pName;
     delete[] m_pLinkName;
+    if (m_pText)
+    {
+        m_pText->AccountMemory(false);
+        delete m_pText;
+    }
     delete m_pHelp;
 }
 
@@ -263,6 +291,9 @@ void DlgItem::InitDefaults()
     SetFlag(DLG_FLAG_TABSTOP, true);
     m_pLinkName = nullptr;
     m_bPausedInput = 0;
+    m_pHScrollbar = nullptr;
+    m_pVScrollbar = nullptr;
+    m_pText = nullptr;
 }
 
 void DlgItem::SetTopLevel(bool bTopLevel)
@@ -283,6 +314,7 @@ void DlgItem::Open()
 {
     if (IsOpen())
         return;
+    AcquireResources();
     SetFlag(DLG_FLAG_OPEN, true);
     OnStartUp();
     if (!m_pParent && m_pOwner)
@@ -293,6 +325,7 @@ void DlgItem::Close()
 {
     if (IsOpen())
     {
+        ReleaseResources(false);
         SetFlag(DLG_FLAG_OPEN, false);
         OnShutDown();
     }
@@ -303,13 +336,29 @@ void DlgItem::Close()
     }
 }
 
-void DlgItem::OnStartUp() { FireEvent(DLG_STARTUP); }
+void DlgItem::OnStartUp()
+{
+    FireEvent(DLG_STARTUP);
+    UpdateScrollbars();
+}
 
-void DlgItem::OnShutDown() { FireEvent(DLG_SHUTDOWN); }
+void DlgItem::OnShutDown()
+{
+    FireEvent(DLG_SHUTDOWN);
+    UpdateScrollbars();
+    if (m_pText)
+    {
+        m_pText->SetTextStart(0);
+        m_pText->SetFirstLine(0);
+    }
+}
 
-bool DlgItem::OnChange() { return FireEvent(DLG_CHANGE); }
-
-void DlgItem::PlaySound(ResItem*) {}
+bool DlgItem::OnChange()
+{
+    const bool bFired = FireEvent(DLG_CHANGE);
+    UpdateScrollbars();
+    return bFired;
+}
 
 void DlgItem::SetFocus(bool bGain)
 {
@@ -319,18 +368,12 @@ void DlgItem::SetFocus(bool bGain)
         OnGetFocus();
     else
         OnLoseFocus();
+    if (m_pText)
+        m_pText->OnFocus(bGain);
 }
 
 // ---------------------------------------------------------------------------
 // Drawing, mouse, keys
-
-bool DlgItem::Draw(bool bForce)
-{
-    if (!bForce && !TestFlag(DLG_FLAG_REDRAW))
-        return false;
-    SetFlag(DLG_FLAG_REDRAW, false);
-    return false;
-}
 
 bool DlgItem::HandleMouse(DlgMouseState* pMouse, DlgHitInfo* pHit)
 {
@@ -341,10 +384,23 @@ bool DlgItem::HandleMouse(DlgMouseState* pMouse, DlgHitInfo* pHit)
     }
     if (IsVisible() && IsActive() && ContainsPoint(pMouse->m_Position.x, pMouse->m_Position.y))
     {
-        // A transparent item with resources is hit where a resource reports
-        // a hit; resource hit tests come with the resources.
+        // A transparent item with resources is hit where a resource reports a hit.
         if (!TestFlag(DLG_FLAG_TRANSPARENT) || m_iResourceCount == 0)
             pHit->m_bHandled = true;
+        else
+        {
+            const int32_t x = pMouse->m_Position.x, y = pMouse->m_Position.y;
+            const POINT centre{m_Rect.left + GetWidth() / 2, m_Rect.top + GetHeight() / 2};
+            for (DlgResourceNode* pNode = m_Resources.Head(); pNode; pNode = pNode->next)
+            {
+                bool bHit = false;
+                if (TestFlag(DLG_FLAG_SIZETOCONTENT))
+                    pNode->item->HitTestCentered(this, &centre, true, x, y, &bHit);
+                else
+                    pNode->item->HitTest(this, &m_Rect, true, x, y, &bHit);
+                pHit->m_bHandled = pHit->m_bHandled || bHit;
+            }
+        }
     }
     if (IsModal())
         pHit->m_bHandled = true;
@@ -354,7 +410,17 @@ bool DlgItem::HandleMouse(DlgMouseState* pMouse, DlgHitInfo* pHit)
         m_bPressed = 0;
     else if (pMouse->Has(DLG_MOUSE_BIT_LDOWN) && !m_bPressed)
         m_bPressed = 1;
-    // Wheel lines go to the item's scroll bars, which come with the widgets.
+    if (pHit->m_bHandled)
+    {
+        // Turning the wheel away from the user (a positive total) scrolls back.
+        const int32_t iLines = pMouse->WheelLines();
+        DlgScrollbar* pBar = m_pVScrollbar ? static_cast<DlgScrollbar*>(m_pVScrollbar) : m_pHScrollbar;
+        if (iLines != 0 && pBar)
+        {
+            pBar->ScrollBy(iLines);
+            pMouse->m_iWheelTotal = 0;
+        }
+    }
     return false;
 }
 
@@ -367,8 +433,8 @@ bool DlgItem::FireEvent(int32_t iEvent)
         pHandler->Run(this, iEvent);
         return true;
     }
-    // The default click sound of a button-down event comes with the sound
-    // resources (items that want it answer false to NoDefaultSound).
+    if ((iEvent == DLG_MOUSE_LBUTTONDOWN || iEvent == DLG_MOUSE_RBUTTONDOWN) && !NoDefaultSound() && m_pOwner)
+        PlaySound(m_pOwner->GetDefaultSound());
     return false;
 }
 
@@ -381,7 +447,19 @@ bool DlgItem::KeyEvent(int32_t iEvent, KeyOperation pParentOperation)
 
 bool DlgItem::HandleKey(UINT message, WPARAM code, LPARAM data, bool bShift, bool bCtrl, bool bAlt)
 {
-    // Items without an editable text pass every key up.
+    if (m_pText && m_pText->IsEditable())
+    {
+        bool bHandled = false;
+        if (message == WM_CHAR && IsNumericOnly() && (code < WPARAM('0') || code > WPARAM('9')))
+            bHandled = true;   // refused, but taken
+        else
+            bHandled = m_pText->HandleKey(message, code, data, bShift, bCtrl, bAlt);
+        if (bHandled)
+        {
+            OnChange();
+            return true;
+        }
+    }
     return m_pParent ? m_pParent->HandleKey(message, code, data, bShift, bCtrl, bAlt) : false;
 }
 
@@ -453,7 +531,6 @@ bool DlgItem::ContainsPoint(int32_t x, int32_t y) const
     return x >= m_Rect.left && x < m_Rect.right && y >= m_Rect.top && y < m_Rect.bottom;
 }
 
-SIZE DlgItem::GetContentSize() const { return m_ContentSize; }
 
 // ---------------------------------------------------------------------------
 // Names and tree
@@ -627,8 +704,123 @@ void DlgItem::CreateHelp(const char16_t* pText)
     m_pHelp->m_Text = pText ? pText : u"";
 }
 
+void DlgItem::CopyHelp(const DlgHelpInfo* pRecord)
+{
+    DlgHelpInfo* pCopy = pRecord ? new DlgHelpInfo(*pRecord) : nullptr;
+    delete m_pHelp;
+    m_pHelp = pCopy;
+}
+
 void DlgItem::DeleteHelp()
 {
     delete m_pHelp;
     m_pHelp = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Text measures
+
+int32_t DlgItem::GetTextLineHeight() const { return m_pText ? m_pText->GetLineHeight() : 0; }
+
+int32_t DlgItem::CountTextLines(int32_t iWidth) const
+{
+    const ResFont* pFont = m_pText ? m_pText->GetFont() : nullptr;
+    if (!pFont)
+        return 0;
+    const char16_t* pText = GetDisplayText();
+    if (!pText || !*pText)
+        return 1;
+    const ResFont::Box box{m_Rect.left, m_Rect.top, iWidth, GetHeight()};
+    return pFont->CountLinesFrom(GetShownText(), box, 0, 0, GetWordWrap());
+}
+
+int32_t DlgItem::MeasurePrefix(int32_t iCount) const
+{
+    const ResFont* pFont = m_pText ? m_pText->GetFont() : nullptr;
+    return pFont ? pFont->GetTextWidth(GetShownText(), iCount) : -1;
+}
+
+void DlgItem::SetCaretColumn(int32_t iColumn)
+{
+    if (m_pText && m_pText->IsEditable())
+        m_pText->SetCaret(0, iColumn);
+}
+
+// ---------------------------------------------------------------------------
+// Scroll bars
+
+void DlgItem::UpdateScrollbars()
+{
+    if (!m_pOwner || m_pOwner->IsLoading())
+        return;
+    if (m_pHScrollbar)
+        RemoveHScrollbar();
+    const bool bWanted = IsOpen() && NeedsVScroll();
+    if (m_pVScrollbar)
+    {
+        if (bWanted)
+            m_pVScrollbar->Reposition();
+        else
+            RemoveVScrollbar();
+    }
+    else if (bWanted)
+    {
+        CreateVScrollbar();
+    }
+}
+
+void DlgItem::CreateVScrollbar()
+{
+    if (m_pVScrollbar)
+        return;
+    m_pVScrollbar = new DlgVScrollbar(this);
+    if (m_pOwner)
+        m_pOwner->RegisterItem(m_pVScrollbar, false);
+    AddChild(m_pVScrollbar);
+    m_pVScrollbar->Reposition();
+}
+
+void DlgItem::CreateHScrollbar()
+{
+    if (m_pHScrollbar)
+        return;
+    m_pHScrollbar = new DlgHScrollbar(this);
+    if (m_pOwner)
+        m_pOwner->RegisterItem(m_pHScrollbar, true);
+    AddChild(m_pHScrollbar);
+    m_pHScrollbar->Reposition();
+}
+
+namespace
+{
+void RemoveBar(DlgItem* pItem, DlgItem* pBar)
+{
+    pItem->RemoveChild(pBar, false);
+    if (DlgSys* pOwner = pItem->GetOwner())
+    {
+        if (pOwner->GetHoverItem() == pBar)
+            pOwner->SetHoverItem(nullptr);
+        if (pOwner->DeleteItem(pBar))
+            return;
+    }
+    delete pBar;
+}
+}  // namespace
+
+void DlgItem::RemoveVScrollbar()
+{
+    if (DlgItem* pBar = m_pVScrollbar)
+    {
+        m_pVScrollbar = nullptr;
+        RemoveBar(this, pBar);
+    }
+}
+
+void DlgItem::RemoveHScrollbar()
+{
+    if (DlgItem* pBar = m_pHScrollbar)
+    {
+        m_pHScrollbar = nullptr;
+        RemoveBar(this, pBar);
+    }
 }

@@ -12,6 +12,7 @@
 #include "maps/cMapList.h"
 #include "maps/cTileset.h"
 #include "resource/cServerCombatMap.h"
+#include "shell/util_Game.h"
 #include "render/cCamera.h"
 #include "render/cRenderStateManager.h"
 #include "render/gfx_Graphics.h"
@@ -455,9 +456,18 @@ bool cBaseMap::IsPointInBounds(float x, float y) const
 
 void cBaseMap::SetMapKind(int32_t kind)
 {
-    // The tile set lists of the game assign a tile set to each kind; until the map
-    // is told its tile set (SetTileset) it has none.
-    (void)kind;
+    m_iTilesetId = gGame.GetTilesetList().GetAssigned(kind);
+    m_iOverlayTilesetId = gGame.GetOverlayTilesetList().GetAssigned(kind);
+}
+
+cTileset* cBaseMap::GetTileset() const
+{
+    return m_pTileset ? m_pTileset : gGame.GetTileset(m_iTilesetId);
+}
+
+cOverlayTileset* cBaseMap::GetOverlayTileset() const
+{
+    return m_pOverlayTileset ? m_pOverlayTileset : gGame.GetOverlayTileset(m_iOverlayTilesetId);
 }
 
 // ---------------------------------------------------------------------------
@@ -486,19 +496,21 @@ uint16_t TerrainFlags(const cTileset& tileset, int32_t t)
 
 void cBaseMap::UpdateTileFlagsFromTerrain(int32_t x, int32_t y)
 {
-    if (!m_pTileset || !ContainsTile(x, y))
+    const cTileset* pTileset = GetTileset();
+    if (!pTileset || !ContainsTile(x, y))
         return;
     uint16_t& flags = m_TileMap.GetTile(x, y).flags;
-    flags = uint16_t((flags & ~kTerrainFlagBits) | TerrainFlags(*m_pTileset, GetTopTileLayer(x, y)));
+    flags = uint16_t((flags & ~kTerrainFlagBits) | TerrainFlags(*pTileset, GetTopTileLayer(x, y)));
 }
 
 void cBaseMap::UpdateAllTileFlags()
 {
-    if (!m_pTileset || !m_TileMap.HasTiles())
+    const cTileset* pTileset = GetTileset();
+    if (!pTileset || !m_TileMap.HasTiles())
         return;
     uint16_t byTop[kTileLayers + 1];   // [0]: no layer
     for (int32_t t = -1; t < kTileLayers; ++t)
-        byTop[t + 1] = TerrainFlags(*m_pTileset, t);
+        byTop[t + 1] = TerrainFlags(*pTileset, t);
     const int32_t count = m_TileMap.GetTileCount();
     for (int32_t i = 0; i < count; ++i)
     {
@@ -514,11 +526,12 @@ void cBaseMap::BuildMoveGrids()
     int8_t ship[kCostTableLength];
     for (int32_t i = 0; i < kCostTableLength; ++i)
         army[i] = ship[i] = int8_t(kMoveBlocked);
-    const int32_t types = m_pTileset ? std::min(m_pTileset->GetTypeCount(), kCostTableLength) : 0;
+    const cTileset* pTileset = GetTileset();
+    const int32_t types = pTileset ? std::min(pTileset->GetTypeCount(), kCostTableLength) : 0;
     for (int32_t i = 0; i < types; ++i)
     {
-        const int32_t f = m_pTileset->GetTerrainProperty(i, 0);
-        const int8_t c = int8_t(6 - m_pTileset->GetTerrainProperty(i, 1));
+        const int32_t f = pTileset->GetTerrainProperty(i, 0);
+        const int8_t c = int8_t(6 - pTileset->GetTerrainProperty(i, 1));
         if (f & TERRAIN_MOVE_BLOCKED)
             continue;
         const bool land = f & TERRAIN_MOVE_LAND;
@@ -839,6 +852,7 @@ bool cBaseMap::Load(cByteReader& in)
     if (!ReadTiles(in))
         return false;
     StepLoadProgress();
+    MatchTiles();
     UpdateAllTileFlags();
     StepLoadProgress();
     BuildMoveGrids();
@@ -971,6 +985,7 @@ bool cBaseMap::BuildFromServerCombatMap(const cServerCombatMap& record)
             if (record.GetTileInfo(x, y, info.flags, info.elevation, info.usedLayers, info.tileId))
                 SetTileInfo(x, y, info);
     StepLoadProgress();
+    MatchTiles();
     UpdateAllTileFlags();
     StepLoadProgress();
     BuildMoveGrids();

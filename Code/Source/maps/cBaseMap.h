@@ -21,6 +21,7 @@
 #include <mutex>
 #include <shared_mutex>
 #include <string>
+#include <vector>
 
 #include "maps/cTileMap.h"
 #include "terrain/ter_TerrainPatchGrid.h"
@@ -30,6 +31,7 @@ class cByteWriter;
 class cMapList;
 class cServerCombatMap;
 class cTileset;
+class cOverlayTileset;
 
 // Map kinds: the three slots of the map list and of the tile set assignments.
 enum : int32_t
@@ -102,6 +104,33 @@ public:
     // Reads a map record (the subclass has read its version); false on a bad record.
     virtual bool Load(cByteReader& in);
     virtual bool HasRiverData() const { return false; }
+    // Map bitmaps (cMapBuild.cpp). Failures show their message box (caption " Error")
+    // and answer false; a bitmap that cannot be read changes nothing.
+    virtual bool BuildTerrain(const char16_t* pPath);
+    virtual bool BuildElevation(const char16_t* pPath, float fScale, int32_t iOffset);
+    virtual bool BuildRoads(const char16_t* pPath);
+    // One parcel id per tile from the colours of the bitmap (kingdom map only).
+    virtual bool BuildParcels(const char16_t*) { return false; }
+    virtual bool ApplyTileElevation(bool bNegate, int32_t x0, int32_t y0, int32_t x1, int32_t y1, float fScale,
+                                    int32_t iBase);
+    virtual bool ApplyTileElevationToMap(bool bNegate, float fScale, int32_t iBase);
+    virtual bool ExportTerrain(const char16_t* pPath);
+    virtual bool ExportElevation(const char16_t* pPath);
+    virtual bool ExportRoads(const char16_t* pPath);
+    // With a name the bitmaps "map\bmp\<name>Terrain.bmp", "Elev" and "Roads"; without
+    // one the recorded bitmaps, each moved aside first (BackupBitmapFile).
+    virtual bool ExportMap(const char16_t* pName);
+    virtual void RebuildBorders() {}
+    // Shows a map error (caption " Error") and answers false.
+    static bool MapError(const char16_t* pText);
+    // Tile matching drivers: after a build or load (seed 0), over a rectangle grown
+    // by one tile (seed 0; note the order: both columns, then both rows), and over the
+    // whole map with a fresh seed.
+    void MatchTiles();
+    virtual void RematchTiles(int32_t x0, int32_t x1, int32_t y0, int32_t y1);
+    virtual void RematchAllTiles();
+    // n x n tiles of layer 0, elevation 0 (the grid is created when there is none).
+    void BuildBlankMap(int32_t n);
     virtual void BeginLoadProgress() {}
     virtual void StepLoadProgress() {}
     virtual void EndLoadProgress() {}
@@ -163,9 +192,29 @@ public:
     // Tile grid, subclass state, patches and tile id grid.
     void FreeGrids();
 
-    // The tile set whose terrain types give flags and movement costs.
-    void SetTileset(const cTileset* p) { m_pTileset = p; }
-    const cTileset* GetTileset() const { return m_pTileset; }
+    // The tile set whose terrain types give flags, movement costs, bitmap colours and
+    // graphics: one given to the map, else the game's tile set of the map's id.
+    void SetTileset(cTileset* p) { m_pTileset = p; }
+    cTileset* GetTileset() const;
+    void SetOverlayTileset(cOverlayTileset* p) { m_pOverlayTileset = p; }
+    cOverlayTileset* GetOverlayTileset() const;
+    int32_t GetTilesetId() const { return m_iTilesetId; }
+    void SetTilesetId(int32_t id) { m_iTilesetId = id; }
+    int32_t GetOverlayTilesetId() const { return m_iOverlayTilesetId; }
+    float GetElevationScale() const { return m_fElevationScale; }
+    int32_t GetElevationOffset() const { return m_iElevationOffset; }
+    void SetElevationScale(float f) { m_fElevationScale = f; }
+    void SetElevationOffset(int32_t i) { m_iElevationOffset = i; }
+
+    // The elevation ranges of every map's elevation bitmaps: a pixel whose low byte
+    // lies in low..high (the first such range in the order added) has that elevation.
+    struct sElevationRange
+    {
+        int32_t low, high, elevation;
+    };
+    static void AddElevationRange(int32_t low, int32_t high, int32_t elevation);
+    static void ClearElevationRanges();
+    static const std::vector<sElevationRange>& GetElevationRanges();
 
     // The path finder's hold on the movement grids: while it lives, the main thread
     // does not free, reallocate or rewrite them.
@@ -278,6 +327,10 @@ protected:
     // of them kept. The character after a CR ends the text; with bKeepCharAfterCR it
     // takes the CR's place (unless it is NUL or LF), else it is dropped.
     static bool ReadOldText(cByteReader& in, std::u16string& out, size_t limit, bool bKeepCharAfterCR);
+    // Seeds the C runtime's random source from the game's random generator.
+    void PrepareMatching();
+    static void OnTileMatched(void* pMap, int32_t x, int32_t y);
+    static void OnTileMatchedRect(void* pMap, int32_t x, int32_t y);
     // Whatever a subclass's record carries between the fixed fields and the tiles.
     virtual bool ReadAfterRecordHeader(cByteReader&) { return true; }
     // The tile id grid, indexed x + y * rows (every map is square).
@@ -326,7 +379,8 @@ protected:
     cByteReader* m_pRiverStream = nullptr;
     bool m_bRiverReadFailed = false;
 
-    const cTileset* m_pTileset = nullptr;
+    cTileset* m_pTileset = nullptr;
+    cOverlayTileset* m_pOverlayTileset = nullptr;
     cMapList* m_pMapList = nullptr;
     mutable std::shared_mutex m_MoveGridGate;
     static int64_t s_iNeighbourSteps;

@@ -16,9 +16,13 @@ cCombatMap::~cCombatMap()
     cCombatMap::Clear();
 }
 
-bool cCombatMap::CreateTileIdGrid(int32_t columns, int32_t rows, bool)
+bool cCombatMap::CreateTileIdGrid(int32_t columns, int32_t rows, bool bRematch)
 {
-    return AllocateTileIdGrid(columns, rows);
+    if (!AllocateTileIdGrid(columns, rows))
+        return false;
+    if (bRematch)
+        MatchTiles();
+    return true;
 }
 
 bool cCombatMap::BuildTerrainPatches(int32_t patchesPerSide)

@@ -2,6 +2,8 @@
 
 #include "core/ByteStream.h"
 #include "core/cProfileTimerSet.h"
+#include "maps/cMapBitmap.h"
+#include "maps/cTileset.h"
 
 #include <vector>
 
@@ -18,7 +20,7 @@ void cKingdomMap::FreeParcelGrid()
     m_iParcelRows = m_iParcelColumns = m_iParcelCount = 0;
 }
 
-bool cKingdomMap::CreateTileIdGrid(int32_t columns, int32_t rows, bool)
+bool cKingdomMap::CreateTileIdGrid(int32_t columns, int32_t rows, bool bRematch)
 {
     if (!AllocateTileIdGrid(columns, rows))
         return false;
@@ -32,6 +34,8 @@ bool cKingdomMap::CreateTileIdGrid(int32_t columns, int32_t rows, bool)
         m_iParcelRows = rows;
         m_iParcelCount = count;
     }
+    if (bRematch)
+        MatchTiles();
     return true;
 }
 
@@ -111,4 +115,37 @@ bool cKingdomMap::Load(cByteReader& in)
     }
     EndLoadProgress();
     return ok;
+}
+
+bool cKingdomMap::BuildParcels(const char16_t* pPath)
+{
+    cMapBitmap bitmap;
+    std::string error;
+    if (!bitmap.Load(pPath, error))
+    {
+        LogMapMessage(u"cKingdomMap::BuildParcels - %s: %hs\n", pPath ? pPath : u"(none)", error.c_str());
+        return false;
+    }
+    const int32_t w = bitmap.GetWidth(), h = bitmap.GetHeight();
+    if (!IsSize(w, h))
+        return false;
+    // The parcel regions are reset with the houses' regions when those exist.
+    m_BorderSystem.Reset();
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            m_BorderSystem.AddParcelColor(bitmap.GetPixel(x, y));
+    if (m_BorderSystem.GetLeftOutColorCount() > 0)
+        LogMapMessage(u"cKingdomMap::BuildParcels - more than %d parcel colours: %d colours get no parcel\n",
+                      kMaxParcelColors, m_BorderSystem.GetLeftOutColorCount());
+    m_BorderSystem.SortParcelColors();
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+        {
+            const uint32_t rgb = bitmap.GetPixel(x, y) & 0xFFFFFF;
+            const int32_t parcel = rgb == 0 || rgb == 0xFFFFFF ? 0 : m_BorderSystem.GetParcelIdForColor(rgb);
+            SetTileParcel(x, y, parcel);
+            m_BorderSystem.RecordParcelTile(parcel, x, y);
+        }
+    RebuildBorders();
+    return true;
 }

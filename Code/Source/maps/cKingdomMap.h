@@ -7,6 +7,7 @@
 #pragma once
 
 #include "maps/cBaseMap.h"
+#include "maps/cBorderSystem.h"
 
 constexpr int32_t kKingdomMapVersion = 8;
 constexpr int32_t kMaxParcelId = 499;
@@ -28,6 +29,11 @@ public:
     void Save(cByteWriter& out) override;
     bool Load(cByteReader& in) override;
     bool HasRiverData() const override { return m_iVersion > 7; }
+    // Parcel ids from the colours of a bitmap of the grid's size: black and white
+    // take their ranks in the colour table but give their tiles no parcel.
+    bool BuildParcels(const char16_t* pPath) override;
+
+    cBorderSystem& GetBorderSystem() { return m_BorderSystem; }
 
     int32_t GetVersion() const { return m_iVersion; }
     bool HasParcelGrid() const { return m_pParcels != nullptr; }
@@ -40,4 +46,5 @@ private:
     int32_t m_iParcelColumns = 0;
     int32_t m_iParcelCount = 0;
     std::unique_ptr<int32_t[]> m_pParcels;
+    cBorderSystem m_BorderSystem;
 };

@@ -29,6 +29,8 @@ cMapList::~cMapList()
 
 bool cMapList::initialize()
 {
+    // The maps are made anew: a current map of the old ones would be left dangling.
+    m_pCurrentMap = nullptr;
     for (int32_t i = 0; i < kMapCount; ++i)
     {
         cBaseMap* p = i == KINGDOM ? static_cast<cBaseMap*>(new (std::nothrow) cKingdomMap)
@@ -58,6 +60,18 @@ bool cMapList::SetCurrentMap(int32_t index)
     }
     m_pCurrentMap = m_Maps[index].get();
     return true;
+}
+
+bool cMapList::BuildTerrain(int32_t index, const char16_t* pPath)
+{
+    cBaseMap* p = GetMap(index);
+    return p && p->BuildTerrain(pPath);
+}
+
+bool cMapList::BuildElevation(int32_t index, const char16_t* pPath, float fScale, int32_t iOffset)
+{
+    cBaseMap* p = GetMap(index);
+    return p && p->BuildElevation(pPath, fScale, iOffset);
 }
 
 void cMapList::FreeAllGrids()

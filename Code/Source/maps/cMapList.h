@@ -23,6 +23,9 @@ public:
     // Saves the camera view of the current map; an index outside 0..2 leaves no
     // current map and answers false.
     bool SetCurrentMap(int32_t index);
+    // The bitmap builds of map index (false for an index outside 0..2).
+    bool BuildTerrain(int32_t index, const char16_t* pPath);
+    bool BuildElevation(int32_t index, const char16_t* pPath, float fScale, int32_t iOffset);
     void FreeAllGrids();
     // Deletes every map without its clean-up.
     void DeleteMaps();

@@ -16,6 +16,12 @@
 
 class cMaterial;
 class cBaseMap;
+class cTileset;
+class cOverlayTileset;
+
+// Called for each tile whose layer graphic the matching chose from a rule or a
+// macro tile.
+using tTileMatchCallback = void (*)(void* pUser, int32_t x, int32_t y);
 
 // Tile flag bits.
 enum : uint16_t
@@ -176,11 +182,32 @@ public:
     bool InitWaterMaterials(cBaseMap* pMap);
     cMaterial* CreateWaterMaterials(cBaseMap* pMap);
 
+    // The matching pass over a rectangle (clamped to the grid): every used layer of a
+    // terrain the tile set defines gets a graphic chosen by its neighbours (or a macro
+    // tile where the area leaves room), every overlay value an overlay graphic. The
+    // random choices draw from the C runtime's sequence (CrtRand), which the caller
+    // seeds. Either tile set may be null (its part is skipped).
+    void MatchRect(cTileset* pTileset, cOverlayTileset* pOverlay, int32_t x0, int32_t y0, int32_t x1, int32_t y1,
+                   tTileMatchCallback pCallback, void* pUser);
+    void Match(cTileset* pTileset, cOverlayTileset* pOverlay, tTileMatchCallback pCallback, void* pUser);
+
     static const int32_t kNeighbourOffsets = 8;
     int32_t GetNeighbourOffset(int32_t n) const { return m_iNeighbour[n]; }
 
 private:
     static void MakeBlankTile(cMapTile& tile);
+
+    // Pieces of the matching pass (cTileMatch.cpp).
+    struct sMacroRoom;
+    bool HasLayer(int32_t x, int32_t y, int32_t layer) const { return (GetTile(x, y).usedLayers >> layer) & 1; }
+    void ClearMacroTilesInRect(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1);
+    void PlaceEdgeGraphic(int32_t x, int32_t y, int32_t layer);
+    void MeasureMacroSpace(int32_t t, int32_t x, int32_t y, sMacroRoom& room) const;
+    void FitMacroColumns(int32_t t, int32_t x, int32_t y, sMacroRoom& room) const;
+    void ChooseLayerGraphic(cTileset& tileset, int32_t t, int32_t x, int32_t y, const sMacroRoom& room,
+                            tTileMatchCallback pCallback, void* pUser);
+    void ChooseOverlayGraphic(cOverlayTileset& overlay, int32_t page, int32_t x, int32_t y);
+    bool MatchFords(int32_t x, int32_t y);
 
     int32_t m_iWidth = 0;
     int32_t m_iHeight = 0;

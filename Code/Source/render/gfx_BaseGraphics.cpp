@@ -11,6 +11,8 @@
 #include "core/WideFormat.h"
 #include "core/cProfileTimerSet.h"
 #include "dialog/DlgSys.h"
+#include "dialog/ResFont.h"
+#include "dialog/ResSys.h"
 #include "platform/win/WinApi.h"
 #include "render/cDeviceCaps.h"
 #include "render/cMaterialManager.h"
@@ -179,7 +181,8 @@ bool BaseGraphics::initialize(HINSTANCE instance, HWND window, const char16_t* p
     g_iClassQuality[1] = config.m_iInterfaceQuality;
     if (config.m_iModelQuality == 0)
         g_iLevelSkip = 1;
-    // The sprite quad buffers are created here (billboard sprites).
+    // The sprite quad buffers and the particle quad buffers.
+    InitQuadBuffers();
     InitParticleQuadBuffers();
 
     m_bInitialized = true;
@@ -211,7 +214,7 @@ bool BaseGraphics::DestroyDialogSystem()
 void BaseGraphics::shutdown()
 {
     DestroyDialogSystem();
-    // The diagram overlay's texture is released here.
+    ReleaseDiagramPattern();
     ReleaseParticleQuadBuffers();
     m_DXInfo.ReleaseDevice();
     m_DXInfo.ReleaseDirect3D();
@@ -441,12 +444,17 @@ void BaseGraphics::SetScreenOverlayStates(DWORD op, DWORD arg1, DWORD arg2)
     DXCALL(g_pRenderStateManager->SetTexture(1, nullptr));
 }
 
-bool BaseGraphics::DrawDebugText(int32_t, int32_t, const char16_t*)
+bool BaseGraphics::DrawDebugText(int32_t x, int32_t y, const char16_t* pText)
 {
     SetScreenOverlayStates(D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE);
-    // The text is drawn with the dialog system's resource font "system" into
-    // the box (x, y)-(x + 800, y + 600); the fonts come with the dialog
-    // system, which is not made yet, so nothing is drawn.
+    // The text is drawn with the dialog system's resource font "system" (loaded on
+    // its first use), left-justified into the box (x, y)-(x + 800, y + 600).
+    ResItem* pResource = g_pResSys && pText ? g_pResSys->FindResource(u"system") : nullptr;
+    if (pResource && pResource->IsFont()) {
+        ResFont* pFont = static_cast<ResFont*>(pResource);
+        pFont->Load();
+        pFont->DrawText(pText, ResFont::Box{x, y, 800, 600}, ResFont::JUSTIFY_LEFT, -1, 0, 0, true, 50, nullptr);
+    }
     return false;
 }
 

@@ -9,6 +9,7 @@
 #include "core/IParse.h"
 #include "core/cFixed.h"
 #include "dialog/DlgSys.h"
+#include "maps/MapScriptFunctions.h"
 #include "render/gfx_Graphics.h"
 #include "render/gfx_Scene.h"
 #include "render/gfx_ScriptFunctions.h"
@@ -37,7 +38,7 @@ const GSOperatorEntry* GetGameOperatorTable()
             g_UtilityFunctions,  g_VectorFunctions, g_LightFunctions,      g_CameraFunctions,
             g_SceneFunctions,    g_SunlightFunctions, g_GraphicsFunctions, kSharedFunctions,
             g_CallbackFunctions, g_ClockFunctions,  g_ConfigFunctions,     g_GameObjectFunctions,
-            g_ShellUtilFunctions};
+            g_ShellUtilFunctions, g_MapScriptFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)

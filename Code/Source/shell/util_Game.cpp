@@ -192,6 +192,8 @@ bool cGame::cleanup()
     if (m_bEarlyExit || m_bCleaned)
         return true;
     m_MapList.DeleteMaps();
+    m_Tilesets.DeleteAll();
+    m_OverlayTilesets.DeleteAll();
     m_PlayerList.DeleteAll();
     g_DialogCallQueue.Clear();
     return cBaseGame::cleanup();
@@ -265,4 +267,10 @@ void cGame::CancelMouseCapture()
     m_Mouse.m_bLeftDown = 0;
     m_Mouse.m_iLastLeftClick = static_cast<int32_t>(GetTickCount());
     m_Mouse.m_iLeftClicks = 0;
+}
+
+cTileset* cGame::GetCurrentMapTileset() const
+{
+    const cBaseMap* pMap = m_MapList.GetCurrentMap();
+    return pMap ? static_cast<cTileset*>(m_Tilesets.GetForCurrentMap(pMap->GetMapKind())) : nullptr;
 }

@@ -29,6 +29,7 @@
 #include "net/cNetSession.h"
 #include "platform/win/WinTypes.h"
 #include "shell/cGameClock.h"
+#include "maps/cTilesetList.h"
 
 class cBaseMap;
 class BaseGraphics;
@@ -217,6 +218,14 @@ public:
     int32_t IsMapEditorActive() const { return m_iEditorMode; }
     DlgSys* GetDlgSys() const;
     cMapList& GetMapList() { return m_MapList; }
+    // ----- tile sets (the terrain list and the overlay list)
+    cTilesetList& GetTilesetList() { return m_Tilesets; }
+    cTilesetList& GetOverlayTilesetList() { return m_OverlayTilesets; }
+    // The tile set of the id; null outside the list.
+    cTileset* GetTileset(int32_t id) const { return m_Tilesets.GetTileset(id); }
+    cOverlayTileset* GetOverlayTileset(int32_t id) const { return m_OverlayTilesets.GetOverlayTileset(id); }
+    // The tile set assigned to the current map's kind; null without one.
+    cTileset* GetCurrentMapTileset() const;
     // A game runs (GAME_FLAG_GAME_START, or the renderer's running mark) and
     // is not paused.
     bool IsRunningUnpaused() const;
@@ -290,6 +299,8 @@ public:
     cLogFile m_ThirdLog;
     cLogFile m_BattlesLog;    // "Logs\Battles.txt"
     cMapList m_MapList;             // the three maps
+    cTilesetList m_Tilesets{false};
+    cTilesetList m_OverlayTilesets{true};
     // What the renderer's frame, scene and sunlight read of the game.
     bool m_bGameRunning = false;
     uint32_t m_uDebugFlags = 0;

@@ -7,21 +7,34 @@
 // frame it drew as gl_frame.bmp in the build folder.
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include "GlFixture.h"
+#include <fcntl.h>
+
+#include <chrono>
+#include <cstring>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "platform/d3d/D3DControl.h"
 #include "platform/d3d/D3DXMath.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/WinControl.h"
+#include "GlScreen.h"
 
 namespace {
 
 using namespace platform::d3d;
+using namespace gl_screen;
 
 constexpr int kSize = 64;
-using gltest::Image;
-
 
 struct LitVertex {
     float x, y, z, nx, ny, nz;
@@ -119,7 +132,7 @@ void DrawScene(IDirect3DDevice8* dev, Image* frame)
     ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, band, sizeof(ScreenVertex)), D3D_OK);
     ASSERT_EQ(dev->EndScene(), D3D_OK);
 
-    ASSERT_TRUE(gltest::ReadFrame(dev, kSize, frame));
+    ASSERT_TRUE(ReadBackBuffer(dev, kSize, frame));
     dev->SetTexture(0, nullptr);
     dev->SetStreamSource(0, nullptr, 0);
     vb->Release();
@@ -129,7 +142,7 @@ void DrawScene(IDirect3DDevice8* dev, Image* frame)
 
 TEST(GlRenderTest, DrawsLitTexturedAndPretransformedGeometryLikeTheReference)
 {
-    gltest::GlWindowDevice gl;
+    GlWindowDevice gl;
     if (!gl.Start(kSize, "GlTest"))
         GTEST_SKIP() << "no display, no Xvfb or no window";
     IDirect3DDevice8* dev = gl.device;
@@ -141,7 +154,19 @@ TEST(GlRenderTest, DrawsLitTexturedAndPretransformedGeometryLikeTheReference)
     Image again;
     DrawScene(dev, &again);
     EXPECT_EQ(frame.rgb, again.rgb);
-    gltest::ExpectLikeReference(frame, "gl_frame", "platform_gl_frame");
+
+    WriteBmp(std::string(GAME_BINARY_DIR) + "/gl_frame.bmp", frame);
+    const std::string reference = std::string(GAME_FIXTURES_DIR) + "/platform_gl_frame.bmp";
+    if (const char* update = std::getenv("GAME_UPDATE_FIXTURES"); update && std::string(update) == "1") {
+        ASSERT_TRUE(WriteBmp(reference, frame));
+    }
+    Image expected;
+    ASSERT_TRUE(ReadBmp(reference, &expected)) << reference;
+    ASSERT_EQ(expected.width, kSize);
+    ASSERT_EQ(expected.height, kSize);
+    // Rasterisers differ at edges: allow small differences, and a few pixels more.
+    const int off = DifferingPixels(frame, expected);
+    EXPECT_LE(off, kSize * kSize / 50) << "pixels differing from " << reference;
 }
 
 }  // namespace

@@ -6,13 +6,16 @@
 
 #include <string>
 
-#include "GlFixture.h"
+#include "GlScreen.h"
+#include "platform/d3d/D3DControl.h"
 #include "platform/d3d/D3DXMath.h"
 #include "platform/d3d/D3DXShader.h"
+#include "platform/win/WinApi.h"
+#include "platform/win/WinControl.h"
 
 namespace {
 
-using gltest::Image;
+using gl_screen::Image;
 
 constexpr int kSize = 64;
 
@@ -116,7 +119,7 @@ void DrawShaderScene(IDirect3DDevice8* dev, Image* frame)
     const PlainVertex magenta[4] = {{-2.2f, -0.8f, 0, 2}, {2.2f, -0.8f, 0, 2}, {-2.2f, -1.8f, 0, 2}, {2.2f, -1.8f, 0, 2}};
     ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, magenta, sizeof(PlainVertex)), D3D_OK);
     ASSERT_EQ(dev->EndScene(), D3D_OK);
-    ASSERT_TRUE(gltest::ReadFrame(dev, kSize, frame));
+    ASSERT_TRUE(gl_screen::ReadBackBuffer(dev, kSize, frame));
     EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
 
     dev->SetVertexShader(D3DFVF_XYZ);
@@ -128,7 +131,7 @@ void DrawShaderScene(IDirect3DDevice8* dev, Image* frame)
 
 TEST(GlShaderTest, DrawsThroughAssembledShadersLikeTheReference)
 {
-    gltest::GlWindowDevice gl;
+    gl_screen::GlWindowDevice gl;
     if (!gl.Start(kSize, "GlShaderTest"))
         GTEST_SKIP() << "no display, no Xvfb or no window";
     Image frame;
@@ -141,7 +144,7 @@ TEST(GlShaderTest, DrawsThroughAssembledShadersLikeTheReference)
     };
     EXPECT_EQ(at(50, 14), 0xFFFF00u);
     EXPECT_EQ(at(32, 50), 0xFF00FFu);
-    gltest::ExpectLikeReference(frame, "gl_shaders", "platform_gl_shaders");
+    gl_screen::ExpectLikeReference(frame, "platform_gl_shaders.bmp");
 }
 
 }  // namespace

@@ -1,9 +1,7 @@
-// What the screen tests of the gl back end share: 24-bit BMP files, a
-// display (the one set, or an Xvfb started for the test), and the comparison
-// of a frame with its reference image (GAME_UPDATE_FIXTURES=1 writes it anew).
+// Helpers of the screen tests: a display (the one in $DISPLAY, or an Xvfb
+// started for the test), 24-bit BMP images read and written, and the
+// comparison of a frame with its reference image within a tolerance.
 #pragma once
-
-#include <gtest/gtest.h>
 
 #include <signal.h>
 #include <spawn.h>
@@ -14,22 +12,24 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
+#include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "platform/d3d/D3DControl.h"
+#include "platform/d3d/D3DDevice.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/WinControl.h"
 
 extern char** environ;
 
-namespace gltest {
-
+namespace gl_screen {
 
 struct Image {
     int width = 0, height = 0;
@@ -135,8 +135,10 @@ private:
     pid_t pid_ = -1;
 };
 
-// A gl device on a shown window of size x size, on Mesa's software renderer;
-// Start skips the test (false) when there is no display.
+
+// A gl device on a shown window of size x size on Mesa's software renderer;
+// Start is false (the test skips) without a display or a window. The
+// destructor puts the null back end and headless mode back.
 class GlWindowDevice {
 public:
     bool Start(int size, const char* className)
@@ -186,23 +188,25 @@ private:
     IDirect3D8* d3d_ = nullptr;
 };
 
-// The top left size x size pixels of the back buffer.
-inline bool ReadFrame(IDirect3DDevice8* dev, int size, Image* frame)
+// The top-left width x height texels of the device's back buffer (created
+// lockable); false when it cannot be read.
+inline bool ReadFrame(IDirect3DDevice8* dev, int width, int height, Image* frame)
 {
     IDirect3DSurface8* bb = nullptr;
-    D3DLOCKED_RECT lr;
     if (dev->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &bb) != D3D_OK)
         return false;
+    D3DLOCKED_RECT lr;
     if (bb->LockRect(&lr, nullptr, D3DLOCK_READONLY) != D3D_OK) {
         bb->Release();
         return false;
     }
-    frame->width = frame->height = size;
-    frame->rgb.resize(size_t(size) * size * 3);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
+    frame->width = width;
+    frame->height = height;
+    frame->rgb.resize(size_t(width) * size_t(height) * 3);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
             uint32_t p = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(lr.pBits) + y * lr.Pitch)[x];
-            uint8_t* q = &frame->rgb[size_t(y * size + x) * 3];
+            uint8_t* q = &frame->rgb[size_t(y * width + x) * 3];
             q[0] = uint8_t(p >> 16), q[1] = uint8_t(p >> 8), q[2] = uint8_t(p);
         }
     bb->UnlockRect();
@@ -210,28 +214,46 @@ inline bool ReadFrame(IDirect3DDevice8* dev, int size, Image* frame)
     return true;
 }
 
-// Leaves the frame as <name>.bmp in the build folder and compares it with
-// the fixture <fixture>.bmp: rasterisers differ at edges, so small
-// differences pass, and a few pixels more.
-inline void ExpectLikeReference(const Image& frame, const std::string& name, const std::string& fixture)
+// The top-left size x size texels of the back buffer.
+inline bool ReadBackBuffer(IDirect3DDevice8* dev, int size, Image* frame) { return ReadFrame(dev, size, size, frame); }
+
+// Pixels whose largest channel difference exceeds 12; -1 when the sizes differ.
+inline int DifferingPixels(const Image& a, const Image& b)
 {
-    WriteBmp(std::string(GAME_BINARY_DIR) + "/" + name + ".bmp", frame);
-    const std::string reference = std::string(GAME_FIXTURES_DIR) + "/" + fixture + ".bmp";
-    if (const char* update = std::getenv("GAME_UPDATE_FIXTURES"); update && std::string(update) == "1") {
+    if (a.width != b.width || a.height != b.height || a.rgb.size() != b.rgb.size())
+        return -1;
+    int off = 0;
+    for (size_t i = 0; i < a.rgb.size(); i += 3) {
+        int d = 0;
+        for (int c = 0; c < 3; ++c)
+            d = std::max(d, std::abs(int(a.rgb[i + c]) - int(b.rgb[i + c])));
+        off += d > 12;
+    }
+    return off;
+}
+
+// GAME_UPDATE_FIXTURES=1 asks for the reference images to be written anew.
+inline bool UpdatingFixtures()
+{
+    const char* update = std::getenv("GAME_UPDATE_FIXTURES");
+    return update && std::string(update) == "1";
+}
+
+// Leaves the frame as `name` in the build folder, renews the reference when
+// GAME_UPDATE_FIXTURES=1, and expects at most one pixel in fifty to differ
+// from the reference (rasterisers differ at edges).
+inline void ExpectLikeReference(const Image& frame, const std::string& name)
+{
+    WriteBmp(std::string(GAME_BINARY_DIR) + "/" + name, frame);
+    const std::string reference = std::string(GAME_FIXTURES_DIR) + "/" + name;
+    if (UpdatingFixtures()) {
         ASSERT_TRUE(WriteBmp(reference, frame));
     }
     Image expected;
     ASSERT_TRUE(ReadBmp(reference, &expected)) << reference;
-    ASSERT_EQ(expected.width, frame.width);
-    ASSERT_EQ(expected.height, frame.height);
-    int off = 0;
-    for (size_t i = 0; i < frame.rgb.size(); i += 3) {
-        int d = 0;
-        for (int c = 0; c < 3; ++c)
-            d = std::max(d, std::abs(int(frame.rgb[i + c]) - int(expected.rgb[i + c])));
-        off += d > 12;
-    }
+    const int off = DifferingPixels(frame, expected);
+    ASSERT_GE(off, 0) << "size differs from " << reference;
     EXPECT_LE(off, frame.width * frame.height / 50) << "pixels differing from " << reference;
 }
 
-}  // namespace gltest
+}  // namespace gl_screen

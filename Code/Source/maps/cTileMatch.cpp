@@ -1,0 +1,417 @@
+// The tile matching pass of cTileMap: graphics for every used layer and overlay
+// value of a rectangle of tiles.
+#include "maps/cTileMap.h"
+
+#include <algorithm>
+
+#include "core/CrtRand.h"
+#include "maps/cOverlayTileset.h"
+#include "maps/cTileset.h"
+
+namespace
+{
+constexpr uint16_t kUnmatched = 0x8000;
+constexpr uint16_t kNoLayerGraphic = 0xFFFF;
+constexpr int16_t kNoOverlayGraphic = -1;
+constexpr uint8_t kAbsent = 255;
+constexpr int32_t kEdgeTerrainA = 1;
+constexpr int32_t kEdgeTerrainB = 2;
+constexpr int32_t kRiverPage = 5;
+constexpr int32_t kRiverValue = 5;
+constexpr uint16_t kFordFlag = 0x0080;
+// Ford graphics on the river page: vertical run pairs and their odd end, then the
+// horizontal ones.
+constexpr int16_t kFordVertical[2] = {164, 165};
+constexpr int16_t kFordVerticalEnd = 154;
+constexpr int16_t kFordHorizontal[2] = {148, 149};
+constexpr int16_t kFordHorizontalEnd = 170;
+
+const uint16_t kEdgeGraphics[16] = {0, 1, 2, 3, 16, 17, 18, 19, 32, 33, 34, 35, 48, 49, 50, 51};
+const int32_t kStepX[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+const int32_t kStepY[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+
+bool IsUnmatched(uint16_t g)
+{
+    return (g & kUnmatched) != 0;
+}
+
+// Walks graphics in order, taking weight(g) from r; the first after which r is at
+// most 0 is chosen. r lies below the sum of the weights.
+template <class tList, class tWeight>
+size_t PickByWeight(const tList& list, int32_t r, tWeight&& weight)
+{
+    for (size_t i = 0; i < list.size(); ++i)
+    {
+        r -= weight(list[i]);
+        if (r <= 0)
+            return i;
+    }
+    return list.size() - 1;
+}
+}
+
+struct cTileMap::sMacroRoom
+{
+    int32_t maxW = 0;
+    int32_t maxH = 0;
+    int32_t xEnd = 0;
+    int32_t yEnd = 0;
+    int32_t measuredW = 0;
+    int32_t measuredH = 0;
+    int32_t surrounding = -1;
+    int32_t budget[258] = {};   // per column of the macro room, 0..maxW
+};
+
+void cTileMap::Match(cTileset* pTileset, cOverlayTileset* pOverlay, tTileMatchCallback pCallback, void* pUser)
+{
+    MatchRect(pTileset, pOverlay, 0, 0, m_iWidth - 1, m_iHeight - 1, pCallback, pUser);
+}
+
+void cTileMap::ClearMacroTilesInRect(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1)
+{
+    auto clear = [](cMapTile& t) {
+        t.macroWidth = t.macroHeight = t.macroColumn = t.macroRow = 0;
+        std::fill(std::begin(t.layerGraphic), std::end(t.layerGraphic), kNoLayerGraphic);
+        std::fill(std::begin(t.overlayGraphic), std::end(t.overlayGraphic), kNoOverlayGraphic);
+    };
+    if (x0 == 0 && y0 == 0 && x1 == m_iWidth - 1 && y1 == m_iHeight - 1)
+    {
+        for (int32_t i = 0; i < GetTileCount(); ++i)
+        {
+            cMapTile& t = m_pTiles[i];
+            std::fill(std::begin(t.layerGraphic), std::end(t.layerGraphic), kNoLayerGraphic);
+            std::fill(std::begin(t.overlayGraphic), std::end(t.overlayGraphic), kNoOverlayGraphic);
+        }
+        return;
+    }
+    int32_t gx0 = x0, gy0 = y0, gx1 = x1, gy1 = y1;
+    for (int32_t y = y0; y <= y1; ++y)
+        for (int32_t x = x0; x <= x1; ++x)
+        {
+            cMapTile& t = GetTile(x, y);
+            if (t.macroWidth <= 1 && t.macroHeight <= 1)
+            {
+                clear(t);
+                continue;
+            }
+            const int32_t ox = std::max(0, x - t.macroColumn);
+            const int32_t oy = std::max(0, y - t.macroRow);
+            const int32_t ex = std::min(m_iWidth - 1, x - t.macroColumn + t.macroWidth - 1);
+            const int32_t ey = std::min(m_iHeight - 1, y - t.macroRow + t.macroHeight - 1);
+            for (int32_t my = oy; my <= ey; ++my)
+                for (int32_t mx = ox; mx <= ex; ++mx)
+                    clear(GetTile(mx, my));
+            gx0 = std::min(gx0, ox);
+            gy0 = std::min(gy0, oy);
+            gx1 = std::max(gx1, ex);
+            gy1 = std::max(gy1, ey);
+        }
+    x0 = gx0;
+    y0 = gy0;
+    x1 = gx1;
+    y1 = gy1;
+}
+
+void cTileMap::PlaceEdgeGraphic(int32_t x, int32_t y, int32_t layer)
+{
+    cMapTile& tile = GetTile(x, y);
+    if (!HasLayer(x, y, layer) || !IsUnmatched(tile.layerGraphic[layer]))
+        return;
+    for (int32_t d = 0; d < 8; ++d)
+    {
+        const int32_t nx = x + kStepX[d], ny = y + kStepY[d];
+        if (nx < 0 || ny < 0 || nx >= m_iWidth || ny >= m_iHeight)
+            continue;
+        if (!HasLayer(nx, ny, layer))
+        {
+            tile.layerGraphic[layer] = kEdgeGraphics[CrtRand() % 16];
+            return;
+        }
+    }
+}
+
+void cTileMap::MeasureMacroSpace(int32_t t, int32_t x, int32_t y, sMacroRoom& room) const
+{
+    int32_t c = x;
+    while (c <= room.xEnd && HasLayer(c, y, t))
+        ++c;
+    room.measuredW = c - x;
+    if (c == m_iWidth - 1 && c == room.xEnd + 1)
+        ++room.measuredW;
+    room.measuredH = 0;
+    if (room.measuredW > 1)
+    {
+        int32_t r = y + 1;
+        while (r <= room.yEnd && HasLayer(x, r, t))
+            ++r;
+        room.measuredH = r - y;
+        if (r == m_iWidth - 1 && r == room.yEnd + 1)
+            ++room.measuredH;
+    }
+    if (room.measuredW > 1 && room.measuredH > 1)
+    {
+        const int32_t after = x + room.measuredW;
+        const bool continuesLeft = x > 0 && HasLayer(x - 1, y, t);
+        const bool continuesRight = x == 0 && after < m_iWidth && HasLayer(after, y, t);
+        if (continuesLeft || continuesRight)
+            room.measuredW = room.measuredH = 0;
+    }
+    room.surrounding = -1;
+}
+
+void cTileMap::FitMacroColumns(int32_t t, int32_t x, int32_t y, sMacroRoom& room) const
+{
+    bool edgeMet = false;
+    auto cap = [&room](int32_t column, int32_t value) {
+        if (column >= 0 && column <= room.maxW)
+            room.budget[column] = std::min(room.budget[column], value);
+    };
+    for (int32_t col = std::max(x - 1, 0); col <= room.xEnd; ++col)
+    {
+        for (int32_t row = std::max(y - 1, 0); row <= room.yEnd; ++row)
+        {
+            if (!HasLayer(col, row, t))
+            {
+                room.maxH = std::min(room.maxH, std::max(0, row - y - 1));
+                edgeMet = true;
+                cap(col - x, room.maxH);
+                cap(col - x - 1, room.maxH);
+                break;
+            }
+            const bool inBlock = col >= x && col < x + room.maxW && row >= y && row < y + room.maxH;
+            if (inBlock && !IsUnmatched(GetTile(col, row).layerGraphic[t]))
+            {
+                room.maxH = std::min(room.maxH, std::max(0, row - y));
+                cap(col - x, row - y);
+                break;
+            }
+        }
+        cap(col - x, room.maxH);
+        if (room.maxH == 0)
+        {
+            room.maxW = std::min(room.maxW, std::max(0, edgeMet ? col - x - 1 : col - x));
+            return;
+        }
+    }
+}
+
+void cTileMap::ChooseLayerGraphic(cTileset& tileset, int32_t t, int32_t x, int32_t y, const sMacroRoom& room,
+                                  tTileMatchCallback pCallback, void* pUser)
+{
+    cMapTile& tile = GetTile(x, y);
+    const cTilesetMatchRules* pMatch = tileset.GetRules(t);
+    int32_t ruleWeight = 0;
+    for (int32_t g : pMatch->matchResult)
+        ruleWeight += pMatch->matchWeight[g];
+    int32_t total = ruleWeight;
+
+    std::vector<cTilesetMacroTile>* pMacros = tileset.GetMacroTiles(t);
+    std::vector<cTilesetMacroTile*> eligible;
+    if ((room.maxW > 1 || room.maxH > 1 || room.surrounding != -1) && pMacros && !pMacros->empty())
+    {
+        for (cTilesetMacroTile& m : *pMacros)
+        {
+            m.eligible = false;
+            if ((m.secondType == t && m.width <= room.maxW && m.height <= room.budget[m.width - 1]) ||
+                (int32_t(m.secondType) == room.surrounding && m.width == room.measuredW &&
+                 m.height == room.measuredH))
+            {
+                m.eligible = true;
+                eligible.push_back(&m);
+            }
+        }
+        if (!eligible.empty())
+        {
+            ruleWeight = 0;
+            total = 0;
+            for (const cTilesetMacroTile* m : eligible)
+                total += m->weight;
+        }
+    }
+    if (total <= 0)
+    {
+        tile.layerGraphic[t] = uint16_t(tileset.GetDefaultGraphic());
+        return;
+    }
+    const int32_t r = CrtRand() % total;
+    if (r < ruleWeight)
+    {
+        const size_t i = PickByWeight(pMatch->matchResult, r, [pMatch](int32_t g) { return pMatch->matchWeight[g]; });
+        tile.macroWidth = tile.macroHeight = 1;
+        tile.macroColumn = tile.macroRow = 0;
+        tile.layerGraphic[t] = uint16_t(pMatch->matchResult[i]);
+        if (pCallback)
+            pCallback(pUser, x, y);
+        return;
+    }
+    const cTilesetMacroTile& m =
+        *eligible[PickByWeight(eligible, r - ruleWeight, [](const cTilesetMacroTile* p) { return p->weight; })];
+    size_t k = 0;
+    for (int32_t row = y; row < y + m.height; ++row)
+        for (int32_t col = x; col < x + m.width; ++col, ++k)
+        {
+            if (col >= m_iWidth || row >= m_iHeight)
+                continue;
+            cMapTile& c = GetTile(col, row);
+            c.macroWidth = m.width;
+            c.macroHeight = m.height;
+            c.macroColumn = uint8_t(col - x);
+            c.macroRow = uint8_t(row - y);
+            c.layerGraphic[t] = uint16_t(m.graphics[k]);
+            if (pCallback)
+                pCallback(pUser, col, row);
+        }
+}
+
+void cTileMap::ChooseOverlayGraphic(cOverlayTileset& overlay, int32_t page, int32_t x, int32_t y)
+{
+    cMapTile& tile = GetTile(x, y);
+    uint8_t pattern[8];
+    for (int32_t d = 0; d < 8; ++d)
+    {
+        int32_t nx = x + kStepX[d], ny = y + kStepY[d];
+        if (nx < 0 || ny < 0 || nx >= m_iWidth || ny >= m_iHeight)
+            nx = x, ny = y;
+        const int32_t v = int32_t(GetTile(nx, ny).overlayValue[page]) - 1;
+        pattern[d] = v < 0 ? kAbsent : uint8_t(std::min(v, page));
+    }
+    const cTilesetMatchRules* pMatch = overlay.CalculateMatches(page, pattern);
+    if (!pMatch || pMatch->matchResult.empty())
+        pMatch = overlay.CalculateBaseMatches(page);
+    if (!pMatch || pMatch->matchResult.empty())
+        return;
+    int32_t total = 0;
+    for (int32_t g : pMatch->matchResult)
+        total += pMatch->matchWeight[g];
+    if (total <= 0)
+        return;
+    const size_t i =
+        PickByWeight(pMatch->matchResult, CrtRand() % total, [pMatch](int32_t g) { return pMatch->matchWeight[g]; });
+    tile.overlayGraphic[page] = int16_t(pMatch->matchResult[i]);
+}
+
+bool cTileMap::MatchFords(int32_t x, int32_t y)
+{
+    auto ford = [this](int32_t fx, int32_t fy) { return (GetTile(fx, fy).flags & kFordFlag) != 0; };
+    auto river = [this](int32_t rx, int32_t ry) {
+        return int32_t(GetTile(rx, ry).overlayValue[kRiverPage]) - 1 == kRiverValue;
+    };
+    // A run of fords through the tile, from its first tile on: pairs of graphics, an
+    // odd last tile its end graphic.
+    auto layRun = [this, &ford](int32_t sx, int32_t sy, int32_t dx, int32_t dy, const int16_t pair[2],
+                                int16_t end) {
+        int32_t length = 0;
+        for (int32_t cx = sx, cy = sy; cx < m_iWidth && cy < m_iHeight && ford(cx, cy); cx += dx, cy += dy)
+            ++length;
+        for (int32_t i = 0; i < length; ++i)
+        {
+            const bool oddEnd = (length & 1) && i == length - 1;
+            GetTile(sx + i * dx, sy + i * dy).overlayGraphic[kRiverPage] = oddEnd ? end : pair[i & 1];
+        }
+    };
+    cMapTile& tile = GetTile(x, y);
+    if (ford(x, y) && y > 0 && ford(x, y - 1))
+    {
+        int32_t top = y;
+        while (top > 0 && ford(x, top - 1))
+            --top;
+        layRun(x, top, 0, 1, kFordVertical, kFordVerticalEnd);
+        return true;
+    }
+    if (ford(x, y) && x > 0 && ford(x - 1, y))
+    {
+        int32_t left = x;
+        while (left > 0 && ford(left - 1, y))
+            --left;
+        layRun(left, y, 1, 0, kFordHorizontal, kFordHorizontalEnd);
+        return true;
+    }
+    if (y > 0 && river(x, y - 1))
+    {
+        tile.overlayGraphic[kRiverPage] = kFordVerticalEnd;
+        return true;
+    }
+    if (x > 0 && river(x - 1, y))
+    {
+        tile.overlayGraphic[kRiverPage] = kFordHorizontalEnd;
+        return true;
+    }
+    return false;
+}
+
+void cTileMap::MatchRect(cTileset* pTileset, cOverlayTileset* pOverlay, int32_t x0, int32_t y0, int32_t x1,
+                         int32_t y1, tTileMatchCallback pCallback, void* pUser)
+{
+    if (!m_pTiles)
+        return;
+    x0 = std::max(x0, 0);
+    y0 = std::max(y0, 0);
+    x1 = std::min(x1, m_iWidth - 1);
+    y1 = std::min(y1, m_iHeight - 1);
+    if (x0 > x1 || y0 > y1)
+        return;
+    ClearMacroTilesInRect(x0, y0, x1, y1);
+
+    const int32_t types = pTileset ? std::min(pTileset->GetTypeCount(), int32_t(kTileLayers)) : 0;
+    bool defined[kTileLayers] = {};
+    uint32_t definedMask = 0;
+    for (int32_t t = 0; t < types; ++t)
+        if ((defined[t] = pTileset->IsTerrainTypeDefined(t)))
+            definedMask |= 1u << t;
+
+    if (defined[kEdgeTerrainA] || defined[kEdgeTerrainB])
+        for (int32_t y = y0; y <= y1; ++y)
+            for (int32_t x = x0; x <= x1; ++x)
+                for (int32_t t : {kEdgeTerrainA, kEdgeTerrainB})
+                    if (defined[t])
+                        PlaceEdgeGraphic(x, y, t);
+
+    for (int32_t y = y0; y <= y1; ++y)
+        for (int32_t x = x0; x <= x1; ++x)
+        {
+            // The defined layers of the tile, lowest first.
+            for (uint32_t layers = GetTile(x, y).usedLayers & definedMask; layers; layers &= layers - 1)
+            {
+                const int32_t t = __builtin_ctz(layers);
+                if (!IsUnmatched(GetTile(x, y).layerGraphic[t]))
+                    continue;
+                uint8_t pattern[8];
+                for (int32_t d = 0; d < 8; ++d)
+                {
+                    int32_t nx = x + kStepX[d], ny = y + kStepY[d];
+                    if (nx < 0 || ny < 0 || nx >= m_iWidth || ny >= m_iHeight)
+                        nx = x, ny = y;
+                    pattern[d] = HasLayer(nx, ny, t) ? uint8_t(t) : kAbsent;
+                }
+                const cTilesetMatchRules* pMatch = pTileset->CalculateMatches(t, pattern);
+                if (!pMatch || pMatch->matchResult.empty())
+                    pTileset->CalculateBaseMatches(t);
+
+                sMacroRoom room;
+                if (pTileset->GetMacroTileExtent(t, room.maxW, room.maxH))
+                {
+                    room.xEnd = std::min(x + room.maxW, m_iWidth - 1);
+                    room.yEnd = std::min(y + room.maxH, m_iHeight - 1);
+                    room.maxW = std::max(0, std::min(room.maxW, room.xEnd - x));
+                    room.maxH = std::max(0, std::min(room.maxH, room.yEnd - y));
+                    for (int32_t c = 0; c < room.maxW; ++c)
+                        room.budget[c] = room.maxH;
+                    MeasureMacroSpace(t, x, y, room);
+                    FitMacroColumns(t, x, y, room);
+                }
+                ChooseLayerGraphic(*pTileset, t, x, y, room, pCallback, pUser);
+            }
+            if (!pOverlay)
+                continue;
+            const int32_t pages = std::min(int32_t(kOverlayPages), pOverlay->GetTypeCount());
+            for (int32_t p = 0; p < pages; ++p)
+            {
+                const cMapTile& tile = GetTile(x, y);
+                if (tile.overlayValue[p] == 0 || !IsUnmatched(uint16_t(tile.overlayGraphic[p])))
+                    continue;
+                if (p == kRiverPage && int32_t(tile.overlayValue[p]) - 1 == kRiverValue && MatchFords(x, y))
+                    continue;
+                ChooseOverlayGraphic(*pOverlay, p, x, y);
+            }
+        }
+}

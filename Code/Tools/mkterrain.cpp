@@ -1,0 +1,405 @@
+// mkterrain: draws the terrain textures of the tile sets and the road page of the
+// overlay tile set, deterministically, as 32-bit TGA files.
+//
+//   mkterrain <installation folder>
+//
+// Writes Graphics/Terrain/<Terrain>32.tga for every terrain type and
+// Graphics/Terrain/Roads32.tga. A terrain texture is a grid of 16 x 8 cells of 32
+// pixels (graphic g in column g mod 16, row g / 16, row 0 at the top):
+//   row 4 (64..79)        whole ground, 16 variants
+//   0..3, 16..19, 32..35, 48..51   ragged edges all round (the edge graphics)
+//   4..7                  open to the north, east, south, west
+//   20..23                outer corners open north-east, south-east, south-west, north-west
+//   36..39                inner corners (only the diagonal open) north-east .. north-west
+//   96, 97, 112, 113      a 2 x 2 macro tile; 98, 99, 114, 115 a second one
+// The ground noise repeats every 32 pixels, so any two cells meet without a seam;
+// variants differ by small features that stay inside their cell. Open sides fade
+// out in alpha over the layer below. The road page is 4 x 4 cells: cell
+// N + 2E + 4S + 8W for a road leaving through those sides.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kCell = 32;
+constexpr int kColumns = 16;
+constexpr int kRows = 8;
+
+struct Rgb
+{
+    float r, g, b;
+};
+
+Rgb Mix(Rgb a, Rgb b, float t)
+{
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
+}
+
+Rgb Scale(Rgb a, float s)
+{
+    return {a.r * s, a.g * s, a.b * s};
+}
+
+uint32_t Hash(uint32_t x, uint32_t y, uint32_t seed)
+{
+    uint32_t h = x * 374761393u + y * 668265263u + seed * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return h ^ (h >> 16);
+}
+
+float Unit(uint32_t h)
+{
+    return float(h & 0xFFFFFF) / float(0xFFFFFF);
+}
+
+float Smooth(float t)
+{
+    return t * t * (3.0f - 2.0f * t);
+}
+
+// Value noise with a lattice of `period` points across one cell, repeating every cell.
+float PeriodicNoise(float x, float y, int period, uint32_t seed)
+{
+    const float fx = x / kCell * period, fy = y / kCell * period;
+    const int ix = int(std::floor(fx)), iy = int(std::floor(fy));
+    const float tx = Smooth(fx - ix), ty = Smooth(fy - iy);
+    auto at = [&](int i, int j) {
+        return Unit(Hash(uint32_t(((i % period) + period) % period), uint32_t(((j % period) + period) % period), seed));
+    };
+    const float a = at(ix, iy), b = at(ix + 1, iy), c = at(ix, iy + 1), d = at(ix + 1, iy + 1);
+    return (a + (b - a) * tx) + ((c + (d - c) * tx) - (a + (b - a) * tx)) * ty;
+}
+
+// Fractal sum of four periodic octaves, 0..1.
+float Fbm(float x, float y, uint32_t seed)
+{
+    float sum = 0.0f, weight = 0.5f, total = 0.0f;
+    for (int period : {4, 8, 16})
+    {
+        sum += PeriodicNoise(x, y, period, seed + uint32_t(period)) * weight;
+        total += weight;
+        weight *= 0.55f;
+    }
+    return sum / total;
+}
+
+// Value noise that does not repeat (for features inside one cell or macro tile).
+float FreeNoise(float x, float y, float scale, uint32_t seed)
+{
+    const float fx = x / scale, fy = y / scale;
+    const int ix = int(std::floor(fx)), iy = int(std::floor(fy));
+    const float tx = Smooth(fx - ix), ty = Smooth(fy - iy);
+    auto at = [&](int i, int j) { return Unit(Hash(uint32_t(i + 4096), uint32_t(j + 4096), seed)); };
+    const float a = at(ix, iy), b = at(ix + 1, iy), c = at(ix, iy + 1), d = at(ix + 1, iy + 1);
+    return (a + (b - a) * tx) + ((c + (d - c) * tx) - (a + (b - a) * tx)) * ty;
+}
+
+enum class Feature { Tufts, Flowers, Needles, Shading, Cracks, Grains, Caustics, Waves, Pebbles };
+
+struct Terrain
+{
+    const char* name;
+    Rgb dark, light;
+    Feature feature;
+    float contrast;
+};
+
+const Terrain kTerrains[] = {
+    {"Grass", {0.20f, 0.40f, 0.12f}, {0.36f, 0.58f, 0.20f}, Feature::Tufts, 1.0f},
+    {"Meadow", {0.38f, 0.58f, 0.20f}, {0.55f, 0.72f, 0.30f}, Feature::Flowers, 0.9f},
+    {"Rock", {0.36f, 0.35f, 0.33f}, {0.62f, 0.60f, 0.57f}, Feature::Cracks, 1.2f},
+    {"Hills", {0.36f, 0.38f, 0.18f}, {0.58f, 0.52f, 0.30f}, Feature::Shading, 1.1f},
+    {"ForestFloor", {0.14f, 0.20f, 0.08f}, {0.32f, 0.28f, 0.14f}, Feature::Needles, 1.1f},
+    {"Sand", {0.76f, 0.68f, 0.46f}, {0.90f, 0.83f, 0.62f}, Feature::Grains, 0.8f},
+    {"Road", {0.42f, 0.33f, 0.22f}, {0.60f, 0.50f, 0.36f}, Feature::Pebbles, 1.0f},
+    {"ShallowWater", {0.16f, 0.38f, 0.52f}, {0.30f, 0.58f, 0.66f}, Feature::Caustics, 0.9f},
+    {"DeepWater", {0.06f, 0.14f, 0.34f}, {0.12f, 0.24f, 0.46f}, Feature::Waves, 0.8f},
+};
+
+struct Image
+{
+    int width, height;
+    std::vector<uint32_t> argb;   // rows top first
+
+    Image(int w, int h) : width(w), height(h), argb(size_t(w) * size_t(h), 0) {}
+    void Put(int x, int y, Rgb c, float alpha)
+    {
+        auto byte = [](float v) { return uint32_t(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+        argb[size_t(y) * size_t(width) + size_t(x)] = byte(alpha) << 24 | byte(c.r) << 16 | byte(c.g) << 8 | byte(c.b);
+    }
+};
+
+bool WriteTga(const fs::path& path, const Image& image)
+{
+    std::ofstream out(path, std::ios::binary);
+    uint8_t header[18] = {};
+    header[2] = 2;   // uncompressed true colour
+    header[12] = uint8_t(image.width);
+    header[13] = uint8_t(image.width >> 8);
+    header[14] = uint8_t(image.height);
+    header[15] = uint8_t(image.height >> 8);
+    header[16] = 32;
+    header[17] = 0x28;   // 8 alpha bits, rows top first
+    out.write(reinterpret_cast<const char*>(header), sizeof header);
+    for (uint32_t p : image.argb)
+    {
+        const uint8_t bgra[4] = {uint8_t(p), uint8_t(p >> 8), uint8_t(p >> 16), uint8_t(p >> 24)};
+        out.write(reinterpret_cast<const char*>(bgra), 4);
+    }
+    return bool(out);
+}
+
+// The ground colour at a pixel of a cell (x, y in 0..32 across the seamless ground;
+// gx, gy the pixel in the whole feature area; variant seeds the features).
+Rgb Ground(const Terrain& t, uint32_t seed, float x, float y, float gx, float gy, uint32_t variant, float area)
+{
+    float n = Fbm(x, y, seed);
+    n = 0.5f + (n - 0.5f) * 1.6f * t.contrast;
+    Rgb c = Mix(t.dark, t.light, std::clamp(n, 0.0f, 1.0f));
+    const float fine = PeriodicNoise(x, y, 16, seed + 99) - 0.5f;
+    c = Scale(c, 1.0f + fine * 0.12f);
+    // Features inside the area (a cell, or a macro tile), fading out before its border.
+    const float border = std::min(std::min(gx, area - 1 - gx), std::min(gy, area - 1 - gy));
+    const float inside = std::clamp((border - 1.0f) / 5.0f, 0.0f, 1.0f);
+    const uint32_t vs = seed * 31 + variant * 7919 + 1;
+    // Each variant has its own lighter and darker patches, so that the repeating
+    // ground does not show.
+    const float patch = FreeNoise(gx, gy, 9.0f, vs + 11) - 0.5f;
+    c = Mix(c, patch > 0 ? t.light : t.dark, std::fabs(patch) * 0.9f * inside * t.contrast);
+    switch (t.feature)
+    {
+    case Feature::Tufts:
+    {
+        const float blades = FreeNoise(gx * 3.0f, gy, 2.0f, vs);
+        if (blades > 0.72f)
+            c = Mix(c, Scale(t.light, 1.15f), (blades - 0.72f) * 2.5f * inside);
+        const float clump = FreeNoise(gx, gy, 6.0f, vs + 5);
+        if (clump > 0.7f)
+            c = Mix(c, Scale(t.dark, 0.8f), (clump - 0.7f) * 2.0f * inside);
+        break;
+    }
+    case Feature::Flowers:
+    {
+        const uint32_t h = Hash(uint32_t(gx), uint32_t(gy), vs);
+        if ((h & 0xFF) < 6 && inside > 0.5f)
+            c = (h >> 8) & 1 ? Rgb{0.95f, 0.88f, 0.30f} : Rgb{0.92f, 0.92f, 0.88f};
+        else if ((h & 0xFF) < 14 && inside > 0.5f)
+            c = Mix(c, Rgb{0.75f, 0.45f, 0.70f}, 0.35f);
+        break;
+    }
+    case Feature::Needles:
+    {
+        const uint32_t h = Hash(uint32_t(gx), uint32_t(gy), vs);
+        if ((h & 0xFF) < 40)
+            c = Mix(c, (h >> 8) & 1 ? Rgb{0.40f, 0.26f, 0.12f} : Rgb{0.18f, 0.26f, 0.10f}, 0.6f * inside + 0.2f);
+        const float twig = std::fabs(FreeNoise(gx, gy, 5.0f, vs + 3) - 0.5f);
+        if (twig < 0.02f)
+            c = Mix(c, Rgb{0.30f, 0.20f, 0.10f}, 0.8f * inside);
+        break;
+    }
+    case Feature::Shading:
+    {
+        const float ridge = FreeNoise(gx, gy, 11.0f, vs);
+        c = Scale(c, 0.85f + 0.3f * (ridge - 0.5f) * inside + 0.15f);
+        break;
+    }
+    case Feature::Cracks:
+    {
+        const float crack = std::fabs(FreeNoise(gx, gy, 7.0f, vs) - 0.5f);
+        if (crack < 0.035f)
+            c = Mix(c, Scale(t.dark, 0.6f), (1.0f - crack / 0.035f) * inside);
+        const uint32_t h = Hash(uint32_t(gx), uint32_t(gy), vs + 1);
+        if ((h & 0xFF) < 10)
+            c = Scale(c, 1.18f);
+        break;
+    }
+    case Feature::Grains:
+    {
+        const float ripple = std::sin((gy + FreeNoise(gx, gy, 9.0f, vs) * 6.0f) * 0.9f);
+        c = Scale(c, 1.0f + ripple * 0.04f * inside);
+        const uint32_t h = Hash(uint32_t(gx), uint32_t(gy), vs);
+        if ((h & 0xFF) < 30)
+            c = Scale(c, (h >> 8) & 1 ? 1.06f : 0.93f);
+        break;
+    }
+    case Feature::Pebbles:
+    {
+        const float rut = std::fabs(FreeNoise(gx, gy, 8.0f, vs) - 0.5f);
+        c = Scale(c, rut < 0.05f ? 0.85f : 1.0f);
+        const uint32_t h = Hash(uint32_t(gx) / 2, uint32_t(gy) / 2, vs);
+        if ((h & 0xFF) < 8 && inside > 0.3f)
+            c = Mix(c, Rgb{0.62f, 0.60f, 0.56f}, 0.8f);
+        break;
+    }
+    case Feature::Caustics:
+    {
+        const float a = std::fabs(PeriodicNoise(x, y, 4, seed + 7) - PeriodicNoise(x, y, 8, seed + 8));
+        if (a < 0.06f)
+            c = Mix(c, Rgb{0.62f, 0.82f, 0.86f}, (1.0f - a / 0.06f) * 0.55f);
+        break;
+    }
+    case Feature::Waves:
+    {
+        const float w = std::sin((x + y * 0.5f) / kCell * 6.2831853f * 2.0f + PeriodicNoise(x, y, 4, seed + 3) * 4.0f);
+        c = Scale(c, 1.0f + w * 0.06f);
+        break;
+    }
+    }
+    return c;
+}
+
+// Alpha of a cell pixel for the edge kinds: which sides (N, E, S, W bits) and
+// which corner (0..3: NE, SE, SW, NW; -1 none) are open, or ragged all round.
+float EdgeAlpha(float x, float y, int sides, int corner, bool ragged, uint32_t seed)
+{
+    const float wobble = (FreeNoise(x, y, 4.0f, seed) - 0.5f) * 6.0f;
+    auto fade = [wobble](float distance) { return std::clamp((distance + wobble - 2.0f) / 8.0f, 0.0f, 1.0f); };
+    float alpha = 1.0f;
+    const float n = y + 0.5f, e = kCell - 0.5f - x, s = kCell - 0.5f - y, w = x + 0.5f;
+    if (ragged)
+    {
+        // Only the outer few pixels break up, so that neighbouring edge cells join.
+        auto rim = [wobble](float distance) { return std::clamp(0.6f + (distance + wobble) / 5.0f, 0.0f, 1.0f); };
+        return std::min({rim(n), rim(e), rim(s), rim(w)});
+    }
+    if (sides & 1)
+        alpha = std::min(alpha, fade(n));
+    if (sides & 2)
+        alpha = std::min(alpha, fade(e));
+    if (sides & 4)
+        alpha = std::min(alpha, fade(s));
+    if (sides & 8)
+        alpha = std::min(alpha, fade(w));
+    if (corner >= 0)
+    {
+        const float cx = corner == 0 || corner == 1 ? kCell : 0.0f;
+        const float cy = corner == 1 || corner == 2 ? kCell : 0.0f;
+        const float d = std::sqrt((x + 0.5f - cx) * (x + 0.5f - cx) + (y + 0.5f - cy) * (y + 0.5f - cy));
+        alpha = std::min(alpha, fade(d - 4.0f));
+    }
+    return alpha;
+}
+
+void DrawCell(Image& image, int graphic, const Terrain& t, uint32_t seed, int sides, int corner, bool ragged,
+              uint32_t variant)
+{
+    const int ox = graphic % kColumns * kCell, oy = graphic / kColumns * kCell;
+    for (int y = 0; y < kCell; ++y)
+        for (int x = 0; x < kCell; ++x)
+        {
+            const Rgb c = Ground(t, seed, float(x), float(y), float(x), float(y), variant, float(kCell));
+            const bool edge = sides || corner >= 0 || ragged;
+            const float a = edge ? EdgeAlpha(float(x), float(y), sides, corner, ragged, seed + variant) : 1.0f;
+            image.Put(ox + x, oy + y, c, a);
+        }
+}
+
+// A 2 x 2 macro tile whose first cell is graphic `first`: one feature over 64 pixels.
+void DrawMacro(Image& image, int first, const Terrain& t, uint32_t seed, uint32_t variant)
+{
+    const int ox = first % kColumns * kCell, oy = first / kColumns * kCell;
+    const float size = 2.0f * kCell;
+    for (int y = 0; y < 2 * kCell; ++y)
+        for (int x = 0; x < 2 * kCell; ++x)
+        {
+            Rgb c = Ground(t, seed, float(x % kCell), float(y % kCell), float(x), float(y), variant, size);
+            // A larger patch: darker ground (or deeper water) in an irregular blob.
+            const float dx = (x - size / 2) / (size / 2), dy = (y - size / 2) / (size / 2);
+            const float blob = 1.0f - std::sqrt(dx * dx + dy * dy) + (FreeNoise(float(x), float(y), 9.0f, seed + variant) - 0.5f) * 0.5f;
+            if (blob > 0.25f)
+                c = Mix(c, Scale(t.dark, 0.85f), std::clamp((blob - 0.25f) * 2.0f, 0.0f, 0.55f));
+            image.Put(ox + x, oy + y, c, 1.0f);
+        }
+}
+
+Image DrawTerrain(const Terrain& t, uint32_t seed)
+{
+    Image image(kColumns * kCell, kRows * kCell);
+    for (int v = 0; v < 16; ++v)
+        DrawCell(image, 64 + v, t, seed, 0, -1, false, uint32_t(v));
+    const int edgeCells[16] = {0, 1, 2, 3, 16, 17, 18, 19, 32, 33, 34, 35, 48, 49, 50, 51};
+    for (int i = 0; i < 16; ++i)
+        DrawCell(image, edgeCells[i], t, seed, 0, -1, true, uint32_t(20 + i));
+    const int sides[4] = {1, 2, 4, 8};
+    const int outer[4] = {1 | 2, 4 | 2, 4 | 8, 1 | 8};
+    for (int i = 0; i < 4; ++i)
+    {
+        DrawCell(image, 4 + i, t, seed, sides[i], -1, false, uint32_t(40 + i));
+        DrawCell(image, 20 + i, t, seed, outer[i], -1, false, uint32_t(44 + i));
+        DrawCell(image, 36 + i, t, seed, 0, i, false, uint32_t(48 + i));
+    }
+    DrawMacro(image, 96, t, seed, 60);
+    DrawMacro(image, 98, t, seed, 61);
+    return image;
+}
+
+// Road page: 4 x 4 cells; cell N + 2E + 4S + 8W leaves through those sides.
+Image DrawRoads()
+{
+    const Terrain& road = kTerrains[6];
+    Image image(4 * kCell, 4 * kCell);
+    for (int cell = 0; cell < 16; ++cell)
+    {
+        const int ox = cell % 4 * kCell, oy = cell / 4 * kCell;
+        for (int y = 0; y < kCell; ++y)
+            for (int x = 0; x < kCell; ++x)
+            {
+                const float px = x + 0.5f - kCell / 2.0f, py = y + 0.5f - kCell / 2.0f;
+                // Distance to the road's centre lines: the hub and each connected arm.
+                float d = std::sqrt(px * px + py * py) - 3.0f;
+                if ((cell & 1) && py <= 0)
+                    d = std::min(d, std::fabs(px));
+                if ((cell & 2) && px >= 0)
+                    d = std::min(d, std::fabs(py));
+                if ((cell & 4) && py >= 0)
+                    d = std::min(d, std::fabs(px));
+                if ((cell & 8) && px <= 0)
+                    d = std::min(d, std::fabs(py));
+                const float wobble = (PeriodicNoise(float(x), float(y), 8, 77) - 0.5f) * 2.0f;
+                const float alpha = std::clamp((6.5f - d + wobble) / 2.5f, 0.0f, 1.0f);
+                Rgb c = Ground(road, 7, float(x), float(y), float(x), float(y), uint32_t(cell), float(kCell));
+                if (d > 3.5f)
+                    c = Scale(c, 0.88f);   // worn verges
+                image.Put(ox + x, oy + y, c, alpha);
+            }
+    }
+    return image;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: mkterrain <installation folder>\n");
+        return 2;
+    }
+    const fs::path folder = fs::path(argv[1]) / "Graphics" / "Terrain";
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    uint32_t seed = 11;
+    for (const Terrain& t : kTerrains)
+    {
+        const fs::path path = folder / (std::string(t.name) + "32.tga");
+        if (!WriteTga(path, DrawTerrain(t, seed++)))
+        {
+            std::fprintf(stderr, "mkterrain: cannot write %s\n", path.string().c_str());
+            return 1;
+        }
+    }
+    if (!WriteTga(folder / "Roads32.tga", DrawRoads()))
+    {
+        std::fprintf(stderr, "mkterrain: cannot write the road page\n");
+        return 1;
+    }
+    return 0;
+}
