@@ -8,8 +8,9 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)   # stb_image and stb_image_write
 find_package(TinyGLTF REQUIRED)                       # glTF 2.0 reader and writer
 find_package(Freetype REQUIRED)                       # font rasterising (platform/font)
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libavutil)  # movies
 
 function(game_link_platform target)
   target_link_libraries(${target} PRIVATE Threads::Threads ${CMAKE_DL_LIBS} SDL2::SDL2 OpenGL::GL
-                        PkgConfig::STB TinyGLTF::TinyGLTF Freetype::Freetype)
+                        PkgConfig::STB TinyGLTF::TinyGLTF Freetype::Freetype PkgConfig::FFMPEG)
 endfunction()

@@ -22,7 +22,10 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/d3d/D3DControl.h"
 #include "platform/d3d/D3DDevice.h"
+#include "platform/win/WinApi.h"
+#include "platform/win/WinControl.h"
 
 extern char** environ;
 
@@ -132,6 +135,58 @@ private:
     pid_t pid_ = -1;
 };
 
+
+// A gl device on a shown window of size x size on Mesa's software renderer;
+// Start is false (the test skips) without a display or a window. The
+// destructor puts the null back end and headless mode back.
+class GlWindowDevice {
+public:
+    bool Start(int size, const char* className)
+    {
+        if (!display_.Open())
+            return false;
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+        platform::win::SetHeadless(false);
+        platform::win::ResetForTests();
+        WNDCLASS wc{CS_HREDRAW | CS_VREDRAW, Proc, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, className};
+        RegisterClass(&wc);
+        HWND hwnd = CreateWindowEx(0, className, "gl", WS_CAPTION | WS_SYSMENU, 0, 0, size, size, nullptr, nullptr,
+                                   nullptr, nullptr);
+        if (!hwnd)
+            return false;
+        ShowWindow(hwnd, SW_SHOWNORMAL);
+        platform::d3d::SelectBackend(platform::d3d::Backend::Gl);
+        d3d_ = Direct3DCreate8(D3D_SDK_VERSION);
+        if (!d3d_)
+            return false;
+        D3DPRESENT_PARAMETERS p{};
+        p.BackBufferFormat = D3DFMT_UNKNOWN;
+        p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        p.hDeviceWindow = hwnd;
+        p.Windowed = TRUE;
+        p.EnableAutoDepthStencil = TRUE;
+        p.AutoDepthStencilFormat = D3DFMT_D16;
+        p.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
+        return d3d_->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device) == D3D_OK;
+    }
+    ~GlWindowDevice()
+    {
+        if (device)
+            device->Release();
+        if (d3d_)
+            d3d_->Release();
+        platform::d3d::SelectBackend(platform::d3d::Backend::Default);
+        platform::win::ResetForTests();
+        platform::win::SetHeadless(true);
+    }
+
+    IDirect3DDevice8* device = nullptr;
+
+private:
+    static LRESULT Proc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
+    Display display_;
+    IDirect3D8* d3d_ = nullptr;
+};
 
 // The top-left width x height texels of the device's back buffer (created
 // lockable); false when it cannot be read.

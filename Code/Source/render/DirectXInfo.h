@@ -104,3 +104,12 @@ public:
 // The one DirectXInfo (set by its constructor and by CreateDevice, cleared by
 // its destructor).
 DirectXInfo* GetDirectXInfo();
+
+// Releases a device object, if any, and clears the pointer.
+template <class T>
+void ReleaseAndClear(T*& pObject)
+{
+    if (pObject)
+        pObject->Release();
+    pObject = nullptr;
+}

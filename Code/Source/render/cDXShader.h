@@ -5,14 +5,24 @@
 // reports vertex and pixel shader versions of 1.1 or more and no switch turns
 // them off).
 //
-// The shader sources are assembled at run time by the shader assembler, which
-// the d3d layer does not have yet; until it does, Load fails, so every
-// GetInstance answers null and materials draw with the fixed-function stages.
+// A shader holds two device shaders made from the text files under
+// "Graphics\Enviro\Shaders\": the plain variant and the fog variant. Both are
+// assembled and created when the shader is loaded; a missing or refused file
+// makes Load fail, so GetInstance answers null and the material draws with
+// the fixed-function stages. Bind sets the fog variant only while the fog
+// switch is on (it starts off and nothing turns it on).
 #pragma once
 
 #include <cstdint>
 
+#include "platform/d3d/D3DTypes.h"
+
 class cMaterial;
+
+// The fog variants are bound while this is on; it starts off.
+extern bool g_bFogShaders;
+// The vector the shaders get in c19, set once at start-up.
+extern float g_fShaderVector[4];
 
 class cDXShader
 {
@@ -25,8 +35,13 @@ public:
     // The references left; at 0 the shader deletes itself.
     virtual int32_t Release();
     void AddReference() { ++m_iReferences; }
+    int32_t References() const { return m_iReferences; }
     // The class's instance pointer, cleared when this shader is deleted.
     void SetInstanceSlot(void* pSlot) { m_pInstanceSlot = static_cast<cDXShader**>(pSlot); }
+    uint32_t Handle() const { return m_uHandle; }
+    uint32_t FogHandle() const { return m_uFogHandle; }
+    // The variant Bind sets.
+    uint32_t ActiveHandle() const { return m_uFogHandle && g_bFogShaders ? m_uFogHandle : m_uHandle; }
 
 protected:
     cDXShader** m_pInstanceSlot = nullptr;
@@ -38,15 +53,29 @@ protected:
 class cDXVertexShader : public cDXShader
 {
 public:
-    bool Load() override { return false; }
-    void Apply(float) override {}
+    cDXVertexShader(const char16_t* pFile = nullptr, const char16_t* pFogFile = nullptr,
+                    const DWORD* pDeclaration = nullptr)
+        : m_pFile(pFile), m_pFogFile(pFogFile), m_pDeclaration(pDeclaration)
+    {
+    }
+    ~cDXVertexShader() override;
+    bool Load() override;
+    // The constants of the lit shaders, then Bind.
+    void Apply(float time) override;
     void Unbind() override {}
-    void Bind() override {}
+    void Bind() override;
     virtual void SetBoneMatrices(int32_t count, const int32_t* indices, const float* matrices);
     virtual bool IsSkinned() const { return false; }
     virtual bool HasBones() const { return false; }
 
+    // Assembles the file and creates the shader on the device; a missing file
+    // is reported to the debugger output.
+    static HRESULT CreateFromFile(const char16_t* pFile, const DWORD* pDeclaration, DWORD* pHandle);
+
 protected:
+    const char16_t* m_pFile;
+    const char16_t* m_pFogFile;
+    const DWORD* m_pDeclaration;
     float m_fScale32 = 1.0f / (3.0f * 32.0f);
     float m_fScale120 = 1.0f / (3.0f * 120.0f);
 };
@@ -54,6 +83,7 @@ protected:
 class cDXBoneVertexShader : public cDXVertexShader
 {
 public:
+    using cDXVertexShader::cDXVertexShader;
     void SetBoneMatrices(int32_t count, const int32_t* indices, const float* matrices) override;
     bool IsSkinned() const override { return true; }
     bool HasBones() const override { return m_iBoneCount != 0; }
@@ -67,13 +97,27 @@ protected:
 class cDXPixelShader : public cDXShader
 {
 public:
-    bool Load() override { return false; }
-    void Apply(float) override {}
-    void Unbind() override {}
-    void Bind() override {}
+    cDXPixelShader(const char16_t* pFile = nullptr, const char16_t* pFogFile = nullptr)
+        : m_pFile(pFile), m_pFogFile(pFogFile)
+    {
+    }
+    ~cDXPixelShader() override;
+    bool Load() override;
+    // Fog off, wrapped addressing on stages 0 and 1, c0 and c1, the class's
+    // c2, then Bind.
+    void Apply(float time) override;
+    void Unbind() override;
+    void Bind() override;
     virtual void SetMaterial(cMaterial* pMaterial) { m_pMaterial = pMaterial; }
 
+    static HRESULT CreateFromFile(const char16_t* pFile, DWORD* pHandle);
+
 protected:
+    // The class's own constants after c0 and c1.
+    virtual void SetMaterialConstants() {}
+
+    const char16_t* m_pFile;
+    const char16_t* m_pFogFile;
     cMaterial* m_pMaterial = nullptr;
 };
 
@@ -81,35 +125,49 @@ protected:
 class cBasicLitVS : public cDXVertexShader
 {
 public:
+    cBasicLitVS();
     static cDXVertexShader* GetInstance();
 };
 class cPrelitBBVS : public cDXVertexShader
 {
 public:
+    cPrelitBBVS();
     static cDXVertexShader* GetInstance();
 };
 class cPrelitVS : public cDXVertexShader
 {
 public:
+    cPrelitVS();
     static cDXVertexShader* GetInstance();
 };
 class cBasic1BoneVS : public cDXBoneVertexShader
 {
 public:
+    cBasic1BoneVS();
+    void Apply(float time) override;
     static cDXBoneVertexShader* GetInstance();
 };
 class cBasicLitPS : public cDXPixelShader
 {
 public:
+    cBasicLitPS();
     static cDXPixelShader* GetInstance();
+
+protected:
+    void SetMaterialConstants() override;
 };
 class cPrelitBBPS : public cDXPixelShader
 {
 public:
+    cPrelitBBPS();
     static cDXPixelShader* GetInstance();
 };
 class cPrelitPS : public cDXPixelShader
 {
 public:
+    cPrelitPS();
     static cDXPixelShader* GetInstance();
+
+protected:
+    void SetMaterialConstants() override;
 };

@@ -181,8 +181,9 @@ bool BaseGraphics::initialize(HINSTANCE instance, HWND window, const char16_t* p
     g_iClassQuality[1] = config.m_iInterfaceQuality;
     if (config.m_iModelQuality == 0)
         g_iLevelSkip = 1;
-    // The sprite quad buffers; the particle buffers come with the particles.
+    // The sprite quad buffers and the particle quad buffers.
     InitQuadBuffers();
+    InitParticleQuadBuffers();
 
     m_bInitialized = true;
     return true;
@@ -214,6 +215,7 @@ void BaseGraphics::shutdown()
 {
     DestroyDialogSystem();
     ReleaseDiagramPattern();
+    ReleaseParticleQuadBuffers();
     m_DXInfo.ReleaseDevice();
     m_DXInfo.ReleaseDirect3D();
     m_bInitialized = false;

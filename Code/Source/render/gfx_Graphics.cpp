@@ -7,6 +7,7 @@
 #include "render/cGrannySystem.h"
 #include "render/cRenderStateManager.h"
 #include "render/gfx_Scene.h"
+#include "render/gfx_dx8rad3d.h"
 #include "shell/GameFrame.h"
 #include "shell/util_Game.h"
 
@@ -243,5 +244,6 @@ int32_t SF_renderdialogs3D(GSInterpreter* p)
 
 const GSOperatorEntry g_GraphicsFunctions[] = {
     {"renderdialogs3D", SF_renderdialogs3D},
+    {"play_bink", SF_play_bink},
     {nullptr, nullptr},
 };

@@ -36,8 +36,6 @@ using namespace gl_screen;
 
 constexpr int kSize = 64;
 
-LRESULT Proc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
-
 struct LitVertex {
     float x, y, z, nx, ny, nz;
 };
@@ -144,35 +142,10 @@ void DrawScene(IDirect3DDevice8* dev, Image* frame)
 
 TEST(GlRenderTest, DrawsLitTexturedAndPretransformedGeometryLikeTheReference)
 {
-    Display display;
-    if (!display.Open())
-        GTEST_SKIP() << "no display and no Xvfb";
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    platform::win::SetHeadless(false);
-    platform::win::ResetForTests();
-    WNDCLASS wc{CS_HREDRAW | CS_VREDRAW, Proc, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, "GlTest"};
-    RegisterClass(&wc);
-    HWND hwnd = CreateWindowEx(0, "GlTest", "gl", WS_CAPTION | WS_SYSMENU, 0, 0, kSize, kSize, nullptr, nullptr,
-                               nullptr, nullptr);
-    if (!hwnd) {
-        platform::win::SetHeadless(true);
-        GTEST_SKIP() << "no window on this display";
-    }
-    ShowWindow(hwnd, SW_SHOWNORMAL);
-
-    SelectBackend(Backend::Gl);
-    IDirect3D8* d3d = Direct3DCreate8(D3D_SDK_VERSION);
-    ASSERT_NE(d3d, nullptr);
-    D3DPRESENT_PARAMETERS p{};
-    p.BackBufferFormat = D3DFMT_UNKNOWN;
-    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-    p.hDeviceWindow = hwnd;
-    p.Windowed = TRUE;
-    p.EnableAutoDepthStencil = TRUE;
-    p.AutoDepthStencilFormat = D3DFMT_D16;
-    p.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-    IDirect3DDevice8* dev = nullptr;
-    ASSERT_EQ(d3d->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &dev), D3D_OK);
+    GlWindowDevice gl;
+    if (!gl.Start(kSize, "GlTest"))
+        GTEST_SKIP() << "no display, no Xvfb or no window";
+    IDirect3DDevice8* dev = gl.device;
     EXPECT_EQ(GetNullRecord(dev), nullptr);
 
     Image frame;
@@ -181,11 +154,6 @@ TEST(GlRenderTest, DrawsLitTexturedAndPretransformedGeometryLikeTheReference)
     Image again;
     DrawScene(dev, &again);
     EXPECT_EQ(frame.rgb, again.rgb);
-    dev->Release();
-    d3d->Release();
-    SelectBackend(Backend::Default);
-    platform::win::ResetForTests();
-    platform::win::SetHeadless(true);
 
     WriteBmp(std::string(GAME_BINARY_DIR) + "/gl_frame.bmp", frame);
     const std::string reference = std::string(GAME_FIXTURES_DIR) + "/platform_gl_frame.bmp";

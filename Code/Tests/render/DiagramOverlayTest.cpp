@@ -11,6 +11,7 @@
 #include "platform/d3d/D3DControl.h"
 #include "render/cBillboardSprite.h"
 #include "render/cDiagramOverlay.h"
+#include "render/cParticleEmitter.h"
 #include "render/cTexture.h"
 
 namespace
@@ -227,6 +228,7 @@ TEST_F(DiagramOverlayTest, ReleasedBuffersOfEveryOverlayAreBuiltAgainOnTheNextDr
     // Nothing of the overlays stops the reset now.
     ASSERT_EQ(m_pDev->EndScene(), D3D_OK);
     ReleaseQuadBuffers();
+    ReleaseParticleQuadBuffers();
     ASSERT_EQ(m_Graphics.GetDirectXInfo()->ResetDevice(), D3D_OK);
     ASSERT_EQ(m_pDev->BeginScene(), D3D_OK);
     FreshRenderStateCache(m_pDev);

@@ -12,6 +12,7 @@
 #include "render/cBillboardSprite.h"
 #include "render/cMaterial.h"
 #include "render/cMaterialManager.h"
+#include "render/cParticleEmitter.h"
 #include "render/cTexture.h"
 #include "render/cTextureManager.h"
 
@@ -326,7 +327,9 @@ TEST_F(SpriteTest, AfterALostDeviceTheNextDrawCreatesSmallBuffersAndDraws)
     EXPECT_EQ(GetSpriteQuadBatch().vertexBuffer, nullptr);
     EXPECT_EQ(GetSpriteQuadBatch().capacity, 0);
     EXPECT_EQ(GetSpriteQuadBatch().quadCapacity, 0);
-    // Nothing of the batch is left in the default pool to stop the reset.
+    // Nothing of the batch is left in the default pool to stop the reset
+    // (the particle buffers go too, as the recovery releases them).
+    ReleaseParticleQuadBuffers();
     ASSERT_EQ(m_Graphics.GetDirectXInfo()->ResetDevice(), D3D_OK);
     ASSERT_EQ(m_pDev->BeginScene(), D3D_OK);
     FreshRenderStateCache(m_pDev);

@@ -8,6 +8,7 @@
 #include "core/FileSystem.h"
 #include "render/cBillboardSprite.h"
 #include "render/cDXVertexBuffer.h"
+#include "render/cParticleEmitter.h"
 #include "render/cRenderStateManager.h"
 #include "render/gfx_Graphics.h"
 #include "shell/BaseConfig.h"
@@ -196,6 +197,7 @@ TEST_F(VertexBufferPoolTest, LostDeviceReleasesAndRecreatesEveryPool)
     EXPECT_EQ(dx.ResetDevice(), D3DERR_INVALIDCALL);  // dynamic buffers still alive
 
     cDXVertexBufferPool::ReleaseAllPools();
+    ReleaseParticleQuadBuffers();  // the other default-pool buffers, as the recovery releases them
     EXPECT_EQ(patch, nullptr);
     EXPECT_TRUE(terrain.IsInvalidated());
     EXPECT_TRUE(other.IsInvalidated());

@@ -125,19 +125,22 @@ struct IDirect3DDevice8 : IUnknown {
     virtual HRESULT SetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD value) = 0;
     virtual HRESULT GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE type, DWORD* value) = 0;
 
-    // Vertex formats and sources. A vertex shader handle is an FVF code;
-    // programmable shaders are not offered (the caps report version 0.0).
+    // Vertex formats, shaders and sources. A vertex shader handle is an FVF
+    // code or, with bit 0 set, a shader of CreateVertexShader (version 1.1
+    // tokens, see ShaderCode.h); 96 vertex and 8 pixel shader constants.
     virtual HRESULT CreateVertexShader(const DWORD* declaration, const DWORD* function, DWORD* handle,
                                        DWORD usage) = 0;
     virtual HRESULT SetVertexShader(DWORD handle) = 0;
     virtual HRESULT GetVertexShader(DWORD* handle) = 0;
     virtual HRESULT DeleteVertexShader(DWORD handle) = 0;
     virtual HRESULT SetVertexShaderConstant(DWORD reg, const void* data, DWORD count) = 0;
+    virtual HRESULT GetVertexShaderConstant(DWORD reg, void* data, DWORD count) = 0;
     virtual HRESULT CreatePixelShader(const DWORD* function, DWORD* handle) = 0;
     virtual HRESULT SetPixelShader(DWORD handle) = 0;
     virtual HRESULT GetPixelShader(DWORD* handle) = 0;
     virtual HRESULT DeletePixelShader(DWORD handle) = 0;
     virtual HRESULT SetPixelShaderConstant(DWORD reg, const void* data, DWORD count) = 0;
+    virtual HRESULT GetPixelShaderConstant(DWORD reg, void* data, DWORD count) = 0;
     virtual HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride) = 0;
     virtual HRESULT GetStreamSource(UINT stream, IDirect3DVertexBuffer8** buffer, UINT* stride) = 0;
     virtual HRESULT SetIndices(IDirect3DIndexBuffer8* buffer, UINT baseVertexIndex) = 0;

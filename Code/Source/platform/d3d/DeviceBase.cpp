@@ -805,17 +805,59 @@ HRESULT DeviceBase::GetTextureStageState(DWORD stage, D3DTEXTURESTAGESTATETYPE t
     return D3D_OK;
 }
 
-HRESULT DeviceBase::CreateVertexShader(const DWORD*, const DWORD*, DWORD*, DWORD)
+DeviceShader* DeviceBase::VertexShaderOf(DWORD handle)
 {
-    Trace("CreateVertexShader()");
-    return D3DERR_INVALIDCALL;
+    if (!(handle & D3DFVF_RESERVED0))
+        return nullptr;
+    size_t slot = handle >> 1;
+    return slot < vertexShaders_.size() && vertexShaders_[slot].used ? &vertexShaders_[slot] : nullptr;
+}
+
+DeviceShader* DeviceBase::PixelShaderOf(DWORD handle)
+{
+    if (handle == 0 || handle > pixelShaders_.size())
+        return nullptr;
+    return pixelShaders_[handle - 1].used ? &pixelShaders_[handle - 1] : nullptr;
+}
+
+namespace {
+
+// A free slot of a shader table (reused after a delete).
+size_t FreeSlot(std::vector<DeviceShader>& table)
+{
+    for (size_t i = 0; i < table.size(); ++i)
+        if (!table[i].used)
+            return i;
+    table.emplace_back();
+    return table.size() - 1;
+}
+
+}  // namespace
+
+HRESULT DeviceBase::CreateVertexShader(const DWORD* declaration, const DWORD* function, DWORD* handle, DWORD usage)
+{
+    DeviceShader shader;
+    std::string error;
+    bool ok = handle && function && (usage & ~DWORD(D3DUSAGE_SOFTWAREPROCESSING)) == 0 &&
+              ReadVertexDeclaration(declaration, kMaxDeclarationTokens, shader.declaration, error) &&
+              ReadShaderTokens(function, kMaxShaderTokens, shader.program, error) && !shader.program.pixel;
+    if (!ok) {
+        Trace("CreateVertexShader() failed: %s", error.c_str());
+        return D3DERR_INVALIDCALL;
+    }
+    size_t slot = FreeSlot(vertexShaders_);
+    shader.used = true;
+    vertexShaders_[slot] = std::move(shader);
+    *handle = DWORD(slot << 1) | D3DFVF_RESERVED0;
+    Trace("CreateVertexShader(0x%08x)", *handle);
+    return D3D_OK;
 }
 
 HRESULT DeviceBase::SetVertexShader(DWORD handle)
 {
     Trace("SetVertexShader(0x%08x)", handle);
-    // Only FVF codes: handles of created shaders have bit 0 set.
-    if (handle & D3DFVF_RESERVED0)
+    // FVF codes, or handles of created shaders (bit 0 set).
+    if ((handle & D3DFVF_RESERVED0) && !VertexShaderOf(handle))
         return D3DERR_INVALIDCALL;
     state_.vertexShader = handle;
     return D3D_OK;
@@ -829,21 +871,67 @@ HRESULT DeviceBase::GetVertexShader(DWORD* handle)
     return D3D_OK;
 }
 
-HRESULT DeviceBase::DeleteVertexShader(DWORD) { return D3DERR_INVALIDCALL; }
-HRESULT DeviceBase::SetVertexShaderConstant(DWORD, const void*, DWORD) { return D3DERR_INVALIDCALL; }
-
-HRESULT DeviceBase::CreatePixelShader(const DWORD*, DWORD*)
+HRESULT DeviceBase::DeleteVertexShader(DWORD handle)
 {
-    Trace("CreatePixelShader()");
-    return D3DERR_INVALIDCALL;
+    Trace("DeleteVertexShader(0x%08x)", handle);
+    DeviceShader* shader = VertexShaderOf(handle);
+    if (!shader)
+        return D3DERR_INVALIDCALL;
+    DeleteBackendShader(*shader, false);
+    *shader = {};
+    if (state_.vertexShader == handle)
+        state_.vertexShader = 0;
+    return D3D_OK;
+}
+
+namespace {
+
+HRESULT CopyConstants(float (*table)[4], DWORD size, DWORD reg, const void* data, DWORD count, bool set)
+{
+    if (!data || reg >= size || count > size - reg)
+        return D3DERR_INVALIDCALL;
+    if (set)
+        std::memcpy(table[reg], data, size_t(count) * 16);
+    else
+        std::memcpy(const_cast<void*>(data), table[reg], size_t(count) * 16);
+    return D3D_OK;
+}
+
+}  // namespace
+
+HRESULT DeviceBase::SetVertexShaderConstant(DWORD reg, const void* data, DWORD count)
+{
+    Trace("SetVertexShaderConstant(%u,%u)", reg, count);
+    return CopyConstants(state_.vertexConstants, kVertexShaderConstants, reg, data, count, true);
+}
+
+HRESULT DeviceBase::GetVertexShaderConstant(DWORD reg, void* data, DWORD count)
+{
+    return CopyConstants(state_.vertexConstants, kVertexShaderConstants, reg, data, count, false);
+}
+
+HRESULT DeviceBase::CreatePixelShader(const DWORD* function, DWORD* handle)
+{
+    DeviceShader shader;
+    std::string error;
+    if (!handle || !ReadShaderTokens(function, kMaxShaderTokens, shader.program, error) || !shader.program.pixel) {
+        Trace("CreatePixelShader() failed: %s", error.c_str());
+        return D3DERR_INVALIDCALL;
+    }
+    size_t slot = FreeSlot(pixelShaders_);
+    shader.used = true;
+    pixelShaders_[slot] = std::move(shader);
+    *handle = DWORD(slot + 1);
+    Trace("CreatePixelShader(%u)", *handle);
+    return D3D_OK;
 }
 
 HRESULT DeviceBase::SetPixelShader(DWORD handle)
 {
     Trace("SetPixelShader(%u)", handle);
-    if (handle != 0)
+    if (handle != 0 && !PixelShaderOf(handle))
         return D3DERR_INVALIDCALL;
-    state_.pixelShader = 0;
+    state_.pixelShader = handle;
     return D3D_OK;
 }
 
@@ -855,8 +943,29 @@ HRESULT DeviceBase::GetPixelShader(DWORD* handle)
     return D3D_OK;
 }
 
-HRESULT DeviceBase::DeletePixelShader(DWORD) { return D3DERR_INVALIDCALL; }
-HRESULT DeviceBase::SetPixelShaderConstant(DWORD, const void*, DWORD) { return D3DERR_INVALIDCALL; }
+HRESULT DeviceBase::DeletePixelShader(DWORD handle)
+{
+    Trace("DeletePixelShader(%u)", handle);
+    DeviceShader* shader = PixelShaderOf(handle);
+    if (!shader)
+        return D3DERR_INVALIDCALL;
+    DeleteBackendShader(*shader, true);
+    *shader = {};
+    if (state_.pixelShader == handle)
+        state_.pixelShader = 0;
+    return D3D_OK;
+}
+
+HRESULT DeviceBase::SetPixelShaderConstant(DWORD reg, const void* data, DWORD count)
+{
+    Trace("SetPixelShaderConstant(%u,%u)", reg, count);
+    return CopyConstants(state_.pixelConstants, kPixelShaderConstants, reg, data, count, true);
+}
+
+HRESULT DeviceBase::GetPixelShaderConstant(DWORD reg, void* data, DWORD count)
+{
+    return CopyConstants(state_.pixelConstants, kPixelShaderConstants, reg, data, count, false);
+}
 
 HRESULT DeviceBase::SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride)
 {
@@ -922,7 +1031,9 @@ void DeviceBase::ClearSources(bool indices)
 // Checks that apply to every draw; a lost device draws nothing but succeeds.
 HRESULT DeviceBase::Draw(const DrawCall& draw)
 {
-    if (!inScene_ || draw.elementCount == 0 || draw.stride == 0 || (state_.vertexShader & D3DFVF_POSITION_MASK) == 0)
+    const bool shader = VertexShaderOf(state_.vertexShader) != nullptr;
+    if (!inScene_ || draw.elementCount == 0 || draw.stride == 0 ||
+        (!shader && (state_.vertexShader & D3DFVF_POSITION_MASK) == 0))
         return D3DERR_INVALIDCALL;
     if (gLoss == DeviceLoss::None)
         DoDraw(draw);

@@ -12,6 +12,7 @@
 
 #include "platform/d3d/D3DControl.h"
 #include "platform/d3d/D3DDevice.h"
+#include "platform/d3d/ShaderCode.h"
 
 namespace platform::d3d {
 
@@ -181,6 +182,9 @@ UINT ElementCount(D3DPRIMITIVETYPE type, UINT primitiveCount);
 uint32_t IndexAt(const uint8_t* indices, UINT indexSize, UINT i);
 UINT FvfStride(DWORD fvf);
 
+constexpr DWORD kVertexShaderConstants = 96;
+constexpr DWORD kPixelShaderConstants = 8;
+
 // The state the device keeps (what the Get* calls return).
 struct DeviceState {
     DWORD renderState[D3D_RENDERSTATE_COUNT]{};
@@ -198,6 +202,17 @@ struct DeviceState {
     IDirect3DIndexBuffer8* indices = nullptr;
     UINT baseVertexIndex = 0;
     D3DGAMMARAMP gamma{};
+    float vertexConstants[kVertexShaderConstants][4]{};
+    float pixelConstants[kPixelShaderConstants][4]{};
+};
+
+// A shader the device created: its program and, for vertex shaders, the
+// declaration of its stream.
+struct DeviceShader {
+    bool used = false;
+    ShaderProgram program;
+    VertexDeclaration declaration;
+    uint32_t backendName = 0;  // the gl back end's shader object
 };
 
 // Index into DeviceState::transforms, -1 for kinds the device does not keep.
@@ -267,11 +282,13 @@ public:
     HRESULT GetVertexShader(DWORD* handle) final;
     HRESULT DeleteVertexShader(DWORD handle) final;
     HRESULT SetVertexShaderConstant(DWORD reg, const void* data, DWORD count) final;
+    HRESULT GetVertexShaderConstant(DWORD reg, void* data, DWORD count) final;
     HRESULT CreatePixelShader(const DWORD* function, DWORD* handle) final;
     HRESULT SetPixelShader(DWORD handle) final;
     HRESULT GetPixelShader(DWORD* handle) final;
     HRESULT DeletePixelShader(DWORD handle) final;
     HRESULT SetPixelShaderConstant(DWORD reg, const void* data, DWORD count) final;
+    HRESULT GetPixelShaderConstant(DWORD reg, void* data, DWORD count) final;
     HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride) final;
     HRESULT GetStreamSource(UINT stream, IDirect3DVertexBuffer8** buffer, UINT* stride) final;
     HRESULT SetIndices(IDirect3DIndexBuffer8* buffer, UINT baseVertexIndex) final;
@@ -301,6 +318,15 @@ protected:
     virtual HRESULT DoReset() = 0;
     virtual void DoSetGammaRamp() {}
     virtual void DeleteBackendObject(ResourceBase&) {}
+    // A shader is going (its handle may be reused afterwards).
+    virtual void DeleteBackendShader(DeviceShader&, bool /*pixel*/) {}
+    // The created vertex shader of a handle with bit 0 set, else null; the
+    // pixel shader of a handle, null for 0 and unknown handles.
+    DeviceShader* VertexShaderOf(DWORD handle);
+    DeviceShader* PixelShaderOf(DWORD handle);
+
+    std::vector<DeviceShader> vertexShaders_;
+    std::vector<DeviceShader> pixelShaders_;
 
     DeviceState state_;
     uint32_t dirty_ = kDirtyAll;

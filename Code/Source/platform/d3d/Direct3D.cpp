@@ -112,6 +112,14 @@ Direct3D::Direct3D(Backend backend) : backend_(backend), adapter_(AdapterStore()
         adapter_ = DefaultAdapter();
         DescribeGlAdapter(adapter_);
     }
+    // Programmable shaders are offered only when asked for (GAME_D3D_SHADERS=1);
+    // the game then draws its shader materials through them.
+    const char* shaders = std::getenv("GAME_D3D_SHADERS");
+    if (shaders && std::strcmp(shaders, "1") == 0) {
+        adapter_.caps.VertexShaderVersion = kVertexShaderVersion11;
+        adapter_.caps.PixelShaderVersion = kPixelShaderVersion11;
+        adapter_.caps.MaxVertexShaderConst = kVertexShaderConstants;
+    }
 }
 
 HRESULT Direct3D::GetAdapterIdentifier(UINT adapter, DWORD, D3DADAPTER_IDENTIFIER8* id)

@@ -37,6 +37,28 @@ struct GlFunctions {
     PFNGLBUFFERSUBDATAPROC BufferSubData;
     PFNGLSECONDARYCOLORPOINTERPROC SecondaryColorPointer;
     PFNGLBLENDEQUATIONPROC BlendEquation;
+    // Shaders (GL 2.0); null when the driver has none.
+    PFNGLCREATESHADERPROC CreateShader;
+    PFNGLSHADERSOURCEPROC ShaderSource;
+    PFNGLCOMPILESHADERPROC CompileShader;
+    PFNGLGETSHADERIVPROC GetShaderiv;
+    PFNGLGETSHADERINFOLOGPROC GetShaderInfoLog;
+    PFNGLDELETESHADERPROC DeleteShader;
+    PFNGLCREATEPROGRAMPROC CreateProgram;
+    PFNGLATTACHSHADERPROC AttachShader;
+    PFNGLBINDATTRIBLOCATIONPROC BindAttribLocation;
+    PFNGLLINKPROGRAMPROC LinkProgram;
+    PFNGLGETPROGRAMIVPROC GetProgramiv;
+    PFNGLGETPROGRAMINFOLOGPROC GetProgramInfoLog;
+    PFNGLDELETEPROGRAMPROC DeleteProgram;
+    PFNGLUSEPROGRAMPROC UseProgram;
+    PFNGLGETUNIFORMLOCATIONPROC GetUniformLocation;
+    PFNGLUNIFORM4FVPROC Uniform4fv;
+    PFNGLUNIFORM1IPROC Uniform1i;
+    PFNGLVERTEXATTRIBPOINTERPROC VertexAttribPointer;
+    PFNGLENABLEVERTEXATTRIBARRAYPROC EnableVertexAttribArray;
+    PFNGLDISABLEVERTEXATTRIBARRAYPROC DisableVertexAttribArray;
+    bool shaders = false;
 
     bool Load()
     {
@@ -47,7 +69,24 @@ struct GlFunctions {
         return get(GenBuffers, "glGenBuffers") && get(DeleteBuffers, "glDeleteBuffers") &&
                get(BindBuffer, "glBindBuffer") && get(BufferData, "glBufferData") &&
                get(BufferSubData, "glBufferSubData") && get(SecondaryColorPointer, "glSecondaryColorPointer") &&
-               get(BlendEquation, "glBlendEquation");
+               get(BlendEquation, "glBlendEquation") && LoadShaders(get);
+    }
+
+    template <class Get>
+    bool LoadShaders(Get get)
+    {
+        shaders = get(CreateShader, "glCreateShader") && get(ShaderSource, "glShaderSource") &&
+                  get(CompileShader, "glCompileShader") && get(GetShaderiv, "glGetShaderiv") &&
+                  get(GetShaderInfoLog, "glGetShaderInfoLog") && get(DeleteShader, "glDeleteShader") &&
+                  get(CreateProgram, "glCreateProgram") && get(AttachShader, "glAttachShader") &&
+                  get(BindAttribLocation, "glBindAttribLocation") && get(LinkProgram, "glLinkProgram") &&
+                  get(GetProgramiv, "glGetProgramiv") && get(GetProgramInfoLog, "glGetProgramInfoLog") &&
+                  get(DeleteProgram, "glDeleteProgram") && get(UseProgram, "glUseProgram") &&
+                  get(GetUniformLocation, "glGetUniformLocation") && get(Uniform4fv, "glUniform4fv") &&
+                  get(Uniform1i, "glUniform1i") && get(VertexAttribPointer, "glVertexAttribPointer") &&
+                  get(EnableVertexAttribArray, "glEnableVertexAttribArray") &&
+                  get(DisableVertexAttribArray, "glDisableVertexAttribArray");
+        return true;
     }
 };
 
@@ -241,6 +280,8 @@ public:
     ~GlDevice() override
     {
         if (context_) {
+            for (Program& p : programs_)
+                gl_.DeleteProgram(p.name);
             glDeleteTextures(1, &white_);
             SDL_GL_DeleteContext(context_);
         }
@@ -256,8 +297,21 @@ protected:
     HRESULT DoReset() override;
     void DoSetGammaRamp() override;
     void DeleteBackendObject(ResourceBase& resource) override;
+    void DeleteBackendShader(DeviceShader& shader, bool pixel) override;
 
 private:
+    // A linked pair of a vertex shader and a pixel shader (0: the fixed
+    // fragment stages).
+    struct Program {
+        DWORD vertex, pixel;  // handles
+        GLuint name;
+        GLint constants, pixelConstants, samplers[4];
+    };
+    const Program* ProgramFor(DWORD vertex, DWORD pixel);
+    GLuint CompileStage(GLenum kind, const std::string& source);
+    void DrawWithShader(const DrawCall& draw, const DeviceShader& vertex);
+    std::vector<Program> programs_;
+
     HRESULT ApplyPresentation();
     void ApplyTransforms(bool pretransformed);
     void ApplyLights();
@@ -1006,8 +1060,151 @@ void GlDevice::SetArrays(const DrawCall& d)
     }
 }
 
+void GlDevice::DeleteBackendShader(DeviceShader& shader, bool pixel)
+{
+    std::vector<DeviceShader>& table = pixel ? pixelShaders_ : vertexShaders_;
+    const DWORD slot = DWORD(&shader - table.data());
+    const DWORD handle = pixel ? slot + 1 : (slot << 1) | D3DFVF_RESERVED0;
+    std::erase_if(programs_, [&](const Program& p) {
+        if ((pixel ? p.pixel : p.vertex) != handle)
+            return false;
+        gl_.DeleteProgram(p.name);
+        return true;
+    });
+}
+
+GLuint GlDevice::CompileStage(GLenum kind, const std::string& source)
+{
+    GLuint name = gl_.CreateShader(kind);
+    const GLchar* text = source.c_str();
+    gl_.ShaderSource(name, 1, &text, nullptr);
+    gl_.CompileShader(name);
+    GLint ok = 0;
+    gl_.GetShaderiv(name, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        gl_.GetShaderInfoLog(name, sizeof log - 1, nullptr, log);
+        std::fprintf(stderr, "shader translation refused by GL: %s\n", log);
+        gl_.DeleteShader(name);
+        return 0;
+    }
+    return name;
+}
+
+// The program of a shader pair, linked on first use; null when GL refuses it
+// (the draw is then skipped).
+const GlDevice::Program* GlDevice::ProgramFor(DWORD vertex, DWORD pixel)
+{
+    for (const Program& p : programs_)
+        if (p.vertex == vertex && p.pixel == pixel)
+            return p.name ? &p : nullptr;
+    Program program{vertex, pixel, 0, -1, -1, {-1, -1, -1, -1}};
+    const DeviceShader* vs = VertexShaderOf(vertex);
+    const DeviceShader* ps = PixelShaderOf(pixel);
+    GLuint stages[2] = {vs ? CompileStage(GL_VERTEX_SHADER, VertexShaderGlsl(vs->program)) : 0,
+                        ps ? CompileStage(GL_FRAGMENT_SHADER, PixelShaderGlsl(ps->program)) : 0};
+    if (stages[0] && (stages[1] || !ps)) {
+        GLuint name = gl_.CreateProgram();
+        for (GLuint stage : stages)
+            if (stage)
+                gl_.AttachShader(name, stage);
+        for (int i = 0; i < 16; ++i) {
+            const std::string attribute = "v" + std::to_string(i);
+            gl_.BindAttribLocation(name, GLuint(i), attribute.c_str());
+        }
+        gl_.LinkProgram(name);
+        GLint ok = 0;
+        gl_.GetProgramiv(name, GL_LINK_STATUS, &ok);
+        if (ok) {
+            program.name = name;
+            program.constants = gl_.GetUniformLocation(name, "c");
+            program.pixelConstants = gl_.GetUniformLocation(name, "pc");
+            for (int i = 0; i < 4; ++i) {
+                const std::string sampler = "s" + std::to_string(i);
+                program.samplers[i] = gl_.GetUniformLocation(name, sampler.c_str());
+            }
+        } else {
+            char log[1024] = {};
+            gl_.GetProgramInfoLog(name, sizeof log - 1, nullptr, log);
+            std::fprintf(stderr, "shader program refused by GL: %s\n", log);
+            gl_.DeleteProgram(name);
+        }
+    }
+    for (GLuint stage : stages)
+        if (stage)
+            gl_.DeleteShader(stage);
+    programs_.push_back(program);
+    return program.name ? &programs_.back() : nullptr;
+}
+
+// A draw through a vertex shader (and the pixel shader when one is set): the
+// declaration's registers become generic attributes; the render states and
+// texture stages apply as for any draw, except lighting and transforms, which
+// the program does.
+void GlDevice::DrawWithShader(const DrawCall& d, const DeviceShader& vs)
+{
+    const Program* program = gl_.shaders ? ProgramFor(state_.vertexShader, state_.pixelShader) : nullptr;
+    if (!program)
+        return;
+    if (pretransformedMode_ || firstDraw_)
+        dirty_ |= kDirtyRender;
+    if (dirty_ & kDirtyRender)
+        ApplyRenderStates(D3DFVF_XYZ | D3DFVF_DIFFUSE, false);
+    ApplyTransforms(false);
+    ApplyStages();
+    firstDraw_ = false;
+    scissor_.Set(false);
+    lighting_.Set(false);
+    // The fixed arrays are off while the generic ones are used.
+    for (GLenum array : {GL_VERTEX_ARRAY, GL_NORMAL_ARRAY, GL_COLOR_ARRAY, GL_SECONDARY_COLOR_ARRAY})
+        glDisableClientState(array);
+    for (int u = 0; u < units_; ++u) {
+        glClientActiveTexture(GLenum(GL_TEXTURE0 + u));
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    }
+    gls_.clientArrays = 0;
+    arrays_ = {~0u, nullptr, 0, 0, 0, 0};
+    dirty_ |= kDirtyRender | kDirtyLights;
+
+    gl_.UseProgram(program->name);
+    if (program->constants >= 0)
+        gl_.Uniform4fv(program->constants, GLsizei(kVertexShaderConstants), &state_.vertexConstants[0][0]);
+    if (program->pixelConstants >= 0)
+        gl_.Uniform4fv(program->pixelConstants, GLsizei(kPixelShaderConstants), &state_.pixelConstants[0][0]);
+    for (int i = 0; i < 4; ++i)
+        if (program->samplers[i] >= 0)
+            gl_.Uniform1i(program->samplers[i], i);
+
+    BindBuffer(GL_ARRAY_BUFFER, d.vertexBuffer, &gls_.arrayBuffer);
+    const uint8_t* base = d.vertexBuffer ? reinterpret_cast<const uint8_t*>(d.vertexOffset) : d.vertices;
+    for (const VertexElement& e : vs.declaration.elements) {
+        static constexpr GLint kSize[] = {1, 2, 3, 4, GL_BGRA, 4, 2, 4};
+        static constexpr GLenum kType[] = {GL_FLOAT, GL_FLOAT, GL_FLOAT, GL_FLOAT,
+                                           GL_UNSIGNED_BYTE, GL_UNSIGNED_BYTE, GL_SHORT, GL_SHORT};
+        gl_.EnableVertexAttribArray(GLuint(e.reg));
+        gl_.VertexAttribPointer(GLuint(e.reg), kSize[e.type], kType[e.type], e.type == kDeclColor ? GL_TRUE : GL_FALSE,
+                                GLsizei(d.stride), base + e.offset);
+    }
+    GLenum mode = PrimitiveMode(d.type);
+    if (!d.indices) {
+        glDrawArrays(mode, GLint(d.firstVertex), GLsizei(d.elementCount));
+    } else {
+        BindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.indexBuffer, &gls_.elementBuffer);
+        const void* indices = d.indexBuffer ? reinterpret_cast<const void*>(d.indexOffset) : d.indices;
+        glDrawRangeElements(mode, d.firstVertex, d.firstVertex + d.vertexCount - 1, GLsizei(d.elementCount),
+                            d.indexSize == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT, indices);
+    }
+    for (const VertexElement& e : vs.declaration.elements)
+        gl_.DisableVertexAttribArray(GLuint(e.reg));
+    gl_.UseProgram(0);
+}
+
 void GlDevice::DoDraw(const DrawCall& d)
 {
+    if (const DeviceShader* vs = VertexShaderOf(state_.vertexShader)) {
+        DrawWithShader(d, *vs);
+        return;
+    }
     bool pretransformed = (d.fvf & D3DFVF_POSITION_MASK) == D3DFVF_XYZRHW;
     if (pretransformed != pretransformedMode_ || firstDraw_)
         dirty_ |= kDirtyRender;

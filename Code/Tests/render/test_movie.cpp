@@ -1,0 +1,127 @@
+// Movies on the null device with the manual clock: a movie plays paced by its
+// frame rate and ends, a mouse-button release skips it while keys do not,
+// damaged and missing files are refused and the game goes on, movies are
+// centred, and the picture is kept in power-of-two tiles where it must be.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "FrameFixture.h"
+#include "render/gfx_dx8rad3d.h"
+
+namespace {
+
+class MovieTest : public FrameTest
+{
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        const std::filesystem::path binks = m_Folder / "install" / "binks";
+        std::filesystem::create_directories(binks);
+        std::filesystem::copy_file(std::filesystem::path(GAME_BINARY_DIR) / "stage" / "binks" / "title.bik",
+                                   binks / "title.bik");
+        cFileSystem::InvalidateCache();
+        ASSERT_TRUE(Player().Init());
+        m_pRec->Clear();
+    }
+    void TearDown() override
+    {
+        Player().Stop();
+        FrameTest::TearDown();
+    }
+    static cBinkPlayer& Player() { return GetBinkPlayer(); }
+};
+
+TEST_F(MovieTest, AMoviePlaysPacedByItsFrameRateAndEnds)
+{
+    EXPECT_EQ(Player().m_uScreenWidth, 640u);
+    const DWORD start = timeGetTime();
+    ASSERT_TRUE(Player().Play("binks\\title.bik", -1, -1, true));
+    const DWORD elapsed = timeGetTime() - start;
+    // 30 frames at 10 a second: the first is shown at once, the last is due
+    // 2.8 s later; the loop waited for each.
+    EXPECT_GE(elapsed, 2800u);
+    EXPECT_LE(elapsed, 2900u);
+    EXPECT_EQ(Player().m_iFramesShown, 28);
+    EXPECT_EQ(m_pRec->presents, 2u + 28u);  // two black frames first
+    EXPECT_FALSE(Player().m_bPlaying);
+    EXPECT_EQ(Player().m_pMovie, nullptr);
+    // Centred on the 640 x 480 screen.
+    EXPECT_EQ(Player().m_iX, 160);
+    EXPECT_EQ(Player().m_iY, 120);
+    // Every shown frame is one screen quad of the movie's texture.
+    EXPECT_EQ(m_pRec->Count("DrawPrimitiveUP"), 28u);
+    EXPECT_EQ(m_pRec->draws.back().fvf, DWORD(D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1));
+    EXPECT_TRUE(Player().Stop());  // twice is harmless
+}
+
+TEST_F(MovieTest, AClickSkipsTheMovieAndAKeyDoesNot)
+{
+    PostMessage(m_hWnd, WM_KEYDOWN, 'A', 0);
+    PostMessage(m_hWnd, WM_KEYUP, 'A', 0);
+    ASSERT_TRUE(Player().Play("binks\\title.bik", -1, -1, true));
+    EXPECT_EQ(Player().m_iFramesShown, 28);
+
+    for (UINT button : {UINT(WM_LBUTTONUP), UINT(WM_RBUTTONUP)}) {
+        m_pRec->Clear();
+        const DWORD start = timeGetTime();
+        PostMessage(m_hWnd, button, 0, 0);
+        ASSERT_TRUE(Player().Play("binks\\title.bik", 100, 50, true));
+        EXPECT_EQ(Player().m_iFramesShown, 0) << button;
+        EXPECT_FALSE(Player().m_bPlaying);
+        EXPECT_EQ(m_pRec->presents, 2u);
+        EXPECT_LT(timeGetTime() - start, 100u);
+        EXPECT_EQ(Player().m_iX, 100);
+    }
+}
+
+TEST_F(MovieTest, DamagedAndMissingFilesAreRefusedAndTheGameGoesOn)
+{
+    const std::filesystem::path binks = m_Folder / "install" / "binks";
+    std::ofstream(binks / "broken.bik", std::ios::binary) << "RIFF\x10\0\0\0AVI garbage that is no movie";
+    std::vector<char> half(40000);
+    std::ifstream(binks / "title.bik", std::ios::binary).read(half.data(), std::streamsize(half.size()));
+    std::ofstream(binks / "cut.bik", std::ios::binary).write(half.data(), std::streamsize(half.size()));
+    cFileSystem::InvalidateCache();
+    EXPECT_FALSE(Player().Play("binks\\broken.bik", -1, -1, true));
+    EXPECT_FALSE(Player().Play("binks\\none.bik", -1, -1, true));
+    EXPECT_FALSE(Player().Play(nullptr, -1, -1, true));
+    EXPECT_FALSE(Player().m_bPlaying);
+    EXPECT_EQ(m_pRec->presents, 0u);
+    // A file cut short plays what it holds and ends.
+    EXPECT_TRUE(Player().Play("binks\\cut.bik", -1, -1, true));
+    EXPECT_FALSE(Player().m_bPlaying);
+    // The game's movie still plays afterwards.
+    EXPECT_TRUE(Player().Play("binks\\title.bik", -1, -1, false));
+    EXPECT_TRUE(Player().m_bPlaying);
+}
+
+TEST_F(MovieTest, PicturesUsePowerOfTwoTilesWithoutTheCapability)
+{
+    struct Case {
+        uint32_t n, next;
+    };
+    const Case cases[] = {{0, 0}, {2, 2}, {3, 4}, {240, 256}, {320, 512}, {513, 1024}, {5000, 1024}};
+    for (const Case& c : cases)
+        EXPECT_EQ(MovieNextPowerOfTwo(c.n), c.next) << c.n;
+    // 320 x 240: one tile texture of 512 x 256 (the null device has no
+    // non-power-of-two capability).
+    ASSERT_TRUE(Player().Play("binks\\title.bik", -1, -1, false));
+    const cMovieImage& image = *Player().m_pImage;
+    EXPECT_TRUE(image.tiled);
+    ASSERT_EQ(image.textures.size(), 1u);
+    D3DSURFACE_DESC desc{};
+    image.textures[0]->GetLevelDesc(0, &desc);
+    EXPECT_EQ(desc.Width, 512u);
+    EXPECT_EQ(desc.Height, 256u);
+    // The first frame is in the texture; the margin stays black.
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(image.textures[0]->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    const uint32_t* row = static_cast<const uint32_t*>(locked.pBits);
+    EXPECT_NE(row[10] & 0xFFFFFF, 0u);
+    EXPECT_EQ(row[400], 0u);
+    image.textures[0]->UnlockRect(0);
+}
+
+}  // namespace
