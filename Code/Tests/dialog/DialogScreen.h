@@ -77,7 +77,7 @@ protected:
             GTEST_SKIP() << "no display and no Xvfb";
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
         namespace fs = std::filesystem;
-        m_Folder = fs::temp_directory_path() / (m_Name + "_test");
+        m_Folder = fs::temp_directory_path() / (m_Name + "_test_" + std::to_string(::getpid()));
         m_Install = m_Folder / "install";
         fs::remove_all(m_Folder);
         const fs::path stage = fs::path(GAME_BINARY_DIR) / "stage";

@@ -74,7 +74,7 @@ TEST(WidgetScreenTest, ADialogOfEveryWidgetDrivenByTheMouseLooksLikeTheReference
     if (!display.Open())
         GTEST_SKIP() << "no display and no Xvfb";
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "widget_screen_test";
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("widget_screen_test_" + std::to_string(::getpid()));
     cFileSystem::SetInstallFolder((folder / "install").string());
     cFileSystem::SetUserFolder((folder / "user").string());
     platform::win::SetHeadless(false);

@@ -350,8 +350,8 @@ public:
     void TearDown() override
     {
         cServerGame& server = GetServerGame();
-        server.m_Armies.clear();
-        server.m_Parcels.clear();
+        server.m_ArmyData.clear();
+        server.m_ParcelOrder.clear();
         std::fill(std::begin(server.m_pParcelTable), std::end(server.m_pParcelTable), nullptr);
         gGame.m_User.m_SelectedArmyData.clear();
         gGame.m_User.m_iPlayerId = -1;

@@ -119,7 +119,7 @@ TEST(TerrainScreenTest, LitHillsAndTheOverviewWithItsWedgeLookLikeTheReference)
     if (!display.Open())
         GTEST_SKIP() << "no display and no Xvfb";
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "terrain_screen_test";
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("terrain_screen_test_" + std::to_string(::getpid()));
     cFileSystem::SetInstallFolder((folder / "install").string());
     cFileSystem::SetUserFolder((folder / "user").string());
     platform::win::SetHeadless(false);
