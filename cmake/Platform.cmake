@@ -7,8 +7,9 @@ find_package(OpenGL REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)   # stb_image and stb_image_write
 find_package(TinyGLTF REQUIRED)                       # glTF 2.0 reader and writer
+find_package(Freetype REQUIRED)                       # font rasterising (platform/font)
 
 function(game_link_platform target)
   target_link_libraries(${target} PRIVATE Threads::Threads ${CMAKE_DL_LIBS} SDL2::SDL2 OpenGL::GL
-                        PkgConfig::STB TinyGLTF::TinyGLTF)
+                        PkgConfig::STB TinyGLTF::TinyGLTF Freetype::Freetype)
 endfunction()

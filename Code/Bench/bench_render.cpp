@@ -14,14 +14,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/FileSystem.h"
-#include "platform/d3d/D3DControl.h"
+#include "GlBench.h"
 #include "platform/d3d/D3DXMath.h"
-#include "platform/win/WinApi.h"
-#include "platform/win/WinControl.h"
 #include "render/cRenderStateManager.h"
 #include "render/gfx_Graphics.h"
-#include "shell/BaseConfig.h"
 
 namespace
 {
@@ -33,38 +29,7 @@ struct LitVertex
     float x, y, z, nx, ny, nz;
 };
 
-LRESULT Proc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
-
-bool StartGraphics()
-{
-    static bool s_bStarted = false, s_bOk = false;
-    if (s_bStarted)
-        return s_bOk;
-    s_bStarted = true;
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display)
-    {
-        std::fprintf(stderr, "bench_render: no DISPLAY (start Xvfb :99 and set DISPLAY=:99)\n");
-        return false;
-    }
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-    cFileSystem::SetUserFolder("/tmp/bench_render_user");
-    platform::win::SetHeadless(false);
-    platform::d3d::SelectBackend(platform::d3d::Backend::Gl);
-    WNDCLASS wc{0, Proc, 0, 0, HINSTANCE(), HICON(), HCURSOR(), HBRUSH(), nullptr, "BenchRender"};
-    RegisterClass(&wc);
-    HWND hwnd = CreateWindowEx(0, "BenchRender", "bench", WS_CAPTION, 0, 0, kWidth, kHeight, HWND(), HMENU(),
-                               HINSTANCE(), nullptr);
-    if (!hwnd)
-        return false;
-    ShowWindow(hwnd, SW_SHOWNORMAL);
-    GetBaseConfig().m_iWidth = kWidth;
-    GetBaseConfig().m_iHeight = kHeight;
-    s_bOk = gGraphics.initialize(HINSTANCE(), hwnd, nullptr, true, true, true);
-    if (!s_bOk)
-        std::fprintf(stderr, "bench_render: the graphics did not start\n");
-    return s_bOk;
-}
+bool StartGraphics() { return StartGlGraphics("bench_render", kWidth, kHeight); }
 
 // A grid of small triangles facing the viewer, in front of the camera.
 std::vector<LitVertex> MakeTriangles(int count)

@@ -1,8 +1,11 @@
 #include "core/OsLayer.h"
 
 #include "core/FileSystem.h"
+#include "core/TextLibrary.h"
 #include "core/TextUtil.h"
+#include "platform/win/WinApi.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -359,29 +362,38 @@ bool OsGetDiskFreeSpace(const char16_t* root, DWORD* sectorsPerCluster, DWORD* b
 
 namespace {
 // Loaded libraries; a module handle is its index + 1. The system loader counts
-// loads of the same library, and so does the table.
+// loads of the same library, and so does the table. A text library (a data file,
+// see TextLibrary.h) has no system handle: its entry holds its texts instead.
 struct LoadedLibrary {
     void* library = nullptr;
     int loads = 0;
+    std::map<uint32_t, std::u16string> texts;
+    bool textLibrary = false;
 };
 std::vector<LoadedLibrary> g_Libraries;
+
+size_t FreeSlot()
+{
+    for (size_t i = 0; i < g_Libraries.size(); ++i) {
+        if (!g_Libraries[i].library && !g_Libraries[i].textLibrary)
+            return i;
+    }
+    g_Libraries.emplace_back();
+    return g_Libraries.size() - 1;
+}
 
 HMODULE ModuleHandle(void* library)
 {
     if (!library)
         return nullptr;
-    size_t free = g_Libraries.size();
     for (size_t i = 0; i < g_Libraries.size(); ++i) {
         if (g_Libraries[i].library == library) {
             ++g_Libraries[i].loads;
             return HMODULE(static_cast<uint32_t>(i + 1));
         }
-        if (!g_Libraries[i].library && free == g_Libraries.size())
-            free = i;
     }
-    if (free == g_Libraries.size())
-        g_Libraries.emplace_back();
-    g_Libraries[free] = {library, 1};
+    const size_t free = FreeSlot();
+    g_Libraries[free] = {library, 1, {}, false};
     return HMODULE(static_cast<uint32_t>(free + 1));
 }
 
@@ -391,6 +403,59 @@ void* LibraryOf(HMODULE module)
         return nullptr;
     return g_Libraries[module.value - 1].library;
 }
+
+const LoadedLibrary* TextLibraryOf(HMODULE module)
+{
+    if (!module || module.value > g_Libraries.size() || !g_Libraries[module.value - 1].textLibrary)
+        return nullptr;
+    return &g_Libraries[module.value - 1];
+}
+
+// A text library file becomes a module of its own on every load (each load reads
+// the file again, as a newly built library would be). Null, with a line on the
+// debugger output, when the file is refused.
+HMODULE LoadTextLibraryModule(const std::string& native, const std::vector<uint8_t>& bytes)
+{
+    std::vector<cTextLibraryEntry> entries;
+    std::string error;
+    if (!ParseTextLibrary(bytes.data(), bytes.size(), entries, error)) {
+        OutputDebugStringA(("OsLoadLibrary: " + native + ": " + error + "\n").c_str());
+        return nullptr;
+    }
+    const size_t free = FreeSlot();
+    LoadedLibrary& slot = g_Libraries[free];
+    slot = {};
+    slot.textLibrary = true;
+    slot.loads = 1;
+    for (cTextLibraryEntry& e : entries)
+        slot.texts.emplace(e.id, std::move(e.text));
+    return HMODULE(static_cast<uint32_t>(free + 1));
+}
+
+// Reads the file when it starts as a text library; false for any other file.
+bool ReadTextLibraryFile(const std::string& native, std::vector<uint8_t>& bytes)
+{
+    FILE* f = std::fopen(native.c_str(), "rb");
+    if (!f)
+        return false;
+    char magic[4] = {};
+    const bool isText = std::fread(magic, 1, 4, f) == 4 && IsTextLibrary(reinterpret_cast<uint8_t*>(magic), 4);
+    bool ok = false;
+    if (isText && std::fseek(f, 0, SEEK_END) == 0) {
+        const long size = std::ftell(f);
+        if (size >= 0 && static_cast<size_t>(size) <= kTextLibraryMaxFileSize && std::fseek(f, 0, SEEK_SET) == 0) {
+            bytes.resize(static_cast<size_t>(size));
+            ok = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
+        }
+    }
+    std::fclose(f);
+    if (isText && !ok) {
+        // A text library that cannot be read whole is refused, never handed to dlopen.
+        bytes.clear();
+        return true;
+    }
+    return isText;
+}
 }
 
 HMODULE OsLoadLibrary(const char16_t* name)
@@ -399,8 +464,12 @@ HMODULE OsLoadLibrary(const char16_t* name)
         return nullptr;
     const std::u16string_view n = View(name);
     std::string native;
-    if (cFileSystem::ResolveRead(FromCurrent(n), native) && !cFileSystem::IsDirectory(FromCurrent(n)))
+    if (cFileSystem::ResolveRead(FromCurrent(n), native) && !cFileSystem::IsDirectory(FromCurrent(n))) {
+        std::vector<uint8_t> bytes;
+        if (ReadTextLibraryFile(native, bytes))
+            return LoadTextLibraryModule(native, bytes);
         return ModuleHandle(dlopen(native.c_str(), RTLD_NOW | RTLD_LOCAL));
+    }
     bool bare = true;
     for (char16_t c : n) {
         if (IsSep(c) || c == u':')
@@ -421,6 +490,12 @@ void* OsGetProcAddress(HMODULE module, const char* name)
 
 bool OsFreeLibrary(HMODULE module)
 {
+    if (TextLibraryOf(module)) {
+        LoadedLibrary& entry = g_Libraries[module.value - 1];
+        if (--entry.loads == 0)
+            entry = {};
+        return true;
+    }
     void* library = LibraryOf(module);
     if (!library || dlclose(library) != 0)
         return false;
@@ -457,12 +532,22 @@ DWORD OsGetModuleFileName(HMODULE module, char16_t* buffer, DWORD size)
     return static_cast<DWORD>(w.size());
 }
 
-int OsLoadString(HMODULE, UINT, char16_t* buffer, int capacity)
+int OsLoadString(HMODULE module, UINT id, char16_t* buffer, int capacity)
 {
-    // The text resource library is another issue's work: no string exists yet.
-    if (buffer && capacity > 0)
-        buffer[0] = 0;
-    return 0;
+    if (!buffer || capacity <= 0)
+        return 0;
+    buffer[0] = 0;
+    const LoadedLibrary* library = TextLibraryOf(module);
+    if (!library)
+        return 0;
+    const auto it = library->texts.find(id);
+    if (it == library->texts.end())
+        return 0;
+    // As LoadStringW: at most capacity - 1 characters, always terminated.
+    const size_t n = std::min(it->second.size(), static_cast<size_t>(capacity - 1));
+    std::copy_n(it->second.data(), n, buffer);
+    buffer[n] = 0;
+    return static_cast<int>(n);
 }
 
 DWORD OsGetFileVersionInfoSize(const char16_t*, DWORD* handle)

@@ -108,6 +108,8 @@ bool OsGetDiskFreeSpace(const char16_t* root, DWORD* sectorsPerCluster, DWORD* b
 
 // dlopen of the library file, found through cFileSystem (from the current folder);
 // a bare name that is not found there is searched by the system loader. Null on failure.
+// A file in the text library format (core/TextLibrary.h) is read instead: it becomes a
+// module without code whose texts OsLoadString serves; a refused text library gives null.
 HMODULE OsLoadLibrary(const char16_t* name);
 void* OsGetProcAddress(HMODULE module, const char* name);
 bool OsFreeLibrary(HMODULE module);
@@ -116,8 +118,9 @@ bool OsFreeLibrary(HMODULE module);
 // terminated, and size is returned; otherwise the length. 0 on failure.
 DWORD OsGetModuleFileName(HMODULE module, char16_t* buffer, DWORD size);
 
-// String resources: the text resource library is another issue's work. Until then
-// no string exists: returns 0 and leaves an empty text (when capacity > 0).
+// String resource id of a text library module, as LoadStringW: copies at most
+// capacity - 1 characters and terminates them; returns the characters copied, 0 (and
+// an empty text when capacity > 0) for an unknown id or a module without texts.
 int OsLoadString(HMODULE module, UINT id, char16_t* buffer, int capacity);
 
 // File version resources do not exist on Linux: size 0 (handle set to 0) and false.

@@ -7,8 +7,12 @@
 #include "dialog/DlgHelpCtrl.h"
 #include "dialog/DlgLayoutMgr.h"
 #include "dialog/DlgMouseState.h"
+#include "dialog/DlgScrollBar.h"
 #include "dialog/DlgSys.h"
+#include "dialog/ResFont.h"
+#include "dialog/TextItem.h"
 #include "platform/win/WinApi.h"
+#include "render/cRenderStateManager.h"
 
 const char16_t* const kDlgEventNames[DLG_EVENT_COUNT] = {
     u"Start Up",        u"Shut Down",        u"Mouse Move",     u"Mouse Enter",
@@ -34,6 +38,11 @@ RECT Offset(const RECT& r, const POINT& delta)
 }  // namespace
 
 int64_t DlgItemMemoryInUse() { return s_iItemMemory; }
+
+void DlgAccountMemory(int64_t iBytes, bool bAdd)
+{
+    s_iItemMemory = bAdd ? s_iItemMemory + iBytes : std::max<int64_t>(s_iItemMemory - iBytes, 0);
+}
 
 char16_t* DlgCopyText(const char16_t* pText)
 {
@@ -66,7 +75,7 @@ const DlgItem* DlgContainerObj::Self() const { return static_cast<const DlgItem*
 
 void DlgContainerObj::AccountMemory(bool bAdd)
 {
-    s_iItemMemory = bAdd ? s_iItemMemory + kItemMemory : std::max<int64_t>(s_iItemMemory - kItemMemory, 0);
+    DlgAccountMemory(kItemMemory, bAdd);
 }
 
 DlgContainerObj::~DlgContainerObj()
@@ -207,6 +216,16 @@ DlgItem::DlgItem(const DlgItem& other, DlgSys* pDlgSys, const POINT* pOffset, bo
     else
         m_pName = DlgCopyText(other.m_pName);
     m_iOpacity = other.m_iOpacity;
+    if (const TextItem* pText = other.m_pText)
+    {
+        TextItem* pMine = EnsureTextItem();
+        pMine->SetMultiline(pText->IsMultiline());
+        pMine->SetText(pText->GetText(nullptr), pText->IsToken());
+        pMine->SetJustification(pText->GetJustification());
+        pMine->SetEditLength(pText->GetEditLength());
+        pMine->SetFont(pText->GetFont());
+        pMine->SetFontSize(pText->GetFontSize());
+    }
     m_uStyle = other.m_uStyle;
     m_uContainerRule = other.m_uContainerRule;
     m_ContentSize = other.m_ContentSize;
@@ -235,6 +254,11 @@ DlgItem::~DlgItem()
     DestroyEventHandlers();
     delete[] m_pName;
     delete[] m_pLinkName;
+    if (m_pText)
+    {
+        m_pText->AccountMemory(false);
+        delete m_pText;
+    }
     delete m_pHelp;
 }
 
@@ -263,6 +287,9 @@ void DlgItem::InitDefaults()
     SetFlag(DLG_FLAG_TABSTOP, true);
     m_pLinkName = nullptr;
     m_bPausedInput = 0;
+    m_pHScrollbar = nullptr;
+    m_pVScrollbar = nullptr;
+    m_pText = nullptr;
 }
 
 void DlgItem::SetTopLevel(bool bTopLevel)
@@ -303,11 +330,29 @@ void DlgItem::Close()
     }
 }
 
-void DlgItem::OnStartUp() { FireEvent(DLG_STARTUP); }
+void DlgItem::OnStartUp()
+{
+    FireEvent(DLG_STARTUP);
+    UpdateScrollbars();
+}
 
-void DlgItem::OnShutDown() { FireEvent(DLG_SHUTDOWN); }
+void DlgItem::OnShutDown()
+{
+    FireEvent(DLG_SHUTDOWN);
+    UpdateScrollbars();
+    if (m_pText)
+    {
+        m_pText->SetTextStart(0);
+        m_pText->SetFirstLine(0);
+    }
+}
 
-bool DlgItem::OnChange() { return FireEvent(DLG_CHANGE); }
+bool DlgItem::OnChange()
+{
+    const bool bFired = FireEvent(DLG_CHANGE);
+    UpdateScrollbars();
+    return bFired;
+}
 
 void DlgItem::PlaySound(ResItem*) {}
 
@@ -319,6 +364,8 @@ void DlgItem::SetFocus(bool bGain)
         OnGetFocus();
     else
         OnLoseFocus();
+    if (m_pText)
+        m_pText->OnFocus(bGain);
 }
 
 // ---------------------------------------------------------------------------
@@ -354,7 +401,17 @@ bool DlgItem::HandleMouse(DlgMouseState* pMouse, DlgHitInfo* pHit)
         m_bPressed = 0;
     else if (pMouse->Has(DLG_MOUSE_BIT_LDOWN) && !m_bPressed)
         m_bPressed = 1;
-    // Wheel lines go to the item's scroll bars, which come with the widgets.
+    if (pHit->m_bHandled)
+    {
+        // Turning the wheel away from the user (a positive total) scrolls back.
+        const int32_t iLines = pMouse->WheelLines();
+        DlgScrollbar* pBar = m_pVScrollbar ? static_cast<DlgScrollbar*>(m_pVScrollbar) : m_pHScrollbar;
+        if (iLines != 0 && pBar)
+        {
+            pBar->ScrollBy(iLines);
+            pMouse->m_iWheelTotal = 0;
+        }
+    }
     return false;
 }
 
@@ -381,7 +438,19 @@ bool DlgItem::KeyEvent(int32_t iEvent, KeyOperation pParentOperation)
 
 bool DlgItem::HandleKey(UINT message, WPARAM code, LPARAM data, bool bShift, bool bCtrl, bool bAlt)
 {
-    // Items without an editable text pass every key up.
+    if (m_pText && m_pText->IsEditable())
+    {
+        bool bHandled = false;
+        if (message == WM_CHAR && IsNumericOnly() && (code < WPARAM('0') || code > WPARAM('9')))
+            bHandled = true;   // refused, but taken
+        else
+            bHandled = m_pText->HandleKey(message, code, data, bShift, bCtrl, bAlt);
+        if (bHandled)
+        {
+            OnChange();
+            return true;
+        }
+    }
     return m_pParent ? m_pParent->HandleKey(message, code, data, bShift, bCtrl, bAlt) : false;
 }
 
@@ -631,4 +700,170 @@ void DlgItem::DeleteHelp()
 {
     delete m_pHelp;
     m_pHelp = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Text measures
+
+int32_t DlgItem::GetTextWidth() const
+{
+    const ResFont* pFont = m_pText ? m_pText->GetFont() : nullptr;
+    if (!pFont)
+        return 0;
+    const char16_t* pText = GetShownText();
+    return pFont->GetTextWidth(pText, int32_t(std::char_traits<char16_t>::length(pText)));
+}
+
+int32_t DlgItem::GetTextLineHeight() const
+{
+    const ResFont* pFont = m_pText ? m_pText->GetFont() : nullptr;
+    return pFont ? pFont->GetLineHeight() : 0;
+}
+
+int32_t DlgItem::CountTextLines(int32_t iWidth) const
+{
+    const ResFont* pFont = m_pText ? m_pText->GetFont() : nullptr;
+    if (!pFont)
+        return 0;
+    const char16_t* pText = GetDisplayText();
+    if (!pText || !*pText)
+        return 1;
+    const ResFont::Box box{m_Rect.left, m_Rect.top, iWidth, GetHeight()};
+    return pFont->CountLinesFrom(GetShownText(), box, 0, 0, GetWordWrap());
+}
+
+int32_t DlgItem::GetLineCount() const { return CountTextLines(GetWidth() - (NeedsVScroll() ? 18 : 0)); }
+
+int32_t DlgItem::MeasurePrefix(int32_t iCount) const
+{
+    const ResFont* pFont = m_pText ? m_pText->GetFont() : nullptr;
+    return pFont ? pFont->GetTextWidth(GetShownText(), iCount) : -1;
+}
+
+void DlgItem::SetCaretColumn(int32_t iColumn)
+{
+    if (m_pText && m_pText->IsEditable())
+        m_pText->SetCaret(0, iColumn);
+}
+
+// ---------------------------------------------------------------------------
+// Scroll bars
+
+void DlgItem::UpdateScrollbars()
+{
+    if (!m_pOwner || m_pOwner->IsLoading())
+        return;
+    if (m_pHScrollbar)
+        RemoveHScrollbar();
+    const bool bWanted = IsOpen() && NeedsVScroll();
+    if (m_pVScrollbar)
+    {
+        if (bWanted)
+            m_pVScrollbar->Reposition();
+        else
+            RemoveVScrollbar();
+    }
+    else if (bWanted)
+    {
+        CreateVScrollbar();
+    }
+}
+
+void DlgItem::CreateVScrollbar()
+{
+    if (m_pVScrollbar)
+        return;
+    m_pVScrollbar = new DlgVScrollbar(this);
+    if (m_pOwner)
+        m_pOwner->RegisterItem(m_pVScrollbar, false);
+    AddChild(m_pVScrollbar);
+    m_pVScrollbar->Reposition();
+}
+
+void DlgItem::CreateHScrollbar()
+{
+    if (m_pHScrollbar)
+        return;
+    m_pHScrollbar = new DlgHScrollbar(this);
+    if (m_pOwner)
+        m_pOwner->RegisterItem(m_pHScrollbar, true);
+    AddChild(m_pHScrollbar);
+    m_pHScrollbar->Reposition();
+}
+
+namespace
+{
+void RemoveBar(DlgItem* pItem, DlgItem* pBar)
+{
+    pItem->RemoveChild(pBar, false);
+    if (DlgSys* pOwner = pItem->GetOwner())
+    {
+        if (pOwner->GetHoverItem() == pBar)
+            pOwner->SetHoverItem(nullptr);
+        if (pOwner->DeleteItem(pBar))
+            return;
+    }
+    delete pBar;
+}
+}  // namespace
+
+void DlgItem::RemoveVScrollbar()
+{
+    if (DlgItem* pBar = m_pVScrollbar)
+    {
+        m_pVScrollbar = nullptr;
+        RemoveBar(this, pBar);
+    }
+}
+
+void DlgItem::RemoveHScrollbar()
+{
+    if (DlgItem* pBar = m_pHScrollbar)
+    {
+        m_pHScrollbar = nullptr;
+        RemoveBar(this, pBar);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Filled rectangles
+
+void DlgItem::ClearDesignRect(const RECT& rect, uint32_t uColour)
+{
+    cRenderStateManager* rs = g_pRenderStateManager;
+    IDirect3DDevice8* pDevice = rs ? rs->GetDevice() : nullptr;
+    if (!pDevice)
+        return;
+    const float sx = g_pDlgSys ? g_pDlgSys->GetDrawScaleX() : 1.0f;
+    const float sy = g_pDlgSys ? g_pDlgSys->GetDrawScaleY() : 1.0f;
+    D3DVIEWPORT8 view{};
+    pDevice->GetViewport(&view);
+    const LONG x1 = std::max<LONG>(LONG(rect.left * sx), LONG(view.X));
+    const LONG y1 = std::max<LONG>(LONG(rect.top * sy), LONG(view.Y));
+    const LONG x2 = std::min<LONG>(LONG(rect.right * sx), LONG(view.X + view.Width));
+    const LONG y2 = std::min<LONG>(LONG(rect.bottom * sy), LONG(view.Y + view.Height));
+    if (x1 >= x2 || y1 >= y2)
+        return;
+    const D3DRECT r{x1, y1, x2, y2};
+    pDevice->Clear(1, &r, D3DCLEAR_TARGET, uColour, 1.0f, 0);
+}
+
+void DlgItem::FillBevelRect(const RECT& rect, uint32_t uColour, bool bBevel, uint32_t uLight, uint32_t uDark)
+{
+    if (g_pRenderStateManager)
+        g_pRenderStateManager->SetTexture(0, nullptr);
+    if (g_pDlgSys)
+        g_pDlgSys->SetTextured(false);
+    ClearDesignRect(rect, uColour);
+    if (bBevel)
+    {
+        ClearDesignRect(RECT{rect.left, rect.top, rect.right, rect.top + 1}, uLight);
+        ClearDesignRect(RECT{rect.left, rect.top, rect.left + 1, rect.bottom}, uLight);
+        ClearDesignRect(RECT{rect.left, rect.bottom - 1, rect.right, rect.bottom}, uDark);
+    }
+    if (g_pDlgSys)
+    {
+        g_pDlgSys->SetTextured(true);
+        g_pDlgSys->SetAlphaBlend(false);
+    }
 }

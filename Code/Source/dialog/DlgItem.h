@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/GSObject.h"
 #include "core/cPtrList.h"
@@ -24,7 +25,11 @@ class DlgItem;
 class DlgLayoutMgr;
 class DlgEventHandler;
 class DlgMouseState;
+class DlgHScrollbar;
+class DlgVScrollbar;
 class ResItem;
+class ResFont;
+class TextItem;
 struct DlgHelpInfo;
 
 using DlgItemList = cPtrList<DlgItem*>;
@@ -126,6 +131,8 @@ struct DlgHitInfo
 
 // The memory the dialog system's items count (diagnostic only).
 int64_t DlgItemMemoryInUse();
+// Adds bytes to the count, or takes them away (never below 0).
+void DlgAccountMemory(int64_t iBytes, bool bAdd);
 
 // The child list and geometry rules of an item.
 class DlgContainerObj
@@ -273,6 +280,56 @@ public:
     virtual int32_t GetBaseImpId(int32_t) const { return 0; }
     virtual int32_t GetGroupId() const { return -1; }
     virtual void CreateEventHandlers();
+    // The text as shown: the display text, "???" without one, asterisks for a
+    // masked text. Valid until the next call.
+    virtual const char16_t* GetShownText() const;
+    virtual int32_t GetJustification() const;
+    virtual void SetJustification(int32_t iJustification);
+    virtual bool GetWordWrap() const;
+    // Whether the item has a text to show.
+    virtual bool ShowsText() const { return m_pText != nullptr; }
+    virtual bool IsEditBox() const { return false; }
+
+    // ----- text measures (through the text's font) -----------------------------
+    // Width in pixels of the shown text in the text's font, 0 without a text.
+    virtual int32_t GetTextWidth() const;
+    // Line height of the text's font, 0 without a text or font.
+    virtual int32_t GetTextLineHeight() const;
+    // Lines the shown text takes in the item's rectangle (less the scroll
+    // bar's room when one is needed); 0 without a text or font.
+    virtual int32_t GetLineCount() const;
+    // Lines the shown text takes laid out at a width; 1 for an empty text.
+    virtual int32_t CountTextLines(int32_t iWidth) const;
+    // Width in pixels of the first n characters of the text, -1 without a font.
+    virtual int32_t MeasurePrefix(int32_t iCount) const;
+    bool HasText() const { return m_pText != nullptr; }
+    // Places the caret of an editable text on its first line.
+    void SetCaretColumn(int32_t iColumn);
+
+    // ----- scroll bars ----------------------------------------------------------------
+    DlgHScrollbar* GetHScrollbar() const { return m_pHScrollbar; }
+    DlgVScrollbar* GetVScrollbar() const { return m_pVScrollbar; }
+    // Creates, repositions or removes the vertical bar by the item's content
+    // (nothing for an unowned item or while a project loads); a horizontal
+    // bar goes away.
+    void UpdateScrollbars();
+    void CreateVScrollbar();
+    void CreateHScrollbar();
+    void RemoveVScrollbar();
+    void RemoveHScrollbar();
+
+    // ----- drawing helpers -----------------------------------------------------------
+    // Fills the rectangle with the colour and, with bevel, a light top line
+    // and left column and a dark bottom line; texturing is off meanwhile.
+    static void FillBevelRect(const RECT& rect, uint32_t uColour, bool bBevel, uint32_t uLight, uint32_t uDark);
+    // Clears a design-screen rectangle of the back buffer to the colour,
+    // scaled to the screen and clipped to the viewport.
+    static void ClearDesignRect(const RECT& rect, uint32_t uColour);
+    // The colour with the item's opacity value (0..100) as its alpha byte.
+    uint32_t WithOpacityAlpha(uint32_t uRgb) const
+    {
+        return (uint32_t(uint8_t(m_iOpacity)) << 24) | (uRgb & 0xFFFFFF);
+    }
 
     // ----- flags ---------------------------------------------------------------
     void SetFlag(uint32_t uMask, bool bOn) { m_uFlags = bOn ? (m_uFlags | uMask) : (m_uFlags & ~uMask); }
@@ -313,6 +370,9 @@ public:
     // The natural size of the item for layout managers.
     SIZE GetContentSize() const;
     void SetContentSize(int32_t cx, int32_t cy) { m_ContentSize = SIZE{cx, cy}; }
+    // Stores SIZETOCONTENT; when on, the item is re-centred on its centre with
+    // the content size (when both its sides are above 0).
+    void SetSizeToContent(bool bOn);
 
     // ----- names ---------------------------------------------------------------------
     // False for a name a registered item already has (outside project loading);
@@ -347,6 +407,37 @@ public:
     using ItemCompare = bool (*)(const DlgItem* pFirst, const DlgItem* pSecond);
     void SortTree(ItemCompare pCompare);
 
+    // ----- text (see TextItem) ---------------------------------------------------
+    // SetText, SetFont, SetFontByName and SetFontSize create a missing text; the
+    // other setters do nothing on an item without one, the getters answer 0,
+    // false, null or -1.
+    TextItem* GetTextItem() const { return m_pText; }
+    TextItem* EnsureTextItem();
+    // With relayout the parent lays out its children again.
+    void SetText(const char16_t* pText, bool bToken, bool bRelayout);
+    // The raw text (the key itself for a token).
+    const char16_t* GetText() const;
+    // The text to show: a token resolved (null when it has no text).
+    const char16_t* GetDisplayText() const;
+    bool IsTextToken() const;
+    void SetFontSize(int32_t iSize);
+    int32_t GetFontSize() const;
+    void SetEditLength(int32_t iLength);
+    int32_t GetEditLength() const;
+    void SetMultiline(bool bOn);
+    bool IsMultiline() const;
+    void SetWordWrap(bool bOn);
+    void SetTextLine(int32_t iLine);
+    int32_t GetTextLine() const;
+    void SetTextStart(int32_t iColumn);
+    int32_t GetTextStart() const;
+    // -1 unless the item holds the keyboard focus with an editable text.
+    int32_t GetCaretColumn() const;
+    int32_t GetCaretLine() const;
+    uint32_t GetCaretColour() const { return 0xA8FFFFFF; }
+    // A multi-line text whose view changed scrolls to its caret.
+    void FollowCaret(int32_t iLinesPerPage);
+
     // ----- events ------------------------------------------------------------------
     DlgEventHandler* CreateEventHandler(int32_t iEvent);
     DlgEventHandler* GetEventHandler(int32_t iEvent) const;
@@ -378,6 +469,9 @@ public:
 
 protected:
     void Attach(DlgSys* pDlgSys, const RECT* pRect);
+    void ReapplySizeToContent() { SetSizeToContent(TestFlag(DLG_FLAG_SIZETOCONTENT)); }
+    // Run by a widget's constructor once its first rectangle is set.
+    void OnPlaced() {}
     using KeyOperation = bool (DlgItem::*)();
     // The handler of the event, else the parent's same operation.
     bool KeyEvent(int32_t iEvent, KeyOperation pParentOperation);
@@ -386,6 +480,7 @@ private:
     friend class DlgContainerObj;
 
     cPtrList<ResItem*> m_Resources;
+    TextItem* m_pText = nullptr;
     uint32_t m_uFlags = 0;
     char16_t* m_pName = nullptr;
     DlgSys* m_pOwner = nullptr;
@@ -405,6 +500,8 @@ private:
     uint8_t m_bPressed = 0;
     uint8_t m_bPausedInput = 0;
     SIZE m_ContentSize{0, 0};
+    DlgHScrollbar* m_pHScrollbar = nullptr;
+    DlgVScrollbar* m_pVScrollbar = nullptr;
 };
 
 // A new[] copy of a text, or null for null.

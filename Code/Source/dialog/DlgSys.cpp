@@ -107,7 +107,7 @@ DlgSys::DlgSys(GSInterpreter* pInterpreter, void* pSoundDevice, SIZE screen, uin
 {
     m_Names.Init(uNameBuckets ? uNameBuckets : kNameBuckets, false);
     m_pMouse = new DlgMouseState(this);
-    m_pHelpCtrl = new DlgHelpCtrl;
+    m_pHelpCtrl = new DlgHelpController(this);
     SetScreenSize(screen, true);
 }
 
@@ -607,7 +607,17 @@ void DlgSys::UpdateHelp()
 void DlgSys::ShowItemHelp(DlgItem* pItem)
 {
     if (pItem && pItem->GetHelp())
-        m_pHelpCtrl->Show(pItem, false);
+        m_pHelpCtrl->ShowForItem(pItem);
+}
+
+DlgHelp* DlgSys::ShowHelpBalloon(const DlgHelpInfo* pRecord) { return m_pHelpCtrl->Show(pRecord, true); }
+
+void DlgSys::HideHelpBalloon() { m_pHelpCtrl->Hide(); }
+
+bool DlgSys::SetButtonState(DlgItem* pItem, int32_t iState, bool bHold)
+{
+    auto* pButton = dynamic_cast<DlgButton*>(pItem);
+    return pButton && pButton->SetState(iState, bHold);
 }
 
 void DlgSys::SetDrawFilter(const DlgItem* pItem)
@@ -657,7 +667,15 @@ bool DlgSys::Draw()
         SetDrawFilter(pDragged);
         bDrawn |= pDragged->Draw(bForce);
     }
-    // The balloon draws itself with the balloon-help widget.
+    if (DlgHelp* pBalloon = m_pHelpCtrl->GetShownBalloon())
+    {
+        const std::u16string text = m_pHelpCtrl->GetShownText();
+        if (!text.empty() && text != u" ")
+        {
+            pBalloon->FollowMouse(m_pMouse);
+            bDrawn |= pBalloon->Draw(false);
+        }
+    }
     m_bDrawing = 0;
     m_uRedraw = 0;
     return bDrawn;

@@ -179,6 +179,11 @@ public:
     void UpdateHelp();
     // Shows the balloon of the item's help record.
     void ShowItemHelp(DlgItem* pItem);
+    // A balloon a script opens, belonging to no item; and hiding it.
+    DlgHelp* ShowHelpBalloon(const DlgHelpInfo* pRecord);
+    void HideHelpBalloon();
+    // Sets a button's state (nothing for another item); true when it changed.
+    bool SetButtonState(DlgItem* pItem, int32_t iState, bool bHold);
     bool Draw();
 
     // Drawing helpers for items.

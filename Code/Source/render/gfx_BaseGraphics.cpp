@@ -12,7 +12,9 @@
 #include "core/cProfileTimerSet.h"
 #include "dialog/DlgSys.h"
 #include "platform/win/WinApi.h"
+#include "render/cBillboardSprite.h"
 #include "render/cDeviceCaps.h"
+#include "render/cDiagramOverlay.h"
 #include "render/cMaterialManager.h"
 #include "render/cRenderStateManager.h"
 #include "render/cBillboardSprite.h"
@@ -179,8 +181,8 @@ bool BaseGraphics::initialize(HINSTANCE instance, HWND window, const char16_t* p
     g_iClassQuality[1] = config.m_iInterfaceQuality;
     if (config.m_iModelQuality == 0)
         g_iLevelSkip = 1;
-    // The sprite quad buffers are created here (billboard sprites); the
-    // particle buffers come with the particles.
+    // The sprite quad buffers; the particle buffers come with the particles.
+    InitQuadBuffers();
 
     m_bInitialized = true;
     return true;
@@ -211,7 +213,7 @@ bool BaseGraphics::DestroyDialogSystem()
 void BaseGraphics::shutdown()
 {
     DestroyDialogSystem();
-    // The diagram overlay's texture is released here.
+    ReleaseDiagramPattern();
     m_DXInfo.ReleaseDevice();
     m_DXInfo.ReleaseDirect3D();
     m_bInitialized = false;

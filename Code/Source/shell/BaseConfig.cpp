@@ -253,7 +253,7 @@ int32_t SF_SetInGameParticleDetail(GSInterpreter*)
 int32_t SF_InitInGameNoUnitShadows(GSInterpreter*)
 {
     if (DlgButton* pButton = FindButton(kNoShadowsButton))
-        pButton->m_iState = GetBaseConfig().m_bNoShadows ? DlgButton::STATE_DEPRESSED : DlgButton::STATE_NORMAL;
+        pButton->SetState(GetBaseConfig().m_bNoShadows ? DLG_BTN_STATE_DEPRESSED : DLG_BTN_STATE_NORMAL, true);
     return 0;
 }
 
@@ -261,8 +261,8 @@ int32_t SF_SetInGameNoUnitShadows(GSInterpreter*)
 {
     if (DlgButton* pButton = FindButton(kNoShadowsButton))
     {
-        GetBaseConfig().m_bNoShadows = pButton->m_iState == DlgButton::STATE_DEPRESSED;
-        pButton->m_iState = GetBaseConfig().m_bNoShadows ? DlgButton::STATE_DEPRESSED : DlgButton::STATE_NORMAL;
+        GetBaseConfig().m_bNoShadows = pButton->GetState() == DLG_BTN_STATE_DEPRESSED;
+        pButton->SetState(GetBaseConfig().m_bNoShadows ? DLG_BTN_STATE_DEPRESSED : DLG_BTN_STATE_NORMAL, true);
     }
     return 0;
 }

@@ -90,11 +90,11 @@ TEST_F(UtilityFunctionTest, ContextMenuFillsTheMenuListBox)
     button.m_bRadioSelectable = 1;
     g_pDlgSys = &dialogs;
     ASSERT_TRUE(Run("\"first\" 0 additemtocontextmenu \"second\" 0 additemtocontextmenu"));
-    ASSERT_EQ(list.Rows().size(), 2u);
-    EXPECT_EQ(list.Rows()[1].m_Text, u"second");
+    ASSERT_EQ(list.GetItemCount(), 2);
+    EXPECT_EQ(std::u16string(list.GetItemText(1)), u"second");
     ASSERT_TRUE(Run("resetcontextmenu \"radio_btn\" depressasradiobutton"));
-    EXPECT_TRUE(list.Rows().empty());
-    EXPECT_EQ(button.m_iState, DlgButton::STATE_DEPRESSED);
+    EXPECT_EQ(list.GetItemCount(), 0);
+    EXPECT_EQ(button.GetState(), DLG_BTN_STATE_DEPRESSED);
     g_pDlgSys = nullptr;
     ASSERT_TRUE(Run("resetcontextmenu \"x\" 0 additemtocontextmenu"));   // no dialog manager: nothing
     EXPECT_TRUE(m_Errors.empty());

@@ -264,8 +264,10 @@ TEST_F(InputTest, TheWheelIsTakenOnlyOverItemsThatScroll)
     ASSERT_TRUE(platform::win::PushMouseWheelEvent(-2));
     Pump();
     EXPECT_TRUE(LastConsumed(WM_MOUSEWHEEL));
-    EXPECT_EQ(m_pDlg->GetMouseState()->m_iWheelTotal, -240);
-    EXPECT_EQ(m_pDlg->GetMouseState()->WheelLines(), 6);   // toward the user: forward, 3 lines a notch
+    // The open panel that does not fit has its own vertical bar, which takes
+    // the wheel lines (toward the user: forward, 3 lines a notch).
+    ASSERT_NE(tall->GetVScrollbar(), nullptr);
+    EXPECT_EQ(m_pDlg->GetMouseState()->m_iWheelTotal, 0);
 }
 
 TEST_F(InputTest, KeysActOnTheFocusOnReleaseAndGoToHotKeysAfterwards)

@@ -4,141 +4,24 @@
 // with a reference image.
 //
 // GAME_UPDATE_FIXTURES=1 writes the reference image anew; every run leaves the
-// frame it drew as gl_frame.bmp in the build folder.
+// frame it drew under the reference's name in the build folder.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <fcntl.h>
-
-#include <chrono>
 #include <cstring>
-#include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <string>
-#include <thread>
-#include <vector>
 
+#include "GlScreen.h"
 #include "platform/d3d/D3DControl.h"
 #include "platform/d3d/D3DXMath.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/WinControl.h"
 
-extern char** environ;
-
 namespace {
 
 using namespace platform::d3d;
+using glscreen::Image;
 
 constexpr int kSize = 64;
-
-struct Image {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;  // top row first
-};
-
-bool WriteBmp(const std::string& path, const Image& img)
-{
-    const int rowBytes = (img.width * 3 + 3) & ~3;
-    const uint32_t dataSize = uint32_t(rowBytes * img.height);
-    std::vector<uint8_t> out(54 + dataSize, 0);
-    auto put32 = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            out[at + i] = uint8_t(v >> (8 * i));
-    };
-    out[0] = 'B', out[1] = 'M';
-    put32(2, uint32_t(out.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, uint32_t(img.width));
-    put32(22, uint32_t(img.height));
-    out[26] = 1, out[28] = 24;
-    for (int y = 0; y < img.height; ++y)
-        for (int x = 0; x < img.width; ++x) {
-            const uint8_t* p = &img.rgb[size_t(y * img.width + x) * 3];
-            uint8_t* q = &out[54 + size_t(img.height - 1 - y) * rowBytes + size_t(x) * 3];
-            q[0] = p[2], q[1] = p[1], q[2] = p[0];
-        }
-    std::ofstream f(path, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
-    return bool(f);
-}
-
-bool ReadBmp(const std::string& path, Image* img)
-{
-    std::ifstream f(path, std::ios::binary);
-    std::vector<uint8_t> in((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    if (in.size() < 54 || in[0] != 'B' || in[1] != 'M' || in[28] != 24)
-        return false;
-    auto get32 = [&](size_t at) { return uint32_t(in[at]) | uint32_t(in[at + 1]) << 8 | uint32_t(in[at + 2]) << 16 | uint32_t(in[at + 3]) << 24; };
-    img->width = int(get32(18));
-    img->height = int(get32(22));
-    const int rowBytes = (img->width * 3 + 3) & ~3;
-    const uint32_t offset = get32(10);
-    if (img->width <= 0 || img->height <= 0 || offset + size_t(rowBytes) * img->height > in.size())
-        return false;
-    img->rgb.resize(size_t(img->width) * img->height * 3);
-    for (int y = 0; y < img->height; ++y)
-        for (int x = 0; x < img->width; ++x) {
-            const uint8_t* q = &in[offset + size_t(img->height - 1 - y) * rowBytes + size_t(x) * 3];
-            uint8_t* p = &img->rgb[size_t(y * img->width + x) * 3];
-            p[0] = q[2], p[1] = q[1], p[2] = q[0];
-        }
-    return true;
-}
-
-// A display for the test: $DISPLAY, or an Xvfb started for it.
-class Display {
-public:
-    bool Open()
-    {
-        if (const char* d = std::getenv("DISPLAY"); d && *d)
-            return true;
-        for (int n = 140; n < 160; ++n) {
-            std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-            if (access(lock.c_str(), F_OK) == 0)
-                continue;
-            std::string display = ":" + std::to_string(n);
-            const char* argv[] = {"Xvfb", display.c_str(), "-screen", "0", "320x240x24", "-nolisten", "tcp", nullptr};
-            posix_spawn_file_actions_t actions;
-            posix_spawn_file_actions_init(&actions);
-            posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-            posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-            int rc = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
-            posix_spawn_file_actions_destroy(&actions);
-            if (rc != 0)
-                return false;
-            std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-            for (int i = 0; i < 50; ++i) {
-                if (access(socket.c_str(), F_OK) == 0) {
-                    setenv("DISPLAY", display.c_str(), 1);
-                    return true;
-                }
-                if (waitpid(pid_, nullptr, WNOHANG) == pid_)
-                    break;
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            }
-            Stop();
-        }
-        return false;
-    }
-    void Stop()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-            pid_ = -1;
-        }
-    }
-    ~Display() { Stop(); }
-
-private:
-    pid_t pid_ = -1;
-};
 
 LRESULT Proc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
 
@@ -238,19 +121,7 @@ void DrawScene(IDirect3DDevice8* dev, Image* frame)
     ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, band, sizeof(ScreenVertex)), D3D_OK);
     ASSERT_EQ(dev->EndScene(), D3D_OK);
 
-    IDirect3DSurface8* bb = nullptr;
-    ASSERT_EQ(dev->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &bb), D3D_OK);
-    ASSERT_EQ(bb->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
-    frame->width = frame->height = kSize;
-    frame->rgb.resize(kSize * kSize * 3);
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x) {
-            uint32_t p = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(lr.pBits) + y * lr.Pitch)[x];
-            uint8_t* q = &frame->rgb[size_t(y * kSize + x) * 3];
-            q[0] = uint8_t(p >> 16), q[1] = uint8_t(p >> 8), q[2] = uint8_t(p);
-        }
-    bb->UnlockRect();
-    bb->Release();
+    ASSERT_TRUE(glscreen::ReadFrame(dev, kSize, kSize, frame));
     dev->SetTexture(0, nullptr);
     dev->SetStreamSource(0, nullptr, 0);
     vb->Release();
@@ -260,7 +131,7 @@ void DrawScene(IDirect3DDevice8* dev, Image* frame)
 
 TEST(GlRenderTest, DrawsLitTexturedAndPretransformedGeometryLikeTheReference)
 {
-    Display display;
+    glscreen::Display display;
     if (!display.Open())
         GTEST_SKIP() << "no display and no Xvfb";
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
@@ -303,24 +174,7 @@ TEST(GlRenderTest, DrawsLitTexturedAndPretransformedGeometryLikeTheReference)
     platform::win::ResetForTests();
     platform::win::SetHeadless(true);
 
-    WriteBmp(std::string(GAME_BINARY_DIR) + "/gl_frame.bmp", frame);
-    const std::string reference = std::string(GAME_FIXTURES_DIR) + "/platform_gl_frame.bmp";
-    if (const char* update = std::getenv("GAME_UPDATE_FIXTURES"); update && std::string(update) == "1") {
-        ASSERT_TRUE(WriteBmp(reference, frame));
-    }
-    Image expected;
-    ASSERT_TRUE(ReadBmp(reference, &expected)) << reference;
-    ASSERT_EQ(expected.width, kSize);
-    ASSERT_EQ(expected.height, kSize);
-    // Rasterisers differ at edges: allow small differences, and a few pixels more.
-    int off = 0;
-    for (size_t i = 0; i < frame.rgb.size(); i += 3) {
-        int d = 0;
-        for (int c = 0; c < 3; ++c)
-            d = std::max(d, std::abs(int(frame.rgb[i + c]) - int(expected.rgb[i + c])));
-        off += d > 12;
-    }
-    EXPECT_LE(off, kSize * kSize / 50) << "pixels differing from " << reference;
+    glscreen::ExpectLikeReference(frame, "platform_gl_frame.bmp");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "NullDevice.h"
 #include "core/FileSystem.h"
+#include "render/cBillboardSprite.h"
 #include "render/cDXVertexBuffer.h"
 #include "render/cRenderStateManager.h"
 #include "render/gfx_Graphics.h"
@@ -205,6 +206,7 @@ TEST_F(VertexBufferPoolTest, LostDeviceReleasesAndRecreatesEveryPool)
         EXPECT_EQ(terrain.GetAge(i), cDXVertexBufferPool::kFreeAge);
     }
     EXPECT_EQ(dx.FreeManagedResources(), D3D_OK);
+    ReleaseQuadBuffers();  // the sprite batch's buffers lie in the default pool too
     ASSERT_EQ(dx.ResetDevice(), D3D_OK);
     Record().Clear();
     ASSERT_EQ(g_pRenderStateManager->RestoreDefaults(true), D3D_OK);

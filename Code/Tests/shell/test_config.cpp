@@ -199,11 +199,11 @@ TEST_F(ConfigTest, ScriptFunctions)
     DlgButton* pButton = AddButton(u"Options_Graphics_No_Unit_Shadows");
     GetBaseConfig().m_bNoShadows = 1;
     Run("InitInGameNoUnitShadows");
-    EXPECT_EQ(pButton->m_iState, DlgButton::STATE_DEPRESSED);
-    pButton->m_iState = DlgButton::STATE_HIGHLIGHTED;
+    EXPECT_EQ(pButton->GetState(), DLG_BTN_STATE_DEPRESSED);
+    pButton->SetState(DLG_BTN_STATE_HIGHLIGHTED, true);
     Run("SetInGameNoUnitShadows");
     EXPECT_EQ(GetBaseConfig().m_bNoShadows, 0);
-    EXPECT_EQ(pButton->m_iState, DlgButton::STATE_NORMAL);
+    EXPECT_EQ(pButton->GetState(), DLG_BTN_STATE_NORMAL);
 
     Run("SaveDrask3OptionsChanges");
     EXPECT_EQ(ReadUser("gfxconfig.dat").size(), kGfxConfigFileSize);

@@ -146,6 +146,7 @@ Texture::Texture(DeviceBase* device, UINT width, UINT height, UINT levelCount, D
                  D3DPOOL pool)
     : ResourceBase(device, pool), format(format), usage(usage)
 {
+    isTexture = true;
     UINT maxLevels = 1;
     for (UINT w = width, h = height; w > 1 || h > 1; w = std::max(1u, w / 2), h = std::max(1u, h / 2))
         ++maxLevels;
@@ -618,7 +619,12 @@ HRESULT DeviceBase::EndScene()
 
 HRESULT DeviceBase::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil)
 {
-    Trace("Clear(%u,0x%08x,0x%08x,%g,%u)", count, flags, color, z, stencil);
+    // With one rectangle the line ends with it: ",{x1,y1,x2,y2}".
+    if (count == 1 && rects)
+        Trace("Clear(%u,0x%08x,0x%08x,%g,%u,{%d,%d,%d,%d})", count, flags, color, z, stencil, rects->x1, rects->y1,
+              rects->x2, rects->y2);
+    else
+        Trace("Clear(%u,0x%08x,0x%08x,%g,%u)", count, flags, color, z, stencil);
     if ((count && !rects) || !(flags & (D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)))
         return D3DERR_INVALIDCALL;
     if (gLoss == DeviceLoss::None)

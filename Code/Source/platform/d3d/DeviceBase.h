@@ -47,6 +47,9 @@ struct ResourceBase {
     D3DPOOL pool;
     uint32_t serial;
     uint32_t backendName = 0;  // the gl back end's object
+    // A texture (set by Texture): the device forgets a resource from this
+    // base's destructor, where the derived type can no longer be asked.
+    bool isTexture = false;
 };
 
 struct Level {

@@ -184,6 +184,17 @@ void Combine(DWORD op, DWORD arg1, DWORD arg2, bool alpha, GLint* func, GLint sr
     case D3DTOP_BLENDTEXTUREALPHA: *func = GL_INTERPOLATE, src[2] = GL_TEXTURE; break;
     case D3DTOP_BLENDFACTORALPHA: *func = GL_INTERPOLATE, src[2] = GL_CONSTANT; break;
     case D3DTOP_BLENDCURRENTALPHA: *func = GL_INTERPOLATE, src[2] = GL_PREVIOUS; break;
+    case D3DTOP_MODULATEALPHA_ADDCOLOR:
+        // arg1 + arg1.alpha x arg2, as arg2 x arg1.alpha + arg1 (colour only).
+        if (!alpha) {
+            *func = GL_MODULATE_ADD_ATI;
+            src[0] = ArgSource(arg2), opnd[0] = RgbOperand(arg2);
+            src[1] = ArgSource(arg1), opnd[1] = RgbOperand(arg1);
+            src[2] = ArgSource(arg1), opnd[2] = GL_SRC_ALPHA;
+            break;
+        }
+        *func = GL_MODULATE;
+        break;
     case D3DTOP_DOTPRODUCT3:
         if (!alpha) {
             *func = GL_DOT3_RGB;
@@ -411,7 +422,7 @@ void GlDevice::DeleteBackendObject(ResourceBase& resource)
     if (!resource.backendName)
         return;
     GLuint name = resource.backendName;
-    if (dynamic_cast<Texture*>(&resource)) {
+    if (resource.isTexture) {
         for (GLuint& bound : gls_.boundTexture)
             if (bound == name)
                 bound = 0;

@@ -1,0 +1,36 @@
+// libFuzzer target for the key table "stringtable.xfr" and the text library
+// readers: arbitrary bytes as either file. An accepted file must write back to
+// the same bytes (nothing was lost or invented); a refused one leaves nothing.
+// Run with -close_fd_mask=2: skipped long keys write a line to the debugger
+// output (stderr).
+#include "core/TextLibrary.h"
+#include "dialog/DlgTokens.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    std::string error;
+    std::vector<cStringTableEntry> keys;
+    if (ParseStringTable(data, size, keys, error)) {
+        for (const cStringTableEntry& e : keys) {
+            if (e.key.size() >= static_cast<size_t>(kMaxTokenKeyBytes))
+                std::abort();
+        }
+    } else if (!keys.empty()) {
+        std::abort();
+    }
+
+    std::vector<cTextLibraryEntry> texts;
+    if (ParseTextLibrary(data, size, texts, error)) {
+        std::vector<uint8_t> again;
+        if (!WriteTextLibrary(texts, again, error) || again != std::vector<uint8_t>(data, data + size))
+            std::abort();
+    } else if (!texts.empty()) {
+        std::abort();
+    }
+    return 0;
+}

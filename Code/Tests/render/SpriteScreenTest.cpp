@@ -1,0 +1,172 @@
+// Sprites and a diagram overlay as they reach the screen: the graphics object
+// started on the gl back end in a real window (a display, or a virtual one
+// started here) on Mesa's software renderer, one frame of a textured sprite, a
+// tinted one, a half-transparent one blended over both and an overlay of
+// boxes and lines, read back and compared with a reference image.
+//
+// GAME_UPDATE_FIXTURES=1 writes the reference image anew; every run leaves the
+// frame it drew under the reference's name in the build folder.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "GlScreen.h"
+#include "core/FileSystem.h"
+#include "platform/d3d/D3DControl.h"
+#include "platform/win/WinApi.h"
+#include "platform/win/WinControl.h"
+#include "render/cBillboardSprite.h"
+#include "render/cDiagramOverlay.h"
+#include "render/cMaterial.h"
+#include "render/cMaterialManager.h"
+#include "render/cRenderStateManager.h"
+#include "render/cTexture.h"
+#include "render/gfx_BaseGraphics.h"
+#include "shell/BaseConfig.h"
+
+namespace
+{
+constexpr int kWidth = 96, kHeight = 64;
+
+LRESULT Proc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
+
+// A material of one blank texture filled texel by texel.
+template <class Texel>
+cMaterial* PaintedMaterial(cMaterialManager& materials, int32_t size, Texel texel)
+{
+    cMaterial* material = materials.CreateMaterial(size, size, 1, nullptr, nullptr, false);
+    cTexture* texture = material->GetTexture(0);
+    texture->Lock(false);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            texture->SetPixel(x, y, texel(x, y));
+    texture->Unlock();
+    return material;
+}
+
+void DrawFrame(IDirect3DDevice8* dev, cMaterialManager& materials, glscreen::Image* frame)
+{
+    g_pRenderStateManager->RestoreDefaults(false);
+    g_pRenderStateManager->ClearChangedFlags();
+    ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_XRGB(0, 0, 64), 1.0f, 0), D3D_OK);
+    ASSERT_EQ(dev->BeginScene(), D3D_OK);
+    const uint32_t errors = GetLastDXError().m_uCount;
+    // As the frame's dialog pass does before dialogs draw their sprites.
+    g_pRenderStateManager->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+
+    // Textured: a 4 x 4 checker of red and white stretched over 32 x 32 pixels.
+    cMaterial* checker = PaintedMaterial(materials, 4, [](int x, int y) {
+        return ((x + y) & 1) ? 0xFFFFFFFFu : 0xFFE00000u;
+    });
+    cBillboardSprite textured;
+    textured.SetSourceRect({0, 0, 4, 4});
+    const RECT left{4, 4, 36, 36};
+    textured.DrawWithMaterial(checker, &left);
+
+    // Tinted: black texels whose alpha carries the tint, full at the top and
+    // half at the bottom; drawn without blending.
+    cMaterial* tinted = PaintedMaterial(materials, 8, [](int, int y) { return y < 4 ? 0xFF000000u : 0x80000000u; });
+    tinted->SetTint(255, 160, 0, false);
+    cBillboardSprite tint;
+    tint.SetSourceRect({0, 0, 8, 8});
+    const RECT right{60, 4, 92, 36};
+    tint.DrawWithMaterial(tinted, &right);
+
+    // Blended: white modulated to half-transparent green over the other two.
+    cMaterial* white = PaintedMaterial(materials, 4, [](int, int) { return 0xFFFFFFFFu; });
+    cBillboardSprite glass;
+    glass.SetSourceRect({0, 0, 4, 4});
+    glass.UseMaterial(white);
+    const RECT middle{20, 12, 76, 28};
+    glass.AddQuad(&middle, nullptr, 0x00FF00, 128);
+    FlushQuads(&glass);
+
+    // An overlay over the bottom band: yellow boxes along a cyan diagonal.
+    cDiagramOverlay overlay;
+    overlay.scaleX = 88.0f;
+    overlay.scaleY = 20.0f;
+    overlay.offsetX = 4.0f;
+    overlay.offsetY = 40.0f;
+    overlay.AddLine(0, 0, 1, 1, 0xFF00FFFF, false);
+    overlay.AddLine(4, 62, 92, 62, 0xFFFFFFFF, true);
+    for (float t : {0.1f, 0.5f, 0.9f})
+        overlay.AddBox(t, t, 0.04f, 0xFFFFFF00);
+    EXPECT_TRUE(overlay.Draw());
+    ASSERT_EQ(dev->EndScene(), D3D_OK);
+    EXPECT_EQ(GetLastDXError().m_uCount, errors) << GetLastDXError().m_Message;
+
+    ASSERT_TRUE(glscreen::ReadFrame(dev, kWidth, kHeight, frame));
+    EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    for (cMaterial* m : {checker, tinted, white})
+        m->Release();
+}
+
+TEST(SpriteScreenTest, TexturedTintedAndBlendedSpritesUnderAnOverlayLookLikeTheReference)
+{
+    glscreen::Display display;
+    if (!display.Open())
+        GTEST_SKIP() << "no display and no Xvfb";
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "sprite_screen_test";
+    cFileSystem::SetInstallFolder((folder / "install").string());
+    cFileSystem::SetUserFolder((folder / "user").string());
+    platform::win::SetHeadless(false);
+    platform::win::ResetForTests();
+    WNDCLASS wc{0, Proc, 0, 0, HINSTANCE(), HICON(), HCURSOR(), HBRUSH(), nullptr, "SpriteScreen"};
+    RegisterClass(&wc);
+    HWND hwnd = CreateWindowEx(0, "SpriteScreen", "sprites", WS_CAPTION, 0, 0, kWidth, kHeight, HWND(), HMENU(),
+                               HINSTANCE(), nullptr);
+    if (!hwnd)
+    {
+        platform::win::SetHeadless(true);
+        GTEST_SKIP() << "no window on this display";
+    }
+    ShowWindow(hwnd, SW_SHOWNORMAL);
+    platform::d3d::SelectBackend(platform::d3d::Backend::Gl);
+    // Put back what this test changes, whichever way it ends.
+    struct Restore
+    {
+        BaseConfig config = GetBaseConfig();
+        ~Restore()
+        {
+            GetBaseConfig() = config;
+            *g_pRenderStateManager = cRenderStateManager();
+            platform::d3d::SelectBackend(platform::d3d::Backend::Default);
+            platform::win::ResetForTests();
+            platform::win::SetHeadless(true);
+        }
+    } restore;
+    GetBaseConfig().m_iWidth = kWidth;
+    GetBaseConfig().m_iHeight = kHeight;
+    cBillboardSprite::SetInterfaceScale(1.0, 1.0);
+    // The program-wide cache and stage set-up as at program start, whatever
+    // ran before.
+    *g_pRenderStateManager = cRenderStateManager();
+    DeactivateShaders();
+
+    BaseGraphics graphics;
+    ASSERT_TRUE(graphics.initialize(HINSTANCE(), hwnd, nullptr, true, true, true));
+    // The frame is read back, which the start-up's device does not allow:
+    // the same device again with a lockable back buffer.
+    DirectXInfo& dx = *graphics.GetDirectXInfo();
+    dx.ReleaseDevice();
+    ASSERT_EQ(dx.CreateDevice(hwnd, 0, HWND(), true), D3D_OK);
+    InitQuadBuffers();
+    IDirect3DDevice8* dev = dx.TheD3DDevice();
+    EXPECT_EQ(platform::d3d::GetNullRecord(dev), nullptr);
+
+    glscreen::Image frame, again;
+    DrawFrame(dev, *graphics.GetMaterialManager(), &frame);
+    // A second frame, after the first one's textures were deleted, writes
+    // further along the sprite ring and must look the same.
+    DrawFrame(dev, *graphics.GetMaterialManager(), &again);
+    EXPECT_EQ(frame.rgb, again.rgb);
+    graphics.shutdown();
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+
+    glscreen::ExpectLikeReference(frame, "render_sprites_frame.bmp");
+}
+}  // namespace
