@@ -4,6 +4,9 @@
 
 #include "dialog/DlgMouseState.h"
 #include "dialog/DlgSys.h"
+#include "dialog/ResFont.h"
+#include "dialog/TextItem.h"
+#include "render/cBillboardSprite.h"
 #include "render/cRenderStateManager.h"
 
 namespace
@@ -88,9 +91,17 @@ DlgHelp::~DlgHelp() = default;
 
 void DlgHelp::AccountMemory(bool bAdd) { DlgItem::AccountMemory(bAdd); }
 
-int32_t DlgHelp::BreakLine(const char16_t*, int32_t) const { return -1; }
+int32_t DlgHelp::BreakLine(const char16_t* pText, int32_t iWidth) const
+{
+    const ResFont* pFont = GetTextItem() ? GetTextItem()->GetFont() : nullptr;
+    return pFont ? pFont->BreakLine(pText, iWidth, nullptr, nullptr) : -1;
+}
 
-int32_t DlgHelp::MeasureText(const char16_t*, int32_t) const { return 0; }
+int32_t DlgHelp::MeasureText(const char16_t* pText, int32_t iCount) const
+{
+    const ResFont* pFont = GetTextItem() ? GetTextItem()->GetFont() : nullptr;
+    return pFont ? pFont->GetTextWidth(pText, iCount) : 0;
+}
 
 int32_t DlgHelp::GetLineCount() const
 {
@@ -179,11 +190,12 @@ bool DlgHelp::Draw(bool bForce)
     {
         pDlgSys->SetTextured(false);
         const RECT& r = GetRect();
-        ClearDesignRect(RECT{r.left - kFrame, r.top - kFrame, r.right + kFrame, r.top}, kFrameColour);
-        ClearDesignRect(RECT{r.left - kFrame, r.bottom, r.right + kFrame, r.bottom + kFrame}, kFrameColour);
-        ClearDesignRect(RECT{r.left - kFrame, r.top, r.left, r.bottom}, kFrameColour);
-        ClearDesignRect(RECT{r.right, r.top, r.right + kFrame, r.bottom}, kFrameColour);
-        ClearDesignRect(r, kBackColour);
+        cBillboardSprite sprite;
+        sprite.ClearRect(kFrameColour, RECT{r.left - kFrame, r.top - kFrame, r.right + kFrame, r.top});
+        sprite.ClearRect(kFrameColour, RECT{r.left - kFrame, r.bottom, r.right + kFrame, r.bottom + kFrame});
+        sprite.ClearRect(kFrameColour, RECT{r.left - kFrame, r.top, r.left, r.bottom});
+        sprite.ClearRect(kFrameColour, RECT{r.right, r.top, r.right + kFrame, r.bottom});
+        sprite.ClearRect(kBackColour, r);
         pDlgSys->SetTextured(true);
     }
     const bool bDrawn = DlgItem::Draw(bForce);

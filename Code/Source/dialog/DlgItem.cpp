@@ -10,6 +10,7 @@
 #include "dialog/DlgScrollBar.h"
 #include "dialog/DlgSys.h"
 #include "dialog/ResFont.h"
+#include "dialog/ResItem.h"
 #include "dialog/TextItem.h"
 #include "platform/win/WinApi.h"
 #include "render/cRenderStateManager.h"
@@ -226,6 +227,8 @@ DlgItem::DlgItem(const DlgItem& other, DlgSys* pDlgSys, const POINT* pOffset, bo
         pMine->SetFont(pText->GetFont());
         pMine->SetFontSize(pText->GetFontSize());
     }
+    for (DlgResourceNode* pNode = other.m_Resources.Head(); pNode; pNode = pNode->next)
+        AttachResource(pNode->item);
     m_uStyle = other.m_uStyle;
     m_uContainerRule = other.m_uContainerRule;
     m_ContentSize = other.m_ContentSize;
@@ -252,6 +255,7 @@ DlgItem::~DlgItem()
     if (m_pParent)
         m_pParent->RemoveChild(this, true);
     DestroyEventHandlers();
+    DetachAllResources();
     delete[] m_pName;
     delete[] m_pLinkName;
     if (m_pText)
@@ -310,6 +314,7 @@ void DlgItem::Open()
 {
     if (IsOpen())
         return;
+    AcquireResources();
     SetFlag(DLG_FLAG_OPEN, true);
     OnStartUp();
     if (!m_pParent && m_pOwner)
@@ -320,6 +325,7 @@ void DlgItem::Close()
 {
     if (IsOpen())
     {
+        ReleaseResources(false);
         SetFlag(DLG_FLAG_OPEN, false);
         OnShutDown();
     }
@@ -354,8 +360,6 @@ bool DlgItem::OnChange()
     return bFired;
 }
 
-void DlgItem::PlaySound(ResItem*) {}
-
 void DlgItem::SetFocus(bool bGain)
 {
     if (bGain && IsUnselectable())
@@ -371,14 +375,6 @@ void DlgItem::SetFocus(bool bGain)
 // ---------------------------------------------------------------------------
 // Drawing, mouse, keys
 
-bool DlgItem::Draw(bool bForce)
-{
-    if (!bForce && !TestFlag(DLG_FLAG_REDRAW))
-        return false;
-    SetFlag(DLG_FLAG_REDRAW, false);
-    return false;
-}
-
 bool DlgItem::HandleMouse(DlgMouseState* pMouse, DlgHitInfo* pHit)
 {
     if (m_pOwner && m_pOwner->IsTargeting())
@@ -388,10 +384,23 @@ bool DlgItem::HandleMouse(DlgMouseState* pMouse, DlgHitInfo* pHit)
     }
     if (IsVisible() && IsActive() && ContainsPoint(pMouse->m_Position.x, pMouse->m_Position.y))
     {
-        // A transparent item with resources is hit where a resource reports
-        // a hit; resource hit tests come with the resources.
+        // A transparent item with resources is hit where a resource reports a hit.
         if (!TestFlag(DLG_FLAG_TRANSPARENT) || m_iResourceCount == 0)
             pHit->m_bHandled = true;
+        else
+        {
+            const int32_t x = pMouse->m_Position.x, y = pMouse->m_Position.y;
+            const POINT centre{m_Rect.left + GetWidth() / 2, m_Rect.top + GetHeight() / 2};
+            for (DlgResourceNode* pNode = m_Resources.Head(); pNode; pNode = pNode->next)
+            {
+                bool bHit = false;
+                if (TestFlag(DLG_FLAG_SIZETOCONTENT))
+                    pNode->item->HitTestCentered(this, &centre, true, x, y, &bHit);
+                else
+                    pNode->item->HitTest(this, &m_Rect, true, x, y, &bHit);
+                pHit->m_bHandled = pHit->m_bHandled || bHit;
+            }
+        }
     }
     if (IsModal())
         pHit->m_bHandled = true;
@@ -424,8 +433,8 @@ bool DlgItem::FireEvent(int32_t iEvent)
         pHandler->Run(this, iEvent);
         return true;
     }
-    // The default click sound of a button-down event comes with the sound
-    // resources (items that want it answer false to NoDefaultSound).
+    if ((iEvent == DLG_MOUSE_LBUTTONDOWN || iEvent == DLG_MOUSE_RBUTTONDOWN) && !NoDefaultSound() && m_pOwner)
+        PlaySound(m_pOwner->GetDefaultSound());
     return false;
 }
 
@@ -522,7 +531,6 @@ bool DlgItem::ContainsPoint(int32_t x, int32_t y) const
     return x >= m_Rect.left && x < m_Rect.right && y >= m_Rect.top && y < m_Rect.bottom;
 }
 
-SIZE DlgItem::GetContentSize() const { return m_ContentSize; }
 
 // ---------------------------------------------------------------------------
 // Names and tree
@@ -705,15 +713,6 @@ void DlgItem::DeleteHelp()
 // ---------------------------------------------------------------------------
 // Text measures
 
-int32_t DlgItem::GetTextWidth() const
-{
-    const ResFont* pFont = m_pText ? m_pText->GetFont() : nullptr;
-    if (!pFont)
-        return 0;
-    const char16_t* pText = GetShownText();
-    return pFont->GetTextWidth(pText, int32_t(std::char_traits<char16_t>::length(pText)));
-}
-
 int32_t DlgItem::GetTextLineHeight() const
 {
     const ResFont* pFont = m_pText ? m_pText->GetFont() : nullptr;
@@ -731,8 +730,6 @@ int32_t DlgItem::CountTextLines(int32_t iWidth) const
     const ResFont::Box box{m_Rect.left, m_Rect.top, iWidth, GetHeight()};
     return pFont->CountLinesFrom(GetShownText(), box, 0, 0, GetWordWrap());
 }
-
-int32_t DlgItem::GetLineCount() const { return CountTextLines(GetWidth() - (NeedsVScroll() ? 18 : 0)); }
 
 int32_t DlgItem::MeasurePrefix(int32_t iCount) const
 {
@@ -822,48 +819,5 @@ void DlgItem::RemoveHScrollbar()
     {
         m_pHScrollbar = nullptr;
         RemoveBar(this, pBar);
-    }
-}
-
-// ---------------------------------------------------------------------------
-// Filled rectangles
-
-void DlgItem::ClearDesignRect(const RECT& rect, uint32_t uColour)
-{
-    cRenderStateManager* rs = g_pRenderStateManager;
-    IDirect3DDevice8* pDevice = rs ? rs->GetDevice() : nullptr;
-    if (!pDevice)
-        return;
-    const float sx = g_pDlgSys ? g_pDlgSys->GetDrawScaleX() : 1.0f;
-    const float sy = g_pDlgSys ? g_pDlgSys->GetDrawScaleY() : 1.0f;
-    D3DVIEWPORT8 view{};
-    pDevice->GetViewport(&view);
-    const LONG x1 = std::max<LONG>(LONG(rect.left * sx), LONG(view.X));
-    const LONG y1 = std::max<LONG>(LONG(rect.top * sy), LONG(view.Y));
-    const LONG x2 = std::min<LONG>(LONG(rect.right * sx), LONG(view.X + view.Width));
-    const LONG y2 = std::min<LONG>(LONG(rect.bottom * sy), LONG(view.Y + view.Height));
-    if (x1 >= x2 || y1 >= y2)
-        return;
-    const D3DRECT r{x1, y1, x2, y2};
-    pDevice->Clear(1, &r, D3DCLEAR_TARGET, uColour, 1.0f, 0);
-}
-
-void DlgItem::FillBevelRect(const RECT& rect, uint32_t uColour, bool bBevel, uint32_t uLight, uint32_t uDark)
-{
-    if (g_pRenderStateManager)
-        g_pRenderStateManager->SetTexture(0, nullptr);
-    if (g_pDlgSys)
-        g_pDlgSys->SetTextured(false);
-    ClearDesignRect(rect, uColour);
-    if (bBevel)
-    {
-        ClearDesignRect(RECT{rect.left, rect.top, rect.right, rect.top + 1}, uLight);
-        ClearDesignRect(RECT{rect.left, rect.top, rect.left + 1, rect.bottom}, uLight);
-        ClearDesignRect(RECT{rect.left, rect.bottom - 1, rect.right, rect.bottom}, uDark);
-    }
-    if (g_pDlgSys)
-    {
-        g_pDlgSys->SetTextured(true);
-        g_pDlgSys->SetAlphaBlend(false);
     }
 }

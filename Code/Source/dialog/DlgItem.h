@@ -27,13 +27,16 @@ class DlgEventHandler;
 class DlgMouseState;
 class DlgHScrollbar;
 class DlgVScrollbar;
+class ProjFile;
 class ResItem;
 class ResFont;
+class ResBitmap;
 class TextItem;
 struct DlgHelpInfo;
 
 using DlgItemList = cPtrList<DlgItem*>;
 using DlgItemNode = cPtrListNode<DlgItem*>;
+using DlgResourceNode = cPtrListNode<ResItem*>;
 
 // Flag word of an item.
 enum : uint32_t
@@ -133,6 +136,8 @@ struct DlgHitInfo
 int64_t DlgItemMemoryInUse();
 // Adds bytes to the count, or takes them away (never below 0).
 void DlgAccountMemory(int64_t iBytes, bool bAdd);
+// Lets the interface resources call back into the items that draw them.
+void InstallDlgItemResourceCalls();
 
 // The child list and geometry rules of an item.
 class DlgContainerObj
@@ -289,15 +294,32 @@ public:
     // Whether the item has a text to show.
     virtual bool ShowsText() const { return m_pText != nullptr; }
     virtual bool IsEditBox() const { return false; }
+    // Attaches a resource (once per name); an open item takes a reference at once.
+    virtual void AttachResource(ResItem* pResource);
+    // Width in pixels of the shown text in the text's font; 0 without a text.
+    virtual int32_t GetTextWidth() const;
+    // Called back by a font: draws the item's text when the font is its text's
+    // font; false otherwise.
+    virtual bool DrawText(ResFont* pFont, const RECT* pRect);
+    // Called back by a bitmap: a tiled bitmap as a nine-part frame, otherwise
+    // its sprite stretched into the rectangle with the item's opacity.
+    virtual bool DrawGraphic(ResBitmap* pBitmap, const RECT* pRect, bool bBlend);
+    virtual bool ShouldDrawResource(ResItem*) { return true; }
+    // Project keys of the class: 54 base keys, classes append theirs (buttons,
+    // edit boxes and sliders are answered here by kind).
+    virtual int32_t GetPropertyCount() const;
+    virtual const char16_t* GetPropertyName(int32_t iIndex) const;
+    // Applies one class key (index 54 and up).
+    virtual void ReadClassProperty(int32_t iIndex, const char16_t* pValue);
+    // Reads the item's block of a dialog project from the line at pText;
+    // answers where reading stopped (after "}", or at a section line).
+    virtual const char16_t* ReadProperties(ProjFile* pLoader, const char16_t* pText, int32_t* pSlot);
+    // The item kind of a project's DIALOG_TYPE word ("Panels" 0 ... "Combo Boxes" 6), else -1.
+    static int32_t GetItemKindByFolder(const char16_t* pWord);
 
     // ----- text measures (through the text's font) -----------------------------
-    // Width in pixels of the shown text in the text's font, 0 without a text.
-    virtual int32_t GetTextWidth() const;
     // Line height of the text's font, 0 without a text or font.
     virtual int32_t GetTextLineHeight() const;
-    // Lines the shown text takes in the item's rectangle (less the scroll
-    // bar's room when one is needed); 0 without a text or font.
-    virtual int32_t GetLineCount() const;
     // Lines the shown text takes laid out at a width; 1 for an empty text.
     virtual int32_t CountTextLines(int32_t iWidth) const;
     // Width in pixels of the first n characters of the text, -1 without a font.
@@ -319,12 +341,6 @@ public:
     void RemoveHScrollbar();
 
     // ----- drawing helpers -----------------------------------------------------------
-    // Fills the rectangle with the colour and, with bevel, a light top line
-    // and left column and a dark bottom line; texturing is off meanwhile.
-    static void FillBevelRect(const RECT& rect, uint32_t uColour, bool bBevel, uint32_t uLight, uint32_t uDark);
-    // Clears a design-screen rectangle of the back buffer to the colour,
-    // scaled to the screen and clipped to the viewport.
-    static void ClearDesignRect(const RECT& rect, uint32_t uColour);
     // The colour with the item's opacity value (0..100) as its alpha byte.
     uint32_t WithOpacityAlpha(uint32_t uRgb) const
     {
@@ -427,6 +443,13 @@ public:
     void SetMultiline(bool bOn);
     bool IsMultiline() const;
     void SetWordWrap(bool bOn);
+    void SetFont(ResFont* pFont);
+    // The named resource when it is a font; any other name changes nothing.
+    void SetFontByName(const char16_t* pName);
+    ResFont* GetFont() const;
+    const char16_t* GetFontName() const;
+    // Lines the shown text takes in the item's font and rectangle.
+    virtual int32_t GetLineCount() const;
     void SetTextLine(int32_t iLine);
     int32_t GetTextLine() const;
     void SetTextStart(int32_t iColumn);
@@ -437,6 +460,23 @@ public:
     uint32_t GetCaretColour() const { return 0xA8FFFFFF; }
     // A multi-line text whose view changed scrolls to its caret.
     void FollowCaret(int32_t iLinesPerPage);
+
+    // ----- attached resources (drawing order: the text's font last) ------------
+    const cPtrList<ResItem*>& Resources() const { return m_Resources; }
+    DlgResourceNode* FindResourceLink(const ResItem* pResource) const;
+    DlgResourceNode* FindResourceByName(const char16_t* pName) const;
+    void DetachResource(ResItem* pResource);
+    void DetachResourceByName(const char16_t* pName);
+    void DetachResourcesOfType(int32_t iType);
+    void DetachAllResources();
+    // Drops one link (releasing the resource first when asked).
+    void DetachLink(DlgResourceNode* pNode, bool bRelease);
+    void SortResources();
+    void AcquireResources();
+    void ReleaseResources(bool bForce);
+    // Fills the rectangle untextured, with a light top line and left column
+    // and a dark bottom line when bevelled.
+    static void FillBevelRect(const RECT& rect, uint32_t uColour, bool bBevel, uint32_t uLight, uint32_t uDark);
 
     // ----- events ------------------------------------------------------------------
     DlgEventHandler* CreateEventHandler(int32_t iEvent);
@@ -472,6 +512,10 @@ protected:
     void ReapplySizeToContent() { SetSizeToContent(TestFlag(DLG_FLAG_SIZETOCONTENT)); }
     // Run by a widget's constructor once its first rectangle is set.
     void OnPlaced() {}
+    // The text box of a rectangle: less the vertical scroll bar when needed.
+    RECT TextBox(const RECT& rect) const;
+    // One base key (0..53) of a project block.
+    void ReadBaseProperty(ProjFile* pLoader, int32_t iKey, const char16_t* pValue, struct DlgReadState& state);
     using KeyOperation = bool (DlgItem::*)();
     // The handler of the event, else the parent's same operation.
     bool KeyEvent(int32_t iEvent, KeyOperation pParentOperation);

@@ -3,6 +3,7 @@
 
 #include "dialog/DlgItem.h"
 #include "dialog/DlgSys.h"
+#include "dialog/ResFont.h"
 #include "dialog/TextItem.h"
 
 namespace
@@ -131,3 +132,22 @@ void DlgItem::FollowCaret(int32_t iLinesPerPage)
     m_pText->ScrollToCaret(iLinesPerPage);
     m_pText->SetViewChanged(false);
 }
+
+void DlgItem::SetFont(ResFont* pFont)
+{
+    EnsureTextItem()->SetFont(pFont);
+    SortResources();
+    ReapplySizeToContent();
+}
+
+void DlgItem::SetFontByName(const char16_t* pName)
+{
+    DlgSys* pSys = m_pOwner ? m_pOwner : g_pDlgSys;
+    ResItem* pResource = pSys ? pSys->FindResource(pName) : nullptr;
+    if (pResource && pResource->IsFont())
+        SetFont(static_cast<ResFont*>(pResource));
+}
+
+ResFont* DlgItem::GetFont() const { return m_pText ? m_pText->GetFont() : nullptr; }
+
+const char16_t* DlgItem::GetFontName() const { return m_pText ? m_pText->GetFontName() : nullptr; }

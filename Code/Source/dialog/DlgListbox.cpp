@@ -498,6 +498,12 @@ const char16_t* DlgListbox::GetShownText() const
     return pText ? pText : u"";
 }
 
+int32_t DlgListbox::GetTextLineHeight() const
+{
+    const int32_t h = DlgItem::GetTextLineHeight();
+    return h == 0 && m_bDropDown && GetParent() ? GetParent()->GetTextLineHeight() : h;
+}
+
 int32_t DlgListbox::GetLineHeight() const
 {
     // The per-row height of the content; a list without rows answers the

@@ -107,6 +107,9 @@ class DlgListbox : public DlgItem
     int32_t GetLinesPerPage() const override;
     int32_t GetLineHeight() const override;
     bool HasHeaderRow() const override { return m_bColumnHeaders; }
+    // A drop-down list without a font of its own measures rows in its combo
+    // box's font.
+    int32_t GetTextLineHeight() const override;
 
     // ----- own operations, in table order ----------------------------------------
     // The column's text block: every row's text followed by " \n".

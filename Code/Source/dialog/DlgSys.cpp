@@ -6,6 +6,10 @@
 #include "core/TextUtil.h"
 #include "dialog/DlgContextMenu.h"
 #include "dialog/DlgEventHandler.h"
+#include "dialog/DlgTokens.h"
+#include "dialog/ProjFile.h"
+#include "dialog/ResSys.h"
+#include "dialog/TextItem.h"
 #include "dialog/DlgWidgets.h"
 #include "platform/d3d/D3DTypes.h"
 #include "platform/win/WinApi.h"
@@ -102,17 +106,24 @@ bool DlgSys::WalkTopDown(Visitor&& visit)
 // ---------------------------------------------------------------------------
 // Creation
 
-DlgSys::DlgSys(GSInterpreter* pInterpreter, void* pSoundDevice, SIZE screen, uint32_t uNameBuckets)
+DlgSys::DlgSys(GSInterpreter* pInterpreter, void* pSoundDevice, SIZE screen, uint32_t uNameBuckets,
+               uint32_t uResourceBuckets, uint32_t uResourceBudget)
     : m_pInterpreter(pInterpreter), m_pSoundDevice(pSoundDevice)
 {
     m_Names.Init(uNameBuckets ? uNameBuckets : kNameBuckets, false);
     m_pMouse = new DlgMouseState(this);
+    CreateResSys(&m_pResSys, this, uResourceBuckets ? uResourceBuckets : ResSys::kDefaultBuckets,
+                 uResourceBudget ? uResourceBudget : ResSys::kDefaultBudget);
     m_pHelpCtrl = new DlgHelpController(this);
+    m_pDefaultText = new TextItem;
+    InstallDlgItemResourceCalls();
     SetScreenSize(screen, true);
 }
 
 DlgSys::~DlgSys()
 {
+    delete m_pDefaultText;
+    m_pDefaultText = nullptr;
     delete[] m_pDefaultSound;
     m_pDefaultSound = nullptr;
     delete m_pHelpCtrl;
@@ -128,6 +139,9 @@ DlgSys::~DlgSys()
         delete pItem;
     }
     m_Names.RemoveAll();
+    delete m_pResSys;
+    m_pResSys = nullptr;
+    FreeTextLibrary();
     for (auto* pNode = m_Hotkeys.Head(); pNode; pNode = pNode->next)
         delete pNode->item;
     m_Hotkeys.RemoveAll();
@@ -150,17 +164,17 @@ void DlgSys::SetScreenSize(SIZE screen, bool bApply)
     m_fDrawScaleY = fy;
 }
 
-bool DlgSys::LoadProject(const char16_t*)
+bool DlgSys::LoadProject(const char16_t* pPath)
 {
-    // No project reader yet: no project loads.
-    return false;
+    ProjFile project(this);
+    return project.Load(pPath);
 }
 
-const char16_t* DlgSys::GetTokenText(const char16_t*)
-{
-    // No text library is loaded yet, so every token answers null.
-    return nullptr;
-}
+const char16_t* DlgSys::GetTokenText(const char16_t* pToken) { return ResolveTokenText(pToken); }
+
+void DlgSys::LoadTextLibrary(const char16_t* pFileName) { LoadTextLibraryFile(pFileName); }
+
+bool DlgSys::HasTextLibrary() { return GetTextLibraryHandle() != HMODULE(); }
 
 // ---------------------------------------------------------------------------
 // Items
@@ -762,11 +776,13 @@ void DlgSys::SetDefaultSound(const char16_t* pName)
 // Creation and teardown of the one dialog system
 
 bool CreateDlgSys(DlgSys** ppDlgSys, GSInterpreter* pInterpreter, IDirect3DDevice8*, void* pSoundDevice,
-                  int32_t width, int32_t height, int32_t, int32_t itemBuckets, int32_t, int32_t, int32_t)
+                  int32_t width, int32_t height, int32_t resourceBudget, int32_t itemBuckets,
+                  int32_t resourceBuckets, int32_t, int32_t)
 {
     DestroyDlgSys(ppDlgSys);
     DlgSys* pDlgSys = new (std::nothrow)
-        DlgSys(pInterpreter, pSoundDevice, SIZE{width, height}, itemBuckets > 0 ? uint32_t(itemBuckets) : 0);
+        DlgSys(pInterpreter, pSoundDevice, SIZE{width, height}, itemBuckets > 0 ? uint32_t(itemBuckets) : 0,
+               resourceBuckets > 0 ? uint32_t(resourceBuckets) : 0, resourceBudget > 0 ? uint32_t(resourceBudget) : 0);
     if (!pDlgSys)
         return false;
     if (ppDlgSys)

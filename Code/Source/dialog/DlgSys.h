@@ -32,6 +32,10 @@
 
 class DlgContextMenu;
 class GSInterpreter;
+class ProjFile;
+class ResItem;
+class ResSys;
+class TextItem;
 struct IDirect3DDevice8;
 
 // A script hot key: a key code with required key flags and a procedure.
@@ -61,7 +65,8 @@ public:
     static constexpr int32_t kDesignHeight = 600;
     static constexpr uint32_t kNameBuckets = 3221;
 
-    DlgSys(GSInterpreter* pInterpreter, void* pSoundDevice, SIZE screen, uint32_t uNameBuckets = kNameBuckets);
+    DlgSys(GSInterpreter* pInterpreter, void* pSoundDevice, SIZE screen, uint32_t uNameBuckets = kNameBuckets,
+           uint32_t uResourceBuckets = 1091, uint32_t uResourceBudget = 2000000);
     virtual ~DlgSys();
     DlgSys(const DlgSys&) = delete;
     DlgSys& operator=(const DlgSys&) = delete;
@@ -83,9 +88,32 @@ public:
     // Reads a dialog project; false when it cannot be read.
     bool LoadProject(const char16_t* pPath);
     bool IsLoading() const { return m_bLoading != 0; }
+    void SetLoading(bool b) { m_bLoading = b ? 1 : 0; }
+    // Applies one [GLOBALS] key of a project (its index in the globals table).
+    void ReadGlobal(ProjFile* pProject, int32_t iKey, const char16_t* pValue);
 
     // The current language's text of a token (a "T_" key), or null.
     static const char16_t* GetTokenText(const char16_t* pToken);
+    // Replaces the text library and reloads the token table.
+    static void LoadTextLibrary(const char16_t* pFileName);
+    static bool HasTextLibrary();
+
+    // ----- interface resources -----------------------------------------------------
+    ResSys* GetResSys() const { return m_pResSys; }
+    // Creates or finds the resource of the path; the first font becomes the
+    // default font when there is none yet.
+    ResItem* CreateResource(const char16_t* pPath, int32_t iType);
+    ResItem* FindResource(const char16_t* pName) const;
+    // Attach or detach by resource name, then mark the item changed and update
+    // it; false when no resource has the name (or for a null item).
+    bool AssignResource(DlgItem* pItem, const char16_t* pName);
+    bool DetachResource(DlgItem* pItem, const char16_t* pName);
+    bool DetachResourceType(DlgItem* pItem, int32_t iType);
+    // The font of the default text: the named font (empty: none); a name that
+    // is not a font changes nothing.
+    void SetDefaultFont(const char16_t* pName);
+    TextItem* GetDefaultText() const { return m_pDefaultText; }
+    ResItem* GetDefaultSound() const;
 
     // ----- items ------------------------------------------------------------------
     // A widget of the kind (0 panel ... 6 combo box) with the name, not
@@ -248,6 +276,8 @@ private:
     char16_t* m_pDefaultSound = nullptr;
     uint8_t m_bTargeting = 0;
     cNameHashTable<DlgItem*> m_Names;
+    ResSys* m_pResSys = nullptr;
+    TextItem* m_pDefaultText = nullptr;
 
     // State beside the manager's own fields.
     DlgItem* m_pHelpItem = nullptr;

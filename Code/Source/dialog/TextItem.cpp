@@ -4,6 +4,8 @@
 #include <new>
 
 #include "dialog/DlgItem.h"
+#include "dialog/ResFont.h"
+#include "dialog/ResSys.h"
 #include "platform/win/WinApi.h"
 
 namespace
@@ -436,4 +438,47 @@ int32_t TextItem::FontSizeFromName(const char16_t* pWord)
         if (std::u16string_view(kFontSizeNames[i]) == pWord)
             return i;
     return -1;
+}
+
+// ---------------------------------------------------------------------------
+// Measuring with the font, found again by its name
+
+namespace
+{
+const ResFont* FindFont(const char16_t* pName)
+{
+    ResItem* pResource = g_pResSys && pName ? g_pResSys->FindResource(pName) : nullptr;
+    return pResource && pResource->IsFont() ? static_cast<const ResFont*>(pResource) : nullptr;
+}
+
+int32_t TextLength(const char16_t* pText) { return static_cast<int32_t>(std::char_traits<char16_t>::length(pText)); }
+}  // namespace
+
+const char16_t* TextItem::GetFontName() const
+{
+    return m_pFont && !m_pFont->GetName().empty() ? m_pFont->GetName().c_str() : nullptr;
+}
+
+int32_t TextItem::GetTextWidth(const char16_t* pText) const
+{
+    const ResFont* pFont = FindFont(GetFontName());
+    return pFont && pText ? pFont->GetTextWidth(pText, TextLength(pText)) : 0;
+}
+
+int32_t TextItem::GetLineHeight() const
+{
+    const ResFont* pFont = FindFont(GetFontName());
+    return pFont ? pFont->GetLineHeight() : 0;
+}
+
+int32_t TextItem::GetTextHeight(const char16_t* pText, int32_t iWidth) const
+{
+    const ResFont* pFont = FindFont(GetFontName());
+    if (!pFont || !pText)
+        return 0;
+    if (m_bWordWrap)
+        return pFont->CountLines(pText, iWidth) * pFont->GetLineHeight();
+    int32_t w = 0, h = 0, widest = 0, lines = 0;
+    pFont->MeasureText(pText, &w, &h, &widest, &lines, iWidth);
+    return h;
 }

@@ -80,7 +80,6 @@ TEST_F(SliderDrawTest, ThumbAndFillRectanglesFollowTheFraction)
 
 TEST_F(SliderDrawTest, APressedSliderFollowsTheMouseAndFiresOnChange)
 {
-    DlgSlider* s = Slider({0, 0, 100, 20});
     int changes = 0;
     struct Counting : DlgSlider
     {
@@ -108,7 +107,6 @@ TEST_F(SliderDrawTest, APressedSliderFollowsTheMouseAndFiresOnChange)
         EXPECT_EQ(c->GetPosition(), st.pos) << st.x;
     }
     EXPECT_EQ(changes, 4);
-    (void)s;
 
     // A progress bar ignores clicks and drags, and takes no pressed mark.
     DlgSlider* bar = Slider({0, 50, 100, 70});
