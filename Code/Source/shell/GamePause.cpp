@@ -317,8 +317,20 @@ const GSConstantEntry kShellConstants[] = {
 #undef GS_CONSTANT
 }
 
+namespace
+{
+// exitgame: the main window is asked to close; the main loop then ends.
+int32_t SF_exitgame(GSInterpreter*)
+{
+    OutputDebugStringA("calls gGame.exitGame() in SF_exitgame \n");
+    gGame.exitGame();
+    return 0;
+}
+}
+
 const GSOperatorEntry g_GameObjectFunctions[] = {
     {"setgameover", SF_setgameover},
+    {"exitgame", SF_exitgame},
     {nullptr, nullptr},
 };
 
