@@ -137,7 +137,7 @@ inline void ExpectLikeReference(const Image& frame, const std::string& name)
 // A display for the test: $DISPLAY, or an Xvfb started for it.
 class Display {
 public:
-    bool Open()
+    bool Open(const char* pScreen = "320x240x24")
     {
         if (const char* d = std::getenv("DISPLAY"); d && *d)
             return true;
@@ -146,7 +146,7 @@ public:
             if (access(lock.c_str(), F_OK) == 0)
                 continue;
             std::string display = ":" + std::to_string(n);
-            const char* argv[] = {"Xvfb", display.c_str(), "-screen", "0", "320x240x24", "-nolisten", "tcp", nullptr};
+            const char* argv[] = {"Xvfb", display.c_str(), "-screen", "0", pScreen, "-nolisten", "tcp", nullptr};
             posix_spawn_file_actions_t actions;
             posix_spawn_file_actions_init(&actions);
             posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);

@@ -6,7 +6,8 @@
 //   title.bmp       800 x 600: the title screen, a dusk sky over hills with a
 //                   walled town on a crag, the game's name in gilded letters
 //   menu_panel.bmp  320 x 400: the main menu's parchment panel in a stone frame
-//   button.bmp      240 x 40: a menu button, a carved wooden plaque
+//   button_*.bmp    240 x 40 (the message boxes' 160 x 36 and 130 x 36): the
+//                   menu buttons, carved wooden plaques with their gilded labels
 // The pictures are drawn by code from a fixed seed: the output depends only on
 // this program and the installed DejaVu fonts.
 #include "ToolFiles.h"
@@ -344,9 +345,26 @@ int main(int argc, char** argv)
     PaintTitle(title, pTitleFont.get(), pSubFont.get());
     Picture panel(320, 400);
     PaintPanel(panel, 20);
-    Picture button(240, 40);
-    PaintButton(button);
-    const bool ok = Write(folder, "title.bmp", title) && Write(folder, "menu_panel.bmp", panel) &&
-                    Write(folder, "button.bmp", button);
+    bool ok = Write(folder, "title.bmp", title) && Write(folder, "menu_panel.bmp", panel);
+    std::unique_ptr<cFontFace> pLabelFont = serif.empty() ? nullptr : cFontFace::Open(serif, -20);
+    const struct
+    {
+        const char* file;
+        const char16_t* label;
+        int width, height;
+    } kButtons[] = {{"button_newgame.bmp", u"New Game", 240, 40}, {"button_loadgame.bmp", u"Load Game", 240, 40},
+                    {"button_options.bmp", u"Options", 240, 40},  {"button_credits.bmp", u"Credits", 240, 40},
+                    {"button_quit.bmp", u"Quit", 240, 40},        {"button_resume.bmp", u"Resume", 240, 40},
+                    {"button_ok.bmp", u"OK", 160, 36},            {"button_yes.bmp", u"Yes", 130, 36},
+                    {"button_no.bmp", u"No", 130, 36}};
+    for (const auto& b : kButtons)
+    {
+        Picture button(b.width, b.height);
+        PaintButton(button);
+        if (pLabelFont)
+            DrawText(button, *pLabelFont, b.label, b.width / 2, b.height / 2 + 7, Rgb{1.0f, 0.92f, 0.60f},
+                     Rgb{0.85f, 0.60f, 0.22f}, 1, 0.0f);
+        ok = ok && Write(folder, b.file, button);
+    }
     return ok ? 0 : 1;
 }
