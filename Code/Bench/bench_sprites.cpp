@@ -6,7 +6,10 @@
 //   - by a bare loop on the device: one vertex buffer rewritten each frame
 //     with every quad, states set once, then per texture SetTexture and one
 //     DrawIndexedPrimitive.
-// Prints both frame times and their ratio (sprites over bare loop).
+// Prints both frame times and their ratio (sprites over bare loop). The bare
+// loop goes through the d3d layer's device, not GL itself: only the platform
+// layer includes GL headers. LP_NUM_THREADS=0 makes Mesa rasterise on the
+// calling thread, which steadies the figures on a loaded machine.
 //
 //   Xvfb :99 & DISPLAY=:99 bench_sprites
 #include <benchmark/benchmark.h>
@@ -81,6 +84,8 @@ void BeginFrame(IDirect3DDevice8* device)
     g_pRenderStateManager->ClearChangedFlags();
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000040, 1.0f, 0);
     device->BeginScene();
+    // As the frame's dialog pass does before dialogs draw their sprites.
+    g_pRenderStateManager->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
 }
 
 void EndFrame(IDirect3DDevice8* device)
@@ -187,27 +192,32 @@ void BM_BareLoopFrame(benchmark::State& state)
     state.counters["sprites"] = kSprites;
 }
 
-BENCHMARK(BM_SpriteBatchFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_BareLoopFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+// Each in five runs; the fastest run of each counts, which a loaded machine
+// disturbs least.
+BENCHMARK(BM_SpriteBatchFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)->Repetitions(5);
+BENCHMARK(BM_BareLoopFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)->Repetitions(5);
 
-// The console report, and the two frame times with their ratio after it.
+// The console report, and the two fastest frame times with their ratio after it.
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs)
-            if (!run.error_occurred)
-                m_Times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
+            {
+                const std::string name = run.run_name.function_name;
+                const double time = run.GetAdjustedRealTime();
+                if (!m_Times.count(name) || time < m_Times[name])
+                    m_Times[name] = time;
+            }
         ConsoleReporter::ReportRuns(runs);
     }
     void PrintRatio() const
     {
-        auto find = [this](const char* prefix) {
-            for (const auto& [name, time] : m_Times)
-                if (name.rfind(prefix, 0) == 0)
-                    return time;
-            return 0.0;
+        auto find = [this](const char* name) {
+            const auto it = m_Times.find(name);
+            return it == m_Times.end() ? 0.0 : it->second;
         };
         const double sprites = find("BM_SpriteBatchFrame"), bare = find("BM_BareLoopFrame");
         if (sprites > 0 && bare > 0)

@@ -1,12 +1,15 @@
 // mkfont: makes a sheet font of the dialog system from an installed font.
 //
-//   mkfont <font file name> <pixel height> <output stem>
+//   mkfont <font file name> <pixel height> <font script path>
 //
-// e.g. "mkfont DejaVuSans.ttf 12 stage/Fonts/Normal" writes
-//   Normal.gs     the font script: version 1, one width per character code 0..255,
-//                 the cell size, 16 columns, UseFontInfo false
-//   Normal.bmp    the sheet: white glyphs on black, 24-bit
-//   Normal_a.bmp  the sheet's alpha picture: the glyph coverage as grey
+// e.g. "mkfont DejaVuSans.ttf 12 stage/Fonts/Normal.gs" writes
+//   Normal.gs    the font script: version 1, one width per character code 0..255,
+//                the cell size, 16 columns, UseFontInfo false
+//   Norma.bmp    the sheet: white glyphs on black, 24-bit
+//   Norma_a.bmp  the sheet's alpha picture: the glyph coverage as grey
+// A font finds its sheet by the script's path less its last four characters (the
+// rule it shares with the bitmaps, whose extensions have three letters), so the
+// sheet's name is the script's name less its last letter.
 // Cells are cell width x cell height, 16 to a row; the glyphs with a width take
 // the cells in order of character code (the first of them, the space, cell 0).
 // Codes below 32 and 127..159 have no glyph (width 0). The output depends only on
@@ -72,7 +75,7 @@ std::vector<uint8_t> GreyBmp(const std::vector<uint8_t>& grey, int width, int he
 int main(int argc, char** argv)
 {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: mkfont <font file name> <pixel height> <output stem>\n");
+        std::fprintf(stderr, "usage: mkfont <font file name> <pixel height> <font script path>\n");
         return 2;
     }
     const std::string fontFile = cFontFace::FindFontFile(argv[1]);
@@ -137,8 +140,9 @@ int main(int argc, char** argv)
     script += "/gridsize { " + std::to_string(cellWidth) + " " + std::to_string(cellHeight) + " } def\n";
     script += "/originoffset { 0 0 } def\n/columns " + std::to_string(kColumns) + " def\n/UseFontInfo false def\n";
 
-    const std::string stem = argv[3];
-    if (!WriteToolOutput(stem + ".gs", std::vector<uint8_t>(script.begin(), script.end())) ||
+    const std::string scriptPath = argv[3];
+    const std::string stem = scriptPath.size() > 4 ? scriptPath.substr(0, scriptPath.size() - 4) : scriptPath;
+    if (!WriteToolOutput(scriptPath, std::vector<uint8_t>(script.begin(), script.end())) ||
         !WriteToolOutput(stem + ".bmp", GreyBmp(colour, sheetWidth, sheetHeight)) ||
         !WriteToolOutput(stem + "_a.bmp", GreyBmp(alpha, sheetWidth, sheetHeight)))
         return 1;

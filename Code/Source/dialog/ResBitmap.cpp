@@ -177,6 +177,7 @@ bool ResBitmap::DrawTiled(DlgItem*, const RECT* pRect, bool bBlend, float fOpaci
     std::vector<Piece> pieces;
     if (m_pSprite && pRect) {
         m_pSprite->SetAlpha(fOpacity);
+        m_pSprite->UseMaterial(nullptr);   // the texel scale follows the texture again
         const SIZE size = GetSize();
         if (LayoutFrame(*pRect, m_iBorderWidth, m_iBorderHeight, size.cx, size.cy, pieces)) {
             for (const Piece& p : pieces)

@@ -149,7 +149,17 @@ bool ResFont::ReadFontScript(GSInterpreter* pInterp)
     }
     m_iCellHeight = take();
     m_iCellWidth = take();
-    int32_t n = take();
+    const int32_t rawLength = take();
+    // What a file left must match what it says it left: a width array that did not
+    // fit on the operand stack, or a value that is not a number, leaves another count.
+    if (static_cast<int64_t>(rawLength) + 5 + (bSystem ? 17 : 0) != left) {
+        Log(m_Path, "the font file left " + std::to_string(left) + " values for a width array of " +
+                        std::to_string(rawLength) + "; the font is refused");
+        while (pInterp->OperandCount() > base)
+            pInterp->PopObject();
+        return false;
+    }
+    int32_t n = rawLength;
     if (m_iVersion == 2)
         n /= 2;
     const int32_t perGlyph = m_iVersion == 2 ? 2 : 1;

@@ -62,6 +62,7 @@ bool ResFont::BuildSystemSheet()
         ++cell;
     }
     pTexture->Unlock();
+    sprite->UseMaterial(nullptr);
     m_iSystemCellHeight = cellHeight;
     m_pGlyphSprite = std::move(sprite);
     return true;
@@ -80,6 +81,7 @@ bool ResFont::LoadPicture()
         sprite->Load(bmp.c_str(), FileExists(alpha.c_str()) ? alpha.c_str() : nullptr);
     if (m_iCellWidth > 0 && m_iCellHeight > 0)
         sprite->SetFrameSize(static_cast<uint32_t>(m_iCellWidth), static_cast<uint32_t>(m_iCellHeight));
+    sprite->UseMaterial(nullptr);   // texel scale of the sheet
     m_pGlyphSprite = std::move(sprite);
     return true;
 }

@@ -32,6 +32,15 @@ int32_t Length(const char16_t* pText)
 {
     return pText ? static_cast<int32_t>(WStrLen(pText)) : 0;
 }
+
+// Where the line after a line of n characters at p starts: after it, and one
+// more when a space or a line feed follows it or when the line counts as empty.
+int32_t NextLineStart(const char16_t* pText, int32_t length, int32_t p, int32_t n, bool bEmpty)
+{
+    const int32_t next = p + std::max(n, 0);
+    const bool bSkip = bEmpty || (next < length && (pText[next] == 32 || pText[next] == 10));
+    return bSkip ? next + 1 : next;
+}
 }
 
 void ResFont::SetTextColourTable(const uint32_t* pColours, int32_t iCount)
@@ -152,8 +161,7 @@ int32_t ResFont::CountLines(const char16_t* pText, int32_t iWidth) const
     for (int32_t p = 0; p < length;) {
         const int32_t n = BreakLine(pText + p, iWidth, nullptr, nullptr);
         ++count;
-        const int32_t next = p + std::max(n, 0);
-        p = next < length && (pText[next] == 32 || pText[next] == 10 || n <= 0) ? next + 1 : next + (n <= 0);
+        p = NextLineStart(pText, length, p, n, n <= 0);
     }
     return std::max(count, 1);
 }
@@ -214,8 +222,7 @@ int32_t ResFont::CountLinesFrom(const char16_t* pText, const Box& boxIn, int32_t
     int32_t p = 0;
     for (int32_t skipped = 0; skipped < iFirstLine && p < length; ++skipped) {
         const int32_t n = BreakLine(pText + p, limit, nullptr, nullptr);
-        const int32_t next = p + std::max(n, 0);
-        p = (next < length && (pText[next] == 32 || pText[next] == 10)) || n <= 0 ? next + 1 : next;
+        p = NextLineStart(pText, length, p, n, n <= 0);
     }
     int32_t count = 0;
     while (p < length) {
@@ -226,8 +233,7 @@ int32_t ResFont::CountLinesFrom(const char16_t* pText, const Box& boxIn, int32_t
         const int32_t n = BreakLine(pText + p, limit, nullptr, nullptr);
         const int32_t shown = std::min(std::max(n - iFirstColumn, 0), std::max(length - (p + iFirstColumn), 0));
         ++count;
-        const int32_t next = p + std::max(n, 0);
-        p = (next < length && (pText[next] == 32 || pText[next] == 10)) || shown == 0 ? next + 1 : next;
+        p = NextLineStart(pText, length, p, n, shown == 0);
     }
     return count;
 }
@@ -257,8 +263,7 @@ void ResFont::DrawText(const char16_t* pText, const Box& boxIn, int32_t iJustify
         const int32_t n = BreakLine(pText + p, limit, &code, nullptr);
         if (code != -1)
             lastColour = code;
-        const int32_t next = p + std::max(n, 0);
-        p = (next < length && (pText[next] == 32 || pText[next] == 10)) || n <= 0 ? next + 1 : next;
+        p = NextLineStart(pText, length, p, n, n <= 0);
     }
     if (lastColour != -1)
         colour = TextColour(lastColour);
@@ -289,8 +294,7 @@ void ResFont::DrawText(const char16_t* pText, const Box& boxIn, int32_t iJustify
             caretX = DrawLine(pText + shownStart, x, y, right, shown, &colour, &alpha, iCaret - p, uCaretColour,
                               GetTextWidth(pText + p, iFirstColumn));
         lastY = y;
-        const int32_t next = p + std::max(n, 0);
-        p = (next < length && (pText[next] == 32 || pText[next] == 10)) || shown == 0 ? next + 1 : next;
+        p = NextLineStart(pText, length, p, n, shown == 0);
         y += lineHeight;
         if (y + lineHeight > box.top + box.height)
             break;

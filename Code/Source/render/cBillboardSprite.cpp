@@ -61,7 +61,7 @@ void SetSourceAlphaBlending()
 
 void SetNormalStates(const cBillboardSprite* pSprite)
 {
-    const cMaterial* pMaterial = pSprite->m_pMaterial;
+    const cMaterial* pMaterial = pSprite ? pSprite->m_pMaterial : nullptr;
     DXCALL(g_pRenderStateManager->SetRenderState(D3DRS_ZWRITEENABLE, FALSE));
     DXCALL(g_pRenderStateManager->SetRenderState(D3DRS_ZENABLE, FALSE));
     DXCALL(g_pRenderStateManager->SetRenderState(D3DRS_LIGHTING, FALSE));

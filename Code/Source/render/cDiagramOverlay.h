@@ -6,7 +6,10 @@
 //
 // Items are given in the overlay's own units (fractions 0..1 of the map for
 // the overview maps) and turned into screen pixels by scale and offset; lines
-// may also be given in screen pixels. Boxes are small squares with rounded
+// may also be given in screen pixels. Boxes follow the interface scale when
+// its y factor is not 1, lines when either factor is not 1; the factors are
+// the dialog system's, as it last handed them to the sprites
+// (cBillboardSprite::SetInterfaceScale). Boxes are small squares with rounded
 // corners: one shared 8 x 8 alpha pattern stretched over each box and tinted
 // with its colour. Lines are one pixel wide. Texts are not collected: they are
 // drawn at once with the graphics object's debug text.

@@ -11,6 +11,8 @@
 #include "core/WideFormat.h"
 #include "core/cProfileTimerSet.h"
 #include "dialog/DlgSys.h"
+#include "dialog/ResFont.h"
+#include "dialog/ResSys.h"
 #include "platform/win/WinApi.h"
 #include "render/cBillboardSprite.h"
 #include "render/cDeviceCaps.h"
@@ -441,12 +443,17 @@ void BaseGraphics::SetScreenOverlayStates(DWORD op, DWORD arg1, DWORD arg2)
     DXCALL(g_pRenderStateManager->SetTexture(1, nullptr));
 }
 
-bool BaseGraphics::DrawDebugText(int32_t, int32_t, const char16_t*)
+bool BaseGraphics::DrawDebugText(int32_t x, int32_t y, const char16_t* pText)
 {
     SetScreenOverlayStates(D3DTOP_MODULATE, D3DTA_TEXTURE, D3DTA_DIFFUSE);
-    // The text is drawn with the dialog system's resource font "system" into
-    // the box (x, y)-(x + 800, y + 600); the fonts come with the dialog
-    // system, which is not made yet, so nothing is drawn.
+    // The text is drawn with the dialog system's resource font "system" (loaded on
+    // its first use), left-justified into the box (x, y)-(x + 800, y + 600).
+    ResItem* pResource = g_pResSys && pText ? g_pResSys->FindResource(u"system") : nullptr;
+    if (pResource && pResource->IsFont()) {
+        ResFont* pFont = static_cast<ResFont*>(pResource);
+        pFont->Load();
+        pFont->DrawText(pText, ResFont::Box{x, y, 800, 600}, ResFont::JUSTIFY_LEFT, -1, 0, 0, true, 50, nullptr);
+    }
     return false;
 }
 

@@ -163,6 +163,62 @@ TEST_F(FontTest, SheetFontsReadTheirWidthsCellsAndCaret)
     EXPECT_EQ(m_pInterp->OperandCount(), 0);
 }
 
+TEST_F(FontTest, ValuesBeyondTheFontsLimitsAreRefusedNotReadPast)
+{
+    std::string widths;
+    for (int c = 0; c < 200; ++c)
+        widths += c == 65 ? "5000 " : "7 ";
+    RecordingFont& font = Font("wide.gs", "/version 1 def /widtharray [ " + widths + "] def /gridsize { 8 8 } def "
+                                          "/originoffset { 0 0 } def /UseFontInfo false def");
+    EXPECT_EQ(font.GetGlyphCount(), 200);
+    EXPECT_EQ(font.GetGlyph(65).width, 0);   // a width no glyph can have: no glyph
+    EXPECT_EQ(font.GetGlyph(66).cell, 65);
+    EXPECT_EQ(font.GetTextWidth(u"\x7531\x7532", 2), 0);   // codes beyond the table measure nothing
+    EXPECT_EQ(m_pInterp->OperandCount(), 0);
+
+    // A LastCharacter beyond the glyph table is cut to it.
+    RecordingFont& system = Font("last.gs", "/version 1 def /widtharray [ ] def /gridsize { 7 15 } def "
+                                            "/originoffset { 0 0 } def /UseFontInfo true def /FirstCharacter 32 def "
+                                            "/LastCharacter 40000 def /FontColor 0 def /CharSet 0 def "
+                                            "/ClipPrecision 0 def /Escapement 0 def /Height -10 def /Italic 0 def "
+                                            "/Orientation 0 def /OutPrecision 0 def /PitchAndFamily 0 def "
+                                            "/Quality 0 def /Strikeout 0 def /Underline 0 def /Weight 400 def "
+                                            "/Width 0 def /FaceName \"Arial\" def");
+    EXPECT_EQ(system.GetGlyphCount(), ResFont::kGlyphCount);
+    EXPECT_EQ(m_pInterp->OperandCount(), 0);
+
+    // Files whose values do not add up are refused and leave the stack as it was.
+    std::string huge;
+    for (int c = 0; c < 10005; ++c)
+        huge += "7 ";
+    struct Case
+    {
+        const char* what;
+        std::string script;
+    };
+    const Case cases[] = {
+        {"more widths than the operand stack holds",
+         "/version 1 def /widtharray [ " + huge + "] def /gridsize { 8 8 } def /UseFontInfo false def"},
+        {"a grid of one value", "/version 1 def /widtharray [ 1 2 ] def /gridsize { 8 } def /UseFontInfo false def"},
+        {"no file", ""},
+    };
+    for (const Case& c : cases) {
+        ResFont::ForgetReadingProcedure();
+        const std::string name = c.script.empty() ? "absent.gs" : "bad.gs";
+        if (!c.script.empty()) {
+            std::ofstream(m_Folder.Path() / name, std::ios::binary) << c.script;
+            cFileSystem::InvalidateCache();
+        }
+        RecordingFont bad(m_pSys.get(), Utf8ToU16(name).c_str());
+        EXPECT_FALSE(bad.Load()) << c.what;
+        EXPECT_FALSE(bad.IsLoaded()) << c.what;
+        EXPECT_EQ(m_pInterp->OperandCount(), 0) << c.what;
+        bad.quads.clear();
+        bad.DrawText(u"ab", {0, 0, 100, 20}, ResFont::JUSTIFY_LEFT, -1, 0, 0, true, 0, nullptr);
+        EXPECT_TRUE(bad.quads.empty()) << c.what;   // a font that is not loaded draws nothing
+    }
+}
+
 TEST_F(FontTest, SystemFontsAreMeasuredWithTheFontThatDraws)
 {
     const std::string longName(40, 'F');

@@ -13,6 +13,7 @@
 #include "render/cMaterial.h"
 #include "render/cMaterialManager.h"
 #include "render/cTexture.h"
+#include "render/cTextureManager.h"
 
 namespace
 {
@@ -85,6 +86,48 @@ TEST_F(SpriteTest, FrameGridsCutTheImageAndIgnoreFramesBeyondTheCount)
     EXPECT_EQ(size.cx, 16);
     EXPECT_EQ(size.cy, 32);
     EXPECT_EQ(sprite.m_iWidth, 16);
+}
+
+TEST_F(SpriteTest, AStringOfGlyphsIsOneDrawOfFramesAtTheirPositions)
+{
+    // A font's way: frames of a 4 x 2 grid of 32 x 32 glyphs, each placed and
+    // appended, one flush at the end.
+    cBillboardSprite font;
+    ASSERT_TRUE(font.Create(128, 64));
+    font.SetFrameSize(32, 32);
+    struct Glyph
+    {
+        uint32_t frame;
+        int32_t x, y;
+        float u, v;  // the frame's top-left texel, over the surface
+    };
+    const Glyph glyphs[] = {{0, 10, 5, 0, 0}, {5, 42, 5, 32, 32}, {7, 74, 9, 96, 32}};
+    font.UseMaterial(nullptr);
+    for (const Glyph& g : glyphs)
+    {
+        font.SetFrame(g.frame);
+        font.SetPosition(g.x, g.y);
+        font.AddQuad(nullptr, nullptr, 0x00FF00, 0xC0);
+    }
+    FlushQuads(&font);
+    ASSERT_EQ(m_pRec->draws.size(), 1u);
+    const NullDraw& draw = m_pRec->draws[0];
+    EXPECT_EQ(draw.primitiveCount, 6u);
+    for (size_t i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        const Glyph& g = glyphs[i];
+        const cScreenVertex tl = Vertex(draw, 4 * i), br = Vertex(draw, 4 * i + 2);
+        EXPECT_EQ(tl.x, float(g.x));
+        EXPECT_EQ(tl.y, float(g.y));
+        EXPECT_EQ(br.x, float(g.x + 32));
+        EXPECT_EQ(br.y, float(g.y + 32));
+        EXPECT_FLOAT_EQ(tl.u, (g.u + 0.5f) / 128);
+        EXPECT_FLOAT_EQ(tl.v, (g.v + 0.5f) / 64);
+        EXPECT_FLOAT_EQ(br.u, (g.u + 31.5f) / 128);
+        EXPECT_FLOAT_EQ(br.v, (g.v + 31.5f) / 64);
+        EXPECT_EQ(tl.diffuse, 0xC000FF00u);
+    }
 }
 
 TEST_F(SpriteTest, QuadsLandOnTheScaledDestinationWithHalfTexelInsetCoordinates)
@@ -386,5 +429,22 @@ TEST_F(SpriteTest, OnlyAnOwnedMaterialIsReleasedWhenReplaced)
     // The sprite's end left the borrowed material alone.
     EXPECT_EQ(borrowed->m_iReferences, 1);
     borrowed->Release();
+}
+TEST_F(SpriteTest, AMissingImageGivesTheDummyWhichTheSpriteOwnsAndReleases)
+{
+    cMaterial* dummy = Materials().GetDummy();
+    ASSERT_NE(dummy, nullptr);
+    const int32_t references = dummy->m_iReferences;
+    g_iTextureClass = 2;
+    {
+        cBillboardSprite sprite;
+        EXPECT_TRUE(sprite.Load(u"Interface\\NoSuchImage.tga", nullptr));
+        EXPECT_EQ(sprite.GetMaterial(), dummy);
+        EXPECT_TRUE(sprite.OwnsMaterial());
+        EXPECT_EQ(dummy->m_iReferences, references + 1);
+        EXPECT_EQ(g_iTextureClass, 2);  // the interface class only for the request
+    }
+    EXPECT_EQ(dummy->m_iReferences, references);
+    g_iTextureClass = 0;
 }
 }  // namespace
