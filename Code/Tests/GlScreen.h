@@ -1,16 +1,14 @@
-// What the screen tests on the gl back end share: a display (the one in
-// $DISPLAY, or an Xvfb started for the test), 24-bit BMP images, reading the
-// back buffer, and comparing a frame with its reference image in
-// Code/Tests/fixtures/ (GAME_UPDATE_FIXTURES=1 writes the reference anew).
+// Helpers of the screen tests: a display (the one in $DISPLAY, or an Xvfb
+// started for the test), 24-bit BMP images read and written, and the
+// comparison of a frame with its reference image within a tolerance.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <fcntl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -26,7 +24,7 @@
 
 extern char** environ;
 
-namespace glscreen {
+namespace gl_screen {
 
 struct Image {
     int width = 0, height = 0;
@@ -83,57 +81,6 @@ inline bool ReadBmp(const std::string& path, Image* img)
     return true;
 }
 
-// The top-left width x height pixels of the back buffer (the device must have
-// a lockable back buffer).
-inline bool ReadFrame(IDirect3DDevice8* dev, int width, int height, Image* frame)
-{
-    IDirect3DSurface8* bb = nullptr;
-    if (dev->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &bb) != D3D_OK)
-        return false;
-    D3DLOCKED_RECT lr{};
-    if (bb->LockRect(&lr, nullptr, D3DLOCK_READONLY) != D3D_OK) {
-        bb->Release();
-        return false;
-    }
-    frame->width = width;
-    frame->height = height;
-    frame->rgb.resize(size_t(width) * height * 3);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            uint32_t p = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(lr.pBits) + y * lr.Pitch)[x];
-            uint8_t* q = &frame->rgb[size_t(y * width + x) * 3];
-            q[0] = uint8_t(p >> 16), q[1] = uint8_t(p >> 8), q[2] = uint8_t(p);
-        }
-    bb->UnlockRect();
-    bb->Release();
-    return true;
-}
-
-// Leaves the frame as `name` in the build folder, renews the reference when
-// GAME_UPDATE_FIXTURES=1, and expects at most one pixel in fifty to differ
-// from the reference by more than 12 in a channel (rasterisers differ at
-// edges).
-inline void ExpectLikeReference(const Image& frame, const std::string& name)
-{
-    WriteBmp(std::string(GAME_BINARY_DIR) + "/" + name, frame);
-    const std::string reference = std::string(GAME_FIXTURES_DIR) + "/" + name;
-    if (const char* update = std::getenv("GAME_UPDATE_FIXTURES"); update && std::string(update) == "1") {
-        ASSERT_TRUE(WriteBmp(reference, frame));
-    }
-    Image expected;
-    ASSERT_TRUE(ReadBmp(reference, &expected)) << reference;
-    ASSERT_EQ(expected.width, frame.width);
-    ASSERT_EQ(expected.height, frame.height);
-    int off = 0;
-    for (size_t i = 0; i < frame.rgb.size(); i += 3) {
-        int d = 0;
-        for (int c = 0; c < 3; ++c)
-            d = std::max(d, std::abs(int(frame.rgb[i + c]) - int(expected.rgb[i + c])));
-        off += d > 12;
-    }
-    EXPECT_LE(off, frame.width * frame.height / 50) << "pixels differing from " << reference;
-}
-
 // A display for the test: $DISPLAY, or an Xvfb started for it.
 class Display {
 public:
@@ -159,7 +106,6 @@ public:
             for (int i = 0; i < 50; ++i) {
                 if (access(socket.c_str(), F_OK) == 0) {
                     setenv("DISPLAY", display.c_str(), 1);
-                    started_ = true;
                     return true;
                 }
                 if (waitpid(pid_, nullptr, WNOHANG) == pid_)
@@ -177,16 +123,59 @@ public:
             waitpid(pid_, nullptr, 0);
             pid_ = -1;
         }
-        if (started_) {
-            unsetenv("DISPLAY");
-            started_ = false;
-        }
     }
     ~Display() { Stop(); }
 
 private:
     pid_t pid_ = -1;
-    bool started_ = false;
 };
 
-}  // namespace glscreen
+
+// The top-left size x size texels of the device's back buffer (created
+// lockable); false when it cannot be read.
+inline bool ReadBackBuffer(IDirect3DDevice8* dev, int size, Image* frame)
+{
+    IDirect3DSurface8* bb = nullptr;
+    if (dev->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &bb) != D3D_OK)
+        return false;
+    D3DLOCKED_RECT lr;
+    if (bb->LockRect(&lr, nullptr, D3DLOCK_READONLY) != D3D_OK) {
+        bb->Release();
+        return false;
+    }
+    frame->width = frame->height = size;
+    frame->rgb.resize(size_t(size) * size_t(size) * 3);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            uint32_t p = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(lr.pBits) + y * lr.Pitch)[x];
+            uint8_t* q = &frame->rgb[size_t(y * size + x) * 3];
+            q[0] = uint8_t(p >> 16), q[1] = uint8_t(p >> 8), q[2] = uint8_t(p);
+        }
+    bb->UnlockRect();
+    bb->Release();
+    return true;
+}
+
+// Pixels whose largest channel difference exceeds 12; -1 when the sizes differ.
+inline int DifferingPixels(const Image& a, const Image& b)
+{
+    if (a.width != b.width || a.height != b.height || a.rgb.size() != b.rgb.size())
+        return -1;
+    int off = 0;
+    for (size_t i = 0; i < a.rgb.size(); i += 3) {
+        int d = 0;
+        for (int c = 0; c < 3; ++c)
+            d = std::max(d, std::abs(int(a.rgb[i + c]) - int(b.rgb[i + c])));
+        off += d > 12;
+    }
+    return off;
+}
+
+// GAME_UPDATE_FIXTURES=1 asks for the reference images to be written anew.
+inline bool UpdatingFixtures()
+{
+    const char* update = std::getenv("GAME_UPDATE_FIXTURES");
+    return update && std::string(update) == "1";
+}
+
+}  // namespace gl_screen

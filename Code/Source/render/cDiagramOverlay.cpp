@@ -18,9 +18,11 @@ namespace
 {
 cDiagramOverlay* s_pOverlays = nullptr;
 cTexture* s_pPattern = nullptr;
-// The texture manager the pattern came from: a pattern that outlived its
-// manager is forgotten, never released.
+// The texture manager the pattern came from and the name it holds it under:
+// a pattern its manager no longer holds (the manager went, and with it every
+// texture) is forgotten, never released.
 const cTextureManager* s_pPatternManager = nullptr;
+std::u16string s_PatternName;
 
 constexpr UINT kBoxVertexBytes = 4 * sizeof(cScreenVertex);  // 112
 constexpr UINT kBoxIndexBytes = 6 * sizeof(uint16_t);         // 12
@@ -134,7 +136,8 @@ cDiagramOverlay* GetDiagramOverlayList() { return s_pOverlays; }
 
 cTexture* GetDiagramPattern()
 {
-    if (s_pPattern && s_pPatternManager != g_pTextureManager)
+    if (s_pPattern && (s_pPatternManager != g_pTextureManager || !g_pTextureManager ||
+                       g_pTextureManager->Find(s_PatternName.c_str()) != s_pPattern))
     {
         s_pPattern = nullptr;
         s_pPatternManager = nullptr;
@@ -173,6 +176,7 @@ bool CreateDiagramPattern()
     pattern->Unlock();
     s_pPattern = pattern;
     s_pPatternManager = manager;
+    s_PatternName = pattern->m_CacheName;
     return true;
 }
 

@@ -4,22 +4,35 @@
 // with a reference image.
 //
 // GAME_UPDATE_FIXTURES=1 writes the reference image anew; every run leaves the
-// frame it drew under the reference's name in the build folder.
+// frame it drew as gl_frame.bmp in the build folder.
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <string>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include "GlScreen.h"
+#include <fcntl.h>
+
+#include <chrono>
+#include <cstring>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "platform/d3d/D3DControl.h"
 #include "platform/d3d/D3DXMath.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/WinControl.h"
+#include "GlScreen.h"
 
 namespace {
 
 using namespace platform::d3d;
-using glscreen::Image;
+using namespace gl_screen;
 
 constexpr int kSize = 64;
 
@@ -121,7 +134,7 @@ void DrawScene(IDirect3DDevice8* dev, Image* frame)
     ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, band, sizeof(ScreenVertex)), D3D_OK);
     ASSERT_EQ(dev->EndScene(), D3D_OK);
 
-    ASSERT_TRUE(glscreen::ReadFrame(dev, kSize, kSize, frame));
+    ASSERT_TRUE(ReadBackBuffer(dev, kSize, frame));
     dev->SetTexture(0, nullptr);
     dev->SetStreamSource(0, nullptr, 0);
     vb->Release();
@@ -131,7 +144,7 @@ void DrawScene(IDirect3DDevice8* dev, Image* frame)
 
 TEST(GlRenderTest, DrawsLitTexturedAndPretransformedGeometryLikeTheReference)
 {
-    glscreen::Display display;
+    Display display;
     if (!display.Open())
         GTEST_SKIP() << "no display and no Xvfb";
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
@@ -174,7 +187,18 @@ TEST(GlRenderTest, DrawsLitTexturedAndPretransformedGeometryLikeTheReference)
     platform::win::ResetForTests();
     platform::win::SetHeadless(true);
 
-    glscreen::ExpectLikeReference(frame, "platform_gl_frame.bmp");
+    WriteBmp(std::string(GAME_BINARY_DIR) + "/gl_frame.bmp", frame);
+    const std::string reference = std::string(GAME_FIXTURES_DIR) + "/platform_gl_frame.bmp";
+    if (const char* update = std::getenv("GAME_UPDATE_FIXTURES"); update && std::string(update) == "1") {
+        ASSERT_TRUE(WriteBmp(reference, frame));
+    }
+    Image expected;
+    ASSERT_TRUE(ReadBmp(reference, &expected)) << reference;
+    ASSERT_EQ(expected.width, kSize);
+    ASSERT_EQ(expected.height, kSize);
+    // Rasterisers differ at edges: allow small differences, and a few pixels more.
+    const int off = DifferingPixels(frame, expected);
+    EXPECT_LE(off, kSize * kSize / 50) << "pixels differing from " << reference;
 }
 
 }  // namespace

@@ -28,7 +28,7 @@
 
 namespace
 {
-constexpr int kWidth = 96, kHeight = 64;
+constexpr int kSize = 64;
 
 LRESULT Proc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
 
@@ -46,7 +46,7 @@ cMaterial* PaintedMaterial(cMaterialManager& materials, int32_t size, Texel texe
     return material;
 }
 
-void DrawFrame(IDirect3DDevice8* dev, cMaterialManager& materials, glscreen::Image* frame)
+void DrawFrame(IDirect3DDevice8* dev, cMaterialManager& materials, gl_screen::Image* frame)
 {
     g_pRenderStateManager->RestoreDefaults(false);
     g_pRenderStateManager->ClearChangedFlags();
@@ -56,13 +56,13 @@ void DrawFrame(IDirect3DDevice8* dev, cMaterialManager& materials, glscreen::Ima
     // As the frame's dialog pass does before dialogs draw their sprites.
     g_pRenderStateManager->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
 
-    // Textured: a 4 x 4 checker of red and white stretched over 32 x 32 pixels.
+    // Textured: a 4 x 4 checker of red and white stretched over 28 x 28 pixels.
     cMaterial* checker = PaintedMaterial(materials, 4, [](int x, int y) {
         return ((x + y) & 1) ? 0xFFFFFFFFu : 0xFFE00000u;
     });
     cBillboardSprite textured;
     textured.SetSourceRect({0, 0, 4, 4});
-    const RECT left{4, 4, 36, 36};
+    const RECT left{2, 2, 30, 30};
     textured.DrawWithMaterial(checker, &left);
 
     // Tinted: black texels whose alpha carries the tint, full at the top and
@@ -71,7 +71,7 @@ void DrawFrame(IDirect3DDevice8* dev, cMaterialManager& materials, glscreen::Ima
     tinted->SetTint(255, 160, 0, false);
     cBillboardSprite tint;
     tint.SetSourceRect({0, 0, 8, 8});
-    const RECT right{60, 4, 92, 36};
+    const RECT right{34, 2, 62, 30};
     tint.DrawWithMaterial(tinted, &right);
 
     // Blended: white modulated to half-transparent green over the other two.
@@ -79,25 +79,25 @@ void DrawFrame(IDirect3DDevice8* dev, cMaterialManager& materials, glscreen::Ima
     cBillboardSprite glass;
     glass.SetSourceRect({0, 0, 4, 4});
     glass.UseMaterial(white);
-    const RECT middle{20, 12, 76, 28};
+    const RECT middle{14, 9, 50, 23};
     glass.AddQuad(&middle, nullptr, 0x00FF00, 128);
     FlushQuads(&glass);
 
     // An overlay over the bottom band: yellow boxes along a cyan diagonal.
     cDiagramOverlay overlay;
-    overlay.scaleX = 88.0f;
+    overlay.scaleX = 60.0f;
     overlay.scaleY = 20.0f;
-    overlay.offsetX = 4.0f;
-    overlay.offsetY = 40.0f;
+    overlay.offsetX = 2.0f;
+    overlay.offsetY = 36.0f;
     overlay.AddLine(0, 0, 1, 1, 0xFF00FFFF, false);
-    overlay.AddLine(4, 62, 92, 62, 0xFFFFFFFF, true);
+    overlay.AddLine(2, 61, 62, 61, 0xFFFFFFFF, true);
     for (float t : {0.1f, 0.5f, 0.9f})
-        overlay.AddBox(t, t, 0.04f, 0xFFFFFF00);
+        overlay.AddBox(t, t, 0.05f, 0xFFFFFF00);
     EXPECT_TRUE(overlay.Draw());
     ASSERT_EQ(dev->EndScene(), D3D_OK);
     EXPECT_EQ(GetLastDXError().m_uCount, errors) << GetLastDXError().m_Message;
 
-    ASSERT_TRUE(glscreen::ReadFrame(dev, kWidth, kHeight, frame));
+    ASSERT_TRUE(gl_screen::ReadBackBuffer(dev, kSize, frame));
     EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
     for (cMaterial* m : {checker, tinted, white})
         m->Release();
@@ -105,7 +105,7 @@ void DrawFrame(IDirect3DDevice8* dev, cMaterialManager& materials, glscreen::Ima
 
 TEST(SpriteScreenTest, TexturedTintedAndBlendedSpritesUnderAnOverlayLookLikeTheReference)
 {
-    glscreen::Display display;
+    gl_screen::Display display;
     if (!display.Open())
         GTEST_SKIP() << "no display and no Xvfb";
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
@@ -116,7 +116,7 @@ TEST(SpriteScreenTest, TexturedTintedAndBlendedSpritesUnderAnOverlayLookLikeTheR
     platform::win::ResetForTests();
     WNDCLASS wc{0, Proc, 0, 0, HINSTANCE(), HICON(), HCURSOR(), HBRUSH(), nullptr, "SpriteScreen"};
     RegisterClass(&wc);
-    HWND hwnd = CreateWindowEx(0, "SpriteScreen", "sprites", WS_CAPTION, 0, 0, kWidth, kHeight, HWND(), HMENU(),
+    HWND hwnd = CreateWindowEx(0, "SpriteScreen", "sprites", WS_CAPTION, 0, 0, kSize, kSize, HWND(), HMENU(),
                                HINSTANCE(), nullptr);
     if (!hwnd)
     {
@@ -138,8 +138,8 @@ TEST(SpriteScreenTest, TexturedTintedAndBlendedSpritesUnderAnOverlayLookLikeTheR
             platform::win::SetHeadless(true);
         }
     } restore;
-    GetBaseConfig().m_iWidth = kWidth;
-    GetBaseConfig().m_iHeight = kHeight;
+    GetBaseConfig().m_iWidth = kSize;
+    GetBaseConfig().m_iHeight = kSize;
     cBillboardSprite::SetInterfaceScale(1.0, 1.0);
     // The program-wide cache and stage set-up as at program start, whatever
     // ran before.
@@ -157,7 +157,7 @@ TEST(SpriteScreenTest, TexturedTintedAndBlendedSpritesUnderAnOverlayLookLikeTheR
     IDirect3DDevice8* dev = dx.TheD3DDevice();
     EXPECT_EQ(platform::d3d::GetNullRecord(dev), nullptr);
 
-    glscreen::Image frame, again;
+    gl_screen::Image frame, again;
     DrawFrame(dev, *graphics.GetMaterialManager(), &frame);
     // A second frame, after the first one's textures were deleted, writes
     // further along the sprite ring and must look the same.
@@ -167,6 +167,17 @@ TEST(SpriteScreenTest, TexturedTintedAndBlendedSpritesUnderAnOverlayLookLikeTheR
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
 
-    glscreen::ExpectLikeReference(frame, "render_sprites_frame.bmp");
+    const std::string name = "render_sprites_frame.bmp";
+    gl_screen::WriteBmp(std::string(GAME_BINARY_DIR) + "/" + name, frame);
+    const std::string reference = std::string(GAME_FIXTURES_DIR) + "/" + name;
+    if (gl_screen::UpdatingFixtures()) {
+        ASSERT_TRUE(gl_screen::WriteBmp(reference, frame));
+    }
+    gl_screen::Image expected;
+    ASSERT_TRUE(gl_screen::ReadBmp(reference, &expected)) << reference;
+    // Rasterisers differ at edges: a few pixels may differ by more than a little.
+    const int off = gl_screen::DifferingPixels(frame, expected);
+    EXPECT_GE(off, 0) << "the reference has another size";
+    EXPECT_LE(off, kSize * kSize / 50) << "pixels differing from " << reference;
 }
 }  // namespace

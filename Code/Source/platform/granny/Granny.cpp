@@ -324,7 +324,21 @@ granny_file* ReadFile(std::vector<uint8_t> bytes, const std::string& name)
         }
         file->texturePointers.push_back(&texture);
     }
+    if (!GrannyBuildModelContent(gltf, file->models, &reason)) {
+        platform::granny::LogRefusal(name, "model: " + reason);
+        return nullptr;
+    }
+    granny_model_content& m = file->models;
     file->info.FromFileName = file->fileName.c_str();
+    file->info.ArtToolInfo = &m.ArtToolInfo;
+    file->info.SkeletonCount = int32_t(m.Skeletons.size());
+    file->info.Skeletons = m.Skeletons.empty() ? nullptr : m.Skeletons.data();
+    file->info.MeshCount = int32_t(m.Meshes.size());
+    file->info.Meshes = m.Meshes.empty() ? nullptr : m.Meshes.data();
+    file->info.ModelCount = int32_t(m.Models.size());
+    file->info.Models = m.Models.empty() ? nullptr : m.Models.data();
+    file->info.AnimationCount = int32_t(m.Animations.size());
+    file->info.Animations = m.Animations.empty() ? nullptr : m.Animations.data();
     file->info.TextureCount = int32_t(file->texturePointers.size());
     file->info.Textures = file->texturePointers.empty() ? nullptr : file->texturePointers.data();
     return file.release();
@@ -388,6 +402,8 @@ granny_file* GrannyReadEntireFileFromMemory(granny_int32 size, const void* bytes
 granny_file_info* GrannyGetFileInfo(granny_file* file) { return file ? &file->info : nullptr; }
 
 void GrannyFreeFile(granny_file* file) { delete file; }
+
+void GrannyFreeFileSection(granny_file*, granny_int32) {}
 
 granny_bool32 GrannyTextureHasAlpha(const granny_texture* texture)
 {

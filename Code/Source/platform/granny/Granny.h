@@ -86,9 +86,11 @@ struct granny_skeleton;
 struct granny_mesh;
 struct granny_model;
 struct granny_animation;
+struct granny_art_tool_info;
 
 struct granny_file_info {
     const char* FromFileName;  // the file's own name as it was read
+    granny_art_tool_info* ArtToolInfo;  // the file's units and axes
     granny_int32 TextureCount;
     granny_texture** Textures;
     granny_int32 SkeletonCount;
@@ -111,6 +113,9 @@ granny_file* GrannyReadEntireFileFromMemory(granny_int32 size, const void* bytes
 // The file's info; null for a null file.
 granny_file_info* GrannyGetFileInfo(granny_file* file);
 void GrannyFreeFile(granny_file* file);
+// Sections of a file are not kept apart here: freeing one frees nothing, and
+// the file keeps everything until GrannyFreeFile.
+void GrannyFreeFileSection(granny_file* file, granny_int32 section);
 
 // True when some texel of the texture is not opaque (raw), or its S3TC
 // sub-format carries alpha.

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/granny/Granny.h"
+#include "platform/granny/GrannyModel.h"
 
 namespace platform::granny {
 
@@ -37,6 +38,7 @@ struct granny_file {
     std::deque<granny_texture> textures;
     std::deque<platform::granny::TextureStore> textureStores;
     std::vector<granny_texture*> texturePointers;
+    granny_model_content models;  // skeletons, meshes, models and animations
     granny_file_info info{};
 };
 
