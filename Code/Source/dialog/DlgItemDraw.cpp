@@ -287,9 +287,11 @@ bool DlgItem::DrawGraphic(ResBitmap* pBitmap, const RECT* pRect, bool bBlend)
 {
     if (!pBitmap || !pRect)
         return false;
+    // A project's opacity outside 0..100 draws as the nearest of them.
+    const float fAlpha = float(std::clamp(m_iOpacity, 0, 100)) / 100.0f;
     if (pBitmap->IsTiled())
     {
-        pBitmap->DrawTiled(this, pRect, bBlend, float(m_iOpacity) / 100.0f);
+        pBitmap->DrawTiled(this, pRect, bBlend, fAlpha);
         return true;
     }
     DlgSys* pSys = DrawingSystem(this);
@@ -297,7 +299,7 @@ bool DlgItem::DrawGraphic(ResBitmap* pBitmap, const RECT* pRect, bool bBlend)
         pSys->SetAlphaBlend(1);
     if (cBillboardSprite* pSprite = pBitmap->GetSprite())
     {
-        pSprite->SetAlpha(float(m_iOpacity) / 100.0f);
+        pSprite->SetAlpha(fAlpha);
         pSprite->Draw(pRect);
     }
     if (bBlend && pSys)

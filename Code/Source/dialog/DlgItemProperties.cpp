@@ -1,5 +1,6 @@
 // How an item reads its block of a dialog project: the base keys shared by
 // every item class and the event handlers with their procedure text.
+#include <algorithm>
 #include <string>
 
 #include "dialog/DlgEventHandler.h"
@@ -50,6 +51,15 @@ bool Bool(const char16_t* pValue)
     bool b = false;
     ParseBoolValue(pValue, &b);
     return b;
+}
+
+// Project coordinates stay within +-2^24, so that widths, heights and centres
+// computed from them never overflow.
+constexpr int64_t kCoordinateLimit = int64_t(1) << 24;
+
+LONG Coordinate(LONG base, int32_t delta)
+{
+    return static_cast<LONG>(std::clamp<int64_t>(int64_t(base) + delta, -kCoordinateLimit, kCoordinateLimit));
 }
 
 uint8_t ContainerRuleOf(const std::u16string& word)
@@ -215,11 +225,13 @@ void DlgItem::ReadBaseProperty(ProjFile* pLoader, int32_t iKey, const char16_t* 
     {
     case DLG_KEY_POS:
         if (ParsePairValue(pValue, &x, &y))
-            SetRect(RECT{m_Rect.left + x, m_Rect.top + y, m_Rect.right + x, m_Rect.bottom + y}, true, false);
+            SetRect(RECT{Coordinate(m_Rect.left, x), Coordinate(m_Rect.top, y), Coordinate(m_Rect.right, x),
+                         Coordinate(m_Rect.bottom, y)},
+                    true, false);
         break;
     case DLG_KEY_SIZE:
         if (ParsePairValue(pValue, &x, &y))
-            SetRect(RECT{m_Rect.left, m_Rect.top, m_Rect.left + x, m_Rect.top + y}, true, false);
+            SetRect(RECT{m_Rect.left, m_Rect.top, Coordinate(m_Rect.left, x), Coordinate(m_Rect.top, y)}, true, false);
         break;
     case DLG_KEY_RESIZEABLE: SetFlag(DLG_FLAG_RESIZEABLE, Bool(pValue)); break;
     case DLG_KEY_AUTORESIZE: SetFlag(DLG_FLAG_AUTORESIZE, Bool(pValue)); break;

@@ -283,6 +283,12 @@ TEST_F(ProjectTest, ContainerKeysOnPanelsAndUnreadableFiles)
         u"CONTAINER=\"NONE\"",
         u"CONTAINER=\"ALWAYS\"",
         u"}",
+        u"PANEL_ITEM=\"Far\"",
+        u"{",
+        u"POS=2147483647,-2147483648",
+        u"POS=2,-2",
+        u"SIZE=2147483647,2147483647",
+        u"}",
         u"PANEL_ITEM=\"Other\"",
         u"{",
         u"CONTAINER=\"ENCLOSED\"",
@@ -298,6 +304,12 @@ TEST_F(ProjectTest, ContainerKeysOnPanelsAndUnreadableFiles)
     EXPECT_EQ(pOther->GetOpacity(), 50);
     EXPECT_TRUE(pOther->TestFlag(DLG_FLAG_TRANSPARENT));
     EXPECT_EQ(m_pDlg->GetHomePage(), nullptr);
+    // Coordinates out of all measure stay within bounds that sizes can be taken of.
+    const RECT far = m_pDlg->FindItem(u"Far", false)->GetRect();
+    EXPECT_EQ(far.left, 1 << 24);
+    EXPECT_EQ(far.top, -(1 << 24));
+    EXPECT_EQ(far.right, 1 << 24);
+    EXPECT_EQ(far.bottom, 1 << 24);
 
     EXPECT_FALSE(m_pDlg->LoadProject(u"missing.idp"));
     EXPECT_FALSE(m_pDlg->LoadProject(u""));

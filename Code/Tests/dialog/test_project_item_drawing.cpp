@@ -113,7 +113,8 @@ TEST_F(ItemDrawTest, OpacityBlendsTheStretchedPicture)
         bool transparent;
         uint32_t alpha;
         bool blended;
-    } const cases[] = {{50, false, 127, true}, {100, false, 255, false}, {100, true, 255, true}};
+    } const cases[] = {{50, false, 127, true},  {100, false, 255, false}, {100, true, 255, true},
+                       {-40, false, 0, true},  {900, false, 255, true}};
     for (const Case& c : cases)
     {
         DlgItem* pItem = m_pDlg->CreateItem(DLG_KIND_PANEL, nullptr);
@@ -188,4 +189,22 @@ TEST_F(ItemDrawTest, BevelledFillsClearTheRectangleAndThreeEdges)
     DWORD blend = 1;
     m_pDev->GetRenderState(D3DRS_ALPHABLENDENABLE, &blend);
     EXPECT_EQ(blend, 0u);
+}
+
+TEST_F(ItemDrawTest, AButtonDrawsOnlyThePicturesItsStatesHaveGroupsFor)
+{
+    DlgItem* pButton = m_pDlg->CreateItem(DLG_KIND_BUTTON, u"Four");
+    pButton->SetRect(RECT{0, 0, 40, 20}, false, false);
+    for (const char* file : {"s0.bmp", "s1.bmp", "s2.bmp", "s3.bmp"})
+    {
+        const std::string name(file, 2);
+        pButton->AttachResource(Resource(file, Utf8ToU16(name).c_str(), ResItem::RES_BITMAP));
+    }
+    EXPECT_EQ(pButton->GetResourceCount(), 4);
+    m_pDlg->OpenDialog(pButton);
+    ASSERT_EQ(m_pDev->BeginScene(), D3D_OK);
+    m_pRec->Clear();
+    EXPECT_TRUE(pButton->Draw(true));
+    m_pDev->EndScene();
+    EXPECT_EQ(m_pRec->draws.size(), 3u) << "the fourth picture has the group -1";
 }
