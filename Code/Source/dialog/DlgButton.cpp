@@ -1,7 +1,30 @@
 #include "dialog/DlgButton.h"
 
 #include "dialog/DlgMouseState.h"
+#include "dialog/DlgSys.h"
+#include "dialog/ResBitmap.h"
 #include "platform/win/WinApi.h"
+#include "render/cBillboardSprite.h"
+
+ResItem* DlgFindWidgetGraphic(const DlgItem* pItem, const char16_t* pName)
+{
+    const DlgSys* pSys = pItem && pItem->GetOwner() ? pItem->GetOwner() : g_pDlgSys;
+    ResItem* pGraphic = pSys ? pSys->FindResource(pName) : nullptr;
+    if (pGraphic && pGraphic->GetRefCount() == 0)
+        pGraphic->AddRef(nullptr);
+    return pGraphic;
+}
+
+bool DlgDrawStripCell(ResBitmap* pBitmap, int32_t iCell, const RECT& rect)
+{
+    cBillboardSprite* pSprite = pBitmap ? pBitmap->GetSprite() : nullptr;
+    if (!pSprite)
+        return false;
+    const LONG w = pBitmap->GetBorderWidth(), h = pBitmap->GetBorderHeight(), g = pBitmap->GetGutter();
+    pSprite->SetSourceRect(RECT{w * iCell, 0, w * iCell + w - g, h - g});
+    pSprite->Draw(&rect);
+    return true;
+}
 
 void DlgMsTimer::Set(uint32_t uDelay)
 {
@@ -196,4 +219,12 @@ int32_t DlgButton::GetPictureCell(int32_t iBaseImpId) const
 {
     const int32_t s = m_bFlashing ? (m_bFlashPhase == 1 ? 0 : 1) : m_iState;
     return 4 * iBaseImpId + s;
+}
+
+bool DlgButton::DrawGraphic(ResBitmap* pBitmap, const RECT* pRect, bool bBlend)
+{
+    if (!pBitmap || !pRect || !pBitmap->IsTiled())
+        return DlgItem::DrawGraphic(pBitmap, pRect, bBlend);
+    DlgDrawStripCell(pBitmap, GetPictureCell(pBitmap->GetBaseImpId()), *pRect);
+    return true;
 }

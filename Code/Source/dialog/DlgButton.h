@@ -68,6 +68,8 @@ class DlgButton : public DlgItem
     void SetBaseImpId(int32_t iIndex, int32_t iId) override;
     int32_t GetBaseImpId(int32_t iIndex) const override;
     int32_t GetGroupId() const override { return m_iGroupId; }
+    // A tiled bitmap is a strip of state pictures; others draw stretched.
+    bool DrawGraphic(ResBitmap* pBitmap, const RECT* pRect, bool bBlend) override;
 
     // ----- own operations, in table order ------------------------------------------
     virtual void SetRepeating(bool b) { m_bRepeating = b ? 1 : 0; }

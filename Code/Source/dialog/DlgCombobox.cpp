@@ -3,6 +3,7 @@
 #include "dialog/DlgListbox.h"
 #include "dialog/DlgMouseState.h"
 #include "dialog/DlgSys.h"
+#include "dialog/ResBitmap.h"
 
 void DlgCombobox::InitClassDefaults()
 {
@@ -166,10 +167,22 @@ bool DlgCombobox::Draw(bool bForce)
     return bDrawn;
 }
 
-void DlgCombobox::DrawArrow(const char16_t*, const RECT& rect, bool)
+void DlgCombobox::DrawArrow(const char16_t* pName, const RECT& rect, bool bCells)
 {
-    // Without the arrow picture among the interface resources the arrow is
-    // a bevelled box.
+    ResItem* pGraphic = DlgFindWidgetGraphic(this, pName);
+    if (pGraphic && bCells && pGraphic->IsBitmap())
+    {
+        const DlgSys* pSys = GetOwner() ? GetOwner() : g_pDlgSys;
+        const POINT m = pSys ? pSys->GetMouseState()->m_Position : POINT{-1, -1};
+        const bool bIn = m.x >= rect.left && m.x < rect.right && m.y >= rect.top && m.y < rect.bottom;
+        DlgDrawStripCell(static_cast<ResBitmap*>(pGraphic), bIn ? (IsPressed() ? 2 : 1) : 0, rect);
+        return;
+    }
+    if (pGraphic)
+    {
+        pGraphic->Draw(this, &rect, true);
+        return;
+    }
     FillBevelRect(rect, WithOpacityAlpha(kArrowFill), true, WithOpacityAlpha(kArrowLight), WithOpacityAlpha(kArrowDark));
 }
 

@@ -64,6 +64,14 @@ DlgHelpInfo& DlgHelpInfo::operator=(const DlgHelpInfo& other)
 
 DlgHelpInfo::~DlgHelpInfo() { delete m_pInitialRect; }
 
+void DlgHelpInfo::DeleteThis(bool bFree)
+{
+    m_Text.clear();
+    m_Text.shrink_to_fit();
+    if (bFree)
+        delete this;
+}
+
 void DlgHelpInfo::AccountMemory(bool bAdd) { DlgAccountMemory(kRecordMemory, bAdd); }
 
 std::u16string DlgHelpInfo::GetShownText() const
@@ -82,12 +90,26 @@ DlgHelp::DlgHelp(const DlgHelpInfo& record, DlgSys* pDlgSys)
 {
     const std::u16string text = m_Record.GetShownText();
     SetText(text.c_str(), false, true);
-    // The balloon font and the background picture come from the interface
-    // resources; without the font the window keeps its first size.
+    DlgSys* pSys = m_pDlgSys ? m_pDlgSys : g_pDlgSys;
+    ResItem* pFont = pSys ? pSys->FindResource(kFontName) : nullptr;
+    if (pFont && pFont->IsFont())
+        SetFont(static_cast<ResFont*>(pFont));
+    else
+        pFont = nullptr;
+    // The background first, so that the text draws over it.
+    if (pSys && m_Record.m_pBackground)
+        pSys->AssignResource(this, m_Record.m_pBackground->GetName().c_str());
+    if (pSys && pFont)
+        pSys->AssignResource(this, kFontName);
+    AcquireResources();
+    m_bHasFont = pFont != nullptr;
+    if (m_bHasFont)
+        LayoutText(text.c_str(), false);
+    // Without the font the window keeps its first size.
     SetFlag(DLG_FLAG_TRANSPARENT, true);
 }
 
-DlgHelp::~DlgHelp() = default;
+DlgHelp::~DlgHelp() { ReleaseResources(true); }
 
 void DlgHelp::AccountMemory(bool bAdd) { DlgItem::AccountMemory(bAdd); }
 

@@ -28,6 +28,10 @@ struct DlgHelpInfo
     virtual void AccountMemory(bool bAdd);
 
     void SetText(const char16_t* pText) { m_Text = pText ? pText : u""; }
+    // Becomes a copy of the record (its text duplicated).
+    void CopyConstruct(const DlgHelpInfo& record) { *this = record; }
+    // Frees the text and, with bFree, the record itself.
+    void DeleteThis(bool bFree);
     // The text shown: a token resolved when the record uses one.
     std::u16string GetShownText() const;
 

@@ -704,6 +704,13 @@ void DlgItem::CreateHelp(const char16_t* pText)
     m_pHelp->m_Text = pText ? pText : u"";
 }
 
+void DlgItem::CopyHelp(const DlgHelpInfo* pRecord)
+{
+    DlgHelpInfo* pCopy = pRecord ? new DlgHelpInfo(*pRecord) : nullptr;
+    delete m_pHelp;
+    m_pHelp = pCopy;
+}
+
 void DlgItem::DeleteHelp()
 {
     delete m_pHelp;
@@ -713,11 +720,7 @@ void DlgItem::DeleteHelp()
 // ---------------------------------------------------------------------------
 // Text measures
 
-int32_t DlgItem::GetTextLineHeight() const
-{
-    const ResFont* pFont = m_pText ? m_pText->GetFont() : nullptr;
-    return pFont ? pFont->GetLineHeight() : 0;
-}
+int32_t DlgItem::GetTextLineHeight() const { return m_pText ? m_pText->GetLineHeight() : 0; }
 
 int32_t DlgItem::CountTextLines(int32_t iWidth) const
 {

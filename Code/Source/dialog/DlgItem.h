@@ -487,6 +487,8 @@ public:
     // ----- help, values ----------------------------------------------------------------
     DlgHelpInfo* GetHelp() const { return m_pHelp; }
     void CreateHelp(const char16_t* pText);
+    // Replaces the help record by a copy of the record.
+    void CopyHelp(const DlgHelpInfo* pRecord);
     void DeleteHelp();
     int32_t GetUserValue() const { return m_iUserValue; }
     void SetUserValue(int32_t i) { m_iUserValue = i; }

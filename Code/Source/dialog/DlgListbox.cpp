@@ -4,6 +4,7 @@
 #include "dialog/DlgMouseState.h"
 #include "dialog/DlgScrollBar.h"
 #include "dialog/DlgSys.h"
+#include "dialog/ResFont.h"
 #include "platform/win/WinApi.h"
 
 // ---------------------------------------------------------------------------
@@ -537,8 +538,14 @@ int32_t DlgListbox::GetContentWidth() const
     int32_t iSum = 0;
     for (int32_t c = 0; c + 1 < m_iColumnCount; ++c)
         iSum += m_Columns[c].m_iWidth;
-    // The last column counts with the width of its text in the item font,
-    // which the fonts measure; without one it adds nothing.
+    // The last column counts with the width of its text in the item font.
+    const Column& last = m_Columns[m_iColumnCount - 1];
+    if (const ResFont* pFont = GetFont(); pFont && last.m_bHasText)
+    {
+        int32_t w = 0;
+        pFont->MeasureText(last.m_Text.c_str(), &w, nullptr, nullptr, nullptr, 0);
+        iSum += w;
+    }
     return iSum != 0 ? iSum : DlgItem::GetContentWidth();
 }
 
@@ -740,4 +747,65 @@ void DlgListbox::DrawRowHighlights() const
         if (pRow->m_bSelected && !m_pSelGraphic)
             FillBevelRect(box, kHighlight, true, kBevelLight, kBevelDark);
     }
+}
+
+bool DlgListbox::ShouldDrawResource(ResItem* pResource)
+{
+    if (pResource && pResource->IsFont() && pResource == static_cast<ResItem*>(GetFont()))
+        DrawRowHighlights();
+    return true;
+}
+
+bool DlgListbox::DrawText(ResFont* pFont, const RECT* pRect)
+{
+    if (!pFont || !pRect || pFont != GetFont())
+        return false;
+    const RECT& r = GetRect();
+    const int32_t h = GetTextLineHeight();
+    LONG x = r.left;
+    for (int32_t c = 0; c < m_iColumnCount; ++c)
+    {
+        const Column& col = m_Columns[c];
+        if (col.m_bHasText || m_bColumnHeaders)
+        {
+            LONG top = r.top;
+            if (m_bColumnHeaders)
+            {
+                const char16_t* pHeading = GetHeadingText(c);
+                if (pHeading && *pHeading)
+                    pFont->DrawText(pHeading, ResFont::Box{x, top, col.m_iWidth, h}, GetJustification(), -1, 0, 0,
+                                    false, GetCaretColour(), nullptr);
+                top += h;
+            }
+            if (col.m_bHasText)
+                pFont->DrawText(col.m_Text.c_str(), ResFont::Box{x, top, col.m_iWidth, int32_t(r.bottom - top)},
+                                GetJustification(), GetCaretColumn(), FirstVisibleLine(),
+                                c == 0 ? std::max<int32_t>(GetTextStart(), 0) : 0, false, GetCaretColour(), nullptr);
+        }
+        x += col.m_iWidth;
+    }
+    return true;
+}
+
+bool DlgListbox::DrawGraphic(ResBitmap* pBitmap, const RECT* pRect, bool bBlend)
+{
+    if (!pBitmap || !pRect)
+        return false;
+    const RECT& r = GetRect();
+    const int32_t h = m_bColumnHeaders ? GetTextLineHeight() : 0;
+    LONG x = r.left;
+    for (int32_t c = 0; c < m_iColumnCount; ++c)
+    {
+        const LONG right = c + 1 == m_iColumnCount ? r.right : x + m_Columns[c].m_iWidth;
+        RECT box{x, r.top, right, r.bottom};
+        if (m_bColumnHeaders)
+        {
+            const RECT header{x, r.top, right, r.top + h};
+            DlgItem::DrawGraphic(pBitmap, &header, bBlend);
+            box.top += h;
+        }
+        DlgItem::DrawGraphic(pBitmap, &box, bBlend);
+        x = right;
+    }
+    return true;
 }

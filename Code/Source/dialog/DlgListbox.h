@@ -110,6 +110,12 @@ class DlgListbox : public DlgItem
     // A drop-down list without a font of its own measures rows in its combo
     // box's font.
     int32_t GetTextLineHeight() const override;
+    // Each column's text block (and heading) in the item's font.
+    bool DrawText(ResFont* pFont, const RECT* pRect) override;
+    // A picture once per column (and header cell).
+    bool DrawGraphic(ResBitmap* pBitmap, const RECT* pRect, bool bBlend) override;
+    // Every resource draws; the row highlights go under the item's font.
+    bool ShouldDrawResource(ResItem* pResource) override;
 
     // ----- own operations, in table order ----------------------------------------
     // The column's text block: every row's text followed by " \n".

@@ -4,6 +4,8 @@
 
 #include "dialog/DlgMouseState.h"
 #include "dialog/DlgSys.h"
+#include "dialog/DlgWidgetBody.h"
+#include "dialog/ResBitmap.h"
 #include "platform/win/WinApi.h"
 
 DlgScrollbar::DlgScrollbar(DlgItem* pParent)
@@ -178,10 +180,36 @@ WPARAM DlgScrollbar::ArrowKeyAt(const POINT& p) const
 // ---------------------------------------------------------------------------
 // Drawing
 
-void DlgScrollbar::DrawPart(const RECT& box) const
+void DlgScrollbar::DrawPart(const char16_t* pName, const RECT& box, int32_t iCell)
 {
+    ResItem* pGraphic = DlgFindWidgetGraphic(this, pName);
+    if (pGraphic && iCell >= 0 && pGraphic->IsBitmap())
+    {
+        DlgDrawStripCell(static_cast<ResBitmap*>(pGraphic), iCell, box);
+        return;
+    }
+    if (pGraphic)
+    {
+        pGraphic->Draw(this, &box, true);
+        return;
+    }
     FillBevelRect(box, WithOpacityAlpha(kFill), true, WithOpacityAlpha(kLight), WithOpacityAlpha(kDark));
 }
+
+namespace
+{
+// Arrow cells: 0 normal, 1 with the mouse in the box, 2 also pressed.
+int32_t ArrowCell(const DlgScrollbar& bar, const RECT& box)
+{
+    const DlgSys* pSys = bar.GetOwner() ? bar.GetOwner() : g_pDlgSys;
+    if (!pSys)
+        return 0;
+    const POINT m = pSys->GetMouseState()->m_Position;
+    if (m.x < box.left || m.x >= box.right || m.y < box.top || m.y >= box.bottom)
+        return 0;
+    return bar.IsPressed() ? 2 : 1;
+}
+}  // namespace
 
 bool DlgScrollbar::Draw(bool bForce)
 {
@@ -189,10 +217,10 @@ bool DlgScrollbar::Draw(bool bForce)
     const bool bDrawn = DlgItem::Draw(bForce);
     if (!GetParent() || !GetParent()->IsVisible() || !(bPending || bForce))
         return bDrawn;
-    DrawPart(TrackBox());
-    DrawPart(UpBox());
-    DrawPart(DownBox());
-    DrawPart(ThumbBox());
+    DrawPart(u"scrollbar", TrackBox(), -1);
+    DrawPart(u"scrollbar_arrowup", UpBox(), ArrowCell(*this, UpBox()));
+    DrawPart(u"scrollbar_arrowdown", DownBox(), ArrowCell(*this, DownBox()));
+    DrawPart(u"scrollbar_bar", ThumbBox(), -1);
     return true;
 }
 

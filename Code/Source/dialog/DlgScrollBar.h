@@ -73,9 +73,9 @@ protected:
     virtual RECT FromAxes(LONG major0, LONG major1, LONG minor0, LONG minor1) const = 0;
     // The arrow key a press in an arrow box sends to the parent, 0 elsewhere.
     WPARAM ArrowKeyAt(const POINT& p) const;
-    // Draws one part: the bevelled fill (the pictures come with the
-    // interface resources).
-    void DrawPart(const RECT& box) const;
+    // Draws one part with its picture: stretched, or the strip cell for the
+    // mouse (cell -1: stretched); the bevelled fill without the picture.
+    void DrawPart(const char16_t* pName, const RECT& box, int32_t iCell);
 
     int32_t m_iPosition = 0;
     int32_t m_iRange = 0;

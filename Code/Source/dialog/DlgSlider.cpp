@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dialog/DlgMouseState.h"
+#include "dialog/ResItem.h"
 
 void DlgSlider::InitClassDefaults()
 {
@@ -145,8 +146,11 @@ bool DlgSlider::Draw(bool bForce)
         DlgItem::Draw(bForce);
     else if (m_bShowTicks)
         DrawTicks(track);
-    // The thumb graphic draws itself once interface pictures are attached.
-    FillBevelRect(GetThumbRect(), WithOpacityAlpha(kThumbGrey), true, kBevelLight, kBevelDark);
+    const RECT thumb = GetThumbRect();
+    if (m_pGraphic)
+        m_pGraphic->Draw(this, &thumb, true);
+    else
+        FillBevelRect(thumb, WithOpacityAlpha(kThumbGrey), true, kBevelLight, kBevelDark);
     SetFlag(DLG_FLAG_REDRAW, false);
     return true;
 }

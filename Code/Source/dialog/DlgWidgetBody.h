@@ -24,3 +24,13 @@ public:                                                                         
     int32_t GetItemType() const override { return Kind; }                                               \
     void ClassHook() override {}                                                                        \
     const char16_t* GetTypeName() const override { return Word; }
+
+class ResBitmap;
+
+// A named picture of the interface resources of the item's dialog manager
+// (the global one for an unowned item), referenced on its first use and kept;
+// null when there is none.
+ResItem* DlgFindWidgetGraphic(const DlgItem* pItem, const char16_t* pName);
+// Draws cell i of a horizontal strip (cells of the bitmap's border width and
+// height, less its gutter) stretched into the rectangle.
+bool DlgDrawStripCell(ResBitmap* pBitmap, int32_t iCell, const RECT& rect);

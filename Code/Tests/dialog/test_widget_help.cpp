@@ -74,6 +74,21 @@ TEST_F(HelpTest, WithoutTheBalloonFontTheWindowKeepsItsFirstSize)
     const RECT first{10, 20, 30, 40};
     DlgHelpInfo placed(u"x", nullptr, nullptr, 0xFFFFFF, 100, false, &first, -1);
     EXPECT_EQ(DlgHelp(placed, m_pDlg.get()).GetRect(), first);
+
+    // Records copy whole: the copy's rectangle and text are its own.
+    DlgItem* item = Item(DLG_KIND_BUTTON, u"Owner", {0, 0, 10, 10});
+    item->CopyHelp(&placed);
+    placed.SetText(u"changed");
+    placed.m_pInitialRect->left = 99;
+    ASSERT_NE(item->GetHelp(), nullptr);
+    EXPECT_EQ(item->GetHelp()->m_Text, u"x");
+    EXPECT_EQ(item->GetHelp()->m_pInitialRect->left, 10);
+    DlgItem* copy = m_pDlg->CopyItem(item);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetHelp()->m_Text, u"x");
+    EXPECT_NE(copy->GetHelp(), item->GetHelp());
+    item->CopyHelp(nullptr);
+    EXPECT_EQ(item->GetHelp(), nullptr);
 }
 
 TEST_F(HelpTest, OneBalloonAtATimeForAnItemOrAScript)
