@@ -3,6 +3,8 @@
 // comparison of a frame with its reference image within a tolerance.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -133,27 +135,10 @@ private:
 
 // The top-left size x size texels of the device's back buffer (created
 // lockable); false when it cannot be read.
+inline bool ReadFrame(IDirect3DDevice8* dev, int width, int height, Image* frame);
 inline bool ReadBackBuffer(IDirect3DDevice8* dev, int size, Image* frame)
 {
-    IDirect3DSurface8* bb = nullptr;
-    if (dev->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &bb) != D3D_OK)
-        return false;
-    D3DLOCKED_RECT lr;
-    if (bb->LockRect(&lr, nullptr, D3DLOCK_READONLY) != D3D_OK) {
-        bb->Release();
-        return false;
-    }
-    frame->width = frame->height = size;
-    frame->rgb.resize(size_t(size) * size_t(size) * 3);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            uint32_t p = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(lr.pBits) + y * lr.Pitch)[x];
-            uint8_t* q = &frame->rgb[size_t(y * size + x) * 3];
-            q[0] = uint8_t(p >> 16), q[1] = uint8_t(p >> 8), q[2] = uint8_t(p);
-        }
-    bb->UnlockRect();
-    bb->Release();
-    return true;
+    return ReadFrame(dev, size, size, frame);
 }
 
 // Pixels whose largest channel difference exceeds 12; -1 when the sizes differ.
@@ -178,4 +163,49 @@ inline bool UpdatingFixtures()
     return update && std::string(update) == "1";
 }
 
+// The width x height texels of the back buffer (top-left), for frames that
+// are not square.
+inline bool ReadFrame(IDirect3DDevice8* dev, int width, int height, Image* frame)
+{
+    IDirect3DSurface8* bb = nullptr;
+    if (dev->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &bb) != D3D_OK)
+        return false;
+    D3DLOCKED_RECT lr;
+    if (bb->LockRect(&lr, nullptr, D3DLOCK_READONLY) != D3D_OK) {
+        bb->Release();
+        return false;
+    }
+    frame->width = width;
+    frame->height = height;
+    frame->rgb.resize(size_t(width) * size_t(height) * 3);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            uint32_t p = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(lr.pBits) + y * lr.Pitch)[x];
+            uint8_t* q = &frame->rgb[size_t(y * width + x) * 3];
+            q[0] = uint8_t(p >> 16), q[1] = uint8_t(p >> 8), q[2] = uint8_t(p);
+        }
+    bb->UnlockRect();
+    bb->Release();
+    return true;
+}
+
+// Compares the frame with its reference in the fixtures (written anew when
+// fixtures are updated); at most 2% of the pixels may differ. The frame is
+// also left in the build folder under the same name.
+inline void ExpectLikeReference(const Image& frame, const std::string& name)
+{
+    WriteBmp(std::string(GAME_BINARY_DIR) + "/" + name, frame);
+    const std::string reference = std::string(GAME_FIXTURES_DIR) + "/" + name;
+    if (UpdatingFixtures()) {
+        ASSERT_TRUE(WriteBmp(reference, frame));
+    }
+    Image expected;
+    ASSERT_TRUE(ReadBmp(reference, &expected)) << reference;
+    const int off = DifferingPixels(frame, expected);
+    ASSERT_GE(off, 0) << "size differs from " << reference;
+    EXPECT_LE(off, frame.width * frame.height / 50) << "pixels differing from " << reference;
+}
+
 }  // namespace gl_screen
+
+namespace glscreen = gl_screen;

@@ -231,7 +231,10 @@ TEST(Startup, HeadlessRunStartsAndEndsInOrder)
 // menu compared with its reference, Quit clicked with real input events.
 TEST(Startup, MainMenuOnScreenAndQuitWithInputEvents)
 {
-    glscreen::Display display;
+    // A display of its own: windows of other screen tests must not cover the
+    // game's window in the shot.
+    unsetenv("DISPLAY");
+    gl_screen::Display display;
     if (!display.Open("1024x768x24"))
         GTEST_SKIP() << "no display";
     if (RunShell("command -v xdotool >/dev/null && command -v import >/dev/null") != 0)
@@ -245,22 +248,22 @@ TEST(Startup, MainMenuOnScreenAndQuitWithInputEvents)
     const std::string shotBmp = (fs::path(GAME_BINARY_DIR) / "startup_runs" / "menu_shot.bmp").string();
     const std::string grab =
         "import -window root -crop 800x600+32+32 png:- | convert png:- +repage -scale 200x150 bmp3:" + shotBmp;
-    glscreen::Image shot, reference;
+    gl_screen::Image shot, reference;
     const bool bUpdate = std::getenv("GAME_UPDATE_FIXTURES") && std::string(std::getenv("GAME_UPDATE_FIXTURES")) == "1";
     const std::string referencePath = std::string(GAME_FIXTURES_DIR) + "/startup_main_menu.bmp";
-    const bool bHaveReference = glscreen::ReadBmp(referencePath, &reference);
+    const bool bHaveReference = gl_screen::ReadBmp(referencePath, &reference);
     bool bMenu = false;
     for (int i = 0; i < 150 && game.Running() && !bMenu; ++i)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (RunShell(grab + " 2>/dev/null") != 0 || !glscreen::ReadBmp(shotBmp, &shot))
+        if (RunShell(grab + " 2>/dev/null") != 0 || !gl_screen::ReadBmp(shotBmp, &shot))
             continue;
         if (bUpdate)
         {
             // The menu is up once the frame no longer changes.
             std::this_thread::sleep_for(std::chrono::seconds(2));
             RunShell(grab + " 2>/dev/null");
-            glscreen::ReadBmp(shotBmp, &shot);
+            gl_screen::ReadBmp(shotBmp, &shot);
             bMenu = true;
             break;
         }
@@ -277,7 +280,7 @@ TEST(Startup, MainMenuOnScreenAndQuitWithInputEvents)
         bMenu = off <= shot.width * shot.height / 50;
     }
     ASSERT_TRUE(game.Running()) << game.Wait(0).output;
-    glscreen::ExpectLikeReference(shot, "startup_main_menu.bmp");
+    gl_screen::ExpectLikeReference(shot, "startup_main_menu.bmp");
     ASSERT_TRUE(bMenu);
 
     // Quit: design (600, 520) in the client area.
