@@ -222,7 +222,7 @@ LRESULT MainWndProc(HWND hWnd, UINT uMessage, WPARAM wParam, LPARAM lParam)
         if (wParam && !g_bAppActive)
         {
             g_bAppActive = true;
-            if (gGraphics.GetPauseCount() > 0 && gGraphics.IsInitialized())
+            if (gGraphics.GetPauseCount() > 0)
                 gGraphics.pauseApp(false);
         }
         else if (!wParam && g_bAppActive)

@@ -205,9 +205,9 @@ TEST(Startup, SecondInstanceEndsWithExitCode0)
 }
 
 // The whole start-up in this process on the null device: the title screen,
-// the first script and the main menu; closing the window (as the window
-// manager's close button does) ends WinMain with 0 through the exit order.
-TEST(Startup, HeadlessRunStartsAndEndsInOrder)
+// the first script and the main menu; a click on Quit (real SDL input events
+// through the window layer) ends WinMain with 0 through the exit order.
+TEST(Startup, HeadlessRunReachesTheMainMenuAndQuits)
 {
     const fs::path user = FreshFolder("user_headless");
     platform::win::SetHeadless(true);
@@ -216,12 +216,22 @@ TEST(Startup, HeadlessRunStartsAndEndsInOrder)
     const std::set<std::string> before = Listing(kStage);
     ASSERT_EQ(chdir(kStage.c_str()), 0);
 
-    std::thread closer([] {
-        std::this_thread::sleep_for(std::chrono::seconds(2));
-        platform::win::InjectMessage(HWND(), WM_CLOSE, 0, 0);
+    ASSERT_TRUE(platform::win::StartTestEvents());
+    std::atomic<bool> bDone{false};
+    std::thread clicker([&] {
+        // Clicks on Quit until the program has ended; clicks that come while
+        // the title screen shows fall on its picture.
+        for (int i = 0; i < 200 && !bDone; ++i)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            platform::win::PushMouseMotionEvent(600, 520);
+            platform::win::PushMouseButtonEvent(VK_LBUTTON, true, 600, 520);
+            platform::win::PushMouseButtonEvent(VK_LBUTTON, false, 600, 520);
+        }
     });
     const int exitCode = WinMain(HINSTANCE(), HINSTANCE(), "", SW_SHOWNORMAL);
-    closer.join();
+    bDone = true;
+    clicker.join();
     EXPECT_EQ(exitCode, 0);
     ExpectUserFiles(user);
     EXPECT_EQ(Listing(kStage), before);
