@@ -12,6 +12,7 @@
 #include "dialog/DlgSys.h"
 #include "interface/cUIMessageSystem.h"
 #include "platform/win/WinApi.h"
+#include "shell/cProgressBar.h"
 #include "render/gfx_Graphics.h"
 #include "resource/cServerGame.h"
 #include "scenario/cScenarioGoalList.h"
@@ -139,6 +140,7 @@ void cGame::AssignPlayersToAI()
 void cGame::OpenLogs()
 {
     cFileSystem::MakeDirectory(u"Logs");
+    g_ProgressBarLog.Open(u"Logs\\ProgressbarInfo.txt");
     m_MainLog.Open(u"Logs\\main_log.txt");
     m_BattlesLog.Open(u"Logs\\Battles.txt");
 }

@@ -150,6 +150,7 @@ void ExpectUserFiles(const fs::path& user)
     EXPECT_TRUE(fs::exists(user / "gfxconfig.dat"));
     EXPECT_TRUE(fs::exists(user / "Logs" / "main_log.txt"));
     EXPECT_TRUE(fs::exists(user / "Logs" / "Config.Txt"));
+    EXPECT_TRUE(fs::exists(user / "Logs" / "ProgressbarInfo.txt"));
 }
 
 int RunShell(const std::string& command)
@@ -299,5 +300,9 @@ TEST(Startup, MainMenuOnScreenAndQuitWithInputEvents)
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 0) << r.output;
     ExpectUserFiles(user);
+    std::ifstream progress(user / "Logs" / "ProgressbarInfo.txt");
+    std::stringstream text;
+    text << progress.rdbuf();
+    EXPECT_NE(text.str().find("BAR_START"), std::string::npos);
     EXPECT_EQ(Listing(kStage), before);
 }
