@@ -3,6 +3,8 @@
 // comparison of a frame with its reference image within a tolerance.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -89,7 +91,7 @@ inline bool ReadBmp(const std::string& path, Image* img)
 // A display for the test: $DISPLAY, or an Xvfb started for it.
 class Display {
 public:
-    bool Open()
+    bool Open(const char* pScreen = "320x240x24")
     {
         if (const char* d = std::getenv("DISPLAY"); d && *d)
             return true;
@@ -98,7 +100,7 @@ public:
             if (access(lock.c_str(), F_OK) == 0)
                 continue;
             std::string display = ":" + std::to_string(n);
-            const char* argv[] = {"Xvfb", display.c_str(), "-screen", "0", "320x240x24", "-nolisten", "tcp", nullptr};
+            const char* argv[] = {"Xvfb", display.c_str(), "-screen", "0", pScreen, "-nolisten", "tcp", nullptr};
             posix_spawn_file_actions_t actions;
             posix_spawn_file_actions_init(&actions);
             posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
@@ -257,3 +259,5 @@ inline void ExpectLikeReference(const Image& frame, const std::string& name)
 }
 
 }  // namespace gl_screen
+
+namespace glscreen = gl_screen;

@@ -815,6 +815,41 @@ int32_t Dlg_This(GSInterpreter* p)
     return 0;
 }
 
+// name Dlg_Open
+int32_t Dlg_Open(GSInterpreter* p)
+{
+    const char16_t* pName = p->PopString();
+    if (!g_pDlgSys)
+    {
+        p->ReportError(u"no dialog system");
+        return 0;
+    }
+    DlgItem* pItem = pName ? g_pDlgSys->FindItem(pName, false) : nullptr;
+    if (!pItem)
+    {
+        p->ReportError(u"no such dialog");
+        return 0;
+    }
+    if (!g_pDlgSys->OpenAsScript(pItem))
+        p->ReportError(u"failed");
+    return 0;
+}
+
+// name Dlg_Close
+int32_t Dlg_Close(GSInterpreter* p)
+{
+    const char16_t* pName = p->PopString();
+    DlgItem* pItem = g_pDlgSys && pName ? g_pDlgSys->FindItem(pName, false) : nullptr;
+    if (!pItem)
+    {
+        p->ReportError(u"no such dialog");
+        return 0;
+    }
+    if (!g_pDlgSys->CloseAsScript(pItem))
+        p->ReportError(u"failed");
+    return 0;
+}
+
 int32_t performcontextaction(GSInterpreter*)
 {
     DlgContextMenu::PerformAction(g_pDlgSys);
@@ -823,6 +858,8 @@ int32_t performcontextaction(GSInterpreter*)
 
 const GSOperatorEntry kDlgFunctions[] = {
     {"Dlg_This", Dlg_This},
+    {"Dlg_Open", Dlg_Open},
+    {"Dlg_Close", Dlg_Close},
     {"performcontextaction", performcontextaction},
     {nullptr, nullptr},
 };

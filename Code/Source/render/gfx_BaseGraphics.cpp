@@ -48,9 +48,8 @@ void WriteMainLog(std::string_view text)
     }
 }
 
-// The base game's script interpreter. The game object that owns it is not
-// built yet, so there is none.
-GSInterpreter* GameInterpreter() { return nullptr; }
+// The game object's script interpreter.
+GSInterpreter* GameInterpreter() { return gGame.GetInterpreter(); }
 
 // The player's balloon-help option. The player options come with the game
 // object; until then balloon help stays on.
@@ -274,7 +273,7 @@ bool Wait(uint32_t ms)
 {
     for (uint32_t t = 0; t < ms && !gGame.m_bQuit; t += 5)
     {
-        if (!PumpMessages(5))
+        if (!PumpMessages(&gGame, 5))
             return false;
         Render3DEnvironment();
     }

@@ -30,22 +30,26 @@ HRESULT RenderGameFrame(bool bShowMouse, bool bDialogsOnly)
     return hr;
 }
 
-bool PumpMessages(uint32_t ms)
+bool PumpMessages(cGame* pGame, uint32_t ms)
 {
-    const DWORD start = GetTickCount();
+    if (pGame->m_bQuit)
+        return false;
     MSG msg;
-    do
+    for (;;)
     {
-        while (PeekMessage(&msg, HWND(), 0, 0, PM_REMOVE))
+        if (ms)
+            Sleep(ms);
+        if (!PeekMessage(&msg, HWND(), 0, 0, PM_REMOVE))
+            return true;
+        if (msg.message == WM_QUIT)
         {
-            if (msg.message == WM_QUIT)
-            {
-                gGame.m_bQuit = true;
-                return false;
-            }
+            pGame->m_bQuit = true;
+            return false;
+        }
+        if (!TranslateAccelerator(pGame->m_hWnd, pGame->m_hAccel, &msg))
+        {
             TranslateMessage(&msg);
             DispatchMessage(&msg);
         }
-    } while (GetTickCount() - start < ms && (Sleep(1), true));
-    return true;
+    }
 }

@@ -10,8 +10,11 @@
 // otherwise the render-state cache puts back the states nobody set in the
 // previous frame, and the full frame (or the dialogs only) is drawn.
 HRESULT RenderGameFrame(bool bShowMouse, bool bDialogsOnly);
-// Dispatches the pending window messages for at most ms milliseconds; false
-// when WM_QUIT arrived (the game's quit flag is then set).
-bool PumpMessages(uint32_t ms);
+class cGame;
+
+// Dispatches the pending window messages (sleeping ms milliseconds before
+// each one when ms is not 0), accelerators first; true once the queue is
+// empty, false when the quit flag is set or WM_QUIT arrived (which sets it).
+bool PumpMessages(cGame* pGame, uint32_t ms);
 // One pass of the main loop: ticks and one frame.
 HRESULT Render3DEnvironment();

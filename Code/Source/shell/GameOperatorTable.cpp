@@ -18,6 +18,7 @@
 #include "render/gfx_Sunlight.h"
 #include "shell/BaseConfig.h"
 #include "shell/ShellUtil.h"
+#include "shell/cProgressBar.h"
 #include "shell/cGameCallbackTable.h"
 #include "shell/cGameClock.h"
 #include "shell/util_Game.h"
@@ -40,7 +41,8 @@ const GSOperatorEntry* GetGameOperatorTable()
             g_UtilityFunctions,  g_VectorFunctions, g_LightFunctions,      g_CameraFunctions,
             g_SceneFunctions,    g_SunlightFunctions, g_GraphicsFunctions, kSharedFunctions,
             g_CallbackFunctions, g_ClockFunctions,  g_ConfigFunctions,     g_GameObjectFunctions,
-            g_ShellUtilFunctions, g_MapScriptFunctions, g_MapOperatorFunctions, g_CursorFunctions};
+            g_ShellUtilFunctions, g_MapScriptFunctions, g_MapOperatorFunctions, g_CursorFunctions,
+            g_ProgressBarFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)

@@ -12,6 +12,7 @@
 #include "dialog/DlgSys.h"
 #include "interface/cUIMessageSystem.h"
 #include "platform/win/WinApi.h"
+#include "shell/cProgressBar.h"
 #include "render/gfx_Graphics.h"
 #include "resource/cServerGame.h"
 #include "scenario/cScenarioGoalList.h"
@@ -139,6 +140,7 @@ void cGame::AssignPlayersToAI()
 void cGame::OpenLogs()
 {
     cFileSystem::MakeDirectory(u"Logs");
+    g_ProgressBarLog.Open(u"Logs\\ProgressbarInfo.txt");
     m_MainLog.Open(u"Logs\\main_log.txt");
     m_BattlesLog.Open(u"Logs\\Battles.txt");
 }
@@ -317,8 +319,20 @@ const GSConstantEntry kShellConstants[] = {
 #undef GS_CONSTANT
 }
 
+namespace
+{
+// exitgame: the main window is asked to close; the main loop then ends.
+int32_t SF_exitgame(GSInterpreter*)
+{
+    OutputDebugStringA("calls gGame.exitGame() in SF_exitgame \n");
+    gGame.exitGame();
+    return 0;
+}
+}
+
 const GSOperatorEntry g_GameObjectFunctions[] = {
     {"setgameover", SF_setgameover},
+    {"exitgame", SF_exitgame},
     {nullptr, nullptr},
 };
 

@@ -15,12 +15,9 @@
 #include "shell/cGameCallbackTable.h"
 #include "shell/util_Game.h"
 
-namespace
-{
 // The floating-point unit at 53-bit precision: doubles are computed at
 // double precision on this platform, so there is nothing to switch.
 void SetDoublePrecision() {}
-}
 
 int32_t GetFrameCounter()
 {

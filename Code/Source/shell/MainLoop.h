@@ -8,3 +8,6 @@
 
 // Frames drawn since start.
 int32_t GetFrameCounter();
+// The floating-point unit at 53-bit precision (at start-up, the first game
+// start and after each frame's ticks).
+void SetDoublePrecision();

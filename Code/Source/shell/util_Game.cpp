@@ -5,13 +5,17 @@
 #include <vector>
 
 #include "core/FileSystem.h"
+#include "core/cFileLoader.h"
+#include "core/cProfileTimerSet.h"
 #include "core/GSInterpreter.h"
 #include "core/OsLayer.h"
 #include "core/WideFormat.h"
 #include "core/RandomGenerator.h"
 #include "dialog/DlgSys.h"
 #include "platform/win/WinApi.h"
+#include "dialog/DlgSlider.h"
 #include "render/gfx_Graphics.h"
+#include "render/gfx_Scene.h"
 #include "shell/BaseConfig.h"
 #include "shell/GameOperatorTable.h"
 #include "shell/cGameCallbackTable.h"
@@ -184,18 +188,44 @@ cGame::~cGame()
 
 bool cGame::initialize(BaseGraphics* pGraphics)
 {
-    return cBaseGame::initialize(pGraphics);
+    if (!cBaseGame::initialize(pGraphics))
+        return false;
+    m_pScene = std::make_unique<Scene>();
+    if (!m_pScene->initialize(true, pGraphics))
+        return false;
+    pGraphics->setCurrentScene(m_pScene.get());
+    if (m_pInterpreter)
+        m_pInterpreter->SetDebugMode(GetBaseConfig().m_bByte2 != 0);
+    // Movies are not played yet: nothing to start.
+    if (DlgSys* pDlgSys = pGraphics->GetDlgSys())
+    {
+        pDlgSys->m_bHold = false;
+        if (DlgItem* pTitle = pDlgSys->FindItem(u"Title_Screen_dlg", false))
+            pDlgSys->OpenAsScript(pTitle);
+        if (DlgSlider* pSlider = dynamic_cast<DlgSlider*>(pDlgSys->FindItem(u"Load_Screen_Slider", true)))
+            pSlider->SetPosition(0);
+    }
+    RenderFrame(true, false);
+    return true;
 }
 
 bool cGame::cleanup()
 {
     if (m_bEarlyExit || m_bCleaned)
         return true;
+    if (m_pScene)
+    {
+        if (gGraphics.getCurrentScene() == m_pScene.get())
+            gGraphics.setCurrentScene(nullptr);
+        m_pScene->release();
+        m_pScene.reset();
+    }
     m_MapList.DeleteMaps();
     m_Tilesets.DeleteAll();
     m_OverlayTilesets.DeleteAll();
     m_PlayerList.DeleteAll();
     g_DialogCallQueue.Clear();
+    RestoreScreenSaver();
     return cBaseGame::cleanup();
 }
 
@@ -273,4 +303,61 @@ cTileset* cGame::GetCurrentMapTileset() const
 {
     const cBaseMap* pMap = m_MapList.GetCurrentMap();
     return pMap ? static_cast<cTileset*>(m_Tilesets.GetForCurrentMap(pMap->GetMapKind())) : nullptr;
+}
+
+bool cGame::InitSystem()
+{
+    // The sound databases come with the sound system; there is nothing to load yet.
+    return true;
+}
+
+bool cGame::InitGameParameters()
+{
+    cProfileScope timer(u"cGame::initialize()");
+    m_MapList.initialize();
+    m_iScreenWidth = GetSystemMetrics(SM_CXSCREEN);
+    m_iScreenHeight = GetSystemMetrics(SM_CYSCREEN);
+    const std::u16string& script = GetBaseConfig().m_FirstScript;
+    {
+        // A start script that is neither on disk nor in the script archive
+        // cannot start the game.
+        cFileLoader probe;
+        probe.Open(script.c_str(), FILELOADER_LOAD, nullptr, 0, 0);
+        if (probe.Status() != FILELOADER_LOADED)
+            return false;
+    }
+    if (!m_pInterpreter)
+        CreateInterpreter();
+    {
+        cProfileScope scriptTimer(u"start.gs");
+        m_pInterpreter->RunFile(script.c_str());
+    }
+    FlushLogStream();
+    return true;
+}
+
+void cGame::DisableScreenSaver()
+{
+    // The window layer keeps the display awake while the game window is
+    // shown; there is no system-wide switch to remember.
+    m_bScreenSaverWasOn = false;
+}
+
+void cGame::RestoreScreenSaver()
+{
+    m_bScreenSaverWasOn = false;
+}
+
+void cGame::FadeOutThen(void (*pOperation)(cGame*), uint32_t uMilliseconds)
+{
+    if (DlgSys* pDlgSys = GetDlgSys())
+        pDlgSys->m_bHold = true;
+    m_pFadeOperation = pOperation;
+    gGraphics.StartFadeOut(
+        [](uintptr_t value) {
+            cGame* pGame = reinterpret_cast<cGame*>(value);
+            if (pGame->m_pFadeOperation)
+                pGame->m_pFadeOperation(pGame);
+        },
+        reinterpret_cast<uintptr_t>(this), uMilliseconds);
 }

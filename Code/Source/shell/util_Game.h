@@ -34,6 +34,7 @@
 
 class cBaseMap;
 class BaseGraphics;
+class Scene;
 class DlgSys;
 class GSInterpreter;
 struct GSOperatorEntry;
@@ -181,6 +182,19 @@ public:
     // Leaves a game for the menus: the flags, the clock, the current map, the
     // dialogs, the deferred calls and the game-over state start over.
     void EndGame();
+
+    // Start-up operations the program's entry calls in its order.
+    // InitSystem loads the sound databases; InitGameParameters creates the
+    // maps, reads the screen size and runs the first script (false when the
+    // script cannot be read).
+    bool InitSystem();
+    bool InitGameParameters();
+    void DisableScreenSaver();
+    void RestoreScreenSaver();
+    // Blocks the dialogs' input and fades out over the time; the operation
+    // then runs with the game object.
+    void FadeOutThen(void (*pOperation)(cGame*), uint32_t uMilliseconds);
+    Scene* GetScene() const { return m_pScene.get(); }
     // The per-tick service: the milliseconds since the previous service. It
     // does not run the game message queue.
     void ServiceTick();
@@ -320,6 +334,8 @@ public:
     bool m_bShutdownGuard = false;    // set while the program shuts down
     uint8_t m_bInfoMode = 0;          // the resource interface's info button is on
     uint8_t m_bVassalAssignMode = 0;  // a vassal's portrait is the temporary cursor
+    std::unique_ptr<Scene> m_pScene;
+    void (*m_pFadeOperation)(cGame*) = nullptr;  // runs when FadeOutThen's fade ends
 };
 
 extern cGame gGame;

@@ -65,6 +65,16 @@ void AdvanceClock(DWORD milliseconds);
 // The show count that ShowCursor keeps (the cursor shows at 0 and above).
 int CursorShowCount();
 
+// Single instance over a lock file (in the user folder) held for the run:
+// AcquireInstanceLock is false when another process holds it; the holder's
+// process id is in the file, and RaiseLockHolder asks that process to bring
+// its window to the front (it does so at its next PeekMessage). No lock file
+// can be made: true (nothing to guard against).
+bool AcquireInstanceLock(const std::string& path);
+void ReleaseInstanceLock();
+bool RaiseLockHolder(const std::string& path);
+void ServeRaiseRequest();
+
 // Forgets every window, class, accelerator table, queued message and key
 // state, and closes the display connection (between tests).
 void ResetForTests();

@@ -444,6 +444,7 @@ static bool Matches(const MSG& m, HWND hwnd, UINT filterMin, UINT filterMax)
 
 BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT removeMsg)
 {
+    ServeRaiseRequest();
     PumpSdlEvents();
     WinState& s = State();
     std::unique_lock lock(s.queueMutex);

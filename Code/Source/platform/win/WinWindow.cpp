@@ -334,6 +334,12 @@ HWND SetActiveWindow(HWND hwnd)
     HWND previous = State().active;
     if (FindWindowRecord(hwnd))
         State().active = hwnd;
+    // Without a display no focus events come: a window that becomes active
+    // hears of it as Windows tells it, the application first.
+    if (IsHeadless() && hwnd != previous && FindWindowRecord(hwnd)) {
+        SendMessage(hwnd, WM_ACTIVATEAPP, TRUE, 0);
+        SendMessage(hwnd, WM_ACTIVATE, WA_ACTIVE, 0);
+    }
     return previous;
 }
 

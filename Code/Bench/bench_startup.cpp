@@ -1,0 +1,185 @@
+// Start-up to the first frame of the main menu.
+//
+//   bench_startup [stage folder] [runs]
+//
+// Headless: each run is a fresh process (forked before anything of the game
+// is set up) that runs the whole start-up on the null device with a fresh
+// user folder; a probe thread watches for the first frame drawn after the
+// main menu opened and then closes the window. The figure is the time from
+// the fork to that frame.
+//
+// Screen: when xdotool, imagemagick and Xvfb are there, the staged game is
+// started on a virtual display and the screen is grabbed until the window
+// shows the main menu (the reference picture of the start-up test); the
+// figure is the time from the start of the process to that grab, and
+// includes the grab's own latency (tens of milliseconds).
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/FileSystem.h"
+#include "core/cFrameTimer.h"
+#include "dialog/DlgItem.h"
+#include "dialog/DlgSys.h"
+#include "platform/win/WinApi.h"
+#include "render/gfx_Graphics.h"
+#include "platform/win/WinControl.h"
+#include "shell/WinMain.h"
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace
+{
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// In the child: the whole start-up; writes the milliseconds to the first
+// main-menu frame into the pipe.
+[[noreturn]] void HeadlessChild(const fs::path& stage, const fs::path& user, Clock::time_point start, int fd)
+{
+    platform::win::SetHeadless(true);
+    cFileSystem::SetInstallFolder(stage.string());
+    cFileSystem::SetUserFolder(user.string());
+    if (chdir(stage.c_str()) != 0)
+        _exit(2);
+    std::thread probe([start, fd] {
+        // A probe only: it reads the game's state from another thread while
+        // the main thread runs, which is good enough to see a frame counter move.
+        int menuFrame = -1;
+        for (int i = 0; i < 20000; ++i)
+        {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            DlgSys* pDlgSys = g_pDlgSys;
+            DlgItem* pMenu = pDlgSys ? pDlgSys->FindItem(u"Start_Dlg", false) : nullptr;
+            const int frames = cFrameTimer::Instance().m_iFrameCount;
+            if (std::getenv("BENCH_VERBOSE") && i % 500 == 0)
+                std::fprintf(stderr, "probe %d: menu %d frames %d pause %d\n", i, pMenu && pMenu->IsOpen(), frames,
+                             gGraphics.GetPauseCount());
+            if (menuFrame < 0 && pMenu && pMenu->IsOpen())
+                menuFrame = frames;
+            else if (menuFrame >= 0 && frames > menuFrame)
+            {
+                const double ms = Ms(Clock::now() - start);
+                (void)!write(fd, &ms, sizeof ms);
+                break;
+            }
+        }
+        platform::win::InjectMessage(HWND(), WM_CLOSE, 0, 0);
+    });
+    const int code = WinMain(HINSTANCE(), HINSTANCE(), "", SW_SHOWNORMAL);
+    probe.join();
+    _exit(code);
+}
+
+double HeadlessRun(const fs::path& stage, const fs::path& user)
+{
+    fs::remove_all(user);
+    fs::create_directories(user);
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1;
+    const Clock::time_point start = Clock::now();
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        close(fds[0]);
+        if (!std::getenv("BENCH_VERBOSE"))
+        {
+            (void)!std::freopen("/dev/null", "w", stdout);
+            (void)!std::freopen("/dev/null", "w", stderr);
+        }
+        HeadlessChild(stage, user, start, fds[1]);
+    }
+    close(fds[1]);
+    double ms = -1;
+    if (read(fds[0], &ms, sizeof ms) != sizeof ms)
+        ms = -1;
+    close(fds[0]);
+    waitpid(pid, nullptr, 0);
+    return ms;
+}
+
+int Shell(const std::string& command)
+{
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+double ScreenRun(const fs::path& stage, const fs::path& user, const std::string& display, const fs::path& reference)
+{
+    fs::remove_all(user);
+    fs::create_directories(user);
+    const std::string shot = (user.parent_path() / "bench_shot.bmp").string();
+    const std::string game = "cd '" + stage.string() + "' && DISPLAY=" + display + " GAME_D3D=gl GAME_USER_DIR='" +
+                             user.string() + "' GAME_INSTALL_DIR='" + stage.string() +
+                             "' ASAN_OPTIONS=detect_leaks=0 ./game /inawindow >/dev/null 2>&1 & echo $!";
+    const Clock::time_point start = Clock::now();
+    FILE* p = popen(game.c_str(), "r");
+    int pid = 0;
+    if (!p || std::fscanf(p, "%d", &pid) != 1)
+        return -1;
+    pclose(p);
+    const std::string grab = "DISPLAY=" + display +
+                             " import -window root -crop 800x600+32+32 png:- 2>/dev/null | convert png:- +repage "
+                             "-scale 200x150 bmp3:'" + shot + "' && compare -metric AE -fuzz 5% '" + shot + "' '" +
+                             reference.string() + "' null: 2>&1 | awk '{exit ($1 > 600)}'";
+    double ms = -1;
+    for (int i = 0; i < 400; ++i)
+    {
+        if (Shell(grab) == 0)
+        {
+            ms = Ms(Clock::now() - start);
+            break;
+        }
+    }
+    Shell("kill " + std::to_string(pid) + " 2>/dev/null; sleep 0.3");
+    return ms;
+}
+
+void Report(const char* what, std::vector<double> v)
+{
+    v.erase(std::remove(v.begin(), v.end(), -1.0), v.end());
+    if (v.empty())
+    {
+        std::printf("%-40s no run reached the main menu\n", what);
+        return;
+    }
+    std::sort(v.begin(), v.end());
+    std::printf("%-40s runs %zu  min %.0f ms  median %.0f ms  max %.0f ms\n", what, v.size(), v.front(),
+                v[v.size() / 2], v.back());
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const fs::path exe = fs::absolute(argv[0]).parent_path();
+    const fs::path stage = argc > 1 ? fs::absolute(argv[1]) : exe.parent_path() / "stage";
+    const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
+    const fs::path work = exe / "startup_bench";
+    std::vector<double> headless;
+    for (int i = 0; i < runs; ++i)
+        headless.push_back(HeadlessRun(stage, work / "user"));
+    Report("headless, start-up to the menu's frame", headless);
+
+    const fs::path reference = fs::path(GAME_SOURCE_DIR) / "Code/Tests/fixtures/startup_main_menu.bmp";
+    if (Shell("command -v Xvfb >/dev/null && command -v import >/dev/null && command -v compare >/dev/null") != 0)
+        return 0;
+    const std::string display = ":171";
+    Shell("Xvfb " + display + " -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 & echo $! > '" +
+          (work / "xvfb.pid").string() + "'; sleep 1");
+    std::vector<double> screen;
+    for (int i = 0; i < runs; ++i)
+        screen.push_back(ScreenRun(stage, work / "user", display, reference));
+    Shell("kill $(cat '" + (work / "xvfb.pid").string() + "')");
+    Report("Xvfb, process start to the menu on screen", screen);
+    return 0;
+}

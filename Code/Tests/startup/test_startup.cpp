@@ -1,0 +1,308 @@
+// The whole program as a user meets it: the staged game starts from its
+// installation folder with a fresh user folder, shows the main menu and ends
+// on Quit with exit code 0, leaving its settings, player options and logs in
+// the user folder and nothing in the installation folder. Start-up failures
+// end with their message text and exit code 1; a second instance ends with 0.
+//
+// Headless runs use the null device; the screen run uses the gl back end under
+// a virtual display, compares the main menu with a reference picture
+// (GAME_UPDATE_FIXTURES=1 writes it anew) and clicks Quit with xdotool.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "GlScreen.h"
+#include "core/FileSystem.h"
+#include "platform/win/WinApi.h"
+#include "platform/win/WinControl.h"
+#include "shell/WinMain.h"
+
+namespace fs = std::filesystem;
+
+namespace
+{
+const fs::path kStage = fs::path(GAME_BINARY_DIR) / "stage";
+
+struct RunResult
+{
+    int exitCode = -1;
+    std::string output;  // stdout and stderr
+    bool timedOut = false;
+};
+
+// A fresh folder under the build folder.
+fs::path FreshFolder(const std::string& name)
+{
+    const fs::path p = fs::path(GAME_BINARY_DIR) / "startup_runs" / name;
+    fs::remove_all(p);
+    fs::create_directories(p);
+    return p;
+}
+
+// A copy of the staged installation folder without the named files.
+fs::path StageCopyWithout(const std::string& name, const std::vector<std::string>& missing)
+{
+    const fs::path p = FreshFolder(name);
+    fs::copy(kStage, p, fs::copy_options::recursive);
+    for (const std::string& m : missing)
+        fs::remove(p / m);
+    return p;
+}
+
+std::set<std::string> Listing(const fs::path& folder)
+{
+    std::set<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(folder))
+        names.insert(fs::relative(e.path(), folder).string());
+    return names;
+}
+
+class GameProcess
+{
+public:
+    // Starts the game of the installation folder in that folder, with the
+    // user folder and extra environment ("NAME=value").
+    GameProcess(const fs::path& install, const fs::path& user, const std::vector<std::string>& env,
+                const std::vector<std::string>& args = {})
+    {
+        m_OutFile = user.string() + ".out";
+        m_Pid = fork();
+        if (m_Pid == 0)
+        {
+            if (chdir(install.c_str()) != 0)
+                _exit(127);
+            setenv("GAME_USER_DIR", user.c_str(), 1);
+            setenv("GAME_INSTALL_DIR", install.c_str(), 1);
+            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+            for (const std::string& e : env)
+                putenv(const_cast<char*>(e.c_str()));
+            FILE* out = std::freopen(m_OutFile.c_str(), "w", stdout);
+            (void)out;
+            dup2(1, 2);
+            std::vector<char*> argv{const_cast<char*>("./game")};
+            for (const std::string& a : args)
+                argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv("./game", argv.data());
+            _exit(127);
+        }
+    }
+    ~GameProcess()
+    {
+        if (m_Pid > 0 && !m_bDone)
+        {
+            kill(m_Pid, SIGKILL);
+            waitpid(m_Pid, nullptr, 0);
+        }
+    }
+    // Waits at most the given time for the end of the process.
+    RunResult Wait(int seconds)
+    {
+        RunResult r;
+        int status = 0;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!m_bDone)
+        {
+            if (waitpid(m_Pid, &status, WNOHANG) == m_Pid)
+            {
+                m_bDone = true;
+                r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                break;
+            }
+            if (std::chrono::steady_clock::now() > end)
+            {
+                r.timedOut = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        std::ifstream in(m_OutFile);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        r.output = ss.str();
+        return r;
+    }
+    bool Running() { return !m_bDone && waitpid(m_Pid, nullptr, WNOHANG) == 0; }
+
+private:
+    pid_t m_Pid = -1;
+    bool m_bDone = false;
+    std::string m_OutFile;
+};
+
+void ExpectUserFiles(const fs::path& user)
+{
+    ASSERT_TRUE(fs::exists(user / "gameinfo.dat"));
+    EXPECT_EQ(fs::file_size(user / "gameinfo.dat"), 568u);  // version 14, no scenario name
+    EXPECT_TRUE(fs::exists(user / "gfxconfig.dat"));
+    EXPECT_TRUE(fs::exists(user / "Logs" / "main_log.txt"));
+    EXPECT_TRUE(fs::exists(user / "Logs" / "Config.Txt"));
+    EXPECT_TRUE(fs::exists(user / "Logs" / "ProgressbarInfo.txt"));
+}
+
+int RunShell(const std::string& command)
+{
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+}  // namespace
+
+// Failures of the start-up end with their message and exit code 1.
+TEST(Startup, FailuresShowTheirMessageAndEndWithExitCode1)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> missing;
+        std::vector<std::string> env;
+        const char* message;
+    } kCases[] = {
+        {"no dialog project", {"qarv3.idp"}, {"GAME_HEADLESS=1"}, "The game screens could not be loaded"},
+        {"no start script", {"start.gs"}, {"GAME_HEADLESS=1"}, "The game could not be started"},
+        {"no graphics device", {}, {"GAME_HEADLESS=1", "GAME_D3D=gl"}, "The graphics could not be started"},
+    };
+    int i = 0;
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        const fs::path install = StageCopyWithout("install" + std::to_string(i), c.missing);
+        const fs::path user = FreshFolder("user_fail" + std::to_string(i++));
+        GameProcess game(install, user, c.env);
+        const RunResult r = game.Wait(30);
+        ASSERT_FALSE(r.timedOut);
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    }
+}
+
+// A second instance with the same user folder ends at once with exit code 0
+// while the first runs on.
+TEST(Startup, SecondInstanceEndsWithExitCode0)
+{
+    const fs::path user = FreshFolder("user_twice");
+    GameProcess first(kStage, user, {"GAME_HEADLESS=1"});
+    // The first holds the lock once its logs are open.
+    for (int i = 0; i < 200 && !fs::exists(user / "Logs" / "main_log.txt"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    ASSERT_TRUE(first.Running());
+    GameProcess second(kStage, user, {"GAME_HEADLESS=1"});
+    const RunResult r = second.Wait(15);
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(first.Running());
+}
+
+// The whole start-up in this process on the null device: the title screen,
+// the first script and the main menu; a click on Quit (real SDL input events
+// through the window layer) ends WinMain with 0 through the exit order.
+TEST(Startup, HeadlessRunReachesTheMainMenuAndQuits)
+{
+    const fs::path user = FreshFolder("user_headless");
+    platform::win::SetHeadless(true);
+    cFileSystem::SetInstallFolder(kStage.string());
+    cFileSystem::SetUserFolder(user.string());
+    const std::set<std::string> before = Listing(kStage);
+    ASSERT_EQ(chdir(kStage.c_str()), 0);
+
+    ASSERT_TRUE(platform::win::StartTestEvents());
+    std::atomic<bool> bDone{false};
+    std::thread clicker([&] {
+        // Clicks on Quit until the program has ended; clicks that come while
+        // the title screen shows fall on its picture.
+        for (int i = 0; i < 200 && !bDone; ++i)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            platform::win::PushMouseMotionEvent(600, 520);
+            platform::win::PushMouseButtonEvent(VK_LBUTTON, true, 600, 520);
+            platform::win::PushMouseButtonEvent(VK_LBUTTON, false, 600, 520);
+        }
+    });
+    const int exitCode = WinMain(HINSTANCE(), HINSTANCE(), "", SW_SHOWNORMAL);
+    bDone = true;
+    clicker.join();
+    EXPECT_EQ(exitCode, 0);
+    ExpectUserFiles(user);
+    EXPECT_EQ(Listing(kStage), before);
+}
+
+// The screen run: the staged game in a window on a virtual display, the main
+// menu compared with its reference, Quit clicked with real input events.
+TEST(Startup, MainMenuOnScreenAndQuitWithInputEvents)
+{
+    // A display of its own: windows of other screen tests must not cover the
+    // game's window in the shot.
+    unsetenv("DISPLAY");
+    gl_screen::Display display;
+    if (!display.Open("1024x768x24"))
+        GTEST_SKIP() << "no display";
+    if (RunShell("command -v xdotool >/dev/null && command -v import >/dev/null") != 0)
+        GTEST_SKIP() << "xdotool or imagemagick missing";
+    const fs::path user = FreshFolder("user_screen");
+    const std::set<std::string> before = Listing(kStage);
+    GameProcess game(kStage, user, {"GAME_D3D=gl"}, {"/inawindow"});
+
+    // The window's client area is 800 x 600 at (32, 32); the main menu is up
+    // when the shot matches the reference.
+    const std::string shotBmp = (fs::path(GAME_BINARY_DIR) / "startup_runs" / "menu_shot.bmp").string();
+    const std::string grab =
+        "import -window root -crop 800x600+32+32 png:- | convert png:- +repage -scale 200x150 bmp3:" + shotBmp;
+    gl_screen::Image shot, reference;
+    const bool bUpdate = std::getenv("GAME_UPDATE_FIXTURES") && std::string(std::getenv("GAME_UPDATE_FIXTURES")) == "1";
+    const std::string referencePath = std::string(GAME_FIXTURES_DIR) + "/startup_main_menu.bmp";
+    const bool bHaveReference = gl_screen::ReadBmp(referencePath, &reference);
+    bool bMenu = false;
+    for (int i = 0; i < 150 && game.Running() && !bMenu; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (RunShell(grab + " 2>/dev/null") != 0 || !gl_screen::ReadBmp(shotBmp, &shot))
+            continue;
+        if (bUpdate)
+        {
+            // The menu is up once the frame no longer changes.
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            RunShell(grab + " 2>/dev/null");
+            gl_screen::ReadBmp(shotBmp, &shot);
+            bMenu = true;
+            break;
+        }
+        if (!bHaveReference || shot.width != reference.width || shot.height != reference.height)
+            continue;
+        int off = 0;
+        for (size_t p = 0; p < shot.rgb.size(); p += 3)
+        {
+            int d = 0;
+            for (int c = 0; c < 3; ++c)
+                d = std::max(d, std::abs(int(shot.rgb[p + c]) - int(reference.rgb[p + c])));
+            off += d > 12;
+        }
+        bMenu = off <= shot.width * shot.height / 50;
+    }
+    ASSERT_TRUE(game.Running()) << game.Wait(0).output;
+    gl_screen::ExpectLikeReference(shot, "startup_main_menu.bmp");
+    ASSERT_TRUE(bMenu);
+
+    // Quit: design (600, 520) in the client area.
+    EXPECT_EQ(RunShell("xdotool mousemove 632 552 sleep 0.2 click 1"), 0);
+    const RunResult r = game.Wait(20);
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    ExpectUserFiles(user);
+    std::ifstream progress(user / "Logs" / "ProgressbarInfo.txt");
+    std::stringstream text;
+    text << progress.rdbuf();
+    EXPECT_NE(text.str().find("BAR_START"), std::string::npos);
+    EXPECT_EQ(Listing(kStage), before);
+}
