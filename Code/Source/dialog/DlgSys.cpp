@@ -800,35 +800,3 @@ void DestroyDlgSys(DlgSys** ppDlgSys)
         delete pDlgSys;
     }
 }
-
-namespace
-{
-int32_t Dlg_This(GSInterpreter* p)
-{
-    if (!g_pDlgEventItem)
-    {
-        p->ReportError(u"No current dialog");
-        p->PushString(u"");
-        return 0;
-    }
-    p->PushString(g_pDlgEventItem->GetName() ? g_pDlgEventItem->GetName() : u"");
-    return 0;
-}
-
-int32_t performcontextaction(GSInterpreter*)
-{
-    DlgContextMenu::PerformAction(g_pDlgSys);
-    return 0;
-}
-
-const GSOperatorEntry kDlgFunctions[] = {
-    {"Dlg_This", Dlg_This},
-    {"performcontextaction", performcontextaction},
-    {nullptr, nullptr},
-};
-}  // namespace
-
-bool RegisterDlgScriptFunctions(GSInterpreter* pInterpreter)
-{
-    return !pInterpreter || pInterpreter->AddOperators(kDlgFunctions);
-}
