@@ -306,7 +306,7 @@ public:
     virtual bool DrawGraphic(ResBitmap* pBitmap, const RECT* pRect, bool bBlend);
     virtual bool ShouldDrawResource(ResItem*) { return true; }
     // Project keys of the class: 54 base keys, classes append theirs (buttons,
-    // edit boxes and sliders are answered here by kind).
+    // edit boxes, sliders, list boxes and combo boxes are answered here by kind).
     virtual int32_t GetPropertyCount() const;
     virtual const char16_t* GetPropertyName(int32_t iIndex) const;
     // Applies one class key (index 54 and up).

@@ -74,8 +74,8 @@ uint8_t ContainerRuleOf(const std::u16string& word)
 }
 }  // namespace
 
-// The class keys of buttons, edit boxes and sliders, read here by kind until
-// those classes answer their own lists.
+// The class keys of buttons, edit boxes, sliders, list boxes and combo boxes,
+// read here by kind.
 namespace
 {
 struct ClassKeys
@@ -91,6 +91,8 @@ ClassKeys ClassKeysOf(int32_t iKind)
     case DLG_KIND_BUTTON: return {kDlgButtonKeys, int32_t(std::size(kDlgButtonKeys))};
     case DLG_KIND_EDITBOX: return {kDlgEditboxKeys, int32_t(std::size(kDlgEditboxKeys))};
     case DLG_KIND_SLIDER: return {kDlgSliderKeys, int32_t(std::size(kDlgSliderKeys))};
+    case DLG_KIND_LISTBOX: return {kDlgListboxKeys, int32_t(std::size(kDlgListboxKeys))};
+    case DLG_KIND_COMBOBOX: return {kDlgComboboxKeys, int32_t(std::size(kDlgComboboxKeys))};
     default: return {nullptr, 0};
     }
 }
@@ -101,8 +103,73 @@ enum : int32_t
     EDITBOX_MASK_TEXT = 54,
     SLIDER_HORIZONTAL = 54, SLIDER_SHOWTICKS, SLIDER_PROGRESSBAR, SLIDER_TICKFREQ, SLIDER_MINRANGE, SLIDER_MAXRANGE,
     SLIDER_GRAPHIC,
+    LISTBOX_SELGRAPHICS = 54, LISTBOX_SELTYPE, LISTBOX_ALWAYS_SELECT, LISTBOX_NUM_COLUMNS, LISTBOX_COLUMN_HEADERS,
+    LISTBOX_WIDTH1, LISTBOX_HEADING1 = LISTBOX_WIDTH1 + 10, LISTBOX_SORT_ORDER1 = LISTBOX_HEADING1 + 10,
+    LISTBOX_USESTOKEN1 = LISTBOX_SORT_ORDER1 + 10, LISTBOX_TOKENSTRING1 = LISTBOX_USESTOKEN1 + 10,
+    COMBOBOX_TOTALHEIGHT = 54, COMBOBOX_KEEPALPHA,
 };
+constexpr int32_t kListboxKeyedColumns = 10;
 constexpr int32_t kGraphicCapacity = 200000;
+
+int32_t SelectionTypeOf(const std::u16string& word)
+{
+    static constexpr const char16_t* kWords[] = {u"Single", u"MouseOver", u"Multiple", u"None"};
+    for (int32_t i = 0; i < int32_t(std::size(kWords)); ++i)
+        if (word == kWords[i])
+            return i;
+    return -1;
+}
+
+void ReadListboxKey(DlgListbox* pList, const DlgSys* pOwner, int32_t iIndex, const char16_t* pValue)
+{
+    std::u16string text;
+    int32_t i = 0;
+    if (iIndex >= LISTBOX_WIDTH1)
+    {
+        // Five keys for each of the columns 1 to 10.
+        const int32_t iGroup = (iIndex - LISTBOX_WIDTH1) / kListboxKeyedColumns;
+        const int32_t c = (iIndex - LISTBOX_WIDTH1) % kListboxKeyedColumns;
+        switch (iGroup)
+        {
+        case 0:
+            if (ParseIntValue(pValue, &i))
+                pList->SetColumnWidth(c, i);
+            break;
+        case 1:
+            if (Quoted(pValue, text))
+                pList->SetColumnHeading(c, text.c_str());
+            break;
+        case 2:
+            if (ParseIntValue(pValue, &i))
+                pList->SetColumnSortOrder(c, i);
+            break;
+        case 3: pList->SetColumnUsesToken(c, Bool(pValue)); break;
+        default:
+            if (Quoted(pValue, text))
+                pList->SetColumnTokenString(c, text.c_str());
+            break;
+        }
+        return;
+    }
+    switch (iIndex)
+    {
+    case LISTBOX_SELGRAPHICS:
+        if (pOwner && Quoted(pValue, text))
+            pList->SetSelectionGraphic(pOwner->FindResource(text.c_str()));
+        break;
+    case LISTBOX_SELTYPE:
+        if (Quoted(pValue, text))
+            pList->SetSelectionType(SelectionTypeOf(text));
+        break;
+    case LISTBOX_ALWAYS_SELECT: pList->SetAlwaysSelect(Bool(pValue)); break;
+    case LISTBOX_NUM_COLUMNS:
+        if (ParseIntValue(pValue, &i))
+            pList->SetColumnCount(i);
+        break;
+    case LISTBOX_COLUMN_HEADERS: pList->SetColumnHeaders(Bool(pValue)); break;
+    default: break;
+    }
+}
 }  // namespace
 
 int32_t DlgItem::GetItemKindByFolder(const char16_t* pWord) { return pWord ? ItemKindFromName(pWord) : -1; }
@@ -160,6 +227,17 @@ void DlgItem::ReadClassProperty(int32_t iIndex, const char16_t* pValue)
             break;
         default: break;
         }
+    }
+    else if (auto* pList = dynamic_cast<DlgListbox*>(this))
+    {
+        ReadListboxKey(pList, m_pOwner, iIndex, pValue);
+    }
+    else if (auto* pCombo = dynamic_cast<DlgCombobox*>(this))
+    {
+        if (iIndex == COMBOBOX_TOTALHEIGHT && ParseIntValue(pValue, &i))
+            pCombo->SetTotalHeight(i);
+        else if (iIndex == COMBOBOX_KEEPALPHA && ParseIntValue(pValue, &i))
+            pCombo->SetKeepAlpha(i);
     }
 }
 

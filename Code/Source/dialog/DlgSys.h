@@ -318,6 +318,7 @@ bool CreateDlgSys(DlgSys** ppDlgSys, GSInterpreter* pInterpreter, IDirect3DDevic
                   int32_t resourceBuckets, int32_t reserved2, int32_t reserved3);
 // Deletes the dialog system *ppDlgSys holds and clears it and g_pDlgSys.
 void DestroyDlgSys(DlgSys** ppDlgSys);
-// Binds the dialog script functions ("Dlg_...") and constants into the
-// interpreter's systemdict. Only Dlg_This and performcontextaction exist so far.
+// Binds the dialog script functions ("Dlg_...", "Res_..." and
+// performcontextaction) and their constants into the interpreter's
+// systemdict; true (DlgScriptFunctions.cpp).
 bool RegisterDlgScriptFunctions(GSInterpreter* pInterpreter);

@@ -60,15 +60,21 @@ void ResItem::DropReference()
     }
 }
 
-void ResItem::AddRef(DlgItem*)
+void ResItem::AddRef(DlgItem* pUser)
 {
     TakeReference();
+    if (ResUser* pRecord = FindUser(pUser); pRecord && !pRecord->m_pPlayer)
+        pRecord->m_pPlayer = MakePlayer();
 }
 
 void ResItem::Release(DlgItem* pUser, bool bForce)
 {
     if (bForce || (pUser && pUser->IsOpen()))
         DropReference();
+    if (ResUser* pRecord = FindUser(pUser)) {
+        delete pRecord->m_pPlayer;
+        pRecord->m_pPlayer = nullptr;
+    }
 }
 
 void ResItem::ScriptAddRef()
@@ -115,8 +121,10 @@ void ResItem::DetachAll()
     while (cPtrListNode<ResUser>* node = m_Users.Head()) {
         if (g_ResDlgCalls.detachResource)
             g_ResDlgCalls.detachResource(node->item.m_pItem, m_Name.c_str());
-        if (m_Users.Head() == node)   // the item did not give the record back
+        if (m_Users.Head() == node) {   // the item did not give the record back
+            delete node->item.m_pPlayer;
             m_Users.RemoveNode(node);
+        }
     }
     m_Path.clear();
     m_Name.clear();
@@ -162,6 +170,7 @@ void ResItem::RemoveUser(DlgItem* pUser, void* pLink)
 {
     for (cPtrListNode<ResUser>* node = m_Users.Head(); node; node = node->next) {
         if (node->item.m_pItem == pUser && (node->item.m_pLink == pLink || !pLink)) {
+            delete node->item.m_pPlayer;
             m_Users.RemoveNode(node);
             return;
         }

@@ -18,6 +18,8 @@ class DlgItem;
 class DlgSys;
 class ResBitmap;
 class ResFont;
+class ResItem;
+class ResPlayer;
 class ResSys;
 
 // What the resources ask of the dialog items that the items do not offer yet (the
@@ -42,6 +44,23 @@ struct ResUser
 {
     DlgItem* m_pItem = nullptr;
     void* m_pLink = nullptr;
+    // The item's own player of a sound or movie (owned), null for other kinds.
+    ResPlayer* m_pPlayer = nullptr;
+};
+
+// The base of the per-item players of sounds and movies: it holds the resource
+// it plays.
+class ResPlayer
+{
+public:
+    explicit ResPlayer(ResItem* pResource) : m_pResource(pResource) {}
+    virtual ~ResPlayer() = default;
+    ResPlayer(const ResPlayer&) = delete;
+    ResPlayer& operator=(const ResPlayer&) = delete;
+    ResItem* GetResource() const { return m_pResource; }
+
+protected:
+    ResItem* m_pResource;
 };
 
 class ResItem
@@ -67,10 +86,11 @@ public:
     // Adds (or takes away, clamped at 0) the object's own size on the memory counter.
     virtual void AccountMemory(bool bAdd);
     // Takes one reference; the first one brings the resource back from the cache or
-    // loads it (the load's answer is not checked).
+    // loads it (the load's answer is not checked). A kind with players (sounds,
+    // movies) then gives the user's record a player when it has none.
     virtual void AddRef(DlgItem* pUser);
     // Drops one reference when the user is open or bForce; the last one caches or
-    // unloads a counted resource.
+    // unloads a counted resource. The player of the user's record is destroyed.
     virtual void Release(DlgItem* pUser, bool bForce);
     virtual bool Load() = 0;
     virtual void SetSize(int32_t iBytes) { m_iSize = iBytes; }
@@ -92,6 +112,8 @@ public:
     virtual void DetachAll();
     virtual void SetBaseImpId(int32_t) {}
     virtual int32_t GetBaseImpId() const { return 0; }
+    // A new player for one user item; null for the kinds without players.
+    virtual ResPlayer* MakePlayer() { return nullptr; }
 
     // Replace the path (lower-cased; the size becomes the file's length when it
     // opens) or the name; with bReregister the registry's tables follow.
@@ -99,6 +121,7 @@ public:
     void SetName(const char16_t* pName, bool bReregister);
 
     ResUser* AddUser(DlgItem* pUser, void* pLink);
+    // Drops the user record and destroys its player.
     void RemoveUser(DlgItem* pUser, void* pLink);
     ResUser* FindUser(DlgItem* pUser);
     int32_t GetUserCount() const { return m_Users.Count(); }

@@ -5,6 +5,9 @@
 #include "dialog/ResBitmap.h"
 #include "dialog/ResFont.h"
 #include "dialog/ResItem.h"
+#include "dialog/ResMovie.h"
+#include "dialog/ResSound.h"
+#include "dialog/ResTextdict.h"
 
 namespace
 {
@@ -77,7 +80,10 @@ ResItem* ResSys::CreateResource(const char16_t* pPath, int32_t iType)
     switch (iType) {
     case ResItem::RES_BITMAP: pResource = new ResBitmap(this, pPath); break;
     case ResItem::RES_FONT: pResource = new ResFont(this, pPath); break;
-    default: return nullptr;   // animations have no class; sounds, movies and text dictionaries are not built
+    case ResItem::RES_MOVIE: pResource = new ResMovie(this, pPath); break;
+    case ResItem::RES_SOUND: pResource = new ResSound(this, pPath); break;
+    case ResItem::RES_TEXTDICT: pResource = new ResTextdict(this, pPath); break;
+    default: return nullptr;   // animations have no class
     }
     pResource->AccountMemory(true);
     pResource->m_pAllLink = m_Resources.PushBack(pResource);

@@ -31,9 +31,10 @@ public:
 
     ResItem* FindResource(const char16_t* pName) const;
     ResItem* FindResourceByPath(const char16_t* pPath) const;
-    // Type -1: by the extension (".bmp" 0, ".imp" 1, ".avi" 2, ".wav" 3, ".gs" 4). A
-    // resource of that path is returned as it is, whatever its kind. Null for type
-    // 1, -1, above 5, and for the kinds not built here. Nothing is loaded.
+    // Type -1: by the extension (".bmp" 0, ".imp" 1, ".avi" 2, ".wav" 3, ".gs" 4; a
+    // text dictionary, 5, only by its type). A resource of that path is returned as
+    // it is, whatever its kind. Null for type 1 (animations have no class), for -1
+    // and above 5. Nothing is loaded.
     ResItem* CreateResource(const char16_t* pPath, int32_t iType);
     // Unloads, uncaches, unregisters and destroys the resource. True.
     bool DeleteResource(ResItem* pResource);

@@ -376,6 +376,76 @@ TEST_F(ProjectTest, ButtonsEditBoxesAndSlidersReadTheirClassKeys)
     EXPECT_EQ(pVolume->GetPropertyName(61), nullptr);
 }
 
+TEST_F(ProjectTest, ListBoxesAndComboBoxesReadTheirClassKeys)
+{
+    ProjFile project(m_pDlg.get());
+    ASSERT_TRUE(project.ParseText(Lines({
+        u"[RESOURCES]",
+        u"RESOURCE_TYPE=\"Images\"",
+        u"ITEM=\"sel.bmp\" \"Sel\"",
+        u"[DIALOGS]",
+        u"LISTBOX_ITEM=\"Games\"",
+        u"{",
+        u"LISTBOX_SELGRAPHICS=\"Sel\"",
+        u"LISTBOX_SELTYPE=\"Multiple\"",
+        u"LISTBOX_ALWAYS_SELECT=TRUE",
+        u"LISTBOX_NUM_COLUMNS=3",
+        u"LISTBOX_COLUMN_HEADERS=TRUE",
+        u"LISTBOX_WIDTH1=120",
+        u"LISTBOX_WIDTH10=33",
+        u"LISTBOX_HEADING2=\"Players\"",
+        u"LISTBOX_SORT_ORDER2=2",
+        u"LISTBOX_USESTOKEN3=TRUE",
+        u"LISTBOX_TOKENSTRING3=\"T_TITLE\"",
+        u"COMBOBOX_TOTALHEIGHT=90",
+        u"}",
+        u"LISTBOX_ITEM=\"Odd\"",
+        u"{",
+        u"LISTBOX_SELTYPE=\"Sideways\"",
+        u"LISTBOX_NUM_COLUMNS=99",
+        u"LISTBOX_SELGRAPHICS=\"Missing\"",
+        u"}",
+        u"COMBOBOX_ITEM=\"Speed\"",
+        u"{",
+        u"COMBOBOX_TOTALHEIGHT=120",
+        u"COMBOBOX_KEEPALPHA=1",
+        u"LISTBOX_NUM_COLUMNS=4",
+        u"}",
+    })));
+    auto* pGames = dynamic_cast<DlgListbox*>(m_pDlg->FindItem(u"Games", false));
+    ASSERT_NE(pGames, nullptr);
+    EXPECT_EQ(pGames->GetPropertyCount(), 109);
+    EXPECT_EQ(std::u16string(pGames->GetPropertyName(108)), u"LISTBOX_TOKENSTRING10");
+    EXPECT_EQ(pGames->GetSelectionGraphic(), m_pDlg->FindResource(u"Sel"));
+    EXPECT_EQ(pGames->GetSelectionType(), DLG_LIST_SEL_MULTIPLE);
+    EXPECT_TRUE(pGames->GetAlwaysSelect());
+    EXPECT_EQ(pGames->GetColumnCount(), 3);
+    EXPECT_TRUE(pGames->HasHeaderRow());
+    EXPECT_EQ(pGames->GetColumnWidth(0), 120);
+    EXPECT_EQ(pGames->GetColumnWidth(1), 200);
+    EXPECT_EQ(pGames->GetColumnWidth(9), 33);
+    ASSERT_NE(pGames->GetColumnHeading(1), nullptr);
+    EXPECT_EQ(std::u16string(pGames->GetColumnHeading(1)), u"Players");
+    EXPECT_EQ(pGames->GetColumnSortOrder(1), DLG_LIST_SORT_NUMBER);
+    EXPECT_TRUE(pGames->GetColumnUsesToken(2));
+    ASSERT_NE(pGames->GetColumnTokenString(2), nullptr);
+    EXPECT_EQ(std::u16string(pGames->GetColumnTokenString(2)), u"T_TITLE");
+
+    auto* pOdd = dynamic_cast<DlgListbox*>(m_pDlg->FindItem(u"Odd", false));
+    ASSERT_NE(pOdd, nullptr);
+    EXPECT_EQ(pOdd->GetSelectionType(), -1);
+    EXPECT_EQ(pOdd->GetColumnCount(), 20) << "kept within 1..20";
+    EXPECT_EQ(pOdd->GetSelectionGraphic(), nullptr);
+
+    auto* pSpeed = dynamic_cast<DlgCombobox*>(m_pDlg->FindItem(u"Speed", false));
+    ASSERT_NE(pSpeed, nullptr);
+    EXPECT_EQ(pSpeed->GetPropertyCount(), 56);
+    EXPECT_EQ(pSpeed->GetTotalHeight(), 120);
+    EXPECT_EQ(pSpeed->GetKeepAlpha(), 1);
+    EXPECT_EQ(std::u16string(pSpeed->GetPropertyName(55)), u"COMBOBOX_KEEPALPHA");
+    EXPECT_EQ(pSpeed->GetPropertyName(56), nullptr);
+}
+
 TEST(ProjectValueTest, ValuesParseAsTheKeysRead)
 {
     struct QuotedCase
