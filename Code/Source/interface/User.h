@@ -1,10 +1,51 @@
-// The local user. Only its player ID is here so far (-1: none).
+// The local user: its player, its selected armies and parcels, the pending
+// mercenary action and the vassal assignment mode. Orders go to the current
+// message system, one request per selected army.
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "interface/cResourceLevelInterface.h"
 
 class User
 {
 public:
+    static constexpr int32_t kMaxSelection = 100;
+
+    bool IsInGame() const { return m_iPlayerId != -1; }
+    void ClearSelection();
+    // (type, subtype, mercenary vassal ID); -1, -1, -1 clears. The target kind:
+    // 0 region, 1 parcel, 2 army, 3 house (type 0..3), -1 none.
+    void SetMercenaryAction(int32_t type, int32_t subtype, int32_t vassal);
+    bool HasPendingMercenaryAction() const { return m_iMercenaryType != -1; }
+
+    bool AddSelectedArmy(int32_t player, int32_t army, bool bKeepAll);
+    void SelectArmy(int32_t player, int32_t army);
+    // The first still existing selected army, -1 none.
+    int32_t GetSelectedArmy() const;
+    int32_t GetSelectedArmyCount() const { return int32_t(m_SelectedArmies.size()); }
+    bool AddSelectedParcel(int32_t player, int32_t parcel);
+    int32_t GetSelectedParcelCount() const { return int32_t(m_SelectedParcels.size()); }
+    int32_t GetFirstSelectedParcel();
+
+    void MarchSelectedArmiesToParcel(int32_t parcel);
+    void AttackParcelWithSelectedArmies(int32_t parcel);
+    void SailSelectedArmiesToParcel(int32_t parcel);
+    bool SailSelectedArmiesToTile(int32_t x, int32_t y);
+    void MoveSelectedArmiesToTile(int32_t x, int32_t y, bool& bVoice);
+    void CallToArmsFromSelectedParcels(int32_t x, int32_t y, bool& bVoice);
+    void MergeSelectedArmiesWith(int32_t army);
+    void AttackArmyWithSelectedArmies(int32_t army);
+
     int32_t m_iPlayerId = -1;
+    std::vector<int32_t> m_SelectedArmies;
+    std::vector<int32_t> m_SelectedParcels;
+    int32_t m_iMercenaryType = -1, m_iMercenarySubtype = -1, m_iMercenaryVassal = -1;
+    int32_t m_iMercenaryTargetKind = -1;
+    bool m_bVassalAssignMode = false;
+    bool m_bPendingAction = false;
+    bool m_bEnteringCombat = false;
+    int32_t m_iParcelCursor = -1;
+    cResourceLevelInterface m_ResourceInterface;
 };

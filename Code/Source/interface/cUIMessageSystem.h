@@ -3,13 +3,19 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class cUIMessageSystem
 {
 public:
     static cUIMessageSystem& Get();
 
-    void Clear() {}
+    void Clear() { m_Posted.clear(); }
+    // Posts a text to the on-screen message log.
+    void PostUIMessage(const char16_t* pText) { m_Posted.emplace_back(pText ? pText : u""); }
+
+    std::vector<std::u16string> m_Posted;
 
     uint8_t m_bHold = 0;
 };

@@ -121,6 +121,9 @@ public:
     // one the recorded bitmaps, each moved aside first (BackupBitmapFile).
     virtual bool ExportMap(const char16_t* pName);
     virtual void RebuildBorders() {}
+    // All bitmaps of the name ("map\bmp\<name>Terrain.bmp" and the others that
+    // exist), or without a name a blank size x size map; then the terrain patches.
+    virtual bool ImportMap(const char16_t*, int32_t) { return false; }
     // Shows a map error (caption " Error") and answers false.
     static bool MapError(const char16_t* pText);
     // Tile matching drivers: after a build or load (seed 0), over a rectangle grown
@@ -262,6 +265,25 @@ public:
     // The tile hit by the ray through the screen point; false when none
     // (always false until the map has terrain).
     virtual bool PickTile(int32_t x, int32_t y, int32_t tile[2]);
+    // A click on a tile (button 0 left, 1 right); true when it was used.
+    virtual bool HandleClick(int32_t, int32_t, int32_t) { return false; }
+    virtual bool HandleLeftButtonUp(int32_t, int32_t) { return false; }
+    virtual bool HandleRightButtonUp(int32_t, int32_t) { return false; }
+    virtual bool ShowHoverInfo(int32_t, int32_t) { return true; }
+    // Selection of what lies inside four world corner points (x, y, z).
+    virtual void SelectInQuad(const float[3], const float[3], const float[3], const float[3], int32_t) {}
+    // The tile under the mouse (-1, -1 none) and the selection box in screen
+    // coordinates with its four corner tiles (0 where the drag began, 1 right-top,
+    // 2 right-bottom, 3 left-bottom).
+    struct cSelectionBox
+    {
+        bool active = false;
+        int32_t left = 0, top = 0, right = 0, bottom = 0;
+        int32_t corners[4][2] = {};
+    };
+    const cSelectionBox& GetSelectionBox() const { return m_SelectionBox; }
+    void GetHoverTile(int32_t& x, int32_t& y) const { x = m_HoverTile[0], y = m_HoverTile[1]; }
+    void SetHoverTile(int32_t x, int32_t y) { m_HoverTile[0] = x, m_HoverTile[1] = y; }
     // Inside the screen view rectangle: left <= x < right, top <= y < bottom.
     bool IsInView(int32_t x, int32_t y) const;
     // The terrain pass, the overlays after the messages, and the objects pass
@@ -366,6 +388,8 @@ protected:
     int32_t m_SavedViewport[4] = {};
     bool m_bViewportActive = false;
     bool m_bSelectionBoxActive = false;
+    cSelectionBox m_SelectionBox;
+    int32_t m_HoverTile[2] = {0, 0};
     int32_t m_iTilesetId = -1;
     int32_t m_iOverlayTilesetId = -1;
     float m_SavedTarget[3] = {};   // renderer axis order: map y, height, map x

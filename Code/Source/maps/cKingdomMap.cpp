@@ -7,7 +7,10 @@
 
 #include <vector>
 
-cKingdomMap::cKingdomMap() = default;
+cKingdomMap::cKingdomMap()
+{
+    m_BorderSystem.SetMap(this);
+}
 
 cKingdomMap::~cKingdomMap()
 {
@@ -28,12 +31,11 @@ bool cKingdomMap::CreateTileIdGrid(int32_t columns, int32_t rows, bool bRematch)
     const int32_t count = columns * rows;
     // Without a parcel grid every parcel query answers -1.
     m_pParcels.reset(new (std::nothrow) int32_t[size_t(count)]());
-    if (m_pParcels)
-    {
-        m_iParcelColumns = columns;
-        m_iParcelRows = rows;
-        m_iParcelCount = count;
-    }
+    if (!m_pParcels)
+        return false;
+    m_iParcelColumns = columns;
+    m_iParcelRows = rows;
+    m_iParcelCount = count;
     if (bRematch)
         MatchTiles();
     return true;
@@ -48,6 +50,7 @@ void cKingdomMap::Clear()
 {
     cBaseMap::Clear();
     m_bCreated = false;
+    m_BorderSystem.ResetAll();
     FreeParcelGrid();
 }
 

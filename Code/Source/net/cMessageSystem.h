@@ -17,6 +17,23 @@ public:
     // The step run once per frame and once per tick.
     virtual void Update() {}
 
+    // Resource-level orders of the local user (army ID first, then the target).
+    // Nothing reaches the server side yet.
+    virtual void RequestArmyMoveToParcel(int32_t /*army*/, int32_t /*parcel*/) {}
+    virtual void RequestArmyAttackParcel(int32_t /*army*/, int32_t /*parcel*/) {}
+    virtual void RequestArmyMerge(int32_t /*army*/, int32_t /*target*/) {}
+    virtual void RequestArmyAttackArmy(int32_t /*army*/, int32_t /*target*/) {}
+    virtual void RequestArmyMove(int32_t /*army*/, int32_t /*x*/, int32_t /*y*/) {}
+    virtual void RequestArmySeaTravelTo(int32_t /*army*/, int32_t /*x*/, int32_t /*y*/) {}
+    virtual void RequestArmySeaTravelToParcel(int32_t /*army*/, int32_t /*parcel*/) {}
+    virtual void RequestShipToParcel(int32_t /*army*/, int32_t /*parcel*/) {}
+    virtual void RequestBatchCallToArms(const int32_t* /*parcels*/, int32_t /*count*/, int32_t /*x*/, int32_t /*y*/) {}
+    // (player, mercenary type, subtype, mercenary vassal ID, target, 0).
+    virtual void RequestSelectMercenaryTarget(int32_t /*player*/, int32_t /*type*/, int32_t /*subtype*/,
+                                              int32_t /*vassal*/, int32_t /*target*/, int32_t /*zero*/)
+    {
+    }
+
     // While set, no ticks run.
     uint8_t m_bHold = 0;
 };

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "resource/cServerResourceParcel.h"
+
 class cServerGame
 {
 public:
@@ -18,6 +20,8 @@ public:
     int64_t m_iCurrentTick = 0;
     int64_t m_iAllowedTick = 0;
     int32_t m_iPendingPlayer = -1;
+    cServerParcelList m_Parcels;
+    cServerArmyList m_Armies;
 };
 
 cServerGame& GetServerGame();

@@ -9,6 +9,7 @@
 #include "core/IParse.h"
 #include "core/cFixed.h"
 #include "dialog/DlgSys.h"
+#include "maps/MapOperatorFunctions.h"
 #include "maps/MapScriptFunctions.h"
 #include "render/gfx_Graphics.h"
 #include "render/gfx_Scene.h"
@@ -38,7 +39,7 @@ const GSOperatorEntry* GetGameOperatorTable()
             g_UtilityFunctions,  g_VectorFunctions, g_LightFunctions,      g_CameraFunctions,
             g_SceneFunctions,    g_SunlightFunctions, g_GraphicsFunctions, kSharedFunctions,
             g_CallbackFunctions, g_ClockFunctions,  g_ConfigFunctions,     g_GameObjectFunctions,
-            g_ShellUtilFunctions, g_MapScriptFunctions};
+            g_ShellUtilFunctions, g_MapScriptFunctions, g_MapOperatorFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)

@@ -1,5 +1,7 @@
 #include "shell/cSerializeGame.h"
 
+#include "maps/cKingdomMap.h"
+
 #include <cstring>
 #include <strings.h>
 
@@ -346,6 +348,12 @@ bool cSerializeChunkSet::WriteChunk(cByteWriter& out, int32_t id)
         if (pMap && pMap->GetTileMap().HasTiles())
             pMap->Save(out);
         break;
+    case CHUNK_BorderSystem:
+    case CHUNK_GameBorderSystem:
+        pMap = m_Owners.pMapList ? m_Owners.pMapList->GetMap(KINGDOM) : nullptr;
+        if (pMap && pMap->IsKingdomMap() && pMap->GetTileMap().HasTiles())
+            static_cast<cKingdomMap*>(pMap)->GetBorderSystem().Save(out, id == CHUNK_GameBorderSystem);
+        break;
     case CHUNK_GameGeneralInfo:
         if (m_Owners.pGeneralInfo)
             m_Owners.pGeneralInfo->Write(out);
@@ -452,6 +460,10 @@ bool cSerializeChunkSet::ReadChunk(cByteReader& in, int32_t id)
     case CHUNK_CombatMap:
         pMap = m_Owners.pMapList ? m_Owners.pMapList->GetMap(id == CHUNK_KingdomMap ? KINGDOM : COMBAT) : nullptr;
         return pMap ? pMap->Load(in) : true;
+    case CHUNK_BorderSystem:
+    case CHUNK_GameBorderSystem:
+        pMap = m_Owners.pMapList ? m_Owners.pMapList->GetMap(KINGDOM) : nullptr;
+        return pMap && pMap->IsKingdomMap() ? static_cast<cKingdomMap*>(pMap)->GetBorderSystem().Load(in) : true;
     case CHUNK_GameGeneralInfo:
         return m_Owners.pGeneralInfo ? m_Owners.pGeneralInfo->Read(in) : true;
     case CHUNK_UserInfo:

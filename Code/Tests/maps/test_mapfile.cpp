@@ -112,7 +112,7 @@ TEST_F(MapFileTest, KingdomMapRoundTripIsByteIdentical)
     std::vector<uint8_t> onDisk;
     ASSERT_TRUE(cFileSystem::ReadWholeFile(u"MAP\\norland.QXM", onDisk));
     EXPECT_EQ(first, onDisk);
-    EXPECT_EQ((std::vector<std::string>{"Header", "GameGeneralInfo", "KingdomMap"}), ChunkNames(first));
+    EXPECT_EQ((std::vector<std::string>{"Header", "GameGeneralInfo", "KingdomMap", "BorderSystem"}), ChunkNames(first));
 
     cMapList loadedMaps;
     ASSERT_TRUE(loadedMaps.initialize());
@@ -640,4 +640,33 @@ TEST_F(MapFileTest, CombatMapFileReadForABattleBuildsTheSameMap)
     const std::string text(again.begin(), again.end());
     EXPECT_NE(std::string::npos, text.find("river"));
     EXPECT_EQ(file.size(), again.size());
+}
+
+TEST_F(MapFileTest, KingdomMapParcelGridByRecordVersion)
+{
+    // Version 6 keeps one byte per tile; version 5 has no grid (every tile -1).
+    for (int32_t version : {5, 6})
+    {
+        SCOPED_TRACE(version);
+        std::vector<uint8_t> body;
+        cByteWriter w(body);
+        w.WriteS32(version);
+        WriteOldBaseRecord(w, 4);
+        WriteTiles(w, 4);
+        if (version == 6)
+            for (int i = 0; i < 64; ++i)
+                w.WriteU8(uint8_t(i % 8 == 7 ? 0 : 200 + i % 8));
+        cChunkBytes file;
+        file.Header("QXMAP").Chunk("KingdomMap", body);
+        cMapList maps;
+        ASSERT_TRUE(maps.initialize());
+        cSerializeMap load(u"old.qxm");
+        load.SetOwners({&maps, nullptr, nullptr, nullptr});
+        ASSERT_TRUE(load.LoadFromBytes(file.Bytes().data(), file.Bytes().size()));
+        cKingdomMap& map = static_cast<cKingdomMap&>(*maps.GetMap(KINGDOM));
+        EXPECT_EQ(version, map.GetVersion());
+        EXPECT_EQ(version == 6 ? 203 : -1, map.GetParcelAtTile(3, 5));
+        EXPECT_EQ(-1, map.GetParcelAtTile(7, 2));
+        EXPECT_EQ(version == 6 ? 0 : 0, map.GetRawParcelAtTile(7, 2));
+    }
 }

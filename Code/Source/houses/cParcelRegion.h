@@ -1,0 +1,150 @@
+// The political geography kept inside the kingdom map: parcel region records
+// (index = parcel ID 1..499), regions (IDs 1..100) and kingdoms (0..29). Only
+// what the kingdom map and its borders read and write is here so far: a
+// record's parcel, region and kingdom, its sites, and the region and kingdom
+// member lists.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+constexpr int32_t kParcelRegionCount = 500;
+constexpr int32_t kRegionCount = 101;
+constexpr int32_t kKingdomCount = 30;
+
+enum : uint32_t
+{
+    PARCEL_REGION_ON_MAP = 0x1,
+};
+
+class cParcelRegion
+{
+public:
+    // Flags 0, parcel ID -1, region and kingdom 255, sites cleared.
+    void Init();
+    // Empties the record; with bKeepSites the seed tile and castle site stay.
+    void Clear(bool bKeepSites);
+    bool IsUsed() const { return m_iParcelId != -1; }
+    // Flag bit 0 set and a seed tile set.
+    bool HasSeedTile() const { return (m_uFlags & PARCEL_REGION_ON_MAP) != 0 && m_Seed[0] >= 0 && m_Seed[1] >= 0; }
+    bool HasCastleSite() const { return m_Castle[0] >= 0 && m_Castle[1] >= 0; }
+    // The 5 x 5 tile square starting at the seed tile, resp. the castle site.
+    bool IsInSeedFootprint(int32_t x, int32_t y) const { return InSquare(m_Seed, x, y); }
+    bool IsInCastleFootprint(int32_t x, int32_t y) const { return InSquare(m_Castle, x, y); }
+    int32_t GetRegion() const { return m_iRegion; }
+    // Adds the value unless present.
+    void AddNeighbour(int32_t value);
+
+    int32_t m_iParcelId = -1;
+    uint32_t m_uFlags = 0;
+    int8_t m_iRegion = -1;
+    int8_t m_iKingdom = -1;
+    int32_t m_Seed[2] = {-1, -1};
+    int32_t m_Castle[2] = {-1, -1};
+    std::vector<uint16_t> m_Neighbours;  // 8 x 8 terrain block indexes
+
+private:
+    static bool InSquare(const int32_t site[2], int32_t x, int32_t y)
+    {
+        return site[0] >= 0 && site[1] >= 0 && x >= site[0] && x < site[0] + 5 && y >= site[1] && y < site[1] + 5;
+    }
+};
+
+class cParcelRegionlist
+{
+public:
+    cParcelRegionlist();
+    // Empties the lists of the 500 records.
+    void Reset();
+    // Every record whose parcel has tiles (tileCounts[n] > 0) is used, flagged
+    // PARCEL_REGION_ON_MAP and listed as active; the others lose the flag.
+    void MarkParcelsOnMap(const int32_t* tileCounts);
+    // The highest parcel ID 1..499 with tiles, 0 when none.
+    int32_t UpdateHighestParcelID(const int32_t* tileCounts);
+    // The record of the parcel ID 0..499, else null.
+    cParcelRegion* Get(int32_t id) { return id >= 0 && id < kParcelRegionCount ? &m_Records[id] : nullptr; }
+    const cParcelRegion* Get(int32_t id) const
+    {
+        return id >= 0 && id < kParcelRegionCount ? &m_Records[id] : nullptr;
+    }
+    // A used record of a parcel ID 1..499, else null.
+    const cParcelRegion* GetUsed(int32_t id) const
+    {
+        return id >= 1 && id < kParcelRegionCount && m_Records[id].IsUsed() ? &m_Records[id] : nullptr;
+    }
+    const std::vector<int32_t>& GetActive() const { return m_Active; }
+    int32_t GetHighestParcelId() const { return m_iHighest; }
+    // While set, clearing the records keeps their sites.
+    bool m_bKeepSites = false;
+
+private:
+    cParcelRegion m_Records[kParcelRegionCount];
+    std::vector<int32_t> m_Active;
+    int32_t m_iHighest = 0;
+};
+
+class cRegion
+{
+public:
+    // Empties the record: name, parcel list, flags.
+    void Reset();
+    bool IsDefined() const { return (m_uFlags & 0x1) != 0; }
+
+    int32_t m_iId = 0;
+    uint32_t m_uFlags = 0;    // bit 0: defined on the map
+    bool m_bExists = false;   // a record of this ID was made
+    std::vector<int32_t> m_Parcels;
+};
+
+class cRegionList
+{
+public:
+    cRegionList();
+    // The existing region 1..100, else null.
+    cRegion* GetRegion(int32_t id)
+    {
+        return id >= 1 && id < kRegionCount && m_Regions[id].m_bExists ? &m_Regions[id] : nullptr;
+    }
+    // Makes region id exist (1..100); null outside.
+    cRegion* CreateRegion(int32_t id);
+    // Appends to the defined list; with bRefuseDuplicates a listed region is refused.
+    bool AddRegion(int32_t id, bool bRefuseDuplicates);
+    void ClearDefined() { m_Defined.clear(); }
+    const std::vector<int32_t>& GetDefined() const { return m_Defined; }
+    void RebuildAllParcelObjects() {}
+    void PaintAllParcelColors() {}
+
+private:
+    cRegion m_Regions[kRegionCount];
+    std::vector<int32_t> m_Defined;
+};
+
+class cKingdom
+{
+public:
+    void Init();
+
+    int32_t m_iId = -1;
+    uint32_t m_uFlags = 0;  // 0x4: on the map
+    std::vector<int32_t> m_Regions;
+};
+
+class cKingdomList
+{
+public:
+    cKingdomList();
+    // The existing kingdom 0..29 (ID not -1), else null.
+    cKingdom* GetKingdom(int32_t i)
+    {
+        return i >= 0 && i < kKingdomCount && m_Kingdoms[i].m_iId != -1 ? &m_Kingdoms[i] : nullptr;
+    }
+    cKingdom* CreateKingdom(int32_t i);
+    void ClearDefined() { m_Defined.clear(); }
+    void AddDefinedAtHead(int32_t i);
+    const std::vector<int32_t>& GetDefined() const { return m_Defined; }
+    void PaintAllParcelColors() {}
+
+private:
+    cKingdom m_Kingdoms[kKingdomCount];
+    std::vector<int32_t> m_Defined;
+};

@@ -1,0 +1,56 @@
+#include "resource/cServerResourceParcel.h"
+
+cServerResourceArmy* cServerArmyList::PickFieldArmyAt(int32_t x, int32_t y, int32_t) const
+{
+    for (const auto& a : m_Armies)
+        if (a->m_iTile[0] == x && a->m_iTile[1] == y && (a->m_uState & cServerResourceArmy::STATE_NOT_IN_FIELD) == 0)
+            return a.get();
+    return nullptr;
+}
+
+bool cServerArmyList::IsArmyOnTile(int32_t x, int32_t y, int32_t iExcludeId) const
+{
+    for (const auto& a : m_Armies)
+        if (a->m_iTile[0] == x && a->m_iTile[1] == y && a->m_iId != iExcludeId)
+            return true;
+    return false;
+}
+
+cServerResourceArmy* cServerArmyList::GetArmy(int32_t id) const
+{
+    for (const auto& a : m_Armies)
+        if (a->m_iId == id)
+            return a.get();
+    return nullptr;
+}
+
+cServerResourceArmy& cServerArmyList::Add(int32_t id, int32_t owner, int32_t x, int32_t y)
+{
+    auto a = std::make_unique<cServerResourceArmy>();
+    a->m_iId = id, a->m_iOwner = owner, a->m_iTile[0] = x, a->m_iTile[1] = y;
+    m_Armies.push_back(std::move(a));
+    return *m_Armies.back();
+}
+
+cServerResourceParcel& cServerParcelList::Add(int32_t id)
+{
+    auto& slot = m_Parcels[id < 0 || id >= kSlots ? 0 : id];
+    slot = std::make_unique<cServerResourceParcel>();
+    slot->m_iId = id;
+    return *slot;
+}
+
+void cServerParcelList::Clear()
+{
+    for (auto& p : m_Parcels)
+        p.reset();
+}
+
+std::vector<cServerResourceParcel*> cServerParcelList::GetAll() const
+{
+    std::vector<cServerResourceParcel*> out;
+    for (const auto& p : m_Parcels)
+        if (p)
+            out.push_back(p.get());
+    return out;
+}

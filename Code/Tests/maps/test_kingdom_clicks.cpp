@@ -1,0 +1,187 @@
+// The click road of the kingdom map against recording fakes. A 16 x 16 map:
+// parcel 1 (x < 8) is the user's town with its building at (0, 0) and its castle
+// site at (6, 12); parcel 2 (x >= 8) belongs to house 1, building at (10, 0).
+// The user's armies 7 and 8 stand at (2, 10) and (3, 10), house 1's army 9 at
+// (12, 10).
+#include "KingdomFixture.h"
+
+#include <functional>
+
+class KingdomClickTest : public KingdomTest
+{
+protected:
+    void SetUp() override
+    {
+        KingdomTest::SetUp();
+        BuildMap(16, [](int32_t x, int32_t) { return x < 8 ? 1 : 2; });
+        cServerResourceParcel& own = GetServerGame().m_Parcels.Add(1);
+        own.m_iOwner = own.m_iController = 0;
+        own.m_iKind = cServerResourceParcel::KIND_TOWN;
+        own.m_Building[0] = own.m_Building[1] = 0;
+        own.m_CastleSite[0] = 6, own.m_CastleSite[1] = 12;
+        cServerResourceParcel& foreign = GetServerGame().m_Parcels.Add(2);
+        foreign.m_iOwner = foreign.m_iController = 1;
+        foreign.m_Building[0] = 10, foreign.m_Building[1] = 0;
+        GetServerGame().m_Armies.Add(7, 0, 2, 10);
+        GetServerGame().m_Armies.Add(8, 0, 3, 10);
+        GetServerGame().m_Armies.Add(9, 1, 12, 10);
+    }
+
+    void SelectBoth()
+    {
+        gGame.m_User.AddSelectedArmy(0, 7, true);
+        gGame.m_User.AddSelectedArmy(0, 8, true);
+    }
+};
+
+TEST_F(KingdomClickTest, RightClickRoadSendsTheOrderOfTheFirstTaker)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(KingdomClickTest&)> setup;
+        int32_t x, y, button;
+        bool used;
+        std::vector<std::string> requests;
+    };
+    const auto none = [](KingdomClickTest&) {};
+    const std::vector<Case> cases = {
+        {"own parcel building", none, 1, 1, 1, true, {"MoveToParcel 7 1", "MoveToParcel 8 1"}},
+        {"foreign parcel building", none, 11, 1, 1, true, {"AttackParcel 7 2", "AttackParcel 8 2"}},
+        {"foreign army", none, 12, 10, 1, true, {"AttackArmy 7 9", "AttackArmy 8 9"}},
+        {"own army merges the others", none, 3, 10, 1, true, {"Merge 7 8"}},
+        {"landing site of an own town", none, 6, 12, 1, true, {"SeaTravelToParcel 7 1", "SeaTravelToParcel 8 1"}},
+        {"plain ground", none, 1, 8, 1, true, {"Move 7 1 8", "Move 8 1 8"}},
+        {"paused", [](KingdomClickTest&) { gGame.m_uFlags |= GAME_FLAG_GAME_PAUSED; }, 1, 1, 1, true, {}},
+        {"paused on ground", [](KingdomClickTest&) { gGame.m_uFlags |= GAME_FLAG_GAME_PAUSED; }, 1, 8, 1, true, {}},
+        {"troop movement disabled", [](KingdomClickTest& t) { t.m_Script.m_bNoTroops = true; }, 11, 1, 1, true, {}},
+        {"troops disabled at an army", [](KingdomClickTest& t) { t.m_Script.m_bNoTroops = true; }, 12, 10, 1, true,
+         {}},
+        {"nothing selected", [](KingdomClickTest&) { gGame.m_User.m_SelectedArmies.clear(); }, 1, 1, 1, true, {}},
+        // The scenario script sees the click first, then the blocking dialogs.
+        {"script consumes", [](KingdomClickTest& t) { t.m_Script.m_bConsume = true; t.m_Map.m_bDialog = true; }, 1, 1,
+         1, true, {}},
+        {"blocking dialog", [](KingdomClickTest& t) { t.m_Map.m_bDialog = true; }, 1, 1, 1, false, {}},
+        {"no tile", none, -1, 3, 1, false, {}},
+        // A pending mercenary target takes the click before the armies.
+        {"mercenary right click", [](KingdomClickTest&) { gGame.m_User.SetMercenaryAction(1, 5, 33); }, 12, 10, 1,
+         true, {}},
+        {"mercenary parcel target", [](KingdomClickTest&) { gGame.m_User.SetMercenaryAction(1, 5, 33); }, 12, 10, 0,
+         true, {"MercenaryTarget 0 1 5 33 2 0"}},
+        {"mercenary army target", [](KingdomClickTest&) { gGame.m_User.SetMercenaryAction(2, 0, 4); }, 12, 10, 0,
+         true, {"MercenaryTarget 0 2 0 4 9 0"}},
+        {"mercenary house target", [](KingdomClickTest&) { gGame.m_User.SetMercenaryAction(3, 1, 4); }, 11, 1, 0,
+         true, {"MercenaryTarget 0 3 1 4 1 0"}},
+        {"mercenary region without one", [](KingdomClickTest&) { gGame.m_User.SetMercenaryAction(0, 1, 4); }, 11, 1,
+         0, true, {}},
+        // The vassal assignment mode takes the click after the mercenary.
+        {"vassal mode", [](KingdomClickTest&) { gGame.m_User.m_bVassalAssignMode = true; }, 11, 1, 1, true, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SetUp();
+        SelectBoth();
+        c.setup(*this);
+        EXPECT_EQ(c.used, m_Map.HandleClick(c.x, c.y, c.button)) << c.name;
+        EXPECT_EQ(c.requests, m_pMessages->m_Lines) << c.name;
+        TearDown();
+    }
+}
+
+TEST_F(KingdomClickTest, PendingModesAreClearedByTheirClick)
+{
+    gGame.m_User.SetMercenaryAction(1, 5, 33);
+    EXPECT_TRUE(m_Map.HandleClick(11, 1, 0));
+    EXPECT_FALSE(gGame.m_User.HasPendingMercenaryAction());
+
+    gGame.m_User.m_bVassalAssignMode = true;
+    gGame.m_User.m_ResourceInterface.SelectParcel(1);
+    EXPECT_TRUE(m_Map.HandleClick(2, 3, 0));
+    EXPECT_FALSE(gGame.m_User.m_bVassalAssignMode);
+    EXPECT_EQ(1, gGame.m_User.m_ResourceInterface.m_iAssignObject);
+    EXPECT_EQ(2, gGame.m_User.m_ResourceInterface.m_AssignTile[0]);
+}
+
+TEST_F(KingdomClickTest, LeftClicksSelect)
+{
+    User& user = gGame.m_User;
+    // An own army: it alone is selected; with shift another is added.
+    EXPECT_TRUE(m_Map.HandleClick(2, 10, 0));
+    EXPECT_EQ(std::vector<int32_t>{7}, user.m_SelectedArmies);
+    gGame.m_bShift = 1;
+    EXPECT_TRUE(m_Map.HandleClick(3, 10, 0));
+    EXPECT_EQ((std::vector<int32_t>{7, 8}), user.m_SelectedArmies);
+    gGame.m_bShift = 0;
+    // A foreign army is only shown.
+    EXPECT_TRUE(m_Map.HandleClick(12, 10, 0));
+    EXPECT_EQ(9, user.m_ResourceInterface.m_iSelectedArmy);
+    EXPECT_EQ(2u, user.m_SelectedArmies.size());
+    // An own parcel's building replaces the selection with the parcel.
+    EXPECT_TRUE(m_Map.HandleClick(1, 1, 0));
+    EXPECT_TRUE(user.m_SelectedArmies.empty());
+    EXPECT_EQ(std::vector<int32_t>{1}, user.m_SelectedParcels);
+    EXPECT_EQ(1, user.m_ResourceInterface.m_iSelectedParcel);
+    // A left click next to the landing site is no landing click: plain ground
+    // clears the selection.
+    EXPECT_TRUE(m_Map.HandleClick(6, 12, 0));
+    EXPECT_TRUE(user.m_SelectedParcels.empty());
+    EXPECT_TRUE(m_pMessages->m_Lines.empty());
+}
+
+TEST_F(KingdomClickTest, RightClickOnGroundCallsSelectedParcelsToArms)
+{
+    gGame.m_User.AddSelectedParcel(0, 1);
+    EXPECT_TRUE(m_Map.HandleClick(4, 9, 1));
+    EXPECT_EQ(std::vector<std::string>{"CallToArms 1 4 9"}, m_pMessages->m_Lines);
+}
+
+TEST_F(KingdomClickTest, SelectionBoxSelectsWhatItCovers)
+{
+    // A picking map: screen point (x, y) is tile (x / 10, y / 10).
+    class cPickMap : public cTestKingdomMap
+    {
+    public:
+        bool PickTile(int32_t x, int32_t y, int32_t tile[2]) override
+        {
+            tile[0] = x / 10, tile[1] = y / 10;
+            return x >= 0 && y >= 0 && x < 160 && y < 160;
+        }
+    };
+    cPickMap map;
+    ASSERT_TRUE(map.CreateTileMap(16, 16));
+    ASSERT_TRUE(map.CreateTileIdGrid(16, 16, false));
+    cServerResourceParcel& own = *GetServerGame().m_Parcels.GetParcel(1);
+    own.m_Seed[0] = 5, own.m_Seed[1] = 11;
+    gGame.m_PlayerList.DeleteAll();
+    gGame.m_PlayerList.AddPlayer();
+
+    // A press and release on one tile: the quad is opened to the tile's size.
+    gGame.m_Mouse.m_bLeftDown = 1;
+    EXPECT_TRUE(map.OnLeftButtonDown(35, 105));
+    EXPECT_TRUE(map.OnMouseMove(36, 106));
+    EXPECT_TRUE(map.GetSelectionBox().active);
+    EXPECT_TRUE(map.OnLeftButtonUp(36, 106, 0));
+    EXPECT_FALSE(map.GetSelectionBox().active);
+    EXPECT_EQ(std::vector<int32_t>{8}, gGame.m_User.m_SelectedArmies);
+
+    // A drag over several tiles takes every army and seed tile inside.
+    gGame.m_User.ClearSelection();
+    // The box starts where the first move finds the button held.
+    EXPECT_TRUE(map.OnLeftButtonDown(15, 95));
+    EXPECT_TRUE(map.OnMouseMove(16, 96));
+    EXPECT_TRUE(map.OnMouseMove(75, 125));
+    const auto& box = map.GetSelectionBox();
+    EXPECT_EQ((std::vector<int32_t>{16, 96, 75, 125}), (std::vector<int32_t>{box.left, box.top, box.right, box.bottom}));
+    EXPECT_TRUE(map.OnLeftButtonUp(75, 125, 0));
+    gGame.m_Mouse.m_bLeftDown = 0;
+    EXPECT_EQ((std::vector<int32_t>{7, 8}), gGame.m_User.m_SelectedArmies);
+    EXPECT_EQ(std::vector<int32_t>{1}, gGame.m_User.m_SelectedParcels);
+
+    // Outside the view nothing is taken; in help mode a press shows the help.
+    EXPECT_FALSE(map.OnLeftButtonDown(900, 10));
+    gGame.SetHelpMessageMode(true);
+    EXPECT_TRUE(map.OnLeftButtonDown(121, 11));
+    gGame.SetHelpMessageMode(false);
+    EXPECT_TRUE(m_pMessages->m_Lines.empty());
+    gGame.m_PlayerList.DeleteAll();
+}
