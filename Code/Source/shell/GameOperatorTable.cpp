@@ -11,6 +11,8 @@
 #include "dialog/DlgSys.h"
 #include "maps/MapOperatorFunctions.h"
 #include "maps/MapScriptFunctions.h"
+#include "maps/cDecorationSprites.h"
+#include "maps/cScratchMapData.h"
 #include "render/gfx_Graphics.h"
 #include "render/gfx_Scene.h"
 #include "render/gfx_ScriptFunctions.h"
@@ -39,7 +41,8 @@ const GSOperatorEntry* GetGameOperatorTable()
             g_UtilityFunctions,  g_VectorFunctions, g_LightFunctions,      g_CameraFunctions,
             g_SceneFunctions,    g_SunlightFunctions, g_GraphicsFunctions, kSharedFunctions,
             g_CallbackFunctions, g_ClockFunctions,  g_ConfigFunctions,     g_GameObjectFunctions,
-            g_ShellUtilFunctions, g_MapScriptFunctions, g_MapOperatorFunctions};
+            g_ShellUtilFunctions, g_MapScriptFunctions, g_MapOperatorFunctions,
+            g_DecorationFunctions, g_ScratchMapFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)
