@@ -3,6 +3,7 @@
 #include "core/CrtRand.h"
 #include "core/GSInterpreter.h"
 #include "core/cLogFile.h"
+#include "maps/MapScriptFunctions.h"
 #include "shell/ShellUtil.h"
 
 namespace
@@ -21,28 +22,6 @@ float GridCoord(int32_t i, float first, float step)
     return first + float(i) * step;
 }
 
-// Pops a number as an integer; a missing operand raises only its underflow.
-bool PopNumber(GSInterpreter* p, int32_t& out)
-{
-    if (p->OperandCount() < 1)
-    {
-        p->PopObject();
-        return false;
-    }
-    if (GSObject::ToInteger(p->PopObject(), out))
-        return true;
-    p->RaiseErrorCode(14);
-    return false;
-}
-
-bool PopNumbers(GSInterpreter* p, int32_t* out, int32_t count)
-{
-    for (int32_t i = count - 1; i >= 0; --i)
-        if (!PopNumber(p, out[i]))
-            return false;
-    return true;
-}
-
 void LogOutOfRange(const char16_t* table, int32_t a, int32_t b)
 {
     LogPrintf(kLog, u"a", u"%s: index %d, %d outside the table, ignored\n", table, a, b);
@@ -51,7 +30,7 @@ void LogOutOfRange(const char16_t* table, int32_t a, int32_t b)
 int32_t SF_set_tree_density_spritetype(GSInterpreter* p)
 {
     int32_t v[4];   // kind, row, column, type id
-    if (PopNumbers(p, v, 4) && !s_Trees.SetType(v[0], v[1], v[2], v[3]))
+    if (PopMapScriptNumbers(p, v, 4) && !s_Trees.SetType(v[0], v[1], v[2], v[3]))
         LogOutOfRange(u"set_tree_density_spritetype", v[1], v[2]);
     return 0;
 }
@@ -59,7 +38,7 @@ int32_t SF_set_tree_density_spritetype(GSInterpreter* p)
 int32_t SF_set_scrub_spritetype(GSInterpreter* p)
 {
     int32_t v[3];   // row, index, type id
-    if (PopNumbers(p, v, 3) && !SetScrubSpriteType(v[0], v[1], v[2]))
+    if (PopMapScriptNumbers(p, v, 3) && !SetScrubSpriteType(v[0], v[1], v[2]))
         LogOutOfRange(u"set_scrub_spritetype", v[0], v[1]);
     return 0;
 }
@@ -67,7 +46,7 @@ int32_t SF_set_scrub_spritetype(GSInterpreter* p)
 int32_t SF_set_map_spritetype(GSInterpreter* p)
 {
     int32_t v[3];   // row, index, type id
-    if (PopNumbers(p, v, 3) && !SetMapSpriteType(v[0], v[1], v[2]))
+    if (PopMapScriptNumbers(p, v, 3) && !SetMapSpriteType(v[0], v[1], v[2]))
         LogOutOfRange(u"set_map_spritetype", v[0], v[1]);
     return 0;
 }
