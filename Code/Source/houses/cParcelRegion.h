@@ -40,9 +40,19 @@ public:
     }
     // Adds the value unless present.
     void AddNeighbour(int32_t value);
+    // Stores the per-player visibility word (bit n: player n sees the parcel); true
+    // when the player's bit changed (the overview then redraws the parcel).
+    bool SetFlags(uint32_t visibility, int32_t player)
+    {
+        const uint32_t bit = player >= 0 && player < 32 ? 1u << player : 0u;
+        const bool changed = ((m_uVisibility ^ visibility) & bit) != 0;
+        m_uVisibility = visibility;
+        return changed;
+    }
 
     int32_t m_iParcelId = -1;
     uint32_t m_uFlags = 0;
+    uint32_t m_uVisibility = 0;   // per-player visibility bits of the fog of war
     int8_t m_iRegion = -1;
     int8_t m_iKingdom = -1;
     int32_t m_Seed[2] = {-1, -1};

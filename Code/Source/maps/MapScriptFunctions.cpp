@@ -55,6 +55,15 @@ bool PopText(GSInterpreter* p, const char16_t*& out)
     return true;
 }
 
+}  // namespace
+
+bool PopMapScriptNumbers(GSInterpreter* p, int32_t* out, int32_t count)
+{
+    return PopNumbers(p, out, count);
+}
+
+namespace
+{
 cTileset* FindTileset(GSInterpreter* p, int32_t id)
 {
     cTileset* t = gGame.GetTileset(id);

@@ -10,3 +10,8 @@
 #include "core/GSObject.h"
 
 extern const GSOperatorEntry g_MapScriptFunctions[];
+
+class GSInterpreter;
+// Pops count number operands as integers; out[0] is the first in script order.
+// False after the interpreter's error for a missing or non-numeric operand.
+bool PopMapScriptNumbers(GSInterpreter* p, int32_t* out, int32_t count);

@@ -164,6 +164,19 @@ public:
     void SetTileElevation(int32_t x, int32_t y, float z);
     uint8_t GetTerrainByte(int32_t x, int32_t y) const;
     void SetTerrainByte(int32_t x, int32_t y, uint8_t b);
+    // The terrain byte: type in bits 0-4, variant in bits 5-6 (kept in place), flag bit 7.
+    int32_t GetTerrainFlag(int32_t x, int32_t y) const { return GetTerrainByte(x, y) >> 7; }
+    int32_t GetTerrainFlagAt(int32_t index) const;
+    void ClearTerrain(int32_t x, int32_t y) { SetTerrainByte(x, y, 0); }
+    void ClearTerrainAt(int32_t index);
+    void SetTerrain(int32_t x, int32_t y, int32_t type, int32_t variant) { SetTerrainByte(x, y, uint8_t(type | variant)); }
+    void SetTerrainAt(int32_t index, int32_t type, int32_t variant);
+    void SetTerrainFlagged(int32_t x, int32_t y, int32_t type, int32_t variant)
+    {
+        SetTerrainByte(x, y, uint8_t(type | variant | 0x80));
+    }
+    int32_t GetTerrainType(int32_t x, int32_t y) const { return GetTerrainByte(x, y) & 0x1F; }
+    int32_t GetTerrainVariant(int32_t x, int32_t y) const { return GetTerrainByte(x, y) & 0x60; }
     int32_t GetTopTileLayer(int32_t x, int32_t y) const;
     bool IsTileLayerUsed(int32_t x, int32_t y, int32_t layer) const;
     // Sets the layer; the map editor's layer paint mode decides what happens to the

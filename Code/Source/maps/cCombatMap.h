@@ -5,6 +5,50 @@
 #pragma once
 
 #include "maps/cBaseMap.h"
+#include "core/cFixed.h"
+
+#include <string>
+#include <vector>
+
+class cMessageSystem;
+
+// A facing of -1 turn: none.
+constexpr cFixed kNoFacing = cFixed::FromInt(-1);
+
+// What the formation orders need of a company of the user in the open battle.
+struct cCombatCompany
+{
+    int32_t id = 0;
+    float x = 0.0f, y = 0.0f;
+    cFixed facing;
+    int32_t soldiers = 0;
+    float speed = 0.0f;     // the lowest speed of its unit types
+    bool selected = false;
+    bool alive = true;      // has living units
+};
+
+// The battle area of a battle: targets are kept one unit inside it.
+struct cBattleArea
+{
+    float minX = 0.0f, minY = 0.0f, maxX = 0.0f, maxY = 0.0f;
+};
+
+// The state of a right-button release on the battle map.
+struct cRightDragRelease
+{
+    bool buttonHeld = false;         // the right-button-held flag
+    bool paused = false;
+    bool movementDisabled = false;   // troop movement disabled by the scenario
+    bool consumedByScript = false;   // the scenario's map click took it
+    bool tilePicked = false;         // a tile lies under the mouse
+    float pressPoint[2] = {};        // the press tile's world position
+    cFixed facing = kNoFacing;       // the drag facing
+    int32_t targetKind = 0;          // what the cursor classified under the mouse
+    int32_t targetId = -1;
+    int32_t battle = -1;
+    uint8_t* wHeld = nullptr;        // the game object's W-held and W-pressed bytes
+    uint8_t* wPressed = nullptr;
+};
 
 constexpr int32_t kCombatMapVersion = 5;
 
@@ -33,6 +77,28 @@ public:
     bool ReadHeader(cByteReader& in, cServerCombatMap& record, size_t bodyOffset, const std::u16string& fileName);
     // This map from that record, when the player enters the battle.
     bool LoadFromFile(const cServerCombatMap& record);
+
+    // ---- orders of the selected companies
+    // The drag facing from the press tile to the tile under the mouse: none while the
+    // button was held less than 0.5 s; false when no tile is picked.
+    static bool GetDragFacing(int32_t pressX, int32_t pressY, bool picked, int32_t x, int32_t y,
+                              double heldSeconds, cFixed& facing);
+    // The soldier-weighted common facing, kNoFacing when the facings cancel out.
+    static cFixed GetGroupFacing(const std::vector<const cCombatCompany*>& companies);
+    // The front centre of the group seen along the facing G.
+    static void GetGroupAnchor(const std::vector<const cCombatCompany*>& companies, cFixed G, float anchor[2]);
+    static void ComputeCompanyTarget(const cCombatCompany& company, const float anchor[2], cFixed G,
+                                     const float target[2], cFixed D, float outPos[2], cFixed& outFacing,
+                                     bool keepRelativeFacing, const cBattleArea& area);
+    static void MoveCompanies(cMessageSystem& messages, int32_t battle, const cBattleArea& area,
+                              const std::vector<const cCombatCompany*>& companies, const float target[2],
+                              cFixed facing, uint8_t request, bool keepRelativeFacing);
+    // The orders of a right-button release; false when none could be given.
+    static bool IssueRightDragOrders(cMessageSystem& messages, const cBattleArea& area,
+                                     const std::vector<cCombatCompany>& companies, cRightDragRelease& r);
+    // The help label under the cursor: "BL_TERRAIN", "BL_<unit type>" over a company,
+    // a castle piece's label (kind 0..3) over the castle; -1 no piece.
+    static std::string GetHoverLabel(const char* unitTypeName, int32_t castlePieceKind);
 
     int32_t GetVersion() const { return m_iVersion; }
     const std::u16string& GetOldName() const { return m_OldName; }

@@ -17,6 +17,26 @@ public:
     // The step run once per frame and once per tick.
     virtual void Update() {}
 
+    // ---- battle orders of the local user (the single-player server takes them as they come)
+    virtual void RequestMoveCompany(int32_t battle, int32_t company, const float target[2], int32_t facing,
+                                    uint8_t request, float speed)
+    {
+        (void)battle, (void)company, (void)target, (void)facing, (void)request, (void)speed;
+    }
+    virtual void RequestAttackCompany(int32_t battle, int32_t company, int32_t target)
+    {
+        (void)battle, (void)company, (void)target;
+    }
+    virtual void RequestAttackObject(int32_t battle, int32_t company, int32_t target)
+    {
+        (void)battle, (void)company, (void)target;
+    }
+    virtual void RequestEnterContainer(int32_t battle, int32_t company, int32_t container)
+    {
+        (void)battle, (void)company, (void)container;
+    }
+    virtual void RequestGateCommand(int32_t battle, int32_t gate) { (void)battle, (void)gate; }
+
     // Resource-level orders of the local user (army ID first, then the target).
     // Nothing reaches the server side yet.
     virtual void RequestArmyMoveToParcel(int32_t /*army*/, int32_t /*parcel*/) {}

@@ -11,6 +11,8 @@
 #include "dialog/DlgSys.h"
 #include "maps/MapOperatorFunctions.h"
 #include "maps/MapScriptFunctions.h"
+#include "maps/cDecorationSprites.h"
+#include "maps/cScratchMapData.h"
 #include "render/BaseMouseCursor.h"
 #include "render/gfx_Graphics.h"
 #include "render/gfx_Scene.h"
@@ -42,7 +44,7 @@ const GSOperatorEntry* GetGameOperatorTable()
             g_SceneFunctions,    g_SunlightFunctions, g_GraphicsFunctions, kSharedFunctions,
             g_CallbackFunctions, g_ClockFunctions,  g_ConfigFunctions,     g_GameObjectFunctions,
             g_ShellUtilFunctions, g_MapScriptFunctions, g_MapOperatorFunctions, g_CursorFunctions,
-            g_ProgressBarFunctions};
+            g_ProgressBarFunctions, g_DecorationFunctions, g_ScratchMapFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)
