@@ -62,7 +62,7 @@ void WriteFloats(cByteWriter& out, const float* v, int n)
 
 cBaseMap::cBaseMap()
 {
-    m_PatchGrid.SetPostPatchCallback(this);
+    m_PatchGrid.SetOwnerMap(this);
     m_TileMap.Init();
     m_fMinX = FLT_MAX;
     m_fMaxX = -FLT_MAX;
@@ -76,6 +76,15 @@ void cBaseMap::PostTerrainPatch()
 {
     if (HasRiverData() && m_pRiverStream && !m_PatchGrid.ReadRivers(*m_pRiverStream))
         m_bRiverReadFailed = true;
+}
+
+bool cBaseMap::BuildPatchGrid(int32_t patchesPerSide)
+{
+    const bool ok = m_PatchGrid.Build(gGraphics.getCurrentScene(), patchesPerSide, this, this);
+    // The rivers belong to the map record whether or not the ground can be drawn.
+    if (!m_PatchGrid.CallbackRan())
+        PostTerrainPatch();
+    return ok;
 }
 
 bool cBaseMap::initialize()

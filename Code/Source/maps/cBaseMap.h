@@ -93,6 +93,9 @@ public:
     virtual int32_t GetParcelAtTilePoint(float, float) const { return -1; }
     virtual int32_t GetParcelAtTile(int32_t, int32_t) const { return -1; }
     virtual bool BuildTerrainPatches(int32_t) { return false; }
+    // The terrain patch grid over the tiles (n patches per side); the rivers are
+    // read from the river stream even when the grid cannot be built.
+    bool BuildPatchGrid(int32_t patchesPerSide);
     virtual void Clear();
     virtual bool IsCombatMap() const { return false; }
     virtual bool IsKingdomMap() const { return false; }
@@ -260,7 +263,7 @@ public:
     virtual bool HandleDoubleClick(int32_t x, int32_t y);
     virtual bool OnMouseMove(int32_t x, int32_t y);
     // The tile hit by the ray through the screen point; false when none
-    // (always false until the map has terrain).
+    // (false while the map has no terrain patches).
     virtual bool PickTile(int32_t x, int32_t y, int32_t tile[2]);
     // Inside the screen view rectangle: left <= x < right, top <= y < bottom.
     bool IsInView(int32_t x, int32_t y) const;

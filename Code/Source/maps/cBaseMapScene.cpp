@@ -1,6 +1,6 @@
-// The map operations the scene calls. Picking, the terrain and the map's
-// objects come with the terrain patches; until then the mouse operations
-// answer false and the passes draw nothing but the model render lists.
+// The map operations the scene calls: the terrain pass and the tile picking go
+// to the map's terrain patch grid; the mouse operations answer false (not
+// handled) and the objects pass draws the model render lists.
 #include "maps/cBaseMap.h"
 
 #include "render/cGrannySystem.h"
@@ -13,14 +13,20 @@ bool cBaseMap::OnLeftButtonUp(int32_t, int32_t, uint32_t) { return false; }
 bool cBaseMap::OnRightButtonUp(int32_t, int32_t, uint32_t) { return false; }
 bool cBaseMap::HandleDoubleClick(int32_t, int32_t) { return false; }
 bool cBaseMap::OnMouseMove(int32_t, int32_t) { return false; }
-bool cBaseMap::PickTile(int32_t, int32_t, int32_t[2]) { return false; }
+bool cBaseMap::PickTile(int32_t x, int32_t y, int32_t tile[2])
+{
+    return m_PatchGrid.PickTile(x, y, tile[0], tile[1]);
+}
 
 bool cBaseMap::IsInView(int32_t x, int32_t y) const
 {
     return x >= m_iViewLeft && x < m_iViewRight && y >= m_iViewTop && y < m_iViewBottom;
 }
 
-void cBaseMap::RenderTerrain() {}
+void cBaseMap::RenderTerrain()
+{
+    m_PatchGrid.Draw();
+}
 void cBaseMap::DrawOverlays() {}
 
 void cBaseMap::DrawObjects()

@@ -27,7 +27,7 @@ bool cCombatMap::CreateTileIdGrid(int32_t columns, int32_t rows, bool bRematch)
 
 bool cCombatMap::BuildTerrainPatches(int32_t patchesPerSide)
 {
-    return m_PatchGrid.Build(patchesPerSide);
+    return BuildPatchGrid(patchesPerSide);
 }
 
 void cCombatMap::Save(cByteWriter& out)

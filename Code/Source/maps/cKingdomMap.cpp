@@ -41,7 +41,7 @@ bool cKingdomMap::CreateTileIdGrid(int32_t columns, int32_t rows, bool bRematch)
 
 bool cKingdomMap::BuildTerrainPatches(int32_t patchesPerSide)
 {
-    return m_PatchGrid.Build(patchesPerSide);
+    return BuildPatchGrid(patchesPerSide);
 }
 
 void cKingdomMap::Clear()

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "maps/cBaseMap.h"
+#include "maps/cTileRenderMap.h"
 
 constexpr int32_t kMapCount = 3;
 
@@ -44,8 +45,12 @@ public:
     // Puts a map of the caller's into a slot (the list owns it from then on).
     void SetMap(int32_t index, std::unique_ptr<cBaseMap> pMap);
 
+    // The ground textures of the current map's blocks.
+    cTileRenderMap& GetTileRenderMap() { return m_RenderMap; }
+
 private:
     std::unique_ptr<cBaseMap> m_Maps[kMapCount];
+    cTileRenderMap m_RenderMap;
     cBaseMap* m_pCurrentMap = nullptr;
     int32_t m_iTerrainDetailLevel = 0;
 };

@@ -1,5 +1,6 @@
-// The terrain's visibility tracker of the scene. Only what the scene calls is
-// here so far; the visibility tree comes with the terrain.
+// The terrain's visibility tracker of the scene: the scene raises its refresh
+// bit on every camera change, a terrain grid on an invalidation; the grid's
+// next draw walks its visibility tree again and clears it.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +13,13 @@ public:
     explicit cTerrainVisibilityTracker(BaseScene* pScene) : m_pScene(pScene) {}
 
     // Re-reads the scene's camera and frustum.
-    void Refresh() { ++m_iRefreshCount; }
+    void Refresh()
+    {
+        ++m_iRefreshCount;
+        m_bRefreshNeeded = true;
+    }
 
     BaseScene* m_pScene;
     int32_t m_iRefreshCount = 0;
+    bool m_bRefreshNeeded = true;
 };

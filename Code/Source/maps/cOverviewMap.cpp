@@ -1,0 +1,352 @@
+#include "maps/cOverviewMap.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "dialog/DlgItem.h"
+#include "dialog/DlgSys.h"
+#include "maps/cBaseMap.h"
+#include "maps/cTileset.h"
+#include "platform/win/WinApi.h"
+#include "render/cBillboardSprite.h"
+#include "render/cCamera.h"
+#include "render/cDiagramOverlay.h"
+#include "render/cMaterial.h"
+#include "render/cMaterialManager.h"
+#include "render/cTexture.h"
+#include "render/gfx_Graphics.h"
+#include "render/gfx_Scene.h"
+#include "shell/util_Game.h"
+
+uint32_t g_OverviewPaletteA[8];
+uint32_t g_OverviewPaletteB[8];
+
+cMaterial* cOverviewMap::s_pTexture = nullptr;
+int32_t cOverviewMap::s_iUsers = 0;
+
+void InitOverviewPalettes()
+{
+    const uint32_t a[8] = {0xFF000000, 0xFFFFFFFF, 0xFFFF0000, 0xFFFF7F00,
+                           0xFFFFFF00, 0xFF00FF00, 0xFF0000FF, 0xFF7F00FF};
+    const uint32_t b[8] = {0xFF000000, 0xFFFFFFFF, 0xFFFF0000, 0xFFFF8000,
+                           0xFFFFFF00, 0xFF00FF00, 0xFF0000FF, 0xFF8000FF};
+    std::copy(a, a + 8, g_OverviewPaletteA);
+    std::copy(b, b + 8, g_OverviewPaletteB);
+}
+
+namespace
+{
+cTexture* SharedTexture(cMaterial* pMaterial)
+{
+    return pMaterial ? pMaterial->GetTexture(0) : nullptr;
+}
+
+int32_t RoundToInt(double v)
+{
+    return int32_t(std::lround(v));
+}
+}
+
+// ---------------------------------------------------------------------------
+// cOverviewMap
+
+cOverviewMap::cOverviewMap(cBaseMap* pMap) : m_pMap(pMap)
+{
+    if (!g_OverviewPaletteA[1])
+        InitOverviewPalettes();
+    if (!s_pTexture && g_pMaterialManager)
+        s_pTexture = g_pMaterialManager->CreateMaterial(kOverviewTextureSize, kOverviewTextureSize, 1, nullptr,
+                                                        nullptr, false);
+    // Every overview holds one use of the texture; the last one releases it.
+    ++s_iUsers;
+    m_pSprite = std::make_unique<cBillboardSprite>();
+    m_pOverlay = std::make_unique<cDiagramOverlay>();
+}
+
+cOverviewMap::~cOverviewMap()
+{
+    if (--s_iUsers <= 0)
+    {
+        s_iUsers = 0;
+        if (s_pTexture)
+            s_pTexture->Release();
+        s_pTexture = nullptr;
+    }
+}
+
+bool cOverviewMap::MapFits() const
+{
+    return m_pMap && m_pMap->GetWidthInTiles() > 0 && m_pMap->GetWidthInTiles() <= kOverviewTextureSize &&
+           m_pMap->GetHeightInTiles() > 0 && m_pMap->GetHeightInTiles() <= kOverviewTextureSize;
+}
+
+void cOverviewMap::SetTerrainColour(int32_t type, uint32_t argb)
+{
+    if (type >= 0 && type < 255)
+        m_TerrainColour[type] = argb;
+}
+
+void cOverviewMap::SetDialogItem(DlgItem* pItem)
+{
+    m_pItem = pItem;
+    if (pItem)
+    {
+        const RECT& r = pItem->GetRect();
+        SetItemRect(r.left, r.top, r.right, r.bottom);
+    }
+    else
+        m_bHasRect = false;
+}
+
+void cOverviewMap::SetItemRect(int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    m_Rect[0] = left, m_Rect[1] = top, m_Rect[2] = right, m_Rect[3] = bottom;
+    m_bHasRect = true;
+    m_iCentreX = left + (right - left) / 2;
+    m_iCentreY = top + (bottom - top) / 2;
+    if (m_pMap && m_pMap->GetWidthInTiles() > 0 && m_pMap->GetHeightInTiles() > 0)
+    {
+        m_fScaleX = float(right - left) / float(m_pMap->GetWidthInTiles());
+        m_fScaleY = float(bottom - top) / float(m_pMap->GetHeightInTiles());
+    }
+}
+
+void cOverviewMap::ScreenToTile(int32_t sx, int32_t sy, int32_t& tx, int32_t& ty) const
+{
+    const int32_t w = m_pMap ? m_pMap->GetWidthInTiles() : 0, h = m_pMap ? m_pMap->GetHeightInTiles() : 0;
+    const int32_t iw = std::max(m_Rect[2] - m_Rect[0], 1), ih = std::max(m_Rect[3] - m_Rect[1], 1);
+    tx = RoundToInt(double(sx - m_Rect[0]) * w / iw);
+    ty = RoundToInt(double(sy - m_Rect[1]) * h / ih);
+}
+
+void cOverviewMap::TileToItemPixel(int32_t tx, int32_t ty, int32_t& px, int32_t& py) const
+{
+    const int32_t w = m_pMap ? m_pMap->GetWidthInTiles() : 0, h = m_pMap ? m_pMap->GetHeightInTiles() : 0;
+    double x = m_iCentreX + double(tx - w / 2) * m_fScaleX;
+    double y = m_iCentreY + double(ty - h / 2) * m_fScaleY;
+    if (g_pDlgSys)
+    {
+        const float sx = g_pDlgSys->GetDrawScaleX(), sy = g_pDlgSys->GetDrawScaleY();
+        if (sx != 1.0f)
+            x *= sx;
+        if (sy != 1.0f)
+            y *= sy;
+    }
+    px = RoundToInt(x);
+    py = RoundToInt(y);
+}
+
+uint32_t cOverviewMap::TileColour(int32_t x, int32_t y) const
+{
+    const int32_t layer = m_pMap->GetTopTileLayer(x, y);
+    return layer >= 0 && layer < 255 ? m_TerrainColour[layer] : 0;
+}
+
+void cOverviewMap::PaintRegion(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+{
+    cTexture* t = SharedTexture(s_pTexture);
+    if (!t || !MapFits())
+        return;
+    t->Lock(false);
+    for (int32_t y = y0; y < y1; ++y)
+        for (int32_t x = x0; x < x1; ++x)
+            t->SetPixel(x, y, TileColour(x, y));
+}
+
+void cOverviewMap::RedrawRegion(int32_t x0, int32_t x1, int32_t y0, int32_t y1)
+{
+    // A map that does not fit the texture is never painted into it.
+    if (!MapFits())
+        return;
+    const int32_t w = m_pMap->GetWidthInTiles(), h = m_pMap->GetHeightInTiles();
+    x0 = std::max(x0, 0), y0 = std::max(y0, 0);
+    if (x1 < 0 || x1 > w)
+        x1 = w;
+    if (y1 < 0 || y1 > h)
+        y1 = h;
+    cTexture* t = SharedTexture(s_pTexture);
+    if (!t)
+        return;
+    PaintRegion(x0, y0, x1, y1);
+    t->Unlock();
+}
+
+bool cOverviewMap::Render()
+{
+    if (!s_pTexture)
+        return false;
+    if (!m_bHasRect || !MapFits())
+        return true;
+    const int32_t w = m_pMap->GetWidthInTiles(), h = m_pMap->GetHeightInTiles();
+    const RECT source{0, 0, w, h};
+    const RECT dest{m_Rect[0], m_Rect[1], m_Rect[2], m_Rect[3]};
+    m_pSprite->SetSourceRect(source);
+    m_pSprite->DrawWithMaterial(s_pTexture, &dest);
+    m_pOverlay->scaleX = float(m_Rect[2] - m_Rect[0]);
+    m_pOverlay->scaleY = float(m_Rect[3] - m_Rect[1]);
+    m_pOverlay->offsetX = float(m_Rect[0]);
+    m_pOverlay->offsetY = float(m_Rect[1]);
+    DrawArmies();
+    DrawTileMarkers();
+    DrawCameraFrame();
+    const bool ok = m_pOverlay->Draw();
+    return DrawStructures() && ok;
+}
+
+void cOverviewMap::DrawCameraFrame()
+{
+    Scene* pScene = gGraphics.getCurrentScene();
+    if (!pScene || !m_pMap || !MapFits())
+        return;
+    D3DXVECTOR3 eye, target;
+    pScene->GetCameraPosition(eye);
+    pScene->GetCameraTarget(target);
+    // Renderer space holds the map's x along z and its y along x.
+    const float ex = eye.z, ey = eye.x;
+    const float dx = target.z - eye.z, dy = target.x - eye.x;
+    const float a = pScene->m_fFieldOfView * 0.5f;
+    float tw, td;
+    m_pMap->GetTileSize(tw, td);
+    if (tw <= 0.0f || td <= 0.0f)
+        return;
+    const int32_t w = m_pMap->GetWidthInTiles(), h = m_pMap->GetHeightInTiles();
+    auto tileOf = [&](float wx, float wy, int32_t& tx, int32_t& ty) {
+        tx = std::clamp(int32_t(wx / tw), 0, w - 1);
+        ty = std::clamp(int32_t(wy / td), 0, h - 1);
+    };
+    int32_t eyeX, eyeY;
+    tileOf(ex, ey, eyeX, eyeY);
+    int32_t ePx, ePy;
+    TileToItemPixel(eyeX, eyeY, ePx, ePy);
+    for (const float turn : {-a, a})
+    {
+        const float c = std::cos(turn), s = std::sin(turn);
+        int32_t tx, ty, px, py;
+        tileOf(ex + dx * c - dy * s, ey + dx * s + dy * c, tx, ty);
+        TileToItemPixel(tx, ty, px, py);
+        m_pOverlay->AddLine(float(px), float(py), float(ePx), float(ePy), g_OverviewPaletteA[4], true);
+    }
+}
+
+void cOverviewMap::OnClick()
+{
+    POINT p{};
+    GetCursorPos(&p);
+    OnClickAt(p.x, p.y);
+}
+
+bool cOverviewMap::TileUnderPoint(int32_t sx, int32_t sy, int32_t& tx, int32_t& ty) const
+{
+    if (!gGame.GetCurrentMap() || !m_pMap)
+        return false;
+    ScreenToTile(sx, sy, tx, ty);
+    return tx >= 0 && ty >= 0 && tx < m_pMap->GetWidthInTiles() && ty < m_pMap->GetHeightInTiles();
+}
+
+void cOverviewMap::OnClickAt(int32_t sx, int32_t sy)
+{
+    int32_t tx, ty;
+    if (!TileUnderPoint(sx, sy, tx, ty))
+        return;
+    cBaseMap* pCurrent = gGame.GetCurrentMap();
+    Scene* pScene = gGraphics.getCurrentScene();
+    cCamera* pCamera = pScene ? pScene->GetCamera() : nullptr;
+    const D3DXVECTOR3 eye = pCamera ? pCamera->GetPosition() : D3DXVECTOR3(0, 0, 0);
+    const D3DXVECTOR3 target = pCamera ? pCamera->GetTarget() : D3DXVECTOR3(0, 0, 0);
+    pCurrent->LookAtTile(tx, ty);
+    if (pCamera && !pScene->IsInsideMap(pCamera->GetPosition()) && !pScene->IsCameraUnrestricted())
+    {
+        pCamera->SetPosition(eye.x, eye.y, eye.z);
+        pCamera->SetTarget(target.x, target.y, target.z);
+    }
+}
+
+void cOverviewMap::OnRightClick()
+{
+    POINT p{};
+    GetCursorPos(&p);
+    OnRightClickAt(p.x, p.y);
+}
+
+void cOverviewMap::OnRightClickAt(int32_t sx, int32_t sy)
+{
+    int32_t tx, ty;
+    if (!TileUnderPoint(sx, sy, tx, ty))
+        return;
+    cBaseMap* pCurrent = gGame.GetCurrentMap();
+    pCurrent->OnRightButtonDown(tx, ty);
+    pCurrent->OnRightButtonUp(tx, ty, 0);
+}
+
+// ---------------------------------------------------------------------------
+// cKingdomOverview
+
+cKingdomOverview::cKingdomOverview(cBaseMap* pMap) : cOverviewMap(pMap)
+{
+    m_iMode = 0;
+    std::fill(std::begin(m_ParcelColour), std::end(m_ParcelColour), kNoParcelColour);
+}
+
+void cKingdomOverview::NextMode()
+{
+    if (m_iMode == 0 || m_iMode == 1)
+    {
+        m_iMode = 1 - m_iMode;
+        Rebuild();
+    }
+}
+
+void cKingdomOverview::SetParcelColour(int32_t parcel, uint32_t argb)
+{
+    if (parcel >= 0 && parcel < 500)
+        m_ParcelColour[parcel] = argb;
+}
+
+uint32_t cKingdomOverview::GetParcelColour(int32_t parcel) const
+{
+    return parcel >= 0 && parcel < 500 ? m_ParcelColour[parcel] : kNoParcelColour;
+}
+
+uint32_t cKingdomOverview::TileColour(int32_t x, int32_t y) const
+{
+    if (m_pMap->GetTopTileLayer(x, y) < 0)
+        return 0;
+    uint32_t colour = cOverviewMap::TileColour(x, y);
+    if (m_iMode == 0)
+    {
+        const int32_t parcel = m_pMap->GetParcelAtTile(x, y);
+        if (parcel >= 0 && parcel < 500 && m_ParcelColour[parcel] != kNoParcelColour)
+            colour = m_ParcelColour[parcel];
+    }
+    return colour;
+}
+
+void cKingdomOverview::FillRegion(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+{
+    PaintRegion(x0, y0, x1, y1);
+}
+
+void cKingdomOverview::RebuildTexture()
+{
+    if (!MapFits())
+        return;
+    cTexture* t = SharedTexture(GetSharedTexture());
+    if (!t)
+        return;
+    FillRegion(0, 0, m_pMap->GetWidthInTiles(), m_pMap->GetHeightInTiles());
+    t->Unlock();
+}
+
+// ---------------------------------------------------------------------------
+// cCombatOverview
+
+cCombatOverview::cCombatOverview(cBaseMap* pMap) : cOverviewMap(pMap)
+{
+    m_iMode = 1;
+}
+
+void cCombatOverview::Rebuild()
+{
+    if (m_iMode == 1)
+        RedrawRegion(-1, -1, -1, -1);
+}

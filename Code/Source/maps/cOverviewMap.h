@@ -1,0 +1,127 @@
+// The overview (radar) maps: one pixel per tile of the current map in a
+// 512 x 512 texture shared by every overview, drawn by a sprite into a dialog
+// item's rectangle, with boxes and lines (markers, the camera's view wedge)
+// drawn over it by a diagram overlay. A left click moves the camera to the
+// tile under the mouse, a right click hands the tile to the map's right-button
+// operations.
+//
+// The shared texture is counted: every overview holds one use, and the texture
+// goes with the last overview. A map wider or taller than 512 tiles does not
+// fit: nothing of it is painted and its overview draws nothing.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+class cBaseMap;
+class cBillboardSprite;
+class cDiagramOverlay;
+class cMaterial;
+class DlgItem;
+
+// The two fixed 8-colour palettes (ARGB).
+extern uint32_t g_OverviewPaletteA[8];
+extern uint32_t g_OverviewPaletteB[8];
+void InitOverviewPalettes();
+
+constexpr int32_t kOverviewTextureSize = 512;
+constexpr uint32_t kNoParcelColour = 0xFF617D68;
+
+class cOverviewMap
+{
+public:
+    explicit cOverviewMap(cBaseMap* pMap);
+    virtual ~cOverviewMap();
+    cOverviewMap(const cOverviewMap&) = delete;
+    cOverviewMap& operator=(const cOverviewMap&) = delete;
+
+    virtual bool Render();
+    // Moves the camera to the tile under the mouse.
+    virtual void OnClick();
+    // The tile under the mouse to the current map's right-button operations.
+    virtual void OnRightClick();
+    // Paints tiles x0 <= x < x1, y0 <= y < y1 (a negative or too large end means
+    // the map's width or height).
+    virtual void RedrawRegion(int32_t x0, int32_t x1, int32_t y0, int32_t y1);
+    virtual void Rebuild() {}
+    virtual void NextMode() {}
+    virtual void UpdateColours() {}
+    virtual void DrawArmies() {}
+    virtual bool DrawStructures() { return true; }
+    virtual void DrawParcelMarkers() {}
+    virtual void DrawTileMarkers() {}
+
+    // The same with a screen point (the cursor's position).
+    void OnClickAt(int32_t sx, int32_t sy);
+    void OnRightClickAt(int32_t sx, int32_t sy);
+
+    void SetDialogItem(DlgItem* pItem);
+    // The same from a screen rectangle (the item's).
+    void SetItemRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
+    // Rounded to the nearest tile; may lie outside the map.
+    void ScreenToTile(int32_t sx, int32_t sy, int32_t& tx, int32_t& ty) const;
+    void TileToItemPixel(int32_t tx, int32_t ty, int32_t& px, int32_t& py) const;
+    // The two lines of the camera's view wedge.
+    void DrawCameraFrame();
+
+    // Whether the map fits the shared texture.
+    bool MapFits() const;
+    cBaseMap* GetMap() const { return m_pMap; }
+    cDiagramOverlay* GetOverlay() const { return m_pOverlay.get(); }
+    void SetTerrainColour(int32_t type, uint32_t argb);
+    int32_t m_iMode = 0;
+    uint16_t m_uFlags = 0;
+    int32_t m_iPickMode = 0;
+
+    // The shared texture and the number of overviews that hold it.
+    static cMaterial* GetSharedTexture() { return s_pTexture; }
+    static int32_t GetSharedTextureUsers() { return s_iUsers; }
+
+protected:
+    // The colour of tile (x, y) (the terrain colour of its top layer).
+    virtual uint32_t TileColour(int32_t x, int32_t y) const;
+    void PaintRegion(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+    // The tile under a screen point when a map is current and the tile lies on
+    // the shown map.
+    bool TileUnderPoint(int32_t sx, int32_t sy, int32_t& tx, int32_t& ty) const;
+
+    std::unique_ptr<cBillboardSprite> m_pSprite;
+    std::unique_ptr<cDiagramOverlay> m_pOverlay;
+    DlgItem* m_pItem = nullptr;
+    bool m_bHasRect = false;
+    int32_t m_Rect[4] = {};  // left, top, right, bottom
+    int32_t m_iCentreX = 0, m_iCentreY = 0;
+    float m_fScaleX = 0.0f, m_fScaleY = 0.0f;
+    cBaseMap* m_pMap = nullptr;
+    uint32_t m_TerrainColour[255] = {};
+
+private:
+    static cMaterial* s_pTexture;
+    static int32_t s_iUsers;
+};
+
+class cKingdomOverview : public cOverviewMap
+{
+public:
+    explicit cKingdomOverview(cBaseMap* pMap);
+    void Rebuild() override { RebuildTexture(); }
+    void NextMode() override;
+    // Paints tiles x0 <= x < x1, y0 <= y < y1 (left locked for the caller).
+    void FillRegion(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+    void RebuildTexture();
+    void SetParcelColour(int32_t parcel, uint32_t argb);
+    uint32_t GetParcelColour(int32_t parcel) const;
+
+protected:
+    uint32_t TileColour(int32_t x, int32_t y) const override;
+
+private:
+    uint32_t m_ParcelColour[500];
+};
+
+class cCombatOverview : public cOverviewMap
+{
+public:
+    explicit cCombatOverview(cBaseMap* pMap);
+    void Rebuild() override;
+};

@@ -1,0 +1,205 @@
+// Overview maps: the shared texture and its uses, the pixels of terrain and
+// parcels, maps too large for the texture, the camera wedge and the clicks.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "maps/cKingdomMap.h"
+#include "maps/cMapList.h"
+#include "maps/cOverviewMap.h"
+#include "render/FrameFixture.h"
+#include "render/cCamera.h"
+#include "render/cDiagramOverlay.h"
+#include "render/cMaterial.h"
+#include "render/cTexture.h"
+
+namespace
+{
+constexpr uint32_t kGrass = 0xFF00A000, kSea = 0xFF0000C0, kRed = 0xFFC00000;
+
+class OverviewTest : public FrameTest
+{
+protected:
+    void SetUp() override
+    {
+        FrameTest::SetUp();
+        StartScene();
+        // A 16 x 16 kingdom map: layer 0 (grass) on the left half, layer 7
+        // (sea) on the right, tile (0, 0) without any layer; parcel 3 on
+        // rows 0..3 of the left half.
+        auto map = std::make_unique<cKingdomMap>();
+        m_pMap = map.get();
+        m_pMap->SetTileSize(3.0f, 3.0f);
+        ASSERT_TRUE(m_pMap->CreateTileMap(16, 16));
+        m_pMap->CreateTileIdGrid(16, 16, false);
+        for (int32_t y = 0; y < 16; ++y)
+            for (int32_t x = 0; x < 16; ++x)
+            {
+                m_pMap->GetTileMap().GetTile(x, y).usedLayers = x < 8 ? 1 : 1 << 7;
+                m_pMap->SetTileParcel(x, y, x < 8 && y < 4 ? 3 : 0);
+            }
+        m_pMap->GetTileMap().GetTile(0, 0).usedLayers = 0;
+        gGame.GetMapList().SetMap(KINGDOM, std::move(map));
+        gGame.GetMapList().SetCurrentMap(KINGDOM);
+    }
+
+    uint32_t Pixel(int32_t x, int32_t y) const
+    {
+        cTexture* t = cOverviewMap::GetSharedTexture()->GetTexture(0);
+        return t->GetPixel(x, y);
+    }
+
+    cKingdomMap* m_pMap = nullptr;
+};
+}
+
+TEST_F(OverviewTest, SharedTextureLivesWhileAnyOverviewUsesIt)
+{
+    auto a = std::make_unique<cKingdomOverview>(m_pMap);
+    cMaterial* shared = cOverviewMap::GetSharedTexture();
+    ASSERT_NE(shared, nullptr);
+    ASSERT_NE(shared->GetTexture(0), nullptr);
+    EXPECT_EQ(shared->GetTexture(0)->m_sImageWidth, 512);
+    auto b = std::make_unique<cCombatOverview>(m_pMap);
+    EXPECT_EQ(cOverviewMap::GetSharedTexture(), shared) << "one texture for all";
+    EXPECT_EQ(cOverviewMap::GetSharedTextureUsers(), 2);
+    a.reset();
+    // The other overview still paints and draws into it.
+    ASSERT_EQ(cOverviewMap::GetSharedTexture(), shared);
+    b->SetTerrainColour(0, kGrass);
+    b->RedrawRegion(-1, -1, -1, -1);
+    EXPECT_EQ(Pixel(1, 0), kGrass);
+    b.reset();
+    EXPECT_EQ(cOverviewMap::GetSharedTexture(), nullptr);
+    EXPECT_EQ(cOverviewMap::GetSharedTextureUsers(), 0);
+    cKingdomOverview c(m_pMap);
+    EXPECT_NE(cOverviewMap::GetSharedTexture(), nullptr) << "made again";
+}
+
+TEST_F(OverviewTest, PixelsFollowTerrainAndParcelColours)
+{
+    cKingdomOverview overview(m_pMap);
+    overview.SetTerrainColour(0, kGrass);
+    overview.SetTerrainColour(7, kSea);
+    overview.SetParcelColour(3, kRed);
+    struct Case
+    {
+        int32_t mode, x, y;
+        uint32_t colour;
+    } cases[] = {
+        {0, 2, 1, kRed},    // house view: the parcel's owner colour
+        {0, 2, 9, kGrass},  // a tile of parcel 0 (no owner colour)
+        {0, 12, 1, kSea},
+        {0, 0, 0, 0},       // no layer
+        {1, 2, 1, kGrass},  // terrain view
+        {1, 12, 1, kSea},
+        {1, 0, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        overview.m_iMode = c.mode;
+        overview.Rebuild();
+        EXPECT_EQ(Pixel(c.x, c.y), c.colour) << "mode " << c.mode << " tile " << c.x << "," << c.y;
+    }
+    // NextMode switches between the two views and repaints.
+    overview.m_iMode = 0;
+    overview.NextMode();
+    EXPECT_EQ(overview.m_iMode, 1);
+    EXPECT_EQ(Pixel(2, 1), kGrass);
+    // A region repaints only its own tiles.
+    overview.SetTerrainColour(0, 0xFF123456);
+    overview.RedrawRegion(4, 6, 10, 12);
+    EXPECT_EQ(Pixel(4, 10), 0xFF123456u);
+    EXPECT_EQ(Pixel(5, 11), 0xFF123456u);
+    EXPECT_EQ(Pixel(6, 10), kGrass);
+    EXPECT_EQ(Pixel(4, 12), kGrass);
+}
+
+TEST_F(OverviewTest, MapsLargerThanTheTextureAreNeverPainted)
+{
+    cKingdomMap big;
+    big.SetTileSize(3.0f, 3.0f);
+    ASSERT_TRUE(big.CreateTileMap(520, 520));
+    EXPECT_FALSE(big.BuildTerrainPatches(65));
+    EXPECT_EQ(big.GetTerrainPatchGrid().GetPatchCount(), 0);
+
+    cKingdomOverview overview(&big);
+    cTexture* t = cOverviewMap::GetSharedTexture()->GetTexture(0);
+    t->Fill(0xFF010203);
+    overview.SetTerrainColour(0, kGrass);
+    EXPECT_FALSE(overview.MapFits());
+    overview.RedrawRegion(-1, -1, -1, -1);
+    overview.Rebuild();
+    EXPECT_EQ(t->GetPixel(0, 0), 0xFF010203u);
+    EXPECT_EQ(t->GetPixel(511, 511), 0xFF010203u);
+    overview.SetItemRect(0, 0, 128, 128);
+    EXPECT_TRUE(overview.Render());
+    EXPECT_EQ(overview.GetOverlay()->GetLineCount(), 0);
+}
+
+TEST_F(OverviewTest, ScreenPointsBecomeTilesAndClicksMoveTheCamera)
+{
+    cKingdomOverview overview(m_pMap);
+    overview.SetItemRect(600, 10, 728, 138);  // 8 pixels per tile
+    struct Case
+    {
+        int32_t sx, sy, tx, ty;
+    } cases[] = {
+        {600, 10, 0, 0}, {603, 13, 0, 0}, {605, 14, 1, 1}, {640, 34, 5, 3}, {727, 137, 16, 16},
+    };
+    for (const Case& c : cases)
+    {
+        int32_t tx, ty;
+        overview.ScreenToTile(c.sx, c.sy, tx, ty);
+        EXPECT_EQ(tx, c.tx) << c.sx;
+        EXPECT_EQ(ty, c.ty) << c.sy;
+    }
+    int32_t px, py;
+    overview.TileToItemPixel(8, 8, px, py);
+    EXPECT_EQ(px, 664);
+    EXPECT_EQ(py, 74);
+    overview.TileToItemPixel(2, 12, px, py);
+    EXPECT_EQ(px, 616);
+    EXPECT_EQ(py, 106);
+
+    cCamera* camera = m_pScene->GetCamera();
+    camera->SetTarget(24.0f, 0.0f, 24.0f);
+    camera->SetPosition(24.0f, 100.0f, -20.0f);
+    // Tile (5, 3) has its centre at map (16.5, 10.5): the target moves there,
+    // the eye keeps its offset.
+    overview.OnClickAt(640, 34);
+    EXPECT_FLOAT_EQ(camera->GetTarget().z, 16.5f);
+    EXPECT_FLOAT_EQ(camera->GetTarget().x, 10.5f);
+    EXPECT_FLOAT_EQ(camera->GetPosition().z, 16.5f - 44.0f);
+    // A point that rounds to column 16 lies outside the map: nothing moves.
+    overview.OnClickAt(727, 34);
+    EXPECT_FLOAT_EQ(camera->GetTarget().z, 16.5f);
+}
+
+TEST_F(OverviewTest, CameraWedgeJoinsTheEyeTile)
+{
+    cKingdomOverview overview(m_pMap);
+    overview.SetItemRect(600, 10, 728, 138);
+    cCamera* camera = m_pScene->GetCamera();
+    // The eye over tile (2, 8) looking along the map's x axis.
+    camera->SetPosition(25.5f, 60.0f, 7.5f);
+    camera->SetTarget(25.5f, 0.0f, 37.5f);
+    overview.DrawCameraFrame();
+    cDiagramOverlay* overlay = overview.GetOverlay();
+    ASSERT_EQ(overlay->GetLineCount(), 2);
+    int32_t ex, ey;
+    overview.TileToItemPixel(2, 8, ex, ey);
+    for (int i = 0; i < 2; ++i)
+    {
+        const cDiagramOverlay::Line& line = overlay->GetLine(i);
+        EXPECT_EQ(line.color, g_OverviewPaletteA[4]);
+        EXPECT_FLOAT_EQ(line.x1, float(ex));
+        EXPECT_FLOAT_EQ(line.y1, float(ey));
+        EXPECT_GT(line.x0, float(ex)) << "ahead of the eye";
+    }
+    // The two edges open to either side of the view direction.
+    EXPECT_LT(overlay->GetLine(0).y0, float(ey));
+    EXPECT_GT(overlay->GetLine(1).y0, float(ey));
+    EXPECT_EQ(g_OverviewPaletteA[4], 0xFFFFFF00u);
+    EXPECT_EQ(g_OverviewPaletteB[3], 0xFFFF8000u);
+}

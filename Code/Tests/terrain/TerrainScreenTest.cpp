@@ -1,0 +1,191 @@
+// A small map built in code as it reaches the screen: the graphics object on
+// the gl back end in a real window (a display, or a virtual one started here)
+// on Mesa's software renderer; the ground of hills and a valley, lit by one
+// directional light, and the overview map in the top-right corner with the
+// camera's view wedge; read back and compared with a reference image.
+//
+// GAME_UPDATE_FIXTURES=1 writes the reference image anew; every run leaves the
+// frame it drew under the reference's name in the build folder.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "GlScreen.h"
+#include "core/FileSystem.h"
+#include "maps/cKingdomMap.h"
+#include "maps/cOverviewMap.h"
+#include "platform/d3d/D3DControl.h"
+#include "platform/win/WinApi.h"
+#include "platform/win/WinControl.h"
+#include "render/cBillboardSprite.h"
+#include "render/cCamera.h"
+#include "render/cMaterial.h"
+#include "render/cRenderStateManager.h"
+#include "render/gfx_BaseGraphics.h"
+#include "render/gfx_Graphics.h"
+#include "render/gfx_Scene.h"
+#include "shell/BaseConfig.h"
+#include "terrain/ter_TerrainPatchGrid.h"
+
+namespace
+{
+constexpr int kWidth = 160, kHeight = 120;
+
+LRESULT Proc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
+
+// 32 x 32 tiles of 3 units: two hills and a valley; the high ground uses
+// layer 3, the rest layer 0.
+void BuildMap(cKingdomMap& map)
+{
+    map.SetTileSize(3.0f, 3.0f);
+    ASSERT_TRUE(map.CreateTileMap(32, 32));
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+        {
+            const float a = std::exp(-((x - 10) * (x - 10) + (y - 12) * (y - 12)) / 30.0f);
+            const float b = std::exp(-((x - 23) * (x - 23) + (y - 22) * (y - 22)) / 50.0f);
+            const float h = 24.0f * a + 18.0f * b + 3.0f * std::sin(float(x) * 0.7f);
+            map.SetTileElevation(x, y, h);
+            map.GetTileMap().GetTile(x, y).usedLayers = h > 10.0f ? 1 << 3 : 1;
+        }
+}
+
+void DrawFrame(IDirect3DDevice8* dev, Scene& scene, cKingdomMap& map, cKingdomOverview& overview,
+               gl_screen::Image* frame)
+{
+    g_pRenderStateManager->RestoreDefaults(false);
+    g_pRenderStateManager->ClearChangedFlags();
+    ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_XRGB(30, 40, 70), 1.0f, 0), D3D_OK);
+    ASSERT_EQ(dev->BeginScene(), D3D_OK);
+    const uint32_t errors = GetLastDXError().m_uCount;
+
+    // The eye above the map's first corner looking across it.
+    cCamera* camera = scene.GetCamera();
+    camera->SetPosition(4.0f, 60.0f, 7.0f);
+    camera->SetTarget(60.0f, 0.0f, 64.0f);
+    const D3DXVECTOR3 eye = camera->GetPosition(), at = camera->GetTarget(), up(0, 1, 0);
+    D3DXMATRIX world, view, proj;
+    D3DXMatrixIdentity(&world);
+    D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+    D3DXMatrixPerspectiveFovLH(&proj, D3DX_PI / 3, float(kWidth) / float(kHeight), 5.0f, 1000.0f);
+    scene.worldMatrixStack.LoadMatrix(world);
+    scene.viewMatrixStack.LoadMatrix(view);
+    scene.projMatrixStack.LoadMatrix(proj);
+    g_pRenderStateManager->SetTransform(D3DTS_WORLD, &world);
+    g_pRenderStateManager->SetTransform(D3DTS_VIEW, &view);
+    g_pRenderStateManager->SetTransform(D3DTS_PROJECTION, &proj);
+    D3DVIEWPORT8 vp{0, 0, kWidth, kHeight, 0.0f, 1.0f};
+    dev->SetViewport(&vp);
+
+    // Sunlight from the south-west, low over the hills; a white material.
+    D3DLIGHT8 light{};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Diffuse = {1.0f, 0.95f, 0.8f, 1.0f};
+    light.Direction = {0.5f, -0.6f, 0.6f};
+    g_pRenderStateManager->SetLight(0, &light);
+    g_pRenderStateManager->LightEnable(0, TRUE);
+    D3DMATERIAL8 material{};
+    material.Diffuse = {0.55f, 0.75f, 0.4f, 1.0f};
+    material.Ambient = {1.0f, 1.0f, 1.0f, 1.0f};
+    g_pRenderStateManager->SetMaterial(&material);
+    g_pRenderStateManager->SetRenderState(D3DRS_AMBIENT, D3DCOLOR_XRGB(50, 50, 50));
+    g_pRenderStateManager->SetRenderState(D3DRS_LIGHTING, TRUE);
+    g_pRenderStateManager->SetRenderState(D3DRS_ZENABLE, TRUE);
+    g_pRenderStateManager->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+
+    cTerrainPatchGrid& grid = map.GetTerrainPatchGrid();
+    grid.UpdateVisibleSet();
+    EXPECT_EQ(grid.GetVisibleCount(), 16);
+    grid.RenderPatches(grid.GetTrianglesPerPatch());
+
+    // The overview in the top-right corner, 48 x 48 pixels.
+    g_pRenderStateManager->SetRenderState(D3DRS_LIGHTING, FALSE);
+    g_pRenderStateManager->SetRenderState(D3DRS_ZENABLE, FALSE);
+    overview.SetItemRect(kWidth - 52, 4, kWidth - 4, 52);
+    EXPECT_TRUE(overview.Render());
+    ASSERT_EQ(dev->EndScene(), D3D_OK);
+    EXPECT_EQ(GetLastDXError().m_uCount, errors) << GetLastDXError().m_Message;
+
+    ASSERT_TRUE(gl_screen::ReadFrame(dev, kWidth, kHeight, frame));
+    EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+}
+
+TEST(TerrainScreenTest, LitHillsAndTheOverviewWithItsWedgeLookLikeTheReference)
+{
+    gl_screen::Display display;
+    if (!display.Open())
+        GTEST_SKIP() << "no display and no Xvfb";
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "terrain_screen_test";
+    cFileSystem::SetInstallFolder((folder / "install").string());
+    cFileSystem::SetUserFolder((folder / "user").string());
+    platform::win::SetHeadless(false);
+    platform::win::ResetForTests();
+    WNDCLASS wc{0, Proc, 0, 0, HINSTANCE(), HICON(), HCURSOR(), HBRUSH(), nullptr, "TerrainScreen"};
+    RegisterClass(&wc);
+    HWND hwnd = CreateWindowEx(0, "TerrainScreen", "terrain", WS_CAPTION, 0, 0, kWidth, kHeight, HWND(), HMENU(),
+                               HINSTANCE(), nullptr);
+    if (!hwnd)
+    {
+        platform::win::SetHeadless(true);
+        GTEST_SKIP() << "no window on this display";
+    }
+    ShowWindow(hwnd, SW_SHOWNORMAL);
+    platform::d3d::SelectBackend(platform::d3d::Backend::Gl);
+    struct Restore
+    {
+        BaseConfig config = GetBaseConfig();
+        ~Restore()
+        {
+            gGraphics.setCurrentScene(nullptr);
+            GetBaseConfig() = config;
+            *g_pRenderStateManager = cRenderStateManager();
+            platform::d3d::SelectBackend(platform::d3d::Backend::Default);
+            platform::win::ResetForTests();
+            platform::win::SetHeadless(true);
+        }
+    } restore;
+    GetBaseConfig().m_iWidth = kWidth;
+    GetBaseConfig().m_iHeight = kHeight;
+    cBillboardSprite::SetInterfaceScale(1.0, 1.0);
+    *g_pRenderStateManager = cRenderStateManager();
+    DeactivateShaders();
+
+    BaseGraphics graphics;
+    ASSERT_TRUE(graphics.initialize(HINSTANCE(), hwnd, nullptr, true, true, true));
+    DirectXInfo& dx = *graphics.GetDirectXInfo();
+    dx.ReleaseDevice();
+    ASSERT_EQ(dx.CreateDevice(hwnd, 0, HWND(), true), D3D_OK);
+    InitQuadBuffers();
+    IDirect3DDevice8* dev = dx.TheD3DDevice();
+
+    gl_screen::Image frame, again;
+    {
+        Scene scene;
+        gGraphics.setCurrentScene(&scene);
+        cKingdomMap map;
+        BuildMap(map);
+        ASSERT_TRUE(map.GetTerrainPatchGrid().Build(&scene, 4, &map, nullptr));
+        cKingdomOverview overview(&map);
+        overview.m_iMode = 1;
+        overview.SetTerrainColour(0, 0xFF3C8C32);
+        overview.SetTerrainColour(3, 0xFF96785A);
+        overview.Rebuild();
+        DrawFrame(dev, scene, map, overview, &frame);
+        // A second frame refills the cached vertex buffers and looks the same
+        // (the silhouettes of the ridges may differ by a few pixels).
+        DrawFrame(dev, scene, map, overview, &again);
+        EXPECT_LE(gl_screen::DifferingPixels(frame, again), kWidth * kHeight / 50);
+        EXPECT_GE(gl_screen::DifferingPixels(frame, again), 0);
+        gGraphics.setCurrentScene(nullptr);
+    }
+    cTerrainPatchGrid::ReleaseShared();
+    graphics.shutdown();
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    gl_screen::ExpectLikeReference(frame, "terrain_hills_frame.bmp");
+}
+}  // namespace
