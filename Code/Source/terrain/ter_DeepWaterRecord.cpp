@@ -1,5 +1,7 @@
 #include "terrain/ter_DeepWaterRecord.h"
 
+#include <utility>
+
 #include "core/ByteStream.h"
 
 namespace
@@ -103,6 +105,37 @@ void cDeepWaterRecord::Clear()
     m_SharedIndices.clear();
     m_Patches.clear();
     m_TileBitmap.clear();
+}
+
+int32_t cDeepWaterRecord::AddRiver()
+{
+    if (m_iRiverCount >= kMaxRivers)
+        return -1;
+    cRiver& r = m_Rivers[m_iRiverCount];
+    r.Init();
+    r.m_fTextureScale = 1.0f;
+    r.m_fWidth = 12.0f;
+    r.m_fSpeed = 1.0f;
+    return m_iRiverCount++;
+}
+
+bool cDeepWaterRecord::DeleteRiver(int32_t i)
+{
+    if (i < 0 || i >= m_iRiverCount)
+        return false;
+    for (int32_t k = i; k + 1 < m_iRiverCount; ++k)
+        m_Rivers[k] = m_Rivers[k + 1];
+    --m_iRiverCount;
+    m_Rivers[m_iRiverCount].Init();
+    return true;
+}
+
+bool cDeepWaterRecord::SwapRivers(int32_t i, int32_t j)
+{
+    if (i < 0 || j < 0 || i >= m_iRiverCount || j >= m_iRiverCount)
+        return false;
+    std::swap(m_Rivers[i], m_Rivers[j]);
+    return true;
 }
 
 bool cDeepWaterRecord::Load(cByteReader& in, int32_t n, std::string* error)

@@ -62,6 +62,14 @@ public:
 
     // Everything empty: no parameters, no rivers, no patches.
     void Clear();
+
+    // A new river (texture scale 1, width 12, speed 1, no segments); -1 when four exist.
+    int32_t AddRiver();
+    // Removes river i (the later ones move down); false when i is not below the count.
+    bool DeleteRiver(int32_t i);
+    bool SwapRivers(int32_t i, int32_t j);
+    // Null when i is not below the count.
+    cRiver* GetRiver(int32_t i) { return i >= 0 && i < m_iRiverCount ? &m_Rivers[i] : nullptr; }
     // Reads the record of a grid of n x n patches (w = 8n tiles). False, with the
     // reason in error and the record cleared, on an unknown version, a count over its
     // limit, an index outside its vertices or river list, or a record cut short.

@@ -139,6 +139,10 @@ public:
     bool ReadRivers(cByteReader& in, int32_t patchesPerSide);
     void WriteRivers(cByteWriter& out, int32_t patchesPerSide) const;
     cDeepWaterRecord& GetDeepWater() { return m_DeepWater; }
+    int32_t AddRiver() { return m_DeepWater.AddRiver(); }
+    bool DeleteRiver(int32_t i) { return m_DeepWater.DeleteRiver(i); }
+    bool SwapRivers(int32_t i, int32_t j) { return m_DeepWater.SwapRivers(i, j); }
+    cRiver* GetRiver(int32_t i) { return m_DeepWater.GetRiver(i); }
 
     // ---- shared by all grids
     // (Re)creates the shared index buffer; with force also when it exists. The

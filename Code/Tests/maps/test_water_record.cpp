@@ -141,3 +141,27 @@ TEST(DeepWaterRecord, BadRecordsFailTheLoad)
     cDeepWaterRecord back;
     EXPECT_FALSE(back.Load(in, kN));
 }
+
+TEST(DeepWaterRecord, RiverListOperations)
+{
+    cDeepWaterRecord r;
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        ASSERT_EQ(r.AddRiver(), i);
+        r.GetRiver(i)->m_fSpeed = float(10 + i);
+    }
+    EXPECT_EQ(r.GetRiver(0)->m_fWidth, 12.0f);
+    EXPECT_EQ(r.GetRiver(0)->m_fTextureScale, 1.0f);
+    EXPECT_EQ(r.AddRiver(), -1);
+    EXPECT_EQ(r.m_iRiverCount, 4);
+    ASSERT_TRUE(r.DeleteRiver(3));
+    ASSERT_TRUE(r.DeleteRiver(0));
+    EXPECT_EQ(r.m_iRiverCount, 2);
+    EXPECT_EQ(r.GetRiver(0)->m_fSpeed, 11.0f);  // former rivers 1 and 2
+    EXPECT_EQ(r.GetRiver(1)->m_fSpeed, 12.0f);
+    EXPECT_EQ(r.GetRiver(2), nullptr);
+    EXPECT_FALSE(r.DeleteRiver(2));
+    EXPECT_FALSE(r.SwapRivers(0, 2));
+    ASSERT_TRUE(r.SwapRivers(0, 1));
+    EXPECT_EQ(r.GetRiver(0)->m_fSpeed, 12.0f);
+}
