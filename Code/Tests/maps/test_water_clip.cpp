@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "terrain/ter_DeepWaterPatch.h"
+#include "terrain/ter_RiverVertices.h"
 #include "terrain/ter_VertexBufferHelper.h"
 #include "terrain/ter_WaterClip.h"
 
@@ -202,4 +203,36 @@ TEST(WaterHelper, TheSharedStripOfAnAllWaterPatch)
         EXPECT_EQ(s[16 + i], turn[i]) << i;
     EXPECT_EQ(s.back(), 72);  // the last row runs right to left
     EXPECT_TRUE(cDeepWaterPatch::BuildStripIndices(0).empty());
+}
+
+TEST(WaterHelper, RiverValuesOfEdgeVerticesAreInterpolated)
+{
+    cRiverVertHeap heap;
+    const uint32_t a = heap.Add(), b = heap.Add();
+    EXPECT_EQ(heap.GetCapacity(), cRiverVertHeap::kGrowBy);
+    heap.Get(a)->u[2] = 1.0f;
+    heap.Get(a)->alphaFactor[2] = 1.0f;
+    heap.Get(b)->u[2] = 3.0f;
+    heap.Get(b)->foam[2] = 0.5f;
+    std::vector<uint32_t> grid((kG + 1) * (kG + 1), cRiverVertHeap::kNone);
+    grid[0] = a;
+    grid[1] = b;
+    cDeepRiverPatchTerrainIntersectionData river(&heap, grid.data(), kG + 1, 2);
+    sDeepWaterNeighbours none;
+    cVertexBufferHelper helper(kG + 1, &none);
+    helper.Init();
+    helper.SetIntersectionData(&river);
+    const int32_t v = helper.AddEdgeVertex(0, 0, 1, 0, sWaterPos{}, 0, 0.0f, 0.25f);
+    const float* e = river.GetEntry(helper.GetIntersectionIndex(v));
+    ASSERT_NE(e, nullptr);
+    EXPECT_FLOAT_EQ(e[0], 0.75f);   // alpha factor
+    EXPECT_FLOAT_EQ(e[1], 0.125f);  // foam
+    EXPECT_FLOAT_EQ(e[2], 1.5f);    // u
+    EXPECT_EQ(river.GetEntry(1), nullptr);
+    EXPECT_EQ(helper.GetIntersectionIndex(helper.AddGridVertex(2, 2, sWaterPos{})), 0xFFFF);
+
+    heap.Reset();
+    EXPECT_EQ(heap.Add(), 0u);
+    EXPECT_EQ(heap.Get(0)->u[2], 0.0f);  // a reused record is zeroed
+    EXPECT_EQ(heap.Get(1), nullptr);
 }
