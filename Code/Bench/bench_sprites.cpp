@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "FastestReporter.h"
 #include "GlBench.h"
 #include "render/cBillboardSprite.h"
 #include "render/cMaterial.h"
@@ -197,44 +198,13 @@ void BM_BareLoopFrame(benchmark::State& state)
 BENCHMARK(BM_SpriteBatchFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)->Repetitions(5);
 BENCHMARK(BM_BareLoopFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)->Repetitions(5);
 
-// The console report, and the two fastest frame times with their ratio after it.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-            {
-                const std::string name = run.run_name.function_name;
-                const double time = run.GetAdjustedRealTime();
-                if (!m_Times.count(name) || time < m_Times[name])
-                    m_Times[name] = time;
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void PrintRatio() const
-    {
-        auto find = [this](const char* name) {
-            const auto it = m_Times.find(name);
-            return it == m_Times.end() ? 0.0 : it->second;
-        };
-        const double sprites = find("BM_SpriteBatchFrame"), bare = find("BM_BareLoopFrame");
-        if (sprites > 0 && bare > 0)
-            std::printf("frame: sprite batch %.3f ms, bare loop %.3f ms, ratio %.3f\n", sprites, bare, sprites / bare);
-    }
-
-private:
-    std::map<std::string, double> m_Times;
-};
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.PrintRatio();
-    benchmark::Shutdown();
-    return 0;
+    return RunWithFastestReport(argc, argv, [](const FastestRunReporter& r) {
+        const double sprites = r.Fastest("BM_SpriteBatchFrame"), bare = r.Fastest("BM_BareLoopFrame");
+        if (sprites > 0 && bare > 0)
+            std::printf("frame: sprite batch %.3f ms, bare loop %.3f ms, ratio %.3f\n", sprites, bare, sprites / bare);
+    });
 }
