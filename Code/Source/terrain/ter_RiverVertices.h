@@ -78,3 +78,32 @@ private:
     int32_t m_iPerSide;
     int32_t m_iRiver;
 };
+
+class cRiver;
+
+// The river pass of the deep water build over a w x w map of n x n patches of g tiles.
+struct sRiverPassInput
+{
+    int32_t width = 0;
+    int32_t tilesPerPatch = 8;
+    int32_t tileSizeX = 0;  // world units per tile, whole numbers
+    int32_t tileSizeY = 0;
+    const std::vector<uint8_t>* waterTiles = nullptr;  // w x w: 1 for a water tile (grown ones included)
+    cRiver* rivers = nullptr;
+    int32_t riverCount = 0;
+    float whitewaterDistance = 2.0f;
+};
+
+struct sRiverPassOutput
+{
+    cRiverVertHeap heap;
+    // One grid per patch, (g + 1)^2 record indices (cRiverVertHeap::kNone = none);
+    // empty for a patch no river reaches.
+    std::vector<std::vector<uint32_t>> grids;
+    std::vector<uint8_t> riverTiles;  // w x w: 1 where a river touches the tile
+};
+
+// Fills the records of every vertex of a water tile near a river, links rivers that
+// overlap, fades a river that runs into a lower one and puts foam at the junction.
+// False for sizes that do not fit.
+bool BuildRiverVertices(const sRiverPassInput& in, sRiverPassOutput& out);
