@@ -352,3 +352,63 @@ bool BuildWaterContour(int32_t w, int32_t g, const std::vector<sContourTile>& ti
     c.Run(out);
     return true;
 }
+
+int32_t cGrownTiles::Add(uint32_t tile)
+{
+    if (m_Tiles.size() == m_Tiles.capacity())
+        m_Tiles.reserve(m_Tiles.size() + 64);
+    m_Tiles.push_back(tile);
+    return int32_t(m_Tiles.size());
+}
+
+int32_t cGrownTiles::Restore(std::vector<sContourTile>& tiles)
+{
+    const int32_t before = GetCount();
+    for (uint32_t i : m_Tiles)
+        if (i < tiles.size())
+        {
+            tiles[i].grown = false;
+            tiles[i].water = false;
+        }
+    m_Tiles.clear();
+    return before;
+}
+
+void cGrownTiles::Free()
+{
+    m_Tiles.clear();
+    m_Tiles.shrink_to_fit();
+}
+
+void GrowWaterTiles(int32_t w, int32_t r, uint32_t required, uint32_t forbidden, std::vector<sContourTile>& tiles,
+                    cGrownTiles& grown)
+{
+    if (w <= 0 || tiles.size() != size_t(w) * size_t(w) || r < 0)
+        return;
+    std::vector<uint8_t> grewHere(tiles.size(), 0);
+    for (int32_t y = 0; y < w; ++y)
+        for (int32_t x = 0; x < w; ++x)
+        {
+            sContourTile& t = tiles[size_t(y * w + x)];
+            if (t.water || t.grown)
+                continue;
+            bool grows = false;
+            for (int32_t ny = std::max(y - r, 0); ny <= std::min(y + r, w - 1) && !grows; ++ny)
+                for (int32_t nx = std::max(x - r, 0); nx <= std::min(x + r, w - 1) && !grows; ++nx)
+                {
+                    if (ny == y || nx == x)
+                        continue;
+                    const size_t ni = size_t(ny * w + nx);
+                    const sContourTile& o = tiles[ni];
+                    grows = o.water && !o.grown && !grewHere[ni] && (o.flags & required) == required &&
+                            (o.flags & forbidden) == 0;
+                }
+            if (!grows)
+                continue;
+            t.flags |= required;
+            t.water = true;
+            t.grown = true;
+            grewHere[size_t(y * w + x)] = 1;
+            grown.Add(uint32_t(y * w + x));
+        }
+}

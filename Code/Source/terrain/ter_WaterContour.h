@@ -34,3 +34,25 @@ struct sContourParameters
 bool BuildWaterContour(int32_t w, int32_t g, const std::vector<sContourTile>& tiles,
                        const std::vector<float>& terrainHeights, const sContourParameters& parameters,
                        std::vector<sWaterVertex>& out);
+
+// The tiles water grew into during a build, to be made land again at its end.
+class cGrownTiles
+{
+public:
+    // Returns the new count.
+    int32_t Add(uint32_t tile);
+    // Makes every recorded tile land again (no water layer, no grown mark) and empties
+    // the set; returns the count before.
+    int32_t Restore(std::vector<sContourTile>& tiles);
+    void Free();
+    int32_t GetCount() const { return int32_t(m_Tiles.size()); }
+
+private:
+    std::vector<uint32_t> m_Tiles;
+};
+
+// Lets water grow r tiles into the land: a land tile grows when an eligible plain
+// water tile lies within r rows and columns of it, outside its own row and column.
+// A grown tile does not make others grow.
+void GrowWaterTiles(int32_t w, int32_t r, uint32_t required, uint32_t forbidden, std::vector<sContourTile>& tiles,
+                    cGrownTiles& grown);

@@ -94,3 +94,27 @@ TEST(WaterContour, ShoreSamplesAreWeightedByDistance)
     EXPECT_NEAR(out[size_t(8 * kSide + 8)].height, -1.0f, 1e-4f);  // a sample keeps its height
     EXPECT_GT(out[size_t(8 * kSide + 9)].height, out[size_t(8 * kSide + 14)].height);  // nearer the shore, higher
 }
+
+TEST(WaterContour, WaterGrowsIntoLandOnlyOutsideTheTilesOwnRowAndColumn)
+{
+    Map m;
+    // A one-tile channel along row 4: land beside it in its row does not grow,
+    // land diagonally within the radius does.
+    for (int x = 0; x < kW; ++x)
+        m.Tile(x, 4).water = true;
+    m.Tile(7, 4).water = false;   // a land tile inside the channel's row
+    m.Tile(3, 4).flags = 0x2000;  // a forbidden water tile makes nothing grow
+    cGrownTiles grown;
+    GrowWaterTiles(kW, 1, 0, 0x2000, m.tiles, grown);
+    EXPECT_FALSE(m.Tile(7, 4).grown);  // water only to its left and right
+    EXPECT_TRUE(m.Tile(7, 3).grown);   // water at (6, 4) and (8, 4) diagonally
+    EXPECT_TRUE(m.Tile(7, 5).grown);
+    EXPECT_FALSE(m.Tile(7, 2).grown);  // two rows away
+    EXPECT_TRUE(m.Tile(7, 3).water);
+    const int32_t count = grown.GetCount();
+    EXPECT_EQ(count, 2 * (kW - 0));    // rows 3 and 5 all grew: every column has a diagonal water tile
+    EXPECT_EQ(grown.Restore(m.tiles), count);
+    EXPECT_FALSE(m.Tile(7, 3).water);
+    EXPECT_FALSE(m.Tile(7, 3).grown);
+    EXPECT_EQ(grown.GetCount(), 0);
+}
