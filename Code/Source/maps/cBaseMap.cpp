@@ -74,7 +74,7 @@ cBaseMap::~cBaseMap() = default;
 
 void cBaseMap::PostTerrainPatch()
 {
-    if (HasRiverData() && m_pRiverStream && !m_PatchGrid.ReadRivers(*m_pRiverStream))
+    if (HasRiverData() && m_pRiverStream && !m_PatchGrid.ReadRivers(*m_pRiverStream, GetWidthInTiles() / 8))
         m_bRiverReadFailed = true;
 }
 
@@ -1024,7 +1024,7 @@ int32_t cBaseMap::TileRecordBytes() const
 
 void cBaseMap::WriteRivers(cByteWriter& out)
 {
-    m_PatchGrid.WriteRivers(out);
+    m_PatchGrid.WriteRivers(out, GetWidthInTiles() / 8);
 }
 
 bool cBaseMap::ReadOldText(cByteReader& in, std::u16string& out, size_t limit, bool bKeepCharAfterCR)

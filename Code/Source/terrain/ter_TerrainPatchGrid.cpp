@@ -246,7 +246,7 @@ void cTerrainPatchGrid::Clear()
     m_Tree.m_Root.DeleteChildren();
     m_iPatchCount = 0;
     m_iVisibleCount = 0;
-    m_RiverBlock.clear();
+    m_DeepWater.Clear();
 }
 
 void cTerrainPatchGrid::RecomputeWaterFlags()
@@ -631,19 +631,12 @@ bool cTerrainPatchGrid::PickTile(int32_t x, int32_t y, int32_t& tileX, int32_t& 
 // ---------------------------------------------------------------------------
 // River block
 
-bool cTerrainPatchGrid::ReadRivers(cByteReader& in)
+bool cTerrainPatchGrid::ReadRivers(cByteReader& in, int32_t patchesPerSide)
 {
-    m_RiverBlock.clear();
-    int32_t size = 0;
-    if (!in.ReadS32(size) || size < 0 || size_t(size) > in.Remaining())
-        return false;
-    m_RiverBlock.resize(size_t(size));
-    return size == 0 || in.ReadBytes(m_RiverBlock.data(), m_RiverBlock.size());
+    return m_DeepWater.Load(in, patchesPerSide);
 }
 
-void cTerrainPatchGrid::WriteRivers(cByteWriter& out) const
+void cTerrainPatchGrid::WriteRivers(cByteWriter& out, int32_t patchesPerSide) const
 {
-    out.WriteS32(int32_t(m_RiverBlock.size()));
-    if (!m_RiverBlock.empty())
-        out.WriteBytes(m_RiverBlock.data(), m_RiverBlock.size());
+    m_DeepWater.Save(out, patchesPerSide);
 }

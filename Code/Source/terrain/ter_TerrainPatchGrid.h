@@ -10,8 +10,8 @@
 // A usable grid has width = height = 8 n with n in 2..64: Build refuses any
 // other request, whatever a map file or the editor passes.
 //
-// The river block is kept as it was read, and written back unchanged: a 32-bit
-// byte count followed by that many bytes.
+// The river block is the map's deep water record (ter_DeepWaterRecord.h): kept
+// as it was read and written back from that copy.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/d3d/D3DDevice.h"
+#include "terrain/ter_DeepWaterRecord.h"
 #include "terrain/ter_PatchVisibility.h"
 #include "terrain/ter_TerrainPatch.h"
 #include "terrain/ter_TerrainPicking.h"
@@ -132,10 +133,16 @@ public:
     cPatchScreenBounds& GetScreenBounds() { return m_ScreenBounds; }
     cViewFrustum& GetFrustum() { return m_Frustum; }
 
-    // The river block; reading fails (and keeps no rivers) when the byte count is
-    // negative or more than the stream holds.
-    bool ReadRivers(cByteReader& in);
-    void WriteRivers(cByteWriter& out) const;
+    // The deep water record of a map of n x n patches (the map's width / 8, also
+    // when the grid could not be built); a bad or unknown record fails the read and
+    // keeps nothing of it.
+    bool ReadRivers(cByteReader& in, int32_t patchesPerSide);
+    void WriteRivers(cByteWriter& out, int32_t patchesPerSide) const;
+    cDeepWaterRecord& GetDeepWater() { return m_DeepWater; }
+    int32_t AddRiver() { return m_DeepWater.AddRiver(); }
+    bool DeleteRiver(int32_t i) { return m_DeepWater.DeleteRiver(i); }
+    bool SwapRivers(int32_t i, int32_t j) { return m_DeepWater.SwapRivers(i, j); }
+    cRiver* GetRiver(int32_t i) { return m_DeepWater.GetRiver(i); }
 
     // ---- shared by all grids
     // (Re)creates the shared index buffer; with force also when it exists. The
@@ -198,7 +205,7 @@ private:
     cViewFrustum m_Frustum;
     int32_t m_DirtyRect[4] = {};
     bool m_bDeepWaterBuilt = false;
-    std::vector<uint8_t> m_RiverBlock;
+    cDeepWaterRecord m_DeepWater;  // the map's deep water record as read or last built
 
     static IDirect3DIndexBuffer8* sm_gTerrainIndexBuffer;
     static int32_t sm_iTIBUses;

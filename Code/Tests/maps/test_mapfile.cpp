@@ -8,6 +8,7 @@
 
 #include "maps/cCombatMap.h"
 #include "resource/cServerCombatMap.h"
+#include "terrain/ter_DeepWaterRecord.h"
 
 namespace
 {
@@ -598,8 +599,14 @@ TEST_F(MapFileTest, CombatMapFileReadForABattleBuildsTheSameMap)
     w.WriteS32(5);
     WriteOldBaseRecord(w, 5, 16, 16);
     WriteTiles(w, 5, 256);
-    w.WriteS32(5);
-    w.WriteBytes("river", 5);
+    cDeepWaterRecord water;
+    water.m_iRiverCount = 1;
+    water.m_Rivers[0].m_fWidth = 77.25f;
+    water.m_Rivers[0].AppendSegment({1, 2}, {3, 4});
+    cByteWriter waterOut;
+    water.Save(waterOut, 2);
+    const std::vector<uint8_t> waterBytes = waterOut.Take();
+    w.WriteBytes(waterBytes.data(), waterBytes.size());
     cChunkBytes source;
     source.Header("QXCOMBATMAP").Chunk("CombatMap", body);
     cSerializeCombatMap edit(u"Map\\Battle\\Ford.qxb");
@@ -637,8 +644,7 @@ TEST_F(MapFileTest, CombatMapFileReadForABattleBuildsTheSameMap)
     std::vector<uint8_t> again;
     ASSERT_TRUE(resave.SaveToBytes(again));
     // The record drops the battle terrain bytes and the saved values; the rivers came back.
-    const std::string text(again.begin(), again.end());
-    EXPECT_NE(std::string::npos, text.find("river"));
+    EXPECT_NE(again.end(), std::search(again.begin(), again.end(), waterBytes.begin(), waterBytes.end()));
     EXPECT_EQ(file.size(), again.size());
 }
 
