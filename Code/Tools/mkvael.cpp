@@ -1,5 +1,5 @@
 // mkvael: draws the four source bitmaps of the bundled kingdom map "Vael"
-// (64 x 64 tiles) into a folder's "map/bmp/":
+// (64 x 64 tiles) into a folder's "Map/bmp/" (read as "map\bmp\"):
 //
 //   mkvael FOLDER
 //
@@ -84,10 +84,10 @@ int main(int argc, char** argv)
 {
     if (argc != 2)
     {
-        std::fprintf(stderr, "usage: mkvael FOLDER\n  draws FOLDER/map/bmp/Vael{Terrain,Elev,Roads,Parcels}.bmp\n");
+        std::fprintf(stderr, "usage: mkvael FOLDER\n  draws FOLDER/Map/bmp/Vael{Terrain,Elev,Roads,Parcels}.bmp\n");
         return 2;
     }
-    const std::filesystem::path folder = std::filesystem::path(argv[1]) / "map" / "bmp";
+    const std::filesystem::path folder = std::filesystem::path(argv[1]) / "Map" / "bmp";
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
 

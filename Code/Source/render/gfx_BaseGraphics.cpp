@@ -194,7 +194,7 @@ bool BaseGraphics::CreateDialogSystem()
     CreateDlgSys(&m_pDlgSys, GameInterpreter(), m_DXInfo.TheD3DDevice(), nullptr, m_iViewExtentX, m_iViewExtentY,
                  2000000, 3221, 1091, 0, 0);
     OutputDebugStringA(
-        AFormat("BaseGraphics: I have dlgsys at 0x%x, ressys at 0x%x\n", LowAddress(m_pDlgSys), 0u).c_str());
+        AFormat("BaseGraphics: I have dlgsys at 0x%x, ressys at 0x%x\n", LowAddress(m_pDlgSys), LowAddress(g_pResSys)).c_str());
     bool bResult = true;
     const std::u16string& project = GetBaseConfig().m_DialogProject;
     if (m_pDlgSys && !project.empty())
