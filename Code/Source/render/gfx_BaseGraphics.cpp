@@ -25,6 +25,7 @@
 #include "render/cParticleEmitter.h"
 #include "render/cTextureManager.h"
 #include "shell/BaseConfig.h"
+#include "shell/GameInfo.h"
 #include "shell/GameFrame.h"
 #include "shell/util_Game.h"
 #include "terrain/ter_TerrainPatchGrid.h"
@@ -51,9 +52,8 @@ void WriteMainLog(std::string_view text)
 // The game object's script interpreter.
 GSInterpreter* GameInterpreter() { return gGame.GetInterpreter(); }
 
-// The player's balloon-help option. The player options come with the game
-// object; until then balloon help stays on.
-bool MouseHelpOption() { return true; }
+// The player's balloon-help option (GAMEINFO_MOUSEHELP_ON).
+bool MouseHelpOption() { return gGameInfo.m_bMouseHelpOn != 0; }
 
 struct ErrorName
 {

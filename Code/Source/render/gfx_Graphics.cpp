@@ -15,9 +15,9 @@ Graphics gGraphics;
 
 namespace
 {
-// The game's help-message mode and the help texts of dialog items come with
-// the game object and the in-game interface; until then the mode is off.
-bool HelpMessageMode() { return false; }
+// The game's help-message mode; the help texts of dialog items come with the
+// in-game interface.
+bool HelpMessageMode() { return gGame.IsHelpMessageMode(); }
 bool ShowHelpMessage(const char16_t*) { return false; }
 bool LookUpHelpText(const char16_t*) { return false; }
 
