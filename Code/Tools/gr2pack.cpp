@@ -20,7 +20,7 @@
 
 #include "platform/d3d/ImageReader.h"
 #include "platform/granny/GlbWriter.h"
-#include "platform/granny/Granny.h"
+#include "platform/granny/GrannyApi.h"
 
 #include <cstdio>
 #include <cstdlib>

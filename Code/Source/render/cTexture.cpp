@@ -6,7 +6,7 @@
 #include "core/TextUtil.h"
 #include "core/cLogFile.h"
 #include "platform/d3d/D3DXTexture.h"
-#include "platform/granny/Granny.h"
+#include "platform/granny/GrannyApi.h"
 #include "render/DirectXInfo.h"
 #include "render/cTextureManager.h"
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/bink/Bink.h"
+#include "platform/bink/BinkApi.h"
 #include "platform/d3d/D3DDevice.h"
 
 class GSInterpreter;

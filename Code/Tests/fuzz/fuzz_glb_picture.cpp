@@ -4,7 +4,7 @@
 // nothing it says may reach outside what was read. Refusals write a line to
 // "Logs\debug_Granny.txt" in a temporary user folder.
 #include "core/FileSystem.h"
-#include "platform/granny/Granny.h"
+#include "platform/granny/GrannyApi.h"
 
 #include <algorithm>
 #include <cstdint>

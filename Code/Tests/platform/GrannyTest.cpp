@@ -10,7 +10,7 @@
 #include "ImageFiles.h"
 #include "core/FileSystem.h"
 #include "core/TempFolder.h"
-#include "platform/granny/Granny.h"
+#include "platform/granny/GrannyApi.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "TextureFixture.h"
 
 #include "core/NameHash.h"
-#include "platform/granny/Granny.h"
+#include "platform/granny/GrannyApi.h"
 #include "render/cTexture.h"
 #include "render/cDeviceCaps.h"
 #include "shell/BaseConfig.h"

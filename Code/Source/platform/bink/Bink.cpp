@@ -1,4 +1,4 @@
-#include "platform/bink/Bink.h"
+#include "platform/bink/BinkApi.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -1,4 +1,4 @@
-#include "platform/granny/Granny.h"
+#include "platform/granny/GrannyApi.h"
 
 #include <algorithm>
 #include <limits>

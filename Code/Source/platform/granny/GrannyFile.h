@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/granny/Granny.h"
+#include "platform/granny/GrannyApi.h"
 #include "platform/granny/GrannyModel.h"
 
 namespace platform::granny {

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/granny/Granny.h"
+#include "platform/granny/GrannyApi.h"
 
 namespace tinygltf {
 class Model;
