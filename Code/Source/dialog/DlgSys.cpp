@@ -13,6 +13,7 @@
 #include "dialog/DlgWidgets.h"
 #include "platform/d3d/D3DTypes.h"
 #include "platform/win/WinApi.h"
+#include "render/cBillboardSprite.h"
 #include "render/cRenderStateManager.h"
 
 DlgSys* g_pDlgSys = nullptr;
@@ -152,16 +153,18 @@ DlgSys::~DlgSys()
 
 void DlgSys::SetScreenSize(SIZE screen, bool bApply)
 {
-    const float fx = screen.cx > 0 ? float(screen.cx) / kDesignWidth : 1.0f;
-    const float fy = screen.cy > 0 ? float(screen.cy) / kDesignHeight : 1.0f;
-    m_fMouseScaleX = fx;
-    m_fMouseScaleY = fy;
+    const double fx = screen.cx > 0 ? double(screen.cx) / kDesignWidth : 1.0;
+    const double fy = screen.cy > 0 ? double(screen.cy) / kDesignHeight : 1.0;
+    m_fMouseScaleX = float(fx);
+    m_fMouseScaleY = float(fy);
     if (!bApply)
         return;
     m_ScreenSize = screen;
     m_ScreenRect = RECT{0, 0, screen.cx, screen.cy};
-    m_fDrawScaleX = fx;
-    m_fDrawScaleY = fy;
+    m_fDrawScaleX = float(fx);
+    m_fDrawScaleY = float(fy);
+    // The sprites draw design coordinates stretched by the same factors.
+    cBillboardSprite::SetInterfaceScale(fx, fy);
 }
 
 bool DlgSys::LoadProject(const char16_t* pPath)

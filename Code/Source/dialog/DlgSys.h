@@ -75,8 +75,8 @@ public:
     void* GetSoundDevice() const { return m_pSoundDevice; }
 
     // Sets the mouse scale always, and with apply the screen size, screen
-    // rectangle and draw scale. A size of 0 or less in an axis keeps the
-    // scale 1 there.
+    // rectangle and draw scale, which it also hands to the sprites as their
+    // interface scale. A size of 0 or less in an axis keeps the scale 1 there.
     void SetScreenSize(SIZE screen, bool bApply);
     SIZE GetScreenSize() const { return m_ScreenSize; }
     const RECT& GetScreenRect() const { return m_ScreenRect; }

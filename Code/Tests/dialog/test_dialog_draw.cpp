@@ -5,6 +5,7 @@
 #include "core/TextUtil.h"
 #include "dialog/DlgSys.h"
 #include "dialog/DlgWidgets.h"
+#include "render/cBillboardSprite.h"
 
 namespace
 {
@@ -41,6 +42,8 @@ protected:
     {
         // The program-wide cache must not outlive the device it talks to.
         *g_pRenderStateManager = cRenderStateManager();
+        // Every dialog system hands its scale to the sprites of the whole program.
+        cBillboardSprite::SetInterfaceScale(1.0, 1.0);
         NullDeviceTest::TearDown();
     }
     DlgItem* Make(DlgSys& dlg, const char16_t* pName, RECT r)
@@ -111,6 +114,44 @@ TEST_F(DialogDrawTest, EveryOpenDialogIsDrawnOverTheSceneWithItsFilter)
         EXPECT_TRUE(dlg.SetTextured(false));
         m_pDevice->GetTextureStageState(0, D3DTSS_COLORARG1, &v);
         EXPECT_EQ(v, DWORD(D3DTA_DIFFUSE));
+    }
+}
+
+TEST_F(DialogDrawTest, AScreenSizeChangeReachesTheSpritesInterfaceScale)
+{
+    DlgSys dlg(nullptr, nullptr, SIZE{1024, 768});
+    const cSpriteQuadBatch& batch = GetSpriteQuadBatch();
+    EXPECT_DOUBLE_EQ(batch.interfaceScaleX, 1.28);
+    EXPECT_DOUBLE_EQ(batch.interfaceScaleY, 1.28);
+    struct Case
+    {
+        SIZE screen;
+        bool apply;
+        double spriteX, spriteY;  // interface scale of the sprites afterwards
+        float mouseX, mouseY;
+        bool activeX, activeY;
+    };
+    const Case cases[] = {
+        {{800, 600}, true, 1.0, 1.0, 1.0f, 1.0f, false, false},
+        {{1024, 768}, true, 1.28, 1.28, 1.28f, 1.28f, true, true},
+        {{1600, 600}, true, 2.0, 1.0, 2.0f, 1.0f, true, false},
+        {{640, 0}, true, 0.8, 1.0, 0.8f, 1.0f, true, false},
+        // Without apply only the mouse follows; the sprites keep the last scale.
+        {{400, 300}, false, 0.8, 1.0, 0.5f, 0.5f, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.screen.cx << "x" << c.screen.cy << (c.apply ? " applied" : ""));
+        dlg.SetScreenSize(c.screen, c.apply);
+        EXPECT_DOUBLE_EQ(batch.interfaceScaleX, c.spriteX);
+        EXPECT_DOUBLE_EQ(batch.interfaceScaleY, c.spriteY);
+        EXPECT_EQ(batch.scaleXActive, c.activeX);
+        EXPECT_EQ(batch.scaleYActive, c.activeY);
+        EXPECT_FLOAT_EQ(dlg.GetMouseScaleX(), c.mouseX);
+        EXPECT_FLOAT_EQ(dlg.GetMouseScaleY(), c.mouseY);
+        if (c.apply) {
+            EXPECT_FLOAT_EQ(dlg.GetDrawScaleX(), float(c.spriteX));
+            EXPECT_FLOAT_EQ(dlg.GetDrawScaleY(), float(c.spriteY));
+        }
     }
 }
 

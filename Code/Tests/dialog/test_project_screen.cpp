@@ -86,7 +86,7 @@ TEST_F(ProjectScreenTest, AProjectsFramePicturesAndTextsLookLikeTheReference)
 {
     InstallPictures(m_Install / "Dialogs");
     Write(m_Install / "Dialogs" / "screen.idp", Project());
-    DlgSys dlg(m_pInterp.get(), nullptr, SIZE{m_iWidth, m_iHeight});
+    DlgSys dlg(m_pInterp.get(), nullptr, SIZE{DlgSys::kDesignWidth, DlgSys::kDesignHeight});
     DlgSys* pBefore = g_pDlgSys;
     g_pDlgSys = &dlg;
     ASSERT_TRUE(dlg.LoadProject(u"Dialogs\\screen.idp"));

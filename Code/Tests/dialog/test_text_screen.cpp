@@ -64,7 +64,7 @@ TEST_F(TextScreenTest, FramesPicturesAndTextInThreeFontsLookLikeTheReference)
     const uint32_t colours[] = {0xFFFFFFFF, 0xFFFFD040};
     ResFont::SetTextColourTable(colours, 2);
     {
-        DlgSys dlg(m_pInterp.get(), nullptr, SIZE{m_iWidth, m_iHeight});
+        DlgSys dlg(m_pInterp.get(), nullptr, SIZE{DlgSys::kDesignWidth, DlgSys::kDesignHeight});
         ResSys* pRes = nullptr;
         ASSERT_TRUE(CreateResSys(&pRes, &dlg, ResSys::kDefaultBuckets, ResSys::kDefaultBudget));
         ASSERT_EQ(g_pResSys, pRes);

@@ -120,7 +120,6 @@ TEST(WidgetScreenTest, ADialogOfEveryWidgetDrivenByTheMouseLooksLikeTheReference
     ASSERT_EQ(dx.CreateDevice(hwnd, 0, HWND(), true), D3D_OK);
     InitQuadBuffers();
     IDirect3DDevice8* dev = dx.TheD3DDevice();
-    cBillboardSprite::SetInterfaceScale(double(kWidth) / 800.0, double(kHeight) / 600.0);
 
     {
         DlgSys dlg(nullptr, nullptr, SIZE{kWidth, kHeight});
