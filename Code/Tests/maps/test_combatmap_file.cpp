@@ -26,7 +26,8 @@ TEST(CombatMapFile, Field01HasItsGrassHillAndScrubEdge)
     const std::filesystem::path stage = std::filesystem::path(GAME_BINARY_DIR) / "stage";
     const std::vector<uint8_t> bytes = ReadAll(stage / "Map" / "Battle" / "Field01.qxb");
     ASSERT_FALSE(bytes.empty());
-    EXPECT_EQ(bytes, ReadAll(stage / "map" / "BATTLE" / "preloaded.qxb"));
+    // "map\BATTLE\preloaded.qxb" lies in the same folder: names resolve without regard to case.
+    EXPECT_EQ(bytes, ReadAll(stage / "Map" / "Battle" / "preloaded.qxb"));
 
     cMapList maps;
     ASSERT_TRUE(maps.initialize());
