@@ -92,7 +92,9 @@ inline bool ReadBmp(const std::string& path, Image* img)
 // A display for the test: $DISPLAY, or an Xvfb started for it. Xvfb picks a
 // free display number itself and writes it to a pipe once it accepts
 // connections, so test programs starting their own servers at the same time
-// never contend for one number.
+// never contend for one number. Stop takes the server down and unsets the
+// $DISPLAY that Open set, so a later test starts a server of its own rather
+// than reaching one that another program may by then hold under that number.
 class Display {
 public:
     bool Open(const char* pScreen = "320x240x24")
@@ -135,6 +137,7 @@ public:
             return false;
         }
         setenv("DISPLAY", (":" + number).c_str(), 1);
+        setDisplay_ = true;
         return true;
     }
     void Stop()
@@ -144,11 +147,16 @@ public:
             waitpid(pid_, nullptr, 0);
             pid_ = -1;
         }
+        if (setDisplay_) {
+            unsetenv("DISPLAY");
+            setDisplay_ = false;
+        }
     }
     ~Display() { Stop(); }
 
 private:
     pid_t pid_ = -1;
+    bool setDisplay_ = false;
 };
 
 // A shown width x height window for the gl back end on Mesa's software
