@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <fcntl.h>
+#include <poll.h>
 
 #include <algorithm>
 #include <chrono>
@@ -88,40 +89,56 @@ inline bool ReadBmp(const std::string& path, Image* img)
     return true;
 }
 
-// A display for the test: $DISPLAY, or an Xvfb started for it.
+// A display for the test: $DISPLAY, or an Xvfb started for it. Xvfb picks a
+// free display number itself and writes it to a pipe once it accepts
+// connections, so test programs starting their own servers at the same time
+// never contend for one number. Stop takes the server down and unsets the
+// $DISPLAY that Open set, so a later test starts a server of its own rather
+// than reaching one that another program may by then hold under that number.
 class Display {
 public:
     bool Open(const char* pScreen = "320x240x24")
     {
         if (const char* d = std::getenv("DISPLAY"); d && *d)
             return true;
-        for (int n = 140; n < 160; ++n) {
-            std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-            if (access(lock.c_str(), F_OK) == 0)
-                continue;
-            std::string display = ":" + std::to_string(n);
-            const char* argv[] = {"Xvfb", display.c_str(), "-screen", "0", pScreen, "-nolisten", "tcp", nullptr};
-            posix_spawn_file_actions_t actions;
-            posix_spawn_file_actions_init(&actions);
-            posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-            posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-            int rc = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
-            posix_spawn_file_actions_destroy(&actions);
-            if (rc != 0)
-                return false;
-            std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-            for (int i = 0; i < 50; ++i) {
-                if (access(socket.c_str(), F_OK) == 0) {
-                    setenv("DISPLAY", display.c_str(), 1);
-                    return true;
-                }
-                if (waitpid(pid_, nullptr, WNOHANG) == pid_)
-                    break;
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            }
-            Stop();
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0)
+            return false;
+        // The write end becomes the server's descriptor 3 (dup2 clears close-on-exec).
+        const char* argv[] = {"Xvfb", "-displayfd", "3", "-screen", "0", pScreen, "-nolisten", "tcp", nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
+        int rc = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        if (rc != 0) {
+            pid_ = -1;
+            close(fds[0]);
+            return false;
         }
-        return false;
+        // The number and a newline; end of file without them means the server failed.
+        std::string number;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            pollfd pfd{fds[0], POLLIN, 0};
+            if (poll(&pfd, 1, 100) <= 0)
+                continue;
+            char c;
+            if (read(fds[0], &c, 1) != 1 || c == '\n')
+                break;
+            number += c;
+        }
+        close(fds[0]);
+        if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) {
+            Stop();
+            return false;
+        }
+        setenv("DISPLAY", (":" + number).c_str(), 1);
+        setDisplay_ = true;
+        return true;
     }
     void Stop()
     {
@@ -130,20 +147,24 @@ public:
             waitpid(pid_, nullptr, 0);
             pid_ = -1;
         }
+        if (setDisplay_) {
+            unsetenv("DISPLAY");
+            setDisplay_ = false;
+        }
     }
     ~Display() { Stop(); }
 
 private:
     pid_t pid_ = -1;
+    bool setDisplay_ = false;
 };
 
-
-// A gl device on a shown window of size x size on Mesa's software renderer;
-// Start is false (the test skips) without a display or a window. The
-// destructor puts the null back end and headless mode back.
-class GlWindowDevice {
+// A shown width x height window for the gl back end on Mesa's software
+// renderer; Open is false (the test skips) without a display or a window.
+// The destructor puts the null back end and headless mode back.
+class GlWindow {
 public:
-    bool Start(int size, const char* className)
+    bool Open(int width, int height, const char* className)
     {
         if (!display_.Open())
             return false;
@@ -152,24 +173,55 @@ public:
         platform::win::ResetForTests();
         WNDCLASS wc{CS_HREDRAW | CS_VREDRAW, Proc, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, className};
         RegisterClass(&wc);
-        HWND hwnd = CreateWindowEx(0, className, "gl", WS_CAPTION | WS_SYSMENU, 0, 0, size, size, nullptr, nullptr,
-                                   nullptr, nullptr);
+        hwnd = CreateWindowEx(0, className, "gl", WS_CAPTION | WS_SYSMENU, 0, 0, width, height, nullptr, nullptr,
+                              nullptr, nullptr);
         if (!hwnd)
             return false;
         ShowWindow(hwnd, SW_SHOWNORMAL);
         platform::d3d::SelectBackend(platform::d3d::Backend::Gl);
+        return true;
+    }
+    ~GlWindow()
+    {
+        platform::d3d::SelectBackend(platform::d3d::Backend::Default);
+        platform::win::ResetForTests();
+        platform::win::SetHeadless(true);
+    }
+
+    HWND hwnd = HWND();
+
+private:
+    static LRESULT Proc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
+    Display display_;
+};
+
+// A windowed device on hwnd with a depth buffer and a back buffer that can be
+// read back.
+inline HRESULT CreateLockableDevice(IDirect3D8* d3d, HWND hwnd, IDirect3DDevice8** device)
+{
+    D3DPRESENT_PARAMETERS p{};
+    p.BackBufferFormat = D3DFMT_UNKNOWN;
+    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    p.hDeviceWindow = hwnd;
+    p.Windowed = TRUE;
+    p.EnableAutoDepthStencil = TRUE;
+    p.AutoDepthStencilFormat = D3DFMT_D16;
+    p.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
+    return d3d->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, device);
+}
+
+// A gl device with a lockable back buffer on a shown window of size x size;
+// Start is false (the test skips) without a display or a window.
+class GlWindowDevice {
+public:
+    bool Start(int size, const char* className)
+    {
+        if (!window_.Open(size, size, className))
+            return false;
         d3d_ = Direct3DCreate8(D3D_SDK_VERSION);
         if (!d3d_)
             return false;
-        D3DPRESENT_PARAMETERS p{};
-        p.BackBufferFormat = D3DFMT_UNKNOWN;
-        p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        p.hDeviceWindow = hwnd;
-        p.Windowed = TRUE;
-        p.EnableAutoDepthStencil = TRUE;
-        p.AutoDepthStencilFormat = D3DFMT_D16;
-        p.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-        return d3d_->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device) == D3D_OK;
+        return CreateLockableDevice(d3d_, window_.hwnd, &device) == D3D_OK;
     }
     ~GlWindowDevice()
     {
@@ -177,16 +229,12 @@ public:
             device->Release();
         if (d3d_)
             d3d_->Release();
-        platform::d3d::SelectBackend(platform::d3d::Backend::Default);
-        platform::win::ResetForTests();
-        platform::win::SetHeadless(true);
     }
 
     IDirect3DDevice8* device = nullptr;
 
 private:
-    static LRESULT Proc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
-    Display display_;
+    GlWindow window_;
     IDirect3D8* d3d_ = nullptr;
 };
 

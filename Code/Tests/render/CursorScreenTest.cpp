@@ -35,8 +35,6 @@ namespace {
 
 constexpr int kSize = 96;
 
-LRESULT Proc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
-
 // A map whose every screen point lies over one tile.
 class OneTileMap : public cBaseMap
 {
@@ -107,26 +105,14 @@ void DrawFrame(IDirect3DDevice8* dev, Scene& scene, cGrannySystem& granny, cMode
 
 TEST(CursorScreenTest, ModelSunlightAndBothCursorsLookLikeTheReference)
 {
-    gl_screen::Display display;
-    if (!display.Open())
-        GTEST_SKIP() << "no display and no Xvfb";
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    gl_screen::GlWindow window;
+    if (!window.Open(kSize, kSize, "CursorScreen"))
+        GTEST_SKIP() << "no display, Xvfb or window";
+    HWND hwnd = window.hwnd;
     char folder[] = "/tmp/cursor_screen_XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     cFileSystem::SetInstallFolder(std::string(GAME_BINARY_DIR) + "/stage");
     cFileSystem::SetUserFolder(folder);
-    platform::win::SetHeadless(false);
-    platform::win::ResetForTests();
-    WNDCLASS wc{0, Proc, 0, 0, HINSTANCE(), HICON(), HCURSOR(), HBRUSH(), nullptr, "CursorScreen"};
-    RegisterClass(&wc);
-    HWND hwnd = CreateWindowEx(0, "CursorScreen", "cursor", WS_CAPTION, 0, 0, kSize, kSize, HWND(), HMENU(),
-                               HINSTANCE(), nullptr);
-    if (!hwnd) {
-        platform::win::SetHeadless(true);
-        GTEST_SKIP() << "no window on this display";
-    }
-    ShowWindow(hwnd, SW_SHOWNORMAL);
-    platform::d3d::SelectBackend(platform::d3d::Backend::Gl);
     struct Restore {
         BaseConfig config = GetBaseConfig();
         ~Restore()
@@ -134,9 +120,6 @@ TEST(CursorScreenTest, ModelSunlightAndBothCursorsLookLikeTheReference)
             GetBaseConfig() = config;
             gGame.GetMapList().SetMap(COMBAT, nullptr);
             *g_pRenderStateManager = cRenderStateManager();
-            platform::d3d::SelectBackend(platform::d3d::Backend::Default);
-            platform::win::ResetForTests();
-            platform::win::SetHeadless(true);
         }
     } restore;
     GetBaseConfig().m_iWidth = kSize;

@@ -24,11 +24,8 @@
 namespace {
 
 using namespace gl_screen;
-namespace d3d = platform::d3d;
 
 constexpr int kSize = 64;
-
-LRESULT Proc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
 
 // One frame of the walker, read back from the back buffer.
 void DrawWalker(IDirect3DDevice8* dev, cGrannySystem& granny, cModelInstance* walker, Image* frame)
@@ -65,43 +62,21 @@ void DrawWalker(IDirect3DDevice8* dev, cGrannySystem& granny, cModelInstance* wa
 
 TEST(ModelScreenTest, TheWalkerIsDrawnLitAtTwoTimesOfItsWalk)
 {
-    Display display;
-    if (!display.Open())
-        GTEST_SKIP() << "no display and no Xvfb";
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    GlWindow window;
+    if (!window.Open(kSize, kSize, "ModelScreen"))
+        GTEST_SKIP() << "no display, Xvfb or window";
+    HWND hwnd = window.hwnd;
     char folder[] = "/tmp/model_screen_XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     // The staged installation folder holds the walker, the dummy model and the dummy texture.
     cFileSystem::SetInstallFolder(std::string(GAME_BINARY_DIR) + "/stage");
     cFileSystem::SetUserFolder(folder);
-    platform::win::SetHeadless(false);
-    platform::win::ResetForTests();
-    WNDCLASS wc{CS_HREDRAW | CS_VREDRAW, Proc, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, "ModelScreen"};
-    RegisterClass(&wc);
-    HWND hwnd = CreateWindowEx(0, "ModelScreen", "models", WS_CAPTION | WS_SYSMENU, 0, 0, kSize, kSize, nullptr,
-                               nullptr, nullptr, nullptr);
-    if (!hwnd) {
-        platform::win::SetHeadless(true);
-        GTEST_SKIP() << "no window on this display";
-    }
-    ShowWindow(hwnd, SW_SHOWNORMAL);
-    d3d::SelectBackend(d3d::Backend::Gl);
     std::vector<Image> frames(2);
     {
         DirectXInfo info;
         info.m_pD3D = Direct3DCreate8(D3D_SDK_VERSION);
         ASSERT_NE(info.m_pD3D, nullptr);
-        D3DPRESENT_PARAMETERS p{};
-        p.BackBufferFormat = D3DFMT_UNKNOWN;
-        p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        p.hDeviceWindow = hwnd;
-        p.Windowed = TRUE;
-        p.EnableAutoDepthStencil = TRUE;
-        p.AutoDepthStencilFormat = D3DFMT_D16;
-        p.Flags = D3DPRESENTFLAG_LOCKABLE_BACKBUFFER;
-        ASSERT_EQ(info.m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p,
-                                            &info.m_pDevice),
-                  D3D_OK);
+        ASSERT_EQ(CreateLockableDevice(info.m_pD3D, hwnd, &info.m_pDevice), D3D_OK);
         IDirect3DDevice8* dev = info.m_pDevice;
         *g_pRenderStateManager = cRenderStateManager();
         g_pRenderStateManager->SetDevice(dev);
@@ -128,9 +103,6 @@ TEST(ModelScreenTest, TheWalkerIsDrawnLitAtTwoTimesOfItsWalk)
             platform::granny::UseManualClock(false);
         }
     }
-    d3d::SelectBackend(d3d::Backend::Default);
-    platform::win::ResetForTests();
-    platform::win::SetHeadless(true);
     std::filesystem::remove_all(folder);
 
     EXPECT_GT(DifferingPixels(frames[0], frames[1]), 20) << "the spine leans a quarter second in";

@@ -30,8 +30,6 @@ namespace
 {
 constexpr int kSize = 64;
 
-LRESULT Proc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
-
 // A material of one blank texture filled texel by texel.
 template <class Texel>
 cMaterial* PaintedMaterial(cMaterialManager& materials, int32_t size, Texel texel)
@@ -105,26 +103,13 @@ void DrawFrame(IDirect3DDevice8* dev, cMaterialManager& materials, gl_screen::Im
 
 TEST(SpriteScreenTest, TexturedTintedAndBlendedSpritesUnderAnOverlayLookLikeTheReference)
 {
-    gl_screen::Display display;
-    if (!display.Open())
-        GTEST_SKIP() << "no display and no Xvfb";
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("sprite_screen_test_" + std::to_string(::getpid()));
     cFileSystem::SetInstallFolder((folder / "install").string());
     cFileSystem::SetUserFolder((folder / "user").string());
-    platform::win::SetHeadless(false);
-    platform::win::ResetForTests();
-    WNDCLASS wc{0, Proc, 0, 0, HINSTANCE(), HICON(), HCURSOR(), HBRUSH(), nullptr, "SpriteScreen"};
-    RegisterClass(&wc);
-    HWND hwnd = CreateWindowEx(0, "SpriteScreen", "sprites", WS_CAPTION, 0, 0, kSize, kSize, HWND(), HMENU(),
-                               HINSTANCE(), nullptr);
-    if (!hwnd)
-    {
-        platform::win::SetHeadless(true);
-        GTEST_SKIP() << "no window on this display";
-    }
-    ShowWindow(hwnd, SW_SHOWNORMAL);
-    platform::d3d::SelectBackend(platform::d3d::Backend::Gl);
+    gl_screen::GlWindow window;
+    if (!window.Open(kSize, kSize, "SpriteScreen"))
+        GTEST_SKIP() << "no display, Xvfb or window";
+    HWND hwnd = window.hwnd;
     // Put back what this test changes, whichever way it ends.
     struct Restore
     {
@@ -133,9 +118,6 @@ TEST(SpriteScreenTest, TexturedTintedAndBlendedSpritesUnderAnOverlayLookLikeTheR
         {
             GetBaseConfig() = config;
             *g_pRenderStateManager = cRenderStateManager();
-            platform::d3d::SelectBackend(platform::d3d::Backend::Default);
-            platform::win::ResetForTests();
-            platform::win::SetHeadless(true);
         }
     } restore;
     GetBaseConfig().m_iWidth = kSize;

@@ -34,8 +34,6 @@ namespace
 {
 constexpr int kWidth = 160, kHeight = 120;
 
-LRESULT Proc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
-
 // 32 x 32 tiles of 3 units: two hills and a valley; the high ground uses
 // layer 3, the rest layer 0.
 void BuildMap(cKingdomMap& map)
@@ -115,26 +113,13 @@ void DrawFrame(IDirect3DDevice8* dev, Scene& scene, cKingdomMap& map, cKingdomOv
 
 TEST(TerrainScreenTest, LitHillsAndTheOverviewWithItsWedgeLookLikeTheReference)
 {
-    gl_screen::Display display;
-    if (!display.Open())
-        GTEST_SKIP() << "no display and no Xvfb";
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("terrain_screen_test_" + std::to_string(::getpid()));
     cFileSystem::SetInstallFolder((folder / "install").string());
     cFileSystem::SetUserFolder((folder / "user").string());
-    platform::win::SetHeadless(false);
-    platform::win::ResetForTests();
-    WNDCLASS wc{0, Proc, 0, 0, HINSTANCE(), HICON(), HCURSOR(), HBRUSH(), nullptr, "TerrainScreen"};
-    RegisterClass(&wc);
-    HWND hwnd = CreateWindowEx(0, "TerrainScreen", "terrain", WS_CAPTION, 0, 0, kWidth, kHeight, HWND(), HMENU(),
-                               HINSTANCE(), nullptr);
-    if (!hwnd)
-    {
-        platform::win::SetHeadless(true);
-        GTEST_SKIP() << "no window on this display";
-    }
-    ShowWindow(hwnd, SW_SHOWNORMAL);
-    platform::d3d::SelectBackend(platform::d3d::Backend::Gl);
+    gl_screen::GlWindow window;
+    if (!window.Open(kWidth, kHeight, "TerrainScreen"))
+        GTEST_SKIP() << "no display, Xvfb or window";
+    HWND hwnd = window.hwnd;
     struct Restore
     {
         BaseConfig config = GetBaseConfig();
@@ -143,9 +128,6 @@ TEST(TerrainScreenTest, LitHillsAndTheOverviewWithItsWedgeLookLikeTheReference)
             gGraphics.setCurrentScene(nullptr);
             GetBaseConfig() = config;
             *g_pRenderStateManager = cRenderStateManager();
-            platform::d3d::SelectBackend(platform::d3d::Backend::Default);
-            platform::win::ResetForTests();
-            platform::win::SetHeadless(true);
         }
     } restore;
     GetBaseConfig().m_iWidth = kWidth;
