@@ -269,6 +269,9 @@ TEST_F(GraphicsTest, ViewportFromTheViewRectangle)
     EXPECT_EQ(m_Graphics.SetViewportFromRect(false), D3D_OK);
     EXPECT_EQ(Record().Count("SetViewport"), 2u);
 
+    // The state cache outlives devices: start the text's states from the
+    // device defaults, whatever earlier tests left behind.
+    ASSERT_EQ(g_pRenderStateManager->RestoreDefaults(true), D3D_OK);
     Record().Clear();
     EXPECT_FALSE(m_Graphics.DrawDebugText(10, 24, u"text"));
     EXPECT_TRUE(Record().Contains("SetRenderState(7,0)"));
