@@ -1,6 +1,7 @@
 // Editable texts: keys and characters applied to a text, the caret and the
 // view that follows it, and how an item fires its change event around them.
 #include "DialogFixture.h"
+#include "test_widget_fixture.h"
 
 #include "dialog/TextItem.h"
 #include "platform/win/WinApi.h"
@@ -326,53 +327,10 @@ TEST_F(TextItemDialogTest, ShuttingDownResetsTheView)
 }
 
 // Input-method text arrives through the window's messages.
-class CompositionTest : public DialogTest
+// Input-method composition through the window, as the widget input tests
+// feed it.
+class CompositionTest : public WidgetInputTest
 {
-protected:
-    static LRESULT Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
-    {
-        if (g_pDlgSys && g_pDlgSys->HandleWindowMessage(hwnd, message, wParam, lParam))
-            return 0;
-        return DefWindowProc(hwnd, message, wParam, lParam);
-    }
-    void SetUp() override
-    {
-        DialogTest::SetUp();
-        namespace win = platform::win;
-        win::SetHeadless(true);
-        win::ResetForTests();
-        win::SetManualClock(true);
-        ASSERT_TRUE(win::StartTestEvents());
-        WNDCLASS wc{0, &CompositionTest::Proc, 0, 0, HINSTANCE(), HICON(), HCURSOR(), HBRUSH(), nullptr, "TextTest"};
-        ASSERT_NE(RegisterClass(&wc), 0);
-        m_hWnd = CreateWindowEx(0, "TextTest", "Text", WS_POPUP, 0, 0, 800, 600, HWND(), HMENU(), HINSTANCE(),
-                                nullptr);
-        ASSERT_TRUE(m_hWnd);
-        ShowWindow(m_hWnd, SW_SHOW);
-        ::SetFocus(m_hWnd);
-    }
-    void TearDown() override
-    {
-        platform::win::ResetForTests();
-        DialogTest::TearDown();
-    }
-    void Pump()
-    {
-        MSG msg;
-        while (PeekMessage(&msg, HWND(), 0, 0, PM_REMOVE))
-        {
-            TranslateMessage(&msg);
-            DispatchMessage(&msg);
-        }
-    }
-    void Compose(const char* pComposing, const char* pResult)
-    {
-        ASSERT_TRUE(platform::win::PushTextEditingEvent(pComposing));
-        Pump();
-        ASSERT_TRUE(platform::win::PushTextInputEvent(pResult));
-        Pump();
-    }
-    HWND m_hWnd{};
 };
 
 TEST_F(CompositionTest, CompositionResultsAreInsertedWholeAndCutAtTheEditLength)
