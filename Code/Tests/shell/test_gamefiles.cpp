@@ -9,7 +9,9 @@
 
 #include "editors/cMapEditor.h"
 #include "maps/cKingdomMap.h"
+#include "maps/cFogOfWarSystem.h"
 #include "shell/ShellDialogs.h"
+#include "shell/cProgressBar.h"
 
 namespace
 {
@@ -326,4 +328,45 @@ TEST_F(GameFileTest, RecorderIsStoppedAndKingdomIdsReachTheirRegions)
     EXPECT_TRUE(gGame.PropagateKingdomIDs());
     EXPECT_EQ(map.GetRegionList().GetRegion(4)->m_iKingdomId, 2);
     EXPECT_EQ(map.GetRegionList().GetRegion(9)->m_iKingdomId, -1);
+}
+
+TEST_F(GameFileTest, PostLoadStepsCountOnTheLoadBarAndTurnTheFogOn)
+{
+    MakeGame();
+    if (GetFogOfWarSystem().IsOn())
+        GetFogOfWarSystem().Toggle();
+    cProgressBar* const pPrevious = gpCurrentProgressBar;
+    gpCurrentProgressBar = &gLoadGameProgressBar;
+    gLoadGameProgressBar.Start(u"WL_Screen_Slider", u"WL_Screen_Text");
+    EXPECT_TRUE(gGame.RestoreAfterLoad());
+    EXPECT_EQ(gLoadGameProgressBar.GetCurrentKey(), 36);
+    EXPECT_FLOAT_EQ(gLoadGameProgressBar.GetStepsDone(), 4.0f);
+    EXPECT_TRUE(GetFogOfWarSystem().IsOn());
+    gLoadGameProgressBar.Finish();
+    gpCurrentProgressBar = pPrevious;
+}
+
+// The installed dialog project: the load screen covers the screen like the title
+// screen, and the main menu's load button stays unselectable while no list of
+// saved games exists.
+TEST_F(ShellTest, TheInstalledProjectHasTheLoadScreen)
+{
+    const std::filesystem::path stage = std::filesystem::path(GAME_BINARY_DIR) / "stage";
+    ASSERT_TRUE(std::filesystem::exists(stage / "qarv3.idp")) << "the build stages the dialog project";
+    cFileSystem::SetInstallFolder(stage.string());
+    ASSERT_TRUE(m_pDlg->LoadProject(u"qarv3.idp"));
+    DlgItem* pScreen = m_pDlg->FindItem(u"Enter_WL_Screen", false);
+    ASSERT_NE(pScreen, nullptr);
+    const RECT r = pScreen->GetRect();
+    EXPECT_EQ((std::vector<long>{r.left, r.top, r.right, r.bottom}), (std::vector<long>{0, 0, 800, 600}));
+    for (const char16_t* pName : {u"WL_Screen_Slider", u"WL_Screen_Text"})
+    {
+        DlgItem* pItem = m_pDlg->FindItem(pName, true);
+        ASSERT_NE(pItem, nullptr);
+        EXPECT_EQ(pItem->GetParent(), pScreen);
+    }
+    EXPECT_NE(dynamic_cast<DlgSlider*>(m_pDlg->FindItem(u"WL_Screen_Slider", true)), nullptr);
+    DlgItem* pLoad = m_pDlg->FindItem(u"Start_LoadGame_Button", true);
+    ASSERT_NE(pLoad, nullptr);
+    EXPECT_TRUE(pLoad->IsUnselectable());
 }
