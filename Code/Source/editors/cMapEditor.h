@@ -7,6 +7,12 @@
 
 class cServerBattleCastleComponent;
 
+enum eScenarioType : int32_t
+{
+    eScenarioType_Kingdom = 0,
+    eScenarioType_Battle = 1,
+};
+
 class cMapEditor
 {
 public:
@@ -24,6 +30,9 @@ public:
     cServerBattleCastleComponent* FindCastlePieceAt(int32_t x, int32_t y) const;
 
     uint32_t m_uModeFlags = 0;
+    // The scenario header's type: 0 a kingdom scenario, anything else a battle
+    // scenario (eScenarioType_Battle).
+    int32_t m_iScenarioType = eScenarioType_Kingdom;
     int32_t m_iOriginX = 0, m_iOriginY = 0;
     std::vector<cServerBattleCastleComponent*> m_Pieces;  // reached, not owned
 };

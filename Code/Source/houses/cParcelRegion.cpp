@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "maps/cTileMap.h"
+
 void cParcelRegion::Init()
 {
     m_iParcelId = -1;
@@ -142,4 +144,32 @@ void cKingdomList::AddDefinedAtHead(int32_t i)
 {
     m_Defined.erase(std::remove(m_Defined.begin(), m_Defined.end(), i), m_Defined.end());
     m_Defined.insert(m_Defined.begin(), i);
+}
+
+void cParcelRegionlist::BlockSeedTiles(cMoveGrid& army) const
+{
+    static constexpr int32_t kOffsets[14][2] = {{1, 0}, {2, 0}, {3, 0}, {0, 1}, {1, 1}, {2, 1}, {3, 1},
+                                                {0, 2}, {1, 2}, {2, 2}, {3, 2}, {1, 3}, {2, 3}, {3, 3}};
+    if (!army.bytes || army.width <= 0 || army.height <= 0 ||
+        army.size < uint32_t(army.width) * uint32_t(army.height))
+        return;
+    for (int32_t id : m_Active)
+    {
+        const cParcelRegion* r = Get(id);
+        if (!r || !r->HasSeedTile())
+            continue;
+        for (const auto& o : kOffsets)
+        {
+            const int32_t x = r->m_Seed[0] + o[0], y = r->m_Seed[1] + o[1];
+            if (x < army.width && y < army.height)
+                army.bytes[size_t(x) + size_t(y) * size_t(army.width)] = kMoveBlocked;
+        }
+    }
+}
+
+void cKingdom::PropagateKingdomID(cRegionList& regions) const
+{
+    for (int32_t id : m_Regions)
+        if (cRegion* pRegion = regions.GetRegion(id))
+            pRegion->m_iKingdomId = m_iId;
 }

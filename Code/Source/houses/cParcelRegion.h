@@ -10,6 +10,8 @@
 
 #include "houses/cRegion.h"
 
+struct cMoveGrid;
+
 constexpr int32_t kParcelRegionCount = 500;
 constexpr int32_t kRegionCount = 101;
 constexpr int32_t kKingdomCount = 30;
@@ -94,6 +96,10 @@ public:
     }
     const std::vector<int32_t>& GetActive() const { return m_Active; }
     int32_t GetHighestParcelId() const { return m_iHighest; }
+    // For every active record with a seed tile: 14 cells of the army grid set to 255,
+    // the 4 x 4 block at the seed tile without its corners (0, 0) and (0, 3); cells off
+    // the grid are skipped. The caller holds the grid against the path finder.
+    void BlockSeedTiles(cMoveGrid& army) const;
     // While set, clearing the records keeps their sites.
     bool m_bKeepSites = false;
 
@@ -130,6 +136,9 @@ class cKingdom
 {
 public:
     void Init();
+
+    // Each region ID 1..100 of the kingdom that exists gets the kingdom's ID.
+    void PropagateKingdomID(cRegionList& regions) const;
 
     int32_t m_iId = -1;
     uint32_t m_uFlags = 0;  // 0x4: on the map

@@ -49,6 +49,7 @@ public:
     bool m_bVassalAssignMode = false;
     bool m_bPendingAction = false;
     bool m_bEnteringCombat = false;
+    bool m_bLeavingBattle = false;   // set once the user leaves the battle view
     int32_t m_iParcelCursor = -1;
     cResourceLevelInterface m_ResourceInterface;
 

@@ -554,9 +554,11 @@ void cBorderSystem::CreatePostModels(bool bKeepPositions)
         cBorderPost& post = *ptr;
         if (!bEditor && (m_pMap->GetTileFlags(post.m_iX, post.m_iY) & 0xa08))
             continue;
+        // Kept positions (read from a file) already carry the editor's lift and the
+        // sink near water; only a freshly placed post gets them.
         if (!bKeepPositions)
             PlacePost(post);
-        if (bEditor)
+        if (bEditor && !bKeepPositions)
             post.m_Position[2] += 0.5f;
         int32_t m = post.m_iKind >= 26 ? post.m_iKind : 0;
         if (post.m_iKind >= 26 && post.m_iKind <= 37)
@@ -579,7 +581,8 @@ void cBorderSystem::CreatePostModels(bool bKeepPositions)
             if (bWater)
             {
                 post.m_uFlags |= BORDER_POST_NEAR_WATER;
-                post.m_Position[2] -= 3.0f;
+                if (!bKeepPositions)
+                    post.m_Position[2] -= 3.0f;
             }
         }
         post.m_iModel = std::clamp(m, 0, kBorderPostTypes - 1);

@@ -72,6 +72,8 @@ public:
     // Blocks army cells outside parcels with a seed tile, and ship cells next to
     // open army cells.
     void RestrictMovementGrids();
+    // The parcel regions block their seed-tile patterns in the army grid.
+    void BlockSeedTiles();
 
     // ---- political geography
     void RecordParcelBlocks();

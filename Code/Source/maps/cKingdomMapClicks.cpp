@@ -314,6 +314,12 @@ void cKingdomMap::RestrictMovementGrids()
         ship.bytes[i] = kMoveBlocked;
 }
 
+void cKingdomMap::BlockSeedTiles()
+{
+    std::unique_lock<std::shared_mutex> gate(m_MoveGridGate);
+    m_ParcelRegions.BlockSeedTiles(m_TileMap.GetArmyGrid());
+}
+
 // ---- political geography ----------------------------------------------------------------
 
 void cKingdomMap::RecordParcelBlocks()

@@ -16,6 +16,12 @@ public:
     virtual bool IsServer() const { return true; }
     // The step run once per frame and once per tick.
     virtual void Update() {}
+    // The exits of a network game: the server ends it for every player and returns to
+    // the main menu, or ends it for good; a client tells the server that its player
+    // leaves. Nothing to do outside a network game.
+    virtual void ServerExitGameToMainMenu() {}
+    virtual void ServerExitGame() {}
+    virtual void ClientSendMessageExitGame(int32_t /*player*/) {}
 
     // ---- battle orders of the local user (the single-player server takes them as they come)
     virtual void RequestMoveCompany(int32_t battle, int32_t company, const float target[2], int32_t facing,

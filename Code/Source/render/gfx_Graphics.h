@@ -38,6 +38,15 @@ public:
     int32_t GetFadeLevel() const { return m_iFadeLevel; }
     bool IsFadingOut() const { return m_bFadeOut; }
 
+    // One-shot view requests of the scripts, each taken by the frame that handles it.
+    struct ViewRequests
+    {
+        uint8_t scrollFaster = 0, scrollSlower = 0;
+        uint8_t zoomIn = 0, zoomOut = 0;
+        uint8_t pZoomIn = 0, pZoomOut = 0;
+    };
+    ViewRequests m_ViewRequests;
+
 protected:
     int32_t m_iFadeLevel = 0;    // 0 no fade ... 100 black
     bool m_bFadeOut = false;     // fading to black, or black

@@ -2,6 +2,7 @@
 
 #include "maps/cKingdomMap.h"
 
+#include <algorithm>
 #include <cstring>
 #include <strings.h>
 
@@ -14,6 +15,8 @@
 #include "maps/cCombatMap.h"
 #include "maps/cMapList.h"
 #include "render/ter_BaseScene.h"
+#include "shell/cGameCallbackTable.h"
+#include "shell/cGameClock.h"
 
 int32_t g_iSaveVersion = kSaveVersion;
 
@@ -206,6 +209,7 @@ bool cGameGeneralInfo::Read(cByteReader& in)
     if (version > 4)
         in.ReadS32(v[3]);
     std::u16string name;
+    nameRead = false;
     if (version > 5)
     {
         int32_t count = 0;
@@ -227,6 +231,7 @@ bool cGameGeneralInfo::Read(cByteReader& in)
         loadedVersions[i] = v[i];
     if (version > 5)
         scenarioName = name;
+    nameRead = version > 5;
     return true;
 }
 
@@ -356,11 +361,27 @@ bool cSerializeChunkSet::WriteChunk(cByteWriter& out, int32_t id)
         break;
     case CHUNK_GameGeneralInfo:
         if (m_Owners.pGeneralInfo)
+        {
+            if (m_Owners.pScenarioName)
+                m_Owners.pGeneralInfo->scenarioName = m_Owners.pScenarioName;
             m_Owners.pGeneralInfo->Write(out);
+        }
         break;
     case CHUNK_UserInfo:
         if (m_Owners.pUserInfo)
+        {
+            if (m_Owners.pLocalPlayerId)
+                m_Owners.pUserInfo->localPlayerId = *m_Owners.pLocalPlayerId;
             m_Owners.pUserInfo->Write(out);
+        }
+        break;
+    case CHUNK_GameTime:
+        if (m_Owners.pClock)
+        {
+            std::vector<uint8_t> body;
+            m_Owners.pClock->Save(body);
+            out.WriteBytes(body.data(), body.size());
+        }
         break;
     case CHUNK_CombatMapObjectList:
         if (m_Owners.pCombatObjects)
@@ -411,8 +432,8 @@ bool cSerializeChunkSet::Save()
         return false;
     if (!cFileSystem::WriteWholeFile(m_FileName, file.data(), file.size()))
     {
-        // The old file is untouched. The player's "T_ERROR_ReadOnlyFile" box is queued
-        // by the game object, which owns the deferred dialog calls.
+        // The old file is untouched; the player is told through the deferred calls.
+        QueueMessageBoxCall(u"T_ERROR_ReadOnlyFile", true, false, nullptr, false);
         LogPrintf(kLogFile, u"a", u"cSerializeChunkSet::Save - cannot write %hs\n", m_FileName8.c_str());
         return false;
     }
@@ -465,9 +486,28 @@ bool cSerializeChunkSet::ReadChunk(cByteReader& in, int32_t id)
         pMap = m_Owners.pMapList ? m_Owners.pMapList->GetMap(KINGDOM) : nullptr;
         return pMap && pMap->IsKingdomMap() ? static_cast<cKingdomMap*>(pMap)->GetBorderSystem().Load(in) : true;
     case CHUNK_GameGeneralInfo:
-        return m_Owners.pGeneralInfo ? m_Owners.pGeneralInfo->Read(in) : true;
+        if (!m_Owners.pGeneralInfo)
+            return true;
+        if (!m_Owners.pGeneralInfo->Read(in))
+            return false;
+        if (m_Owners.pScenarioName && m_Owners.pGeneralInfo->nameRead)
+        {
+            const std::u16string& name = m_Owners.pGeneralInfo->scenarioName;
+            const size_t n = std::min(name.size(), kScenarioNameChars - 1);
+            std::copy_n(name.data(), n, m_Owners.pScenarioName);
+            m_Owners.pScenarioName[n] = 0;
+        }
+        return true;
     case CHUNK_UserInfo:
-        return m_Owners.pUserInfo ? m_Owners.pUserInfo->Read(in) : true;
+        if (!m_Owners.pUserInfo)
+            return true;
+        if (!m_Owners.pUserInfo->Read(in))
+            return false;
+        if (m_Owners.pLocalPlayerId)
+            *m_Owners.pLocalPlayerId = m_Owners.pUserInfo->localPlayerId;
+        return true;
+    case CHUNK_GameTime:
+        return m_Owners.pClock ? m_Owners.pClock->Load(in) : true;
     case CHUNK_CombatMapObjectList:
         return m_Owners.pCombatObjects ? m_Owners.pCombatObjects->Read(in) : true;
     case CHUNK_GameScene:

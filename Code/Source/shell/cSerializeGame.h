@@ -12,7 +12,7 @@
 //
 // The serializer only frames the chunks: the chunk switch hands each body to its
 // owner. The owners are reached through a cChunkOwners record; the game object fills
-// it. A chunk whose owner does not exist yet (or writes nothing) is left out of the
+// it with its own objects (cGame::GetChunkOwners). A chunk whose owner does not exist yet (or writes nothing) is left out of the
 // file, and such a chunk met in a file is skipped.
 //
 // Reading is bounded: every body is read through a reader that ends with the chunk,
@@ -21,7 +21,8 @@
 // rejects fails the load, with a line naming the chunk in "Logs\messages.txt".
 //
 // Writing builds the whole file in memory and writes it to a temporary file in the
-// same folder, which replaces the old file only when every write succeeded.
+// same folder, which replaces the old file only when every write succeeded; a failed
+// write keeps the old file, queues the player's box "T_ERROR_ReadOnlyFile" and fails.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +32,7 @@
 class BaseScene;
 class cByteReader;
 class cByteWriter;
+class cGameClock;
 class cMapList;
 class cServerCombatMap;
 
@@ -124,6 +126,7 @@ struct cGameGeneralInfo
     // the resource-level loaders, [1] by the house loaders (2 or less: a damaged game).
     int32_t loadedVersions[kFamilies] = {};
     std::u16string scenarioName;
+    bool nameRead = false;          // the last Read found a name (version above 5)
     bool mapEditorActive = false;   // while saving: the name is left out
 
     void Write(cByteWriter& out) const;
@@ -173,7 +176,13 @@ struct cChunkOwners
     cCombatMapObjectList* pCombatObjects = nullptr;
     BaseScene* pScene = nullptr;                  // "GameScene": the camera
     cServerCombatMap* pServerCombatMap = nullptr; // a combat map file read for a battle
+    cGameClock* pClock = nullptr;                 // "GameTime"
+    // The game object's scenario name (kScenarioNameChars characters with the
+    // terminator): written into "GameGeneralInfo" and filled from it.
+    char16_t* pScenarioName = nullptr;
+    int32_t* pLocalPlayerId = nullptr;            // "UserInfo": the local user's player id
 };
+constexpr size_t kScenarioNameChars = 260;
 
 class cSerializer
 {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -30,6 +31,7 @@
 #include "net/cNetSession.h"
 #include "platform/win/WinTypes.h"
 #include "shell/cGameClock.h"
+#include "shell/cSerializeGame.h"
 #include "maps/cTilesetList.h"
 
 class cBaseMap;
@@ -336,7 +338,67 @@ public:
     uint8_t m_bVassalAssignMode = 0;  // a vassal's portrait is the temporary cursor
     std::unique_ptr<Scene> m_pScene;
     void (*m_pFadeOperation)(cGame*) = nullptr;  // runs when FadeOutThen's fade ends
+
+    // ----- saved games (GameFiles.cpp) --------------------------------------------------
+    // Refused (false, nothing written) while the map editor is active, in a battle
+    // scenario and in a multiplayer game. A file that cannot be written answers false,
+    // keeps the old file and queues "T_ERROR_ReadOnlyFile".
+    bool SaveGameFile(const char16_t* pFileName);
+    // No refusal applies: no map editor, no battle scenario, no network game.
+    bool CanSaveGame() const;
+    // Reads a saved game into the game's objects, then blocks the movement grids
+    // outside the parcels and around the seed tiles. A damaged game (house family
+    // version 2 or less) shows the corrupted-game warning and loads. False when the file
+    // cannot be read or a chunk is bad (logged by name); the caller then ends the
+    // half-read game and tells the player ("T_ERROR_LoadGameFailed").
+    bool LoadGameFile(const char16_t* pFileName);
+    // The post-load steps of every owner, in their order, counted on the current
+    // progress bar. True.
+    bool RestoreAfterLoad();
+    // Every kingdom of the kingdom map gives its regions its ID. True.
+    bool PropagateKingdomIDs();
+    // RECORDER_STOPPED (0), RECORDER_PLAYING (1) or RECORDER_RECORDING (2).
+    int32_t GetRecorderState() const;
+    // 100 without playback, else the playback position in whole percent.
+    int32_t GetPlaybackPercent() const;
+    // The game's own objects as the chunk switch writes and reads them.
+    cChunkOwners GetChunkOwners();
+    cGameGeneralInfo m_GeneralInfo;   // the loaded family versions of the last load
+    cUserInfo m_UserInfo;
+    FILE* m_pRecordOutput = nullptr;   // "GameRecordStart.QXG": never opened
+    FILE* m_pPlaybackInput = nullptr;  // "GameRecordMessages.QXR": never opened
+    GSObject m_RecorderCallback;       // the recorder's interface procedure
+    GSInterpreter* m_pRecorderInterp = nullptr;
+
+    // ----- scenario start and end, return to the menu (ScenarioSequences.cpp) ------------
+    // The scenario files, the player setup and the scoring screens are not built yet:
+    // each operation does what its callers need of it so far (see there).
+    bool StartScenario(const char16_t* pName);
+    void StartScenarioMap();
+    void PreloadCombatMap();
+    void DoAfterRunFile();
+    void StartFromPlayerSetup(bool bMultiplayer);
+    void ShowScoringScreen();
+    void CloseCombatPanel();
+    void CloseKingdomPanel();
+    // Closes the panels and every dialog, ends the game and opens the main menu
+    // ("Start_Dlg", through game event 21 as at start-up), then fades in.
+    void GoToMainMenu(bool bFromBattle);
+    // Leaves the battle view for the player's kingdom view.
+    void LeaveCombat(int32_t iPlayer);
 };
+
+// Recorder states.
+enum : int32_t
+{
+    RECORDER_STOPPED = 0,
+    RECORDER_PLAYING = 1,
+    RECORDER_RECORDING = 2,
+};
+
+// The fade-out callbacks that return to the main menu (cGame::FadeOutThen).
+void GoToMainMenuKingdomCallback(cGame* pGame);
+void GoToMainMenuCombatCallback(cGame* pGame);
 
 extern cGame gGame;
 cBaseGame* GetBaseGame();
@@ -349,5 +411,7 @@ extern bool gShowDialogs;
 
 // The script functions of the game object (setgameover and the rest).
 extern const GSOperatorEntry g_GameObjectFunctions[];
+// The game's life-cycle script functions (savegame, loadgame and the rest).
+extern const GSOperatorEntry g_GameScriptFunctions[];
 // The game's constants: the game flags, the months, the game events.
 const GSConstantEntry* GetShellConstants();

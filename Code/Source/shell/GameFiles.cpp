@@ -1,0 +1,163 @@
+// Saved games: the game object's save, load and post-load operations over the chunk
+// serializer, and the game recorder's state.
+//
+// The owners of most chunks (houses, the resource level, the AI, the interface
+// states, the client game) are not built yet; their chunks are left out of a saved
+// game and skipped when read, and their post-load steps have nothing to do. The steps
+// below run what exists, in the order the owners need them.
+#include <algorithm>
+#include <cstdio>
+
+#include "core/cLogFile.h"
+#include "editors/cMapEditor.h"
+#include "maps/cBaseMap.h"
+#include "maps/cFogOfWarSystem.h"
+#include "maps/cKingdomMap.h"
+#include "maps/cOverviewMap.h"
+#include "render/gfx_Scene.h"
+#include "shell/ShellUtil.h"
+#include "shell/cProgressBar.h"
+#include "shell/cSerializeGame.h"
+#include "shell/util_Game.h"
+
+namespace
+{
+const char16_t* const kLogFile = u"Logs\\messages.txt";
+
+// The house family's loaded version at or below which a saved game is damaged.
+constexpr int32_t kDamagedHouseVersion = 2;
+
+// The section of the post-load steps on the current progress bar.
+constexpr int32_t kRestoreSteps = 4;
+constexpr int32_t kRestoreSection = 36;
+
+cKingdomMap* KingdomMapWithTiles(cGame& game)
+{
+    cBaseMap* pMap = game.GetKingdomMap();
+    return pMap && pMap->IsKingdomMap() && pMap->GetTileMap().HasTiles() ? static_cast<cKingdomMap*>(pMap)
+                                                                           : nullptr;
+}
+
+void ProgressStep()
+{
+    if (gpCurrentProgressBar)
+    {
+        gpCurrentProgressBar->Iterate(1);
+        gpCurrentProgressBar->Update();
+    }
+}
+}
+
+cChunkOwners cGame::GetChunkOwners()
+{
+    cChunkOwners owners;
+    owners.pMapList = &m_MapList;
+    owners.pGeneralInfo = &m_GeneralInfo;
+    owners.pUserInfo = &m_UserInfo;
+    owners.pScene = m_pScene.get();
+    owners.pClock = &m_Clock;
+    owners.pScenarioName = m_ScenarioName;
+    owners.pLocalPlayerId = &m_User.m_iPlayerId;
+    // A map saved from the editor carries no scenario name.
+    m_GeneralInfo.mapEditorActive = IsMapEditorActive() != 0;
+    return owners;
+}
+
+bool cGame::CanSaveGame() const
+{
+    return !IsMapEditorActive() && GetMapEditor().m_iScenarioType == eScenarioType_Kingdom && !IsMultiplayer();
+}
+
+bool cGame::SaveGameFile(const char16_t* pFileName)
+{
+    if (!CanSaveGame())
+        return false;
+    cSerializeGame serializer(pFileName);
+    serializer.SetOwners(GetChunkOwners());
+    return serializer.Save();
+}
+
+bool cGame::LoadGameFile(const char16_t* pFileName)
+{
+    cSerializeGame serializer(pFileName);
+    serializer.SetOwners(GetChunkOwners());
+    // A file without the chunk counts as damaged.
+    std::fill(std::begin(m_GeneralInfo.loadedVersions), std::end(m_GeneralInfo.loadedVersions), 0);
+    const bool bLoaded = serializer.Load();
+
+    if (cKingdomMap* pKingdom = KingdomMapWithTiles(*this))
+    {
+        pKingdom->RestrictMovementGrids();
+        pKingdom->BlockSeedTiles();
+    }
+    if (!bLoaded)
+    {
+        // The serializer logged the chunk. The caller ends the half-read game and
+        // tells the player; the corrupted-game warning is not shown as well.
+        LogPrintf(kLogFile, u"a", u"cGame::LoadGameFile - the saved game %hs was not loaded\n",
+                  serializer.GetFileName8().c_str());
+        return false;
+    }
+    if (m_GeneralInfo.loadedVersions[1] <= kDamagedHouseVersion)
+        ShowOkMessageBox(u"Warning! This saved game is corrupted.", false, false);
+    // The server parcel table's post-load step comes with the parcel table.
+    return true;
+}
+
+bool cGame::RestoreAfterLoad()
+{
+    if (gpCurrentProgressBar)
+        gpCurrentProgressBar->SetupSection(kRestoreSteps, kRestoreSection);
+    cKingdomMap* pKingdom = KingdomMapWithTiles(*this);
+    if (pKingdom)
+        pKingdom->RefreshParcelRegions();
+    // The regions, parcels, armies, vassals, mercenaries, knights, vassal pools and
+    // heraldry relink here once they are saved.
+    ProgressStep();
+    // The cultivation and battle systems relink here.
+    if (pKingdom)
+        if (cOverviewMap* pOverview = pKingdom->GetOverviewMap())
+            pOverview->UpdateColours();
+    ProgressStep();
+    if (pKingdom)
+        pKingdom->GetBorderSystem().RebuildAfterLoad();
+    // The computer houses refresh their lists here.
+    ProgressStep();
+    GetFogOfWarSystem().Enable();
+    // The client game's post-load step.
+    ProgressStep();
+    // The client battles, the interface states, the script interface and the castle
+    // parcels without a vassal finish here.
+    return true;
+}
+
+bool cGame::PropagateKingdomIDs()
+{
+    cBaseMap* pMap = GetKingdomMap();
+    if (!pMap || !pMap->IsKingdomMap())
+        return true;
+    cKingdomMap& kingdom = *static_cast<cKingdomMap*>(pMap);
+    for (int32_t k = 0; k < kKingdomCount; ++k)
+        if (const cKingdom* pKingdom = kingdom.GetKingdomList().GetKingdom(k))
+            pKingdom->PropagateKingdomID(kingdom.GetRegionList());
+    return true;
+}
+
+int32_t cGame::GetRecorderState() const
+{
+    if (m_pRecordOutput)
+        return RECORDER_RECORDING;
+    return m_pPlaybackInput ? RECORDER_PLAYING : RECORDER_STOPPED;
+}
+
+int32_t cGame::GetPlaybackPercent() const
+{
+    if (!m_pPlaybackInput)
+        return 100;
+    const long position = std::ftell(m_pPlaybackInput);
+    if (position < 0 || std::fseek(m_pPlaybackInput, 0, SEEK_END) != 0)
+        return 100;
+    const long size = std::ftell(m_pPlaybackInput);
+    std::fseek(m_pPlaybackInput, position, SEEK_SET);
+    return size > 0 ? int32_t(int64_t(position) * 100 / size) : 100;
+}

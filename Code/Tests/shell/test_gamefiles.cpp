@@ -1,0 +1,372 @@
+// Saved games through the game object: a game saved, loaded with the script function
+// and saved again gives the same bytes; the refusals; the general information of
+// older files; the corrupted-game warning; a bad chunk and a failed write.
+#include "ShellFixture.h"
+#include "maps/MapFileFixture.h"
+
+#include <csignal>
+#include <sys/resource.h>
+
+#include "editors/cMapEditor.h"
+#include "maps/cKingdomMap.h"
+#include "maps/cFogOfWarSystem.h"
+#include "shell/ShellDialogs.h"
+#include "shell/cProgressBar.h"
+
+namespace
+{
+class cNetworkGame : public cMessageSystem
+{
+public:
+    bool IsMultiplayer() const override { return true; }
+};
+
+// A 16 x 16 kingdom map in 16 parcels, whose tiles tell each other apart.
+void FillKingdomMap(cKingdomMap& map)
+{
+    ASSERT_TRUE(map.CreateTileMap(16, 16));
+    ASSERT_TRUE(map.CreateTileIdGrid(16, 16, false));
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+        {
+            const int i = x + y * 16;
+            map.GetTileMap().GetTile(x, y).usedLayers = (i % 3) ? 1 : (1 | 1 << 7);
+            map.SetTileElevation(x, y, float(i) * 0.25f - 8.0f);
+            map.SetTileId(x, y, uint16_t(i * 3 + 1));
+            map.SetTileParcel(x, y, 1 + (x / 4) + 4 * (y / 4));
+        }
+    map.UpdateAllTileFlags();
+    map.BuildMoveGrids();
+}
+
+std::vector<uint8_t> ReadFile(const char16_t* pPath)
+{
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(cFileSystem::ReadWholeFile(pPath, bytes));
+    return bytes;
+}
+
+std::vector<uint8_t> GeneralInfoBody(int32_t version, std::vector<int32_t> families, const std::u16string& name)
+{
+    std::vector<uint8_t> body;
+    cByteWriter w(body);
+    w.WriteS32(version);
+    for (int32_t v : families)
+        w.WriteS32(v);
+    if (version > 5)
+    {
+        w.WriteS32(int32_t(name.size()));
+        for (char16_t c : name)
+            w.WriteU16(c);
+    }
+    return body;
+}
+}
+
+class GameFileTest : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        MakeTestTileset(m_Tileset);
+        SetCurrentMap(KINGDOM);
+        for (int i = 0; i < kMapCount; ++i)
+            gGame.m_MapList.GetMap(i)->SetTileset(&m_Tileset);
+        for (const char16_t* pName : {u"Enter_WL_Screen", u"Gen_Ok_Dlg", u"FileDlg", u"DiskPanel"})
+            AddDialog(pName);
+        AddSlider(u"WL_Screen_Slider");
+        gGame.m_ScenarioName[0] = 0;
+        gGame.m_User.m_iPlayerId = -1;
+        m_Errors.clear();
+        Interp()->m_ErrorOutputHook = [this](const char16_t* pText) {
+            m_Errors.push_back(U16ToUtf8(pText));
+            return 1;
+        };
+    }
+
+    void TearDown() override
+    {
+        gGame.m_pMessageSystem = std::make_unique<cMessageSystemSinglePlayer>();
+        GetMapEditor().m_iScenarioType = eScenarioType_Kingdom;
+        gGame.EndGame();
+        for (int i = 0; i < kMapCount; ++i)
+            if (cBaseMap* pMap = gGame.m_MapList.GetMap(i))
+            {
+                pMap->Clear();
+                pMap->SetTileset(nullptr);
+            }
+        ShellTest::TearDown();
+    }
+
+    cKingdomMap& Kingdom() { return static_cast<cKingdomMap&>(*gGame.GetKingdomMap()); }
+
+    // The game of the tests: a kingdom map, a scenario name, a local player, a clock.
+    void MakeGame()
+    {
+        FillKingdomMap(Kingdom());
+        std::u16string(u"Vael").copy(gGame.m_ScenarioName, 4);
+        gGame.m_ScenarioName[4] = 0;
+        gGame.m_User.m_iPlayerId = 3;
+        gGame.m_Clock.m_iTickCount = 5000;
+        gGame.m_Clock.UpdateCalendar();
+        // The derived state (parcel regions, borders) as a running game has it.
+        Kingdom().FinishLoad();
+        gGame.RestoreAfterLoad();
+    }
+
+    // The texts of the queued message boxes, in queue order.
+    std::vector<std::u16string> QueuedBoxes()
+    {
+        std::vector<std::u16string> texts;
+        for (size_t i = 0; i < g_DialogCallQueue.Count(); ++i)
+            if (g_DialogCallQueue.At(i)->m_iEvent == CB_OK_DIALOG)
+                texts.push_back(g_DialogCallQueue.At(i)->m_Args[0].m_Text);
+        return texts;
+    }
+
+    std::string ReadLog()
+    {
+        std::vector<uint8_t> bytes;
+        if (!cFileSystem::ReadWholeFile(u"Logs\\messages.txt", bytes))
+            return {};
+        return std::string(bytes.begin(), bytes.end());
+    }
+
+    cTileset m_Tileset;
+    std::vector<std::string> m_Errors;
+};
+
+TEST_F(GameFileTest, SavedGameRoundTripThroughLoadgameIsByteIdentical)
+{
+    MakeGame();
+    ASSERT_TRUE(gGame.SaveGameFile(u"Saves\\first.qxg"));
+    const std::vector<uint8_t> first = ReadFile(u"Saves\\first.qxg");
+    EXPECT_EQ((std::vector<std::string>{"Header", "GameGeneralInfo", "KingdomMap", "GameTime", "GameBorderSystem",
+                                        "UserInfo"}),
+              ChunkNames(first));
+
+    // Another game is running when the saved one is loaded.
+    gGame.m_ScenarioName[0] = 0;
+    gGame.m_User.m_iPlayerId = 0;
+    gGame.m_Clock.m_iTickCount = 1;
+    gGame.m_uFlags |= GAME_FLAG_GAME_START | GAME_FLAG_GAME_START_KINGDOM;
+    EXPECT_EQ(StackAfter("\"first\" \"Saves\" \".qxg\" loadgame"), "-1");
+    EXPECT_TRUE(m_Errors.empty());
+    EXPECT_EQ(std::u16string(gGame.m_ScenarioName), u"Vael");
+    EXPECT_EQ(gGame.m_User.m_iPlayerId, 3);
+    EXPECT_EQ(gGame.m_Clock.m_iTickCount, 5000);
+    EXPECT_EQ(gGame.m_uFlags & (GAME_FLAG_GAME_START | GAME_FLAG_GAME_LOADED), GAME_FLAG_GAME_LOADED);
+    EXPECT_FALSE(IsOpen(u"Enter_WL_Screen"));
+    EXPECT_FALSE(IsOpen(u"Gen_Ok_Dlg"));   // an intact game: no warning
+    EXPECT_TRUE(QueuedBoxes().empty());
+    EXPECT_EQ(Kingdom().GetWidthInTiles(), 16);
+    EXPECT_EQ(Kingdom().GetParcelAtTile(13, 9), 1 + 3 + 4 * 2);
+
+    ASSERT_TRUE(gGame.SaveGameFile(u"Saves\\second.qxg"));
+    EXPECT_EQ(first, ReadFile(u"Saves\\second.qxg"));
+
+}
+
+TEST_F(GameFileTest, LoadingBlocksTheTilesOutsideTheParcelsAndAroundTheSeeds)
+{
+    MakeGame();
+    ASSERT_TRUE(gGame.SaveGameFile(u"g.qxg"));
+    ASSERT_TRUE(gGame.LoadGameFile(u"g.qxg"));
+    // Without seed tiles no parcel keeps its army cells.
+    const cMoveGrid& army = Kingdom().GetTileMap().GetArmyGrid();
+    for (uint32_t i = 0; i < army.size; ++i)
+        ASSERT_EQ(army.bytes[i], kMoveBlocked) << i;
+
+    cParcelRegionlist regions;
+    std::vector<int32_t> counts(kParcelRegionCount, 0);
+    counts[5] = 1;
+    regions.MarkParcelsOnMap(counts.data());
+    regions.Get(5)->m_uFlags |= PARCEL_REGION_ON_MAP;
+    regions.Get(5)->m_Seed[0] = 13, regions.Get(5)->m_Seed[1] = 2;
+    cMoveGrid grid;
+    ASSERT_TRUE(grid.Allocate(16, 16));
+    regions.BlockSeedTiles(grid);
+    std::string rows;
+    for (int y = 2; y < 6; ++y)
+    {
+        for (int x = 13; x < 16; ++x)
+            rows += grid.bytes[size_t(x + y * 16)] == kMoveBlocked ? '#' : '.';
+        rows += '|';
+    }
+    EXPECT_EQ(rows, ".##|###|###|.##|");   // the tiles past the right edge are skipped
+}
+
+TEST_F(GameFileTest, SavingIsRefusedInTheEditorInABattleScenarioAndInANetworkGame)
+{
+    MakeGame();
+    const struct
+    {
+        const char* what;
+        void (*set)();
+    } cases[] = {
+        {"map editor", [] { gGame.m_iEditorMode = 1; }},
+        {"castle editor", [] { gGame.m_iEditorMode = 3; }},
+        {"battle scenario", [] { GetMapEditor().m_iScenarioType = eScenarioType_Battle; }},
+        {"network game", [] { gGame.m_pMessageSystem = std::make_unique<cNetworkGame>(); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        c.set();
+        EXPECT_FALSE(gGame.SaveGameFile(u"refused.qxg"));
+        EXPECT_FALSE(cFileSystem::Exists(u"refused.qxg"));
+        gGame.m_iEditorMode = 0;
+        GetMapEditor().m_iScenarioType = eScenarioType_Kingdom;
+        gGame.m_pMessageSystem = std::make_unique<cMessageSystemSinglePlayer>();
+    }
+    EXPECT_TRUE(gGame.SaveGameFile(u"refused.qxg"));
+}
+
+TEST_F(GameFileTest, GeneralInfoOfOlderGamesAndTheCorruptedWarning)
+{
+    const struct
+    {
+        int32_t version;
+        std::vector<int32_t> families;
+        bool loads;
+        bool warned;
+        std::vector<int32_t> loaded;
+        const char16_t* name;   // the scenario name after the load
+    } cases[] = {
+        {1, {}, false, false, {0, 0, 0, 0}, u"Before"},
+        {2, {7}, true, true, {7, 0, 0, 0}, u"Before"},
+        {3, {7, 2}, true, true, {7, 2, 0, 0}, u"Before"},
+        {3, {7, 3}, true, false, {7, 3, 0, 0}, u"Before"},
+        {4, {7, 4, 6}, true, false, {7, 4, 6, 0}, u"Before"},
+        {5, {7, 4, 7, 1}, true, false, {7, 4, 7, 1}, u"Before"},
+        {6, {7, 4, 7, 1}, true, false, {7, 4, 7, 1}, u"Old Realm"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.version);
+        g_DialogCallQueue.Clear();
+        CloseGameDialog(u"Gen_Ok_Dlg");
+        std::u16string(u"Before").copy(gGame.m_ScenarioName, 6);
+        gGame.m_ScenarioName[6] = 0;
+        cChunkBytes file;
+        file.Header("QXGAME").Chunk("GameGeneralInfo", GeneralInfoBody(c.version, c.families, u"Old Realm"));
+        ASSERT_TRUE(cFileSystem::WriteWholeFile(u"old.qxg", file.Bytes().data(), file.Bytes().size()));
+        EXPECT_EQ(gGame.LoadGameFile(u"old.qxg"), c.loads);
+        EXPECT_EQ(IsOpen(u"Gen_Ok_Dlg"), c.warned);
+        EXPECT_EQ(std::vector<int32_t>(std::begin(gGame.m_GeneralInfo.loadedVersions),
+                                       std::end(gGame.m_GeneralInfo.loadedVersions)),
+                  c.loaded);
+        EXPECT_EQ(std::u16string(gGame.m_ScenarioName), c.name);
+    }
+}
+
+TEST_F(GameFileTest, ABadChunkEndsTheHalfReadGameAndTellsThePlayer)
+{
+    MakeGame();
+    ASSERT_TRUE(gGame.SaveGameFile(u"Saves\\good.qxg"));
+    std::vector<uint8_t> bytes = ReadFile(u"Saves\\good.qxg");
+    cChunkBytes bad;
+    bad.Raw(bytes).Chunk("UserInfo", {1, 2});   // too short for a player id
+    ASSERT_TRUE(cFileSystem::WriteWholeFile(u"Saves\\bad.qxg", bad.Bytes().data(), bad.Bytes().size()));
+    cChunkBytes unknown;
+    unknown.Raw(bytes).Chunk("NoSuchChunk", {1, 2, 3, 4});
+    ASSERT_TRUE(cFileSystem::WriteWholeFile(u"Saves\\unknown.qxg", unknown.Bytes().data(), unknown.Bytes().size()));
+
+    for (const char* name : {"bad", "unknown"})
+    {
+        SCOPED_TRACE(name);
+        g_DialogCallQueue.Clear();
+        gGame.m_uFlags |= GAME_FLAG_GAME_START | GAME_FLAG_GAME_START_KINGDOM;
+        EXPECT_EQ(StackAfter(std::string("\"") + name + "\" \"Saves\" \".qxg\" loadgame"), "0");
+        EXPECT_EQ(gGame.m_uFlags & (GAME_FLAG_GAME_START | GAME_FLAG_GAME_LOADED), 0u);
+        EXPECT_EQ(gGame.GetCurrentMap(), nullptr);
+        EXPECT_FALSE(IsOpen(u"Enter_WL_Screen"));
+        EXPECT_EQ(QueuedBoxes(), std::vector<std::u16string>{u"T_ERROR_LoadGameFailed"});
+    }
+    const std::string log = ReadLog();
+    EXPECT_NE(log.find("chunk \"UserInfo\""), std::string::npos) << log;
+    EXPECT_NE(log.find("chunk \"NoSuchChunk\""), std::string::npos) << log;
+
+    // A missing file changes nothing of the running game.
+    gGame.m_uFlags = GAME_FLAG_GAME_START;
+    EXPECT_EQ(StackAfter("\"none\" \"Saves\" \".qxg\" loadgame"), "0");
+    EXPECT_EQ(gGame.m_uFlags, uint32_t(GAME_FLAG_GAME_START));
+    EXPECT_FALSE(gGame.LoadGameFile(u"Saves\\none.qxg"));
+}
+
+TEST_F(GameFileTest, AFailedSaveKeepsTheOldFileAndTellsThePlayer)
+{
+    MakeGame();
+    const uint8_t old[] = {'o', 'l', 'd'};
+    ASSERT_TRUE(cFileSystem::WriteWholeFile(u"Saves\\keep.qxg", old, sizeof old));
+
+    rlimit saved{};
+    ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &saved));
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit capped = saved;
+    capped.rlim_cur = 64;
+    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &capped));
+    const bool result = gGame.SaveGameFile(u"Saves\\keep.qxg");
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_FALSE(result);
+    EXPECT_EQ(std::vector<uint8_t>(old, old + 3), ReadFile(u"Saves\\keep.qxg"));
+    EXPECT_EQ(QueuedBoxes(), std::vector<std::u16string>{u"T_ERROR_ReadOnlyFile"});
+}
+
+TEST_F(GameFileTest, RecorderIsStoppedAndKingdomIdsReachTheirRegions)
+{
+    EXPECT_EQ(gGame.GetRecorderState(), RECORDER_STOPPED);
+    EXPECT_EQ(gGame.GetPlaybackPercent(), 100);
+
+    cKingdomMap& map = Kingdom();
+    map.GetRegionList().CreateRegion(4);
+    map.GetRegionList().CreateRegion(9);
+    map.GetKingdomList().CreateKingdom(2)->m_Regions = {4, 77};
+    EXPECT_TRUE(gGame.PropagateKingdomIDs());
+    EXPECT_EQ(map.GetRegionList().GetRegion(4)->m_iKingdomId, 2);
+    EXPECT_EQ(map.GetRegionList().GetRegion(9)->m_iKingdomId, -1);
+}
+
+TEST_F(GameFileTest, PostLoadStepsCountOnTheLoadBarAndTurnTheFogOn)
+{
+    MakeGame();
+    if (GetFogOfWarSystem().IsOn())
+        GetFogOfWarSystem().Toggle();
+    cProgressBar* const pPrevious = gpCurrentProgressBar;
+    gpCurrentProgressBar = &gLoadGameProgressBar;
+    gLoadGameProgressBar.Start(u"WL_Screen_Slider", u"WL_Screen_Text");
+    EXPECT_TRUE(gGame.RestoreAfterLoad());
+    EXPECT_EQ(gLoadGameProgressBar.GetCurrentKey(), 36);
+    EXPECT_FLOAT_EQ(gLoadGameProgressBar.GetStepsDone(), 4.0f);
+    EXPECT_TRUE(GetFogOfWarSystem().IsOn());
+    gLoadGameProgressBar.Finish();
+    gpCurrentProgressBar = pPrevious;
+}
+
+// The installed dialog project: the load screen covers the screen like the title
+// screen, and the main menu's load button stays unselectable while no list of
+// saved games exists.
+TEST_F(ShellTest, TheInstalledProjectHasTheLoadScreen)
+{
+    const std::filesystem::path stage = std::filesystem::path(GAME_BINARY_DIR) / "stage";
+    ASSERT_TRUE(std::filesystem::exists(stage / "qarv3.idp")) << "the build stages the dialog project";
+    cFileSystem::SetInstallFolder(stage.string());
+    ASSERT_TRUE(m_pDlg->LoadProject(u"qarv3.idp"));
+    DlgItem* pScreen = m_pDlg->FindItem(u"Enter_WL_Screen", false);
+    ASSERT_NE(pScreen, nullptr);
+    const RECT r = pScreen->GetRect();
+    EXPECT_EQ((std::vector<long>{r.left, r.top, r.right, r.bottom}), (std::vector<long>{0, 0, 800, 600}));
+    for (const char16_t* pName : {u"WL_Screen_Slider", u"WL_Screen_Text"})
+    {
+        DlgItem* pItem = m_pDlg->FindItem(pName, true);
+        ASSERT_NE(pItem, nullptr);
+        EXPECT_EQ(pItem->GetParent(), pScreen);
+    }
+    EXPECT_NE(dynamic_cast<DlgSlider*>(m_pDlg->FindItem(u"WL_Screen_Slider", true)), nullptr);
+    DlgItem* pLoad = m_pDlg->FindItem(u"Start_LoadGame_Button", true);
+    ASSERT_NE(pLoad, nullptr);
+    EXPECT_TRUE(pLoad->IsUnselectable());
+}
