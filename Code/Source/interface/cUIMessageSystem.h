@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/cDynArray.h"
+
 class cUIMessageSystem
 {
 public:
@@ -19,3 +21,9 @@ public:
 
     uint8_t m_bHold = 0;
 };
+
+// The text colours (32-bit ARGB) of the interface's messages and screens,
+// filled once at start-up by InitTextColorTable.
+extern cDynArray<uint32_t> gTextColors;
+// Empties the table and appends the fixed colours, each only once.
+void InitTextColorTable();

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "battle/cCastleComponentDatabase.h"
+#include "battle/cUnitTypeDatabase.h"
+#include "client/cClientGame.h"
 #include "core/FileSystem.h"
 #include "core/GSUtilityFunctions.h"
 #include "core/TextUtil.h"
@@ -15,13 +18,18 @@
 #include "core/cFrameTimer.h"
 #include "core/cMemTracker.h"
 #include "core/cProfileTimerSet.h"
-#include "core/cTabDelimitedFile.h"
 #include "dialog/DlgSys.h"
 #include "dialog/DlgTokens.h"
+#include "editors/cCastleLayoutList.h"
+#include "interface/cUIMessageSystem.h"
+#include "maps/cMapObjectDatabase.h"
 #include "net/cGamespyInterface.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/WinControl.h"
+#include "render/cGrannySystem.h"
+#include "render/cSharedAnimationManager.h"
 #include "render/gfx_Graphics.h"
+#include "render/gfx_Scene.h"
 #include "shell/BaseConfig.h"
 #include "shell/CommandLine.h"
 #include "shell/GameFrame.h"
@@ -58,25 +66,8 @@ const char16_t* const kPausedInputItems[] = {
 };
 static_assert(sizeof kPausedInputItems / sizeof kPausedInputItems[0] == 65);
 
-// Tables loaded at start-up. Their databases (animations, unit types, map
-// objects, castle components) come with their subsystems; until then the
-// start-up reads each table through and counts its rows.
-const char* const kStartupTables[] = {"Graphics\\SharedAnimDB.txt", "Graphics\\Unittypes.txt",
-                                      "Graphics\\MapObjects.txt", "Graphics\\CastleModels.txt"};
-
-class cStartupTable final : public cTabDelimitedFile
-{
-public:
-    int32_t m_iRows = 0;
-
-protected:
-    bool ReadCell(int32_t column, const char*) override
-    {
-        if (column == 0)
-            ++m_iRows;
-        return true;
-    }
-};
+// The steps of the "Loading Models" section, spread over its two tables.
+constexpr int32_t kModelSectionSteps = 504;
 
 bool g_bDialogCapture = false;
 bool g_bInactive = false;
@@ -92,6 +83,8 @@ void ErrorBox(const char16_t* pKey, UINT uStyle = kErrorBoxStyle)
 // A failure after the window exists: no visible window is left behind.
 int FailWithWindow(HWND hWnd, const char16_t* pKey)
 {
+    // The model data goes while the device is still there.
+    gGame.m_pGrannySystem.reset();
     gGraphics.pauseApp(true);
     ShowWindow(hWnd, SW_MINIMIZE);
     ErrorBox(pKey);
@@ -102,6 +95,29 @@ int FailWithWindow(HWND hWnd, const char16_t* pKey)
 std::string InstanceLockPath()
 {
     return cFileSystem::ResolveWrite(Utf8ToU16(kInstanceLockName));
+}
+
+// The instance lock, or false when another instance holds it (which is then
+// asked to come to the front). A holder that cannot be asked yet (it has just
+// taken the lock, or has just ended) is given one more second.
+bool TakeSingleInstance(const std::string& lockPath)
+{
+    if (platform::win::AcquireInstanceLock(lockPath))
+        return true;
+    if (platform::win::RaiseLockHolder(lockPath))
+        return false;
+    Sleep(1000);
+    if (platform::win::AcquireInstanceLock(lockPath))
+        return true;
+    platform::win::RaiseLockHolder(lockPath);
+    return false;
+}
+
+void IterateModelSection(int32_t steps)
+{
+    for (int32_t i = 0; i < steps; ++i)
+        gStartupProgressBar.Iterate(0);
+    gStartupProgressBar.Update();
 }
 
 int32_t LowX(LPARAM lParam) { return static_cast<int16_t>(lParam & 0xFFFF); }
@@ -299,13 +315,24 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char* pCommandLine, int)
     if (const char16_t* pId = DlgSys::GetTokenText(u"T_DISTRIBUTION_ID"))
         GetGamespyInterface().m_iDistributionId = static_cast<int32_t>(std::strtol(U16ToUtf8(pId).c_str(), nullptr, 10));
 
-    // 5-7. Single instance: the lock is held for the run.
+    // 2. The display must show more than 256 colours.
+    DEVMODEW displayMode;
+    if (EnumDisplaySettingsW(nullptr, ENUM_CURRENT_SETTINGS, &displayMode) && displayMode.dmBitsPerPel <= 8)
+    {
+        ErrorBox(u"T_ERROR_RunningIn8Bit");
+        return 1;
+    }
+
+    // 3.
+    InitTextColorTable();
+
+    // 5-7. Single instance: a lock in the user folder, held for the run (no
+    // configuration program runs beside the game).
     const std::string lockPath = InstanceLockPath();
     cFileSystem::MakeDirectory(u"");
-    if (!platform::win::AcquireInstanceLock(lockPath))
+    if (!TakeSingleInstance(lockPath))
     {
         game.m_bEarlyExit = true;
-        platform::win::RaiseLockHolder(lockPath);
         return 0;
     }
 
@@ -322,9 +349,12 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char* pCommandLine, int)
     FindProfileTimer(&timers, u"entire run")->Start();
     ParseCommandLine(pCommandLine ? pCommandLine : "");
     ReadGraphicsSettingsAtStartup();
+    // 12. Nothing ran while the settings were read, and the lock kept any
+    // second instance out: there is no window to give way to.
 
     // 13-18.
     OpenDebugLogs();
+    CreateClientGame();
     game.OpenLogs();
     gGameInfo.load();
     SetDoublePrecision();
@@ -414,6 +444,9 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char* pCommandLine, int)
         if (DlgItem* pItem = pDlgSys->FindItem(pName, false))
             pItem->SetPausedInput(true);
 
+    // 27. The display stays on while the game runs.
+    SetThreadExecutionState(ES_CONTINUOUS | ES_DISPLAY_REQUIRED);
+
     // 28. Title screen and first frame.
     bool bInitialized;
     {
@@ -442,16 +475,22 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char* pCommandLine, int)
         gStartupProgressBar.Iterate(0);
         gStartupProgressBar.Update();
 
+        // 31. The model system with its model database, seen from the scene's camera.
+        float yaw = 0.0f, pitch = 0.0f, distance = 0.0f;
+        if (Scene* pScene = game.GetScene())
+            pScene->GetCameraOrbit(yaw, pitch, distance);
+        game.m_pGrannySystem = std::make_unique<cGrannySystem>();
+        game.m_pGrannySystem->Init(pitch, yaw, "Graphics\\ModelDB.txt", 2);
+
         // 32. The data tables.
-        gStartupProgressBar.SetupSection(504, 33);
-        for (const char* pTable : kStartupTables)
-        {
-            cStartupTable table;
-            table.Load(pTable);
-            for (int i = 0; i < 126; ++i)
-                gStartupProgressBar.Iterate(0);
-            gStartupProgressBar.Update();
-        }
+        game.m_pGrannySystem->GetSharedAnimations()->Load("Graphics\\SharedAnimDB.txt");
+        game.m_pUnitTypes->Load(cUnitTypeDatabase::kFileName);
+        ResolveKnightUnitTypes(*game.m_pUnitTypes);
+        gStartupProgressBar.SetupSection(kModelSectionSteps, 33);
+        GetMapObjectDatabase().LoadTable(cMapObjectDatabase::kFileName);
+        IterateModelSection(kModelSectionSteps / 2);
+        game.m_pCastleComponents->Load(cCastleComponentDatabase::kFileName);
+        IterateModelSection(kModelSectionSteps / 2);
 
         // 33. The first script.
         bool bParameters;
@@ -463,6 +502,7 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char* pCommandLine, int)
             return FailWithWindow(hWnd, u"T_ERROR_GameInitError");
 
         // 34.
+        cCastleLayoutList::Get().LoadAll();
         if (gpCurrentProgressBar)
             gpCurrentProgressBar->Finish();
 
@@ -495,6 +535,7 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char* pCommandLine, int)
 
     // The exit order.
     game.cleanup();
+    game.m_pGrannySystem.reset();
     FreeExitTables();
     FindProfileTimer(&timers, u"entire run")->Stop();
     gGameInfo.save();

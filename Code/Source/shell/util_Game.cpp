@@ -4,6 +4,8 @@
 #include <ctime>
 #include <vector>
 
+#include "battle/cCastleComponentDatabase.h"
+#include "battle/cUnitTypeDatabase.h"
 #include "core/FileSystem.h"
 #include "core/cFileLoader.h"
 #include "core/cProfileTimerSet.h"
@@ -14,6 +16,7 @@
 #include "dialog/DlgSys.h"
 #include "platform/win/WinApi.h"
 #include "dialog/DlgSlider.h"
+#include "render/cGrannySystem.h"
 #include "render/gfx_Graphics.h"
 #include "render/gfx_Scene.h"
 #include "shell/BaseConfig.h"
@@ -138,6 +141,8 @@ size_t cBaseGame::GameMessageCount()
 // ----- cGame ---------------------------------------------------------------------------
 
 cGame::cGame()
+    : m_pUnitTypes(std::make_unique<cUnitTypeDatabase>()),
+      m_pCastleComponents(std::make_unique<cCastleComponentDatabase>())
 {
     // The program file's own version resource, where the platform has one.
     DWORD handle = 0;

@@ -37,6 +37,9 @@
 class cBaseMap;
 class BaseGraphics;
 class Scene;
+class cCastleComponentDatabase;
+class cGrannySystem;
+class cUnitTypeDatabase;
 class DlgSys;
 class GSInterpreter;
 struct GSOperatorEntry;
@@ -337,6 +340,11 @@ public:
     uint8_t m_bInfoMode = 0;          // the resource interface's info button is on
     uint8_t m_bVassalAssignMode = 0;  // a vassal's portrait is the temporary cursor
     std::unique_ptr<Scene> m_pScene;
+    // The model system (made by the start-up once the graphics run) and the
+    // unit type and castle component tables (empty until the start-up loads them).
+    std::unique_ptr<cGrannySystem> m_pGrannySystem;
+    std::unique_ptr<cUnitTypeDatabase> m_pUnitTypes;
+    std::unique_ptr<cCastleComponentDatabase> m_pCastleComponents;
     void (*m_pFadeOperation)(cGame*) = nullptr;  // runs when FadeOutThen's fade ends
 
     // ----- saved games (GameFiles.cpp) --------------------------------------------------

@@ -25,10 +25,18 @@
 #include <vector>
 
 #include "GlScreen.h"
+#include "battle/cCastleComponentDatabase.h"
+#include "battle/cUnitTypeDatabase.h"
+#include "client/cClientGame.h"
 #include "core/FileSystem.h"
+#include "editors/cCastleLayoutList.h"
+#include "interface/cUIMessageSystem.h"
+#include "maps/cMapObjectDatabase.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/WinControl.h"
+#include "render/cGrannySystem.h"
 #include "shell/WinMain.h"
+#include "shell/util_Game.h"
 
 namespace fs = std::filesystem;
 
@@ -153,6 +161,12 @@ void ExpectUserFiles(const fs::path& user)
     EXPECT_TRUE(fs::exists(user / "Logs" / "ProgressbarInfo.txt"));
 }
 
+void WriteFile(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
 int RunShell(const std::string& command)
 {
     const int status = std::system(command.c_str());
@@ -211,6 +225,13 @@ TEST(Startup, SecondInstanceEndsWithExitCode0)
 TEST(Startup, HeadlessRunReachesTheMainMenuAndQuits)
 {
     const fs::path user = FreshFolder("user_headless");
+    // Tables and castle layouts of the user's own (read before the installed ones).
+    WriteFile(user / "Graphics" / "Unittypes.txt",
+              "; name\tmodel\r\nLesser Knight\tknight.gr2\r\nlesser knight\tother.gr2\r\n"
+              "MountedKnight\thorse.gr2\r\nSpearman\tspear.gr2\r\n");
+    WriteFile(user / "Graphics" / "CastleModels.txt", "StoneWall\t2\r\nWoodGate\t4\r\n");
+    WriteFile(user / "Castles" / "Castle_Starter.cas", "");
+    WriteFile(user / "User Defined Castles" / "Mine.cas", "");
     platform::win::SetHeadless(true);
     cFileSystem::SetInstallFolder(kStage.string());
     cFileSystem::SetUserFolder(user.string());
@@ -236,6 +257,35 @@ TEST(Startup, HeadlessRunReachesTheMainMenuAndQuits)
     EXPECT_EQ(exitCode, 0);
     ExpectUserFiles(user);
     EXPECT_EQ(Listing(kStage), before);
+
+    // What the start-up built on its way: the message colours, the client
+    // game, the display kept on, the tables in their databases, the castle
+    // layouts; the model system is gone with the exit order.
+    ASSERT_EQ(gTextColors.Count(), 18);
+    EXPECT_EQ(gTextColors[0], 0xffffffffu);
+    EXPECT_EQ(gTextColors[17], 0xfffcf6d4u);
+    EXPECT_NE(dynamic_cast<cClientFullGame*>(g_pClientGame), nullptr);
+    EXPECT_EQ(platform::win::ExecutionState(), ES_CONTINUOUS | ES_DISPLAY_REQUIRED);
+    EXPECT_EQ(g_pGrannySystem, nullptr);
+    const cUnitTypeDatabase& units = *gGame.m_pUnitTypes;
+    EXPECT_EQ(units.GetCount(), 4);
+    ASSERT_NE(gKnightUnitTypes.m_pFoot[0], nullptr);
+    EXPECT_EQ(gKnightUnitTypes.m_pFoot[0]->m_Name, "Lesser Knight");  // the first of the name
+    EXPECT_EQ(gKnightUnitTypes.m_pFoot[1], nullptr);
+    EXPECT_EQ(gKnightUnitTypes.m_pMountedKnight, units.FindUnitType("mountedknight"));
+    EXPECT_NE(gKnightUnitTypes.m_pMountedKnight, nullptr);
+    const cCastleComponentDatabase& components = *gGame.m_pCastleComponents;
+    ASSERT_NE(components.FindComponent("stonewall"), nullptr);
+    EXPECT_TRUE(components.FindComponent("stonewall")->m_bStone);
+    EXPECT_FALSE(components.FindComponent("WoodGate")->m_bStone);
+    EXPECT_GT(GetMapObjectDatabase().GetRecordCount(), 0);  // the installed table
+    const auto& layouts = cCastleLayoutList::Get().GetEntries();
+    ASSERT_EQ(layouts.size(), 2u);
+    EXPECT_EQ(layouts[0]->m_FileName, u"Castle_Starter.cas");
+    EXPECT_FALSE(layouts[0]->m_bUserMade);
+    EXPECT_EQ(layouts[1]->m_FileName, u"Mine.cas");
+    EXPECT_TRUE(layouts[1]->m_bUserMade);
+    EXPECT_TRUE(fs::is_directory(user / "User Defined Castles" / "Portraits"));
 }
 
 // The screen run: the staged game in a window on a virtual display, the main

@@ -194,6 +194,25 @@ constexpr int SM_CYSCREEN = 1;
 // Cursors: IDC_ARROW is resource 32512
 inline const LPCSTR IDC_ARROW = reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(32512));
 
+// Display settings: the first display's modes (deviceName null).
+// ENUM_CURRENT_SETTINGS asks for the mode in use; FALSE without a display.
+constexpr DWORD ENUM_CURRENT_SETTINGS = 0xFFFFFFFFu;
+struct DEVMODEW {
+    DWORD dmBitsPerPel = 0;
+    DWORD dmPelsWidth = 0;
+    DWORD dmPelsHeight = 0;
+    DWORD dmDisplayFrequency = 0;
+};
+BOOL EnumDisplaySettingsW(LPCWSTR deviceName, DWORD modeNum, DEVMODEW* mode);
+
+// Keeping the display on: ES_CONTINUOUS | ES_DISPLAY_REQUIRED holds the
+// screen saver off until ES_CONTINUOUS alone is set; returns the state before.
+using EXECUTION_STATE = DWORD;
+constexpr EXECUTION_STATE ES_SYSTEM_REQUIRED = 0x00000001u;
+constexpr EXECUTION_STATE ES_DISPLAY_REQUIRED = 0x00000002u;
+constexpr EXECUTION_STATE ES_CONTINUOUS = 0x80000000u;
+EXECUTION_STATE SetThreadExecutionState(EXECUTION_STATE flags);
+
 ATOM RegisterClass(const WNDCLASS* wc);
 BOOL UnregisterClass(LPCSTR className, HINSTANCE instance);
 // The window's client area is exactly width x height; (x, y) is its position.

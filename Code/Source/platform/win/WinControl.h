@@ -16,6 +16,12 @@ namespace platform::win {
 void SetHeadless(bool headless);
 bool IsHeadless();
 
+// The display mode that headless runs report (EnumDisplaySettingsW,
+// GetSystemMetrics); 1024 x 768 at 32 bits per pixel until set.
+void SetHeadlessDisplayMode(int width, int height, int bitsPerPixel);
+// The state SetThreadExecutionState holds.
+DWORD ExecutionState();
+
 // Queues an input message as the window system would: key and button
 // messages update the key state that GetAsyncKeyState reads, mouse messages
 // the cursor position. A null hwnd means the window that has the focus.

@@ -75,6 +75,9 @@ struct WinState {
     std::u16string imeResult;     // its last result
     bool eventsStarted = false;   // SDL events without video (tests push events)
 
+    int headlessDisplay[3] = {1024, 768, 32};  // width, height, bits per pixel
+    DWORD executionState = 0x80000000u;        // ES_CONTINUOUS: nothing held
+
     bool manualClock = false;
     uint64_t manualMicros = 0;
 };

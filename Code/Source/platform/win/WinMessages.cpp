@@ -395,6 +395,10 @@ void ResetForTests()
     s.messageBoxAnswer = 0;
     s.lastBox = {};
     s.manualClock = false;
+    s.headlessDisplay[0] = 1024;
+    s.headlessDisplay[1] = 768;
+    s.headlessDisplay[2] = 32;
+    s.executionState = ES_CONTINUOUS;
     s.timers.clear();
     s.composition.clear();
     s.imeResult.clear();

@@ -377,8 +377,59 @@ int GetSystemMetrics(int index)
     SDL_DisplayMode mode;
     if (StartVideo() && SDL_GetDesktopDisplayMode(0, &mode) == 0)
         return index == SM_CXSCREEN ? mode.w : mode.h;
-    return index == SM_CXSCREEN ? 1024 : 768;
+    const int* headless = State().headlessDisplay;
+    return index == SM_CXSCREEN ? headless[0] : headless[1];
 }
+
+void platform::win::SetHeadlessDisplayMode(int width, int height, int bitsPerPixel)
+{
+    int* headless = State().headlessDisplay;
+    headless[0] = width;
+    headless[1] = height;
+    headless[2] = bitsPerPixel;
+}
+
+BOOL EnumDisplaySettingsW(LPCWSTR deviceName, DWORD modeNum, DEVMODEW* mode)
+{
+    if (!mode || deviceName)
+        return FALSE;
+    if (Headless()) {
+        if (modeNum != ENUM_CURRENT_SETTINGS && modeNum != 0)
+            return FALSE;
+        const int* headless = State().headlessDisplay;
+        *mode = {DWORD(headless[2]), DWORD(headless[0]), DWORD(headless[1]), 60};
+        return TRUE;
+    }
+    if (!StartVideo())
+        return FALSE;
+    SDL_DisplayMode sdlMode;
+    const int result = modeNum == ENUM_CURRENT_SETTINGS ? SDL_GetCurrentDisplayMode(0, &sdlMode)
+                       : modeNum < DWORD(SDL_GetNumDisplayModes(0)) ? SDL_GetDisplayMode(0, int(modeNum), &sdlMode)
+                                                                    : -1;
+    if (result != 0)
+        return FALSE;
+    *mode = {DWORD(SDL_BITSPERPIXEL(sdlMode.format)), DWORD(sdlMode.w), DWORD(sdlMode.h),
+             DWORD(sdlMode.refresh_rate)};
+    return TRUE;
+}
+
+EXECUTION_STATE SetThreadExecutionState(EXECUTION_STATE flags)
+{
+    WinState& s = State();
+    const EXECUTION_STATE before = s.executionState;
+    if (!(flags & ES_CONTINUOUS))
+        return before;  // a one-time request: nothing to hold
+    s.executionState = flags;
+    if (s.videoStarted) {
+        if (flags & ES_DISPLAY_REQUIRED)
+            SDL_DisableScreenSaver();
+        else
+            SDL_EnableScreenSaver();
+    }
+    return before;
+}
+
+DWORD platform::win::ExecutionState() { return State().executionState; }
 
 BOOL GetCursorPos(POINT* point)
 {
