@@ -6,19 +6,64 @@
 // FOLDER is an installation folder (the staged Data/): its "tilesets.gs" sets up
 // the tile sets and elevation ranges, then the script function importmap reads
 // "map\bmp\NAME*.bmp" into the kingdom map, and the map file is written as
-// "Map\Resource\NAME.qxm" in the same folder. Exit code 0 on success, 1 when the
+// "Map\Resource\NAME.qxm" in the same folder. When "map\bmp\NAMERivers.txt"
+// exists, its rivers join the map ("river WIDTH SPEED", then "X Y DX DY" per point,
+// in tiles: the first point starts the river along its direction, every further
+// one ends a segment), and the map's deep water is built before it is saved, so
+// the map file carries its finished water. Exit code 0 on success, 1 when the
 // map could not be built or written, 2 for a wrong command line.
 #include <cstdio>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/FileSystem.h"
 #include "core/GSInterpreter.h"
+#include "dialog/DlgSys.h"
 #include "core/TextUtil.h"
 #include "maps/cKingdomMap.h"
 #include "platform/win/WinControl.h"
 #include "shell/GameOperatorTable.h"
 #include "shell/cSerializeGame.h"
 #include "shell/util_Game.h"
+#include "terrain/ter_River.h"
+#include "terrain/ter_TerrainPatchGrid.h"
+
+namespace
+{
+// Adds the rivers of the text to the map's grid; false on a malformed text.
+bool AddRivers(cBaseMap& map, const std::string& text)
+{
+    cTerrainPatchGrid& grid = map.GetTerrainPatchGrid();
+    const float tx = float(map.GetTileSizeX()), ty = float(map.GetTileSizeY());
+    std::istringstream lines(text);
+    std::string line;
+    cRiver* river = nullptr;
+    while (std::getline(lines, line))
+    {
+        if (line.empty() || line[0] == ';' || line[0] == '\r')
+            continue;
+        float a = 0, b = 0, c = 0, d = 0;
+        if (std::sscanf(line.c_str(), "river %f %f", &a, &b) == 2)
+        {
+            const int32_t i = grid.AddRiver();
+            river = i < 0 ? nullptr : grid.GetRiver(i);
+            if (!river)
+                return false;
+            river->m_fWidth = a * tx;
+            river->m_fSpeed = b;
+        }
+        else if (river && std::sscanf(line.c_str(), "%f %f %f %f", &a, &b, &c, &d) == 4)
+        {
+            if (!river->AppendSegment({a * tx, b * ty}, {c * tx, d * ty}))
+                return false;
+        }
+        else
+            return false;
+    }
+    return true;
+}
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -37,10 +82,22 @@ int main(int argc, char** argv)
     if (gGame.GetMapList().initialize())
     {
         std::unique_ptr<GSInterpreter> pInterp = CreateGameInterpreter();
+        // The tile set's type names are text keys: without the text library no
+        // type would be defined and no bitmap colour would find its terrain.
+        DlgSys::LoadTextLibrary(u"qarv3text.dll");
         pInterp->RunFile(u"tilesets.gs");
         pInterp->ExecuteString(u"0 4 \"" + name + u"\" importmap");
         cBaseMap* pMap = gGame.GetKingdomMap();
-        if (pMap && pMap->GetTileMap().HasTiles())
+        std::vector<uint8_t> rivers;
+        const std::u16string riverFile = u"map\\bmp\\" + name + u"Rivers.txt";
+        bool riversOk = true;
+        if (pMap && pMap->GetTileMap().HasTiles() && cFileSystem::ReadWholeFile(riverFile.c_str(), rivers))
+            riversOk = AddRivers(*pMap, std::string(rivers.begin(), rivers.end()));
+        if (pMap && pMap->GetTileMap().HasTiles() && !pMap->GetTerrainPatchGrid().BuildDeepWaterGeometry(true))
+            riversOk = false;
+        if (!riversOk)
+            std::fprintf(stderr, "mapimport: %s: the rivers or the deep water cannot be built\n", argv[2]);
+        else if (pMap && pMap->GetTileMap().HasTiles())
         {
             cGameGeneralInfo info;
             info.scenarioName = name;

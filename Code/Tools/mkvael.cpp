@@ -8,10 +8,19 @@
 // the pixel is not black) and VaelParcels.bmp (one colour per parcel, white for
 // the sea). The land rises to hills in the middle, carries woods and meadows and
 // falls to a coast, shallows and deep water along the east edge; one road runs
-// from the west edge to the coast. Fifteen parcels in five regions (rows of three
+// from the west edge to the coast, and a river runs in its own channel of deep
+// water from the meadows south of the hills east into the sea. The river's curve
+// goes to VaelRivers.txt beside the bitmaps (one "river WIDTH SPEED" line, then
+// one "X Y DX DY" line per point, in tiles), which the map build turns into the
+// map's river with the game's own code: the first point starts the river along
+// its direction, every further point ends a segment arriving along its
+// direction, and each segment leaves its start as smoothly as the one before it
+// arrived. The channel here is drawn around the same curve. Fifteen parcels in five regions (rows of three
 // from north to south) are drawn around jittered centres; their colours rank in
 // parcel order (region first), so parcel n is the n-th colour in ascending order.
 // Everything follows from fixed numbers: the same bitmaps on every run.
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -59,6 +68,69 @@ bool IsRoad(int x, int y)
         return false;
     const double centre = 20.0 + 24.0 * (x / 52.0) + 3.0 * std::sin(x * 0.15);
     return std::fabs(y - centre) < 0.75;
+}
+
+// The river: its points (x, y, dx, dy in tiles), half width and speed.
+struct RiverPoint
+{
+    double x, y, dx, dy;
+};
+constexpr RiverPoint kRiver[] = {
+    {15.0, 49.0, 2.0, 0.6}, {30.0, 53.0, 2.5, 0.0}, {38.0, 51.5, 2.5, -0.2},
+    {46.0, 54.0, 2.5, 0.8}, {61.0, 57.0, 3.0, 0.4},
+};
+constexpr double kRiverWidth = 2.2, kRiverSpeed = 1.0;
+
+struct P2
+{
+    double x, y;
+};
+
+// The Bezier segments the river's points make (see the file comment).
+std::vector<std::array<P2, 4>> RiverSegments()
+{
+    std::vector<std::array<P2, 4>> out;
+    const RiverPoint& a = kRiver[0];
+    out.push_back({P2{a.x, a.y}, P2{a.x + a.dx, a.y + a.dy}, P2{a.x + 2 * a.dx, a.y + 2 * a.dy},
+                   P2{a.x + 3 * a.dx, a.y + 3 * a.dy}});
+    for (size_t i = 1; i < sizeof kRiver / sizeof kRiver[0]; ++i)
+    {
+        const std::array<P2, 4>& prev = out.back();
+        const P2 p0 = prev[3];
+        const RiverPoint& q = kRiver[i];
+        out.push_back({p0, P2{2 * p0.x - prev[2].x, 2 * p0.y - prev[2].y}, P2{q.x - q.dx, q.y - q.dy}, P2{q.x, q.y}});
+    }
+    return out;
+}
+
+// Distance from (x, y) to the river's centre line, by sampling its segments.
+double RiverDistance(double x, double y)
+{
+    static const std::vector<std::array<P2, 4>> segments = RiverSegments();
+    double best = 1e9;
+    for (const auto& s : segments)
+        for (int i = 0; i <= 64; ++i)
+        {
+            const double t = i / 64.0, u = 1 - t;
+            const double bx = u * u * u * s[0].x + 3 * u * u * t * s[1].x + 3 * u * t * t * s[2].x + t * t * t * s[3].x;
+            const double by = u * u * u * s[0].y + 3 * u * u * t * s[1].y + 3 * u * t * t * s[2].y + t * t * t * s[3].y;
+            best = std::min(best, std::hypot(x - bx, y - by));
+        }
+    return best;
+}
+
+std::string RiverText()
+{
+    char line[96];
+    std::snprintf(line, sizeof line, "river %.2f %.2f\n", kRiverWidth, kRiverSpeed);
+    std::string text = "; the river of Vael (tiles): river WIDTH SPEED, then X Y DX DY per point\n";
+    text += line;
+    for (const RiverPoint& p : kRiver)
+    {
+        std::snprintf(line, sizeof line, "%.2f %.2f %.2f %.2f\n", p.x, p.y, p.dx, p.dy);
+        text += line;
+    }
+    return text;
 }
 
 std::vector<uint8_t> Bmp(const std::vector<Rgb>& pixels)
@@ -120,6 +192,8 @@ int main(int argc, char** argv)
                 t = kShallow, grey = 45;
             else if (x >= coast - 1)
                 t = kSand, grey = 70;
+            else if (RiverDistance(x + 0.5, y + 0.5) < 1.7)
+                t = kDeep, grey = 10;
             else if (IsRoad(x, y))
                 t = kRoad, grey = 80;
             else if (hill < 4.0)
@@ -158,5 +232,7 @@ int main(int argc, char** argv)
     ok = WriteToolOutput((folder / "VaelElev.bmp").string(), Bmp(elev)) && ok;
     ok = WriteToolOutput((folder / "VaelRoads.bmp").string(), Bmp(roads)) && ok;
     ok = WriteToolOutput((folder / "VaelParcels.bmp").string(), Bmp(parcels)) && ok;
+    const std::string rivers = RiverText();
+    ok = WriteToolOutput((folder / "VaelRivers.txt").string(), std::vector<uint8_t>(rivers.begin(), rivers.end())) && ok;
     return ok ? 0 : 1;
 }

@@ -5,10 +5,17 @@
 //   any_shader_skysphere.tga      128 x 64: the sky the water mirrors, pale at the horizon
 //   any_shader_clouds.tga         128 x 128: soft white clouds in alpha
 //   river_shader_whitewater.bmp   64 x 64, 24 bits: foam streaks on dark water
+// and into <installation folder>/Graphics/Enviro/ for drawing without shaders:
+//   deep_water_base_darkglassy.tga  128 x 128: deep blue-green sea with soft swells
+//   deep_water_waves.tga            128 x 128: lighter wave crests
+//   deep_water_waves2.tga           64 x 64: ripples drawn out along the flow (v), their
+//                                   strength in alpha
+//   shallow_water_glint.tga         64 x 64: sparse sun glints on black (added)
 // Every texture repeats without a seam.
 //
 //   mkwater <installation folder>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -119,19 +126,28 @@ std::vector<uint8_t> Bmp24(const Image& im)
     return out;
 }
 
-Image Bump()
+// A w x h texture whose texel (x, y) gets paint(u, v) = {r, g, b, a}, u and v in 0..1.
+template <typename F>
+Image Paint(int w, int h, F paint)
 {
-    Image im(64, 64);
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x)
+    Image im(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
         {
-            const float u = float(x) / 64.0f, v = float(y) / 64.0f, e = 1.0f / 64.0f;
-            const float h = Waves(u, v, 3);
-            const float dx = (Waves(u + e, v, 3) - Waves(u - e, v, 3)) * 4.0f;
-            const float dy = (Waves(u, v + e, 3) - Waves(u, v - e, 3)) * 4.0f;
-            im.Put(x, y, 0.5f + dx, 0.5f + dy, 1.0f, h);
+            const std::array<float, 4> c = paint(float(x) / float(w), float(y) / float(h));
+            im.Put(x, y, c[0], c[1], c[2], c[3]);
         }
     return im;
+}
+
+Image Bump()
+{
+    return Paint(64, 64, [](float u, float v) {
+        const float e = 1.0f / 64.0f;
+        const float dx = (Waves(u + e, v, 3) - Waves(u - e, v, 3)) * 4.0f;
+        const float dy = (Waves(u, v + e, 3) - Waves(u, v - e, 3)) * 4.0f;
+        return std::array<float, 4>{0.5f + dx, 0.5f + dy, 1.0f, Waves(u, v, 3)};
+    });
 }
 
 Image Sky()
@@ -149,30 +165,54 @@ Image Sky()
 
 Image Clouds()
 {
-    Image im(128, 128);
-    for (int y = 0; y < 128; ++y)
-        for (int x = 0; x < 128; ++x)
-        {
-            const float u = float(x) / 128.0f, v = float(y) / 128.0f;
-            const float n = 0.6f * Waves(u, v, 5) + 0.4f * Waves(2 * u, 2 * v, 8);
-            const float a = std::clamp((n - 0.48f) * 3.0f, 0.0f, 1.0f);
-            im.Put(x, y, 1.0f, 1.0f, 1.0f, a);
-        }
-    return im;
+    return Paint(128, 128, [](float u, float v) {
+        const float n = 0.6f * Waves(u, v, 5) + 0.4f * Waves(2 * u, 2 * v, 8);
+        return std::array<float, 4>{1.0f, 1.0f, 1.0f, std::clamp((n - 0.48f) * 3.0f, 0.0f, 1.0f)};
+    });
 }
 
 Image Whitewater()
 {
-    Image im(64, 64);
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x)
-        {
-            const float u = float(x) / 64.0f, v = float(y) / 64.0f;
-            const float streak = Waves(u * 3.0f, v, 2) * Waves(u, v * 2.0f, 7);
-            const float f = std::clamp((streak - 0.3f) * 2.5f, 0.0f, 1.0f);
-            im.Put(x, y, 0.16f + 0.8f * f, 0.3f + 0.66f * f, 0.42f + 0.56f * f, 1.0f);
-        }
-    return im;
+    return Paint(64, 64, [](float u, float v) {
+        const float streak = Waves(u * 3.0f, v, 2) * Waves(u, v * 2.0f, 7);
+        const float f = std::clamp((streak - 0.3f) * 2.5f, 0.0f, 1.0f);
+        return std::array<float, 4>{0.16f + 0.8f * f, 0.3f + 0.66f * f, 0.42f + 0.56f * f, 1.0f};
+    });
+}
+Image DarkGlassy()
+{
+    return Paint(128, 128, [](float u, float v) {
+        const float swell = 0.65f * Waves(u, v, 11) + 0.35f * Waves(2 * u, 2 * v, 4);
+        return std::array<float, 4>{0.05f + 0.08f * swell, 0.20f + 0.14f * swell, 0.32f + 0.16f * swell, 1.0f};
+    });
+}
+
+Image OceanWaves()
+{
+    return Paint(128, 128, [](float u, float v) {
+        const float n = 0.5f * Waves(2 * u, 2 * v, 6) + 0.5f * Waves(3 * u, 3 * v, 12);
+        const float crest = std::clamp((n - 0.55f) * 3.0f, 0.0f, 1.0f);
+        return std::array<float, 4>{0.10f + 0.45f * crest, 0.28f + 0.45f * crest, 0.42f + 0.40f * crest, 1.0f};
+    });
+}
+
+Image RiverWaves()
+{
+    return Paint(64, 64, [](float u, float v) {
+        const float n = Waves(4 * u, v, 13) * 0.6f + Waves(2 * u, 2 * v, 1) * 0.4f;
+        const float ripple = std::clamp((n - 0.4f) * 2.0f, 0.0f, 1.0f);
+        return std::array<float, 4>{0.20f + 0.35f * ripple, 0.38f + 0.35f * ripple, 0.50f + 0.30f * ripple,
+                                    0.25f + 0.45f * ripple};
+    });
+}
+
+Image Glint()
+{
+    return Paint(64, 64, [](float u, float v) {
+        const float n = Waves(3 * u, 3 * v, 10) * Waves(5 * u, 4 * v, 14);
+        const float g = std::clamp((n - 0.45f) * 4.0f, 0.0f, 1.0f) * 0.5f;
+        return std::array<float, 4>{g, g, 0.9f * g, 1.0f};
+    });
 }
 }  // namespace
 
@@ -190,5 +230,10 @@ int main(int argc, char** argv)
     ok = WriteToolOutput((folder / "any_shader_skysphere.tga").string(), Tga(Sky())) && ok;
     ok = WriteToolOutput((folder / "any_shader_clouds.tga").string(), Tga(Clouds())) && ok;
     ok = WriteToolOutput((folder / "river_shader_whitewater.bmp").string(), Bmp24(Whitewater())) && ok;
+    const fs::path enviro = fs::path(argv[1]) / "Graphics" / "Enviro";
+    ok = WriteToolOutput((enviro / "deep_water_base_darkglassy.tga").string(), Tga(DarkGlassy())) && ok;
+    ok = WriteToolOutput((enviro / "deep_water_waves.tga").string(), Tga(OceanWaves())) && ok;
+    ok = WriteToolOutput((enviro / "deep_water_waves2.tga").string(), Tga(RiverWaves())) && ok;
+    ok = WriteToolOutput((enviro / "shallow_water_glint.tga").string(), Tga(Glint())) && ok;
     return ok ? 0 : 1;
 }

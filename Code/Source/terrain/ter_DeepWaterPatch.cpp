@@ -1,7 +1,30 @@
 #include "terrain/ter_DeepWaterPatch.h"
 
-cDeepWaterPatch::cDeepWaterPatch() = default;
-cDeepWaterPatch::~cDeepWaterPatch() = default;
+#include <cmath>
+#include <cstring>
+
+#include "render/cDXVertexBuffer.h"
+#include "render/cRenderStateManager.h"
+#include "render/gfx_BaseGraphics.h"
+#include "terrain/ter_DeepWaterRecord.h"
+
+#define DW_CHECK(expr) CheckDXResult((expr), #expr, "ter_dw", __LINE__)
+
+cDeepWaterPatch::cDeepWaterPatch()
+{
+    ++s_iInstances;
+}
+
+cDeepWaterPatch::~cDeepWaterPatch()
+{
+    ReleaseBuffers();
+    if (--s_iInstances == 0 && m_lpDeepWaterIndexBuffer)
+    {
+        m_lpDeepWaterIndexBuffer->Release();
+        m_lpDeepWaterIndexBuffer = nullptr;
+        m_nNumIndices = 0;
+    }
+}
 
 void cDeepWaterPatch::ResetVertexBufferHelper(int32_t verticesPerSide, const sDeepWaterNeighbours* neighbours)
 {
@@ -53,4 +76,140 @@ std::vector<uint16_t> cDeepWaterPatch::BuildStripIndices(int32_t g)
             out.push_back(out.back());
     }
     return out;
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+IDirect3DIndexBuffer8* cDeepWaterPatch::m_lpDeepWaterIndexBuffer = nullptr;
+int32_t cDeepWaterPatch::m_nNumIndices = 0;
+int32_t cDeepWaterPatch::s_iInstances = 0;
+
+namespace
+{
+IDirect3DDevice8* Device()
+{
+    return g_pRenderStateManager ? g_pRenderStateManager->GetDevice() : nullptr;
+}
+
+bool FillIndexBuffer(IDirect3DIndexBuffer8*& ib, const uint16_t* indices, size_t count)
+{
+    IDirect3DDevice8* dev = Device();
+    if (!dev || count == 0)
+        return false;
+    if (FAILED(DW_CHECK(dev->CreateIndexBuffer(UINT(count * 2), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED,
+                                               &ib))))
+        return false;
+    BYTE* data = nullptr;
+    if (FAILED(DW_CHECK(ib->Lock(0, 0, &data, 0))))
+    {
+        ib->Release();
+        ib = nullptr;
+        return false;
+    }
+    std::memcpy(data, indices, count * 2);
+    if (FAILED(DW_CHECK(ib->Unlock())))
+    {
+        ib->Release();
+        ib = nullptr;
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+bool cDeepWaterPatch::CreateSharedIndexBuffer(const std::vector<uint16_t>& indices)
+{
+    if (m_lpDeepWaterIndexBuffer)
+        return true;
+    if (!FillIndexBuffer(m_lpDeepWaterIndexBuffer, indices.data(), indices.size()))
+        return false;
+    m_nNumIndices = int32_t(indices.size());
+    return true;
+}
+
+void cDeepWaterPatch::WriteVertices(const sDeepWaterPatchRecord& record, bool river, float repeatX, float repeatZ,
+                                    float farX, float farZ, sDeepWaterVertex* out, float* meanHeight)
+{
+    double sum = 0.0;
+    const size_t n = record.positions.size();
+    for (size_t i = 0; i < n; ++i)
+    {
+        const sWaterPos& p = record.positions[i];
+        sDeepWaterVertex& v = out[i];
+        v.x = p.v[0], v.y = p.v[1], v.z = p.v[2];
+        v.colour = uint32_t(i < record.alphas.size() ? record.alphas[i] : 255) << 24;
+        float u = 0.0f, t = 0.0f;
+        if (river)
+        {
+            u = i < record.u.size() ? record.u[i] : 0.0f;
+            t = i < record.v.size() ? record.v[i] : 0.0f;
+        }
+        else if (repeatX > 0.0f && repeatZ > 0.0f)
+        {
+            u = std::fmod(p.v[0], repeatX) / repeatX;
+            t = std::fmod(p.v[2], repeatZ) / repeatZ;
+            if (std::fabs(u) < 0.0001f && p.v[0] >= farX)
+                u = 1.0f;
+            if (std::fabs(t) < 0.0001f && p.v[2] >= farZ)
+                t = 1.0f;
+        }
+        v.u0 = v.u1 = u;
+        v.v0 = v.v1 = t;
+        sum += p.v[1];
+    }
+    if (meanHeight)
+        *meanHeight = n ? float(sum / double(n)) : 0.0f;
+}
+
+bool cDeepWaterPatch::CreateBuffers(const sDeepWaterPatchRecord& record, bool river, float repeatX, float repeatZ,
+                                    float farX, float farZ)
+{
+    ReleaseBuffers();
+    m_bFull = record.full;
+    m_iVertexCount = int32_t(record.positions.size());
+    m_iIndexCount = m_bFull ? 0 : int32_t(record.indices.size());
+    if (m_iVertexCount == 0 || (!m_bFull && m_iIndexCount < 3))
+        return true;
+    if (m_bFull && !CreateSharedIndexBuffer(BuildStripIndices(8)))
+        return false;
+    if (!m_bFull && !FillIndexBuffer(m_lpIndexBuffer, record.indices.data(), record.indices.size()))
+        return false;
+    auto vb = std::make_unique<cDXVertexBuffer>();
+    if (FAILED(DW_CHECK(vb->initialize(UINT(m_iVertexCount), false, kDeepWaterFVF, sizeof(sDeepWaterVertex), true,
+                                       false, true, nullptr))))
+        return false;
+    BYTE* data = nullptr;
+    if (FAILED(DW_CHECK(vb->lock(&data, 0))))
+        return false;
+    WriteVertices(record, river, repeatX, repeatZ, farX, farZ, reinterpret_cast<sDeepWaterVertex*>(data),
+                  &m_fWaterHeight);
+    vb->unlock();
+    m_SrcVertexBuffer = std::move(vb);
+    return true;
+}
+
+bool cDeepWaterPatch::Render()
+{
+    if (!m_SrcVertexBuffer)
+        return false;
+    if (m_bFull)
+    {
+        if (!m_lpDeepWaterIndexBuffer || m_nNumIndices < 3)
+            return false;
+        return SUCCEEDED(DW_CHECK(m_SrcVertexBuffer->renderIndexed(D3DPT_TRIANGLESTRIP, m_lpDeepWaterIndexBuffer, 0,
+                                                                   UINT(m_nNumIndices - 2))));
+    }
+    if (!m_lpIndexBuffer || m_iIndexCount < 3)
+        return false;
+    return SUCCEEDED(
+        DW_CHECK(m_SrcVertexBuffer->renderIndexed(D3DPT_TRIANGLELIST, m_lpIndexBuffer, 0, UINT(m_iIndexCount / 3))));
+}
+
+void cDeepWaterPatch::ReleaseBuffers()
+{
+    m_SrcVertexBuffer.reset();
+    if (m_lpIndexBuffer)
+        m_lpIndexBuffer->Release();
+    m_lpIndexBuffer = nullptr;
 }

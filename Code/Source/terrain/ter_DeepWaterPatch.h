@@ -1,19 +1,42 @@
-// A deep water patch: the ocean or one river over one terrain patch. It owns the
-// vertex buffer helper its mesh is collected in and answers its neighbours' border
-// lookups, so that two patches share the positions of their common edge vertices.
+// A deep water patch: the ocean or one river over one terrain patch.
+//
+// While the deep water is built it owns the vertex buffer helper its mesh is
+// collected in and answers its neighbours' border lookups, so that two patches
+// share the positions of their common edge vertices. For drawing it is made from
+// its record (ter_DeepWaterRecord.h): a vertex buffer in the fixed-function layout
+// (position, black with the vertex's alpha, two coordinate pairs) and, for a
+// partial patch, its own triangle list; a full patch (its whole 9 x 9 grid is
+// water) draws with the shared strip of all full patches.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "platform/d3d/D3DDevice.h"
 #include "terrain/ter_VertexBufferHelper.h"
+
+class cDXVertexBuffer;
+struct sDeepWaterPatchRecord;
+
+// The fixed-function deep water vertex: D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX2.
+constexpr DWORD kDeepWaterFVF = 0x242;
+struct sDeepWaterVertex
+{
+    float x, y, z;
+    uint32_t colour;
+    float u0, v0;
+    float u1, v1;
+};
+static_assert(sizeof(sDeepWaterVertex) == 32);
 
 class cDeepWaterPatch
 {
 public:
     cDeepWaterPatch();
     ~cDeepWaterPatch();
+    cDeepWaterPatch(const cDeepWaterPatch&) = delete;
+    cDeepWaterPatch& operator=(const cDeepWaterPatch&) = delete;
 
     cVertexBufferHelper* GetHelper() const { return m_pHelper.get(); }
     // Creates the helper for g + 1 vertices per side (Init) or resets the one there is.
@@ -31,6 +54,46 @@ public:
     // (g + 1) x (2g + 1) - 2 indices.
     static std::vector<uint16_t> BuildStripIndices(int32_t g);
 
+    // ---- drawing
+    // The vertices of the record in the fixed-function layout. The ocean repeats its
+    // texture every `repeatX` x `repeatZ` world units (its u, v from the position;
+    // a vertex on the far side of its patch that lands on 0 takes 1), a river takes
+    // the record's u and v. far = the patch's far corner (first and third
+    // component); the mean height goes to the water height.
+    static void WriteVertices(const sDeepWaterPatchRecord& record, bool river, float repeatX, float repeatZ,
+                              float farX, float farZ, sDeepWaterVertex* out, float* meanHeight);
+    // The vertex buffer and (partial patch) index buffer from the record; false on a
+    // device failure (the patch then draws nothing).
+    bool CreateBuffers(const sDeepWaterPatchRecord& record, bool river, float repeatX, float repeatZ, float farX,
+                       float farZ);
+    // One draw: the shared strip (full) or the own triangle list; false when
+    // nothing was drawn.
+    bool Render();
+    void ReleaseBuffers();
+
+    bool IsFull() const { return m_bFull; }
+    int32_t GetVertexCount() const { return m_iVertexCount; }
+    int32_t GetIndexCount() const { return m_iIndexCount; }
+    int32_t m_iRiverIndex = -1;  // -1: the ocean
+    float m_fSpeed = 1.0f;       // the river's speed
+    float m_fWaterHeight = 0.0f;
+
+    // The shared strip of full patches, made at the first need and released with
+    // the last patch.
+    static bool CreateSharedIndexBuffer(const std::vector<uint16_t>& indices);
+    static IDirect3DIndexBuffer8* GetSharedIndexBuffer() { return m_lpDeepWaterIndexBuffer; }
+    static int32_t GetSharedIndexCount() { return m_nNumIndices; }
+    static int32_t GetInstanceCount() { return s_iInstances; }
+
 private:
     std::unique_ptr<cVertexBufferHelper> m_pHelper;
+    std::unique_ptr<cDXVertexBuffer> m_SrcVertexBuffer;
+    IDirect3DIndexBuffer8* m_lpIndexBuffer = nullptr;
+    bool m_bFull = false;
+    int32_t m_iVertexCount = 0;
+    int32_t m_iIndexCount = 0;
+
+    static IDirect3DIndexBuffer8* m_lpDeepWaterIndexBuffer;
+    static int32_t m_nNumIndices;
+    static int32_t s_iInstances;
 };

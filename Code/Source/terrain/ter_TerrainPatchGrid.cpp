@@ -12,6 +12,7 @@
 #include "render/gfx_BaseGraphics.h"
 #include "render/gfx_Graphics.h"
 #include "render/gfx_Scene.h"
+#include "terrain/ter_DeepWaterBuild.h"
 #include "terrain/ter_TerrainVisibilityTracker.h"
 
 #define TER_CHECK(expr) CheckDXResult((expr), #expr, "ter_Curves", __LINE__)
@@ -208,12 +209,14 @@ bool cTerrainPatchGrid::Build(Scene* pScene, int32_t n, cBaseMap* pMap, IPostTer
         p->ComputeFaceNormals(g);
     }
     m_bDeepWaterBuilt = false;
+    m_bDeepWaterPresent = false;
     m_bCallbackRan = true;
     if (pCallback)
         pCallback->PostTerrainPatch();
     ComputePatchBounds();
     ComputeVertexNormals(0, 0, width, height);
     StitchAllNormals(n, g);
+    BuildDeepWater();
     RecomputeWaterFlags();
     if (!m_ScreenBounds.Allocate(m_iPatchCount))
         return false;
@@ -247,6 +250,8 @@ void cTerrainPatchGrid::Clear()
     m_iPatchCount = 0;
     m_iVisibleCount = 0;
     m_DeepWater.Clear();
+    m_Water.Clear();
+    m_bDeepWaterPresent = false;
 }
 
 void cTerrainPatchGrid::RecomputeWaterFlags()
@@ -495,6 +500,8 @@ bool cTerrainPatchGrid::Draw()
     if (m_uFlags & TPG_WATER_REBUILD)
     {
         m_uFlags &= ~TPG_WATER_REBUILD;
+        if (BuildDeepWaterGeometry(false))
+            BuildDeepWater();
         RecomputeWaterFlags();
     }
     else if (bRefreshed)
@@ -585,6 +592,8 @@ void cTerrainPatchGrid::RenderPatches(int32_t trianglesPerPatch)
         if (filled && p->DrawWithMaterial(pMaterial))
             sm_Stats.triangles += trianglesPerPatch;
     }
+    // The water passes: shallow water, the ocean, the rivers.
+    m_Water.Render(*this, cTerrainWater::AnimationTime());
     rs->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
     rs->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_WRAP);
     rs->SetTextureStageState(1, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
@@ -633,7 +642,34 @@ bool cTerrainPatchGrid::PickTile(int32_t x, int32_t y, int32_t& tileX, int32_t& 
 
 bool cTerrainPatchGrid::ReadRivers(cByteReader& in, int32_t patchesPerSide)
 {
-    return m_DeepWater.Load(in, patchesPerSide);
+    const bool ok = m_DeepWater.Load(in, patchesPerSide);
+    // A record without patches (written before the map's water was built) is
+    // computed again.
+    m_bDeepWaterPresent = ok && !m_DeepWater.m_Patches.empty();
+    return ok;
+}
+
+bool cTerrainPatchGrid::BuildDeepWaterGeometry(bool bDefaults)
+{
+    if (!m_pOwnerMap)
+        return false;
+    sDeepWaterBuildInput in;
+    if (!GatherDeepWaterInput(*m_pOwnerMap, in))
+        return false;
+    if (bDefaults)
+        SetDefaultWaterParameters(m_DeepWater);
+    if (!::BuildDeepWaterGeometry(in, m_DeepWater))
+        return false;
+    m_bDeepWaterPresent = true;
+    return true;
+}
+
+void cTerrainPatchGrid::BuildDeepWater()
+{
+    if (!m_bDeepWaterPresent)
+        BuildDeepWaterGeometry(true);
+    if (m_pOwnerMap && m_iPatchCount > 0)
+        m_Water.Build(*this, m_DeepWater, *m_pOwnerMap);
 }
 
 void cTerrainPatchGrid::WriteRivers(cByteWriter& out, int32_t patchesPerSide) const

@@ -23,6 +23,7 @@
 #include "terrain/ter_PatchVisibility.h"
 #include "terrain/ter_TerrainPatch.h"
 #include "terrain/ter_TerrainPicking.h"
+#include "terrain/ter_TerrainWater.h"
 
 class cBaseMap;
 class cByteReader;
@@ -144,6 +145,17 @@ public:
     bool SwapRivers(int32_t i, int32_t j) { return m_DeepWater.SwapRivers(i, j); }
     cRiver* GetRiver(int32_t i) { return m_DeepWater.GetRiver(i); }
 
+    // The deep water geometry computed into the record from the owner map's tiles
+    // and the record's rivers (with bDefaults the twelve parameters first get their
+    // defaults); needs no device. False when the map's size does not fit.
+    bool BuildDeepWaterGeometry(bool bDefaults);
+    // After a grid build: the geometry when no stored record was read, then the
+    // shallow and deep water patches that draw it.
+    void BuildDeepWater();
+    // Whether the record in the grid came from the map file or a computation.
+    bool IsDeepWaterPresent() const { return m_bDeepWaterPresent; }
+    cTerrainWater& GetWater() { return m_Water; }
+
     // ---- shared by all grids
     // (Re)creates the shared index buffer; with force also when it exists. The
     // lost-device recovery calls it.
@@ -205,6 +217,8 @@ private:
     cViewFrustum m_Frustum;
     int32_t m_DirtyRect[4] = {};
     bool m_bDeepWaterBuilt = false;
+    bool m_bDeepWaterPresent = false;
+    cTerrainWater m_Water;
     cDeepWaterRecord m_DeepWater;  // the map's deep water record as read or last built
 
     static IDirect3DIndexBuffer8* sm_gTerrainIndexBuffer;

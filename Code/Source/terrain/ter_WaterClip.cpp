@@ -5,6 +5,7 @@
 namespace
 {
 constexpr float kWetTolerance = 0.0001f;
+constexpr float kCornerSnap = 0.0001f;
 constexpr float kSqrt2 = 1.4142135f;
 constexpr float kHalfSqrt2 = 0.70710677f;
 constexpr int kY = 0, kH = 1, kX = 2;
@@ -125,6 +126,19 @@ sWaterPos EdgeCrossing(int32_t a, int32_t b, const sWaterQuad& terrain, const sW
         p.v[kY] = wa.v[kY] - dist * kHalfSqrt2;
     }
     fraction = dist / len;
+    // A water line through a corner: the corner's own terrain position, so that
+    // the patches on both sides of a border, which reach that corner along
+    // different edges, make exactly the same vertex.
+    if (std::fabs(fraction) <= kCornerSnap)
+    {
+        fraction = 0.0f;
+        return ta;
+    }
+    if (std::fabs(1.0f - fraction) <= kCornerSnap)
+    {
+        fraction = 1.0f;
+        return tb;
+    }
     return p;
 }
 

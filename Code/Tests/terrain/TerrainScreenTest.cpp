@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <string>
 
-#include "GlScreen.h"
+#include "TerrainScreen.h"
 #include "core/FileSystem.h"
 #include "maps/cKingdomMap.h"
 #include "maps/cOverviewMap.h"
@@ -54,45 +54,16 @@ void BuildMap(cKingdomMap& map)
 void DrawFrame(IDirect3DDevice8* dev, Scene& scene, cKingdomMap& map, cKingdomOverview& overview,
                gl_screen::Image* frame)
 {
-    g_pRenderStateManager->RestoreDefaults(false);
-    g_pRenderStateManager->ClearChangedFlags();
-    ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_XRGB(30, 40, 70), 1.0f, 0), D3D_OK);
-    ASSERT_EQ(dev->BeginScene(), D3D_OK);
     const uint32_t errors = GetLastDXError().m_uCount;
-
-    // The eye above the map's first corner looking across it.
+    // The eye above the map's first corner looking across it; sunlight from the
+    // south-west, low over the hills; a white material.
     cCamera* camera = scene.GetCamera();
     camera->SetPosition(4.0f, 60.0f, 7.0f);
     camera->SetTarget(60.0f, 0.0f, 64.0f);
-    const D3DXVECTOR3 eye = camera->GetPosition(), at = camera->GetTarget(), up(0, 1, 0);
-    D3DXMATRIX world, view, proj;
-    D3DXMatrixIdentity(&world);
-    D3DXMatrixLookAtLH(&view, &eye, &at, &up);
-    D3DXMatrixPerspectiveFovLH(&proj, D3DX_PI / 3, float(kWidth) / float(kHeight), 5.0f, 1000.0f);
-    scene.worldMatrixStack.LoadMatrix(world);
-    scene.viewMatrixStack.LoadMatrix(view);
-    scene.projMatrixStack.LoadMatrix(proj);
-    g_pRenderStateManager->SetTransform(D3DTS_WORLD, &world);
-    g_pRenderStateManager->SetTransform(D3DTS_VIEW, &view);
-    g_pRenderStateManager->SetTransform(D3DTS_PROJECTION, &proj);
-    D3DVIEWPORT8 vp{0, 0, kWidth, kHeight, 0.0f, 1.0f};
-    dev->SetViewport(&vp);
-
-    // Sunlight from the south-west, low over the hills; a white material.
-    D3DLIGHT8 light{};
-    light.Type = D3DLIGHT_DIRECTIONAL;
-    light.Diffuse = {1.0f, 0.95f, 0.8f, 1.0f};
-    light.Direction = {0.5f, -0.6f, 0.6f};
-    g_pRenderStateManager->SetLight(0, &light);
-    g_pRenderStateManager->LightEnable(0, TRUE);
-    D3DMATERIAL8 material{};
-    material.Diffuse = {0.55f, 0.75f, 0.4f, 1.0f};
-    material.Ambient = {1.0f, 1.0f, 1.0f, 1.0f};
-    g_pRenderStateManager->SetMaterial(&material);
-    g_pRenderStateManager->SetRenderState(D3DRS_AMBIENT, D3DCOLOR_XRGB(50, 50, 50));
-    g_pRenderStateManager->SetRenderState(D3DRS_LIGHTING, TRUE);
-    g_pRenderStateManager->SetRenderState(D3DRS_ZENABLE, TRUE);
-    g_pRenderStateManager->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    terrain_screen::BeginFrame(dev, scene, kWidth, kHeight,
+                               {camera->GetPosition(), camera->GetTarget(), 1000.0f, D3DCOLOR_XRGB(30, 40, 70),
+                                {0.5f, -0.6f, 0.6f}, {1.0f, 0.95f, 0.8f, 1.0f}, {0.55f, 0.75f, 0.4f, 1.0f},
+                                D3DCOLOR_XRGB(50, 50, 50)});
 
     cTerrainPatchGrid& grid = map.GetTerrainPatchGrid();
     grid.UpdateVisibleSet();
@@ -116,33 +87,11 @@ TEST(TerrainScreenTest, LitHillsAndTheOverviewWithItsWedgeLookLikeTheReference)
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("terrain_screen_test_" + std::to_string(::getpid()));
     cFileSystem::SetInstallFolder((folder / "install").string());
     cFileSystem::SetUserFolder((folder / "user").string());
-    gl_screen::GlWindow window;
-    if (!window.Open(kWidth, kHeight, "TerrainScreen"))
+    terrain_screen::GlGraphics gl(kWidth, kHeight);
+    if (!gl.Open("TerrainScreen"))
         GTEST_SKIP() << "no display, Xvfb or window";
-    HWND hwnd = window.hwnd;
-    struct Restore
-    {
-        BaseConfig config = GetBaseConfig();
-        ~Restore()
-        {
-            gGraphics.setCurrentScene(nullptr);
-            GetBaseConfig() = config;
-            *g_pRenderStateManager = cRenderStateManager();
-        }
-    } restore;
-    GetBaseConfig().m_iWidth = kWidth;
-    GetBaseConfig().m_iHeight = kHeight;
-    cBillboardSprite::SetInterfaceScale(1.0, 1.0);
-    *g_pRenderStateManager = cRenderStateManager();
-    DeactivateShaders();
-
-    BaseGraphics graphics;
-    ASSERT_TRUE(graphics.initialize(HINSTANCE(), hwnd, nullptr, true, true, true));
-    DirectXInfo& dx = *graphics.GetDirectXInfo();
-    dx.ReleaseDevice();
-    ASSERT_EQ(dx.CreateDevice(hwnd, 0, HWND(), true), D3D_OK);
-    InitQuadBuffers();
-    IDirect3DDevice8* dev = dx.TheD3DDevice();
+    IDirect3DDevice8* dev = gl.Start();
+    ASSERT_NE(dev, nullptr);
 
     gl_screen::Image frame, again;
     {
@@ -165,7 +114,6 @@ TEST(TerrainScreenTest, LitHillsAndTheOverviewWithItsWedgeLookLikeTheReference)
         gGraphics.setCurrentScene(nullptr);
     }
     cTerrainPatchGrid::ReleaseShared();
-    graphics.shutdown();
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
     gl_screen::ExpectLikeReference(frame, "terrain_hills_frame.bmp");

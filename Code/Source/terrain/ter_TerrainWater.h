@@ -1,0 +1,128 @@
+// The water of a terrain patch grid as it is drawn: the shallow water patches laid
+// on the ground of shallow tiles, and the deep ocean and river patches made from
+// the map's deep water record, with the three passes that draw them after the
+// ground (fixed-function texture stages).
+//
+// Shallow water: one quad per tile of a block that uses the shallow layer (7)
+// without the deep layer (8), on the terrain patch's own vertices, textured with
+// the tile's layer-7 cell of the tile set's atlas (inset by half a texel) and a
+// second layer of glint in the patch's coordinates (0..1 over the block).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/d3d/D3DDevice.h"
+#include "terrain/ter_DeepWaterPatch.h"
+#include "terrain/ter_WaterStates.h"
+
+class cBaseMap;
+class cDXVertexBuffer;
+class cDeepWaterRecord;
+class cMaterial;
+class cTerrainPatch;
+class cTerrainPatchGrid;
+class IRenderStateManager;
+
+// The shallow water vertex: position, normal, atlas and patch coordinates.
+constexpr DWORD kShallowWaterFVF = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX2;  // 530
+struct sShallowWaterVertex
+{
+    float x, y, z;
+    float nx, ny, nz;
+    float u0, v0;  // atlas
+    float u1, v1;  // patch
+};
+static_assert(sizeof(sShallowWaterVertex) == 40);
+
+// Atlas of the shallow layer: cells per row and column and the texture's size.
+struct sShallowAtlas
+{
+    int32_t columns = 1;
+    int32_t rows = 1;
+    int32_t texelsWide = 256;
+    int32_t texelsHigh = 256;
+};
+
+class cShallowWaterPatch
+{
+public:
+    cShallowWaterPatch() = default;
+    ~cShallowWaterPatch();
+    cShallowWaterPatch(const cShallowWaterPatch&) = delete;
+    cShallowWaterPatch& operator=(const cShallowWaterPatch&) = delete;
+
+    // The shallow tiles of block (column, row) of g x g tiles; false when it has none.
+    bool Build(const cTerrainPatch& patch, const cBaseMap& map, int32_t g, const sShallowAtlas& atlas);
+    // 4 vertices and 6 indices per tile into out (sized by the caller to 4 x tiles).
+    void WriteVertices(sShallowWaterVertex* out, uint16_t* indices) const;
+    bool Draw();
+
+    int32_t GetTileCount() const { return int32_t(m_Cells.size()); }
+
+private:
+    const cTerrainPatch* m_pPatch = nullptr;
+    sShallowAtlas m_Atlas;
+    std::vector<uint16_t> m_Cells;    // local x low byte, local y high byte
+    std::vector<uint16_t> m_Graphic;  // layer-7 graphic of each tile
+    std::unique_ptr<cDXVertexBuffer> m_SrcVertexBuffer;
+    IDirect3DIndexBuffer8* m_lpIndexBuffer = nullptr;
+};
+
+class cTerrainWater
+{
+public:
+    cTerrainWater() = default;
+    ~cTerrainWater();
+    cTerrainWater(const cTerrainWater&) = delete;
+    cTerrainWater& operator=(const cTerrainWater&) = delete;
+
+    void Clear();
+    // Shallow patches from the map's tiles, deep water patches from the record
+    // (n x n terrain patches of the grid).
+    void Build(const cTerrainPatchGrid& grid, const cDeepWaterRecord& record, const cBaseMap& map);
+
+    // The three passes over the grid's visible patches at animation time t.
+    void Render(const cTerrainPatchGrid& grid, float t);
+    void RenderShallowWater(const cTerrainPatchGrid& grid, float t);
+    void RenderOcean(const cTerrainPatchGrid& grid, float t);
+    void RenderRivers(const cTerrainPatchGrid& grid, float t);
+
+    cShallowWaterPatch* GetShallowWaterPatch(int32_t patch) const;
+    cDeepWaterPatch* GetDeepOceanPatch(int32_t patch) const;
+    int32_t GetDeepRiverPatchCount(int32_t patch) const;
+    cDeepWaterPatch* GetDeepRiverPatch(int32_t patch, int32_t k) const;
+    bool HasWater() const { return m_bHasWater; }
+
+    struct Stats
+    {
+        int64_t shallowDraws = 0;
+        int64_t oceanDraws = 0;
+        int64_t riverDraws = 0;
+    };
+    Stats m_Stats;
+
+    // Water drawing on or off for the whole program (benchmarks compare both).
+    static bool s_bEnabled;
+    // The animation time the game's frame uses; a negative value takes the clock.
+    static float s_fFixedTime;
+    static float AnimationTime();
+
+private:
+    struct sPatchWater
+    {
+        std::unique_ptr<cShallowWaterPatch> shallow;
+        std::unique_ptr<cDeepWaterPatch> ocean;
+        std::vector<std::unique_ptr<cDeepWaterPatch>> rivers;
+    };
+    void LoadMaterials(const cBaseMap& map);
+
+    std::vector<sPatchWater> m_Patches;
+    bool m_bHasWater = false;
+    cMaterial* m_pOceanMaterial = nullptr;
+    cMaterial* m_pRiverMaterial = nullptr;
+    cMaterial* m_pShallowMaterial = nullptr;
+    sOceanPulseState m_Pulse;
+    int32_t m_iBlendFactorAlpha = -1;  // -1: not asked yet
+};

@@ -1,0 +1,280 @@
+// The deep water build of a grid and the water patches it draws: maps built in
+// code with a coast, a sea and a river, on the null back end.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <tuple>
+
+#include "TerrainFixture.h"
+#include "core/ByteStream.h"
+#include "terrain/ter_DeepWaterBuild.h"
+#include "terrain/ter_River.h"
+#include "terrain/ter_TerrainWater.h"
+
+namespace
+{
+constexpr uint16_t kLand = 1u << 0, kShallow = 1u << 7, kDeep = 1u << 8;
+
+class WaterTest : public TerrainTest
+{
+protected:
+    void TearDown() override
+    {
+        cTerrainWater::s_fFixedTime = -1.0f;
+        TerrainTest::TearDown();
+    }
+
+    // 32 x 32 tiles: land in the west rising away from the sea, a coast along
+    // column 20 (wavy), deep sea east of it; with bRiver a channel of deep water
+    // along row 12 from column 4 into the sea.
+    cKingdomMap* MakeCoast(bool bRiver)
+    {
+        cKingdomMap* map = MakeMap(32, [](int32_t x, int32_t) { return x < 20 ? 1.0f + 0.2f * float(20 - x) : -4.0f; });
+        for (int32_t y = 0; y < 32; ++y)
+            for (int32_t x = 0; x < 32; ++x)
+            {
+                const int32_t coast = 20 + (y % 5 == 0 ? 1 : 0);
+                const bool channel = bRiver && x >= 4 && x < coast && (y == 12 || y == 13);
+                cMapTile& t = map->GetTileMap().GetTile(x, y);
+                if (x >= coast || channel)
+                {
+                    t.usedLayers = kDeep;
+                    map->SetTileElevation(x, y, channel ? -1.0f : -4.0f);
+                }
+                else
+                    t.usedLayers = kLand;
+            }
+        return map;
+    }
+
+    static void AddRiver(cTerrainPatchGrid& grid)
+    {
+        cRiver* river = grid.GetRiver(grid.AddRiver());
+        ASSERT_NE(river, nullptr);
+        river->m_fWidth = 4.0f;
+        // Along the channel's middle (world x = column x 3, y = row x 3).
+        river->AppendSegment({9.0f, 39.0f}, {6.0f, 0.0f});
+        river->AppendSegment({66.0f, 39.0f}, {6.0f, 0.0f});
+    }
+};
+
+// Every vertex on a border between two patches of the same kind has the same
+// position in both; the vertices on the border in one are found in the other.
+void ExpectNoCracks(const cDeepWaterRecord& rec, int32_t n, float borderStep, bool rivers)
+{
+    using Key = std::tuple<float, float, float>;
+    int32_t shared = 0;
+    for (int32_t r = 0; r < n; ++r)
+        for (int32_t c = 0; c < n; ++c)
+        {
+            const auto& a = rec.m_Patches[size_t(r * n + c)];
+            for (int d = 0; d < 2; ++d)
+            {
+                const int32_t c2 = c + (d == 0), r2 = r + (d == 1);
+                if (c2 >= n || r2 >= n)
+                    continue;
+                const auto& b = rec.m_Patches[size_t(r2 * n + c2)];
+                auto border = [&](const sDeepWaterPatchRecord& p) {
+                    std::set<Key> out;
+                    // Columns run along the renderer's z (component 2), rows along x (0).
+                    const float at = d == 0 ? float(c2) * borderStep : float(r2) * borderStep;
+                    for (size_t i = 0; i < p.positions.size(); ++i)
+                    {
+                        const sWaterPos& q = p.positions[i];
+                        if (q.v[d == 0 ? 2 : 0] == at)
+                            out.insert({q.v[0], q.v[1], q.v[2]});
+                    }
+                    return out;
+                };
+                std::vector<std::pair<const sDeepWaterPatchRecord*, const sDeepWaterPatchRecord*>> pairs;
+                if (!rivers && a.hasOcean && b.hasOcean)
+                    pairs.push_back({&a.ocean, &b.ocean});
+                if (rivers && !a.rivers.empty() && !b.rivers.empty())
+                    pairs.push_back({&a.rivers[0].patch, &b.rivers[0].patch});
+                for (auto [pa, pb] : pairs)
+                {
+                    const std::set<Key> ea = border(*pa), eb = border(*pb);
+                    EXPECT_EQ(ea, eb) << "patch " << c << "," << r << " towards " << c2 << "," << r2;
+                    shared += int32_t(ea.size());
+                }
+            }
+        }
+    EXPECT_GT(shared, 0);
+}
+}  // namespace
+
+TEST_F(WaterTest, AllSeaMapGivesFullOceanPatchesDrawnWithTheSharedStrip)
+{
+    cKingdomMap* map = MakeFlatMap(16);
+    for (int32_t i = 0; i < 256; ++i)
+        map->GetTileMap().GetTileAt(i).usedLayers = kDeep;
+    cTerrainPatchGrid& grid = map->GetTerrainPatchGrid();
+    ASSERT_TRUE(grid.Build(m_pScene.get(), 2, map, nullptr));
+    const cDeepWaterRecord& rec = grid.GetDeepWater();
+    ASSERT_EQ(rec.m_Patches.size(), 4u);
+    EXPECT_EQ(rec.m_SharedIndices.size(), 151u);
+    EXPECT_EQ(GetWaterParameterInt(rec, WP_MAX_TILE_DIST), 4);
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        const sTerrainPatchDeepWater& p = rec.m_Patches[size_t(i)];
+        EXPECT_TRUE(p.hasOcean);
+        EXPECT_TRUE(p.ocean.full);
+        EXPECT_EQ(p.ocean.positions.size(), 81u);
+        EXPECT_TRUE(p.ocean.indices.empty());
+        EXPECT_TRUE(p.rivers.empty());
+        const cDeepWaterPatch* ocean = grid.GetWater().GetDeepOceanPatch(i);
+        ASSERT_NE(ocean, nullptr);
+        EXPECT_TRUE(ocean->IsFull());
+    }
+    EXPECT_EQ(cDeepWaterPatch::GetSharedIndexCount(), 151);
+
+    // Drawn as one strip of 149 triangles per patch, in the fixed-function layout.
+    cTerrainWater::s_fFixedTime = 0.0f;
+    LookAt(grid, {24, 80, -30}, {24, 0, 24});
+    m_pRec->draws.clear();
+    ASSERT_TRUE(DrawFrame(grid));
+    int32_t strips = 0;
+    for (const auto& d : m_pRec->draws)
+        if (d.fvf == kDeepWaterFVF)
+        {
+            EXPECT_EQ(d.type, D3DPT_TRIANGLESTRIP);
+            EXPECT_EQ(d.primitiveCount, 149u);
+            ++strips;
+        }
+    EXPECT_EQ(strips, grid.GetVisibleCount());
+    EXPECT_GT(strips, 0);
+}
+
+TEST_F(WaterTest, CoastPatchesAreCutAtTheWaterLineWithoutCracksOnTheirBorders)
+{
+    cKingdomMap* map = MakeCoast(false);
+    cTerrainPatchGrid& grid = map->GetTerrainPatchGrid();
+    ASSERT_TRUE(grid.Build(m_pScene.get(), 4, map, nullptr));
+    const cDeepWaterRecord& rec = grid.GetDeepWater();
+    ASSERT_EQ(rec.m_Patches.size(), 16u);
+    // Column 0 is all land beyond the reach of the growing water: no ocean.
+    EXPECT_FALSE(rec.m_Patches[0].hasOcean);
+    // Column 2 holds the coast: partial ocean patches with their own triangles,
+    // some vertices on the water line (alpha 0), the sea side opaque.
+    int32_t cut = 0, opaque = 0;
+    for (int32_t r = 0; r < 4; ++r)
+    {
+        const sTerrainPatchDeepWater& p = rec.m_Patches[size_t(r * 4 + 2)];
+        ASSERT_TRUE(p.hasOcean);
+        EXPECT_FALSE(p.ocean.full);
+        EXPECT_GT(p.ocean.indices.size(), 0u);
+        EXPECT_EQ(p.ocean.indices.size() % 3, 0u);
+        for (uint16_t i : p.ocean.indices)
+            EXPECT_LT(i, p.ocean.positions.size());
+        for (uint8_t a : p.ocean.alphas)
+            (a == 0 ? cut : opaque) += a == 0 || a == 255;
+    }
+    EXPECT_GT(cut, 0);
+    EXPECT_GT(opaque, 0);
+    // Column 3 is open sea: full.
+    EXPECT_TRUE(rec.m_Patches[3].ocean.full);
+    ExpectNoCracks(rec, 4, 8 * 3.0f, false);
+}
+
+TEST_F(WaterTest, RiverChannelGetsRiverPatchesWithTextureCoordinatesAndNoCracks)
+{
+    cKingdomMap* map = MakeCoast(true);
+    cTerrainPatchGrid& grid = map->GetTerrainPatchGrid();
+    AddRiver(grid);
+    // The rivers belong to the record the build computes into.
+    ASSERT_TRUE(grid.BuildDeepWaterGeometry(true));
+    const cDeepWaterRecord& rec = grid.GetDeepWater();
+    ASSERT_EQ(rec.m_Patches.size(), 16u);
+    int32_t riverPatches = 0;
+    for (int32_t c = 0; c < 3; ++c)
+    {
+        const sTerrainPatchDeepWater& p = rec.m_Patches[size_t(1 * 4 + c)];
+        ASSERT_EQ(p.rivers.size(), 1u) << "column " << c;
+        const sDeepWaterPatchRecord& rp = p.rivers[0].patch;
+        EXPECT_EQ(p.rivers[0].river, 0u);
+        ASSERT_GT(rp.indices.size(), 0u);
+        ASSERT_EQ(rp.u.size(), rp.positions.size());
+        ASSERT_EQ(rp.foam.size(), rp.positions.size());
+        const float umin = *std::min_element(rp.u.begin(), rp.u.end());
+        const float vmin = *std::min_element(rp.v.begin(), rp.v.end());
+        EXPECT_GE(umin, 0.0f);
+        EXPECT_LT(umin, 1.0f);
+        EXPECT_GE(vmin, 0.0f);
+        EXPECT_LT(vmin, 1.0f);
+        ++riverPatches;
+    }
+    EXPECT_EQ(riverPatches, 3);
+    // The rows the river does not reach have none.
+    EXPECT_TRUE(rec.m_Patches[size_t(3 * 4 + 0)].rivers.empty());
+    ExpectNoCracks(rec, 4, 8 * 3.0f, true);
+
+    // Saved and read back, the record is written again byte for byte.
+    cByteWriter first;
+    grid.WriteRivers(first, 4);
+    cTerrainPatchGrid other;
+    cByteReader in(first.Data(), first.Size());
+    ASSERT_TRUE(other.ReadRivers(in, 4));
+    EXPECT_TRUE(other.IsDeepWaterPresent());
+    cByteWriter second;
+    other.WriteRivers(second, 4);
+    EXPECT_EQ(first.Buffer(), second.Buffer());
+}
+
+TEST_F(WaterTest, StoredRecordIsDrawnWithoutComputingAgain)
+{
+    cKingdomMap* map = MakeCoast(false);
+    cTerrainPatchGrid& grid = map->GetTerrainPatchGrid();
+    ASSERT_TRUE(grid.Build(m_pScene.get(), 4, map, nullptr));
+    cByteWriter saved;
+    grid.WriteRivers(saved, 4);
+    // Another map of other tiles, given the stored record: its patches are the
+    // stored ones.
+    cKingdomMap* flat = MakeFlatMap(32);
+    struct Reader : IPostTerrainPatchCallback
+    {
+        cTerrainPatchGrid* grid;
+        const std::vector<uint8_t>* bytes;
+        void PostTerrainPatch() override
+        {
+            cByteReader in(bytes->data(), bytes->size());
+            EXPECT_TRUE(grid->ReadRivers(in, 4));
+        }
+    } reader;
+    reader.grid = &flat->GetTerrainPatchGrid();
+    reader.bytes = &saved.Buffer();
+    ASSERT_TRUE(flat->GetTerrainPatchGrid().Build(m_pScene.get(), 4, flat, &reader));
+    EXPECT_TRUE(flat->GetTerrainPatchGrid().GetWater().GetDeepOceanPatch(3) != nullptr);
+    EXPECT_EQ(flat->GetTerrainPatchGrid().GetDeepWater().m_Patches[2].ocean.positions.size(),
+              grid.GetDeepWater().m_Patches[2].ocean.positions.size());
+}
+
+TEST_F(WaterTest, ShallowTilesGetQuadsOnTheGroundWithAtlasAndPatchCoordinates)
+{
+    cKingdomMap* map = MakeMap(16, [](int32_t x, int32_t y) { return 0.1f * float(x + y); });
+    // Block (0, 0): every tile shallow; block (1, 0): one tile of both water layers.
+    for (int32_t y = 0; y < 8; ++y)
+        for (int32_t x = 0; x < 8; ++x)
+            map->GetTileMap().GetTile(x, y).usedLayers = kShallow;
+    map->GetTileMap().GetTile(9, 2).usedLayers = kShallow | kDeep;
+    cTerrainPatchGrid& grid = map->GetTerrainPatchGrid();
+    ASSERT_TRUE(grid.Build(m_pScene.get(), 2, map, nullptr));
+    EXPECT_EQ(grid.GetWater().GetShallowWaterPatch(1), nullptr);
+    cShallowWaterPatch* p = grid.GetWater().GetShallowWaterPatch(0);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->GetTileCount(), 64);
+    std::vector<sShallowWaterVertex> v(256);
+    std::vector<uint16_t> idx(384);
+    p->WriteVertices(v.data(), idx.data());
+    // The far corner of the block has patch coordinates (1, 1) and lies on the ground.
+    const sShallowWaterVertex& last = v[255];
+    EXPECT_FLOAT_EQ(last.u1, 1.0f);
+    EXPECT_FLOAT_EQ(last.v1, 1.0f);
+    D3DXVECTOR3 ground;
+    grid.GetPatch(0, 0)->GetVertexPosition(ground, 8, 8);
+    EXPECT_FLOAT_EQ(last.y, ground.y);
+    EXPECT_EQ((std::vector<uint16_t>(idx.begin(), idx.begin() + 12)),
+              (std::vector<uint16_t>{0, 1, 2, 1, 3, 2, 4, 5, 6, 5, 7, 6}));
+}
