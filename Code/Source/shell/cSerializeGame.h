@@ -165,6 +165,7 @@ struct cCombatMapObjectList
 
 // What the chunk switch writes and reads. A null owner's chunks are left out when
 // writing and skipped when reading.
+class cServerResourceLevel;
 struct cChunkOwners
 {
     cMapList* pMapList = nullptr;              // "KingdomMap", "CombatMap"
@@ -173,6 +174,7 @@ struct cChunkOwners
     cCombatMapObjectList* pCombatObjects = nullptr;
     BaseScene* pScene = nullptr;                  // "GameScene": the camera
     cServerCombatMap* pServerCombatMap = nullptr; // a combat map file read for a battle
+    cServerResourceLevel* pResourceObjects = nullptr;  // "ResourceObjects": trees and buildings
 };
 
 class cSerializer

@@ -13,21 +13,10 @@
 #include <filesystem>
 #include <string>
 
-#include "GlScreen.h"
+#include "MapScreen.h"
 #include "core/FileSystem.h"
 #include "maps/cKingdomMap.h"
 #include "maps/cOverviewMap.h"
-#include "platform/d3d/D3DControl.h"
-#include "platform/win/WinApi.h"
-#include "platform/win/WinControl.h"
-#include "render/cBillboardSprite.h"
-#include "render/cCamera.h"
-#include "render/cMaterial.h"
-#include "render/cRenderStateManager.h"
-#include "render/gfx_BaseGraphics.h"
-#include "render/gfx_Graphics.h"
-#include "render/gfx_Scene.h"
-#include "shell/BaseConfig.h"
 #include "terrain/ter_TerrainPatchGrid.h"
 
 namespace
@@ -54,45 +43,19 @@ void BuildMap(cKingdomMap& map)
 void DrawFrame(IDirect3DDevice8* dev, Scene& scene, cKingdomMap& map, cKingdomOverview& overview,
                gl_screen::Image* frame)
 {
-    g_pRenderStateManager->RestoreDefaults(false);
-    g_pRenderStateManager->ClearChangedFlags();
-    ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_XRGB(30, 40, 70), 1.0f, 0), D3D_OK);
-    ASSERT_EQ(dev->BeginScene(), D3D_OK);
-    const uint32_t errors = GetLastDXError().m_uCount;
-
-    // The eye above the map's first corner looking across it.
-    cCamera* camera = scene.GetCamera();
-    camera->SetPosition(4.0f, 60.0f, 7.0f);
-    camera->SetTarget(60.0f, 0.0f, 64.0f);
-    const D3DXVECTOR3 eye = camera->GetPosition(), at = camera->GetTarget(), up(0, 1, 0);
-    D3DXMATRIX world, view, proj;
-    D3DXMatrixIdentity(&world);
-    D3DXMatrixLookAtLH(&view, &eye, &at, &up);
-    D3DXMatrixPerspectiveFovLH(&proj, D3DX_PI / 3, float(kWidth) / float(kHeight), 5.0f, 1000.0f);
-    scene.worldMatrixStack.LoadMatrix(world);
-    scene.viewMatrixStack.LoadMatrix(view);
-    scene.projMatrixStack.LoadMatrix(proj);
-    g_pRenderStateManager->SetTransform(D3DTS_WORLD, &world);
-    g_pRenderStateManager->SetTransform(D3DTS_VIEW, &view);
-    g_pRenderStateManager->SetTransform(D3DTS_PROJECTION, &proj);
-    D3DVIEWPORT8 vp{0, 0, kWidth, kHeight, 0.0f, 1.0f};
-    dev->SetViewport(&vp);
-
-    // Sunlight from the south-west, low over the hills; a white material.
-    D3DLIGHT8 light{};
-    light.Type = D3DLIGHT_DIRECTIONAL;
-    light.Diffuse = {1.0f, 0.95f, 0.8f, 1.0f};
-    light.Direction = {0.5f, -0.6f, 0.6f};
-    g_pRenderStateManager->SetLight(0, &light);
-    g_pRenderStateManager->LightEnable(0, TRUE);
-    D3DMATERIAL8 material{};
-    material.Diffuse = {0.55f, 0.75f, 0.4f, 1.0f};
-    material.Ambient = {1.0f, 1.0f, 1.0f, 1.0f};
-    g_pRenderStateManager->SetMaterial(&material);
-    g_pRenderStateManager->SetRenderState(D3DRS_AMBIENT, D3DCOLOR_XRGB(50, 50, 50));
-    g_pRenderStateManager->SetRenderState(D3DRS_LIGHTING, TRUE);
-    g_pRenderStateManager->SetRenderState(D3DRS_ZENABLE, TRUE);
-    g_pRenderStateManager->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    // The eye above the map's first corner looking across it; sunlight from
+    // the south-west, low over the hills, on a green material.
+    map_screen::FrameSetup f;
+    f.width = kWidth, f.height = kHeight;
+    f.eye = {4.0f, 60.0f, 7.0f};
+    f.target = {60.0f, 0.0f, 64.0f};
+    f.clear = D3DCOLOR_XRGB(30, 40, 70);
+    f.sun = {1.0f, 0.95f, 0.8f, 1.0f};
+    f.sunDirection = {0.5f, -0.6f, 0.6f};
+    f.diffuse = {0.55f, 0.75f, 0.4f, 1.0f};
+    f.ambient = D3DCOLOR_XRGB(50, 50, 50);
+    uint32_t errors = 0;
+    map_screen::BeginFrame(dev, scene, f, &errors);
 
     cTerrainPatchGrid& grid = map.GetTerrainPatchGrid();
     grid.UpdateVisibleSet();
@@ -116,33 +79,10 @@ TEST(TerrainScreenTest, LitHillsAndTheOverviewWithItsWedgeLookLikeTheReference)
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("terrain_screen_test_" + std::to_string(::getpid()));
     cFileSystem::SetInstallFolder((folder / "install").string());
     cFileSystem::SetUserFolder((folder / "user").string());
-    gl_screen::GlWindow window;
+    map_screen::GraphicsWindow window;
     if (!window.Open(kWidth, kHeight, "TerrainScreen"))
         GTEST_SKIP() << "no display, Xvfb or window";
-    HWND hwnd = window.hwnd;
-    struct Restore
-    {
-        BaseConfig config = GetBaseConfig();
-        ~Restore()
-        {
-            gGraphics.setCurrentScene(nullptr);
-            GetBaseConfig() = config;
-            *g_pRenderStateManager = cRenderStateManager();
-        }
-    } restore;
-    GetBaseConfig().m_iWidth = kWidth;
-    GetBaseConfig().m_iHeight = kHeight;
-    cBillboardSprite::SetInterfaceScale(1.0, 1.0);
-    *g_pRenderStateManager = cRenderStateManager();
-    DeactivateShaders();
-
-    BaseGraphics graphics;
-    ASSERT_TRUE(graphics.initialize(HINSTANCE(), hwnd, nullptr, true, true, true));
-    DirectXInfo& dx = *graphics.GetDirectXInfo();
-    dx.ReleaseDevice();
-    ASSERT_EQ(dx.CreateDevice(hwnd, 0, HWND(), true), D3D_OK);
-    InitQuadBuffers();
-    IDirect3DDevice8* dev = dx.TheD3DDevice();
+    IDirect3DDevice8* dev = window.Device();
 
     gl_screen::Image frame, again;
     {
@@ -165,7 +105,7 @@ TEST(TerrainScreenTest, LitHillsAndTheOverviewWithItsWedgeLookLikeTheReference)
         gGraphics.setCurrentScene(nullptr);
     }
     cTerrainPatchGrid::ReleaseShared();
-    graphics.shutdown();
+    window.graphics.shutdown();
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
     gl_screen::ExpectLikeReference(frame, "terrain_hills_frame.bmp");
