@@ -6,6 +6,7 @@
 #include "core/ByteStream.h"
 #include "maps/cBaseMap.h"
 #include "maps/cMapObjectDatabase.h"
+#include "maps/cTileMap.h"
 
 namespace {
 
@@ -14,6 +15,18 @@ constexpr size_t kMinObjectBytes = 4 + 16;
 
 constexpr uint16_t kTreeTileFlags = 0x120;
 constexpr uint16_t kMountainTileFlags = 0x220;
+
+// A tile under a mountain: flagged, and blocked in both movement grids.
+void BlockTile(cBaseMap& map, int32_t x, int32_t y)
+{
+    if (!map.ContainsTile(x, y))
+        return;
+    map.SetTileFlags(x, y, kMountainTileFlags, true);
+    cTileMap& tiles = map.GetTileMap();
+    for (cMoveGrid* grid : {&tiles.GetArmyGrid(), &tiles.GetShipGrid()})
+        if (grid->bytes && x < grid->width && y < grid->height)
+            grid->bytes[size_t(x) + size_t(y) * size_t(grid->width)] = 255;
+}
 
 }  // namespace
 
@@ -184,7 +197,7 @@ bool cServerResourceLevel::LoadResourceObjects(cByteReader& in, int32_t version,
                 type->GetFootprint(w, d, false);
                 for (int32_t y = ty - d / 2; y <= ty + d / 2; ++y)
                     for (int32_t x = tx - w / 2; x <= tx + w / 2; ++x)
-                        map->SetTileFlags(x, y, kMountainTileFlags, true);
+                        BlockTile(*map, x, y);
             }
         }
         // The client game shows it: a building as kind 3, anything else by its type code.

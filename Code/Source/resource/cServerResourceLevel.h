@@ -102,7 +102,8 @@ public:
 
     void SaveResourceObjects(cByteWriter& out) const;
     // Replaces the objects by those of the chunk; the map (when given) gets the
-    // tile flags of trees (0x120) and under mountains (0x220).
+    // tile flags of trees (0x120) and under mountains (0x220, and blocked in both
+    // movement grids).
     bool LoadResourceObjects(cByteReader& in, int32_t version, const cMapObjectDatabase& db, cBaseMap* map);
 
     const std::vector<std::unique_ptr<cServerResourceObject>>& GetObjects() const { return m_ObjectList; }

@@ -55,6 +55,9 @@ TEST_F(ResourceObjectsFileTest, TreesMountainsAndBuildingsTravelInTheMapFileAndM
     cKingdomMap& map = static_cast<cKingdomMap&>(*m_Maps.GetMap(KINGDOM));
     map.SetTileSize(2.0f, 2.0f);
     ASSERT_TRUE(map.CreateTileMap(16, 16));
+    for (int32_t y = 0; y < 16; ++y)
+        for (int32_t x = 0; x < 16; ++x)
+            map.GetTileMap().GetTile(x, y).usedLayers = 1;  // grass
     cServerResourceLevel& level = GetServerGame().m_ResourceLevel;
     level.DeleteResourceObjects();
     const float tree[3] = {5.0f, 7.0f, 1.0f}, mountain[3] = {17.0f, 17.0f, 2.0f}, house[3] = {25.0f, 3.0f, 0.5f};
@@ -74,6 +77,7 @@ TEST_F(ResourceObjectsFileTest, TreesMountainsAndBuildingsTravelInTheMapFileAndM
     level.DeleteResourceObjects();
     cMapList loadedMaps;
     ASSERT_TRUE(loadedMaps.initialize());
+    loadedMaps.GetMap(KINGDOM)->SetTileset(&m_Tileset);
     cGameGeneralInfo info;
     cSerializeMap load(u"map\\Objects.qxm");
     cChunkOwners owners{&loadedMaps, &info, nullptr, nullptr};
@@ -102,6 +106,9 @@ TEST_F(ResourceObjectsFileTest, TreesMountainsAndBuildingsTravelInTheMapFileAndM
         {
             const bool under = x >= 7 && x <= 9 && y >= 7 && y <= 9;  // the 3 x 3 mountain at tile (8, 8)
             EXPECT_EQ((loaded.GetTileFlags(x, y) & 0x220) == 0x220, under) << x << "," << y;
+            const size_t i = size_t(x + y * 16);
+            EXPECT_EQ(loaded.GetArmyMoveGrid()[i] == 255 && loaded.GetShipMoveGrid()[i] == 255, under)
+                << "blocked " << x << "," << y;
         }
     EXPECT_EQ(loaded.GetTileFlags(12, 1) & 0x120, 0) << "a building marks nothing when read";
     EXPECT_TRUE(level.RemoveResourceObject(1));
