@@ -3,14 +3,16 @@
 //
 //   mapimport FOLDER NAME
 //
-// FOLDER is an installation folder (the staged Data/): its "tilesets.gs" sets up
-// the tile sets and elevation ranges, then the script function importmap reads
-// "map\bmp\NAME*.bmp" into the kingdom map, and the map file is written as
-// "Map\Resource\NAME.qxm" in the same folder. When "map\bmp\NAMERivers.txt"
+// FOLDER is an installation folder (the staged Data/ with its text library): its
+// "tilesets.gs" sets up the tile sets and elevation ranges, then the script function importmap reads
+// "map\bmp\NAME*.bmp" into the kingdom map. When "map\bmp\NAMERivers.txt"
 // exists, its rivers join the map ("river WIDTH SPEED", then "X Y DX DY" per point,
 // in tiles: the first point starts the river along its direction, every further
 // one ends a segment), and the map's deep water is built before it is saved, so
-// the map file carries its finished water. Exit code 0 on success, 1 when the
+// the map file carries its finished water. Then the map is decorated (trees and
+// scrub on its forest floor, a mountain on its rock, a building on a site of
+// every parcel, from "Graphics\MapObjects.txt") and the map file is written as
+// "Map\Resource\NAME.qxm" in the same folder. Exit code 0 on success, 1 when the
 // map could not be built or written, 2 for a wrong command line.
 #include <cstdio>
 #include <sstream>
@@ -19,9 +21,14 @@
 
 #include "core/FileSystem.h"
 #include "core/GSInterpreter.h"
-#include "dialog/DlgSys.h"
 #include "core/TextUtil.h"
+#include "dialog/DlgSys.h"
+#include "dialog/DlgTokens.h"
 #include "maps/cKingdomMap.h"
+#include "maps/cKingdomMapObjects.h"
+#include "maps/cMapObjectDatabase.h"
+#include "maps/cTileset.h"
+#include "resource/cServerGame.h"
 #include "platform/win/WinControl.h"
 #include "shell/GameOperatorTable.h"
 #include "shell/cSerializeGame.h"
@@ -65,6 +72,38 @@ bool AddRivers(cBaseMap& map, const std::string& text)
 }
 }  // namespace
 
+namespace
+{
+// The layer of the map's tile set whose terrain is named by the text key, -1
+// when none.
+int32_t TerrainLayer(const cBaseMap& map, const char16_t* key)
+{
+    const cTileset* tileset = map.GetTileset();
+    const char16_t* text = DlgSys::GetTokenText(key);
+    const std::u16string name = text ? text : key;
+    for (int32_t t = 0; tileset && t < 16; ++t)
+        if (const char16_t* n = tileset->GetTerrainName(t); n && n == name)
+            return t;
+    return -1;
+}
+
+// The objects that stand on the new map, as the resource level's tree and
+// building objects that the map file saves.
+void PlaceObjects(cKingdomMap& map, const char* name)
+{
+    cMapObjectDatabase& db = GetMapObjectDatabase();
+    if (db.GetRecordCount() == 0 && !db.LoadTable())
+        std::fprintf(stderr, "mapimport: %s: no map object table, the map stays bare\n", name);
+    cServerResourceLevel& level = GetServerGame().m_ResourceLevel;
+    level.DeleteResourceObjects();
+    const cKingdomMapObjectCounts n =
+        PlaceKingdomMapObjects(map, level, db, TerrainLayer(map, u"T_Terrain_ForestFloor"),
+                               TerrainLayer(map, u"T_Terrain_Rock"), 1);
+    std::fprintf(stderr, "mapimport: %s: %d trees, %d scrub, %d buildings, %d mountains\n", name, n.trees, n.scrub,
+                 n.buildings, n.mountains);
+}
+}  // namespace
+
 int main(int argc, char** argv)
 {
     if (argc != 3)
@@ -99,11 +138,14 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "mapimport: %s: the rivers or the deep water cannot be built\n", argv[2]);
         else if (pMap && pMap->GetTileMap().HasTiles())
         {
+            PlaceObjects(*static_cast<cKingdomMap*>(pMap), argv[2]);
             cGameGeneralInfo info;
             info.scenarioName = name;
             const std::u16string file = u"Map\\Resource\\" + name + u".qxm";
             cSerializeMap save(file.c_str());
-            save.SetOwners({&gGame.GetMapList(), &info, nullptr, nullptr});
+            cChunkOwners owners{&gGame.GetMapList(), &info, nullptr, nullptr};
+            owners.pResourceObjects = &GetServerGame().m_ResourceLevel;
+            save.SetOwners(owners);
             code = save.Save() ? 0 : 1;
             std::fprintf(stderr, "mapimport: %s: %dx%d tiles, %d parcels, %d border posts%s\n", argv[2],
                          pMap->GetWidthInTiles(), pMap->GetHeightInTiles(),

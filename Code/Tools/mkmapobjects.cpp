@@ -2,7 +2,10 @@
 // churches, halls, castles, battle buildings and the bridge) as ".gr2" files made
 // of simple shapes: mkmapobjects <output folder> writes
 // <output>/Graphics/MapObjects/<name>.GR2 for every model the map object table
-// names. Units are metres, y up, the model standing on y = 0.
+// names. Each file holds its surface texture, one picture of painted cells (bark,
+// needles, leaves, walls, roofs, stone, rock, snow, paint), and every part of a
+// shape takes its texture coordinates from the cell of its material. Units are
+// metres, y up, the model standing on y = 0.
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -17,14 +20,128 @@ namespace {
 
 using Vertex = gltf_build::Builder::Vertex;
 
+// The surfaces every model draws from: one texture of 4 x 4 cells of 32 x 32
+// texels, each cell one material (bark, needles, leaves, walls, roofs, stone...).
+enum Cell : int {
+    kBark, kNeedles, kLeaves, kScrub, kPlaster, kRoofTiles, kThatch, kStone,
+    kSlate, kPlanks, kFlag, kRock, kSnow, kPostPaint, kDarkStone, kGold,
+};
+constexpr int kCellTexels = 32, kCellsAcross = 4, kAtlasTexels = kCellTexels * kCellsAcross;
+
+// Sizes: kingdom-map models are built in tiles of the kingdom map (2 units),
+// battle-map buildings in battle tiles (6 units); 3.281 units a metre. The
+// client draws kingdom-map objects at its kingdom model scale of one half, so
+// they are built twice as large; border posts keep their size.
+constexpr float kKingdomTile = 2.0f / 3.281f, kBattleTile = 6.0f / 3.281f;
+constexpr float kKingdomModelScale = 0.5f;
+
+uint32_t Hash(int x, int y, int seed)
+{
+    uint32_t h = uint32_t(x) * 374761393u + uint32_t(y) * 668265263u + uint32_t(seed) * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return h ^ (h >> 16);
+}
+
+uint32_t Rgb(int r, int g, int b)
+{
+    auto c = [](int v) { return uint32_t(v < 0 ? 0 : v > 255 ? 255 : v); };
+    return 0xFF000000u | c(r) << 16 | c(g) << 8 | c(b);
+}
+
+// Base colour with a grain of +-amount from the texel hash.
+uint32_t Grain(int r, int g, int b, int amount, int x, int y, int seed)
+{
+    const int d = int(Hash(x, y, seed) % uint32_t(2 * amount + 1)) - amount;
+    return Rgb(r + d, g + d, b + d);
+}
+
+// Texel (x, y) of a cell, x and y 0..31.
+uint32_t CellTexel(int cell, int x, int y)
+{
+    switch (cell) {
+    case kBark: {
+        const int streak = int(Hash(x / 3, 0, 1) % 30);
+        return Grain(92 - streak, 62 - streak / 2, 36 - streak / 3, 8, x, y, 2);
+    }
+    case kNeedles: return Grain(34, 78, 40, 14, x / 2, y / 2, 3);
+    case kLeaves: {
+        const bool light = Hash(x / 4, y / 4, 4) % 3 == 0;
+        return light ? Grain(96, 150, 58, 12, x, y, 5) : Grain(60, 118, 44, 12, x, y, 5);
+    }
+    case kScrub: return Grain(96, 120, 52, 16, x / 2, y / 2, 6);
+    case kPlaster: {
+        // Whitewashed wall with a timber frame and two windows.
+        if (x < 2 || x > 29 || y < 2 || y > 29 || y == 15 || y == 16)
+            return Grain(80, 54, 34, 6, x, y, 7);
+        if (((x >= 6 && x <= 11) || (x >= 20 && x <= 25)) && y >= 6 && y <= 12)
+            return Rgb(40, 34, 30);
+        if (x >= 13 && x <= 18 && y >= 20)
+            return Grain(96, 62, 36, 6, x, y, 8);  // the door
+        return Grain(226, 214, 184, 6, x, y, 9);
+    }
+    case kRoofTiles: {
+        const int row = y / 4, shift = (row & 1) * 3;
+        const bool joint = y % 4 == 3 || (x + shift) % 6 == 0;
+        return joint ? Rgb(110, 40, 28) : Grain(170, 70, 44, 10, (x + shift) / 6, row, 10);
+    }
+    case kThatch: return Grain(184, 150, 80, 14, x, y / 3, 11);
+    case kStone: {
+        const int row = y / 5, shift = (row & 1) * 4;
+        const bool mortar = y % 5 == 4 || (x + shift) % 8 == 0;
+        return mortar ? Rgb(104, 100, 94) : Grain(164, 160, 150, 10, (x + shift) / 8, row, 12);
+    }
+    case kSlate: {
+        const bool joint = y % 4 == 3;
+        return joint ? Rgb(44, 50, 62) : Grain(78, 90, 110, 8, x / 4, y / 4, 13);
+    }
+    case kPlanks: return x % 6 == 5 ? Rgb(90, 60, 32) : Grain(140, 100, 56, 8, x / 6, y, 14);
+    case kFlag: return (x + y) % 12 < 3 ? Rgb(230, 190, 60) : Rgb(190, 30, 30);
+    case kRock: return Grain(124, 112, 98, 18, x / 2, y / 2, 15);
+    case kSnow: return Grain(236, 238, 244, 6, x, y, 16);
+    case kPostPaint: return (y / 8) % 2 ? Rgb(200, 40, 40) : Rgb(236, 232, 220);
+    case kDarkStone: return Grain(104, 100, 96, 12, x / 2, y / 2, 17);
+    case kGold: return Grain(214, 170, 60, 10, x, y, 18);
+    }
+    return Rgb(255, 0, 255);
+}
+
+std::vector<uint32_t> Atlas()
+{
+    std::vector<uint32_t> texels(size_t(kAtlasTexels) * kAtlasTexels);
+    for (int y = 0; y < kAtlasTexels; ++y)
+        for (int x = 0; x < kAtlasTexels; ++x) {
+            const int cell = (y / kCellTexels) * kCellsAcross + x / kCellTexels;
+            texels[size_t(y) * kAtlasTexels + size_t(x)] = CellTexel(cell, x % kCellTexels, y % kCellTexels);
+        }
+    return texels;
+}
+
+// A texture coordinate (u, v in 0..1) inside a cell, kept a texel away from its edges.
+void CellUv(int cell, float u, float v, float out[2])
+{
+    constexpr float inset = 1.5f / float(kCellTexels);
+    const float cu = float(cell % kCellsAcross), cv = float(cell / kCellsAcross);
+    out[0] = (cu + inset + u * (1.0f - 2 * inset)) / float(kCellsAcross);
+    out[1] = (cv + inset + v * (1.0f - 2 * inset)) / float(kCellsAcross);
+}
+
 struct Shape {
     std::vector<Vertex> vertices;
     std::vector<uint16_t> indices;
+    int cell = kPlaster;  // the surface of the parts added next
 
+    Shape& Use(int c)
+    {
+        cell = c;
+        return *this;
+    }
     void Box(float x0, float y0, float z0, float x1, float y1, float z1)
     {
         const float lo[3] = {x0, y0, z0}, hi[3] = {x1, y1, z1};
+        const size_t first = vertices.size();
         gltf_build::AppendBox(vertices, indices, lo, hi, [](Vertex&) {});
+        for (size_t i = first; i < vertices.size(); ++i)
+            CellUv(cell, vertices[i].uv[0], vertices[i].uv[1], vertices[i].uv);
     }
     void Triangle(const float a[3], const float b[3], const float c[3])
     {
@@ -33,14 +150,16 @@ struct Shape {
         const float len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
         for (float& f : n)
             f = len > 0 ? f / len : 0;
+        const float uvs[3][2] = {{0, 1}, {1, 1}, {0.5f, 0}};
+        int k = 0;
         for (const float* p : {a, b, c}) {
             Vertex vx{};
             for (int i = 0; i < 3; ++i) {
                 vx.position[i] = p[i];
                 vx.normal[i] = n[i];
             }
-            vx.uv[0] = p[0];
-            vx.uv[1] = p[2];
+            CellUv(cell, uvs[k][0], uvs[k][1], vx.uv);
+            ++k;
             indices.push_back(uint16_t(vertices.size()));
             vertices.push_back(vx);
         }
@@ -73,12 +192,20 @@ struct Shape {
     }
 };
 
-bool Write(const std::filesystem::path& root, const std::string& name, const Shape& s)
+// The model file of a shape whose coordinates are in units of `unit` metres,
+// with the surface texture inside.
+bool Write(const std::filesystem::path& root, const std::string& name, const Shape& shape, float unit,
+           const std::vector<uint32_t>& atlas)
 {
     gltf_build::Builder b;
     b.Scene().name = name;
     const int node = b.AddNode(name, -1);
-    b.AddMesh(node, name, s.vertices, s.indices, {}, {}, "Material = " + name);
+    std::vector<Vertex> vertices = shape.vertices;
+    for (Vertex& v : vertices)
+        for (float& f : v.position)
+            f *= unit;
+    b.AddMesh(node, name, vertices, shape.indices, {}, {}, "Material = " + name);
+    b.AddTexture(name + ".png", atlas, kAtlasTexels, kAtlasTexels);
     const std::filesystem::path path = root / "Graphics" / "MapObjects" / (name + ".GR2");
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
@@ -92,120 +219,166 @@ bool Write(const std::filesystem::path& root, const std::string& name, const Sha
     return true;
 }
 
+// Appends b to a.
+void Merge(Shape& a, const Shape& b, float dx = 0, float dz = 0)
+{
+    const uint16_t base = uint16_t(a.vertices.size());
+    for (Vertex v : b.vertices) {
+        v.position[0] += dx;
+        v.position[2] += dz;
+        a.vertices.push_back(v);
+    }
+    for (uint16_t i : b.indices)
+        a.indices.push_back(uint16_t(base + i));
+}
+
+// The kingdom-map shapes below are measured in kingdom tiles.
+
+// A pine: a trunk and three tiers of needles narrowing upwards, h tiles high.
 Shape Pine(float h)
 {
     Shape s;
-    s.Box(-0.15f, 0, -0.15f, 0.15f, h * 0.25f, 0.15f);
+    s.Use(kBark).Box(-0.06f, 0, -0.06f, 0.06f, h * 0.3f, 0.06f);
+    s.Use(kNeedles);
     for (int i = 0; i < 3; ++i)
-        s.Cone(0, h * (0.2f + 0.22f * float(i)), 0, h * (0.32f - 0.08f * float(i)), h * 0.4f, 8);
+        s.Cone(0, h * (0.18f + 0.24f * float(i)), 0, h * (0.26f - 0.06f * float(i)), h * (0.42f - 0.04f * float(i)), 8);
     return s;
 }
 
+// A broad-leaved tree: a trunk under a round crown of three blocks of leaves.
 Shape Deciduous(float h)
 {
     Shape s;
-    s.Box(-0.2f, 0, -0.2f, 0.2f, h * 0.45f, 0.2f);
-    s.Box(-h * 0.3f, h * 0.4f, -h * 0.3f, h * 0.3f, h * 0.9f, h * 0.3f);
-    s.Box(-h * 0.2f, h * 0.85f, -h * 0.2f, h * 0.2f, h, h * 0.2f);
+    s.Use(kBark).Box(-0.07f, 0, -0.07f, 0.07f, h * 0.5f, 0.07f);
+    s.Use(kLeaves);
+    s.Box(-h * 0.26f, h * 0.4f, -h * 0.26f, h * 0.26f, h * 0.82f, h * 0.26f);
+    s.Box(-h * 0.34f, h * 0.5f, -h * 0.18f, h * 0.34f, h * 0.74f, h * 0.18f);
+    s.Box(-h * 0.18f, h * 0.5f, -h * 0.34f, h * 0.18f, h * 0.74f, h * 0.34f);
+    s.Box(-h * 0.16f, h * 0.8f, -h * 0.16f, h * 0.16f, h, h * 0.16f);
     return s;
 }
 
 Shape Scrub(float r)
 {
     Shape s;
+    s.Use(kScrub);
     s.Box(-r, 0, -r * 0.7f, r * 0.2f, r * 0.8f, r * 0.5f);
     s.Box(-r * 0.1f, 0, -r * 0.4f, r, r * 0.6f, r * 0.8f);
+    s.Box(-r * 0.5f, 0, r * 0.2f, r * 0.3f, r * 0.5f, r);
     return s;
 }
 
-// A house of w x d metres with walls of height h and a gable roof.
-Shape House(float w, float d, float h)
+// A house of w x d with walls of height h and a gable roof along x.
+Shape House(float w, float d, float h, int roof = kRoofTiles, int walls = kPlaster)
 {
     Shape s;
-    s.Box(-w / 2, 0, -d / 2, w / 2, h, d / 2);
-    s.Roof(-w / 2 - 0.2f, -d / 2 - 0.2f, w / 2 + 0.2f, d / 2 + 0.2f, h, h * 0.7f);
+    s.Use(walls).Box(-w / 2, 0, -d / 2, w / 2, h, d / 2);
+    s.Use(roof).Roof(-w / 2 - 0.06f * w, -d / 2 - 0.08f * d, w / 2 + 0.06f * w, d / 2 + 0.08f * d, h, h * 0.8f);
     return s;
 }
 
-// A church: a nave with its roof and a tower with a spire at the west end.
-Shape Church(float scale, bool cathedral)
+// A church, l long: a stone nave with a slate roof and a tower with a spire at
+// the west end; a cathedral adds a transept and a second tower.
+Shape Church(float l, bool cathedral)
 {
-    Shape s = House(8 * scale, 4 * scale, 3.5f * scale);
-    const float t = 1.3f * scale, x = -4 * scale - t;
-    s.Box(x - t, 0, -t, x + t, 7 * scale, t);
-    s.Cone(x, 7 * scale, 0, t * 1.3f, 4 * scale, 4);
+    Shape s = House(l, l * 0.45f, l * 0.36f, kSlate, kStone);
+    const float t = l * 0.13f, x = -l / 2 - t * 0.6f, top = l * (cathedral ? 0.95f : 0.8f);
+    s.Use(kStone).Box(x - t, 0, -t, x + t, top, t);
+    s.Use(kSlate).Cone(x, top, 0, t * 1.4f, l * 0.45f, 4);
     if (cathedral) {
-        s.Box(-t, 0, -4 * scale, t, 5 * scale, 4 * scale);   // the transept
-        s.Box(4 * scale - t, 0, -t, 4 * scale + t, 6 * scale, t);
-        s.Cone(4 * scale, 6 * scale, 0, t * 1.3f, 3 * scale, 4);
+        Merge(s, House(l * 0.36f, l * 0.9f, l * 0.34f, kSlate, kStone));  // the transept
+        s.Use(kStone).Box(l / 2 - t, 0, -t, l / 2 + t, l * 0.7f, t);
+        s.Use(kSlate).Cone(l / 2, l * 0.7f, 0, t * 1.3f, l * 0.35f, 4);
+        s.Use(kGold).Box(x - 0.03f * l, top + l * 0.45f, -0.03f * l, x + 0.03f * l, top + l * 0.52f, 0.03f * l);
     }
     return s;
 }
 
-// A hall: a wide house with a small bell turret on the ridge.
-Shape Hall(float scale, bool city)
+// A hall: a wide house with a bell turret on the ridge; a city hall has a wing.
+Shape Hall(float w, bool city)
 {
-    Shape s = House(7 * scale, 5 * scale, (city ? 5.0f : 4.0f) * scale);
-    const float h = (city ? 5.0f : 4.0f) * scale * 1.7f;
-    s.Box(-0.6f * scale, h - 0.8f * scale, -0.6f * scale, 0.6f * scale, h + 1.2f * scale, 0.6f * scale);
-    s.Cone(0, h + 1.2f * scale, 0, 0.9f * scale, 1.5f * scale, 4);
+    const float h = w * (city ? 0.5f : 0.42f);
+    Shape s = House(w, w * 0.7f, h, city ? kSlate : kRoofTiles, city ? kStone : kPlaster);
+    const float ridge = h + h * 0.8f, t = w * 0.08f;
+    s.Use(kPlanks).Box(-t, ridge - t, -t, t, ridge + t * 2, t);
+    s.Use(kSlate).Cone(0, ridge + t * 2, 0, t * 1.5f, w * 0.22f, 4);
     if (city)
-        s.Box(3.5f * scale, 0, -1.5f * scale, 6.5f * scale, 3 * scale, 1.5f * scale);
+        Merge(s, House(w * 0.5f, w * 0.5f, h * 0.7f), w * 0.7f, 0);
     return s;
 }
 
-// A keep with battlements, corner towers from the second size on, and a flag.
-Shape Castle(int level)
+// A keep of stone with battlements and a flag; larger castles get corner
+// towers with conical roofs and a curtain wall. k is the keep's half width.
+Shape Castle(float k, int level)
 {
     Shape s;
-    const float k = 3 + float(level), h = 6 + 2 * float(level);
-    s.Box(-k, 0, -k, k, h, k);
-    for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j)
-            if (i == 0 || j == 0 || i == 3 || j == 3) {
-                const float x = -k + 2 * k * float(i) / 3, z = -k + 2 * k * float(j) / 3;
-                s.Box(x - 0.4f, h, z - 0.4f, x + 0.4f, h + 1.0f, z + 0.4f);
+    const float h = k * (2.2f + 0.3f * float(level));
+    s.Use(kStone).Box(-k, 0, -k, k, h, k);
+    const float m = k * 0.16f;
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 5; ++j)
+            if ((i == 0 || j == 0 || i == 4 || j == 4) && (i + j) % 2 == 0) {
+                const float x = -k + 2 * k * float(i) / 4, z = -k + 2 * k * float(j) / 4;
+                s.Use(kDarkStone).Box(x - m, h, z - m, x + m, h + m * 1.6f, z + m);
             }
     if (level > 1) {
-        const float r = k + 2;
+        const float r = k * 1.8f, t = k * 0.4f, wall = h * 0.45f;
         for (int c = 0; c < 4; ++c) {
             const float x = (c & 1) ? r : -r, z = (c & 2) ? r : -r;
-            s.Box(x - 1.2f, 0, z - 1.2f, x + 1.2f, h * 0.8f, z + 1.2f);
-            s.Cone(x, h * 0.8f, z, 1.7f, 2.5f, 4);
+            s.Use(kStone).Box(x - t, 0, z - t, x + t, h * 0.8f, z + t);
+            s.Use(kSlate).Cone(x, h * 0.8f, z, t * 1.4f, t * 2.2f, 8);
         }
+        const float w = k * 0.15f;
+        s.Use(kDarkStone);
+        s.Box(-r, 0, -r - w, r, wall, -r + w);
+        s.Box(-r, 0, r - w, r, wall, r + w);
+        s.Box(-r - w, 0, -r, -r + w, wall, r);
+        s.Box(r - w, 0, -r, r + w, wall, r);
     }
-    s.Box(-0.1f, h, -0.1f, 0.1f, h + 5, 0.1f);          // the flag pole
-    s.Box(0.1f, h + 3.5f, -0.05f, 2.2f, h + 4.9f, 0.05f);  // the flag
+    const float pole = k * 0.05f;
+    s.Use(kPlanks).Box(-pole, h, -pole, pole, h + k * 1.5f, pole);
+    s.Use(kFlag).Box(pole, h + k * 0.95f, -pole * 0.5f, pole + k * 0.8f, h + k * 1.45f, pole * 0.5f);
     return s;
 }
 
+// A mountain: a rocky peak with a snow cap and a lower shoulder.
 Shape Mountain(float r, float h)
 {
     Shape s;
-    s.Cone(0, 0, 0, r, h, 7);
-    s.Cone(r * 0.5f, 0, r * 0.3f, r * 0.6f, h * 0.6f, 6);
+    s.Use(kRock).Cone(0, 0, 0, r, h * 0.75f, 9);
+    s.Use(kSnow).Cone(0, h * 0.75f, 0, r * 0.25f, h * 0.25f, 9);
+    s.Use(kRock).Cone(r * 0.5f, 0, r * 0.3f, r * 0.6f, h * 0.6f, 7);
     return s;
 }
 
+// A painted border post with a pointed cap.
 Shape Post()
 {
     Shape s;
-    s.Box(-0.1f, 0, -0.1f, 0.1f, 1.4f, 0.1f);
-    s.Cone(0, 1.4f, 0, 0.18f, 0.3f, 4);
+    s.Use(kPostPaint).Box(-0.05f, 0, -0.05f, 0.05f, 0.7f, 0.05f);
+    s.Use(kPlanks).Cone(0, 0.7f, 0, 0.09f, 0.16f, 4);
     return s;
 }
 
+// The battle-map shapes are measured in battle tiles.
+
+// A bridge of 1 x 4 tiles: a plank deck with two rails on two stone piers.
 Shape Bridge()
 {
-    // 6 m wide, 24 m long (1 x 4 tiles of 6 m), a deck with two rails.
     Shape s;
-    s.Box(-3, 0.6f, -12, 3, 1.0f, 12);
-    s.Box(-3, 1.0f, -12, -2.7f, 2.0f, 12);
-    s.Box(2.7f, 1.0f, -12, 3, 2.0f, 12);
-    s.Box(-2.5f, 0, -8.5f, 2.5f, 0.6f, -7.5f);
-    s.Box(-2.5f, 0, 7.5f, 2.5f, 0.6f, 8.5f);
+    s.Use(kPlanks).Box(-0.5f, 0.2f, -2, 0.5f, 0.32f, 2);
+    s.Box(-0.5f, 0.32f, -2, -0.44f, 0.65f, 2);
+    s.Box(0.44f, 0.32f, -2, 0.5f, 0.65f, 2);
+    s.Use(kStone).Box(-0.42f, 0, -1.45f, 0.42f, 0.2f, -1.25f);
+    s.Box(-0.42f, 0, 1.25f, 0.42f, 0.2f, 1.45f);
     return s;
 }
+
+struct Model {
+    std::string name;
+    Shape shape;
+    float unit;
+};
 
 }  // namespace
 
@@ -216,45 +389,47 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::filesystem::path root = argv[1];
-    std::vector<std::pair<std::string, Shape>> models;
+    std::vector<Model> models;
+    auto kingdom = [&](const std::string& name, Shape s) {
+        models.push_back({name, std::move(s), kKingdomTile / kKingdomModelScale});
+    };
     for (int i = 1; i <= 3; ++i) {
-        models.push_back({"Pine" + std::to_string(i), Pine(4.0f + float(i))});
-        models.push_back({"Deciduous" + std::to_string(i), Deciduous(3.5f + float(i))});
-        models.push_back({"Scrub" + std::to_string(i), Scrub(0.6f + 0.2f * float(i))});
+        kingdom("Pine" + std::to_string(i), Pine(1.5f + 0.3f * float(i)));
+        kingdom("Deciduous" + std::to_string(i), Deciduous(1.3f + 0.25f * float(i)));
+        kingdom("Scrub" + std::to_string(i), Scrub(0.22f + 0.06f * float(i)));
     }
-    models.push_back({"House", House(4, 3, 2.5f)});
-    models.push_back({"Farmstead", [] {
-                          Shape s = House(6, 4, 2.5f);
-                          Shape barn = House(3, 3, 3.0f);
-                          for (Vertex& v : barn.vertices)
-                              v.position[2] += 5;
-                          for (uint16_t i : barn.indices)
-                              s.indices.push_back(uint16_t(i + s.vertices.size()));
-                          s.vertices.insert(s.vertices.end(), barn.vertices.begin(), barn.vertices.end());
-                          return s;
-                      }()});
-    models.push_back({"Church", Church(1.0f, false)});
-    models.push_back({"Keep", Castle(1)});
-    models.push_back({"BorderPost", Post()});
-    models.push_back({"Mountain1", Mountain(10, 14)});
-    models.push_back({"Mountain2", Mountain(14, 10)});
+    kingdom("House", House(0.9f, 0.7f, 0.5f));
+    {
+        Shape farm = House(1.2f, 0.8f, 0.5f, kThatch);
+        Merge(farm, House(0.7f, 0.7f, 0.6f, kThatch, kPlanks), 0, 1.0f);
+        kingdom("Farmstead", std::move(farm));
+    }
+    kingdom("Church", Church(1.8f, false));
+    kingdom("Keep", Castle(0.6f, 2));
+    models.push_back({"BorderPost", Post(), kKingdomTile});
+    kingdom("Mountain1", Mountain(3.5f, 5.0f));
+    kingdom("Mountain2", Mountain(4.5f, 4.0f));
     for (int i = 1; i <= 5; ++i) {
-        const float scale = 0.8f + 0.15f * float(i);
-        models.push_back({"Church_" + std::to_string(i), Church(scale, false)});
-        models.push_back({"Cathedral_" + std::to_string(i), Church(scale * 1.3f, true)});
-        models.push_back({"Town_Hall_" + std::to_string(i), Hall(scale, false)});
-        models.push_back({"City_Hall_" + std::to_string(i), Hall(scale * 1.2f, true)});
+        const float grow = 1.0f + 0.12f * float(i);
+        kingdom("Church_" + std::to_string(i), Church(1.6f * grow, false));
+        kingdom("Cathedral_" + std::to_string(i), Church(1.8f * grow, true));
+        kingdom("Town_Hall_" + std::to_string(i), Hall(1.3f * grow, false));
+        kingdom("City_Hall_" + std::to_string(i), Hall(1.2f * grow, true));
     }
     for (int i = 1; i <= 4; ++i)
-        models.push_back({"Castle_" + std::to_string(i), Castle(i)});
-    // The battle-map buildings of each size class: w x d tiles of 6 m.
+        kingdom("Castle_" + std::to_string(i), Castle(0.55f + 0.12f * float(i), i));
+    // The battle-map buildings of each size class: w x d tiles.
     const int sizes[][2] = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {6, 6}, {4, 3}, {2, 4}};
-    for (const auto& sz : sizes)
+    for (const auto& sz : sizes) {
+        const float w = float(sz[0]) * 0.85f, d = float(sz[1]) * 0.85f;
         models.push_back({"Building" + std::to_string(sz[0]) + "x" + std::to_string(sz[1]),
-                          House(float(sz[0]) * 5.0f, float(sz[1]) * 5.0f, 2.0f + float(sz[0] + sz[1]) * 0.5f)});
-    models.push_back({"Bridge", Bridge()});
-    for (const auto& m : models)
-        if (!Write(root, m.first, m.second))
+                          House(w, d, 0.6f + 0.15f * float(sz[0] + sz[1]), (sz[0] + sz[1]) % 4 ? kRoofTiles : kThatch),
+                          kBattleTile});
+    }
+    models.push_back({"Bridge", Bridge(), kBattleTile});
+    const std::vector<uint32_t> atlas = Atlas();
+    for (const Model& m : models)
+        if (!Write(root, m.name, m.shape, m.unit, atlas))
             return 1;
     return 0;
 }

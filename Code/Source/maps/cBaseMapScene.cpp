@@ -3,6 +3,7 @@
 // tile picking go to the map's terrain patch grid; the objects pass draws the
 // model render lists.
 #include "maps/cBaseMap.h"
+#include "client/cClientGame.h"
 
 #include "dialog/DlgItem.h"
 #include "dialog/DlgSys.h"
@@ -184,5 +185,8 @@ void cBaseMap::DrawObjects()
     if (!g_pGrannySystem || !pScene)
         return;
     const cCamera& camera = *pScene->GetCamera();
+    // The client game's kingdom-map objects (trees, buildings, border posts).
+    if (g_pClientGame && IsKingdomMap())
+        g_pClientGame->QueueObjects(*g_pGrannySystem, 0);
     g_pGrannySystem->RenderFrame(camera.GetPitch(), camera.GetYaw(), pScene->viewMatrixStack.get().matrix);
 }

@@ -8,6 +8,7 @@
 class cServerResourceArmyData;
 class cServerResourceParcel;
 
+#include "resource/cServerResourceLevel.h"
 #include "resource/cServerResourceParcel.h"
 
 class cServerGame
@@ -25,6 +26,18 @@ public:
     int64_t m_iAllowedTick = 0;
     int32_t m_iPendingPlayer = -1;
     cServerParcelList m_Parcels;
+    // The tree and building objects of the kingdom map.
+    cServerResourceLevel m_ResourceLevel;
+    cServerResourceObject* ServerCreateTree(int32_t typeId, const float position[3])
+    {
+        return m_ResourceLevel.CreateTree(typeId, position);
+    }
+    cServerResourceObject* ServerCreateBuilding(int32_t typeId, const float position[3], int32_t value)
+    {
+        return m_ResourceLevel.CreateBuilding(typeId, position, value);
+    }
+    bool RemoveResourceObject(int32_t objectId) { return m_ResourceLevel.RemoveResourceObject(objectId); }
+    void DeleteResourceObjects() { m_ResourceLevel.DeleteResourceObjects(); }
     cServerArmyList m_Armies;
 
     // The parcel table (parcel ID to parcel, null when unused), the army list

@@ -14,6 +14,8 @@
 #include "maps/cBaseMap.h"
 #include "maps/cCombatMap.h"
 #include "maps/cMapList.h"
+#include "maps/cMapObjectDatabase.h"
+#include "resource/cServerResourceLevel.h"
 #include "render/ter_BaseScene.h"
 #include "shell/cGameCallbackTable.h"
 #include "shell/cGameClock.h"
@@ -387,6 +389,10 @@ bool cSerializeChunkSet::WriteChunk(cByteWriter& out, int32_t id)
         if (m_Owners.pCombatObjects)
             m_Owners.pCombatObjects->Write(out);
         break;
+    case CHUNK_ResourceObjects:
+        if (m_Owners.pResourceObjects)
+            m_Owners.pResourceObjects->SaveResourceObjects(out);
+        break;
     case CHUNK_GameScene:
         if (m_Owners.pScene && m_Owners.pScene->GetCamera())
             m_Owners.pScene->SaveCamera(out);
@@ -510,6 +516,15 @@ bool cSerializeChunkSet::ReadChunk(cByteReader& in, int32_t id)
         return m_Owners.pClock ? m_Owners.pClock->Load(in) : true;
     case CHUNK_CombatMapObjectList:
         return m_Owners.pCombatObjects ? m_Owners.pCombatObjects->Read(in) : true;
+    case CHUNK_ResourceObjects:
+        if (!m_Owners.pResourceObjects)
+            return true;
+        pMap = m_Owners.pMapList ? m_Owners.pMapList->GetMap(KINGDOM) : nullptr;
+        return m_Owners.pResourceObjects->LoadResourceObjects(
+            in,
+            m_Owners.pGeneralInfo ? m_Owners.pGeneralInfo->loadedVersions[0]
+                                  : cGameGeneralInfo::kWrittenFamilyVersions[0],
+            GetMapObjectDatabase(), pMap);
     case CHUNK_GameScene:
         return m_Owners.pScene && m_Owners.pScene->GetCamera() ? m_Owners.pScene->LoadCamera(in) : true;
     case CHUNK_CastleLayouts:

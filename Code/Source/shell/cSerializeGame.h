@@ -168,6 +168,7 @@ struct cCombatMapObjectList
 
 // What the chunk switch writes and reads. A null owner's chunks are left out when
 // writing and skipped when reading.
+class cServerResourceLevel;
 struct cChunkOwners
 {
     cMapList* pMapList = nullptr;              // "KingdomMap", "CombatMap"
@@ -181,6 +182,7 @@ struct cChunkOwners
     // terminator): written into "GameGeneralInfo" and filled from it.
     char16_t* pScenarioName = nullptr;
     int32_t* pLocalPlayerId = nullptr;            // "UserInfo": the local user's player id
+    cServerResourceLevel* pResourceObjects = nullptr;  // "ResourceObjects": trees and buildings
 };
 constexpr size_t kScenarioNameChars = 260;
 

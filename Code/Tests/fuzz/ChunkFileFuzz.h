@@ -10,6 +10,7 @@
 
 #include "core/FileSystem.h"
 #include "maps/cMapList.h"
+#include "resource/cServerResourceLevel.h"
 #include "shell/cSerializeGame.h"
 
 namespace chunkfuzz
@@ -32,6 +33,7 @@ struct sOwners
     cGameGeneralInfo info;
     cUserInfo user;
     cCombatMapObjectList objects;
+    cServerResourceLevel resources;
     cChunkOwners owners;
 
     sOwners()
@@ -40,6 +42,7 @@ struct sOwners
             std::abort();
         objects.pGroundMap = maps.GetMap(COMBAT);
         owners = {&maps, &info, &user, &objects};
+        owners.pResourceObjects = &resources;
     }
 };
 

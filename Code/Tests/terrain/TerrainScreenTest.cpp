@@ -13,21 +13,10 @@
 #include <filesystem>
 #include <string>
 
-#include "TerrainScreen.h"
+#include "MapScreen.h"
 #include "core/FileSystem.h"
 #include "maps/cKingdomMap.h"
 #include "maps/cOverviewMap.h"
-#include "platform/d3d/D3DControl.h"
-#include "platform/win/WinApi.h"
-#include "platform/win/WinControl.h"
-#include "render/cBillboardSprite.h"
-#include "render/cCamera.h"
-#include "render/cMaterial.h"
-#include "render/cRenderStateManager.h"
-#include "render/gfx_BaseGraphics.h"
-#include "render/gfx_Graphics.h"
-#include "render/gfx_Scene.h"
-#include "shell/BaseConfig.h"
 #include "terrain/ter_TerrainPatchGrid.h"
 
 namespace
@@ -54,16 +43,19 @@ void BuildMap(cKingdomMap& map)
 void DrawFrame(IDirect3DDevice8* dev, Scene& scene, cKingdomMap& map, cKingdomOverview& overview,
                gl_screen::Image* frame)
 {
-    const uint32_t errors = GetLastDXError().m_uCount;
-    // The eye above the map's first corner looking across it; sunlight from the
-    // south-west, low over the hills; a white material.
-    cCamera* camera = scene.GetCamera();
-    camera->SetPosition(4.0f, 60.0f, 7.0f);
-    camera->SetTarget(60.0f, 0.0f, 64.0f);
-    terrain_screen::BeginFrame(dev, scene, kWidth, kHeight,
-                               {camera->GetPosition(), camera->GetTarget(), 1000.0f, D3DCOLOR_XRGB(30, 40, 70),
-                                {0.5f, -0.6f, 0.6f}, {1.0f, 0.95f, 0.8f, 1.0f}, {0.55f, 0.75f, 0.4f, 1.0f},
-                                D3DCOLOR_XRGB(50, 50, 50)});
+    // The eye above the map's first corner looking across it; sunlight from
+    // the south-west, low over the hills, on a green material.
+    map_screen::FrameSetup f;
+    f.width = kWidth, f.height = kHeight;
+    f.eye = {4.0f, 60.0f, 7.0f};
+    f.target = {60.0f, 0.0f, 64.0f};
+    f.clear = D3DCOLOR_XRGB(30, 40, 70);
+    f.sun = {1.0f, 0.95f, 0.8f, 1.0f};
+    f.sunDirection = {0.5f, -0.6f, 0.6f};
+    f.diffuse = {0.55f, 0.75f, 0.4f, 1.0f};
+    f.ambient = D3DCOLOR_XRGB(50, 50, 50);
+    uint32_t errors = 0;
+    map_screen::BeginFrame(dev, scene, f, &errors);
 
     cTerrainPatchGrid& grid = map.GetTerrainPatchGrid();
     grid.UpdateVisibleSet();
@@ -87,11 +79,10 @@ TEST(TerrainScreenTest, LitHillsAndTheOverviewWithItsWedgeLookLikeTheReference)
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("terrain_screen_test_" + std::to_string(::getpid()));
     cFileSystem::SetInstallFolder((folder / "install").string());
     cFileSystem::SetUserFolder((folder / "user").string());
-    terrain_screen::GlGraphics gl(kWidth, kHeight);
-    if (!gl.Open("TerrainScreen"))
+    map_screen::GraphicsWindow window;
+    if (!window.Open(kWidth, kHeight, "TerrainScreen"))
         GTEST_SKIP() << "no display, Xvfb or window";
-    IDirect3DDevice8* dev = gl.Start();
-    ASSERT_NE(dev, nullptr);
+    IDirect3DDevice8* dev = window.Device();
 
     gl_screen::Image frame, again;
     {
@@ -114,6 +105,7 @@ TEST(TerrainScreenTest, LitHillsAndTheOverviewWithItsWedgeLookLikeTheReference)
         gGraphics.setCurrentScene(nullptr);
     }
     cTerrainPatchGrid::ReleaseShared();
+    window.graphics.shutdown();
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
     gl_screen::ExpectLikeReference(frame, "terrain_hills_frame.bmp");

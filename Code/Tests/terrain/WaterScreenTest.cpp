@@ -16,7 +16,8 @@
 #include <iterator>
 #include <string>
 
-#include "TerrainScreen.h"
+#include "MapScreen.h"
+#include "terrain/ter_TerrainWater.h"
 #include "core/FileSystem.h"
 #include "core/GSInterpreter.h"
 #include "dialog/DlgSys.h"
@@ -42,19 +43,21 @@ std::vector<uint8_t> ReadAll(const std::filesystem::path& p)
 
 void DrawFrame(IDirect3DDevice8* dev, Scene& scene, cBaseMap& map, gl_screen::Image* frame)
 {
-    const uint32_t errors = GetLastDXError().m_uCount;
     // Renderer space is (world y, height, world x): the eye south-west of the
     // river mouth, high over the land, looking north-east at the coast.
     const float tx = float(map.GetTileSizeX()), ty = float(map.GetTileSizeY());
-    terrain_screen::BeginFrame(dev, scene, kWidth, kHeight,
-                               {{66.0f * ty, 16.0f * tx, 34.0f * tx},
-                                {54.0f * ty, 0.0f, 50.0f * tx},
-                                5000.0f,
-                                D3DCOLOR_XRGB(140, 170, 200),
-                                {-0.4f, -0.7f, 0.5f},
-                                {1.0f, 0.95f, 0.85f, 1.0f},
-                                {0.5f, 0.7f, 0.35f, 1.0f},
-                                D3DCOLOR_XRGB(60, 60, 60)});
+    map_screen::FrameSetup f;
+    f.width = kWidth, f.height = kHeight;
+    f.eye = {66.0f * ty, 16.0f * tx, 34.0f * tx};
+    f.target = {54.0f * ty, 0.0f, 50.0f * tx};
+    f.farZ = 5000.0f;
+    f.clear = D3DCOLOR_XRGB(140, 170, 200);
+    f.sunDirection = {-0.4f, -0.7f, 0.5f};
+    f.sun = {1.0f, 0.95f, 0.85f, 1.0f};
+    f.diffuse = {0.5f, 0.7f, 0.35f, 1.0f};
+    f.ambient = D3DCOLOR_XRGB(60, 60, 60);
+    uint32_t errors = 0;
+    map_screen::BeginFrame(dev, scene, f, &errors);
     cTerrainPatchGrid& grid = map.GetTerrainPatchGrid();
     grid.UpdateVisibleSet();
     EXPECT_GT(grid.GetVisibleCount(), 4);
@@ -78,10 +81,10 @@ TEST(WaterScreenTest, VaelCoastAndRiverLookLikeTheReference)
         std::filesystem::temp_directory_path() / ("water_screen_test_" + std::to_string(::getpid()));
     cFileSystem::SetInstallFolder(stage.string());
     cFileSystem::SetUserFolder(user.string());
-    terrain_screen::GlGraphics gl(kWidth, kHeight);
-    if (!gl.Open("WaterScreen"))
+    map_screen::GraphicsWindow window;
+    if (!window.Open(kWidth, kHeight, "WaterScreen"))
         GTEST_SKIP() << "no display, Xvfb or window";
-    IDirect3DDevice8* dev = gl.Start();
+    IDirect3DDevice8* dev = window.Device();
     ASSERT_NE(dev, nullptr);
     cTerrainWater::s_fFixedTime = 0.0f;
 
@@ -120,6 +123,8 @@ TEST(WaterScreenTest, VaelCoastAndRiverLookLikeTheReference)
         gGraphics.setCurrentScene(nullptr);
     }
     cTerrainPatchGrid::ReleaseShared();
+    window.graphics.shutdown();
+    cTerrainWater::s_fFixedTime = -1.0f;
     std::error_code ec;
     std::filesystem::remove_all(user, ec);
     gl_screen::ExpectLikeReference(frame, "terrain_vael_water_frame.bmp");

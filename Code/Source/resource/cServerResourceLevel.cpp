@@ -1,0 +1,214 @@
+#include "resource/cServerResourceLevel.h"
+
+#include <algorithm>
+
+#include "client/cClientGame.h"
+#include "core/ByteStream.h"
+#include "maps/cBaseMap.h"
+#include "maps/cMapObjectDatabase.h"
+#include "maps/cTileMap.h"
+
+namespace {
+
+// The smallest stored object: a type code and a record of version 0.
+constexpr size_t kMinObjectBytes = 4 + 16;
+
+constexpr uint16_t kTreeTileFlags = 0x120;
+constexpr uint16_t kMountainTileFlags = 0x220;
+
+// A tile under a mountain: flagged, and blocked in both movement grids.
+void BlockTile(cBaseMap& map, int32_t x, int32_t y)
+{
+    if (!map.ContainsTile(x, y))
+        return;
+    map.SetTileFlags(x, y, kMountainTileFlags, true);
+    cTileMap& tiles = map.GetTileMap();
+    for (cMoveGrid* grid : {&tiles.GetArmyGrid(), &tiles.GetShipGrid()})
+        if (grid->bytes && x < grid->width && y < grid->height)
+            grid->bytes[size_t(x) + size_t(y) * size_t(grid->width)] = 255;
+}
+
+}  // namespace
+
+bool cServerResourceObjectData::Load(cByteReader& in, int32_t version)
+{
+    in.ReadS32(m_iTypeId);
+    for (float& f : m_Position)
+        in.ReadF32(f);
+    if (version >= 1)
+        in.ReadS32(m_iObjectId);
+    return !in.Failed();
+}
+
+void cServerResourceObjectData::Save(cByteWriter& out) const
+{
+    out.WriteS32(m_iTypeId);
+    for (float f : m_Position)
+        out.WriteF32(f);
+    out.WriteS32(m_iObjectId);
+}
+
+void cServerResourceObjectData::GetTilePosition(const cBaseMap* map, int32_t& column, int32_t& row) const
+{
+    column = row = -1;
+    if (!map || map->GetWidthInTiles() <= 0 || map->GetHeightInTiles() <= 0)
+        return;
+    float w = 0, d = 0;
+    map->GetTileSize(w, d);
+    column = w > 0 ? int32_t(m_Position[0] * (1.0f / w)) : 0;
+    row = d > 0 ? int32_t(m_Position[1] * (1.0f / d)) : 0;
+    column = std::clamp(column, 0, map->GetWidthInTiles() - 1);
+    row = std::clamp(row, 0, map->GetHeightInTiles() - 1);
+}
+
+bool cServerResourceBuildingData::Load(cByteReader& in, int32_t version)
+{
+    cServerResourceObjectData::Load(in, version);
+    in.ReadS32(m_iCreationValue);
+    in.ReadS32(m_iSecondValue);
+    return !in.Failed();
+}
+
+void cServerResourceBuildingData::Save(cByteWriter& out) const
+{
+    cServerResourceObjectData::Save(out);
+    out.WriteS32(m_iCreationValue);
+    out.WriteS32(m_iSecondValue);
+}
+
+cServerResourceObject* cServerResourceLevel::CreateTree(int32_t typeId, const float position[3])
+{
+    auto data = std::make_unique<cServerResourceObjectData>(m_iNextObjectID++, typeId, position[0], position[1],
+                                                            position[2]);
+    m_ObjectList.push_back(std::make_unique<cServerResourceObject>(cServerResourceObject::TYPE_TREE, std::move(data)));
+    return m_ObjectList.back().get();
+}
+
+cServerResourceObject* cServerResourceLevel::CreateBuilding(int32_t typeId, const float position[3], int32_t value)
+{
+    auto data = std::make_unique<cServerResourceBuildingData>(m_iNextObjectID++, typeId, position[0], position[1],
+                                                              position[2]);
+    data->m_iCreationValue = value;
+    m_ObjectList.push_back(
+        std::make_unique<cServerResourceObject>(cServerResourceObject::TYPE_BUILDING, std::move(data)));
+    return m_ObjectList.back().get();
+}
+
+std::unique_ptr<cServerResourceObject> cServerResourceLevel::CreateObjectOfType(int32_t typeCode)
+{
+    switch (typeCode) {
+    case cServerResourceObject::TYPE_OBJECT:
+    case cServerResourceObject::TYPE_TREE:
+    case cServerResourceObject::TYPE_BATTLE_OBJECT:
+        return std::make_unique<cServerResourceObject>(typeCode, std::make_unique<cServerResourceObjectData>());
+    case cServerResourceObject::TYPE_BUILDING:
+        return std::make_unique<cServerResourceObject>(typeCode, std::make_unique<cServerResourceBuildingData>());
+    default:
+        return nullptr;
+    }
+}
+
+void cServerResourceLevel::AddResourceObject(std::unique_ptr<cServerResourceObject> object)
+{
+    if (object)
+        m_ObjectList.push_back(std::move(object));
+}
+
+cServerResourceObject* cServerResourceLevel::GetResourceObject(int32_t objectId) const
+{
+    for (const auto& o : m_ObjectList)
+        if (o->GetData().GetID() == objectId)
+            return o.get();
+    return nullptr;
+}
+
+bool cServerResourceLevel::RemoveResourceObject(int32_t objectId)
+{
+    const auto it = std::find_if(m_ObjectList.begin(), m_ObjectList.end(),
+                                 [objectId](const auto& o) { return o->GetData().GetID() == objectId; });
+    if (it == m_ObjectList.end())
+        return false;
+    m_ObjectList.erase(it);
+    return true;
+}
+
+cServerResourceObject* cServerResourceLevel::GetResourceObjectAt(const cBaseMap* map, int32_t x, int32_t y) const
+{
+    if (!map)
+        return nullptr;
+    for (const auto& o : m_ObjectList) {
+        if (o->GetTypeCode() != cServerResourceObject::TYPE_TREE)
+            continue;
+        int32_t tx = 0, ty = 0;
+        o->GetData().GetTilePosition(map, tx, ty);
+        if (tx == x && ty == y)
+            return o.get();
+    }
+    return nullptr;
+}
+
+void cServerResourceLevel::DeleteResourceObjects()
+{
+    m_ObjectList.clear();
+    m_iNextObjectID = 0;
+}
+
+void cServerResourceLevel::SaveResourceObjects(cByteWriter& out) const
+{
+    out.WriteS32(m_iNextObjectID);
+    out.WriteS32(int32_t(m_ObjectList.size()));
+    for (const auto& o : m_ObjectList) {
+        out.WriteS32(o->GetTypeCode());
+        o->GetData().Save(out);
+    }
+}
+
+bool cServerResourceLevel::LoadResourceObjects(cByteReader& in, int32_t version, const cMapObjectDatabase& db,
+                                               cBaseMap* map)
+{
+    DeleteResourceObjects();
+    int32_t next = 0;
+    if (version > 0 && !in.ReadS32(next))
+        return false;
+    int32_t count = 0;
+    if (!in.ReadS32(count) || count < 0 || size_t(count) > in.Remaining() / kMinObjectBytes)
+        return false;
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t typeCode = 0;
+        if (!in.ReadS32(typeCode))
+            return false;
+        std::unique_ptr<cServerResourceObject> object = CreateObjectOfType(typeCode);
+        if (!object)
+            return false;
+        if (version == 0)
+            object->GetData().m_iObjectId = m_iNextObjectID++;
+        if (!object->GetData().Load(in, version))
+            return false;
+        const cMapObjectType* type = db.FindObjectType(object->GetData().GetTypeID());
+        if (!type || type->name.empty())
+            continue;  // dropped: its type is not in the table
+        if (map) {
+            int32_t tx = 0, ty = 0;
+            object->GetData().GetTilePosition(map, tx, ty);
+            if (type->category == MAPOBJ_RL_TREE)
+                map->SetTileFlags(tx, ty, kTreeTileFlags, true);
+            else if (type->category == MAPOBJ_RL_MOUNTAIN) {
+                int32_t w = 0, d = 0;
+                type->GetFootprint(w, d, false);
+                for (int32_t y = ty - d / 2; y <= ty + d / 2; ++y)
+                    for (int32_t x = tx - w / 2; x <= tx + w / 2; ++x)
+                        BlockTile(*map, x, y);
+            }
+        }
+        // The client game shows it: a building as kind 3, anything else by its type code.
+        if (g_pClientGame) {
+            const cServerResourceObjectData& data = object->GetData();
+            g_pClientGame->CreateResourceObject(object->GetTypeCode(), data.GetID(), data.GetTypeID(),
+                                                data.GetPosition());
+        }
+        m_ObjectList.push_back(std::move(object));
+    }
+    if (version > 0)
+        m_iNextObjectID = next;
+    return true;
+}

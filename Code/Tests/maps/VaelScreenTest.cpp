@@ -1,0 +1,161 @@
+// The bundled kingdom map "Vael" as it reaches the screen with what stands on
+// it: the staged map file read with the game's own load, its ground drawn from
+// the composed block textures of the tile render map, and the trees, scrub,
+// mountain, parcel buildings and border posts that the map carries drawn by
+// the Granny system with their own materials; the graphics object on the gl
+// back end in a real window (a display, or a virtual one started here) on
+// Mesa's software renderer, read back and compared with a reference image.
+//
+// GAME_UPDATE_FIXTURES=1 writes the reference image anew; every run leaves the
+// frame it drew under the reference's name in the build folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "MapScreen.h"
+#include "client/cClientGame.h"
+#include "core/FileSystem.h"
+#include "core/GSInterpreter.h"
+#include "dialog/DlgTokens.h"
+#include "maps/cKingdomMap.h"
+#include "maps/cMapList.h"
+#include "maps/cMapObjectDatabase.h"
+#include "maps/cTileRenderMap.h"
+#include "maps/cTilesetList.h"
+#include "maps/cOverlayTileset.h"
+#include "render/cGrannySystem.h"
+#include "render/cModelInstance.h"
+#include "resource/cServerGame.h"
+#include "shell/GameOperatorTable.h"
+#include "shell/cSerializeGame.h"
+#include "shell/util_Game.h"
+#include "terrain/ter_TerrainPatchGrid.h"
+
+namespace
+{
+constexpr int kWidth = 240, kHeight = 180;
+
+void DrawFrame(IDirect3DDevice8* dev, Scene& scene, cKingdomMap& map, cClientGame& client, cGrannySystem& granny,
+               gl_screen::Image* frame)
+{
+    // The eye south-west of the map's middle, high up, looking north-east over
+    // the castles of the middle regions and the woods; afternoon sunlight from
+    // the south-west on a white material.
+    map_screen::FrameSetup f;
+    f.width = kWidth, f.height = kHeight;
+    f.eye = {78.0f, 34.0f, 6.0f};
+    f.target = {42.0f, 0.0f, 38.0f};
+    f.fovY = D3DX_PI / 4;
+    f.nearZ = 2.0f;
+    f.clear = D3DCOLOR_XRGB(40, 80, 150);
+    f.sun = {1.0f, 0.96f, 0.86f, 1.0f};
+    f.sunDirection = {0.45f, -0.7f, 0.55f};
+    f.ambient = D3DCOLOR_XRGB(80, 80, 80);
+    uint32_t errors = 0;
+    D3DXMATRIX view;
+    map_screen::BeginFrame(dev, scene, f, &errors, &view);
+
+    cTerrainPatchGrid& grid = map.GetTerrainPatchGrid();
+    grid.UpdateVisibleSet();
+    grid.RenderPatches(grid.GetTrianglesPerPatch());
+
+    client.QueueObjects(granny, 0);
+    granny.RenderFrame(0.0f, 0.0f, view);
+    ASSERT_EQ(dev->EndScene(), D3D_OK);
+    EXPECT_EQ(GetLastDXError().m_uCount, errors) << GetLastDXError().m_Message;
+
+    ASSERT_TRUE(gl_screen::ReadFrame(dev, kWidth, kHeight, frame));
+    EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+}
+
+TEST(VaelScreenTest, TheKingdomMapShowsItsWoodsBuildingsAndBorderPosts)
+{
+    const std::filesystem::path user =
+        std::filesystem::temp_directory_path() / ("vael_screen_test_" + std::to_string(::getpid()));
+    cFileSystem::SetInstallFolder(std::string(GAME_BINARY_DIR) + "/stage");
+    cFileSystem::SetUserFolder(user.string());
+    map_screen::GraphicsWindow window;
+    if (!window.Open(kWidth, kHeight, "VaelScreen"))
+        GTEST_SKIP() << "no display, Xvfb or window";
+    IDirect3DDevice8* dev = window.Device();
+
+    gl_screen::Image frame;
+    {
+        cGrannySystem granny;
+        ASSERT_TRUE(granny.Init(0.0f, 0.0f, nullptr, 2));
+        g_pGrannySystem = &granny;
+        cMapObjectDatabase& db = GetMapObjectDatabase();
+        db.Clear();
+        cMapObjectDatabase::ResetDecorationCounters();
+        ASSERT_TRUE(db.LoadTable());
+
+        // The tile sets as the game sets them up (their terrain names come
+        // from the text library), then the map file.
+        LoadTextLibraryFile(u"qarv3text.dll");
+        std::unique_ptr<GSInterpreter> interp = CreateGameInterpreter();
+        interp->RunFile(u"tilesets.gs");
+        gGame.GetTilesetList().LoadAllTextures();
+        gGame.GetOverlayTilesetList().LoadAllTextures();
+        ASSERT_TRUE(gGame.GetMapList().initialize());
+        cGameGeneralInfo info;
+        cSerializeMap load(u"Map\\Resource\\Vael.qxm");
+        cChunkOwners owners{&gGame.GetMapList(), &info, nullptr, nullptr};
+        owners.pResourceObjects = &GetServerGame().m_ResourceLevel;
+        load.SetOwners(owners);
+        ASSERT_TRUE(load.Load());
+        auto* map = static_cast<cKingdomMap*>(gGame.GetKingdomMap());
+        ASSERT_NE(map, nullptr);
+        ASSERT_EQ(map->GetWidthInTiles(), 64);
+        map->GetBorderSystem().RebuildAfterLoad();
+
+        // What the map file carries: trees, scrub, a mountain and buildings.
+        const cServerResourceLevel& level = GetServerGame().m_ResourceLevel;
+        int32_t trees = 0, buildings = 0, mountains = 0;
+        for (const auto& o : level.GetObjects())
+        {
+            const cMapObjectType* type = db.FindObjectType(o->GetData().GetTypeID());
+            ASSERT_NE(type, nullptr);
+            trees += type->category == MAPOBJ_RL_TREE;
+            buildings += type->category == MAPOBJ_RL_BUILDING;
+            mountains += type->category == MAPOBJ_RL_MOUNTAIN;
+        }
+        EXPECT_GT(trees, 200);
+        EXPECT_GE(buildings, 15) << "a building for each parcel";
+        EXPECT_EQ(mountains, 1);
+
+        Scene scene;
+        gGraphics.setCurrentScene(&scene);
+        {
+            cClientGame client;
+            EXPECT_EQ(client.CreateResourceObjects(level), level.GetObjectCount()) << "every object has its model";
+            EXPECT_GT(client.CreateBorderPieces(map->GetBorderSystem()), 100);
+            ASSERT_TRUE(map->GetTerrainPatchGrid().Build(&scene, 8, map, nullptr));
+            cTileRenderMap& blocks = gGame.GetMapList().GetTileRenderMap();
+            blocks.SetMap(map);
+            ASSERT_TRUE(blocks.Init(64));
+            blocks.Reset(8);
+            DrawFrame(dev, scene, *map, client, granny, &frame);
+            blocks.Release();
+        }
+        gGraphics.setCurrentScene(nullptr);
+        gGame.GetMapList().DeleteMaps();
+        GetServerGame().m_ResourceLevel.DeleteResourceObjects();
+        gGame.GetTilesetList().DeleteAll();
+        gGame.GetOverlayTilesetList().DeleteAll();
+        for (int32_t kind = 0; kind < 3; ++kind)
+        {
+            gGame.GetTilesetList().Assign(-1, kind);
+            gGame.GetOverlayTilesetList().Assign(-1, kind);
+        }
+        granny.Shutdown();
+        g_pGrannySystem = nullptr;
+        FreeTextLibrary();
+    }
+    cTerrainPatchGrid::ReleaseShared();
+    window.graphics.shutdown();
+    std::error_code ec;
+    std::filesystem::remove_all(user, ec);
+    gl_screen::ExpectLikeReference(frame, "maps_vael_frame.bmp");
+}
+}  // namespace

@@ -1,0 +1,110 @@
+// The client game's kingdom-map objects: the model of a tree or building at its
+// object's position and the kingdom model scale, border pieces at their own
+// size, nothing for types without a model, and one instance queued per object
+// each frame; reading the map file's objects creates their presentation.
+#include "render/ModelFixture.h"
+
+#include <string>
+
+#include "client/cClientGame.h"
+#include "core/ByteStream.h"
+#include "maps/cDecorationSprites.h"
+#include "maps/cMapObjectDatabase.h"
+#include "resource/cServerResourceLevel.h"
+
+namespace
+{
+const char kTable[] = "Oak\tKINGDOM_MAP\t1\t1\tRLtree\tOak\tGraphics\\MapObjects\\Oak.GR2\r\n"
+                      "Hut\tKINGDOM_MAP\t1\t1\tRLbuilding\tHut\tGraphics\\MapObjects\\Hut.GR2\r\n"
+                      "Stake\tKINGDOM_MAP\t1\t1\tRLobject\tStake\tGraphics\\MapObjects\\Oak.GR2\r\n"
+                      "Ghost\tKINGDOM_MAP\t1\t1\tRLtree\tGhost\tGraphics\\MapObjects\\Missing.GR2\r\n";
+
+class ClientObjectsTest : public ModelTest
+{
+protected:
+    void SetUp() override
+    {
+        ModelTest::SetUp();
+        WriteModel("Graphics/MapObjects/Oak.GR2", RigidModel({{0, 0, 0}, {1, 0, 0}, {0, 2, 0}}));
+        WriteModel("Graphics/MapObjects/Hut.GR2", RigidModel({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}));
+        Start();
+        g_pGrannySystem = m_pSystem.get();
+        GetMapObjectDatabase().Clear();
+        ASSERT_TRUE(GetMapObjectDatabase().LoadTableText(reinterpret_cast<const uint8_t*>(kTable), sizeof kTable - 1));
+    }
+    void TearDown() override
+    {
+        g_pClientGame = nullptr;
+        m_Client.RemoveAll();
+        GetMapObjectDatabase().Clear();
+        g_pGrannySystem = nullptr;
+        ModelTest::TearDown();
+    }
+    static int32_t Id(const char* name) { return GetMapObjectDatabase().FindObjectTypeByName(name)->typeId; }
+
+    cClientGame m_Client;
+};
+}  // namespace
+
+TEST_F(ClientObjectsTest, ObjectsStandAtTheirPositionsAtTheKingdomScaleAndTypesWithoutModelsMakeNothing)
+{
+    const float at[3] = {10.0f, 20.0f, 3.0f};
+    struct Case
+    {
+        const char* what;
+        cModelInstance* instance;
+        float scale;
+    };
+    const Case cases[] = {
+        {"a tree", m_Client.CreateResourceObject(cClientGame::KIND_TREE, 5, Id("Oak"), at), 0.5f},
+        {"a building", m_Client.CreateResourceObject(cClientGame::KIND_BUILDING, 6, Id("Hut"), at), 0.5f},
+        {"a border piece", m_Client.CreateBorderPiece(Id("Stake"), at), 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_NE(c.instance, nullptr) << c.what;
+        float p[3];
+        c.instance->GetPosition(p);
+        EXPECT_EQ(p[0], 10.0f) << c.what;
+        EXPECT_EQ(p[1], 20.0f) << c.what;
+        EXPECT_EQ(p[2], 3.0f) << c.what;
+        EXPECT_EQ(c.instance->m_fScaleX, c.scale) << c.what;
+        EXPECT_EQ(c.instance->m_fScaleY, c.scale) << c.what;
+    }
+    EXPECT_EQ(m_Client.CreateResourceObject(cClientGame::KIND_TREE, 7, Id("Ghost"), at), nullptr)
+        << "a missing model file is not drawn as the dummy";
+    EXPECT_EQ(m_Client.CreateResourceObject(cClientGame::KIND_TREE, 8, 4711, at), nullptr) << "a type not in the table";
+    EXPECT_EQ(m_Client.GetObjectCount(), 3);
+
+    m_Client.QueueObjects(*m_pSystem, 0);
+    EXPECT_EQ(m_pSystem->GetRenderCount(0), 3);
+    Frame(0.0);
+
+    EXPECT_TRUE(m_Client.RemoveClientObject(5));
+    EXPECT_FALSE(m_Client.RemoveClientObject(5));
+    EXPECT_FALSE(m_Client.RemoveClientObject(-1)) << "border pieces have no server object";
+    EXPECT_EQ(m_Client.GetObjectCount(), 2);
+}
+
+TEST_F(ClientObjectsTest, ReadingTheObjectsCreatesTheirPresentation)
+{
+    cServerResourceLevel saved;
+    const float a[3] = {1, 2, 0}, b[3] = {3, 4, 0};
+    saved.CreateTree(Id("Oak"), a);
+    saved.CreateBuilding(Id("Hut"), b, 0);
+    saved.CreateTree(Id("Ghost"), a);
+    std::vector<uint8_t> bytes;
+    cByteWriter out(bytes);
+    saved.SaveResourceObjects(out);
+
+    g_pClientGame = &m_Client;
+    cServerResourceLevel loaded;
+    cByteReader in(bytes.data(), bytes.size());
+    ASSERT_TRUE(loaded.LoadResourceObjects(in, 7, GetMapObjectDatabase(), nullptr));
+    EXPECT_EQ(loaded.GetObjectCount(), 3);
+    EXPECT_EQ(m_Client.GetObjectCount(), 2) << "the object without a model file shows nothing";
+    g_pClientGame = nullptr;
+
+    cClientGame again;
+    EXPECT_EQ(again.CreateResourceObjects(loaded), 2);
+}
