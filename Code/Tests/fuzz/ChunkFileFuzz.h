@@ -10,6 +10,7 @@
 
 #include "core/FileSystem.h"
 #include "maps/cMapList.h"
+#include "shell/cGameClock.h"
 #include "shell/cSerializeGame.h"
 
 namespace chunkfuzz
@@ -32,6 +33,9 @@ struct sOwners
     cGameGeneralInfo info;
     cUserInfo user;
     cCombatMapObjectList objects;
+    cGameClock clock;
+    char16_t scenarioName[kScenarioNameChars] = {};
+    int32_t localPlayer = -1;
     cChunkOwners owners;
 
     sOwners()
@@ -40,6 +44,9 @@ struct sOwners
             std::abort();
         objects.pGroundMap = maps.GetMap(COMBAT);
         owners = {&maps, &info, &user, &objects};
+        owners.pClock = &clock;
+        owners.pScenarioName = scenarioName;
+        owners.pLocalPlayerId = &localPlayer;
     }
 };
 
