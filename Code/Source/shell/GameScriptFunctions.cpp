@@ -387,19 +387,23 @@ int32_t SF_pzoomout(GSInterpreter*)
 }
 
 // Zooming is allowed in the map editor, or while the camera is inside its limits.
-int32_t SF_zoomin(GSInterpreter*)
+void RequestZoom(bool bIn)
 {
     const Scene* pScene = gGame.GetScene();
-    if (gGame.IsMapEditorActive() || (pScene && pScene->CanMoveCloser()))
-        gGraphics.m_ViewRequests.zoomIn = 1;
+    const bool bCameraAllows = pScene && (bIn ? pScene->CanMoveCloser() : pScene->CanMoveAway());
+    if (gGame.IsMapEditorActive() || bCameraAllows)
+        (bIn ? gGraphics.m_ViewRequests.zoomIn : gGraphics.m_ViewRequests.zoomOut) = 1;
+}
+
+int32_t SF_zoomin(GSInterpreter*)
+{
+    RequestZoom(true);
     return 0;
 }
 
 int32_t SF_zoomout(GSInterpreter*)
 {
-    const Scene* pScene = gGame.GetScene();
-    if (gGame.IsMapEditorActive() || (pScene && pScene->CanMoveAway()))
-        gGraphics.m_ViewRequests.zoomOut = 1;
+    RequestZoom(false);
     return 0;
 }
 

@@ -11,6 +11,7 @@
 #include "core/FileSystem.h"
 #include "maps/cMapList.h"
 #include "resource/cServerResourceLevel.h"
+#include "shell/cGameClock.h"
 #include "shell/cSerializeGame.h"
 
 namespace chunkfuzz
@@ -34,6 +35,9 @@ struct sOwners
     cUserInfo user;
     cCombatMapObjectList objects;
     cServerResourceLevel resources;
+    cGameClock clock;
+    char16_t scenarioName[kScenarioNameChars] = {};
+    int32_t localPlayer = -1;
     cChunkOwners owners;
 
     sOwners()
@@ -43,6 +47,9 @@ struct sOwners
         objects.pGroundMap = maps.GetMap(COMBAT);
         owners = {&maps, &info, &user, &objects};
         owners.pResourceObjects = &resources;
+        owners.pClock = &clock;
+        owners.pScenarioName = scenarioName;
+        owners.pLocalPlayerId = &localPlayer;
     }
 };
 

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
+#include <functional>
+#include <sys/resource.h>
 #include <string>
 #include <vector>
 
@@ -75,6 +78,23 @@ inline std::vector<std::string> ChunkNames(const std::vector<uint8_t>& file)
         in.Skip(size_t(size));
     }
     return names;
+}
+
+// Runs the operation while the process may write files of at most cap bytes (a
+// write past it fails instead of ending the program); the operation's answer.
+inline bool WithFileSizeCap(rlim_t cap, const std::function<bool()>& operation)
+{
+    rlimit saved{};
+    if (getrlimit(RLIMIT_FSIZE, &saved) != 0)
+        return operation();
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit capped = saved;
+    capped.rlim_cur = cap;
+    setrlimit(RLIMIT_FSIZE, &capped);
+    const bool result = operation();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    return result;
 }
 
 // A user folder of its own, and a map list whose maps use the test tile set.

@@ -468,15 +468,7 @@ TEST_F(MapFileTest, AFailedSaveKeepsTheOldFile)
     cSerializeMap save(u"map\\Keep.qxm");
     save.SetOwners(m_Owners);
 
-    rlimit saved{};
-    ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &saved));
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit capped = saved;
-    capped.rlim_cur = 1024;
-    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &capped));
-    const bool result = save.Save();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    const bool result = WithFileSizeCap(1024, [&] { return save.Save(); });
 
     EXPECT_FALSE(result);
     std::vector<uint8_t> bytes;

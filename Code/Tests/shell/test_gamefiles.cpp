@@ -4,9 +4,6 @@
 #include "ShellFixture.h"
 #include "maps/MapFileFixture.h"
 
-#include <csignal>
-#include <sys/resource.h>
-
 #include "editors/cMapEditor.h"
 #include "maps/cKingdomMap.h"
 #include "maps/cFogOfWarSystem.h"
@@ -301,15 +298,7 @@ TEST_F(GameFileTest, AFailedSaveKeepsTheOldFileAndTellsThePlayer)
     const uint8_t old[] = {'o', 'l', 'd'};
     ASSERT_TRUE(cFileSystem::WriteWholeFile(u"Saves\\keep.qxg", old, sizeof old));
 
-    rlimit saved{};
-    ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &saved));
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit capped = saved;
-    capped.rlim_cur = 64;
-    ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &capped));
-    const bool result = gGame.SaveGameFile(u"Saves\\keep.qxg");
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    const bool result = WithFileSizeCap(64, [] { return gGame.SaveGameFile(u"Saves\\keep.qxg"); });
 
     EXPECT_FALSE(result);
     EXPECT_EQ(std::vector<uint8_t>(old, old + 3), ReadFile(u"Saves\\keep.qxg"));

@@ -254,6 +254,25 @@ TEST_F(GameScriptTest, DialogsBattlesAndTheWayBackToTheMenu)
              EXPECT_TRUE(IsDialogOpen(u"ScoringScreen_Dlg"));
          }},
         {"1 goto_main_menu_op", "", {}, [] {}, [] { EXPECT_TRUE(gGraphics.IsFadingOut()); }},
+        // An unexpected end without a running game goes back to the menu behind a
+        // fade; in a running game it ends the game and shows the scoring screen.
+        {"DoGameOverUnexpected", "", {}, [] { gGraphics.StartFadeIn(0); },
+         [this] {
+             EXPECT_TRUE(gGraphics.IsFadingOut());
+             EXPECT_EQ(static_cast<DlgButton*>(m_pDlg->FindItem(u"DiskPanel_ExitGame", false))->GetState(),
+                       DLG_BTN_STATE_DISABLED);
+         }},
+        {"DoGameOverUnexpected", "", {},
+         [] {
+             gGraphics.StartFadeIn(0);
+             gGame.m_uFlags = GAME_FLAG_GAME_START;
+             gGame.m_User.m_iPlayerId = 0;
+         },
+         [] {
+             EXPECT_FALSE(gGraphics.IsFadingOut());
+             EXPECT_EQ(gGame.m_iGameOverState, GAME_END_UNEXPECTED);
+             EXPECT_TRUE(IsDialogOpen(u"ScoringScreen_Dlg"));
+         }},
         {"\"x\" goto_main_menu_op", "", {"Invalid Operand Type"}, [] { gGraphics.StartFadeIn(0); },
          [] { EXPECT_FALSE(gGraphics.IsFadingOut()); }},
         {"69 { /loaded exch def } setgamecallback \"Autumn\" callloadgamecallback loaded", "\"Autumn\"", {}},
