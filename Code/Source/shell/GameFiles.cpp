@@ -15,6 +15,7 @@
 #include "maps/cKingdomMap.h"
 #include "maps/cOverviewMap.h"
 #include "render/gfx_Scene.h"
+#include "resource/cServerGame.h"
 #include "shell/ShellUtil.h"
 #include "shell/cProgressBar.h"
 #include "shell/cSerializeGame.h"
@@ -58,6 +59,7 @@ cChunkOwners cGame::GetChunkOwners()
     owners.pClock = &m_Clock;
     owners.pScenarioName = m_ScenarioName;
     owners.pLocalPlayerId = &m_User.m_iPlayerId;
+    owners.pResourceObjects = &GetServerGame().m_ResourceLevel;
     // A map saved from the editor carries no scenario name.
     m_GeneralInfo.mapEditorActive = IsMapEditorActive() != 0;
     return owners;

@@ -139,8 +139,8 @@ TEST_F(GameFileTest, SavedGameRoundTripThroughLoadgameIsByteIdentical)
     MakeGame();
     ASSERT_TRUE(gGame.SaveGameFile(u"Saves\\first.qxg"));
     const std::vector<uint8_t> first = ReadFile(u"Saves\\first.qxg");
-    EXPECT_EQ((std::vector<std::string>{"Header", "GameGeneralInfo", "KingdomMap", "GameTime", "GameBorderSystem",
-                                        "UserInfo"}),
+    EXPECT_EQ((std::vector<std::string>{"Header", "GameGeneralInfo", "KingdomMap", "GameTime", "ResourceObjects",
+                                        "GameBorderSystem", "UserInfo"}),
               ChunkNames(first));
 
     // Another game is running when the saved one is loaded.
