@@ -8,6 +8,9 @@
 // main menu opened and then closes the window. The figure is the time from
 // the fork to that frame.
 //
+// Probed on a display: the same probe in a child that runs the gl back end in
+// a window on the virtual display (the figure has no screen grab in it).
+//
 // Screen: when xdotool, imagemagick and Xvfb are there, the staged game is
 // started on a virtual display and the screen is grabbed until the window
 // shows the main menu (the reference picture of the start-up test); the
@@ -43,10 +46,17 @@ namespace
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 // In the child: the whole start-up; writes the milliseconds to the first
-// main-menu frame into the pipe.
-[[noreturn]] void HeadlessChild(const fs::path& stage, const fs::path& user, Clock::time_point start, int fd)
+// main-menu frame into the pipe. Headless without a display, else with the
+// gl back end in a window on that display.
+[[noreturn]] void HeadlessChild(const fs::path& stage, const fs::path& user, Clock::time_point start, int fd,
+                                const std::string& display)
 {
-    platform::win::SetHeadless(true);
+    platform::win::SetHeadless(display.empty());
+    if (!display.empty())
+    {
+        setenv("DISPLAY", display.c_str(), 1);
+        setenv("GAME_D3D", "gl", 1);
+    }
     cFileSystem::SetInstallFolder(stage.string());
     cFileSystem::SetUserFolder(user.string());
     if (chdir(stage.c_str()) != 0)
@@ -75,12 +85,12 @@ double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
         }
         platform::win::InjectMessage(HWND(), WM_CLOSE, 0, 0);
     });
-    const int code = WinMain(HINSTANCE(), HINSTANCE(), "", SW_SHOWNORMAL);
+    const int code = WinMain(HINSTANCE(), HINSTANCE(), display.empty() ? "" : "/inawindow", SW_SHOWNORMAL);
     probe.join();
     _exit(code);
 }
 
-double HeadlessRun(const fs::path& stage, const fs::path& user)
+double HeadlessRun(const fs::path& stage, const fs::path& user, const std::string& display = "")
 {
     fs::remove_all(user);
     fs::create_directories(user);
@@ -97,7 +107,7 @@ double HeadlessRun(const fs::path& stage, const fs::path& user)
             (void)!std::freopen("/dev/null", "w", stdout);
             (void)!std::freopen("/dev/null", "w", stderr);
         }
-        HeadlessChild(stage, user, start, fds[1]);
+        HeadlessChild(stage, user, start, fds[1], display);
     }
     close(fds[1]);
     double ms = -1;
@@ -176,6 +186,10 @@ int main(int argc, char** argv)
     const std::string display = ":171";
     Shell("Xvfb " + display + " -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 & echo $! > '" +
           (work / "xvfb.pid").string() + "'; sleep 1");
+    std::vector<double> probed;
+    for (int i = 0; i < runs; ++i)
+        probed.push_back(HeadlessRun(stage, work / "user", display));
+    Report("Xvfb, probed, start-up to the menu's frame", probed);
     std::vector<double> screen;
     for (int i = 0; i < runs; ++i)
         screen.push_back(ScreenRun(stage, work / "user", display, reference));
