@@ -99,6 +99,9 @@ public:
     void WriteF32(float v);
     void WriteF64(double v);
     void WriteBytes(const void* data, size_t n);
+    // Appends n zero bytes and answers where they start, for bulk records the caller
+    // codes in place (the pointer holds until the next write).
+    uint8_t* Append(size_t n);
     // The text form ReadText reads: count = characters + 1, the characters, a zero.
     void WriteText(std::u16string_view text);
     // A null pointer writes the missing text (count 0).

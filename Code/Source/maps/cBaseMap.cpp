@@ -886,21 +886,26 @@ void cBaseMap::GetTileInfo(int32_t x, int32_t y, cTileInfo& info) const
     info.battleTerrain = t.battleTerrain;
 }
 
+void cBaseMap::ApplyTileInfo(int32_t index, const cTileInfo& info)
+{
+    cMapTile& t = m_TileMap.GetTileAt(index);
+    t.flags |= uint16_t(info.flags);
+    if (info.flags & TILE_FLAG_EDITOR_ROAD)
+        m_TileMap.SetOverlayTilesetAt(index, kOverlayRoadPage, 6);
+    if (info.flags & TILE_FLAG_IMPORTED_ROAD)
+        m_TileMap.SetOverlayTilesetAt(index, kOverlayRoadPage, 8);
+    if (info.flags & TILE_FLAG_RIVER)
+        m_TileMap.SetOverlayTilesetAt(index, kOverlayRiverPage, 5);
+    t.z = info.elevation;
+    t.usedLayers = info.usedLayers;
+    t.battleTerrain = info.battleTerrain;
+}
+
 void cBaseMap::SetTileInfo(int32_t x, int32_t y, const cTileInfo& info)
 {
     if (!ContainsTile(x, y))
         return;
-    cMapTile& t = m_TileMap.GetTile(x, y);
-    t.flags |= uint16_t(info.flags);
-    if (info.flags & TILE_FLAG_EDITOR_ROAD)
-        m_TileMap.SetOverlayTileset(x, y, kOverlayRoadPage, 6);
-    if (info.flags & TILE_FLAG_IMPORTED_ROAD)
-        m_TileMap.SetOverlayTileset(x, y, kOverlayRoadPage, 8);
-    if (info.flags & TILE_FLAG_RIVER)
-        m_TileMap.SetOverlayTileset(x, y, kOverlayRiverPage, 5);
-    t.z = info.elevation;
-    t.usedLayers = info.usedLayers;
-    t.battleTerrain = info.battleTerrain;
+    ApplyTileInfo(x + y * m_TileMap.GetWidth(), info);
     SetTileId(x, y, info.tileId);
 }
 
@@ -908,8 +913,8 @@ void cBaseMap::WriteTiles(cByteWriter& out)
 {
     const int32_t w = m_TileMap.GetWidth();
     const int32_t h = m_TileMap.GetHeight();
-    std::vector<uint8_t> bytes(size_t(w) * size_t(h) * kTileRecordBytes);
-    uint8_t* p = bytes.data();
+    // Coded in place at the end of the output.
+    uint8_t* p = out.Append(size_t(w) * size_t(h) * kTileRecordBytes);
     cTileInfo info;
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x, p += kTileRecordBytes)
@@ -923,7 +928,6 @@ void cBaseMap::WriteTiles(cByteWriter& out)
             PutLE16(p + 10, info.tileId);
             p[12] = info.battleTerrain;
         }
-    out.WriteBytes(bytes.data(), bytes.size());
 }
 
 template <class tApply>
@@ -961,8 +965,20 @@ bool cBaseMap::DecodeTiles(cByteReader& in, int32_t w, int32_t h, tApply&& apply
 
 bool cBaseMap::ReadTiles(cByteReader& in)
 {
-    return DecodeTiles(in, m_TileMap.GetWidth(), m_TileMap.GetHeight(),
-                       [this](int32_t x, int32_t y, const cTileInfo& info) { SetTileInfo(x, y, info); });
+    const int32_t w = m_TileMap.GetWidth();
+    // Every record lies inside the grid; the tile ids go straight into their grid
+    // when it has the map's size, as a load makes it.
+    uint16_t* ids = m_pTileIds && m_iTileIdRows == w && m_iTileIdCount == m_TileMap.GetTileCount()
+                        ? m_pTileIds.get()
+                        : nullptr;
+    return DecodeTiles(in, w, m_TileMap.GetHeight(), [this, w, ids](int32_t x, int32_t y, const cTileInfo& info) {
+        const int32_t index = x + y * w;
+        ApplyTileInfo(index, info);
+        if (ids)
+            ids[index] = info.tileId;
+        else
+            SetTileId(x, y, info.tileId);
+    });
 }
 
 bool cBaseMap::ReadServerCombatMapRecord(cByteReader& in, cServerCombatMap& record)

@@ -385,6 +385,9 @@ protected:
     bool AllocateTileIdGrid(int32_t columns, int32_t rows);
     void FreeTileIdGrid();
     void ClearBase();
+    // What a tile record sets on the tile: the flags or-ed in, the overlay values
+    // the road and river flags stand for, the elevation, layers and battle terrain.
+    void ApplyTileInfo(int32_t index, const cTileInfo& info);
     // Decodes the tile records of a w x h record, handing each to apply(x, y, info).
     template <class tApply>
     bool DecodeTiles(cByteReader& in, int32_t w, int32_t h, tApply&& apply) const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 namespace
 {
@@ -42,11 +43,14 @@ void cTileMap::Init()
     m_ArmyGrid.Free();
     for (int32_t& n : m_iNeighbour)
         n = 0;
+    m_bCentresSet = false;
     SetTileSize(4.0f, 4.0f);
 }
 
 void cTileMap::SetTileSize(float x, float y)
 {
+    if (x != m_fTileSizeX || y != m_fTileSizeY)
+        m_bCentresSet = false;
     m_fTileSizeX = x;
     m_fTileSizeY = y;
     m_fRecipTileSizeX = 1.0f / x;
@@ -92,6 +96,7 @@ void cTileMap::MakeBlankTile(cMapTile& tile)
 
 void cTileMap::Reset()
 {
+    m_bCentresSet = false;
     const int32_t count = GetTileCount();
     for (int32_t i = 0; i < count; ++i)
         MakeBlankTile(m_pTiles[i]);
@@ -101,6 +106,7 @@ void cTileMap::Reset()
 
 void cTileMap::Free()
 {
+    m_bCentresSet = false;
     m_pTiles.reset();
     m_iWidth = 0;
     m_iHeight = 0;
@@ -128,14 +134,27 @@ void cTileMap::SetTileCenter(int32_t x, int32_t y)
 
 void cTileMap::SetAllTileCenters()
 {
+    // Each column's world x once (the same expression SetTileCenter uses).
+    std::vector<float> columns(size_t(std::max(m_iWidth, 0)));
+    for (int32_t x = 0; x < m_iWidth; ++x)
+        columns[size_t(x)] = (float(x) + 0.5f) * m_fTileSizeX;
+    cMapTile* t = m_pTiles.get();
     for (int32_t y = 0; y < m_iHeight; ++y)
-        for (int32_t x = 0; x < m_iWidth; ++x)
-            SetTileCenter(x, y);
+    {
+        const float wy = (float(y) + 0.5f) * m_fTileSizeY;
+        for (int32_t x = 0; x < m_iWidth; ++x, ++t)
+        {
+            t->x = columns[size_t(x)];
+            t->y = wy;
+        }
+    }
+    m_bCentresSet = m_pTiles != nullptr;
 }
 
 void cTileMap::UpdateTileCenters()
 {
-    SetAllTileCenters();
+    if (!m_bCentresSet)
+        SetAllTileCenters();
     ComputeNeighbourOffsets();
 }
 
@@ -179,11 +198,6 @@ int32_t cTileMap::GetOverlayTilesetAt(int32_t index, int32_t page) const
 int32_t cTileMap::GetOverlayTileset(int32_t x, int32_t y, int32_t page) const
 {
     return GetOverlayTilesetAt(x + y * m_iWidth, page);
-}
-
-void cTileMap::SetOverlayTilesetAt(int32_t index, int32_t page, int32_t value)
-{
-    m_pTiles[index].overlayValue[page] = uint8_t(value + 1);
 }
 
 void cTileMap::SetOverlayTileset(int32_t x, int32_t y, int32_t page, int32_t value)
@@ -268,10 +282,30 @@ void cTileMap::BuildMoveGrids(const sMoveGridBuild* pBuilds, int32_t iCount, boo
 {
     if (!m_pTiles)
         return;
-    uint8_t* grids[2] = {};
-    const int32_t n = std::min(iCount, 2);
-    for (int32_t g = 0; g < n; ++g)
-        grids[g] = (pBuilds[g].bArmy ? m_ArmyGrid : m_ShipGrid).bytes.get();
+    // Per grid: its bytes, and the cost of each deciding layer (entry 0: none).
+    struct sGrid
+    {
+        uint8_t* bytes;
+        uint16_t mask;
+        uint8_t maskValue;
+        uint8_t byLayer[kTileLayers + 1];
+    } grids[2];
+    int32_t n = 0;
+    for (int32_t g = 0; g < std::min(iCount, 2); ++g)
+    {
+        const sMoveGridBuild& b = pBuilds[g];
+        uint8_t* bytes = (b.bArmy ? m_ArmyGrid : m_ShipGrid).bytes.get();
+        if (!bytes)
+            continue;
+        sGrid& grid = grids[n++];
+        grid.bytes = bytes;
+        grid.mask = b.uFlagMask;
+        grid.maskValue = b.uMaskValue;
+        grid.byLayer[0] = kMoveBlocked;
+        for (int32_t layer = 0; layer < kTileLayers; ++layer)
+            grid.byLayer[layer + 1] =
+                layer < b.iCostCount && b.pCosts ? uint8_t(b.pCosts[layer]) : kMoveBlocked;
+    }
     const int32_t count = GetTileCount();
     for (int32_t i = 0; i < count; ++i)
     {
@@ -285,19 +319,11 @@ void cTileMap::BuildMoveGrids(const sMoveGridBuild* pBuilds, int32_t iCount, boo
             layer = kShallowWaterLayer;
         else if (t.usedLayers)
             layer = __builtin_ctz(uint32_t(t.usedLayers));
+        const bool blocked = t.flags & TILE_FLAG_BLOCK;
         for (int32_t g = 0; g < n; ++g)
         {
-            if (!grids[g])
-                continue;
-            const sMoveGridBuild& b = pBuilds[g];
-            uint8_t cost;
-            if (t.flags & TILE_FLAG_BLOCK)
-                cost = kMoveBlocked;
-            else if (t.flags & b.uFlagMask)
-                cost = b.uMaskValue;
-            else
-                cost = (layer >= 0 && layer < b.iCostCount && b.pCosts) ? uint8_t(b.pCosts[layer]) : kMoveBlocked;
-            grids[g][i] = cost;
+            const sGrid& grid = grids[g];
+            grid.bytes[i] = blocked ? kMoveBlocked : t.flags & grid.mask ? grid.maskValue : grid.byLayer[layer + 1];
         }
     }
     if (!bBlockedBorder)
@@ -306,14 +332,9 @@ void cTileMap::BuildMoveGrids(const sMoveGridBuild* pBuilds, int32_t iCount, boo
     const int32_t h = m_iHeight;
     for (int32_t g = 0; g < n; ++g)
     {
-        uint8_t* bytes = grids[g];
-        if (!bytes)
-            continue;
-        for (int32_t x = 0; x < w; ++x)
-        {
-            bytes[x] = kMoveBlocked;
-            bytes[x + (h - 1) * w] = kMoveBlocked;
-        }
+        uint8_t* bytes = grids[g].bytes;
+        std::fill(bytes, bytes + w, kMoveBlocked);
+        std::fill(bytes + (h - 1) * w, bytes + h * w, kMoveBlocked);
         for (int32_t y = 0; y < h; ++y)
         {
             bytes[y * w] = kMoveBlocked;

@@ -115,6 +115,8 @@ public:
     // World x = (x + 0.5) * tile size x, likewise y; z untouched.
     void SetTileCenter(int32_t x, int32_t y);
     void SetAllTileCenters();
+    // SetAllTileCenters (skipped when the centres already stand for the current tile
+    // size: only the grid writes them), then ComputeNeighbourOffsets.
     void UpdateTileCenters();
     // tx = x * reciprocal truncated toward zero, clamped to 0 .. width - 1; likewise y.
     void WorldToTile(float x, float y, int32_t& tx, int32_t& ty) const;
@@ -142,7 +144,10 @@ public:
     int32_t GetOverlayTilesetAt(int32_t index, int32_t page) const;
     // Stores value + 1, so 255 or -1 leaves nothing on the page.
     void SetOverlayTileset(int32_t x, int32_t y, int32_t page, int32_t value);
-    void SetOverlayTilesetAt(int32_t index, int32_t page, int32_t value);
+    void SetOverlayTilesetAt(int32_t index, int32_t page, int32_t value)
+    {
+        m_pTiles[index].overlayValue[page] = uint8_t(value + 1);
+    }
     // Outside the grid: nothing. Else macro bytes 0, layer graphics 0xFFFF, overlay
     // graphics -1; the overlay values stay.
     void ClearTileGraphics(int32_t index);
@@ -199,13 +204,15 @@ private:
 
     // Pieces of the matching pass (cTileMatch.cpp).
     struct sMacroRoom;
+    struct sRuleMatch;
+    struct sMatchState;
     bool HasLayer(int32_t x, int32_t y, int32_t layer) const { return (GetTile(x, y).usedLayers >> layer) & 1; }
     void ClearMacroTilesInRect(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1);
     void PlaceEdgeGraphic(int32_t x, int32_t y, int32_t layer);
     void MeasureMacroSpace(int32_t t, int32_t x, int32_t y, sMacroRoom& room) const;
     void FitMacroColumns(int32_t t, int32_t x, int32_t y, sMacroRoom& room) const;
-    void ChooseLayerGraphic(cTileset& tileset, int32_t t, int32_t x, int32_t y, const sMacroRoom& room,
-                            tTileMatchCallback pCallback, void* pUser);
+    void ChooseLayerGraphic(sMatchState& state, const sRuleMatch& match, int32_t t, int32_t x, int32_t y,
+                            const sMacroRoom& room);
     void ChooseOverlayGraphic(cOverlayTileset& overlay, int32_t page, int32_t x, int32_t y);
     bool MatchFords(int32_t x, int32_t y);
 
@@ -222,6 +229,7 @@ private:
     float m_fTileSizeY = 4.0f;
     float m_fRecipTileSizeX = 0.25f;
     float m_fRecipTileSizeY = 0.25f;
+    bool m_bCentresSet = false;   // every tile's x and y are its centre at the tile size
 };
 
 // Direction from (x1, y1) to (x2, y2) as a code 0..7, 8 for the same point; the
