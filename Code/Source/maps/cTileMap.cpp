@@ -57,7 +57,7 @@ void cTileMap::SetTileSize(float x, float y)
     m_fRecipTileSizeY = 1.0f / y;
 }
 
-bool cTileMap::Create(int32_t width, int32_t height)
+bool cTileMap::Create(int32_t width, int32_t height, bool bSetCentres)
 {
     if (width < 1 || height < 1)
     {
@@ -74,7 +74,7 @@ bool cTileMap::Create(int32_t width, int32_t height)
     }
     m_iWidth = width;
     m_iHeight = height;
-    Reset();
+    Reset(bSetCentres);
     return true;
 }
 
@@ -94,12 +94,35 @@ void cTileMap::MakeBlankTile(cMapTile& tile)
     tile.battleTerrain = 0;
 }
 
-void cTileMap::Reset()
+template <class tSet>
+void cTileMap::ForEachTileCentre(tSet&& set)
 {
-    m_bCentresSet = false;
-    const int32_t count = GetTileCount();
-    for (int32_t i = 0; i < count; ++i)
-        MakeBlankTile(m_pTiles[i]);
+    // Each column's world x once (the same expression SetTileCenter uses).
+    std::vector<float> columns(size_t(std::max(m_iWidth, 0)));
+    for (int32_t x = 0; x < m_iWidth; ++x)
+        columns[size_t(x)] = (float(x) + 0.5f) * m_fTileSizeX;
+    cMapTile* t = m_pTiles.get();
+    for (int32_t y = 0; y < m_iHeight; ++y)
+    {
+        const float wy = (float(y) + 0.5f) * m_fTileSizeY;
+        for (int32_t x = 0; x < m_iWidth; ++x, ++t)
+            set(*t, columns[size_t(x)], wy);
+    }
+}
+
+void cTileMap::Reset(bool bSetCentres)
+{
+    cMapTile blank;
+    MakeBlankTile(blank);
+    if (bSetCentres)
+        ForEachTileCentre([this, &blank](cMapTile& t, float x, float y) {
+            t = blank;
+            t.x = x;
+            t.y = y;
+        });
+    else
+        std::fill(m_pTiles.get(), m_pTiles.get() + GetTileCount(), blank);
+    m_bCentresSet = bSetCentres && m_pTiles;
     m_ShipGrid.Allocate(m_iWidth, m_iHeight);
     m_ArmyGrid.Allocate(m_iWidth, m_iHeight);
 }
@@ -134,20 +157,10 @@ void cTileMap::SetTileCenter(int32_t x, int32_t y)
 
 void cTileMap::SetAllTileCenters()
 {
-    // Each column's world x once (the same expression SetTileCenter uses).
-    std::vector<float> columns(size_t(std::max(m_iWidth, 0)));
-    for (int32_t x = 0; x < m_iWidth; ++x)
-        columns[size_t(x)] = (float(x) + 0.5f) * m_fTileSizeX;
-    cMapTile* t = m_pTiles.get();
-    for (int32_t y = 0; y < m_iHeight; ++y)
-    {
-        const float wy = (float(y) + 0.5f) * m_fTileSizeY;
-        for (int32_t x = 0; x < m_iWidth; ++x, ++t)
-        {
-            t->x = columns[size_t(x)];
-            t->y = wy;
-        }
-    }
+    ForEachTileCentre([](cMapTile& t, float x, float y) {
+        t.x = x;
+        t.y = y;
+    });
     m_bCentresSet = m_pTiles != nullptr;
 }
 
@@ -278,7 +291,8 @@ void cTileMap::BuildMoveGrid(bool bArmy, const int8_t* pCosts, int32_t iCostCoun
     BuildMoveGrids(&build, 1, bBlockedBorder);
 }
 
-void cTileMap::BuildMoveGrids(const sMoveGridBuild* pBuilds, int32_t iCount, bool bBlockedBorder)
+void cTileMap::BuildMoveGrids(const sMoveGridBuild* pBuilds, int32_t iCount, bool bBlockedBorder,
+                              const sFlagUpdate* pFlags)
 {
     if (!m_pTiles)
         return;
@@ -309,7 +323,9 @@ void cTileMap::BuildMoveGrids(const sMoveGridBuild* pBuilds, int32_t iCount, boo
     const int32_t count = GetTileCount();
     for (int32_t i = 0; i < count; ++i)
     {
-        const cMapTile& t = m_pTiles[i];
+        cMapTile& t = m_pTiles[i];
+        if (pFlags)
+            pFlags->Apply(t);
         // The deciding layer: deep water, else shallow water, else the lowest used
         // layer. A tile without any used layer is not terrain anyone can enter.
         int32_t layer = -1;

@@ -42,6 +42,13 @@ void ClearGraphics(cMapTile& t)
     std::fill(std::begin(t.overlayGraphic), std::end(t.overlayGraphic), kNoOverlayGraphic);
 }
 
+// Bit d set: the layers around[d] hold layer t.
+inline uint32_t PatternBits(const uint32_t around[8], int32_t t)
+{
+    auto has = [t, around](int32_t d) { return ((around[d] >> t) & 1u) << d; };
+    return has(0) | has(1) | has(2) | has(3) | has(4) | has(5) | has(6) | has(7);
+}
+
 bool IsUnmatched(uint16_t g)
 {
     return (g & kUnmatched) != 0;
@@ -110,10 +117,17 @@ struct cTileMap::sMatchState
 
     sRuleMatch Lookup(int32_t t, uint32_t bits)
     {
+        const sEntry* e = entries[t] ? &entries[t][bits] : nullptr;
+        if (!e || !e->ready)
+            e = &Fill(t, bits);
+        return {graphics.data() + e->first, int32_t(e->count), e->weight};
+    }
+
+    sEntry& Fill(int32_t t, uint32_t bits)
+    {
         if (!entries[t])
             entries[t].reset(new sEntry[256]);
         sEntry& e = entries[t][bits];
-        if (!e.ready)
         {
             uint8_t pattern[8];
             for (int32_t d = 0; d < 8; ++d)
@@ -132,8 +146,7 @@ struct cTileMap::sMatchState
             e.count = uint32_t(graphics.size()) - e.first;
             e.ready = true;
         }
-        // The pointer is taken after any growth of the list.
-        return {graphics.data() + e.first, int32_t(e.count), e.weight};
+        return e;
     }
 };
 
@@ -177,22 +190,41 @@ void cTileMap::ClearMacroTilesInRect(int32_t& x0, int32_t& y0, int32_t& x1, int3
     y1 = gy1;
 }
 
+inline void cTileMap::NeighbourLayers(int32_t x, int32_t y, uint32_t around[8]) const
+{
+    if (x > 0 && y > 0 && x < m_iWidth - 1 && y < m_iHeight - 1)
+    {
+        const cMapTile* c = &m_pTiles[x + y * m_iWidth];
+        const int32_t w = m_iWidth;
+        around[0] = c[-w].usedLayers;
+        around[1] = c[1 - w].usedLayers;
+        around[2] = c[1].usedLayers;
+        around[3] = c[w + 1].usedLayers;
+        around[4] = c[w].usedLayers;
+        around[5] = c[w - 1].usedLayers;
+        around[6] = c[-1].usedLayers;
+        around[7] = c[-w - 1].usedLayers;
+        return;
+    }
+    for (int32_t d = 0; d < 8; ++d)
+    {
+        int32_t nx = x + kStepX[d], ny = y + kStepY[d];
+        if (nx < 0 || ny < 0 || nx >= m_iWidth || ny >= m_iHeight)
+            nx = x, ny = y;
+        around[d] = GetTile(nx, ny).usedLayers;
+    }
+}
+
 void cTileMap::PlaceEdgeGraphic(int32_t x, int32_t y, int32_t layer)
 {
     cMapTile& tile = GetTile(x, y);
     if (!HasLayer(x, y, layer) || !IsUnmatched(tile.layerGraphic[layer]))
         return;
-    for (int32_t d = 0; d < 8; ++d)
-    {
-        const int32_t nx = x + kStepX[d], ny = y + kStepY[d];
-        if (nx < 0 || ny < 0 || nx >= m_iWidth || ny >= m_iHeight)
-            continue;
-        if (!HasLayer(nx, ny, layer))
-        {
-            tile.layerGraphic[layer] = kEdgeGraphics[CrtRand() % 16];
-            return;
-        }
-    }
+    // A neighbour outside the grid stands in as the tile itself, which has the layer.
+    uint32_t around[8];
+    NeighbourLayers(x, y, around);
+    if (PatternBits(around, layer) != 0xFF)
+        tile.layerGraphic[layer] = kEdgeGraphics[CrtRand() % 16];
 }
 
 void cTileMap::MeasureMacroSpace(int32_t t, int32_t x, int32_t y, sMacroRoom& room) const
@@ -472,27 +504,14 @@ void cTileMap::MatchRect(cTileset* pTileset, cOverlayTileset* pOverlay, int32_t 
             {
                 // The layers of the eight neighbours; outside the grid, the tile's own.
                 uint32_t around[8];
-                const int32_t index = x + y * m_iWidth;
-                if (x > 0 && y > 0 && x < m_iWidth - 1 && y < m_iHeight - 1)
-                    for (int32_t d = 0; d < 8; ++d)
-                        around[d] = m_pTiles[index + kStepX[d] + kStepY[d] * m_iWidth].usedLayers;
-                else
-                    for (int32_t d = 0; d < 8; ++d)
-                    {
-                        int32_t nx = x + kStepX[d], ny = y + kStepY[d];
-                        if (nx < 0 || ny < 0 || nx >= m_iWidth || ny >= m_iHeight)
-                            nx = x, ny = y;
-                        around[d] = GetTile(nx, ny).usedLayers;
-                    }
+                NeighbourLayers(x, y, around);
                 // The defined layers of the tile, lowest first.
                 for (uint32_t left = layers; left; left &= left - 1)
                 {
                     const int32_t t = __builtin_ctz(left);
                     if (!IsUnmatched(GetTile(x, y).layerGraphic[t]))
                         continue;
-                    uint32_t bits = 0;
-                    for (int32_t d = 0; d < 8; ++d)
-                        bits |= ((around[d] >> t) & 1u) << d;
+                    const uint32_t bits = PatternBits(around, t);
                     const sRuleMatch match = state.Lookup(t, bits);
 
                     sMacroRoom room;
