@@ -1045,9 +1045,8 @@ bool cBaseMap::BuildFromServerCombatMap(const cServerCombatMap& record)
                 SetTileInfo(x, y, info);
     StepLoadProgress();
     MatchTiles();
-    UpdateAllTileFlags();
     StepLoadProgress();
-    BuildMoveGrids();
+    UpdateFlagsAndBuildMoveGrids();
     // The rivers are read from the file the record came from, at its river block.
     std::vector<uint8_t> file;
     bool ok = true;
