@@ -2,8 +2,9 @@
 // beside writing and reading the same number of bytes in one block through the same
 // file layer (the I/O floor). Prints the best of several rounds of each, the file
 // size and the ratio to the floor (goal: within 2x); the same for the tile records
-// alone. A map load also rebuilds flags, movement grids and tile centres, which the
-// tile records do not carry.
+// alone. A map load also matches the tile graphics (against a tile set with rules and
+// macro tiles like the game's) and rebuilds flags, movement grids and tile centres,
+// which the tile records do not carry.
 //
 //   bench_mapfile [rounds]
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "core/FileSystem.h"
 #include "maps/cKingdomMap.h"
 #include "maps/cMapList.h"
+#include "maps/cOverlayTileset.h"
 #include "maps/cTileset.h"
 #include "shell/cSerializeGame.h"
 
@@ -33,14 +35,62 @@ double Seconds(Clock::time_point t0)
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
-void MakeTileset(cTileset& t)
+constexpr uint32_t kAbsent = 0x80000000u;
+constexpr uint32_t kAnything = 0xFFFFFFFFu;
+
+// Rules as the game's tile set has them: whole ground inside an area, open sides,
+// outer and inner corners; 2 x 2 macro tiles for mountain, forest and deep water.
+void AddGroundRules(cTileset& t, int32_t type)
 {
-    t.Init(32);
+    const uint32_t self = 1u << type;
+    const uint32_t either = self | kAbsent;
+    uint32_t masks[8];
+    for (int32_t g = 64; g < 80; ++g)
+    {
+        std::fill(masks, masks + 8, self);
+        t.AddRule(g, type, masks, 4);
+    }
+    for (int32_t side = 0; side < 4; ++side)
+    {
+        for (int32_t d = 0; d < 8; ++d)
+            masks[d] = d % 2 ? either : self;
+        masks[2 * side] = kAbsent;
+        t.AddRule(4 + side, type, masks, 1);
+        masks[(2 * side + 2) % 8] = kAbsent;
+        t.AddRule(20 + side, type, masks, 1);
+        std::fill(masks, masks + 8, self);
+        masks[2 * side + 1] = kAbsent;
+        t.AddRule(36 + side, type, masks, 1);
+    }
+}
+
+void MakeTilesets(cTileset& t, cOverlayTileset& o)
+{
+    t.Setup(1, 0, 16, 8);
     t.SetTerrainType(nullptr, 0, 0, 200, 0, u"grass", 1, 3, 0);
     t.SetTerrainType(nullptr, 2, 120, 120, 120, u"mountain", 4, 0, 0);
     t.SetTerrainType(nullptr, 3, 0, 120, 0, u"forest", 1, 1, 0);
     t.SetTerrainType(nullptr, 7, 0, 0, 200, u"shallow", 2, 4, 0);
     t.SetTerrainType(nullptr, 8, 0, 0, 90, u"deep", 2, 5, 0);
+    for (int32_t type : {0, 2, 3, 7, 8})
+        AddGroundRules(t, type);
+    const int32_t macroA[4] = {96, 97, 112, 113};
+    const int32_t macroB[4] = {98, 99, 114, 115};
+    for (int32_t type : {2, 3, 8})
+    {
+        t.AddMacroTile(type, 2, 2, macroA, 2, -1);
+        t.AddMacroTile(type, 2, 2, macroB, 2, -1);
+    }
+    // Roads on page 6: cell N + 2E + 4S + 8W for the sides a road leaves through.
+    o.Setup(1, 0, 4, 4);
+    o.SetTerrainType(0, 6, 160, 140, 100, 6, u"road");
+    for (int32_t cell = 0; cell < 16; ++cell)
+    {
+        uint32_t masks[8];
+        for (int32_t d = 0; d < 8; ++d)
+            masks[d] = d % 2 ? kAnything : (cell >> (d / 2)) & 1 ? 1u << 6 : kAbsent;
+        o.AddRule(cell, 6, masks, 1);
+    }
 }
 
 // Terrain in bands and blobs, rolling elevation, roads and rivers, 16 x 16 parcels.
@@ -59,12 +109,20 @@ bool FillMap(cKingdomMap& map)
             map.SetTerrainByte(x, y, uint8_t(band));
             map.SetTileParcel(x, y, 1 + (x / 32) + 16 * (y / 32) % 499);
         }
-    map.UpdateAllTileFlags();
+    // A road across and a river down, with their overlay values as a load sets them.
+    cTileInfo info;
     for (int32_t i = 0; i < kSide; ++i)
     {
-        map.OrTileFlags(i, kSide / 2, 0x0800);
-        map.OrTileFlags(kSide / 3, i, 0x0040);
+        map.GetTileInfo(i, kSide / 2, info);
+        info.flags = TILE_FLAG_IMPORTED_ROAD;
+        map.SetTileInfo(i, kSide / 2, info);
+        map.GetTileInfo(kSide / 3, i, info);
+        info.flags = TILE_FLAG_RIVER;
+        map.SetTileInfo(kSide / 3, i, info);
     }
+    // Matched as a load matches it, so that the tile ids saved are those a load gives.
+    map.MatchTiles();
+    map.UpdateAllTileFlags();
     map.BuildMoveGrids();
     return true;
 }
@@ -83,13 +141,17 @@ int main(int argc, char** argv)
     cFileSystem::SetInstallFolder("/tmp/bench_mapfile_user");
 
     cTileset tileset;
-    MakeTileset(tileset);
+    cOverlayTileset overlay;
+    MakeTilesets(tileset, overlay);
     cMapList source;
     cMapList target;
     if (!source.initialize() || !target.initialize())
         return 1;
-    source.GetMap(KINGDOM)->SetTileset(&tileset);
-    target.GetMap(KINGDOM)->SetTileset(&tileset);
+    for (cMapList* pList : {&source, &target})
+    {
+        pList->GetMap(KINGDOM)->SetTileset(&tileset);
+        pList->GetMap(KINGDOM)->SetOverlayTileset(&overlay);
+    }
     if (!FillMap(static_cast<cKingdomMap&>(*source.GetMap(KINGDOM))))
         return 1;
     cGameGeneralInfo info;

@@ -230,6 +230,13 @@ void cByteWriter::WriteF64(double v)
     WriteU64(std::bit_cast<uint64_t>(v));
 }
 
+uint8_t* cByteWriter::Append(size_t n)
+{
+    const size_t at = m_out->size();
+    m_out->resize(at + n);
+    return m_out->data() + at;
+}
+
 void cByteWriter::WriteBytes(const void* data, size_t n)
 {
     if (!n)

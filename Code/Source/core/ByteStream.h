@@ -3,26 +3,54 @@
 // Never a raw struct.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
 // Little-endian fields at a raw position, for bulk records whose bounds the caller
-// has already checked against the bytes it holds.
-inline uint16_t GetLE16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
+// has already checked against the bytes it holds. On a little-endian machine a field
+// is its bytes as they lie; elsewhere it is put together byte by byte.
+inline uint16_t GetLE16(const uint8_t* p)
+{
+    if constexpr (std::endian::native == std::endian::little)
+    {
+        uint16_t v;
+        std::memcpy(&v, p, 2);
+        return v;
+    }
+    return uint16_t(p[0] | (p[1] << 8));
+}
 inline uint32_t GetLE32(const uint8_t* p)
 {
+    if constexpr (std::endian::native == std::endian::little)
+    {
+        uint32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    }
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
 inline void PutLE16(uint8_t* p, uint16_t v)
 {
+    if constexpr (std::endian::native == std::endian::little)
+    {
+        std::memcpy(p, &v, 2);
+        return;
+    }
     p[0] = uint8_t(v);
     p[1] = uint8_t(v >> 8);
 }
 inline void PutLE32(uint8_t* p, uint32_t v)
 {
+    if constexpr (std::endian::native == std::endian::little)
+    {
+        std::memcpy(p, &v, 4);
+        return;
+    }
     p[0] = uint8_t(v);
     p[1] = uint8_t(v >> 8);
     p[2] = uint8_t(v >> 16);
@@ -99,6 +127,9 @@ public:
     void WriteF32(float v);
     void WriteF64(double v);
     void WriteBytes(const void* data, size_t n);
+    // Appends n zero bytes and answers where they start, for bulk records the caller
+    // codes in place (the pointer holds until the next write).
+    uint8_t* Append(size_t n);
     // The text form ReadText reads: count = characters + 1, the characters, a zero.
     void WriteText(std::u16string_view text);
     // A null pointer writes the missing text (count 0).

@@ -1,5 +1,6 @@
 #include "maps/cBaseMap.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cstdint>
 #include <cmath>
@@ -105,10 +106,15 @@ bool cBaseMap::CreateTileIdGrid(int32_t, int32_t, bool)
 
 bool cBaseMap::AllocateTileIdGrid(int32_t columns, int32_t rows)
 {
+    const int32_t count = columns * rows;
+    if (m_pTileIds && columns == m_iTileIdColumns && rows == m_iTileIdRows)
+    {
+        std::fill(m_pTileIds.get(), m_pTileIds.get() + count, uint16_t(0));
+        return true;
+    }
     FreeTileIdGrid();
     if (columns < 1 || rows < 1)
         return false;
-    const int32_t count = columns * rows;
     m_pTileIds.reset(new (std::nothrow) uint16_t[size_t(count)]());
     if (!m_pTileIds)
         return false;
@@ -145,12 +151,13 @@ bool cBaseMap::CreateTileMap(int32_t width, int32_t height)
     Clear();
     FreeMoveGrids();
     std::unique_lock<std::shared_mutex> gate(m_MoveGridGate);
-    if (!m_TileMap.Create(width, height))
+    // The tile size first, so that the blank tiles get their centres as they are made.
+    m_TileMap.SetTileSize(m_fTileSizeX, m_fTileSizeY);
+    if (!m_TileMap.Create(width, height, true))
     {
         m_bCreated = false;
         return false;
     }
-    m_TileMap.SetTileSize(m_fTileSizeX, m_fTileSizeY);
     m_TileMap.UpdateTileCenters();
     m_iWidth = width;
     m_iHeight = height;
@@ -512,24 +519,39 @@ void cBaseMap::UpdateTileFlagsFromTerrain(int32_t x, int32_t y)
     flags = uint16_t((flags & ~kTerrainFlagBits) | TerrainFlags(*pTileset, GetTopTileLayer(x, y)));
 }
 
-void cBaseMap::UpdateAllTileFlags()
+bool cBaseMap::TerrainFlagTable(cTileMap::sFlagUpdate& update) const
 {
     const cTileset* pTileset = GetTileset();
-    if (!pTileset || !m_TileMap.HasTiles())
-        return;
-    uint16_t byTop[kTileLayers + 1];   // [0]: no layer
+    if (!pTileset)
+        return false;
+    update.mask = kTerrainFlagBits;
     for (int32_t t = -1; t < kTileLayers; ++t)
-        byTop[t + 1] = TerrainFlags(*pTileset, t);
+        update.byTop[t + 1] = TerrainFlags(*pTileset, t);
+    return true;
+}
+
+void cBaseMap::UpdateAllTileFlags()
+{
+    cTileMap::sFlagUpdate update;
+    if (!m_TileMap.HasTiles() || !TerrainFlagTable(update))
+        return;
     const int32_t count = m_TileMap.GetTileCount();
     for (int32_t i = 0; i < count; ++i)
-    {
-        cMapTile& tile = m_TileMap.GetTileAt(i);
-        const int32_t top = tile.usedLayers ? 31 - __builtin_clz(uint32_t(tile.usedLayers)) : -1;
-        tile.flags = uint16_t((tile.flags & ~kTerrainFlagBits) | byTop[top + 1]);
-    }
+        update.Apply(m_TileMap.GetTileAt(i));
 }
 
 void cBaseMap::BuildMoveGrids()
+{
+    BuildMoveGridsWith(nullptr);
+}
+
+void cBaseMap::UpdateFlagsAndBuildMoveGrids()
+{
+    cTileMap::sFlagUpdate update;
+    BuildMoveGridsWith(TerrainFlagTable(update) ? &update : nullptr);
+}
+
+void cBaseMap::BuildMoveGridsWith(const cTileMap::sFlagUpdate* pFlags)
 {
     int8_t army[kCostTableLength];
     int8_t ship[kCostTableLength];
@@ -555,7 +577,7 @@ void cBaseMap::BuildMoveGrids()
         {false, ship, kCostTableLength, 0, 1},
         {true, army, kCostTableLength, kArmyRoadMask, 1},
     };
-    m_TileMap.BuildMoveGrids(builds, 2, true);
+    m_TileMap.BuildMoveGrids(builds, 2, true, pFlags);
 }
 
 void cBaseMap::SetBitmapName(int32_t index, const char16_t* pName)
@@ -862,9 +884,9 @@ bool cBaseMap::Load(cByteReader& in)
         return false;
     StepLoadProgress();
     MatchTiles();
-    UpdateAllTileFlags();
     StepLoadProgress();
-    BuildMoveGrids();
+    // The flags from the terrain and the movement grids from both, in one pass.
+    UpdateFlagsAndBuildMoveGrids();
     m_pRiverStream = &in;
     m_bRiverReadFailed = false;
     BuildTerrainPatches(width / 8);
@@ -876,31 +898,48 @@ bool cBaseMap::Load(cByteReader& in)
     return true;
 }
 
-void cBaseMap::GetTileInfo(int32_t x, int32_t y, cTileInfo& info) const
+void cBaseMap::CollectTileInfo(int32_t index, uint16_t tileId, cTileInfo& info) const
 {
-    const cMapTile& t = m_TileMap.GetTile(x, y);
+    const cMapTile& t = m_TileMap.GetTileAt(index);
     info.flags = uint32_t(t.flags) & ~uint32_t(TILE_FLAG_BLOCK);
     info.elevation = t.z;
     info.usedLayers = t.usedLayers;
-    info.tileId = GetTileId(x, y);
+    info.tileId = tileId;
     info.battleTerrain = t.battleTerrain;
+}
+
+void cBaseMap::GetTileInfo(int32_t x, int32_t y, cTileInfo& info) const
+{
+    CollectTileInfo(x + y * m_TileMap.GetWidth(), GetTileId(x, y), info);
+}
+
+uint16_t* cBaseMap::TileIdsOfGrid() const
+{
+    return m_pTileIds && m_iTileIdRows == m_TileMap.GetWidth() && m_iTileIdCount == m_TileMap.GetTileCount()
+               ? m_pTileIds.get()
+               : nullptr;
+}
+
+void cBaseMap::ApplyTileInfo(int32_t index, const cTileInfo& info)
+{
+    cMapTile& t = m_TileMap.GetTileAt(index);
+    t.flags |= uint16_t(info.flags);
+    if (info.flags & TILE_FLAG_EDITOR_ROAD)
+        m_TileMap.SetOverlayTilesetAt(index, kOverlayRoadPage, 6);
+    if (info.flags & TILE_FLAG_IMPORTED_ROAD)
+        m_TileMap.SetOverlayTilesetAt(index, kOverlayRoadPage, 8);
+    if (info.flags & TILE_FLAG_RIVER)
+        m_TileMap.SetOverlayTilesetAt(index, kOverlayRiverPage, 5);
+    t.z = info.elevation;
+    t.usedLayers = info.usedLayers;
+    t.battleTerrain = info.battleTerrain;
 }
 
 void cBaseMap::SetTileInfo(int32_t x, int32_t y, const cTileInfo& info)
 {
     if (!ContainsTile(x, y))
         return;
-    cMapTile& t = m_TileMap.GetTile(x, y);
-    t.flags |= uint16_t(info.flags);
-    if (info.flags & TILE_FLAG_EDITOR_ROAD)
-        m_TileMap.SetOverlayTileset(x, y, kOverlayRoadPage, 6);
-    if (info.flags & TILE_FLAG_IMPORTED_ROAD)
-        m_TileMap.SetOverlayTileset(x, y, kOverlayRoadPage, 8);
-    if (info.flags & TILE_FLAG_RIVER)
-        m_TileMap.SetOverlayTileset(x, y, kOverlayRiverPage, 5);
-    t.z = info.elevation;
-    t.usedLayers = info.usedLayers;
-    t.battleTerrain = info.battleTerrain;
+    ApplyTileInfo(x + y * m_TileMap.GetWidth(), info);
     SetTileId(x, y, info.tileId);
 }
 
@@ -908,13 +947,15 @@ void cBaseMap::WriteTiles(cByteWriter& out)
 {
     const int32_t w = m_TileMap.GetWidth();
     const int32_t h = m_TileMap.GetHeight();
-    std::vector<uint8_t> bytes(size_t(w) * size_t(h) * kTileRecordBytes);
-    uint8_t* p = bytes.data();
+    // Coded in place at the end of the output; the tile ids straight from their grid
+    // when it has the map's size.
+    uint8_t* p = out.Append(size_t(w) * size_t(h) * kTileRecordBytes);
+    const uint16_t* ids = TileIdsOfGrid();
     cTileInfo info;
-    for (int32_t y = 0; y < h; ++y)
-        for (int32_t x = 0; x < w; ++x, p += kTileRecordBytes)
+    for (int32_t y = 0, i = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x, ++i, p += kTileRecordBytes)
         {
-            GetTileInfo(x, y, info);
+            CollectTileInfo(i, ids ? ids[i] : GetTileId(x, y), info);
             uint32_t elevation;
             std::memcpy(&elevation, &info.elevation, 4);
             PutLE32(p, info.flags);
@@ -923,7 +964,6 @@ void cBaseMap::WriteTiles(cByteWriter& out)
             PutLE16(p + 10, info.tileId);
             p[12] = info.battleTerrain;
         }
-    out.WriteBytes(bytes.data(), bytes.size());
 }
 
 template <class tApply>
@@ -961,8 +1001,18 @@ bool cBaseMap::DecodeTiles(cByteReader& in, int32_t w, int32_t h, tApply&& apply
 
 bool cBaseMap::ReadTiles(cByteReader& in)
 {
-    return DecodeTiles(in, m_TileMap.GetWidth(), m_TileMap.GetHeight(),
-                       [this](int32_t x, int32_t y, const cTileInfo& info) { SetTileInfo(x, y, info); });
+    const int32_t w = m_TileMap.GetWidth();
+    // Every record lies inside the grid; the tile ids go straight into their grid
+    // when it has the map's size, as a load makes it.
+    uint16_t* ids = TileIdsOfGrid();
+    return DecodeTiles(in, w, m_TileMap.GetHeight(), [this, w, ids](int32_t x, int32_t y, const cTileInfo& info) {
+        const int32_t index = x + y * w;
+        ApplyTileInfo(index, info);
+        if (ids)
+            ids[index] = info.tileId;
+        else
+            SetTileId(x, y, info.tileId);
+    });
 }
 
 bool cBaseMap::ReadServerCombatMapRecord(cByteReader& in, cServerCombatMap& record)
@@ -995,9 +1045,8 @@ bool cBaseMap::BuildFromServerCombatMap(const cServerCombatMap& record)
                 SetTileInfo(x, y, info);
     StepLoadProgress();
     MatchTiles();
-    UpdateAllTileFlags();
     StepLoadProgress();
-    BuildMoveGrids();
+    UpdateFlagsAndBuildMoveGrids();
     // The rivers are read from the file the record came from, at its river block.
     std::vector<uint8_t> file;
     bool ok = true;

@@ -385,6 +385,18 @@ protected:
     bool AllocateTileIdGrid(int32_t columns, int32_t rows);
     void FreeTileIdGrid();
     void ClearBase();
+    // What a tile record sets on the tile: the flags or-ed in, the overlay values
+    // the road and river flags stand for, the elevation, layers and battle terrain.
+    void ApplyTileInfo(int32_t index, const cTileInfo& info);
+    // The terrain flag bits of each top layer from the tile set; false without one.
+    bool TerrainFlagTable(cTileMap::sFlagUpdate& update) const;
+    // UpdateAllTileFlags and BuildMoveGrids in one pass over the tiles.
+    void UpdateFlagsAndBuildMoveGrids();
+    void BuildMoveGridsWith(const cTileMap::sFlagUpdate* pFlags);
+    // The record of a tile (the blocked bit cleared) with the given tile id.
+    void CollectTileInfo(int32_t index, uint16_t tileId, cTileInfo& info) const;
+    // The tile ids when their grid has the map's size (tile index = id index), else null.
+    uint16_t* TileIdsOfGrid() const;
     // Decodes the tile records of a w x h record, handing each to apply(x, y, info).
     template <class tApply>
     bool DecodeTiles(cByteReader& in, int32_t w, int32_t h, tApply&& apply) const;

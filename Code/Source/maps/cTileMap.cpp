@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 namespace
 {
@@ -42,18 +43,21 @@ void cTileMap::Init()
     m_ArmyGrid.Free();
     for (int32_t& n : m_iNeighbour)
         n = 0;
+    m_bCentresSet = false;
     SetTileSize(4.0f, 4.0f);
 }
 
 void cTileMap::SetTileSize(float x, float y)
 {
+    if (x != m_fTileSizeX || y != m_fTileSizeY)
+        m_bCentresSet = false;
     m_fTileSizeX = x;
     m_fTileSizeY = y;
     m_fRecipTileSizeX = 1.0f / x;
     m_fRecipTileSizeY = 1.0f / y;
 }
 
-bool cTileMap::Create(int32_t width, int32_t height)
+bool cTileMap::Create(int32_t width, int32_t height, bool bSetCentres)
 {
     if (width < 1 || height < 1)
     {
@@ -70,7 +74,7 @@ bool cTileMap::Create(int32_t width, int32_t height)
     }
     m_iWidth = width;
     m_iHeight = height;
-    Reset();
+    Reset(bSetCentres);
     return true;
 }
 
@@ -90,17 +94,42 @@ void cTileMap::MakeBlankTile(cMapTile& tile)
     tile.battleTerrain = 0;
 }
 
-void cTileMap::Reset()
+template <class tSet>
+void cTileMap::ForEachTileCentre(tSet&& set)
 {
-    const int32_t count = GetTileCount();
-    for (int32_t i = 0; i < count; ++i)
-        MakeBlankTile(m_pTiles[i]);
+    // Each column's world x once (the same expression SetTileCenter uses).
+    std::vector<float> columns(size_t(std::max(m_iWidth, 0)));
+    for (int32_t x = 0; x < m_iWidth; ++x)
+        columns[size_t(x)] = (float(x) + 0.5f) * m_fTileSizeX;
+    cMapTile* t = m_pTiles.get();
+    for (int32_t y = 0; y < m_iHeight; ++y)
+    {
+        const float wy = (float(y) + 0.5f) * m_fTileSizeY;
+        for (int32_t x = 0; x < m_iWidth; ++x, ++t)
+            set(*t, columns[size_t(x)], wy);
+    }
+}
+
+void cTileMap::Reset(bool bSetCentres)
+{
+    cMapTile blank;
+    MakeBlankTile(blank);
+    if (bSetCentres)
+        ForEachTileCentre([this, &blank](cMapTile& t, float x, float y) {
+            t = blank;
+            t.x = x;
+            t.y = y;
+        });
+    else
+        std::fill(m_pTiles.get(), m_pTiles.get() + GetTileCount(), blank);
+    m_bCentresSet = bSetCentres && m_pTiles;
     m_ShipGrid.Allocate(m_iWidth, m_iHeight);
     m_ArmyGrid.Allocate(m_iWidth, m_iHeight);
 }
 
 void cTileMap::Free()
 {
+    m_bCentresSet = false;
     m_pTiles.reset();
     m_iWidth = 0;
     m_iHeight = 0;
@@ -128,14 +157,17 @@ void cTileMap::SetTileCenter(int32_t x, int32_t y)
 
 void cTileMap::SetAllTileCenters()
 {
-    for (int32_t y = 0; y < m_iHeight; ++y)
-        for (int32_t x = 0; x < m_iWidth; ++x)
-            SetTileCenter(x, y);
+    ForEachTileCentre([](cMapTile& t, float x, float y) {
+        t.x = x;
+        t.y = y;
+    });
+    m_bCentresSet = m_pTiles != nullptr;
 }
 
 void cTileMap::UpdateTileCenters()
 {
-    SetAllTileCenters();
+    if (!m_bCentresSet)
+        SetAllTileCenters();
     ComputeNeighbourOffsets();
 }
 
@@ -179,11 +211,6 @@ int32_t cTileMap::GetOverlayTilesetAt(int32_t index, int32_t page) const
 int32_t cTileMap::GetOverlayTileset(int32_t x, int32_t y, int32_t page) const
 {
     return GetOverlayTilesetAt(x + y * m_iWidth, page);
-}
-
-void cTileMap::SetOverlayTilesetAt(int32_t index, int32_t page, int32_t value)
-{
-    m_pTiles[index].overlayValue[page] = uint8_t(value + 1);
 }
 
 void cTileMap::SetOverlayTileset(int32_t x, int32_t y, int32_t page, int32_t value)
@@ -264,18 +291,41 @@ void cTileMap::BuildMoveGrid(bool bArmy, const int8_t* pCosts, int32_t iCostCoun
     BuildMoveGrids(&build, 1, bBlockedBorder);
 }
 
-void cTileMap::BuildMoveGrids(const sMoveGridBuild* pBuilds, int32_t iCount, bool bBlockedBorder)
+void cTileMap::BuildMoveGrids(const sMoveGridBuild* pBuilds, int32_t iCount, bool bBlockedBorder,
+                              const sFlagUpdate* pFlags)
 {
     if (!m_pTiles)
         return;
-    uint8_t* grids[2] = {};
-    const int32_t n = std::min(iCount, 2);
-    for (int32_t g = 0; g < n; ++g)
-        grids[g] = (pBuilds[g].bArmy ? m_ArmyGrid : m_ShipGrid).bytes.get();
+    // Per grid: its bytes, and the cost of each deciding layer (entry 0: none).
+    struct sGrid
+    {
+        uint8_t* bytes;
+        uint16_t mask;
+        uint8_t maskValue;
+        uint8_t byLayer[kTileLayers + 1];
+    } grids[2];
+    int32_t n = 0;
+    for (int32_t g = 0; g < std::min(iCount, 2); ++g)
+    {
+        const sMoveGridBuild& b = pBuilds[g];
+        uint8_t* bytes = (b.bArmy ? m_ArmyGrid : m_ShipGrid).bytes.get();
+        if (!bytes)
+            continue;
+        sGrid& grid = grids[n++];
+        grid.bytes = bytes;
+        grid.mask = b.uFlagMask;
+        grid.maskValue = b.uMaskValue;
+        grid.byLayer[0] = kMoveBlocked;
+        for (int32_t layer = 0; layer < kTileLayers; ++layer)
+            grid.byLayer[layer + 1] =
+                layer < b.iCostCount && b.pCosts ? uint8_t(b.pCosts[layer]) : kMoveBlocked;
+    }
     const int32_t count = GetTileCount();
     for (int32_t i = 0; i < count; ++i)
     {
-        const cMapTile& t = m_pTiles[i];
+        cMapTile& t = m_pTiles[i];
+        if (pFlags)
+            pFlags->Apply(t);
         // The deciding layer: deep water, else shallow water, else the lowest used
         // layer. A tile without any used layer is not terrain anyone can enter.
         int32_t layer = -1;
@@ -285,19 +335,11 @@ void cTileMap::BuildMoveGrids(const sMoveGridBuild* pBuilds, int32_t iCount, boo
             layer = kShallowWaterLayer;
         else if (t.usedLayers)
             layer = __builtin_ctz(uint32_t(t.usedLayers));
+        const bool blocked = t.flags & TILE_FLAG_BLOCK;
         for (int32_t g = 0; g < n; ++g)
         {
-            if (!grids[g])
-                continue;
-            const sMoveGridBuild& b = pBuilds[g];
-            uint8_t cost;
-            if (t.flags & TILE_FLAG_BLOCK)
-                cost = kMoveBlocked;
-            else if (t.flags & b.uFlagMask)
-                cost = b.uMaskValue;
-            else
-                cost = (layer >= 0 && layer < b.iCostCount && b.pCosts) ? uint8_t(b.pCosts[layer]) : kMoveBlocked;
-            grids[g][i] = cost;
+            const sGrid& grid = grids[g];
+            grid.bytes[i] = blocked ? kMoveBlocked : t.flags & grid.mask ? grid.maskValue : grid.byLayer[layer + 1];
         }
     }
     if (!bBlockedBorder)
@@ -306,14 +348,9 @@ void cTileMap::BuildMoveGrids(const sMoveGridBuild* pBuilds, int32_t iCount, boo
     const int32_t h = m_iHeight;
     for (int32_t g = 0; g < n; ++g)
     {
-        uint8_t* bytes = grids[g];
-        if (!bytes)
-            continue;
-        for (int32_t x = 0; x < w; ++x)
-        {
-            bytes[x] = kMoveBlocked;
-            bytes[x + (h - 1) * w] = kMoveBlocked;
-        }
+        uint8_t* bytes = grids[g].bytes;
+        std::fill(bytes, bytes + w, kMoveBlocked);
+        std::fill(bytes + (h - 1) * w, bytes + h * w, kMoveBlocked);
         for (int32_t y = 0; y < h; ++y)
         {
             bytes[y * w] = kMoveBlocked;

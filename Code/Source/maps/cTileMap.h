@@ -94,10 +94,12 @@ public:
     // Counts, pointers and neighbour constants 0; tile size 4 x 4.
     void Init();
     // Below 1 in either size: frees everything, false. Reallocates only when the size
-    // changes (allocation failure: false), then Reset; true.
-    bool Create(int32_t width, int32_t height);
+    // changes (allocation failure: false), then Reset(bSetCentres); true.
+    bool Create(int32_t width, int32_t height, bool bSetCentres = false);
     // Every tile blank; both movement grids reallocated to width x height zero bytes.
-    void Reset();
+    // With bSetCentres each tile's x and y become its centre at the current tile size
+    // in the same pass (as SetAllTileCenters after it).
+    void Reset(bool bSetCentres = false);
     // Tiles, both movement grids and the water materials.
     void Free();
 
@@ -115,6 +117,8 @@ public:
     // World x = (x + 0.5) * tile size x, likewise y; z untouched.
     void SetTileCenter(int32_t x, int32_t y);
     void SetAllTileCenters();
+    // SetAllTileCenters (skipped when the centres already stand for the current tile
+    // size: only the grid writes them), then ComputeNeighbourOffsets.
     void UpdateTileCenters();
     // tx = x * reciprocal truncated toward zero, clamped to 0 .. width - 1; likewise y.
     void WorldToTile(float x, float y, int32_t& tx, int32_t& ty) const;
@@ -142,7 +146,10 @@ public:
     int32_t GetOverlayTilesetAt(int32_t index, int32_t page) const;
     // Stores value + 1, so 255 or -1 leaves nothing on the page.
     void SetOverlayTileset(int32_t x, int32_t y, int32_t page, int32_t value);
-    void SetOverlayTilesetAt(int32_t index, int32_t page, int32_t value);
+    void SetOverlayTilesetAt(int32_t index, int32_t page, int32_t value)
+    {
+        m_pTiles[index].overlayValue[page] = uint8_t(value + 1);
+    }
     // Outside the grid: nothing. Else macro bytes 0, layer graphics 0xFFFF, overlay
     // graphics -1; the overlay values stay.
     void ClearTileGraphics(int32_t index);
@@ -170,7 +177,21 @@ public:
         uint16_t uFlagMask;
         uint8_t uMaskValue;
     };
-    void BuildMoveGrids(const sMoveGridBuild* pBuilds, int32_t iCount, bool bBlockedBorder);
+    // Terrain flag bits by top layer ([0]: no layer): the bits of mask are replaced by
+    // the entry of the tile's highest used layer.
+    struct sFlagUpdate
+    {
+        uint16_t mask = 0;
+        uint16_t byTop[kTileLayers + 1] = {};
+        void Apply(cMapTile& t) const
+        {
+            const int32_t top = t.usedLayers ? 31 - __builtin_clz(uint32_t(t.usedLayers)) : -1;
+            t.flags = uint16_t((t.flags & ~mask) | byTop[top + 1]);
+        }
+    };
+    // With pFlags, each tile's flags are updated first, in the same pass.
+    void BuildMoveGrids(const sMoveGridBuild* pBuilds, int32_t iCount, bool bBlockedBorder,
+                        const sFlagUpdate* pFlags = nullptr);
 
     cMoveGrid& GetShipGrid() { return m_ShipGrid; }
     cMoveGrid& GetArmyGrid() { return m_ArmyGrid; }
@@ -196,16 +217,24 @@ public:
 
 private:
     static void MakeBlankTile(cMapTile& tile);
+    // set(tile, world x, world y) for every tile in order, with its centre.
+    template <class tSet>
+    void ForEachTileCentre(tSet&& set);
 
     // Pieces of the matching pass (cTileMatch.cpp).
     struct sMacroRoom;
+    struct sRuleMatch;
+    struct sMatchState;
     bool HasLayer(int32_t x, int32_t y, int32_t layer) const { return (GetTile(x, y).usedLayers >> layer) & 1; }
     void ClearMacroTilesInRect(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1);
+    // The layers of the eight neighbours in direction order; outside the grid, the
+    // tile's own.
+    void NeighbourLayers(int32_t x, int32_t y, uint32_t around[8]) const;
     void PlaceEdgeGraphic(int32_t x, int32_t y, int32_t layer);
     void MeasureMacroSpace(int32_t t, int32_t x, int32_t y, sMacroRoom& room) const;
     void FitMacroColumns(int32_t t, int32_t x, int32_t y, sMacroRoom& room) const;
-    void ChooseLayerGraphic(cTileset& tileset, int32_t t, int32_t x, int32_t y, const sMacroRoom& room,
-                            tTileMatchCallback pCallback, void* pUser);
+    void ChooseLayerGraphic(sMatchState& state, const sRuleMatch& match, int32_t t, int32_t x, int32_t y,
+                            const sMacroRoom& room);
     void ChooseOverlayGraphic(cOverlayTileset& overlay, int32_t page, int32_t x, int32_t y);
     bool MatchFords(int32_t x, int32_t y);
 
@@ -222,6 +251,7 @@ private:
     float m_fTileSizeY = 4.0f;
     float m_fRecipTileSizeX = 0.25f;
     float m_fRecipTileSizeY = 0.25f;
+    bool m_bCentresSet = false;   // every tile's x and y are its centre at the tile size
 };
 
 // Direction from (x1, y1) to (x2, y2) as a code 0..7, 8 for the same point; the

@@ -3,6 +3,11 @@
 #include "maps/cTileMap.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
+#include <span>
+#include <utility>
+#include <vector>
 
 #include "core/CrtRand.h"
 #include "maps/cOverlayTileset.h"
@@ -29,6 +34,20 @@ constexpr int16_t kFordHorizontalEnd = 170;
 const uint16_t kEdgeGraphics[16] = {0, 1, 2, 3, 16, 17, 18, 19, 32, 33, 34, 35, 48, 49, 50, 51};
 const int32_t kStepX[8] = {0, 1, 1, 1, 0, -1, -1, -1};
 const int32_t kStepY[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+
+// Layer and overlay graphics unmatched; macro bytes and overlay values stay.
+void ClearGraphics(cMapTile& t)
+{
+    std::fill(std::begin(t.layerGraphic), std::end(t.layerGraphic), kNoLayerGraphic);
+    std::fill(std::begin(t.overlayGraphic), std::end(t.overlayGraphic), kNoOverlayGraphic);
+}
+
+// Bit d set: the layers around[d] hold layer t.
+inline uint32_t PatternBits(const uint32_t around[8], int32_t t)
+{
+    auto has = [t, around](int32_t d) { return ((around[d] >> t) & 1u) << d; };
+    return has(0) | has(1) | has(2) | has(3) | has(4) | has(5) | has(6) | has(7);
+}
 
 bool IsUnmatched(uint16_t g)
 {
@@ -59,7 +78,76 @@ struct cTileMap::sMacroRoom
     int32_t measuredW = 0;
     int32_t measuredH = 0;
     int32_t surrounding = -1;
-    int32_t budget[258] = {};   // per column of the macro room, 0..maxW
+    int32_t budget[258];        // per column of the macro room, 0..maxW; set with the room
+};
+
+// The graphics of one match result with their weights, in result order.
+struct cTileMap::sRuleMatch
+{
+    const std::pair<int32_t, int32_t>* graphics = nullptr;   // (graphic, weight)
+    int32_t count = 0;
+    int32_t weight = 0;   // their sum
+};
+
+// What one matching pass looks up again and again. The tile set does not change
+// while the pass runs, so a match result depends only on the terrain type and the
+// neighbour pattern, which for a layer is one bit per direction (the neighbour, or
+// the tile itself at the grid's edge, has the layer): 256 patterns per type, each
+// matched against the rules once.
+struct cTileMap::sMatchState
+{
+    cTileset* pTileset = nullptr;
+    tTileMatchCallback pCallback = nullptr;
+    void* pUser = nullptr;
+    bool hasRoom[kTileLayers] = {};   // macro tiles larger than 1 x 1
+    int32_t maxW[kTileLayers] = {};
+    int32_t maxH[kTileLayers] = {};
+    std::vector<cTilesetMacroTile>* pMacros[kTileLayers] = {};
+    std::vector<cTilesetMacroTile*> eligible;   // scratch of ChooseLayerGraphic
+
+    struct sEntry
+    {
+        bool ready = false;
+        int32_t weight = 0;
+        uint32_t first = 0;
+        uint32_t count = 0;
+    };
+    std::unique_ptr<sEntry[]> entries[kTileLayers];   // 256 per type, made on first use
+    std::vector<std::pair<int32_t, int32_t>> graphics;
+
+    sRuleMatch Lookup(int32_t t, uint32_t bits)
+    {
+        const sEntry* e = entries[t] ? &entries[t][bits] : nullptr;
+        if (!e || !e->ready)
+            e = &Fill(t, bits);
+        return {graphics.data() + e->first, int32_t(e->count), e->weight};
+    }
+
+    sEntry& Fill(int32_t t, uint32_t bits)
+    {
+        if (!entries[t])
+            entries[t].reset(new sEntry[256]);
+        sEntry& e = entries[t][bits];
+        {
+            uint8_t pattern[8];
+            for (int32_t d = 0; d < 8; ++d)
+                pattern[d] = (bits >> d) & 1 ? uint8_t(t) : kAbsent;
+            const cTilesetMatchRules* pMatch = pTileset->CalculateMatches(t, pattern);
+            if (!pMatch || pMatch->matchResult.empty())
+                pTileset->CalculateBaseMatches(t);
+            // Both leave their tables in the type's rules.
+            pMatch = pTileset->GetRules(t);
+            e.first = uint32_t(graphics.size());
+            for (int32_t g : pMatch->matchResult)
+            {
+                graphics.emplace_back(g, pMatch->matchWeight[g]);
+                e.weight += pMatch->matchWeight[g];
+            }
+            e.count = uint32_t(graphics.size()) - e.first;
+            e.ready = true;
+        }
+        return e;
+    }
 };
 
 void cTileMap::Match(cTileset* pTileset, cOverlayTileset* pOverlay, tTileMatchCallback pCallback, void* pUser)
@@ -69,21 +157,11 @@ void cTileMap::Match(cTileset* pTileset, cOverlayTileset* pOverlay, tTileMatchCa
 
 void cTileMap::ClearMacroTilesInRect(int32_t& x0, int32_t& y0, int32_t& x1, int32_t& y1)
 {
+    // (The whole grid is cleared by MatchRect itself, without the macro bookkeeping.)
     auto clear = [](cMapTile& t) {
         t.macroWidth = t.macroHeight = t.macroColumn = t.macroRow = 0;
-        std::fill(std::begin(t.layerGraphic), std::end(t.layerGraphic), kNoLayerGraphic);
-        std::fill(std::begin(t.overlayGraphic), std::end(t.overlayGraphic), kNoOverlayGraphic);
+        ClearGraphics(t);
     };
-    if (x0 == 0 && y0 == 0 && x1 == m_iWidth - 1 && y1 == m_iHeight - 1)
-    {
-        for (int32_t i = 0; i < GetTileCount(); ++i)
-        {
-            cMapTile& t = m_pTiles[i];
-            std::fill(std::begin(t.layerGraphic), std::end(t.layerGraphic), kNoLayerGraphic);
-            std::fill(std::begin(t.overlayGraphic), std::end(t.overlayGraphic), kNoOverlayGraphic);
-        }
-        return;
-    }
     int32_t gx0 = x0, gy0 = y0, gx1 = x1, gy1 = y1;
     for (int32_t y = y0; y <= y1; ++y)
         for (int32_t x = x0; x <= x1; ++x)
@@ -112,22 +190,41 @@ void cTileMap::ClearMacroTilesInRect(int32_t& x0, int32_t& y0, int32_t& x1, int3
     y1 = gy1;
 }
 
+inline void cTileMap::NeighbourLayers(int32_t x, int32_t y, uint32_t around[8]) const
+{
+    if (x > 0 && y > 0 && x < m_iWidth - 1 && y < m_iHeight - 1)
+    {
+        const cMapTile* c = &m_pTiles[x + y * m_iWidth];
+        const int32_t w = m_iWidth;
+        around[0] = c[-w].usedLayers;
+        around[1] = c[1 - w].usedLayers;
+        around[2] = c[1].usedLayers;
+        around[3] = c[w + 1].usedLayers;
+        around[4] = c[w].usedLayers;
+        around[5] = c[w - 1].usedLayers;
+        around[6] = c[-1].usedLayers;
+        around[7] = c[-w - 1].usedLayers;
+        return;
+    }
+    for (int32_t d = 0; d < 8; ++d)
+    {
+        int32_t nx = x + kStepX[d], ny = y + kStepY[d];
+        if (nx < 0 || ny < 0 || nx >= m_iWidth || ny >= m_iHeight)
+            nx = x, ny = y;
+        around[d] = GetTile(nx, ny).usedLayers;
+    }
+}
+
 void cTileMap::PlaceEdgeGraphic(int32_t x, int32_t y, int32_t layer)
 {
     cMapTile& tile = GetTile(x, y);
     if (!HasLayer(x, y, layer) || !IsUnmatched(tile.layerGraphic[layer]))
         return;
-    for (int32_t d = 0; d < 8; ++d)
-    {
-        const int32_t nx = x + kStepX[d], ny = y + kStepY[d];
-        if (nx < 0 || ny < 0 || nx >= m_iWidth || ny >= m_iHeight)
-            continue;
-        if (!HasLayer(nx, ny, layer))
-        {
-            tile.layerGraphic[layer] = kEdgeGraphics[CrtRand() % 16];
-            return;
-        }
-    }
+    // A neighbour outside the grid stands in as the tile itself, which has the layer.
+    uint32_t around[8];
+    NeighbourLayers(x, y, around);
+    if (PatternBits(around, layer) != 0xFF)
+        tile.layerGraphic[layer] = kEdgeGraphics[CrtRand() % 16];
 }
 
 void cTileMap::MeasureMacroSpace(int32_t t, int32_t x, int32_t y, sMacroRoom& room) const
@@ -195,18 +292,16 @@ void cTileMap::FitMacroColumns(int32_t t, int32_t x, int32_t y, sMacroRoom& room
     }
 }
 
-void cTileMap::ChooseLayerGraphic(cTileset& tileset, int32_t t, int32_t x, int32_t y, const sMacroRoom& room,
-                                  tTileMatchCallback pCallback, void* pUser)
+void cTileMap::ChooseLayerGraphic(sMatchState& state, const sRuleMatch& match, int32_t t, int32_t x, int32_t y,
+                                  const sMacroRoom& room)
 {
     cMapTile& tile = GetTile(x, y);
-    const cTilesetMatchRules* pMatch = tileset.GetRules(t);
-    int32_t ruleWeight = 0;
-    for (int32_t g : pMatch->matchResult)
-        ruleWeight += pMatch->matchWeight[g];
+    int32_t ruleWeight = match.weight;
     int32_t total = ruleWeight;
 
-    std::vector<cTilesetMacroTile>* pMacros = tileset.GetMacroTiles(t);
-    std::vector<cTilesetMacroTile*> eligible;
+    std::vector<cTilesetMacroTile>* pMacros = state.pMacros[t];
+    std::vector<cTilesetMacroTile*>& eligible = state.eligible;
+    eligible.clear();
     if ((room.maxW > 1 || room.maxH > 1 || room.surrounding != -1) && pMacros && !pMacros->empty())
     {
         for (cTilesetMacroTile& m : *pMacros)
@@ -230,18 +325,20 @@ void cTileMap::ChooseLayerGraphic(cTileset& tileset, int32_t t, int32_t x, int32
     }
     if (total <= 0)
     {
-        tile.layerGraphic[t] = uint16_t(tileset.GetDefaultGraphic());
+        tile.layerGraphic[t] = uint16_t(state.pTileset->GetDefaultGraphic());
         return;
     }
     const int32_t r = CrtRand() % total;
     if (r < ruleWeight)
     {
-        const size_t i = PickByWeight(pMatch->matchResult, r, [pMatch](int32_t g) { return pMatch->matchWeight[g]; });
+        const std::pair<int32_t, int32_t>* graphics = match.graphics;
+        const size_t i = PickByWeight(std::span(graphics, size_t(match.count)), r,
+                                      [](const std::pair<int32_t, int32_t>& g) { return g.second; });
         tile.macroWidth = tile.macroHeight = 1;
         tile.macroColumn = tile.macroRow = 0;
-        tile.layerGraphic[t] = uint16_t(pMatch->matchResult[i]);
-        if (pCallback)
-            pCallback(pUser, x, y);
+        tile.layerGraphic[t] = uint16_t(graphics[i].first);
+        if (state.pCallback)
+            state.pCallback(state.pUser, x, y);
         return;
     }
     const cTilesetMacroTile& m =
@@ -258,8 +355,8 @@ void cTileMap::ChooseLayerGraphic(cTileset& tileset, int32_t t, int32_t x, int32
             c.macroColumn = uint8_t(col - x);
             c.macroRow = uint8_t(row - y);
             c.layerGraphic[t] = uint16_t(m.graphics[k]);
-            if (pCallback)
-                pCallback(pUser, col, row);
+            if (state.pCallback)
+                state.pCallback(state.pUser, col, row);
         }
 }
 
@@ -350,61 +447,96 @@ void cTileMap::MatchRect(cTileset* pTileset, cOverlayTileset* pOverlay, int32_t 
     y1 = std::min(y1, m_iHeight - 1);
     if (x0 > x1 || y0 > y1)
         return;
-    ClearMacroTilesInRect(x0, y0, x1, y1);
+    const bool whole = x0 == 0 && y0 == 0 && x1 == m_iWidth - 1 && y1 == m_iHeight - 1;
 
     const int32_t types = pTileset ? std::min(pTileset->GetTypeCount(), int32_t(kTileLayers)) : 0;
-    bool defined[kTileLayers] = {};
     uint32_t definedMask = 0;
     for (int32_t t = 0; t < types; ++t)
-        if ((defined[t] = pTileset->IsTerrainTypeDefined(t)))
+        if (pTileset->IsTerrainTypeDefined(t))
             definedMask |= 1u << t;
+    const uint32_t edgeMask = definedMask & ((1u << kEdgeTerrainA) | (1u << kEdgeTerrainB));
 
-    if (defined[kEdgeTerrainA] || defined[kEdgeTerrainB])
-        for (int32_t y = y0; y <= y1; ++y)
-            for (int32_t x = x0; x <= x1; ++x)
-                for (int32_t t : {kEdgeTerrainA, kEdgeTerrainB})
-                    if (defined[t])
-                        PlaceEdgeGraphic(x, y, t);
+    // Edge pre-pass, terrain 1 before terrain 2 on each tile. It reads the layers of
+    // the neighbours and the tile's own graphics only, so on the whole grid it runs
+    // in the clearing loop, tile by tile in the same order.
+    auto edges = [this, edgeMask](int32_t x, int32_t y) {
+        for (uint32_t layers = GetTile(x, y).usedLayers & edgeMask; layers; layers &= layers - 1)
+            PlaceEdgeGraphic(x, y, __builtin_ctz(layers));
+    };
+    if (whole)
+    {
+        for (int32_t y = 0, i = 0; y < m_iHeight; ++y)
+            for (int32_t x = 0; x < m_iWidth; ++x, ++i)
+            {
+                cMapTile& t = m_pTiles[i];
+                ClearGraphics(t);
+                if (t.usedLayers & edgeMask)
+                    edges(x, y);
+            }
+    }
+    else
+    {
+        ClearMacroTilesInRect(x0, y0, x1, y1);
+        if (edgeMask)
+            for (int32_t y = y0; y <= y1; ++y)
+                for (int32_t x = x0; x <= x1; ++x)
+                    edges(x, y);
+    }
+
+    sMatchState state;
+    state.pTileset = pTileset;
+    state.pCallback = pCallback;
+    state.pUser = pUser;
+    for (int32_t t = 0; t < types; ++t)
+    {
+        if (!(definedMask & (1u << t)))
+            continue;
+        state.hasRoom[t] = pTileset->GetMacroTileExtent(t, state.maxW[t], state.maxH[t]);
+        state.pMacros[t] = pTileset->GetMacroTiles(t);
+    }
+    const int32_t pages = pOverlay ? std::min(int32_t(kOverlayPages), pOverlay->GetTypeCount()) : 0;
 
     for (int32_t y = y0; y <= y1; ++y)
         for (int32_t x = x0; x <= x1; ++x)
         {
-            // The defined layers of the tile, lowest first.
-            for (uint32_t layers = GetTile(x, y).usedLayers & definedMask; layers; layers &= layers - 1)
+            const uint32_t layers = GetTile(x, y).usedLayers & definedMask;
+            if (layers)
             {
-                const int32_t t = __builtin_ctz(layers);
-                if (!IsUnmatched(GetTile(x, y).layerGraphic[t]))
-                    continue;
-                uint8_t pattern[8];
-                for (int32_t d = 0; d < 8; ++d)
+                // The layers of the eight neighbours; outside the grid, the tile's own.
+                uint32_t around[8];
+                NeighbourLayers(x, y, around);
+                // The defined layers of the tile, lowest first.
+                for (uint32_t left = layers; left; left &= left - 1)
                 {
-                    int32_t nx = x + kStepX[d], ny = y + kStepY[d];
-                    if (nx < 0 || ny < 0 || nx >= m_iWidth || ny >= m_iHeight)
-                        nx = x, ny = y;
-                    pattern[d] = HasLayer(nx, ny, t) ? uint8_t(t) : kAbsent;
-                }
-                const cTilesetMatchRules* pMatch = pTileset->CalculateMatches(t, pattern);
-                if (!pMatch || pMatch->matchResult.empty())
-                    pTileset->CalculateBaseMatches(t);
+                    const int32_t t = __builtin_ctz(left);
+                    if (!IsUnmatched(GetTile(x, y).layerGraphic[t]))
+                        continue;
+                    const uint32_t bits = PatternBits(around, t);
+                    const sRuleMatch match = state.Lookup(t, bits);
 
-                sMacroRoom room;
-                if (pTileset->GetMacroTileExtent(t, room.maxW, room.maxH))
-                {
-                    room.xEnd = std::min(x + room.maxW, m_iWidth - 1);
-                    room.yEnd = std::min(y + room.maxH, m_iHeight - 1);
-                    room.maxW = std::max(0, std::min(room.maxW, room.xEnd - x));
-                    room.maxH = std::max(0, std::min(room.maxH, room.yEnd - y));
-                    for (int32_t c = 0; c < room.maxW; ++c)
-                        room.budget[c] = room.maxH;
-                    MeasureMacroSpace(t, x, y, room);
-                    FitMacroColumns(t, x, y, room);
+                    sMacroRoom room;
+                    room.maxW = state.maxW[t];
+                    room.maxH = state.maxH[t];
+                    if (state.hasRoom[t])
+                    {
+                        room.xEnd = std::min(x + room.maxW, m_iWidth - 1);
+                        room.yEnd = std::min(y + room.maxH, m_iHeight - 1);
+                        room.maxW = std::max(0, std::min(room.maxW, room.xEnd - x));
+                        room.maxH = std::max(0, std::min(room.maxH, room.yEnd - y));
+                        for (int32_t c = 0; c < room.maxW; ++c)
+                            room.budget[c] = room.maxH;
+                        room.budget[room.maxW] = 0;
+                        MeasureMacroSpace(t, x, y, room);
+                        FitMacroColumns(t, x, y, room);
+                    }
+                    ChooseLayerGraphic(state, match, t, x, y, room);
                 }
-                ChooseLayerGraphic(*pTileset, t, x, y, room, pCallback, pUser);
             }
-            if (!pOverlay)
-                continue;
-            const int32_t pages = std::min(int32_t(kOverlayPages), pOverlay->GetTypeCount());
-            for (int32_t p = 0; p < pages; ++p)
+            // The eight overlay value bytes at once: most tiles have none.
+            uint64_t values;
+            static_assert(sizeof values == sizeof(cMapTile::overlayValue));
+            std::memcpy(&values, GetTile(x, y).overlayValue, sizeof values);
+            for (int32_t p = 0; p < pages && values; ++p)
             {
                 const cMapTile& tile = GetTile(x, y);
                 if (tile.overlayValue[p] == 0 || !IsUnmatched(uint16_t(tile.overlayGraphic[p])))

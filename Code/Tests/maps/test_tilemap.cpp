@@ -112,6 +112,25 @@ TEST(TileMap, TileCentresFollowTheTileSize)
     EXPECT_FLOAT_EQ(4.5f, y);
     EXPECT_FLOAT_EQ(9.0f, z);
     EXPECT_FLOAT_EQ(0.5f, map.GetRecipTileSizeX());
+
+    // Centres already made are kept; a new tile size or a reset makes them again.
+    map.SetTileSize(4.0f, 4.0f);
+    map.UpdateTileCenters();
+    map.GetTileCenter(2, 1, x, y, z);
+    EXPECT_FLOAT_EQ(10.0f, x);
+    EXPECT_FLOAT_EQ(6.0f, y);
+    ASSERT_TRUE(map.Create(4, 4));   // blank tiles stand at 0, 0
+    map.GetTileCenter(2, 1, x, y, z);
+    EXPECT_EQ(0.0f, x);
+    map.UpdateTileCenters();
+    map.GetTileCenter(2, 1, x, y, z);
+    EXPECT_FLOAT_EQ(10.0f, x);
+    ASSERT_TRUE(map.Create(4, 4, true));   // blank tiles made with their centres
+    map.GetTileCenter(2, 1, x, y, z);
+    EXPECT_FLOAT_EQ(10.0f, x);
+    EXPECT_FLOAT_EQ(6.0f, y);
+    EXPECT_EQ(0.0f, z);
+    EXPECT_EQ(0xFFFF, map.GetTile(2, 1).layerGraphic[3]);
 }
 
 TEST(TileMap, Direction8)
