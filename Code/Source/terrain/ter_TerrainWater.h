@@ -24,6 +24,9 @@ class cMaterial;
 class cTerrainPatch;
 class cTerrainPatchGrid;
 class IRenderStateManager;
+class cOceanWaterVS;
+class cRiverWaterVS;
+class cWaterPixelShader;
 
 // The shallow water vertex: position, normal, atlas and patch coordinates.
 constexpr DWORD kShallowWaterFVF = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX2;  // 530
@@ -124,5 +127,10 @@ private:
     cMaterial* m_pRiverMaterial = nullptr;
     cMaterial* m_pShallowMaterial = nullptr;
     sOceanPulseState m_Pulse;
+    // The water shaders (one use each, kept for the program), null without shaders.
+    cOceanWaterVS* m_pOceanVS = nullptr;
+    cRiverWaterVS* m_pRiverVS = nullptr;
+    cWaterPixelShader* m_pOceanPS = nullptr;
+    cWaterPixelShader* m_pRiverPS = nullptr;
     int32_t m_iBlendFactorAlpha = -1;  // -1: not asked yet
 };

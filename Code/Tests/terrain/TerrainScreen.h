@@ -8,6 +8,7 @@
 
 #include "GlScreen.h"
 #include "render/cBillboardSprite.h"
+#include "render/cDeviceCaps.h"
 #include "render/cMaterial.h"
 #include "render/cRenderStateManager.h"
 #include "render/gfx_BaseGraphics.h"
@@ -44,6 +45,9 @@ public:
         cBillboardSprite::SetInterfaceScale(1.0, 1.0);
         *g_pRenderStateManager = cRenderStateManager();
         DeactivateShaders();
+        // The capabilities of an earlier device of this program do not carry over
+        // (a device without shaders marks them unsupported for good).
+        *g_pDeviceCaps = cDeviceCaps();
         if (!graphics_.initialize(HINSTANCE(), window_.hwnd, nullptr, true, true, true))
             return nullptr;
         started_ = true;
