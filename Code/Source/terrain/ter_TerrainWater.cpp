@@ -65,7 +65,8 @@ cShallowWaterPatch::~cShallowWaterPatch()
         m_lpIndexBuffer->Release();
 }
 
-bool cShallowWaterPatch::Build(const cTerrainPatch& patch, const cBaseMap& map, int32_t g, const sShallowAtlas& atlas)
+bool cShallowWaterPatch::Build(const cTerrainPatch& patch, const cBaseMap& map, int32_t g, const sShallowAtlas& atlas,
+                               bool bShader)
 {
     m_pPatch = &patch;
     m_Atlas = atlas;
@@ -90,7 +91,7 @@ bool cShallowWaterPatch::Build(const cTerrainPatch& patch, const cBaseMap& map, 
     if (!dev)
         return true;
     auto vb = std::make_unique<cDXVertexBuffer>();
-    if (FAILED(TER_CHECK(vb->initialize(UINT(4 * count), false, kShallowWaterFVF, sizeof(sShallowWaterVertex), true,
+    if (FAILED(TER_CHECK(vb->initialize(UINT(4 * count), bShader, kShallowWaterFVF, sizeof(sShallowWaterVertex), true,
                                         false, true, nullptr))))
         return true;
     if (FAILED(TER_CHECK(dev->CreateIndexBuffer(UINT(2 * 6 * count), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
@@ -211,6 +212,10 @@ void cTerrainWater::Build(const cTerrainPatchGrid& grid, const cDeepWaterRecord&
             m_pRiverPS = GetRiverWaterPS();
         if (m_pOceanVS)
             m_pOceanVS->SetScale(GetWaterParameterInt(record, WP_NUM_OCEAN_SHADER));
+        if (!m_pShallowVS)
+            m_pShallowVS = GetShallowWaterVS(tileWidth);
+        if (!m_pShallowPS && m_pShallowMaterial)
+            m_pShallowPS = GetShallowWaterPS(m_pShallowMaterial);
     }
 
     sShallowAtlas atlas;
@@ -234,7 +239,7 @@ void cTerrainWater::Build(const cTerrainPatchGrid& grid, const cDeepWaterRecord&
         const cTerrainPatch* patch = grid.GetPatchAt(i);
         sPatchWater& w = m_Patches[size_t(i)];
         auto shallow = std::make_unique<cShallowWaterPatch>();
-        if (shallow->Build(*patch, map, g, atlas))
+        if (shallow->Build(*patch, map, g, atlas, m_pShallowVS && m_pShallowPS))
             w.shallow = std::move(shallow);
         if (!haveRecord)
             continue;
@@ -332,16 +337,25 @@ bool AnyVisible(const cTerrainPatchGrid& grid, F has)
 }
 }  // namespace
 
-void cTerrainWater::RenderShallowWater(const cTerrainPatchGrid& grid, float)
+void cTerrainWater::RenderShallowWater(const cTerrainPatchGrid& grid, float t)
 {
     if (!AnyVisible(grid, [&](int32_t i) { return GetShallowWaterPatch(i) != nullptr; }))
         return;
     cRenderStateManager& rs = *g_pRenderStateManager;
-    SetShallowWaterFixedStates(rs, 0.0f, false, m_pShallowMaterial);
+    const bool shaders = m_pShallowVS && m_pShallowPS;
+    if (shaders)
+    {
+        m_pShallowVS->Apply(t);
+        m_pShallowPS->Apply(t);
+    }
+    else
+        SetShallowWaterFixedStates(rs, 0.0f, false, m_pShallowMaterial);
     ForVisible(grid, [&](int32_t i) {
         if (cShallowWaterPatch* p = GetShallowWaterPatch(i); p && p->Draw())
             ++m_Stats.shallowDraws;
     });
+    if (shaders)
+        m_pShallowPS->Unbind();
     ResetShallowWaterStates(rs);
 }
 

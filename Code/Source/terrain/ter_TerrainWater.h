@@ -27,6 +27,8 @@ class IRenderStateManager;
 class cOceanWaterVS;
 class cRiverWaterVS;
 class cWaterPixelShader;
+class cShallowWaterVS;
+class cShallowWaterPS;
 
 // The shallow water vertex: position, normal, atlas and patch coordinates.
 constexpr DWORD kShallowWaterFVF = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX2;  // 530
@@ -57,7 +59,10 @@ public:
     cShallowWaterPatch& operator=(const cShallowWaterPatch&) = delete;
 
     // The shallow tiles of block (column, row) of g x g tiles; false when it has none.
-    bool Build(const cTerrainPatch& patch, const cBaseMap& map, int32_t g, const sShallowAtlas& atlas);
+    // With bShader the buffer is drawn under the shallow water vertex shader
+    // (which reads the same layout) instead of its vertex format.
+    bool Build(const cTerrainPatch& patch, const cBaseMap& map, int32_t g, const sShallowAtlas& atlas,
+               bool bShader = false);
     // 4 vertices and 6 indices per tile into out (sized by the caller to 4 x tiles).
     void WriteVertices(sShallowWaterVertex* out, uint16_t* indices) const;
     bool Draw();
@@ -132,5 +137,7 @@ private:
     cRiverWaterVS* m_pRiverVS = nullptr;
     cWaterPixelShader* m_pOceanPS = nullptr;
     cWaterPixelShader* m_pRiverPS = nullptr;
+    cShallowWaterVS* m_pShallowVS = nullptr;
+    cShallowWaterPS* m_pShallowPS = nullptr;
     int32_t m_iBlendFactorAlpha = -1;  // -1: not asked yet
 };

@@ -26,6 +26,11 @@ constexpr DWORD kOceanDecl[] = {kStream0,        Reg(0, kFloat3), Reg(3, kFloat3
 constexpr DWORD kRiverDecl[] = {kStream0,        Reg(0, kFloat3), Reg(3, kFloat3), Reg(5, kFloat3),
                                 Reg(7, kFloat3), Reg(11, kColor), kEnd};
 
+constexpr DWORD kShallowDecl[] = {kStream0, Reg(0, kFloat3), Reg(3, kFloat3), Reg(7, kFloat2), Reg(8, kFloat2),
+                                  kEnd};
+
+cShallowWaterVS* s_pShallowVS = nullptr;
+cShallowWaterPS* s_pShallowPS = nullptr;
 cOceanWaterVS* s_pOceanVS = nullptr;
 cRiverWaterVS* s_pRiverVS = nullptr;
 cWaterPixelShader* s_pOceanPS = nullptr;
@@ -237,6 +242,70 @@ void cWaterPixelShader::Apply(float time)
 
 // ---------------------------------------------------------------------------
 
+cShallowWaterVS::cShallowWaterVS(float tileWidth)
+    : cDXVertexShader(WATER_SHADER(u"ShallowWaterVS11.vsh"), WATER_SHADER(u"FogShallowWaterVS11.vsh"), kShallowDecl),
+      m_fTileWidth(tileWidth)
+{
+}
+
+void cShallowWaterVS::Apply(float time)
+{
+    // The lit shaders' constants (c0, c4..c11, c16, c19, c21..c33), then the glint's drift.
+    cDXVertexShader::Apply(time);
+    Constant(17, std::cos(0.157f * time), std::sin(0.175f * time), 0.0f, 0.0f);
+}
+
+cShallowWaterPS::cShallowWaterPS(cMaterial* shallowMaterial)
+    : cDXPixelShader(WATER_SHADER(u"ShallowWaterPS11.psh"), WATER_SHADER(u"FogShallowWaterPS11.psh")),
+      m_pSource(shallowMaterial)
+{
+}
+
+cShallowWaterPS::~cShallowWaterPS()
+{
+    if (m_pCombined)
+        m_pCombined->Release();
+}
+
+bool cShallowWaterPS::Load()
+{
+    if (!g_pMaterialManager || !m_pSource)
+        return false;
+    m_pCombined = g_pMaterialManager->CombineMaterials(u"_RLSHALLOWSHADER_", 10, m_pSource, nullptr, nullptr, nullptr);
+    if (!m_pCombined || m_pCombined->m_sTextureCount < 2)
+        return false;
+    m_pCombined->m_iBlendKind = cMaterial::kBlendMultiTexture;
+    return cDXPixelShader::Load();
+}
+
+void cShallowWaterPS::Apply(float time)
+{
+    cRenderStateManager* rs = g_pRenderStateManager;
+    if (!rs)
+        return;
+    m_pCombined->Apply(time, true);
+    rs->SetRenderState(D3DRS_ZBIAS, 1);
+    rs->SetRenderState(D3DRS_ZENABLE, TRUE);
+    rs->SetRenderState(D3DRS_LIGHTING, FALSE);
+    rs->SetRenderState(D3DRS_SPECULARENABLE, FALSE);
+    rs->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+    rs->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+    rs->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+    rs->SetRenderState(D3DRS_ALPHATESTENABLE, TRUE);
+    // Fog off, wrapped stages 0 and 1, the base constants, and the shader.
+    cDXPixelShader::Apply(time);
+}
+
+cShallowWaterVS* GetShallowWaterVS(float tileWidth)
+{
+    return GetOrCreate(s_pShallowVS, [tileWidth] { return new cShallowWaterVS(tileWidth); });
+}
+
+cShallowWaterPS* GetShallowWaterPS(cMaterial* shallowMaterial)
+{
+    return GetOrCreate(s_pShallowPS, [shallowMaterial] { return new cShallowWaterPS(shallowMaterial); });
+}
+
 cOceanWaterVS* GetOceanWaterVS(float)
 {
     return GetOrCreate(s_pOceanVS, [] { return new cOceanWaterVS; });
@@ -264,6 +333,8 @@ cWaterPixelShader* GetRiverWaterPS()
 void ReleaseWaterShaders()
 {
     // Each destructor clears its slot.
+    delete s_pShallowVS;
+    delete s_pShallowPS;
     delete s_pOceanVS;
     delete s_pRiverVS;
     delete s_pOceanPS;

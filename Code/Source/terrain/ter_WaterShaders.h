@@ -63,11 +63,42 @@ private:
     bool m_bRiver;
 };
 
+// The shallow water pair: the vertex shader lights the shallow cells and drifts the
+// glint (the lit shaders' constants and c17); the pixel shader applies the tile
+// grid's shallow water material combined for it, blends and alpha-tests.
+class cShallowWaterVS : public cDXVertexShader
+{
+public:
+    static constexpr uint32_t kVertexSize = 40;
+    explicit cShallowWaterVS(float tileWidth);
+    void Apply(float time) override;
+    float GetTileWidth() const { return m_fTileWidth; }
+
+private:
+    float m_fTileWidth;
+};
+
+class cShallowWaterPS : public cDXPixelShader
+{
+public:
+    explicit cShallowWaterPS(cMaterial* shallowMaterial);
+    ~cShallowWaterPS() override;
+    bool Load() override;
+    void Apply(float time) override;
+
+private:
+    cMaterial* m_pSource;
+    cMaterial* m_pCombined = nullptr;
+};
+
 // Get-or-create: one more use of the singleton, or null when it cannot be made.
 cOceanWaterVS* GetOceanWaterVS(float tileWidth);
 cRiverWaterVS* GetRiverWaterVS(float tileWidth);
 cWaterPixelShader* GetOceanWaterPS();
 cWaterPixelShader* GetRiverWaterPS();
+cShallowWaterVS* GetShallowWaterVS(float tileWidth);
+// shallowMaterial: the tile grid's shallow water material the combined one is made from.
+cShallowWaterPS* GetShallowWaterPS(cMaterial* shallowMaterial);
 // Deletes the four singletons whatever their uses (program end, and before a new
 // device).
 void ReleaseWaterShaders();
