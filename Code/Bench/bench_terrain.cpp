@@ -6,8 +6,10 @@
 //   - by a bare loop on the device: the same vertices of the visible patches
 //     written into one dynamic buffer, the same strip indices, states set once,
 //     eight strip draws per patch.
-// Prints both frame times, the triangles of a frame and the ratio (grid over
-// bare loop); also the cost of a full visibility update (tree walk and screen
+// The map's low ground is deep water, the ground just above it shallows: the
+// grid's frame is measured with the water passes and once more with the water
+// drawing switched off. Prints the frame times, the triangles of a frame and the
+// ratio (grid over bare loop); also the cost of a full visibility update (tree walk and screen
 // projection) and of composing one block texture of the tile render map.
 //
 //   Xvfb :99 & DISPLAY=:99 bench_terrain
@@ -62,9 +64,11 @@ World* TheWorld()
     for (int y = 0; y < kTiles; ++y)
         for (int x = 0; x < kTiles; ++x)
         {
-            w.map.SetTileElevation(x, y, 12.0f * std::sin(x * 0.05f) * std::cos(y * 0.07f) + 4.0f * std::sin(x * 0.3f));
-            w.map.GetTileMap().GetTile(x, y).usedLayers = 1;
+            const float h = 12.0f * std::sin(x * 0.05f) * std::cos(y * 0.07f) + 4.0f * std::sin(x * 0.3f);
+            w.map.SetTileElevation(x, y, h);
+            w.map.GetTileMap().GetTile(x, y).usedLayers = h < -8.0f ? 1 << 8 : h < -6.0f ? 1 << 7 : 1;
         }
+    cTerrainWater::s_fFixedTime = 0.0f;
     if (!w.map.GetTerrainPatchGrid().Build(&w.scene, 64, &w.map, nullptr))
         return nullptr;
     // The map's view rectangle stays active: the draw keeps the camera below.
@@ -146,6 +150,16 @@ void BM_TerrainGridFrame(benchmark::State& state)
     }
     state.counters["patches"] = grid.GetVisibleCount();
     state.counters["triangles"] = double(triangles);
+    state.counters["water draws"] =
+        double(grid.GetWater().m_Stats.oceanDraws + grid.GetWater().m_Stats.shallowDraws) / double(state.iterations());
+    grid.GetWater().m_Stats = {};
+}
+
+void BM_TerrainGridFrameWithoutWater(benchmark::State& state)
+{
+    cTerrainWater::s_bEnabled = false;
+    BM_TerrainGridFrame(state);
+    cTerrainWater::s_bEnabled = true;
 }
 
 void BM_TerrainBareLoopFrame(benchmark::State& state)
@@ -252,6 +266,7 @@ void BM_ComposeBlock(benchmark::State& state)
 }
 
 BENCHMARK(BM_TerrainGridFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)->Repetitions(5);
+BENCHMARK(BM_TerrainGridFrameWithoutWater)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)->Repetitions(5);
 BENCHMARK(BM_TerrainBareLoopFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.5)->Repetitions(5);
 BENCHMARK(BM_VisibilityUpdate)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(0.2);
 BENCHMARK(BM_ComposeBlock)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.2);
@@ -264,5 +279,8 @@ int main(int argc, char** argv)
         const double grid = r.Fastest("BM_TerrainGridFrame"), bare = r.Fastest("BM_TerrainBareLoopFrame");
         if (grid > 0 && bare > 0)
             std::printf("frame: patch grid %.3f ms, bare loop %.3f ms, ratio %.3f\n", grid, bare, grid / bare);
+        const double dry = r.Fastest("BM_TerrainGridFrameWithoutWater");
+        if (grid > 0 && dry > 0)
+            std::printf("map frame: water on %.3f ms, water off %.3f ms\n", grid, dry);
     });
 }

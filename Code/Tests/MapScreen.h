@@ -11,6 +11,7 @@
 #include "platform/win/WinControl.h"
 #include "render/cBillboardSprite.h"
 #include "render/cCamera.h"
+#include "render/cDeviceCaps.h"
 #include "render/cMaterial.h"
 #include "render/cRenderStateManager.h"
 #include "render/gfx_BaseGraphics.h"
@@ -45,6 +46,9 @@ public:
         cBillboardSprite::SetInterfaceScale(1.0, 1.0);
         *g_pRenderStateManager = cRenderStateManager();
         DeactivateShaders();
+        // The capabilities of an earlier device of this program do not carry over
+        // (a device without shaders marks them unsupported for good).
+        *g_pDeviceCaps = cDeviceCaps();
         EXPECT_TRUE(graphics.initialize(HINSTANCE(), m_Window.hwnd, nullptr, true, true, true));
         DirectXInfo& dx = *graphics.GetDirectXInfo();
         dx.ReleaseDevice();

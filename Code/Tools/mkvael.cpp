@@ -204,6 +204,10 @@ int main(int argc, char** argv)
                 t = kForest, grey = 110;
             else if (meadow > 0.6)
                 t = kMeadow;
+            // The river runs between banks a step above the land around, so that
+            // its water stays below them.
+            if (x < coast - 1 && grey == 80 && RiverDistance(x + 0.5, y + 0.5) < 4.5)
+                grey = 100;
             terrain[i] = t;
             elev[i] = {grey, grey, grey};
             roads[i] = IsRoad(x, y) ? Rgb{255, 255, 255} : Rgb{0, 0, 0};

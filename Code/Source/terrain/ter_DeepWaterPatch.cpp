@@ -162,8 +162,45 @@ void cDeepWaterPatch::WriteVertices(const sDeepWaterPatchRecord& record, bool ri
         *meanHeight = n ? float(sum / double(n)) : 0.0f;
 }
 
+void cDeepWaterPatch::WriteShaderVertices(const sDeepWaterPatchRecord& record, bool river,
+                                          const sDeepWaterShaderLayout& layout, uint8_t* out, float* meanHeight)
+{
+    auto offset = [](float c, float f) { return f > 0.0f ? -std::floor(c * f) / f : 0.0f; };
+    const float o1 = offset(layout.c0x, layout.f2), o2 = offset(layout.c0z, layout.f2);
+    const float o3 = offset(layout.c0x, layout.f1), o4 = offset(layout.c0z, layout.f1);
+    double sum = 0.0;
+    const size_t n = record.positions.size();
+    for (size_t i = 0; i < n; ++i)
+    {
+        const sWaterPos& p = record.positions[i];
+        const uint8_t alpha = i < record.alphas.size() ? record.alphas[i] : 255;
+        float f[12] = {p.v[0], p.v[1], p.v[2], 0.0f, 1.0f, 0.0f, 1.0f - float(alpha) / 255.0f, o1, o2};
+        int32_t count = 9;
+        uint32_t colour = uint32_t(alpha) << 24;
+        if (river)
+        {
+            f[count++] = i < record.u.size() ? record.u[i] : 0.0f;
+            f[count++] = i < record.v.size() ? record.v[i] : 0.0f;
+            f[count++] = layout.speed;
+            const float foam = i < record.foam.size() ? record.foam[i] : 0.0f;
+            colour |= (uint32_t(int32_t(foam * 255.0f)) & 0xFF) << 16;
+        }
+        else
+        {
+            f[count++] = o3;
+            f[count++] = o4;
+        }
+        uint8_t* v = out + i * layout.vertexSize;
+        std::memcpy(v, f, size_t(count) * 4);
+        std::memcpy(v + count * 4, &colour, 4);
+        sum += p.v[1];
+    }
+    if (meanHeight)
+        *meanHeight = n ? float(sum / double(n)) : 0.0f;
+}
+
 bool cDeepWaterPatch::CreateBuffers(const sDeepWaterPatchRecord& record, bool river, float repeatX, float repeatZ,
-                                    float farX, float farZ)
+                                    float farX, float farZ, const sDeepWaterShaderLayout& layout)
 {
     ReleaseBuffers();
     m_bFull = record.full;
@@ -175,15 +212,23 @@ bool cDeepWaterPatch::CreateBuffers(const sDeepWaterPatchRecord& record, bool ri
         return false;
     if (!m_bFull && !FillIndexBuffer(m_lpIndexBuffer, record.indices.data(), record.indices.size()))
         return false;
+    const bool shader = layout.vertexSize > 0;
+
     auto vb = std::make_unique<cDXVertexBuffer>();
-    if (FAILED(DW_CHECK(vb->initialize(UINT(m_iVertexCount), false, kDeepWaterFVF, sizeof(sDeepWaterVertex), true,
-                                       false, true, nullptr))))
+    if (FAILED(DW_CHECK(vb->initialize(UINT(m_iVertexCount), shader, shader ? layout.handle : kDeepWaterFVF,
+                                       shader ? layout.vertexSize : UINT(sizeof(sDeepWaterVertex)), true, false,
+                                       true, nullptr))))
         return false;
     BYTE* data = nullptr;
     if (FAILED(DW_CHECK(vb->lock(&data, 0))))
         return false;
-    WriteVertices(record, river, repeatX, repeatZ, farX, farZ, reinterpret_cast<sDeepWaterVertex*>(data),
-                  &m_fWaterHeight);
+    if (shader)
+        WriteShaderVertices(record, river, layout, data, &m_fWaterHeight);
+    else
+        WriteVertices(record, river, repeatX, repeatZ, farX, farZ, reinterpret_cast<sDeepWaterVertex*>(data),
+                      &m_fWaterHeight);
+    m_bUsingShader = shader;
+
     vb->unlock();
     m_SrcVertexBuffer = std::move(vb);
     return true;
@@ -193,6 +238,7 @@ bool cDeepWaterPatch::Render()
 {
     if (!m_SrcVertexBuffer)
         return false;
+
     if (m_bFull)
     {
         if (!m_lpDeepWaterIndexBuffer || m_nNumIndices < 3)

@@ -30,6 +30,14 @@ struct sDeepWaterVertex
 };
 static_assert(sizeof(sDeepWaterVertex) == 32);
 
+// The vertex layout of the water vertex shaders (see WriteShaderVertices).
+struct sDeepWaterShaderLayout
+{
+    uint32_t vertexSize = 0;  // 0: fixed function
+    uint32_t handle = 0;      // the vertex shader
+    float f1 = 0, f2 = 0, c0x = 0, c0z = 0, speed = 1;
+};
+
 class cDeepWaterPatch
 {
 public:
@@ -62,16 +70,27 @@ public:
     // component); the mean height goes to the water height.
     static void WriteVertices(const sDeepWaterPatchRecord& record, bool river, float repeatX, float repeatZ,
                               float farX, float farZ, sDeepWaterVertex* out, float* meanHeight);
-    // The vertex buffer and (partial patch) index buffer from the record; false on a
+    // The vertices in the layout of the water vertex shaders (ocean 48 bytes, river
+    // 52): position, normal (0, 1, 0), 1 - alpha / 255 with the offsets o1, o2 of
+    // the slow layer, then the ocean's o3, o4 or the river's u, v and speed, then
+    // the colour (alpha; a river's foam in red). The offsets put the patch's first
+    // corner (first and third component c0x, c0z) on a whole period of the
+    // frequencies f1, f2.
+    static void WriteShaderVertices(const sDeepWaterPatchRecord& record, bool river, const sDeepWaterShaderLayout& layout,
+                                    uint8_t* out, float* meanHeight);
+    // The vertex buffer and (partial patch) index buffer from the record, in the
+    // fixed-function layout or (layout.vertexSize > 0) the shader's; false on a
     // device failure (the patch then draws nothing).
     bool CreateBuffers(const sDeepWaterPatchRecord& record, bool river, float repeatX, float repeatZ, float farX,
-                       float farZ);
+                       float farZ, const sDeepWaterShaderLayout& layout = {});
     // One draw: the shared strip (full) or the own triangle list; false when
     // nothing was drawn.
     bool Render();
     void ReleaseBuffers();
 
     bool IsFull() const { return m_bFull; }
+    // Whether the buffer holds the shader layout.
+    bool IsUsingShader() const { return m_bUsingShader; }
     int32_t GetVertexCount() const { return m_iVertexCount; }
     int32_t GetIndexCount() const { return m_iIndexCount; }
     int32_t m_iRiverIndex = -1;  // -1: the ocean
@@ -90,6 +109,7 @@ private:
     std::unique_ptr<cDXVertexBuffer> m_SrcVertexBuffer;
     IDirect3DIndexBuffer8* m_lpIndexBuffer = nullptr;
     bool m_bFull = false;
+    bool m_bUsingShader = false;
     int32_t m_iVertexCount = 0;
     int32_t m_iIndexCount = 0;
 

@@ -14,6 +14,7 @@
 #include "render/gfx_Scene.h"
 #include "terrain/ter_DeepWaterBuild.h"
 #include "terrain/ter_TerrainVisibilityTracker.h"
+#include "terrain/ter_WaterShaders.h"
 
 #define TER_CHECK(expr) CheckDXResult((expr), #expr, "ter_Curves", __LINE__)
 
@@ -151,6 +152,7 @@ void cTerrainPatchGrid::ReturnCachedBuffer(cDXVertexBuffer*& rBuffer)
 
 void cTerrainPatchGrid::ReleaseShared()
 {
+    ReleaseWaterShaders();
     delete g_pTerrainVertexCache;
     g_pTerrainVertexCache = nullptr;
     sm_pCacheOwner = nullptr;

@@ -15,6 +15,7 @@
 #include "terrain/ter_DeepWaterBuild.h"
 #include "terrain/ter_DeepWaterRecord.h"
 #include "terrain/ter_TerrainPatchGrid.h"
+#include "terrain/ter_WaterShaders.h"
 
 #define TER_CHECK(expr) CheckDXResult((expr), #expr, "ter_Curves", __LINE__)
 
@@ -64,7 +65,8 @@ cShallowWaterPatch::~cShallowWaterPatch()
         m_lpIndexBuffer->Release();
 }
 
-bool cShallowWaterPatch::Build(const cTerrainPatch& patch, const cBaseMap& map, int32_t g, const sShallowAtlas& atlas)
+bool cShallowWaterPatch::Build(const cTerrainPatch& patch, const cBaseMap& map, int32_t g, const sShallowAtlas& atlas,
+                               bool bShader)
 {
     m_pPatch = &patch;
     m_Atlas = atlas;
@@ -89,7 +91,7 @@ bool cShallowWaterPatch::Build(const cTerrainPatch& patch, const cBaseMap& map, 
     if (!dev)
         return true;
     auto vb = std::make_unique<cDXVertexBuffer>();
-    if (FAILED(TER_CHECK(vb->initialize(UINT(4 * count), false, kShallowWaterFVF, sizeof(sShallowWaterVertex), true,
+    if (FAILED(TER_CHECK(vb->initialize(UINT(4 * count), bShader, kShallowWaterFVF, sizeof(sShallowWaterVertex), true,
                                         false, true, nullptr))))
         return true;
     if (FAILED(TER_CHECK(dev->CreateIndexBuffer(UINT(2 * 6 * count), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
@@ -196,6 +198,25 @@ void cTerrainWater::Build(const cTerrainPatchGrid& grid, const cDeepWaterRecord&
         return;
     m_Patches.resize(size_t(n) * size_t(n));
     LoadMaterials(map);
+    // The shader objects, made once on a device with shaders and kept.
+    if (ShadersInUse())
+    {
+        const float tileWidth = float(map.GetTileSizeX());
+        if (!m_pOceanVS)
+            m_pOceanVS = GetOceanWaterVS(tileWidth);
+        if (!m_pOceanPS)
+            m_pOceanPS = GetOceanWaterPS();
+        if (!m_pRiverVS)
+            m_pRiverVS = GetRiverWaterVS(tileWidth);
+        if (!m_pRiverPS)
+            m_pRiverPS = GetRiverWaterPS();
+        if (m_pOceanVS)
+            m_pOceanVS->SetScale(GetWaterParameterInt(record, WP_NUM_OCEAN_SHADER));
+        if (!m_pShallowVS)
+            m_pShallowVS = GetShallowWaterVS(tileWidth);
+        if (!m_pShallowPS && m_pShallowMaterial)
+            m_pShallowPS = GetShallowWaterPS(m_pShallowMaterial);
+    }
 
     sShallowAtlas atlas;
     if (cTileset* tileset = map.GetTileset())
@@ -218,7 +239,7 @@ void cTerrainWater::Build(const cTerrainPatchGrid& grid, const cDeepWaterRecord&
         const cTerrainPatch* patch = grid.GetPatchAt(i);
         sPatchWater& w = m_Patches[size_t(i)];
         auto shallow = std::make_unique<cShallowWaterPatch>();
-        if (shallow->Build(*patch, map, g, atlas))
+        if (shallow->Build(*patch, map, g, atlas, m_pShallowVS && m_pShallowPS))
             w.shallow = std::move(shallow);
         if (!haveRecord)
             continue;
@@ -227,17 +248,28 @@ void cTerrainWater::Build(const cTerrainPatchGrid& grid, const cDeepWaterRecord&
         patch->GetVertexPosition(c1, g, g);
         const float midX = 0.5f * (c0.x + c1.x), midZ = 0.5f * (c0.z + c1.z);
         const sTerrainPatchDeepWater& rec = record.m_Patches[size_t(i)];
+        // The shader layouts take their frequencies from the ocean vertex shader.
+        sDeepWaterShaderLayout oceanLayout, riverLayout;
+        if (m_pOceanVS)
+        {
+            oceanLayout = {cOceanWaterVS::kVertexSize, m_pOceanVS->Handle(), m_pOceanVS->GetFirstFrequency(),
+                           m_pOceanVS->GetSecondFrequency(), c0.x, c0.z, 1.0f};
+            if (m_pRiverVS)
+                riverLayout = {cRiverWaterVS::kVertexSize, m_pRiverVS->Handle(), oceanLayout.f1, oceanLayout.f2,
+                               c0.x, c0.z, 1.0f};
+        }
         if (rec.hasOcean)
         {
             w.ocean = std::make_unique<cDeepWaterPatch>();
-            w.ocean->CreateBuffers(rec.ocean, false, repeatX, repeatZ, midX, midZ);
+            w.ocean->CreateBuffers(rec.ocean, false, repeatX, repeatZ, midX, midZ, oceanLayout);
         }
         for (const sRiverPatchRecord& rp : rec.rivers)
         {
             auto p = std::make_unique<cDeepWaterPatch>();
             p->m_iRiverIndex = int32_t(rp.river);
             p->m_fSpeed = rp.river < uint32_t(cDeepWaterRecord::kMaxRivers) ? record.m_Rivers[rp.river].m_fSpeed : 1.0f;
-            p->CreateBuffers(rp.patch, true, 0.0f, 0.0f, midX, midZ);
+            riverLayout.speed = p->m_fSpeed;
+            p->CreateBuffers(rp.patch, true, 0.0f, 0.0f, midX, midZ, riverLayout);
             w.rivers.push_back(std::move(p));
         }
         m_bHasWater = m_bHasWater || w.shallow || w.ocean || !w.rivers.empty();
@@ -305,16 +337,25 @@ bool AnyVisible(const cTerrainPatchGrid& grid, F has)
 }
 }  // namespace
 
-void cTerrainWater::RenderShallowWater(const cTerrainPatchGrid& grid, float)
+void cTerrainWater::RenderShallowWater(const cTerrainPatchGrid& grid, float t)
 {
     if (!AnyVisible(grid, [&](int32_t i) { return GetShallowWaterPatch(i) != nullptr; }))
         return;
     cRenderStateManager& rs = *g_pRenderStateManager;
-    SetShallowWaterFixedStates(rs, 0.0f, false, m_pShallowMaterial);
+    const bool shaders = m_pShallowVS && m_pShallowPS;
+    if (shaders)
+    {
+        m_pShallowVS->Apply(t);
+        m_pShallowPS->Apply(t);
+    }
+    else
+        SetShallowWaterFixedStates(rs, 0.0f, false, m_pShallowMaterial);
     ForVisible(grid, [&](int32_t i) {
         if (cShallowWaterPatch* p = GetShallowWaterPatch(i); p && p->Draw())
             ++m_Stats.shallowDraws;
     });
+    if (shaders)
+        m_pShallowPS->Unbind();
     ResetShallowWaterStates(rs);
 }
 
@@ -332,12 +373,23 @@ void cTerrainWater::RenderOcean(const cTerrainPatchGrid& grid, float t)
                                   ? 1
                                   : 0;
     }
-    SetOceanFixedStates(rs, m_Pulse, t, false, m_pOceanMaterial, m_iBlendFactorAlpha == 1);
+    const bool shaders = m_pOceanVS && m_pOceanPS;
+    if (shaders)
+    {
+        m_pOceanVS->Apply(t);
+        m_pOceanPS->Apply(t);
+    }
+    else
+        SetOceanFixedStates(rs, m_Pulse, t, false, m_pOceanMaterial, m_iBlendFactorAlpha == 1);
     ForVisible(grid, [&](int32_t i) {
-        if (cDeepWaterPatch* p = GetDeepOceanPatch(i); p && p->Render())
+        cDeepWaterPatch* p = GetDeepOceanPatch(i);
+        if (p && p->IsUsingShader() == shaders && p->Render())
             ++m_Stats.oceanDraws;
     });
-    ResetDeepWaterStates(rs);
+    if (shaders)
+        m_pOceanPS->Unbind();
+    else
+        ResetDeepWaterStates(rs);
 }
 
 void cTerrainWater::RenderRivers(const cTerrainPatchGrid& grid, float t)
@@ -345,15 +397,25 @@ void cTerrainWater::RenderRivers(const cTerrainPatchGrid& grid, float t)
     if (!AnyVisible(grid, [&](int32_t i) { return GetDeepRiverPatchCount(i) > 0; }))
         return;
     cRenderStateManager& rs = *g_pRenderStateManager;
-    SetRiverFixedStates(rs, t, false, m_pRiverMaterial);
+    const bool shaders = m_pRiverVS && m_pRiverPS;
+    if (shaders)
+    {
+        m_pRiverVS->Apply(t);
+        m_pRiverPS->Apply(t);
+    }
+    else
+        SetRiverFixedStates(rs, t, false, m_pRiverMaterial);
     ForVisible(grid, [&](int32_t i) {
         for (int32_t k = 0; k < GetDeepRiverPatchCount(i); ++k)
         {
             cDeepWaterPatch* p = GetDeepRiverPatch(i, k);
-            RiverSegmentCallback(rs, t, p->m_fSpeed, 0.8f * p->m_fSpeed, false);
-            if (p->Render())
+            RiverSegmentCallback(rs, t, p->m_fSpeed, 0.8f * p->m_fSpeed, shaders);
+            if (p->IsUsingShader() == shaders && p->Render())
                 ++m_Stats.riverDraws;
         }
     });
-    ResetDeepWaterStates(rs);
+    if (shaders)
+        m_pRiverPS->Unbind();
+    else
+        ResetDeepWaterStates(rs);
 }

@@ -24,6 +24,11 @@ class cMaterial;
 class cTerrainPatch;
 class cTerrainPatchGrid;
 class IRenderStateManager;
+class cOceanWaterVS;
+class cRiverWaterVS;
+class cWaterPixelShader;
+class cShallowWaterVS;
+class cShallowWaterPS;
 
 // The shallow water vertex: position, normal, atlas and patch coordinates.
 constexpr DWORD kShallowWaterFVF = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_TEX2;  // 530
@@ -54,7 +59,10 @@ public:
     cShallowWaterPatch& operator=(const cShallowWaterPatch&) = delete;
 
     // The shallow tiles of block (column, row) of g x g tiles; false when it has none.
-    bool Build(const cTerrainPatch& patch, const cBaseMap& map, int32_t g, const sShallowAtlas& atlas);
+    // With bShader the buffer is drawn under the shallow water vertex shader
+    // (which reads the same layout) instead of its vertex format.
+    bool Build(const cTerrainPatch& patch, const cBaseMap& map, int32_t g, const sShallowAtlas& atlas,
+               bool bShader = false);
     // 4 vertices and 6 indices per tile into out (sized by the caller to 4 x tiles).
     void WriteVertices(sShallowWaterVertex* out, uint16_t* indices) const;
     bool Draw();
@@ -124,5 +132,12 @@ private:
     cMaterial* m_pRiverMaterial = nullptr;
     cMaterial* m_pShallowMaterial = nullptr;
     sOceanPulseState m_Pulse;
+    // The water shaders (one use each, kept for the program), null without shaders.
+    cOceanWaterVS* m_pOceanVS = nullptr;
+    cRiverWaterVS* m_pRiverVS = nullptr;
+    cWaterPixelShader* m_pOceanPS = nullptr;
+    cWaterPixelShader* m_pRiverPS = nullptr;
+    cShallowWaterVS* m_pShallowVS = nullptr;
+    cShallowWaterPS* m_pShallowPS = nullptr;
     int32_t m_iBlendFactorAlpha = -1;  // -1: not asked yet
 };

@@ -72,7 +72,9 @@ void DrawFrame(IDirect3DDevice8* dev, Scene& scene, cBaseMap& map, gl_screen::Im
     EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
 }
 
-TEST(WaterScreenTest, VaelCoastAndRiverLookLikeTheReference)
+// Vael drawn and compared with the reference `fixture`; with bShaders the device
+// offers shaders (GAME_D3D_SHADERS=1) and the water passes draw through theirs.
+void DrawVael(bool bShaders, const char* fixture)
 {
     const std::filesystem::path stage = std::filesystem::path(GAME_BINARY_DIR) / "stage";
     const std::vector<uint8_t> bytes = ReadAll(stage / "Map" / "Resource" / "Vael.qxm");
@@ -81,6 +83,15 @@ TEST(WaterScreenTest, VaelCoastAndRiverLookLikeTheReference)
         std::filesystem::temp_directory_path() / ("water_screen_test_" + std::to_string(::getpid()));
     cFileSystem::SetInstallFolder(stage.string());
     cFileSystem::SetUserFolder(user.string());
+    struct Shaders
+    {
+        explicit Shaders(bool on)
+        {
+            if (on)
+                setenv("GAME_D3D_SHADERS", "1", 1);
+        }
+        ~Shaders() { unsetenv("GAME_D3D_SHADERS"); }
+    } shaders(bShaders);
     map_screen::GraphicsWindow window;
     if (!window.Open(kWidth, kHeight, "WaterScreen"))
         GTEST_SKIP() << "no display, Xvfb or window";
@@ -115,6 +126,22 @@ TEST(WaterScreenTest, VaelCoastAndRiverLookLikeTheReference)
         // The stored record was read: one river, ocean and river patches.
         EXPECT_TRUE(grid.IsDeepWaterPresent());
         EXPECT_EQ(grid.GetDeepWater().m_iRiverCount, 1);
+        // Every ocean and river patch with vertices holds the layout of its pass.
+        int32_t drawn = 0;
+        for (int32_t i = 0; i < grid.GetPatchCount(); ++i)
+        {
+            std::vector<const cDeepWaterPatch*> patches = {grid.GetWater().GetDeepOceanPatch(i)};
+            for (int32_t k = 0; k < grid.GetWater().GetDeepRiverPatchCount(i); ++k)
+                patches.push_back(grid.GetWater().GetDeepRiverPatch(i, k));
+            for (const cDeepWaterPatch* p : patches)
+                if (p && p->GetVertexCount() > 0)
+                {
+                    EXPECT_EQ(p->IsUsingShader(), bShaders) << "patch " << i;
+                    ++drawn;
+                }
+        }
+        EXPECT_GT(drawn, 10);
+        EXPECT_EQ(grid.GetWater().GetDeepOceanPatch(7)->IsUsingShader(), bShaders);
         DrawFrame(dev, scene, map, &frame);
         maps.GetTileRenderMap().Release();
         maps.DeleteMaps();
@@ -127,6 +154,16 @@ TEST(WaterScreenTest, VaelCoastAndRiverLookLikeTheReference)
     cTerrainWater::s_fFixedTime = -1.0f;
     std::error_code ec;
     std::filesystem::remove_all(user, ec);
-    gl_screen::ExpectLikeReference(frame, "terrain_vael_water_frame.bmp");
+    gl_screen::ExpectLikeReference(frame, fixture);
+}
+
+TEST(WaterScreenTest, VaelCoastAndRiverLookLikeTheReference)
+{
+    DrawVael(false, "terrain_vael_water_frame.bmp");
+}
+
+TEST(WaterScreenTest, VaelWaterThroughItsShadersLooksLikeTheReference)
+{
+    DrawVael(true, "terrain_vael_water_shaders_frame.bmp");
 }
 }  // namespace

@@ -278,3 +278,89 @@ TEST_F(WaterTest, ShallowTilesGetQuadsOnTheGroundWithAtlasAndPatchCoordinates)
     EXPECT_EQ((std::vector<uint16_t>(idx.begin(), idx.begin() + 12)),
               (std::vector<uint16_t>{0, 1, 2, 1, 3, 2, 4, 5, 6, 5, 7, 6}));
 }
+
+namespace
+{
+D3DMATRIX TextureTransform(DWORD stage)
+{
+    D3DMATRIX m{};
+    g_pRenderStateManager->GetTransform(D3DTRANSFORMSTATETYPE(D3DTS_TEXTURE0 + stage), &m);
+    return m;
+}
+}  // namespace
+
+TEST_F(WaterTest, PassesDrawAfterTheGroundWithTheirFixedFunctionStatesAtTimeZero)
+{
+    cKingdomMap* map = MakeCoast(true);
+    for (int32_t y = 0; y < 32; ++y)
+        map->GetTileMap().GetTile(18, y).usedLayers = kShallow;
+    cTerrainPatchGrid& grid = map->GetTerrainPatchGrid();
+    ASSERT_TRUE(grid.Build(m_pScene.get(), 4, map, nullptr));
+    // A river added in the editor: the next draw builds the water again.
+    AddRiver(grid);
+    grid.RequestWaterRebuild();
+    cTerrainWater::s_fFixedTime = 0.0f;
+    LookAt(grid, {48, 120, -40}, {48, 0, 48});
+    m_pRec->calls.clear();
+    grid.GetWater().m_Stats = {};
+    ASSERT_TRUE(DrawFrame(grid));
+    const cTerrainWater::Stats& stats = grid.GetWater().m_Stats;
+    EXPECT_GT(stats.shallowDraws, 0);
+    EXPECT_GT(stats.oceanDraws, 0);
+    EXPECT_GT(stats.riverDraws, 0);
+
+    // The ground, then the shallow water (blended, z-biased, alpha-tested, its
+    // second stage added), then the ocean (texture factor level 0: the pulse is
+    // 0.5 at time 0; its second stage blended by the factor's alpha), then the
+    // rivers (the second stage blended by the texture's alpha).
+    const long ground = Find("SetVertexShader(0x00000292)");
+    const long shallow = Find("SetVertexShader(0x00000212)", ground);
+    const long ocean = Find("SetRenderState(60,0)", shallow);
+    const long oceanDraw = Find("SetVertexShader(0x00000242)", ocean);
+    const long river = Find("SetTextureStageState(1,1,13)", oceanDraw);
+    ASSERT_GE(ground, 0);
+    ASSERT_GT(shallow, ground);
+    ASSERT_GT(ocean, shallow);
+    ASSERT_GT(oceanDraw, ocean);
+    ASSERT_GT(river, oceanDraw);
+    for (const char* state : {"SetRenderState(47,1)", "SetRenderState(27,1)", "SetRenderState(19,5)",
+                              "SetRenderState(20,6)", "SetRenderState(15,1)", "SetTextureStageState(1,1,7)"})
+    {
+        const long at = Find(state, ground);
+        EXPECT_GT(at, ground) << state;
+        EXPECT_LT(at, shallow) << state;
+    }
+    const long factorBlend = Find("SetTextureStageState(1,1,14)", ocean);
+    EXPECT_GT(factorBlend, ocean);
+    EXPECT_LT(factorBlend, oceanDraw);
+    EXPECT_GT(Find("DrawIndexedPrimitive(", river), river);
+
+    // Each pass by itself: the texture offsets it leaves at time 0.
+    LookAt(grid, {48, 120, -40}, {48, 0, 48});
+    m_pDev->BeginScene();
+    grid.GetWater().RenderShallowWater(grid, 0.0f);
+    D3DMATRIX m = TextureTransform(1);
+    EXPECT_FLOAT_EQ(m.m[2][0], 1.0f);  // (cos 0, sin 0)
+    EXPECT_FLOAT_EQ(m.m[2][1], 0.0f);
+    // The ocean's pulse turned from phase 0 to 1 in the frame above (B = 0.5) and
+    // has summed to A = 1 over the two calls: the second layer stands half a
+    // texture off plus the drift of A; the first layer has not moved.
+    grid.GetWater().RenderOcean(grid, 0.0f);
+    m = TextureTransform(1);
+    EXPECT_FLOAT_EQ(m.m[2][0], -(0.0105f * 0.0003f * 1.0f + 0.5f));
+    EXPECT_FLOAT_EQ(m.m[2][1], -(0.0056f * 0.0003f * 1.0f));
+    m = TextureTransform(0);
+    EXPECT_FLOAT_EQ(m.m[2][0], 0.0f);
+    EXPECT_FLOAT_EQ(m.m[2][1], 0.0f);
+    // The river scrolls by its speed times the time: nothing yet.
+    grid.GetWater().RenderRivers(grid, 0.0f);
+    m = TextureTransform(1);
+    EXPECT_FLOAT_EQ(m.m[2][1], 0.0f);
+    // Half a second later the first river layer has moved by speed x 0.5.
+    grid.GetWater().RenderRivers(grid, 0.5f);
+    m = TextureTransform(0);
+    EXPECT_FLOAT_EQ(m.m[2][1], 0.5f);
+    m = TextureTransform(1);
+    EXPECT_FLOAT_EQ(m.m[2][1], 0.4f);
+    m_pDev->EndScene();
+}
