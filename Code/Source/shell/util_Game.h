@@ -33,6 +33,7 @@
 #include "maps/cTilesetList.h"
 
 class cBaseMap;
+class cBinkPlayer;
 class BaseGraphics;
 class Scene;
 class DlgSys;
@@ -335,6 +336,9 @@ public:
     uint8_t m_bInfoMode = 0;          // the resource interface's info button is on
     uint8_t m_bVassalAssignMode = 0;  // a vassal's portrait is the temporary cursor
     std::unique_ptr<Scene> m_pScene;
+    // The movie player (play area 800 x 600); while it plays, the window
+    // procedure swallows the clicks and a button release skips the movie.
+    std::unique_ptr<cBinkPlayer> m_pBinkPlayer;
     void (*m_pFadeOperation)(cGame*) = nullptr;  // runs when FadeOutThen's fade ends
 };
 

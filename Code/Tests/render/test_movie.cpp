@@ -2,18 +2,27 @@
 // frame rate and ends, a mouse-button release skips it while keys do not,
 // damaged and missing files are refused and the game goes on, movies are
 // centred, and the picture is kept in power-of-two tiles where it must be.
+// The sound track is decoded as the pictures come and queued on a voice of
+// OpenAL Soft's null output (it plays in time but makes no sound).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #include "FrameFixture.h"
 #include "render/gfx_dx8rad3d.h"
+#include "shell/GameInfo.h"
 
 namespace {
 
 class MovieTest : public FrameTest
 {
 protected:
+    static void SetUpTestSuite()
+    {
+        // Before the first movie player opens the sound output.
+        setenv("ALSOFT_DRIVERS", "null", 1);
+    }
     void SetUp() override
     {
         FrameTest::SetUp();
@@ -27,6 +36,7 @@ protected:
     }
     void TearDown() override
     {
+        gGameInfo.m_bSoundsOn = 1;
         Player().Stop();
         FrameTest::TearDown();
     }
@@ -122,6 +132,64 @@ TEST_F(MovieTest, PicturesUsePowerOfTwoTilesWithoutTheCapability)
     EXPECT_NE(row[10] & 0xFFFFFF, 0u);
     EXPECT_EQ(row[400], 0u);
     image.textures[0]->UnlockRect(0);
+}
+
+// The title movie's track: 3 s of mono at 22050 Hz in MPEG audio layer II.
+TEST_F(MovieTest, TheSoundTrackIsDecodedWithThePicturesAndQueued)
+{
+    ASSERT_TRUE(Player().Play("binks\\title.bik", -1, -1, false));
+    BINKSOUNDCOUNTS counts{};
+    ASSERT_TRUE(BinkGetSoundCounts(Player().m_pMovie, &counts));
+    EXPECT_EQ(counts.Rate, 22050u);
+    EXPECT_EQ(counts.Channels, 1u);
+    EXPECT_EQ(counts.Output, 1u) << "OpenAL's null output";
+    EXPECT_EQ(counts.Volume, 32768);
+    // The sound comes with the pictures: after the first frame well under a
+    // second of it is decoded, after the first 11 about 1.1 s.
+    EXPECT_LT(counts.Decoded, 22050u / 2);
+    for (int i = 0; i < 10; ++i) {
+        BinkDoFrame(Player().m_pMovie);
+        BinkNextFrame(Player().m_pMovie);
+    }
+    BinkGetSoundCounts(Player().m_pMovie, &counts);
+    EXPECT_GT(counts.Decoded, uint64_t(22050 * 0.8));
+    EXPECT_LT(counts.Decoded, uint64_t(22050 * 1.5));
+    EXPECT_EQ(counts.Queued, counts.Decoded);
+
+    // Played through, the track up to the last picture (2.8 s) was decoded
+    // and queued.
+    ASSERT_TRUE(Player().Play("binks\\title.bik", -1, -1, true));
+    EXPECT_EQ(Player().m_iFramesShown, 28);
+    EXPECT_GT(Player().m_LastSound.Decoded, uint64_t(22050 * 2.75));
+    EXPECT_LT(Player().m_LastSound.Decoded, uint64_t(22050 * 3.2));
+    EXPECT_EQ(Player().m_LastSound.Queued, Player().m_LastSound.Decoded);
+    EXPECT_LE(Player().m_LastSound.Played, Player().m_LastSound.Queued);
+
+    // With the player's sounds off the movie plays muted; a movie without a
+    // track has no counts.
+    gGameInfo.m_bSoundsOn = 0;
+    ASSERT_TRUE(Player().Play("binks\\title.bik", -1, -1, false));
+    ASSERT_TRUE(BinkGetSoundCounts(Player().m_pMovie, &counts));
+    EXPECT_EQ(counts.Volume, 0);
+    BinkDoFrame(Player().m_pMovie);
+    BinkGetSoundCounts(Player().m_pMovie, &counts);
+    EXPECT_GT(counts.Decoded, 0u);
+}
+
+TEST_F(MovieTest, AMovieWithoutASoundTrackPlaysSilently)
+{
+    const std::filesystem::path binks = m_Folder / "install" / "scenarios" / "binks";
+    std::filesystem::create_directories(binks);
+    std::filesystem::copy_file(std::filesystem::path(GAME_BINARY_DIR) / "stage" / "scenarios" / "binks" /
+                                   "FieldLesson1.bik",
+                               binks / "FieldLesson1.bik");
+    cFileSystem::InvalidateCache();
+    ASSERT_TRUE(Player().Play("scenarios\\binks\\FieldLesson1.bik", -1, -1, false));
+    BINKSOUNDCOUNTS counts{};
+    EXPECT_FALSE(BinkGetSoundCounts(Player().m_pMovie, &counts));
+    Player().RunUntilDone();
+    EXPECT_EQ(Player().m_iFramesShown, 28);
+    EXPECT_EQ(Player().m_LastSound.Decoded, 0u);
 }
 
 }  // namespace
