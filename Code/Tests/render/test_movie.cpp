@@ -10,7 +10,11 @@
 #include <fstream>
 
 #include "FrameFixture.h"
+#include "core/GSInterpreter.h"
+#include "core/TextUtil.h"
 #include "render/gfx_dx8rad3d.h"
+#include "shell/GameOperatorTable.h"
+#include "shell/WinMain.h"
 #include "shell/GameInfo.h"
 
 namespace {
@@ -190,6 +194,64 @@ TEST_F(MovieTest, AMovieWithoutASoundTrackPlaysSilently)
     Player().RunUntilDone();
     EXPECT_EQ(Player().m_iFramesShown, 28);
     EXPECT_EQ(Player().m_LastSound.Decoded, 0u);
+}
+
+// play_bink plays only without the no-movie debug flags, and with force or
+// the player's video option; a bad operand plays nothing.
+TEST_F(MovieTest, PlayBinkAsksTheVideoOptionUnlessForced)
+{
+    GSInterpreter interp(GetGameOperatorTable(), GetGameConstantTable(), 0, 0, GS_NAME_CAPACITY);
+    interp.m_ErrorOutputHook = [](const char16_t*) { return 1; };
+    struct Case {
+        const char16_t* script;
+        uint8_t video;
+        uint32_t debugFlags;
+        bool plays;
+    };
+    const Case cases[] = {
+        {u"\"binks\\\\title.bik\" -1 -1 0 0 play_bink", 1, 0, true},
+        {u"\"binks\\\\title.bik\" -1 -1 0 0 play_bink", 0, 0, false},
+        {u"\"binks\\\\title.bik\" -1 -1 0 1 play_bink", 0, 0, true},
+        {u"\"binks\\\\title.bik\" -1 -1 0 1.0 play_bink", 0, 0, true},
+        {u"\"binks\\\\title.bik\" -1 -1 0 1 play_bink", 1, 0x400000, true},
+        {u"\"binks\\\\title.bik\" -1 -1 0 1 play_bink", 1, 0x800000, false},
+        {u"\"binks\\\\title.bik\" -1 -1 0 1 play_bink", 1, 0x1000000, false},
+        {u"\"binks\\\\title.bik\" -1 /y 0 1 play_bink", 1, 0, false},
+        {u"7 -1 -1 0 1 play_bink", 1, 0, false},
+    };
+    for (const Case& c : cases) {
+        Player().Stop();
+        gGameInfo.m_bVideoOn = c.video;
+        gGame.m_uDebugFlags = c.debugFlags;
+        interp.ExecuteString(c.script);
+        interp.ExecuteString(u"clear");
+        EXPECT_EQ(Player().m_bPlaying, c.plays) << U16ToUtf8(c.script) << " video " << int(c.video);
+        if (c.plays) {
+            EXPECT_EQ(Player().m_iX, 160);  // -1 -1 centres it
+            EXPECT_FALSE(Player().m_bWaiting);
+        }
+    }
+    gGameInfo.m_bVideoOn = 1;
+    gGame.m_uDebugFlags = 0;
+}
+
+// The main window procedure while a movie plays (not waited for): button
+// presses are ignored, not handed to the game; a release of either button
+// stops the movie; afterwards presses reach the game again.
+TEST_F(MovieTest, TheMainWindowIgnoresPressesAndAReleaseStopsTheMovie)
+{
+    for (UINT release : {UINT(WM_LBUTTONUP), UINT(WM_RBUTTONUP)}) {
+        ASSERT_TRUE(Player().Play("binks\\title.bik", -1, -1, false));
+        gGame.m_Mouse = cMouseState();
+        EXPECT_EQ(MainWndProc(m_hWnd, WM_LBUTTONDOWN, 0, MAKELPARAM(10, 10)), 0);
+        EXPECT_EQ(MainWndProc(m_hWnd, WM_RBUTTONDOWN, 0, MAKELPARAM(10, 10)), 0);
+        EXPECT_EQ(gGame.m_Mouse.m_bLeftDown, 0) << "the press did not reach the game";
+        MainWndProc(m_hWnd, WM_KEYDOWN, 'A', 0);
+        EXPECT_TRUE(Player().m_bPlaying) << "keys do not skip";
+        EXPECT_EQ(MainWndProc(m_hWnd, release, 0, MAKELPARAM(10, 10)), 0);
+        EXPECT_FALSE(Player().m_bPlaying) << release;
+        EXPECT_EQ(Player().m_pMovie, nullptr);
+    }
 }
 
 }  // namespace
