@@ -148,23 +148,23 @@ TEST_F(MovieTest, TheSoundTrackIsDecodedWithThePicturesAndQueued)
     EXPECT_EQ(counts.Channels, 1u);
     EXPECT_EQ(counts.Output, 1u) << "OpenAL's null output";
     EXPECT_EQ(counts.Volume, 32768);
-    // The sound comes with the pictures: after the first frame well under a
-    // second of it is decoded, after the first 11 about 1.1 s.
-    EXPECT_LT(counts.Decoded, 22050u / 2);
+    // The sound comes with the pictures, 0.3 s ahead: after the first frame
+    // about 0.4 s of it is decoded, after the first 11 about 1.4 s.
+    EXPECT_GT(counts.Decoded, uint64_t(22050 * 0.3));
+    EXPECT_LT(counts.Decoded, uint64_t(22050 * 0.6));
     for (int i = 0; i < 10; ++i) {
         BinkDoFrame(Player().m_pMovie);
         BinkNextFrame(Player().m_pMovie);
     }
     BinkGetSoundCounts(Player().m_pMovie, &counts);
-    EXPECT_GT(counts.Decoded, uint64_t(22050 * 0.8));
-    EXPECT_LT(counts.Decoded, uint64_t(22050 * 1.5));
+    EXPECT_GT(counts.Decoded, uint64_t(22050 * 1.3));
+    EXPECT_LT(counts.Decoded, uint64_t(22050 * 1.6));
     EXPECT_EQ(counts.Queued, counts.Decoded);
 
-    // Played through, the track up to the last picture (2.8 s) was decoded
-    // and queued.
+    // Played through, the whole track (3 s) was decoded and queued.
     ASSERT_TRUE(Player().Play("binks\\title.bik", -1, -1, true));
     EXPECT_EQ(Player().m_iFramesShown, 28);
-    EXPECT_GT(Player().m_LastSound.Decoded, uint64_t(22050 * 2.75));
+    EXPECT_GT(Player().m_LastSound.Decoded, uint64_t(22050 * 2.95));
     EXPECT_LT(Player().m_LastSound.Decoded, uint64_t(22050 * 3.2));
     EXPECT_EQ(Player().m_LastSound.Queued, Player().m_LastSound.Decoded);
     EXPECT_LE(Player().m_LastSound.Played, Player().m_LastSound.Queued);

@@ -10,6 +10,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,8 +33,8 @@ struct Movie : BINK {
     std::vector<uint8_t> picture;  // Width x Height B, G, R, A bytes
     DWORD start = 0;               // when frame 1 was due
     S32 volume = 32768;
-    // The sound track: decoded as its packets come between the pictures'
-    // and queued on the voice at once, so that it keeps pace with them.
+    // The sound track: decoded as its packets are read, a little ahead of
+    // the pictures, and queued on the voice at once, so that it keeps pace.
     int audioStream = -1;
     AVCodecContext* audio = nullptr;
     SwrContext* resample = nullptr;
@@ -41,17 +42,27 @@ struct Movie : BINK {
     std::unique_ptr<cAudioStream> voice;
     std::vector<int16_t> samples;
     uint64_t decodedFrames = 0;
+    // Pictures' packets read while the sound was read ahead of them.
+    std::deque<AVPacket*> pendingVideo;
+    bool fileEnded = false;
+    bool flushed = false;
 };
 
 std::string g_error;
 // Movies open their sound track once a sound system is chosen.
 BINKSNDOPEN g_soundSystem = nullptr;
 constexpr S32 kFullVolume = 32768;
+// The sound is decoded this far ahead of the picture, so the voice never runs
+// dry between two pictures; at most this many pictures' packets wait meanwhile.
+constexpr double kSoundLeadSeconds = 0.3;
+constexpr size_t kMaxPendingPictures = 64;
 
 void Fail(const std::string& message) { g_error = message; }
 
 void Free(Movie* m)
 {
+    for (AVPacket*& packet : m->pendingVideo)
+        av_packet_free(&packet);
     m->voice.reset();
     swr_free(&m->resample);
     av_frame_free(&m->audioFrame);
@@ -122,6 +133,33 @@ void OpenAudio(Movie* m)
     m->voice->SetGain(float(m->volume) / float(kFullVolume));
 }
 
+// Reads one packet of the file: sound is decoded at once, a picture's packet
+// waits for its turn. False at the end of the file (the sound decoder is
+// flushed then).
+bool ReadPacket(Movie* m)
+{
+    if (m->fileEnded)
+        return false;
+    if (av_read_frame(m->format, m->packet) < 0) {
+        m->fileEnded = true;
+        DecodeAudio(m, nullptr);
+        return false;
+    }
+    if (m->packet->stream_index == m->stream) {
+        if (AVPacket* kept = av_packet_alloc()) {
+            av_packet_move_ref(kept, m->packet);
+            m->pendingVideo.push_back(kept);
+        } else {
+            av_packet_unref(m->packet);  // out of memory: the picture is lost, the last one stays
+        }
+        return true;
+    }
+    if (m->packet->stream_index == m->audioStream)
+        DecodeAudio(m, m->packet);
+    av_packet_unref(m->packet);
+    return true;
+}
+
 // The next decoded picture into the movie's buffer; false at the end.
 bool DecodeNext(Movie* m)
 {
@@ -147,25 +185,33 @@ bool DecodeNext(Movie* m)
             m->ended = true;
             return false;
         }
-        // More input: the next packet of the video stream, or the flush at the end.
-        for (;;) {
-            rc = av_read_frame(m->format, m->packet);
-            if (rc < 0) {
-                avcodec_send_packet(m->codec, nullptr);
-                DecodeAudio(m, nullptr);
-                break;
-            }
-            const bool video = m->packet->stream_index == m->stream;
-            if (video)
-                avcodec_send_packet(m->codec, m->packet);
-            else if (m->packet->stream_index == m->audioStream)
-                DecodeAudio(m, m->packet);
-            av_packet_unref(m->packet);
-            if (video)
-                break;
+        // More input: a picture's packet read ahead, the next one of the
+        // file, or the flush at the end.
+        while (m->pendingVideo.empty() && ReadPacket(m)) {
+        }
+        if (!m->pendingVideo.empty()) {
+            AVPacket* packet = m->pendingVideo.front();
+            m->pendingVideo.pop_front();
+            avcodec_send_packet(m->codec, packet);
+            av_packet_free(&packet);
+        } else if (!m->flushed) {
+            m->flushed = true;
+            avcodec_send_packet(m->codec, nullptr);
+        } else {
+            m->ended = true;
         }
     }
     return false;
+}
+
+// Reads the sound on until it is kSoundLeadSeconds ahead of the current picture.
+void ReadSoundAhead(Movie* m)
+{
+    if (!m->voice || !m->FrameRate)
+        return;
+    const double until = (double(m->FrameNum) * m->FrameRateDiv / m->FrameRate + kSoundLeadSeconds) * m->voice->Rate();
+    while (double(m->decodedFrames) < until && m->pendingVideo.size() < kMaxPendingPictures && ReadPacket(m)) {
+    }
 }
 
 DWORD FrameDue(const Movie* m, U32 frame)
@@ -297,6 +343,7 @@ S32 BinkDoFrame(HBINK bink)
     Movie* m = static_cast<Movie*>(bink);
     // Past the end the last picture stays.
     DecodeNext(m);
+    ReadSoundAhead(m);
     return 0;
 }
 

@@ -4,8 +4,9 @@
 // BinkCopyToBufferRect converts into the caller's texture format; BinkWait
 // paces the frames by the movie's frame rate on the win layer's clock
 // (timeGetTime). Once BinkSetSoundSystem chose the sound output, a movie's
-// sound track is decoded as its packets come between the pictures' and queued
-// at once on a voice of the audio layer, so it keeps pace with the picture; a
+// sound track is decoded 0.3 s ahead of the current picture and queued at once
+// on a voice of the audio layer, which starts with the movie and so keeps
+// pace with the picture without running dry between two pictures; a
 // run without a sound device goes on silently, a track that cannot be decoded
 // leaves the movie silent. BinkSetVolume 0 mutes it, 32768 is full volume.
 //
