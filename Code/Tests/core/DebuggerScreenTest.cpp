@@ -248,4 +248,53 @@ TEST_F(DebuggerWindowTest, HeadlessWindowPaintsItsControls)
     EXPECT_GT(light, 3);
     m_pInterp->ExecuteString(u"clear");
 }
+
+// Headless, keys and clicks as the win layer delivers them: TAB moves the
+// typing to the look-up key, each key evaluates it, BACKSPACE takes one
+// character back, the drop-down offers the history (most recent first) and a
+// click on an entry looks it up again; ESC closes the window and lets the
+// script run on.
+TEST_F(DebuggerWindowTest, TheLookUpKeyTakesTypingAndTheHistoryDropDown)
+{
+    platform::win::SetHeadless(true);
+    static std::vector<std::u16string> s_Results;
+    static int s_Calls = 0;
+    s_Calls = 0;
+    s_Results.clear();
+    m_pInterp->SetStepMode(true);
+    SetScriptDebuggerIdleHook([](HWND window) {
+        const sScriptDebugger& d = ScriptDebugger();
+        auto result = [&] { return d.lookupResult.m_Lines.empty() ? u"" : d.lookupResult.m_Lines[0]; };
+        auto type = [&](const char16_t* text) {
+            for (const char16_t* c = text; *c; ++c)
+                PostMessage(window, WM_CHAR, WPARAM(*c), 0);
+        };
+        const POINT combo = ScriptDebuggerControlCentre(kDebugIdLookupKey);
+        switch (s_Calls++)
+        {
+        case 0: type(u"\tadd"); break;
+        case 1: s_Results.push_back(result()); type(u"\b\b\bzz"); break;
+        case 2:
+            s_Results.push_back(result());
+            // The drop button at the right end, then the second entry.
+            PostMessage(window, WM_LBUTTONDOWN, 0, MAKELPARAM(470, combo.y));
+            PostMessage(window, WM_LBUTTONDOWN, 0, MAKELPARAM(40, 490 + 2 + 15 + 7));
+            break;
+        case 3: s_Results.push_back(d.quickWatch.m_Key); type(u"\x1b"); break;
+        default: break;
+        }
+    });
+    const size_t historyBefore = ScriptDebugger().quickWatch.m_History.size();
+    ShowScriptDebugger(HINSTANCE(), HWND());
+    ASSERT_EQ(s_Results.size(), 3u);
+    EXPECT_NE(s_Results[0], u"not found") << "add is an operator";
+    EXPECT_NE(s_Results[0], u"");
+    EXPECT_EQ(s_Results[1], u"not found");
+    // The history after typing: "zz", "z", "a" ... most recent first; the
+    // second entry is "z".
+    EXPECT_EQ(s_Results[2], u"z");
+    EXPECT_GT(ScriptDebugger().quickWatch.m_History.size(), historyBefore);
+    EXPECT_FALSE(m_pInterp->StepMode()) << "ESC is the close request";
+}
+
 }  // namespace
