@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <deque>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -261,6 +262,9 @@ TEST_F(DebuggerWindowTest, TheLookUpKeyTakesTypingAndTheHistoryDropDown)
     static int s_Calls = 0;
     s_Calls = 0;
     s_Results.clear();
+    // The key edit starts with the last key: none, and no history.
+    ScriptDebugger().quickWatch.m_Key.clear();
+    ScriptDebugger().quickWatch.m_History.clear();
     m_pInterp->SetStepMode(true);
     SetScriptDebuggerIdleHook([](HWND window) {
         const sScriptDebugger& d = ScriptDebugger();
@@ -284,7 +288,6 @@ TEST_F(DebuggerWindowTest, TheLookUpKeyTakesTypingAndTheHistoryDropDown)
         default: break;
         }
     });
-    const size_t historyBefore = ScriptDebugger().quickWatch.m_History.size();
     ShowScriptDebugger(HINSTANCE(), HWND());
     ASSERT_EQ(s_Results.size(), 3u);
     EXPECT_NE(s_Results[0], u"not found") << "add is an operator";
@@ -293,7 +296,8 @@ TEST_F(DebuggerWindowTest, TheLookUpKeyTakesTypingAndTheHistoryDropDown)
     // The history after typing: "zz", "z", "a" ... most recent first; the
     // second entry is "z".
     EXPECT_EQ(s_Results[2], u"z");
-    EXPECT_GT(ScriptDebugger().quickWatch.m_History.size(), historyBefore);
+    const std::deque<std::u16string> history{u"z", u"zz", u"a", u"ad", u"add"};
+    EXPECT_EQ(ScriptDebugger().quickWatch.m_History, history);
     EXPECT_FALSE(m_pInterp->StepMode()) << "ESC is the close request";
 }
 
