@@ -138,7 +138,7 @@ cBinkPlayer& GetBinkPlayer() { return *gGame.m_pBinkPlayer; }
 bool PlayTitleMovie()
 {
     cBinkPlayer& player = GetBinkPlayer();
-    if (player.m_bInitialized && !(gGame.m_uDebugFlags & kNoMovieFlags) && gGameInfo.m_bVideoOn)
+    if (player.m_bInitialized && !(gGame.m_uFlags & kNoMovieFlags) && gGameInfo.m_bVideoOn)
         player.Play("binks\\title.bik", -1, -1, true);
     return !gGame.m_bQuit;
 }
@@ -400,7 +400,7 @@ int32_t SF_play_bink(GSInterpreter* p)
     const char16_t* name = p->PopString();
     if (!numbers || !name)
         return 0;
-    if ((gGame.m_uDebugFlags & kNoMovieFlags) || !(force || gGameInfo.m_bVideoOn))
+    if ((gGame.m_uFlags & kNoMovieFlags) || !(force || gGameInfo.m_bVideoOn))
         return 0;
     const std::string narrow = U16ToCp1252(name);
     GetBinkPlayer().Play(narrow.c_str(), x, y, wait != 0);

@@ -205,7 +205,7 @@ TEST_F(MovieTest, PlayBinkAsksTheVideoOptionUnlessForced)
     struct Case {
         const char16_t* script;
         uint8_t video;
-        uint32_t debugFlags;
+        uint32_t gameFlags;
         bool plays;
     };
     const Case cases[] = {
@@ -222,7 +222,7 @@ TEST_F(MovieTest, PlayBinkAsksTheVideoOptionUnlessForced)
     for (const Case& c : cases) {
         Player().Stop();
         gGameInfo.m_bVideoOn = c.video;
-        gGame.m_uDebugFlags = c.debugFlags;
+        gGame.m_uFlags = c.gameFlags;
         interp.ExecuteString(c.script);
         interp.ExecuteString(u"clear");
         EXPECT_EQ(Player().m_bPlaying, c.plays) << U16ToUtf8(c.script) << " video " << int(c.video);
@@ -232,7 +232,7 @@ TEST_F(MovieTest, PlayBinkAsksTheVideoOptionUnlessForced)
         }
     }
     gGameInfo.m_bVideoOn = 1;
-    gGame.m_uDebugFlags = 0;
+    gGame.m_uFlags = 0;
 }
 
 // The main window procedure while a movie plays (not waited for): button
