@@ -8,9 +8,12 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)   # stb_image and stb_image_write
 find_package(TinyGLTF REQUIRED)                       # glTF 2.0 reader and writer
 find_package(Freetype REQUIRED)                       # font rasterising (platform/font)
-pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libavutil)  # movies
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libswresample libavutil)  # movies
+# Sound output (platform/audio); its headers are included as <AL/al.h>.
+find_library(OPENAL_LIBRARY openal REQUIRED)
 
 function(game_link_platform target)
   target_link_libraries(${target} PRIVATE Threads::Threads ${CMAKE_DL_LIBS} SDL2::SDL2 OpenGL::GL
-                        PkgConfig::STB TinyGLTF::TinyGLTF Freetype::Freetype PkgConfig::FFMPEG)
+                        PkgConfig::STB TinyGLTF::TinyGLTF Freetype::Freetype PkgConfig::FFMPEG
+                        ${OPENAL_LIBRARY})
 endfunction()

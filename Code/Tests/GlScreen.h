@@ -306,6 +306,19 @@ inline void ExpectLikeReference(const Image& frame, const std::string& name)
     EXPECT_LE(off, frame.width * frame.height / 50) << "pixels differing from " << reference;
 }
 
+// Starts a display of the test's own (windows of other screen tests must not
+// cover the shot) for a test that drives it with xdotool and shoots it with
+// ImageMagick's import; the reason to skip when that cannot be.
+inline std::string OpenInputDisplay(Display& display, const char* pScreen)
+{
+    unsetenv("DISPLAY");
+    if (!display.Open(pScreen))
+        return "no display";
+    if (std::system("command -v xdotool >/dev/null && command -v import >/dev/null") != 0)
+        return "xdotool or imagemagick missing";
+    return "";
+}
+
 }  // namespace gl_screen
 
 namespace glscreen = gl_screen;

@@ -6,6 +6,7 @@
 #include "core/FileSystem.h"
 #include "core/GSInterpreter.h"
 #include "core/OsLayer.h"
+#include "core/ScriptDebuggerWindow.h"
 #include "core/TextUtil.h"
 #include "shell/util_Game.h"
 
@@ -197,6 +198,8 @@ LRESULT CALLBACK DebuggerProc(HWND window, UINT msg, WPARAM wParam, LPARAM lPara
         EndDialog(window, true);
         return 0;
     default:
+        if (ScriptDebuggerInput(window, msg, wParam, lParam))
+            return 0;
         return DefWindowProc(window, msg, wParam, lParam);
     }
 }
@@ -470,10 +473,11 @@ int32_t ShowScriptDebugger(HINSTANCE instance, HWND parent)
     ++d.openCount;
     // Registered at every opening: the win layer may have forgotten it (a
     // second registration is refused and changes nothing).
-    WNDCLASS wc{0, DebuggerProc, 0, 0, instance, HICON(), HCURSOR(), HBRUSH(), nullptr, "Script Debugging Window"};
+    WNDCLASS wc{CS_DBLCLKS, DebuggerProc, 0, 0, instance, HICON(), HCURSOR(), HBRUSH(), nullptr,
+                "Script Debugging Window"};
     RegisterClass(&wc);
-    HWND window = CreateWindowEx(0, "Script Debugging Window", "Script Debugging Window", WS_CAPTION, 0, 0, 958, 712,
-                                 parent, HMENU(), instance, nullptr);
+    HWND window = CreateWindowEx(0, "Script Debugging Window", "Script Debugging Window", WS_CAPTION | WS_VISIBLE, 0, 0,
+                                 kDebuggerWidth, kDebuggerHeight, parent, HMENU(), instance, nullptr);
     if (!window)
         return 1;
     // Opening: the pending command goes, the source takes the new position.
@@ -491,6 +495,9 @@ int32_t ShowScriptDebugger(HINSTANCE instance, HWND parent)
     for (DebugListBox* list : AllLists())
         list->Attach(window);
     d.quickWatch.Evaluate();
+    ResetScriptDebuggerEdits();
+    // Drawn again whenever the messages that came in were handled.
+    bool dirty = true;
     while (IsWindow(window))
     {
         MSG msg;
@@ -498,8 +505,13 @@ int32_t ShowScriptDebugger(HINSTANCE instance, HWND parent)
         {
             TranslateMessage(&msg);
             DispatchMessage(&msg);
+            dirty = true;
+            continue;
         }
-        else if (s_pIdleHook)
+        if (dirty && IsWindow(window))
+            PaintScriptDebugger(window);
+        dirty = false;
+        if (s_pIdleHook)
             s_pIdleHook(window);
         else
             Sleep(10);

@@ -11,7 +11,8 @@
 // (BN_CLICKED for buttons, LBN_DBLCLK for a double click on a list's selected
 // line), kDebuggerSelect to select a list line, kDebuggerCommandText for text
 // typed into the command line, kDebuggerQuickWatchKey for the look-up key.
-// The lists are not drawn yet (the game's fonts come with the interface).
+// The controls on the window, their drawing and the mouse and keyboard input
+// that becomes these messages are in ScriptDebuggerWindow.h.
 #pragma once
 
 #include <cstdint>

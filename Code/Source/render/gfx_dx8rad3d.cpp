@@ -11,14 +11,13 @@
 #include "render/cRenderStateManager.h"
 #include "render/gfx_Graphics.h"
 #include "shell/BaseConfig.h"
+#include "shell/GameInfo.h"
 #include "shell/util_Game.h"
-
-bool cBinkPlayer::s_bSoundsOn = true;
-bool g_bVideoOn = true;
 
 namespace
 {
 constexpr uint32_t kTile = 1024;
+constexpr uint32_t kNoMovieFlags = 0x7800000;
 constexpr DWORD kNonPowerOfTwoConditional = 0x100;
 constexpr DWORD kBlitFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE | D3DFVF_SPECULAR | D3DFVF_TEX1;
 
@@ -134,10 +133,32 @@ cMovieImage::~cMovieImage()
             t->Release();
 }
 
-cBinkPlayer& GetBinkPlayer()
+cBinkPlayer& GetBinkPlayer() { return *gGame.m_pBinkPlayer; }
+
+bool PlayTitleMovie()
 {
-    static cBinkPlayer player;
-    return player;
+    cBinkPlayer& player = GetBinkPlayer();
+    if (player.m_bInitialized && !(gGame.m_uFlags & kNoMovieFlags) && gGameInfo.m_bVideoOn)
+        player.Play("binks\\title.bik", -1, -1, true);
+    return !gGame.m_bQuit;
+}
+
+bool cBinkPlayer::OnWindowMessage(UINT uMessage)
+{
+    if (!m_bPlaying)
+        return false;
+    switch (uMessage)
+    {
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+        return true;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+        Stop();
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool cBinkPlayer::Init()
@@ -305,7 +326,7 @@ bool cBinkPlayer::Play(const char* pFileName, int32_t x, int32_t y, bool bWait)
     m_bWaiting = bWait;
     m_bPlaying = true;
     m_iFramesShown = 0;
-    if (!s_bSoundsOn)
+    if (!gGameInfo.m_bSoundsOn)
         BinkSetVolume(m_pMovie, 0, 0);
     D3DVIEWPORT8 viewport{0, 0, m_uScreenWidth ? m_uScreenWidth : 1, m_uScreenHeight ? m_uScreenHeight : 1, 0.0f, 1.0f};
     g_pRenderStateManager->SetViewport(&viewport);
@@ -327,7 +348,10 @@ bool cBinkPlayer::Stop()
     m_bWaiting = false;
     m_pImage.reset();
     if (m_pMovie)
+    {
+        BinkGetSoundCounts(m_pMovie, &m_LastSound);
         BinkClose(m_pMovie);
+    }
     m_pMovie = nullptr;
     if (g_pRenderStateManager)
         g_pRenderStateManager->RestoreDefaults(true);
@@ -347,9 +371,9 @@ void cBinkPlayer::RunUntilDone()
                 gGame.m_bQuit = true;
                 break;
             }
-            // A click skips the movie.
-            if (msg.message == WM_LBUTTONUP || msg.message == WM_RBUTTONUP)
-                Stop();
+            // A click skips the movie, whichever window the release goes to.
+            if (OnWindowMessage(msg.message))
+                continue;
             TranslateMessage(&msg);
             DispatchMessage(&msg);
             continue;
@@ -376,7 +400,7 @@ int32_t SF_play_bink(GSInterpreter* p)
     const char16_t* name = p->PopString();
     if (!numbers || !name)
         return 0;
-    if ((gGame.m_uDebugFlags & 0x7800000u) || !(force || g_bVideoOn))
+    if ((gGame.m_uFlags & kNoMovieFlags) || !(force || gGameInfo.m_bVideoOn))
         return 0;
     const std::string narrow = U16ToCp1252(name);
     GetBinkPlayer().Play(narrow.c_str(), x, y, wait != 0);

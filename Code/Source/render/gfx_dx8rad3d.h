@@ -63,10 +63,15 @@ public:
     char m_FileName[260] = {};
     cMovieBlitter* m_pBlitter = nullptr;
     std::unique_ptr<cMovieImage> m_pImage;
-    // Frames shown since the last Play (for the frame pacing).
+    // Frames shown since the last Play (for the frame pacing), and what the
+    // sound track of the last closed movie did.
     int32_t m_iFramesShown = 0;
-    // Movies play muted (the player switched sound off).
-    static bool s_bSoundsOn;
+    BINKSOUNDCOUNTS m_LastSound{};
+
+    // The main window's part while a movie plays: a button press is ignored
+    // and a left or right button release stops the movie. True when the
+    // message was taken.
+    bool OnWindowMessage(UINT uMessage);
 
 private:
     bool OpenImages();
@@ -75,10 +80,14 @@ private:
     void Blit();
 };
 
-// The game's one movie player.
+// The game's one movie player, owned by the game object.
 cBinkPlayer& GetBinkPlayer();
-// Movies are shown (the player's video option); play_bink without force asks it.
-extern bool g_bVideoOn;
+
+// The start-up's title movie "binks\title.bik", centred and waited for,
+// unless the movie player is not started, a debug flag of 0x7800000 is set or
+// the player switched video off. False when the program was asked to quit
+// while it played.
+bool PlayTitleMovie();
 
 // play_bink: file x y wait force.
 int32_t SF_play_bink(GSInterpreter* p);

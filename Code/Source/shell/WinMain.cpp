@@ -30,6 +30,7 @@
 #include "render/cSharedAnimationManager.h"
 #include "render/gfx_Graphics.h"
 #include "render/gfx_Scene.h"
+#include "render/gfx_dx8rad3d.h"
 #include "shell/BaseConfig.h"
 #include "shell/CommandLine.h"
 #include "shell/GameFrame.h"
@@ -175,8 +176,11 @@ void ShowSystemCursor()
 LRESULT MainWndProc(HWND hWnd, UINT uMessage, WPARAM wParam, LPARAM lParam)
 {
     cGame& game = gGame;
-    // 1. Dialogs first (no movies are played yet).
-    if (gShowDialogs)
+    // 0. While a movie plays, button presses are ignored and a release skips it.
+    if (game.m_pBinkPlayer->OnWindowMessage(uMessage))
+        return 0;
+    // 1. Dialogs first, unless a movie plays.
+    if (gShowDialogs && !game.m_pBinkPlayer->m_bPlaying)
     {
         if (gGraphics.HandleWindowMessage(hWnd, uMessage, wParam, lParam))
         {
@@ -456,7 +460,8 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char* pCommandLine, int)
     if (!bInitialized && !game.m_bQuit)
         return FailWithWindow(hWnd, u"T_ERROR_GameInitError");
 
-    if (bInitialized)
+    // The title movie; a quit while it plays ends the start-up.
+    if (bInitialized && PlayTitleMovie())
     {
         // 29. The load screen's progress bar.
         gpCurrentProgressBar = &gStartupProgressBar;

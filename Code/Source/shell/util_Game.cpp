@@ -19,6 +19,7 @@
 #include "render/cGrannySystem.h"
 #include "render/gfx_Graphics.h"
 #include "render/gfx_Scene.h"
+#include "render/gfx_dx8rad3d.h"
 #include "shell/BaseConfig.h"
 #include "shell/GameOperatorTable.h"
 #include "shell/cGameCallbackTable.h"
@@ -142,7 +143,8 @@ size_t cBaseGame::GameMessageCount()
 
 cGame::cGame()
     : m_pUnitTypes(std::make_unique<cUnitTypeDatabase>()),
-      m_pCastleComponents(std::make_unique<cCastleComponentDatabase>())
+      m_pCastleComponents(std::make_unique<cCastleComponentDatabase>()),
+      m_pBinkPlayer(std::make_unique<cBinkPlayer>())
 {
     // The program file's own version resource, where the platform has one.
     DWORD handle = 0;
@@ -188,6 +190,7 @@ bool cGame::SetVersion(const char16_t* pProductVersion)
 
 cGame::~cGame()
 {
+    m_pBinkPlayer->Stop();
     cleanup();
 }
 
@@ -201,7 +204,11 @@ bool cGame::initialize(BaseGraphics* pGraphics)
     pGraphics->setCurrentScene(m_pScene.get());
     if (m_pInterpreter)
         m_pInterpreter->SetDebugMode(GetBaseConfig().m_bByte2 != 0);
-    // Movies are not played yet: nothing to start.
+    if (!(m_uFlags & GAME_FLAG_NO_SOUND_OR_MOVIES) && !m_pBinkPlayer->Init())
+    {
+        LogPrintf(u"Twf.txt", u"a", u"Bink init failure.\n");
+        return false;
+    }
     if (DlgSys* pDlgSys = pGraphics->GetDlgSys())
     {
         pDlgSys->m_bHold = false;

@@ -35,6 +35,7 @@
 #include "maps/cTilesetList.h"
 
 class cBaseMap;
+class cBinkPlayer;
 class BaseGraphics;
 class Scene;
 class cCastleComponentDatabase;
@@ -345,6 +346,9 @@ public:
     std::unique_ptr<cGrannySystem> m_pGrannySystem;
     std::unique_ptr<cUnitTypeDatabase> m_pUnitTypes;
     std::unique_ptr<cCastleComponentDatabase> m_pCastleComponents;
+    // The movie player (play area 800 x 600); while it plays, the window
+    // procedure swallows the clicks and a button release skips the movie.
+    std::unique_ptr<cBinkPlayer> m_pBinkPlayer;
     void (*m_pFadeOperation)(cGame*) = nullptr;  // runs when FadeOutThen's fade ends
 
     // ----- saved games (GameFiles.cpp) --------------------------------------------------

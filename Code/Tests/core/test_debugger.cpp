@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "DebuggerFixture.h"
 #include "core/GSInterpreter.h"
 #include "core/ScriptDebugger.h"
 #include "platform/win/WinControl.h"
@@ -49,13 +50,7 @@ protected:
     }
     void TearDown() override
     {
-        m_pInterp->m_BreakpointHook = nullptr;
-        m_pInterp->SetDebugMode(false);
-        m_pInterp->SetCurrentSourceFile(u"");
-        m_pInterp->SetStepMode(false);
-        m_pInterp->ResetStepDepth();
-        SetScriptDebuggerIdleHook(nullptr);
-        platform::win::ResetForTests();
+        EndDebugging(m_pInterp);
     }
     static std::pair<UINT, std::pair<WPARAM, LPARAM>> Button(int32_t id) { return {WM_COMMAND, {WPARAM(id), 0}}; }
 

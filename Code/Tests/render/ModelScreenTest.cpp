@@ -4,10 +4,14 @@
 // its spine leans. Each frame is compared with its reference image.
 //
 // GAME_UPDATE_FIXTURES=1 writes the reference images anew; every run leaves
-// the frames it drew as model_walk_<n>.bmp in the build folder.
+// the frames it drew as model_walk_<n>.bmp in the build folder. With the
+// device offering shaders 1.1 (GAME_D3D_SHADERS=1) the walker's materials
+// take the lit shaders and it is drawn through them.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <set>
 
 #include "GlScreen.h"
 #include "core/FileSystem.h"
@@ -16,10 +20,15 @@
 #include "platform/win/WinApi.h"
 #include "platform/win/WinControl.h"
 #include "render/DirectXInfo.h"
+#include "render/cDXShader.h"
+#include "render/cDeviceCaps.h"
 #include "render/cGrannySystem.h"
+#include "render/cMaterial.h"
 #include "render/cMaterialManager.h"
 #include "render/cModelInstance.h"
 #include "render/cRenderStateManager.h"
+#include "render/gfx_Scene.h"
+#include "render/gfx_Sunlight.h"
 
 namespace {
 
@@ -27,8 +36,10 @@ using namespace gl_screen;
 
 constexpr int kSize = 64;
 
-// One frame of the walker, read back from the back buffer.
-void DrawWalker(IDirect3DDevice8* dev, cGrannySystem& granny, cModelInstance* walker, Image* frame)
+// One frame of the walker, read back from the back buffer. With a scene, the
+// view, projection and light go to it too (the shaders read them there).
+void DrawWalker(IDirect3DDevice8* dev, cGrannySystem& granny, cModelInstance* walker, Image* frame,
+                Scene* scene = nullptr)
 {
     ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_XRGB(30, 40, 60), 1.0f, 0), D3D_OK);
     ASSERT_EQ(dev->BeginScene(), D3D_OK);
@@ -45,6 +56,16 @@ void DrawWalker(IDirect3DDevice8* dev, cGrannySystem& granny, cModelInstance* wa
     light.Direction = {0.7f, -0.5f, 0.5f};
     g_pRenderStateManager->SetLight(0, &light);
     g_pRenderStateManager->LightEnable(0, TRUE);
+    if (scene) {
+        scene->viewMatrixStack.LoadMatrix(view);
+        scene->projMatrixStack.LoadMatrix(proj);
+        Light* sceneLight = scene->CreateLight(LIGHT_SOURCE_GENERAL);
+        D3DXVECTOR3 direction(light.Direction.x, light.Direction.y, light.Direction.z);
+        D3DXVec3Normalize(&direction, &direction);
+        sceneLight->SetDirection(direction);
+        sceneLight->m_BaseColor = light.Diffuse;
+        g_SunlightAmbient = D3DCOLOR_XRGB(60, 60, 60);
+    }
     D3DMATERIAL8 material{};
     material.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
     material.Ambient = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -58,6 +79,26 @@ void DrawWalker(IDirect3DDevice8* dev, cGrannySystem& granny, cModelInstance* wa
 
     ASSERT_TRUE(ReadBackBuffer(dev, kSize, frame));
     EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+}
+
+// A lockable device on the window with the render-state cache on it; no
+// device when it cannot be made.
+void StartDevice(DirectXInfo& info, HWND hwnd)
+{
+    info.m_pD3D = Direct3DCreate8(D3D_SDK_VERSION);
+    if (!info.m_pD3D || CreateLockableDevice(info.m_pD3D, hwnd, &info.m_pDevice) != D3D_OK)
+        return;
+    *g_pRenderStateManager = cRenderStateManager();
+    g_pRenderStateManager->SetDevice(info.m_pDevice);
+}
+
+// The Granny system started with the walker loaded; null when it is not.
+cModel* StartWalker(cGrannySystem& granny)
+{
+    if (!granny.Init(0.0f, 0.0f, nullptr, 2))
+        return nullptr;
+    cModel* model = granny.LoadModel(u"Graphics\\Walker.GR2");
+    return model == granny.GetDummyModel() ? nullptr : model;
 }
 
 TEST(ModelScreenTest, TheWalkerIsDrawnLitAtTwoTimesOfItsWalk)
@@ -74,19 +115,15 @@ TEST(ModelScreenTest, TheWalkerIsDrawnLitAtTwoTimesOfItsWalk)
     std::vector<Image> frames(2);
     {
         DirectXInfo info;
-        info.m_pD3D = Direct3DCreate8(D3D_SDK_VERSION);
-        ASSERT_NE(info.m_pD3D, nullptr);
-        ASSERT_EQ(CreateLockableDevice(info.m_pD3D, hwnd, &info.m_pDevice), D3D_OK);
+        StartDevice(info, hwnd);
         IDirect3DDevice8* dev = info.m_pDevice;
-        *g_pRenderStateManager = cRenderStateManager();
-        g_pRenderStateManager->SetDevice(dev);
+        ASSERT_NE(dev, nullptr);
         {
             cMaterialManager materials;
             platform::granny::UseManualClock(true);
             cGrannySystem granny;
-            ASSERT_TRUE(granny.Init(0.0f, 0.0f, nullptr, 2));
-            cModel* model = granny.LoadModel(u"Graphics\\Walker.GR2");
-            ASSERT_NE(model, granny.GetDummyModel());
+            cModel* model = StartWalker(granny);
+            ASSERT_NE(model, nullptr);
             cModelInstance* walker = granny.CreateModelInstance(model);
             walker->SetPosition(0.0f, 0.0f, 0.0f);
             cAnimation* walk = granny.LoadAnimation(u"Graphics\\Walker.GR2");
@@ -120,6 +157,65 @@ TEST(ModelScreenTest, TheWalkerIsDrawnLitAtTwoTimesOfItsWalk)
         EXPECT_GE(off, 0) << reference;
         EXPECT_LE(off, kSize * kSize / 50) << "pixels differing from " << reference;
     }
+}
+
+// Drawn through the shaders.
+TEST(ModelShaderScreenTest, TheWalkerIsDrawnThroughTheLitShaders)
+{
+    GlWindow window;
+    if (!window.Open(kSize, kSize, "ModelShaderScreen"))
+        GTEST_SKIP() << "no display, Xvfb or window";
+    char folder[] = "/tmp/model_shader_XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    cFileSystem::SetInstallFolder(std::string(GAME_BINARY_DIR) + "/stage");
+    cFileSystem::SetUserFolder(folder);
+    setenv("GAME_D3D_SHADERS", "1", 1);
+    const cDeviceCaps savedCaps = *g_pDeviceCaps;
+    Image frame;
+    bool shaded = false;
+    {
+        DirectXInfo info;
+        StartDevice(info, window.hwnd);
+        IDirect3DDevice8* dev = info.m_pDevice;
+        ASSERT_NE(dev, nullptr);
+        g_pDeviceCaps->Initialize(dev, 0);
+        ASSERT_GE(g_pDeviceCaps->m_uVertexShaderVersion, 0x101u);
+        {
+            cMaterialManager materials;
+            platform::granny::UseManualClock(true);
+            cGrannySystem granny;
+            cModel* model = StartWalker(granny);
+            ASSERT_NE(model, nullptr);
+            // The shared shaders the materials took; they live until released.
+            std::set<cDXShader*> shaders;
+            for (const auto& mesh : model->m_Meshes)
+                if (cMaterial* m = mesh->m_pMaterial)
+                    for (cDXShader* shader : {static_cast<cDXShader*>(m->m_pVertexShader),
+                                              static_cast<cDXShader*>(m->m_pBoneVertexShader),
+                                              static_cast<cDXShader*>(m->m_pPixelShader)})
+                        if (shader)
+                            shaders.insert(shader);
+            shaded = !shaders.empty();
+            cModelInstance* walker = granny.CreateModelInstance(model);
+            walker->SetPosition(0.0f, 0.0f, 0.0f);
+            Scene scene;
+            scene.Reset();
+            DrawWalker(dev, granny, walker, &frame, &scene);
+            delete walker;
+            granny.Shutdown();
+            platform::granny::UseManualClock(false);
+            DeactivateShaders();
+            // Later tests make their own instances on their own devices.
+            for (cDXShader* shader : shaders)
+                while (shader->Release() > 0) {
+                }
+        }
+    }
+    unsetenv("GAME_D3D_SHADERS");
+    *g_pDeviceCaps = savedCaps;
+    std::filesystem::remove_all(folder);
+    EXPECT_TRUE(shaded) << "the walker's materials take the lit shaders";
+    ExpectLikeReference(frame, "render_model_shader.bmp");
 }
 
 }  // namespace

@@ -2,18 +2,31 @@
 // frame rate and ends, a mouse-button release skips it while keys do not,
 // damaged and missing files are refused and the game goes on, movies are
 // centred, and the picture is kept in power-of-two tiles where it must be.
+// The sound track is decoded as the pictures come and queued on a voice of
+// OpenAL Soft's null output (it plays in time but makes no sound).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 
 #include "FrameFixture.h"
+#include "core/GSInterpreter.h"
+#include "core/TextUtil.h"
 #include "render/gfx_dx8rad3d.h"
+#include "shell/GameOperatorTable.h"
+#include "shell/WinMain.h"
+#include "shell/GameInfo.h"
 
 namespace {
 
 class MovieTest : public FrameTest
 {
 protected:
+    static void SetUpTestSuite()
+    {
+        // Before the first movie player opens the sound output.
+        setenv("ALSOFT_DRIVERS", "null", 1);
+    }
     void SetUp() override
     {
         FrameTest::SetUp();
@@ -27,6 +40,7 @@ protected:
     }
     void TearDown() override
     {
+        gGameInfo.m_bSoundsOn = 1;
         Player().Stop();
         FrameTest::TearDown();
     }
@@ -122,6 +136,122 @@ TEST_F(MovieTest, PicturesUsePowerOfTwoTilesWithoutTheCapability)
     EXPECT_NE(row[10] & 0xFFFFFF, 0u);
     EXPECT_EQ(row[400], 0u);
     image.textures[0]->UnlockRect(0);
+}
+
+// The title movie's track: 3 s of mono at 22050 Hz in MPEG audio layer II.
+TEST_F(MovieTest, TheSoundTrackIsDecodedWithThePicturesAndQueued)
+{
+    ASSERT_TRUE(Player().Play("binks\\title.bik", -1, -1, false));
+    BINKSOUNDCOUNTS counts{};
+    ASSERT_TRUE(BinkGetSoundCounts(Player().m_pMovie, &counts));
+    EXPECT_EQ(counts.Rate, 22050u);
+    EXPECT_EQ(counts.Channels, 1u);
+    EXPECT_EQ(counts.Output, 1u) << "OpenAL's null output";
+    EXPECT_EQ(counts.Volume, 32768);
+    // The sound comes with the pictures, 0.3 s ahead: after the first frame
+    // about 0.4 s of it is decoded, after the first 11 about 1.4 s.
+    EXPECT_GT(counts.Decoded, uint64_t(22050 * 0.3));
+    EXPECT_LT(counts.Decoded, uint64_t(22050 * 0.6));
+    for (int i = 0; i < 10; ++i) {
+        BinkDoFrame(Player().m_pMovie);
+        BinkNextFrame(Player().m_pMovie);
+    }
+    BinkGetSoundCounts(Player().m_pMovie, &counts);
+    EXPECT_GT(counts.Decoded, uint64_t(22050 * 1.3));
+    EXPECT_LT(counts.Decoded, uint64_t(22050 * 1.6));
+    EXPECT_EQ(counts.Queued, counts.Decoded);
+
+    // Played through, the whole track (3 s) was decoded and queued.
+    ASSERT_TRUE(Player().Play("binks\\title.bik", -1, -1, true));
+    EXPECT_EQ(Player().m_iFramesShown, 28);
+    EXPECT_GT(Player().m_LastSound.Decoded, uint64_t(22050 * 2.95));
+    EXPECT_LT(Player().m_LastSound.Decoded, uint64_t(22050 * 3.2));
+    EXPECT_EQ(Player().m_LastSound.Queued, Player().m_LastSound.Decoded);
+    EXPECT_LE(Player().m_LastSound.Played, Player().m_LastSound.Queued);
+
+    // With the player's sounds off the movie plays muted; a movie without a
+    // track has no counts.
+    gGameInfo.m_bSoundsOn = 0;
+    ASSERT_TRUE(Player().Play("binks\\title.bik", -1, -1, false));
+    ASSERT_TRUE(BinkGetSoundCounts(Player().m_pMovie, &counts));
+    EXPECT_EQ(counts.Volume, 0);
+    BinkDoFrame(Player().m_pMovie);
+    BinkGetSoundCounts(Player().m_pMovie, &counts);
+    EXPECT_GT(counts.Decoded, 0u);
+}
+
+TEST_F(MovieTest, AMovieWithoutASoundTrackPlaysSilently)
+{
+    const std::filesystem::path binks = m_Folder / "install" / "scenarios" / "binks";
+    std::filesystem::create_directories(binks);
+    std::filesystem::copy_file(std::filesystem::path(GAME_BINARY_DIR) / "stage" / "scenarios" / "binks" /
+                                   "FieldLesson1.bik",
+                               binks / "FieldLesson1.bik");
+    cFileSystem::InvalidateCache();
+    ASSERT_TRUE(Player().Play("scenarios\\binks\\FieldLesson1.bik", -1, -1, false));
+    BINKSOUNDCOUNTS counts{};
+    EXPECT_FALSE(BinkGetSoundCounts(Player().m_pMovie, &counts));
+    Player().RunUntilDone();
+    EXPECT_EQ(Player().m_iFramesShown, 28);
+    EXPECT_EQ(Player().m_LastSound.Decoded, 0u);
+}
+
+// play_bink plays only without the no-movie debug flags, and with force or
+// the player's video option; a bad operand plays nothing.
+TEST_F(MovieTest, PlayBinkAsksTheVideoOptionUnlessForced)
+{
+    GSInterpreter interp(GetGameOperatorTable(), GetGameConstantTable(), 0, 0, GS_NAME_CAPACITY);
+    interp.m_ErrorOutputHook = [](const char16_t*) { return 1; };
+    struct Case {
+        const char16_t* script;
+        uint8_t video;
+        uint32_t gameFlags;
+        bool plays;
+    };
+    const Case cases[] = {
+        {u"\"binks\\\\title.bik\" -1 -1 0 0 play_bink", 1, 0, true},
+        {u"\"binks\\\\title.bik\" -1 -1 0 0 play_bink", 0, 0, false},
+        {u"\"binks\\\\title.bik\" -1 -1 0 1 play_bink", 0, 0, true},
+        {u"\"binks\\\\title.bik\" -1 -1 0 1.0 play_bink", 0, 0, true},
+        {u"\"binks\\\\title.bik\" -1 -1 0 1 play_bink", 1, 0x400000, true},
+        {u"\"binks\\\\title.bik\" -1 -1 0 1 play_bink", 1, 0x800000, false},
+        {u"\"binks\\\\title.bik\" -1 -1 0 1 play_bink", 1, 0x1000000, false},
+        {u"\"binks\\\\title.bik\" -1 /y 0 1 play_bink", 1, 0, false},
+        {u"7 -1 -1 0 1 play_bink", 1, 0, false},
+    };
+    for (const Case& c : cases) {
+        Player().Stop();
+        gGameInfo.m_bVideoOn = c.video;
+        gGame.m_uFlags = c.gameFlags;
+        interp.ExecuteString(c.script);
+        interp.ExecuteString(u"clear");
+        EXPECT_EQ(Player().m_bPlaying, c.plays) << U16ToUtf8(c.script) << " video " << int(c.video);
+        if (c.plays) {
+            EXPECT_EQ(Player().m_iX, 160);  // -1 -1 centres it
+            EXPECT_FALSE(Player().m_bWaiting);
+        }
+    }
+    gGameInfo.m_bVideoOn = 1;
+    gGame.m_uFlags = 0;
+}
+
+// The main window procedure while a movie plays (not waited for): button
+// presses are ignored, not handed to the game; a release of either button
+// stops the movie; afterwards presses reach the game again.
+TEST_F(MovieTest, TheMainWindowIgnoresPressesAndAReleaseStopsTheMovie)
+{
+    for (UINT release : {UINT(WM_LBUTTONUP), UINT(WM_RBUTTONUP)}) {
+        ASSERT_TRUE(Player().Play("binks\\title.bik", -1, -1, false));
+        gGame.m_Mouse = cMouseState();
+        EXPECT_EQ(MainWndProc(m_hWnd, WM_LBUTTONDOWN, 0, MAKELPARAM(10, 10)), 0);
+        EXPECT_EQ(MainWndProc(m_hWnd, WM_RBUTTONDOWN, 0, MAKELPARAM(10, 10)), 0);
+        EXPECT_EQ(gGame.m_Mouse.m_bLeftDown, 0) << "the press did not reach the game";
+        MainWndProc(m_hWnd, WM_KEYDOWN, 'A', 0);
+        EXPECT_TRUE(Player().m_bPlaying) << "keys do not skip";
+        EXPECT_EQ(MainWndProc(m_hWnd, release, 0, MAKELPARAM(10, 10)), 0);
+        EXPECT_FALSE(Player().m_bPlaying) << release;
+        EXPECT_EQ(Player().m_pMovie, nullptr);
+    }
 }
 
 }  // namespace

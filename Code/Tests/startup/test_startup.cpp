@@ -35,6 +35,7 @@
 #include "platform/win/WinApi.h"
 #include "platform/win/WinControl.h"
 #include "render/cGrannySystem.h"
+#include "render/gfx_dx8rad3d.h"
 #include "shell/WinMain.h"
 #include "shell/util_Game.h"
 
@@ -219,9 +220,11 @@ TEST(Startup, SecondInstanceEndsWithExitCode0)
     EXPECT_TRUE(first.Running());
 }
 
-// The whole start-up in this process on the null device: the title screen,
-// the first script and the main menu; a click on Quit (real SDL input events
-// through the window layer) ends WinMain with 0 through the exit order.
+// The whole start-up in this process on the null device: the title movie,
+// the title screen, the first script and the main menu; a click on Quit (real
+// SDL input events through the window layer) ends WinMain with 0 through the
+// exit order. The clicks start a second into the run: the first skips the
+// title movie, which has shown its first pictures and decoded its sound.
 TEST(Startup, HeadlessRunReachesTheMainMenuAndQuits)
 {
     const fs::path user = FreshFolder("user_headless");
@@ -243,6 +246,7 @@ TEST(Startup, HeadlessRunReachesTheMainMenuAndQuits)
     std::thread clicker([&] {
         // Clicks on Quit until the program has ended; clicks that come while
         // the title screen shows fall on its picture.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
         for (int i = 0; i < 200 && !bDone; ++i)
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -286,20 +290,25 @@ TEST(Startup, HeadlessRunReachesTheMainMenuAndQuits)
     EXPECT_EQ(layouts[1]->m_FileName, u"Mine.cas");
     EXPECT_TRUE(layouts[1]->m_bUserMade);
     EXPECT_TRUE(fs::is_directory(user / "User Defined Castles" / "Portraits"));
+
+    // The title movie played paced (10 pictures a second) until the click.
+    const cBinkPlayer& movie = *gGame.m_pBinkPlayer;
+    EXPECT_TRUE(movie.m_bInitialized);
+    EXPECT_STREQ(movie.m_FileName, "binks\\title.bik");
+    EXPECT_FALSE(movie.m_bPlaying);
+    EXPECT_GT(movie.m_iFramesShown, 2);
+    EXPECT_LT(movie.m_iFramesShown, 20);
+    EXPECT_GT(movie.m_LastSound.Decoded, 0u);
+    EXPECT_EQ(movie.m_LastSound.Queued, movie.m_LastSound.Decoded);
 }
 
 // The screen run: the staged game in a window on a virtual display, the main
 // menu compared with its reference, Quit clicked with real input events.
 TEST(Startup, MainMenuOnScreenAndQuitWithInputEvents)
 {
-    // A display of its own: windows of other screen tests must not cover the
-    // game's window in the shot.
-    unsetenv("DISPLAY");
     gl_screen::Display display;
-    if (!display.Open("1024x768x24"))
-        GTEST_SKIP() << "no display";
-    if (RunShell("command -v xdotool >/dev/null && command -v import >/dev/null") != 0)
-        GTEST_SKIP() << "xdotool or imagemagick missing";
+    if (const std::string skip = gl_screen::OpenInputDisplay(display, "1024x768x24"); !skip.empty())
+        GTEST_SKIP() << skip;
     const fs::path user = FreshFolder("user_screen");
     const std::set<std::string> before = Listing(kStage);
     GameProcess game(kStage, user, {"GAME_D3D=gl"}, {"/inawindow"});

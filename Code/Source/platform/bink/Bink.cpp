@@ -4,16 +4,20 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
+#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/FileSystem.h"
 #include "core/TextUtil.h"
+#include "platform/audio/AudioStream.h"
 #include "platform/win/WinApi.h"
 
 namespace {
@@ -29,14 +33,40 @@ struct Movie : BINK {
     std::vector<uint8_t> picture;  // Width x Height B, G, R, A bytes
     DWORD start = 0;               // when frame 1 was due
     S32 volume = 32768;
+    // The sound track: decoded as its packets are read, a little ahead of
+    // the pictures, and queued on the voice at once, so that it keeps pace.
+    int audioStream = -1;
+    AVCodecContext* audio = nullptr;
+    SwrContext* resample = nullptr;
+    AVFrame* audioFrame = nullptr;
+    std::unique_ptr<cAudioStream> voice;
+    std::vector<int16_t> samples;
+    uint64_t decodedFrames = 0;
+    // Pictures' packets read while the sound was read ahead of them.
+    std::deque<AVPacket*> pendingVideo;
+    bool fileEnded = false;
+    bool flushed = false;
 };
 
 std::string g_error;
+// Movies open their sound track once a sound system is chosen.
+BINKSNDOPEN g_soundSystem = nullptr;
+constexpr S32 kFullVolume = 32768;
+// The sound is decoded this far ahead of the picture, so the voice never runs
+// dry between two pictures; at most this many pictures' packets wait meanwhile.
+constexpr double kSoundLeadSeconds = 0.3;
+constexpr size_t kMaxPendingPictures = 64;
 
 void Fail(const std::string& message) { g_error = message; }
 
 void Free(Movie* m)
 {
+    for (AVPacket*& packet : m->pendingVideo)
+        av_packet_free(&packet);
+    m->voice.reset();
+    swr_free(&m->resample);
+    av_frame_free(&m->audioFrame);
+    avcodec_free_context(&m->audio);
     if (m->scale)
         sws_freeContext(m->scale);
     av_frame_free(&m->frame);
@@ -45,6 +75,89 @@ void Free(Movie* m)
     if (m->format)
         avformat_close_input(&m->format);
     delete m;
+}
+
+// Converts and queues the decoded sound frames; a packet that cannot be
+// decoded is dropped (the picture goes on).
+void DrainAudio(Movie* m)
+{
+    while (avcodec_receive_frame(m->audio, m->audioFrame) == 0) {
+        const int in = m->audioFrame->nb_samples;
+        const int channels = m->voice->Channels();
+        const int out = swr_get_out_samples(m->resample, in);
+        if (out > 0) {
+            m->samples.resize(size_t(out) * size_t(channels));
+            uint8_t* planes[1] = {reinterpret_cast<uint8_t*>(m->samples.data())};
+            const int made = swr_convert(m->resample, planes, out, const_cast<const uint8_t**>(m->audioFrame->extended_data), in);
+            if (made > 0) {
+                m->decodedFrames += uint64_t(made);
+                m->voice->Queue(m->samples.data(), size_t(made));
+            }
+        }
+        av_frame_unref(m->audioFrame);
+    }
+}
+
+void DecodeAudio(Movie* m, const AVPacket* packet)
+{
+    if (!m->voice)
+        return;
+    if (avcodec_send_packet(m->audio, packet) < 0 && packet)
+        return;
+    DrainAudio(m);
+}
+
+// The sound track's decoder and voice; a track that cannot be decoded leaves
+// the movie silent.
+void OpenAudio(Movie* m)
+{
+    const AVCodec* decoder = nullptr;
+    m->audioStream = av_find_best_stream(m->format, AVMEDIA_TYPE_AUDIO, -1, m->stream, &decoder, 0);
+    if (m->audioStream < 0 || !decoder)
+        return;
+    m->audio = avcodec_alloc_context3(decoder);
+    if (!m->audio || avcodec_parameters_to_context(m->audio, m->format->streams[m->audioStream]->codecpar) < 0 ||
+        avcodec_open2(m->audio, decoder, nullptr) < 0 || m->audio->ch_layout.nb_channels <= 0)
+        return;
+    const int channels = m->audio->ch_layout.nb_channels >= 2 ? 2 : 1;
+    m->voice = cAudioStream::Open(m->audio->sample_rate, channels);
+    AVChannelLayout layout;
+    av_channel_layout_default(&layout, channels);
+    if (!m->voice || swr_alloc_set_opts2(&m->resample, &layout, AV_SAMPLE_FMT_S16, m->audio->sample_rate,
+                                         &m->audio->ch_layout, m->audio->sample_fmt, m->audio->sample_rate, 0,
+                                         nullptr) < 0 ||
+        swr_init(m->resample) < 0 || !(m->audioFrame = av_frame_alloc())) {
+        m->voice.reset();
+        return;
+    }
+    m->voice->SetGain(float(m->volume) / float(kFullVolume));
+}
+
+// Reads one packet of the file: sound is decoded at once, a picture's packet
+// waits for its turn. False at the end of the file (the sound decoder is
+// flushed then).
+bool ReadPacket(Movie* m)
+{
+    if (m->fileEnded)
+        return false;
+    if (av_read_frame(m->format, m->packet) < 0) {
+        m->fileEnded = true;
+        DecodeAudio(m, nullptr);
+        return false;
+    }
+    if (m->packet->stream_index == m->stream) {
+        if (AVPacket* kept = av_packet_alloc()) {
+            av_packet_move_ref(kept, m->packet);
+            m->pendingVideo.push_back(kept);
+        } else {
+            av_packet_unref(m->packet);  // out of memory: the picture is lost, the last one stays
+        }
+        return true;
+    }
+    if (m->packet->stream_index == m->audioStream)
+        DecodeAudio(m, m->packet);
+    av_packet_unref(m->packet);
+    return true;
 }
 
 // The next decoded picture into the movie's buffer; false at the end.
@@ -72,22 +185,33 @@ bool DecodeNext(Movie* m)
             m->ended = true;
             return false;
         }
-        // More input: the next packet of the video stream, or the flush at the end.
-        for (;;) {
-            rc = av_read_frame(m->format, m->packet);
-            if (rc < 0) {
-                avcodec_send_packet(m->codec, nullptr);
-                break;
-            }
-            const bool video = m->packet->stream_index == m->stream;
-            if (video)
-                avcodec_send_packet(m->codec, m->packet);
-            av_packet_unref(m->packet);
-            if (video)
-                break;
+        // More input: a picture's packet read ahead, the next one of the
+        // file, or the flush at the end.
+        while (m->pendingVideo.empty() && ReadPacket(m)) {
+        }
+        if (!m->pendingVideo.empty()) {
+            AVPacket* packet = m->pendingVideo.front();
+            m->pendingVideo.pop_front();
+            avcodec_send_packet(m->codec, packet);
+            av_packet_free(&packet);
+        } else if (!m->flushed) {
+            m->flushed = true;
+            avcodec_send_packet(m->codec, nullptr);
+        } else {
+            m->ended = true;
         }
     }
     return false;
+}
+
+// Reads the sound on until it is kSoundLeadSeconds ahead of the current picture.
+void ReadSoundAhead(Movie* m)
+{
+    if (!m->voice || !m->FrameRate)
+        return;
+    const double until = (double(m->FrameNum) * m->FrameRateDiv / m->FrameRate + kSoundLeadSeconds) * m->voice->Rate();
+    while (double(m->decodedFrames) < until && m->pendingVideo.size() < kMaxPendingPictures && ReadPacket(m)) {
+    }
 }
 
 DWORD FrameDue(const Movie* m, U32 frame)
@@ -109,8 +233,33 @@ uint16_t Pack16(const uint8_t* p, U32 surface)
 
 }  // namespace
 
-void* BinkOpenDirectSound(uintptr_t) { return nullptr; }
-S32 BinkSetSoundSystem(BINKSNDOPEN, uintptr_t) { return 1; }
+void* BinkOpenDirectSound(uintptr_t) { return const_cast<char*>(AudioOutputName()); }
+
+S32 BinkSetSoundSystem(BINKSNDOPEN open, uintptr_t param)
+{
+    g_soundSystem = open;
+    if (open)
+        open(param);
+    return 1;
+}
+
+S32 BinkGetSoundCounts(HBINK bink, BINKSOUNDCOUNTS* counts)
+{
+    if (!bink || !counts)
+        return 0;
+    const Movie* m = static_cast<const Movie*>(bink);
+    *counts = BINKSOUNDCOUNTS{};
+    if (!m->voice)
+        return 0;
+    counts->Rate = U32(m->voice->Rate());
+    counts->Channels = U32(m->voice->Channels());
+    counts->Decoded = m->decodedFrames;
+    counts->Queued = m->voice->QueuedFrames();
+    counts->Played = m->voice->PlayedFrames();
+    counts->Output = m->voice->HasOutput() ? 1 : 0;
+    counts->Volume = m->volume;
+    return 1;
+}
 const char* BinkGetError() { return g_error.c_str(); }
 
 HBINK BinkOpen(const char* name, U32 flags)
@@ -175,6 +324,8 @@ HBINK BinkOpen(const char* name, U32 flags)
         Free(m);
         return nullptr;
     }
+    if (g_soundSystem)
+        OpenAudio(m);
     m->start = timeGetTime();
     return m;
 }
@@ -192,6 +343,7 @@ S32 BinkDoFrame(HBINK bink)
     Movie* m = static_cast<Movie*>(bink);
     // Past the end the last picture stays.
     DecodeNext(m);
+    ReadSoundAhead(m);
     return 0;
 }
 
@@ -215,8 +367,12 @@ S32 BinkService(HBINK) { return 1; }
 
 void BinkSetVolume(HBINK bink, U32, S32 volume)
 {
-    if (bink)
-        static_cast<Movie*>(bink)->volume = volume;
+    if (!bink)
+        return;
+    Movie* m = static_cast<Movie*>(bink);
+    m->volume = volume < 0 ? 0 : volume;
+    if (m->voice)
+        m->voice->SetGain(float(m->volume) / float(kFullVolume));
 }
 
 S32 BinkCopyToBufferRect(HBINK bink, void* dest, S32 destPitch, U32 destHeight, U32 destX, U32 destY, U32 srcX,

@@ -3,7 +3,12 @@
 // A movie decodes one frame at a time into a 32-bit picture that
 // BinkCopyToBufferRect converts into the caller's texture format; BinkWait
 // paces the frames by the movie's frame rate on the win layer's clock
-// (timeGetTime). The sound of a movie is not played.
+// (timeGetTime). Once BinkSetSoundSystem chose the sound output, a movie's
+// sound track is decoded 0.3 s ahead of the current picture and queued at once
+// on a voice of the audio layer, which starts with the movie and so keeps
+// pace with the picture without running dry between two pictures; a
+// run without a sound device goes on silently, a track that cannot be decoded
+// leaves the movie silent. BinkSetVolume 0 mutes it, 32768 is full volume.
 //
 // Movie files are outside input: a file that cannot be read, has no video,
 // or is larger than kMaxBinkSide on a side is refused by BinkOpen (null, with
@@ -43,6 +48,19 @@ constexpr U32 kMaxBinkSide = 4096;
 using BINKSNDOPEN = void* (*)(uintptr_t param);
 void* BinkOpenDirectSound(uintptr_t param);
 S32 BinkSetSoundSystem(BINKSNDOPEN open, uintptr_t param);
+
+// What the sound track did so far (for tests and logs): sample frames
+// decoded, queued on the voice and played by the output. 0 without a track.
+struct BINKSOUNDCOUNTS {
+    U32 Rate;
+    U32 Channels;
+    uint64_t Decoded;
+    uint64_t Queued;
+    uint64_t Played;
+    U32 Output;  // an output device plays it (0: silent)
+    S32 Volume;
+};
+S32 BinkGetSoundCounts(HBINK bink, BINKSOUNDCOUNTS* counts);
 
 // name: a game path (8-bit, code page 1252).
 HBINK BinkOpen(const char* name, U32 flags);

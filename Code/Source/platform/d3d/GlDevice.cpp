@@ -317,7 +317,10 @@ private:
     void ApplyLights();
     void ApplyRenderStates(DWORD fvf, bool pretransformed);
     void ApplyMaterial();
-    void ApplyStages();
+    // Binds the stages' textures up to the first disabled stage; with
+    // bPixelShader every unit's (a pixel shader samples them whatever the
+    // stages' operations say).
+    void ApplyStages(bool bPixelShader = false);
     void BindTexture(int unit, Texture* texture, const DWORD* stage);
     void UploadTexture(Texture& texture);
     void SetArrays(const DrawCall& draw);
@@ -870,10 +873,10 @@ void GlDevice::BindTexture(int unit, Texture* t, const DWORD* stage)
         glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, aniso ? GLfloat(std::max<DWORD>(1, key[5])) : 1.0f);
 }
 
-void GlDevice::ApplyStages()
+void GlDevice::ApplyStages(bool bPixelShader)
 {
     int stages = 0;
-    while (stages < units_ && state_.stageState[stages][D3DTSS_COLOROP] != D3DTOP_DISABLE)
+    while (stages < units_ && (bPixelShader || state_.stageState[stages][D3DTSS_COLOROP] != D3DTOP_DISABLE))
         ++stages;
     if (stages != activeStages_) {
         activeStages_ = stages;
@@ -1151,7 +1154,7 @@ void GlDevice::DrawWithShader(const DrawCall& d, const DeviceShader& vs)
     if (dirty_ & kDirtyRender)
         ApplyRenderStates(D3DFVF_XYZ | D3DFVF_DIFFUSE, false);
     ApplyTransforms(false);
-    ApplyStages();
+    ApplyStages(state_.pixelShader != 0);
     firstDraw_ = false;
     scissor_.Set(false);
     lighting_.Set(false);
