@@ -10,6 +10,9 @@
 
 #include "houses/cRegion.h"
 
+class cByteReader;
+class cByteWriter;
+
 constexpr int32_t kParcelRegionCount = 500;
 constexpr int32_t kRegionCount = 101;
 constexpr int32_t kKingdomCount = 30;
@@ -94,6 +97,15 @@ public:
     }
     const std::vector<int32_t>& GetActive() const { return m_Active; }
     int32_t GetHighestParcelId() const { return m_iHighest; }
+
+    // The "ParcelRegionList" chunk body: version (1), the count of used records,
+    // then per record its parcel ID (1..499), flags, region and kingdom bytes, seed
+    // tile and castle site (x, y each; -1 for none). Load replaces every record;
+    // an ID outside 1..499, a repeated ID, a site outside -1..511 or a count the
+    // chunk cannot hold fails it and leaves the records empty.
+    static constexpr int32_t kChunkVersion = 1;
+    void Save(cByteWriter& out) const;
+    bool Load(cByteReader& in);
     // While set, clearing the records keeps their sites.
     bool m_bKeepSites = false;
 

@@ -276,6 +276,11 @@ LRESULT MainWndProc(HWND hWnd, UINT uMessage, WPARAM wParam, LPARAM lParam)
         if (game.OnLeftDoubleClick(LowX(lParam), HighY(lParam)))
             return 0;
         break;
+    case WM_MOUSEMOVE:
+    case WM_MOUSEWHEEL:
+        if (HandleMapMouseMessage(uMessage, wParam, lParam))
+            return 0;
+        break;
     case WM_ENTERMENULOOP:
         gGraphics.pauseApp(true);
         return 0;
@@ -441,6 +446,9 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char* pCommandLine, int)
         }
         gStartupProgressBar.Iterate(0);
         gStartupProgressBar.Update();
+
+        // 31. The mouse cursors.
+        LoadGameCursors();
 
         // 32. The data tables.
         gStartupProgressBar.SetupSection(504, 33);
