@@ -41,16 +41,14 @@ void ResetTileRenderMap(cMapList& list, const cBaseMap& map)
     list.GetTileRenderMap().Reset(map.GetWidthInTiles() / 8);
 }
 
-// Brings a freshly read kingdom map up to date: its parcel regions, movement
-// grids and borders, then its overview.
-void FinishKingdomLoad(cKingdomMap& map)
+// The whole overview of a freshly read map painted anew in the map's colours.
+void RepaintOverview(cBaseMap& map)
 {
-    map.FinishLoad();
     if (cOverviewMap* pOverview = map.GetOverviewMap())
     {
         pOverview->UpdateColours();
         pOverview->RedrawRegion(-1, -1, -1, -1);
-        // The borders rebuilt above are drawn into the overview too.
+        // A kingdom overview draws the parcel borders in as well.
         pOverview->Rebuild();
     }
 }
@@ -147,24 +145,20 @@ bool cGame::LoadMapFile(const char16_t* pName, bool bKingdom)
         cSerializeMap file(pName);
         file.SetOwners({&m_MapList, &info, nullptr, nullptr});
         bLoaded = file.Load();
+        // The parcel regions, movement grids and borders after every load.
         if (pMap && pMap->IsKingdomMap())
-            FinishKingdomLoad(*static_cast<cKingdomMap*>(pMap));
-        if (pMap)
-            ResetTileRenderMap(m_MapList, *pMap);
+            static_cast<cKingdomMap*>(pMap)->FinishLoad();
     }
     else
     {
         cSerializeCombatMap file(pName);
         file.SetOwners({&m_MapList, &info, nullptr, nullptr});
         bLoaded = file.Load();
-        if (pMap)
-            ResetTileRenderMap(m_MapList, *pMap);
-        if (pMap)
-            if (cOverviewMap* pOverview = pMap->GetOverviewMap())
-            {
-                pOverview->UpdateColours();
-                pOverview->RedrawRegion(-1, -1, -1, -1);
-            }
+    }
+    if (pMap)
+    {
+        ResetTileRenderMap(m_MapList, *pMap);
+        RepaintOverview(*pMap);
     }
     float u = 0.0f, v = 0.0f;
     if (pMap && ReadUvFile(UvFileName(pName).c_str(), u, v))

@@ -14,6 +14,8 @@
 #include "render/cCamera.h"
 #include "render/gfx_Graphics.h"
 #include "render/gfx_Scene.h"
+#include "shell/KeyCommands.h"
+#include "shell/MainLoop.h"
 
 namespace
 {
@@ -326,5 +328,115 @@ TEST_F(MapFileTest, StartGameWaitsForThePlayersFromTheMainLoopWithATimeLimit)
     EXPECT_FALSE(gGame.m_uFlags & GAME_FLAG_GAME_START);
     EXPECT_EQ(gGame.GetCurrentMap(), nullptr);
     EXPECT_EQ(StackAfter("menu"), "1");
+}
+}  // namespace
+
+namespace
+{
+// The camera controls of the map view: arrow keys, the screen edge, the wheel
+// and Esc.
+class MapViewInputTest : public MapFileTest
+{
+protected:
+    void SetUp() override
+    {
+        MapFileTest::SetUp();
+        gGraphics.setCurrentScene(&m_Scene);
+        gGame.m_iScreenWidth = 800;
+        gGame.m_iScreenHeight = 600;
+        gGame.m_uFlags = GAME_FLAG_GAME_START | GAME_FLAG_GAME_START_KINGDOM;
+    }
+    void TearDown() override
+    {
+        gGraphics.setCurrentScene(nullptr);
+        MapFileTest::TearDown();
+    }
+    // L, R, U, D for the scroll flags set, then T for any turn flag.
+    std::string Flags() const
+    {
+        std::string s;
+        s += m_Scene.m_bScrollLeft ? "L" : "";
+        s += m_Scene.m_bScrollRight ? "R" : "";
+        s += m_Scene.m_bScrollUp ? "U" : "";
+        s += m_Scene.m_bScrollDown ? "D" : "";
+        s += m_Scene.m_bTurnLeft || m_Scene.m_bTurnRight || m_Scene.m_bTurnUp || m_Scene.m_bTurnDown ? "T" : "";
+        return s;
+    }
+    Scene m_Scene;
+};
+
+TEST_F(MapViewInputTest, ArrowKeysScrollTheKingdomMapUntilAnyKeyGoesUp)
+{
+    const struct
+    {
+        int key;
+        bool shift;
+        const char* flags;
+    } kCases[] = {
+        {VK_LEFT, false, "L"}, {VK_RIGHT, false, "R"}, {VK_UP, false, "U"}, {VK_DOWN, false, "D"},
+        // With Shift the kingdom map neither scrolls nor turns.
+        {VK_LEFT, true, ""},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.key);
+        gGame.m_bShift = c.shift;
+        EXPECT_TRUE(HandleKeyDown(c.key));
+        EXPECT_EQ(Flags(), c.flags);
+        HandleKeyUp('A');
+        EXPECT_EQ(Flags(), "");
+    }
+    gGame.m_bShift = 0;
+    // On the combat map Shift turns the camera.
+    SetCurrentMap(COMBAT);
+    gGame.m_bShift = 1;
+    EXPECT_TRUE(HandleKeyDown(VK_UP));
+    EXPECT_EQ(Flags(), "T");
+    gGame.m_bShift = 0;
+    HandleKeyUp(VK_UP);
+}
+
+TEST_F(MapViewInputTest, TheCursorAtTheScreenEdgeScrollsForOneFrame)
+{
+    const struct
+    {
+        int x, y;
+        const char* flags;
+    } kCases[] = {
+        {2, 300, "L"}, {3, 300, ""}, {798, 300, "R"}, {400, 2, "U"}, {400, 598, "D"}, {0, 599, "LD"}, {400, 300, ""},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
+        platform::win::InjectMouseMove(c.x, c.y);
+        gGame.UpdateEdgeScroll();
+        EXPECT_EQ(Flags(), c.flags);
+        EXPECT_EQ(gGame.m_bEdgeScroll != 0, *c.flags != 0);
+        ClearCameraControls(m_Scene);
+    }
+    // A scroll already under way (a held key) is left alone.
+    m_Scene.m_bScrollUp = true;
+    platform::win::InjectMouseMove(0, 300);
+    gGame.UpdateEdgeScroll();
+    EXPECT_EQ(Flags(), "U");
+    EXPECT_EQ(gGame.m_bEdgeScroll, 0);
+}
+
+TEST_F(MapViewInputTest, TheWheelZoomsAndEscLeavesForTheMenu)
+{
+    EXPECT_TRUE(HandleMapMouseMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(400, 300)));
+    EXPECT_FLOAT_EQ(m_Scene.m_fZoomInput, 120.0f);
+    EXPECT_TRUE(HandleMapMouseMessage(WM_MOUSEMOVE, 0, MAKELPARAM(10, 20)));
+    EXPECT_FALSE(HandleMapMouseMessage(WM_MOUSEMOVE, 0, MAKELPARAM(10, 20)));
+    EXPECT_EQ(gGame.m_Mouse.m_iX, 10);
+
+    ASSERT_TRUE(Run("/menu 0 def 21 { /menu menu 1 add def } setgamecallback"));
+    EXPECT_TRUE(HandleKeyDown(VK_ESCAPE));
+    EXPECT_EQ(gGame.GetCurrentMap(), nullptr);
+    EXPECT_FALSE(gGame.m_uFlags & GAME_FLAG_GAME_START);
+    EXPECT_EQ(StackAfter("menu"), "1");
+    // Without a map Esc is not the game's, and the wheel does nothing.
+    EXPECT_FALSE(HandleKeyDown(VK_ESCAPE));
+    EXPECT_FALSE(HandleMapMouseMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0));
 }
 }  // namespace
