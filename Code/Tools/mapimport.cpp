@@ -14,6 +14,10 @@
 // every parcel, from "Graphics\MapObjects.txt") and the map file is written as
 // "Map\Resource\NAME.qxm" in the same folder. Exit code 0 on success, 1 when the
 // map could not be built or written, 2 for a wrong command line.
+//
+// Each parcel's seed tile and castle site are placed where its 5 x 5 building
+// square fits on buildable land of the parcel nearest to the parcel's middle
+// (the parcel's tile nearest its middle when no square fits).
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -117,6 +121,9 @@ int main(int argc, char** argv)
     const std::u16string name = Utf8ToU16(argv[2]);
 
     BuildStartupTables();
+    // The terrain types take their names from the text library; a type without
+    // a name is not defined and its colour would match no pixel.
+    LoadTextLibraryFile(u"qarv3text.dll");
     int code = 1;
     if (gGame.GetMapList().initialize())
     {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "maps/cTileMap.h"
+#include "core/ByteStream.h"
 
 void cParcelRegion::Init()
 {
@@ -84,6 +85,78 @@ void cParcelRegionlist::MarkParcelsOnMap(const int32_t* tileCounts)
         else
             r.m_uFlags &= ~PARCEL_REGION_ON_MAP;
     }
+}
+
+namespace
+{
+// Parcel ID, flags, region, kingdom, seed and castle site.
+constexpr size_t kRecordBytes = 4 + 4 + 1 + 1 + 4 * 4;
+constexpr int32_t kMaxSiteCoordinate = 511;
+
+bool ValidSite(const int32_t site[2])
+{
+    for (int i = 0; i < 2; ++i)
+        if (site[i] < -1 || site[i] > kMaxSiteCoordinate)
+            return false;
+    return true;
+}
+}
+
+void cParcelRegionlist::Save(cByteWriter& out) const
+{
+    int32_t count = 0;
+    for (int32_t n = 1; n < kParcelRegionCount; ++n)
+        count += m_Records[n].IsUsed() ? 1 : 0;
+    out.WriteS32(kChunkVersion);
+    out.WriteS32(count);
+    for (int32_t n = 1; n < kParcelRegionCount; ++n)
+    {
+        const cParcelRegion& r = m_Records[n];
+        if (!r.IsUsed())
+            continue;
+        out.WriteS32(n);
+        out.WriteU32(r.m_uFlags);
+        out.WriteS8(r.m_iRegion);
+        out.WriteS8(r.m_iKingdom);
+        for (int32_t v : {r.m_Seed[0], r.m_Seed[1], r.m_Castle[0], r.m_Castle[1]})
+            out.WriteS32(v);
+    }
+}
+
+bool cParcelRegionlist::Load(cByteReader& in)
+{
+    for (cParcelRegion& r : m_Records)
+        r.Init();
+    m_Active.clear();
+    m_iHighest = 0;
+    int32_t version = 0, count = 0;
+    if (!in.ReadS32(version) || version < 1 || !in.ReadS32(count) || count < 0 || count >= kParcelRegionCount ||
+        size_t(count) * kRecordBytes > in.Remaining())
+        return false;
+    bool ok = true;
+    for (int32_t i = 0; ok && i < count; ++i)
+    {
+        int32_t id = 0;
+        uint32_t flags = 0;
+        int8_t region = -1, kingdom = -1;
+        int32_t seed[2], castle[2];
+        ok = in.ReadS32(id) && in.ReadU32(flags) && in.ReadS8(region) && in.ReadS8(kingdom) && in.ReadS32(seed[0]) &&
+             in.ReadS32(seed[1]) && in.ReadS32(castle[0]) && in.ReadS32(castle[1]) && id >= 1 &&
+             id < kParcelRegionCount && !m_Records[id].IsUsed() && ValidSite(seed) && ValidSite(castle);
+        if (!ok)
+            break;
+        cParcelRegion& r = m_Records[id];
+        r.m_iParcelId = id;
+        r.m_uFlags = flags;
+        r.m_iRegion = region;
+        r.m_iKingdom = kingdom;
+        r.m_Seed[0] = seed[0], r.m_Seed[1] = seed[1];
+        r.m_Castle[0] = castle[0], r.m_Castle[1] = castle[1];
+    }
+    if (!ok)
+        for (cParcelRegion& r : m_Records)
+            r.Init();
+    return ok;
 }
 
 void cRegion::Reset()

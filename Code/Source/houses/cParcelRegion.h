@@ -11,6 +11,8 @@
 #include "houses/cRegion.h"
 
 struct cMoveGrid;
+class cByteReader;
+class cByteWriter;
 
 constexpr int32_t kParcelRegionCount = 500;
 constexpr int32_t kRegionCount = 101;
@@ -100,6 +102,15 @@ public:
     // the 4 x 4 block at the seed tile without its corners (0, 0) and (0, 3); cells off
     // the grid are skipped. The caller holds the grid against the path finder.
     void BlockSeedTiles(cMoveGrid& army) const;
+
+    // The "ParcelRegionList" chunk body: version (1), the count of used records,
+    // then per record its parcel ID (1..499), flags, region and kingdom bytes, seed
+    // tile and castle site (x, y each; -1 for none). Load replaces every record;
+    // an ID outside 1..499, a repeated ID, a site outside -1..511 or a count the
+    // chunk cannot hold fails it and leaves the records empty.
+    static constexpr int32_t kChunkVersion = 1;
+    void Save(cByteWriter& out) const;
+    bool Load(cByteReader& in);
     // While set, clearing the records keeps their sites.
     bool m_bKeepSites = false;
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class cPlayer
 {
@@ -25,4 +26,6 @@ public:
     int32_t m_iPlayerId;
     uint32_t m_uFlags = 0;
     int32_t m_BattleStats[kBattleStatCount] = {};
+    // The IDs of the regions the house holds, in the order it took them.
+    std::vector<int32_t> m_Regions;
 };

@@ -343,6 +343,7 @@ public:
     void GetSavedCamera(float target[3], float eye[3]) const;
     void SetSavedCamera(const float target[3], const float eye[3]);
     void GetSavedViewPoint(float p[3]) const;
+    static constexpr float kDefaultTextureScale = 1.0f;
     void SetTextureScales(float u, float v) { m_fTextureScaleU = u; m_fTextureScaleV = v; }
     float GetTextureScaleU() const { return m_fTextureScaleU; }
     float GetTextureScaleV() const { return m_fTextureScaleV; }
@@ -436,8 +437,8 @@ protected:
     int32_t m_iLoadedVersion = 0;
     cTileMap m_TileMap;
     float m_SavedViewPoint[3] = {100.0f, 100.0f, 0.0f};
-    float m_fTextureScaleU = 1.0f;
-    float m_fTextureScaleV = 1.0f;
+    float m_fTextureScaleU = kDefaultTextureScale;
+    float m_fTextureScaleV = kDefaultTextureScale;
     cByteReader* m_pRiverStream = nullptr;
     bool m_bRiverReadFailed = false;
 

@@ -187,21 +187,40 @@ cKingdomMapObjectCounts PlaceKingdomMapObjects(cKingdomMap& map, cServerResource
     for (int32_t parcel : parcels) {
         cParcelRegion* record = records.Get(parcel);
         int32_t site[2];
-        if (!record || !FindParcelSite(map, parcel, site))
+        if (!record)
             continue;
+        if (!FindParcelSite(map, parcel, site)) {
+            // No square fits: the seed and the castle site on the parcel's tile
+            // nearest its middle, and no building.
+            double cx = 0, cy = 0, best = -1.0;
+            if (!CentreOf(map, [&](int32_t x, int32_t y) { return map.GetParcelAtTile(x, y) == parcel; }, cx, cy))
+                continue;
+            for (int32_t y = 0; y < height; ++y)
+                for (int32_t x = 0; x < width; ++x)
+                    if (map.GetParcelAtTile(x, y) == parcel) {
+                        const double d = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+                        if (best < 0.0 || d < best) {
+                            best = d;
+                            record->m_Seed[0] = record->m_Castle[0] = x;
+                            record->m_Seed[1] = record->m_Castle[1] = y;
+                        }
+                    }
+            continue;
+        }
+        // The site is the parcel's seed tile and its castle site alike.
+        record->m_Seed[0] = record->m_Castle[0] = site[0];
+        record->m_Seed[1] = record->m_Castle[1] = site[1];
         const int32_t cx = site[0] + kSiteSide / 2, cy = site[1] + kSiteSide / 2;
         const bool castle = std::none_of(castles.begin(), castles.end(), [&](const auto& c) {
             return (c.first - cx) * (c.first - cx) + (c.second - cy) * (c.second - cy) < kCastleSpacing * kCastleSpacing;
         });
         if (castle) {
             castles.push_back({cx, cy});
-            record->m_Castle[0] = site[0], record->m_Castle[1] = site[1];
             counts.buildings += PlaceBuilding(map, level, db, "Castle_Keep", cx, cy, 0.5f, 0.5f, parcel);
             counts.buildings += PlaceBuilding(map, level, db, "House", cx - 2, cy + 2, 0, 0, parcel);
             counts.buildings += PlaceBuilding(map, level, db, "House", cx + 2, cy + 2, 0, 0, parcel);
             counts.buildings += PlaceBuilding(map, level, db, "Church", cx - 1, cy - 2, 0.5f, 0, parcel);
         } else {
-            record->m_Seed[0] = site[0], record->m_Seed[1] = site[1];
             static const char* const kKinds[] = {"Farmstead", "House", "Church", "Farmstead"};
             counts.buildings += PlaceBuilding(map, level, db, kKinds[parcel % 4], cx, cy, 0.5f, 0, parcel);
             counts.buildings += PlaceBuilding(map, level, db, "House", cx - 2, cy + 1, 0, 0, parcel);

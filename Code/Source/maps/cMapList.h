@@ -9,6 +9,8 @@
 #include "maps/cTileRenderMap.h"
 
 constexpr int32_t kMapCount = 3;
+// The slot textures the game's tile render map starts with.
+constexpr int32_t kTileRenderMapSlots = 128;
 
 class cMapList
 {

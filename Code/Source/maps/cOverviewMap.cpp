@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/GSInterpreter.h"
+
 #include "dialog/DlgItem.h"
 #include "dialog/DlgSys.h"
 #include "maps/cBaseMap.h"
@@ -84,6 +86,80 @@ void cOverviewMap::SetTerrainColour(int32_t type, uint32_t argb)
 {
     if (type >= 0 && type < 255)
         m_TerrainColour[type] = argb;
+}
+
+namespace
+{
+// The mode saved while the political or scenario editor view shows an
+// overview; one for all overviews, -1 when none.
+int32_t s_iSavedMode = -1;
+
+DlgItem* FindOpenItem(const char16_t* pName)
+{
+    return g_pDlgSys ? g_pDlgSys->FindItem(pName, true) : nullptr;
+}
+
+bool IsOpen(const char16_t* pName)
+{
+    const DlgItem* pItem = g_pDlgSys ? g_pDlgSys->FindItem(pName, false) : nullptr;
+    return pItem && pItem->TestFlag(DLG_FLAG_OPEN);
+}
+}
+
+void cOverviewMap::Attach()
+{
+    DlgItem* pItem = nullptr;
+    const int32_t editor = gGame.IsMapEditorActive();
+    if (editor == 3)
+        pItem = IsOpen(u"Castle_Editor_Dlg") ? FindOpenItem(u"Castle_Editor_OverviewMap") : nullptr;
+    else if (editor != 0 && IsOpen(u"ScenarioEditor_dlg"))
+    {
+        m_uFlags |= 0x1;
+        s_iSavedMode = m_iMode;
+        pItem = FindOpenItem(u"sei_radar_map");
+        m_iMode = 0;
+        Rebuild();
+    }
+    else if (editor != 0)
+    {
+        m_uFlags &= ~0x1;
+        pItem = FindOpenItem(u"Map_Editor_Overview");
+    }
+    else if (IsOpen(u"pli_dlg"))
+    {
+        m_uFlags = uint16_t((m_uFlags | 0x1) & ~0x2);
+        s_iSavedMode = m_iMode;
+        pItem = FindOpenItem(u"pli_radarmap");
+        m_iMode = 0;
+        Rebuild();
+    }
+    else if (IsOpen(u"Resource_Interface_dlg"))
+    {
+        m_uFlags |= 0x3;
+        pItem = FindOpenItem(u"rli_radar_map");
+        if (s_iSavedMode != -1)
+        {
+            m_iMode = s_iSavedMode;
+            Rebuild();
+        }
+        s_iSavedMode = -1;
+    }
+    else if (IsOpen(u"Battle_Interface_dlg1"))
+        pItem = FindOpenItem(u"Bli_battlemap");
+    SetDialogItem(pItem);
+}
+
+void cOverviewMap::UpdateColours()
+{
+    const cTileset* pTileset = m_pMap ? m_pMap->GetTileset() : nullptr;
+    if (!pTileset)
+        return;
+    for (int32_t t = 0; t < 255; ++t)
+    {
+        const int32_t rgb = pTileset->GetTerrainColorRGB(t);
+        if (rgb >= 0)
+            m_TerrainColour[t] = 0xFF000000u | uint32_t(rgb);
+    }
 }
 
 void cOverviewMap::SetDialogItem(DlgItem* pItem)
@@ -232,6 +308,7 @@ void cOverviewMap::OnClick()
 {
     POINT p{};
     GetCursorPos(&p);
+    ScreenToClient(gGame.m_hWnd, &p);
     OnClickAt(p.x, p.y);
 }
 
@@ -265,6 +342,7 @@ void cOverviewMap::OnRightClick()
 {
     POINT p{};
     GetCursorPos(&p);
+    ScreenToClient(gGame.m_hWnd, &p);
     OnRightClickAt(p.x, p.y);
 }
 
@@ -350,3 +428,46 @@ void cCombatOverview::Rebuild()
     if (m_iMode == 1)
         RedrawRegion(-1, -1, -1, -1);
 }
+
+// ---------------------------------------------------------------------------
+// Script functions: no operands, nothing pushed; nothing without the map or
+// its overview.
+
+namespace
+{
+cOverviewMap* OverviewOf(cBaseMap* pMap)
+{
+    return pMap ? pMap->GetOverviewMap() : nullptr;
+}
+
+template <cBaseMap* (*Map)(), void (*Action)(cOverviewMap&)>
+int32_t OverviewFunction(GSInterpreter*)
+{
+    if (cOverviewMap* pOverview = OverviewOf(Map()))
+        Action(*pOverview);
+    return 0;
+}
+
+cBaseMap* KingdomMap() { return gGame.GetKingdomMap(); }
+cBaseMap* CurrentMap() { return gGame.GetCurrentMap(); }
+
+void DoAttach(cOverviewMap& o) { o.Attach(); }
+void DoRender(cOverviewMap& o) { o.Render(); }
+void DoClick(cOverviewMap& o) { o.OnClick(); }
+// Outside the political view a click moves the camera; the political view's
+// parcel pick belongs to its interface.
+void DoKingdomClick(cOverviewMap& o)
+{
+    if (!IsOpen(u"pli_dlg"))
+        o.OnClick();
+}
+}
+
+const GSOperatorEntry g_OverviewFunctions[] = {
+    {"kingdom_overview_getitem", OverviewFunction<KingdomMap, DoAttach>},
+    {"kingdom_overview_render", OverviewFunction<KingdomMap, DoRender>},
+    {"kingdom_overview_click", OverviewFunction<KingdomMap, DoKingdomClick>},
+    {"overview_render", OverviewFunction<CurrentMap, DoRender>},
+    {"overview_click", OverviewFunction<CurrentMap, DoClick>},
+    {nullptr, nullptr},
+};

@@ -19,6 +19,10 @@ class cDiagramOverlay;
 class cMaterial;
 class DlgItem;
 
+struct GSOperatorEntry;
+// The overview script functions (kingdom_overview_getitem and the rest).
+extern const GSOperatorEntry g_OverviewFunctions[];
+
 // The two fixed 8-colour palettes (ARGB).
 extern uint32_t g_OverviewPaletteA[8];
 extern uint32_t g_OverviewPaletteB[8];
@@ -43,6 +47,11 @@ public:
     cOverviewMap(const cOverviewMap&) = delete;
     cOverviewMap& operator=(const cOverviewMap&) = delete;
 
+    // Picks the dialog item to draw into from the open interface dialogs
+    // ("rli_radar_map" of "Resource_Interface_dlg", "pli_radarmap" of
+    // "pli_dlg", "Bli_battlemap" of "Battle_Interface_dlg1", the editors'
+    // items); none when no such dialog is open.
+    virtual void Attach();
     virtual bool Render();
     // Moves the camera to the tile under the mouse.
     virtual void OnClick();
@@ -53,7 +62,8 @@ public:
     virtual void RedrawRegion(int32_t x0, int32_t x1, int32_t y0, int32_t y1);
     virtual void Rebuild() {}
     virtual void NextMode() {}
-    virtual void UpdateColours() {}
+    // Each terrain type's colour from the map's tile set.
+    virtual void UpdateColours();
     virtual void DrawArmies() {}
     virtual bool DrawStructures() { return true; }
     virtual void DrawParcelMarkers() {}

@@ -22,6 +22,11 @@ public:
     virtual void ServerExitGameToMainMenu() {}
     virtual void ServerExitGame() {}
     virtual void ClientSendMessageExitGame(int32_t /*player*/) {}
+    // A game is about to start: every player is asked to get ready. Single
+    // player is ready at once.
+    virtual void PrepareStart() {}
+    // Every player reported ready since the last PrepareStart.
+    virtual bool IsReadyToStart() const { return true; }
 
     // ---- battle orders of the local user (the single-player server takes them as they come)
     virtual void RequestMoveCompany(int32_t battle, int32_t company, const float target[2], int32_t facing,

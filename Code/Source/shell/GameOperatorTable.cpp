@@ -12,6 +12,7 @@
 #include "maps/MapOperatorFunctions.h"
 #include "maps/MapScriptFunctions.h"
 #include "maps/cDecorationSprites.h"
+#include "maps/cOverviewMap.h"
 #include "maps/cScratchMapData.h"
 #include "render/BaseMouseCursor.h"
 #include "render/gfx_Graphics.h"
@@ -44,8 +45,8 @@ const GSOperatorEntry* GetGameOperatorTable()
             g_SceneFunctions,    g_SunlightFunctions, g_GraphicsFunctions, kSharedFunctions,
             g_CallbackFunctions, g_ClockFunctions,  g_ConfigFunctions,     g_GameObjectFunctions,
             g_ShellUtilFunctions, g_MapScriptFunctions, g_MapOperatorFunctions, g_CursorFunctions,
-            g_ProgressBarFunctions, g_DecorationFunctions, g_ScratchMapFunctions,
-            g_GameScriptFunctions};
+            g_ProgressBarFunctions, g_DecorationFunctions, g_ScratchMapFunctions, g_GameScriptFunctions,
+            g_GameMapFileFunctions, g_OverviewFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)

@@ -4,7 +4,9 @@
 #include "platform/win/WinApi.h"
 #include "render/gfx_Graphics.h"
 #include "resource/cServerGame.h"
+#include "render/gfx_Scene.h"
 #include "shell/BaseConfig.h"
+#include "shell/MainLoop.h"
 #include "shell/ShellDialogs.h"
 #include "shell/cGameCallbackTable.h"
 #include "shell/util_Game.h"
@@ -58,6 +60,35 @@ bool HandleKeyDown(int32_t iVirtualKey)
             return false;
         cUIMessageSystem::Get().m_bHold = 1;
         return true;
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN: {
+        Scene* pScene = gGraphics.getCurrentScene();
+        if (!pScene || HasKeyboardFocus())
+            return false;
+        const bool bViewMap = game.IsMapEditorActive() != 0 || game.IsCombatMapCurrent();
+        if (game.m_bShift)
+        {
+            if (bViewMap)
+                (iVirtualKey == VK_LEFT    ? pScene->m_bTurnLeft
+                 : iVirtualKey == VK_UP    ? pScene->m_bTurnUp
+                 : iVirtualKey == VK_RIGHT ? pScene->m_bTurnRight
+                                           : pScene->m_bTurnDown) = true;
+        }
+        else
+            (iVirtualKey == VK_LEFT    ? pScene->m_bScrollLeft
+             : iVirtualKey == VK_UP    ? pScene->m_bScrollUp
+             : iVirtualKey == VK_RIGHT ? pScene->m_bScrollRight
+                                       : pScene->m_bScrollDown) = true;
+        return true;
+    }
+    case VK_ESCAPE:
+        // Leaves the map for the main menu.
+        if (!game.GetCurrentMap() || game.IsMapEditorActive() || HasKeyboardFocus())
+            return false;
+        ReturnToMainMenu();
+        return true;
     default:
         return false;
     }
@@ -65,6 +96,8 @@ bool HandleKeyDown(int32_t iVirtualKey)
 
 bool HandleKeyUp(int32_t iVirtualKey)
 {
+    if (Scene* pScene = gGraphics.getCurrentScene())
+        ClearCameraControls(*pScene);
     if (iVirtualKey == VK_SPACE)
         cUIMessageSystem::Get().m_bHold = 0;
     else if (iVirtualKey == 'W')

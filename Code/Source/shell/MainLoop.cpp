@@ -1,12 +1,17 @@
 // The main loop's frame work: the tick step with the calendar and the
 // autosave, the frame update, and one pass of the main loop
 // (Render3DEnvironment).
+#include <algorithm>
 #include <cfenv>
 
 #include "core/cFrameTimer.h"
 #include "dialog/DlgSys.h"
 #include "platform/win/WinApi.h"
+#include "render/BaseMouseCursor.h"
+#include "render/cCamera.h"
+#include "render/cGrannySystem.h"
 #include "render/gfx_Graphics.h"
+#include "render/gfx_Scene.h"
 #include "resource/cServerGame.h"
 #include "scenario/cTriggerLibrary.h"
 #include "shell/BaseConfig.h"
@@ -14,6 +19,12 @@
 #include "shell/ShellDialogs.h"
 #include "shell/cGameCallbackTable.h"
 #include "shell/util_Game.h"
+
+namespace
+{
+// The longest frame the camera steps over at once.
+constexpr float kMaxFrameSeconds = 0.25f;
+}
 
 // The floating-point unit at 53-bit precision: doubles are computed at
 // double precision on this platform, so there is nothing to switch.
@@ -84,6 +95,69 @@ void cGame::IdleUpdate() {}
 void cGame::UpdateEdgeScroll()
 {
     m_bEdgeScroll = 0;
+    Scene* pScene = gGraphics.getCurrentScene();
+    if (!pScene || HasKeyboardFocus())
+        return;
+    if (IsCombatMapCurrent() && ((GetAsyncKeyState('Z') & 0x8000) || (GetAsyncKeyState(VK_RBUTTON) & 0x8000) ||
+                                 (GetAsyncKeyState(VK_MBUTTON) & 0x8000)))
+        return;
+    if (!GetCurrentMap() || m_Mouse.m_bLeftDown || pScene->m_bScrollLeft || pScene->m_bScrollRight ||
+        pScene->m_bScrollUp || pScene->m_bScrollDown)
+        return;
+    POINT p{};
+    GetCursorPos(&p);
+    ScreenToClient(m_hWnd, &p);
+    const int32_t w = m_iScreenWidth > 0 ? m_iScreenWidth : GetBaseConfig().m_iWidth;
+    const int32_t h = m_iScreenHeight > 0 ? m_iScreenHeight : GetBaseConfig().m_iHeight;
+    pScene->m_bScrollLeft = p.x <= 2;
+    pScene->m_bScrollRight = !pScene->m_bScrollLeft && p.x >= w - 2;
+    pScene->m_bScrollUp = p.y <= 2;
+    pScene->m_bScrollDown = !pScene->m_bScrollUp && p.y >= h - 2;
+    m_bEdgeScroll = pScene->m_bScrollLeft || pScene->m_bScrollRight || pScene->m_bScrollUp || pScene->m_bScrollDown;
+}
+
+void ClearCameraControls(BaseScene& scene)
+{
+    scene.m_bTurnLeft = scene.m_bTurnRight = scene.m_bTurnUp = scene.m_bTurnDown = false;
+    scene.m_bScrollLeft = scene.m_bScrollRight = scene.m_bScrollUp = scene.m_bScrollDown = false;
+    scene.m_bZoomIn = scene.m_bZoomOut = false;
+}
+
+void LoadGameCursors()
+{
+    if (Scene* pScene = gGame.GetScene(); pScene && pScene->GetMouseCursor())
+    {
+        pScene->GetMouseCursor()->LoadCursorSet();
+        pScene->GetMouseCursor()->SetCursor(0);
+    }
+}
+
+bool HandleMapMouseMessage(UINT uMessage, WPARAM wParam, LPARAM lParam)
+{
+    cGame& game = gGame;
+    Scene* pScene = gGraphics.getCurrentScene();
+    switch (uMessage)
+    {
+    case WM_MOUSEMOVE: {
+        const int32_t x = static_cast<int16_t>(lParam & 0xFFFF), y = static_cast<int16_t>((lParam >> 16) & 0xFFFF);
+        if (pScene)
+            pScene->SetCursorState(false, x, y);
+        const bool bMoved = x != game.m_Mouse.m_iX || y != game.m_Mouse.m_iY;
+        game.m_Mouse.m_iX = x;
+        game.m_Mouse.m_iY = y;
+        if (bMoved && pScene && game.GetCurrentMap())
+            pScene->OnMouseMove(x, y);
+        return bMoved;
+    }
+    case WM_MOUSEWHEEL:
+        // The wheel zooms the view of the map shown.
+        if (!pScene || !game.GetCurrentMap())
+            return false;
+        pScene->m_fZoomInput = static_cast<float>(GET_WHEEL_DELTA_WPARAM(wParam));
+        return true;
+    default:
+        return false;
+    }
 }
 
 HRESULT cGame::RenderFrame(bool bShowMouse, bool bDialogsOnly)
@@ -120,14 +194,33 @@ HRESULT Render3DEnvironment()
         game.RunTicks();
     else
         game.IdleUpdate();
+    game.ServicePendingStart();
     g_DialogCallQueue.RunNext();
     game.UpdateEdgeScroll();
+    Scene* pScene = gGraphics.getCurrentScene();
+    if (pScene && pScene->GetCamera() && game.GetCurrentMap())
+    {
+        // The camera moves by the frame's seconds, which the Granny system
+        // measures as it draws the models; without one the loop measures them.
+        if (!g_pGrannySystem)
+        {
+            static DWORD s_dwLast = GetTickCount();
+            const DWORD now = GetTickCount();
+            g_fFrameSeconds = std::min(float(now - s_dwLast) * 0.001f, kMaxFrameSeconds);
+            s_dwLast = now;
+        }
+        pScene->GetCamera()->EaseYaw();
+        pScene->UpdateCamera();
+    }
     if (!game.m_bFrameWanted || gGraphics.GetPauseCount() > 0)
     {
         Sleep(5);
         return 0;
     }
     const HRESULT hr = CheckDXResult(game.RenderFrame(true, false), "Render3DEnvironment()", __FILE__, __LINE__);
+    // Edge scrolling lasts one frame at a time.
+    if (game.m_bEdgeScroll && pScene)
+        pScene->m_bScrollLeft = pScene->m_bScrollRight = pScene->m_bScrollUp = pScene->m_bScrollDown = false;
     if (FAILED(hr))
     {
         gGraphics.pauseApp(true);

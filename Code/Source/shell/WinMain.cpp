@@ -296,6 +296,11 @@ LRESULT MainWndProc(HWND hWnd, UINT uMessage, WPARAM wParam, LPARAM lParam)
         if (game.OnLeftDoubleClick(LowX(lParam), HighY(lParam)))
             return 0;
         break;
+    case WM_MOUSEMOVE:
+    case WM_MOUSEWHEEL:
+        if (HandleMapMouseMessage(uMessage, wParam, lParam))
+            return 0;
+        break;
     case WM_ENTERMENULOOP:
         gGraphics.pauseApp(true);
         return 0;
@@ -486,6 +491,8 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char* pCommandLine, int)
             pScene->GetCameraOrbit(yaw, pitch, distance);
         game.m_pGrannySystem = std::make_unique<cGrannySystem>();
         game.m_pGrannySystem->Init(pitch, yaw, "Graphics\\ModelDB.txt", 2);
+        // The mouse cursors.
+        LoadGameCursors();
 
         // 32. The data tables.
         game.m_pGrannySystem->GetSharedAnimations()->Load("Graphics\\SharedAnimDB.txt");

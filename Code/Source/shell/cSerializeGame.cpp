@@ -361,6 +361,11 @@ bool cSerializeChunkSet::WriteChunk(cByteWriter& out, int32_t id)
         if (pMap && pMap->IsKingdomMap() && pMap->GetTileMap().HasTiles())
             static_cast<cKingdomMap*>(pMap)->GetBorderSystem().Save(out, id == CHUNK_GameBorderSystem);
         break;
+    case CHUNK_ParcelRegionList:
+        pMap = m_Owners.pMapList ? m_Owners.pMapList->GetMap(KINGDOM) : nullptr;
+        if (pMap && pMap->IsKingdomMap() && pMap->GetTileMap().HasTiles())
+            static_cast<cKingdomMap*>(pMap)->GetParcelRegions().Save(out);
+        break;
     case CHUNK_GameGeneralInfo:
         if (m_Owners.pGeneralInfo)
         {
@@ -491,6 +496,9 @@ bool cSerializeChunkSet::ReadChunk(cByteReader& in, int32_t id)
     case CHUNK_GameBorderSystem:
         pMap = m_Owners.pMapList ? m_Owners.pMapList->GetMap(KINGDOM) : nullptr;
         return pMap && pMap->IsKingdomMap() ? static_cast<cKingdomMap*>(pMap)->GetBorderSystem().Load(in) : true;
+    case CHUNK_ParcelRegionList:
+        pMap = m_Owners.pMapList ? m_Owners.pMapList->GetMap(KINGDOM) : nullptr;
+        return pMap && pMap->IsKingdomMap() ? static_cast<cKingdomMap*>(pMap)->GetParcelRegions().Load(in) : true;
     case CHUNK_GameGeneralInfo:
         if (!m_Owners.pGeneralInfo)
             return true;

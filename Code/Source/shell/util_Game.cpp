@@ -344,6 +344,10 @@ bool cGame::InitGameParameters()
         cProfileScope scriptTimer(u"start.gs");
         m_pInterpreter->RunFile(script.c_str());
     }
+    // The tile sets' textures, and the slot textures of the map blocks' ground.
+    m_Tilesets.LoadAllTextures();
+    m_OverlayTilesets.LoadAllTextures();
+    m_MapList.GetTileRenderMap().Init(kTileRenderMapSlots);
     FlushLogStream();
     return true;
 }

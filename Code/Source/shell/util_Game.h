@@ -269,6 +269,32 @@ public:
     HRESULT RenderFrame(bool bShowMouse, bool bDialogsOnly);
     void InitOneTime();
 
+    // ----- map files and the start of a game (GameMapFiles.cpp) ------------------------
+    // Reads a map file ("QXMAP" for the kingdom, "QXCOMBATMAP" for the combat map)
+    // into its map, then the map's side file "<name>_uv.txt" (two texture scales);
+    // a kingdom map's parcel regions, movement grids and borders are brought up
+    // to date after every load. The name becomes the scenario name.
+    bool LoadMapFile(const char16_t* pName, bool bKingdom);
+    bool SaveMapFile(const char16_t* pName, bool bKingdom);
+    // Clears map 0 (kingdom), 1 (combat) or 2 (scratch); another index or a
+    // missing map does nothing. True.
+    bool ClearMap(int32_t index);
+    // Asks the message system to get ready and starts the game once every player
+    // is: at once when it already is, else from the main loop
+    // (ServicePendingStart), giving up after kStartWaitMs. True.
+    bool StartGame(bool bKingdomView, bool bAfterLoad);
+    // The main loop's part of a start that waits for the players.
+    void ServicePendingStart();
+    bool IsStartPending() const { return m_PendingStart.bPending; }
+    static constexpr uint32_t kStartWaitMs = 60000;
+    struct sPendingStart
+    {
+        bool bPending = false;
+        bool bKingdomView = false;
+        bool bAfterLoad = false;
+        uint32_t uSince = 0;
+    } m_PendingStart;
+
     // ----- pause and end of game (GamePause.cpp) ---------------------------------------
     void TogglePause();
     void PauseGame();
@@ -420,6 +446,19 @@ void OpenDebugLogs();
 
 // Whether dialogs are drawn and take input (initially true).
 extern bool gShowDialogs;
+
+// Leaves the game for the main menu: the game ends and "Start_Dlg" opens
+// (game callback 21).
+void ReturnToMainMenu();
+
+// Reads a map's "_uv.txt" side file: the first number up to the tab, the second
+// after it. False (nothing stored) when the file cannot be read, is empty or
+// holds no tab.
+bool ReadUvFile(const char16_t* pPath, float& u, float& v);
+
+// The script functions of map files and the game start (loadmap, savemap,
+// loadeditormap, startgame, StartGameAfterLoad).
+extern const GSOperatorEntry g_GameMapFileFunctions[];
 
 // The script functions of the game object (setgameover and the rest).
 extern const GSOperatorEntry g_GameObjectFunctions[];

@@ -71,7 +71,8 @@ TEST_F(ResourceObjectsFileTest, TreesMountainsAndBuildingsTravelInTheMapFileAndM
     ASSERT_TRUE(save.Save());
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(save.SaveToBytes(bytes));
-    EXPECT_EQ((std::vector<std::string>{"Header", "GameGeneralInfo", "KingdomMap", "ResourceObjects", "BorderSystem"}),
+    EXPECT_EQ((std::vector<std::string>{"Header", "GameGeneralInfo", "KingdomMap", "ParcelRegionList", "ResourceObjects",
+                                        "BorderSystem"}),
               ChunkNames(bytes));
 
     level.DeleteResourceObjects();
@@ -255,7 +256,11 @@ TEST(KingdomMapObjects, WoodsGetTreesRockAMountainAndEveryParcelABuildingTheSame
     }
     EXPECT_EQ(keeps, 1) << "the second parcel's site lies too near the first castle";
     EXPECT_EQ(churches, 2) << "one beside the keep, one as the second parcel's building";
-    EXPECT_TRUE(map.GetParcelRegions().Get(1)->HasCastleSite());
-    EXPECT_TRUE(map.GetParcelRegions().Get(2)->HasSeedTile());
-    EXPECT_FALSE(map.GetParcelRegions().Get(2)->HasCastleSite());
+    // Every parcel gets its seed tile and castle site on its site, with or
+    // without a keep.
+    for (int32_t parcel : {1, 2})
+    {
+        EXPECT_TRUE(map.GetParcelRegions().Get(parcel)->HasSeedTile()) << parcel;
+        EXPECT_TRUE(map.GetParcelRegions().Get(parcel)->HasCastleSite()) << parcel;
+    }
 }

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "GlScreen.h"
+#include "StartupRun.h"
 #include "battle/cCastleComponentDatabase.h"
 #include "battle/cUnitTypeDatabase.h"
 #include "client/cClientGame.h"
@@ -43,114 +44,7 @@ namespace fs = std::filesystem;
 
 namespace
 {
-const fs::path kStage = fs::path(GAME_BINARY_DIR) / "stage";
-
-struct RunResult
-{
-    int exitCode = -1;
-    std::string output;  // stdout and stderr
-    bool timedOut = false;
-};
-
-// A fresh folder under the build folder.
-fs::path FreshFolder(const std::string& name)
-{
-    const fs::path p = fs::path(GAME_BINARY_DIR) / "startup_runs" / name;
-    fs::remove_all(p);
-    fs::create_directories(p);
-    return p;
-}
-
-// A copy of the staged installation folder without the named files.
-fs::path StageCopyWithout(const std::string& name, const std::vector<std::string>& missing)
-{
-    const fs::path p = FreshFolder(name);
-    fs::copy(kStage, p, fs::copy_options::recursive);
-    for (const std::string& m : missing)
-        fs::remove(p / m);
-    return p;
-}
-
-std::set<std::string> Listing(const fs::path& folder)
-{
-    std::set<std::string> names;
-    for (const auto& e : fs::recursive_directory_iterator(folder))
-        names.insert(fs::relative(e.path(), folder).string());
-    return names;
-}
-
-class GameProcess
-{
-public:
-    // Starts the game of the installation folder in that folder, with the
-    // user folder and extra environment ("NAME=value").
-    GameProcess(const fs::path& install, const fs::path& user, const std::vector<std::string>& env,
-                const std::vector<std::string>& args = {})
-    {
-        m_OutFile = user.string() + ".out";
-        m_Pid = fork();
-        if (m_Pid == 0)
-        {
-            if (chdir(install.c_str()) != 0)
-                _exit(127);
-            setenv("GAME_USER_DIR", user.c_str(), 1);
-            setenv("GAME_INSTALL_DIR", install.c_str(), 1);
-            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-            for (const std::string& e : env)
-                putenv(const_cast<char*>(e.c_str()));
-            FILE* out = std::freopen(m_OutFile.c_str(), "w", stdout);
-            (void)out;
-            dup2(1, 2);
-            std::vector<char*> argv{const_cast<char*>("./game")};
-            for (const std::string& a : args)
-                argv.push_back(const_cast<char*>(a.c_str()));
-            argv.push_back(nullptr);
-            execv("./game", argv.data());
-            _exit(127);
-        }
-    }
-    ~GameProcess()
-    {
-        if (m_Pid > 0 && !m_bDone)
-        {
-            kill(m_Pid, SIGKILL);
-            waitpid(m_Pid, nullptr, 0);
-        }
-    }
-    // Waits at most the given time for the end of the process.
-    RunResult Wait(int seconds)
-    {
-        RunResult r;
-        int status = 0;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (!m_bDone)
-        {
-            if (waitpid(m_Pid, &status, WNOHANG) == m_Pid)
-            {
-                m_bDone = true;
-                r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-                break;
-            }
-            if (std::chrono::steady_clock::now() > end)
-            {
-                r.timedOut = true;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        std::ifstream in(m_OutFile);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        r.output = ss.str();
-        return r;
-    }
-    bool Running() { return !m_bDone && waitpid(m_Pid, nullptr, WNOHANG) == 0; }
-
-private:
-    pid_t m_Pid = -1;
-    bool m_bDone = false;
-    std::string m_OutFile;
-};
+using namespace startup_run;
 
 void ExpectUserFiles(const fs::path& user)
 {
@@ -166,12 +60,6 @@ void WriteFile(const fs::path& path, const std::string& text)
 {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
-}
-
-int RunShell(const std::string& command)
-{
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 }  // namespace
 
@@ -307,8 +195,8 @@ TEST(Startup, HeadlessRunReachesTheMainMenuAndQuits)
 TEST(Startup, MainMenuOnScreenAndQuitWithInputEvents)
 {
     gl_screen::Display display;
-    if (const std::string skip = gl_screen::OpenInputDisplay(display, "1024x768x24"); !skip.empty())
-        GTEST_SKIP() << skip;
+    if (const std::string missing = OpenScreen(display); !missing.empty())
+        GTEST_SKIP() << missing;
     const fs::path user = FreshFolder("user_screen");
     const std::set<std::string> before = Listing(kStage);
     GameProcess game(kStage, user, {"GAME_D3D=gl"}, {"/inawindow"});

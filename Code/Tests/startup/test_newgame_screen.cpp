@@ -1,0 +1,64 @@
+// A new game as a user starts it: the staged game in a window on a virtual
+// display, New Game clicked on the main menu with real input events, the
+// kingdom map Vael shown with its overview in the corner, the view scrolled
+// with an arrow key and moved by a click on the overview, Esc back to the main
+// menu and Quit; each screen compared with its reference picture
+// (GAME_UPDATE_FIXTURES=1 writes them anew).
+#include <gtest/gtest.h>
+
+#include "GlScreen.h"
+#include "StartupRun.h"
+
+namespace
+{
+using namespace startup_run;
+
+// Design points of the 800 x 600 client area to display points (the window's
+// client area is at (32, 32)).
+std::string At(int x, int y)
+{
+    return "xdotool mousemove " + std::to_string(32 + x) + " " + std::to_string(32 + y) + " sleep 0.3 ";
+}
+
+TEST(NewGame, TheKingdomMapScrollsMovesByTheOverviewAndEscLeavesForTheMenu)
+{
+    gl_screen::Display display;
+    if (const std::string missing = OpenScreen(display); !missing.empty())
+        GTEST_SKIP() << missing;
+    const fs::path user = FreshFolder("user_newgame");
+    const std::set<std::string> before = Listing(kStage);
+    GameProcess game(kStage, user, {"GAME_D3D=gl"}, {"/inawindow"});
+
+    gl_screen::Image shot;
+    ASSERT_TRUE(WaitForScreen(game, "startup_main_menu.bmp", 20, &shot)) << game.Wait(0).output;
+
+    // New Game (design 600, 300): the map with the overview in the corner.
+    ASSERT_EQ(RunShell(At(600, 300) + "click 1"), 0);
+    const bool bMap = WaitForScreen(game, "startup_kingdom_map.bmp", 60, &shot);
+    gl_screen::ExpectLikeReference(shot, "startup_kingdom_map.bmp");
+    ASSERT_TRUE(bMap);
+    const gl_screen::Image map = shot;
+
+    // A held arrow key scrolls the view.
+    ASSERT_EQ(RunShell("xdotool keydown Right sleep 0.5 keyup Right sleep 0.5"), 0);
+    ASSERT_TRUE(GrabClientArea(&shot));
+    EXPECT_GT(gl_screen::DifferingPixels(shot, map), shot.width * shot.height / 20);
+
+    // A click on the overview (design 700, 60) looks at that tile; the mouse
+    // then leaves the overview for the middle of the map.
+    ASSERT_EQ(RunShell(At(700, 60) + "click 1 sleep 0.3 mousemove 432 332"), 0);
+    const bool bMoved = WaitForScreen(game, "startup_kingdom_overview_click.bmp", 20, &shot);
+    gl_screen::ExpectLikeReference(shot, "startup_kingdom_overview_click.bmp");
+    ASSERT_TRUE(bMoved);
+
+    // Esc returns to the main menu; Quit ends the game.
+    ASSERT_EQ(RunShell(At(600, 520) + "key Escape"), 0);
+    ASSERT_TRUE(WaitForScreen(game, "startup_main_menu_after_game.bmp", 20, &shot));
+    gl_screen::ExpectLikeReference(shot, "startup_main_menu_after_game.bmp");
+    ASSERT_EQ(RunShell("xdotool click 1"), 0);
+    const RunResult r = game.Wait(20);
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(Listing(kStage), before);
+}
+}  // namespace
