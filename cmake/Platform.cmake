@@ -9,8 +9,13 @@ pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)   # stb_image and stb_image_
 find_package(TinyGLTF REQUIRED)                       # glTF 2.0 reader and writer
 find_package(Freetype REQUIRED)                       # font rasterising (platform/font)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libavutil)  # movies
+pkg_check_modules(LIBSECRET IMPORTED_TARGET libsecret-1)  # the remembered password (platform/secret)
 
 function(game_link_platform target)
   target_link_libraries(${target} PRIVATE Threads::Threads ${CMAKE_DL_LIBS} SDL2::SDL2 OpenGL::GL
                         PkgConfig::STB TinyGLTF::TinyGLTF Freetype::Freetype PkgConfig::FFMPEG)
+  if(LIBSECRET_FOUND)
+    target_link_libraries(${target} PRIVATE PkgConfig::LIBSECRET)
+    target_compile_definitions(${target} PRIVATE GAME_HAVE_LIBSECRET=1)
+  endif()
 endfunction()

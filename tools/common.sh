@@ -9,7 +9,8 @@ JOBS=$(nproc 2>/dev/null || echo 2)
 GAME_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
                libsdl2-dev libgl-dev libgl1-mesa-dri xvfb xauth
                libstb-dev libtinygltf-dev libfreetype-dev fonts-dejavu-core xdotool
-               libavformat-dev libavcodec-dev libswscale-dev libavutil-dev imagemagick)
+               libavformat-dev libavcodec-dev libswscale-dev libavutil-dev imagemagick
+               libsecret-1-dev)
 
 install_missing() {
   local missing=()

@@ -25,4 +25,8 @@ public:
     int32_t m_iPlayerId;
     uint32_t m_uFlags = 0;
     int32_t m_BattleStats[kBattleStatCount] = {};
+    // Heraldry: colour-system index, pattern index 0..39, trim 0 white 1 gold; -1 unset.
+    int32_t m_iHeraldryColor = -1;
+    int32_t m_iHeraldryPattern = -1;
+    int32_t m_iHeraldryTrim = 0;
 };

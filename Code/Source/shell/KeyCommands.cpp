@@ -5,6 +5,7 @@
 #include "render/gfx_Graphics.h"
 #include "resource/cServerGame.h"
 #include "shell/BaseConfig.h"
+#include "shell/CommandPrompt.h"
 #include "shell/ShellDialogs.h"
 #include "shell/cGameCallbackTable.h"
 #include "shell/util_Game.h"
@@ -174,7 +175,11 @@ bool HandleAcceleratorCommand(int32_t iCommand)
     case IDM_HISTORY_BACK:
         // Taken without effect while a player is pending; the command
         // prompt takes the others when it is open.
-        return IsPlayerPending();
+        if (IsPlayerPending())
+            return true;
+        if (iCommand == IDM_COMMAND_PROMPT)
+            return GetCommandPrompt().Open();
+        return iCommand == IDM_HISTORY_BACK ? GetCommandPrompt().HistoryBack() : GetCommandPrompt().HistoryForward();
     default:
         return false;
     }

@@ -25,6 +25,7 @@
 #include "shell/BaseConfig.h"
 #include "shell/CommandLine.h"
 #include "shell/GameFrame.h"
+#include "shell/FrontEndScripts.h"
 #include "shell/GameInfo.h"
 #include "shell/GameOperatorTable.h"
 #include "shell/KeyCommands.h"
@@ -463,6 +464,7 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char* pCommandLine, int)
             return FailWithWindow(hWnd, u"T_ERROR_GameInitError");
 
         // 34.
+        LoadFrontEndAtStartup();
         if (gpCurrentProgressBar)
             gpCurrentProgressBar->Finish();
 
