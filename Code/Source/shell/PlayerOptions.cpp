@@ -233,6 +233,8 @@ int32_t SF_StartSinglePlayerOptionsGameSpeedList(GSInterpreter*)
     FrontEndList list(u"Options_Game_SpeedList");
     if (!list.Exists())
         return 0;
+    // Filling may report a selection already; the stored speed stands.
+    const int32_t speed = gGameInfo.GetGameSpeed();
     list.Clear();
     list.Add(DlgSys::GetTokenText(u"T_Slow"), 0);
     list.Add(DlgSys::GetTokenText(u"T_Normal"), 1);
@@ -240,7 +242,7 @@ int32_t SF_StartSinglePlayerOptionsGameSpeedList(GSInterpreter*)
         list.Item()->SetUnselectable();
     else
         list.Item()->SetSelectable();
-    list.Select(gGameInfo.GetGameSpeed());
+    list.Select(speed);
     return 0;
 }
 
