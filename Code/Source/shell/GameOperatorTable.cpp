@@ -24,6 +24,7 @@
 #include "shell/NobleProfiles.h"
 #include "shell/Patterns.h"
 #include "shell/PlayerOptions.h"
+#include "shell/PlayerSetup.h"
 #include "shell/ScenarioList.h"
 #include "shell/ShellUtil.h"
 #include "shell/cProgressBar.h"
@@ -53,7 +54,7 @@ const GSOperatorEntry* GetGameOperatorTable()
             g_ProgressBarFunctions, g_DecorationFunctions, g_ScratchMapFunctions,
             // the front-end screens
             g_PlayerOptionFunctions, g_NobleFunctions, g_CommandPromptFunctions, g_CreditsFunctions,
-            g_ScenarioListFunctions, g_PatternFunctions};
+            g_ScenarioListFunctions, g_PatternFunctions, g_PlayerSetupFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)

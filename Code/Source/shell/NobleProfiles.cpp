@@ -12,6 +12,7 @@
 #include "platform/win/WinApi.h"
 #include "shell/FrontEndItems.h"
 #include "shell/GameInfo.h"
+#include "shell/PlayerSetup.h"
 #include "shell/ShellDialogs.h"
 #include "shell/ShellUtil.h"
 #include "shell/cGameCallbackTable.h"
@@ -64,25 +65,6 @@ void CloseSetupPanels()
         CloseGameDialog(pName);
 }
 
-// Places marker i with its centre at (x, y).
-void PlaceHeraldryMarker(int32_t i, int32_t x, int32_t y)
-{
-    const bool bMulti = IsDialogOpen(u"Multiplayer_Player_Setup_Dlg");
-    const std::u16string name = std::u16string(bMulti ? u"MPS_Heraldry" : u"Player_Setup_Heraldry") +
-                                Utf8ToU16(std::to_string(i));
-    DlgItem* pMarker = FindFrontEndItem(name.c_str());
-    if (!pMarker)
-        return;
-    const RECT& r = pMarker->GetRect();
-    const LONG w = r.right - r.left, h = r.bottom - r.top;
-    pMarker->SetRect(RECT{x - w / 2, y - h / 2, x - w / 2 + w, y - h / 2 + h}, false, false);
-}
-
-void ResetOverviewHeraldryPosition()
-{
-    for (int32_t i = 0; i < 8; ++i)
-        PlaceHeraldryMarker(i, (i % 2) ? 730 : 674, 295 + (i / 2) * 55);
-}
 }  // namespace
 
 // ----- names and paths ------------------------------------------------------------------
@@ -640,12 +622,6 @@ int32_t SF_getcurrentnoblepath(GSInterpreter* p)
     return 0;
 }
 
-int32_t SF_ResetOverviewHeraldryPosition(GSInterpreter*)
-{
-    ResetOverviewHeraldryPosition();
-    return 0;
-}
-
 int32_t SF_SetPlayerScreenConquestButtonDepressed(GSInterpreter*)
 {
     DepressRadioButton(u"Player_Setup_Conquest");
@@ -711,7 +687,6 @@ const GSOperatorEntry g_NobleFunctions[] = {
     {"updatennobleslist", SF_updatennobleslist},
     {"onselectnoble", SF_onselectnoble},
     {"getcurrentnoblepath", SF_getcurrentnoblepath},
-    {"ResetOverviewHeraldryPosition", SF_ResetOverviewHeraldryPosition},
     {"SetPlayerScreenConquestButtonDepressed", SF_SetPlayerScreenConquestButtonDepressed},
     {"SetPlayerScreenDescriptionButtonDepressed", SF_SetPlayerScreenDescriptionButtonDepressed},
     {"ShowHideClickShieldText", SF_ShowHideClickShieldText},

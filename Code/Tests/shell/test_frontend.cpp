@@ -19,6 +19,8 @@
 #include "shell/NobleProfiles.h"
 #include "shell/Patterns.h"
 #include "shell/PlayerOptions.h"
+#include "shell/PlayerSetup.h"
+#include "houses/cColorSystem.h"
 #include "shell/ScenarioList.h"
 #include "sound/cSoundManager.h"
 
@@ -786,4 +788,47 @@ TEST_F(ShellTest, ScenarioNamesAreReadOnceIgnoringCase)
     EXPECT_EQ(files, (std::vector<std::u16string>{u"Lesson.txt", u"Siege.txt"}));
     table.FillList(u"Scenario_List", 1, true);  // no battle scenario for multiplayer
     EXPECT_EQ(pBox->GetItemCount(), 0);
+}
+
+// ----- player setup ---------------------------------------------------------------------------
+
+TEST_F(ShellTest, PreviewPixelsPlaceMarkersAndTakeHouseColours)
+{
+    gGame.m_PlayerList.DeleteAll();
+    for (int i = 0; i < 3; ++i)
+        gGame.m_PlayerList.AddPlayer();
+    gGame.GetPlayer(1)->m_iHeraldryColor = 2;
+    gGame.GetPlayer(2)->SetComputerControlled();
+    for (int i = 0; i < 8; ++i)
+    {
+        DlgItem* pMarker = AddDialog(u"Player_Setup_Heraldry" + Utf8ToU16(std::to_string(i)));
+        pMarker->SetRect(RECT{0, 0, 20, 30}, false, false);
+    }
+    cPlayerSetup& setup = GetPlayerSetup();
+    setup.AssignHeraldryMarkers();
+    EXPECT_EQ(setup.GetMarkerHouse(0), 0);
+    EXPECT_EQ(setup.GetMarkerHouse(1), 1);
+    EXPECT_EQ(setup.GetMarkerHouse(2), -1);  // house 2 is the computer's
+    EXPECT_FALSE(m_pDlg->FindItem(u"Player_Setup_Heraldry2", false)->IsVisible());
+
+    // A 4 x 4 preview on an item of 200 x 200 at (400, 100): red 11 at (2, 1)
+    // is house 1's start; red 10 at the corner (3, 3) is kept inside the item.
+    std::vector<uint32_t> pixels(16, 0xFF404040);
+    pixels[1 * 4 + 2] = 0xFF0B0000;
+    pixels[3 * 4 + 3] = 0xFF0A0000;
+    pixels[0] = 0xFF00000B;  // blue 11: house 1's colour
+    pixels[1] = 0xFF00000C;  // blue 12: house 2 has none, grey
+    const RECT item{400, 100, 600, 300};
+    m_pDlg->FindItem(u"Player_Setup_Heraldry0", false)->SetRect(RECT{0, 0, 120, 120}, false, false);
+    ApplyPreviewPixels(pixels.data(), 4, 4, item);
+    const RECT& m1 = m_pDlg->FindItem(u"Player_Setup_Heraldry1", false)->GetRect();
+    EXPECT_EQ((m1.left + m1.right) / 2, 400 + 2 * 200 / 4);
+    EXPECT_EQ((m1.top + m1.bottom) / 2, 100 + 1 * 200 / 4);
+    const RECT& m0 = m_pDlg->FindItem(u"Player_Setup_Heraldry0", false)->GetRect();
+    EXPECT_EQ(m0.right, 600);  // centred at (550, 250), then pushed inside the item
+    EXPECT_EQ(m0.bottom, 300);
+    EXPECT_EQ(m0.left, 480);
+    EXPECT_EQ(pixels[0], GetColorSystem().GetPackedColor(2));
+    EXPECT_EQ(pixels[1], 0xFF727272u);
+    gGame.m_PlayerList.DeleteAll();
 }
