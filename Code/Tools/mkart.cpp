@@ -9,7 +9,8 @@
 //   button_*.bmp    240 x 40 (the message boxes' 160 x 36 and 130 x 36): the
 //                   menu buttons, carved wooden plaques with their gilded labels
 // and for the front-end screens:
-//   options_panel.bmp, noble_panel.bmp, editor_panel.bmp  parchment sheets in
+//   options_panel.bmp, messages_panel.bmp, noble_panel.bmp, editor_panel.bmp
+//                   parchment sheets in
 //                   stone frames with their headings and row labels inked on,
 //                   and dark wells where lists and typed text show
 //   radio_*.bmp     320 x 28: strips of four 80 x 28 cells (normal,
@@ -492,7 +493,8 @@ int main(int argc, char** argv)
     } kScreenButtons[] = {{"button_back.bmp", u"Back", 240},          {"button_save.bmp", u"Save", 240},
                           {"button_nobles.bmp", u"Noble Profiles", 240}, {"button_newnoble.bmp", u"New Noble", 175},
                           {"button_edit.bmp", u"Edit Noble", 175},      {"button_delete.bmp", u"Delete Noble", 175},
-                          {"button_back_small.bmp", u"Back", 175}};
+                          {"button_back_small.bmp", u"Back", 175},
+                          {"button_messages.bmp", u"Messages", 240}};
     for (const auto& b : kScreenButtons)
     {
         Picture button(b.width, 40);
@@ -516,6 +518,16 @@ int main(int argc, char** argv)
     DrawInk(options, pInkFont.get(), u"Game speed", 60, 404, false);
     PaintWell(options, 300, 380, 520, 430);
     ok = ok && Write(folder, "options_panel.bmp", options);
+    // The message options sheet (600 x 480): which messages the game shows.
+    Picture messages(600, 480);
+    PaintPanel(messages, 20);
+    DrawInk(messages, pHeadFont.get(), u"Messages", 300, 72, true);
+    const char16_t* const kKinds[] = {u"Battles", u"Battle results", u"World events", u"Supply",
+                                      u"Sieges",  u"Politics",       u"Vassals",      u"Church",
+                                      u"Ratings", u"Spoken messages"};
+    for (int i = 0; i < 10; ++i)
+        DrawInk(messages, pInkFont.get(), kKinds[i], 60, 118 + i * 34, false);
+    ok = ok && Write(folder, "messages_panel.bmp", messages);
     // The player-setup sheet (full screen): the list of nobles and the map.
     Picture nobles(800, 600);
     PaintPanel(nobles, 24);

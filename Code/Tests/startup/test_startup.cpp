@@ -339,12 +339,21 @@ TEST(Startup, OptionsNobleEditorAndCreditsOnScreen)
     const bool bOptions = WaitForScreen(game, "frontend_options.bmp", &shot, 1000, 50);
     gl_screen::ExpectLikeReference(shot, "frontend_options.bmp");
     EXPECT_TRUE(bOptions);
-    ASSERT_TRUE(ClickAt(400, 555, 1000));
+    // The message options: vassal messages off.
+    ASSERT_TRUE(ClickAt(220, 555, 1500));
+    ASSERT_TRUE(ClickAt(530, 356, 500));
+    const bool bMessages = WaitForScreen(game, "frontend_messages.bmp", &shot, 1000, 50);
+    gl_screen::ExpectLikeReference(shot, "frontend_messages.bmp");
+    EXPECT_TRUE(bMessages);
+    ASSERT_TRUE(ClickAt(400, 555, 1500));
+    ASSERT_TRUE(ClickAt(580, 555, 1000));
     ASSERT_TRUE(WaitForScreen(game, "startup_main_menu.bmp", &shot, 1000, 50));
     std::ifstream options(user / "gameinfo.dat", std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(options)), std::istreambuf_iterator<char>());
     ASSERT_EQ(bytes.size(), 568u);
-    EXPECT_EQ(bytes[326], 0);  // sounds off
+    EXPECT_EQ(bytes[326], 0);      // sounds off
+    EXPECT_EQ(bytes[383 + 6], 0);  // vassal messages off
+    EXPECT_EQ(bytes[383 + 7], 1);
 
     // Noble profiles without a noble: the editor; a typed name is created.
     ASSERT_TRUE(ClickAt(180, 550, 1500));
