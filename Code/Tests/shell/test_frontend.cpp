@@ -14,6 +14,8 @@
 #include "net/cMessageSystem.h"
 #include "shell/CommandPrompt.h"
 #include "shell/FrontEndItems.h"
+#include "shell/FrontEndScripts.h"
+#include "shell/ShellDialogs.h"
 #include "shell/Credits.h"
 #include "shell/GameInfo.h"
 #include "shell/NobleProfiles.h"
@@ -831,4 +833,49 @@ TEST_F(ShellTest, PreviewPixelsPlaceMarkersAndTakeHouseColours)
     EXPECT_EQ(pixels[0], GetColorSystem().GetPackedColor(2));
     EXPECT_EQ(pixels[1], 0xFF727272u);
     gGame.m_PlayerList.DeleteAll();
+}
+
+TEST_F(NobleTest, SetupScreenKeepsTheRowTheOptionsRemember)
+{
+    // Without a noble the setup screen opens the editor for a new one.
+    gNobleList.m_bSinglePlayer = 0;
+    ASSERT_TRUE(Run("openplayersetupdialog"));
+    EXPECT_TRUE(IsOpen(u"NobleInfo_Editor_Dlg"));
+    EXPECT_EQ(gNobleList.m_bSinglePlayer, 1);
+    Run("onnobleeditorback");
+    for (const char16_t* pName : {u"Aldric", u"Brann", u"Cedric"})
+        ASSERT_TRUE(Create(pName));
+
+    // The start-up keeps the row read from the options; an unknown row gives row 0.
+    for (const auto& c : {std::pair{2, 2}, std::pair{7, 0}})
+    {
+        gGameInfo.m_iSelectedNoble = c.first;
+        LoadFrontEndAtStartup();
+        EXPECT_EQ(gNobleList.GetSelectedRow(), c.first);
+        CloseGameDialog(u"Player_setup_dlg");
+        ASSERT_TRUE(Run("openplayersetupdialog"));
+        EXPECT_TRUE(IsOpen(u"Player_setup_dlg"));
+        EXPECT_EQ(FrontEndList(u"Player_setup_Listbox1").Selected(), c.second);
+        EXPECT_EQ(gNobleList.GetCurrent(), gNobleList.GetProfile(c.second));
+        EXPECT_EQ(gGameInfo.m_iSelectedNoble, c.second);
+    }
+    // Choosing another row in the list makes it current.
+    FrontEndList(u"Player_setup_Listbox1").Select(1);
+    ASSERT_TRUE(Run("\"Player_setup_Listbox1\" onselectnoble"));
+    EXPECT_EQ(gNobleList.GetCurrent(), gNobleList.GetProfile(1));
+
+    // A saved game of the current noble is deleted from its own folder only.
+    DlgItem* pSaves = AddDialog(u"Player_setup_SaveGameListbox", DLG_KIND_LISTBOX);
+    const std::u16string folder = NobleFolderPath(gNobleList.GetCurrent()->m_Name);
+    WriteFile(folder + u"\\Spring.qxg", {1});
+    WriteFile(folder + u"\\Autumn.qxg", {1});
+    auto* pList = static_cast<DlgListbox*>(pSaves);
+    pList->AddItem(u"Spring", 0, true);
+    pList->AddItem(u"Autumn", 1, true);
+    pList->SelectItem(1);
+    ASSERT_TRUE(Run("deletesavegame"));
+    EXPECT_FALSE(cFileSystem::Exists(folder + u"\\Autumn.qxg"));
+    EXPECT_TRUE(cFileSystem::Exists(folder + u"\\Spring.qxg"));
+    EXPECT_EQ(pList->GetItemCount(), 1);
+    EXPECT_EQ(pList->GetSelectedIndex(), 0);
 }
