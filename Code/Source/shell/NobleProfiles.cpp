@@ -10,9 +10,14 @@
 #include "dialog/DlgSys.h"
 #include "net/cMessageSystem.h"
 #include "platform/win/WinApi.h"
+#include "render/cBillboardSprite.h"
+#include "render/cMaterial.h"
+#include "render/cMaterialManager.h"
+#include "render/cTexture.h"
 #include "shell/FrontEndItems.h"
 #include "shell/GameInfo.h"
 #include "shell/PlayerSetup.h"
+#include "shell/ScenarioList.h"
 #include "shell/ShellDialogs.h"
 #include "shell/ShellUtil.h"
 #include "shell/cGameCallbackTable.h"
@@ -247,6 +252,14 @@ void cNobleInfo::ApplyCampaignDefaults()
 
 // ----- the list -------------------------------------------------------------------------
 
+cNobleList::cNobleList() = default;
+
+cNobleList::~cNobleList()
+{
+    if (m_pPreviewMaterial)
+        m_pPreviewMaterial->Release();
+}
+
 void cNobleList::ClearProfiles()
 {
     if (m_pCurrent)
@@ -256,6 +269,10 @@ void cNobleList::ClearProfiles()
         m_pCurrent = m_pKept.get();
     }
     m_Profiles.clear();
+    m_pPreviewSprite.reset();
+    if (m_pPreviewMaterial)
+        m_pPreviewMaterial->Release();
+    m_pPreviewMaterial = nullptr;
 }
 
 void cNobleList::LoadAllProfiles()
@@ -286,6 +303,7 @@ void cNobleList::Reload()
     LoadAllProfiles();
     m_pCurrent = nullptr;
     m_bSinglePlayer = 0;
+    m_pPreviewSprite = std::make_unique<cBillboardSprite>();
     m_bPreviewRefresh = 0;
     m_iSelectedRow = 0;
 }
@@ -540,6 +558,78 @@ void cNobleList::SelectNoble(const char16_t* pListName)
     m_bPreviewRefresh = 1;
 }
 
+void cNobleList::LoadPreviewMap(const char16_t* pScenario)
+{
+    std::u16string file = u"Scenarios\\PreviewMaps\\" + std::u16string(pScenario) + u".tga";
+    if (!cFileSystem::Exists(file))
+        file = u"Scenarios\\PreviewMaps\\" + std::u16string(pScenario) + u".gr2";
+    if (m_pPreviewMaterial)
+        m_pPreviewMaterial->Release();
+    m_pPreviewMaterial = nullptr;
+    if (cFileSystem::Exists(file) && g_pMaterialManager)
+        m_pPreviewMaterial = g_pMaterialManager->GetMaterial(file.c_str(), nullptr, cMaterial::kTypeGeneral, false);
+    else
+        ResetOverviewHeraldryPosition();
+}
+
+void cNobleList::RenderPreviewMap(const char16_t* pScenario, const char16_t* pItemName)
+{
+    if (!pScenario)
+        return;
+    DlgItem* pItem = FindFrontEndItem(pItemName);
+    if (!pItem)
+        return;
+    const RECT item = pItem->GetRect();
+    if (m_bPreviewRefresh)
+    {
+        LoadPreviewMap(pScenario);
+        m_bPreviewRefresh = 0;
+        cTexture* pTexture = m_pPreviewMaterial ? m_pPreviewMaterial->GetTexture(0) : nullptr;
+        if (pTexture && GetScenarioNameTable().GetKind(pScenario) == 0)
+        {
+            pTexture->Lock(false);
+            ApplyPreviewPixels(
+                pTexture->m_sImageWidth, pTexture->m_sImageHeight, item,
+                [&](int32_t x, int32_t y) { return pTexture->GetPixel(x, y); },
+                [&](int32_t x, int32_t y, uint32_t v) { pTexture->SetPixel(x, y, v); });
+            pTexture->Unlock();
+        }
+        else if (pTexture)
+        {
+            // A battle scenario's markers stand at the averaged deployment
+            // points of their houses; without deployments, at the item's corner.
+            for (int32_t i = 0; i < cPlayerSetup::kMarkerCount; ++i)
+                PlaceHeraldryMarker(i, item.left, item.top, nullptr);
+        }
+    }
+    if (m_pPreviewMaterial && m_pPreviewSprite)
+        m_pPreviewSprite->DrawWithMaterial(m_pPreviewMaterial, &item);
+}
+
+void cNobleList::ShowScenarioMap()
+{
+    const char16_t* pList = u"Player_Setup_BattleMainListbox";
+    const char16_t* pPreview = u"Player_setup_map_texture";
+    if (IsDialogOpen(u"Player_setup_CampaignPanel"))
+        pList = u"Player_Setup_CampaignSubListbox";
+    else if (IsDialogOpen(u"Multiplayer_setup_game_BattlePanel"))
+        pList = u"MultiPlayer_Setup_BattleMainListbox", pPreview = u"Multiplayer_Setup_Game_Map_Preview";
+    else if (IsDialogOpen(u"Multiplayer_setup_game_CampaignPanel"))
+        pList = u"MultiPlayer_Setup_CampaignSubListbox", pPreview = u"Multiplayer_Setup_Game_Map_Preview";
+    FrontEndList list(pList);
+    const int32_t row = list.Selected();
+    if (row < 0)
+        return;
+    // The row's data names the scenario through the scenario list's rows.
+    const char16_t* pFile = GetScenarioNameTable().FileNameOfRow(list.Data(row));
+    if (!pFile)
+        return;
+    std::u16string scenario = pFile;
+    if (scenario.size() > 4 && scenario.substr(scenario.size() - 4) == u".txt")
+        scenario.resize(scenario.size() - 4);
+    RenderPreviewMap(scenario.c_str(), pPreview);
+}
+
 void LoadNobleProfilesAtStartup()
 {
     const int32_t row = gGameInfo.m_iSelectedNoble;
@@ -646,6 +736,21 @@ int32_t SF_ShowHideClickShieldText(GSInterpreter*)
     return 0;
 }
 
+int32_t SF_ShowScenarioMap(GSInterpreter*)
+{
+    gNobleList.ShowScenarioMap();
+    return 0;
+}
+
+int32_t SF_RenderScenarioMap(GSInterpreter* p)
+{
+    const char16_t* pItem = p->PopString();
+    const char16_t* pScenario = p->PopString();
+    if (pItem && pScenario)
+        gNobleList.RenderPreviewMap(pScenario, pItem);
+    return 0;
+}
+
 int32_t SF_deletesavegame(GSInterpreter*)
 {
     FrontEndList list(u"Player_setup_SaveGameListbox");
@@ -690,6 +795,8 @@ const GSOperatorEntry g_NobleFunctions[] = {
     {"SetPlayerScreenConquestButtonDepressed", SF_SetPlayerScreenConquestButtonDepressed},
     {"SetPlayerScreenDescriptionButtonDepressed", SF_SetPlayerScreenDescriptionButtonDepressed},
     {"ShowHideClickShieldText", SF_ShowHideClickShieldText},
+    {"ShowScenarioMap", SF_ShowScenarioMap},
+    {"RenderScenarioMap", SF_RenderScenarioMap},
     {"deletesavegame", SF_deletesavegame},
     {"ReturnToMainMenu", SF_ReturnToMainMenu},
     {"ShowRelaventScreenAfterGoToMainMenuHit", SF_ShowRelaventScreenAfterGoToMainMenuHit},

@@ -30,6 +30,8 @@
 #include "interface/cNoblePortrait.h"
 
 struct GSOperatorEntry;
+class cBillboardSprite;
+class cMaterial;
 
 class cNobleInfo
 {
@@ -87,6 +89,9 @@ bool IsValidNobleName(const char16_t* pName);
 class cNobleList
 {
 public:
+    cNobleList();
+    ~cNobleList();
+
     // Empties the list (a current profile is kept as a private copy), creates
     // "Nobles", loads every profile; no current profile, row 0.
     void Reload();
@@ -104,6 +109,15 @@ public:
     void RemoveProfile(const cNobleInfo* pProfile);
     // The row of the list becomes the selected row and current profile.
     void SelectNoble(const char16_t* pListName);
+    // The scenario preview: "Scenarios\PreviewMaps\<scenario>.tga", else
+    // ".gr2"; without one the markers go to their default points.
+    void LoadPreviewMap(const char16_t* pScenario);
+    // Loads the preview when marked for refresh (a resource scenario's start
+    // points and house colours are applied to it), then draws it into the item.
+    void RenderPreviewMap(const char16_t* pScenario, const char16_t* pItemName);
+    // The preview of the scenario selected in the open panel's list.
+    void ShowScenarioMap();
+    cMaterial* GetPreviewMaterial() const { return m_pPreviewMaterial; }
 
     int32_t GetCount() const { return static_cast<int32_t>(m_Profiles.size()); }
     cNobleInfo* GetProfile(int32_t i) const
@@ -124,6 +138,8 @@ private:
     std::vector<std::unique_ptr<cNobleInfo>> m_Profiles;
     cNobleInfo* m_pCurrent = nullptr;
     std::unique_ptr<cNobleInfo> m_pKept;  // the current profile outliving a cleared array
+    std::unique_ptr<cBillboardSprite> m_pPreviewSprite;
+    cMaterial* m_pPreviewMaterial = nullptr;  // one reference held
     int32_t m_iSelectedRow = 0;
     bool m_bLoadedOnce = false;
 };

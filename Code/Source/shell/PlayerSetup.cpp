@@ -118,16 +118,18 @@ void ResetOverviewHeraldryPosition()
         PlaceHeraldryMarker(i, (i % 2) ? 730 : 674, 295 + (i / 2) * 55, nullptr);
 }
 
-void ApplyPreviewPixels(uint32_t* pPixels, int32_t iWidth, int32_t iHeight, const RECT& item)
+void ApplyPreviewPixels(int32_t iWidth, int32_t iHeight, const RECT& item,
+                        const std::function<uint32_t(int32_t, int32_t)>& get,
+                        const std::function<void(int32_t, int32_t, uint32_t)>& set)
 {
-    if (!pPixels || iWidth <= 0 || iHeight <= 0)
+    if (iWidth <= 0 || iHeight <= 0)
         return;
     const cPlayerSetup& setup = GetPlayerSetup();
     const LONG itemW = item.right - item.left, itemH = item.bottom - item.top;
     for (int32_t y = 0; y < iHeight; ++y)
         for (int32_t x = 0; x < iWidth; ++x)
         {
-            uint32_t& px = pPixels[static_cast<size_t>(y) * static_cast<size_t>(iWidth) + static_cast<size_t>(x)];
+            const uint32_t px = get(x, y);
             const int32_t red = static_cast<int32_t>((px >> 16) & 0xFF), blue = static_cast<int32_t>(px & 0xFF);
             if (red >= 10 && red <= 17)
             {
@@ -137,8 +139,20 @@ void ApplyPreviewPixels(uint32_t* pPixels, int32_t iWidth, int32_t iHeight, cons
                         PlaceHeraldryMarker(m, x * itemW / iWidth + item.left, y * itemH / iHeight + item.top, &item);
             }
             if (blue >= 10 && blue <= 25)
-                px = GetPlayerColorValue(blue - 10);
+                set(x, y, GetPlayerColorValue(blue - 10));
         }
+}
+
+void ApplyPreviewPixels(uint32_t* pPixels, int32_t iWidth, int32_t iHeight, const RECT& item)
+{
+    if (!pPixels)
+        return;
+    const auto at = [=](int32_t x, int32_t y) -> uint32_t& {
+        return pPixels[static_cast<size_t>(y) * static_cast<size_t>(iWidth) + static_cast<size_t>(x)];
+    };
+    ApplyPreviewPixels(
+        iWidth, iHeight, item, [&](int32_t x, int32_t y) { return at(x, y); },
+        [&](int32_t x, int32_t y, uint32_t v) { at(x, y) = v; });
 }
 
 void cPlayerSetup::ApplyHeraldry(int32_t iPlayer, int32_t iColor, int32_t iPattern, int32_t iTrim)

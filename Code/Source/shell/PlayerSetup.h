@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/win/WinApi.h"
 
@@ -59,5 +60,9 @@ void ResetOverviewHeraldryPosition();
 // marker goes there (scaled to the item, kept inside it); a blue byte 10..25
 // takes the colour of house blue - 10.
 void ApplyPreviewPixels(uint32_t* pPixels, int32_t iWidth, int32_t iHeight, const RECT& item);
+// The same over any picture, read and written through the two calls.
+void ApplyPreviewPixels(int32_t iWidth, int32_t iHeight, const RECT& item,
+                        const std::function<uint32_t(int32_t, int32_t)>& get,
+                        const std::function<void(int32_t, int32_t, uint32_t)>& set);
 
 extern const GSOperatorEntry g_PlayerSetupFunctions[];

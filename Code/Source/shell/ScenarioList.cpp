@@ -61,6 +61,12 @@ int32_t cScenarioNameTable::Find(const char16_t* pName) const
     return p ? p->m_iHumanHouses : 0;
 }
 
+int32_t cScenarioNameTable::GetKind(const char16_t* pName) const
+{
+    const ScenarioNameEntry* p = FindEntry(pName);
+    return p ? p->m_iKind : 0;
+}
+
 void cScenarioNameTable::Clear()
 {
     m_Rows.clear();

@@ -36,6 +36,8 @@ public:
     int32_t AddScenario(const char16_t* pName);
     // The human-house count of the entry, 0 without one.
     int32_t Find(const char16_t* pName) const;
+    // The kind of the entry (0 resource, 1 battle scenario), 0 without one.
+    int32_t GetKind(const char16_t* pName) const;
     void Clear();
     // Rows of the scenarios of the kind (only multiplayer ones when asked),
     // each with its file name as row data handle and, for multiplayer, the

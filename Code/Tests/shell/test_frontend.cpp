@@ -832,6 +832,19 @@ TEST_F(ShellTest, PreviewPixelsPlaceMarkersAndTakeHouseColours)
     EXPECT_EQ(m0.left, 480);
     EXPECT_EQ(pixels[0], GetColorSystem().GetPackedColor(2));
     EXPECT_EQ(pixels[1], 0xFF727272u);
+
+    // Without a preview picture the markers go back to their default points.
+    AddDialog(u"Player_setup_map_texture");
+    gNobleList.m_bPreviewRefresh = 1;
+    ASSERT_TRUE(Run("\"Nowhere\" \"Player_setup_map_texture\" RenderScenarioMap"));
+    EXPECT_EQ(gNobleList.m_bPreviewRefresh, 0);
+    EXPECT_EQ(gNobleList.GetPreviewMaterial(), nullptr);
+    for (int i = 0; i < 8; ++i)
+    {
+        const RECT& r = m_pDlg->FindItem((u"Player_Setup_Heraldry" + Utf8ToU16(std::to_string(i))).c_str(), false)->GetRect();
+        EXPECT_EQ((r.left + r.right) / 2, (i % 2) ? 730 : 674) << i;
+        EXPECT_EQ((r.top + r.bottom) / 2, 295 + (i / 2) * 55) << i;
+    }
     gGame.m_PlayerList.DeleteAll();
 }
 
