@@ -192,6 +192,8 @@ HACCEL CreateGameAccelerators()
         {FVIRTKEY, static_cast<WORD>(VK_PAUSE), static_cast<WORD>(IDM_PAUSE)},
         {FVIRTKEY, static_cast<WORD>(VK_PRIOR), static_cast<WORD>(IDM_HISTORY_BACK)},
         {FVIRTKEY | FALT, static_cast<WORD>(VK_RETURN), static_cast<WORD>(IDM_TOGGLE_FULLSCREEN)},
+        // Shift+Enter opens the command prompt of a single-player game.
+        {FVIRTKEY | FSHIFT, static_cast<WORD>(VK_RETURN), static_cast<WORD>(IDM_COMMAND_PROMPT)},
         {0, static_cast<WORD>(u'`'), static_cast<WORD>(IDM_BACKQUOTE)},
     };
     return CreateAcceleratorTable(kTable, static_cast<int>(sizeof kTable / sizeof kTable[0]));
