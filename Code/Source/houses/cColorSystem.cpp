@@ -28,8 +28,8 @@ uint32_t cColorSystem::GetPackedColor(int32_t i) const
 
 void cColorSystem::ClearMarks()
 {
-    for (uint8_t& f : m_Flags)
-        f &= static_cast<uint8_t>(~(FLAG_MARK_2 | FLAG_TAKEN | FLAG_MARK_8));
+    for (int32_t i = 0; i < kColorCount; ++i)
+        m_Flags[i] &= static_cast<uint8_t>(~(FLAG_MARK_2 | FLAG_TAKEN | FLAG_MARK_8));
 }
 
 int32_t cColorSystem::GetTrimFor(int32_t i) const

@@ -31,7 +31,7 @@ public:
         if (uint8_t* p = Flags(i))
             *p |= FLAG_TAKEN;
     }
-    // Every entry loses 0x02, 0x04 and 0x08.
+    // The 18 colour entries lose 0x02, 0x04 and 0x08 (the trims keep theirs).
     void ClearMarks();
     // The trim that goes with a colour: gold on the dark ones, white on the rest.
     int32_t GetTrimFor(int32_t i) const;

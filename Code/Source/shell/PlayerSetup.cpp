@@ -220,6 +220,26 @@ void cPlayerSetup::ChoosePosition(int32_t iHouse)
     gNobleList.m_bPreviewRefresh = 1;
 }
 
+void ResetPlayerSetupSelection()
+{
+    if (gGame.m_User.m_iPlayerId < 0)
+        gGame.m_User.m_iPlayerId = 0;
+    GetColorSystem().ClearMarks();
+    GetPatternSystem().Clear();
+    cPlayerSetup& setup = GetPlayerSetup();
+    setup.ResetChoice(-1, -1);
+    for (int32_t i = 0; i < gGame.GetPlayerCount(); ++i)
+    {
+        cPlayer* pHouse = House(i);
+        pHouse->m_iHeraldryColor = -1;
+        pHouse->m_iHeraldryPattern = -1;
+        pHouse->m_iHeraldryTrim = 0;
+    }
+    if (!gGame.IsMultiplayer())
+        setup.ApplyAllHeraldry();
+    setup.AssignHeraldryMarkers();
+}
+
 namespace
 {
 int32_t SF_ResetOverviewHeraldryPosition(GSInterpreter*)

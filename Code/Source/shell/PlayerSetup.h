@@ -43,6 +43,11 @@ public:
 
 cPlayerSetup& GetPlayerSetup();
 
+// The setup selection starts over: the local player is at least 0, no colour
+// or pattern is taken, every house loses its heraldry and (in single player)
+// gets it anew, and the markers are given out again.
+void ResetPlayerSetupSelection();
+
 // A free colour among entries 0..n-1 (defined, not taken), -1 when none.
 int32_t PickRandomFreeColor(int32_t n);
 // The first eight colours, else all 17.

@@ -892,3 +892,49 @@ TEST_F(NobleTest, SetupScreenKeepsTheRowTheOptionsRemember)
     EXPECT_EQ(pList->GetItemCount(), 1);
     EXPECT_EQ(pList->GetSelectedIndex(), 0);
 }
+
+TEST_F(NobleTest, SetupSelectionGivesEveryHouseItsHeraldry)
+{
+    ASSERT_TRUE(Create(u"Aldric"));
+    cNobleInfo* pNoble = gNobleList.GetCurrent();
+    ASSERT_NE(pNoble, nullptr);
+    pNoble->m_iColor = 4, pNoble->m_iPattern = 6, pNoble->m_iTrim = 1;
+    for (int32_t i = 0; i < 40; ++i)
+        GetPatternSystem().GetEntry(i)->m_uFlags = cPatternSystem::FLAG_DEFINED;
+    gGame.m_PlayerList.DeleteAll();
+    for (int i = 0; i < 4; ++i)
+        gGame.m_PlayerList.AddPlayer();
+    gGame.m_User.m_iPlayerId = -1;
+    ResetPlayerSetupSelection();
+    EXPECT_EQ(gGame.m_User.m_iPlayerId, 0);
+    const cPlayer* pMine = gGame.GetPlayer(0);
+    EXPECT_EQ(pMine->m_iHeraldryColor, 4);
+    EXPECT_EQ(pMine->m_iHeraldryPattern, 6);
+    EXPECT_EQ(pMine->m_iHeraldryTrim, 1);
+    // The other houses take free colours and patterns, none twice.
+    std::vector<int32_t> colors, patterns;
+    for (int i = 0; i < 4; ++i)
+    {
+        colors.push_back(gGame.GetPlayer(i)->m_iHeraldryColor);
+        patterns.push_back(gGame.GetPlayer(i)->m_iHeraldryPattern);
+        EXPECT_GE(colors.back(), 0);
+        EXPECT_LT(colors.back(), 8);  // the first eight colours while they last
+    }
+    std::sort(colors.begin(), colors.end());
+    std::sort(patterns.begin(), patterns.end());
+    EXPECT_EQ(std::unique(colors.begin(), colors.end()), colors.end());
+    EXPECT_EQ(std::unique(patterns.begin(), patterns.end()), patterns.end());
+
+    // Taking house 2: it bears the noble's heraldry, house 0 gets house 2's back.
+    const int32_t oldColor2 = gGame.GetPlayer(2)->m_iHeraldryColor;
+    GetPlayerSetup().ChoosePosition(2);
+    EXPECT_EQ(gGame.m_User.m_iPlayerId, 2);
+    EXPECT_EQ(gGame.GetPlayer(2)->m_iHeraldryColor, 4);
+    EXPECT_NE(gGame.GetPlayer(0)->m_iHeraldryColor, 4);
+    GetPlayerSetup().ChoosePosition(0);
+    EXPECT_EQ(gGame.GetPlayer(2)->m_iHeraldryColor, oldColor2);
+    gGame.m_PlayerList.DeleteAll();
+    gGame.m_User.m_iPlayerId = -1;
+    for (int32_t i = 0; i < 40; ++i)
+        GetPatternSystem().GetEntry(i)->m_uFlags = 0;
+}
