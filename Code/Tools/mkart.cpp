@@ -8,6 +8,19 @@
 //   menu_panel.bmp  320 x 400: the main menu's parchment panel in a stone frame
 //   button_*.bmp    240 x 40 (the message boxes' 160 x 36 and 130 x 36): the
 //                   menu buttons, carved wooden plaques with their gilded labels
+// and for the front-end screens:
+//   options_panel.bmp, messages_panel.bmp, noble_panel.bmp, editor_panel.bmp
+//                   parchment sheets in
+//                   stone frames with their headings and row labels inked on,
+//                   and dark wells where lists and typed text show
+//   radio_*.bmp     320 x 28: strips of four 80 x 28 cells (normal,
+//                   highlighted, pressed in, disabled) for the on/off choices
+//   credits_backdrop.bmp 800 x 600: a starry night over dark hills in a stone
+//                   arch, for the rising credits
+//   herald_marker.bmp 32 x 40: a small shield that marks a starting house
+//   button_plain.bmp 240 x 40: a plaque without a label, for buttons whose
+//                   text the game sets; prompt_bar.bmp 500 x 32: the well of
+//                   the command prompt
 // The pictures are drawn by code from a fixed seed: the output depends only on
 // this program and the installed DejaVu fonts.
 #include "ToolFiles.h"
@@ -320,6 +333,119 @@ void PaintButton(Picture& pic)
         }
 }
 
+// A well for text: a dark inset with a thin gilt rim.
+void PaintWell(Picture& pic, int x0, int y0, int x1, int y1)
+{
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+        {
+            const int edge = std::min({x - x0, y - y0, x1 - 1 - x, y1 - 1 - y});
+            const float n = Fbm(x / 30.0f, y / 30.0f, 71, 3);
+            Rgb c{0.13f + 0.05f * n, 0.09f + 0.03f * n, 0.06f};
+            if (edge < 2)
+                c = Rgb{0.78f, 0.60f, 0.28f};
+            else if (edge < 6)
+                c = Mix(c, Rgb{0.02f, 0.01f, 0.0f}, (6 - edge) / 6.0f);
+            pic.At(x, y) = c;
+        }
+}
+
+// Ink on parchment: a dark brown fill without an outline.
+void DrawInk(Picture& pic, const cFontFace* pFace, const std::u16string& text, int x, int baseline, bool bCentre)
+{
+    if (!pFace)
+        return;
+    const int width = pFace->TextWidth(text.c_str(), static_cast<int32_t>(text.size()));
+    DrawText(pic, *pFace, text, bCentre ? x : x + width / 2, baseline, Rgb{0.30f, 0.16f, 0.06f}, Rgb{0.22f, 0.10f, 0.04f},
+             0, 0.0f);
+}
+
+// One on/off choice: four cells of a wooden toggle in its states.
+void PaintRadioStrip(Picture& pic, const cFontFace* pFace, const std::u16string& label)
+{
+    const int cell = pic.W() / 4, h = pic.H();
+    for (int state = 0; state < 4; ++state)
+    {
+        Picture one(cell, h);
+        PaintButton(one);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < cell; ++x)
+            {
+                Rgb& c = one.At(x, y);
+                if (state == 1)
+                    c = Mix(c, Rgb{1.0f, 0.85f, 0.55f}, 0.25f);
+                else if (state == 2)
+                    c = Mix(c, Rgb{0.10f, 0.05f, 0.02f}, 0.55f);
+                else if (state == 3)
+                {
+                    const float g = (c.r + c.g + c.b) / 3.0f;
+                    c = Rgb{g, g, g};
+                }
+            }
+        if (pFace)
+        {
+            const Rgb top = state == 2 ? Rgb{1.0f, 0.95f, 0.55f} : state == 3 ? Rgb{0.6f, 0.6f, 0.6f} : Rgb{0.95f, 0.85f, 0.6f};
+            const Rgb bottom = state == 2 ? Rgb{1.0f, 0.75f, 0.20f} : state == 3 ? Rgb{0.45f, 0.45f, 0.45f} : Rgb{0.75f, 0.55f, 0.25f};
+            DrawText(one, *pFace, label, cell / 2, h / 2 + 6, top, bottom, 1, 0.0f);
+        }
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < cell; ++x)
+                pic.At(state * cell + x, y) = one.At(x, y);
+    }
+}
+
+void PaintCreditsBackdrop(Picture& pic)
+{
+    const int w = pic.W(), h = pic.H();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const float t = static_cast<float>(y) / h;
+            Rgb c = Mix(Rgb{0.02f, 0.03f, 0.09f}, Rgb{0.10f, 0.08f, 0.18f}, t);
+            const float star = Hash(x, y, 91);
+            if (star > 0.9985f)
+                c = Mix(c, Rgb{1.0f, 0.95f, 0.85f}, (star - 0.9985f) / 0.0015f);
+            const int ridge = static_cast<int>(540 - 50 * Fbm(x / 140.0f, 0.3f, 93, 4));
+            if (y > ridge)
+                c = Rgb{0.03f, 0.03f, 0.05f};
+            // A stone arch round the scroll: pillars at the sides, a lintel above.
+            const bool pillar = x < 70 || x >= w - 70;
+            const bool lintel = y < 40;
+            if (pillar || lintel)
+            {
+                const int row = y / 24;
+                const int bx = (x + (row % 2) * 18) % 36, by = y % 24;
+                const bool mortar = bx < 2 || by < 2;
+                const float n = Fbm(x / 6.0f, y / 6.0f, 95, 3);
+                const float g = mortar ? 0.10f : 0.24f + 0.14f * n;
+                c = Rgb{g, g * 0.96f, g * 0.9f};
+            }
+            const float vx = (x - w / 2.0f) / (w / 2.0f), vy = (y - h / 2.0f) / (h / 2.0f);
+            const float v = std::clamp(1.0f - 0.35f * (vx * vx + vy * vy), 0.0f, 1.0f);
+            pic.At(x, y) = Rgb{c.r * v, c.g * v, c.b * v};
+        }
+}
+
+void PaintMarker(Picture& pic)
+{
+    const int w = pic.W(), h = pic.H();
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            // A heater shield: straight top, round to a point at the bottom.
+            const float fx = (x + 0.5f - w / 2.0f) / (w / 2.0f), fy = (y + 0.5f) / h;
+            const float half = fy < 0.45f ? 1.0f : std::sqrt(std::max(0.0f, 1.0f - ((fy - 0.45f) / 0.55f) * ((fy - 0.45f) / 0.55f)));
+            Rgb c{0.14f, 0.10f, 0.06f};  // the dark well around it
+            if (std::fabs(fx) < half)
+            {
+                c = std::fabs(fx) > half - 0.18f || fy < 0.08f ? Rgb{0.85f, 0.66f, 0.25f} : Rgb{0.55f, 0.10f, 0.10f};
+                if (std::fabs(fx) < 0.12f && fy > 0.2f && fy < 0.8f)
+                    c = Rgb{0.95f, 0.80f, 0.35f};
+            }
+            pic.At(x, y) = c;
+        }
+}
+
 bool Write(const std::string& folder, const char* name, const Picture& pic)
 {
     return WriteToolOutput(folder + "/" + name, pic.Bmp());
@@ -357,6 +483,88 @@ int main(int argc, char** argv)
                     {"button_quit.bmp", u"Quit", 240, 40},        {"button_resume.bmp", u"Resume", 240, 40},
                     {"button_ok.bmp", u"OK", 160, 36},            {"button_yes.bmp", u"Yes", 130, 36},
                     {"button_no.bmp", u"No", 130, 36}};
+    // The screens' buttons; the player-setup row takes four narrower ones.
+    std::unique_ptr<cFontFace> pSmallLabelFont = serif.empty() ? nullptr : cFontFace::Open(serif, -17);
+    const struct
+    {
+        const char* file;
+        const char16_t* label;
+        int width;
+    } kScreenButtons[] = {{"button_back.bmp", u"Back", 240},          {"button_save.bmp", u"Save", 240},
+                          {"button_nobles.bmp", u"Noble Profiles", 240}, {"button_newnoble.bmp", u"New Noble", 175},
+                          {"button_edit.bmp", u"Edit Noble", 175},      {"button_delete.bmp", u"Delete Noble", 175},
+                          {"button_back_small.bmp", u"Back", 175},
+                          {"button_messages.bmp", u"Messages", 240}};
+    for (const auto& b : kScreenButtons)
+    {
+        Picture button(b.width, 40);
+        PaintButton(button);
+        const cFontFace* pFace = b.width < 240 ? pSmallLabelFont.get() : pLabelFont.get();
+        if (pFace)
+            DrawText(button, *pFace, b.label, b.width / 2, 27, Rgb{1.0f, 0.92f, 0.60f}, Rgb{0.85f, 0.60f, 0.22f}, 1, 0.0f);
+        ok = ok && Write(folder, b.file, button);
+    }
+    std::unique_ptr<cFontFace> pHeadFont = serif.empty() ? nullptr : cFontFace::Open(serif, -34);
+    std::unique_ptr<cFontFace> pInkFont = serifBook.empty() ? nullptr : cFontFace::Open(serifBook, -20);
+    std::unique_ptr<cFontFace> pRadioFont = serif.empty() ? nullptr : cFontFace::Open(serif, -16);
+    // The options sheet (600 x 480 on screen): a heading and one label per row.
+    Picture options(600, 480);
+    PaintPanel(options, 20);
+    DrawInk(options, pHeadFont.get(), u"Options", 300, 72, true);
+    const char16_t* const kRows[] = {u"Sounds", u"Music", u"Sound quality", u"Mouse help",
+                                     u"Autosave", u"Mipmapping", u"Intro movies"};
+    for (int i = 0; i < 7; ++i)
+        DrawInk(options, pInkFont.get(), kRows[i], 60, 124 + i * 40, false);
+    DrawInk(options, pInkFont.get(), u"Game speed", 60, 404, false);
+    PaintWell(options, 300, 380, 520, 430);
+    ok = ok && Write(folder, "options_panel.bmp", options);
+    // The message options sheet (600 x 480): which messages the game shows.
+    Picture messages(600, 480);
+    PaintPanel(messages, 20);
+    DrawInk(messages, pHeadFont.get(), u"Messages", 300, 72, true);
+    const char16_t* const kKinds[] = {u"Battles", u"Battle results", u"World events", u"Supply",
+                                      u"Sieges",  u"Politics",       u"Vassals",      u"Church",
+                                      u"Ratings", u"Spoken messages"};
+    for (int i = 0; i < 10; ++i)
+        DrawInk(messages, pInkFont.get(), kKinds[i], 60, 118 + i * 34, false);
+    ok = ok && Write(folder, "messages_panel.bmp", messages);
+    // The player-setup sheet (full screen): the list of nobles and the map.
+    Picture nobles(800, 600);
+    PaintPanel(nobles, 24);
+    DrawInk(nobles, pHeadFont.get(), u"Noble Profiles", 400, 84, true);
+    DrawInk(nobles, pInkFont.get(), u"Choose the noble you will play as", 230, 130, true);
+    PaintWell(nobles, 60, 150, 400, 492);
+    PaintWell(nobles, 440, 150, 760, 492);
+    ok = ok && Write(folder, "noble_panel.bmp", nobles);
+    // The noble editor's sheet (600 x 400 on screen).
+    Picture editor(600, 400);
+    PaintPanel(editor, 20);
+    DrawInk(editor, pHeadFont.get(), u"Your Noble", 300, 80, true);
+    DrawInk(editor, pInkFont.get(), u"Name", 60, 160, false);
+    PaintWell(editor, 180, 130, 540, 175);
+    DrawInk(editor, pInkFont.get(), u"Saved games and campaigns stay with this name.", 300, 240, true);
+    ok = ok && Write(folder, "editor_panel.bmp", editor);
+    const struct
+    {
+        const char* file;
+        const char16_t* label;
+    } kRadios[] = {{"radio_on.bmp", u"On"}, {"radio_off.bmp", u"Off"}, {"radio_high.bmp", u"High"}, {"radio_low.bmp", u"Low"}};
+    for (const auto& r : kRadios)
+    {
+        Picture strip(320, 28);
+        PaintRadioStrip(strip, pRadioFont.get(), r.label);
+        ok = ok && Write(folder, r.file, strip);
+    }
+    Picture plain(240, 40);
+    PaintButton(plain);
+    Picture prompt(500, 32);
+    PaintWell(prompt, 0, 0, 500, 32);
+    ok = ok && Write(folder, "button_plain.bmp", plain) && Write(folder, "prompt_bar.bmp", prompt);
+    Picture backdrop(800, 600);
+    PaintCreditsBackdrop(backdrop);
+    Picture marker(32, 40);
+    PaintMarker(marker);
+    ok = ok && Write(folder, "credits_backdrop.bmp", backdrop) && Write(folder, "herald_marker.bmp", marker);
     for (const auto& b : kButtons)
     {
         Picture button(b.width, b.height);

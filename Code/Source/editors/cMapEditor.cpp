@@ -1,6 +1,9 @@
 #include "editors/cMapEditor.h"
 
 #include "battle/cServerBattleGameObject.h"
+#include "core/FileSystem.h"
+
+#include <string>
 
 cServerBattleCastleComponent* cMapEditor::FindCastlePieceAt(int32_t x, int32_t y) const
 {
@@ -14,4 +17,13 @@ cMapEditor& GetMapEditor()
 {
     static cMapEditor s_Editor;
     return s_Editor;
+}
+
+bool cMapEditor::LoadScenario(const char16_t* pFileName, ScenarioHeader& header)
+{
+    header = ScenarioHeader();
+    if (!pFileName)
+        return false;
+    ++m_iScenarioReads;
+    return cFileSystem::Exists(u"Scenarios\\" + std::u16string(pFileName));
 }

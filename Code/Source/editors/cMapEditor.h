@@ -29,6 +29,20 @@ public:
     // (components keep their tiles relative to the origin).
     cServerBattleCastleComponent* FindCastlePieceAt(int32_t x, int32_t y) const;
 
+    // What the scenario list learns from a scenario file's header.
+    struct ScenarioHeader
+    {
+        int32_t m_iKind = 0;          // the battle flag: 0 resource scenario, 1 battle scenario
+        int32_t m_iHumanHouses = 0;   // houses of type "HUMAN"
+        uint8_t m_bMultiplayer = 0;   // "BATTLE_SCENARIO_MULTIPLAYER"
+        uint8_t m_bTutorial = 0;      // "BATTLE_SCENARIO_TUTORIAL"
+    };
+    // Reads the header of the scenario file "Scenarios\<file>"; false when it
+    // cannot be read. The scenario reader is not built yet: a file that
+    // exists gives a resource scenario without human houses.
+    bool LoadScenario(const char16_t* pFileName, ScenarioHeader& header);
+    int32_t m_iScenarioReads = 0;  // how many scenario files were read
+
     uint32_t m_uModeFlags = 0;
     // The scenario header's type: 0 a kingdom scenario, anything else a battle
     // scenario (eScenarioType_Battle).

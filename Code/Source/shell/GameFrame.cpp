@@ -4,12 +4,14 @@
 #include "platform/win/WinApi.h"
 #include "render/cRenderStateManager.h"
 #include "render/gfx_Graphics.h"
+#include "shell/CommandPrompt.h"
 #include "shell/util_Game.h"
 
 HRESULT RenderGameFrame(bool bShowMouse, bool bDialogsOnly)
 {
     if (!gGraphics.TestDevice(false))
         return 0;
+    GetCommandPrompt().CheckIdle();
     cFrameTimer& timer = cFrameTimer::Instance();
     timer.SampleNow(0, u"frame start");
     // A state set in the previous frame keeps its value; one nobody set

@@ -20,6 +20,13 @@
 #include "render/gfx_ScriptFunctions.h"
 #include "render/gfx_Sunlight.h"
 #include "shell/BaseConfig.h"
+#include "shell/CommandPrompt.h"
+#include "shell/Credits.h"
+#include "shell/NobleProfiles.h"
+#include "shell/Patterns.h"
+#include "shell/PlayerOptions.h"
+#include "shell/PlayerSetup.h"
+#include "shell/ScenarioList.h"
 #include "shell/ShellUtil.h"
 #include "shell/cProgressBar.h"
 #include "shell/cGameCallbackTable.h"
@@ -46,7 +53,10 @@ const GSOperatorEntry* GetGameOperatorTable()
             g_CallbackFunctions, g_ClockFunctions,  g_ConfigFunctions,     g_GameObjectFunctions,
             g_ShellUtilFunctions, g_MapScriptFunctions, g_MapOperatorFunctions, g_CursorFunctions,
             g_ProgressBarFunctions, g_DecorationFunctions, g_ScratchMapFunctions, g_GameScriptFunctions,
-            g_GameMapFileFunctions, g_OverviewFunctions};
+            g_GameMapFileFunctions, g_OverviewFunctions,
+            // the front-end screens
+            g_PlayerOptionFunctions, g_NobleFunctions, g_CommandPromptFunctions, g_CreditsFunctions,
+            g_ScenarioListFunctions, g_PatternFunctions, g_PlayerSetupFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)
@@ -59,7 +69,15 @@ const GSOperatorEntry* GetGameOperatorTable()
 
 const GSConstantEntry* GetGameConstantTable()
 {
-    return GetShellConstants();
+    static const std::vector<GSConstantEntry> s_Table = [] {
+        std::vector<GSConstantEntry> rows;
+        for (const GSConstantEntry* pTable : {GetShellConstants(), g_PlayerOptionConstants})
+            for (const GSConstantEntry* pRow = pTable; pRow->m_pName; ++pRow)
+                rows.push_back(*pRow);
+        rows.push_back({nullptr, 0});
+        return rows;
+    }();
+    return s_Table.data();
 }
 
 std::unique_ptr<GSInterpreter> CreateGameInterpreter()

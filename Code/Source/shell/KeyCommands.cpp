@@ -7,6 +7,7 @@
 #include "render/gfx_Scene.h"
 #include "shell/BaseConfig.h"
 #include "shell/MainLoop.h"
+#include "shell/CommandPrompt.h"
 #include "shell/ShellDialogs.h"
 #include "shell/cGameCallbackTable.h"
 #include "shell/util_Game.h"
@@ -207,7 +208,11 @@ bool HandleAcceleratorCommand(int32_t iCommand)
     case IDM_HISTORY_BACK:
         // Taken without effect while a player is pending; the command
         // prompt takes the others when it is open.
-        return IsPlayerPending();
+        if (IsPlayerPending())
+            return true;
+        if (iCommand == IDM_COMMAND_PROMPT)
+            return GetCommandPrompt().Open();
+        return iCommand == IDM_HISTORY_BACK ? GetCommandPrompt().HistoryBack() : GetCommandPrompt().HistoryForward();
     default:
         return false;
     }
@@ -220,6 +225,8 @@ HACCEL CreateGameAccelerators()
         {FVIRTKEY, static_cast<WORD>(VK_PAUSE), static_cast<WORD>(IDM_PAUSE)},
         {FVIRTKEY, static_cast<WORD>(VK_PRIOR), static_cast<WORD>(IDM_HISTORY_BACK)},
         {FVIRTKEY | FALT, static_cast<WORD>(VK_RETURN), static_cast<WORD>(IDM_TOGGLE_FULLSCREEN)},
+        // Shift+Enter opens the command prompt of a single-player game.
+        {FVIRTKEY | FSHIFT, static_cast<WORD>(VK_RETURN), static_cast<WORD>(IDM_COMMAND_PROMPT)},
         {0, static_cast<WORD>(u'`'), static_cast<WORD>(IDM_BACKQUOTE)},
     };
     return CreateAcceleratorTable(kTable, static_cast<int>(sizeof kTable / sizeof kTable[0]));

@@ -34,6 +34,7 @@
 #include "shell/BaseConfig.h"
 #include "shell/CommandLine.h"
 #include "shell/GameFrame.h"
+#include "shell/FrontEndScripts.h"
 #include "shell/GameInfo.h"
 #include "shell/GameOperatorTable.h"
 #include "shell/KeyCommands.h"
@@ -515,6 +516,7 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char* pCommandLine, int)
 
         // 34.
         cCastleLayoutList::Get().LoadAll();
+        LoadFrontEndAtStartup();
         if (gpCurrentProgressBar)
             gpCurrentProgressBar->Finish();
 

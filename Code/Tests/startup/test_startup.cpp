@@ -61,6 +61,47 @@ void WriteFile(const fs::path& path, const std::string& text)
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << text;
 }
+
+// Grabs the game window's client area (800 x 600 at (32, 32)) scaled to
+// 200 x 150 until it matches the reference (at most one pixel in fifty
+// differing, or one in `divisor` for a moving screen) or the time is up. With
+// GAME_UPDATE_FIXTURES=1 the screen is taken once it has settled for the
+// given time instead.
+bool WaitForScreen(GameProcess& game, const std::string& fixture, gl_screen::Image* pShot, int settleMs = 2000,
+                   int tries = 150, int divisor = 50)
+{
+    const std::string shotBmp = (fs::path(GAME_BINARY_DIR) / "startup_runs" / "shot.bmp").string();
+    const std::string grab = "import -window root -crop 800x600+32+32 png:- 2>/dev/null | convert png:- +repage "
+                             "-scale 200x150 bmp3:" + shotBmp + " 2>/dev/null";
+    if (gl_screen::UpdatingFixtures())
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(settleMs));
+        return RunShell(grab) == 0 && gl_screen::ReadBmp(shotBmp, pShot);
+    }
+    gl_screen::Image reference;
+    if (!gl_screen::ReadBmp(std::string(GAME_FIXTURES_DIR) + "/" + fixture, &reference))
+        return false;
+    for (int i = 0; i < tries && game.Running(); ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (RunShell(grab) != 0 || !gl_screen::ReadBmp(shotBmp, pShot))
+            continue;
+        const int off = gl_screen::DifferingPixels(*pShot, reference);
+        if (off >= 0 && off <= pShot->width * pShot->height / divisor)
+            return true;
+    }
+    return false;
+}
+
+// A click at a design point of the client area, with real input events;
+// then the time a screen takes to change hands.
+bool ClickAt(int x, int y, int waitMs = 0)
+{
+    const bool ok = RunShell("xdotool mousemove " + std::to_string(32 + x) + " " + std::to_string(32 + y) +
+                             " sleep 0.3 click 1") == 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
+    return ok;
+}
 }  // namespace
 
 // Failures of the start-up end with their message and exit code 1.
@@ -203,46 +244,14 @@ TEST(Startup, MainMenuOnScreenAndQuitWithInputEvents)
 
     // The window's client area is 800 x 600 at (32, 32); the main menu is up
     // when the shot matches the reference.
-    const std::string shotBmp = (fs::path(GAME_BINARY_DIR) / "startup_runs" / "menu_shot.bmp").string();
-    const std::string grab =
-        "import -window root -crop 800x600+32+32 png:- | convert png:- +repage -scale 200x150 bmp3:" + shotBmp;
-    gl_screen::Image shot, reference;
-    const bool bUpdate = std::getenv("GAME_UPDATE_FIXTURES") && std::string(std::getenv("GAME_UPDATE_FIXTURES")) == "1";
-    const std::string referencePath = std::string(GAME_FIXTURES_DIR) + "/startup_main_menu.bmp";
-    const bool bHaveReference = gl_screen::ReadBmp(referencePath, &reference);
-    bool bMenu = false;
-    for (int i = 0; i < 150 && game.Running() && !bMenu; ++i)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (RunShell(grab + " 2>/dev/null") != 0 || !gl_screen::ReadBmp(shotBmp, &shot))
-            continue;
-        if (bUpdate)
-        {
-            // The menu is up once the frame no longer changes.
-            std::this_thread::sleep_for(std::chrono::seconds(2));
-            RunShell(grab + " 2>/dev/null");
-            gl_screen::ReadBmp(shotBmp, &shot);
-            bMenu = true;
-            break;
-        }
-        if (!bHaveReference || shot.width != reference.width || shot.height != reference.height)
-            continue;
-        int off = 0;
-        for (size_t p = 0; p < shot.rgb.size(); p += 3)
-        {
-            int d = 0;
-            for (int c = 0; c < 3; ++c)
-                d = std::max(d, std::abs(int(shot.rgb[p + c]) - int(reference.rgb[p + c])));
-            off += d > 12;
-        }
-        bMenu = off <= shot.width * shot.height / 50;
-    }
+    gl_screen::Image shot;
+    const bool bMenu = WaitForScreen(game, "startup_main_menu.bmp", &shot);
     ASSERT_TRUE(game.Running()) << game.Wait(0).output;
     gl_screen::ExpectLikeReference(shot, "startup_main_menu.bmp");
     ASSERT_TRUE(bMenu);
 
     // Quit: design (600, 520) in the client area.
-    EXPECT_EQ(RunShell("xdotool mousemove 632 552 sleep 0.2 click 1"), 0);
+    EXPECT_TRUE(ClickAt(600, 520));
     const RunResult r = game.Wait(20);
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 0) << r.output;
@@ -252,4 +261,79 @@ TEST(Startup, MainMenuOnScreenAndQuitWithInputEvents)
     text << progress.rdbuf();
     EXPECT_NE(text.str().find("BAR_START"), std::string::npos);
     EXPECT_EQ(Listing(kStage), before);
+}
+
+// The front-end screens as a player meets them from the main menu: the
+// options (a choice made there is saved on Back), the noble editor (a noble
+// typed in is created with its file) and the rising credits, each compared
+// with its reference picture.
+TEST(Startup, OptionsNobleEditorAndCreditsOnScreen)
+{
+    unsetenv("DISPLAY");
+    gl_screen::Display display;
+    if (!display.Open("1024x768x24"))
+        GTEST_SKIP() << "no display";
+    if (RunShell("command -v xdotool >/dev/null && command -v import >/dev/null") != 0)
+        GTEST_SKIP() << "xdotool or imagemagick missing";
+    const fs::path user = FreshFolder("user_frontend");
+    GameProcess game(kStage, user, {"GAME_D3D=gl"}, {"/inawindow"});
+    gl_screen::Image shot;
+    ASSERT_TRUE(WaitForScreen(game, "startup_main_menu.bmp", &shot)) << game.Wait(0).output;
+
+    // Options: sounds off, then Back saves the options.
+    ASSERT_TRUE(ClickAt(600, 410, 1500));
+    ASSERT_TRUE(ClickAt(530, 158, 500));
+    const bool bOptions = WaitForScreen(game, "frontend_options.bmp", &shot, 1000, 50);
+    gl_screen::ExpectLikeReference(shot, "frontend_options.bmp");
+    EXPECT_TRUE(bOptions);
+    // The message options: vassal messages off.
+    ASSERT_TRUE(ClickAt(220, 555, 1500));
+    ASSERT_TRUE(ClickAt(530, 356, 500));
+    const bool bMessages = WaitForScreen(game, "frontend_messages.bmp", &shot, 1000, 50);
+    gl_screen::ExpectLikeReference(shot, "frontend_messages.bmp");
+    EXPECT_TRUE(bMessages);
+    ASSERT_TRUE(ClickAt(400, 555, 1500));
+    ASSERT_TRUE(ClickAt(580, 555, 1000));
+    ASSERT_TRUE(WaitForScreen(game, "startup_main_menu.bmp", &shot, 1000, 50));
+    std::ifstream options(user / "gameinfo.dat", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(options)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(bytes.size(), 568u);
+    EXPECT_EQ(bytes[326], 0);      // sounds off
+    EXPECT_EQ(bytes[383 + 6], 0);  // vassal messages off
+    EXPECT_EQ(bytes[383 + 7], 1);
+
+    // Noble profiles without a noble: the editor; a typed name is created.
+    ASSERT_TRUE(ClickAt(180, 550, 1500));
+    ASSERT_TRUE(ClickAt(450, 212, 300));
+    EXPECT_EQ(RunShell("xdotool type --delay 60 Aldric"), 0);
+    const bool bEditor = WaitForScreen(game, "frontend_noble_editor.bmp", &shot, 1000, 50);
+    gl_screen::ExpectLikeReference(shot, "frontend_noble_editor.bmp");
+    EXPECT_TRUE(bEditor);
+    ASSERT_TRUE(ClickAt(270, 400, 1500));
+    for (int i = 0; i < 50 && !fs::exists(user / "Nobles" / "Aldric.nif"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(fs::exists(user / "Nobles" / "Aldric.nif"));
+    EXPECT_TRUE(fs::is_directory(user / "Nobles" / "Aldric"));
+    ASSERT_TRUE(ClickAt(682, 532, 1000));  // Back from the noble list
+    ASSERT_TRUE(WaitForScreen(game, "startup_main_menu.bmp", &shot, 1000, 50));
+
+    // Credits: the night sky with the text rising over it; the text moves
+    // between two shots a second apart.
+    ASSERT_TRUE(ClickAt(600, 465, 500));
+    const bool bCredits = WaitForScreen(game, "frontend_credits.bmp", &shot, 2500, 100, 10);
+    gl_screen::WriteBmp(std::string(GAME_BINARY_DIR) + "/frontend_credits.bmp", shot);
+    if (gl_screen::UpdatingFixtures())
+        gl_screen::WriteBmp(std::string(GAME_FIXTURES_DIR) + "/frontend_credits.bmp", shot);
+    EXPECT_TRUE(bCredits);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    gl_screen::Image later;
+    ASSERT_TRUE(WaitForScreen(game, "frontend_credits.bmp", &later, 0, 100, 10));
+    EXPECT_GT(gl_screen::DifferingPixels(shot, later), 20);
+    ASSERT_TRUE(ClickAt(660, 568, 1000));
+    ASSERT_TRUE(WaitForScreen(game, "startup_main_menu.bmp", &shot, 1000, 50));
+
+    EXPECT_TRUE(ClickAt(600, 520));
+    const RunResult r = game.Wait(20);
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
 }

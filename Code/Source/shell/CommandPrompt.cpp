@@ -1,0 +1,334 @@
+#include "shell/CommandPrompt.h"
+
+#include <algorithm>
+
+#include "core/FileSystem.h"
+#include "core/GSInterpreter.h"
+#include "core/TextUtil.h"
+#include "core/WideFormat.h"
+#include "dialog/DlgItem.h"
+#include "dialog/DlgSys.h"
+#include "net/cChatDialogSystem.h"
+#include "platform/win/WinApi.h"
+#include "shell/FrontEndItems.h"
+#include "shell/NobleProfiles.h"
+#include "shell/ShellDialogs.h"
+#include "shell/util_Game.h"
+
+namespace
+{
+constexpr const char16_t* kDialog = u"CommandPrompt";
+constexpr const char16_t* kTextItem = u"CommandPrompt_Text";
+
+enum class Action
+{
+    SayAll,
+    SayAllies,
+    SayOpponents,
+    Help,
+    UnlockOne,
+    UnlockAll,
+};
+
+struct PromptCommand
+{
+    const char16_t* m_pName;
+    Action m_Action;
+    const char16_t* m_pHelp;
+    bool m_bHelpIsToken;
+};
+
+const PromptCommand kCommands[] = {
+    {u"/s ", Action::SayAll, u"T_MSGHelpSendToEveryone", true},
+    {u"/a ", Action::SayAllies, u"T_MSGHelpToAllies", true},
+    {u"/o ", Action::SayOpponents, u"T_MSGHelpToOpponents", true},
+    {u"/h ", Action::Help, u"T_MSGHelpCommand", true},
+    {u"unlock_one", Action::UnlockOne, u"<campaign>: unlock the next scenario in the given campaign", false},
+    {u"unlock_all", Action::UnlockAll, u"<campaign>: unlock all scenarios in the given campaign", false},
+};
+constexpr size_t kHelpIndex = 3;
+
+std::u16string g_Output;  // what a command writes before it is posted
+
+// The multiplayer front end is not built yet: no game has its chat window.
+bool HasMultiplayerInterface() { return false; }
+
+std::u16string Token(const char16_t* pToken)
+{
+    const char16_t* pText = DlgSys::GetTokenText(pToken);
+    return pText ? pText : u"";
+}
+
+bool StartsWithNoCase(const std::u16string& text, const char16_t* pPrefix)
+{
+    const std::u16string_view prefix(pPrefix);
+    return text.size() >= prefix.size() && WStrICmp(std::u16string_view(text).substr(0, prefix.size()), prefix) == 0;
+}
+
+void PostSystemLine(const std::u16string& text)
+{
+    GetChatDialogSystem().AddMessage(-1, text.c_str());
+}
+
+void SayToEveryone(const std::u16string& text)
+{
+    GetChatDialogSystem().AddMessage(gGame.m_User.m_iPlayerId, text.c_str());
+}
+
+void ShowCommandHelp(size_t i)
+{
+    const PromptCommand& c = kCommands[i];
+    const std::u16string help = c.m_bHelpIsToken ? Token(c.m_pHelp) : std::u16string(c.m_pHelp);
+    PostSystemLine(WFormat(u"%s %s", c.m_pName, help.c_str()));
+}
+
+void ListCommandHelp()
+{
+    for (size_t i = 0; i <= kHelpIndex; ++i)
+        ShowCommandHelp(i);
+    PostSystemLine(Token(u"T_MSGPlayerName"));
+}
+
+void RunCommand(const PromptCommand& c, const std::u16string* pArg)
+{
+    switch (c.m_Action)
+    {
+    case Action::SayAll:
+        if (pArg)
+            SayToEveryone(*pArg);
+        break;
+    case Action::SayAllies:
+    case Action::SayOpponents:
+        break;  // only with a multiplayer interface
+    case Action::Help:
+    {
+        if (!HasMultiplayerInterface())
+            break;
+        if (!pArg)
+        {
+            ShowCommandHelp(kHelpIndex);
+            break;
+        }
+        if (WStrICmp(pArg->c_str(), u"all") == 0)
+        {
+            ListCommandHelp();
+            break;
+        }
+        for (size_t i = 0; i <= kHelpIndex; ++i)
+        {
+            std::u16string name = kCommands[i].m_pName;
+            name.pop_back();
+            if (WStrICmp(name.c_str(), pArg->c_str()) == 0)
+            {
+                ShowCommandHelp(i);
+                return;
+            }
+        }
+        PostSystemLine(WFormat(u"%s \"%s\".", Token(u"T_MSGUnknownCommand").c_str(), pArg->c_str()));
+        ListCommandHelp();
+        break;
+    }
+    case Action::UnlockOne:
+    case Action::UnlockAll:
+    {
+        const bool bOne = c.m_Action == Action::UnlockOne;
+        if (!pArg)
+        {
+            GetChatDialogSystem().AddMessage(
+                -1, bOne ? u"Usage: unlock_one <campaign_name>" : u"Usage: unlock_all <campaign_name>");
+            break;
+        }
+        if (cNobleInfo* pNoble = gNobleList.GetCurrentNobleInfo())
+        {
+            if (bOne)
+                pNoble->UnlockNextCampaignScenario(pArg->c_str());
+            else
+                pNoble->AddCampaignProgress(pArg->c_str(), 100);
+        }
+        const std::u16string line =
+            WFormat(bOne ? u"Unlocked next scenario in campaign \"%s\"." : u"Unlocked all scenarios in campaign \"%s\".",
+                    pArg->c_str());
+        GetChatDialogSystem().AddMessage(-1, line.c_str());
+        break;
+    }
+    }
+}
+}  // namespace
+
+cCommandPrompt& GetCommandPrompt()
+{
+    static cCommandPrompt s_Prompt;
+    return s_Prompt;
+}
+
+void cCommandPrompt::ShowInput()
+{
+    if (!m_pTextItem)
+        return;
+    m_bUpdating = true;
+    m_pTextItem->SetText(m_Input.c_str(), false, false);
+    m_bUpdating = false;
+}
+
+bool cCommandPrompt::Open()
+{
+    if (gGame.IsMapEditorActive() == 3 || !gGame.GetCurrentMap())
+        return false;
+    if (m_bOpen)
+    {
+        if (m_pTextItem && g_pDlgSys && g_pDlgSys->GetFocus() != m_pTextItem)
+            g_pDlgSys->SetFocus(m_pTextItem);
+        return false;
+    }
+    m_bOpen = true;
+    m_uLastActivity = timeGetTime();
+    if (!IsDialogOpen(kDialog))
+    {
+        if (OpenGameDialog(kDialog))
+            m_pTextItem = FindFrontEndItem(kTextItem);
+    }
+    if (m_pTextItem && g_pDlgSys)
+        g_pDlgSys->SetFocus(m_pTextItem);
+    m_Input.clear();
+    ShowInput();
+    return true;
+}
+
+void cCommandPrompt::Close()
+{
+    m_bOpen = false;
+    CloseGameDialog(kDialog);
+}
+
+void cCommandPrompt::CheckIdle()
+{
+    if (m_bOpen && timeGetTime() - m_uLastActivity > kIdleMs)
+        Close();
+}
+
+bool cCommandPrompt::HistoryBack()
+{
+    if (!m_bOpen || !m_pTextItem)
+        return false;
+    if (!m_History.empty())
+    {
+        const int32_t newest = static_cast<int32_t>(m_History.size()) - 1;
+        m_iHistoryCursor = m_iHistoryCursor == -1 || m_iHistoryCursor - 1 < 0 ? newest
+                                                                            : std::min(m_iHistoryCursor - 1, newest);
+        m_Input = m_History[static_cast<size_t>(m_iHistoryCursor)];
+        ShowInput();
+    }
+    m_uLastActivity = timeGetTime();
+    return true;
+}
+
+bool cCommandPrompt::HistoryForward()
+{
+    if (!m_bOpen || !m_pTextItem)
+        return false;
+    if (!m_History.empty())
+    {
+        const int32_t newest = static_cast<int32_t>(m_History.size()) - 1;
+        m_iHistoryCursor = m_iHistoryCursor == -1 || m_iHistoryCursor + 1 > newest ? 0 : m_iHistoryCursor + 1;
+        m_Input = m_History[static_cast<size_t>(m_iHistoryCursor)];
+        ShowInput();
+    }
+    m_uLastActivity = timeGetTime();
+    return true;
+}
+
+void cCommandPrompt::OnCallback(bool bSubmit)
+{
+    if (!m_bOpen || !m_pTextItem || m_bUpdating)
+        return;
+    if (bSubmit)
+        Submit(m_pTextItem->GetText());
+    m_uLastActivity = timeGetTime();
+}
+
+void cCommandPrompt::Submit(const char16_t* pText)
+{
+    if (!pText)
+        return;
+    m_Input = pText;
+    Execute();
+}
+
+void cCommandPrompt::Execute()
+{
+    bool bClose = false;
+    if (!m_Input.empty())
+    {
+        const PromptCommand* pCommand = nullptr;
+        for (const PromptCommand& c : kCommands)
+            if (StartsWithNoCase(m_Input, c.m_pName))
+            {
+                pCommand = &c;
+                break;
+            }
+        if (pCommand)
+        {
+            const size_t from = m_Input.find_first_not_of(u' ', WStrLen(pCommand->m_pName));
+            const std::u16string arg = from == std::u16string::npos ? std::u16string() : m_Input.substr(from);
+            g_Output.clear();
+            RunCommand(*pCommand, from == std::u16string::npos ? nullptr : &arg);
+            GetChatDialogSystem().AddMessage(-1, g_Output.c_str());
+        }
+        else if (m_Input == u"/h")
+            ListCommandHelp();
+        else if (m_Input[0] == u'/')
+        {
+            const size_t blank = m_Input.find(u' ');
+            const std::u16string word = m_Input.substr(0, blank);
+            const std::u16string addressee = word.size() < 50 ? word.substr(1) : std::u16string();
+            // A whisper travels only through the multiplayer interface.
+            (void)addressee;
+        }
+        else
+            SayToEveryone(m_Input);
+        m_History.push_back(m_Input);
+        bClose = true;
+    }
+    m_Input.clear();
+    ShowInput();
+    if (bClose)
+        Close();
+}
+
+void cCommandPrompt::AddDirectory(const char16_t* pPath)
+{
+    if (pPath && std::find(m_Directories.begin(), m_Directories.end(), pPath) == m_Directories.end())
+        m_Directories.emplace_back(pPath);
+}
+
+namespace
+{
+int32_t SF_CommandPromptCallback(GSInterpreter* p)
+{
+    int32_t v = 0;
+    if (p->PopInteger(v))
+        GetCommandPrompt().OnCallback(v != 0);
+    return 0;
+}
+
+int32_t SF_CommandPromptAddDirectory(GSInterpreter* p)
+{
+    const char16_t* pPath = p->PopString();
+    if (pPath && cFileSystem::IsDirectory(pPath))
+        GetCommandPrompt().AddDirectory(pPath);
+    return 0;
+}
+
+int32_t SF_CloseCommandPrompt(GSInterpreter*)
+{
+    GetCommandPrompt().Close();
+    return 0;
+}
+}  // namespace
+
+const GSOperatorEntry g_CommandPromptFunctions[] = {
+    {"CommandPromptCallback", SF_CommandPromptCallback},
+    {"CommandPromptAddDirectory", SF_CommandPromptAddDirectory},
+    {"CloseCommandPrompt", SF_CloseCommandPrompt},
+    {nullptr, nullptr},
+};

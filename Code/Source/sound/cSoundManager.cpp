@@ -1,0 +1,36 @@
+#include "sound/cSoundManager.h"
+
+cSoundManager& GetSoundManager()
+{
+    static cSoundManager s_Manager;
+    return s_Manager;
+}
+
+void cSoundManager::StartStream(int32_t iStream, const char16_t* pFile, int32_t)
+{
+    if (iStream >= 0 && iStream < kStreamCount)
+        m_Streams[iStream] = pFile ? pFile : u"";
+}
+
+void cSoundManager::StopStream(int32_t iStream)
+{
+    if (iStream >= 0 && iStream < kStreamCount)
+        m_Streams[iStream].clear();
+}
+
+bool cSoundManager::IsStreamPlaying(int32_t iStream) const
+{
+    return iStream >= 0 && iStream < kStreamCount && !m_Streams[iStream].empty();
+}
+
+void cSoundManager::PlayNextAmbienceSound() {}
+
+void cSoundManager::PlaySample(const char16_t* pFile)
+{
+    m_LastSample = pFile ? pFile : u"";
+}
+
+std::u16string cSoundManager::GetRandomMusicFile() const
+{
+    return {};
+}

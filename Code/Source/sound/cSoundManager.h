@@ -1,0 +1,35 @@
+// The game's sound manager. Only what the player options call is here so
+// far: the sound switch, the three volumes, stream starts and stops and one
+// sample; it keeps the values it is given and plays nothing yet.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class cSoundManager
+{
+public:
+    static constexpr int32_t kStreamCount = 4;
+
+    void EnableSound(bool bOn) { m_bEnabled = bOn; }
+    bool IsSoundEnabled() const { return m_bEnabled; }
+    void SetMusicVolume(int32_t iPercent) { m_iMusicVolume = iPercent; }
+    void SetSoundFxVolume(int32_t iPercent) { m_iSoundFxVolume = iPercent; }
+    void SetSpeechVolume(int32_t iPercent) { m_iSpeechVolume = iPercent; }
+    // Stream 0 music, 2 ambience; a loop count of 0 loops for ever.
+    void StartStream(int32_t iStream, const char16_t* pFile, int32_t iLoops);
+    void StopStream(int32_t iStream);
+    bool IsStreamPlaying(int32_t iStream) const;
+    void PlayNextAmbienceSound();
+    // Plays a sample once at the current effects level.
+    void PlaySample(const char16_t* pFile);
+    // A music file of the installation, chosen at random; empty when none.
+    std::u16string GetRandomMusicFile() const;
+
+    bool m_bEnabled = true;
+    int32_t m_iMusicVolume = 100, m_iSoundFxVolume = 100, m_iSpeechVolume = 100;
+    std::u16string m_Streams[kStreamCount];
+    std::u16string m_LastSample;
+};
+
+cSoundManager& GetSoundManager();
