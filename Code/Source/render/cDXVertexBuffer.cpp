@@ -132,6 +132,7 @@ bool cDXVertexBufferPool::Create(uint32_t count, UINT verticesPerBuffer, bool bN
     m_uHint = 0;
     m_Ages.assign(count, 0xB4B4B4B4u);
     m_Tokens.assign(count, nullptr);
+    m_uFree = count;
     for (uint32_t i = 0; i < count; ++i)
     {
         m_pBuffers[i].m_uSlot = i;
@@ -151,6 +152,7 @@ void cDXVertexBufferPool::Destroy()
     m_pBuffers.reset();
     m_Ages.clear();
     m_Tokens.clear();
+    m_uFree = 0;
     m_uCount = 0;
     m_uHint = 0;
     Unlist();
@@ -196,6 +198,8 @@ cDXVertexBuffer* cDXVertexBufferPool::Allocate(VertexBufferToken* pToken)
     };
     if (!m_Tokens[h])
         chosen = h;
+    else if (m_uFree == 0)
+        chosen = OldestFrom(h + 1);
     else
     {
         if (h + 1 < m_uCount)
@@ -207,7 +211,7 @@ cDXVertexBuffer* cDXVertexBufferPool::Allocate(VertexBufferToken* pToken)
     }
     const uint32_t slot = static_cast<uint32_t>(chosen);
     const VertexBufferToken previous = m_Tokens[slot];
-    m_Tokens[slot] = *pToken;
+    SetToken(slot, *pToken);
     m_pBuffers[slot].m_OwnerToken = *pToken;
     m_Ages[slot] = 0;
     *pToken = previous;
@@ -215,10 +219,39 @@ cDXVertexBuffer* cDXVertexBufferPool::Allocate(VertexBufferToken* pToken)
     return &m_pBuffers[slot];
 }
 
+void cDXVertexBufferPool::SetToken(uint32_t slot, VertexBufferToken token)
+{
+    if (!m_Tokens[slot] && token)
+        --m_uFree;
+    else if (m_Tokens[slot] && !token)
+        ++m_uFree;
+    m_Tokens[slot] = token;
+}
+
+// With every slot lent, the first slot of the greatest age in the order
+// from, from + 1, ..., wrapping round: the greatest age over the whole table
+// first (a plain maximum), then its first slot in that order.
+uint32_t cDXVertexBufferPool::OldestFrom(uint32_t from) const
+{
+    const uint32_t* ages = m_Ages.data();
+    uint32_t greatest = 0;
+    for (uint32_t i = 0; i < m_uCount; ++i)
+        greatest = ages[i] > greatest ? ages[i] : greatest;
+    if (from >= m_uCount)
+        from = 0;
+    for (uint32_t i = from; i < m_uCount; ++i)
+        if (ages[i] == greatest)
+            return i;
+    for (uint32_t i = 0; i < from; ++i)
+        if (ages[i] == greatest)
+            return i;
+    return from;
+}
+
 void cDXVertexBufferPool::FreeSlot(uint32_t slot)
 {
     m_Ages[slot] = kFreeAge;
-    m_Tokens[slot] = nullptr;
+    SetToken(slot, nullptr);
     m_pBuffers[slot].m_OwnerToken = nullptr;
 }
 

@@ -122,6 +122,8 @@ public:
 private:
     bool Owns(const cDXVertexBuffer* pWrapper) const;
     void FreeSlot(uint32_t slot);
+    void SetToken(uint32_t slot, VertexBufferToken token);
+    uint32_t OldestFrom(uint32_t from) const;
     void Unlist();
 
     void* m_pOwnerContext = nullptr;
@@ -130,6 +132,7 @@ private:
     std::vector<uint32_t> m_Ages;
     std::vector<VertexBufferToken> m_Tokens;
     uint32_t m_uCount = 0;
+    uint32_t m_uFree = 0;  // slots without a token
     uint32_t m_uHint = 0;
     cDXVertexBufferPool* m_pNext = nullptr;
     bool m_bListed = false;

@@ -763,16 +763,27 @@ HRESULT DeviceBase::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value)
     return D3D_OK;
 }
 
+// Holds a reference to value in slot; setting the held object again changes
+// no count.
+template <class T>
+static void Hold(T*& slot, T* value)
+{
+    if (value == slot)
+        return;
+    if (value)
+        value->AddRef();
+    if (slot)
+        slot->Release();
+    slot = value;
+}
+
 HRESULT DeviceBase::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture)
 {
-    Trace("SetTexture(%u,#%u)", stage, SerialOf(texture));
+    if (record_)  // the serial costs a type lookup: only for a recorded trace
+        Trace("SetTexture(%u,#%u)", stage, SerialOf(texture));
     if (stage >= D3D_MAX_TEXTURE_STAGES)
         return D3DERR_INVALIDCALL;
-    if (texture)
-        texture->AddRef();
-    if (state_.textures[stage])
-        state_.textures[stage]->Release();
-    state_.textures[stage] = texture;
+    Hold(state_.textures[stage], texture);
     dirtyStages_ |= 1u << stage;
     return D3D_OK;
 }
@@ -969,14 +980,11 @@ HRESULT DeviceBase::GetPixelShaderConstant(DWORD reg, void* data, DWORD count)
 
 HRESULT DeviceBase::SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride)
 {
-    Trace("SetStreamSource(%u,#%u,%u)", stream, SerialOf(buffer), stride);
+    if (record_)
+        Trace("SetStreamSource(%u,#%u,%u)", stream, SerialOf(buffer), stride);
     if (stream != 0)
         return D3DERR_INVALIDCALL;
-    if (buffer)
-        buffer->AddRef();
-    if (state_.stream)
-        state_.stream->Release();
-    state_.stream = buffer;
+    Hold(state_.stream, buffer);
     state_.streamStride = stride;
     return D3D_OK;
 }
@@ -994,12 +1002,9 @@ HRESULT DeviceBase::GetStreamSource(UINT stream, IDirect3DVertexBuffer8** buffer
 
 HRESULT DeviceBase::SetIndices(IDirect3DIndexBuffer8* buffer, UINT baseVertexIndex)
 {
-    Trace("SetIndices(#%u,%u)", SerialOf(buffer), baseVertexIndex);
-    if (buffer)
-        buffer->AddRef();
-    if (state_.indices)
-        state_.indices->Release();
-    state_.indices = buffer;
+    if (record_)
+        Trace("SetIndices(#%u,%u)", SerialOf(buffer), baseVertexIndex);
+    Hold(state_.indices, buffer);
     state_.baseVertexIndex = baseVertexIndex;
     return D3D_OK;
 }
