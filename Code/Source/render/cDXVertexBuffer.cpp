@@ -1,5 +1,7 @@
 #include "render/cDXVertexBuffer.h"
 
+#include <algorithm>
+
 #include "render/DirectXInfo.h"
 #include "render/cRenderStateManager.h"
 
@@ -234,15 +236,20 @@ void cDXVertexBufferPool::SetToken(uint32_t slot, VertexBufferToken token)
 uint32_t cDXVertexBufferPool::OldestFrom(uint32_t from) const
 {
     const uint32_t* ages = m_Ages.data();
-    uint32_t greatest = 0;
-    for (uint32_t i = 0; i < m_uCount; ++i)
-        greatest = ages[i] > greatest ? ages[i] : greatest;
+    uint32_t most[4] = {0, 0, 0, 0};
+    uint32_t i = 0;
+    for (; i + 4 <= m_uCount; i += 4)
+        for (uint32_t k = 0; k < 4; ++k)
+            most[k] = ages[i + k] > most[k] ? ages[i + k] : most[k];
+    for (; i < m_uCount; ++i)
+        most[0] = ages[i] > most[0] ? ages[i] : most[0];
+    const uint32_t greatest = std::max(std::max(most[0], most[1]), std::max(most[2], most[3]));
     if (from >= m_uCount)
         from = 0;
-    for (uint32_t i = from; i < m_uCount; ++i)
+    for (i = from; i < m_uCount; ++i)
         if (ages[i] == greatest)
             return i;
-    for (uint32_t i = 0; i < from; ++i)
+    for (i = 0; i < from; ++i)
         if (ages[i] == greatest)
             return i;
     return from;

@@ -323,6 +323,7 @@ HRESULT BufferData::LockBytes(const char* kind, UINT offset, UINT size, BYTE** d
     locked = true;
     *data = bytes.data() + offset;
     if (!(flags & D3DLOCK_READONLY)) {
+        indexRangeKnown = false;
         bool discard = (flags & D3DLOCK_DISCARD) != 0;
         UINT begin = discard ? 0 : offset, end = discard ? static_cast<UINT>(bytes.size()) : offset + size;
         if (dirtyBegin >= dirtyEnd) {
@@ -1099,7 +1100,21 @@ HRESULT DeviceBase::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, U
         vertexOffset + (uint64_t(minIndex) + numVertices) * state_.streamStride > vb->bytes.size())
         return D3DERR_INVALIDCALL;
     const uint8_t* indices = ib->bytes.data() + size_t(startIndex) * indexSize;
-    if (!IndicesInRange(indices, indexSize, count, minIndex, numVertices))
+    if (!ib->indexRangeKnown) {
+        const UINT all = UINT(ib->bytes.size() / indexSize);
+        uint32_t lowest = ~0u, highest = 0;
+        for (UINT i = 0; i < all; ++i) {
+            const uint32_t index = IndexAt(ib->bytes.data(), indexSize, i);
+            lowest = std::min(lowest, index);
+            highest = std::max(highest, index);
+        }
+        ib->lowestIndex = lowest, ib->highestIndex = highest;
+        ib->indexRangeKnown = true;
+    }
+    // When every index of the buffer lies in the named range, so do the
+    // draw's; otherwise its own indices are checked.
+    const bool wholeBufferInRange = ib->lowestIndex >= minIndex && ib->highestIndex - minIndex < numVertices;
+    if (!wholeBufferInRange && !IndicesInRange(indices, indexSize, count, minIndex, numVertices))
         return D3DERR_INVALIDCALL;
     return Draw({type, primitiveCount, count, state_.vertexShader, state_.streamStride,
                  vb->bytes.data() + vertexOffset, vb, vertexOffset, minIndex, numVertices, indices, ib,
