@@ -1,7 +1,5 @@
 #include "render/cDXVertexBuffer.h"
 
-#include <algorithm>
-
 #include "render/DirectXInfo.h"
 #include "render/cRenderStateManager.h"
 
@@ -133,6 +131,7 @@ bool cDXVertexBufferPool::Create(uint32_t count, UINT verticesPerBuffer, bool bN
     m_uCount = count;
     m_uHint = 0;
     m_Ages.assign(count, 0xB4B4B4B4u);
+    m_bGreatestKnown = false;
     m_Tokens.assign(count, nullptr);
     m_uFree = count;
     for (uint32_t i = 0; i < count; ++i)
@@ -153,6 +152,7 @@ void cDXVertexBufferPool::Destroy()
         m_pBuffers[i].ReleaseBuffer();
     m_pBuffers.reset();
     m_Ages.clear();
+    m_bGreatestKnown = false;
     m_Tokens.clear();
     m_uFree = 0;
     m_uCount = 0;
@@ -215,7 +215,7 @@ cDXVertexBuffer* cDXVertexBufferPool::Allocate(VertexBufferToken* pToken)
     const VertexBufferToken previous = m_Tokens[slot];
     SetToken(slot, *pToken);
     m_pBuffers[slot].m_OwnerToken = *pToken;
-    m_Ages[slot] = 0;
+    SetSlotAge(slot, 0);
     *pToken = previous;
     m_uHint = slot + 1 < m_uCount ? slot + 1 : 0;
     return &m_pBuffers[slot];
@@ -230,34 +230,54 @@ void cDXVertexBufferPool::SetToken(uint32_t slot, VertexBufferToken token)
     m_Tokens[slot] = token;
 }
 
-// With every slot lent, the first slot of the greatest age in the order
-// from, from + 1, ..., wrapping round: the greatest age over the whole table
-// first (a plain maximum), then its first slot in that order.
-uint32_t cDXVertexBufferPool::OldestFrom(uint32_t from) const
+// The greatest age and how many slots have it are kept while ages change one
+// slot at a time, and worked out again after anything else (the frame's
+// ageing, a set age).
+void cDXVertexBufferPool::SetSlotAge(uint32_t slot, uint32_t age)
+{
+    if (m_bGreatestKnown)
+    {
+        if (m_Ages[slot] == m_uGreatest)
+            --m_uGreatestCount;
+        if (age > m_uGreatest)
+            m_uGreatest = age, m_uGreatestCount = 1;
+        else if (age == m_uGreatest)
+            ++m_uGreatestCount;
+        if (m_uGreatestCount == 0)
+            m_bGreatestKnown = false;
+    }
+    m_Ages[slot] = age;
+}
+
+// With every slot lent: the first slot of the greatest age in the order
+// from, from + 1, ..., wrapping round.
+uint32_t cDXVertexBufferPool::OldestFrom(uint32_t from)
 {
     const uint32_t* ages = m_Ages.data();
-    uint32_t most[4] = {0, 0, 0, 0};
-    uint32_t i = 0;
-    for (; i + 4 <= m_uCount; i += 4)
-        for (uint32_t k = 0; k < 4; ++k)
-            most[k] = ages[i + k] > most[k] ? ages[i + k] : most[k];
-    for (; i < m_uCount; ++i)
-        most[0] = ages[i] > most[0] ? ages[i] : most[0];
-    const uint32_t greatest = std::max(std::max(most[0], most[1]), std::max(most[2], most[3]));
+    if (!m_bGreatestKnown)
+    {
+        m_uGreatest = 0, m_uGreatestCount = 0;
+        for (uint32_t i = 0; i < m_uCount; ++i)
+            if (ages[i] > m_uGreatest)
+                m_uGreatest = ages[i], m_uGreatestCount = 1;
+            else if (ages[i] == m_uGreatest)
+                ++m_uGreatestCount;
+        m_bGreatestKnown = true;
+    }
     if (from >= m_uCount)
         from = 0;
-    for (i = from; i < m_uCount; ++i)
-        if (ages[i] == greatest)
+    for (uint32_t i = from; i < m_uCount; ++i)
+        if (ages[i] == m_uGreatest)
             return i;
-    for (i = 0; i < from; ++i)
-        if (ages[i] == greatest)
+    for (uint32_t i = 0; i < from; ++i)
+        if (ages[i] == m_uGreatest)
             return i;
     return from;
 }
 
 void cDXVertexBufferPool::FreeSlot(uint32_t slot)
 {
-    m_Ages[slot] = kFreeAge;
+    SetSlotAge(slot, kFreeAge);
     SetToken(slot, nullptr);
     m_pBuffers[slot].m_OwnerToken = nullptr;
 }
@@ -275,7 +295,7 @@ uint32_t cDXVertexBufferPool::Free(cDXVertexBuffer* pWrapper, VertexBufferToken 
 void cDXVertexBufferPool::Touch(cDXVertexBuffer* pWrapper)
 {
     if (Owns(pWrapper))
-        m_Ages[pWrapper->m_uSlot] = 0;
+        SetSlotAge(pWrapper->m_uSlot, 0);
 }
 
 void cDXVertexBufferPool::Age()
@@ -283,6 +303,7 @@ void cDXVertexBufferPool::Age()
     for (uint32_t i = 0; i < m_uCount; ++i)
     {
         ++m_Ages[i];
+        m_bGreatestKnown = false;
         if (m_Ages[i] != 0)
             m_uHint = i;
     }
