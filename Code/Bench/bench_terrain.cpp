@@ -282,5 +282,8 @@ int main(int argc, char** argv)
         const double dry = r.Fastest("BM_TerrainGridFrameWithoutWater");
         if (grid > 0 && dry > 0)
             std::printf("map frame: water on %.3f ms, water off %.3f ms\n", grid, dry);
+        if (dry > 0 && bare > 0)
+            std::printf("frame without water: patch grid %.3f ms, bare loop %.3f ms, ratio %.3f\n", dry, bare,
+                        dry / bare);
     });
 }

@@ -131,7 +131,9 @@ bool cDXVertexBufferPool::Create(uint32_t count, UINT verticesPerBuffer, bool bN
     m_uCount = count;
     m_uHint = 0;
     m_Ages.assign(count, 0xB4B4B4B4u);
+    m_bGreatestKnown = false;
     m_Tokens.assign(count, nullptr);
+    m_uFree = count;
     for (uint32_t i = 0; i < count; ++i)
     {
         m_pBuffers[i].m_uSlot = i;
@@ -150,7 +152,9 @@ void cDXVertexBufferPool::Destroy()
         m_pBuffers[i].ReleaseBuffer();
     m_pBuffers.reset();
     m_Ages.clear();
+    m_bGreatestKnown = false;
     m_Tokens.clear();
+    m_uFree = 0;
     m_uCount = 0;
     m_uHint = 0;
     Unlist();
@@ -196,6 +200,8 @@ cDXVertexBuffer* cDXVertexBufferPool::Allocate(VertexBufferToken* pToken)
     };
     if (!m_Tokens[h])
         chosen = h;
+    else if (m_uFree == 0)
+        chosen = OldestFrom(h + 1);
     else
     {
         if (h + 1 < m_uCount)
@@ -207,18 +213,72 @@ cDXVertexBuffer* cDXVertexBufferPool::Allocate(VertexBufferToken* pToken)
     }
     const uint32_t slot = static_cast<uint32_t>(chosen);
     const VertexBufferToken previous = m_Tokens[slot];
-    m_Tokens[slot] = *pToken;
+    SetToken(slot, *pToken);
     m_pBuffers[slot].m_OwnerToken = *pToken;
-    m_Ages[slot] = 0;
+    SetSlotAge(slot, 0);
     *pToken = previous;
     m_uHint = slot + 1 < m_uCount ? slot + 1 : 0;
     return &m_pBuffers[slot];
 }
 
+void cDXVertexBufferPool::SetToken(uint32_t slot, VertexBufferToken token)
+{
+    if (!m_Tokens[slot] && token)
+        --m_uFree;
+    else if (m_Tokens[slot] && !token)
+        ++m_uFree;
+    m_Tokens[slot] = token;
+}
+
+// The greatest age and how many slots have it are kept while ages change one
+// slot at a time, and worked out again after anything else (the frame's
+// ageing, a set age).
+void cDXVertexBufferPool::SetSlotAge(uint32_t slot, uint32_t age)
+{
+    if (m_bGreatestKnown)
+    {
+        if (m_Ages[slot] == m_uGreatest)
+            --m_uGreatestCount;
+        if (age > m_uGreatest)
+            m_uGreatest = age, m_uGreatestCount = 1;
+        else if (age == m_uGreatest)
+            ++m_uGreatestCount;
+        if (m_uGreatestCount == 0)
+            m_bGreatestKnown = false;
+    }
+    m_Ages[slot] = age;
+}
+
+// With every slot lent: the first slot of the greatest age in the order
+// from, from + 1, ..., wrapping round.
+uint32_t cDXVertexBufferPool::OldestFrom(uint32_t from)
+{
+    const uint32_t* ages = m_Ages.data();
+    if (!m_bGreatestKnown)
+    {
+        m_uGreatest = 0, m_uGreatestCount = 0;
+        for (uint32_t i = 0; i < m_uCount; ++i)
+            if (ages[i] > m_uGreatest)
+                m_uGreatest = ages[i], m_uGreatestCount = 1;
+            else if (ages[i] == m_uGreatest)
+                ++m_uGreatestCount;
+        m_bGreatestKnown = true;
+    }
+    if (from >= m_uCount)
+        from = 0;
+    for (uint32_t i = from; i < m_uCount; ++i)
+        if (ages[i] == m_uGreatest)
+            return i;
+    for (uint32_t i = 0; i < from; ++i)
+        if (ages[i] == m_uGreatest)
+            return i;
+    return from;
+}
+
 void cDXVertexBufferPool::FreeSlot(uint32_t slot)
 {
-    m_Ages[slot] = kFreeAge;
-    m_Tokens[slot] = nullptr;
+    SetSlotAge(slot, kFreeAge);
+    SetToken(slot, nullptr);
     m_pBuffers[slot].m_OwnerToken = nullptr;
 }
 
@@ -235,7 +295,7 @@ uint32_t cDXVertexBufferPool::Free(cDXVertexBuffer* pWrapper, VertexBufferToken 
 void cDXVertexBufferPool::Touch(cDXVertexBuffer* pWrapper)
 {
     if (Owns(pWrapper))
-        m_Ages[pWrapper->m_uSlot] = 0;
+        SetSlotAge(pWrapper->m_uSlot, 0);
 }
 
 void cDXVertexBufferPool::Age()
@@ -243,6 +303,7 @@ void cDXVertexBufferPool::Age()
     for (uint32_t i = 0; i < m_uCount; ++i)
     {
         ++m_Ages[i];
+        m_bGreatestKnown = false;
         if (m_Ages[i] != 0)
             m_uHint = i;
     }

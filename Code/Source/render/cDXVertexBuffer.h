@@ -113,7 +113,11 @@ public:
     uint32_t GetCount() const { return m_uCount; }
     uint32_t GetHint() const { return m_uHint; }
     uint32_t GetAge(uint32_t slot) const { return m_Ages[slot]; }
-    void SetAge(uint32_t slot, uint32_t age) { m_Ages[slot] = age; }
+    void SetAge(uint32_t slot, uint32_t age)
+    {
+        m_Ages[slot] = age;
+        m_bGreatestKnown = false;
+    }
     VertexBufferToken GetToken(uint32_t slot) const { return m_Tokens[slot]; }
     cDXVertexBuffer* GetBuffer(uint32_t slot) { return &m_pBuffers[slot]; }
     bool IsInvalidated() const { return m_bInvalidated; }
@@ -122,6 +126,9 @@ public:
 private:
     bool Owns(const cDXVertexBuffer* pWrapper) const;
     void FreeSlot(uint32_t slot);
+    void SetToken(uint32_t slot, VertexBufferToken token);
+    uint32_t OldestFrom(uint32_t from);
+    void SetSlotAge(uint32_t slot, uint32_t age);
     void Unlist();
 
     void* m_pOwnerContext = nullptr;
@@ -130,6 +137,9 @@ private:
     std::vector<uint32_t> m_Ages;
     std::vector<VertexBufferToken> m_Tokens;
     uint32_t m_uCount = 0;
+    uint32_t m_uFree = 0;  // slots without a token
+    bool m_bGreatestKnown = false;
+    uint32_t m_uGreatest = 0, m_uGreatestCount = 0;
     uint32_t m_uHint = 0;
     cDXVertexBufferPool* m_pNext = nullptr;
     bool m_bListed = false;

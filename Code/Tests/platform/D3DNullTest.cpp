@@ -325,6 +325,18 @@ TEST_F(D3DNullTest, DrawsAreCheckedAndRecordedWithTheirVertices)
     ASSERT_EQ(record_->draws.size(), 3u);
     EXPECT_EQ(record_->draws[2].indices, (std::vector<uint32_t>{0, 1, 2, 2, 1, 3}));
     EXPECT_FALSE(record_->draws[2].userPointer);
+    // Part of a buffer whose other indices lie outside the named range still
+    // draws; a buffer written again is checked against its new indices.
+    EXPECT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 3, 0, 1), D3D_OK);
+    const uint16_t far = 5;
+    ib->Lock(0, 0, &p, 0);
+    std::memcpy(p + 2, &far, 2);
+    ib->Unlock();
+    EXPECT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 0, 2), D3DERR_INVALIDCALL);  // index 5
+    EXPECT_EQ(device_->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 4, 3, 1), D3D_OK);
+    ib->Lock(0, 0, &p, 0);
+    std::memcpy(p, indices, sizeof indices);
+    ib->Unlock();
 
     // A UP draw leaves no stream source.
     device_->DrawIndexedPrimitiveUP(D3DPT_LINELIST, 0, 2, 1, indices, D3DFMT_INDEX16, line, sizeof(LVertex));

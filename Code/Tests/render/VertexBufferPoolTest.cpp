@@ -178,6 +178,51 @@ TEST_F(VertexBufferPoolTest, LendsFreeSlotsThenEvictsTheOldestBorrower)
     EXPECT_EQ(token, &e);
 }
 
+// More borrowers than slots over many frames (the terrain when more patches
+// are visible than the cache holds), with a return and a touch now and then:
+// every loan goes to the slot a plain reading of the rule names - the hint
+// when free, else the first free slot after it, else the first slot of the
+// greatest age after it, wrapping round.
+TEST_F(VertexBufferPoolTest, CrowdedPoolFollowsTheLendingRuleFrameAfterFrame)
+{
+    constexpr uint32_t kSlots = 5;
+    cDXVertexBufferPool pool;
+    ASSERT_TRUE(pool.Create(kSlots, 81, false, kTerrainFVF, 44, true, false));
+    cDXVertexBuffer* borrowers[13] = {};
+    auto expected = [&]() -> uint32_t {
+        const uint32_t h = pool.GetHint() < kSlots ? pool.GetHint() : 0;
+        if (!pool.GetToken(h))
+            return h;
+        for (uint32_t k = 1; k <= kSlots; ++k)
+            if (!pool.GetToken((h + k) % kSlots))
+                return (h + k) % kSlots;
+        uint32_t best = (h + 1) % kSlots;
+        for (uint32_t k = 1; k <= kSlots; ++k)
+            if (pool.GetAge((h + k) % kSlots) > pool.GetAge(best))
+                best = (h + k) % kSlots;
+        return best;
+    };
+    for (int frame = 0; frame < 30; ++frame)
+    {
+        pool.Age();
+        // Some frames see only a few borrowers, so ages differ from slot to slot.
+        const int seen = frame % 3 == 0 ? 3 + frame % 4 : 13;
+        for (int i = 0; i < seen; ++i)
+        {
+            if ((frame + i) % 7 == 0 && borrowers[i])
+                borrowers[i]->ReturnToPool(&borrowers[i]);
+            if ((frame * 13 + i) % 5 == 0 && borrowers[i])
+                pool.Touch(borrowers[i]);
+            if (borrowers[i] && borrowers[i]->GetOwnerToken() == &borrowers[i])
+                continue;
+            const uint32_t slot = expected();
+            Borrow(pool, &borrowers[i]);
+            ASSERT_EQ(borrowers[i], pool.GetBuffer(slot)) << "frame " << frame << ", borrower " << i;
+            EXPECT_EQ(pool.GetAge(slot), 0u);
+        }
+    }
+}
+
 TEST_F(VertexBufferPoolTest, LostDeviceReleasesAndRecreatesEveryPool)
 {
     cDXVertexBufferPool terrain, other;

@@ -323,6 +323,7 @@ HRESULT BufferData::LockBytes(const char* kind, UINT offset, UINT size, BYTE** d
     locked = true;
     *data = bytes.data() + offset;
     if (!(flags & D3DLOCK_READONLY)) {
+        indexRangeKnown = false;
         bool discard = (flags & D3DLOCK_DISCARD) != 0;
         UINT begin = discard ? 0 : offset, end = discard ? static_cast<UINT>(bytes.size()) : offset + size;
         if (dirtyBegin >= dirtyEnd) {
@@ -763,16 +764,27 @@ HRESULT DeviceBase::GetRenderState(D3DRENDERSTATETYPE state, DWORD* value)
     return D3D_OK;
 }
 
+// Holds a reference to value in slot; setting the held object again changes
+// no count.
+template <class T>
+static void Hold(T*& slot, T* value)
+{
+    if (value == slot)
+        return;
+    if (value)
+        value->AddRef();
+    if (slot)
+        slot->Release();
+    slot = value;
+}
+
 HRESULT DeviceBase::SetTexture(DWORD stage, IDirect3DBaseTexture8* texture)
 {
-    Trace("SetTexture(%u,#%u)", stage, SerialOf(texture));
+    if (record_)  // the serial costs a type lookup: only for a recorded trace
+        Trace("SetTexture(%u,#%u)", stage, SerialOf(texture));
     if (stage >= D3D_MAX_TEXTURE_STAGES)
         return D3DERR_INVALIDCALL;
-    if (texture)
-        texture->AddRef();
-    if (state_.textures[stage])
-        state_.textures[stage]->Release();
-    state_.textures[stage] = texture;
+    Hold(state_.textures[stage], texture);
     dirtyStages_ |= 1u << stage;
     return D3D_OK;
 }
@@ -969,14 +981,11 @@ HRESULT DeviceBase::GetPixelShaderConstant(DWORD reg, void* data, DWORD count)
 
 HRESULT DeviceBase::SetStreamSource(UINT stream, IDirect3DVertexBuffer8* buffer, UINT stride)
 {
-    Trace("SetStreamSource(%u,#%u,%u)", stream, SerialOf(buffer), stride);
+    if (record_)
+        Trace("SetStreamSource(%u,#%u,%u)", stream, SerialOf(buffer), stride);
     if (stream != 0)
         return D3DERR_INVALIDCALL;
-    if (buffer)
-        buffer->AddRef();
-    if (state_.stream)
-        state_.stream->Release();
-    state_.stream = buffer;
+    Hold(state_.stream, buffer);
     state_.streamStride = stride;
     return D3D_OK;
 }
@@ -994,12 +1003,9 @@ HRESULT DeviceBase::GetStreamSource(UINT stream, IDirect3DVertexBuffer8** buffer
 
 HRESULT DeviceBase::SetIndices(IDirect3DIndexBuffer8* buffer, UINT baseVertexIndex)
 {
-    Trace("SetIndices(#%u,%u)", SerialOf(buffer), baseVertexIndex);
-    if (buffer)
-        buffer->AddRef();
-    if (state_.indices)
-        state_.indices->Release();
-    state_.indices = buffer;
+    if (record_)
+        Trace("SetIndices(#%u,%u)", SerialOf(buffer), baseVertexIndex);
+    Hold(state_.indices, buffer);
     state_.baseVertexIndex = baseVertexIndex;
     return D3D_OK;
 }
@@ -1094,7 +1100,21 @@ HRESULT DeviceBase::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT minIndex, U
         vertexOffset + (uint64_t(minIndex) + numVertices) * state_.streamStride > vb->bytes.size())
         return D3DERR_INVALIDCALL;
     const uint8_t* indices = ib->bytes.data() + size_t(startIndex) * indexSize;
-    if (!IndicesInRange(indices, indexSize, count, minIndex, numVertices))
+    if (!ib->indexRangeKnown) {
+        const UINT all = UINT(ib->bytes.size() / indexSize);
+        uint32_t lowest = ~0u, highest = 0;
+        for (UINT i = 0; i < all; ++i) {
+            const uint32_t index = IndexAt(ib->bytes.data(), indexSize, i);
+            lowest = std::min(lowest, index);
+            highest = std::max(highest, index);
+        }
+        ib->lowestIndex = lowest, ib->highestIndex = highest;
+        ib->indexRangeKnown = true;
+    }
+    // When every index of the buffer lies in the named range, so do the
+    // draw's; otherwise its own indices are checked.
+    const bool wholeBufferInRange = ib->lowestIndex >= minIndex && ib->highestIndex - minIndex < numVertices;
+    if (!wholeBufferInRange && !IndicesInRange(indices, indexSize, count, minIndex, numVertices))
         return D3DERR_INVALIDCALL;
     return Draw({type, primitiveCount, count, state_.vertexShader, state_.streamStride,
                  vb->bytes.data() + vertexOffset, vb, vertexOffset, minIndex, numVertices, indices, ib,

@@ -125,6 +125,10 @@ struct BufferData : ResourceBase {
     UINT lockBegin = 0, lockEnd = 0;
     // Byte range changed since the back end last uploaded; empty when begin >= end.
     UINT dirtyBegin = 0, dirtyEnd = 0;
+    // Of an index buffer: the smallest and greatest index it holds, worked out
+    // at the first indexed draw after a lock for writing.
+    bool indexRangeKnown = false;
+    uint32_t lowestIndex = 0, highestIndex = 0;
 };
 
 template <class I>
