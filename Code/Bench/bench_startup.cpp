@@ -35,6 +35,8 @@
 #include "dialog/DlgSys.h"
 #include "platform/win/WinApi.h"
 #include "render/gfx_Graphics.h"
+#include "render/gfx_dx8rad3d.h"
+#include "shell/util_Game.h"
 #include "platform/win/WinControl.h"
 #include "shell/WinMain.h"
 
@@ -49,7 +51,7 @@ double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 // main-menu frame into the pipe. Headless without a display, else with the
 // gl back end in a window on that display.
 [[noreturn]] void HeadlessChild(const fs::path& stage, const fs::path& user, Clock::time_point start, int fd,
-                                const std::string& display)
+                                const std::string& display, bool bSkipMovie)
 {
     platform::win::SetHeadless(display.empty());
     if (!display.empty())
@@ -61,7 +63,7 @@ double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
     cFileSystem::SetUserFolder(user.string());
     if (chdir(stage.c_str()) != 0)
         _exit(2);
-    std::thread probe([start, fd] {
+    std::thread probe([start, fd, bSkipMovie] {
         // A probe only: it reads the game's state from another thread while
         // the main thread runs, which is good enough to see a frame counter move.
         int menuFrame = -1;
@@ -74,6 +76,9 @@ double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
             if (std::getenv("BENCH_VERBOSE") && i % 500 == 0)
                 std::fprintf(stderr, "probe %d: menu %d frames %d pause %d\n", i, pMenu && pMenu->IsOpen(), frames,
                              gGraphics.GetPauseCount());
+            // A user who clicks the title movie away as soon as it shows.
+            if (bSkipMovie && gGame.m_pBinkPlayer && gGame.m_pBinkPlayer->m_bPlaying)
+                platform::win::InjectMessage(HWND(), WM_LBUTTONUP, 0, 0);
             if (menuFrame < 0 && pMenu && pMenu->IsOpen())
                 menuFrame = frames;
             else if (menuFrame >= 0 && frames > menuFrame)
@@ -90,7 +95,8 @@ double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
     _exit(code);
 }
 
-double HeadlessRun(const fs::path& stage, const fs::path& user, const std::string& display = "")
+double HeadlessRun(const fs::path& stage, const fs::path& user, const std::string& display = "",
+                   bool bSkipMovie = false)
 {
     fs::remove_all(user);
     fs::create_directories(user);
@@ -107,7 +113,7 @@ double HeadlessRun(const fs::path& stage, const fs::path& user, const std::strin
             (void)!std::freopen("/dev/null", "w", stdout);
             (void)!std::freopen("/dev/null", "w", stderr);
         }
-        HeadlessChild(stage, user, start, fds[1], display);
+        HeadlessChild(stage, user, start, fds[1], display, bSkipMovie);
     }
     close(fds[1]);
     double ms = -1;
@@ -166,6 +172,8 @@ void Report(const char* what, std::vector<double> v)
     std::sort(v.begin(), v.end());
     std::printf("%-40s runs %zu  min %.0f ms  median %.0f ms  max %.0f ms\n", what, v.size(), v.front(),
                 v[v.size() / 2], v.back());
+    // Before the next fork: a child must not write this line again.
+    std::fflush(stdout);
 }
 }  // namespace
 
@@ -179,6 +187,10 @@ int main(int argc, char** argv)
     for (int i = 0; i < runs; ++i)
         headless.push_back(HeadlessRun(stage, work / "user"));
     Report("headless, start-up to the menu's frame", headless);
+    std::vector<double> skipped;
+    for (int i = 0; i < runs; ++i)
+        skipped.push_back(HeadlessRun(stage, work / "user", "", true));
+    Report("headless, title movie clicked away, to the menu's frame", skipped);
 
     const fs::path reference = fs::path(GAME_SOURCE_DIR) / "Code/Tests/fixtures/startup_main_menu.bmp";
     if (Shell("command -v Xvfb >/dev/null && command -v import >/dev/null && command -v compare >/dev/null") != 0)
@@ -190,6 +202,10 @@ int main(int argc, char** argv)
     for (int i = 0; i < runs; ++i)
         probed.push_back(HeadlessRun(stage, work / "user", display));
     Report("Xvfb, probed, start-up to the menu's frame", probed);
+    std::vector<double> probedSkipped;
+    for (int i = 0; i < runs; ++i)
+        probedSkipped.push_back(HeadlessRun(stage, work / "user", display, true));
+    Report("Xvfb, probed, title movie clicked away, to the menu's frame", probedSkipped);
     std::vector<double> screen;
     for (int i = 0; i < runs; ++i)
         screen.push_back(ScreenRun(stage, work / "user", display, reference));
