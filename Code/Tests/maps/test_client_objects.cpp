@@ -4,11 +4,14 @@
 // each frame; reading the map file's objects creates their presentation.
 #include "render/ModelFixture.h"
 
+#include <algorithm>
 #include <string>
 
 #include "client/cClientGame.h"
 #include "core/ByteStream.h"
+#include "maps/cBorderSystem.h"
 #include "maps/cDecorationSprites.h"
+#include "maps/cKingdomMap.h"
 #include "maps/cMapObjectDatabase.h"
 #include "resource/cServerResourceLevel.h"
 
@@ -107,4 +110,36 @@ TEST_F(ClientObjectsTest, ReadingTheObjectsCreatesTheirPresentation)
 
     cClientGame again;
     EXPECT_EQ(again.CreateResourceObjects(loaded), 2);
+}
+
+TEST_F(ClientObjectsTest, BorderPiecesAreMadeAnewAfterTheBordersAreRebuilt)
+{
+    // A 4 x 4 map of two parcels, left and right: one post per row between them.
+    cKingdomMap map;
+    ASSERT_TRUE(map.CreateTileMap(4, 4));
+    ASSERT_TRUE(map.CreateTileIdGrid(4, 4, false));
+    cBorderSystem& borders = map.GetBorderSystem();
+    borders.ClearTileCounts();
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 4; ++x)
+        {
+            map.SetTileParcel(x, y, x < 2 ? 1 : 2);
+            borders.RecordParcelTile(x < 2 ? 1 : 2, x, y);
+        }
+    map.RebuildBorders();
+    borders.CreatePostModels(false);
+    int32_t saved[kBorderPostTypes];
+    std::copy(std::begin(cBorderSystem::s_BorderPostTypes), std::end(cBorderSystem::s_BorderPostTypes), saved);
+    std::fill(std::begin(cBorderSystem::s_BorderPostTypes), std::end(cBorderSystem::s_BorderPostTypes), Id("Stake"));
+
+    const float at[3] = {1, 1, 0};
+    ASSERT_NE(m_Client.CreateResourceObject(cClientGame::KIND_TREE, 1, Id("Oak"), at), nullptr);
+    const int32_t posts = m_Client.RefreshBorderPieces(borders);
+    EXPECT_GE(posts, 4);
+    EXPECT_EQ(m_Client.RefreshBorderPieces(borders), posts) << "a second rebuild makes the same pieces";
+    EXPECT_EQ(m_Client.GetObjectCount(), posts + 1) << "the old pieces went, the tree stays";
+    m_Client.RemoveKind(cClientGame::KIND_BORDER_PIECE);
+    EXPECT_EQ(m_Client.GetObjectCount(), 1);
+
+    std::copy(std::begin(saved), std::end(saved), std::begin(cBorderSystem::s_BorderPostTypes));
 }
