@@ -55,6 +55,15 @@ void RepaintOverview(cBaseMap& map)
     }
 }
 
+// The owners of a map file's chunks: the maps, the general info and the
+// resource level's trees and buildings (on the kingdom map).
+cChunkOwners MapFileOwners(cMapList& maps, cGameGeneralInfo& info)
+{
+    cChunkOwners owners{&maps, &info, nullptr, nullptr};
+    owners.pResourceObjects = &GetServerGame().m_ResourceLevel;
+    return owners;
+}
+
 // The seed tile of the last parcel of the last region the user's house holds;
 // false when there is none.
 bool FindUserSeedTile(cGame& game, cKingdomMap& map, int32_t& x, int32_t& y)
@@ -149,12 +158,9 @@ bool cGame::LoadMapFile(const char16_t* pName, bool bKingdom)
     {
         // The trees and buildings of the file replace those of the last map;
         // reading them creates their client objects.
-        cServerResourceLevel& objects = GetServerGame().m_ResourceLevel;
-        objects.DeleteResourceObjects();
+        GetServerGame().m_ResourceLevel.DeleteResourceObjects();
         cSerializeMap file(pName);
-        cChunkOwners owners{&m_MapList, &info, nullptr, nullptr};
-        owners.pResourceObjects = &objects;
-        file.SetOwners(owners);
+        file.SetOwners(MapFileOwners(m_MapList, info));
         bLoaded = file.Load();
         // The parcel regions, movement grids and borders after every load, then
         // the border posts' models.
@@ -189,7 +195,7 @@ bool cGame::SaveMapFile(const char16_t* pName, bool bKingdom)
         return false;
     cGameGeneralInfo info;
     info.scenarioName = m_ScenarioName;
-    const cChunkOwners owners{&m_MapList, &info, nullptr, nullptr};
+    const cChunkOwners owners = MapFileOwners(m_MapList, info);
     if (bKingdom)
     {
         cSerializeMap file(pName);

@@ -13,7 +13,9 @@
 #include "maps/cDecorationSprites.h"
 #include "maps/cKingdomMap.h"
 #include "maps/cMapObjectDatabase.h"
+#include "resource/cServerGame.h"
 #include "resource/cServerResourceLevel.h"
+#include "shell/util_Game.h"
 
 namespace
 {
@@ -141,5 +143,52 @@ TEST_F(ClientObjectsTest, BorderPiecesAreMadeAnewAfterTheBordersAreRebuilt)
     m_Client.RemoveKind(cClientGame::KIND_BORDER_PIECE);
     EXPECT_EQ(m_Client.GetObjectCount(), 1);
 
+    std::copy(std::begin(saved), std::end(saved), std::begin(cBorderSystem::s_BorderPostTypes));
+}
+
+TEST_F(ClientObjectsTest, AKingdomMapFileBringsItsObjectsAndPostsAndClearingTheMapTakesThemAway)
+{
+    int32_t saved[kBorderPostTypes];
+    std::copy(std::begin(cBorderSystem::s_BorderPostTypes), std::end(cBorderSystem::s_BorderPostTypes), saved);
+    std::fill(std::begin(cBorderSystem::s_BorderPostTypes), std::end(cBorderSystem::s_BorderPostTypes), Id("Stake"));
+    ASSERT_TRUE(gGame.GetMapList().initialize());
+    auto* map = static_cast<cKingdomMap*>(gGame.GetKingdomMap());
+    ASSERT_NE(map, nullptr);
+    // Two parcels side by side, a tree and a building.
+    ASSERT_TRUE(map->CreateTileMap(8, 8));
+    ASSERT_TRUE(map->CreateTileIdGrid(8, 8, false));
+    map->GetBorderSystem().ClearTileCounts();
+    for (int32_t y = 0; y < 8; ++y)
+        for (int32_t x = 0; x < 8; ++x)
+        {
+            map->SetTileParcel(x, y, x < 4 ? 1 : 2);
+            map->GetBorderSystem().RecordParcelTile(x < 4 ? 1 : 2, x, y);
+        }
+    map->RebuildBorders();
+    cServerResourceLevel& level = GetServerGame().m_ResourceLevel;
+    const float a[3] = {3, 3, 0}, b[3] = {11, 5, 0};
+    level.CreateTree(Id("Oak"), a);
+    level.CreateBuilding(Id("Hut"), b, 0);
+    ASSERT_TRUE(gGame.SaveMapFile(u"client_objects.qxm", true));
+    level.DeleteResourceObjects();
+
+    g_pClientGame = &m_Client;
+    const float elsewhere[3] = {0, 0, 0};
+    m_Client.CreateResourceObject(cClientGame::KIND_TREE, 99, Id("Oak"), elsewhere);  // of the map before
+    ASSERT_TRUE(gGame.LoadMapFile(u"client_objects.qxm", true));
+    EXPECT_EQ(level.GetObjectCount(), 2) << "the file carries the trees and buildings";
+    EXPECT_FALSE(m_Client.RemoveClientObject(99)) << "the last map's objects went";
+    const int32_t posts = int32_t(map->GetBorderSystem().GetPosts().size());
+    EXPECT_GE(posts, 8);
+    EXPECT_EQ(m_Client.GetObjectCount(), 2 + posts) << "a tree, a building and a piece for every post";
+
+    ASSERT_TRUE(gGame.LoadMapFile(u"client_objects.qxm", true));
+    EXPECT_EQ(m_Client.GetObjectCount(), 2 + posts) << "loading again makes nothing twice";
+    gGame.ClearMap(KINGDOM);
+    EXPECT_EQ(m_Client.GetObjectCount(), 0);
+
+    g_pClientGame = nullptr;
+    level.DeleteResourceObjects();
+    gGame.GetMapList().DeleteMaps();
     std::copy(std::begin(saved), std::end(saved), std::begin(cBorderSystem::s_BorderPostTypes));
 }
