@@ -1,8 +1,17 @@
 ; The view and the light of the kingdom map, run when a game starts on it.
 
-; View preset 0 of the kingdom map: map, preset, yaw, pitch (degrees),
-; distance, a value, field of view (degrees).
-0 0 45 50 220 0 60 setmapzoomlevelinfo
+; The view presets of the kingdom map, from close over the land to high above
+; it: map, preset, yaw, pitch (degrees), distance, a value, field of view
+; (degrees).
+0 0 45 40 40 0 60 setmapzoomlevelinfo
+0 1 45 45 55 0 60 setmapzoomlevelinfo
+0 2 45 50 75 0 60 setmapzoomlevelinfo
+0 3 45 60 110 0 60 setmapzoomlevelinfo
+0 4 45 70 160 0 60 setmapzoomlevelinfo
+; The wheel zooms between these distances (minimum, maximum).
+30 200 setcameradistance
+; A game opens close over the land (the start looks at the player's own parcel).
+1 setzoomlevel
 
 ; The ambient colour (channel 0) and one sun (channel 1), turning from the
 ; east to the west over the day.

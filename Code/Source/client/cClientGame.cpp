@@ -79,6 +79,17 @@ bool cClientGame::RemoveClientObject(int32_t serverObjectId)
     return false;
 }
 
+int32_t cClientGame::RefreshBorderPieces(const cBorderSystem& borders)
+{
+    RemoveKind(KIND_BORDER_PIECE);
+    return CreateBorderPieces(borders);
+}
+
+void cClientGame::RemoveKind(int32_t kind)
+{
+    std::erase_if(m_Objects, [kind](const sObject& o) { return o.kind == kind; });
+}
+
 void cClientGame::RemoveAll() { m_Objects.clear(); }
 
 void cClientGame::QueueObjects(cGrannySystem& granny, int32_t list) const

@@ -46,6 +46,11 @@ public:
     int32_t CreateResourceObjects(const cServerResourceLevel& level);
     // The post models of every border post that was given a model.
     int32_t CreateBorderPieces(const cBorderSystem& borders);
+    // The border pieces made anew for the posts as they are now (after the
+    // borders were rebuilt); answers how many were created.
+    int32_t RefreshBorderPieces(const cBorderSystem& borders);
+    // Every client object of the kind removed.
+    void RemoveKind(int32_t kind);
     // Removes the client object of the server object ID; false when none.
     bool RemoveClientObject(int32_t serverObjectId);
     void RemoveAll();

@@ -6,6 +6,7 @@
 #include "houses/cParcelRegion.h"
 #include "interface/cUIMessageSystem.h"
 #include "maps/cKingdomMap.h"
+#include "render/cTexture.h"
 #include "shell/util_Game.h"
 
 #include <algorithm>
@@ -502,6 +503,32 @@ void cBorderSystem::ColorKingdomBorders(int32_t parcel, uint32_t colour)
             post->m_uColorA = colour;
         else if (post->m_iSideB == parcel)
             post->m_uColorB = colour;
+    }
+}
+
+void cBorderSystem::DrawOnOverview(cTexture& texture, bool bPoliticalView) const
+{
+    constexpr uint32_t kBlack = 0xff000000u, kWhite = 0xffffffffu;
+    for (const auto& post : m_Posts)
+    {
+        const int32_t x = post->m_iX, y = post->m_iY;
+        const bool bKingdom = (post->m_uFlags & BORDER_POST_KINGDOM_OUTLINE) != 0;
+        if (bPoliticalView)
+        {
+            if (post->m_iModel < 0)
+                continue;
+            texture.SetPixel(x, y, kBlack);
+            if (bKingdom)
+            {
+                texture.SetPixel(x + 1, y + 1, kBlack);
+                texture.SetPixel(x, y + 1, kBlack);
+                texture.SetPixel(x + 1, y, kBlack);
+            }
+        }
+        else if (bKingdom)
+            texture.SetPixel(x, y, kBlack);
+        else if (post->m_uFlags & BORDER_POST_REGION_OUTLINE)
+            texture.SetPixel(x, y, kWhite);
     }
 }
 

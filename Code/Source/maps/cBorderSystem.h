@@ -33,6 +33,7 @@
 class cByteReader;
 class cByteWriter;
 class cKingdomMap;
+class cTexture;
 
 constexpr int32_t kMaxParcelColors = 499;
 constexpr int32_t kBorderParcelSlots = 500;
@@ -146,6 +147,11 @@ public:
     void CreatePostModels(bool bKeepPositions);
     void RemovePostModels();
     void RecalculatePositions();
+    // The borders drawn into the overview texture, one texel per tile. In the
+    // political view every post with a model is black (a kingdom-outline post
+    // as 2 x 2 texels); otherwise kingdom-outline posts are black texels and
+    // the other region-outline posts white ones.
+    void DrawOnOverview(cTexture& texture, bool bPoliticalView) const;
     // Resets the colour table, removes the models when asked, deletes every post.
     void DestroyPosts(bool bRemoveModels);
     // Tile counts, highlight, parcel post lists, rectangles, posts and colours.

@@ -8,6 +8,8 @@
 #include "dialog/DlgItem.h"
 #include "dialog/DlgSys.h"
 #include "maps/cBaseMap.h"
+#include "maps/cBorderSystem.h"
+#include "maps/cKingdomMap.h"
 #include "maps/cTileset.h"
 #include "platform/win/WinApi.h"
 #include "render/cBillboardSprite.h"
@@ -243,7 +245,16 @@ void cOverviewMap::RedrawRegion(int32_t x0, int32_t x1, int32_t y0, int32_t y1)
     cTexture* t = SharedTexture(s_pTexture);
     if (!t)
         return;
-    PaintRegion(x0, y0, x1, y1);
+    // The political view and the scenario editor keep the owner colours and
+    // only get the borders drawn in anew.
+    if (m_pMap->IsKingdomMap() && gGame.GetCurrentMap() == m_pMap &&
+        (IsOpen(u"pli_dlg") || IsOpen(u"ScenarioEditor_dlg")))
+    {
+        t->Lock(false);
+        static_cast<cKingdomMap*>(m_pMap)->GetBorderSystem().DrawOnOverview(*t, IsOpen(u"pli_dlg"));
+    }
+    else
+        PaintRegion(x0, y0, x1, y1);
     t->Unlock();
 }
 
@@ -412,6 +423,8 @@ void cKingdomOverview::RebuildTexture()
     if (!t)
         return;
     FillRegion(0, 0, m_pMap->GetWidthInTiles(), m_pMap->GetHeightInTiles());
+    if (m_pMap->IsKingdomMap())
+        static_cast<cKingdomMap*>(m_pMap)->GetBorderSystem().DrawOnOverview(*t, IsOpen(u"pli_dlg"));
     t->Unlock();
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "client/cClientGame.h"
 #include "core/cLogFile.h"
 #include "editors/cMapEditor.h"
 #include "maps/cBaseMap.h"
@@ -126,7 +127,10 @@ bool cGame::RestoreAfterLoad()
     // The computer houses refresh their lists here.
     ProgressStep();
     GetFogOfWarSystem().Enable();
-    // The client game's post-load step.
+    // The client game's post-load step: the posts' models after the borders
+    // were rebuilt (the trees and buildings came with their chunk).
+    if (pKingdom && g_pClientGame)
+        g_pClientGame->RefreshBorderPieces(pKingdom->GetBorderSystem());
     ProgressStep();
     // The client battles, the interface states, the script interface and the castle
     // parcels without a vassal finish here.

@@ -10,11 +10,13 @@
 #include "core/GSInterpreter.h"
 #include "core/TextUtil.h"
 #include "core/cProfileTimerSet.h"
+#include "client/cClientGame.h"
 #include "maps/cFogOfWarSystem.h"
 #include "maps/cKingdomMap.h"
 #include "maps/cOverviewMap.h"
 #include "platform/win/WinApi.h"
 #include "render/gfx_Graphics.h"
+#include "resource/cServerGame.h"
 #include "shell/cGameCallbackTable.h"
 #include "shell/cSerializeGame.h"
 #include "shell/util_Game.h"
@@ -51,6 +53,15 @@ void RepaintOverview(cBaseMap& map)
         // A kingdom overview draws the parcel borders in as well.
         pOverview->Rebuild();
     }
+}
+
+// The owners of a map file's chunks: the maps, the general info and the
+// resource level's trees and buildings (on the kingdom map).
+cChunkOwners MapFileOwners(cMapList& maps, cGameGeneralInfo& info)
+{
+    cChunkOwners owners{&maps, &info, nullptr, nullptr};
+    owners.pResourceObjects = &GetServerGame().m_ResourceLevel;
+    return owners;
 }
 
 // The seed tile of the last parcel of the last region the user's house holds;
@@ -118,6 +129,9 @@ bool cGame::ClearMap(int32_t index)
     if (index >= 0 && index < kMapCount)
         if (cBaseMap* pMap = m_MapList.GetMap(index))
             pMap->Clear();
+    // The client objects shown so far stand on the kingdom map.
+    if (index == KINGDOM && g_pClientGame)
+        g_pClientGame->RemoveAll();
     return true;
 }
 
@@ -142,12 +156,21 @@ bool cGame::LoadMapFile(const char16_t* pName, bool bKingdom)
     bool bLoaded;
     if (bKingdom)
     {
+        // The trees and buildings of the file replace those of the last map;
+        // reading them creates their client objects.
+        GetServerGame().m_ResourceLevel.DeleteResourceObjects();
         cSerializeMap file(pName);
-        file.SetOwners({&m_MapList, &info, nullptr, nullptr});
+        file.SetOwners(MapFileOwners(m_MapList, info));
         bLoaded = file.Load();
-        // The parcel regions, movement grids and borders after every load.
+        // The parcel regions, movement grids and borders after every load, then
+        // the border posts' models.
         if (pMap && pMap->IsKingdomMap())
-            static_cast<cKingdomMap*>(pMap)->FinishLoad();
+        {
+            cKingdomMap& kingdom = *static_cast<cKingdomMap*>(pMap);
+            kingdom.FinishLoad();
+            if (g_pClientGame)
+                g_pClientGame->RefreshBorderPieces(kingdom.GetBorderSystem());
+        }
     }
     else
     {
@@ -172,7 +195,7 @@ bool cGame::SaveMapFile(const char16_t* pName, bool bKingdom)
         return false;
     cGameGeneralInfo info;
     info.scenarioName = m_ScenarioName;
-    const cChunkOwners owners{&m_MapList, &info, nullptr, nullptr};
+    const cChunkOwners owners = MapFileOwners(m_MapList, info);
     if (bKingdom)
     {
         cSerializeMap file(pName);

@@ -7,6 +7,7 @@
 
 #include "core/WideFormat.h"
 
+#include "client/cClientGame.h"
 #include "core/FileSystem.h"
 #include "core/GSInterpreter.h"
 #include "dialog/DlgSys.h"
@@ -171,6 +172,10 @@ void cGame::EndGame()
     m_bTacticalBattleOpen = m_bBattleWatched = m_bBattleByte3 = 0;
     cUIMessageSystem::Get().Clear();
     ClearGameMessages();
+    // The resource level's trees and buildings and their client objects.
+    GetServerGame().m_ResourceLevel.DeleteResourceObjects();
+    if (g_pClientGame)
+        g_pClientGame->RemoveAll();
     m_PlayerList.DeleteAll();
     UnloadTriggerLibrary();
     m_uFlags &= ~(GAME_FLAG_GAME_START | GAME_FLAG_GAME_START_COMBAT | GAME_FLAG_GAME_START_KINGDOM |

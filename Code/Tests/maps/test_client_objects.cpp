@@ -4,13 +4,18 @@
 // each frame; reading the map file's objects creates their presentation.
 #include "render/ModelFixture.h"
 
+#include <algorithm>
 #include <string>
 
 #include "client/cClientGame.h"
 #include "core/ByteStream.h"
+#include "maps/cBorderSystem.h"
 #include "maps/cDecorationSprites.h"
+#include "maps/cKingdomMap.h"
 #include "maps/cMapObjectDatabase.h"
+#include "resource/cServerGame.h"
 #include "resource/cServerResourceLevel.h"
+#include "shell/util_Game.h"
 
 namespace
 {
@@ -107,4 +112,83 @@ TEST_F(ClientObjectsTest, ReadingTheObjectsCreatesTheirPresentation)
 
     cClientGame again;
     EXPECT_EQ(again.CreateResourceObjects(loaded), 2);
+}
+
+TEST_F(ClientObjectsTest, BorderPiecesAreMadeAnewAfterTheBordersAreRebuilt)
+{
+    // A 4 x 4 map of two parcels, left and right: one post per row between them.
+    cKingdomMap map;
+    ASSERT_TRUE(map.CreateTileMap(4, 4));
+    ASSERT_TRUE(map.CreateTileIdGrid(4, 4, false));
+    cBorderSystem& borders = map.GetBorderSystem();
+    borders.ClearTileCounts();
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 4; ++x)
+        {
+            map.SetTileParcel(x, y, x < 2 ? 1 : 2);
+            borders.RecordParcelTile(x < 2 ? 1 : 2, x, y);
+        }
+    map.RebuildBorders();
+    borders.CreatePostModels(false);
+    int32_t saved[kBorderPostTypes];
+    std::copy(std::begin(cBorderSystem::s_BorderPostTypes), std::end(cBorderSystem::s_BorderPostTypes), saved);
+    std::fill(std::begin(cBorderSystem::s_BorderPostTypes), std::end(cBorderSystem::s_BorderPostTypes), Id("Stake"));
+
+    const float at[3] = {1, 1, 0};
+    ASSERT_NE(m_Client.CreateResourceObject(cClientGame::KIND_TREE, 1, Id("Oak"), at), nullptr);
+    const int32_t posts = m_Client.RefreshBorderPieces(borders);
+    EXPECT_GE(posts, 4);
+    EXPECT_EQ(m_Client.RefreshBorderPieces(borders), posts) << "a second rebuild makes the same pieces";
+    EXPECT_EQ(m_Client.GetObjectCount(), posts + 1) << "the old pieces went, the tree stays";
+    m_Client.RemoveKind(cClientGame::KIND_BORDER_PIECE);
+    EXPECT_EQ(m_Client.GetObjectCount(), 1);
+
+    std::copy(std::begin(saved), std::end(saved), std::begin(cBorderSystem::s_BorderPostTypes));
+}
+
+TEST_F(ClientObjectsTest, AKingdomMapFileBringsItsObjectsAndPostsAndClearingTheMapTakesThemAway)
+{
+    int32_t saved[kBorderPostTypes];
+    std::copy(std::begin(cBorderSystem::s_BorderPostTypes), std::end(cBorderSystem::s_BorderPostTypes), saved);
+    std::fill(std::begin(cBorderSystem::s_BorderPostTypes), std::end(cBorderSystem::s_BorderPostTypes), Id("Stake"));
+    ASSERT_TRUE(gGame.GetMapList().initialize());
+    auto* map = static_cast<cKingdomMap*>(gGame.GetKingdomMap());
+    ASSERT_NE(map, nullptr);
+    // Two parcels side by side, a tree and a building.
+    ASSERT_TRUE(map->CreateTileMap(8, 8));
+    ASSERT_TRUE(map->CreateTileIdGrid(8, 8, false));
+    map->GetBorderSystem().ClearTileCounts();
+    for (int32_t y = 0; y < 8; ++y)
+        for (int32_t x = 0; x < 8; ++x)
+        {
+            map->SetTileParcel(x, y, x < 4 ? 1 : 2);
+            map->GetBorderSystem().RecordParcelTile(x < 4 ? 1 : 2, x, y);
+        }
+    map->RebuildBorders();
+    cServerResourceLevel& level = GetServerGame().m_ResourceLevel;
+    const float a[3] = {3, 3, 0}, b[3] = {11, 5, 0};
+    level.CreateTree(Id("Oak"), a);
+    level.CreateBuilding(Id("Hut"), b, 0);
+    ASSERT_TRUE(gGame.SaveMapFile(u"client_objects.qxm", true));
+    level.DeleteResourceObjects();
+
+    g_pClientGame = &m_Client;
+    const float elsewhere[3] = {0, 0, 0};
+    m_Client.CreateResourceObject(cClientGame::KIND_TREE, 99, Id("Oak"), elsewhere);  // of the map before
+    ASSERT_TRUE(gGame.LoadMapFile(u"client_objects.qxm", true));
+    EXPECT_EQ(level.GetObjectCount(), 2) << "the file carries the trees and buildings";
+    EXPECT_FALSE(m_Client.RemoveClientObject(99)) << "the last map's objects went";
+    const int32_t posts = int32_t(map->GetBorderSystem().GetPosts().size());
+    EXPECT_GE(posts, 8);
+    EXPECT_EQ(m_Client.GetObjectCount(), 2 + posts) << "a tree, a building and a piece for every post";
+
+    ASSERT_TRUE(gGame.LoadMapFile(u"client_objects.qxm", true));
+    EXPECT_EQ(m_Client.GetObjectCount(), 2 + posts) << "loading again makes nothing twice";
+    gGame.ClearMap(KINGDOM);
+    EXPECT_EQ(m_Client.GetObjectCount(), 0);
+
+    g_pClientGame = nullptr;
+    level.DeleteResourceObjects();
+    gGame.GetMapList().DeleteMaps();
+    std::copy(std::begin(saved), std::end(saved), std::begin(cBorderSystem::s_BorderPostTypes));
 }

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "maps/cBorderSystem.h"
 #include "maps/cKingdomMap.h"
 #include "maps/cMapList.h"
 #include "maps/cOverviewMap.h"
@@ -113,6 +114,62 @@ TEST_F(OverviewTest, PixelsFollowTerrainAndParcelColours)
     EXPECT_EQ(Pixel(5, 11), 0xFF123456u);
     EXPECT_EQ(Pixel(6, 10), kGrass);
     EXPECT_EQ(Pixel(4, 12), kGrass);
+}
+
+TEST_F(OverviewTest, BordersAreDrawnOverTheParcels)
+{
+    // Parcel 1 on the left half, parcel 2 on the right: the posts of column 7
+    // stand between them. Each parcel is a region; the two regions lie in two
+    // kingdoms or in one.
+    cBorderSystem& borders = m_pMap->GetBorderSystem();
+    borders.ClearTileCounts();
+    for (int32_t y = 0; y < 16; ++y)
+        for (int32_t x = 0; x < 16; ++x)
+        {
+            m_pMap->SetTileParcel(x, y, x < 8 ? 1 : 2);
+            borders.RecordParcelTile(x < 8 ? 1 : 2, x, y);
+        }
+    m_pMap->RebuildBorders();
+    m_pMap->GetRegionList().CreateRegion(1)->m_Parcels = {1};
+    m_pMap->GetRegionList().CreateRegion(2)->m_Parcels = {2};
+    struct Case
+    {
+        const char* what;
+        bool bOneKingdom, bPolitical;
+        uint32_t post, eastOfPost;
+    } cases[] = {
+        {"kingdom outline", false, false, 0xFF000000u, kSea},
+        {"region outline inside a kingdom", true, false, 0xFFFFFFFFu, kSea},
+        {"political view: a kingdom post is 2 x 2 texels", false, true, 0xFF000000u, 0xFF000000u},
+        {"political view: a region post one texel", true, true, 0xFF000000u, kSea},
+    };
+    cKingdomOverview overview(m_pMap);
+    overview.SetTerrainColour(0, kGrass);
+    overview.SetTerrainColour(7, kSea);
+    overview.m_iMode = 1;
+    for (const Case& c : cases)
+    {
+        cKingdomList& kingdoms = m_pMap->GetKingdomList();
+        kingdoms.CreateKingdom(0)->m_Regions = c.bOneKingdom ? std::vector<int32_t>{1, 2} : std::vector<int32_t>{1};
+        kingdoms.CreateKingdom(1)->m_Regions = c.bOneKingdom ? std::vector<int32_t>{} : std::vector<int32_t>{2};
+        m_pMap->AssignRegionsAndKingdoms();
+        borders.BuildBordersIfNeeded();
+        borders.CreatePostModels(false);
+        overview.Rebuild();
+        if (c.bPolitical)
+        {
+            cTexture* t = cOverviewMap::GetSharedTexture()->GetTexture(0);
+            overview.FillRegion(0, 0, 16, 16);
+            borders.DrawOnOverview(*t, true);
+            t->Unlock();
+        }
+        for (int32_t y : {2, 9})
+        {
+            EXPECT_EQ(Pixel(7, y), c.post) << c.what << " row " << y;
+            EXPECT_EQ(Pixel(8, y), c.eastOfPost) << c.what << " row " << y;
+            EXPECT_EQ(Pixel(3, y), kGrass) << c.what << " row " << y;
+        }
+    }
 }
 
 TEST_F(OverviewTest, MapsLargerThanTheTextureAreNeverPainted)
