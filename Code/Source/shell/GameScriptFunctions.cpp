@@ -155,7 +155,7 @@ int32_t SF_loaddialogs(GSInterpreter* p)
 
 int32_t SF_opendebugwindow(GSInterpreter*)
 {
-    ShowScriptDebugger(gGame.m_hInstance, gGame.m_hWnd);
+    gGame.OpenDebugWindow();
     return 0;
 }
 
