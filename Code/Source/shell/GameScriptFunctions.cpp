@@ -11,7 +11,6 @@
 #include "core/FileSystem.h"
 #include "core/GSInterpreter.h"
 #include "core/OsLayer.h"
-#include "core/ScriptDebugger.h"
 #include "core/WideFormat.h"
 #include "core/cProfileTimerSet.h"
 #include "dialog/DlgButton.h"
