@@ -46,9 +46,6 @@ public:
         cBillboardSprite::SetInterfaceScale(1.0, 1.0);
         *g_pRenderStateManager = cRenderStateManager();
         DeactivateShaders();
-        // The capabilities of an earlier device of this program do not carry over
-        // (a device without shaders marks them unsupported for good).
-        *g_pDeviceCaps = cDeviceCaps();
         EXPECT_TRUE(graphics.initialize(HINSTANCE(), m_Window.hwnd, nullptr, true, true, true));
         DirectXInfo& dx = *graphics.GetDirectXInfo();
         dx.ReleaseDevice();

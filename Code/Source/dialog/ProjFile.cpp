@@ -100,12 +100,15 @@ std::u16string_view StripOrderPrefix(std::u16string_view line)
 ProjLine ReadProjLine(const char16_t* pAt)
 {
     const char16_t* p = pAt;
-    while (*p && *p != u'\r')
+    while (*p && *p != u'\r' && *p != u'\n')
         ++p;
     const std::u16string_view raw(pAt, static_cast<size_t>(p - pAt));
+    // A line ends at CR LF, LF or CR alike, whatever the rest of the file uses.
     const char16_t* pNext = p;
-    if (*p == u'\r')
-        pNext = p[1] ? p + 2 : p + 1;   // CR LF; a final CR alone ends the text
+    if (*pNext == u'\r')
+        ++pNext;
+    if (*pNext == u'\n')
+        ++pNext;
     return ProjLine{StripOrderPrefix(TrimLine(raw)), pNext};
 }
 

@@ -146,6 +146,11 @@ HRESULT DirectXInfo::CreateDevice(HWND window, UINT adapter, HWND focusWindow, b
     m_bCanDXT3 = canCreate(D3DFMT_DXT3);
     m_bCanR5G6B5 = canCreate(D3DFMT_R5G6B5);
     m_bCanA4R4G4B4 = canCreate(D3DFMT_A4R4G4B4);
+    // The capabilities are this device's own, not those of an earlier one.
+    D3DADAPTER_IDENTIFIER8 id{};
+    if (FAILED(m_pD3D->GetAdapterIdentifier(m_uAdapter, D3DENUM_NO_WHQL_LEVEL, &id)))
+        id.VendorId = 0;
+    g_pDeviceCaps->Initialize(m_pDevice, id.VendorId);
     SetDefaultViewport();
     return hr;
 }

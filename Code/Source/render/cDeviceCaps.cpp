@@ -21,9 +21,16 @@ cDeviceCaps* g_pDeviceCaps = &s_DeviceCaps;
 
 void cDeviceCaps::Initialize(IDirect3DDevice8* pDevice, DWORD vendorId)
 {
+    const bool bShadersOff = m_bShadersOff, bVertexShadersOff = m_bVertexShadersOff;
+    *this = cDeviceCaps();
+    m_bShadersOff = bShadersOff;
+    m_bVertexShadersOff = bVertexShadersOff;
     m_dwVendorId = vendorId;
     if (!pDevice || FAILED(pDevice->GetDeviceCaps(&m_Caps)))
+    {
+        m_bNoShaderSupport = true;
         return;
+    }
     const D3DCAPS8& c = m_Caps;
     m_dwSrcBlendCaps = c.SrcBlendCaps;
     m_dwDestBlendCaps = c.DestBlendCaps;
@@ -69,6 +76,5 @@ void cDeviceCaps::Initialize(IDirect3DDevice8* pDevice, DWORD vendorId)
     m_iPlainMagFilter = m_iBestMagFilter == D3DTEXF_LINEAR ? D3DTEXF_LINEAR : D3DTEXF_POINT;
     m_iPlainMinFilter = m_iBestMinFilter == D3DTEXF_LINEAR ? D3DTEXF_LINEAR : D3DTEXF_POINT;
     m_iZero = 0;
-    if (m_uPixelShaderVersion < 0x101 || m_uVertexShaderVersion < 0x101)
-        m_bNoShaderSupport = true;
+    m_bNoShaderSupport = m_uPixelShaderVersion < 0x101 || m_uVertexShaderVersion < 0x101;
 }

@@ -8,10 +8,10 @@
 class cDeviceCaps
 {
 public:
-    // Reads the device's caps and derives the fields below. The
-    // no-shader-support switch is only ever set, never cleared. A shader is
-    // used only when no switch-off byte and not the no-support byte is set
-    // and both versions are 1.1 or more.
+    // Reads the device's caps and derives the fields below afresh: every
+    // device has its own, and only the switch-off bytes of the settings carry
+    // over. A shader is used only when no switch-off byte and not the
+    // no-support byte is set and both versions are 1.1 or more.
     void Initialize(IDirect3DDevice8* pDevice, DWORD vendorId);
 
     DWORD m_dwVendorId = 0;
@@ -52,8 +52,9 @@ public:
     int32_t m_iPlainMagFilter = 1;
     int32_t m_iPlainMinFilter = 1;
     int32_t m_iZero = 0;
-    bool m_bShadersOff = false;           // set by the graphics-settings reader
-    bool m_bNoShaderSupport = false;
+    // Set by the graphics-settings reader ("Disable Shaders", on by default).
+    bool m_bShadersOff = true;
+    bool m_bNoShaderSupport = false;      // either shader version below 1.1
     bool m_bVertexShadersOff = false;
     uint32_t m_uMinSkinBones = 4;
     uint32_t m_uMaxSkinBones = 24;

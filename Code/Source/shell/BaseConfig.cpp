@@ -9,6 +9,7 @@
 #include "core/GSInterpreter.h"
 #include "core/TextUtil.h"
 #include "core/WideFormat.h"
+#include "render/cDeviceCaps.h"
 #include "dialog/DlgItem.h"
 #include "dialog/DlgSys.h"
 #include "dialog/DlgWidgets.h"
@@ -54,12 +55,20 @@ BaseConfig& GetBaseConfig()
 bool ReadGraphicsSettingsAtStartup()
 {
     BaseConfig& config = GetBaseConfig();
-    if (config.Read(kGfxConfigFileName))
-        return true;
-    config.TakeRendererShaderMark();
-    config.UpdateParticleScale();
-    config.Write(kGfxConfigFileName);
-    return false;
+    const bool bRead = config.Read(kGfxConfigFileName);
+    if (!bRead)
+    {
+        config.TakeRendererShaderMark();
+        config.UpdateParticleScale();
+        config.Write(kGfxConfigFileName);
+    }
+    config.ApplyShaderSetting();
+    return bRead;
+}
+
+void BaseConfig::ApplyShaderSetting() const
+{
+    g_pDeviceCaps->m_bShadersOff = m_bDisableShaders != 0;
 }
 
 void BaseConfig::UpdateParticleScale()
@@ -79,6 +88,7 @@ bool BaseConfig::Read(const char16_t* pFileName)
         return false;
     }
     TakeRendererShaderMark();
+    ApplyShaderSetting();
     return true;
 }
 

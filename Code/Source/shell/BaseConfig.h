@@ -86,6 +86,9 @@ struct BaseConfig
     // Disables shaders when the renderer's shader mark is already set;
     // otherwise sets the mark.
     void TakeRendererShaderMark();
+    // The renderer draws through shaders only when "Disable Shaders" is off
+    // (and the device offers them); Read and the start-up apply it.
+    void ApplyShaderSetting() const;
     // Stores and applies a gamma that differs by 0.01 or more.
     void SetGamma(float fGamma);
     // Rewrites "Logs\Config.Txt" with one line per saved setting.

@@ -11,7 +11,6 @@
 #include "core/FileSystem.h"
 #include "core/GSInterpreter.h"
 #include "core/OsLayer.h"
-#include "core/ScriptDebugger.h"
 #include "core/WideFormat.h"
 #include "core/cProfileTimerSet.h"
 #include "dialog/DlgButton.h"
@@ -155,7 +154,7 @@ int32_t SF_loaddialogs(GSInterpreter* p)
 
 int32_t SF_opendebugwindow(GSInterpreter*)
 {
-    ShowScriptDebugger(gGame.m_hInstance, gGame.m_hWnd);
+    gGame.OpenDebugWindow();
     return 0;
 }
 

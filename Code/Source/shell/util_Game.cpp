@@ -13,6 +13,7 @@
 #include "core/OsLayer.h"
 #include "core/WideFormat.h"
 #include "core/RandomGenerator.h"
+#include "core/ScriptDebugger.h"
 #include "dialog/DlgSys.h"
 #include "platform/win/WinApi.h"
 #include "dialog/DlgSlider.h"
@@ -83,7 +84,7 @@ int32_t cBaseGame::MessageBox(const char16_t* pText, const char16_t* pCaption, u
     const int32_t answer = MessageBoxW(m_hWnd, pText, pCaption, uStyle | MB_TOPMOST);
     gGraphics.pauseApp(false);
     if (bAskToDebug && answer == IDRETRY)
-        OutputDebugStringA("cBaseGame::MessageBox - retry asked for the debugger\n");
+        EnterDebugger();
     return answer;
 }
 
@@ -194,6 +195,132 @@ cGame::~cGame()
     cleanup();
 }
 
+// ----- the script debugger hooks ----------------------------------------------------------
+
+namespace
+{
+enum class eDebugEntry
+{
+    Breakpoint,
+    Retry,
+    Window,
+};
+
+const char* EntryName(eDebugEntry entry)
+{
+    switch (entry)
+    {
+    case eDebugEntry::Breakpoint:
+        return "breakpointCallback";
+    case eDebugEntry::Retry:
+        return "scriptRetryCallback";
+    default:
+        return "opendebugwindow";
+    }
+}
+
+// Reads and clears the pending error code; a quit (22) ends the game.
+bool QuitCheck(GSInterpreter* pInterp, eDebugEntry entry, int32_t iCheck)
+{
+    if (pInterp->TakeErrorCode() != 22)
+        return false;
+    OutputDebugStringA(AFormat("calls gGame.exitGame() in %s#%d \n", EntryName(entry), iCheck).c_str());
+    gGame.exitGame();
+    return true;
+}
+
+void breakpointCallback(const char16_t* pFile, int32_t iLine, int32_t iColumn);
+void scriptRetryCallback();
+
+// The debugger's loop: the window opens at the position with the message
+// (none for a breakpoint), and each line typed there runs once the window
+// closed, after which it opens again - unless the line opened it itself.
+void RunScriptDebugger(eDebugEntry entry, const char16_t* pFile, int32_t iLine, int32_t iColumn)
+{
+    GSInterpreter* pInterp = gGame.GetInterpreter();
+    if (!pInterp)
+        return;
+    for (;;)
+    {
+        gGraphics.pauseApp(true);
+        // Nothing typed in the window may re-enter it.
+        pInterp->m_BreakpointHook = [](const char16_t*, int32_t, int32_t) {};
+        pInterp->m_RetryHook = [] {};
+        std::u16string message;
+        if (entry != eDebugEntry::Breakpoint)
+        {
+            const std::u16string object = pInterp->ObjectToText(pInterp->ErrorObject(), false);
+            const char16_t* pErrorFile = pInterp->ErrorSourceFile();
+            if (pErrorFile[0] || pInterp->ErrorLine() || pInterp->ErrorColumn())
+                message = WFormat(u"%s(line %d, column %d) : %s : %s", pErrorFile, pInterp->ErrorLine(),
+                                  pInterp->ErrorColumn(), object.c_str(), pInterp->ErrorDescription());
+            else
+                message = WFormat(u"%s : %s", object.c_str(), pInterp->ErrorDescription());
+        }
+        SetScriptDebuggerLocation(pFile, iLine, iColumn);
+        SetScriptDebuggerOutput(entry == eDebugEntry::Breakpoint ? nullptr : message.c_str());
+        if (QuitCheck(pInterp, entry, 1))
+        {
+            InstallDebuggerHooks(pInterp);
+            gGraphics.pauseApp(false);
+            return;
+        }
+        ShowScriptDebugger(gGame.m_hInstance, gGame.m_hWnd);
+        InstallDebuggerHooks(pInterp);
+        gGraphics.pauseApp(false);
+        const char16_t* pCommand = GetScriptDebuggerCommand();
+        if (!pCommand)
+            return;
+        const std::u16string command = pCommand;
+        const int32_t openedBefore = ScriptDebugger().openCount;
+        if (QuitCheck(pInterp, entry, 2))
+            return;
+        pInterp->ExecuteString(command.c_str());
+        if (QuitCheck(pInterp, entry, 3))
+            return;
+        if (ScriptDebugger().openCount != openedBefore)
+            return;
+    }
+}
+
+// The error's position, with its line counted from 0 as the breakpoint's is.
+void RunAtLastError(eDebugEntry entry)
+{
+    GSInterpreter* pInterp = gGame.GetInterpreter();
+    if (!pInterp)
+        return;
+    const std::u16string file = pInterp->ErrorSourceFile();
+    RunScriptDebugger(entry, file.c_str(), pInterp->ErrorLine() - 1, pInterp->ErrorColumn());
+}
+
+void breakpointCallback(const char16_t* pFile, int32_t iLine, int32_t iColumn)
+{
+    const std::u16string file = pFile ? pFile : u"";
+    RunScriptDebugger(eDebugEntry::Breakpoint, file.c_str(), iLine, iColumn);
+}
+
+void scriptRetryCallback()
+{
+    RunAtLastError(eDebugEntry::Retry);
+}
+}  // namespace
+
+void InstallDebuggerHooks(GSInterpreter* pInterp)
+{
+    pInterp->m_BreakpointHook = breakpointCallback;
+    pInterp->m_RetryHook = scriptRetryCallback;
+}
+
+void cGame::OpenDebugWindow()
+{
+    RunAtLastError(eDebugEntry::Window);
+}
+
+void cGame::EnterDebugger()
+{
+    RunAtLastError(eDebugEntry::Retry);
+}
+
 bool cGame::initialize(BaseGraphics* pGraphics)
 {
     if (!cBaseGame::initialize(pGraphics))
@@ -203,7 +330,14 @@ bool cGame::initialize(BaseGraphics* pGraphics)
         return false;
     pGraphics->setCurrentScene(m_pScene.get());
     if (m_pInterpreter)
-        m_pInterpreter->SetDebugMode(GetBaseConfig().m_bByte2 != 0);
+    {
+        // From here on a breakpoint or a retried script error opens the
+        // debugger; "^" marks breakpoints, and the settings' interpreter
+        // switch decides whether "%" starts a comment.
+        InstallDebuggerHooks(m_pInterpreter.get());
+        m_pInterpreter->SetCaretBreakpoint(true);
+        m_pInterpreter->SetPercentComment(GetBaseConfig().m_bInterpreterDebug != 0);
+    }
     if (!(m_uFlags & GAME_FLAG_NO_SOUND_OR_MOVIES) && !m_pBinkPlayer->Init())
     {
         LogPrintf(u"Twf.txt", u"a", u"Bink init failure.\n");

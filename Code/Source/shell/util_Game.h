@@ -147,6 +147,9 @@ public:
     // A message box owned by the game window and always topmost; returns the
     // answer. With bAskToDebug an answer of IDRETRY breaks into the debugger.
     int32_t MessageBox(const char16_t* pText, const char16_t* pCaption, uint32_t uStyle, bool bAskToDebug);
+    // Opens the script debugger at the interpreter's last error (the game's
+    // own; nothing in the base).
+    virtual void EnterDebugger() {}
     // Writes out the collected log text and empties it.
     void FlushLogStream();
 
@@ -185,6 +188,10 @@ public:
 
     // Posts WM_CLOSE to the main window.
     bool exitGame();
+    // The script debugger at the interpreter's last error, with its loop of
+    // typed lines (the script function opendebugwindow).
+    void OpenDebugWindow();
+    void EnterDebugger() override;
     // Leaves a game for the menus: the flags, the clock, the current map, the
     // dialogs, the deferred calls and the game-over state start over.
     void EndGame();
@@ -440,6 +447,12 @@ void GoToMainMenuCombatCallback(cGame* pGame);
 
 extern cGame gGame;
 cBaseGame* GetBaseGame();
+
+// The game's interpreter hooks: a breakpoint, and the Retry answer of the
+// "Script Error!" box, open the script debugger window, and each line typed
+// there runs when it closes. The start-up installs them once the graphics
+// run; the script runner goes without them.
+void InstallDebuggerHooks(GSInterpreter* pInterp);
 
 // Truncates the debug log of every debug flag bit set in the game flag word.
 void OpenDebugLogs();

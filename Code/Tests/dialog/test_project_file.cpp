@@ -274,6 +274,42 @@ TEST_F(ProjectTest, AProjectInUtf16AndIn8BitTextLoadsWhole)
     }
 }
 
+TEST_F(ProjectTest, LinesEndAtCrLfLfOrCrAlike)
+{
+    // A CR LF project with one line ended by LF alone, and the same project in
+    // LF and in CR endings: every dialog and key is read.
+    const std::u16string lines[] = {
+        u"[DIALOGS]",        u"DIALOG_TYPE=\"Panels\"", u"ITEM=\"First_dlg\"", u"{", u"  POS=1,2",
+        u"  SIZE=30,40",     u"  HANDLER=\"Start Up\"", u"  STARTPROC",        u"    \"first\" note",
+        u"  ENDPROC",        u"}",                      u"ITEM=\"Second_dlg\"", u"{", u"  POS=5,6",
+        u"  SIZE=70,80",     u"}",
+    };
+    struct Case
+    {
+        const char* name;
+        size_t lfLine;  // the line ended by LF alone (past the end: none)
+        const char16_t* end;
+    } const cases[] = {{"CR LF, one LF", 10, u"\r\n"}, {"LF", 99, u"\n"}, {"CR", 99, u"\r"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::u16string text;
+        for (size_t i = 0; i < std::size(lines); ++i)
+            text += lines[i] + (i == c.lfLine ? u"\n" : c.end);
+        FreshDialogs();
+        WriteNative(m_Folder.Path() / "endings.idp", EightBitFile(text));
+        ASSERT_TRUE(m_pDlg->LoadProject(u"endings.idp"));
+        DlgItem* pFirst = m_pDlg->FindItem(u"First_dlg", false);
+        DlgItem* pSecond = m_pDlg->FindItem(u"Second_dlg", false);
+        ASSERT_NE(pFirst, nullptr);
+        ASSERT_NE(pSecond, nullptr) << "the dialog after the LF line is read";
+        EXPECT_EQ(pFirst->GetRect(), (RECT{1, 2, 31, 42}));
+        EXPECT_EQ(pSecond->GetRect(), (RECT{5, 6, 75, 86}));
+        ASSERT_NE(pFirst->GetEventHandler(DLG_STARTUP), nullptr);
+        EXPECT_EQ(std::u16string(pFirst->GetEventHandler(DLG_STARTUP)->GetSource()), u"\"first\" note");
+    }
+}
+
 TEST_F(ProjectTest, ContainerKeysOnPanelsAndUnreadableFiles)
 {
     const std::u16string text = Lines({

@@ -42,7 +42,6 @@ protected:
     {
         m_Graphics.shutdown();
         GetBaseConfig() = BaseConfig();
-        *g_pDeviceCaps = cDeviceCaps();
         std::filesystem::remove_all(m_UserDir);
         NullDeviceTest::TearDown();
     }
@@ -208,6 +207,40 @@ TEST_F(GraphicsTest, PaletteDesktopAndVertexProcessingFromTheCaps)
               std::string::npos);
     EXPECT_NE(log.find("   > No DXT3 texture support\r\n"), std::string::npos);
     EXPECT_NE(log.find("   > No 565 texture support\r\n"), std::string::npos);
+}
+
+// Every device takes its own capabilities: a device with shaders after one
+// without them may use them, and the settings' switch carries over.
+TEST_F(GraphicsTest, EachDeviceTakesItsOwnCaps)
+{
+    struct Case
+    {
+        const char* what;
+        DWORD shaderVersion;  // the vertex shader version; the pixel shaders' the same
+        bool shadersOff;      // the settings' switch
+        bool noSupport;
+    } const cases[] = {{"no shaders", 0, false, true},
+                       {"shaders 1.1", D3DVS_VERSION(1, 1), false, false},
+                       {"shaders 1.0", D3DVS_VERSION(1, 0), false, true},
+                       {"shaders 1.1, switched off", D3DVS_VERSION(1, 1), true, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        NullAdapterConfig().caps.VertexShaderVersion = c.shaderVersion;
+        NullAdapterConfig().caps.PixelShaderVersion = c.shaderVersion ? D3DPS_VERSION(1, 0) | (c.shaderVersion & 0xFF) : 0;
+        g_pDeviceCaps->m_bShadersOff = c.shadersOff;
+        ASSERT_TRUE(Start());
+        EXPECT_EQ(g_pDeviceCaps->m_bNoShaderSupport, c.noSupport);
+        EXPECT_EQ(g_pDeviceCaps->m_bShadersOff, c.shadersOff);
+        // A device made again on the same graphics object reads its caps anew.
+        DirectXInfo& dx = *m_Graphics.GetDirectXInfo();
+        g_pDeviceCaps->m_bNoShaderSupport = !c.noSupport;
+        dx.ReleaseDevice();
+        ASSERT_EQ(dx.CreateDevice(m_hWnd, 0, HWND(), true), D3D_OK);
+        EXPECT_EQ(g_pDeviceCaps->m_bNoShaderSupport, c.noSupport);
+        m_Graphics.shutdown();
+    }
+    g_pDeviceCaps->m_bShadersOff = true;
 }
 
 TEST_F(GraphicsTest, GammaRampOnlyInFullScreen)

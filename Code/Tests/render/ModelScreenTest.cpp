@@ -5,8 +5,8 @@
 //
 // GAME_UPDATE_FIXTURES=1 writes the reference images anew; every run leaves
 // the frames it drew as model_walk_<n>.bmp in the build folder. With the
-// device offering shaders 1.1 (GAME_D3D_SHADERS=1) the walker's materials
-// take the lit shaders and it is drawn through them.
+// shader setting on, the walker's materials take the lit shaders of the
+// device's shaders 1.1 and it is drawn through them.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -169,8 +169,8 @@ TEST(ModelShaderScreenTest, TheWalkerIsDrawnThroughTheLitShaders)
     ASSERT_NE(mkdtemp(folder), nullptr);
     cFileSystem::SetInstallFolder(std::string(GAME_BINARY_DIR) + "/stage");
     cFileSystem::SetUserFolder(folder);
-    setenv("GAME_D3D_SHADERS", "1", 1);
     const cDeviceCaps savedCaps = *g_pDeviceCaps;
+    g_pDeviceCaps->m_bShadersOff = false;  // the settings' "Disable Shaders" off
     Image frame;
     bool shaded = false;
     {
@@ -211,7 +211,6 @@ TEST(ModelShaderScreenTest, TheWalkerIsDrawnThroughTheLitShaders)
                 }
         }
     }
-    unsetenv("GAME_D3D_SHADERS");
     *g_pDeviceCaps = savedCaps;
     std::filesystem::remove_all(folder);
     EXPECT_TRUE(shaded) << "the walker's materials take the lit shaders";

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "core/ByteStream.h"
+#include "render/cDeviceCaps.h"
 #include "render/gfx_Graphics.h"
 
 class ConfigTest : public ShellTest
@@ -210,12 +211,16 @@ TEST_F(ConfigTest, ScriptFunctions)
 }
 
 // At start-up a missing or refused file gives the defaults, which are written.
+// The file's "Disable Shaders" decides whether the renderer draws through
+// shaders: off by default, on when the file says so, and off again when the
+// renderer's shader mark was already set.
 TEST_F(ConfigTest, StartupWritesTheDefaultsForAMissingOrBadFile)
 {
     const std::vector<uint8_t> defaults = FileOf(BaseConfig());
     BaseConfig custom;
     custom.m_iWidth = 1280;
     custom.m_iHeight = 1024;
+    custom.m_bDisableShaders = 0;
     const std::vector<uint8_t> customFile = FileOf(custom);
     std::vector<uint8_t> version1 = customFile;
     version1[0] = 1;
@@ -227,26 +232,32 @@ TEST_F(ConfigTest, StartupWritesTheDefaultsForAMissingOrBadFile)
         std::vector<uint8_t> file;
         bool read;
         int32_t width;
+        uint8_t shaderMark;
+        bool shadersOff;
     } cases[] = {
-        {"missing", false, {}, false, 800},
-        {"version 1", true, version1, false, 800},
-        {"cut short", true, std::vector<uint8_t>(customFile.begin(), customFile.begin() + 30), false, 800},
-        {"valid", true, customFile, true, 1280},
+        {"missing", false, {}, false, 800, 0, true},
+        {"version 1", true, version1, false, 800, 0, true},
+        {"cut short", true, std::vector<uint8_t>(customFile.begin(), customFile.begin() + 30), false, 800, 0, true},
+        {"valid", true, customFile, true, 1280, 0, false},
+        {"valid, shader mark set", true, customFile, true, 1280, 1, true},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         GetBaseConfig() = BaseConfig();
-        gGraphics.GetDirectXInfo()->m_bShaderMark = 0;
+        gGraphics.GetDirectXInfo()->m_bShaderMark = c.shaderMark;
+        g_pDeviceCaps->m_bShadersOff = !c.shadersOff;
         cFileSystem::Remove(kGfxConfigFileName);
         if (c.present)
             WriteUser(kGfxConfigFileName, c.file);
         EXPECT_EQ(ReadGraphicsSettingsAtStartup(), c.read);
         EXPECT_EQ(GetBaseConfig().m_iWidth, c.width);
+        EXPECT_EQ(g_pDeviceCaps->m_bShadersOff, c.shadersOff);
         const std::vector<uint8_t> now = ReadUser("gfxconfig.dat");
         EXPECT_EQ(now, c.read ? customFile : defaults);
     }
     gGraphics.GetDirectXInfo()->m_bShaderMark = 0;
+    g_pDeviceCaps->m_bShadersOff = true;
 }
 
 TEST_F(ConfigTest, OptionSlidersCarryFilteringAndParticleDetail)

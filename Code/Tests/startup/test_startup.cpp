@@ -35,6 +35,7 @@
 #include "maps/cMapObjectDatabase.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/WinControl.h"
+#include "render/cDeviceCaps.h"
 #include "render/cGrannySystem.h"
 #include "render/gfx_dx8rad3d.h"
 #include "shell/WinMain.h"
@@ -199,6 +200,7 @@ TEST(Startup, HeadlessRunReachesTheMainMenuAndQuits)
     EXPECT_EQ(gTextColors[17], 0xfffcf6d4u);
     EXPECT_NE(dynamic_cast<cClientFullGame*>(g_pClientGame), nullptr);
     EXPECT_EQ(platform::win::ExecutionState(), ES_CONTINUOUS | ES_DISPLAY_REQUIRED);
+    EXPECT_TRUE(g_pDeviceCaps->m_bShadersOff) << "the default settings keep the shaders off";
     EXPECT_EQ(g_pGrannySystem, nullptr);
     const cUnitTypeDatabase& units = *gGame.m_pUnitTypes;
     EXPECT_EQ(units.GetCount(), 4);

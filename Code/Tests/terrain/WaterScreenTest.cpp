@@ -73,7 +73,7 @@ void DrawFrame(IDirect3DDevice8* dev, Scene& scene, cBaseMap& map, gl_screen::Im
 }
 
 // Vael drawn and compared with the reference `fixture`; with bShaders the device
-// offers shaders (GAME_D3D_SHADERS=1) and the water passes draw through theirs.
+// draws through shaders (the shader setting on) and the water passes draw through theirs.
 void DrawVael(bool bShaders, const char* fixture)
 {
     const std::filesystem::path stage = std::filesystem::path(GAME_BINARY_DIR) / "stage";
@@ -83,14 +83,11 @@ void DrawVael(bool bShaders, const char* fixture)
         std::filesystem::temp_directory_path() / ("water_screen_test_" + std::to_string(::getpid()));
     cFileSystem::SetInstallFolder(stage.string());
     cFileSystem::SetUserFolder(user.string());
+    // The settings' "Disable Shaders" switch, off for the shader frame.
     struct Shaders
     {
-        explicit Shaders(bool on)
-        {
-            if (on)
-                setenv("GAME_D3D_SHADERS", "1", 1);
-        }
-        ~Shaders() { unsetenv("GAME_D3D_SHADERS"); }
+        explicit Shaders(bool on) { g_pDeviceCaps->m_bShadersOff = !on; }
+        ~Shaders() { g_pDeviceCaps->m_bShadersOff = true; }
     } shaders(bShaders);
     map_screen::GraphicsWindow window;
     if (!window.Open(kWidth, kHeight, "WaterScreen"))

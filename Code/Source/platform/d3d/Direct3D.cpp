@@ -111,11 +111,8 @@ Direct3D::Direct3D(Backend backend) : backend_(backend), adapter_(AdapterStore()
     if (backend == Backend::Gl) {
         adapter_ = DefaultAdapter();
         DescribeGlAdapter(adapter_);
-    }
-    // Programmable shaders are offered only when asked for (GAME_D3D_SHADERS=1);
-    // the game then draws its shader materials through them.
-    const char* shaders = std::getenv("GAME_D3D_SHADERS");
-    if (shaders && std::strcmp(shaders, "1") == 0) {
+        // The gl back end runs vertex and pixel shaders 1.1; whether the game
+        // draws through them is its graphics settings' choice.
         adapter_.caps.VertexShaderVersion = kVertexShaderVersion11;
         adapter_.caps.PixelShaderVersion = kPixelShaderVersion11;
         adapter_.caps.MaxVertexShaderConst = kVertexShaderConstants;
