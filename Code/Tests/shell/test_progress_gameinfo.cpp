@@ -87,7 +87,9 @@ TEST_F(ProgressBarTest, SliderAndTextFollowTheCurrentSection)
     const char16_t* pToken = DlgSys::GetTokenText(u"T_Optimizing_Map");
     const std::u16string expected = std::u16string(pToken ? pToken : u"") + u" 27";
     if (pToken)
+    {
         EXPECT_EQ(U16ToUtf8(m_pText->GetText() ? m_pText->GetText() : u""), U16ToUtf8(expected));
+    }
 
     gOptimizeProgressBar.Finish();
     EXPECT_FALSE(m_pSlider->IsVisible());

@@ -223,7 +223,9 @@ TEST_F(TerrainTest, ScanRowRulesOfTheTriangleTest)
         float lo, hi;
         EXPECT_EQ(vb.triangleHit(c.x, c.y, 0, lo, hi), c.hit) << c.x << "," << c.y;
         if (c.hit)
+        {
             EXPECT_FLOAT_EQ(lo, 0.5f);
+        }
     }
     // A crossing edge that starts behind the camera or beyond the far plane
     // rejects the triangle (vertex 1 starts the edge to vertex 0).
