@@ -43,11 +43,18 @@ GSInterpreter* cBaseGame::CreateInterpreter()
     // Each game run starts a new script log.
     cFileSystem::Remove(u"GS.LOG");
     m_pInterpreter = CreateGameInterpreter();
-    // What the scripts print is collected in the log stream too.
-    m_pInterpreter->m_SecondOutputHook = [this](const char16_t* pText) {
+    // Script errors and what scripts print go to the log stream, each text on a
+    // line of its own, and not to the script log while the stream exists (until
+    // the clean-up deletes it). Both hook slots hold the same hook.
+    const GSInterpreter::TextHook toLogStream = [this](const char16_t* pText) {
+        if (m_bCleaned)
+            return 0;
         m_LogStream += pText ? pText : u"";
-        return 0;
+        m_LogStream += u'\n';
+        return 1;
     };
+    m_pInterpreter->m_ErrorOutputHook = toLogStream;
+    m_pInterpreter->m_SecondOutputHook = toLogStream;
     return m_pInterpreter.get();
 }
 

@@ -39,6 +39,18 @@ TEST_F(ShellTest, GameInterpreterBindsTheGameTables)
     EXPECT_EQ(gGame.m_iGameOverState, GAME_LOSE);
 }
 
+TEST_F(ShellTest, ScriptPrintsAndErrorsGoToTheLogStreamNotTheScriptLog)
+{
+    gGame.m_LogStream.clear();
+    ASSERT_TRUE(Run("\"hello\" print"));
+    EXPECT_EQ(U16ToUtf8(gGame.m_LogStream), "\"hello\"\n");
+    Run("nosuchname");
+    EXPECT_NE(U16ToUtf8(gGame.m_LogStream).find("nosuchname"), std::string::npos) << U16ToUtf8(gGame.m_LogStream);
+    EXPECT_FALSE(std::filesystem::exists(m_Folder / "GS.LOG"));
+    gGame.FlushLogStream();
+    EXPECT_TRUE(gGame.m_LogStream.empty());
+}
+
 TEST_F(ShellTest, DoubleClicksAre250msApart)
 {
     struct Case
