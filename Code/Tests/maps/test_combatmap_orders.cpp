@@ -98,8 +98,9 @@ TEST(CombatOrders, GroupFacingAndAnchor)
 
 TEST(CombatOrders, FormationTargets)
 {
-    // Two companies side by side facing +x, anchor at their front centre (10, 15).
-    const cCombatCompany left = Company(1, 10, 10, 0), right = Company(2, 10, 20, 0);
+    // The left of two companies side by side facing +x (the right one stands at
+    // (10, 20)), anchor at their front centre (10, 15).
+    const cCombatCompany left = Company(1, 10, 10, 0);
     const float anchor[2] = {10.0f, 15.0f};
     const cFixed G = cFixed();
     struct Case
