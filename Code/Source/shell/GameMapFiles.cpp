@@ -17,7 +17,6 @@
 #include "platform/win/WinApi.h"
 #include "render/gfx_Graphics.h"
 #include "resource/cServerGame.h"
-#include "shell/cGameCallbackTable.h"
 #include "shell/cSerializeGame.h"
 #include "shell/util_Game.h"
 
@@ -49,9 +48,12 @@ void RepaintOverview(cBaseMap& map)
     if (cOverviewMap* pOverview = map.GetOverviewMap())
     {
         pOverview->UpdateColours();
-        pOverview->RedrawRegion(-1, -1, -1, -1);
-        // A kingdom overview draws the parcel borders in as well.
-        pOverview->Rebuild();
+        // A kingdom overview's rebuild paints the whole map and draws the
+        // parcel borders in; a combat overview is painted whole.
+        if (map.IsKingdomMap())
+            pOverview->Rebuild();
+        else
+            pOverview->RedrawRegion(-1, -1, -1, -1);
     }
 }
 
@@ -236,14 +238,7 @@ void cGame::ServicePendingStart()
         return;
     m_PendingStart = {};
     m_MainLog.Printf(u"StartGame - the players were not ready after %u ms\n", kStartWaitMs);
-    ReturnToMainMenu();
-}
-
-void ReturnToMainMenu()
-{
-    gGame.m_PendingStart = {};
-    gGame.EndGame();
-    CallGameCallback(CB_OPEN_START_DLG, nullptr, 0);
+    GoToMainMenu(false);
 }
 
 // ----- script functions -------------------------------------------------------------------

@@ -192,6 +192,7 @@ void cGame::EndGame()
     gGraphics.pauseApp(false);
     g_DialogCallQueue.Clear();
     m_iGameOverState = GAME_CONTINUE;
+    m_PendingStart = {};  // a start still waiting for the players is dropped
     GetServerGame().m_iPendingPlayer = -1;
     OpenDebugLogs();
     m_Mouse.m_bLeftDown = m_Mouse.m_bButtonDown = 0;

@@ -88,7 +88,7 @@ bool HandleKeyDown(int32_t iVirtualKey)
         // Leaves the map for the main menu.
         if (!game.GetCurrentMap() || game.IsMapEditorActive() || HasKeyboardFocus())
             return false;
-        ReturnToMainMenu();
+        game.GoToMainMenu(false);
         return true;
     default:
         return false;

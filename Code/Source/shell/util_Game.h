@@ -460,10 +460,6 @@ void OpenDebugLogs();
 // Whether dialogs are drawn and take input (initially true).
 extern bool gShowDialogs;
 
-// Leaves the game for the main menu: the game ends and "Start_Dlg" opens
-// (game callback 21).
-void ReturnToMainMenu();
-
 // Reads a map's "_uv.txt" side file: the first number up to the tab, the second
 // after it. False (nothing stored) when the file cannot be read, is empty or
 // holds no tab.
