@@ -10,7 +10,7 @@ GAME_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libben
                libsdl2-dev libgl-dev libgl1-mesa-dri xvfb xauth
                libstb-dev libtinygltf-dev libfreetype-dev fonts-dejavu-core xdotool
                libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev imagemagick
-               libopenal-dev libsecret-1-dev)
+               libopenal-dev libsecret-1-dev mold)
 
 install_missing() {
   local missing=()

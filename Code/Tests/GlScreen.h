@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,12 +25,12 @@
 
 #include <gtest/gtest.h>
 
+#include "TestTime.h"
 #include "platform/d3d/D3DControl.h"
 #include "platform/d3d/D3DDevice.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/WinControl.h"
 
-extern char** environ;
 
 namespace gl_screen {
 
@@ -104,24 +104,27 @@ public:
         int fds[2];
         if (pipe2(fds, O_CLOEXEC) != 0)
             return false;
-        // The write end becomes the server's descriptor 3 (dup2 clears close-on-exec).
-        const char* argv[] = {"Xvfb", "-displayfd", "3", "-screen", "0", pScreen, "-nolisten", "tcp", nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-        int rc = posix_spawnp(&pid_, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
-        posix_spawn_file_actions_destroy(&actions);
+        // The write end becomes the server's descriptor 3 (dup2 clears
+        // close-on-exec); the server ends with the test program, however that ends.
+        pid_ = fork();
+        if (pid_ == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            const int devNull = open("/dev/null", O_WRONLY);
+            dup2(devNull, 1);
+            dup2(devNull, 2);
+            dup2(fds[1], 3);
+            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", pScreen, "-nolisten", "tcp", (char*)nullptr);
+            _exit(127);
+        }
         close(fds[1]);
-        if (rc != 0) {
+        if (pid_ < 0) {
             pid_ = -1;
             close(fds[0]);
             return false;
         }
         // The number and a newline; end of file without them means the server failed.
         std::string number;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + test_time::Limit(20);
         while (std::chrono::steady_clock::now() < deadline) {
             pollfd pfd{fds[0], POLLIN, 0};
             if (poll(&pfd, 1, 100) <= 0)

@@ -6,6 +6,7 @@
 #include "dialog/DlgSys.h"
 #include "resource/cServerGame.h"
 #include "scenario/cScriptInterface.h"
+#include "shell/ShellUtil.h"
 #include "shell/util_Game.h"
 
 #include <algorithm>
@@ -20,7 +21,6 @@ cServerParcelList& Parcels() { return GetServerGame().m_Parcels; }
 cServerArmyList& Armies() { return GetServerGame().m_Armies; }
 User& LocalUser() { return gGame.m_User; }
 bool IsPaused() { return (gGame.m_uFlags & GAME_FLAG_GAME_PAUSED) != 0; }
-bool IsWithinOneTile(int32_t ax, int32_t ay, int32_t bx, int32_t by) { return std::abs(ax - bx) <= 1 && std::abs(ay - by) <= 1; }
 
 // Visits the ring r around (cx, cy) clamped to [x0, x1] x [y0, y1]: the top and
 // bottom rows column by column (top first), then the left and right columns row

@@ -7,7 +7,6 @@
 
 namespace
 {
-constexpr uint16_t kNoLayerGraphic = 0xFFFF;
 constexpr int32_t kShallowWaterLayer = 7;
 constexpr int32_t kDeepWaterLayer = 8;
 }

@@ -53,6 +53,9 @@ constexpr int32_t kOverlayPages = 8;
 constexpr uint8_t kMoveBlocked = 255;
 constexpr int32_t kDirectionSame = 8;
 
+// A tile layer without a graphic.
+constexpr uint16_t kNoLayerGraphic = 0xFFFF;
+
 // One tile of a map.
 struct cMapTile
 {

@@ -16,7 +16,6 @@
 namespace
 {
 constexpr uint16_t kUnmatched = 0x8000;
-constexpr uint16_t kNoLayerGraphic = 0xFFFF;
 constexpr int16_t kNoOverlayGraphic = -1;
 constexpr uint8_t kAbsent = 255;
 constexpr int32_t kEdgeTerrainA = 1;

@@ -104,6 +104,12 @@ public:
 // The one DirectXInfo (set by its constructor and by CreateDevice, cleared by
 // its destructor).
 DirectXInfo* GetDirectXInfo();
+// The device of the DirectX info; null before it is made.
+inline IDirect3DDevice8* DirectXDevice()
+{
+    DirectXInfo* info = GetDirectXInfo();
+    return info ? info->TheD3DDevice() : nullptr;
+}
 
 // Releases a device object, if any, and clears the pointer.
 template <class T>

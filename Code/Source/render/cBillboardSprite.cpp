@@ -22,11 +22,6 @@ constexpr int32_t kSpriteMaterialType = 1;
 constexpr int32_t kInterfaceTextureClass = 1;
 constexpr D3DCOLOR kWhite = 0xFFFFFF;
 
-IDirect3DDevice8* Device()
-{
-    DirectXInfo* info = GetDirectXInfo();
-    return info ? info->TheD3DDevice() : nullptr;
-}
 
 cTexture* Texture0(const cMaterial* pMaterial) { return pMaterial ? pMaterial->GetTexture(0) : nullptr; }
 
@@ -146,7 +141,7 @@ void Flush(cBillboardSprite* pSprite, bool bDiamond)
         }
         if (!SetBatchSources())
             return;
-        IDirect3DDevice8* device = Device();
+        IDirect3DDevice8* device = DirectXDevice();
         if (!device)
             return;
         DXCALL(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, UINT(s_Batch.writePosition) * 4, UINT(count) * 4,
@@ -164,7 +159,7 @@ const cSpriteQuadBatch& GetSpriteQuadBatch() { return s_Batch; }
 
 void InitQuadBuffers()
 {
-    s_Batch.enabled = Device() != nullptr;
+    s_Batch.enabled = DirectXDevice() != nullptr;
     if (!s_Batch.enabled)
         return;
     s_Batch.capacity = cSpriteQuadBatch::kStartCapacity;
@@ -195,7 +190,7 @@ bool CreateQuadBuffers()
 {
     ReleaseBuffers();
     s_Batch.writePosition = 0;
-    IDirect3DDevice8* device = Device();
+    IDirect3DDevice8* device = DirectXDevice();
     const UINT quads = UINT(std::clamp(s_Batch.capacity, 0, kMaxSpriteQuads));
     bool ok = device && quads > 0 &&
               SUCCEEDED(DXCALL(device->CreateVertexBuffer(quads * kQuadVertexBytes,
@@ -512,7 +507,7 @@ void cBillboardSprite::ClearRect(D3DCOLOR color, const RECT& rect)
     if (top > bottom || left > right)
         return;
     DirectXInfo* info = GetDirectXInfo();
-    IDirect3DDevice8* device = Device();
+    IDirect3DDevice8* device = DirectXDevice();
     if (!device)
         return;
     const LONG width = LONG(info->m_PresentParameters.BackBufferWidth);

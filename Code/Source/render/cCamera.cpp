@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr float kDegToRad = 0.017453293f;
+constexpr float kCameraDegToRad = 0.017453293f;
 constexpr float kTiny = 1e-6f;
 
 float WrapDegrees(float degrees)
@@ -89,8 +89,8 @@ void cCamera::SetOrbit(float yaw, float pitch, float distance)
 
 void cCamera::UpdateEyeFromOrbit()
 {
-    const float y = m_fYaw * kDegToRad;
-    const float p = m_fPitch * kDegToRad;
+    const float y = m_fYaw * kCameraDegToRad;
+    const float p = m_fPitch * kCameraDegToRad;
     const D3DXVECTOR3 direction(std::cos(p) * std::cos(y), std::sin(p), std::cos(p) * std::sin(y));
     m_vEye = m_vTarget + direction * m_fDistance;
 }

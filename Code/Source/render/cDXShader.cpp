@@ -61,23 +61,18 @@ constexpr DWORD kPrelitDecl[] = {kStream0, Reg(0, kFloat3), Reg(3, kFloat3), Reg
 constexpr DWORD kBasic1BoneDecl[] = {kStream0, Reg(0, kFloat3), Reg(2, kColor), Reg(3, kFloat3), Reg(7, kFloat2),
                                      kEnd};
 
-IDirect3DDevice8* Device()
-{
-    DirectXInfo* info = GetDirectXInfo();
-    return info ? info->TheD3DDevice() : nullptr;
-}
 
 void SetConstant(DWORD reg, float x, float y, float z, float w)
 {
     const float v[4] = {x, y, z, w};
-    if (IDirect3DDevice8* device = Device())
+    if (IDirect3DDevice8* device = DirectXDevice())
         device->SetVertexShaderConstant(reg, v, 1);
 }
 
 void SetPixelConstant(DWORD reg, float x, float y, float z, float w)
 {
     const float v[4] = {x, y, z, w};
-    if (IDirect3DDevice8* device = Device())
+    if (IDirect3DDevice8* device = DirectXDevice())
         device->SetPixelShaderConstant(reg, v, 1);
 }
 
@@ -85,7 +80,7 @@ void SetMatrixConstant(DWORD reg, const D3DXMATRIX& m, int rows)
 {
     D3DXMATRIX t;
     D3DXMatrixTranspose(&t, &m);
-    if (IDirect3DDevice8* device = Device())
+    if (IDirect3DDevice8* device = DirectXDevice())
         device->SetVertexShaderConstant(reg, &t.m[0][0], DWORD(rows));
 }
 
@@ -147,7 +142,7 @@ void SetAmbientConstant(DWORD reg)
 // Bone matrices go to c24 on, three transposed rows a bone.
 void SendBones(int32_t count, const int32_t* indices, const float* matrices, const float* offset)
 {
-    IDirect3DDevice8* device = Device();
+    IDirect3DDevice8* device = DirectXDevice();
     if (!device || !indices || !matrices)
         return;
     for (int32_t i = 0; i < count; ++i)
@@ -165,7 +160,7 @@ void SendBones(int32_t count, const int32_t* indices, const float* matrices, con
     }
 }
 
-std::string NarrowName(const char16_t* file)
+std::string ShaderFileNarrowName(const char16_t* file)
 {
     std::string narrow;
     for (const char16_t* p = file; *p; ++p)
@@ -185,7 +180,7 @@ HRESULT AssembleFile(const char16_t* file, ID3DXBuffer** code, const char* missi
         OutputDebugStringW(reinterpret_cast<LPCWSTR>(line.c_str()));
     }
     ID3DXBuffer* errors = nullptr;
-    HRESULT hr = D3DXAssembleShaderFromFileA(NarrowName(file).c_str(), 0, nullptr, code, &errors);
+    HRESULT hr = D3DXAssembleShaderFromFileA(ShaderFileNarrowName(file).c_str(), 0, nullptr, code, &errors);
     if (errors)
     {
         // A refused file leaves the reason in the debugger output.
@@ -220,7 +215,7 @@ int32_t cDXShader::Release()
 
 cDXVertexShader::~cDXVertexShader()
 {
-    if (IDirect3DDevice8* device = Device())
+    if (IDirect3DDevice8* device = DirectXDevice())
     {
         if (m_uHandle)
             device->DeleteVertexShader(m_uHandle);
@@ -236,7 +231,7 @@ HRESULT cDXVertexShader::CreateFromFile(const char16_t* pFile, const DWORD* pDec
     HRESULT hr = AssembleFile(pFile, &code, ">> Shader file doesn't exist...", false);
     if (FAILED(hr))
         return hr;
-    IDirect3DDevice8* device = Device();
+    IDirect3DDevice8* device = DirectXDevice();
     hr = device ? device->CreateVertexShader(pDeclaration, static_cast<const DWORD*>(code->GetBufferPointer()),
                                              pHandle, 0)
                 : D3DERR_INVALIDCALL;
@@ -331,7 +326,7 @@ void cBasic1BoneVS::Apply(float time)
 
 cDXPixelShader::~cDXPixelShader()
 {
-    if (IDirect3DDevice8* device = Device())
+    if (IDirect3DDevice8* device = DirectXDevice())
     {
         if (m_uHandle)
             device->DeletePixelShader(m_uHandle);
@@ -348,7 +343,7 @@ HRESULT cDXPixelShader::CreateFromFile(const char16_t* pFile, DWORD* pHandle)
     HRESULT hr = AssembleFile(pFile, &code, ">> Shader file doesn't exist: ", true);
     if (FAILED(hr))
         return hr;
-    IDirect3DDevice8* device = Device();
+    IDirect3DDevice8* device = DirectXDevice();
     hr = device ? device->CreatePixelShader(static_cast<const DWORD*>(code->GetBufferPointer()), pHandle)
                 : D3DERR_INVALIDCALL;
     code->Release();

@@ -7,11 +7,6 @@ namespace
 {
 cDXVertexBufferPool* s_pPoolList = nullptr;
 
-IDirect3DDevice8* Device()
-{
-    DirectXInfo* info = GetDirectXInfo();
-    return info ? info->TheD3DDevice() : nullptr;
-}
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -36,7 +31,7 @@ HRESULT cDXVertexBuffer::initialize(UINT vertexCount, bool bNoFVF, DWORD fvf, UI
 
 HRESULT cDXVertexBuffer::Create()
 {
-    IDirect3DDevice8* device = Device();
+    IDirect3DDevice8* device = DirectXDevice();
     if (!device)
         return E_FAIL;
     return device->CreateVertexBuffer(m_uVertexCount * m_uStride, m_dwUsage, m_bNoFVF ? 0 : m_dwFVF, m_Pool,

@@ -26,7 +26,7 @@ std::u16string s_PatternName;
 
 constexpr UINT kBoxVertexBytes = 4 * sizeof(cScreenVertex);  // 112
 constexpr UINT kBoxIndexBytes = 6 * sizeof(uint16_t);         // 12
-constexpr UINT kLineVertexBytes = 2 * sizeof(cScreenVertex);  // 56
+constexpr UINT kOverlayLineVertexBytes = 2 * sizeof(cScreenVertex);  // 56
 constexpr UINT kLineIndexBytes = 2 * sizeof(uint16_t);        // 4
 
 // Alpha of the 8 x 8 box pattern, row by row from the top: a square with
@@ -42,11 +42,6 @@ constexpr uint8_t kPatternAlpha[8][8] = {
     {0x00, 0xA4, 0xE0, 0xFF, 0xFF, 0xE0, 0xA4, 0x00},
 };
 
-IDirect3DDevice8* Device()
-{
-    DirectXInfo* info = GetDirectXInfo();
-    return info ? info->TheD3DDevice() : nullptr;
-}
 
 template <class T>
 void ReleaseResource(T*& resource)
@@ -78,7 +73,7 @@ template <class Fill>
 bool CreateListBuffers(UINT vertexBytes, UINT indexBytes, IDirect3DVertexBuffer8** vb, IDirect3DIndexBuffer8** ib,
                        Fill fillVertices)
 {
-    IDirect3DDevice8* device = Device();
+    IDirect3DDevice8* device = DirectXDevice();
     if (!device || vertexBytes == 0)
         return false;
     if (FAILED(DXCALL(device->CreateVertexBuffer(vertexBytes, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, kScreenVertexFVF,
@@ -107,7 +102,7 @@ template <class Item, class Write>
 bool DrawList(const Item* items, int32_t n, int32_t perDraw, IDirect3DVertexBuffer8* vb, IDirect3DIndexBuffer8* ib,
               D3DPRIMITIVETYPE type, UINT verticesPerItem, UINT primitivesPerItem, Write write)
 {
-    IDirect3DDevice8* device = Device();
+    IDirect3DDevice8* device = DirectXDevice();
     if (!device || !vb || !ib)
         return false;
     for (int32_t first = 0; first < n; first += perDraw)
@@ -339,7 +334,7 @@ bool cDiagramOverlay::BuildLineBuffers()
             v[2 * k + 1] = {0.0f, 0.0f, 0.1f, 0.1f, 0, 1.0f, 1.0f};
         }
     };
-    if (!CreateListBuffers(linesHeld * kLineVertexBytes, linesHeld * kLineIndexBytes, &lineVertexBuffer,
+    if (!CreateListBuffers(linesHeld * kOverlayLineVertexBytes, linesHeld * kLineIndexBytes, &lineVertexBuffer,
                            &lineIndexBuffer, fill))
         return false;
     BYTE* data = nullptr;

@@ -21,7 +21,7 @@
 namespace
 {
 constexpr DWORD kLineFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE;
-constexpr UINT kLineVertexBytes = 16;
+constexpr UINT kDrawableLineVertexBytes = 16;
 constexpr size_t kTextBytes = 1024;
 
 struct sDebugLine
@@ -40,11 +40,6 @@ struct cDebugLineBatch
     IDirect3DIndexBuffer8* indexBuffer = nullptr;
 } s_Batch;
 
-IDirect3DDevice8* Device()
-{
-    DirectXInfo* info = GetDirectXInfo();
-    return info ? info->TheD3DDevice() : nullptr;
-}
 
 cBaseMap* CurrentMap() { return gGame.GetCurrentMap(); }
 
@@ -141,12 +136,12 @@ bool CreateDebugLineBuffers(bool bGrow)
         if (!s_Batch.lines)
             return false;
     }
-    IDirect3DDevice8* device = Device();
+    IDirect3DDevice8* device = DirectXDevice();
     if (!device)
         return false;
     // One draw reaches kMaxDebugLinesPerDraw lines; the buffers never hold more.
     const UINT lines = UINT(s_Batch.capacity < kMaxDebugLinesPerDraw ? s_Batch.capacity : kMaxDebugLinesPerDraw);
-    if (FAILED(device->CreateVertexBuffer(lines * 2 * kLineVertexBytes, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY,
+    if (FAILED(device->CreateVertexBuffer(lines * 2 * kDrawableLineVertexBytes, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY,
                                           kLineFvf, D3DPOOL_DEFAULT, &s_Batch.vertexBuffer)) ||
         FAILED(device->CreateIndexBuffer(lines * 4, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED,
                                          &s_Batch.indexBuffer)))
@@ -207,7 +202,7 @@ bool FlushDebugLines()
     if (s_Batch.count == 0)
         return true;
     cRenderStateManager* rs = g_pRenderStateManager;
-    IDirect3DDevice8* device = Device();
+    IDirect3DDevice8* device = DirectXDevice();
     if (!rs || !device || !s_Batch.vertexBuffer || !s_Batch.indexBuffer)
         return false;
     bool ok = true;
@@ -217,7 +212,7 @@ bool FlushDebugLines()
         const int32_t left = s_Batch.count - first;
         const UINT n = UINT(left < kMaxDebugLinesPerDraw ? left : kMaxDebugLinesPerDraw);
         BYTE* bytes = nullptr;
-        if (FAILED(s_Batch.vertexBuffer->Lock(0, n * 2 * kLineVertexBytes, &bytes, D3DLOCK_DISCARD)))
+        if (FAILED(s_Batch.vertexBuffer->Lock(0, n * 2 * kDrawableLineVertexBytes, &bytes, D3DLOCK_DISCARD)))
             return false;
         for (UINT i = 0; i < n; ++i)
         {
@@ -225,13 +220,13 @@ bool FlushDebugLines()
             float vertex[4];
             std::memcpy(vertex, line.from, 12);
             std::memcpy(&vertex[3], &line.color, 4);
-            std::memcpy(bytes + size_t(2 * i) * kLineVertexBytes, vertex, 16);
+            std::memcpy(bytes + size_t(2 * i) * kDrawableLineVertexBytes, vertex, 16);
             std::memcpy(vertex, line.to, 12);
-            std::memcpy(bytes + size_t(2 * i + 1) * kLineVertexBytes, vertex, 16);
+            std::memcpy(bytes + size_t(2 * i + 1) * kDrawableLineVertexBytes, vertex, 16);
         }
         if (FAILED(s_Batch.vertexBuffer->Unlock()) || FAILED(rs->SetVertexShader(kLineFvf)) ||
             FAILED(rs->SetIndices(s_Batch.indexBuffer, 0)) ||
-            FAILED(rs->SetStreamSource(0, s_Batch.vertexBuffer, kLineVertexBytes)))
+            FAILED(rs->SetStreamSource(0, s_Batch.vertexBuffer, kDrawableLineVertexBytes)))
             return false;
         ok = SUCCEEDED(device->DrawIndexedPrimitive(D3DPT_LINELIST, 0, 2 * n, 0, n));
     }

@@ -12,11 +12,6 @@
 
 namespace {
 
-IDirect3DDevice8* Device()
-{
-    DirectXInfo* info = GetDirectXInfo();
-    return info ? info->TheD3DDevice() : nullptr;
-}
 
 // The bucket of a material: its address / 64, low 8 bits.
 int32_t BucketOf(const cMaterial* material) { return int32_t((reinterpret_cast<uintptr_t>(material) / 64) & 255); }
@@ -83,7 +78,7 @@ void cFacingModelBatch::ReleaseBuffers()
 HRESULT cFacingModelBatch::CreateBuffers(int32_t quads)
 {
     ReleaseBuffers();
-    IDirect3DDevice8* device = Device();
+    IDirect3DDevice8* device = DirectXDevice();
     if (!device)
         return E_FAIL;
     HRESULT hr = device->CreateVertexBuffer(UINT(quads) * 4 * kVertexBytes, D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC,
@@ -188,7 +183,7 @@ void cFacingModelBatch::DrawGroup(const Group& group, int32_t firstQuad)
     m_pVertexBuffer->Unlock();
     if (group.material)
         group.material->Apply(state.modelClock, false);
-    if (IDirect3DDevice8* device = Device())
+    if (IDirect3DDevice8* device = DirectXDevice())
         DXCALL(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, UINT(4 * firstQuad), UINT(4 * group.count),
                                             UINT(6 * firstQuad), UINT(2 * group.count)));
 }

@@ -35,11 +35,6 @@ constexpr size_t kMaxNarrowName = 259;
 constexpr size_t kMaxBoneName = 255;
 const char16_t* const kDummyModelName = u"Graphics\\DummyModel.GR2";
 
-IDirect3DDevice8* Device()
-{
-    DirectXInfo* info = GetDirectXInfo();
-    return info ? info->TheD3DDevice() : nullptr;
-}
 
 int ComparePropertyNames(const char* a, const char* b)
 {
@@ -96,7 +91,7 @@ void ReadUserProperties(const granny_mesh* mesh, cModel& model)
 }
 
 // The 8-bit name of a wide file name (at most 259 characters) and its file part.
-std::string NarrowName(const char16_t* fileName)
+std::string GrannyNarrowName(const char16_t* fileName)
 {
     std::string name = NarrowToBytes(fileName ? std::u16string_view(fileName) : std::u16string_view());
     if (name.size() > kMaxNarrowName)
@@ -222,7 +217,7 @@ void cMesh::Init(granny_mesh* pMesh, cModel* pModel, cMaterial* pMaterial)
     m_pGrannyMesh = pMesh;
     const granny_skeleton* skeleton = pModel->m_pGrannyModel ? pModel->m_pGrannyModel->Skeleton : nullptr;
     m_pBinding = GrannyNewMeshBinding(pMesh, skeleton, skeleton);
-    IDirect3DDevice8* device = Device();
+    IDirect3DDevice8* device = DirectXDevice();
     const int32_t indexCount = GrannyGetMeshIndexCount(pMesh);
     if (indexCount > 0 && device &&
         SUCCEEDED(device->CreateIndexBuffer(UINT(indexCount) * 2, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16,
@@ -377,7 +372,7 @@ cModel* cGrannySystem::LoadModel(const char16_t* fileName, const float* right, c
 
 cModel* cGrannySystem::ReadModel(const char16_t* fileName, const float* right, const float* up, const float* back)
 {
-    const std::string name = NarrowName(fileName);
+    const std::string name = GrannyNarrowName(fileName);
     const bool specialEffect = name.find("Special Effects") != std::string::npos;
     const cModelDatabaseEntry* entry = m_pModelDatabase ? m_pModelDatabase->Find(FilePart(name)) : nullptr;
     const int32_t hash = HashWideName(fileName);
@@ -474,7 +469,7 @@ cAnimation* cGrannySystem::LoadAnimation(const char16_t* fileName, const float* 
     if (cAnimation* cached = FindCachedAnimation(fileName))
         return cached->m_bNoAnimation ? nullptr : cached;
     const int32_t hash = HashWideName(fileName);
-    const std::string name = NarrowName(fileName);
+    const std::string name = GrannyNarrowName(fileName);
     auto* animation = new cAnimation;
     animation->m_Name = fileName;
     animation->m_iKey = hash;

@@ -33,11 +33,6 @@ constexpr ListPreset kBlended{TRUE, TRUE, TRUE, D3DCMP_LESSEQUAL, TRUE, D3DBLEND
 const ListPreset* const kListPresets[10] = {&kOpaque, &kOverlay, &kOpaque, &kOverlay, &kOpaque,
                                             &kOpaque, &kUnlit,   &kBlended, &kBlended, &kOverlay};
 
-IDirect3DDevice8* Device()
-{
-    DirectXInfo* info = GetDirectXInfo();
-    return info ? info->TheD3DDevice() : nullptr;
-}
 
 // The sort key of an instance: its override material, else its model's first
 // mesh's material.
@@ -164,7 +159,7 @@ void cModelInstance::Render()
     if (!m_pModel)
         return;
     const float* bones = GrannyGetWorldPoseComposite4x4Array(m_pWorldPose);
-    IDirect3DDevice8* device = Device();
+    IDirect3DDevice8* device = DirectXDevice();
     cRenderStateManager& rs = *g_pRenderStateManager;
     D3DXMATRIX identity;
     D3DXMatrixIdentity(&identity);

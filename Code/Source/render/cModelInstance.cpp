@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr float kHalfPi = D3DX_PI / 2.0f;
+constexpr float kModelHalfPi = D3DX_PI / 2.0f;
 constexpr int32_t kControlBuckets = 8;
 
 constexpr float kBrightnessCycle[11] = {1.0f, 0.87f, 0.98f, 0.95f, 0.88f, 1.0f, 0.95f, 0.97f, 0.89f, 0.93f, 0.96f};
@@ -102,11 +102,11 @@ void cModelInstance::ComposeWorld(const D3DXMATRIX* pShear)
 
 void cModelInstance::SetFacing(float radians)
 {
-    m_fYaw = -radians - kHalfPi;
+    m_fYaw = -radians - kModelHalfPi;
     ComposeWorld(nullptr);
 }
 
-float cModelInstance::GetFacing() const { return -(m_fYaw + kHalfPi); }
+float cModelInstance::GetFacing() const { return -(m_fYaw + kModelHalfPi); }
 
 void cModelInstance::SetShearedWorld(float shear, int32_t variant)
 {

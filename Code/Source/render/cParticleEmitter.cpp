@@ -24,8 +24,8 @@ constexpr UINT kVertexBytes = 24;
 constexpr UINT kQuadBytes = 4 * kVertexBytes;
 constexpr uint32_t kStartCapacity = 4096;
 constexpr uint32_t kCapacityStep = 1024;
-constexpr float kDegToRad = 0.017453293f;
-constexpr float kHalfPi = 1.5707964f;
+constexpr float kEmitterDegToRad = 0.017453293f;
+constexpr float kEmitterHalfPi = 1.5707964f;
 
 // ---------------------------------------------------------------------------
 // Effect file values
@@ -168,11 +168,6 @@ float FadeRate(const sParticleRange& window, float amount, float lifetime)
     return s != e && s < e ? amount / ((e - s) * lifetime) : 0.0f;
 }
 
-IDirect3DDevice8* Device()
-{
-    DirectXInfo* info = GetDirectXInfo();
-    return info ? info->TheD3DDevice() : nullptr;
-}
 
 // ---------------------------------------------------------------------------
 // The quad batch
@@ -489,7 +484,7 @@ bool CreateParticleQuadBuffers()
     const uint32_t capacity = s_Batch.capacity;
     ReleaseParticleQuadBuffers();
     s_Batch.capacity = capacity;
-    IDirect3DDevice8* device = Device();
+    IDirect3DDevice8* device = DirectXDevice();
     if (!device || capacity == 0)
         return false;
     if (FAILED(device->CreateVertexBuffer(capacity * kQuadBytes, D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC, kParticleFvf,
@@ -600,7 +595,7 @@ void cParticleEmitter::DrawQuads(const D3DXVECTOR3& right, const D3DXVECTOR3& up
         if (p.rotation != 0.0f)
         {
             D3DXMATRIX turn;
-            D3DXMatrixRotationAxis(&turn, &forward, p.rotation * kDegToRad);
+            D3DXMatrixRotationAxis(&turn, &forward, p.rotation * kEmitterDegToRad);
             D3DXVECTOR3 rr, uu;
             D3DXVec3TransformNormal(&rr, &r, &turn);
             D3DXVec3TransformNormal(&uu, &u, &turn);
@@ -623,7 +618,7 @@ void cParticleEmitter::DrawQuads(const D3DXVECTOR3& right, const D3DXVECTOR3& up
     rs->SetStreamSource(0, s_Batch.vertexBuffer, kVertexBytes);
     if (!m_pMaterial || !m_pMaterial->m_pVertexShader)
         rs->SetVertexShader(kParticleFvf);
-    if (IDirect3DDevice8* device = Device())
+    if (IDirect3DDevice8* device = DirectXDevice())
         device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, s_Batch.writePosition * 4, written * 4,
                                      s_Batch.writePosition * 6, written * 2);
     s_Batch.writePosition += count;
@@ -644,7 +639,7 @@ void cParticleEmitter::Render(const D3DXMATRIX& view)
     }
     else
     {
-        const float angle = m_pData->m_fInitialFacing * kDegToRad - kHalfPi;
+        const float angle = m_pData->m_fInitialFacing * kEmitterDegToRad - kEmitterHalfPi;
         right = {std::cos(angle), -std::sin(angle), 0.0f};
         up = {std::sin(angle), std::cos(angle), 0.0f};
     }

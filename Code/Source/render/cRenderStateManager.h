@@ -135,3 +135,5 @@ private:
 };
 
 extern cRenderStateManager* g_pRenderStateManager;
+// The device the render-state manager sets states on; null before it exists.
+inline IDirect3DDevice8* RenderStateDevice() { return g_pRenderStateManager ? g_pRenderStateManager->GetDevice() : nullptr; }

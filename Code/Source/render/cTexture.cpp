@@ -26,7 +26,7 @@ enum class Extension
 };
 
 // The 8-bit form of a wide name, cut to 259 bytes.
-std::string NarrowName(const char16_t* name)
+std::string TextureNarrowName(const char16_t* name)
 {
     std::string narrow = U16ToCp1252(name ? std::u16string_view(name) : std::u16string_view());
     if (narrow.size() > kMaxNameBytes)
@@ -53,11 +53,6 @@ Extension Classify(const std::string& name)
     return Extension::Other;
 }
 
-IDirect3DDevice8* Device()
-{
-    DirectXInfo* info = GetDirectXInfo();
-    return info ? info->TheD3DDevice() : nullptr;
-}
 
 void SetDeviceError(int32_t code)
 {
@@ -129,7 +124,7 @@ HRESULT cTexture::LoadFromFile(const char16_t* fileName, const char16_t* alphaFi
     SetTexture(nullptr);
     g_bLoadingFile = true;
     m_uFlags = uint8_t(bSystemMemory ? (m_uFlags | kFlagSystemMemory) : (m_uFlags & ~kFlagSystemMemory));
-    const std::string name = NarrowName(fileName);
+    const std::string name = TextureNarrowName(fileName);
     const Extension ext = Classify(name);
 
     if (ext == Extension::Gr2)
@@ -148,7 +143,7 @@ HRESULT cTexture::LoadFromFile(const char16_t* fileName, const char16_t* alphaFi
         return hr;
     }
 
-    IDirect3DDevice8* device = Device();
+    IDirect3DDevice8* device = DirectXDevice();
     DirectXInfo* dx = GetDirectXInfo();
     if (alphaFileName && !*alphaFileName)
         alphaFileName = nullptr;  // an empty name is no alpha file
@@ -211,7 +206,7 @@ HRESULT cTexture::LoadFromFile(const char16_t* fileName, const char16_t* alphaFi
         m_uLevelCount = 1;
         m_uSkippedLevels = 0;
         if (alphaFileName)
-            MergeAlphaFile(NarrowName(alphaFileName).c_str(), device, pool);
+            MergeAlphaFile(TextureNarrowName(alphaFileName).c_str(), device, pool);
     }
     g_bLoadingFile = false;
     return hr;
@@ -332,8 +327,8 @@ HRESULT cTexture::CreateFromGrannyTexture(const granny_texture* pGrannyTexture, 
     m_uLevelCount = uint8_t(std::min(levels, 255));
     m_uSkippedLevels = 0;
     const D3DPOOL pool = bSystemMemory ? D3DPOOL_SYSTEMMEM : D3DPOOL_MANAGED;
-    return pGrannyTexture->Encoding == GrannyRawTextureEncoding ? UploadRaw(pGrannyTexture, Device(), pool)
-                                                                 : UploadS3TC(pGrannyTexture, Device(), pool);
+    return pGrannyTexture->Encoding == GrannyRawTextureEncoding ? UploadRaw(pGrannyTexture, DirectXDevice(), pool)
+                                                                 : UploadS3TC(pGrannyTexture, DirectXDevice(), pool);
 }
 
 HRESULT cTexture::UploadRaw(const granny_texture* pGrannyTexture, IDirect3DDevice8* pDevice, D3DPOOL pool)
@@ -479,7 +474,7 @@ HRESULT cTexture::CreateBlank(int32_t width, int32_t height, bool bSystemMemory)
         return D3DERR_INVALIDCALL;
     m_sSurfaceWidth = int16_t(sw);
     m_sSurfaceHeight = int16_t(sh);
-    IDirect3DDevice8* device = Device();
+    IDirect3DDevice8* device = DirectXDevice();
     IDirect3DTexture8* texture = nullptr;
     const HRESULT hr = device ? device->CreateTexture(UINT(sw), UINT(sh), 1, 0, D3DFMT_A8R8G8B8,
                                                       bSystemMemory ? D3DPOOL_SYSTEMMEM : D3DPOOL_MANAGED, &texture)

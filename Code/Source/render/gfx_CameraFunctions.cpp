@@ -10,7 +10,7 @@
 
 namespace {
 
-BaseScene* S() { return GetCurrentBaseScene(); }
+BaseScene* CameraScene() { return GetCurrentBaseScene(); }
 
 // Pops z, y, x (each reported when bad, then 0).
 void PopPoint(GSInterpreter* p, float& x, float& y, float& z)
@@ -24,7 +24,7 @@ int32_t SF_setcamerapos(GSInterpreter* p)
 {
     float x, y, z;
     PopPoint(p, x, y, z);
-    if (BaseScene* s = S()) {
+    if (BaseScene* s = CameraScene()) {
         s->GetCamera()->SetPosition(x, y, z);
         s->InvalidateView();
     }
@@ -35,7 +35,7 @@ int32_t SF_setscenecenter(GSInterpreter* p)
 {
     float x, y, z;
     PopPoint(p, x, y, z);
-    if (BaseScene* s = S()) {
+    if (BaseScene* s = CameraScene()) {
         s->GetCamera()->SetTarget(x, y, z);
         s->InvalidateView();
     }
@@ -45,16 +45,16 @@ int32_t SF_setscenecenter(GSInterpreter* p)
 int32_t SF_setcamerarotrate(GSInterpreter* p)
 {
     float rate;
-    if (p->PopReal(rate) && S())
-        S()->m_fRotationRate = rate;
+    if (p->PopReal(rate) && CameraScene())
+        CameraScene()->m_fRotationRate = rate;
     return 0;
 }
 
 int32_t SF_setcameramove(GSInterpreter* p)
 {
     float speed;
-    if (p->PopReal(speed) && S())
-        S()->m_fMoveSpeed = speed;
+    if (p->PopReal(speed) && CameraScene())
+        CameraScene()->m_fMoveSpeed = speed;
     return 0;
 }
 
@@ -63,7 +63,7 @@ int32_t SF_setcameraclip(GSInterpreter* p)
     float nearPlane, farPlane;
     p->PopReal(farPlane);
     p->PopReal(nearPlane);
-    if (BaseScene* s = S()) {
+    if (BaseScene* s = CameraScene()) {
         s->m_fNearPlaneMin = nearPlane;
         s->m_fFarPlaneMax = farPlane;
         s->SetupProjection();
@@ -75,7 +75,7 @@ int32_t SF_setcameraperspective(GSInterpreter* p)
 {
     float angle;
     p->PopReal(angle);
-    if (BaseScene* s = S()) {
+    if (BaseScene* s = CameraScene()) {
         s->m_bPerspectiveRequested = angle >= 0.0f;
         s->m_fFieldOfView = std::fabs(angle) * 3.1415927f * 0.0055555557f;
         s->SetupProjection();
@@ -88,7 +88,7 @@ int32_t SF_setcamerazooming(GSInterpreter* p)
     int32_t on, direction;
     if (!p->PopInteger(on) || !p->PopInteger(direction))
         return 0;
-    if (BaseScene* s = S())
+    if (BaseScene* s = CameraScene())
         (direction == 0 ? s->m_bZoomOut : s->m_bZoomIn) = on != 0;
     return 0;
 }
@@ -112,7 +112,7 @@ int32_t SetDirection(GSInterpreter* p)
     int32_t on, direction;
     if (!p->PopInteger(on) || !p->PopInteger(direction))
         return 0;
-    BaseScene* s = S();
+    BaseScene* s = CameraScene();
     if (!s)
         return 0;
     if (bool* flag = DirectionFlag<Turn>(s, direction))
@@ -129,7 +129,7 @@ int32_t SetRange(GSInterpreter* p)
     float minimum, maximum;
     p->PopReal(maximum);
     p->PopReal(minimum);
-    if (BaseScene* s = S()) {
+    if (BaseScene* s = CameraScene()) {
         s->*Min = minimum;
         s->*Max = maximum;
     }

@@ -34,7 +34,7 @@ void CloseUnlessOn(DlgSys* pDlgSys, const DlgItem* pItem, const char16_t* pName,
         return;
     pDlgSys->CloseAsScript(pDlgSys->FindItem(pName, false));
 }
-constexpr const char* kSourceFile = "gfx_Graphics.cpp";
+constexpr const char* kGraphicsSourceFile = "gfx_Graphics.cpp";
 
 struct FadeVertex
 {
@@ -87,12 +87,12 @@ HRESULT Graphics::render(bool bShowDialogs, bool bShowMouse)
         const D3DCOLOR color = 0xFF000000;
         const HRESULT hr = CheckDXResult(GetDirectXInfo()->ClearDevice(0L, nullptr, flags, color, 1.0f, 0),
                                          "GetDirectXInfo()->ClearDevice(0L, NULL, flags, color, 1.0f, 0 )",
-                                         kSourceFile, __LINE__);
+                                         kGraphicsSourceFile, __LINE__);
         if (FAILED(hr))
             return hr;
     }
     HRESULT hr = CheckDXResult(GetDirectXInfo()->TheD3DDevice()->BeginScene(),
-                               "GetDirectXInfo()->TheD3DDevice()->BeginScene()", kSourceFile, __LINE__);
+                               "GetDirectXInfo()->TheD3DDevice()->BeginScene()", kGraphicsSourceFile, __LINE__);
     if (SUCCEEDED(hr))
     {
         if (g_pGrannySystem)
@@ -101,19 +101,19 @@ HRESULT Graphics::render(bool bShowDialogs, bool bShowMouse)
             pScene->UpdateCursor();
         if (pMap && pScene && !FullScreenDialogOpen(m_pDlgSys))
         {
-            CheckDXResult(pScene->render(), "getCurrentScene()->render()", kSourceFile, __LINE__);
+            CheckDXResult(pScene->render(), "getCurrentScene()->render()", kGraphicsSourceFile, __LINE__);
             pScene->DrawCursor(true);
         }
         hr = CheckDXResult(RenderDialogs3D(bShowDialogs, bShowMouse) ? S_OK : E_FAIL,
-                           "RenderDialogs3D(showDialogs,showMouse) ? S_OK : E_FAIL", kSourceFile, __LINE__);
+                           "RenderDialogs3D(showDialogs,showMouse) ? S_OK : E_FAIL", kGraphicsSourceFile, __LINE__);
         DrawFade();
         if (pScene && SUCCEEDED(hr))
             pScene->DrawDebugOverlay();
         CheckDXResult(GetDirectXInfo()->TheD3DDevice()->EndScene(), "GetDirectXInfo()->TheD3DDevice()->EndScene()",
-                      kSourceFile, __LINE__);
+                      kGraphicsSourceFile, __LINE__);
     }
     if (SUCCEEDED(hr))
-        hr = CheckDXResult(showFrame(false), "showFrame()", kSourceFile, __LINE__);
+        hr = CheckDXResult(showFrame(false), "showFrame()", kGraphicsSourceFile, __LINE__);
     // Keyboard input waits for one full frame after the progress bar ends.
     gGame.m_bProgressBarDone = false;
     if (m_pDlgSys)
@@ -128,24 +128,24 @@ HRESULT Graphics::renderDialogsOnly(bool bShowDialogs, bool bShowMouse)
     const D3DCOLOR color = 0xFF000000;
     HRESULT hr = CheckDXResult(GetDirectXInfo()->ClearDevice(0, nullptr, D3DCLEAR_TARGET, color, 1.0f, 0),
                                "GetDirectXInfo()->ClearDevice(0, NULL, D3DCLEAR_TARGET , color, 1.0f, 0 )",
-                               kSourceFile, __LINE__);
+                               kGraphicsSourceFile, __LINE__);
     if (FAILED(hr))
         return hr;
     Scene* pScene = getCurrentScene();
     hr = CheckDXResult(GetDirectXInfo()->TheD3DDevice()->BeginScene(),
-                       "GetDirectXInfo()->TheD3DDevice()->BeginScene()", kSourceFile, __LINE__);
+                       "GetDirectXInfo()->TheD3DDevice()->BeginScene()", kGraphicsSourceFile, __LINE__);
     if (SUCCEEDED(hr))
     {
         if (bShowMouse && pScene)
             pScene->UpdateCursor();
         hr = CheckDXResult(RenderDialogs3D(bShowDialogs, bShowMouse) ? S_OK : E_FAIL,
-                           "RenderDialogs3D(showDialogs,showMouse) ? S_OK : E_FAIL", kSourceFile, __LINE__);
+                           "RenderDialogs3D(showDialogs,showMouse) ? S_OK : E_FAIL", kGraphicsSourceFile, __LINE__);
         DrawFade();
         CheckDXResult(GetDirectXInfo()->TheD3DDevice()->EndScene(), "GetDirectXInfo()->TheD3DDevice()->EndScene()",
-                      kSourceFile, __LINE__);
+                      kGraphicsSourceFile, __LINE__);
     }
     if (SUCCEEDED(hr))
-        hr = CheckDXResult(showFrame(false), "showFrame()", kSourceFile, __LINE__);
+        hr = CheckDXResult(showFrame(false), "showFrame()", kGraphicsSourceFile, __LINE__);
     return hr;
 }
 

@@ -16,14 +16,14 @@ namespace {
 
 constexpr float kLargestRange = 1.8446744e19f;  // the square root of the largest float
 
-BaseScene* S() { return GetCurrentBaseScene(); }
+BaseScene* LightScene() { return GetCurrentBaseScene(); }
 
 // The light the popped ID names, or null.
 Light* PopLight(GSInterpreter* p, bool& ok)
 {
     int32_t id = 0;
     ok = p->PopInteger(id);
-    return ok && S() ? S()->FindLight(id) : nullptr;
+    return ok && LightScene() ? LightScene()->FindLight(id) : nullptr;
 }
 
 D3DLIGHTTYPE TypeOfKind(int32_t kind)
@@ -37,7 +37,7 @@ D3DLIGHTTYPE TypeOfKind(int32_t kind)
 
 Light* MakeUserLight()
 {
-    Light* l = S() ? S()->CreateLight(LIGHT_SOURCE_SCRIPT) : nullptr;
+    Light* l = LightScene() ? LightScene()->CreateLight(LIGHT_SOURCE_SCRIPT) : nullptr;
     if (l)
         l->m_bUser = true;
     return l;
@@ -98,8 +98,8 @@ int32_t SF_removelight(GSInterpreter* p)
 {
     int32_t id = 0;
     p->PopInteger(id);
-    if (S())
-        S()->RemoveLight(id);
+    if (LightScene())
+        LightScene()->RemoveLight(id);
     return 0;
 }
 
@@ -296,8 +296,8 @@ int32_t SF_setlightfade(GSInterpreter* p)
     int32_t source;
     if (!p->PopReal(factor) || !p->PopInteger(source) || !ValidSource(p, source))
         return 0;
-    if (S())
-        S()->SetLightFade(source, factor);
+    if (LightScene())
+        LightScene()->SetLightFade(source, factor);
     else
         SetLightFadeFactor(source, factor);
     return 0;
@@ -305,9 +305,9 @@ int32_t SF_setlightfade(GSInterpreter* p)
 
 int32_t SF_dimlights(GSInterpreter*)
 {
-    if (!S())
+    if (!LightScene())
         return 0;
-    for (Light* l = S()->GetNextLight(nullptr); l; l = S()->GetNextLight(l)) {
+    for (Light* l = LightScene()->GetNextLight(nullptr); l; l = LightScene()->GetNextLight(l)) {
         l->isactive = false;
         l->m_bDirty = true;
     }
@@ -316,8 +316,8 @@ int32_t SF_dimlights(GSInterpreter*)
 
 int32_t SF_flushuserlights(GSInterpreter*)
 {
-    if (S())
-        S()->flushLights(true);
+    if (LightScene())
+        LightScene()->flushLights(true);
     return 0;
 }
 
@@ -328,8 +328,8 @@ int32_t NeighbourLight(GSInterpreter* p)
     bool ok;
     Light* l = PopLight(p, ok);
     Light* n = nullptr;
-    if (S())
-        n = Next ? S()->GetNextLight(l) : S()->GetPreviousLight(l);
+    if (LightScene())
+        n = Next ? LightScene()->GetNextLight(l) : LightScene()->GetPreviousLight(l);
     p->PushInteger(n ? n->m_iLightID : -1);
     return 0;
 }
@@ -339,9 +339,9 @@ int32_t LightSet(GSInterpreter* p)
 {
     int32_t n = 0;
     p->PopInteger(n);
-    if (!S())
+    if (!LightScene())
         return 0;
-    if (!(Save ? S()->SaveLightSet(n) : S()->LoadLightSet(n))) {
+    if (!(Save ? LightScene()->SaveLightSet(n) : LightScene()->LoadLightSet(n))) {
         p->WriteOutput(u"Could not open light save file!");
         GetBaseGame()->FlushLogStream();
     }

@@ -21,8 +21,8 @@ int32_t g_iTerrainDetailLevel = 0;
 
 namespace {
 
-constexpr const char* kSourceFile = "gfx_Scene.cpp";
-constexpr float kRadToDeg = 57.295776f;
+constexpr const char* kSceneSourceFile = "gfx_Scene.cpp";
+constexpr float kSceneRadToDeg = 57.295776f;
 constexpr float kTiltRate = 20.0f;
 constexpr float kScrollRate = 20.0f;
 constexpr float kDefaultScrollReference = 240.0f;
@@ -69,7 +69,7 @@ bool Scene::initialize(bool bFirstTime, BaseGraphics* pGraphics)
     m.Ambient = D3DCOLORVALUE{1.0f, 1.0f, 1.0f, 1.0f};
     m.Specular = D3DCOLORVALUE{0.2f, 0.2f, 0.2f, 1.0f};
     m.Power = 50.0f;
-    return !FAILED(CheckDXResult(m_Material.commit(), "m_Material.commit()", kSourceFile, __LINE__));
+    return !FAILED(CheckDXResult(m_Material.commit(), "m_Material.commit()", kSceneSourceFile, __LINE__));
 }
 
 void Scene::InvalidateView()
@@ -102,7 +102,7 @@ bool Scene::TargetOutsideWhileRestricted() const
 float Scene::Elevation() const
 {
     const D3DXVECTOR3 d = m_pCamera->GetPosition() - m_pCamera->GetTarget();
-    return std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)) * kRadToDeg;
+    return std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)) * kSceneRadToDeg;
 }
 
 float Scene::GetCameraDistance() const
@@ -294,7 +294,7 @@ void Scene::ChooseTerrainDetail()
 
 void Scene::SetCameraOrbit(float yaw, float pitch, float distance)
 {
-    m_pCamera->SetOrbit(yaw * kRadToDeg, pitch * kRadToDeg, distance);
+    m_pCamera->SetOrbit(yaw * kSceneRadToDeg, pitch * kSceneRadToDeg, distance);
     InvalidateView();
 }
 
@@ -407,7 +407,7 @@ HRESULT Scene::SetWorldIdentity()
         return 0;
     return CheckDXResult(g_pRenderStateManager->SetTransform(D3DTS_WORLD, &m_Identity),
                          "g_pRenderStateManager->SetTransform(D3DTS_WORLD,(D3DMATRIX*)&m_Identity.matrix)",
-                         kSourceFile, __LINE__);
+                         kSceneSourceFile, __LINE__);
 }
 
 HRESULT Scene::render()
@@ -423,7 +423,7 @@ HRESULT Scene::render()
         if (!pLight->m_bDirty)
             continue;
         m_iLightCommitFrame = m_iFrameCounter;
-        if (FAILED(CheckDXResult(pLight->commit(dwLightCount), "pLight->commit(dwLightCount)", kSourceFile,
+        if (FAILED(CheckDXResult(pLight->commit(dwLightCount), "pLight->commit(dwLightCount)", kSceneSourceFile,
                                  __LINE__)))
             break;
     }
@@ -489,7 +489,7 @@ bool Scene::DrawDebugOverlay()
                 u"Perspective = %0.1f\n Calls to SetVertexShader = %d",
                 double(eye.x), double(eye.y), double(eye.z), double(m_pCamera->GetYaw()),
                 double(m_pCamera->GetPitch()), double(target.x), double(target.y), double(target.z),
-                double(GetCameraDistance()), double(m_fFieldOfView * kRadToDeg), shaderCalls)
+                double(GetCameraDistance()), double(m_fFieldOfView * kSceneRadToDeg), shaderCalls)
             .c_str());
     if (g_pGrannySystem) {
         pGraphics->DrawDebugText(10, 80, WFormat(u"Submitted: %d  Rendered: %d", g_pGrannySystem->m_iSubmitted,

@@ -13,7 +13,7 @@ D3DCOLOR g_SunlightAmbient = 0;
 namespace {
 
 constexpr float kTiny = 1e-6f;
-constexpr float kDegToRad = 0.017453292f;
+constexpr float kSunDegToRad = 0.017453292f;
 constexpr uint32_t kTickPauseSunlight = 0x20;
 
 void NormaliseIfLong(D3DXVECTOR3& v)
@@ -264,8 +264,8 @@ int32_t SF_setupsunlight(GSInterpreter* p)
     Sunlight* pSun = CurrentSunlight();
     if (!pSun)
         return 0;
-    if (!pSun->SetupChannel(index, D3DXVECTOR3(sx, sy, sz), D3DXVECTOR3(ax, ay, az), startAngle * kDegToRad,
-                            endAngle * kDegToRad))
+    if (!pSun->SetupChannel(index, D3DXVECTOR3(sx, sy, sz), D3DXVECTOR3(ax, ay, az), startAngle * kSunDegToRad,
+                            endAngle * kSunDegToRad))
         p->RaiseErrorCode(15);
     return 0;
 }

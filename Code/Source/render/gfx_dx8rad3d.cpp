@@ -35,11 +35,6 @@ constexpr FormatRow kFormats[] = {
     {D3DFMT_A1R5G5B5, 2, true, BINKSURFACE5551},
 };
 
-IDirect3DDevice8* Device()
-{
-    DirectXInfo* info = GetDirectXInfo();
-    return info ? info->TheD3DDevice() : nullptr;
-}
 
 void Log(const std::string& line) { LogPrintf(u"Logs\\main_log.txt", u"a", u"%hs\n", line.c_str()); }
 
@@ -47,7 +42,7 @@ void Log(const std::string& line) { LogPrintf(u"Logs\\main_log.txt", u"a", u"%hs
 IDirect3DTexture8* MakeTexture(uint32_t w, uint32_t h, const cMovieImage& image)
 {
     IDirect3DTexture8* t = nullptr;
-    if (FAILED(Device()->CreateTexture(w, h, 1, 0, image.format, D3DPOOL_MANAGED, &t)))
+    if (FAILED(DirectXDevice()->CreateTexture(w, h, 1, 0, image.format, D3DPOOL_MANAGED, &t)))
         return nullptr;
     D3DLOCKED_RECT locked;
     if (SUCCEEDED(t->LockRect(0, &locked, nullptr, 0)))
@@ -75,7 +70,7 @@ void DrawQuad(float x, float y, float sx, float sy, float w, float h, float alph
                              {x, y + h * sy, 0, 1, diffuse, 0, 0, 1},
                              {x + w * sx, y + h * sy, 0, 1, diffuse, 0, 1, 1}};
     g_pRenderStateManager->SetVertexShader(kBlitFvf);
-    Device()->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(BlitVertex));
+    DirectXDevice()->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(BlitVertex));
 }
 
 void SetBlitStates(float alpha, bool imageAlpha)
@@ -112,7 +107,7 @@ void SetBlitStates(float alpha, bool imageAlpha)
 
 void ClearToBlack()
 {
-    Device()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    DirectXDevice()->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
 }
 }  // namespace
 
@@ -289,7 +284,7 @@ void cBinkPlayer::Blit()
 void cBinkPlayer::ShowFrame()
 {
     CopyFrame(false);
-    IDirect3DDevice8* device = Device();
+    IDirect3DDevice8* device = DirectXDevice();
     device->BeginScene();
     Blit();
     device->EndScene();

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -63,9 +64,10 @@ public:
     char m_FileName[260] = {};
     cMovieBlitter* m_pBlitter = nullptr;
     std::unique_ptr<cMovieImage> m_pImage;
-    // Frames shown since the last Play (for the frame pacing), and what the
-    // sound track of the last closed movie did.
-    int32_t m_iFramesShown = 0;
+    // Frames shown since the last Play (for the frame pacing; another thread,
+    // a test's, may watch it), and what the sound track of the last closed
+    // movie did.
+    std::atomic<int32_t> m_iFramesShown{0};
     BINKSOUNDCOUNTS m_LastSound{};
 
     // The main window's part while a movie plays: a button press is ignored

@@ -21,11 +21,11 @@
 
 namespace {
 
-constexpr const char* kSourceFile = "ter_BaseScene.cpp";
-#define SCENE_CHECK(call, text) CheckDXResult((call), text, kSourceFile, __LINE__)
+constexpr const char* kBaseSceneSourceFile = "ter_BaseScene.cpp";
+#define SCENE_CHECK(call, text) CheckDXResult((call), text, kBaseSceneSourceFile, __LINE__)
 
-constexpr float kDegToRad = 0.017453293f;
-constexpr float kRadToDeg = 57.295778f;
+constexpr float kBaseSceneDegToRad = 0.017453293f;
+constexpr float kBaseSceneRadToDeg = 57.295778f;
 
 BaseScene* g_pCurrentScene = nullptr;
 float g_LightFade[LIGHT_SOURCE_COUNT] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
@@ -484,7 +484,7 @@ void BaseScene::ComputeClipPlanes(float& fNear, float& fFar) const
 {
     // The near plane follows the height 100, the far plane the height -20.
     const float h = m_pCamera->GetPosition().y;
-    const float p = m_pCamera->GetPitch() * kDegToRad;
+    const float p = m_pCamera->GetPitch() * kBaseSceneDegToRad;
     const float half = m_fFieldOfView * 0.5f;
     const float c = std::cos(half);
 
@@ -516,8 +516,8 @@ void BaseScene::UpdateViewFromCamera()
     m_dwTransformFlags |= 7;
 
     const D3DXVECTOR3 d = m_pCamera->GetPosition() - m_pCamera->GetTarget();
-    m_pCamera->SetYaw(std::atan2(d.z, d.x) * kRadToDeg);
-    m_pCamera->SetPitch(std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)) * kRadToDeg);
+    m_pCamera->SetYaw(std::atan2(d.z, d.x) * kBaseSceneRadToDeg);
+    m_pCamera->SetPitch(std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)) * kBaseSceneRadToDeg);
     m_bViewDirty = false;
 }
 

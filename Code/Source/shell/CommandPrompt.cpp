@@ -17,7 +17,7 @@
 
 namespace
 {
-constexpr const char16_t* kDialog = u"CommandPrompt";
+constexpr const char16_t* kPromptDialog = u"CommandPrompt";
 constexpr const char16_t* kTextItem = u"CommandPrompt_Text";
 
 enum class Action
@@ -182,9 +182,9 @@ bool cCommandPrompt::Open()
     }
     m_bOpen = true;
     m_uLastActivity = timeGetTime();
-    if (!IsDialogOpen(kDialog))
+    if (!IsDialogOpen(kPromptDialog))
     {
-        if (OpenGameDialog(kDialog))
+        if (OpenGameDialog(kPromptDialog))
             m_pTextItem = FindFrontEndItem(kTextItem);
     }
     if (m_pTextItem && g_pDlgSys)
@@ -197,7 +197,7 @@ bool cCommandPrompt::Open()
 void cCommandPrompt::Close()
 {
     m_bOpen = false;
-    CloseGameDialog(kDialog);
+    CloseGameDialog(kPromptDialog);
 }
 
 void cCommandPrompt::CheckIdle()

@@ -14,7 +14,7 @@
 
 namespace
 {
-constexpr const char16_t* kDialog = u"Credits_dlg";
+constexpr const char16_t* kCreditsDialog = u"Credits_dlg";
 constexpr const char16_t* kFile = u"Graphics/Credits.uni";
 constexpr const char16_t* kFontNames[4] = {u"illuminated letters_sm", u"illuminated letters_lg", u"lombardic_30pt",
                                            u"lombardic_50pt"};
@@ -93,7 +93,7 @@ void cCredits::Open()
 {
     if (m_bOpen)
         return;
-    DlgItem* pDialog = FindFrontEndItem(kDialog);
+    DlgItem* pDialog = FindFrontEndItem(kCreditsDialog);
     for (int32_t i = 0; i < 4; ++i)
     {
         ResItem* pRes = g_pDlgSys ? g_pDlgSys->FindResource(kFontNames[i]) : nullptr;
@@ -101,7 +101,7 @@ void cCredits::Open()
         if (m_Fonts[i])
             m_Fonts[i]->AddRef(pDialog);
     }
-    OpenGameDialog(kDialog);
+    OpenGameDialog(kCreditsDialog);
     LoadText(kFile);
     m_uReadPos = 1;
     if (pDialog)
@@ -118,8 +118,8 @@ void cCredits::Open()
 
 void cCredits::Close()
 {
-    DlgItem* pDialog = FindFrontEndItem(kDialog);
-    CloseGameDialog(kDialog);
+    DlgItem* pDialog = FindFrontEndItem(kCreditsDialog);
+    CloseGameDialog(kCreditsDialog);
     for (ResFont*& pFont : m_Fonts)
     {
         if (pFont && m_bOpen)
@@ -205,7 +205,7 @@ namespace
 {
 int32_t SF_open_credits(GSInterpreter*)
 {
-    if (IsDialogOpen(kDialog))
+    if (IsDialogOpen(kCreditsDialog))
         return 0;
     CloseGameDialog(u"Start_Dlg");
     GetCredits().Open();

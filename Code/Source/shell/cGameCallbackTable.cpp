@@ -7,7 +7,9 @@
 #include "shell/ShellDialogs.h"
 #include "shell/util_Game.h"
 
-cDialogCallQueue g_DialogCallQueue;
+// Never destroyed: the game object, a global of another file, empties the
+// queue when it is destroyed at exit, in whatever order the globals go.
+cDialogCallQueue& g_DialogCallQueue = *new cDialogCallQueue;
 cGameCallbackTable g_GameCallbackTable{&g_DialogCallQueue, {}};
 
 namespace

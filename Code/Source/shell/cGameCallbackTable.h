@@ -158,7 +158,7 @@ public:
 };
 
 extern cGameCallbackTable g_GameCallbackTable;
-extern cDialogCallQueue g_DialogCallQueue;
+extern cDialogCallQueue& g_DialogCallQueue;
 
 // Pushes the integers and calls the event's procedure; false and nothing else
 // when the event is unbound.

@@ -6,6 +6,7 @@
 #include "core/GSInterpreter.h"
 #include "core/GSObject.h"
 #include "core/WideFormat.h"
+#include "core/cFrameTimer.h"
 #include "platform/win/WinApi.h"
 #include "render/gfx_Graphics.h"
 #include "shell/util_Game.h"
@@ -15,13 +16,6 @@ namespace
 constexpr double kMaxSecondsPerFrame = 1.0;
 constexpr int32_t kTimingSamples = 11;
 
-int64_t ReadCounter()
-{
-    LARGE_INTEGER now{};
-    if (QueryPerformanceCounter(&now))
-        return now.QuadPart;
-    return GetTickCount();
-}
 }
 
 // ----- cTimer ----------------------------------------------------------------------

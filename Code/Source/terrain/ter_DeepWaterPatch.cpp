@@ -87,14 +87,10 @@ int32_t cDeepWaterPatch::s_iInstances = 0;
 
 namespace
 {
-IDirect3DDevice8* Device()
-{
-    return g_pRenderStateManager ? g_pRenderStateManager->GetDevice() : nullptr;
-}
 
 bool FillIndexBuffer(IDirect3DIndexBuffer8*& ib, const uint16_t* indices, size_t count)
 {
-    IDirect3DDevice8* dev = Device();
+    IDirect3DDevice8* dev = RenderStateDevice();
     if (!dev || count == 0)
         return false;
     if (FAILED(DW_CHECK(dev->CreateIndexBuffer(UINT(count * 2), D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED,

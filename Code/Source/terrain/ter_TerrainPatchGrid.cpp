@@ -28,10 +28,6 @@ namespace
 {
 cDXVertexBufferPool* g_pTerrainVertexCache = nullptr;
 
-IDirect3DDevice8* Device()
-{
-    return g_pRenderStateManager ? g_pRenderStateManager->GetDevice() : nullptr;
-}
 
 // The two patches that hold quad (x, y) of the map, found from patch (c, r)
 // and the local quad index (i, j), where i or j may be -1.
@@ -80,7 +76,7 @@ bool cTerrainPatchGrid::CreateTerrainIndexBuffer(bool bForce)
         sm_gTerrainIndexBuffer->Release();
         sm_gTerrainIndexBuffer = nullptr;
     }
-    IDirect3DDevice8* dev = Device();
+    IDirect3DDevice8* dev = RenderStateDevice();
     if (!dev)
         return false;
     IDirect3DIndexBuffer8* ib = nullptr;
@@ -440,7 +436,7 @@ void cTerrainPatchGrid::UpdateVisibleSet()
     m_ScreenBounds.Collect(reinterpret_cast<cVertexPatch* const*>(m_pPatches.get()), m_pVisible.get(),
                            m_iVisibleCount, n);
     D3DVIEWPORT8 vp{0, 0, 800, 600, 0.0f, 1.0f};
-    if (IDirect3DDevice8* dev = Device())
+    if (IDirect3DDevice8* dev = RenderStateDevice())
         dev->GetViewport(&vp);
     m_ScreenBounds.m_Matrix =
         CombinedScreenMatrix(world, view, proj, float(vp.X), float(vp.Y), float(vp.Width), float(vp.Height));

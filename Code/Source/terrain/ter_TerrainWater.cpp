@@ -28,10 +28,6 @@ constexpr uint16_t kShallowLayer = 1u << 7;
 constexpr uint16_t kDeepLayer = 1u << 8;
 constexpr int32_t kWaterMaterialType = 10;
 
-IDirect3DDevice8* Device()
-{
-    return g_pRenderStateManager ? g_pRenderStateManager->GetDevice() : nullptr;
-}
 
 cMaterial* MultiTexture(const char16_t* name, const char16_t* a, const char16_t* b)
 {
@@ -87,7 +83,7 @@ bool cShallowWaterPatch::Build(const cTerrainPatch& patch, const cBaseMap& map, 
     if (m_Cells.empty())
         return false;
     const size_t count = m_Cells.size();
-    IDirect3DDevice8* dev = Device();
+    IDirect3DDevice8* dev = RenderStateDevice();
     if (!dev)
         return true;
     auto vb = std::make_unique<cDXVertexBuffer>();
@@ -367,7 +363,7 @@ void cTerrainWater::RenderOcean(const cTerrainPatchGrid& grid, float t)
     if (m_iBlendFactorAlpha < 0)
     {
         D3DCAPS8 caps{};
-        IDirect3DDevice8* dev = Device();
+        IDirect3DDevice8* dev = RenderStateDevice();
         m_iBlendFactorAlpha = dev && SUCCEEDED(dev->GetDeviceCaps(&caps)) &&
                                       (caps.TextureOpCaps & D3DTEXOPCAPS_BLENDFACTORALPHA)
                                   ? 1

@@ -36,15 +36,11 @@ cRiverWaterVS* s_pRiverVS = nullptr;
 cWaterPixelShader* s_pOceanPS = nullptr;
 cWaterPixelShader* s_pRiverPS = nullptr;
 
-IDirect3DDevice8* Device()
-{
-    return g_pRenderStateManager ? g_pRenderStateManager->GetDevice() : nullptr;
-}
 
 void Constant(DWORD reg, float x, float y, float z, float w)
 {
     const float v[4] = {x, y, z, w};
-    if (IDirect3DDevice8* d = Device())
+    if (IDirect3DDevice8* d = RenderStateDevice())
         d->SetVertexShaderConstant(reg, v, 1);
 }
 
@@ -56,7 +52,7 @@ void Constant(DWORD reg, const sWaterVector4& v)
 void PixelConstant(DWORD reg, float x, float y, float z, float w)
 {
     const float v[4] = {x, y, z, w};
-    if (IDirect3DDevice8* d = Device())
+    if (IDirect3DDevice8* d = RenderStateDevice())
         d->SetPixelShaderConstant(reg, v, 1);
 }
 
@@ -87,7 +83,7 @@ void CommonConstants(float time)
     D3DXMatrixMultiply(&viewProj, &view, &proj);
     D3DXMatrixTranspose(&transposed, &viewProj);
     D3DXMatrixTranspose(&worldT, &world);
-    IDirect3DDevice8* d = Device();
+    IDirect3DDevice8* d = RenderStateDevice();
     Constant(0, 0.0f, 0.5f, 1.0f, 2.0f);
     Constant(1, 4.0f, 1.5707964f, 3.1415927f, 6.2831853f);
     Constant(2, 1.0f, -1.0f / 6.0f, 1.0f / 120.0f, -1.0f / 5040.0f);

@@ -14,7 +14,7 @@
 namespace
 {
 // A sheet font without a picture: codes 32..127 are 10 wide, cells 10 x 10.
-std::string SheetFont()
+std::string EvenSheetFont()
 {
     std::string widths;
     for (int c = 0; c < 128; ++c)
@@ -34,7 +34,7 @@ protected:
         OsChangeDirectory(u"\\");
         ResFont::ForgetReadingProcedure();
         for (const char* name : {"balloon_dark.gs", "plain.gs"})
-            std::ofstream(m_Folder.Path() / name, std::ios::binary) << SheetFont();
+            std::ofstream(m_Folder.Path() / name, std::ios::binary) << EvenSheetFont();
         cFileSystem::InvalidateCache();
         for (const char16_t* path : {u"balloon_dark.gs", u"plain.gs"})
         {

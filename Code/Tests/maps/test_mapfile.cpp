@@ -12,13 +12,13 @@
 
 namespace
 {
-const uint16_t kGrass = 1 << 0, kMountain = 1 << 2, kMarsh = 1 << 5, kShallow = 1 << 7, kDeep = 1 << 8;
+const uint16_t kGrassBit = 1 << 0, kMountainBit = 1 << 2, kMarshBit = 1 << 5, kShallowBit = 1 << 7, kDeepBit = 1 << 8;
 
 // A 16 x 16 kingdom map: each tile's layers, extra flags, elevation, tile id,
 // battle terrain byte and parcel differ.
 void FillKingdomMap(cKingdomMap& map)
 {
-    const uint16_t layers[] = {kGrass, kGrass | kShallow, kMountain, kMarsh, kDeep, kGrass | kDeep};
+    const uint16_t layers[] = {kGrassBit, kGrassBit | kShallowBit, kMountainBit, kMarshBit, kDeepBit, kGrassBit | kDeepBit};
     const uint16_t extras[] = {0, 0x0001, 0x0008, 0x0040, 0x0800, 0x0100, 0x0080 | 0x0004, 0x8000};
     ASSERT_TRUE(map.CreateTileMap(16, 16));
     ASSERT_TRUE(map.CreateTileIdGrid(16, 16, false));
@@ -83,9 +83,9 @@ void WriteTiles(cByteWriter& w, int32_t baseVersion, int32_t count = 64)
         w.WriteU32(0x0008);
         w.WriteF32(float(i));
         if (baseVersion < 3)
-            w.WriteU8(uint8_t(kGrass));
+            w.WriteU8(uint8_t(kGrassBit));
         else
-            w.WriteU16(kGrass | kShallow);
+            w.WriteU16(kGrassBit | kShallowBit);
         w.WriteU16(uint16_t(100 + i));
         w.WriteU8(uint8_t(i));
     }
@@ -217,7 +217,7 @@ TEST_F(MapFileTest, OldMapRecordsAreRead)
         EXPECT_EQ(0x10u, map.GetMapFlags());
         EXPECT_EQ(0x0008, map.GetTileFlags(3, 2));
         EXPECT_EQ(19.0f, map.GetTileElevation(3, 2));
-        EXPECT_EQ(baseVersion < 3 ? kGrass : (kGrass | kShallow), map.GetTileMap().GetTile(3, 2).usedLayers);
+        EXPECT_EQ(baseVersion < 3 ? kGrassBit : (kGrassBit | kShallowBit), map.GetTileMap().GetTile(3, 2).usedLayers);
         EXPECT_EQ(119, map.GetTileId(3, 2));
         EXPECT_EQ(19, map.GetTerrainByte(3, 2));
         EXPECT_EQ(6, map.GetTileMap().GetOverlayTileset(3, 2, 6));   // the editor road's overlay

@@ -16,7 +16,7 @@
 
 namespace
 {
-constexpr uint32_t kGrass = 0xFF00A000, kSea = 0xFF0000C0, kRed = 0xFFC00000;
+constexpr uint32_t kGrassColour = 0xFF00A000, kSeaColour = 0xFF0000C0, kRedColour = 0xFFC00000;
 
 class OverviewTest : public FrameTest
 {
@@ -67,9 +67,9 @@ TEST_F(OverviewTest, SharedTextureLivesWhileAnyOverviewUsesIt)
     a.reset();
     // The other overview still paints and draws into it.
     ASSERT_EQ(cOverviewMap::GetSharedTexture(), shared);
-    b->SetTerrainColour(0, kGrass);
+    b->SetTerrainColour(0, kGrassColour);
     b->RedrawRegion(-1, -1, -1, -1);
-    EXPECT_EQ(Pixel(1, 0), kGrass);
+    EXPECT_EQ(Pixel(1, 0), kGrassColour);
     b.reset();
     EXPECT_EQ(cOverviewMap::GetSharedTexture(), nullptr);
     EXPECT_EQ(cOverviewMap::GetSharedTextureUsers(), 0);
@@ -80,20 +80,20 @@ TEST_F(OverviewTest, SharedTextureLivesWhileAnyOverviewUsesIt)
 TEST_F(OverviewTest, PixelsFollowTerrainAndParcelColours)
 {
     cKingdomOverview overview(m_pMap);
-    overview.SetTerrainColour(0, kGrass);
-    overview.SetTerrainColour(7, kSea);
-    overview.SetParcelColour(3, kRed);
+    overview.SetTerrainColour(0, kGrassColour);
+    overview.SetTerrainColour(7, kSeaColour);
+    overview.SetParcelColour(3, kRedColour);
     struct Case
     {
         int32_t mode, x, y;
         uint32_t colour;
     } cases[] = {
-        {0, 2, 1, kRed},    // house view: the parcel's owner colour
-        {0, 2, 9, kGrass},  // a tile of parcel 0 (no owner colour)
-        {0, 12, 1, kSea},
+        {0, 2, 1, kRedColour},    // house view: the parcel's owner colour
+        {0, 2, 9, kGrassColour},  // a tile of parcel 0 (no owner colour)
+        {0, 12, 1, kSeaColour},
         {0, 0, 0, 0},       // no layer
-        {1, 2, 1, kGrass},  // terrain view
-        {1, 12, 1, kSea},
+        {1, 2, 1, kGrassColour},  // terrain view
+        {1, 12, 1, kSeaColour},
         {1, 0, 0, 0},
     };
     for (const Case& c : cases)
@@ -106,14 +106,14 @@ TEST_F(OverviewTest, PixelsFollowTerrainAndParcelColours)
     overview.m_iMode = 0;
     overview.NextMode();
     EXPECT_EQ(overview.m_iMode, 1);
-    EXPECT_EQ(Pixel(2, 1), kGrass);
+    EXPECT_EQ(Pixel(2, 1), kGrassColour);
     // A region repaints only its own tiles.
     overview.SetTerrainColour(0, 0xFF123456);
     overview.RedrawRegion(4, 6, 10, 12);
     EXPECT_EQ(Pixel(4, 10), 0xFF123456u);
     EXPECT_EQ(Pixel(5, 11), 0xFF123456u);
-    EXPECT_EQ(Pixel(6, 10), kGrass);
-    EXPECT_EQ(Pixel(4, 12), kGrass);
+    EXPECT_EQ(Pixel(6, 10), kGrassColour);
+    EXPECT_EQ(Pixel(4, 12), kGrassColour);
 }
 
 TEST_F(OverviewTest, BordersAreDrawnOverTheParcels)
@@ -138,14 +138,14 @@ TEST_F(OverviewTest, BordersAreDrawnOverTheParcels)
         bool bOneKingdom, bPolitical;
         uint32_t post, eastOfPost;
     } cases[] = {
-        {"kingdom outline", false, false, 0xFF000000u, kSea},
-        {"region outline inside a kingdom", true, false, 0xFFFFFFFFu, kSea},
+        {"kingdom outline", false, false, 0xFF000000u, kSeaColour},
+        {"region outline inside a kingdom", true, false, 0xFFFFFFFFu, kSeaColour},
         {"political view: a kingdom post is 2 x 2 texels", false, true, 0xFF000000u, 0xFF000000u},
-        {"political view: a region post one texel", true, true, 0xFF000000u, kSea},
+        {"political view: a region post one texel", true, true, 0xFF000000u, kSeaColour},
     };
     cKingdomOverview overview(m_pMap);
-    overview.SetTerrainColour(0, kGrass);
-    overview.SetTerrainColour(7, kSea);
+    overview.SetTerrainColour(0, kGrassColour);
+    overview.SetTerrainColour(7, kSeaColour);
     overview.m_iMode = 1;
     for (const Case& c : cases)
     {
@@ -167,7 +167,7 @@ TEST_F(OverviewTest, BordersAreDrawnOverTheParcels)
         {
             EXPECT_EQ(Pixel(7, y), c.post) << c.what << " row " << y;
             EXPECT_EQ(Pixel(8, y), c.eastOfPost) << c.what << " row " << y;
-            EXPECT_EQ(Pixel(3, y), kGrass) << c.what << " row " << y;
+            EXPECT_EQ(Pixel(3, y), kGrassColour) << c.what << " row " << y;
         }
     }
 }
@@ -183,7 +183,7 @@ TEST_F(OverviewTest, MapsLargerThanTheTextureAreNeverPainted)
     cKingdomOverview overview(&big);
     cTexture* t = cOverviewMap::GetSharedTexture()->GetTexture(0);
     t->Fill(0xFF010203);
-    overview.SetTerrainColour(0, kGrass);
+    overview.SetTerrainColour(0, kGrassColour);
     EXPECT_FALSE(overview.MapFits());
     overview.RedrawRegion(-1, -1, -1, -1);
     overview.Rebuild();

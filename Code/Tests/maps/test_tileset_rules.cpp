@@ -13,7 +13,7 @@
 
 namespace
 {
-constexpr uint32_t kAny = 0xFFFFFFFFu;
+constexpr uint32_t kAnyTerrain = 0xFFFFFFFFu;
 constexpr uint32_t kAbsentBit = 0x80000000u;
 
 struct Masks
@@ -90,7 +90,7 @@ TEST_F(TilesetTest, RulesOfTheSameMasksMergeAndMatchesCountEveryEntry)
     EXPECT_EQ(0, p->matchWeight[5]);   // the tables hold only the last match
 
     // A rule added after a match is sorted in before the next one.
-    ASSERT_TRUE(m_Tileset.AddRule(1, 3, AllOf(kAny).m, 6));
+    ASSERT_TRUE(m_Tileset.AddRule(1, 3, AllOf(kAnyTerrain).m, 6));
     EXPECT_EQ((std::vector<int32_t>{1, 7, 9}), Result(m_Tileset.CalculateMatches(3, openSouth)));
 }
 
@@ -113,7 +113,7 @@ TEST_F(TilesetTest, EmptyAndFallbackMatches)
 
 TEST_F(TilesetTest, RefusedRulesAndMacroTiles)
 {
-    const Masks any = AllOf(kAny);
+    const Masks any = AllOf(kAnyTerrain);
     EXPECT_FALSE(m_Tileset.AddRule(1, 32, any.m, 1));
     EXPECT_EQ("cTileset::AddRule - invalid self", platform::win::LastMessageBox().text);
     struct Case { int32_t graphic; bool ok; };
@@ -163,7 +163,7 @@ TEST_F(TilesetTest, TerrainTypesAndSetup)
     EXPECT_EQ(nullptr, m_Tileset.GetTerrainName(32));
     EXPECT_EQ(nullptr, m_Tileset.GetTypeTexture(4, 6));
     // Defining again keeps the rules; a second set-up drops everything.
-    ASSERT_TRUE(m_Tileset.AddRule(2, 4, AllOf(kAny).m, 1));
+    ASSERT_TRUE(m_Tileset.AddRule(2, 4, AllOf(kAnyTerrain).m, 1));
     m_Tileset.SetTerrainType(nullptr, 4, 0, 0, 0, u"y", 0, 0, 0);
     EXPECT_EQ(1u, m_Tileset.GetRules(4)->rules.size());
     EXPECT_EQ(std::u16string(u"Graphics\\grass00.tga"), m_Tileset.GetTextureFile(4));
@@ -233,7 +233,7 @@ TEST(OverlayTileset, SetupTypesPagesAndRules)
     EXPECT_FALSE(t.SetPageFile(3, u"x00.tga"));
     EXPECT_EQ(nullptr, t.GetPageTexture(0, 6));
     // Rules that differ only in weight merge into one rule of two graphics.
-    const Masks m = AllOf(kAny);
+    const Masks m = AllOf(kAnyTerrain);
     ASSERT_TRUE(t.AddRule(3, 6, m.m, 1));
     ASSERT_TRUE(t.AddRule(4, 6, m.m, 9));
     EXPECT_EQ(1u, t.GetRules(6)->rules.size());

@@ -12,16 +12,16 @@
 namespace
 {
 constexpr float kTile = 10.0f;
-constexpr int32_t kG = 8;
+constexpr int32_t kClipGrid = 8;
 
 // One tile at local (0, 0): terrain heights t[k], water height 0, alphas a[k] at its corners.
 struct Fixture
 {
     sWaterQuad terrain, water;
-    std::vector<sWaterVertex> vertices = std::vector<sWaterVertex>((kG + 1) * (kG + 1));
+    std::vector<sWaterVertex> vertices = std::vector<sWaterVertex>((kClipGrid + 1) * (kClipGrid + 1));
     sWaterClipContext context;
     sDeepWaterNeighbours none;
-    cVertexBufferHelper helper{kG + 1, &none};
+    cVertexBufferHelper helper{kClipGrid + 1, &none};
 
     Fixture(const float (&t)[4], const float (&a)[4])
     {
@@ -36,11 +36,11 @@ struct Fixture
                 q->c[k].pos.v[2] = float(cx[k]) * kTile;
             }
             terrain.c[k].pos.v[1] = t[k];
-            vertices[size_t(cy[k] * (kG + 1) + cx[k])].alpha = a[k];
+            vertices[size_t(cy[k] * (kClipGrid + 1) + cx[k])].alpha = a[k];
         }
         context.vertices = vertices.data();
-        context.width = kG;
-        context.tilesPerPatch = kG;
+        context.width = kClipGrid;
+        context.tilesPerPatch = kClipGrid;
         helper.Init();
     }
 
@@ -152,23 +152,23 @@ TEST(WaterHelper, SharedEdgesFansAndNoCracksAcrossPatchBorders)
 {
     sDeepWaterNeighbours none;
     cDeepWaterPatch left;
-    left.ResetVertexBufferHelper(kG + 1, &none);
+    left.ResetVertexBufferHelper(kClipGrid + 1, &none);
     cVertexBufferHelper& l = *left.GetHelper();
     sWaterPos p;
     p.v[0] = 25.0f;
     p.v[1] = 1.0f;
     p.v[2] = 80.0f;
-    const int32_t down = l.AddEdgeVertex(kG, 2, kG, 3, p, 0, 0.0f, 0.5f);
-    EXPECT_EQ(l.AddEdgeVertex(kG, 2, kG, 3, sWaterPos{}, 0, 0.0f, 0.5f), down);  // same slot: same vertex
+    const int32_t down = l.AddEdgeVertex(kClipGrid, 2, kClipGrid, 3, p, 0, 0.0f, 0.5f);
+    EXPECT_EQ(l.AddEdgeVertex(kClipGrid, 2, kClipGrid, 3, sWaterPos{}, 0, 0.0f, 0.5f), down);  // same slot: same vertex
     p.v[0] = 47.0f;
-    l.AddEdgeVertex(kG, 5, kG, 4, p, 1, 1.0f, 0.3f);  // named from the lower end
+    l.AddEdgeVertex(kClipGrid, 5, kClipGrid, 4, p, 1, 1.0f, 0.3f);  // named from the lower end
     float value = 0;
-    EXPECT_EQ(l.GetEdgeVertexValue(l.AddGridVertex(3, 4, p), value), 4 * (kG + 1) + 3);
+    EXPECT_EQ(l.GetEdgeVertexValue(l.AddGridVertex(3, 4, p), value), 4 * (kClipGrid + 1) + 3);
 
     sDeepWaterNeighbours n;
     n.p[3] = &left;
     cDeepWaterPatch right;
-    right.ResetVertexBufferHelper(kG + 1, &n);
+    right.ResetVertexBufferHelper(kClipGrid + 1, &n);
     cVertexBufferHelper& r = *right.GetHelper();
     sWaterPos other;
     other.v[0] = 999.0f;
@@ -193,7 +193,7 @@ TEST(WaterHelper, SharedEdgesFansAndNoCracksAcrossPatchBorders)
 
 TEST(WaterHelper, TheSharedStripOfAnAllWaterPatch)
 {
-    const std::vector<uint16_t> s = cDeepWaterPatch::BuildStripIndices(kG);
+    const std::vector<uint16_t> s = cDeepWaterPatch::BuildStripIndices(kClipGrid);
     ASSERT_EQ(s.size(), 151u);
     const uint16_t head[] = {0, 9, 1, 10};
     for (size_t i = 0; i < 4; ++i)
@@ -214,12 +214,12 @@ TEST(WaterHelper, RiverValuesOfEdgeVerticesAreInterpolated)
     heap.Get(a)->alphaFactor[2] = 1.0f;
     heap.Get(b)->u[2] = 3.0f;
     heap.Get(b)->foam[2] = 0.5f;
-    std::vector<uint32_t> grid((kG + 1) * (kG + 1), cRiverVertHeap::kNone);
+    std::vector<uint32_t> grid((kClipGrid + 1) * (kClipGrid + 1), cRiverVertHeap::kNone);
     grid[0] = a;
     grid[1] = b;
-    cDeepRiverPatchTerrainIntersectionData river(&heap, grid.data(), kG + 1, 2);
+    cDeepRiverPatchTerrainIntersectionData river(&heap, grid.data(), kClipGrid + 1, 2);
     sDeepWaterNeighbours none;
-    cVertexBufferHelper helper(kG + 1, &none);
+    cVertexBufferHelper helper(kClipGrid + 1, &none);
     helper.Init();
     helper.SetIntersectionData(&river);
     const int32_t v = helper.AddEdgeVertex(0, 0, 1, 0, sWaterPos{}, 0, 0.0f, 0.25f);

@@ -10,19 +10,19 @@
 
 namespace
 {
-constexpr int32_t kW = 16, kG = 8;
+constexpr int32_t kRiverWidth = 16, kRiverGrid = 8;
 
 struct Pass
 {
-    std::vector<uint8_t> water = std::vector<uint8_t>(kW * kW, 1);
+    std::vector<uint8_t> water = std::vector<uint8_t>(kRiverWidth * kRiverWidth, 1);
     cRiver rivers[4];
     sRiverPassInput in;
     sRiverPassOutput out;
 
     Pass()
     {
-        in.width = kW;
-        in.tilesPerPatch = kG;
+        in.width = kRiverWidth;
+        in.tilesPerPatch = kRiverGrid;
         in.tileSizeX = in.tileSizeY = 10;
         in.waterTiles = &water;
         in.rivers = rivers;
@@ -32,11 +32,11 @@ struct Pass
         in.riverCount = count;
         return BuildRiverVertices(in, out);
     }
-    uint8_t Tile(int x, int y) const { return out.riverTiles[size_t(y * kW + x)]; }
+    uint8_t Tile(int x, int y) const { return out.riverTiles[size_t(y * kRiverWidth + x)]; }
     uint32_t Grid(int px, int py, int lx, int ly) const
     {
         const std::vector<uint32_t>& g = out.grids[size_t(py * 2 + px)];
-        return g.empty() ? 0xEEEEEEEEu : g[size_t(ly * (kG + 1) + lx)];
+        return g.empty() ? 0xEEEEEEEEu : g[size_t(ly * (kRiverGrid + 1) + lx)];
     }
 };
 }  // namespace
@@ -47,7 +47,7 @@ TEST(RiverPass, ARiverMarksItsTilesAndFillsTheRecordsOfTheirCorners)
     p.rivers[0].m_fWidth = 12.0f;
     p.rivers[0].m_fTextureScale = 1.0f;
     p.rivers[0].AppendSegment({0, 80}, {40, 0});  // along row 8 to x = 120
-    p.water[size_t(7 * kW + 2)] = 0;                // a land tile on the river stays out
+    p.water[size_t(7 * kRiverWidth + 2)] = 0;                // a land tile on the river stays out
     ASSERT_TRUE(p.Run(1));
     struct Case
     {

@@ -204,7 +204,7 @@ TEST(ShaderTokens, GlslReadsTheRegistersTheProgramNames)
         EXPECT_NE(pixel.find(part), std::string::npos) << part << "\n" << pixel;
 }
 
-LRESULT Proc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
+LRESULT ShaderWindowProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
 
 class NullShaderDevice : public ::testing::Test {
 protected:
@@ -214,7 +214,7 @@ protected:
         platform::win::ResetForTests();
         ResetNullAdapter();
         SelectBackend(Backend::Null);
-        WNDCLASS wc{0, Proc, 0, 0, HINSTANCE(), HICON(), HCURSOR(), HBRUSH(), nullptr, "ShaderTest"};
+        WNDCLASS wc{0, ShaderWindowProc, 0, 0, HINSTANCE(), HICON(), HCURSOR(), HBRUSH(), nullptr, "ShaderTest"};
         RegisterClass(&wc);
         HWND hwnd = CreateWindowEx(0, "ShaderTest", "", WS_CAPTION, 0, 0, 64, 64, HWND(), HMENU(), HINSTANCE(),
                                    nullptr);

@@ -33,7 +33,7 @@
 
 namespace {
 
-constexpr int kSize = 96;
+constexpr int kCursorShotSize = 96;
 
 // A map whose every screen point lies over one tile.
 class OneTileMap : public cBaseMap
@@ -99,14 +99,14 @@ void DrawFrame(IDirect3DDevice8* dev, Scene& scene, cGrannySystem& granny, cMode
     ASSERT_TRUE(cursor.Draw(false));
     ASSERT_EQ(dev->EndScene(), D3D_OK);
 
-    ASSERT_TRUE(gl_screen::ReadBackBuffer(dev, kSize, frame));
+    ASSERT_TRUE(gl_screen::ReadBackBuffer(dev, kCursorShotSize, frame));
     EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
 }
 
 TEST(CursorScreenTest, ModelSunlightAndBothCursorsLookLikeTheReference)
 {
     gl_screen::GlWindow window;
-    if (!window.Open(kSize, kSize, "CursorScreen"))
+    if (!window.Open(kCursorShotSize, kCursorShotSize, "CursorScreen"))
         GTEST_SKIP() << "no display, Xvfb or window";
     HWND hwnd = window.hwnd;
     char folder[] = "/tmp/cursor_screen_XXXXXX";
@@ -122,8 +122,8 @@ TEST(CursorScreenTest, ModelSunlightAndBothCursorsLookLikeTheReference)
             *g_pRenderStateManager = cRenderStateManager();
         }
     } restore;
-    GetBaseConfig().m_iWidth = kSize;
-    GetBaseConfig().m_iHeight = kSize;
+    GetBaseConfig().m_iWidth = kCursorShotSize;
+    GetBaseConfig().m_iHeight = kCursorShotSize;
     cBillboardSprite::SetInterfaceScale(1.0, 1.0);
     *g_pRenderStateManager = cRenderStateManager();
     DeactivateShaders();

@@ -34,7 +34,7 @@ namespace {
 
 using namespace gl_screen;
 
-constexpr int kSize = 64;
+constexpr int kModelShotSize = 64;
 
 // One frame of the walker, read back from the back buffer. With a scene, the
 // view, projection and light go to it too (the shaders read them there).
@@ -77,7 +77,7 @@ void DrawWalker(IDirect3DDevice8* dev, cGrannySystem& granny, cModelInstance* wa
     granny.RenderFrame(0.0f, 0.0f, view);
     ASSERT_EQ(dev->EndScene(), D3D_OK);
 
-    ASSERT_TRUE(ReadBackBuffer(dev, kSize, frame));
+    ASSERT_TRUE(ReadBackBuffer(dev, kModelShotSize, frame));
     EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
 }
 
@@ -104,7 +104,7 @@ cModel* StartWalker(cGrannySystem& granny)
 TEST(ModelScreenTest, TheWalkerIsDrawnLitAtTwoTimesOfItsWalk)
 {
     GlWindow window;
-    if (!window.Open(kSize, kSize, "ModelScreen"))
+    if (!window.Open(kModelShotSize, kModelShotSize, "ModelScreen"))
         GTEST_SKIP() << "no display, Xvfb or window";
     HWND hwnd = window.hwnd;
     char folder[] = "/tmp/model_screen_XXXXXX";
@@ -155,7 +155,7 @@ TEST(ModelScreenTest, TheWalkerIsDrawnLitAtTwoTimesOfItsWalk)
         // Rasterisers differ at edges: allow small differences, and a few pixels more.
         const int off = DifferingPixels(frames[i], expected);
         EXPECT_GE(off, 0) << reference;
-        EXPECT_LE(off, kSize * kSize / 50) << "pixels differing from " << reference;
+        EXPECT_LE(off, kModelShotSize * kModelShotSize / 50) << "pixels differing from " << reference;
     }
 }
 
@@ -163,7 +163,7 @@ TEST(ModelScreenTest, TheWalkerIsDrawnLitAtTwoTimesOfItsWalk)
 TEST(ModelShaderScreenTest, TheWalkerIsDrawnThroughTheLitShaders)
 {
     GlWindow window;
-    if (!window.Open(kSize, kSize, "ModelShaderScreen"))
+    if (!window.Open(kModelShotSize, kModelShotSize, "ModelShaderScreen"))
         GTEST_SKIP() << "no display, Xvfb or window";
     char folder[] = "/tmp/model_shader_XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);

@@ -28,7 +28,7 @@
 
 namespace
 {
-constexpr int kSize = 64;
+constexpr int kSpriteShotSize = 64;
 
 // A material of one blank texture filled texel by texel.
 template <class Texel>
@@ -95,7 +95,7 @@ void DrawFrame(IDirect3DDevice8* dev, cMaterialManager& materials, gl_screen::Im
     ASSERT_EQ(dev->EndScene(), D3D_OK);
     EXPECT_EQ(GetLastDXError().m_uCount, errors) << GetLastDXError().m_Message;
 
-    ASSERT_TRUE(gl_screen::ReadBackBuffer(dev, kSize, frame));
+    ASSERT_TRUE(gl_screen::ReadBackBuffer(dev, kSpriteShotSize, frame));
     EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
     for (cMaterial* m : {checker, tinted, white})
         m->Release();
@@ -107,7 +107,7 @@ TEST(SpriteScreenTest, TexturedTintedAndBlendedSpritesUnderAnOverlayLookLikeTheR
     cFileSystem::SetInstallFolder((folder / "install").string());
     cFileSystem::SetUserFolder((folder / "user").string());
     gl_screen::GlWindow window;
-    if (!window.Open(kSize, kSize, "SpriteScreen"))
+    if (!window.Open(kSpriteShotSize, kSpriteShotSize, "SpriteScreen"))
         GTEST_SKIP() << "no display, Xvfb or window";
     HWND hwnd = window.hwnd;
     // Put back what this test changes, whichever way it ends.
@@ -120,8 +120,8 @@ TEST(SpriteScreenTest, TexturedTintedAndBlendedSpritesUnderAnOverlayLookLikeTheR
             *g_pRenderStateManager = cRenderStateManager();
         }
     } restore;
-    GetBaseConfig().m_iWidth = kSize;
-    GetBaseConfig().m_iHeight = kSize;
+    GetBaseConfig().m_iWidth = kSpriteShotSize;
+    GetBaseConfig().m_iHeight = kSpriteShotSize;
     cBillboardSprite::SetInterfaceScale(1.0, 1.0);
     // The program-wide cache and stage set-up as at program start, whatever
     // ran before.
@@ -160,6 +160,6 @@ TEST(SpriteScreenTest, TexturedTintedAndBlendedSpritesUnderAnOverlayLookLikeTheR
     // Rasterisers differ at edges: a few pixels may differ by more than a little.
     const int off = gl_screen::DifferingPixels(frame, expected);
     EXPECT_GE(off, 0) << "the reference has another size";
-    EXPECT_LE(off, kSize * kSize / 50) << "pixels differing from " << reference;
+    EXPECT_LE(off, kSpriteShotSize * kSpriteShotSize / 50) << "pixels differing from " << reference;
 }
 }  // namespace

@@ -36,7 +36,7 @@ void FillKingdomMap(cKingdomMap& map)
     map.BuildMoveGrids();
 }
 
-std::vector<uint8_t> ReadFile(const char16_t* pPath)
+std::vector<uint8_t> ReadGameFile(const char16_t* pPath)
 {
     std::vector<uint8_t> bytes;
     EXPECT_TRUE(cFileSystem::ReadWholeFile(pPath, bytes));
@@ -138,7 +138,7 @@ TEST_F(GameFileTest, SavedGameRoundTripThroughLoadgameIsByteIdentical)
 {
     MakeGame();
     ASSERT_TRUE(gGame.SaveGameFile(u"Saves\\first.qxg"));
-    const std::vector<uint8_t> first = ReadFile(u"Saves\\first.qxg");
+    const std::vector<uint8_t> first = ReadGameFile(u"Saves\\first.qxg");
     EXPECT_EQ((std::vector<std::string>{"Header", "GameGeneralInfo", "KingdomMap", "GameTime", "ResourceObjects",
                                         "GameBorderSystem", "UserInfo"}),
               ChunkNames(first));
@@ -161,7 +161,7 @@ TEST_F(GameFileTest, SavedGameRoundTripThroughLoadgameIsByteIdentical)
     EXPECT_EQ(Kingdom().GetParcelAtTile(13, 9), 1 + 3 + 4 * 2);
 
     ASSERT_TRUE(gGame.SaveGameFile(u"Saves\\second.qxg"));
-    EXPECT_EQ(first, ReadFile(u"Saves\\second.qxg"));
+    EXPECT_EQ(first, ReadGameFile(u"Saves\\second.qxg"));
 
 }
 
@@ -262,7 +262,7 @@ TEST_F(GameFileTest, ABadChunkEndsTheHalfReadGameAndTellsThePlayer)
 {
     MakeGame();
     ASSERT_TRUE(gGame.SaveGameFile(u"Saves\\good.qxg"));
-    std::vector<uint8_t> bytes = ReadFile(u"Saves\\good.qxg");
+    std::vector<uint8_t> bytes = ReadGameFile(u"Saves\\good.qxg");
     cChunkBytes bad;
     bad.Raw(bytes).Chunk("UserInfo", {1, 2});   // too short for a player id
     ASSERT_TRUE(cFileSystem::WriteWholeFile(u"Saves\\bad.qxg", bad.Bytes().data(), bad.Bytes().size()));
@@ -301,7 +301,7 @@ TEST_F(GameFileTest, AFailedSaveKeepsTheOldFileAndTellsThePlayer)
     const bool result = WithFileSizeCap(64, [] { return gGame.SaveGameFile(u"Saves\\keep.qxg"); });
 
     EXPECT_FALSE(result);
-    EXPECT_EQ(std::vector<uint8_t>(old, old + 3), ReadFile(u"Saves\\keep.qxg"));
+    EXPECT_EQ(std::vector<uint8_t>(old, old + 3), ReadGameFile(u"Saves\\keep.qxg"));
     EXPECT_EQ(QueuedBoxes(), std::vector<std::u16string>{u"T_ERROR_ReadOnlyFile"});
 }
 

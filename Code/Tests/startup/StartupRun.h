@@ -4,6 +4,7 @@
 #pragma once
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "GlScreen.h"
+#include "TestTime.h"
 
 namespace startup_run
 {
@@ -71,6 +73,8 @@ public:
         m_Pid = fork();
         if (m_Pid == 0)
         {
+            // The game ends with the test program, however that ends.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
             if (chdir(install.c_str()) != 0)
                 _exit(127);
             setenv("GAME_USER_DIR", user.c_str(), 1);
@@ -97,38 +101,60 @@ public:
             waitpid(m_Pid, nullptr, 0);
         }
     }
-    // Waits at most the given time for the end of the process.
-    RunResult Wait(int seconds)
+    // Waits for the end of the process, at most the given seconds (scaled by
+    // GAME_TEST_TIME_SCALE); a process still running then is killed, so no
+    // test leaves a game behind or waits on it again.
+    RunResult Wait(double seconds)
     {
         RunResult r;
-        int status = 0;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        while (!m_bDone)
+        if (!test_time::WaitUntil([&] { return !Running(); }, seconds))
         {
-            if (waitpid(m_Pid, &status, WNOHANG) == m_Pid)
-            {
-                m_bDone = true;
-                r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-                break;
-            }
-            if (std::chrono::steady_clock::now() > end)
-            {
-                r.timedOut = true;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            r.timedOut = true;
+            kill(m_Pid, SIGKILL);
+            waitpid(m_Pid, nullptr, 0);
+            m_bDone = true;
         }
+        r.exitCode = m_ExitCode;
+        r.output = Output();
+        return r;
+    }
+    // What the process has written so far.
+    std::string Output() const
+    {
         std::ifstream in(m_OutFile);
         std::stringstream ss;
         ss << in.rdbuf();
-        r.output = ss.str();
-        return r;
+        return ss.str();
     }
-    bool Running() { return !m_bDone && waitpid(m_Pid, nullptr, WNOHANG) == 0; }
+    // Waits until the output holds the text (false when the process ended or
+    // the scaled limit passed first).
+    bool WaitForOutput(const std::string& text, double seconds)
+    {
+        return test_time::WaitUntil([&] { return Output().find(text) != std::string::npos || !Running(); },
+                                    seconds) &&
+               Output().find(text) != std::string::npos;
+    }
+    // Sends a signal to the running process.
+    void Signal(int sig)
+    {
+        if (!m_bDone)
+            kill(m_Pid, sig);
+    }
+    // False once the process has ended (its exit code then kept for Wait).
+    bool Running()
+    {
+        int status = 0;
+        if (m_bDone || waitpid(m_Pid, &status, WNOHANG) != m_Pid)
+            return !m_bDone;
+        m_bDone = true;
+        m_ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return false;
+    }
 
 private:
     pid_t m_Pid = -1;
     bool m_bDone = false;
+    int m_ExitCode = -1;  // 128 + the signal for a process a signal ended
     std::string m_OutFile;
 };
 
@@ -148,42 +174,80 @@ inline std::string OpenScreen(gl_screen::Display& display)
 }
 
 // The game window's client area (800 x 600 at (32, 32) on the display), scaled
-// to 200 x 150.
+// to 200 x 150. The shot file is the process's own: suites run side by side.
 inline bool GrabClientArea(gl_screen::Image* shot)
 {
-    const std::string bmp = (fs::path(GAME_BINARY_DIR) / "startup_runs" / "shot.bmp").string();
+    const std::string bmp =
+        (fs::path(GAME_BINARY_DIR) / "startup_runs" / ("shot_" + std::to_string(getpid()) + ".bmp")).string();
     const std::string grab =
         "import -window root -crop 800x600+32+32 png:- | convert png:- +repage -scale 200x150 bmp3:" + bmp;
     return RunShell(grab + " 2>/dev/null") == 0 && gl_screen::ReadBmp(bmp, shot);
 }
 
-// Waits until the client area looks like the reference image of that name
-// (at most one pixel in fifty differing); while the references are renewed,
-// until it has not changed for two seconds. False after the time.
-inline bool WaitForScreen(GameProcess& game, const std::string& name, int seconds, gl_screen::Image* shot)
+// How a screen is waited for: the seconds at most (scaled by
+// GAME_TEST_TIME_SCALE), and the share of pixels that may differ from the
+// reference (one in `divisor`: 50 for a still screen, fewer for a moving one).
+struct ScreenWait
+{
+    double seconds = 60;
+    int divisor = 50;
+};
+
+// Waits until the client area looks like the reference image of that name.
+// While the references are renewed (GAME_UPDATE_FIXTURES=1), until the screen
+// has not changed for two seconds, or for a moving screen (divisor below 50)
+// two seconds. False when the game ended or the time passed first.
+inline bool WaitForScreen(GameProcess& game, const std::string& name, gl_screen::Image* shot, ScreenWait wait = {})
 {
     gl_screen::Image reference, last;
     const bool bUpdate = gl_screen::UpdatingFixtures();
     const bool bHaveReference = gl_screen::ReadBmp(std::string(GAME_FIXTURES_DIR) + "/" + name, &reference);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    int still = 0;
-    while (std::chrono::steady_clock::now() < end && game.Running())
+    if (bUpdate && wait.divisor < 50)
     {
-        std::this_thread::sleep_for(std::chrono::milliseconds(bUpdate ? 500 : 100));
-        if (!GrabClientArea(shot))
-            continue;
-        if (bUpdate)
-        {
-            still = gl_screen::DifferingPixels(*shot, last) == 0 ? still + 1 : 0;
-            last = *shot;
-            if (still >= 4)
-                return true;
-            continue;
-        }
-        const int off = bHaveReference ? gl_screen::DifferingPixels(*shot, reference) : -1;
-        if (off >= 0 && off <= shot->width * shot->height / 50)
-            return true;
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        return GrabClientArea(shot);
     }
-    return false;
+    int still = 0;
+    return test_time::WaitUntil(
+        [&] {
+            if (!game.Running() || !GrabClientArea(shot))
+                return false;
+            if (bUpdate)
+            {
+                still = gl_screen::DifferingPixels(*shot, last) == 0 ? still + 1 : 0;
+                last = *shot;
+                return still >= 4;
+            }
+            const int off = bHaveReference ? gl_screen::DifferingPixels(*shot, reference) : -1;
+            return off >= 0 && off <= shot->width * shot->height / wait.divisor;
+        },
+        wait.seconds, std::chrono::milliseconds(bUpdate ? 500 : 100));
+}
+
+// Waits until the client area has changed from `before` (more than one pixel
+// in fifty) and then holds still between two shots: the next screen is up
+// after a click. False when the game ended or the time passed first.
+inline bool WaitForNewScreen(GameProcess& game, const gl_screen::Image& before, gl_screen::Image* shot,
+                             double seconds = 30)
+{
+    gl_screen::Image last;
+    return test_time::WaitUntil(
+        [&] {
+            if (!game.Running() || !GrabClientArea(shot))
+                return false;
+            const int changed = gl_screen::DifferingPixels(*shot, before);
+            const bool bStill = gl_screen::DifferingPixels(*shot, last) == 0;
+            last = *shot;
+            return changed > shot->width * shot->height / 50 && bStill;
+        },
+        seconds, std::chrono::milliseconds(150));
+}
+
+// Moves the mouse to a design point of the client area (the window's client
+// area is at (32, 32) on the display) and clicks there with real input events.
+inline bool ClickAt(int x, int y)
+{
+    return RunShell("xdotool mousemove " + std::to_string(32 + x) + " " + std::to_string(32 + y) +
+                    " sleep 0.2 click 1") == 0;
 }
 }  // namespace startup_run

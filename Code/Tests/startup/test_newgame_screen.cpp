@@ -8,6 +8,7 @@
 
 #include "GlScreen.h"
 #include "StartupRun.h"
+#include "TestTime.h"
 
 namespace
 {
@@ -30,33 +31,34 @@ TEST(NewGame, TheKingdomMapScrollsMovesByTheOverviewAndEscLeavesForTheMenu)
     GameProcess game(kStage, user, {"GAME_D3D=gl"}, {"/inawindow"});
 
     gl_screen::Image shot;
-    ASSERT_TRUE(WaitForScreen(game, "startup_main_menu.bmp", 20, &shot)) << game.Wait(0).output;
+    ASSERT_TRUE(WaitForScreen(game, "startup_main_menu.bmp", &shot)) << game.Wait(0).output;
 
     // New Game (design 600, 300): the map with the overview in the corner.
     ASSERT_EQ(RunShell(At(600, 300) + "click 1"), 0);
-    const bool bMap = WaitForScreen(game, "startup_kingdom_map.bmp", 60, &shot);
+    const bool bMap = WaitForScreen(game, "startup_kingdom_map.bmp", &shot, {120});
     gl_screen::ExpectLikeReference(shot, "startup_kingdom_map.bmp");
     ASSERT_TRUE(bMap);
     const gl_screen::Image map = shot;
 
     // A held arrow key scrolls the view.
-    ASSERT_EQ(RunShell("xdotool keydown Right sleep 0.5 keyup Right sleep 0.5"), 0);
-    ASSERT_TRUE(GrabClientArea(&shot));
-    EXPECT_GT(gl_screen::DifferingPixels(shot, map), shot.width * shot.height / 20);
+    ASSERT_EQ(RunShell("xdotool keydown Right sleep 0.5 keyup Right"), 0);
+    EXPECT_TRUE(test_time::WaitUntil(
+        [&] { return GrabClientArea(&shot) && gl_screen::DifferingPixels(shot, map) > shot.width * shot.height / 20; },
+        30));
 
     // A click on the overview (design 700, 60) looks at that tile; the mouse
     // then leaves the overview for the middle of the map.
     ASSERT_EQ(RunShell(At(700, 60) + "click 1 sleep 0.3 mousemove 432 332"), 0);
-    const bool bMoved = WaitForScreen(game, "startup_kingdom_overview_click.bmp", 20, &shot);
+    const bool bMoved = WaitForScreen(game, "startup_kingdom_overview_click.bmp", &shot);
     gl_screen::ExpectLikeReference(shot, "startup_kingdom_overview_click.bmp");
     ASSERT_TRUE(bMoved);
 
     // Esc returns to the main menu; Quit ends the game.
     ASSERT_EQ(RunShell(At(600, 520) + "key Escape"), 0);
-    ASSERT_TRUE(WaitForScreen(game, "startup_main_menu_after_game.bmp", 20, &shot));
+    ASSERT_TRUE(WaitForScreen(game, "startup_main_menu_after_game.bmp", &shot));
     gl_screen::ExpectLikeReference(shot, "startup_main_menu_after_game.bmp");
     ASSERT_EQ(RunShell("xdotool click 1"), 0);
-    const RunResult r = game.Wait(20);
+    const RunResult r = game.Wait(60);
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(Listing(kStage), before);

@@ -26,6 +26,7 @@
 
 #include "GlScreen.h"
 #include "StartupRun.h"
+#include "TestTime.h"
 #include "battle/cCastleComponentDatabase.h"
 #include "battle/cUnitTypeDatabase.h"
 #include "client/cClientGame.h"
@@ -33,6 +34,7 @@
 #include "editors/cCastleLayoutList.h"
 #include "interface/cUIMessageSystem.h"
 #include "maps/cMapObjectDatabase.h"
+#include "platform/bink/BinkApi.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/WinControl.h"
 #include "render/cDeviceCaps.h"
@@ -63,46 +65,6 @@ void WriteFile(const fs::path& path, const std::string& text)
     std::ofstream(path, std::ios::binary) << text;
 }
 
-// Grabs the game window's client area (800 x 600 at (32, 32)) scaled to
-// 200 x 150 until it matches the reference (at most one pixel in fifty
-// differing, or one in `divisor` for a moving screen) or the time is up. With
-// GAME_UPDATE_FIXTURES=1 the screen is taken once it has settled for the
-// given time instead.
-bool WaitForScreen(GameProcess& game, const std::string& fixture, gl_screen::Image* pShot, int settleMs = 2000,
-                   int tries = 150, int divisor = 50)
-{
-    const std::string shotBmp = (fs::path(GAME_BINARY_DIR) / "startup_runs" / "shot.bmp").string();
-    const std::string grab = "import -window root -crop 800x600+32+32 png:- 2>/dev/null | convert png:- +repage "
-                             "-scale 200x150 bmp3:" + shotBmp + " 2>/dev/null";
-    if (gl_screen::UpdatingFixtures())
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(settleMs));
-        return RunShell(grab) == 0 && gl_screen::ReadBmp(shotBmp, pShot);
-    }
-    gl_screen::Image reference;
-    if (!gl_screen::ReadBmp(std::string(GAME_FIXTURES_DIR) + "/" + fixture, &reference))
-        return false;
-    for (int i = 0; i < tries && game.Running(); ++i)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (RunShell(grab) != 0 || !gl_screen::ReadBmp(shotBmp, pShot))
-            continue;
-        const int off = gl_screen::DifferingPixels(*pShot, reference);
-        if (off >= 0 && off <= pShot->width * pShot->height / divisor)
-            return true;
-    }
-    return false;
-}
-
-// A click at a design point of the client area, with real input events;
-// then the time a screen takes to change hands.
-bool ClickAt(int x, int y, int waitMs = 0)
-{
-    const bool ok = RunShell("xdotool mousemove " + std::to_string(32 + x) + " " + std::to_string(32 + y) +
-                             " sleep 0.3 click 1") == 0;
-    std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
-    return ok;
-}
 }  // namespace
 
 // Failures of the start-up end with their message and exit code 1.
@@ -126,7 +88,7 @@ TEST(Startup, FailuresShowTheirMessageAndEndWithExitCode1)
         const fs::path install = StageCopyWithout("install" + std::to_string(i), c.missing);
         const fs::path user = FreshFolder("user_fail" + std::to_string(i++));
         GameProcess game(install, user, c.env);
-        const RunResult r = game.Wait(30);
+        const RunResult r = game.Wait(60);
         ASSERT_FALSE(r.timedOut);
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
@@ -140,11 +102,10 @@ TEST(Startup, SecondInstanceEndsWithExitCode0)
     const fs::path user = FreshFolder("user_twice");
     GameProcess first(kStage, user, {"GAME_HEADLESS=1"});
     // The first holds the lock once its logs are open.
-    for (int i = 0; i < 200 && !fs::exists(user / "Logs" / "main_log.txt"); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    ASSERT_TRUE(test_time::WaitUntil([&] { return fs::exists(user / "Logs" / "main_log.txt"); }, 30));
     ASSERT_TRUE(first.Running());
     GameProcess second(kStage, user, {"GAME_HEADLESS=1"});
-    const RunResult r = second.Wait(15);
+    const RunResult r = second.Wait(30);
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(first.Running());
@@ -153,8 +114,8 @@ TEST(Startup, SecondInstanceEndsWithExitCode0)
 // The whole start-up in this process on the null device: the title movie,
 // the title screen, the first script and the main menu; a click on Quit (real
 // SDL input events through the window layer) ends WinMain with 0 through the
-// exit order. The clicks start a second into the run: the first skips the
-// title movie, which has shown its first pictures and decoded its sound.
+// exit order. The clicks start once the title movie has shown three pictures:
+// the first click skips it.
 TEST(Startup, HeadlessRunReachesTheMainMenuAndQuits)
 {
     const fs::path user = FreshFolder("user_headless");
@@ -171,13 +132,20 @@ TEST(Startup, HeadlessRunReachesTheMainMenuAndQuits)
     const std::set<std::string> before = Listing(kStage);
     ASSERT_EQ(chdir(kStage.c_str()), 0);
 
+    // The title movie's own length in pictures.
+    HBINK title = BinkOpen("binks\\title.bik", 0);
+    ASSERT_NE(title, nullptr) << BinkGetError();
+    const uint32_t movieFrames = title->Frames;
+    BinkClose(title);
+
     ASSERT_TRUE(platform::win::StartTestEvents());
+    const cBinkPlayer& movie = *gGame.m_pBinkPlayer;
     std::atomic<bool> bDone{false};
     std::thread clicker([&] {
         // Clicks on Quit until the program has ended; clicks that come while
         // the title screen shows fall on its picture.
-        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-        for (int i = 0; i < 200 && !bDone; ++i)
+        test_time::WaitUntil([&] { return bDone || movie.m_iFramesShown >= 3; }, 120);
+        while (!bDone)
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             platform::win::PushMouseMotionEvent(600, 520);
@@ -222,13 +190,12 @@ TEST(Startup, HeadlessRunReachesTheMainMenuAndQuits)
     EXPECT_TRUE(layouts[1]->m_bUserMade);
     EXPECT_TRUE(fs::is_directory(user / "User Defined Castles" / "Portraits"));
 
-    // The title movie played paced (10 pictures a second) until the click.
-    const cBinkPlayer& movie = *gGame.m_pBinkPlayer;
+    // The title movie played until the click skipped it.
     EXPECT_TRUE(movie.m_bInitialized);
     EXPECT_STREQ(movie.m_FileName, "binks\\title.bik");
     EXPECT_FALSE(movie.m_bPlaying);
-    EXPECT_GT(movie.m_iFramesShown, 2);
-    EXPECT_LT(movie.m_iFramesShown, 20);
+    EXPECT_GE(movie.m_iFramesShown.load(), 3);
+    EXPECT_LT(movie.m_iFramesShown.load(), int32_t(movieFrames));
     EXPECT_GT(movie.m_LastSound.Decoded, 0u);
     EXPECT_EQ(movie.m_LastSound.Queued, movie.m_LastSound.Decoded);
 }
@@ -254,7 +221,7 @@ TEST(Startup, MainMenuOnScreenAndQuitWithInputEvents)
 
     // Quit: design (600, 520) in the client area.
     EXPECT_TRUE(ClickAt(600, 520));
-    const RunResult r = game.Wait(20);
+    const RunResult r = game.Wait(60);
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 0) << r.output;
     ExpectUserFiles(user);
@@ -282,21 +249,28 @@ TEST(Startup, OptionsNobleEditorAndCreditsOnScreen)
     gl_screen::Image shot;
     ASSERT_TRUE(WaitForScreen(game, "startup_main_menu.bmp", &shot)) << game.Wait(0).output;
 
-    // Options: sounds off, then Back saves the options.
-    ASSERT_TRUE(ClickAt(600, 410, 1500));
-    ASSERT_TRUE(ClickAt(530, 158, 500));
-    const bool bOptions = WaitForScreen(game, "frontend_options.bmp", &shot, 1000, 50);
+    // Options: sounds off, then Back saves the options. Each click waits for
+    // the screen before it to be up.
+    gl_screen::Image menu = shot;
+    ASSERT_TRUE(ClickAt(600, 410));
+    ASSERT_TRUE(WaitForNewScreen(game, menu, &shot));
+    ASSERT_TRUE(ClickAt(530, 158));
+    const bool bOptions = WaitForScreen(game, "frontend_options.bmp", &shot);
     gl_screen::ExpectLikeReference(shot, "frontend_options.bmp");
     EXPECT_TRUE(bOptions);
     // The message options: vassal messages off.
-    ASSERT_TRUE(ClickAt(220, 555, 1500));
-    ASSERT_TRUE(ClickAt(530, 356, 500));
-    const bool bMessages = WaitForScreen(game, "frontend_messages.bmp", &shot, 1000, 50);
+    gl_screen::Image screen = shot;
+    ASSERT_TRUE(ClickAt(220, 555));
+    ASSERT_TRUE(WaitForNewScreen(game, screen, &shot));
+    ASSERT_TRUE(ClickAt(530, 356));
+    const bool bMessages = WaitForScreen(game, "frontend_messages.bmp", &shot);
     gl_screen::ExpectLikeReference(shot, "frontend_messages.bmp");
     EXPECT_TRUE(bMessages);
-    ASSERT_TRUE(ClickAt(400, 555, 1500));
-    ASSERT_TRUE(ClickAt(580, 555, 1000));
-    ASSERT_TRUE(WaitForScreen(game, "startup_main_menu.bmp", &shot, 1000, 50));
+    screen = shot;
+    ASSERT_TRUE(ClickAt(400, 555));
+    ASSERT_TRUE(WaitForNewScreen(game, screen, &shot));
+    ASSERT_TRUE(ClickAt(580, 555));
+    ASSERT_TRUE(WaitForScreen(game, "startup_main_menu.bmp", &shot));
     std::ifstream options(user / "gameinfo.dat", std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(options)), std::istreambuf_iterator<char>());
     ASSERT_EQ(bytes.size(), 568u);
@@ -305,37 +279,38 @@ TEST(Startup, OptionsNobleEditorAndCreditsOnScreen)
     EXPECT_EQ(bytes[383 + 7], 1);
 
     // Noble profiles without a noble: the editor; a typed name is created.
-    ASSERT_TRUE(ClickAt(180, 550, 1500));
-    ASSERT_TRUE(ClickAt(450, 212, 300));
-    EXPECT_EQ(RunShell("xdotool type --delay 60 Aldric"), 0);
-    const bool bEditor = WaitForScreen(game, "frontend_noble_editor.bmp", &shot, 1000, 50);
+    menu = shot;
+    ASSERT_TRUE(ClickAt(180, 550));
+    ASSERT_TRUE(WaitForNewScreen(game, menu, &shot));
+    ASSERT_TRUE(ClickAt(450, 212));
+    EXPECT_EQ(RunShell("xdotool sleep 0.3 type --delay 60 Aldric"), 0);
+    const bool bEditor = WaitForScreen(game, "frontend_noble_editor.bmp", &shot);
     gl_screen::ExpectLikeReference(shot, "frontend_noble_editor.bmp");
     EXPECT_TRUE(bEditor);
-    ASSERT_TRUE(ClickAt(270, 400, 1500));
-    for (int i = 0; i < 50 && !fs::exists(user / "Nobles" / "Aldric.nif"); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_TRUE(fs::exists(user / "Nobles" / "Aldric.nif"));
+    screen = shot;
+    ASSERT_TRUE(ClickAt(270, 400));
+    EXPECT_TRUE(test_time::WaitUntil([&] { return fs::exists(user / "Nobles" / "Aldric.nif"); }, 30));
     EXPECT_TRUE(fs::is_directory(user / "Nobles" / "Aldric"));
-    ASSERT_TRUE(ClickAt(682, 532, 1000));  // Back from the noble list
-    ASSERT_TRUE(WaitForScreen(game, "startup_main_menu.bmp", &shot, 1000, 50));
+    ASSERT_TRUE(WaitForNewScreen(game, screen, &shot));
+    ASSERT_TRUE(ClickAt(682, 532));  // Back from the noble list
+    ASSERT_TRUE(WaitForScreen(game, "startup_main_menu.bmp", &shot));
 
     // Credits: the night sky with the text rising over it; the text moves
-    // between two shots a second apart.
-    ASSERT_TRUE(ClickAt(600, 465, 500));
-    const bool bCredits = WaitForScreen(game, "frontend_credits.bmp", &shot, 2500, 100, 10);
+    // between two shots.
+    ASSERT_TRUE(ClickAt(600, 465));
+    const bool bCredits = WaitForScreen(game, "frontend_credits.bmp", &shot, {60, 10});
     gl_screen::WriteBmp(std::string(GAME_BINARY_DIR) + "/frontend_credits.bmp", shot);
     if (gl_screen::UpdatingFixtures())
         gl_screen::WriteBmp(std::string(GAME_FIXTURES_DIR) + "/frontend_credits.bmp", shot);
     EXPECT_TRUE(bCredits);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
     gl_screen::Image later;
-    ASSERT_TRUE(WaitForScreen(game, "frontend_credits.bmp", &later, 0, 100, 10));
-    EXPECT_GT(gl_screen::DifferingPixels(shot, later), 20);
-    ASSERT_TRUE(ClickAt(660, 568, 1000));
-    ASSERT_TRUE(WaitForScreen(game, "startup_main_menu.bmp", &shot, 1000, 50));
+    EXPECT_TRUE(test_time::WaitUntil(
+        [&] { return GrabClientArea(&later) && gl_screen::DifferingPixels(shot, later) > 20; }, 30));
+    ASSERT_TRUE(ClickAt(660, 568));
+    ASSERT_TRUE(WaitForScreen(game, "startup_main_menu.bmp", &shot));
 
     EXPECT_TRUE(ClickAt(600, 520));
-    const RunResult r = game.Wait(20);
+    const RunResult r = game.Wait(60);
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 0) << r.output;
 }

@@ -13,6 +13,8 @@
 #include <string>
 
 #include "GlScreen.h"
+#include "StartupRun.h"
+#include "TestTime.h"
 #include "core/FileSystem.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/WinControl.h"
@@ -42,25 +44,39 @@ TEST(StartupDisplay, ColoursOf8BitsOrFewerEndTheStartWithItsMessage)
     platform::win::SetHeadlessDisplayMode(1024, 768, 32);
 }
 
+// On the 8-bit screen the message box waits for its answer; answered with
+// Return the game ends with 1. A TERM while the box is open ends the game too
+// (the box gives way to the quit), as a TERM does while the menu runs.
 TEST(StartupDisplay, GameOnAn8BitScreenEndsWithItsMessage)
 {
-    unsetenv("DISPLAY");
     gl_screen::Display display;
-    if (!display.Open("800x600x8"))
-        GTEST_SKIP() << "no display";
-    const fs::path stage = fs::path(GAME_BINARY_DIR) / "stage";
-    const fs::path user = fs::path(GAME_BINARY_DIR) / "startup_runs" / "user_8bit_screen";
-    const fs::path out = fs::path(GAME_BINARY_DIR) / "startup_runs" / "user_8bit_screen.out";
-    fs::remove_all(user);
-    const std::string command = "cd '" + stage.string() + "' && GAME_USER_DIR='" + user.string() +
-                                "' GAME_D3D=gl ASAN_OPTIONS=detect_leaks=0 timeout 30 ./game /inawindow >'" +
-                                out.string() + "' 2>&1";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    std::ifstream in(out);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_NE(text.str().find("more than 256 colours"), std::string::npos) << text.str();
-    EXPECT_FALSE(fs::exists(user));
+    if (const std::string missing = gl_screen::OpenInputDisplay(display, "800x600x8"); !missing.empty())
+        GTEST_SKIP() << missing;
+    {
+        const fs::path user = startup_run::FreshFolder("user_8bit_screen");
+        fs::remove_all(user);
+        startup_run::GameProcess game(startup_run::kStage, user, {"GAME_D3D=gl"}, {"/inawindow"});
+        ASSERT_TRUE(game.WaitForOutput("more than 256 colours", 60)) << game.Wait(0).output;
+        // The box has the keyboard once it is mapped and focused; Return answers it.
+        test_time::WaitUntil(
+            [&] {
+                startup_run::RunShell("timeout 10 xdotool search --onlyvisible --name 'Tessarand' windowfocus "
+                                      "key Return >/dev/null 2>&1");
+                return test_time::WaitUntil([&] { return !game.Running(); }, 2);
+            },
+            60);
+        const startup_run::RunResult r = game.Wait(0);
+        EXPECT_EQ(r.exitCode, 1) << r.output;
+        EXPECT_FALSE(fs::exists(user));
+    }
+    {
+        const fs::path user = startup_run::FreshFolder("user_8bit_term");
+        fs::remove_all(user);
+        startup_run::GameProcess game(startup_run::kStage, user, {"GAME_D3D=gl"}, {"/inawindow"});
+        ASSERT_TRUE(game.WaitForOutput("more than 256 colours", 60)) << game.Wait(0).output;
+        game.Signal(SIGTERM);
+        const startup_run::RunResult r = game.Wait(30);
+        EXPECT_FALSE(r.timedOut) << "a TERM did not end the game while its message box was open";
+        EXPECT_EQ(r.exitCode, 128 + SIGTERM) << r.output;
+    }
 }

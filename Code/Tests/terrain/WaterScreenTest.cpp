@@ -33,7 +33,7 @@
 
 namespace
 {
-constexpr int kWidth = 200, kHeight = 150;
+constexpr int kWaterShotWidth = 200, kWaterShotHeight = 150;
 
 std::vector<uint8_t> ReadAll(const std::filesystem::path& p)
 {
@@ -47,7 +47,7 @@ void DrawFrame(IDirect3DDevice8* dev, Scene& scene, cBaseMap& map, gl_screen::Im
     // river mouth, high over the land, looking north-east at the coast.
     const float tx = float(map.GetTileSizeX()), ty = float(map.GetTileSizeY());
     map_screen::FrameSetup f;
-    f.width = kWidth, f.height = kHeight;
+    f.width = kWaterShotWidth, f.height = kWaterShotHeight;
     f.eye = {66.0f * ty, 16.0f * tx, 34.0f * tx};
     f.target = {54.0f * ty, 0.0f, 50.0f * tx};
     f.farZ = 5000.0f;
@@ -68,7 +68,7 @@ void DrawFrame(IDirect3DDevice8* dev, Scene& scene, cBaseMap& map, gl_screen::Im
     ASSERT_EQ(dev->EndScene(), D3D_OK);
     EXPECT_EQ(GetLastDXError().m_uCount, errors) << GetLastDXError().m_Message;
 
-    ASSERT_TRUE(gl_screen::ReadFrame(dev, kWidth, kHeight, frame));
+    ASSERT_TRUE(gl_screen::ReadFrame(dev, kWaterShotWidth, kWaterShotHeight, frame));
     EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
 }
 
@@ -90,7 +90,7 @@ void DrawVael(bool bShaders, const char* fixture)
         ~Shaders() { g_pDeviceCaps->m_bShadersOff = true; }
     } shaders(bShaders);
     map_screen::GraphicsWindow window;
-    if (!window.Open(kWidth, kHeight, "WaterScreen"))
+    if (!window.Open(kWaterShotWidth, kWaterShotHeight, "WaterScreen"))
         GTEST_SKIP() << "no display, Xvfb or window";
     IDirect3DDevice8* dev = window.Device();
     ASSERT_NE(dev, nullptr);

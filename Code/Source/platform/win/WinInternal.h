@@ -92,6 +92,13 @@ HWND WindowFromSdlId(uint32_t sdlWindowId);
 bool StartVideo();
 // Moves SDL events into the message queue.
 void PumpSdlEvents();
+// Our SIGINT and SIGTERM handlers in place of SDL's; before SDL starts.
+void InstallQuitSignals();
+// The window to close once after a quit signal came, else null (a quit signal
+// with no window to close ends the process by the signal).
+HWND TakeQuitSignal();
+// While a modal message box runs, a quit signal ends the process at once.
+void SetMessageBoxOpen(bool open);
 void ApplyCursorVisibility();
 DWORD MessageTime();
 // A WM_TIMER of a due timer matching the filter, when there is one.

@@ -2,6 +2,9 @@
 // key state and accelerator tables.
 #include <SDL.h>
 
+#include <atomic>
+#include <csignal>
+
 #include "platform/win/WinControl.h"
 #include "platform/win/WinInternal.h"
 
@@ -251,11 +254,67 @@ static void OnWindowEvent(const SDL_WindowEvent& e)
     }
 }
 
+// ---------------------------------------------------------------------------
+// Quit signals. SDL's own handlers would turn SIGINT and SIGTERM into a quit
+// event that nothing reads while a modal message box runs its own loop, or
+// while no window exists to close; ours let the pump close the window, and end
+// the process by the signal's default action when no quit can be delivered: a
+// message box is open, no window exists, or a second signal came.
+
+namespace {
+std::atomic<int> gQuitSignal{0};
+std::atomic<bool> gBoxOpen{false};
+bool gQuitDelivered = false;  // pump only
+
+void EndBySignal(int sig)
+{
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+extern "C" void OnQuitSignal(int sig)
+{
+    int none = 0;
+    if (gBoxOpen.load() || !gQuitSignal.compare_exchange_strong(none, sig))
+        EndBySignal(sig);
+}
+}  // namespace
+
+void InstallQuitSignals()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    struct sigaction action {};
+    action.sa_handler = OnQuitSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+void SetMessageBoxOpen(bool open) { gBoxOpen = open; }
+
+HWND TakeQuitSignal()
+{
+    const int sig = gQuitSignal.load();
+    if (!sig || gQuitDelivered)
+        return HWND();
+    gQuitDelivered = true;
+    const HWND hwnd = TargetWindow(nullptr);
+    if (!hwnd)
+        EndBySignal(sig);
+    return hwnd;
+}
+
 void PumpSdlEvents()
 {
     WinState& s = State();
     if (!s.videoStarted && !s.eventsStarted)
         return;
+    if (HWND hwnd = TakeQuitSignal())
+        Enqueue(hwnd, WM_CLOSE, 0, 0);
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {

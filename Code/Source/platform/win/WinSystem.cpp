@@ -141,6 +141,10 @@ int ShowBox(HWND owner, const std::string& text, const std::string& caption, UIN
         answer = s.messageBoxAnswer ? s.messageBoxAnswer : DefaultAnswer(buttons, type);
         std::fprintf(stderr, "MessageBox [%s] %s -> %d\n", caption.c_str(), text.c_str(), answer);
     } else {
+        // The box's text goes to the log stream as well: a player who started
+        // the game from a terminal, and a test, can read why it stopped.
+        std::fprintf(stderr, "MessageBox [%s] %s\n", caption.c_str(), text.c_str());
+        std::fflush(stderr);
         Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
         UINT icon = type & MB_ICONMASK;
         if (icon == MB_ICONERROR)
@@ -158,10 +162,11 @@ int ShowBox(HWND owner, const std::string& text, const std::string& caption, UIN
             data[i] = {bflags, buttons.ids[i], buttons.labels[i]};
         }
         SDL_MessageBoxData box{flags, SdlWindow(owner), caption.c_str(), text.c_str(), buttons.count, data, nullptr};
-        if (SDL_ShowMessageBox(&box, &answer) != 0 || answer < 0) {
-            std::fprintf(stderr, "MessageBox [%s] %s\n", caption.c_str(), text.c_str());
+        SetMessageBoxOpen(true);
+        const int shown = SDL_ShowMessageBox(&box, &answer);
+        SetMessageBoxOpen(false);
+        if (shown != 0 || answer < 0)
             answer = defaultId;
-        }
     }
     s.lastBox = {text, caption, type, answer, s.lastBox.count + 1};
     return answer;

@@ -65,6 +65,7 @@ bool StartTestEvents()
     WinState& s = State();
     if (s.eventsStarted || s.videoStarted)
         return true;
+    InstallQuitSignals();
     if (SDL_InitSubSystem(SDL_INIT_EVENTS) != 0)
         return false;
     s.eventsStarted = true;

@@ -45,6 +45,7 @@ bool StartVideo()
         return true;
     if (Headless())
         return false;
+    InstallQuitSignals();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "SDL video: %s\n", SDL_GetError());
         return false;
