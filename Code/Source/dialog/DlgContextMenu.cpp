@@ -1,7 +1,11 @@
 #include "dialog/DlgContextMenu.h"
 
+#include <algorithm>
+
 #include "dialog/DlgEventHandler.h"
 #include "dialog/DlgSys.h"
+#include "dialog/ResFont.h"
+#include "dialog/TextItem.h"
 
 namespace
 {
@@ -27,11 +31,22 @@ bool DlgContextMenu::Build(DlgSys* pDlgSys)
         return false;
     pDlgSys->SetContextMenu(this);
     // The entry height is the line height of the template's font and the
-    // width the widest entry text in it; without fonts both stay 0.
-    m_iEntryHeight = 0;
+    // width the widest entry text in it; without fonts both stay 0. The font
+    // is loaded for the measuring when no open item holds it yet.
+    ResFont* pFont = pTemplate->GetFont();
+    if (pFont)
+        pFont->ScriptAddRef();
+    const TextItem* pText = pTemplate->GetTextItem();
+    m_iEntryHeight = pText ? pText->GetLineHeight() : 0;
     m_iWidth = 0;
     for (Entry& e : m_Entries)
+    {
         e.m_pButton = pDlgSys->CopyItem(pTemplate);
+        if (pText)
+            m_iWidth = std::max(m_iWidth, pText->GetTextWidth(DlgSys::GetTokenText(e.m_Token.c_str())));
+    }
+    if (pFont)
+        pFont->ScriptRelease();
     if (m_iWidth > 0)
         m_iWidth += 10;
     pTemplate->SetVisible(false);
@@ -60,6 +75,7 @@ bool DlgContextMenu::Show(DlgSys* pDlgSys)
             continue;
         pButton->SetRect(
             RECT{at.x, at.y + i * m_iEntryHeight, at.x + m_iWidth, at.y + (i + 1) * m_iEntryHeight}, false, false);
+        pButton->SetText(m_Entries[size_t(i)].m_Token.c_str(), true, true);
         pPanel->AddChild(pButton);
         pButton->SetUserValue(i);
         pButton->SetVisible(true);

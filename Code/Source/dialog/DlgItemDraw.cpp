@@ -57,6 +57,8 @@ bool DrawTextCall(DlgItem* pItem, ResFont* pFont, const RECT* pRect, bool)
 {
     return pItem && pItem->DrawText(pFont, pRect);
 }
+
+const RECT* ItemRectCall(const DlgItem* pItem) { return pItem ? &pItem->GetRect() : nullptr; }
 }  // namespace
 
 void InstallDlgItemResourceCalls()
@@ -64,6 +66,7 @@ void InstallDlgItemResourceCalls()
     g_ResDlgCalls.detachResource = &DetachCall;
     g_ResDlgCalls.drawGraphic = &DrawGraphicCall;
     g_ResDlgCalls.drawText = &DrawTextCall;
+    g_ResDlgCalls.itemRect = &ItemRectCall;
     g_ResDlgCalls.accountMemory = &DlgAccountMemory;
 }
 

@@ -193,14 +193,24 @@ int32_t Dlg_Show(GSInterpreter* p) { return SetTreeFlag(p, DLG_FLAG_VISIBLE); }
 // (name, active) Dlg_SetItemActive
 int32_t Dlg_SetItemActive(GSInterpreter* p) { return SetTreeFlag(p, DLG_FLAG_ACTIVE); }
 
-// (name) Dlg_GetParent: the parent's name; an empty string after an error.
+// Pushes the container's name; for a missing item or container it reports
+// "no such item" or "no parent" and pushes the null object.
+void PushContainerName(GSInterpreter* p, const DlgItem* pItem, const DlgItem* pContainer)
+{
+    if (pContainer)
+    {
+        PushName(p, pContainer);
+        return;
+    }
+    p->ReportError(pItem ? u"no parent" : u"no such item");
+    p->PushObject(GSObject());
+}
+
+// (name) Dlg_GetParent: the parent's name.
 int32_t Dlg_GetParent(GSInterpreter* p)
 {
     const DlgItem* pItem = Find(PopText(p));
-    const DlgItem* pParent = pItem ? pItem->GetParent() : nullptr;
-    if (!pParent)
-        p->ReportError(pItem ? u"no parent" : u"no such item");
-    PushName(p, pParent);
+    PushContainerName(p, pItem, pItem ? pItem->GetParent() : nullptr);
     return 0;
 }
 
@@ -208,10 +218,7 @@ int32_t Dlg_GetParent(GSInterpreter* p)
 int32_t Dlg_GetContainer(GSInterpreter* p)
 {
     const DlgItem* pItem = Find(PopText(p));
-    const DlgItem* pRoot = pItem ? pItem->GetRoot() : nullptr;
-    if (!pRoot)
-        p->ReportError(pItem ? u"no parent" : u"no such item");
-    PushName(p, pRoot);
+    PushContainerName(p, pItem, pItem ? pItem->GetRoot() : nullptr);
     return 0;
 }
 
@@ -1098,48 +1105,36 @@ int32_t Dlg_GetButtonBaseImpId(GSInterpreter* p)
 }
 
 // ---------------------------------------------------------------------------
-// Lists: a list box, else a combo box (passing to its drop-down list)
-
-struct ListTarget
-{
-    DlgListbox* m_pList = nullptr;
-    DlgCombobox* m_pCombo = nullptr;
-    explicit operator bool() const { return m_pList || m_pCombo; }
-
-    // The operation on whichever of the two was found.
-    template <typename Operation>
-    auto Apply(Operation operation) const
-    {
-        return m_pList ? operation(*m_pList) : operation(*m_pCombo);
-    }
-};
+// Lists: a list box, else a combo box's drop-down list
 
 // Checks the dialog system, the name and the row (the invalid-parameters
-// message), then finds the list ("No such listbox item", or pMissing).
-ListTarget FindList(GSInterpreter* p, const char16_t* pName, int32_t iRow, const char16_t* pInvalid,
-                    bool bListBoxOnly = false, const char16_t* pMissing = u"No such listbox item")
+// message), then finds the list: the named list box, or the drop-down list
+// of the named combo box ("No such listbox item", or pMissing, when there is
+// neither, or the combo box has not started its list).
+DlgListbox* FindList(GSInterpreter* p, const char16_t* pName, int32_t iRow, const char16_t* pInvalid,
+                     bool bListBoxOnly = false, const char16_t* pMissing = u"No such listbox item")
 {
-    ListTarget target;
     if (!g_pDlgSys || !pName || iRow < 0)
     {
         p->ReportError(pInvalid);
-        return target;
+        return nullptr;
     }
     DlgItem* pItem = Find(pName);
-    target.m_pList = dynamic_cast<DlgListbox*>(pItem);
-    if (!target.m_pList && !bListBoxOnly)
-        target.m_pCombo = dynamic_cast<DlgCombobox*>(pItem);
-    if (!target)
+    DlgListbox* pList = dynamic_cast<DlgListbox*>(pItem);
+    if (!pList && !bListBoxOnly)
+        if (const auto* pCombo = dynamic_cast<const DlgCombobox*>(pItem))
+            pList = pCombo->GetList();
+    if (!pList)
         p->ReportError(pMissing);
-    return target;
+    return pList;
 }
 
 // (name, row) Dlg_GetListItemText: the row's text; an empty string on failure.
 int32_t Dlg_GetListItemText(GSInterpreter* p)
 {
     const int32_t iRow = PopIntOr0(p);
-    const ListTarget t = FindList(p, PopText(p), iRow, u"Invalid parameters in 'DlgSys::GetListItemText'");
-    p->PushString(t ? t.Apply([&](auto& list) { return list.GetItemText(iRow); }) : nullptr);
+    const DlgListbox* pList = FindList(p, PopText(p), iRow, u"Invalid parameters in 'DlgSys::GetListItemText'");
+    p->PushString(pList ? pList->GetItemText(iRow) : nullptr);
     return 0;
 }
 
@@ -1148,11 +1143,8 @@ int32_t Dlg_SetListItemText(GSInterpreter* p)
 {
     const char16_t* pText = PopText(p);
     const int32_t iRow = PopIntOr0(p);
-    const ListTarget t = FindList(p, PopText(p), iRow, u"Invalid parameters in 'DlgSys::SetListItemText'");
-    if (t.m_pList)
-        t.m_pList->SetActiveItemText(iRow, pText);
-    else if (t.m_pCombo)
-        t.m_pCombo->SetItemText(iRow, pText);
+    if (DlgListbox* pList = FindList(p, PopText(p), iRow, u"Invalid parameters in 'DlgSys::SetListItemText'"))
+        pList->SetActiveItemText(iRow, pText);
     return 0;
 }
 
@@ -1160,8 +1152,8 @@ int32_t Dlg_SetListItemText(GSInterpreter* p)
 int32_t Dlg_GetListItemData(GSInterpreter* p)
 {
     const int32_t iRow = PopIntOr0(p);
-    const ListTarget t = FindList(p, PopText(p), iRow, u"Invalid parameters in 'DlgSys::GetListItemData'");
-    p->PushInteger(t ? t.Apply([&](auto& list) { return list.GetItemData(iRow); }) : 0);
+    const DlgListbox* pList = FindList(p, PopText(p), iRow, u"Invalid parameters in 'DlgSys::GetListItemData'");
+    p->PushInteger(pList ? pList->GetItemData(iRow) : 0);
     return 0;
 }
 
@@ -1170,26 +1162,26 @@ int32_t Dlg_SetListItemData(GSInterpreter* p)
 {
     const int32_t iData = PopIntOr0(p);
     const int32_t iRow = PopIntOr0(p);
-    if (const ListTarget t = FindList(p, PopText(p), iRow, u"Invalid parameters in 'DlgSys::SetListItemData'"))
-        t.Apply([&](auto& list) { return list.SetItemData(iRow, iData); });
+    if (DlgListbox* pList = FindList(p, PopText(p), iRow, u"Invalid parameters in 'DlgSys::SetListItemData'"))
+        pList->SetItemData(iRow, iData);
     return 0;
 }
 
 // (name) Dlg_GetSelectedItem: the selected row.
 int32_t Dlg_GetSelectedItem(GSInterpreter* p)
 {
-    if (const ListTarget t = FindList(p, PopText(p), 0, u"Invalid parameters in 'DlgSys::GetSelectedItem'", false,
-                                      u"No such container item"))
-        p->PushInteger(t.m_pList ? t.m_pList->GetSelectedIndex() : t.m_pCombo->GetSelectedItem());
+    if (const DlgListbox* pList = FindList(p, PopText(p), 0, u"Invalid parameters in 'DlgSys::GetSelectedItem'",
+                                           false, u"No such container item"))
+        p->PushInteger(pList->GetSelectedIndex());
     return 0;
 }
 
-// (name, row) Dlg_SetSelectedItem: a combo box commits the row.
+// (name, row) Dlg_SetSelectedItem: selects the row in the list.
 int32_t Dlg_SetSelectedItem(GSInterpreter* p)
 {
     const int32_t iRow = PopIntOr0(p);
-    if (const ListTarget t = FindList(p, PopText(p), iRow, u"Invalid parameters in 'DlgSys::SetSelectedItem'"))
-        t.Apply([&](auto& list) { return list.SelectItem(iRow); });
+    if (DlgListbox* pList = FindList(p, PopText(p), iRow, u"Invalid parameters in 'DlgSys::SetSelectedItem'"))
+        pList->SelectItem(iRow);
     return 0;
 }
 
@@ -1198,8 +1190,8 @@ int32_t Dlg_AddListItem(GSInterpreter* p)
 {
     const int32_t iData = PopIntOr0(p);
     const char16_t* pText = PopText(p);
-    if (const ListTarget t = FindList(p, PopText(p), 0, u"Invalid parameters in 'DlgSys::InsertListItem'"))
-        t.Apply([&](auto& list) { return list.AddItem(pText, iData, true); });
+    if (DlgListbox* pList = FindList(p, PopText(p), 0, u"Invalid parameters in 'DlgSys::InsertListItem'"))
+        pList->AddItem(pText, iData, true);
     return 0;
 }
 
@@ -1207,16 +1199,16 @@ int32_t Dlg_AddListItem(GSInterpreter* p)
 int32_t Dlg_RemoveListItem(GSInterpreter* p)
 {
     const int32_t iRow = PopIntOr0(p);
-    if (const ListTarget t = FindList(p, PopText(p), iRow, u"Invalid parameters in 'DlgSys::RemoveListItem'"))
-        t.Apply([&](auto& list) { return list.RemoveItem(iRow); });
+    if (DlgListbox* pList = FindList(p, PopText(p), iRow, u"Invalid parameters in 'DlgSys::RemoveListItem'"))
+        pList->RemoveItem(iRow);
     return 0;
 }
 
 // (name) Dlg_RemoveAllListItems
 int32_t Dlg_RemoveAllListItems(GSInterpreter* p)
 {
-    if (const ListTarget t = FindList(p, PopText(p), 0, u"Invalid parameters in 'DlgSys::RemoveAllListItems'"))
-        t.Apply([&](auto& list) { list.RemoveAllItems(); return 0; });
+    if (DlgListbox* pList = FindList(p, PopText(p), 0, u"Invalid parameters in 'DlgSys::RemoveAllListItems'"))
+        pList->RemoveAllItems();
     return 0;
 }
 
@@ -1224,16 +1216,16 @@ int32_t Dlg_RemoveAllListItems(GSInterpreter* p)
 int32_t Dlg_EnableListItem(GSInterpreter* p)
 {
     const int32_t iRow = PopIntOr0(p);
-    if (const ListTarget t = FindList(p, PopText(p), iRow, u"Invalid parameters in 'DlgSys::EnableListItem'"))
-        t.Apply([&](auto& list) { return list.EnableItem(iRow); });
+    if (DlgListbox* pList = FindList(p, PopText(p), iRow, u"Invalid parameters in 'DlgSys::EnableListItem'"))
+        pList->EnableItem(iRow);
     return 0;
 }
 
 int32_t Dlg_DisableListItem(GSInterpreter* p)
 {
     const int32_t iRow = PopIntOr0(p);
-    if (const ListTarget t = FindList(p, PopText(p), iRow, u"Invalid parameters in 'DlgSys::DisableListItem'"))
-        t.Apply([&](auto& list) { return list.DisableItem(iRow); });
+    if (DlgListbox* pList = FindList(p, PopText(p), iRow, u"Invalid parameters in 'DlgSys::DisableListItem'"))
+        pList->DisableItem(iRow);
     return 0;
 }
 
@@ -1241,16 +1233,16 @@ int32_t Dlg_DisableListItem(GSInterpreter* p)
 int32_t Dlg_IsListItemEnabled(GSInterpreter* p)
 {
     const int32_t iRow = PopIntOr0(p);
-    if (const ListTarget t = FindList(p, PopText(p), iRow, u"Invalid parameters in 'DlgSys::EnableListItem'"))
-        p->PushInteger(t.Apply([&](auto& list) { return list.IsItemEnabled(iRow); }) ? 1 : 0);
+    if (const DlgListbox* pList = FindList(p, PopText(p), iRow, u"Invalid parameters in 'DlgSys::EnableListItem'"))
+        p->PushInteger(pList->IsItemEnabled(iRow) ? 1 : 0);
     return 0;
 }
 
 // (name) Dlg_GetNumListItems
 int32_t Dlg_GetNumListItems(GSInterpreter* p)
 {
-    if (const ListTarget t = FindList(p, PopText(p), 0, u"Invalid parameters in 'DlgSys::DisableListItem'"))
-        p->PushInteger(t.Apply([](auto& list) { return list.GetItemCount(); }));
+    if (const DlgListbox* pList = FindList(p, PopText(p), 0, u"Invalid parameters in 'DlgSys::DisableListItem'"))
+        p->PushInteger(pList->GetItemCount());
     return 0;
 }
 
@@ -1258,8 +1250,8 @@ int32_t Dlg_GetNumListItems(GSInterpreter* p)
 int32_t Dlg_GetListItemIndex(GSInterpreter* p)
 {
     const char16_t* pText = PopText(p);
-    if (const ListTarget t = FindList(p, PopText(p), 0, u"Invalid parameters in 'DlgSys::InsertListItem'", true))
-        p->PushInteger(pText ? t.m_pList->FindItem(pText) : -1);
+    if (const DlgListbox* pList = FindList(p, PopText(p), 0, u"Invalid parameters in 'DlgSys::InsertListItem'", true))
+        p->PushInteger(pText ? pList->FindItem(pText) : -1);
     return 0;
 }
 
@@ -1267,21 +1259,22 @@ int32_t Dlg_GetListItemIndex(GSInterpreter* p)
 int32_t Dlg_SetListActiveColumn(GSInterpreter* p)
 {
     const int32_t iColumn = PopIntOr0(p);
-    const ListTarget t = FindList(p, PopText(p), 0, u"Invalid parameters in 'DlgSys::SetListActiveColumn'", true);
-    if (!t)
+    DlgListbox* pList = FindList(p, PopText(p), 0, u"Invalid parameters in 'DlgSys::SetListActiveColumn'", true);
+    if (!pList)
         return 0;
-    if (iColumn < 0 || iColumn >= t.m_pList->GetColumnCount())
+    if (iColumn < 0 || iColumn >= pList->GetColumnCount())
         p->ReportError(u"Active Column out of range!");
     else
-        t.m_pList->SetActiveColumn(iColumn);
+        pList->SetActiveColumn(iColumn);
     return 0;
 }
 
 // (name) Dlg_GetListActiveColumn: list boxes only.
 int32_t Dlg_GetListActiveColumn(GSInterpreter* p)
 {
-    if (const ListTarget t = FindList(p, PopText(p), 0, u"Invalid parameters in 'DlgSys::GetListActiveColumn'", true))
-        p->PushInteger(t.m_pList->GetActiveColumn());
+    if (const DlgListbox* pList =
+            FindList(p, PopText(p), 0, u"Invalid parameters in 'DlgSys::GetListActiveColumn'", true))
+        p->PushInteger(pList->GetActiveColumn());
     return 0;
 }
 

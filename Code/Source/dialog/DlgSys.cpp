@@ -175,7 +175,10 @@ bool DlgSys::LoadProject(const char16_t* pPath)
 
 const char16_t* DlgSys::GetTokenText(const char16_t* pToken) { return ResolveTokenText(pToken); }
 
-void DlgSys::LoadTextLibrary(const char16_t* pFileName) { LoadTextLibraryFile(pFileName); }
+void DlgSys::LoadTextLibrary(const char16_t* pFileName, const char16_t* pFolder)
+{
+    LoadTextLibraryFile(pFileName, pFolder);
+}
 
 bool DlgSys::HasTextLibrary() { return GetTextLibraryHandle() != HMODULE(); }
 
@@ -366,8 +369,12 @@ DlgItem* DlgSys::CopyTree(DlgItem* pItem, DlgItem* pParent)
     RegisterItem(pCopy);
     if (pParent)
         pParent->AddChild(pCopy);
+    // A started combo box's drop-down list is its own: the copy makes its
+    // list when it starts up.
+    const auto* pCombo = dynamic_cast<const DlgCombobox*>(pItem);
     for (DlgItemNode* pNode = pItem->Children().Head(); pNode; pNode = pNode->next)
-        CopyTree(pNode->item, pCopy);
+        if (!pCombo || pNode->item != pCombo->GetList())
+            CopyTree(pNode->item, pCopy);
     return pCopy;
 }
 
@@ -532,9 +539,14 @@ bool DlgSys::ReparentItem(DlgItem* pItem)
 
 void DlgSys::MoveTree(DlgItem* pItem, const POINT& delta)
 {
+    // Vertical bars are not moved themselves: their item places them again
+    // once it has moved (the item comes before its children).
     auto move = [&](DlgItem* p) {
         if (p->GetItemType() != DLG_KIND_VSCROLLBAR)
+        {
             p->OffsetBy(delta, false);
+            p->UpdateScrollbars();
+        }
         return false;
     };
     if (pItem)

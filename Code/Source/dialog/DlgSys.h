@@ -94,8 +94,9 @@ public:
 
     // The current language's text of a token (a "T_" key), or null.
     static const char16_t* GetTokenText(const char16_t* pToken);
-    // Replaces the text library and reloads the token table.
-    static void LoadTextLibrary(const char16_t* pFileName);
+    // Replaces the text library and reloads the token table; a project's
+    // folder is looked in first for both (see LoadTextLibraryFile).
+    static void LoadTextLibrary(const char16_t* pFileName, const char16_t* pFolder = nullptr);
     static bool HasTextLibrary();
 
     // ----- interface resources -----------------------------------------------------
@@ -242,6 +243,10 @@ public:
     bool IsCtrlDown() const { return m_bCtrl != 0; }
     bool IsAltDown() const { return m_bAlt != 0; }
     const std::u16string& GetCompositionString() const { return m_Composition; }
+    // Draws the input-method composition string in the focus's font into a
+    // strip at the top left of the screen (the renderer calls it after the
+    // dialogs); false, drawing nothing, without a string or a focus with a font.
+    bool DrawComposition();
     // Set once an input-method result has arrived.
     bool HasImeResult() const { return m_bImeResult != 0; }
     DlgItem* GetPressedItem() const { return m_pPressedItem; }

@@ -6,11 +6,14 @@
 #include "core/GSInterpreter.h"
 #include "dialog/DlgEventHandler.h"
 #include "dialog/DlgSys.h"
+#include "dialog/ResFont.h"
 #include "platform/win/WinApi.h"
+#include "render/cBillboardSprite.h"
 
 namespace
 {
 constexpr WPARAM kRepeatTimer = DlgMouseState::kRepeatTimerId;
+constexpr uint32_t kCompositionBackground = 0xFF000000;
 }
 
 int32_t DlgSys::AddHotkey(uint16_t uKey, uint8_t uValue, uint8_t uMask, const GSObject& procedure)
@@ -251,5 +254,27 @@ bool DlgSys::CloseAsScript(DlgItem* pItem)
         m_pCurrentDialog = GetTopDialog();
     if (bWasFullScreen)
         UpdateFullScreenDialog();
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Input-method text
+
+bool DlgSys::DrawComposition()
+{
+    ResFont* pFont = m_pFocus ? m_pFocus->GetFont() : nullptr;
+    if (!pFont || m_Composition.empty())
+        return false;
+    // Room for the string at the font's cell width, and half as much again.
+    const int64_t iText = int64_t(m_Composition.size()) * pFont->GetCellWidth();
+    int64_t iWidth = iText + iText / 2;
+    if (iWidth > kDesignWidth - 1)
+        iWidth = kDesignWidth;
+    const int32_t w = int32_t(iWidth);
+    const int32_t h = pFont->GetLineHeight();
+    cBillboardSprite strip;
+    strip.ClearRect(kCompositionBackground, RECT{0, 0, w, h});
+    pFont->DrawText(m_Composition.c_str(), ResFont::Box{0, 0, w, h}, ResFont::JUSTIFY_LEFT, -1, 0, 0, false,
+                    ResFont::kCaretColour, nullptr);
     return true;
 }

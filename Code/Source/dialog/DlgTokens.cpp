@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -51,7 +52,6 @@ bool ParseStringTable(const uint8_t* data, size_t size, std::vector<cStringTable
         error = "count " + std::to_string(count) + " is not above 0";
         return false;
     }
-    std::vector<cStringTableEntry> entries;
     for (int32_t i = 0; i < count; ++i) {
         int32_t length = 0;
         if (!in.ReadS32(length)) {
@@ -73,9 +73,8 @@ bool ParseStringTable(const uint8_t* data, size_t size, std::vector<cStringTable
             Log("entry " + std::to_string(i) + ": key of " + std::to_string(length) + " bytes refused");
             continue;
         }
-        entries.push_back(std::move(e));
+        out.push_back(std::move(e));
     }
-    out = std::move(entries);
     return true;
 }
 
@@ -110,10 +109,14 @@ void ClearTokenTable()
     TokenTable().RemoveAll();
 }
 
-bool ReadStringTable()
+bool ReadStringTable(const char16_t* pFolder)
 {
     ClearTokenTable();
-    FILE* f = OsFileOpen(u"stringtable.xfr", u"rb");
+    FILE* f = nullptr;
+    if (pFolder && *pFolder)
+        f = OsFileOpen((std::u16string(pFolder) + u"stringtable.xfr").c_str(), u"rb");
+    if (!f)
+        f = OsFileOpen(u"stringtable.xfr", u"rb");
     if (!f)
         return false;
     std::vector<uint8_t> bytes;
@@ -125,10 +128,9 @@ bool ReadStringTable()
     }
     std::vector<cStringTableEntry> entries;
     std::string error;
-    if (!ParseStringTable(bytes.data(), bytes.size(), entries, error)) {
-        Log(error);
-        return false;
-    }
+    const bool whole = ParseStringTable(bytes.data(), bytes.size(), entries, error);
+    if (!whole)
+        Log(error + (entries.empty() ? "" : "; the " + std::to_string(entries.size()) + " entries before it are kept"));
     std::u16string key;
     for (const cStringTableEntry& e : entries) {
         key.clear();
@@ -136,7 +138,7 @@ bool ReadStringTable()
             key.push_back(Cp1252ToU16Char(static_cast<unsigned char>(c)));
         AddTokenId(key.c_str(), e.id);
     }
-    return true;
+    return whole;
 }
 
 void SetTextLibraryName(const char16_t* pName)
@@ -159,7 +161,7 @@ HMODULE GetTextLibraryHandle()
     return g_hTextLibrary;
 }
 
-void LoadTextLibraryFile(const char16_t* pFileName)
+void LoadTextLibraryFile(const char16_t* pFileName, const char16_t* pFolder)
 {
     if (g_hTextLibrary) {
         OsFreeLibrary(g_hTextLibrary);
@@ -168,8 +170,14 @@ void LoadTextLibraryFile(const char16_t* pFileName)
     if (!pFileName)
         return;
     SetTextLibraryName(pFileName);
-    g_hTextLibrary = OsLoadLibrary(pFileName);
-    ReadStringTable();
+    // A relative name is looked for beside the project first.
+    const char16_t c = *pFileName;
+    const bool rooted = c == u'\\' || c == u'/' || (c && pFileName[1] == u':');
+    if (pFolder && *pFolder && !rooted)
+        g_hTextLibrary = OsLoadLibrary((std::u16string(pFolder) + pFileName).c_str());
+    if (!g_hTextLibrary)
+        g_hTextLibrary = OsLoadLibrary(pFileName);
+    ReadStringTable(pFolder);
 }
 
 void FreeTextLibrary()

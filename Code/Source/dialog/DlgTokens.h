@@ -10,7 +10,8 @@
 //   terminator), 4 bytes string id (signed).
 // Keys are widened one character per byte (the system code page). An entry whose key
 // is kMaxTokenKeyBytes bytes or longer is refused with a line on the debugger output
-// and skipped; a length below 0 or past the end of the file refuses the whole file.
+// and skipped; a length below 0 or past the end of the file, or a cut entry, ends the
+// reading there: the entries before it are kept.
 #pragma once
 
 #include "platform/win/WinTypes.h"
@@ -32,8 +33,9 @@ struct cStringTableEntry
 };
 
 // Parses a whole key table. Entries with over-long keys are left out (one line each
-// on the debugger output). False, with error set and out empty, for a file that is
-// refused: too short, N <= 0, a negative or too large key length, a cut entry.
+// on the debugger output). False, with error set, for a file that is refused (too
+// short, N <= 0: out empty) or damaged (a negative or too large key length, a cut
+// entry: out holds the entries before it).
 bool ParseStringTable(const uint8_t* data, size_t size, std::vector<cStringTableEntry>& out, std::string& error);
 // The bytes of a key table with these entries, in order.
 std::vector<uint8_t> WriteStringTable(const std::vector<cStringTableEntry>& entries);
@@ -44,9 +46,11 @@ void AddTokenId(const char16_t* pKey, int32_t iId);
 // The id of the key, 0 when absent (or for a null key).
 int32_t LookupTokenId(const char16_t* pKey);
 void ClearTokenTable();
-// Empties the token table and fills it from "stringtable.xfr" in the current
-// folder. False when the file cannot be opened or is refused (the table stays empty).
-bool ReadStringTable();
+// Empties the token table and fills it from "stringtable.xfr" in the folder
+// ("\Dialogs\" form) when it is there, else in the current folder. False when
+// the file cannot be opened, is refused (the table stays empty) or is damaged
+// (the table holds the entries before the damage).
+bool ReadStringTable(const char16_t* pFolder = nullptr);
 
 // The owned copy of the loaded text library's file name (null when none).
 void SetTextLibraryName(const char16_t* pName);
@@ -54,8 +58,11 @@ const char16_t* GetTextLibraryName();
 HMODULE GetTextLibraryHandle();
 
 // Frees a loaded library; then, with a name, remembers it, loads the library with
-// OsLoadLibrary and reads the key table. A null name only frees.
-void LoadTextLibraryFile(const char16_t* pFileName);
+// OsLoadLibrary and reads the key table. With a folder (a project's, "\Dialogs\"
+// form) both are looked for there first: a relative library name and the key
+// table beside the project, else as named and in the current folder. A null name
+// only frees.
+void LoadTextLibraryFile(const char16_t* pFileName, const char16_t* pFolder = nullptr);
 // Frees the library and forgets its name (the dialog manager's destructor).
 void FreeTextLibrary();
 

@@ -391,7 +391,7 @@ bool ProjFile::Parse()
         case SECTION_GLOBALS:
             p = ReadGlobals(p);
             if (!m_DllFileName.empty() && !DlgSys::HasTextLibrary())
-                DlgSys::LoadTextLibrary(m_DllFileName.c_str());
+                DlgSys::LoadTextLibrary(m_DllFileName.c_str(), m_Folder.c_str());
             break;
         case SECTION_RESOURCES: p = ReadResources(p); break;
         case SECTION_DIALOGS: p = ReadDialogs(p, &iSlot); break;
@@ -551,15 +551,16 @@ bool ProjFile::ParseResourceType(const char16_t* pText, int32_t* pType)
 
 DlgItem* ProjFile::CreateItem(const char16_t* pName, int32_t iKind) { return m_pDlgSys->CreateItem(iKind, pName); }
 
+// The container's own rule decides (a button takes no children); an item
+// that moves to another container leaves its old one first.
 bool ProjFile::AddToContainer(DlgItem* pChild, DlgItem* pContainer)
 {
-    if (!pChild || !pContainer || pChild == pContainer || pContainer->IsDescendantOf(pChild))
+    if (!pChild || !pContainer || pChild == pContainer || pContainer->IsDescendantOf(pChild) ||
+        !pContainer->IsContainer() || !pContainer->AcceptsChild(pChild))
         return false;
-    if (pChild->GetParent() == pContainer)
-        return true;
-    if (DlgItem* pOld = pChild->GetParent())
+    if (DlgItem* pOld = pChild->GetParent(); pOld && pOld != pContainer)
         pOld->RemoveChild(pChild, true);
-    return pContainer->AddChild(pChild);
+    return pContainer->TryAdopt(pChild);
 }
 
 const char16_t* ProjFile::ReadDialogs(const char16_t* pAt, int32_t* pSlot)

@@ -4,12 +4,13 @@
 //
 // File frame: a 12-byte head that is not text; when its first two 16-bit
 // units are ";" and "T" (bytes 3B 00 54 00) the rest is UTF-16 little-endian
-// text, otherwise 8-bit text in the system code page. Lines end at CR (the
-// next line starts after CR LF) and are trimmed of characters up to code 32;
+// text, otherwise 8-bit text in the system code page. Lines end at CR LF, LF
+// or CR alike and are trimmed of characters up to code 32;
 // a line "Z<digit>..._KEY=VALUE" reads as "KEY=VALUE". Sections begin with a
 // line "[NAME]": GLOBALS, RESOURCES, DIALOGS, CUSTOM_CONTROLS (without case).
 // Item blocks in DIALOGS are flat; each item reads its own block
-// (DlgItem::ReadProperties) and the tree is built by the PARENT key.
+// (DlgItem::ReadProperties) and the tree is built by the PARENT key, which
+// hands the item to the named container by that container's rule.
 //
 // Paths inside the project are taken relative to the project's own folder;
 // the process's current folder is left as it is. Bad lines, keys and values
@@ -93,6 +94,8 @@ public:
     // There is no open-file dialog here: false.
     virtual bool LoadWithFileDialog() { return false; }
     virtual DlgItem* CreateCustomItem(const char16_t*, int32_t) { return nullptr; }
+    // The container adopts the child when its rule accepts it (false, and the
+    // child stays where it was, otherwise).
     virtual bool AddToContainer(DlgItem* pChild, DlgItem* pContainer);
     virtual const char16_t* ReadGlobals(const char16_t* pAt);
     virtual const char16_t* ReadDialogs(const char16_t* pAt, int32_t* pSlot);

@@ -223,9 +223,11 @@ bool ResFont::ReadFontScript(GSInterpreter* pInterp)
 
 
 
+// A text is laid out in the item's whole rectangle whatever the centre.
 bool ResFont::DrawCentered(DlgItem* pItem, const POINT*, bool bBlend)
 {
-    return Draw(pItem, nullptr, bBlend);
+    const RECT* pRect = g_ResDlgCalls.itemRect ? g_ResDlgCalls.itemRect(pItem) : nullptr;
+    return pRect && Draw(pItem, pRect, bBlend);
 }
 
 bool ResFont::Draw(DlgItem* pItem, const RECT* pRect, bool bBlend)

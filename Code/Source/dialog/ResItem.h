@@ -33,6 +33,8 @@ struct ResDlgCalls
     void (*detachResource)(DlgItem* pItem, const char16_t* pName) = nullptr;
     bool (*drawGraphic)(DlgItem* pItem, ResBitmap* pBitmap, const RECT* pRect, bool bBlend) = nullptr;
     bool (*drawText)(DlgItem* pItem, ResFont* pFont, const RECT* pRect, bool bBlend) = nullptr;
+    // The item's whole rectangle (null for a null item).
+    const RECT* (*itemRect)(const DlgItem* pItem) = nullptr;
     // The dialog system's memory-use counter (the one DlgItem::AccountMemory keeps).
     void (*accountMemory)(int64_t iBytes, bool bAdd) = nullptr;
 };

@@ -160,8 +160,8 @@ bool Graphics::RenderDialogs3D(bool bShowDialogs, bool bShowMouse)
         // in-game interface and the message system.
         m_pDlgSys->UpdateFrame();
         m_pDlgSys->Draw();
+        m_pDlgSys->DrawComposition();
     }
-    // The input-method composition text comes with the dialog system's edit items.
     Scene* pScene = getCurrentScene();
     if (bShowMouse && pScene)
         return pScene->DrawCursor(false);

@@ -107,10 +107,15 @@ TEST_F(DlgScriptTest, AScriptOpensChangesAndClosesADialog)
         {"\"List\" Dlg_GetListActiveColumn \"List\" 0 Dlg_RemoveListItem \"List\" Dlg_GetNumListItems "
          "\"List\" Dlg_RemoveAllListItems \"List\" Dlg_GetNumListItems",
          "0 1 0", ""},
-        // A combo box passes the rows to its list and commits the chosen one.
+        // On a combo box the functions act on its drop-down list: the first row
+        // added is committed into the field by the list; selecting and emptying
+        // the list leave the field as the last commit set it.
         {"\"Combo\" \"x\" 5 Dlg_AddListItem \"Combo\" \"y\" 6 Dlg_AddListItem \"Combo\" 1 Dlg_SetSelectedItem "
          "\"Combo\" Dlg_GetSelectedItem \"Combo\" Dlg_GetDlgItemText \"Combo\" 0 Dlg_GetListItemData",
-         "1 \"y\" 5", ""},
+         "1 \"x\" 5", ""},
+        {"\"Combo\" 0 \"z\" Dlg_SetListItemText \"Combo\" 0 Dlg_GetListItemText \"Combo\" Dlg_RemoveAllListItems "
+         "\"Combo\" Dlg_GetNumListItems \"Combo\" Dlg_GetSelectedItem \"Combo\" Dlg_GetDlgItemText",
+         "\"z\" 0 -1 \"x\"", ""},
         // Handlers: a procedure set by the script runs when the event fires.
         {"\"Ok\" { \"clicked\" note Dlg_This note } DLG_MOUSE_LBUTTONUP Dlg_SetItemEventHandler \"Ok\" 7 fire", "",
          ""},
@@ -157,7 +162,7 @@ TEST_F(DlgScriptTest, EveryErrorIsReportedAndTheScriptGoesOn)
         {"\"Nope\" Dlg_IsFront 7", "0 7", "no such dialog"},
         {"Dlg_This 7", "\"\" 7", "No current dialog"},
         {"Dlg_GetCurItem 7", "\" \" 0 7", ""},
-        {"\"Nope\" Dlg_GetParent \"Main\" Dlg_GetParent \"Main\" Dlg_GetContainer 7", "\"\" \"\" \"\" 7",
+        {"\"Nope\" Dlg_GetParent \"Main\" Dlg_GetParent \"Main\" Dlg_GetContainer 7", "null null null 7",
          "no such item | no parent | no parent"},
         {"\"Nope\" \"Main\" Dlg_IsDlgItem 7", "0 7", ""},
         {"\"Nope\" 1 Dlg_Show \"Nope\" 1 Dlg_SetItemActive 7", "7", "no such item | no such item"},

@@ -310,6 +310,85 @@ TEST_F(ProjectTest, LinesEndAtCrLfLfOrCrAlike)
     }
 }
 
+// PARENT hands the child to its container's rule: a button takes no
+// children, a panel those its rule accepts by their rectangles.
+TEST_F(ProjectTest, ParentAdoptsThroughTheContainersRule)
+{
+    struct Case
+    {
+        const char* name;
+        const char16_t* parentKind;   // the key that makes the parent
+        const char16_t* rule;         // its CONTAINER value, or null for its default
+        const char16_t* childPos;
+        bool adopted;
+    } const cases[] = {
+        {"panel, child overlapping", u"PANEL_ITEM", nullptr, u"90,90", true},
+        {"panel, child apart", u"PANEL_ITEM", nullptr, u"300,300", false},
+        {"button", u"BUTTON_ITEM", nullptr, u"10,10", false},
+        {"enclosed, child inside", u"PANEL_ITEM", u"ENCLOSED", u"10,10", true},
+        {"enclosed, child across the edge", u"PANEL_ITEM", u"ENCLOSED", u"90,90", false},
+        {"always, child apart", u"PANEL_ITEM", u"ALWAYS", u"300,300", true},
+        {"none", u"PANEL_ITEM", u"NONE", u"10,10", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::u16string text = u"[DIALOGS]\r\n" + std::u16string(c.parentKind) + u"=\"Holder\"\r\n{\r\nPOS=0,0\r\n"
+                              u"SIZE=100,100\r\n";
+        if (c.rule)
+            text += u"CONTAINER=\"" + std::u16string(c.rule) + u"\"\r\n";
+        text += u"}\r\nBUTTON_ITEM=\"Child\"\r\n{\r\nPOS=" + std::u16string(c.childPos) +
+                u"\r\nSIZE=20,20\r\nPARENT=\"Holder\"\r\n}\r\n";
+        FreshDialogs();
+        WriteNative(m_Folder.Path() / "parent.idp", EightBitFile(text));
+        ASSERT_TRUE(m_pDlg->LoadProject(u"parent.idp"));
+        DlgItem* pHolder = m_pDlg->FindItem(u"Holder", false);
+        DlgItem* pChild = m_pDlg->FindItem(u"Child", false);
+        ASSERT_TRUE(pHolder && pChild);
+        EXPECT_EQ(pChild->GetParent() == pHolder, c.adopted);
+        EXPECT_EQ(pHolder->GetChildCount(), c.adopted ? 1 : 0);
+    }
+}
+
+// A project names its text library by a relative name: the library and its
+// key table are found beside the project, wherever it lies; a key table that
+// is not there comes from the current folder.
+TEST_F(ProjectTest, TheTextLibraryAndItsKeyTableAreFoundBesideTheProject)
+{
+    std::vector<uint8_t> library;
+    std::string error;
+    ASSERT_TRUE(WriteTextLibrary({{7, u"Mod welcome"}, {9, u"Nine"}}, library, error)) << error;
+    const std::u16string project = Lines({u"[GLOBALS]", u"DLLFILENAME=\"modtext.dll\"", u"[DIALOGS]",
+                                          u"TEXTBOX_ITEM=\"Title_txt\"", u"{", u"TEXTTOKEN=\"T_TITLE\"", u"}"});
+    const fs::path deep = m_Folder.Path() / "Mods" / "Deep";
+    struct Case
+    {
+        const char* name;
+        bool keysBeside;   // a key table beside the project (T_TITLE -> 9)
+        const char* shown;
+    } const cases[] = {{"library and keys beside", true, "Nine"}, {"keys from the current folder", false, "Mod welcome"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        FreeTextLibrary();
+        fs::remove_all(m_Folder.Path() / "Mods");
+        WriteNative(deep / "modtext.dll", std::string(library.begin(), library.end()));
+        if (c.keysBeside)
+        {
+            const std::vector<uint8_t> keys = WriteStringTable({{"T_TITLE", 9}});
+            WriteNative(deep / "stringtable.xfr", std::string(keys.begin(), keys.end()));
+        }
+        WriteNative(deep / "mod.idp", EightBitFile(project));
+        FreshDialogs();
+        ASSERT_TRUE(m_pDlg->LoadProject(u"Mods\\Deep\\mod.idp"));
+        ASSERT_TRUE(DlgSys::HasTextLibrary());
+        DlgItem* pTitle = m_pDlg->FindItem(u"Title_txt", false);
+        ASSERT_NE(pTitle, nullptr);
+        const char16_t* pShown = pTitle->GetDisplayText();
+        EXPECT_EQ(pShown ? U16ToUtf8(pShown) : "<none>", c.shown);
+    }
+}
+
 TEST_F(ProjectTest, ContainerKeysOnPanelsAndUnreadableFiles)
 {
     const std::u16string text = Lines({

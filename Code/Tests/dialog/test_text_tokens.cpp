@@ -157,23 +157,26 @@ TEST(StringTableFile, RoundTripsAndRefusesBadFiles)
             w.WriteS32(v);
         return w.Take();
     };
+    // A refused file gives nothing; a damaged one the entries before the damage.
     struct Case
     {
         const char* what;
         std::vector<uint8_t> bytes;
+        size_t kept;
     };
     const std::vector<Case> cases = {
-        {"no count", {1, 0}},
-        {"count 0", raw({0})},
-        {"negative count", raw({-5})},
-        {"entry missing", raw({2, 0, 7})},
-        {"negative key length", raw({1, -1, 7})},
-        {"key length past the end", raw({1, 1000000, 7})},
-        {"id cut short", std::vector<uint8_t>(bytes.begin(), bytes.end() - 2)},
+        {"no count", {1, 0}, 0},
+        {"count 0", raw({0}), 0},
+        {"negative count", raw({-5}), 0},
+        {"entry missing", raw({2, 0, 7}), 1},
+        {"negative key length", raw({2, 0, 7, -1, 7}), 1},
+        {"key length past the end", raw({1, 1000000, 7}), 0},
+        {"id cut short", std::vector<uint8_t>(bytes.begin(), bytes.end() - 2), 2},
+        {"count beyond the entries", raw({1000000000, 0, 5, 0, 6}), 2},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(ParseStringTable(c.bytes.data(), c.bytes.size(), back, error)) << c.what;
-        EXPECT_TRUE(back.empty()) << c.what;
+        EXPECT_EQ(back.size(), c.kept) << c.what;
     }
 
     // A key of 1000 bytes or more is refused alone; the entries around it stay.
@@ -231,6 +234,16 @@ TEST_F(TokenTest, WithoutLibraryOrKeyTableEveryTokenIsNull)
     EXPECT_NE(GetTextLibraryHandle(), nullptr);
     EXPECT_EQ(LookupTokenId(u"T_Key"), 0);
     EXPECT_EQ(ResolveTokenText(u"T_Key"), nullptr);
+
+    // A key table cut inside its third entry keeps the two before it.
+    std::vector<uint8_t> cut = WriteStringTable({{"T_Key", 1}, {"T_Other", 2}, {"T_Third", 3}});
+    cut.resize(cut.size() - 3);
+    WriteNative(m_Folder.Path() / "stringtable.xfr", cut);
+    EXPECT_FALSE(ReadStringTable());
+    EXPECT_EQ(LookupTokenId(u"T_Key"), 1);
+    EXPECT_EQ(LookupTokenId(u"T_Other"), 2);
+    EXPECT_EQ(LookupTokenId(u"T_Third"), 0);
+    EXPECT_EQ(std::u16string(ResolveTokenText(u"T_Key")), u"Text");
 }
 
 // Every "T_..." key written in the game's code or data has a text in the staged

@@ -160,3 +160,41 @@ TEST_F(ComboTest, KeepAlphaKeepsRowsAddedWithUpdateInTextOrder)
     EXPECT_TRUE(combo->RemoveItemByText(u"b"));
     EXPECT_EQ(combo->GetItemCount(), 2);
 }
+
+// A copy of a started combo box, alone or inside its panel, gets one
+// drop-down list of its own when it starts up, not also a copy of the
+// original's list.
+TEST_F(ComboTest, ACopyOfAStartedComboBoxMakesOneDropDownList)
+{
+    auto listsUnder = [](DlgItem* pItem) {
+        int32_t n = 0;
+        for (DlgItemNode* pNode = pItem->Children().Head(); pNode; pNode = pNode->next)
+            n += pNode->item->GetItemType() == DLG_KIND_LISTBOX ? 1 : 0;
+        return n;
+    };
+    for (const bool bInPanel : {false, true})
+    {
+        SCOPED_TRACE(bInPanel ? "inside its panel" : "alone");
+        DlgItem* panel = Panel(bInPanel ? u"Holder" : u"Other", {0, 0, 400, 400});
+        DlgItem* combo = Item(DLG_KIND_COMBOBOX, u"Choice", {100, 100, 300, 200}, panel);
+        m_pDlg->OpenDialog(panel);
+        ASSERT_NE(static_cast<DlgCombobox*>(combo)->GetList(), nullptr);
+        DlgItem* copy = m_pDlg->CopyItem(bInPanel ? panel : combo);
+        ASSERT_NE(copy, nullptr);
+        auto* copyCombo = dynamic_cast<DlgCombobox*>(bInPanel ? copy->Children().Head()->item : copy);
+        ASSERT_NE(copyCombo, nullptr);
+        EXPECT_EQ(listsUnder(copyCombo), 0);   // no list until it starts up
+        if (bInPanel)
+        {
+            EXPECT_EQ(copy->GetChildCount(), 1);
+        }
+        m_pDlg->OpenDialog(copy);
+        ASSERT_NE(copyCombo->GetList(), nullptr);
+        EXPECT_EQ(listsUnder(copyCombo), 1);
+        EXPECT_NE(copyCombo->GetList(), static_cast<DlgCombobox*>(combo)->GetList());
+        EXPECT_EQ(copyCombo->AddItem(u"row", 0, true), 0);
+        EXPECT_EQ(copyCombo->GetItemCount(), 1);
+        m_pDlg->CloseAll();
+        EXPECT_EQ(listsUnder(copyCombo), 0);
+    }
+}

@@ -6,6 +6,9 @@
 #include "core/FileSystem.h"
 #include "core/OsLayer.h"
 #include "core/TempFolder.h"
+#include "core/TextLibrary.h"
+#include "dialog/DlgContextMenu.h"
+#include "dialog/DlgTokens.h"
 #include "dialog/ResFont.h"
 #include "dialog/TextItem.h"
 
@@ -103,4 +106,60 @@ TEST_F(WidgetFontTest, AnEditBoxClickIsMeasuredInItsFont)
     Mouse(field, mouse, 125, 110, DLG_MOUSE_BIT_LUP);
     Mouse(field, mouse, 290, 110, DLG_MOUSE_BIT_LDOWN);
     EXPECT_EQ(field->GetCaretColumn(), 5);
+}
+
+// The context menu measures its entries in the template button's font: the
+// entry height is the font's line, the width the widest token text plus 10;
+// each entry's button shows its token.
+TEST_F(WidgetFontTest, TheContextMenuSizesItsEntriesByTheTemplateFontAndShowsTheirTokens)
+{
+    std::vector<uint8_t> library;
+    std::string error;
+    ASSERT_TRUE(WriteTextLibrary({{1, u"Kick"}, {2, u"Invite to game"}}, library, error)) << error;
+    std::ofstream(m_Folder.Path() / "menu.dll", std::ios::binary)
+        .write(reinterpret_cast<const char*>(library.data()), std::streamsize(library.size()));
+    const std::vector<uint8_t> keys = WriteStringTable({{"T_Kick", 1}, {"T_Invite", 2}});
+    std::ofstream(m_Folder.Path() / "stringtable.xfr", std::ios::binary)
+        .write(reinterpret_cast<const char*>(keys.data()), std::streamsize(keys.size()));
+    cFileSystem::InvalidateCache();
+    struct LibraryGuard
+    {
+        ~LibraryGuard()
+        {
+            FreeTextLibrary();
+            ClearTokenTable();
+        }
+    } guard;
+    LoadTextLibraryFile(u"menu.dll");
+    ASSERT_TRUE(DlgSys::HasTextLibrary());
+
+    DlgItem* panel = Panel(u"Gen_Context_Panel", {0, 0, 10, 10});
+    DlgItem* tmpl = Item(DLG_KIND_BUTTON, u"Gen_Context_Menu_Button", {0, 0, 10, 10});
+    tmpl->AttachResource(m_pFont);
+    tmpl->SetFont(m_pFont);
+    struct Entry
+    {
+        const char16_t* token;
+        const char* shown;
+    };
+    const Entry entries[] = {{u"T_Kick", "Kick"}, {u"T_Invite", "Invite to game"}, {u"T_Missing", nullptr}};
+    DlgContextMenu menu;
+    for (const Entry& e : entries)
+        menu.AddEntry(e.token, nullptr);
+    m_pDlg->HandleWindowMessage(HWND(), WM_MOUSEMOVE, 0, MAKELPARAM(200, 150));
+    ASSERT_TRUE(menu.Show(m_pDlg.get()));
+    EXPECT_EQ(menu.GetEntryHeight(), 10);
+    EXPECT_EQ(menu.GetWidth(), 150);   // "Invite to game": 14 characters of 10, plus 10
+    EXPECT_EQ(panel->GetRect(), (RECT{184, 134, 366, 196}));
+    for (size_t i = 0; i < std::size(entries); ++i)
+    {
+        const DlgItem* button = menu.Entries()[i].m_pButton;
+        ASSERT_NE(button, nullptr);
+        const LONG top = 150 + LONG(i) * 10;
+        EXPECT_EQ(button->GetRect(), (RECT{200, top, 350, top + 10})) << i;
+        EXPECT_TRUE(button->IsTextToken()) << i;
+        EXPECT_EQ(U16ToUtf8(button->GetText()), U16ToUtf8(entries[i].token)) << i;
+        const char16_t* shown = button->GetDisplayText();
+        EXPECT_EQ(shown ? U16ToUtf8(shown) : "<none>", entries[i].shown ? entries[i].shown : "<none>") << i;
+    }
 }

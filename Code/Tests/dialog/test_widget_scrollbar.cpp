@@ -179,3 +179,44 @@ TEST_F(ScrollbarTest, BarsThatWouldDivideByZeroStayPut)
     bar->MovePosition(5, 0);
     EXPECT_EQ(bar->GetPosition(), 0);
 }
+
+// Moving a tree, by code or by dragging a moveable dialog, takes the vertical
+// bars of its items along: each item places its bar again at its new edge.
+TEST_F(ScrollbarTest, MovingATreeTakesTheVerticalBarsAlong)
+{
+    struct Case
+    {
+        const char* how;
+        bool drag;
+    } const cases[] = {{"moved by code", false}, {"dragged", true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.how);
+        m_pDlg->CloseAll();
+        DlgItem* dialog = Panel(u"Mover", {50, 40, 400, 300});
+        auto* box = new LinesBox(m_pDlg.get(), {100, 50, 300, 250}, 40, 10);
+        dialog->AddChild(box);
+        m_pDlg->OpenDialog(dialog);
+        ASSERT_NE(box->GetVScrollbar(), nullptr);
+        EXPECT_EQ(box->GetVScrollbar()->GetRect(), (RECT{282, 50, 300, 250}));
+        if (c.drag)
+        {
+            dialog->SetFlag(DLG_FLAG_MOVEABLE, true);
+            m_pDlg->HandleWindowMessage(HWND(), WM_MOUSEMOVE, 0, MAKELPARAM(60, 45));
+            m_pDlg->UpdateFrame();
+            ASSERT_EQ(m_pDlg->GetHoverItem(), dialog);
+            m_pDlg->HandleWindowMessage(HWND(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(60, 45));
+            m_pDlg->HandleWindowMessage(HWND(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(90, 85));
+            m_pDlg->HandleWindowMessage(HWND(), WM_LBUTTONUP, 0, MAKELPARAM(90, 85));
+        }
+        else
+        {
+            dialog->MoveTo(POINT{80, 80}, true);
+        }
+        EXPECT_EQ(dialog->GetRect(), (RECT{80, 80, 430, 340}));
+        EXPECT_EQ(box->GetRect(), (RECT{130, 90, 330, 290}));
+        ASSERT_NE(box->GetVScrollbar(), nullptr);
+        EXPECT_EQ(box->GetVScrollbar()->GetRect(), (RECT{312, 90, 330, 290}));
+        EXPECT_EQ(box->GetVScrollbar()->GetParent(), box);
+    }
+}

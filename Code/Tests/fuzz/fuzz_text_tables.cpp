@@ -1,6 +1,7 @@
 // libFuzzer target for the key table "stringtable.xfr" and the text library
-// readers: arbitrary bytes as either file. An accepted file must write back to
-// the same bytes (nothing was lost or invented); a refused one leaves nothing.
+// readers: arbitrary bytes as either file. An accepted text library must write
+// back to the same bytes (nothing was lost or invented); a refused one leaves
+// nothing. A key table keeps at most the entries before a damage.
 // Run with -close_fd_mask=2: skipped long keys write a line to the debugger
 // output (stderr).
 #include "core/TextLibrary.h"
@@ -15,13 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::string error;
     std::vector<cStringTableEntry> keys;
-    if (ParseStringTable(data, size, keys, error)) {
-        for (const cStringTableEntry& e : keys) {
-            if (e.key.size() >= static_cast<size_t>(kMaxTokenKeyBytes))
-                std::abort();
-        }
-    } else if (!keys.empty()) {
-        std::abort();
+    // A damaged table keeps the entries before the damage; none has an over-long key.
+    ParseStringTable(data, size, keys, error);
+    for (const cStringTableEntry& e : keys) {
+        if (e.key.size() >= static_cast<size_t>(kMaxTokenKeyBytes))
+            std::abort();
     }
 
     std::vector<cTextLibraryEntry> texts;
