@@ -19,7 +19,8 @@ public:
     void PostUIMessage(const char16_t* pText) { m_Posted.emplace_back(pText ? pText : u""); }
 
     std::vector<std::u16string> m_Posted;
-    // "Logs\messages.txt", opened with the game object's logs.
+    // "Logs\messages.txt", started with the game object's logs and closed
+    // again: the game's diagnostics append to the same file.
     cLogFile m_Log;
 
     uint8_t m_bHold = 0;

@@ -161,7 +161,12 @@ void cGame::OpenLogs()
     g_ArmiesLog.Open(u"Logs\\armies.txt");
     g_KnightsLog.Open(u"Logs\\knights.txt");
     m_BattlesLog.Open(u"Logs\\Battles.txt");
-    cUIMessageSystem::Get().m_Log.Open(u"Logs\\messages.txt");
+    // The game's diagnostics append to the messages' log as well: it is
+    // started (emptied, its first line written) and closed again, so that
+    // every writer appends.
+    cLogFile& messages = cUIMessageSystem::Get().m_Log;
+    messages.Open(u"Logs\\messages.txt");
+    messages.Close();
 }
 
 void OpenDebugLogs()

@@ -107,9 +107,13 @@ TEST_F(ShellTest, TheLogsOpenInTheFolderLogs)
                                  u"Logs\\knights.txt", u"Logs\\Battles.txt", u"Logs\\messages.txt"})
         EXPECT_TRUE(cFileSystem::Exists(pLog)) << U16ToUtf8(pLog);
     EXPECT_FALSE(cFileSystem::Exists(u"Logs\\Graphics_Logs.txt")) << "no graphics logging";
-    EXPECT_TRUE(cUIMessageSystem::Get().m_Log.IsOpen());
-    for (cLogFile* pLog : {&gGame.m_MainLog, &gGame.m_BattlesLog, &g_ArmiesLog, &g_KnightsLog,
-                           &cUIMessageSystem::Get().m_Log})
+    // The messages' log is shared with the diagnostics, which append to it:
+    // it is started and closed, and what is appended after it stays.
+    EXPECT_FALSE(cUIMessageSystem::Get().m_Log.IsOpen());
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(cFileSystem::ReadWholeFile(u"Logs\\messages.txt", bytes));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()).rfind("Log Start", 0), 0u);
+    for (cLogFile* pLog : {&gGame.m_MainLog, &gGame.m_BattlesLog, &g_ArmiesLog, &g_KnightsLog})
         pLog->Close();
 }
 
@@ -162,8 +166,10 @@ TEST_F(ShellTest, TheShippedStartScriptBindsTheSaveCallback)
     ASSERT_NE(at, std::string::npos);
     const std::string line = text.substr(at + 1, text.find('\n', at + 1) - at - 1);
     ASSERT_TRUE(Run(line));
+    AddDialog(u"PauseGame_Dlg");
     StartKingdomGame();
     EXPECT_TRUE(CallGameCallbackWithText(CB_QUICK_SAVE, u"quicksave", 1));
     EXPECT_TRUE(cFileSystem::Exists(u"quicksave"));
     EXPECT_FALSE(gGame.m_uFlags & GAME_FLAG_GAME_PAUSED) << "the game runs on after the save";
+    EXPECT_FALSE(IsOpen(u"PauseGame_Dlg"));
 }

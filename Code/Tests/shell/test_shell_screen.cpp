@@ -51,6 +51,11 @@ TEST(ShellScreen, AFailedLoadShowsItsTextInTheBox)
         std::ofstream(user / "Saves" / "bad.qxg", std::ios::binary) << "not a saved game";
     }
     GameProcess game(kStage, user, {"GAME_D3D=gl"}, {"/inawindow"});
+    // The load fails during the start-up; the box follows with the next frames.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(Scaled(60));
+    while (ReadText(user / "Logs" / "messages.txt").find("was not loaded") == std::string::npos &&
+           std::chrono::steady_clock::now() < end && game.Running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     gl_screen::Image shot;
     const bool bBox = WaitForScreen(game, "shell_load_failed_box.bmp", Scaled(40), &shot);
     ASSERT_TRUE(game.Running()) << game.Wait(0).output;

@@ -120,7 +120,6 @@ protected:
         DlgItem* pItem = m_pDlg->CreateItem(iKind, pName);
         pItem->SetRect(rect, false, false);
         pItem->SetFontByName(u"box");
-        pItem->SetMultiline(true);
         pItem->SetWordWrap(true);
         pBox->AddChild(pItem);
         return pItem;
