@@ -399,7 +399,10 @@ bool cGame::IsRunningUnpaused() const
     // The graphics run while their pause counter is below 1 and they are
     // neither recovering a lost device nor shut down.
     const bool bGraphicsRunning = gGraphics.GetPauseCount() < 1 && !gGraphics.IsRecovering() && !gGraphics.IsShutDown();
-    return ((m_uFlags & GAME_FLAG_GAME_START) || m_bGameRunning) && bGraphicsRunning;
+    if (m_uFlags & GAME_FLAG_GAME_START)
+        return bGraphicsRunning;
+    // The renderer's own runs without a started game: running unless paused.
+    return m_bGameRunning && !(m_uFlags & GAME_FLAG_GAME_PAUSED);
 }
 
 namespace
