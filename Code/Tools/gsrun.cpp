@@ -4,11 +4,14 @@
 //
 // The interpreter is built as the game's start-up builds it (the built-in,
 // game and dialog tables bound, the start-up tables built) but without a
-// window and without the game's interpreter hooks. The installation and the
+// window and without the game's interpreter hooks; the game's map list is set
+// up as the game's start-up sets it up before its first script, so that the
+// map functions ("loadmap", "savemap") work. The installation and the
 // user folder are both the working folder: the script's files are read and
 // written there, the archives "gs.ipq" and "tdf.ipq" are looked in when they
 // are there, and the script log "GS.LOG" is written there anew. The exit code
-// is 0 after the run, 1 when the file cannot be found, 2 for a wrong command line.
+// is 0 after the run, 1 when the file cannot be found (or the map list cannot be
+// set up), 2 for a wrong command line.
 #include <cstdio>
 #include <filesystem>
 
@@ -20,6 +23,7 @@
 #include "core/cFileLoader.h"
 #include "platform/win/WinControl.h"
 #include "shell/GameOperatorTable.h"
+#include "shell/util_Game.h"
 
 int main(int argc, char** argv)
 {
@@ -48,6 +52,11 @@ int main(int argc, char** argv)
     cArchiveList::Global().Add(&s_TableArchive);
 
     BuildStartupTables();
+    if (!gGame.GetMapList().initialize())
+    {
+        std::fprintf(stderr, "gsrun: the map list cannot be set up\n");
+        return 1;
+    }
     cFileSystem::Remove(u"GS.LOG");
     {
         std::unique_ptr<GSInterpreter> pInterp = CreateGameInterpreter();

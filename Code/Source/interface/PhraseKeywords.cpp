@@ -1,6 +1,9 @@
 #include "interface/PhraseKeywords.h"
 
 #include <algorithm>
+#include <string>
+
+#include "dialog/DlgTokens.h"
 
 namespace
 {
@@ -23,4 +26,19 @@ void GetAllKeywordData(int32_t* pValues)
 {
     if (pValues)
         std::copy(g_KeywordValues, g_KeywordValues + kPhraseKeywordCount, pValues);
+}
+
+void GetPhraseText(const char16_t* pKey, char16_t* pBuffer, int32_t iCapacity)
+{
+    if (!pBuffer || iCapacity <= 0)
+        return;
+    pBuffer[0] = 0;
+    if (!pKey)
+        return;
+    const char16_t* pText = ResolveTokenText(pKey);
+    if (!pText)
+        pText = pKey;
+    const size_t n = std::min(std::char_traits<char16_t>::length(pText), static_cast<size_t>(iCapacity - 1));
+    std::copy(pText, pText + n, pBuffer);
+    pBuffer[n] = 0;
 }

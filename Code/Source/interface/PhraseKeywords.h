@@ -12,3 +12,9 @@ void SetKeywordValue(int32_t n, int32_t iValue);
 void SetAllKeywordData(const int32_t* pValues);
 // Copies all 41 values into the block.
 void GetAllKeywordData(int32_t* pValues);
+
+// The text of a key with its {keyword} fields filled in, into pBuffer of
+// iCapacity characters (always terminated; cut to fit). A key without a text
+// is copied as it stands. The keyword names come with the interface's phrase
+// table; until then the fields stay as written.
+void GetPhraseText(const char16_t* pKey, char16_t* pBuffer, int32_t iCapacity);

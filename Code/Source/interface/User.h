@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "interface/cBattleLevelInterface.h"
 #include "interface/cResourceLevelInterface.h"
 
 class cServerResourceArmyData;
@@ -52,6 +53,7 @@ public:
     bool m_bLeavingBattle = false;   // set once the user leaves the battle view
     int32_t m_iParcelCursor = -1;
     cResourceLevelInterface m_ResourceInterface;
+    cBattleLevelInterface m_BattleInterface;
 
     // Walk the data of the selected armies (null at the end).
     cServerResourceArmyData* GetFirstSelectedArmy()

@@ -1,5 +1,7 @@
 // The resource-level interface's selection. Only what the kingdom map's clicks
-// set is here so far: the shown army or parcel, and the vassal assignment click.
+// and the keyboard commands set is here so far: the shown army or parcel, the
+// vassal assignment click, the kind of list shown (F1..F3) and the selected
+// resource-level combat.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +27,22 @@ public:
         m_iAssignObject = object, m_AssignTile[0] = x, m_AssignTile[1] = y;
     }
 
+    // 0 vassals, 1 troops, 2 mercenaries; nothing while the interface is locked.
+    void SetShowType(int32_t iType)
+    {
+        if (!m_bLocked)
+            m_iShowType = iType;
+    }
+    // The F4 command of the panel (counted until the panel comes).
+    void OnF4Command() { ++m_iF4Commands; }
+    // The resource-level combat shown in the panel, -1 none.
+    int32_t GetSelectedCombat() const { return m_iSelectedCombat; }
+
     bool m_bSelectionLocked = false;
+    bool m_bLocked = false;
+    int32_t m_iShowType = 0;
+    int32_t m_iF4Commands = 0;
+    int32_t m_iSelectedCombat = -1;
     int32_t m_iSelectedArmy = -1;
     int32_t m_iSelectedParcel = -1;
     int32_t m_iAssignObject = -1;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/cDynArray.h"
+#include "core/cLogFile.h"
 
 class cUIMessageSystem
 {
@@ -18,6 +19,9 @@ public:
     void PostUIMessage(const char16_t* pText) { m_Posted.emplace_back(pText ? pText : u""); }
 
     std::vector<std::u16string> m_Posted;
+    // "Logs\messages.txt", started with the game object's logs and closed
+    // again: the game's diagnostics append to the same file.
+    cLogFile m_Log;
 
     uint8_t m_bHold = 0;
 };

@@ -50,6 +50,8 @@ public:
 
     // Resource-level orders of the local user (army ID first, then the target).
     // Nothing reaches the server side yet.
+    // A player on the setup screen takes a house, or leaves its position (-1).
+    virtual void RequestChoosePosition(int32_t /*house*/) {}
     virtual void RequestArmyMoveToParcel(int32_t /*army*/, int32_t /*parcel*/) {}
     virtual void RequestArmyAttackParcel(int32_t /*army*/, int32_t /*parcel*/) {}
     virtual void RequestArmyMerge(int32_t /*army*/, int32_t /*target*/) {}

@@ -184,7 +184,12 @@ void BaseConfig::TakeRendererShaderMark()
 
 void BaseConfig::SetGamma(float fGamma)
 {
-    if (std::fabs(fGamma - m_fGamma) < 0.01f)
+    // A change of 0.01 or more counts; the float values of 1.1 and 1.11 lie a
+    // little less than 0.01 apart, so the step is measured with a tolerance
+    // far below the smallest change a player can make.
+    constexpr double kGammaStep = 0.01;
+    constexpr double kTolerance = 1e-6;
+    if (std::fabs(double(fGamma) - double(m_fGamma)) < kGammaStep - kTolerance)
         return;
     m_fGamma = fGamma;
     gGraphics.GetDirectXInfo()->SetGammaRamp(m_fGamma, m_fBrightness);

@@ -1,6 +1,8 @@
 #include "shell/GameInfo.h"
 
+#include <algorithm>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "core/ByteStream.h"
@@ -20,7 +22,6 @@ constexpr const char16_t* kFileName = u"gameinfo.dat";
 constexpr const char16_t* kPasswordFile = u"password.key";
 constexpr const char* kPasswordKey = "remembered-password";
 constexpr uint8_t kPasswordMark[4] = {'Q', 'X', 'P', 'W'};
-constexpr int32_t kMaxStoredFlags = 1000;
 
 void WriteUnits(cByteWriter& w, const char16_t* p, size_t n)
 {
@@ -28,15 +29,36 @@ void WriteUnits(cByteWriter& w, const char16_t* p, size_t n)
         w.WriteU16(p[i]);
 }
 
+// n UTF-16 units, the last one made the terminator; a text cut short by the
+// end of the file leaves the field as it was.
 void ReadUnits(cByteReader& r, char16_t* p, size_t n)
 {
+    std::vector<char16_t> units(n);
     for (size_t i = 0; i < n; ++i)
     {
         uint16_t u = 0;
-        r.ReadU16(u);
-        p[i] = u;
+        if (!r.ReadU16(u))
+            return;
+        units[i] = u;
     }
-    p[n - 1] = 0;
+    units[n - 1] = 0;
+    std::copy(units.begin(), units.end(), p);
+}
+
+// One field; past the end of the file the field keeps its value.
+template <typename T>
+void ReadKept(cByteReader& r, T& field)
+{
+    T v{};
+    bool ok = false;
+    if constexpr (sizeof(T) == 1)
+        ok = r.ReadU8(reinterpret_cast<uint8_t&>(v));
+    else if constexpr (std::is_same_v<T, float>)
+        ok = r.ReadF32(v);
+    else
+        ok = r.ReadS32(v);
+    if (ok)
+        field = v;
 }
 
 void LogLine(const char16_t* pText)
@@ -133,109 +155,101 @@ bool GameInfo::Deserialize(const uint8_t* pData, size_t size, uint8_t (&password
 {
     std::memset(passwordField, 0, sizeof passwordField);
     cByteReader r(pData, size);
-    GameInfo in = *this;
     int32_t v = 0;
-    auto damaged = [&](const char16_t* pWhy) {
-        LogLine(pWhy);
+    if (!r.ReadS32(v))
+    {
+        LogLine(u"gameinfo.dat: no version; the defaults are used");
         SetDefaults();
         return false;
-    };
-    if (!r.ReadS32(v))
-        return damaged(u"gameinfo.dat: no version; the defaults are used");
-    if (v < 0 || v > kFileVersion)
-        return damaged(u"gameinfo.dat: unknown version; the defaults are used");
-    in.m_iVersion = v;
-    // Fields are taken as far as the file holds them.
-    auto done = [&]() {
-        *this = in;
-        return true;
-    };
-    ReadUnits(r, in.m_PlayerName, 80);
+    }
+    // Every version is read by the version rules; the fields a short file does
+    // not reach keep their values.
+    m_iVersion = v;
+    ReadUnits(r, m_PlayerName, 80);
     if (!r.ReadBytes(passwordField, sizeof passwordField))
-        return done();
-    r.ReadU8(in.m_bRememberPassword);
-    r.ReadU8(in.m_uLanKind);
+        // No password field: the remembered password stays as it is.
+        return false;
+    ReadKept(r, m_bRememberPassword);
+    ReadKept(r, m_uLanKind);
     if (v <= 0)
         r.Skip(2);
     else if (v <= 6)
         r.Skip(12);
-    r.ReadU8(in.m_bSoundsOn);
-    r.ReadS32(in.m_iMusicVolume);
-    r.ReadS32(in.m_iSfxVolume);
-    r.ReadS32(in.m_iSpeechVolume);
+    ReadKept(r, m_bSoundsOn);
+    ReadKept(r, m_iMusicVolume);
+    ReadKept(r, m_iSfxVolume);
+    ReadKept(r, m_iSpeechVolume);
     if (v >= 10)
     {
-        r.ReadU8(in.m_bMusicOn);
-        r.ReadS32(in.m_iMasterVolume);
-        r.ReadU8(in.m_bSoundQualityHigh);
-        r.ReadU8(in.m_bMessageVoiceOn);
-        r.ReadS32(in.m_iGameSpeed);
-        for (int32_t& reserved : in.m_Reserved3)
-            r.ReadS32(reserved);
-        r.ReadU8(in.m_bMipmapOn);
+        ReadKept(r, m_bMusicOn);
+        ReadKept(r, m_iMasterVolume);
+        ReadKept(r, m_bSoundQualityHigh);
+        ReadKept(r, m_bMessageVoiceOn);
+        ReadKept(r, m_iGameSpeed);
+        for (int32_t& reserved : m_Reserved3)
+            ReadKept(r, reserved);
+        ReadKept(r, m_bMipmapOn);
     }
     if (v >= 11)
-        r.ReadF32(in.m_fGamma);
-    r.ReadS32(in.m_iDifficulty);
+        ReadKept(r, m_fGamma);
+    ReadKept(r, m_iDifficulty);
     if (v >= 2)
-        r.ReadU8(in.m_bFilterDirtyWords);
-    if (r.Failed())
-        return done();
+        ReadKept(r, m_bFilterDirtyWords);
     if (v >= 3)
     {
-        int8_t n = 0;
-        if (!r.ReadS8(n))
-            return done();
-        if (n < 0)
-            return damaged(u"gameinfo.dat: bad scenario name length; the defaults are used");
-        uint8_t name[127] = {};
-        if (!r.ReadBytes(name, static_cast<size_t>(n)))
-            return done();
-        std::memset(in.m_Scenario, 0, sizeof in.m_Scenario);
-        std::memcpy(in.m_Scenario, name, static_cast<size_t>(n));  // the characters after stay zero
+        // The length byte; n bytes become the first n bytes of the name's
+        // UTF-16 text and the characters after them are zero.
+        uint8_t n = 0;
+        if (!r.ReadU8(n))
+            return true;
+        uint8_t name[255] = {};
+        if (n > 0)
+        {
+            if (!r.ReadBytes(name, n))
+                return true;
+            // The name field holds at most 127 bytes and its terminator.
+            std::memset(m_Scenario, 0, sizeof m_Scenario);
+            std::memcpy(m_Scenario, name, std::min<size_t>(n, 127));
+        }
     }
     if (v >= 4)
-        r.ReadS32(in.m_iReserved);
+        ReadKept(r, m_iReserved);
     if (v >= 5)
-        r.ReadU8(in.m_bVideoOn);
+        ReadKept(r, m_bVideoOn);
     if (v == 6)
     {
         cNoblePortrait dropped;  // a noble portrait record in that version, dropped
-        if (!dropped.Read(r) && !r.Failed())
-            return damaged(u"gameinfo.dat: bad portrait record; the defaults are used");
+        if (!dropped.Read(r))
+        {
+            // Where the record ends is not known: the fields after it keep their values.
+            LogLine(u"gameinfo.dat: bad portrait record in a version 6 file");
+            return true;
+        }
     }
     if (v >= 8)
-        r.ReadU8(in.m_bMouseHelpOn);
-    if (r.Failed())
-        return done();
+        ReadKept(r, m_bMouseHelpOn);
     if (v >= 9)
     {
+        // At most 20 flags are kept; more are read and dropped.
         int32_t count = 0;
         if (!r.ReadS32(count))
-            return done();
-        if (count < 0 || count > kMaxStoredFlags || static_cast<size_t>(count) > r.Remaining())
-            return damaged(u"gameinfo.dat: bad message flag count; the defaults are used");
+            return true;
         for (int32_t i = 0; i < count; ++i)
         {
             uint8_t flag = 0;
-            r.ReadU8(flag);
+            if (!r.ReadU8(flag))
+                return true;
             if (i < kMessageFlagCount)
-                in.m_MessageFlags[i] = flag;
+                m_MessageFlags[i] = flag;
         }
     }
     if (v >= 12)
-    {
-        char16_t name[80];
-        std::memcpy(name, in.m_LanGameName, sizeof name);
-        ReadUnits(r, name, 80);
-        if (!r.Failed())
-            std::memcpy(in.m_LanGameName, name, sizeof name);
-    }
+        ReadUnits(r, m_LanGameName, 80);
     if (v >= 13)
-        r.ReadS32(in.m_iSelectedNoble);
+        ReadKept(r, m_iSelectedNoble);
     if (v >= 14)
-        r.ReadU8(in.m_bAutosaveOn);
-    return done();
+        ReadKept(r, m_bAutosaveOn);
+    return true;
 }
 
 bool GameInfo::load()

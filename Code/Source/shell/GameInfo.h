@@ -35,8 +35,10 @@ public:
     bool save();
     // The record's file bytes as save writes them; the password field as given.
     void Serialize(std::string& out, const uint8_t (&passwordField)[160]) const;
-    // Reads a file's bytes into this record; false for a damaged file (this
-    // record then holds the defaults). The password field is handed back.
+    // Reads a file's bytes into this record by the rules of the version it
+    // names (any version); the fields a short file does not reach keep their
+    // values. False without a version (the record then holds the defaults) or
+    // without a whole password field. The password field is handed back.
     bool Deserialize(const uint8_t* pData, size_t size, uint8_t (&passwordField)[160]);
 
     // ----- options with effects (PlayerOptions.cpp) --------------------------------

@@ -13,6 +13,7 @@
 #include "client/cClientGame.h"
 #include "maps/cFogOfWarSystem.h"
 #include "maps/cKingdomMap.h"
+#include "maps/cMapObjectDatabase.h"
 #include "maps/cOverviewMap.h"
 #include "platform/win/WinApi.h"
 #include "render/gfx_Graphics.h"
@@ -176,9 +177,13 @@ bool cGame::LoadMapFile(const char16_t* pName, bool bKingdom)
     }
     else
     {
+        m_CombatMapObjects.records.clear();
+        m_CombatMapObjects.pGroundMap = pMap;
         cSerializeCombatMap file(pName);
-        file.SetOwners({&m_MapList, &info, nullptr, nullptr});
+        file.SetOwners({&m_MapList, &info, nullptr, &m_CombatMapObjects});
         bLoaded = file.Load();
+        if (pMap)
+            PlaceSavedMapObjects(GetMapObjectDatabase(), m_CombatMapObjects, pMap);
     }
     if (pMap)
     {
@@ -197,13 +202,16 @@ bool cGame::SaveMapFile(const char16_t* pName, bool bKingdom)
         return false;
     cGameGeneralInfo info;
     info.scenarioName = m_ScenarioName;
-    const cChunkOwners owners = MapFileOwners(m_MapList, info);
+    // A map saved in the editor carries no scenario name.
+    info.mapEditorActive = IsMapEditorActive() != 0;
+    cChunkOwners owners = MapFileOwners(m_MapList, info);
     if (bKingdom)
     {
         cSerializeMap file(pName);
         file.SetOwners(owners);
         return file.Save();
     }
+    owners.pCombatObjects = &m_CombatMapObjects;
     cSerializeCombatMap file(pName);
     file.SetOwners(owners);
     return file.Save();

@@ -18,13 +18,26 @@
 #include "resource/cServerGame.h"
 #include "scenario/cScenarioGoalList.h"
 #include "scenario/cTriggerLibrary.h"
+#include "shell/GameInfo.h"
 #include "shell/ShellDialogs.h"
 #include "shell/cGameCallbackTable.h"
 #include "shell/util_Game.h"
 
+cLogFile g_ArmiesLog;
+cLogFile g_KnightsLog;
+
 namespace
 {
 constexpr const char16_t* kPauseDialog = u"PauseGame_Dlg";
+}
+
+void cGame::SetHelpMessageMode(bool bOn)
+{
+    m_bHelpMessageMode = bOn;
+    if (bOn)
+        PauseGame();
+    else
+        ResumeGame();
 }
 
 void cGame::TogglePause()
@@ -142,8 +155,18 @@ void cGame::OpenLogs()
 {
     cFileSystem::MakeDirectory(u"Logs");
     g_ProgressBarLog.Open(u"Logs\\ProgressbarInfo.txt");
+    // The graphics log "Logs\Graphics_Logs.txt" opens only with the renderer's
+    // graphics logging, which this renderer does not have.
     m_MainLog.Open(u"Logs\\main_log.txt");
+    g_ArmiesLog.Open(u"Logs\\armies.txt");
+    g_KnightsLog.Open(u"Logs\\knights.txt");
     m_BattlesLog.Open(u"Logs\\Battles.txt");
+    // The game's diagnostics append to the messages' log as well: it is
+    // started (emptied, its first line written) and closed again, so that
+    // every writer appends.
+    cLogFile& messages = cUIMessageSystem::Get().m_Log;
+    messages.Open(u"Logs\\messages.txt");
+    messages.Close();
 }
 
 void OpenDebugLogs()
@@ -188,7 +211,7 @@ void cGame::EndGame()
         g_pDlgSys->CloseAll();
         g_pDlgSys->SetPaused(false);
     }
-    SetHelpMessageMode(false);
+    m_bHelpMessageMode = false;
     gGraphics.pauseApp(false);
     g_DialogCallQueue.Clear();
     m_iGameOverState = GAME_CONTINUE;
@@ -196,6 +219,9 @@ void cGame::EndGame()
     GetServerGame().m_iPendingPlayer = -1;
     OpenDebugLogs();
     m_Mouse.m_bLeftDown = m_Mouse.m_bButtonDown = 0;
+    // The player options forget the scenario; the goals' time value comes
+    // with the goal list.
+    std::fill(std::begin(gGameInfo.m_Scenario), std::end(gGameInfo.m_Scenario), u'\0');
 }
 
 void cGame::ServiceTick()

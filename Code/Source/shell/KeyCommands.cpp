@@ -1,6 +1,9 @@
 #include "shell/KeyCommands.h"
 
+#include "editors/cMapEditor.h"
+#include "interface/cBattleLevelInterface.h"
 #include "interface/cUIMessageSystem.h"
+#include "maps/cBaseMap.h"
 #include "platform/win/WinApi.h"
 #include "render/gfx_Graphics.h"
 #include "resource/cServerGame.h"
@@ -49,26 +52,88 @@ bool IsBlockingDialogOpen()
     return false;
 }
 
+namespace
+{
+// Tab on the combat map asks to leave the battle view: once, while no
+// question box is up and the question may be queued; the view is left when
+// the battle is over and no modal dialog is current.
+void LeaveBattleViewByKey(cGame& game)
+{
+    User& user = game.m_User;
+    if (game.m_bTacticalBattleOpen || IsDialogOpen(u"Gen2Buttons_dlg") ||
+        !g_DialogCallQueue.CanQueueQuestion(CB_OPEN_WITHDRAW_SURRENDER) || user.m_bLeavingBattle)
+        return;
+    user.m_bLeavingBattle = true;
+    // The battles of the battle system come later: no combat has a server
+    // battle left.
+    if (!IsCurrentDialogModal())
+        game.LeaveCombat(user.m_iPlayerId);
+}
+
+// F1..F4: the lists of the resource-level or the battle interface.
+bool ShowListByKey(cGame& game, int32_t iKey)
+{
+    if (game.IsMapEditorActive())
+        return true;
+    const int32_t n = iKey - VK_F1;
+    if (game.IsKingdomMapCurrent())
+    {
+        if (n < 3)
+            game.m_User.m_ResourceInterface.SetShowType(n);
+        else
+            game.m_User.m_ResourceInterface.OnF4Command();
+    }
+    else if (game.IsCombatMapCurrent())
+        game.m_User.m_BattleInterface.SetListKind(n);
+    return true;
+}
+}
+
 bool HandleKeyDown(int32_t iVirtualKey)
 {
-    if (IsBlockingDialogOpen())
+    Scene* pScene = gGraphics.getCurrentScene();
+    if (!pScene || IsBlockingDialogOpen())
         return false;
     cGame& game = gGame;
+    const bool bEditor = game.IsMapEditorActive() != 0;
+    // The camera turns and zooms only on a view map.
+    const bool bViewMap = bEditor || game.IsCombatMapCurrent();
+    if (game.m_bCtrl && ((iVirtualKey >= '0' && iVirtualKey <= '9') || iVirtualKey == 'G' || iVirtualKey == 'Z'))
+    {
+        if (iVirtualKey == 'G')
+        {
+            int32_t& iMode = BattleGridDisplayMode();
+            iMode = iMode == 0 ? 2 : iMode == 2 ? 3 : 0;
+            return true;
+        }
+        if (iVirtualKey == 'Z')
+            // The editor's undo stack comes with the editors.
+            return bEditor;
+        if (bEditor || !game.IsCombatMapCurrent())
+            return false;
+        game.m_User.m_BattleInterface.StoreSelectionAsGroup(iVirtualKey == '0' ? 9 : iVirtualKey - '1');
+        return true;
+    }
     switch (iVirtualKey)
     {
+    case VK_TAB:
+        if (!bEditor && game.IsCombatMapCurrent())
+            LeaveBattleViewByKey(game);
+        // The kingdom map's Tab enters the selected resource-level combat,
+        // which comes with the resource-level combats.
+        return false;
     case VK_SPACE:
         if (!game.GetCurrentMap())
             return false;
-        cUIMessageSystem::Get().m_bHold = 1;
+        if (!GetCommandPrompt().IsOpen())
+            cUIMessageSystem::Get().m_bHold = 1;
         return true;
     case VK_LEFT:
     case VK_UP:
     case VK_RIGHT:
     case VK_DOWN: {
-        Scene* pScene = gGraphics.getCurrentScene();
-        if (!pScene || HasKeyboardFocus())
+        if (HasKeyboardFocus())
             return false;
-        const bool bViewMap = game.IsMapEditorActive() != 0 || game.IsCombatMapCurrent();
         if (game.m_bShift)
         {
             if (bViewMap)
@@ -84,6 +149,27 @@ bool HandleKeyDown(int32_t iVirtualKey)
                                        : pScene->m_bScrollDown) = true;
         return true;
     }
+    case VK_ADD:
+        if (HasKeyboardFocus() || !bViewMap || !pScene->CanMoveCloser())
+            return false;
+        pScene->m_bZoomIn = true;
+        return true;
+    case VK_SUBTRACT:
+        if (HasKeyboardFocus() || !bViewMap || !pScene->CanMoveAway())
+            return false;
+        pScene->m_bZoomOut = true;
+        return true;
+    case VK_F1:
+    case VK_F2:
+    case VK_F3:
+    case VK_F4:
+        return ShowListByKey(game, iVirtualKey);
+    case VK_F9:
+        if (game.m_bCtrl)
+            pScene->m_iOverlayMode ^= 1;
+        else if (cBaseMap* pMap = game.GetCurrentMap())
+            pMap->GetTerrainPatchGrid().Invalidate();
+        return true;
     case VK_ESCAPE:
         // Leaves the map for the main menu.
         if (!game.GetCurrentMap() || game.IsMapEditorActive() || HasKeyboardFocus())
@@ -127,6 +213,8 @@ bool HandleGameChar(char16_t ch)
     switch (c)
     {
     case u'\r':
+        if (game.IsMultiplayer() || game.m_bShift)
+            GetCommandPrompt().Open();
         return false;
     case u'0': case u'1': case u'2': case u'3': case u'4':
     case u'5': case u'6': case u'7': case u'8': case u'9':
@@ -162,7 +250,8 @@ bool HandleGameChar(char16_t ch)
             game.TogglePause();
         return false;
     case u'Q':
-        if (!bEditor && !game.IsMultiplayer() && game.GetCurrentMap())
+        if (!bEditor && GetMapEditor().m_iScenarioType == eScenarioType_Kingdom && !game.IsMultiplayer() &&
+            game.GetCurrentMap())
             CallGameCallbackWithText(CB_QUICK_SAVE, u"quicksave", 1);
         return false;
     case u'W':
@@ -225,8 +314,6 @@ HACCEL CreateGameAccelerators()
         {FVIRTKEY, static_cast<WORD>(VK_PAUSE), static_cast<WORD>(IDM_PAUSE)},
         {FVIRTKEY, static_cast<WORD>(VK_PRIOR), static_cast<WORD>(IDM_HISTORY_BACK)},
         {FVIRTKEY | FALT, static_cast<WORD>(VK_RETURN), static_cast<WORD>(IDM_TOGGLE_FULLSCREEN)},
-        // Shift+Enter opens the command prompt of a single-player game.
-        {FVIRTKEY | FSHIFT, static_cast<WORD>(VK_RETURN), static_cast<WORD>(IDM_COMMAND_PROMPT)},
         {0, static_cast<WORD>(u'`'), static_cast<WORD>(IDM_BACKQUOTE)},
     };
     return CreateAcceleratorTable(kTable, static_cast<int>(sizeof kTable / sizeof kTable[0]));

@@ -6,6 +6,7 @@
 
 #include "core/cFrameTimer.h"
 #include "dialog/DlgSys.h"
+#include "maps/cBaseMap.h"
 #include "platform/win/WinApi.h"
 #include "render/BaseMouseCursor.h"
 #include "render/cCamera.h"
@@ -132,23 +133,28 @@ void LoadGameCursors()
     }
 }
 
+bool IsCameraTurning()
+{
+    // A turn eases the yaw towards its goal while the yaw step is not 0.
+    const Scene* pScene = gGraphics.getCurrentScene();
+    return pScene && pScene->GetCamera() && pScene->GetCamera()->GetYawStep() != 0.0f;
+}
+
+bool IsCurrentMapDragged()
+{
+    const cBaseMap* pMap = gGame.GetCurrentMap();
+    return pMap && pMap->m_bSelectionDragActive;
+}
+
 bool HandleMapMouseMessage(UINT uMessage, WPARAM wParam, LPARAM lParam)
 {
     cGame& game = gGame;
     Scene* pScene = gGraphics.getCurrentScene();
     switch (uMessage)
     {
-    case WM_MOUSEMOVE: {
-        const int32_t x = static_cast<int16_t>(lParam & 0xFFFF), y = static_cast<int16_t>((lParam >> 16) & 0xFFFF);
-        if (pScene)
-            pScene->SetCursorState(false, x, y);
-        const bool bMoved = x != game.m_Mouse.m_iX || y != game.m_Mouse.m_iY;
-        game.m_Mouse.m_iX = x;
-        game.m_Mouse.m_iY = y;
-        if (bMoved && pScene && game.GetCurrentMap())
-            pScene->OnMouseMove(x, y);
-        return bMoved;
-    }
+    case WM_MOUSEMOVE:
+        return game.OnMouseMove(false, static_cast<int16_t>(lParam & 0xFFFF), static_cast<int16_t>((lParam >> 16) & 0xFFFF),
+                                static_cast<uint32_t>(wParam));
     case WM_MOUSEWHEEL:
         // The wheel zooms the view of the map shown.
         if (!pScene || !game.GetCurrentMap())

@@ -20,6 +20,10 @@ void SetDoublePrecision();
 // the tile under it (true when the position changed); the wheel sets the
 // scene's zoom input while a map is shown (true).
 bool HandleMapMouseMessage(UINT uMessage, WPARAM wParam, LPARAM lParam);
+// The scene's camera is still turning to its goal (or there is no camera).
+bool IsCameraTurning();
+// The current map's selection drag is under way.
+bool IsCurrentMapDragged();
 // Clears the scene's turn, scroll and zoom flags.
 void ClearCameraControls(BaseScene& scene);
 // Loads the mouse cursor set into the scene's cursor and shows cursor 0.

@@ -15,8 +15,8 @@ cPatternSystem& GetPatternSystem()
 
 RandomGenerator& GetSetupRandom()
 {
-    static RandomGenerator s_Random(1);
-    return s_Random;
+    // The game's generator, seeded by the game object's start.
+    return g_randomGenerator;
 }
 
 void cPatternSystem::Clear()

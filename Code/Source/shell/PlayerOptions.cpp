@@ -113,6 +113,12 @@ int32_t SF_savegameinfo(GSInterpreter*)
     return 0;
 }
 
+// The options' booleans reach scripts as 1 and 0.
+void PushOption01(GSInterpreter* p, bool bOn)
+{
+    p->PushInteger(bOn ? 1 : 0);
+}
+
 int32_t SF_getgameinfodata(GSInterpreter* p)
 {
     int32_t index = 0;
@@ -125,29 +131,29 @@ int32_t SF_getgameinfodata(GSInterpreter* p)
     // The remembered password never reaches a script.
     case GAMEINFO_PASSWORD: p->PushString(u""); break;
     case GAMEINFO_SCENARIO: p->PushString(g.m_Scenario); break;
-    case GAMEINFO_REMEMBER_PASSWORD: p->PushBool(g.m_bRememberPassword != 0); break;
+    case GAMEINFO_REMEMBER_PASSWORD: PushOption01(p, g.m_bRememberPassword != 0); break;
     case GAMEINFO_NETWORK: p->PushInteger(g.m_uNetwork); break;
     case GAMEINFO_LAN: p->PushInteger(g.m_uLanKind); break;
-    case GAMEINFO_SOUNDS_ON: p->PushBool(g.m_bSoundsOn != 0); break;
+    case GAMEINFO_SOUNDS_ON: PushOption01(p, g.m_bSoundsOn != 0); break;
     case GAMEINFO_MUSIC_VOLUME: p->PushInteger(g.m_iMusicVolume); break;
     case GAMEINFO_SFX_VOLUME: p->PushInteger(g.m_iSfxVolume); break;
     case GAMEINFO_SPEECH_VOLUME: p->PushInteger(g.m_iSpeechVolume); break;
     case GAMEINFO_DIFFICULTY_LEVEL: p->PushInteger(g.m_iDifficulty); break;
-    case GAMEINFO_FILTER_DIRTYWORDS: p->PushBool(g.m_bFilterDirtyWords != 0); break;
-    case GAMEINFO_VIDEO_ON: p->PushBool(g.m_bVideoOn != 0); break;
-    case GAMEINFO_MOUSEHELP_ON: p->PushBool(g.m_bMouseHelpOn != 0); break;
+    case GAMEINFO_FILTER_DIRTYWORDS: PushOption01(p, g.m_bFilterDirtyWords != 0); break;
+    case GAMEINFO_VIDEO_ON: PushOption01(p, g.m_bVideoOn != 0); break;
+    case GAMEINFO_MOUSEHELP_ON: PushOption01(p, g.m_bMouseHelpOn != 0); break;
     case GAMEINFO_MESSAGEDISPLAY_ON:
     {
         int32_t type = 0;
         if (p->PopInteger(type))
-            p->PushBool(g.IsMessageTypeShown(type));
+            PushOption01(p, g.IsMessageTypeShown(type));
         break;
     }
     case GAMEINFO_MASTER_VOLUME: p->PushInteger(g.m_iMasterVolume); break;
-    case GAMEINFO_MUSIC_ON: p->PushBool(g.m_bMusicOn != 0); break;
-    case GAMEINFO_SOUNDQUALITY_ON: p->PushBool(g.m_bSoundQualityHigh != 0); break;
-    case GAMEINFO_MESSAGEVOICE_ON: p->PushBool(g.m_bMessageVoiceOn != 0); break;
-    case GAMEINFO_MIPMAP_ON: p->PushBool(g.m_bMipmapOn != 0); break;
+    case GAMEINFO_MUSIC_ON: PushOption01(p, g.m_bMusicOn != 0); break;
+    case GAMEINFO_SOUNDQUALITY_ON: PushOption01(p, g.m_bSoundQualityHigh != 0); break;
+    case GAMEINFO_MESSAGEVOICE_ON: PushOption01(p, g.m_bMessageVoiceOn != 0); break;
+    case GAMEINFO_MIPMAP_ON: PushOption01(p, g.m_bMipmapOn != 0); break;
     case GAMEINFO_GAMMA_VALUE: p->PushReal(g.m_fGamma); break;
     default: break;
     }

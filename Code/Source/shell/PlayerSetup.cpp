@@ -249,20 +249,38 @@ int32_t SF_ResetOverviewHeraldryPosition(GSInterpreter*)
 }
 
 // The marker whose handler runs names the house.
+// The house of the heraldry marker whose handler runs, -1 when none.
+int32_t EventMarkerHouse()
+{
+    for (int32_t i = 0; i < cPlayerSetup::kMarkerCount; ++i)
+        if (g_pDlgEventItem && FindMarker(i) == g_pDlgEventItem)
+            return GetPlayerSetup().GetMarkerHouse(i);
+    return -1;
+}
+
 int32_t SF_chooseasplayer(GSInterpreter*)
 {
+    const int32_t house = EventMarkerHouse();
     if (gGame.IsMultiplayer())
-        return 0;  // the multiplayer front end takes the request
+    {
+        // The host decides through the message system.
+        if (house >= 0 && gGame.m_pMessageSystem)
+            gGame.m_pMessageSystem->RequestChoosePosition(house);
+        return 0;
+    }
     if (IsDialogOpen(u"Player_setup_CampaignPanel") &&
         FrontEndList(u"Player_Setup_CampaignSubListbox").Selected() < 0)
         return 0;
-    for (int32_t i = 0; i < cPlayerSetup::kMarkerCount; ++i)
-        if (g_pDlgEventItem && FindMarker(i) == g_pDlgEventItem)
-        {
-            const int32_t house = GetPlayerSetup().GetMarkerHouse(i);
-            if (house >= 0)
-                GetPlayerSetup().ChoosePosition(house);
-        }
+    if (house >= 0)
+        GetPlayerSetup().ChoosePosition(house);
+    return 0;
+}
+
+// Multiplayer: the player leaves the house it holds on the setup screen.
+int32_t SF_leaveposition(GSInterpreter*)
+{
+    if (gGame.IsMultiplayer() && gGame.m_pMessageSystem)
+        gGame.m_pMessageSystem->RequestChoosePosition(-1);
     return 0;
 }
 }  // namespace
@@ -270,5 +288,6 @@ int32_t SF_chooseasplayer(GSInterpreter*)
 const GSOperatorEntry g_PlayerSetupFunctions[] = {
     {"ResetOverviewHeraldryPosition", SF_ResetOverviewHeraldryPosition},
     {"chooseasplayer", SF_chooseasplayer},
+    {"leaveposition", SF_leaveposition},
     {nullptr, nullptr},
 };

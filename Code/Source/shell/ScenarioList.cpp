@@ -1,4 +1,5 @@
 #include "shell/ScenarioList.h"
+#include "shell/util_Game.h"
 
 #include "core/ByteStream.h"
 #include "core/FileSystem.h"
@@ -125,6 +126,13 @@ int32_t SF_addscenariostolistbox(GSInterpreter* p)
         GetScenarioNameTable().FillList(pItem, kind, multiplayer != 0);
     return 0;
 }
+
+// The scenario list's last step: the kingdom map is refreshed as after a load.
+int32_t SF_scenario_do_end(GSInterpreter*)
+{
+    gGame.RefreshKingdomMapAfterLoad();
+    return 0;
+}
 }  // namespace
 
 void AddBundledScenarios()
@@ -139,5 +147,6 @@ void AddBundledScenarios()
 
 const GSOperatorEntry g_ScenarioListFunctions[] = {
     {"addscenariostolistbox", SF_addscenariostolistbox},
+    {"scenario_do_end", SF_scenario_do_end},
     {nullptr, nullptr},
 };

@@ -47,6 +47,17 @@ void cGame::PreloadCombatMap()
     // The preloaded combat map comes with the scenario start.
 }
 
+void cGame::RefreshKingdomMapAfterLoad()
+{
+    cBaseMap* pMap = GetKingdomMap();
+    if (!pMap || !pMap->IsKingdomMap())
+        return;
+    cKingdomMap& kingdom = *static_cast<cKingdomMap*>(pMap);
+    kingdom.RefreshParcelRegions();
+    // The server parcel table, the houses' starting ownership and the vassal
+    // pools follow with the resource level and the houses.
+}
+
 void cGame::DoAfterRunFile()
 {
     if (gpCurrentProgressBar)

@@ -3,12 +3,17 @@
 #include <algorithm>
 #include <cstdlib>
 #include <numbers>
+#include <string>
 
 #include "core/CrtRand.h"
 #include "core/GSInterpreter.h"
 #include "core/TextUtil.h"
 #include "dialog/DlgItem.h"
 #include "dialog/DlgSys.h"
+#include "interface/PhraseKeywords.h"
+#include "platform/d3d/D3DXMath.h"
+#include "render/cRenderStateManager.h"
+#include "render/gfx_Graphics.h"
 #include "shell/ShellDialogs.h"
 
 uint32_t NextPowerOfTwo(int32_t n)
@@ -132,11 +137,17 @@ bool IsInvalidFileName(const char16_t* pName, bool bDotAllowed)
 
 namespace
 {
+// A filled-in text key of a message box holds at most this many characters.
+constexpr int32_t kPhraseBufferSize = 10000;
+// The general boxes grow with their text up to this height.
+constexpr int32_t kMessageBoxMaxHeight = 300;
+
 // Where the general boxes' items stood when a box was first shown; each box
 // starts from there again.
 struct cHomeRects
 {
     bool m_bSaved = false;
+    const DlgItem* m_pDialog = nullptr;   // the dialog the places belong to
     RECT m_Rects[3] = {};
 };
 
@@ -145,28 +156,60 @@ DlgItem* FindBoxItem(const char16_t* pName)
     return g_pDlgSys ? g_pDlgSys->FindItem(pName, false) : nullptr;
 }
 
-// Opens the box with its items back at their home places and, with
-// bPlaceAtCorner, its bottom-right corner at (800, 475).
-void OpenBox(const char16_t* const (&names)[3], int32_t iItems, cHomeRects& home, bool bPlaceAtCorner)
+int32_t RoundUpToLines(int32_t iValue, int32_t h)
 {
-    DlgItem* pItems[3] = {};
-    for (int32_t i = 0; i < iItems; ++i)
-        pItems[i] = FindBoxItem(names[i]);
-    if (!pItems[0])
+    return (iValue + h - 1) / h * h;
+}
+
+// The items of one general box: the dialog, its text and up to two buttons;
+// iHomeItems of them keep a home place that every opening restores.
+struct cMessageBoxItems
+{
+    const char16_t* m_pNames[4];
+    int32_t m_iHomeItems;
+};
+
+// Opens the box with the text (a text key filled in with bSubstitute), the
+// button texts as tokens, the items back at their home places, fitted to the
+// text and, with bPlaceAtCorner, its bottom-right corner at (800, 475).
+void ShowMessageBoxText(const cMessageBoxItems& box, cHomeRects& home, const char16_t* pText, bool bSubstitute,
+                        const char16_t* pButton1, const char16_t* pButton2, bool bPlaceAtCorner)
+{
+    DlgItem* pItems[4] = {};
+    for (int32_t i = 0; i < 4; ++i)
+        pItems[i] = FindBoxItem(box.m_pNames[i]);
+    if (!pItems[0] || !pText || pItems[0]->IsOpen())
         return;
-    if (!home.m_bSaved)
+    // A dialog project loaded anew brings new items and their places.
+    if (!home.m_bSaved || home.m_pDialog != pItems[0])
     {
-        for (int32_t i = 0; i < iItems; ++i)
-            if (pItems[i])
-                home.m_Rects[i] = pItems[i]->GetRect();
+        for (int32_t i = 0; i < box.m_iHomeItems; ++i)
+            home.m_Rects[i] = pItems[i] ? pItems[i]->GetRect() : RECT{};
+        home.m_pDialog = pItems[0];
         home.m_bSaved = true;
     }
-    OpenGameDialog(names[0]);
+    OpenGameDialog(box.m_pNames[0]);
+    std::u16string phrase;
+    if (bSubstitute)
+    {
+        phrase.assign(kPhraseBufferSize, u'\0');
+        GetPhraseText(pText, phrase.data(), kPhraseBufferSize);
+        phrase.resize(std::char_traits<char16_t>::length(phrase.c_str()));
+        pText = phrase.c_str();
+    }
+    if (pItems[1])
+        pItems[1]->SetText(pText, false, true);
+    if (pItems[2] && pButton1)
+        pItems[2]->SetText(pButton1, true, true);
+    if (pItems[3] && pButton2)
+        pItems[3]->SetText(pButton2, true, true);
     // The dialog goes home with its children; the other items then take theirs.
     pItems[0]->MoveTo(POINT{home.m_Rects[0].left, home.m_Rects[0].top}, true);
-    for (int32_t i = 1; i < iItems; ++i)
+    for (int32_t i = 1; i < box.m_iHomeItems; ++i)
         if (pItems[i])
             pItems[i]->SetRect(home.m_Rects[i], false, false);
+    if (pItems[1])
+        FitDialogToText(pItems[0], pItems[1], pItems[2], pItems[3], kMessageBoxMaxHeight);
     if (bPlaceAtCorner)
     {
         const RECT& r = pItems[0]->GetRect();
@@ -178,20 +221,79 @@ cHomeRects g_OkBoxHome;
 cHomeRects g_TwoButtonBoxHome;
 }
 
-void ShowOkMessageBox(const char16_t* pText, bool, bool bPlaceAtCorner)
+void DrawTextAtWorldPoint(const D3DXVECTOR3& point, const char16_t* pText, int32_t iYOffset)
 {
-    static const char16_t* const kItems[3] = {u"Gen_Ok_Dlg", u"Gen_Dlg_Ok_Text", u"Gen_Dlg_Ok_Button"};
-    if (!pText || IsDialogOpen(kItems[0]))
+    IDirect3DDevice8* pDevice = g_pRenderStateManager ? g_pRenderStateManager->GetDevice() : nullptr;
+    if (!pDevice || !pText)
         return;
-    OpenBox(kItems, 3, g_OkBoxHome, bPlaceAtCorner);
+    D3DXMATRIX view, projection, viewProjection;
+    pDevice->GetTransform(D3DTS_VIEW, &view);
+    pDevice->GetTransform(D3DTS_PROJECTION, &projection);
+    D3DXMatrixMultiply(&viewProjection, &view, &projection);
+    D3DXVECTOR4 clip;
+    D3DXVec3Transform(&clip, &point, &viewProjection);
+    if (clip.w <= 0.0f)
+        return;
+    // The screen matrix of the viewport: x scaled by width / 2, y by -height / 2,
+    // moved to the viewport's centre.
+    const D3DVIEWPORT8& vp = gGraphics.GetLastViewport();
+    const float halfWidth = float(vp.Width) * 0.5f, halfHeight = float(vp.Height) * 0.5f;
+    const float x = clip.x / clip.w * halfWidth + float(vp.X) + halfWidth;
+    const float y = clip.y / clip.w * -halfHeight + float(vp.Y) + halfHeight;
+    gGraphics.DrawDebugText(int32_t(x), int32_t(y) + iYOffset, pText);
 }
 
-void Show2ButtonBox(const char16_t*, const char16_t*, const char16_t* pText, bool, bool bPlaceAtCorner)
+void DrawTextAtWorldPoint(const D3DXVECTOR3& point, const char* pText, int32_t iYOffset)
 {
-    static const char16_t* const kItems[3] = {u"Gen2Buttons_dlg", nullptr, nullptr};
-    if (!pText || IsDialogOpen(kItems[0]))
+    if (!pText)
         return;
-    OpenBox(kItems, 1, g_TwoButtonBoxHome, bPlaceAtCorner);
+    const std::string_view text(pText, std::min<size_t>(std::char_traits<char>::length(pText), 260));
+    DrawTextAtWorldPoint(point, Cp1252ToU16(text).c_str(), iYOffset);
+}
+
+void FitDialogToText(DlgItem* pDialog, DlgItem* pText, DlgItem* pButton1, DlgItem* pButton2, int32_t iMaxHeight)
+{
+    if (!pDialog || !pText)
+        return;
+    const int32_t h = pText->GetTextLineHeight();
+    // Without a font there is nothing to measure the text by.
+    if (h <= 0)
+        return;
+    const int32_t iButtons = (pButton1 ? 1 : 0) + (pButton2 ? 1 : 0);
+    const int32_t iMax = RoundUpToLines(std::max(iMaxHeight, 0), h);
+    const int32_t n = std::max(pText->CountTextLines(pText->GetWidth()), 1);
+    const int32_t iNeeded = RoundUpToLines(n * h + 3 * h + 2 * h * iButtons, h);
+
+    const RECT dlg = pDialog->GetRect();
+    pDialog->SetRect(RECT{dlg.left, dlg.top, dlg.right, dlg.top + std::min(iNeeded, iMax)}, false, false);
+    // A text too long for the box keeps the room the box has and scrolls.
+    const int32_t iTextHeight = iNeeded <= iMax ? n * h : std::max(iMax - 3 * h - 2 * h * iButtons, h);
+    const RECT text = pText->GetRect();
+    const int32_t iTextTop = dlg.top + h;
+    pText->SetRect(RECT{text.left, iTextTop, text.right, iTextTop + iTextHeight}, false, true);
+    int32_t iButtonTop = iTextTop + iTextHeight + h;
+    for (DlgItem* pButton : {pButton1, pButton2})
+    {
+        if (!pButton)
+            continue;
+        const RECT b = pButton->GetRect();
+        pButton->SetRect(RECT{b.left, iButtonTop, b.right, iButtonTop + (b.bottom - b.top)}, false, false);
+        iButtonTop += 2 * h;
+    }
+}
+
+void ShowOkMessageBox(const char16_t* pText, bool bSubstitute, bool bPlaceAtCorner)
+{
+    static const cMessageBoxItems kBox{{u"Gen_Ok_Dlg", u"Gen_Dlg_Ok_Text", u"Gen_Dlg_Ok_Button", nullptr}, 3};
+    ShowMessageBoxText(kBox, g_OkBoxHome, pText, bSubstitute, nullptr, nullptr, bPlaceAtCorner);
+}
+
+void Show2ButtonBox(const char16_t* pButton1, const char16_t* pButton2, const char16_t* pText, bool bSubstitute,
+                    bool bPlaceAtCorner)
+{
+    static const cMessageBoxItems kBox{
+        {u"Gen2Buttons_dlg", u"Gen2Buttons_dlg_text", u"Gen2Buttons_dlg_b1", u"Gen2Buttons_dlg_b2"}, 1};
+    ShowMessageBoxText(kBox, g_TwoButtonBoxHome, pText, bSubstitute, pButton1, pButton2, bPlaceAtCorner);
 }
 
 namespace

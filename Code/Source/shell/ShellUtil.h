@@ -6,6 +6,8 @@
 #include <cstdint>
 
 struct GSOperatorEntry;
+struct D3DXVECTOR3;
+class DlgItem;
 
 // The smallest power of two that is at least n; 1 for n <= 1.
 uint32_t NextPowerOfTwo(int32_t n);
@@ -62,10 +64,29 @@ char16_t* NewEmptyWideString();
 // any of * : \ / < > ? | , % " { } [ ] @ # & ! ; and, without bDotAllowed, a dot.
 bool IsInvalidFileName(const char16_t* pName, bool bDotAllowed);
 
+// Draws the text in white with the graphics object's debug text at the
+// screen point of the world point (view, projection, then the viewport),
+// moved down by iYOffset; nothing without a device or behind the eye. The
+// 8-bit form takes at most 260 characters.
+void DrawTextAtWorldPoint(const D3DXVECTOR3& point, const char16_t* pText, int32_t iYOffset);
+void DrawTextAtWorldPoint(const D3DXVECTOR3& point, const char* pText, int32_t iYOffset);
+
+// Sizes a box to its text: with h the line height of the text's font, the
+// text laid out in n lines needs n·h + 3h + 2h per button (rounded up to
+// whole lines); the dialog keeps its place and width and takes the smaller of
+// that and iMaxHeight (rounded up to whole lines). The text starts h below
+// the dialog's top, n·h high (or, too long, the room that is left, and it
+// scrolls); button 1 stands h below the text, button 2 2h below button 1.
+// Nothing without a dialog, a text or a font.
+void FitDialogToText(DlgItem* pDialog, DlgItem* pText, DlgItem* pButton1, DlgItem* pButton2, int32_t iMaxHeight);
+
 // Opens "Gen_Ok_Dlg" with the text (one box at a time: nothing while it is
 // open). With bSubstitute the text is a text key whose fields are filled in.
+// The text goes into "Gen_Dlg_Ok_Text", the items start from their home
+// places and the box is fitted to the text (at most 300 high).
 void ShowOkMessageBox(const char16_t* pText, bool bSubstitute, bool bPlaceAtCorner);
-// The same on "Gen2Buttons_dlg" with two button texts.
+// The same on "Gen2Buttons_dlg" with "Gen2Buttons_dlg_text"; the button
+// texts are text tokens of "Gen2Buttons_dlg_b1" and "Gen2Buttons_dlg_b2".
 void Show2ButtonBox(const char16_t* pButton1, const char16_t* pButton2, const char16_t* pText, bool bSubstitute,
                     bool bPlaceAtCorner);
 

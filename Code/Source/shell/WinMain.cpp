@@ -22,6 +22,7 @@
 #include "dialog/DlgTokens.h"
 #include "editors/cCastleLayoutList.h"
 #include "interface/cUIMessageSystem.h"
+#include "maps/cBaseMap.h"
 #include "maps/cMapObjectDatabase.h"
 #include "net/cGamespyInterface.h"
 #include "platform/win/WinApi.h"
@@ -31,6 +32,7 @@
 #include "render/gfx_Graphics.h"
 #include "render/gfx_Scene.h"
 #include "render/gfx_dx8rad3d.h"
+#include "resource/cServerGame.h"
 #include "shell/BaseConfig.h"
 #include "shell/CommandLine.h"
 #include "shell/GameFrame.h"
@@ -42,6 +44,7 @@
 #include "shell/cGameCallbackTable.h"
 #include "shell/cProgressBar.h"
 #include "shell/util_Game.h"
+#include "sound/cSoundManager.h"
 
 namespace
 {
@@ -180,10 +183,14 @@ LRESULT MainWndProc(HWND hWnd, UINT uMessage, WPARAM wParam, LPARAM lParam)
     // 0. While a movie plays, button presses are ignored and a release skips it.
     if (game.m_pBinkPlayer->OnWindowMessage(uMessage))
         return 0;
-    // 1. Dialogs first, unless a movie plays.
+    // 1. Dialogs first, unless a movie plays. A move during a map drag stays
+    // the map's, and so does everything while the camera turns over a combat map.
+    bool bDialogsTookMove = false;
+    const bool bMapOnly =
+        (uMessage == WM_MOUSEMOVE && IsCurrentMapDragged()) || (game.IsCombatMapCurrent() && IsCameraTurning());
     if (gShowDialogs && !game.m_pBinkPlayer->m_bPlaying)
     {
-        if (gGraphics.HandleWindowMessage(hWnd, uMessage, wParam, lParam))
+        if (!bMapOnly && gGraphics.HandleWindowMessage(hWnd, uMessage, wParam, lParam))
         {
             switch (uMessage)
             {
@@ -195,6 +202,7 @@ LRESULT MainWndProc(HWND hWnd, UINT uMessage, WPARAM wParam, LPARAM lParam)
                 game.CancelMouseCapture();
                 return 0;
             case WM_MOUSEMOVE:
+                bDialogsTookMove = true;
                 break;
             default:
                 return 0;
@@ -228,13 +236,16 @@ LRESULT MainWndProc(HWND hWnd, UINT uMessage, WPARAM wParam, LPARAM lParam)
             if (!game.IsMultiplayer())
                 game.PauseGame();
         }
+        if (gGameInfo.m_bSoundsOn)
+            GetSoundManager().EnableSound((wParam & 0xFFFF) != WA_INACTIVE);
         g_bInactive = (wParam & 0xFFFF) == WA_INACTIVE;
         return DefWindowProc(hWnd, uMessage, wParam, lParam);
     case WM_PAINT:
         ValidateRgn(hWnd, HRGN());
         return 0;
     case WM_ERASEBKGND:
-        if (gGraphics.IsInitialized() && gGraphics.GetPauseCount() <= 0)
+        if (gGraphics.IsInitialized() && gGraphics.GetPauseCount() <= 0 && !gGraphics.IsRecovering() &&
+            !gGraphics.IsShutDown())
             return 1;
         return DefWindowProc(hWnd, uMessage, wParam, lParam);
     case WM_ACTIVATEAPP:
@@ -257,6 +268,11 @@ LRESULT MainWndProc(HWND hWnd, UINT uMessage, WPARAM wParam, LPARAM lParam)
             }
         }
         return DefWindowProc(hWnd, uMessage, 0, lParam);
+    case WM_SETCURSOR:
+        // The scene draws its own cursor once the graphics run.
+        if (gGraphics.IsInitialized() && gGraphics.getCurrentScene() && gGraphics.getCurrentScene()->GetMouseCursor())
+            return 1;
+        break;
     case WM_GETMINMAXINFO:
         if (MINMAXINFO* pInfo = reinterpret_cast<MINMAXINFO*>(lParam))
             pInfo->ptMinTrackSize = POINT{100, 75};
@@ -272,6 +288,9 @@ LRESULT MainWndProc(HWND hWnd, UINT uMessage, WPARAM wParam, LPARAM lParam)
             return 0;
         break;
     case WM_CHAR:
+        // While the server waits for a player, typed characters go nowhere.
+        if (GetServerGame().m_iPendingPlayer != -1)
+            return 0;
         game.ReadModifierKeys();
         if (HandleGameChar(static_cast<char16_t>(wParam)))
             return 0;
@@ -297,7 +316,29 @@ LRESULT MainWndProc(HWND hWnd, UINT uMessage, WPARAM wParam, LPARAM lParam)
         if (game.OnLeftDoubleClick(LowX(lParam), HighY(lParam)))
             return 0;
         break;
+    case WM_RBUTTONDOWN:
+        game.ReadModifierKeys();
+        if (game.OnRightButtonDown(LowX(lParam), HighY(lParam)))
+            return 0;
+        break;
+    case WM_RBUTTONUP:
+        game.ReadModifierKeys();
+        if (game.OnRightButtonUp(LowX(lParam), HighY(lParam)))
+            return 0;
+        break;
+    case WM_MBUTTONDOWN:
+        if (game.OnMiddleButtonDown(LowX(lParam), HighY(lParam)))
+            return 0;
+        break;
+    case WM_MBUTTONUP:
+        if (game.OnMiddleButtonUp(LowX(lParam), HighY(lParam)))
+            return 0;
+        break;
     case WM_MOUSEMOVE:
+        if (game.OnMouseMove(bDialogsTookMove, LowX(lParam), HighY(lParam),
+                             static_cast<uint32_t>(wParam & (MK_LBUTTON | MK_MBUTTON | MK_RBUTTON))))
+            return 0;
+        break;
     case WM_MOUSEWHEEL:
         if (HandleMapMouseMessage(uMessage, wParam, lParam))
             return 0;

@@ -1,9 +1,13 @@
 #include "shell/cGameCallbackTable.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "core/GSInterpreter.h"
+#include "dialog/DlgItem.h"
+#include "dialog/DlgSys.h"
 #include "platform/win/WinApi.h"
+#include "shell/MainLoop.h"
 #include "shell/ShellDialogs.h"
 #include "shell/util_Game.h"
 
@@ -77,13 +81,24 @@ bool cDialogCallQueue::CanQueueQuestion(int32_t iEvent) const
 {
     if (iEvent != kQuestionWithdrawSurrender && iEvent != kQuestionRLWithdrawSurrender)
         return true;
-    return std::none_of(m_Records.begin(), m_Records.end(),
-                        [iEvent](const std::unique_ptr<DialogCallRecord>& p) { return p->m_iEvent == iEvent; });
+    if (std::any_of(m_Records.begin(), m_Records.end(),
+                    [iEvent](const std::unique_ptr<DialogCallRecord>& p) { return p->m_iEvent == iEvent; }))
+        return false;
+    // The resource-level question is not asked again while the box shows it.
+    if (iEvent == kQuestionRLWithdrawSurrender && IsDialogOpen(u"Gen2Buttons_dlg") && g_pDlgSys)
+        if (const DlgItem* pText = g_pDlgSys->FindItem(u"Gen2Buttons_dlg_text", false); pText && pText->GetText())
+            for (const char16_t* pKey : {u"T_Withdraw_Battle", u"T_Surrender"})
+                if (const char16_t* pQuestion = DlgSys::GetTokenText(pKey);
+                    pQuestion && std::u16string_view(pQuestion) == pText->GetText())
+                    return false;
+    return true;
 }
 
 void cDialogCallQueue::RunNext()
 {
-    if (m_Records.empty() || IsCurrentDialogModal())
+    // A call waits for a modal dialog to close, the camera to stop turning and
+    // the map's drag to end.
+    if (m_Records.empty() || IsCurrentDialogModal() || IsCameraTurning() || IsCurrentMapDragged())
         return;
     std::unique_ptr<DialogCallRecord> pRecord = PopFront();
     int32_t saved[kPhraseKeywordCount];

@@ -214,21 +214,23 @@ bool cGameGeneralInfo::Read(cByteReader& in)
     nameRead = false;
     if (version > 5)
     {
+        // A count the chunk cannot hold reads the characters it does hold; the
+        // chunk's frame then goes on after its end.
         int32_t count = 0;
-        if (!in.ReadS32(count) || count < 0 || size_t(count) > in.Remaining() / 2)
-            return false;
-        name.reserve(size_t(count));
-        for (int32_t i = 0; i < count; ++i)
+        if (in.ReadS32(count) && count > 0)
         {
-            uint16_t c = 0;
-            in.ReadU16(c);
-            if (c == 0)
-                break;   // the name ends at an embedded terminator
-            name.push_back(char16_t(c));
+            const size_t n = std::min(size_t(count), in.Remaining() / 2);
+            name.reserve(n);
+            for (size_t i = 0; i < n; ++i)
+            {
+                uint16_t c = 0;
+                in.ReadU16(c);
+                if (c == 0)
+                    break;   // the name ends at an embedded terminator
+                name.push_back(char16_t(c));
+            }
         }
     }
-    if (in.Failed())
-        return false;
     for (int32_t i = 0; i < kFamilies; ++i)
         loadedVersions[i] = v[i];
     if (version > 5)
@@ -579,7 +581,14 @@ bool cSerializeChunkSet::ReadChunks(const uint8_t* data, size_t size, bool bStop
             cByteReader body(data + bodyAt, size_t(bodySize));
             m_ChunkBodyOffset = bodyAt;
             result = ReadChunk(body, id);
-            if (!result)
+            if (!result && body.Failed() && id != CHUNK_Header)
+            {
+                // The reader wanted more than its chunk holds: what it read
+                // stays, and the load goes on after the chunk.
+                LogBadChunk("short");
+                result = true;
+            }
+            else if (!result)
                 LogBadChunk("bad");
         }
         if (!result && bStopAtFailure)

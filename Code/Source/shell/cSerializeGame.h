@@ -131,6 +131,7 @@ struct cGameGeneralInfo
 
     void Write(cByteWriter& out) const;
     // Versions below 2 fail; fields of later versions are read when present.
+    // A name count beyond the chunk's end reads the characters the chunk holds.
     bool Read(cByteReader& in);
 };
 
@@ -236,6 +237,8 @@ protected:
     bool ReadHeaderChunk(cByteReader& in);
     // Walks the chunk frames; with bStopAtFailure the first unknown or failing chunk
     // ends the walk, else every chunk is read and the last one's answer counts.
+    // A reader that wants more than its chunk holds (other than "Header") keeps
+    // what it read and the walk goes on after the chunk.
     bool ReadChunks(const uint8_t* data, size_t size, bool bStopAtFailure);
     void LogBadChunk(const char* what) const;
 

@@ -17,6 +17,7 @@
 #include "dialog/DlgSys.h"
 #include "platform/win/WinApi.h"
 #include "dialog/DlgSlider.h"
+#include "maps/cKingdomMap.h"
 #include "render/cGrannySystem.h"
 #include "render/gfx_Graphics.h"
 #include "render/gfx_Scene.h"
@@ -395,7 +396,58 @@ DlgSys* cGame::GetDlgSys() const
 
 bool cGame::IsRunningUnpaused() const
 {
-    return ((m_uFlags & GAME_FLAG_GAME_START) || m_bGameRunning) && !(m_uFlags & GAME_FLAG_GAME_PAUSED);
+    // The graphics run while their pause counter is below 1 and they are
+    // neither recovering a lost device nor shut down.
+    const bool bGraphicsRunning = gGraphics.GetPauseCount() < 1 && !gGraphics.IsRecovering() && !gGraphics.IsShutDown();
+    if (m_uFlags & GAME_FLAG_GAME_START)
+        return bGraphicsRunning;
+    // The renderer's own runs without a started game: running unless paused.
+    return m_bGameRunning && !(m_uFlags & GAME_FLAG_GAME_PAUSED);
+}
+
+namespace
+{
+cKingdomMap* KingdomMapOf(const cGame& game)
+{
+    return dynamic_cast<cKingdomMap*>(game.GetKingdomMap());
+}
+}
+
+cKingdomList* cGame::GetKingdomList() const
+{
+    cKingdomMap* pMap = KingdomMapOf(*this);
+    return pMap ? &pMap->GetKingdomList() : nullptr;
+}
+
+cRegionList* cGame::GetRegionList() const
+{
+    cKingdomMap* pMap = KingdomMapOf(*this);
+    return pMap ? &pMap->GetRegionList() : nullptr;
+}
+
+cParcelRegionlist* cGame::GetParcelRegionList() const
+{
+    cKingdomMap* pMap = KingdomMapOf(*this);
+    return pMap ? &pMap->GetParcelRegions() : nullptr;
+}
+
+cKingdom* cGame::GetKingdom(int32_t id) const
+{
+    cKingdomList* pList = GetKingdomList();
+    return pList ? pList->GetKingdom(id) : nullptr;
+}
+
+cRegion* cGame::GetRegion(int32_t id) const
+{
+    cRegionList* pList = GetRegionList();
+    return pList ? pList->GetRegion(id) : nullptr;
+}
+
+cParcelRegion* cGame::GetParcelRegion(int32_t id) const
+{
+    cParcelRegionlist* pList = GetParcelRegionList();
+    cParcelRegion* pRecord = pList && id >= 1 ? pList->Get(id) : nullptr;
+    return pRecord && pRecord->IsUsed() ? pRecord : nullptr;
 }
 
 void cGame::ReadModifierKeys()
@@ -407,41 +459,127 @@ void cGame::ReadModifierKeys()
     m_bSpace = held(VK_SPACE);
 }
 
-bool cGame::OnLeftButtonUp(int32_t x, int32_t y)
+namespace
 {
-    m_Mouse.m_iX = x;
-    m_Mouse.m_iY = y;
-    // A release without a recorded press (the press went to a dialog) is not taken.
-    if (!m_Mouse.m_bLeftDown)
-        return false;
-    m_Mouse.m_bLeftDown = 0;
-    const int32_t now = static_cast<int32_t>(GetTickCount());
-    if (m_Mouse.m_iLastLeftClick < 0 || now - m_Mouse.m_iLastLeftClick >= m_Mouse.m_iDoubleClickMs)
-    {
-        m_Mouse.m_iLastLeftClick = now;
-        m_Mouse.m_iLeftClicks = 0;
-        return false;
-    }
-    if (++m_Mouse.m_iLeftClicks == 1)
-        return OnLeftDoubleClick(x, y);
-    return false;
+Scene* GameMouseScene()
+{
+    return gGraphics.getCurrentScene();
 }
 
-bool cGame::OnLeftButtonDown(int32_t x, int32_t y)
+// The current map's selection drag ends.
+void CancelCurrentMapDrag(cGame& game)
+{
+    if (cBaseMap* pMap = game.GetCurrentMap())
+    {
+        pMap->m_bSelectionDragActive = false;
+        std::fill(std::begin(pMap->m_SelectionRect), std::end(pMap->m_SelectionRect), 0);
+    }
+}
+}
+
+bool cGame::OnMouseMove(bool bDialogsTook, int32_t x, int32_t y, uint32_t)
+{
+    Scene* pScene = GameMouseScene();
+    cBaseMap* pMap = GetCurrentMap();
+    // On a combat map the Z key turns the camera with the mouse.
+    if (pMap && IsCombatMapCurrent() && (GetAsyncKeyState(VK_Z) & 0x8000))
+    {
+        m_fCameraAngles[0] = static_cast<float>(x - m_Mouse.m_iX) * 0.5f;
+        if (pMap->IsInView(x, y))
+            m_fCameraAngles[1] = y <= m_Mouse.m_iY ? -1.0f : 1.0f;
+    }
+    if (pScene)
+        pScene->SetCursorState(false, x, y);
+    const bool bMoved = x != m_Mouse.m_iX || y != m_Mouse.m_iY;
+    if (bMoved && !bDialogsTook && pScene && pMap)
+        pScene->OnMouseMove(x, y);
+    m_Mouse.m_iX = x;
+    m_Mouse.m_iY = y;
+    return bMoved;
+}
+
+namespace
+{
+// A press of button iButton (0 left, 1 right, 2 middle) goes to the scene.
+bool GameButtonDown(cMouseState& mouse, int32_t iButton, int32_t x, int32_t y)
+{
+    mouse.m_iX = x;
+    mouse.m_iY = y;
+    (iButton == 0 ? mouse.m_bLeftDown : mouse.m_bButtonDown) = 1;
+    bool bTaken = false;
+    if (Scene* pScene = GameMouseScene())
+        bTaken = iButton == 0   ? pScene->OnLeftButtonDown(x, y)
+                 : iButton == 1 ? pScene->OnRightButtonDown(x, y)
+                                : pScene->OnMiddleButtonDown(x, y);
+    mouse.m_iLastButtonDown = static_cast<int32_t>(GetTickCount());
+    return bTaken;
+}
+}
+
+bool cGame::OnLeftButtonDown(int32_t x, int32_t y) { return GameButtonDown(m_Mouse, 0, x, y); }
+bool cGame::OnRightButtonDown(int32_t x, int32_t y) { return GameButtonDown(m_Mouse, 1, x, y); }
+bool cGame::OnMiddleButtonDown(int32_t x, int32_t y) { return GameButtonDown(m_Mouse, 2, x, y); }
+
+bool cGame::OnButtonUp(int32_t iButton, int32_t x, int32_t y)
 {
     m_Mouse.m_iX = x;
     m_Mouse.m_iY = y;
-    m_Mouse.m_bLeftDown = 1;
-    m_Mouse.m_iLastButtonDown = static_cast<int32_t>(GetTickCount());
-    return true;
+    uint8_t& bDown = iButton == 0 ? m_Mouse.m_bLeftDown : m_Mouse.m_bButtonDown;
+    // A release without a recorded press (the press went to a dialog) is not taken.
+    if (!bDown)
+    {
+        CancelCurrentMapDrag(*this);
+        return false;
+    }
+    bDown = 0;
+    const int32_t now = static_cast<int32_t>(GetTickCount());
+    const uint32_t uHeld = static_cast<uint32_t>(now - m_Mouse.m_iLastButtonDown);
+    bool bTaken = false;
+    if (Scene* pScene = GameMouseScene())
+        bTaken = iButton == 0   ? pScene->OnLeftButtonUp(x, y, uHeld)
+                 : iButton == 1 ? pScene->OnRightButtonUp(x, y, uHeld)
+                                : pScene->OnMiddleButtonUp(x, y, uHeld);
+    int32_t& iLastClick = iButton == 0 ? m_Mouse.m_iLastLeftClick
+                          : iButton == 1 ? m_Mouse.m_iLastRightClick
+                                         : m_Mouse.m_iLastMiddleClick;
+    int32_t& iClicks = iButton == 0 ? m_Mouse.m_iLeftClicks
+                       : iButton == 1 ? m_Mouse.m_iRightClicks
+                                      : m_Mouse.m_iMiddleClicks;
+    if (iLastClick < 0 || now - iLastClick >= m_Mouse.m_iDoubleClickMs)
+    {
+        iLastClick = now;
+        iClicks = 0;
+        return bTaken;
+    }
+    if (++iClicks == 1)
+        return iButton == 0   ? OnLeftDoubleClick(x, y)
+               : iButton == 1 ? OnRightDoubleClick(x, y)
+                              : OnMiddleDoubleClick(x, y);
+    return bTaken;
 }
+
+bool cGame::OnLeftButtonUp(int32_t x, int32_t y) { return OnButtonUp(0, x, y); }
+bool cGame::OnRightButtonUp(int32_t x, int32_t y) { return OnButtonUp(1, x, y); }
+bool cGame::OnMiddleButtonUp(int32_t x, int32_t y) { return OnButtonUp(2, x, y); }
 
 bool cGame::OnLeftDoubleClick(int32_t x, int32_t y)
 {
     m_Mouse.m_iX = x;
     m_Mouse.m_iY = y;
-    return true;
+    Scene* pScene = GameMouseScene();
+    return pScene ? pScene->OnLeftDoubleClick(x, y) : false;
 }
+
+bool cGame::OnRightDoubleClick(int32_t x, int32_t y)
+{
+    m_Mouse.m_iX = x;
+    m_Mouse.m_iY = y;
+    // The scene's right double-click is its second (x, y) input hook.
+    Scene* pScene = GameMouseScene();
+    return pScene ? pScene->OnInputHook2(x, y) : false;
+}
+
+bool cGame::OnMiddleDoubleClick(int32_t x, int32_t y) { return OnRightDoubleClick(x, y); }
 
 void cGame::CancelMouseCapture()
 {
@@ -450,6 +588,7 @@ void cGame::CancelMouseCapture()
     m_Mouse.m_bLeftDown = 0;
     m_Mouse.m_iLastLeftClick = static_cast<int32_t>(GetTickCount());
     m_Mouse.m_iLeftClicks = 0;
+    CancelCurrentMapDrag(*this);
 }
 
 cTileset* cGame::GetCurrentMapTileset() const

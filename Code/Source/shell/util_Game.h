@@ -38,6 +38,11 @@ class cBaseMap;
 class cBinkPlayer;
 class BaseGraphics;
 class Scene;
+class cKingdom;
+class cKingdomList;
+class cParcelRegion;
+class cParcelRegionlist;
+class cRegionList;
 class cCastleComponentDatabase;
 class cGrannySystem;
 class cUnitTypeDatabase;
@@ -216,19 +221,24 @@ public:
     // nothing changed for another text.
     bool SetVersion(const char16_t* pProductVersion);
 
-    // Creates the folder "Logs" and opens the game object's main and battles logs.
+    // Creates the folder "Logs" and opens, in this order, the progress bar's
+    // log, the main log, the armies and knights logs, the battles log and the
+    // on-screen messages' log.
     void OpenLogs();
 
     // ----- houses --------------------------------------------------------------------
     // The house of index 0..15 below the house count, else null.
     cPlayer* GetPlayer(int32_t i) const { return m_PlayerList.GetPlayer(i); }
-    // The region and the kingdom records of an ID; null outside the tables.
-    cRegion* GetRegion(int32_t id) { return id >= 0 && size_t(id) < m_Regions.size() ? &m_Regions[size_t(id)] : nullptr; }
-    cRegion* GetKingdom(int32_t id)
-    {
-        return id >= 0 && size_t(id) < m_Kingdoms.size() ? &m_Kingdoms[size_t(id)] : nullptr;
-    }
-    std::vector<cRegion> m_Regions, m_Kingdoms;
+    // The kingdom map's lists of kingdoms, regions and parcel regions; null
+    // without a kingdom map.
+    cKingdomList* GetKingdomList() const;
+    cRegionList* GetRegionList() const;
+    cParcelRegionlist* GetParcelRegionList() const;
+    // The kingdom record 0..29, the region 1..100 and the parcel region
+    // 1..499 in use, from the kingdom map; null otherwise.
+    cKingdom* GetKingdom(int32_t id) const;
+    cRegion* GetRegion(int32_t id) const;
+    cParcelRegion* GetParcelRegion(int32_t id) const;
     int32_t GetPlayerCount() const { return m_PlayerList.GetCount(); }
     // A valid index and the house not out of the game.
     bool IsPlayerActive(int32_t i) const;
@@ -306,16 +316,38 @@ public:
     void TogglePause();
     void PauseGame();
     void ResumeGame();
-    void SetHelpMessageMode(bool bOn) { m_bHelpMessageMode = bOn; }
+    // Help-message mode pauses the game while it is on and resumes it after.
+    void SetHelpMessageMode(bool bOn);
     bool IsHelpMessageMode() const { return m_bHelpMessageMode; }
 
     // ----- input ---------------------------------------------------------------------
     void ReadModifierKeys();
+    // The mouse operations hand the window's mouse messages to the scene's
+    // button operations (and so to the current map); each answers whether the
+    // message was taken. A move answers whether the position changed; with
+    // bDialogsTook the scene maps the cursor but gets no hover.
+    bool OnMouseMove(bool bDialogsTook, int32_t x, int32_t y, uint32_t uButtons);
     bool OnLeftButtonDown(int32_t x, int32_t y);
-    // Counts clicks: a second release within 250 ms of the first is a double click.
+    bool OnRightButtonDown(int32_t x, int32_t y);
+    bool OnMiddleButtonDown(int32_t x, int32_t y);
+    // A release without a recorded press cancels the map's drag and is not
+    // taken; else the scene's button-up with the time held, and a second
+    // release within 250 ms of the first is a double click.
     bool OnLeftButtonUp(int32_t x, int32_t y);
+    bool OnRightButtonUp(int32_t x, int32_t y);
+    bool OnMiddleButtonUp(int32_t x, int32_t y);
     bool OnLeftDoubleClick(int32_t x, int32_t y);
+    bool OnRightDoubleClick(int32_t x, int32_t y);
+    // The same scene operation as the right double click.
+    bool OnMiddleDoubleClick(int32_t x, int32_t y);
+    // Ends a press the dialogs took over: no drag, no pending double click.
     void CancelMouseCapture();
+
+private:
+    // iButton 0 left, 1 right, 2 middle.
+    bool OnButtonUp(int32_t iButton, int32_t x, int32_t y);
+
+public:
 
     // Fields, in the order of the game object.
     bool m_bQuit = false;
@@ -409,6 +441,10 @@ public:
     // The game's own objects as the chunk switch writes and reads them.
     cChunkOwners GetChunkOwners();
     cGameGeneralInfo m_GeneralInfo;   // the loaded family versions of the last load
+    // The objects of the combat map as its file gave them: placed on the map at
+    // a load and written back at a save (the combat map's client objects, from
+    // which a save would collect them, come with the battle graphics).
+    cCombatMapObjectList m_CombatMapObjects;
     cUserInfo m_UserInfo;
     FILE* m_pRecordOutput = nullptr;   // "GameRecordStart.QXG": never opened
     FILE* m_pPlaybackInput = nullptr;  // "GameRecordMessages.QXR": never opened
@@ -422,6 +458,10 @@ public:
     void StartScenarioMap();
     void PreloadCombatMap();
     void DoAfterRunFile();
+    // After a scenario's map is read: the kingdom map's parcel regions are
+    // rebuilt from its borders and its lists refreshed (the houses' starting
+    // ownership and vassals come with the houses).
+    void RefreshKingdomMapAfterLoad();
     void StartFromPlayerSetup(bool bMultiplayer);
     void ShowScoringScreen();
     void CloseCombatPanel();
@@ -447,6 +487,10 @@ void GoToMainMenuCombatCallback(cGame* pGame);
 
 extern cGame gGame;
 cBaseGame* GetBaseGame();
+// The two global logs of the armies and the knights ("Logs\armies.txt",
+// "Logs\knights.txt"), opened with the game object's logs.
+extern cLogFile g_ArmiesLog;
+extern cLogFile g_KnightsLog;
 
 // The game's interpreter hooks: a breakpoint, and the Retry answer of the
 // "Script Error!" box, open the script debugger window, and each line typed

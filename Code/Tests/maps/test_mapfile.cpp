@@ -390,13 +390,6 @@ TEST_F(MapFileTest, MalformedFilesAreRefused)
                      "CastleLayouts"});
     cases.push_back({"general info too old", cChunkBytes().Header("QXMAP").Chunk("GameGeneralInfo", {1, 0, 0, 0}).Bytes(),
                      "GameGeneralInfo"});
-    cases.push_back({"scenario name longer than its chunk",
-                     cChunkBytes().Header("QXMAP").Chunk("GameGeneralInfo", Body([](cByteWriter& w) {
-                         for (int32_t v : {6, 7, 4, 7, 1, 0x7FFFFFFF})
-                             w.WriteS32(v);
-                         w.WriteU16('A');
-                     })).Bytes(),
-                     "GameGeneralInfo"});
     cases.push_back({"width and height differ", cChunkBytes().Header("QXMAP").Chunk("KingdomMap", kingdomBody(8, 16, 128, 0)).Bytes(),
                      "KingdomMap"});
     cases.push_back({"width not a multiple of 8", cChunkBytes().Header("QXMAP").Chunk("KingdomMap", kingdomBody(12, 12, 144, 0)).Bytes(),
@@ -423,6 +416,21 @@ TEST_F(MapFileTest, MalformedFilesAreRefused)
         load.SetOwners(m_Owners);
         EXPECT_FALSE(load.LoadFromBytes(c.file.data(), c.file.size()));
         EXPECT_NE(std::string::npos, ReadLog().find(c.logged)) << ReadLog();
+    }
+    // A scenario name longer than its chunk reads the characters the chunk
+    // holds, and the load goes on after the chunk.
+    {
+        const std::vector<uint8_t> longName =
+            cChunkBytes().Header("QXMAP").Chunk("GameGeneralInfo", Body([](cByteWriter& w) {
+                for (int32_t v : {6, 7, 4, 7, 1, 0x7FFFFFFF})
+                    w.WriteS32(v);
+                w.WriteU16('A');
+            })).Bytes();
+        cSerializeMap load(u"long.qxm");
+        load.SetOwners(m_Owners);
+        EXPECT_TRUE(load.LoadFromBytes(longName.data(), longName.size()));
+        ASSERT_NE(m_Owners.pGeneralInfo, nullptr);
+        EXPECT_EQ(m_Owners.pGeneralInfo->scenarioName, u"A");
     }
     // A record whose tiles are not there gets no grid made for them.
     const std::vector<uint8_t> claims512 =

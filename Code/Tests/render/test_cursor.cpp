@@ -25,6 +25,7 @@
 #include "houses/cRegion.h"
 #include "houses/cRatingSystem.h"
 #include "maps/cCombatMap.h"
+#include "maps/cKingdomMap.h"
 #include "maps/cOverviewMap.h"
 #include "scenario/cScriptInterface.h"
 #include "render/cBillboardSprite.h"
@@ -313,7 +314,7 @@ TEST_F(CursorTest, PausedCursorKeepsItsChoice)
 // The kingdom map under the mouse: armies, parcels and regions of the server
 // game, the user's selection and a 16 x 16 tile grid. The mouse rests on tile
 // (5, 5); the player is house 1.
-class KingdomMap : public cBaseMap
+class KingdomMap : public cKingdomMap
 {
 public:
     int32_t GetMapKind() const override { return KINGDOM; }
@@ -635,12 +636,17 @@ public:
         cFileSystem::SetInstallFolder(std::string(GAME_BINARY_DIR) + "/stage");
         OsChangeDirectory(u"\\");
         LoadTextLibraryFile(u"qarv3text.dll");
-        gGame.m_Regions.resize(41);
-        gGame.m_Regions[40].m_Name = u"Northmarch";
+        // The regions are the kingdom map's.
+        ASSERT_NE(gGame.GetRegionList(), nullptr);
+        gGame.GetRegionList()->CreateRegion(40)->m_Name = u"Northmarch";
     }
     void TearDown() override
     {
-        gGame.m_Regions.clear();
+        if (cRegion* pRegion = gGame.GetRegion(40))
+        {
+            pRegion->m_Name.clear();
+            pRegion->m_bExists = false;
+        }
         GetServerGame().m_iPendingPlayer = -1;
         FreeTextLibrary();
         g_pDlgSys = nullptr;

@@ -13,7 +13,9 @@
 
 #include "core/FileSystem.h"
 #include "core/GSInterpreter.h"
+#include "core/TextLibrary.h"
 #include "core/TextUtil.h"
+#include "dialog/DlgTokens.h"
 #include "dialog/DlgItem.h"
 #include "dialog/DlgSys.h"
 #include "dialog/DlgWidgets.h"
@@ -53,6 +55,8 @@ protected:
 
     void TearDown() override
     {
+        FreeTextLibrary();
+        ClearTokenTable();
         g_pDlgSys = nullptr;
         m_pDlg.reset();
         g_DialogCallQueue.Clear();
@@ -79,6 +83,24 @@ protected:
         g.m_bWHeld = g.m_bWPressed = 0;
         g.m_iBattleId = -1;
         g.m_Mouse = cMouseState();
+    }
+
+    // A text library of the keys and texts in the installation folder, loaded
+    // (each key gets the id 100 + its index).
+    void InstallTexts(const std::vector<std::pair<std::u16string, std::u16string>>& texts)
+    {
+        std::vector<cTextLibraryEntry> entries;
+        for (size_t i = 0; i < texts.size(); ++i)
+            entries.push_back({uint32_t(100 + i), texts[i].second});
+        std::vector<uint8_t> bytes;
+        std::string error;
+        ASSERT_TRUE(WriteTextLibrary(entries, bytes, error)) << error;
+        ASSERT_TRUE(cFileSystem::WriteWholeFile(u"qarv3text.dll", bytes.data(), bytes.size()));
+        cFileSystem::InvalidateCache();
+        LoadTextLibraryFile(u"qarv3text.dll");
+        // The key table goes in after the library (loading it reads the key file).
+        for (size_t i = 0; i < texts.size(); ++i)
+            AddTokenId(texts[i].first.c_str(), int32_t(100 + i));
     }
 
     // A dialog (a panel) or a widget of the name, known to the dialog manager.

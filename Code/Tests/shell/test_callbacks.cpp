@@ -2,7 +2,9 @@
 #include "ShellFixture.h"
 
 #include "interface/PhraseKeywords.h"
+#include "render/cCamera.h"
 #include "render/gfx_Graphics.h"
+#include "render/gfx_Scene.h"
 #include "shell/MainLoop.h"
 
 class CallbackTest : public ShellTest
@@ -113,6 +115,57 @@ TEST_F(CallbackTest, RunNextRunsOneCallWithItsKeywordsAndWaitsForAModalDialog)
     g_DialogCallQueue.RunNext();
     EXPECT_EQ(g_DialogCallQueue.Count(), 0u);
     EXPECT_EQ(StackAfter("c33 e33a0 e33a1 e33a2"), "1 1 0 \"T_Box\"");
+}
+
+// A deferred call waits while the camera turns or the map is dragged.
+TEST_F(CallbackTest, RunNextWaitsForTheCameraAndTheMapDrag)
+{
+    Record(CB_OPEN_START_DLG, 0);
+    Scene scene;
+    if (!scene.GetCamera())
+        scene.Reset();
+    ASSERT_NE(scene.GetCamera(), nullptr);
+    gGraphics.setCurrentScene(&scene);
+    SetCurrentMap(KINGDOM);
+    QueueDialogCallback(CB_OPEN_START_DLG, nullptr, nullptr, 0, false);
+
+    scene.GetCamera()->AddGoalYaw(30.0f);   // turning
+    g_DialogCallQueue.RunNext();
+    EXPECT_EQ(g_DialogCallQueue.Count(), 1u);
+    scene.GetCamera()->SetYawStep(0.0f);   // the turn is over; now a drag
+    gGame.GetCurrentMap()->m_bSelectionDragActive = true;
+    g_DialogCallQueue.RunNext();
+    EXPECT_EQ(g_DialogCallQueue.Count(), 1u);
+    gGame.GetCurrentMap()->m_bSelectionDragActive = false;
+    g_DialogCallQueue.RunNext();
+    EXPECT_EQ(g_DialogCallQueue.Count(), 0u);
+    EXPECT_EQ(StackAfter("c21"), "1");
+    gGraphics.setCurrentScene(nullptr);
+}
+
+// The resource-level withdraw question is not queued while the box asks it.
+TEST_F(CallbackTest, TheShownWithdrawQuestionIsNotQueuedAgain)
+{
+    InstallTexts({{u"T_Withdraw_Battle", u"Withdraw?"}, {u"T_Surrender", u"Surrender?"}});
+    ASSERT_NE(DlgSys::GetTokenText(u"T_Surrender"), nullptr);
+    DlgItem* pBox = AddDialog(u"Gen2Buttons_dlg");
+    DlgItem* pText = AddDialog(u"Gen2Buttons_dlg_text", DLG_KIND_TEXTBOX);
+    pBox->AddChild(pText);
+    m_pDlg->OpenDialog(pBox);
+    struct Case
+    {
+        const char16_t* shown;   // a text key whose text the box shows, or a plain text
+        bool queued;
+    } cases[] = {{u"T_Withdraw_Battle", false}, {u"T_Surrender", false}, {u"Something else", true}};
+    for (const auto& c : cases)
+    {
+        g_DialogCallQueue.Clear();
+        const char16_t* pShown = DlgSys::GetTokenText(c.shown);
+        pText->SetText(pShown ? pShown : c.shown, false, false);
+        EXPECT_EQ(QueueDialogCallback(CB_OPEN_RL_WITHDRAW_SURRENDER, nullptr, nullptr, 0, false), c.queued);
+        // The battle-level question has no such rule.
+        EXPECT_TRUE(QueueDialogCallback(CB_OPEN_WITHDRAW_SURRENDER, nullptr, nullptr, 0, false));
+    }
 }
 
 // Each pass of the main loop runs at most one deferred call.

@@ -167,11 +167,21 @@ TEST_F(ConfigTest, ParticleScaleAndGammaThreshold)
         c.UpdateParticleScale();
         EXPECT_FLOAT_EQ(c.m_fParticleScale, scales[level]);
     }
-    c.m_fGamma = 1.1f;
-    c.SetGamma(1.105f);
-    EXPECT_FLOAT_EQ(c.m_fGamma, 1.1f);
-    c.SetGamma(1.12f);
-    EXPECT_FLOAT_EQ(c.m_fGamma, 1.12f);
+    // A step of 0.01 applies, a smaller one does not, whichever way it goes.
+    struct Case
+    {
+        float from, to;
+        bool applied;
+    } cases[] = {
+        {1.1f, 1.105f, false}, {1.1f, 1.11f, true}, {1.11f, 1.1f, true},
+        {1.1f, 1.12f, true},   {1.1f, 1.095f, false}, {1.5f, 1.49f, true},
+    };
+    for (const auto& g : cases)
+    {
+        c.m_fGamma = g.from;
+        c.SetGamma(g.to);
+        EXPECT_FLOAT_EQ(c.m_fGamma, g.applied ? g.to : g.from) << g.from << " -> " << g.to;
+    }
 }
 
 TEST_F(ConfigTest, ScriptFunctions)

@@ -156,7 +156,10 @@ TEST_F(ShellTest, OlderPlayerOptionsFilesReadTheFieldsTheirVersionHolds)
     EXPECT_EQ(ReadFile(u"gameinfo.dat")[0], 14);
 }
 
-TEST_F(ShellTest, DamagedPlayerOptionsGiveTheDefaultsAndKeepTheFileUntilASave)
+// Odd versions and counts are read by the version rules as far as the file
+// goes; only a file without a version gives the defaults. The file stays
+// until the next save, which writes version 14.
+TEST_F(ShellTest, OddPlayerOptionsReadByTheVersionRulesAndKeepTheFileUntilASave)
 {
     std::vector<uint8_t> good = OldGameInfo(13);
     auto with = [&](size_t at, std::vector<uint8_t> patch) {
@@ -168,11 +171,14 @@ TEST_F(ShellTest, DamagedPlayerOptionsGiveTheDefaultsAndKeepTheFileUntilASave)
     {
         const char* name;
         std::vector<uint8_t> bytes;
+        int32_t difficulty;   // -1: not looked at (read from elsewhere in the file)
+        const char16_t* player;
     } kCases[] = {
-        {"version 15", with(0, {15, 0, 0, 0})},
-        {"negative version", with(0, {0xFF, 0xFF, 0xFF, 0xFF})},
-        {"length byte 200", with(372, {200})},
-        {"flag count beyond the file", with(372 + 3 + 4 + 1 + 1, {0xFF, 0xFF, 0, 0})},
+        {"version 15", with(0, {15, 0, 0, 0}), 3, u"Old"},
+        {"negative version", with(0, {0xFF, 0xFF, 0xFF, 0xFF}), -1, u"Old"},
+        {"length byte 200", with(372, {200}), 3, u"Old"},
+        {"flag count beyond the file", with(372 + 3 + 4 + 1 + 1, {0xFF, 0xFF, 0, 0}), 3, u"Old"},
+        {"no version", {1, 2}, 2, u"Player"},
     };
     for (const auto& c : kCases)
     {
@@ -181,11 +187,14 @@ TEST_F(ShellTest, DamagedPlayerOptionsGiveTheDefaultsAndKeepTheFileUntilASave)
         GameInfo info;
         info.m_iDifficulty = 7;
         EXPECT_TRUE(info.load());
-        EXPECT_EQ(info.m_iDifficulty, 2);  // the defaults
-        EXPECT_EQ(std::u16string(info.m_PlayerName), u"Player");
+        if (c.difficulty >= 0)
+        {
+            EXPECT_EQ(info.m_iDifficulty, c.difficulty);
+        }
+        EXPECT_EQ(std::u16string(info.m_PlayerName), c.player);
         EXPECT_EQ(ReadFile(u"gameinfo.dat"), c.bytes);  // not overwritten
         ASSERT_TRUE(info.save());
-        EXPECT_EQ(ReadFile(u"gameinfo.dat").size(), 568u);
+        EXPECT_EQ(ReadFile(u"gameinfo.dat")[0], 14);
     }
 }
 

@@ -264,7 +264,7 @@ TEST_F(GameFileTest, ABadChunkEndsTheHalfReadGameAndTellsThePlayer)
     ASSERT_TRUE(gGame.SaveGameFile(u"Saves\\good.qxg"));
     std::vector<uint8_t> bytes = ReadGameFile(u"Saves\\good.qxg");
     cChunkBytes bad;
-    bad.Raw(bytes).Chunk("UserInfo", {1, 2});   // too short for a player id
+    bad.Raw(bytes).Chunk("CastleLayouts", {1, 2, 3, 4});   // never read: it fails the load
     ASSERT_TRUE(cFileSystem::WriteWholeFile(u"Saves\\bad.qxg", bad.Bytes().data(), bad.Bytes().size()));
     cChunkBytes unknown;
     unknown.Raw(bytes).Chunk("NoSuchChunk", {1, 2, 3, 4});
@@ -282,7 +282,7 @@ TEST_F(GameFileTest, ABadChunkEndsTheHalfReadGameAndTellsThePlayer)
         EXPECT_EQ(QueuedBoxes(), std::vector<std::u16string>{u"T_ERROR_LoadGameFailed"});
     }
     const std::string log = ReadLog();
-    EXPECT_NE(log.find("chunk \"UserInfo\""), std::string::npos) << log;
+    EXPECT_NE(log.find("chunk \"CastleLayouts\""), std::string::npos) << log;
     EXPECT_NE(log.find("chunk \"NoSuchChunk\""), std::string::npos) << log;
 
     // A missing file changes nothing of the running game.
@@ -290,6 +290,40 @@ TEST_F(GameFileTest, ABadChunkEndsTheHalfReadGameAndTellsThePlayer)
     EXPECT_EQ(StackAfter("\"none\" \"Saves\" \".qxg\" loadgame"), "0");
     EXPECT_EQ(gGame.m_uFlags, uint32_t(GAME_FLAG_GAME_START));
     EXPECT_FALSE(gGame.LoadGameFile(u"Saves\\none.qxg"));
+}
+
+// A reader that wants more than its chunk holds keeps what it read, and the
+// load goes on with the next chunk.
+TEST_F(GameFileTest, AShortChunkIsLeftAtItsEndAndTheLoadGoesOn)
+{
+    std::vector<uint8_t> info = GeneralInfoBody(6, {7, 4, 7, 1}, u"Vaelmark");
+    info[20] = 60;   // the name count says 60 characters; 8 follow
+    std::vector<uint8_t> shortUser = {9, 0};   // half a player id
+    std::vector<uint8_t> player;
+    cByteWriter(player).WriteS32(5);
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> generalInfo, firstUser;
+        const char16_t* name;
+        int32_t player;
+    } cases[] = {
+        {"a name count beyond the chunk", info, player, u"Vaelmark", 5},
+        {"a short player id, then a whole one", GeneralInfoBody(6, {7, 4, 7, 1}, u"Old"), shortUser, u"Old", 5},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        gGame.m_User.m_iPlayerId = -1;
+        cChunkBytes file;
+        file.Header("QXGAME").Chunk("GameGeneralInfo", c.generalInfo).Chunk("UserInfo", c.firstUser);
+        if (c.firstUser.size() < 4)
+            file.Chunk("UserInfo", player);
+        ASSERT_TRUE(cFileSystem::WriteWholeFile(u"short.qxg", file.Bytes().data(), file.Bytes().size()));
+        EXPECT_TRUE(gGame.LoadGameFile(u"short.qxg"));
+        EXPECT_EQ(std::u16string(gGame.m_ScenarioName), c.name);
+        EXPECT_EQ(gGame.m_User.m_iPlayerId, c.player);
+    }
 }
 
 TEST_F(GameFileTest, AFailedSaveKeepsTheOldFileAndTellsThePlayer)
@@ -344,6 +378,13 @@ TEST_F(ShellTest, TheInstalledProjectHasTheLoadScreen)
     ASSERT_TRUE(std::filesystem::exists(stage / "qarv3.idp")) << "the build stages the dialog project";
     cFileSystem::SetInstallFolder(stage.string());
     ASSERT_TRUE(m_pDlg->LoadProject(u"qarv3.idp"));
+    // The general boxes' items, the two-button box's buttons with a font for their texts.
+    for (const char16_t* pName : {u"Gen_Ok_Dlg", u"Gen_Dlg_Ok_Text", u"Gen_Dlg_Ok_Button", u"Gen2Buttons_dlg",
+                                  u"Gen2Buttons_dlg_text", u"Gen2Buttons_dlg_b1", u"Gen2Buttons_dlg_b2"})
+        EXPECT_NE(m_pDlg->FindItem(pName, true), nullptr) << U16ToUtf8(pName);
+    for (const char16_t* pName : {u"Gen2Buttons_dlg_b1", u"Gen2Buttons_dlg_b2"})
+        if (const DlgItem* pButton = m_pDlg->FindItem(pName, true))
+            EXPECT_NE(pButton->GetFont(), nullptr) << U16ToUtf8(pName);
     DlgItem* pScreen = m_pDlg->FindItem(u"Enter_WL_Screen", false);
     ASSERT_NE(pScreen, nullptr);
     const RECT r = pScreen->GetRect();

@@ -1,7 +1,12 @@
 // Keyboard commands and accelerators.
 #include "ShellFixture.h"
 
+#include "editors/cMapEditor.h"
+#include "interface/cBattleLevelInterface.h"
 #include "interface/cUIMessageSystem.h"
+#include "render/gfx_Graphics.h"
+#include "render/gfx_Scene.h"
+#include "shell/CommandPrompt.h"
 #include "shell/KeyCommands.h"
 
 class KeyTest : public ShellTest
@@ -10,6 +15,11 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
+        gGraphics.setCurrentScene(&m_Scene);
+        gGame.m_User = User();
+        BattleGridDisplayMode() = 0;
+        GetCommandPrompt().ResetForTests();
+        GetMapEditor().m_iScenarioType = eScenarioType_Kingdom;
         AddDialog(u"PauseGame_Dlg");
         ASSERT_TRUE(Run("/c22 0 def 22 { /e22 exch def /c22 c22 1 add def } setgamecallback"));
         cUIMessageSystem::Get().m_bHold = 0;
@@ -17,8 +27,13 @@ protected:
     void TearDown() override
     {
         cUIMessageSystem::Get().m_bHold = 0;
+        GetCommandPrompt().ResetForTests();
+        GetMapEditor().m_iScenarioType = eScenarioType_Kingdom;
+        gGame.m_bCtrl = gGame.m_bShift = false;
+        gGraphics.setCurrentScene(nullptr);
         ShellTest::TearDown();
     }
+    Scene m_Scene;
 };
 
 TEST_F(KeyTest, BlockingDialogsStopTheGameKeysButNotTheAccelerators)
@@ -134,4 +149,114 @@ TEST_F(KeyTest, AcceleratorCommands)
 
     // The table maps its keys to the commands.
     EXPECT_NE(CreateGameAccelerators(), HACCEL());
+}
+
+// F1..F4 show the lists of the interface of the map shown; in an editor they
+// are taken and change nothing.
+TEST_F(KeyTest, FunctionKeysShowTheListsOfTheMapShown)
+{
+    struct Case
+    {
+        int32_t map, key, showType, f4Commands, listKind;
+    } cases[] = {
+        {KINGDOM, VK_F2, 1, 0, 0}, {KINGDOM, VK_F3, 2, 0, 0}, {KINGDOM, VK_F1, 0, 0, 0},
+        {KINGDOM, VK_F4, 0, 1, 0}, {COMBAT, VK_F2, 0, 0, 1},  {COMBAT, VK_F4, 0, 0, 3},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.key);
+        gGame.m_User = User();
+        gGame.m_User.m_ResourceInterface.m_iShowType = 0;
+        SetCurrentMap(c.map);
+        EXPECT_TRUE(HandleKeyDown(c.key));
+        EXPECT_EQ(gGame.m_User.m_ResourceInterface.m_iShowType, c.showType);
+        EXPECT_EQ(gGame.m_User.m_ResourceInterface.m_iF4Commands, c.f4Commands);
+        EXPECT_EQ(gGame.m_User.m_BattleInterface.GetListKind(), c.listKind);
+    }
+    // A locked resource-level interface keeps its list; an editor takes the key.
+    SetCurrentMap(KINGDOM);
+    gGame.m_User.m_ResourceInterface.m_bLocked = true;
+    EXPECT_TRUE(HandleKeyDown(VK_F3));
+    EXPECT_EQ(gGame.m_User.m_ResourceInterface.m_iShowType, 0);
+    gGame.m_User.m_ResourceInterface.m_bLocked = false;
+    gGame.m_iEditorMode = 1;
+    EXPECT_TRUE(HandleKeyDown(VK_F2));
+    EXPECT_EQ(gGame.m_User.m_ResourceInterface.m_iShowType, 0);
+    gGame.m_iEditorMode = 0;
+
+    // F9 marks the terrain for rebuilding; Ctrl+F9 switches the debug overlay.
+    EXPECT_TRUE(HandleKeyDown(VK_F9));
+    gGame.m_bCtrl = true;
+    EXPECT_TRUE(HandleKeyDown(VK_F9));
+    EXPECT_EQ(m_Scene.m_iOverlayMode, 1);
+    EXPECT_TRUE(HandleKeyDown(VK_F9));
+    EXPECT_EQ(m_Scene.m_iOverlayMode, 0);
+    // No key works without the scene's camera control.
+    gGraphics.setCurrentScene(nullptr);
+    EXPECT_FALSE(HandleKeyDown(VK_F1));
+    EXPECT_FALSE(HandleKeyDown(VK_SPACE));
+}
+
+TEST_F(KeyTest, CtrlKeysTabAndTheKeypad)
+{
+    // Ctrl+G cycles the battle grid display 0, 2, 3, 0 on any map.
+    gGame.m_bCtrl = true;
+    for (int32_t mode : {2, 3, 0, 2})
+    {
+        EXPECT_TRUE(HandleKeyDown('G'));
+        EXPECT_EQ(BattleGridDisplayMode(), mode);
+    }
+    // Ctrl+1..9, 0 store the company groups 0..9 on the combat map only.
+    SetCurrentMap(KINGDOM);
+    EXPECT_FALSE(HandleKeyDown('3'));
+    EXPECT_EQ(gGame.m_User.m_BattleInterface.m_iStoredGroup, -1);
+    SetCurrentMap(COMBAT);
+    EXPECT_TRUE(HandleKeyDown('3'));
+    EXPECT_EQ(gGame.m_User.m_BattleInterface.m_iStoredGroup, 2);
+    EXPECT_TRUE(HandleKeyDown('0'));
+    EXPECT_EQ(gGame.m_User.m_BattleInterface.m_iStoredGroup, 9);
+    // Ctrl+Z is the editor's.
+    EXPECT_FALSE(HandleKeyDown('Z'));
+    gGame.m_bCtrl = false;
+
+    // The keypad zooms only on a view map.
+    SetCurrentMap(KINGDOM);
+    EXPECT_FALSE(HandleKeyDown(VK_ADD));
+    EXPECT_FALSE(m_Scene.m_bZoomIn);
+
+    // Tab on the combat map leaves the battle view once; it is never taken.
+    SetCurrentMap(COMBAT);
+    gGame.m_bBattleWatched = 1;
+    EXPECT_FALSE(HandleKeyDown(VK_TAB));
+    EXPECT_TRUE(gGame.m_User.m_bLeavingBattle);
+    EXPECT_EQ(gGame.m_bBattleWatched, 0);
+    gGame.m_bBattleWatched = 1;
+    EXPECT_FALSE(HandleKeyDown(VK_TAB));
+    EXPECT_EQ(gGame.m_bBattleWatched, 1) << "already leaving";
+    // While the question box is up Tab does not ask.
+    gGame.m_User.m_bLeavingBattle = false;
+    m_pDlg->OpenDialog(AddDialog(u"Gen2Buttons_dlg"));
+    EXPECT_FALSE(HandleKeyDown(VK_TAB));
+    EXPECT_FALSE(gGame.m_User.m_bLeavingBattle);
+}
+
+TEST_F(KeyTest, EnterOpensThePromptWithShiftAndQuickSaveSkipsBattleScenarios)
+{
+    StartKingdomGame();
+    EXPECT_FALSE(HandleGameChar(u'\r'));
+    EXPECT_FALSE(GetCommandPrompt().IsOpen()) << "single player without Shift";
+    gGame.m_bShift = true;
+    EXPECT_FALSE(HandleGameChar(u'\r'));
+    EXPECT_TRUE(GetCommandPrompt().IsOpen());
+    gGame.m_bShift = false;
+    // Space holds the messages, but not while the prompt is active.
+    EXPECT_TRUE(HandleKeyDown(VK_SPACE));
+    EXPECT_FALSE(cUIMessageSystem::Get().m_bHold);
+
+    GetMapEditor().m_iScenarioType = eScenarioType_Kingdom + 1;
+    HandleGameChar(u'q');
+    EXPECT_EQ(StackAfter("c22"), "0");
+    GetMapEditor().m_iScenarioType = eScenarioType_Kingdom;
+    HandleGameChar(u'q');
+    EXPECT_EQ(StackAfter("c22 e22"), "1 \"quicksave\"");
 }

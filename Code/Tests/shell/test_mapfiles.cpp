@@ -172,6 +172,51 @@ TEST(ParcelRegionChunk, BadRecordsFailTheChunkAndLeaveNoRecords)
     }
 }
 
+// A map saved in the editor leaves its scenario name out; a combat map
+// carries its objects through a save and a load.
+TEST_F(MapFileTest, EditorMapsHaveNoScenarioNameAndCombatMapsKeepTheirObjects)
+{
+    auto nameCount = [](const char16_t* pPath) {
+        std::vector<uint8_t> bytes;
+        EXPECT_TRUE(cFileSystem::ReadWholeFile(pPath, bytes));
+        const std::string text(bytes.begin(), bytes.end());
+        const size_t at = text.find(std::string("GameGeneralInfo") + '\0');
+        EXPECT_NE(at, std::string::npos);
+        cByteReader r(bytes.data() + at + 16 + 4 + 20, 4);   // name, size, then five values
+        int32_t count = -1;
+        r.ReadS32(count);
+        return count;
+    };
+    std::u16string(u"Vael").copy(gGame.m_ScenarioName, 4);
+    gGame.m_ScenarioName[4] = 0;
+    for (int32_t editor : {0, 1})
+    {
+        gGame.m_iEditorMode = editor;
+        ASSERT_TRUE(gGame.SaveMapFile(u"Map\\Named.qxm", true));
+        EXPECT_EQ(nameCount(u"Map\\Named.qxm"), editor ? 0 : 4) << editor;
+    }
+    gGame.m_iEditorMode = 0;
+
+    ASSERT_TRUE(Run("1 16 buildmap"));
+    gGame.m_CombatMapObjects.records.clear();
+    for (uint32_t type : {0x1234u, 0x5678u})
+    {
+        cCombatMapObjectRecord r;
+        r.typeId = type;
+        r.position[0] = 12.0f, r.position[1] = 18.0f;
+        r.facing = 0x4000;
+        gGame.m_CombatMapObjects.records.push_back(r);
+    }
+    ASSERT_TRUE(gGame.SaveMapFile(u"Map\\Field.qxb", false));
+    gGame.m_CombatMapObjects.records.clear();
+    ASSERT_TRUE(gGame.LoadMapFile(u"Map\\Field.qxb", false));
+    ASSERT_EQ(gGame.m_CombatMapObjects.records.size(), 2u);
+    EXPECT_EQ(gGame.m_CombatMapObjects.records[1].typeId, 0x5678u);
+    EXPECT_EQ(gGame.m_CombatMapObjects.records[0].facing, 0x4000);
+    EXPECT_FLOAT_EQ(gGame.m_CombatMapObjects.records[0].position[1], 18.0f);
+    gGame.m_CombatMapObjects.records.clear();
+}
+
 TEST_F(MapFileTest, ClearMapClearsOnlyAMapOfTheList)
 {
     for (const int32_t index : {-1, 3, 100})

@@ -166,3 +166,90 @@ TEST_F(ShellTest, MissingOrShortPlayerOptionsGiveTheDefaults)
     EXPECT_TRUE(cut.load());
     EXPECT_EQ(cut.m_iDifficulty, 9);  // nothing of the short file was taken
 }
+
+// A file cut short keeps the fields after its end; every version is read by
+// the version rules.
+TEST_F(ShellTest, PlayerOptionsReadAsFarAsTheFileGoes)
+{
+    GameInfo written;
+    std::memcpy(written.m_PlayerName, u"Tester", 7 * sizeof(char16_t));
+    written.m_iMusicVolume = 40;
+    written.m_iMasterVolume = 60;
+    written.m_iGameSpeed = 0;
+    written.m_bMipmapOn = 0;
+    written.m_fGamma = 1.3f;
+    written.m_iSelectedNoble = 3;
+    written.m_bAutosaveOn = 0;
+    uint8_t field[160] = {};
+    std::string file;
+    written.Serialize(file, field);
+    ASSERT_EQ(file.size(), 568u);
+    const auto* pBytes = reinterpret_cast<const uint8_t*>(file.data());
+
+    struct Case
+    {
+        size_t size;
+        bool musicVolume, gameSpeed, mipmap, gamma, noble, autosave;
+    } cases[] = {
+        {330, false, false, false, false, false, false},   // inside the music volume
+        {348, true, false, false, false, false, false},    // inside the game speed
+        {366, true, true, true, false, false, false},      // inside the gamma
+        {567, true, true, true, true, true, false},        // all but the autosave switch
+        {568, true, true, true, true, true, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.size);
+        GameInfo read;   // sentinels that no field of the file holds
+        read.m_iMusicVolume = 77;
+        read.m_iGameSpeed = 7;
+        read.m_bMipmapOn = 9;
+        read.m_fGamma = 2.5f;
+        read.m_iSelectedNoble = 9;
+        read.m_bAutosaveOn = 9;
+        uint8_t back[160];
+        EXPECT_TRUE(read.Deserialize(pBytes, c.size, back));
+        EXPECT_EQ(std::u16string(read.m_PlayerName), u"Tester");
+        EXPECT_EQ(read.m_iMusicVolume, c.musicVolume ? 40 : 77);
+        EXPECT_EQ(read.m_iGameSpeed, c.gameSpeed ? 0 : 7);
+        EXPECT_EQ(read.m_bMipmapOn, c.mipmap ? 0 : 9);
+        EXPECT_FLOAT_EQ(read.m_fGamma, c.gamma ? 1.3f : 2.5f);
+        EXPECT_EQ(read.m_iSelectedNoble, c.noble ? 3 : 9);
+        EXPECT_EQ(read.m_bAutosaveOn, c.autosave ? 0 : 9);
+    }
+
+    // A version above 14 reads as 14 does; one below 1 skips two bytes after
+    // the network kind and reads on, without falling back to the defaults.
+    for (int32_t version : {15, 1000, 0, -3})
+    {
+        SCOPED_TRACE(version);
+        std::vector<uint8_t> bytes(pBytes, pBytes + file.size());
+        for (int i = 0; i < 4; ++i)
+            bytes[size_t(i)] = uint8_t(uint32_t(version) >> (8 * i));
+        GameInfo read;
+        read.m_iSelectedNoble = 9;
+        uint8_t back[160];
+        EXPECT_TRUE(read.Deserialize(bytes.data(), bytes.size(), back));
+        EXPECT_EQ(read.m_iVersion, version);
+        EXPECT_EQ(std::u16string(read.m_PlayerName), u"Tester");
+        if (version > 14)
+        {
+            EXPECT_EQ(read.m_iSelectedNoble, 3);
+            EXPECT_FLOAT_EQ(read.m_fGamma, 1.3f);
+        }
+        else
+        {
+            EXPECT_EQ(read.m_iSelectedNoble, 9) << "a version below 13 holds no noble index";
+        }
+    }
+}
+
+TEST_F(ShellTest, PlayerOptionBooleansReachScriptsAsOneAndZero)
+{
+    gGameInfo = GameInfo();
+    gGameInfo.m_bVideoOn = 0;
+    EXPECT_EQ(StackAfter("GAMEINFO_SOUNDS_ON getgameinfodata GAMEINFO_VIDEO_ON getgameinfodata "
+                         "GAMEINFO_MIPMAP_ON getgameinfodata"),
+              "1 0 1");
+    EXPECT_EQ(StackAfter("MESSAGETYPE_VASSAL GAMEINFO_MESSAGEDISPLAY_ON getgameinfodata"), "1");
+}

@@ -65,7 +65,8 @@ TEST_F(ShellTest, DoubleClicksAre250msApart)
         EXPECT_FALSE(gGame.OnLeftButtonUp(10, 10));
         platform::win::AdvanceClock(c.gap);
         gGame.OnLeftButtonDown(10, 10);
-        EXPECT_EQ(gGame.OnLeftButtonUp(10, 10), c.doubleClick) << c.gap;
+        gGame.OnLeftButtonUp(10, 10);   // without a scene the double click is not taken
+        EXPECT_EQ(gGame.m_Mouse.m_iLeftClicks, c.doubleClick ? 1 : 0) << c.gap;
     }
     // A release without a recorded press is not taken.
     gGame.m_Mouse = cMouseState();
@@ -93,6 +94,25 @@ TEST_F(ShellTest, GsrunRunsAScriptFile)
     EXPECT_NE(text.find("22"), std::string::npos) << text;
     EXPECT_NE(text.find("\n1\r\n"), std::string::npos) << text;   // 1.0 ceil is 1, not 2
     EXPECT_NE(text.find("nosuchname"), std::string::npos) << text;
+
+    // The map list is there as the game's first script has it: the installed
+    // combat map is loaded and saved again with its tiles.
+    const std::filesystem::path field =
+        std::filesystem::path(GAME_BINARY_DIR) / "stage" / "Map" / "Battle" / "Field01.qxb";
+    ASSERT_TRUE(std::filesystem::exists(field)) << "the build stages the combat map";
+    std::filesystem::copy_file(field, m_Folder / "Field.qxb");
+    {
+        std::ofstream script(m_Folder / "maps.gs");
+        script << "1 \"Field.qxb\" loadmap\n"
+                  "\"Try\" \"\" \".qxb\" savemap\n";
+    }
+    const std::string maps = "cd '" + m_Folder.string() + "' && '" + tool.string() + "' maps.gs >out3.txt 2>&1";
+    EXPECT_EQ(std::system(maps.c_str()), 0);
+    {
+        std::ifstream saved(m_Folder / "Try.qxb", std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+        EXPECT_NE(bytes.find(std::string("CombatMap") + '\0'), std::string::npos) << "the combat map was saved";
+    }
 
     // A missing file is an error.
     const std::string missing = "cd '" + m_Folder.string() + "' && '" + tool.string() + "' nothere.gs >out2.txt 2>&1";

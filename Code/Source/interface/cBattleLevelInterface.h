@@ -1,0 +1,22 @@
+// The battle-level interface of the local user. Only what the keyboard
+// commands set is here so far: the kind of company list shown and the company
+// group the current selection was last stored as.
+#pragma once
+
+#include <cstdint>
+
+class cBattleLevelInterface
+{
+public:
+    // 0 .. 4: the company lists of the battle panel.
+    void SetListKind(int32_t iKind) { m_iListKind = iKind; }
+    int32_t GetListKind() const { return m_iListKind; }
+    // Group 0..9 takes the current company selection.
+    void StoreSelectionAsGroup(int32_t iGroup) { m_iStoredGroup = iGroup; }
+
+    int32_t m_iListKind = 0;
+    int32_t m_iStoredGroup = -1;
+};
+
+// The battle grid's display mode: 0 off, then 2 and 3 (Ctrl+G cycles them).
+int32_t& BattleGridDisplayMode();
