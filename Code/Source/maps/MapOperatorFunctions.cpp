@@ -3,11 +3,19 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/CrtRand.h"
 #include "core/FileSystem.h"
 #include "core/GSInterpreter.h"
+#include "core/RandomGenerator.h"
 #include "maps/cKingdomMap.h"
+#include "maps/cMapList.h"
+#include "maps/cOverviewMap.h"
 #include "maps/cTileset.h"
+#include "dialog/DlgItem.h"
+#include "dialog/DlgSys.h"
+#include "render/BaseMouseCursor.h"
 #include "render/gfx_Graphics.h"
+#include "render/ter_BaseScene.h"
 #include "shell/util_Game.h"
 
 namespace
@@ -82,8 +90,15 @@ std::u16string BitmapPath(const std::u16string& name, const char16_t* suffix)
     return u"map\\bmp\\" + name + suffix + u".bmp";
 }
 
-// The common end of a one-bitmap import.
-void FinishImport(cBaseMap& map) { map.RematchAllTiles(); }
+// The common end of a one-bitmap import: the graphics matched again, the render
+// map's blocks dropped for the map's width, the whole overview painted again.
+void FinishImport(cBaseMap& map)
+{
+    map.RematchAllTiles();
+    gGame.GetMapList().GetTileRenderMap().Reset(map.GetWidthInTiles() / 8);
+    if (cOverviewMap* o = map.GetOverviewMap())
+        o->RedrawRegion(-1, -1, -1, -1);
+}
 
 int32_t SF_buildterrain(GSInterpreter* p)
 {
@@ -331,15 +346,8 @@ int32_t SF_setmaprectwidth(GSInterpreter* p)
         return Fail(u"SF_setmaprectwidth - input error <w>");
     if (!PopInt(p, map))
         return Fail(u"SF_setmaprectwidth - input error <map_type>");
-    cBaseMap* m = MapAt(map);
-    if (!m)
-        return 0;
-    int32_t r[4];
-    gGraphics.GetViewRect(r);
-    int32_t left, top, right, bottom;
-    m->GetViewRect(left, top, right, bottom);
-    m->SetViewRect(left, top, left + int32_t(int64_t(r[2]) * w / 800), bottom);
-    m->EndViewport();
+    if (cBaseMap* m = MapAt(map))
+        m->SetViewRectWidth(w);
     return 0;
 }
 
@@ -377,7 +385,10 @@ int32_t SF_setterraintype(GSInterpreter* p)
     if (!PopInt(p, type) || !PopInt(p, y) || !PopInt(p, x))
         return Fail(u"SF_setterraintype");
     if (cBaseMap* m = gGame.GetCurrentMap())
+    {
+        CrtSrand(unsigned(g_randomGenerator.NextSeed()));
         m->SetTileLayer(x, y, type);
+    }
     return 0;
 }
 
@@ -419,6 +430,109 @@ int32_t SF_setmaplod(GSInterpreter* p) { return Ignore(p, 2, false, 0, u"SF_setm
 int32_t SF_buildlumenmaps(GSInterpreter* p) { return Ignore(p, 1, true, 1, u"SF_buildlumenmaps"); }
 int32_t SF_buildsunlightlevels(GSInterpreter* p) { return Ignore(p, 3, true, 0, u"SF_buildsunlightlevels"); }
 int32_t SF_nothing(GSInterpreter*) { return 0; }
+
+// The terrain patch grid's debug displays: map index, on.
+template <void (cTerrainPatchGrid::*tSet)(), void (cTerrainPatchGrid::*tClear)()>
+int32_t ShowMapPatchDisplay(GSInterpreter* p, const char16_t* error)
+{
+    int32_t map, on;
+    if (!PopInt(p, on) || !PopInt(p, map))
+        return Fail(error, kPlainCaption);
+    if (cBaseMap* m = MapAt(map))
+        (m->GetTerrainPatchGrid().*(on ? tSet : tClear))();
+    return 0;
+}
+
+int32_t SF_showmapXYZAxis(GSInterpreter* p)
+{
+    return ShowMapPatchDisplay<&cTerrainPatchGrid::SetShowAxis, &cTerrainPatchGrid::ClearShowAxis>(
+        p, u"SF_showmapXYZAxis");
+}
+
+int32_t SF_showmapControlGrid(GSInterpreter* p)
+{
+    return ShowMapPatchDisplay<&cTerrainPatchGrid::SetShowControlGrid, &cTerrainPatchGrid::ClearShowControlGrid>(
+        p, u"SF_showmapControlGrid");
+}
+
+int32_t SF_showmapSurfaceNormals(GSInterpreter* p)
+{
+    return ShowMapPatchDisplay<&cTerrainPatchGrid::SetShowSurfaceNormals,
+                               &cTerrainPatchGrid::ClearShowSurfaceNormals>(p, u"SF_showmapSurfaceNormals");
+}
+
+int32_t SF_showmapBoundingBoxes(GSInterpreter* p)
+{
+    return ShowMapPatchDisplay<&cTerrainPatchGrid::SetShowBoundingBoxes,
+                               &cTerrainPatchGrid::ClearShowBoundingBoxes>(p, u"SF_showmapBoundingBoxes");
+}
+
+// The tile render map of the map list.
+int32_t SF_resetrendermap(GSInterpreter* p)
+{
+    int32_t n;
+    if (!PopInt(p, n))
+        return Fail(u"SF_resetrendermap", kPlainCaption);
+    gGame.GetMapList().GetTileRenderMap().Reset(n);
+    return 0;
+}
+
+int32_t SF_settilelevel(GSInterpreter* p)
+{
+    int32_t level;
+    if (!PopInt(p, level))
+        return Fail(u"SF_settilelevel", kPlainCaption);
+    gGame.GetMapList().GetTileRenderMap().SetTileLevel(level);
+    return 0;
+}
+
+// ---- the battle and kingdom panels
+
+// Opens the dialog as the panel operators do: the targeting flag cleared, the
+// dialog opened unless shown (it becomes the current dialog, and the full-screen
+// dialog is found again when it covers the screen), then the map's overview is
+// attached anew and its view rectangle recomputed.
+void OpenPanelDialog(const char16_t* pDialog, int32_t mapIndex)
+{
+    DlgSys* pDlg = gGame.GetDlgSys();
+    if (pDlg)
+    {
+        pDlg->SetTargeting(false);
+        if (DlgItem* pItem = pDlg->FindItem(pDialog, false); pItem && !pItem->IsOpen())
+            pDlg->OpenAsScript(pItem);
+    }
+    if (cBaseMap* pMap = gGame.GetMapList().GetMap(mapIndex))
+    {
+        if (cOverviewMap* pOverview = pMap->GetOverviewMap())
+            pOverview->Attach();
+        pMap->ResetViewRect(gGame.IsMapEditorActive() != 0);
+    }
+}
+
+int32_t SF_open_kingdom_panel(GSInterpreter*)
+{
+    OpenPanelDialog(u"Resource_Interface_dlg", KINGDOM);
+    return 0;
+}
+
+int32_t SF_open_combat_panel(GSInterpreter*)
+{
+    if (DlgSys* pDlg = gGame.GetDlgSys())
+        if (DlgItem* pAbout = pDlg->FindItem(u"About_dlg", false); pAbout && pAbout->IsOpen())
+            pDlg->CloseAsScript(pAbout);
+    OpenPanelDialog(u"Battle_Interface_dlg1", COMBAT);
+    return 0;
+}
+
+int32_t SF_mousefacingordertime(GSInterpreter* p)
+{
+    const BaseScene* scene = GetCurrentBaseScene();
+    const BaseMouseCursor* cursor = scene ? scene->m_pCursor : nullptr;
+    const bool dragging = gGame.m_Mouse.m_bButtonDown && cursor && cursor->holdStart > -1.0f &&
+                          cursor->GetHoldTime() >= BaseMouseCursor::kFacingHoldSeconds;
+    p->PushBool(dragging);
+    return 0;
+}
 
 int32_t SF_RecalculateBorders(GSInterpreter*)
 {
@@ -468,10 +582,19 @@ const GSOperatorEntry g_MapOperatorFunctions[] = {
     {"setterraintype", SF_setterraintype},
     {"getterraintypename", SF_getterraintypename},
     {"rematchtiles", SF_rematchtiles},
+    {"showmapXYZAxis", SF_showmapXYZAxis},
+    {"showmapControlGrid", SF_showmapControlGrid},
+    {"showmapSurfaceNormals", SF_showmapSurfaceNormals},
+    {"showmapBoundingBoxes", SF_showmapBoundingBoxes},
+    {"resetrendermap", SF_resetrendermap},
+    {"settilelevel", SF_settilelevel},
     {"setmaplod", SF_setmaplod},
     {"buildlumenmaps", SF_buildlumenmaps},
     {"buildsunlightlevels", SF_buildsunlightlevels},
     {"enablemapFSAA", SF_nothing},
+    {"open_kingdom_panel", SF_open_kingdom_panel},
+    {"open_combat_panel", SF_open_combat_panel},
+    {"mousefacingordertime", SF_mousefacingordertime},
     {"RecalculateBorders", SF_RecalculateBorders},
     {"parcelregion_setregionkingdom", SF_parcelregion_setregionkingdom},
     {"editor_region_estate_ovelay", SF_editor_region_estate_ovelay},

@@ -1,5 +1,6 @@
 #include "maps/MapScriptFunctions.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/GSInterpreter.h"
@@ -173,7 +174,12 @@ int32_t SF_tileset_add_macrotile(GSInterpreter* p)
     if (cells > kMaxMacroGraphics)
     {
         // More graphics than a macro tile holds: refused before any of them is taken.
+        // Its graphics and the tile set id are still taken off the stack (as far as the
+        // stack holds them), so that nothing of the refused call is left for the script.
         LogMapMessage(u"SF_tileset_add_macrotile - %dx%d is more than 255 graphics, refused\n", v[3], v[4]);
+        const int64_t drop = std::min<int64_t>(cells + 1, p->OperandCount());
+        for (int64_t i = 0; i < drop; ++i)
+            p->PopObject();
         p->ReportError(u"Failed to add tileset macrotile rule");
         return 0;
     }

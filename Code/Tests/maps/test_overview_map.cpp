@@ -170,6 +170,21 @@ TEST_F(OverviewTest, BordersAreDrawnOverTheParcels)
             EXPECT_EQ(Pixel(3, y), kGrass) << c.what << " row " << y;
         }
     }
+    // Both parcels in one region: the posts between them lie on no outline and the
+    // political view leaves them out.
+    m_pMap->GetRegionList().CreateRegion(1)->m_Parcels = {1, 2};
+    m_pMap->GetRegionList().CreateRegion(2)->m_Parcels = {};
+    m_pMap->GetKingdomList().CreateKingdom(0)->m_Regions = {1};
+    m_pMap->GetKingdomList().CreateKingdom(1)->m_Regions = {};
+    m_pMap->AssignRegionsAndKingdoms();
+    borders.BuildBordersIfNeeded();
+    borders.CreatePostModels(false);
+    cTexture* t = cOverviewMap::GetSharedTexture()->GetTexture(0);
+    overview.FillRegion(0, 0, 16, 16);
+    borders.DrawOnOverview(*t, true);
+    t->Unlock();
+    for (int32_t y : {2, 9})
+        EXPECT_EQ(Pixel(7, y), kGrass) << "row " << y;
 }
 
 TEST_F(OverviewTest, MapsLargerThanTheTextureAreNeverPainted)
