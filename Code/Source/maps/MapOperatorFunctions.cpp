@@ -24,7 +24,7 @@ constexpr const char16_t* kCaption = u" Error";
 constexpr const char16_t* kPlainCaption = u"Error";
 
 // One operand in its number forms; false after the interpreter's error.
-bool PopNumber(GSInterpreter* p, int32_t& i, float& f)
+bool MapOpPopNumber(GSInterpreter* p, int32_t& i, float& f)
 {
     if (p->OperandCount() < 1)
     {
@@ -41,16 +41,16 @@ bool PopNumber(GSInterpreter* p, int32_t& i, float& f)
 bool PopInt(GSInterpreter* p, int32_t& i)
 {
     float f;
-    return PopNumber(p, i, f);
+    return MapOpPopNumber(p, i, f);
 }
 
 bool PopFloat(GSInterpreter* p, float& f)
 {
     int32_t i;
-    return PopNumber(p, i, f);
+    return MapOpPopNumber(p, i, f);
 }
 
-bool PopText(GSInterpreter* p, std::u16string& out)
+bool MapOpPopText(GSInterpreter* p, std::u16string& out)
 {
     if (p->OperandCount() < 1)
     {
@@ -68,7 +68,7 @@ bool PopText(GSInterpreter* p, std::u16string& out)
     return true;
 }
 
-int32_t Fail(const char16_t* text, const char16_t* caption = kCaption)
+int32_t MapOpFail(const char16_t* text, const char16_t* caption = kCaption)
 {
     gGame.MessageBox(text, caption, 0, false);
     return 0;
@@ -79,7 +79,7 @@ cBaseMap* MapAt(int32_t index)
     return index >= 0 && index <= 2 ? gGame.GetMapList().GetMap(index) : nullptr;
 }
 
-cKingdomMap* KingdomMap()
+cKingdomMap* MapOpKingdomMap()
 {
     cBaseMap* m = gGame.GetKingdomMap();
     return m && m->IsKingdomMap() ? static_cast<cKingdomMap*>(m) : nullptr;
@@ -104,8 +104,8 @@ int32_t SF_buildterrain(GSInterpreter* p)
 {
     int32_t map;
     std::u16string path;
-    if (!PopText(p, path) || !PopInt(p, map))
-        return Fail(u"SF_buildterrain");
+    if (!MapOpPopText(p, path) || !PopInt(p, map))
+        return MapOpFail(u"SF_buildterrain");
     if (cBaseMap* m = MapAt(map))
         m->BuildTerrain(path.c_str());
     return 0;
@@ -116,8 +116,8 @@ int32_t SF_buildelevation(GSInterpreter* p)
     int32_t map, offset;
     float scale;
     std::u16string path;
-    if (!PopInt(p, offset) || !PopFloat(p, scale) || !PopText(p, path) || !PopInt(p, map))
-        return Fail(u"SF_buildelevation");
+    if (!PopInt(p, offset) || !PopFloat(p, scale) || !MapOpPopText(p, path) || !PopInt(p, map))
+        return MapOpFail(u"SF_buildelevation");
     if (cBaseMap* m = MapAt(map))
         m->BuildElevation(path.c_str(), scale, offset);
     return 0;
@@ -127,7 +127,7 @@ int32_t SF_buildmap(GSInterpreter* p)
 {
     int32_t map, n;
     if (!PopInt(p, n) || !PopInt(p, map))
-        return Fail(u"SF_buildmap");
+        return MapOpFail(u"SF_buildmap");
     if (cBaseMap* m = MapAt(map))
         m->ImportMap(nullptr, n);
     return 0;
@@ -137,8 +137,8 @@ int32_t SF_importmap(GSInterpreter* p)
 {
     int32_t map, kind;
     std::u16string name;
-    if (!PopText(p, name) || !PopInt(p, kind) || !PopInt(p, map))
-        return Fail(u"SF_buildmap");
+    if (!MapOpPopText(p, name) || !PopInt(p, kind) || !PopInt(p, map))
+        return MapOpFail(u"SF_buildmap");
     cBaseMap* m = MapAt(map);
     if (!m)
         return 0;
@@ -185,8 +185,8 @@ int32_t SF_exportmap(GSInterpreter* p)
 {
     int32_t map;
     std::u16string name;
-    if (!PopText(p, name) || !PopInt(p, map))
-        return Fail(u"SF_exportmap");
+    if (!MapOpPopText(p, name) || !PopInt(p, map))
+        return MapOpFail(u"SF_exportmap");
     if (cBaseMap* m = MapAt(map))
         m->ExportMap(name.empty() ? nullptr : name.c_str());
     return 0;
@@ -197,7 +197,7 @@ int32_t SF_setmapelevationscale(GSInterpreter* p)
     int32_t map;
     float scale;
     if (!PopFloat(p, scale) || !PopInt(p, map))
-        return Fail(u"SF_setmapelevationscale");
+        return MapOpFail(u"SF_setmapelevationscale");
     if (cBaseMap* m = MapAt(map))
         m->SetElevationScale(scale);
     return 0;
@@ -207,7 +207,7 @@ int32_t SF_setmapsealevel(GSInterpreter* p)
 {
     int32_t map, offset;
     if (!PopInt(p, offset) || !PopInt(p, map))
-        return Fail(u"SF_setmapsealevel");
+        return MapOpFail(u"SF_setmapsealevel");
     if (cBaseMap* m = MapAt(map))
         m->SetElevationOffset(offset);
     return 0;
@@ -217,8 +217,8 @@ int32_t SF_setmapbitmap(GSInterpreter* p)
 {
     int32_t map, slot;
     std::u16string name;
-    if (!PopInt(p, slot) || !PopText(p, name) || !PopInt(p, map))
-        return Fail(u"SF_setmapbitmap");
+    if (!PopInt(p, slot) || !MapOpPopText(p, name) || !PopInt(p, map))
+        return MapOpFail(u"SF_setmapbitmap");
     if (cBaseMap* m = MapAt(map); m && slot >= 0 && slot < kBitmapNames)
         m->SetBitmapName(slot, name.c_str());
     return 0;
@@ -228,7 +228,7 @@ int32_t SF_getmapbitmap(GSInterpreter* p)
 {
     int32_t map, slot;
     if (!PopInt(p, slot) || !PopInt(p, map))
-        return Fail(u"SF_getmapbitmap");
+        return MapOpFail(u"SF_getmapbitmap");
     if (cBaseMap* m = MapAt(map); m && slot >= 0 && slot < kBitmapNames)
         p->PushString(m->GetBitmapName(slot).c_str());
     return 0;
@@ -239,7 +239,7 @@ int32_t SF_setmaptilesize(GSInterpreter* p)
     int32_t map;
     float x, y;
     if (!PopFloat(p, y) || !PopFloat(p, x) || !PopInt(p, map))
-        return Fail(u"SF_setmaptilesize");
+        return MapOpFail(u"SF_setmaptilesize");
     if (cBaseMap* m = MapAt(map))
         m->SetTileSize(x, y);
     return 0;
@@ -249,7 +249,7 @@ int32_t SF_buildlevelmap(GSInterpreter* p)
 {
     int32_t map, n;
     if (!PopInt(p, n) || !PopInt(p, map))
-        return Fail(u"SF_buildlevelmap", kPlainCaption);
+        return MapOpFail(u"SF_buildlevelmap", kPlainCaption);
     if (cBaseMap* m = MapAt(map); m && n > 0 && n * n <= 4096)
         m->BuildTerrainPatches(n);
     return 0;
@@ -259,7 +259,7 @@ int32_t SF_clearmap(GSInterpreter* p)
 {
     int32_t map;
     if (!PopInt(p, map))
-        return Fail(u"SF_clearmap");
+        return MapOpFail(u"SF_clearmap");
     if (map == -1)
     {
         for (int32_t i : {0, 1})
@@ -298,7 +298,7 @@ int32_t SF_setviewatloc(GSInterpreter* p)
 {
     int32_t x, y;
     if (!PopInt(p, y) || !PopInt(p, x))
-        return Fail(u"SF_setterraintype");
+        return MapOpFail(u"SF_setterraintype");
     if (cBaseMap* m = gGame.GetCurrentMap())
         m->LookAtTile(x, y);
     return 0;
@@ -309,7 +309,7 @@ int32_t SF_setmapzoomlevelinfo(GSInterpreter* p)
     int32_t v[7];
     for (int32_t i = 6; i >= 0; --i)
         if (!PopInt(p, v[i]))
-            return Fail(u"SF_setmapzoomlevelinfo", kPlainCaption);
+            return MapOpFail(u"SF_setmapzoomlevelinfo", kPlainCaption);
     cBaseMap* m = MapAt(v[0]);
     if (!m || v[1] < 0 || v[1] >= kViewPresets)
         return 0;
@@ -333,7 +333,7 @@ int32_t SF_setzoomlevel(GSInterpreter* p)
 {
     int32_t preset;
     if (!PopInt(p, preset))
-        return Fail(u"SF_setzoomlevel");
+        return MapOpFail(u"SF_setzoomlevel");
     if (cBaseMap* m = gGame.GetCurrentMap(); m && preset != m->GetCurrentPreset())
         m->SetViewPreset(preset, true);
     return 0;
@@ -343,9 +343,9 @@ int32_t SF_setmaprectwidth(GSInterpreter* p)
 {
     int32_t map, w;
     if (!PopInt(p, w))
-        return Fail(u"SF_setmaprectwidth - input error <w>");
+        return MapOpFail(u"SF_setmaprectwidth - input error <w>");
     if (!PopInt(p, map))
-        return Fail(u"SF_setmaprectwidth - input error <map_type>");
+        return MapOpFail(u"SF_setmaprectwidth - input error <map_type>");
     if (cBaseMap* m = MapAt(map))
         m->SetViewRectWidth(w);
     return 0;
@@ -357,7 +357,7 @@ int32_t OnMapOperand(GSInterpreter* p, const char16_t* error, tFn&& f)
 {
     int32_t map;
     if (!PopInt(p, map))
-        return Fail(error);
+        return MapOpFail(error);
     if (cBaseMap* m = MapAt(map))
         f(*m, map);
     return 0;
@@ -383,7 +383,7 @@ int32_t SF_setterraintype(GSInterpreter* p)
 {
     int32_t x, y, type;
     if (!PopInt(p, type) || !PopInt(p, y) || !PopInt(p, x))
-        return Fail(u"SF_setterraintype");
+        return MapOpFail(u"SF_setterraintype");
     if (cBaseMap* m = gGame.GetCurrentMap())
     {
         CrtSrand(unsigned(g_randomGenerator.NextSeed()));
@@ -396,7 +396,7 @@ int32_t SF_getterraintypename(GSInterpreter* p)
 {
     int32_t type;
     if (!PopInt(p, type))
-        return Fail(u"SF_getterraintypename");
+        return MapOpFail(u"SF_getterraintypename");
     const cTileset* t = gGame.GetCurrentMapTileset();
     const char16_t* name = t ? t->GetTerrainName(type) : nullptr;
     p->PushString(name && *name ? name : u"No Name");
@@ -417,12 +417,12 @@ int32_t Ignore(GSInterpreter* p, int32_t numbers, bool bText, int32_t numbersAft
     std::u16string s;
     for (int32_t i = 0; i < numbersAfter; ++i)
         if (!PopInt(p, v))
-            return Fail(name, kPlainCaption);
-    if (bText && !PopText(p, s))
-        return Fail(name, kPlainCaption);
+            return MapOpFail(name, kPlainCaption);
+    if (bText && !MapOpPopText(p, s))
+        return MapOpFail(name, kPlainCaption);
     for (int32_t i = 0; i < numbers; ++i)
         if (!PopInt(p, v))
-            return Fail(name, kPlainCaption);
+            return MapOpFail(name, kPlainCaption);
     return 0;
 }
 
@@ -437,7 +437,7 @@ int32_t ShowMapPatchDisplay(GSInterpreter* p, const char16_t* error)
 {
     int32_t map, on;
     if (!PopInt(p, on) || !PopInt(p, map))
-        return Fail(error, kPlainCaption);
+        return MapOpFail(error, kPlainCaption);
     if (cBaseMap* m = MapAt(map))
         (m->GetTerrainPatchGrid().*(on ? tSet : tClear))();
     return 0;
@@ -467,23 +467,24 @@ int32_t SF_showmapBoundingBoxes(GSInterpreter* p)
                                &cTerrainPatchGrid::ClearShowBoundingBoxes>(p, u"SF_showmapBoundingBoxes");
 }
 
-// The tile render map of the map list.
-int32_t SF_resetrendermap(GSInterpreter* p)
+// The tile render map of the map list, with one number operand.
+int32_t OnRenderMapNumber(GSInterpreter* p, const char16_t* error, void (*f)(cTileRenderMap&, int32_t))
 {
     int32_t n;
     if (!PopInt(p, n))
-        return Fail(u"SF_resetrendermap", kPlainCaption);
-    gGame.GetMapList().GetTileRenderMap().Reset(n);
+        return MapOpFail(error, kPlainCaption);
+    f(gGame.GetMapList().GetTileRenderMap(), n);
     return 0;
+}
+
+int32_t SF_resetrendermap(GSInterpreter* p)
+{
+    return OnRenderMapNumber(p, u"SF_resetrendermap", [](cTileRenderMap& r, int32_t n) { r.Reset(n); });
 }
 
 int32_t SF_settilelevel(GSInterpreter* p)
 {
-    int32_t level;
-    if (!PopInt(p, level))
-        return Fail(u"SF_settilelevel", kPlainCaption);
-    gGame.GetMapList().GetTileRenderMap().SetTileLevel(level);
-    return 0;
+    return OnRenderMapNumber(p, u"SF_settilelevel", [](cTileRenderMap& r, int32_t n) { r.SetTileLevel(n); });
 }
 
 // ---- the battle and kingdom panels
@@ -536,21 +537,21 @@ int32_t SF_mousefacingordertime(GSInterpreter* p)
 
 int32_t SF_RecalculateBorders(GSInterpreter*)
 {
-    if (cKingdomMap* k = KingdomMap())
+    if (cKingdomMap* k = MapOpKingdomMap())
         k->GetBorderSystem().RecalculatePositions();
     return 0;
 }
 
 int32_t SF_parcelregion_setregionkingdom(GSInterpreter*)
 {
-    if (cKingdomMap* k = KingdomMap())
+    if (cKingdomMap* k = MapOpKingdomMap())
         k->AssignRegionsAndKingdoms();
     return 0;
 }
 
 int32_t SF_editor_region_estate_ovelay(GSInterpreter*)
 {
-    if (cKingdomMap* k = KingdomMap())
+    if (cKingdomMap* k = MapOpKingdomMap())
         k->SetMapFlags(k->GetMapFlags() ^ 0x1);
     return 0;
 }

@@ -22,7 +22,7 @@
 namespace
 {
 constexpr float kPi = 3.14159265358979f;
-constexpr int32_t kDeepWaterLayer = 8;
+constexpr int32_t kBaseMapDeepWaterLayer = 8;
 constexpr int32_t kDroppedOldBytes = 60;
 constexpr uint16_t kOverlayRoadPage = 6;
 constexpr uint16_t kOverlayRiverPage = 5;
@@ -33,8 +33,8 @@ constexpr int32_t kCostTableLength = 256;
 constexpr uint16_t kArmyRoadMask = 0x0808;
 constexpr int32_t kMaxBitmapBackups = 1000;
 
-const int32_t kStepX[8] = {0, 1, 1, 1, 0, -1, -1, -1};
-const int32_t kStepY[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+const int32_t kBaseMapStepX[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+const int32_t kBaseMapStepY[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
 
 cCamera* SceneCamera()
 {
@@ -341,11 +341,11 @@ bool cBaseMap::IsClearOfDeepWater(int32_t x, int32_t y) const
         return true;
     for (int32_t d = 0; d < 8; ++d)
     {
-        const int32_t nx = x + kStepX[d];
-        const int32_t ny = y + kStepY[d];
+        const int32_t nx = x + kBaseMapStepX[d];
+        const int32_t ny = y + kBaseMapStepY[d];
         if (nx < 0 || ny < 0 || nx >= m_iWidth || ny >= m_iHeight || !ContainsTile(nx, ny))
             continue;
-        if (m_TileMap.GetTile(nx, ny).usedLayers & (1u << kDeepWaterLayer))
+        if (m_TileMap.GetTile(nx, ny).usedLayers & (1u << kBaseMapDeepWaterLayer))
             return false;
     }
     return true;

@@ -211,6 +211,10 @@ public:
     int32_t GetTileSizeY() const;
     // Ground height between the corner heights of the tile under the point.
     float GetElevationAtPoint(float x, float y) const;
+    // A game object's position on the ground: its x and y, z the ground height there.
+    void GetObjectGroundPosition(const float objectPosition[3], float out[3]) const;
+    // The mouse help closes; the overview's colours are recomputed and it is painted anew.
+    void ResetOverviewMap();
     // The corner height (x, y) of the terrain patches: the average elevation of those
     // of the tiles (x, y), (x - 1, y), (x - 1, y - 1), (x, y - 1) inside the map.
     float GetVertexElevation(int32_t x, int32_t y) const;

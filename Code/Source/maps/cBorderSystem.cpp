@@ -19,7 +19,7 @@ int32_t cBorderSystem::s_BorderPostTypes[kBorderPostTypes] = {};
 namespace
 {
 // The neighbour order of the parcel scans.
-constexpr int32_t kScan[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}};
+constexpr int32_t kBorderScan[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}};
 // The six tiles around a straight post whose parcels it lists.
 constexpr int32_t kEastTiles[6][2] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {0, 0}};
 constexpr int32_t kSouthTiles[6][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {0, 0}};
@@ -287,7 +287,7 @@ void cBorderSystem::RebuildFromParcelGrid()
             for (int32_t x = 0; x < w; ++x)
             {
                 const int32_t d = ParcelAt(x, y);
-                for (const auto& s : kScan)
+                for (const auto& s : kBorderScan)
                 {
                     const int32_t nx = x + s[0], ny = y + s[1];
                     if (!InGrid(nx, ny))

@@ -81,6 +81,10 @@ public:
     bool HandleLeftButtonUp(int32_t x, int32_t y) override;
     // The orders of the drag (IssueRightDragOrders); false when none could go out.
     bool HandleRightButtonUp(int32_t x, int32_t y) override;
+    // The user's companies whose battle objects stand on the ground inside the quad
+    // become selected (the editor's selection takes it while the editor is active).
+    void SelectInQuad(const float p0[3], const float p1[3], const float p2[3], const float p3[3],
+                      int32_t flag) override;
     // A double click on a tile: true unless no tile lies under the point.
     bool HandleDoubleClick(int32_t sx, int32_t sy) override;
     // The help label of what lies under the cursor (GetHoverLabel), shown as the

@@ -150,6 +150,23 @@ bool cCombatMap::HandleLeftButtonUp(int32_t x, int32_t y)
     return true;
 }
 
+void cCombatMap::SelectInQuad(const float p0[3], const float p1[3], const float p2[3], const float p3[3], int32_t)
+{
+    if (gGame.IsMapEditorActive() || !g_pClientBattle)
+        return;
+    const int32_t me = gGame.m_User.m_iPlayerId;
+    for (const cServerBattleGameObject* o : g_pClientBattle->m_Objects)
+    {
+        cClientCompany* c = o ? o->m_pCompany : nullptr;
+        if (!c || c->m_iOwnerPlayerId != me)
+            continue;
+        float ground[3];
+        GetObjectGroundPosition(o->m_Position, ground);
+        if (PointInQuad(ground[0], ground[1], p0[0], p0[1], p1[0], p1[1], p2[0], p2[1], p3[0], p3[1]))
+            c->m_bSelected = true;
+    }
+}
+
 bool cCombatMap::HandleDoubleClick(int32_t sx, int32_t sy)
 {
     int32_t tile[2];

@@ -16,7 +16,7 @@
 namespace
 {
 // The neighbour order of the parcel and free-tile scans.
-constexpr int32_t kScan[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}};
+constexpr int32_t kKingdomScan[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}};
 
 cServerParcelList& Parcels() { return GetServerGame().m_Parcels; }
 cServerArmyList& Armies() { return GetServerGame().m_Armies; }
@@ -153,7 +153,7 @@ bool cKingdomMap::IsOpenLandTile(int32_t x, int32_t y) const
 
 bool cKingdomMap::IsSurroundingOpen(int32_t x, int32_t y, int32_t layer) const
 {
-    for (const auto& s : kScan)
+    for (const auto& s : kKingdomScan)
         if (!IsValidTile(x + s[0], y + s[1]) || !IsTileLayerUsed(x + s[0], y + s[1], layer))
             return false;
     return true;
@@ -164,13 +164,13 @@ bool cKingdomMap::FindFreeAdjacentTile(int32_t sx, int32_t sy, int32_t target[2]
     auto free = [&](int32_t x, int32_t y) {
         return IsValidTile(x, y) && GetMoveCost(true, x, y) != kMoveBlocked && !Armies().IsArmyOnTile(x, y, -1);
     };
-    for (const auto& s : kScan)
+    for (const auto& s : kKingdomScan)
     {
         const int32_t x = target[0] + s[0], y = target[1] + s[1];
         if (free(x, y) && IsWithinOneTile(x, y, sx, sy))
             return target[0] = x, target[1] = y, true;
     }
-    for (const auto& s : kScan)
+    for (const auto& s : kKingdomScan)
     {
         const int32_t x = sx + s[0], y = sy + s[1];
         if (free(x, y) && IsWithinOneTile(x, y, target[0], target[1]))
@@ -306,7 +306,7 @@ void cKingdomMap::RestrictMovementGrids()
         {
             if (ship.bytes[size_t(x + y * w)] == kMoveBlocked)
                 continue;
-            for (const auto& s : kScan)
+            for (const auto& s : kKingdomScan)
             {
                 const int32_t nx = x + s[0], ny = y + s[1];
                 if (nx >= 0 && ny >= 0 && nx < w && ny < h && army.bytes[size_t(nx + ny * w)] != kMoveBlocked)

@@ -18,6 +18,8 @@
 #include "maps/cOverviewMap.h"
 #include "maps/cOverlayTileset.h"
 #include "maps/cTileset.h"
+#include "render/BaseMouseCursor.h"
+#include "render/ter_BaseScene.h"
 #include "shell/util_Game.h"
 
 namespace
@@ -319,6 +321,24 @@ bool cBaseMap::ExportMap(const char16_t* pName)
             ExportRoads(pPath);
     }
     return true;
+}
+
+void cBaseMap::GetObjectGroundPosition(const float objectPosition[3], float out[3]) const
+{
+    out[0] = objectPosition[0];
+    out[1] = objectPosition[1];
+    out[2] = GetElevationAtPoint(objectPosition[0], objectPosition[1]);
+}
+
+void cBaseMap::ResetOverviewMap()
+{
+    if (BaseScene* scene = GetCurrentBaseScene(); scene && scene->m_pCursor)
+        scene->m_pCursor->HideMouseHelp();
+    if (cOverviewMap* pOverview = GetOverviewMap())
+    {
+        pOverview->UpdateColours();
+        pOverview->Rebuild();
+    }
 }
 
 void cBaseMap::ImportBitmaps(const char16_t* pName, int32_t size, bool bParcels)

@@ -582,9 +582,9 @@ int32_t OverviewFunction(GSInterpreter*)
     return 0;
 }
 
-cBaseMap* KingdomMap() { return gGame.GetKingdomMap(); }
-cBaseMap* CurrentMap() { return gGame.GetCurrentMap(); }
-cBaseMap* CombatMap() { return gGame.GetMapList().GetMap(COMBAT); }
+cBaseMap* OverviewKingdomMap() { return gGame.GetKingdomMap(); }
+cBaseMap* OverviewCurrentMap() { return gGame.GetCurrentMap(); }
+cBaseMap* OverviewCombatMap() { return gGame.GetMapList().GetMap(COMBAT); }
 
 void DoAttach(cOverviewMap& o) { o.Attach(); }
 void DoRender(cOverviewMap& o) { o.Render(); }
@@ -624,7 +624,7 @@ void DoKingdomDoubleClick(cOverviewMap& o)
 // in any other.
 int32_t SF_editor_setup_overview(GSInterpreter*)
 {
-    cBaseMap* pMap = gGame.IsMapEditorActive() == 1 ? KingdomMap() : CombatMap();
+    cBaseMap* pMap = gGame.IsMapEditorActive() == 1 ? OverviewKingdomMap() : OverviewCombatMap();
     if (cOverviewMap* pOverview = OverviewOf(pMap))
         pOverview->Setup();
     return 0;
@@ -632,19 +632,19 @@ int32_t SF_editor_setup_overview(GSInterpreter*)
 }
 
 const GSOperatorEntry g_OverviewFunctions[] = {
-    {"kingdom_overview_getitem", OverviewFunction<KingdomMap, DoAttach>},
-    {"combat_overview_getitem", OverviewFunction<CombatMap, DoAttach>},
-    {"kingdom_overview_render", OverviewFunction<KingdomMap, DoKingdomRender>},
-    {"combat_overview_render", OverviewFunction<CombatMap, DoRender>},
-    {"overview_render", OverviewFunction<CurrentMap, DoRender>},
-    {"overview_click", OverviewFunction<CurrentMap, DoClick>},
-    {"combat_overview_click", OverviewFunction<CombatMap, DoClick>},
-    {"combat_overview_rclick", OverviewFunction<CombatMap, DoRightClick>},
+    {"kingdom_overview_getitem", OverviewFunction<OverviewKingdomMap, DoAttach>},
+    {"combat_overview_getitem", OverviewFunction<OverviewCombatMap, DoAttach>},
+    {"kingdom_overview_render", OverviewFunction<OverviewKingdomMap, DoKingdomRender>},
+    {"combat_overview_render", OverviewFunction<OverviewCombatMap, DoRender>},
+    {"overview_render", OverviewFunction<OverviewCurrentMap, DoRender>},
+    {"overview_click", OverviewFunction<OverviewCurrentMap, DoClick>},
+    {"combat_overview_click", OverviewFunction<OverviewCombatMap, DoClick>},
+    {"combat_overview_rclick", OverviewFunction<OverviewCombatMap, DoRightClick>},
     // Bound to the kingdom overview's right click.
-    {"kingdom_overview_nextmode", OverviewFunction<KingdomMap, DoRightClick>},
-    {"kingdom_overview_armydisplay", OverviewFunction<KingdomMap, DoToggleArmyDisplay>},
-    {"kingdom_overview_doubleclick", OverviewFunction<KingdomMap, DoKingdomDoubleClick>},
-    {"kingdom_overview_click", OverviewFunction<KingdomMap, DoKingdomClick>},
+    {"kingdom_overview_nextmode", OverviewFunction<OverviewKingdomMap, DoRightClick>},
+    {"kingdom_overview_armydisplay", OverviewFunction<OverviewKingdomMap, DoToggleArmyDisplay>},
+    {"kingdom_overview_doubleclick", OverviewFunction<OverviewKingdomMap, DoKingdomDoubleClick>},
+    {"kingdom_overview_click", OverviewFunction<OverviewKingdomMap, DoKingdomClick>},
     {"editor_setup_overview", SF_editor_setup_overview},
     {nullptr, nullptr},
 };

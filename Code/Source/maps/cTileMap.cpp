@@ -7,9 +7,9 @@
 
 namespace
 {
-constexpr uint16_t kNoLayerGraphic = 0xFFFF;
+constexpr uint16_t kTileMapNoLayerGraphic = 0xFFFF;
 constexpr int32_t kShallowWaterLayer = 7;
-constexpr int32_t kDeepWaterLayer = 8;
+constexpr int32_t kTileMapDeepWaterLayer = 8;
 }
 
 void cMoveGrid::Free()
@@ -82,7 +82,7 @@ void cTileMap::MakeBlankTile(cMapTile& tile)
 {
     tile.macroWidth = tile.macroHeight = tile.macroColumn = tile.macroRow = 0;
     for (uint16_t& g : tile.layerGraphic)
-        g = kNoLayerGraphic;
+        g = kTileMapNoLayerGraphic;
     tile.x = tile.y = tile.z = 0.0f;
     for (int32_t p = 0; p < kOverlayPages; ++p)
     {
@@ -190,7 +190,7 @@ void cTileMap::WorldToTile(float x, float y, int32_t& tx, int32_t& ty) const
 bool cTileMap::IsWaterTile(int32_t x, int32_t y) const
 {
     const uint16_t used = GetTile(x, y).usedLayers;
-    return (used & ((1u << kShallowWaterLayer) | (1u << kDeepWaterLayer))) != 0;
+    return (used & ((1u << kShallowWaterLayer) | (1u << kTileMapDeepWaterLayer))) != 0;
 }
 
 uint16_t cTileMap::GetOverlayGraphic(int32_t x, int32_t y, int32_t page) const
@@ -225,7 +225,7 @@ void cTileMap::ClearTileGraphics(int32_t index)
     cMapTile& t = m_pTiles[index];
     t.macroWidth = t.macroHeight = t.macroColumn = t.macroRow = 0;
     for (uint16_t& g : t.layerGraphic)
-        g = kNoLayerGraphic;
+        g = kTileMapNoLayerGraphic;
     for (int16_t& g : t.overlayGraphic)
         g = -1;
 }
@@ -329,8 +329,8 @@ void cTileMap::BuildMoveGrids(const sMoveGridBuild* pBuilds, int32_t iCount, boo
         // The deciding layer: deep water, else shallow water, else the lowest used
         // layer. A tile without any used layer is not terrain anyone can enter.
         int32_t layer = -1;
-        if (t.usedLayers & (1u << kDeepWaterLayer))
-            layer = kDeepWaterLayer;
+        if (t.usedLayers & (1u << kTileMapDeepWaterLayer))
+            layer = kTileMapDeepWaterLayer;
         else if (t.usedLayers & (1u << kShallowWaterLayer))
             layer = kShallowWaterLayer;
         else if (t.usedLayers)

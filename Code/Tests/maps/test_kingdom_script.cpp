@@ -193,6 +193,11 @@ TEST_F(MapScriptTest, ViewRectangleDebugDisplaysRenderMapAndTerrainSeed)
     EXPECT_TRUE(Kingdom().IsTileLayerUsed(3, 4, 1));
     CrtSrand(unsigned(seed));
     EXPECT_EQ(CrtRand(), drawn);
+
+    // The panels open without their dialogs; no facing drag is under way.
+    m_pInterp->ClearOperands();
+    ASSERT_TRUE(Run("open_kingdom_panel open_combat_panel mousefacingordertime"));
+    EXPECT_EQ("0", Stack());
     EXPECT_TRUE(m_Errors.empty()) << m_Errors.front();
 }
 
