@@ -96,6 +96,7 @@ void cCombatMap::Clear()
     cBaseMap::Clear();
     m_bCreated = false;
     s_bRightButtonHeld = false;
+    s_PressTile[0] = s_PressTile[1] = -1;
     if (BaseScene* scene = GetCurrentBaseScene(); scene && scene->m_pCursor)
         scene->m_pCursor->HideMouseHelp();
 }

@@ -146,5 +146,6 @@ private:
     std::string m_HoverLabel;
     static bool s_bRightButtonHeld;
     static bool s_bSiegeSelection;
+    static int32_t s_PressTile[2];  // the tile the order drag began on
 };
 

@@ -16,6 +16,7 @@
 
 bool cCombatMap::s_bRightButtonHeld = false;
 bool cCombatMap::s_bSiegeSelection = false;
+int32_t cCombatMap::s_PressTile[2] = {-1, -1};
 
 namespace
 {
@@ -74,6 +75,8 @@ bool cCombatMap::RightClickGround(int32_t x, int32_t y)
             selected = true;
             break;
         }
+    s_PressTile[0] = x;
+    s_PressTile[1] = y;
     if (BaseMouseCursor* cursor = CombatClickCursor())
     {
         cursor->anchorX = x;
@@ -90,7 +93,7 @@ bool cCombatMap::HandleRightButtonUp(int32_t x, int32_t y)
     if (!s_bRightButtonHeld || CombatClickPaused())
         return false;
     BaseMouseCursor* cursor = CombatClickCursor();
-    const int32_t pressX = cursor ? cursor->anchorX : x, pressY = cursor ? cursor->anchorY : y;
+    const int32_t pressX = s_PressTile[0], pressY = s_PressTile[1];
     cRightDragRelease r;
     r.buttonHeld = true;
     r.paused = false;

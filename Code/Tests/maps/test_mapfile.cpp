@@ -227,7 +227,8 @@ TEST_F(MapFileTest, OldMapRecordsAreRead)
 
 TEST_F(MapFileTest, RecordsOfAnyGridSizeLoad)
 {
-    // Not square, not whole patches, or both: every tile and its parcel reads back.
+    // Not square, not whole patches, or both: every tile and its parcel reads back
+    // (a version 7 record: parcels of four bytes, no river block).
     const int32_t sizes[][2] = {{12, 12}, {8, 16}, {16, 8}, {3, 5}, {1, 1}};
     for (const auto& size : sizes)
     {
@@ -235,10 +236,9 @@ TEST_F(MapFileTest, RecordsOfAnyGridSizeLoad)
         SCOPED_TRACE(testing::Message() << w << " x " << h);
         std::vector<uint8_t> body;
         cByteWriter out(body);
-        out.WriteS32(8);
+        out.WriteS32(7);
         WriteOldBaseRecord(out, 5, w, h);
         WriteTiles(out, 5, w * h);
-        out.WriteS32(0);   // no rivers
         for (int32_t i = 0; i < w * h; ++i)
             out.WriteS32(1 + i % 400);
         cChunkBytes file;
@@ -259,6 +259,21 @@ TEST_F(MapFileTest, RecordsOfAnyGridSizeLoad)
             EXPECT_EQ(1 + i % 400, map.GetParcelAtTile(x, y)) << i;
         }
     }
+    // A map narrower than one patch is saved with its (empty) river block and loads.
+    cKingdomMap small;
+    ASSERT_TRUE(small.CreateTileMap(4, 6));
+    ASSERT_TRUE(small.CreateTileIdGrid(4, 6, false));
+    small.SetTileElevation(3, 5, 7.5f);
+    small.SetTileParcel(3, 5, 9);
+    std::vector<uint8_t> bytes;
+    cByteWriter out(bytes);
+    small.Save(out);
+    cKingdomMap back;
+    cByteReader in(bytes.data(), bytes.size());
+    ASSERT_TRUE(back.Load(in));
+    EXPECT_TRUE(back.IsSize(4, 6));
+    EXPECT_EQ(7.5f, back.GetTileElevation(3, 5));
+    EXPECT_EQ(9, back.GetParcelAtTile(3, 5));
 }
 
 TEST_F(MapFileTest, OldCombatMapRecordCarriesItsName)

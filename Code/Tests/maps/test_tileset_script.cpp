@@ -97,7 +97,7 @@ TEST_F(TilesetScriptTest, TerrainTileSets)
 
 TEST_F(TilesetScriptTest, ARefusedLargeMacroTileLeavesNothingOfItsOwnOnTheStack)
 {
-    ASSERT_TRUE(Run("tileset_new pop tileset_new pop"));
+    ASSERT_TRUE(Run("tileset_new pop tileset_new pop 1 7 1 16 16 0 tileset_setup"));
     // 16 x 16 = 256 graphics after the tile set id; the value below them stays.
     std::string text = "99 1";
     for (int i = 0; i < 256; ++i)
@@ -105,6 +105,7 @@ TEST_F(TilesetScriptTest, ARefusedLargeMacroTileLeavesNothingOfItsOwnOnTheStack)
     text += " 0 -1 5 16 16 tileset_add_macrotile";
     RunCases({{text.c_str(), "99", "Failed to add tileset macrotile rule"}});
     ASSERT_NE(nullptr, gGame.GetTileset(1));
+    ASSERT_NE(nullptr, gGame.GetTileset(1)->GetMacroTiles(0));
     EXPECT_TRUE(gGame.GetTileset(1)->GetMacroTiles(0)->empty());
 }
 
