@@ -28,6 +28,8 @@ public:
     int32_t m_BattleStats[kBattleStatCount] = {};
     // The IDs of the regions the house holds, in the order it took them.
     std::vector<int32_t> m_Regions;
+    // The house colour: its index into the colour table (the heraldry colour), -1 unset.
+    int32_t GetColorIndex() const { return m_iHeraldryColor; }
     // Heraldry: colour-system index, pattern index 0..39, trim 0 white 1 gold; -1 unset.
     int32_t m_iHeraldryColor = -1;
     int32_t m_iHeraldryPattern = -1;

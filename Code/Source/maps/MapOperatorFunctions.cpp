@@ -3,11 +3,19 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/CrtRand.h"
 #include "core/FileSystem.h"
 #include "core/GSInterpreter.h"
+#include "core/RandomGenerator.h"
 #include "maps/cKingdomMap.h"
+#include "maps/cMapList.h"
+#include "maps/cOverviewMap.h"
 #include "maps/cTileset.h"
+#include "dialog/DlgItem.h"
+#include "dialog/DlgSys.h"
+#include "render/BaseMouseCursor.h"
 #include "render/gfx_Graphics.h"
+#include "render/ter_BaseScene.h"
 #include "shell/util_Game.h"
 
 namespace
@@ -16,7 +24,7 @@ constexpr const char16_t* kCaption = u" Error";
 constexpr const char16_t* kPlainCaption = u"Error";
 
 // One operand in its number forms; false after the interpreter's error.
-bool PopNumber(GSInterpreter* p, int32_t& i, float& f)
+bool MapOpPopNumber(GSInterpreter* p, int32_t& i, float& f)
 {
     if (p->OperandCount() < 1)
     {
@@ -33,16 +41,16 @@ bool PopNumber(GSInterpreter* p, int32_t& i, float& f)
 bool PopInt(GSInterpreter* p, int32_t& i)
 {
     float f;
-    return PopNumber(p, i, f);
+    return MapOpPopNumber(p, i, f);
 }
 
 bool PopFloat(GSInterpreter* p, float& f)
 {
     int32_t i;
-    return PopNumber(p, i, f);
+    return MapOpPopNumber(p, i, f);
 }
 
-bool PopText(GSInterpreter* p, std::u16string& out)
+bool MapOpPopText(GSInterpreter* p, std::u16string& out)
 {
     if (p->OperandCount() < 1)
     {
@@ -60,7 +68,7 @@ bool PopText(GSInterpreter* p, std::u16string& out)
     return true;
 }
 
-int32_t Fail(const char16_t* text, const char16_t* caption = kCaption)
+int32_t MapOpFail(const char16_t* text, const char16_t* caption = kCaption)
 {
     gGame.MessageBox(text, caption, 0, false);
     return 0;
@@ -71,7 +79,7 @@ cBaseMap* MapAt(int32_t index)
     return index >= 0 && index <= 2 ? gGame.GetMapList().GetMap(index) : nullptr;
 }
 
-cKingdomMap* KingdomMap()
+cKingdomMap* MapOpKingdomMap()
 {
     cBaseMap* m = gGame.GetKingdomMap();
     return m && m->IsKingdomMap() ? static_cast<cKingdomMap*>(m) : nullptr;
@@ -82,15 +90,22 @@ std::u16string BitmapPath(const std::u16string& name, const char16_t* suffix)
     return u"map\\bmp\\" + name + suffix + u".bmp";
 }
 
-// The common end of a one-bitmap import.
-void FinishImport(cBaseMap& map) { map.RematchAllTiles(); }
+// The common end of a one-bitmap import: the graphics matched again, the render
+// map's blocks dropped for the map's width, the whole overview painted again.
+void FinishImport(cBaseMap& map)
+{
+    map.RematchAllTiles();
+    gGame.GetMapList().GetTileRenderMap().Reset(map.GetWidthInTiles() / 8);
+    if (cOverviewMap* o = map.GetOverviewMap())
+        o->RedrawRegion(-1, -1, -1, -1);
+}
 
 int32_t SF_buildterrain(GSInterpreter* p)
 {
     int32_t map;
     std::u16string path;
-    if (!PopText(p, path) || !PopInt(p, map))
-        return Fail(u"SF_buildterrain");
+    if (!MapOpPopText(p, path) || !PopInt(p, map))
+        return MapOpFail(u"SF_buildterrain");
     if (cBaseMap* m = MapAt(map))
         m->BuildTerrain(path.c_str());
     return 0;
@@ -101,8 +116,8 @@ int32_t SF_buildelevation(GSInterpreter* p)
     int32_t map, offset;
     float scale;
     std::u16string path;
-    if (!PopInt(p, offset) || !PopFloat(p, scale) || !PopText(p, path) || !PopInt(p, map))
-        return Fail(u"SF_buildelevation");
+    if (!PopInt(p, offset) || !PopFloat(p, scale) || !MapOpPopText(p, path) || !PopInt(p, map))
+        return MapOpFail(u"SF_buildelevation");
     if (cBaseMap* m = MapAt(map))
         m->BuildElevation(path.c_str(), scale, offset);
     return 0;
@@ -112,7 +127,7 @@ int32_t SF_buildmap(GSInterpreter* p)
 {
     int32_t map, n;
     if (!PopInt(p, n) || !PopInt(p, map))
-        return Fail(u"SF_buildmap");
+        return MapOpFail(u"SF_buildmap");
     if (cBaseMap* m = MapAt(map))
         m->ImportMap(nullptr, n);
     return 0;
@@ -122,8 +137,8 @@ int32_t SF_importmap(GSInterpreter* p)
 {
     int32_t map, kind;
     std::u16string name;
-    if (!PopText(p, name) || !PopInt(p, kind) || !PopInt(p, map))
-        return Fail(u"SF_buildmap");
+    if (!MapOpPopText(p, name) || !PopInt(p, kind) || !PopInt(p, map))
+        return MapOpFail(u"SF_buildmap");
     cBaseMap* m = MapAt(map);
     if (!m)
         return 0;
@@ -170,8 +185,8 @@ int32_t SF_exportmap(GSInterpreter* p)
 {
     int32_t map;
     std::u16string name;
-    if (!PopText(p, name) || !PopInt(p, map))
-        return Fail(u"SF_exportmap");
+    if (!MapOpPopText(p, name) || !PopInt(p, map))
+        return MapOpFail(u"SF_exportmap");
     if (cBaseMap* m = MapAt(map))
         m->ExportMap(name.empty() ? nullptr : name.c_str());
     return 0;
@@ -182,7 +197,7 @@ int32_t SF_setmapelevationscale(GSInterpreter* p)
     int32_t map;
     float scale;
     if (!PopFloat(p, scale) || !PopInt(p, map))
-        return Fail(u"SF_setmapelevationscale");
+        return MapOpFail(u"SF_setmapelevationscale");
     if (cBaseMap* m = MapAt(map))
         m->SetElevationScale(scale);
     return 0;
@@ -192,7 +207,7 @@ int32_t SF_setmapsealevel(GSInterpreter* p)
 {
     int32_t map, offset;
     if (!PopInt(p, offset) || !PopInt(p, map))
-        return Fail(u"SF_setmapsealevel");
+        return MapOpFail(u"SF_setmapsealevel");
     if (cBaseMap* m = MapAt(map))
         m->SetElevationOffset(offset);
     return 0;
@@ -202,8 +217,8 @@ int32_t SF_setmapbitmap(GSInterpreter* p)
 {
     int32_t map, slot;
     std::u16string name;
-    if (!PopInt(p, slot) || !PopText(p, name) || !PopInt(p, map))
-        return Fail(u"SF_setmapbitmap");
+    if (!PopInt(p, slot) || !MapOpPopText(p, name) || !PopInt(p, map))
+        return MapOpFail(u"SF_setmapbitmap");
     if (cBaseMap* m = MapAt(map); m && slot >= 0 && slot < kBitmapNames)
         m->SetBitmapName(slot, name.c_str());
     return 0;
@@ -213,7 +228,7 @@ int32_t SF_getmapbitmap(GSInterpreter* p)
 {
     int32_t map, slot;
     if (!PopInt(p, slot) || !PopInt(p, map))
-        return Fail(u"SF_getmapbitmap");
+        return MapOpFail(u"SF_getmapbitmap");
     if (cBaseMap* m = MapAt(map); m && slot >= 0 && slot < kBitmapNames)
         p->PushString(m->GetBitmapName(slot).c_str());
     return 0;
@@ -224,7 +239,7 @@ int32_t SF_setmaptilesize(GSInterpreter* p)
     int32_t map;
     float x, y;
     if (!PopFloat(p, y) || !PopFloat(p, x) || !PopInt(p, map))
-        return Fail(u"SF_setmaptilesize");
+        return MapOpFail(u"SF_setmaptilesize");
     if (cBaseMap* m = MapAt(map))
         m->SetTileSize(x, y);
     return 0;
@@ -234,7 +249,7 @@ int32_t SF_buildlevelmap(GSInterpreter* p)
 {
     int32_t map, n;
     if (!PopInt(p, n) || !PopInt(p, map))
-        return Fail(u"SF_buildlevelmap", kPlainCaption);
+        return MapOpFail(u"SF_buildlevelmap", kPlainCaption);
     if (cBaseMap* m = MapAt(map); m && n > 0 && n * n <= 4096)
         m->BuildTerrainPatches(n);
     return 0;
@@ -244,7 +259,7 @@ int32_t SF_clearmap(GSInterpreter* p)
 {
     int32_t map;
     if (!PopInt(p, map))
-        return Fail(u"SF_clearmap");
+        return MapOpFail(u"SF_clearmap");
     if (map == -1)
     {
         for (int32_t i : {0, 1})
@@ -283,7 +298,7 @@ int32_t SF_setviewatloc(GSInterpreter* p)
 {
     int32_t x, y;
     if (!PopInt(p, y) || !PopInt(p, x))
-        return Fail(u"SF_setterraintype");
+        return MapOpFail(u"SF_setterraintype");
     if (cBaseMap* m = gGame.GetCurrentMap())
         m->LookAtTile(x, y);
     return 0;
@@ -294,7 +309,7 @@ int32_t SF_setmapzoomlevelinfo(GSInterpreter* p)
     int32_t v[7];
     for (int32_t i = 6; i >= 0; --i)
         if (!PopInt(p, v[i]))
-            return Fail(u"SF_setmapzoomlevelinfo", kPlainCaption);
+            return MapOpFail(u"SF_setmapzoomlevelinfo", kPlainCaption);
     cBaseMap* m = MapAt(v[0]);
     if (!m || v[1] < 0 || v[1] >= kViewPresets)
         return 0;
@@ -318,7 +333,7 @@ int32_t SF_setzoomlevel(GSInterpreter* p)
 {
     int32_t preset;
     if (!PopInt(p, preset))
-        return Fail(u"SF_setzoomlevel");
+        return MapOpFail(u"SF_setzoomlevel");
     if (cBaseMap* m = gGame.GetCurrentMap(); m && preset != m->GetCurrentPreset())
         m->SetViewPreset(preset, true);
     return 0;
@@ -328,18 +343,11 @@ int32_t SF_setmaprectwidth(GSInterpreter* p)
 {
     int32_t map, w;
     if (!PopInt(p, w))
-        return Fail(u"SF_setmaprectwidth - input error <w>");
+        return MapOpFail(u"SF_setmaprectwidth - input error <w>");
     if (!PopInt(p, map))
-        return Fail(u"SF_setmaprectwidth - input error <map_type>");
-    cBaseMap* m = MapAt(map);
-    if (!m)
-        return 0;
-    int32_t r[4];
-    gGraphics.GetViewRect(r);
-    int32_t left, top, right, bottom;
-    m->GetViewRect(left, top, right, bottom);
-    m->SetViewRect(left, top, left + int32_t(int64_t(r[2]) * w / 800), bottom);
-    m->EndViewport();
+        return MapOpFail(u"SF_setmaprectwidth - input error <map_type>");
+    if (cBaseMap* m = MapAt(map))
+        m->SetViewRectWidth(w);
     return 0;
 }
 
@@ -349,7 +357,7 @@ int32_t OnMapOperand(GSInterpreter* p, const char16_t* error, tFn&& f)
 {
     int32_t map;
     if (!PopInt(p, map))
-        return Fail(error);
+        return MapOpFail(error);
     if (cBaseMap* m = MapAt(map))
         f(*m, map);
     return 0;
@@ -375,9 +383,12 @@ int32_t SF_setterraintype(GSInterpreter* p)
 {
     int32_t x, y, type;
     if (!PopInt(p, type) || !PopInt(p, y) || !PopInt(p, x))
-        return Fail(u"SF_setterraintype");
+        return MapOpFail(u"SF_setterraintype");
     if (cBaseMap* m = gGame.GetCurrentMap())
+    {
+        CrtSrand(unsigned(g_randomGenerator.NextSeed()));
         m->SetTileLayer(x, y, type);
+    }
     return 0;
 }
 
@@ -385,7 +396,7 @@ int32_t SF_getterraintypename(GSInterpreter* p)
 {
     int32_t type;
     if (!PopInt(p, type))
-        return Fail(u"SF_getterraintypename");
+        return MapOpFail(u"SF_getterraintypename");
     const cTileset* t = gGame.GetCurrentMapTileset();
     const char16_t* name = t ? t->GetTerrainName(type) : nullptr;
     p->PushString(name && *name ? name : u"No Name");
@@ -406,12 +417,12 @@ int32_t Ignore(GSInterpreter* p, int32_t numbers, bool bText, int32_t numbersAft
     std::u16string s;
     for (int32_t i = 0; i < numbersAfter; ++i)
         if (!PopInt(p, v))
-            return Fail(name, kPlainCaption);
-    if (bText && !PopText(p, s))
-        return Fail(name, kPlainCaption);
+            return MapOpFail(name, kPlainCaption);
+    if (bText && !MapOpPopText(p, s))
+        return MapOpFail(name, kPlainCaption);
     for (int32_t i = 0; i < numbers; ++i)
         if (!PopInt(p, v))
-            return Fail(name, kPlainCaption);
+            return MapOpFail(name, kPlainCaption);
     return 0;
 }
 
@@ -420,23 +431,127 @@ int32_t SF_buildlumenmaps(GSInterpreter* p) { return Ignore(p, 1, true, 1, u"SF_
 int32_t SF_buildsunlightlevels(GSInterpreter* p) { return Ignore(p, 3, true, 0, u"SF_buildsunlightlevels"); }
 int32_t SF_nothing(GSInterpreter*) { return 0; }
 
+// The terrain patch grid's debug displays: map index, on.
+template <void (cTerrainPatchGrid::*tSet)(), void (cTerrainPatchGrid::*tClear)()>
+int32_t ShowMapPatchDisplay(GSInterpreter* p, const char16_t* error)
+{
+    int32_t map, on;
+    if (!PopInt(p, on) || !PopInt(p, map))
+        return MapOpFail(error, kPlainCaption);
+    if (cBaseMap* m = MapAt(map))
+        (m->GetTerrainPatchGrid().*(on ? tSet : tClear))();
+    return 0;
+}
+
+int32_t SF_showmapXYZAxis(GSInterpreter* p)
+{
+    return ShowMapPatchDisplay<&cTerrainPatchGrid::SetShowAxis, &cTerrainPatchGrid::ClearShowAxis>(
+        p, u"SF_showmapXYZAxis");
+}
+
+int32_t SF_showmapControlGrid(GSInterpreter* p)
+{
+    return ShowMapPatchDisplay<&cTerrainPatchGrid::SetShowControlGrid, &cTerrainPatchGrid::ClearShowControlGrid>(
+        p, u"SF_showmapControlGrid");
+}
+
+int32_t SF_showmapSurfaceNormals(GSInterpreter* p)
+{
+    return ShowMapPatchDisplay<&cTerrainPatchGrid::SetShowSurfaceNormals,
+                               &cTerrainPatchGrid::ClearShowSurfaceNormals>(p, u"SF_showmapSurfaceNormals");
+}
+
+int32_t SF_showmapBoundingBoxes(GSInterpreter* p)
+{
+    return ShowMapPatchDisplay<&cTerrainPatchGrid::SetShowBoundingBoxes,
+                               &cTerrainPatchGrid::ClearShowBoundingBoxes>(p, u"SF_showmapBoundingBoxes");
+}
+
+// The tile render map of the map list, with one number operand.
+int32_t OnRenderMapNumber(GSInterpreter* p, const char16_t* error, void (*f)(cTileRenderMap&, int32_t))
+{
+    int32_t n;
+    if (!PopInt(p, n))
+        return MapOpFail(error, kPlainCaption);
+    f(gGame.GetMapList().GetTileRenderMap(), n);
+    return 0;
+}
+
+int32_t SF_resetrendermap(GSInterpreter* p)
+{
+    return OnRenderMapNumber(p, u"SF_resetrendermap", [](cTileRenderMap& r, int32_t n) { r.Reset(n); });
+}
+
+int32_t SF_settilelevel(GSInterpreter* p)
+{
+    return OnRenderMapNumber(p, u"SF_settilelevel", [](cTileRenderMap& r, int32_t n) { r.SetTileLevel(n); });
+}
+
+// ---- the battle and kingdom panels
+
+// Opens the dialog as the panel operators do: the targeting flag cleared, the
+// dialog opened unless shown (it becomes the current dialog, and the full-screen
+// dialog is found again when it covers the screen), then the map's overview is
+// attached anew and its view rectangle recomputed.
+void OpenPanelDialog(const char16_t* pDialog, int32_t mapIndex)
+{
+    DlgSys* pDlg = gGame.GetDlgSys();
+    if (pDlg)
+    {
+        pDlg->SetTargeting(false);
+        if (DlgItem* pItem = pDlg->FindItem(pDialog, false); pItem && !pItem->IsOpen())
+            pDlg->OpenAsScript(pItem);
+    }
+    if (cBaseMap* pMap = gGame.GetMapList().GetMap(mapIndex))
+    {
+        if (cOverviewMap* pOverview = pMap->GetOverviewMap())
+            pOverview->Attach();
+        pMap->ResetViewRect(gGame.IsMapEditorActive() != 0);
+    }
+}
+
+int32_t SF_open_kingdom_panel(GSInterpreter*)
+{
+    OpenPanelDialog(u"Resource_Interface_dlg", KINGDOM);
+    return 0;
+}
+
+int32_t SF_open_combat_panel(GSInterpreter*)
+{
+    if (DlgSys* pDlg = gGame.GetDlgSys())
+        if (DlgItem* pAbout = pDlg->FindItem(u"About_dlg", false); pAbout && pAbout->IsOpen())
+            pDlg->CloseAsScript(pAbout);
+    OpenPanelDialog(u"Battle_Interface_dlg1", COMBAT);
+    return 0;
+}
+
+int32_t SF_mousefacingordertime(GSInterpreter* p)
+{
+    const BaseScene* scene = GetCurrentBaseScene();
+    const BaseMouseCursor* cursor = scene ? scene->m_pCursor : nullptr;
+    const bool dragging = gGame.m_Mouse.m_bButtonDown && cursor && cursor->holdStart > -1.0f &&
+                          cursor->GetHoldTime() >= BaseMouseCursor::kFacingHoldSeconds;
+    p->PushBool(dragging);
+    return 0;
+}
+
 int32_t SF_RecalculateBorders(GSInterpreter*)
 {
-    if (cKingdomMap* k = KingdomMap())
+    if (cKingdomMap* k = MapOpKingdomMap())
         k->GetBorderSystem().RecalculatePositions();
     return 0;
 }
 
 int32_t SF_parcelregion_setregionkingdom(GSInterpreter*)
 {
-    if (cKingdomMap* k = KingdomMap())
+    if (cKingdomMap* k = MapOpKingdomMap())
         k->AssignRegionsAndKingdoms();
     return 0;
 }
 
 int32_t SF_editor_region_estate_ovelay(GSInterpreter*)
 {
-    if (cKingdomMap* k = KingdomMap())
+    if (cKingdomMap* k = MapOpKingdomMap())
         k->SetMapFlags(k->GetMapFlags() ^ 0x1);
     return 0;
 }
@@ -468,10 +583,19 @@ const GSOperatorEntry g_MapOperatorFunctions[] = {
     {"setterraintype", SF_setterraintype},
     {"getterraintypename", SF_getterraintypename},
     {"rematchtiles", SF_rematchtiles},
+    {"showmapXYZAxis", SF_showmapXYZAxis},
+    {"showmapControlGrid", SF_showmapControlGrid},
+    {"showmapSurfaceNormals", SF_showmapSurfaceNormals},
+    {"showmapBoundingBoxes", SF_showmapBoundingBoxes},
+    {"resetrendermap", SF_resetrendermap},
+    {"settilelevel", SF_settilelevel},
     {"setmaplod", SF_setmaplod},
     {"buildlumenmaps", SF_buildlumenmaps},
     {"buildsunlightlevels", SF_buildsunlightlevels},
     {"enablemapFSAA", SF_nothing},
+    {"open_kingdom_panel", SF_open_kingdom_panel},
+    {"open_combat_panel", SF_open_combat_panel},
+    {"mousefacingordertime", SF_mousefacingordertime},
     {"RecalculateBorders", SF_RecalculateBorders},
     {"parcelregion_setregionkingdom", SF_parcelregion_setregionkingdom},
     {"editor_region_estate_ovelay", SF_editor_region_estate_ovelay},

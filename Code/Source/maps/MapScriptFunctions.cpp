@@ -1,5 +1,6 @@
 #include "maps/MapScriptFunctions.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/GSInterpreter.h"
@@ -13,7 +14,7 @@ namespace
 constexpr int32_t kMaxMacroGraphics = 255;
 
 // Pops a number as an integer; a missing operand raises only its underflow.
-bool PopNumber(GSInterpreter* p, int32_t& out)
+bool MapScriptPopNumber(GSInterpreter* p, int32_t& out)
 {
     if (p->OperandCount() < 1)
     {
@@ -30,14 +31,14 @@ bool PopNumber(GSInterpreter* p, int32_t& out)
 bool PopNumbers(GSInterpreter* p, int32_t* out, int32_t count)
 {
     for (int32_t i = count - 1; i >= 0; --i)
-        if (!PopNumber(p, out[i]))
+        if (!MapScriptPopNumber(p, out[i]))
             return false;
     return true;
 }
 
 // Pops a string operand: false after the error for a missing operand or another
 // type; a string that no longer holds text gives true with null.
-bool PopText(GSInterpreter* p, const char16_t*& out)
+bool MapScriptPopText(GSInterpreter* p, const char16_t*& out)
 {
     out = nullptr;
     if (p->OperandCount() < 1)
@@ -96,7 +97,7 @@ int32_t SF_tileset_new(GSInterpreter* p)
 int32_t SF_tileset_get(GSInterpreter* p)
 {
     int32_t kind;
-    if (!PopNumber(p, kind))
+    if (!MapScriptPopNumber(p, kind))
         return 0;
     const cBaseMap* pMap = MapOfKind(kind);
     p->PushInteger(pMap ? pMap->GetTilesetId() : -1);
@@ -116,7 +117,7 @@ int32_t SF_tileset_assign_to_map(GSInterpreter* p)
 int32_t SF_tileset_get_assigned(GSInterpreter* p)
 {
     int32_t kind;
-    if (PopNumber(p, kind))
+    if (MapScriptPopNumber(p, kind))
         p->PushInteger(gGame.GetTilesetList().GetAssigned(kind));
     return 0;
 }
@@ -137,7 +138,7 @@ int32_t SF_tileset_set_terrain_type(GSInterpreter* p)
     const char16_t* pToken = nullptr;
     int32_t props[3];   // property 0, 1, 2
     int32_t v[5];       // id, type, red, green, blue
-    if (!PopText(p, pFile) || !PopNumbers(p, props, 3) || !PopText(p, pToken) || !PopNumbers(p, v, 5))
+    if (!MapScriptPopText(p, pFile) || !PopNumbers(p, props, 3) || !MapScriptPopText(p, pToken) || !PopNumbers(p, v, 5))
         return 0;
     if (!pFile || !pToken)
         return 0;
@@ -173,13 +174,18 @@ int32_t SF_tileset_add_macrotile(GSInterpreter* p)
     if (cells > kMaxMacroGraphics)
     {
         // More graphics than a macro tile holds: refused before any of them is taken.
+        // Its graphics and the tile set id are still taken off the stack (as far as the
+        // stack holds them), so that nothing of the refused call is left for the script.
         LogMapMessage(u"SF_tileset_add_macrotile - %dx%d is more than 255 graphics, refused\n", v[3], v[4]);
+        const int64_t drop = std::min<int64_t>(cells + 1, p->OperandCount());
+        for (int64_t i = 0; i < drop; ++i)
+            p->PopObject();
         p->ReportError(u"Failed to add tileset macrotile rule");
         return 0;
     }
     std::vector<int32_t> graphics(size_t(cells) + 1);   // one spare for an empty list
     int32_t id;
-    if (!PopNumbers(p, graphics.data(), int32_t(cells)) || !PopNumber(p, id))
+    if (!PopNumbers(p, graphics.data(), int32_t(cells)) || !MapScriptPopNumber(p, id))
         return 0;
     if (cTileset* t = FindTileset(p, id))
         if (!t->AddMacroTile(v[0], v[3], v[4], graphics.data(), v[2], v[1]))
@@ -190,7 +196,7 @@ int32_t SF_tileset_add_macrotile(GSInterpreter* p)
 int32_t SF_tileset_type_used(GSInterpreter* p)
 {
     int32_t type;
-    if (!PopNumber(p, type))
+    if (!MapScriptPopNumber(p, type))
         return 0;
     const cBaseMap* pMap = gGame.GetMapList().GetCurrentMap();
     if (const cTileset* t = FindTileset(p, pMap ? pMap->GetTilesetId() : -1))
@@ -209,7 +215,7 @@ int32_t SF_overlay_tileset_new(GSInterpreter* p)
 int32_t SF_overlay_tileset_get(GSInterpreter* p)
 {
     int32_t kind;
-    if (!PopNumber(p, kind))
+    if (!MapScriptPopNumber(p, kind))
         return 0;
     const cBaseMap* pMap = MapOfKind(kind);
     p->PushInteger(pMap ? pMap->GetOverlayTilesetId() : -1);
@@ -227,7 +233,7 @@ int32_t SF_overlay_tileset_assign_to_map(GSInterpreter* p)
 int32_t SF_overlay_tileset_get_assigned(GSInterpreter* p)
 {
     int32_t kind;
-    if (PopNumber(p, kind))
+    if (MapScriptPopNumber(p, kind))
         p->PushInteger(gGame.GetOverlayTilesetList().GetAssigned(kind));
     return 0;
 }
@@ -246,7 +252,7 @@ int32_t SF_overlay_tileset_set_terrain_type(GSInterpreter* p)
 {
     const char16_t* pToken = nullptr;
     int32_t v[7];   // id, page, type, red, green, blue, value
-    if (!PopText(p, pToken) || !PopNumbers(p, v, 7) || !pToken)
+    if (!MapScriptPopText(p, pToken) || !PopNumbers(p, v, 7) || !pToken)
         return 0;
     const char16_t* pName = DlgSys::GetTokenText(pToken);
     if (!pName)
@@ -273,18 +279,18 @@ int32_t SF_overlay_tileset_add_rule(GSInterpreter* p)
 int32_t SF_overlay_tileset_add_graphic(GSInterpreter* p)
 {
     const char16_t* pFile = nullptr;
-    if (!PopText(p, pFile) || !pFile)
+    if (!MapScriptPopText(p, pFile) || !pFile)
     {
         p->ReportError(u"Invalid Overlay Page Filename");
         return 0;
     }
     int32_t page, id;
-    if (!PopNumber(p, page))
+    if (!MapScriptPopNumber(p, page))
     {
         p->ReportError(u"Invalid Overlay Page Id");
         return 0;
     }
-    if (!PopNumber(p, id))
+    if (!MapScriptPopNumber(p, id))
     {
         p->ReportError(u"Invalid Overlay Page Tileset ID");
         return 0;

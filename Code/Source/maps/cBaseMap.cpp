@@ -22,7 +22,7 @@
 namespace
 {
 constexpr float kPi = 3.14159265358979f;
-constexpr int32_t kDeepWaterLayer = 8;
+constexpr int32_t kBaseMapDeepWaterLayer = 8;
 constexpr int32_t kDroppedOldBytes = 60;
 constexpr uint16_t kOverlayRoadPage = 6;
 constexpr uint16_t kOverlayRiverPage = 5;
@@ -33,8 +33,8 @@ constexpr int32_t kCostTableLength = 256;
 constexpr uint16_t kArmyRoadMask = 0x0808;
 constexpr int32_t kMaxBitmapBackups = 1000;
 
-const int32_t kStepX[8] = {0, 1, 1, 1, 0, -1, -1, -1};
-const int32_t kStepY[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+const int32_t kBaseMapStepX[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+const int32_t kBaseMapStepY[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
 
 cCamera* SceneCamera()
 {
@@ -132,16 +132,16 @@ void cBaseMap::FreeTileIdGrid()
 
 uint16_t cBaseMap::GetTileId(int32_t x, int32_t y) const
 {
-    const int32_t i = x + y * m_iTileIdRows;
-    if (!m_pTileIds || x < 0 || y < 0 || x >= m_iTileIdRows || i >= m_iTileIdCount)
+    const int32_t i = x + y * m_iTileIdColumns;
+    if (!m_pTileIds || x < 0 || y < 0 || x >= m_iTileIdColumns || i >= m_iTileIdCount)
         return 0;
     return m_pTileIds[size_t(i)];
 }
 
 void cBaseMap::SetTileId(int32_t x, int32_t y, uint16_t id)
 {
-    const int32_t i = x + y * m_iTileIdRows;
-    if (!m_pTileIds || x < 0 || y < 0 || x >= m_iTileIdRows || i >= m_iTileIdCount)
+    const int32_t i = x + y * m_iTileIdColumns;
+    if (!m_pTileIds || x < 0 || y < 0 || x >= m_iTileIdColumns || i >= m_iTileIdCount)
         return;
     m_pTileIds[size_t(i)] = id;
 }
@@ -341,11 +341,11 @@ bool cBaseMap::IsClearOfDeepWater(int32_t x, int32_t y) const
         return true;
     for (int32_t d = 0; d < 8; ++d)
     {
-        const int32_t nx = x + kStepX[d];
-        const int32_t ny = y + kStepY[d];
+        const int32_t nx = x + kBaseMapStepX[d];
+        const int32_t ny = y + kBaseMapStepY[d];
         if (nx < 0 || ny < 0 || nx >= m_iWidth || ny >= m_iHeight || !ContainsTile(nx, ny))
             continue;
-        if (m_TileMap.GetTile(nx, ny).usedLayers & (1u << kDeepWaterLayer))
+        if (m_TileMap.GetTile(nx, ny).usedLayers & (1u << kBaseMapDeepWaterLayer))
             return false;
     }
     return true;
@@ -681,6 +681,14 @@ void cBaseMap::SetViewRect(int32_t left, int32_t top, int32_t right, int32_t bot
     m_iViewBottom = bottom;
 }
 
+void cBaseMap::SetViewRectWidth(int32_t w)
+{
+    int32_t r[4];
+    gGraphics.GetViewRect(r);
+    m_iViewRight = m_iViewLeft + int32_t(int64_t(r[2]) * w / 800);
+    m_bViewportActive = false;
+}
+
 void cBaseMap::SaveCameraView()
 {
     cCamera* pCamera = SceneCamera();
@@ -827,8 +835,10 @@ bool cBaseMap::ReadRecordHeader(cByteReader& in, int32_t& width, int32_t& height
     in.ReadS32(height);
     if (in.Failed() || version < 0)
         return false;
-    // Sizes are checked before anything is allocated for them.
-    if (width != height || width < 8 || width > kMaxMapTiles || width % 8 != 0)
+    // Sizes are checked before anything is allocated for them. Any grid the tile map can
+    // hold loads (a grid that is not square or not of whole patches simply gets no terrain
+    // patches); the tile bytes themselves are checked against the record by the caller.
+    if (width < 1 || height < 1 || width > kMaxMapTiles || height > kMaxMapTiles)
         return false;
     if (version < 4)
         for (int i = 0; i < 4; ++i)
@@ -879,7 +889,9 @@ bool cBaseMap::Load(cByteReader& in)
     SetMapKind(GetMapKind());
     if (!CreateTileMap(width, height))
         return false;
-    CreateTileIdGrid(width, width, false);
+    // The id grid (and the kingdom's parcel grid) has the record's own rows, so that a
+    // map taller than it is wide keeps the ids and parcels of its lower rows.
+    CreateTileIdGrid(width, height, false);
     if (!ReadTiles(in))
         return false;
     StepLoadProgress();
@@ -915,7 +927,7 @@ void cBaseMap::GetTileInfo(int32_t x, int32_t y, cTileInfo& info) const
 
 uint16_t* cBaseMap::TileIdsOfGrid() const
 {
-    return m_pTileIds && m_iTileIdRows == m_TileMap.GetWidth() && m_iTileIdCount == m_TileMap.GetTileCount()
+    return m_pTileIds && m_iTileIdColumns == m_TileMap.GetWidth() && m_iTileIdCount == m_TileMap.GetTileCount()
                ? m_pTileIds.get()
                : nullptr;
 }

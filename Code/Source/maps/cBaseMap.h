@@ -32,6 +32,7 @@ class cMapList;
 class cServerCombatMap;
 class cTileset;
 class cOverlayTileset;
+class cTileRenderMap;
 
 // Map kinds: the three slots of the map list and of the tile set assignments.
 enum : int32_t
@@ -92,7 +93,8 @@ public:
     virtual bool CreateTileIdGrid(int32_t columns, int32_t rows, bool bRematch);
     virtual bool CreateTileMap(int32_t width, int32_t height);
     virtual void SetTileParcel(int32_t, int32_t, int32_t) {}
-    virtual int32_t GetParcelAtTilePoint(float, float) const { return -1; }
+    // The parcel at a tile point (two tile coordinates); -1 on maps without parcels.
+    virtual int32_t GetParcelAtTilePoint(int32_t, int32_t) const { return -1; }
     virtual int32_t GetParcelAtTile(int32_t, int32_t) const { return -1; }
     virtual bool BuildTerrainPatches(int32_t) { return false; }
     // The terrain patch grid over the tiles (n patches per side); the rivers are
@@ -131,6 +133,11 @@ public:
     // All bitmaps of the name ("map\bmp\<name>Terrain.bmp" and the others that
     // exist), or without a name a blank size x size map; then the terrain patches.
     virtual bool ImportMap(const char16_t*, int32_t) { return false; }
+    // The common import of both map kinds: the map cleared, the bitmaps of the name
+    // that exist (the parcels too with bParcels) or a blank size x size map, the
+    // terrain patches (width / 8), the tile render map reset for width / 8 blocks per
+    // row, the whole overview painted.
+    void ImportBitmaps(const char16_t* pName, int32_t size, bool bParcels);
     // Shows a map error (caption " Error") and answers false.
     static bool MapError(const char16_t* pText);
     // Tile matching drivers: after a build or load (seed 0), over a rectangle grown
@@ -139,6 +146,12 @@ public:
     void MatchTiles();
     virtual void RematchTiles(int32_t x0, int32_t x1, int32_t y0, int32_t y1);
     virtual void RematchAllTiles();
+    // The terrain patches rebuild the tile rectangle (grown by one tile, clamped) at
+    // their next draw; InvalidateTerrain asks the patch grid for that rebuild.
+    void InvalidateTileRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
+    void InvalidateTerrain(bool bFull);
+    // The shared tile render map when it composes this map's blocks, else null.
+    cTileRenderMap* GetOwnRenderMap() const;
     // n x n tiles of layer 0, elevation 0 (the grid is created when there is none).
     void BuildBlankMap(int32_t n);
     virtual void BeginLoadProgress() {}
@@ -198,6 +211,10 @@ public:
     int32_t GetTileSizeY() const;
     // Ground height between the corner heights of the tile under the point.
     float GetElevationAtPoint(float x, float y) const;
+    // A game object's position on the ground: its x and y, z the ground height there.
+    void GetObjectGroundPosition(const float objectPosition[3], float out[3]) const;
+    // The mouse help closes; the overview's colours are recomputed and it is painted anew.
+    void ResetOverviewMap();
     // The corner height (x, y) of the terrain patches: the average elevation of those
     // of the tiles (x, y), (x - 1, y), (x - 1, y - 1), (x, y - 1) inside the map.
     float GetVertexElevation(int32_t x, int32_t y) const;
@@ -261,6 +278,10 @@ public:
     void ResetViewRect(bool bEditorActive = false);
     void GetViewRect(int32_t& left, int32_t& top, int32_t& right, int32_t& bottom) const;
     void SetViewRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
+    // The view rectangle's right edge at left + (renderer viewport width x w / 800);
+    // only the rectangle changes (the renderer's viewport is left alone) and the map
+    // no longer counts its viewport as begun.
+    void SetViewRectWidth(int32_t w);
     // Between the two the renderer draws into the view rectangle only. Begin answers
     // false while the rectangle is already active.
     bool BeginViewport();

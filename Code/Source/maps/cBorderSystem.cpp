@@ -2,6 +2,7 @@
 
 #include "ai/MoveMap.h"
 #include "core/ByteStream.h"
+#include "core/CrtRand.h"
 #include "platform/win/WinApi.h"
 #include "houses/cParcelRegion.h"
 #include "interface/cUIMessageSystem.h"
@@ -18,7 +19,7 @@ int32_t cBorderSystem::s_BorderPostTypes[kBorderPostTypes] = {};
 namespace
 {
 // The neighbour order of the parcel scans.
-constexpr int32_t kScan[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}};
+constexpr int32_t kBorderScan[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}};
 // The six tiles around a straight post whose parcels it lists.
 constexpr int32_t kEastTiles[6][2] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {0, 0}};
 constexpr int32_t kSouthTiles[6][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {0, 0}};
@@ -56,51 +57,78 @@ cBorderSystem::~cBorderSystem() = default;
 
 void cBorderSystem::ResetColorTable()
 {
-    m_Colors.clear();
+    for (sColourRecord& r : m_ColourRecords)
+        r = sColourRecord();
     m_LeftOut.clear();
-    m_bSorted = false;
+    ResetColourCache();
 }
 
-void cBorderSystem::Reset()
+void cBorderSystem::ResetColourCache()
 {
-    ResetColorTable();
-    ClearTileCounts();
-    for (cBorderRect& r : m_Rects)
-        r = cBorderRect();
+    m_iLastColourKey = kNoColourKey;
+    m_iLastColourResult = -1;
 }
 
-bool cBorderSystem::AddParcelColor(uint32_t rgb)
+bool cBorderSystem::RegisterColour(uint32_t rgb)
 {
-    rgb &= 0xFFFFFF;
-    if (std::find(m_Colors.begin(), m_Colors.end(), rgb) != m_Colors.end())
+    const int32_t key = int32_t(rgb & 0xFFFFFF);
+    if (key == m_iLastColourKey && m_iLastColourResult != -1)
         return true;
-    if (int32_t(m_Colors.size()) >= kMaxParcelColors)
+    int32_t freeSlot = -1;
+    for (int32_t i = 0; i < kMaxParcelColors; ++i)
     {
-        if (std::find(m_LeftOut.begin(), m_LeftOut.end(), rgb) == m_LeftOut.end())
-            m_LeftOut.push_back(rgb);
+        const sColourRecord& r = m_ColourRecords[i];
+        if (r.used && r.key == key)
+        {
+            m_iLastColourKey = key;
+            m_iLastColourResult = i;
+            return true;
+        }
+        if (!r.used && freeSlot < 0)
+            freeSlot = i;
+    }
+    if (freeSlot < 0)
+    {
+        if (std::find(m_LeftOut.begin(), m_LeftOut.end(), uint32_t(key)) == m_LeftOut.end())
+            m_LeftOut.push_back(uint32_t(key));
         return false;
     }
-    m_Colors.push_back(rgb);
-    m_bSorted = false;
+    m_ColourRecords[freeSlot].key = key;
+    m_ColourRecords[freeSlot].used = true;
+    m_iLastColourKey = key;
+    m_iLastColourResult = freeSlot;
     return true;
 }
 
-void cBorderSystem::SortParcelColors()
+void cBorderSystem::SortColours()
 {
-    std::sort(m_Colors.begin(), m_Colors.end());
-    m_bSorted = true;
+    std::stable_sort(std::begin(m_ColourRecords), std::end(m_ColourRecords),
+                     [](const sColourRecord& a, const sColourRecord& b) {
+                         if (a.used != b.used)
+                             return a.used;
+                         return a.used && a.key < b.key;
+                     });
 }
 
-int32_t cBorderSystem::GetParcelIdForColor(uint32_t rgb) const
+int32_t cBorderSystem::FindColour(uint32_t rgb)
 {
-    rgb &= 0xFFFFFF;
-    if (m_bSorted)
-    {
-        const auto it = std::lower_bound(m_Colors.begin(), m_Colors.end(), rgb);
-        return it != m_Colors.end() && *it == rgb ? int32_t(it - m_Colors.begin()) + 1 : 0;
-    }
-    const auto it = std::find(m_Colors.begin(), m_Colors.end(), rgb);
-    return it != m_Colors.end() ? int32_t(it - m_Colors.begin()) + 1 : 0;
+    const int32_t key = int32_t(rgb & 0xFFFFFF);
+    if (key == m_iLastColourKey && m_iLastColourResult != -1)
+        return m_iLastColourResult;
+    for (int32_t i = 0; i < kMaxParcelColors; ++i)
+        if (m_ColourRecords[i].used && m_ColourRecords[i].key == key)
+        {
+            m_iLastColourKey = key;
+            m_iLastColourResult = i + 1;
+            return i + 1;
+        }
+    return 0;
+}
+
+int32_t cBorderSystem::GetParcelColorCount() const
+{
+    return int32_t(std::count_if(std::begin(m_ColourRecords), std::end(m_ColourRecords),
+                                 [](const sColourRecord& r) { return r.used; }));
 }
 
 void cBorderSystem::RecordParcelTile(int32_t parcel, int32_t x, int32_t y)
@@ -259,7 +287,7 @@ void cBorderSystem::RebuildFromParcelGrid()
             for (int32_t x = 0; x < w; ++x)
             {
                 const int32_t d = ParcelAt(x, y);
-                for (const auto& s : kScan)
+                for (const auto& s : kBorderScan)
                 {
                     const int32_t nx = x + s[0], ny = y + s[1];
                     if (!InGrid(nx, ny))
@@ -515,15 +543,19 @@ void cBorderSystem::DrawOnOverview(cTexture& texture, bool bPoliticalView) const
         const bool bKingdom = (post->m_uFlags & BORDER_POST_KINGDOM_OUTLINE) != 0;
         if (bPoliticalView)
         {
+            // Only shown outline posts: a kingdom outline as 2 x 2 texels, a region
+            // outline as one.
             if (post->m_iModel < 0)
                 continue;
-            texture.SetPixel(x, y, kBlack);
             if (bKingdom)
             {
+                texture.SetPixel(x, y, kBlack);
                 texture.SetPixel(x + 1, y + 1, kBlack);
                 texture.SetPixel(x, y + 1, kBlack);
                 texture.SetPixel(x + 1, y, kBlack);
             }
+            else if (post->m_uFlags & BORDER_POST_REGION_OUTLINE)
+                texture.SetPixel(x, y, kBlack);
         }
         else if (bKingdom)
             texture.SetPixel(x, y, kBlack);
@@ -597,7 +629,7 @@ void cBorderSystem::CreatePostModels(bool bKeepPositions)
         }
         if (!bEditor)
         {
-            m += std::rand() % 3;
+            m += CrtRand() % 3;
             bool bWater = false;
             for (int32_t dy = -1; dy <= 1 && !bWater; ++dy)
                 for (int32_t dx = -1; dx <= 1 && !bWater; ++dx)
@@ -639,7 +671,7 @@ void cBorderSystem::DestroyPosts(bool bRemoveModels)
     m_Posts.clear();
 }
 
-void cBorderSystem::ResetAll()
+void cBorderSystem::Reset()
 {
     ClearTileCounts();
     m_iHighlightValue = 0;

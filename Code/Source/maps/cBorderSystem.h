@@ -35,7 +35,8 @@ class cByteWriter;
 class cKingdomMap;
 class cTexture;
 
-constexpr int32_t kMaxParcelColors = 499;
+constexpr int32_t kMaxParcelColors = 500;
+constexpr int32_t kNoColourKey = 0xfa042c;  // the colour cache's key when it holds none
 constexpr int32_t kBorderParcelSlots = 500;
 constexpr int32_t kBorderRecordVersion = 9;
 constexpr int32_t kBorderPostTypes = 62;
@@ -102,17 +103,20 @@ public:
     // The map whose parcel grid, regions and kingdoms the borders describe.
     void SetMap(cKingdomMap* pMap) { m_pMap = pMap; }
 
-    // ---- parcel colour table (used while a parcels bitmap is read)
-    // Empties the colour table and the recorded tiles.
-    void Reset();
-    // Records a colour (0xRRGGBB) not recorded yet; false when the table is full.
-    bool AddParcelColor(uint32_t rgb);
-    // Sorts the table by ascending colour value.
-    void SortParcelColors();
-    // The colour's rank in the sorted table, 1-based; 0 when it was not recorded.
-    int32_t GetParcelIdForColor(uint32_t rgb) const;
-    int32_t GetParcelColorCount() const { return int32_t(m_Colors.size()); }
-    // Distinct colours offered while the table was full.
+    // ---- parcel colour registry (used while a parcels bitmap is read): 500
+    // records of a colour key and a used mark, and a one-entry cache.
+    // Registers a colour (0xRRGGBB): the cached or a used record that holds it,
+    // else the lowest unused record; false when all 500 are used by others.
+    bool RegisterColour(uint32_t rgb);
+    // Used records first, by ascending colour value; unused ones after.
+    void SortColours();
+    // The cache forgets its colour (last key 0xfa042c, no result).
+    void ResetColourCache();
+    // The 1-based index of the first record holding the colour (the cached one
+    // when it is the last key), 0 when none.
+    int32_t FindColour(uint32_t rgb);
+    int32_t GetParcelColorCount() const;
+    // Distinct colours offered while the registry was full.
     int32_t GetLeftOutColorCount() const { return int32_t(m_LeftOut.size()); }
     // Counts the tile for the parcel (1..499) and widens the parcel's rectangle.
     void RecordParcelTile(int32_t parcel, int32_t x, int32_t y);
@@ -152,10 +156,11 @@ public:
     // as 2 x 2 texels); otherwise kingdom-outline posts are black texels and
     // the other region-outline posts white ones.
     void DrawOnOverview(cTexture& texture, bool bPoliticalView) const;
-    // Resets the colour table, removes the models when asked, deletes every post.
+    // Resets the colour registry, removes the models when asked, deletes every post.
     void DestroyPosts(bool bRemoveModels);
-    // Tile counts, highlight, parcel post lists, rectangles, posts and colours.
-    void ResetAll();
+    // Tile counts, highlight, parcel post lists, rectangles, posts (their models are
+    // left to the map's clear) and the colour registry.
+    void Reset();
 
     const std::vector<std::unique_ptr<cBorderPost>>& GetPosts() const { return m_Posts; }
     // Posts of a kind at a tile (the first), null when none.
@@ -203,9 +208,15 @@ private:
     int32_t m_TileCounts[kBorderParcelSlots] = {};
     int32_t m_iDistanceSide = 0;
     std::vector<uint8_t> m_Distance;
-    std::vector<uint32_t> m_Colors;
+    struct sColourRecord
+    {
+        int32_t key = 0;
+        bool used = false;
+    };
+    sColourRecord m_ColourRecords[kMaxParcelColors];
+    int32_t m_iLastColourKey = kNoColourKey;
+    int32_t m_iLastColourResult = -1;
     std::vector<uint32_t> m_LeftOut;
-    bool m_bSorted = false;
     int32_t m_iHighlightValue = 0;
     std::unique_ptr<cParcelPathTable> m_pPathTable;
     std::vector<std::pair<int32_t, int32_t>> m_PendingDiagonals;

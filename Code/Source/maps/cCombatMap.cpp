@@ -16,7 +16,8 @@ cCombatMap::cCombatMap() = default;
 
 cCombatMap::~cCombatMap()
 {
-    cCombatMap::Clear();
+    // The scene may be gone by now: only the base state is cleared.
+    cBaseMap::Clear();
 }
 
 bool cCombatMap::CreateTileIdGrid(int32_t columns, int32_t rows, bool bRematch)
@@ -83,31 +84,25 @@ bool cCombatMap::LoadFromFile(const cServerCombatMap& record)
     return BuildFromServerCombatMap(record);
 }
 
-namespace {
-
-BaseMouseCursor* SceneCursor()
+cOverviewMap* cCombatMap::GetOverviewMap()
 {
-    BaseScene* scene = GetCurrentBaseScene();
-    return scene ? scene->m_pCursor : nullptr;
+    if (!m_pOverview)
+        m_pOverview = std::make_unique<cCombatOverview>(this);
+    return m_pOverview.get();
 }
 
-}  // namespace
-
-bool cCombatMap::OnRightButtonDown(int32_t x, int32_t y)
+void cCombatMap::Clear()
 {
-    int32_t tile[2];
-    BaseMouseCursor* cursor = SceneCursor();
-    if (cursor && PickTile(x, y, tile)) {
-        cursor->anchorX = tile[0];
-        cursor->anchorY = tile[1];
-        cursor->holdStart = ModelDrawState().modelClock;
-    }
-    return false;
+    cBaseMap::Clear();
+    m_bCreated = false;
+    s_bRightButtonHeld = false;
+    s_PressTile[0] = s_PressTile[1] = -1;
+    if (BaseScene* scene = GetCurrentBaseScene(); scene && scene->m_pCursor)
+        scene->m_pCursor->HideMouseHelp();
 }
 
-bool cCombatMap::OnRightButtonUp(int32_t, int32_t, uint32_t)
+bool cCombatMap::ImportMap(const char16_t* pName, int32_t size)
 {
-    if (BaseMouseCursor* cursor = SceneCursor())
-        cursor->holdStart = -1.0f;
-    return false;
+    ImportBitmaps(pName, size, false);
+    return true;
 }

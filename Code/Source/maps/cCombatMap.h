@@ -5,8 +5,10 @@
 #pragma once
 
 #include "maps/cBaseMap.h"
+#include "maps/cOverviewMap.h"
 #include "core/cFixed.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,11 +62,42 @@ public:
 
     int32_t GetMapKind() const override { return COMBAT; }
     bool IsCombatMap() const override { return true; }
-    // The facing drag: the right button going down over a tile starts it at
-    // the renderer's model clock with that tile as the cursor's anchor; going
-    // up ends it. Neither handles the message.
-    bool OnRightButtonDown(int32_t x, int32_t y) override;
-    bool OnRightButtonUp(int32_t x, int32_t y, uint32_t flags) override;
+    cOverviewMap* GetOverviewMap() override;
+    // The map's bitmaps "map\bmp\<name>Elev.bmp", "Terrain" and "Roads" that exist,
+    // or without a name a blank size x size map; then the terrain patches, the tile
+    // render map and the whole overview. True.
+    bool ImportMap(const char16_t* pName, int32_t size) override;
+    void Clear() override;
+
+    // ---- the click road (cCombatMapClicks.cpp)
+    // x or y of -1: false; button 0 the left, 1 the right press on the ground.
+    bool HandleClick(int32_t x, int32_t y, int32_t button) override;
+    bool LeftClickGround(int32_t x, int32_t y);
+    // Starts an order drag: the press tile becomes the cursor's anchor, its press
+    // time the model clock when the game runs and a selected company of the user
+    // exists; the right-button-held flag is set. True.
+    bool RightClickGround(int32_t x, int32_t y);
+    // The user's companies with living units become selected where highlighted.
+    bool HandleLeftButtonUp(int32_t x, int32_t y) override;
+    // The orders of the drag (IssueRightDragOrders); false when none could go out.
+    bool HandleRightButtonUp(int32_t x, int32_t y) override;
+    // The user's companies whose battle objects stand on the ground inside the quad
+    // become selected (the editor's selection takes it while the editor is active).
+    void SelectInQuad(const float p0[3], const float p1[3], const float p2[3], const float p3[3],
+                      int32_t flag) override;
+    // A double click on a tile: true unless no tile lies under the point.
+    bool HandleDoubleClick(int32_t sx, int32_t sy) override;
+    // The help label of what lies under the cursor (GetHoverLabel), shown as the
+    // mouse help. True.
+    bool ShowHoverInfo(int32_t x, int32_t y) override;
+    const std::string& GetLastHoverLabel() const { return m_HoverLabel; }
+
+    // State shared by all combat maps: the right-button-held flag of an order drag
+    // (also cleared when the Tab key leaves the combat) and whether the last
+    // selection held more siege companies than others.
+    static bool IsRightButtonHeld() { return s_bRightButtonHeld; }
+    static void ClearRightButtonHeld() { s_bRightButtonHeld = false; }
+    static bool IsSiegeSelection() { return s_bSiegeSelection; }
     bool CreateTileIdGrid(int32_t columns, int32_t rows, bool bRematch) override;
     bool BuildTerrainPatches(int32_t patchesPerSide) override;
     void Save(cByteWriter& out) override;
@@ -109,4 +142,10 @@ protected:
 private:
     int32_t m_iVersion = kCombatMapVersion;
     std::u16string m_OldName;
+    std::unique_ptr<cCombatOverview> m_pOverview;
+    std::string m_HoverLabel;
+    static bool s_bRightButtonHeld;
+    static bool s_bSiegeSelection;
+    static int32_t s_PressTile[2];  // the tile the order drag began on
 };
+

@@ -8,7 +8,7 @@
 
 namespace
 {
-constexpr const char16_t* kLog = u"Logs\\messages.txt";
+constexpr const char16_t* kDecorationLog = u"Logs\\messages.txt";
 
 cTreeSpriteTypes s_Trees;
 cScrubSpriteTypes s_Scrub;
@@ -24,7 +24,7 @@ float GridCoord(int32_t i, float first, float step)
 
 void LogOutOfRange(const char16_t* table, int32_t a, int32_t b)
 {
-    LogPrintf(kLog, u"a", u"%s: index %d, %d outside the table, ignored\n", table, a, b);
+    LogPrintf(kDecorationLog, u"a", u"%s: index %d, %d outside the table, ignored\n", table, a, b);
 }
 
 int32_t SF_set_tree_density_spritetype(GSInterpreter* p)

@@ -2,6 +2,7 @@
 
 #include "houses/cParcelRegion.h"
 #include "maps/cKingdomMap.h"
+#include "maps/cOverviewMap.h"
 #include "shell/util_Game.h"
 
 namespace
@@ -50,6 +51,14 @@ void cFogOfWarSystem::SetViewingPlayer(int32_t player)
 {
     m_iViewingPlayer = player;
     ++m_iRedraws;
+    // The kingdom map shows the new player's view: its terrain patches refresh in
+    // full at their next draw, and its overview is painted anew.
+    cBaseMap* map = gGame.GetKingdomMap();
+    if (!map)
+        return;
+    map->InvalidateTerrain(true);
+    if (cOverviewMap* o = map->GetOverviewMap())
+        o->Rebuild();
 }
 
 void cFogOfWarSystem::MatchGameFlags(uint32_t flags)

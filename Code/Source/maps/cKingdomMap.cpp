@@ -57,34 +57,30 @@ void cKingdomMap::Clear()
 {
     cBaseMap::Clear();
     m_bCreated = false;
-    m_BorderSystem.ResetAll();
+    m_BorderSystem.Reset();
     FreeParcelGrid();
 }
 
 void cKingdomMap::SetTileParcel(int32_t x, int32_t y, int32_t parcel)
 {
-    const int32_t i = x + y * m_iParcelRows;
-    if (!m_pParcels || x < 0 || y < 0 || x >= m_iParcelRows || i >= m_iParcelCount)
+    const int32_t i = x + y * m_iParcelColumns;
+    if (!m_pParcels || x < 0 || y < 0 || x >= m_iParcelColumns || i >= m_iParcelCount)
         return;
     m_pParcels[size_t(i)] = parcel;
 }
 
 int32_t cKingdomMap::GetParcelAtTile(int32_t x, int32_t y) const
 {
-    const int32_t i = x + y * m_iParcelRows;
-    if (!m_pParcels || x < 0 || y < 0 || x >= m_iParcelRows || i >= m_iParcelCount)
+    const int32_t i = x + y * m_iParcelColumns;
+    if (!m_pParcels || x < 0 || y < 0 || x >= m_iParcelColumns || i >= m_iParcelCount)
         return -1;
     const int32_t p = m_pParcels[size_t(i)];
     return (p >= 1 && p <= kMaxParcelId) ? p : -1;
 }
 
-int32_t cKingdomMap::GetParcelAtTilePoint(float x, float y) const
+int32_t cKingdomMap::GetParcelAtTilePoint(int32_t x, int32_t y) const
 {
-    if (!m_TileMap.HasTiles())
-        return -1;
-    int32_t tx, ty;
-    m_TileMap.WorldToTile(x, y, tx, ty);
-    return GetParcelAtTile(tx, ty);
+    return GetParcelAtTile(x, y);
 }
 
 void cKingdomMap::Save(cByteWriter& out)
@@ -139,21 +135,24 @@ bool cKingdomMap::BuildParcels(const char16_t* pPath)
     const int32_t w = bitmap.GetWidth(), h = bitmap.GetHeight();
     if (!IsSize(w, h))
         return false;
-    m_BorderSystem.Reset();
+    // The posts' models go first; then the whole border system is reset.
     m_BorderSystem.DestroyPosts(true);
+    m_BorderSystem.Reset();
     m_ParcelRegions.Clear();
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x)
-            m_BorderSystem.AddParcelColor(bitmap.GetPixel(x, y));
+            m_BorderSystem.RegisterColour(bitmap.GetPixel(x, y));
     if (m_BorderSystem.GetLeftOutColorCount() > 0)
         LogMapMessage(u"cKingdomMap::BuildParcels - more than %d parcel colours: %d colours get no parcel\n",
                       kMaxParcelColors, m_BorderSystem.GetLeftOutColorCount());
-    m_BorderSystem.SortParcelColors();
+    // Sorting moves the records: the cache of the registering pass is dropped.
+    m_BorderSystem.SortColours();
+    m_BorderSystem.ResetColourCache();
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x)
         {
             const uint32_t rgb = bitmap.GetPixel(x, y) & 0xFFFFFF;
-            const int32_t parcel = rgb == 0 || rgb == 0xFFFFFF ? 0 : m_BorderSystem.GetParcelIdForColor(rgb);
+            const int32_t parcel = rgb == 0 || rgb == 0xFFFFFF ? 0 : m_BorderSystem.FindColour(rgb);
             SetTileParcel(x, y, parcel);
             m_BorderSystem.RecordParcelTile(parcel, x, y);
         }

@@ -33,7 +33,7 @@ public:
     void Clear() override;
     void SetTileParcel(int32_t x, int32_t y, int32_t parcel) override;
     int32_t GetParcelAtTile(int32_t x, int32_t y) const override;
-    int32_t GetParcelAtTilePoint(float x, float y) const override;
+    int32_t GetParcelAtTilePoint(int32_t x, int32_t y) const override;
     void Save(cByteWriter& out) override;
     bool Load(cByteReader& in) override;
     bool HasRiverData() const override { return m_iVersion > 7; }
@@ -97,6 +97,8 @@ public:
     bool LeftClickGround(int32_t x, int32_t y);
     bool RightClickGround(int32_t x, int32_t y);
     bool HandleLeftButtonUp(int32_t x, int32_t y) override;
+    // A double click at a screen point: the user's combat there opens (see the source).
+    bool HandleDoubleClick(int32_t sx, int32_t sy) override;
     // Drag selection over four world corners.
     void SelectInQuad(const float p0[3], const float p1[3], const float p2[3], const float p3[3], int32_t flag) override;
     // A blocking dialog of the click road ("pli_dlg", the scoring screens, the

@@ -4,6 +4,8 @@
 #include "core/FileSystem.h"
 #include "dialog/DlgItem.h"
 #include "dialog/DlgSys.h"
+#include "render/BaseMouseCursor.h"
+#include "render/ter_BaseScene.h"
 #include "resource/cServerGame.h"
 #include "scenario/cScriptInterface.h"
 #include "shell/ShellUtil.h"
@@ -15,33 +17,37 @@
 namespace
 {
 // The neighbour order of the parcel and free-tile scans.
-constexpr int32_t kScan[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}};
+constexpr int32_t kKingdomScan[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}};
 
 cServerParcelList& Parcels() { return GetServerGame().m_Parcels; }
 cServerArmyList& Armies() { return GetServerGame().m_Armies; }
 User& LocalUser() { return gGame.m_User; }
 bool IsPaused() { return (gGame.m_uFlags & GAME_FLAG_GAME_PAUSED) != 0; }
 
-// Visits the ring r around (cx, cy) clamped to [x0, x1] x [y0, y1]: the top and
-// bottom rows column by column (top first), then the left and right columns row
-// by row (left first). Stops at the first tile for which test answers true.
+// Visits the ring r around (cx, cy) clamped to [x0, x1] x [y0, y1]: the clamped
+// ring's top and bottom rows column by column (top first), then its left and right
+// columns row by row (left first). A ring reaching past an edge therefore visits
+// that edge's row or column in its place. Stops at the first tile for which test
+// answers true.
 template <class tTest>
 bool VisitRing(int32_t cx, int32_t cy, int32_t r, int32_t x0, int32_t y0, int32_t x1, int32_t y1, tTest&& test)
 {
     const int32_t left = std::max(cx - r, x0), right = std::min(cx + r, x1);
     const int32_t top = std::max(cy - r, y0), bottom = std::min(cy + r, y1);
+    if (left > right || top > bottom)
+        return false;
     for (int32_t x = left; x <= right; ++x)
     {
-        if (cy - r >= y0 && test(x, cy - r))
+        if (test(x, top))
             return true;
-        if (cy + r <= y1 && test(x, cy + r))
+        if (test(x, bottom))
             return true;
     }
     for (int32_t y = top; y <= bottom; ++y)
     {
-        if (cx - r >= x0 && test(cx - r, y))
+        if (test(left, y))
             return true;
-        if (cx + r <= x1 && test(cx + r, y))
+        if (test(right, y))
             return true;
     }
     return false;
@@ -78,8 +84,8 @@ void cKingdomMap::RebuildBorders()
 
 int32_t cKingdomMap::GetRawParcelAtTile(int32_t x, int32_t y) const
 {
-    const int32_t i = x + y * m_iParcelRows;
-    if (!m_pParcels || x < 0 || y < 0 || x >= m_iParcelRows || i >= m_iParcelCount)
+    const int32_t i = x + y * m_iParcelColumns;
+    if (!m_pParcels || x < 0 || y < 0 || x >= m_iParcelColumns || i >= m_iParcelCount)
         return -1;
     return m_pParcels[size_t(i)];
 }
@@ -147,7 +153,7 @@ bool cKingdomMap::IsOpenLandTile(int32_t x, int32_t y) const
 
 bool cKingdomMap::IsSurroundingOpen(int32_t x, int32_t y, int32_t layer) const
 {
-    for (const auto& s : kScan)
+    for (const auto& s : kKingdomScan)
         if (!IsValidTile(x + s[0], y + s[1]) || !IsTileLayerUsed(x + s[0], y + s[1], layer))
             return false;
     return true;
@@ -158,13 +164,13 @@ bool cKingdomMap::FindFreeAdjacentTile(int32_t sx, int32_t sy, int32_t target[2]
     auto free = [&](int32_t x, int32_t y) {
         return IsValidTile(x, y) && GetMoveCost(true, x, y) != kMoveBlocked && !Armies().IsArmyOnTile(x, y, -1);
     };
-    for (const auto& s : kScan)
+    for (const auto& s : kKingdomScan)
     {
         const int32_t x = target[0] + s[0], y = target[1] + s[1];
         if (free(x, y) && IsWithinOneTile(x, y, sx, sy))
             return target[0] = x, target[1] = y, true;
     }
-    for (const auto& s : kScan)
+    for (const auto& s : kKingdomScan)
     {
         const int32_t x = sx + s[0], y = sy + s[1];
         if (free(x, y) && IsWithinOneTile(x, y, target[0], target[1]))
@@ -300,7 +306,7 @@ void cKingdomMap::RestrictMovementGrids()
         {
             if (ship.bytes[size_t(x + y * w)] == kMoveBlocked)
                 continue;
-            for (const auto& s : kScan)
+            for (const auto& s : kKingdomScan)
             {
                 const int32_t nx = x + s[0], ny = y + s[1];
                 if (nx >= 0 && ny >= 0 && nx < w && ny < h && army.bytes[size_t(nx + ny * w)] != kMoveBlocked)
@@ -429,6 +435,10 @@ bool cKingdomMap::HandleClick(int32_t x, int32_t y, int32_t button)
     {
         if (button != 0)
             return true;
+        // A combat on or next to the tile keeps the click for the combat.
+        int32_t cx = x, cy = y;
+        if (BaseMouseCursor::FindCombatNear(this, x, y, cx, cy))
+            return false;
         int32_t target = -1;
         switch (user.m_iMercenaryTargetKind)
         {
@@ -474,6 +484,37 @@ bool cKingdomMap::HandleClick(int32_t x, int32_t y, int32_t button)
     if (button == 1)
         return RightClickGround(x, y);
     return false;
+}
+
+bool cKingdomMap::HandleDoubleClick(int32_t sx, int32_t sy)
+{
+    if (!IsInView(sx, sy))
+        return false;
+    User& user = LocalUser();
+    if (!gGame.IsPlayerActive(user.m_iPlayerId))
+        return false;
+    BaseScene* pScene = GetCurrentBaseScene();
+    BaseMouseCursor* pCursor = pScene ? pScene->m_pCursor : nullptr;
+    // A cursor picture from a file (a target being picked) keeps the double click.
+    if ((pCursor && !pCursor->setCursorActive) || !user.IsInGame())
+        return true;
+    int32_t tile[2];
+    if (!PickTile(sx, sy, tile))
+        return false;
+    SetHoverTile(tile[0], tile[1]);
+    const int32_t x = tile[0], y = tile[1];
+    // An own field army in a combat: the battle opens once the resource level's
+    // battle system knows the combat (it keeps none so far, so nothing opens).
+    if (const cServerResourceArmy* pArmy = Armies().PickFieldArmyAt(x, y, user.m_iPlayerId);
+        pArmy && (pArmy->m_uState & 0x1) && pArmy->GetOwnerPlayerID() == user.m_iPlayerId)
+    {
+        if (pCursor)
+            pCursor->HideMouseHelp();
+        return true;
+    }
+    int32_t cx = x, cy = y;
+    (void)BaseMouseCursor::FindCombatNear(this, x, y, cx, cy);
+    return true;
 }
 
 bool cKingdomMap::ArmyClick(cServerResourceArmy* pArmy, int32_t button)
@@ -623,26 +664,7 @@ void cKingdomMap::SelectInQuad(const float p0[3], const float p1[3], const float
 
 bool cKingdomMap::ImportMap(const char16_t* pName, int32_t size)
 {
-    Clear();
-    m_PatchGrid.Clear();
-    if (pName)
-    {
-        const std::u16string name(pName);
-        auto path = [&](const char16_t* suffix) { return u"map\\bmp\\" + name + suffix + u".bmp"; };
-        const std::u16string elev = path(u"Elev"), terrain = path(u"Terrain"), roads = path(u"Roads"),
-                             parcels = path(u"Parcels");
-        if (cFileSystem::Exists(elev.c_str()))
-            BuildElevation(elev.c_str(), m_fElevationScale, m_iElevationOffset);
-        if (cFileSystem::Exists(terrain.c_str()))
-            BuildTerrain(terrain.c_str());
-        if (cFileSystem::Exists(roads.c_str()))
-            BuildRoads(roads.c_str());
-        if (cFileSystem::Exists(parcels.c_str()))
-            BuildParcels(parcels.c_str());
-    }
-    else
-        BuildBlankMap(size);
-    BuildTerrainPatches(GetWidthInTiles() / 8);
+    ImportBitmaps(pName, size, true);
     m_BorderSystem.CreatePostModels(false);
     return true;
 }

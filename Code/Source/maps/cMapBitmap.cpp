@@ -42,7 +42,7 @@ struct sChannel
     }
 };
 
-bool Fail(std::string& error, const char* text)
+bool BitmapFail(std::string& error, const char* text)
 {
     error = text;
     return false;
@@ -53,7 +53,7 @@ bool cMapBitmap::Load(const char16_t* path, std::string& error)
 {
     std::vector<uint8_t> bytes;
     if (!path || !cFileSystem::ReadWholeFile(path, bytes))
-        return Fail(error, "file not found");
+        return BitmapFail(error, "file not found");
     return Decode(bytes.data(), bytes.size(), error);
 }
 
@@ -71,7 +71,7 @@ bool cMapBitmap::Decode(const uint8_t* data, size_t size, std::string& error)
     in.ReadU32(pixelOffset);
     in.ReadU32(headerSize);
     if (in.Failed() || b != 'B' || m != 'M')
-        return Fail(error, "not a BMP file");
+        return BitmapFail(error, "not a BMP file");
     int32_t width = 0, height = 0;
     uint16_t planes = 0, bpp = 0;
     uint32_t compression = kBiRgb, colorsUsed = 0;
@@ -113,28 +113,28 @@ bool cMapBitmap::Decode(const uint8_t* data, size_t size, std::string& error)
         const size_t headerEnd = kFileHeaderBytes + headerSize;
         const size_t afterMasks = in.Position();
         if (!in.Failed() && afterMasks < headerEnd && !in.Seek(headerEnd))
-            return Fail(error, "header past the end of the file");
+            return BitmapFail(error, "header past the end of the file");
     }
     else
-        return Fail(error, "unknown BMP header size");
+        return BitmapFail(error, "unknown BMP header size");
     if (in.Failed())
-        return Fail(error, "header past the end of the file");
+        return BitmapFail(error, "header past the end of the file");
     if (planes != 1)
-        return Fail(error, "bad plane count");
+        return BitmapFail(error, "bad plane count");
     const bool topDown = height < 0;
     if (height == INT32_MIN || width <= 0 || height == 0)
-        return Fail(error, "bad bitmap size");
+        return BitmapFail(error, "bad bitmap size");
     if (topDown)
         height = -height;
     if (width > kMaxMapBitmapSide || height > kMaxMapBitmapSide)
-        return Fail(error, "bitmap larger than 4096 pixels on a side");
+        return BitmapFail(error, "bitmap larger than 4096 pixels on a side");
 
     const bool palettised = bpp == 1 || bpp == 4 || bpp == 8;
     if (!palettised && bpp != 16 && bpp != 24 && bpp != 32)
-        return Fail(error, "unsupported bits per pixel");
+        return BitmapFail(error, "unsupported bits per pixel");
     if (compression != kBiRgb && !((compression == kBiBitfields || compression == kBiAlphaBitfields) &&
                                    (bpp == 16 || bpp == 32)))
-        return Fail(error, "compressed bitmaps are not supported");
+        return BitmapFail(error, "compressed bitmaps are not supported");
     if (!hasMasks && bpp == 16)
     {
         masks[0] = 0x7C00;
@@ -149,23 +149,23 @@ bool cMapBitmap::Decode(const uint8_t* data, size_t size, std::string& error)
         const uint32_t maxColors = 1u << bpp;
         const uint32_t count = colorsUsed ? colorsUsed : maxColors;
         if (count > maxColors)
-            return Fail(error, "palette larger than the pixel format allows");
+            return BitmapFail(error, "palette larger than the pixel format allows");
         const size_t entryBytes = headerSize == kCoreHeaderBytes ? 3 : 4;
         palette.resize(count);
         for (uint32_t i = 0; i < count; ++i)
         {
             uint8_t c[4] = {};
             if (!in.ReadBytes(c, entryBytes))
-                return Fail(error, "palette past the end of the file");
+                return BitmapFail(error, "palette past the end of the file");
             palette[i] = (uint32_t(c[2]) << 16) | (uint32_t(c[1]) << 8) | c[0];
         }
         if (in.Position() > pixelOffset)
-            return Fail(error, "palette overlaps the pixels");
+            return BitmapFail(error, "palette overlaps the pixels");
     }
 
     const uint64_t stride = ((uint64_t(width) * bpp + 31) / 32) * 4;
     if (pixelOffset < in.Position() || uint64_t(pixelOffset) + stride * uint64_t(height) > size)
-        return Fail(error, "pixel rows past the end of the file");
+        return BitmapFail(error, "pixel rows past the end of the file");
 
     const sChannel channels[4] = {sChannel(masks[0]), sChannel(masks[1]), sChannel(masks[2]), sChannel(masks[3])};
     std::vector<uint32_t> pixels(size_t(width) * size_t(height));
@@ -182,7 +182,7 @@ bool cMapBitmap::Decode(const uint8_t* data, size_t size, std::string& error)
                 const uint32_t bit = uint32_t(x) * bpp;
                 const uint32_t index = (p[bit / 8] >> (8 - bpp - bit % 8)) & ((1u << bpp) - 1);
                 if (index >= palette.size())
-                    return Fail(error, "pixel index beyond the palette");
+                    return BitmapFail(error, "pixel index beyond the palette");
                 v = palette[index];
             }
             else if (bpp == 24)

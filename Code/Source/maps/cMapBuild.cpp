@@ -6,14 +6,20 @@
 #include <string>
 
 #include "core/CrtRand.h"
+#include "core/FileSystem.h"
+#include "core/OsLayer.h"
 #include "core/RandomGenerator.h"
 #include "core/TextUtil.h"
 #include "core/WideFormat.h"
 #include "core/cFrameTimer.h"
 #include "core/cLogFile.h"
 #include "maps/cMapBitmap.h"
+#include "maps/cMapList.h"
+#include "maps/cOverviewMap.h"
 #include "maps/cOverlayTileset.h"
 #include "maps/cTileset.h"
+#include "render/BaseMouseCursor.h"
+#include "render/ter_BaseScene.h"
 #include "shell/util_Game.h"
 
 namespace
@@ -110,7 +116,7 @@ bool cBaseMap::BuildTerrain(const char16_t* pPath)
             UpdateTileFlagsFromTerrain(x, y);
         }
     BuildMoveGrids();
-    CreateTileIdGrid(m_TileMap.GetWidth(), m_TileMap.GetWidth(), true);
+    CreateTileIdGrid(m_TileMap.GetWidth(), m_TileMap.GetHeight(), true);
     return true;
 }
 
@@ -142,13 +148,14 @@ bool cBaseMap::BuildElevation(const char16_t* pPath, float fScale, int32_t iOffs
     }
     else
     {
-        // Both ratios are taken against the grid width; pixels outside the bitmap
-        // (a bitmap too small for the grid) are not read.
-        const int32_t rx = w / width, ry = h / width;
+        // Both ratios are taken against the grid width and kept fractional (a bitmap
+        // smaller than the grid stretches over it); each product is truncated. Pixels
+        // outside the bitmap (a tall grid over a short bitmap) are not read.
+        const float rx = float(w) / float(width), ry = float(h) / float(width);
         for (int32_t y = 0; y < height; ++y)
             for (int32_t x = 0; x < width; ++x)
             {
-                const int32_t px = x * rx, py = y * ry;
+                const int32_t px = int32_t(float(x) * rx), py = int32_t(float(y) * ry);
                 if (px >= w || py >= h)
                     continue;
                 const int32_t diff = int32_t(uint32_t(bitmap.GetPixel(px, py)) - uint32_t(iOffset));
@@ -287,7 +294,14 @@ bool cBaseMap::ExportMap(const char16_t* pName)
         ExportTerrain(WFormat(u"map\\bmp\\%sTerrain.bmp", pName).c_str());
         ExportElevation(WFormat(u"map\\bmp\\%sElev.bmp", pName).c_str());
         ExportRoads(WFormat(u"map\\bmp\\%sRoads.bmp", pName).c_str());
-        // The preview picture comes with the overview maps.
+        // The terrain preview of the scenario list, under the name without its extension.
+        if (cBaseMap* pCurrent = gGame.GetCurrentMap())
+            if (cOverviewMap* pOverview = pCurrent->GetOverviewMap())
+            {
+                std::u16string stem(pName);
+                stem.resize(StripFileExtension(stem.data()));
+                pOverview->SavePreviewImage(WFormat(u"Scenarios\\PreviewMaps\\%s.tga", stem.c_str()).c_str(), true);
+            }
         return true;
     }
     // The previous bitmap moves to its numbered name; the new one takes the recorded
@@ -309,6 +323,54 @@ bool cBaseMap::ExportMap(const char16_t* pName)
     return true;
 }
 
+void cBaseMap::GetObjectGroundPosition(const float objectPosition[3], float out[3]) const
+{
+    out[0] = objectPosition[0];
+    out[1] = objectPosition[1];
+    out[2] = GetElevationAtPoint(objectPosition[0], objectPosition[1]);
+}
+
+void cBaseMap::ResetOverviewMap()
+{
+    if (BaseScene* scene = GetCurrentBaseScene(); scene && scene->m_pCursor)
+        scene->m_pCursor->HideMouseHelp();
+    if (cOverviewMap* pOverview = GetOverviewMap())
+    {
+        pOverview->UpdateColours();
+        pOverview->Rebuild();
+    }
+}
+
+void cBaseMap::ImportBitmaps(const char16_t* pName, int32_t size, bool bParcels)
+{
+    Clear();
+    m_PatchGrid.Clear();
+    if (pName)
+    {
+        const std::u16string elev = WFormat(u"map\\bmp\\%sElev.bmp", pName);
+        const std::u16string terrain = WFormat(u"map\\bmp\\%sTerrain.bmp", pName);
+        const std::u16string roads = WFormat(u"map\\bmp\\%sRoads.bmp", pName);
+        if (cFileSystem::Exists(elev.c_str()))
+            BuildElevation(elev.c_str(), m_fElevationScale, m_iElevationOffset);
+        if (cFileSystem::Exists(terrain.c_str()))
+            BuildTerrain(terrain.c_str());
+        if (cFileSystem::Exists(roads.c_str()))
+            BuildRoads(roads.c_str());
+        if (bParcels)
+        {
+            const std::u16string parcels = WFormat(u"map\\bmp\\%sParcels.bmp", pName);
+            if (cFileSystem::Exists(parcels.c_str()))
+                BuildParcels(parcels.c_str());
+        }
+    }
+    else
+        BuildBlankMap(size);
+    BuildTerrainPatches(GetWidthInTiles() / 8);
+    gGame.GetMapList().GetTileRenderMap().Reset(GetWidthInTiles() / 8);
+    if (cOverviewMap* pOverview = GetOverviewMap())
+        pOverview->RedrawRegion(-1, -1, -1, -1);
+}
+
 // ---------------------------------------------------------------------------
 // Matching drivers
 
@@ -325,9 +387,34 @@ void cBaseMap::OnTileMatched(void* pMap, int32_t x, int32_t y)
 
 void cBaseMap::OnTileMatchedRect(void* pMap, int32_t x, int32_t y)
 {
-    // The terrain patches and the tile render map redraw what changed once they
-    // draw the map.
     OnTileMatched(pMap, x, y);
+    cBaseMap* p = static_cast<cBaseMap*>(pMap);
+    p->InvalidateTerrain(true);
+    if (cTileRenderMap* pRender = p->GetOwnRenderMap())
+        pRender->MarkTileDirty(x, y);
+}
+
+void cBaseMap::InvalidateTileRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+{
+    x0 -= 1;
+    y0 -= 1;
+    x1 += 1;
+    y1 += 1;
+    ClampTileRect(x0, y0, x1, y1);
+    m_PatchGrid.SetDirtyRect(x0, y0, x1, y1);
+}
+
+void cBaseMap::InvalidateTerrain(bool)
+{
+    // Every caller asks for the full refresh: the dirty rectangle is rebuilt at the
+    // grid's next draw and the visible set is worked out again.
+    m_PatchGrid.Invalidate();
+}
+
+cTileRenderMap* cBaseMap::GetOwnRenderMap() const
+{
+    cTileRenderMap& r = gGame.GetMapList().GetTileRenderMap();
+    return r.GetMap() == this ? &r : nullptr;
 }
 
 void cBaseMap::MatchTiles()
@@ -358,6 +445,10 @@ void cBaseMap::RematchTiles(int32_t x0, int32_t x1, int32_t y0, int32_t y1)
     (void)g_randomGenerator.NextSeed();
     CrtSrand(0);
     m_TileMap.MatchRect(GetTileset(), GetOverlayTileset(), x0, y0, x1, y1, &cBaseMap::OnTileMatchedRect, this);
+    InvalidateTileRect(x0 - 1, y0 - 1, x1, y1);
+    InvalidateTerrain(true);
+    if (cTileRenderMap* pRender = GetOwnRenderMap())
+        pRender->RedrawDirtyBlocks();
 }
 
 void cBaseMap::RematchAllTiles()
@@ -367,4 +458,8 @@ void cBaseMap::RematchAllTiles()
     PrepareMatching();
     m_TileMap.MatchRect(GetTileset(), GetOverlayTileset(), 0, 0, m_TileMap.GetWidth() - 1,
                         m_TileMap.GetHeight() - 1, &cBaseMap::OnTileMatchedRect, this);
+    InvalidateTileRect(0, 0, m_TileMap.GetWidth() - 1, m_TileMap.GetHeight() - 1);
+    InvalidateTerrain(true);
+    if (cTileRenderMap* pRender = GetOwnRenderMap())
+        pRender->RedrawAllBlocks();
 }

@@ -47,6 +47,8 @@ public:
     // Puts a map of the caller's into a slot (the list owns it from then on).
     void SetMap(int32_t index, std::unique_ptr<cBaseMap> pMap);
 
+    // The tile render map with its 128 texture slots (game initialisation).
+    bool InitRenderMap() { return m_RenderMap.Init(kTileRenderMapSlots); }
     // The ground textures of the current map's blocks.
     cTileRenderMap& GetTileRenderMap() { return m_RenderMap; }
 

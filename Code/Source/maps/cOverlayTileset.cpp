@@ -2,10 +2,10 @@
 
 namespace
 {
-constexpr size_t kNameChars = 49;
+constexpr size_t kOverlayNameChars = 49;
 constexpr size_t kFileChars = 259;
 
-std::u16string Capped(const char16_t* p, size_t limit)
+std::u16string OverlayCapped(const char16_t* p, size_t limit)
 {
     std::u16string s;
     for (; p && *p && s.size() < limit; ++p)
@@ -58,7 +58,7 @@ uint32_t cOverlayTileset::SetTerrainType(int32_t page, int32_t type, int32_t red
     t.green = green;
     t.blue = blue;
     t.value = value;
-    t.name = Capped(pName, kNameChars);
+    t.name = OverlayCapped(pName, kOverlayNameChars);
     t.defined = true;
     return 1u << (type & 31);
 }
@@ -67,7 +67,7 @@ bool cOverlayTileset::SetPageFile(int32_t page, const char16_t* pFile)
 {
     if (page < 0 || page >= kOverlayPageTextures)
         return false;
-    m_PageFiles[page] = Capped(pFile, kFileChars);
+    m_PageFiles[page] = OverlayCapped(pFile, kFileChars);
     return true;
 }
 

@@ -10,7 +10,12 @@
 #include "maps/cBaseMap.h"
 #include "maps/cBorderSystem.h"
 #include "maps/cKingdomMap.h"
+#include "houses/cColorSystem.h"
+#include "houses/cParcelRegion.h"
+#include "houses/cPlayer.h"
+#include "maps/cMapList.h"
 #include "maps/cTileset.h"
+#include "resource/cServerGame.h"
 #include "platform/win/WinApi.h"
 #include "render/cBillboardSprite.h"
 #include "render/cCamera.h"
@@ -20,6 +25,7 @@
 #include "render/cTexture.h"
 #include "render/gfx_Graphics.h"
 #include "render/gfx_Scene.h"
+#include "shell/cGameCallbackTable.h"
 #include "shell/util_Game.h"
 
 uint32_t g_OverviewPaletteA[8];
@@ -164,6 +170,50 @@ void cOverviewMap::UpdateColours()
     }
 }
 
+void cOverviewMap::Setup()
+{
+    m_iMode = 1;
+    Attach();
+    UpdateColours();
+    RedrawRegion(-1, -1, -1, -1);
+}
+
+namespace
+{
+// Writes pixel(x, y) for every tile of the map as a picture; the borders may be
+// drawn in before it is written.
+template <class tPixel, class tAfter>
+bool WriteOverviewPicture(const cBaseMap* pMap, const char16_t* pFileName, tPixel&& pixel, tAfter&& after)
+{
+    const int32_t w = pMap ? pMap->GetWidthInTiles() : 0, h = pMap ? pMap->GetHeightInTiles() : 0;
+    if (w < 1 || h < 1 || !g_pMaterialManager || !pFileName)
+        return false;
+    cMaterial* m = g_pMaterialManager->CreateMaterial(w, h, 1, nullptr, nullptr, false);
+    cTexture* t = m ? m->GetTexture(0) : nullptr;
+    if (!t)
+    {
+        if (m)
+            m->Release();
+        return false;
+    }
+    t->Lock(false);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            t->SetPixel(x, y, pixel(x, y));
+    after(*t);
+    t->Unlock();
+    const bool ok = m->SaveToFile(pFileName);
+    m->Release();
+    return ok;
+}
+}
+
+bool cOverviewMap::SavePreviewImage(const char16_t* pFileName, bool)
+{
+    return WriteOverviewPicture(
+        m_pMap, pFileName, [this](int32_t x, int32_t y) { return cOverviewMap::TileColour(x, y); }, [](cTexture&) {});
+}
+
 void cOverviewMap::SetDialogItem(DlgItem* pItem)
 {
     m_pItem = pItem;
@@ -273,11 +323,14 @@ bool cOverviewMap::Render()
     m_pOverlay->scaleY = float(m_Rect[3] - m_Rect[1]);
     m_pOverlay->offsetX = float(m_Rect[0]);
     m_pOverlay->offsetY = float(m_Rect[1]);
+    const bool political = IsOpen(u"pli_dlg");
     DrawArmies();
+    if (political || IsOpen(u"ScenarioEditor_dlg"))
+        DrawParcelMarkers();
     DrawTileMarkers();
     DrawCameraFrame();
     const bool ok = m_pOverlay->Draw();
-    return DrawStructures() && ok;
+    return political ? ok : DrawStructures();
 }
 
 void cOverviewMap::DrawCameraFrame()
@@ -410,6 +463,74 @@ uint32_t cKingdomOverview::TileColour(int32_t x, int32_t y) const
     return colour;
 }
 
+bool GetOverviewHouseColour(int32_t player, uint32_t& argb)
+{
+    const cPlayer* p = gGame.GetPlayer(player);
+    const int32_t index = p ? p->GetColorIndex() : -1;
+    if (index < 0 || index >= cColorSystem::kColorCount)
+        return false;
+    argb = 0xFF000000u | GetColorSystem().GetPackedColor(index);
+    return true;
+}
+
+void cKingdomOverview::UpdateColours()
+{
+    // Regions have no owner houses yet: a parcel with a record and a region keeps
+    // the colour of no owner.
+    for (int32_t parcel = 0; parcel < 500; ++parcel)
+    {
+        m_ParcelColour[parcel] = kNoParcelColour;
+        const cParcelRegion* record =
+            m_pMap && m_pMap->IsKingdomMap() ? static_cast<cKingdomMap*>(m_pMap)->GetParcelRegions().Get(parcel) : nullptr;
+        if (!record || !(record->m_uFlags & PARCEL_REGION_ON_MAP))
+            continue;
+        if (!gGame.GetRegion(record->m_iRegion) || !gGame.GetRegion(record->m_iRegion)->m_bExists)
+            m_ParcelColour[parcel] = 0xFF404040u;
+    }
+    cOverviewMap::UpdateColours();
+}
+
+void cKingdomOverview::UpdateParcelColour(int32_t parcel)
+{
+    const cServerResourceParcel* p = GetServerGame().m_Parcels.GetParcel(parcel);
+    uint32_t colour = 0;
+    if (!p || !GetOverviewHouseColour(p->GetOwnerPlayerID(), colour))
+        return;
+    if (m_ParcelColour[parcel] == colour)
+        return;
+    m_ParcelColour[parcel] = colour;
+    RedrawParcel(parcel);
+}
+
+void cKingdomOverview::RedrawParcel(int32_t parcel)
+{
+    const cBaseMap* pCurrent = gGame.GetCurrentMap();
+    if ((pCurrent && pCurrent->IsCombatMap()) || !m_pMap || !m_pMap->IsKingdomMap() || !MapFits())
+        return;
+    cBorderRect rect;
+    if (!static_cast<cKingdomMap*>(m_pMap)->GetBorderSystem().GetParcelRect(parcel, rect))
+        return;
+    cTexture* t = SharedTexture(GetSharedTexture());
+    if (!t)
+        return;
+    const int32_t w = m_pMap->GetWidthInTiles(), h = m_pMap->GetHeightInTiles();
+    FillRegion(std::max(rect.minX, 0), std::max(rect.minY, 0), std::min(rect.maxX + 1, w), std::min(rect.maxY + 1, h));
+    t->Unlock();
+}
+
+bool cKingdomOverview::SavePreviewImage(const char16_t* pFileName, bool bTerrainOnly)
+{
+    if (bTerrainOnly || !m_pMap || !m_pMap->IsKingdomMap())
+        return cOverviewMap::SavePreviewImage(pFileName, true);
+    // The house preview: a tile whose parcel's region has an owner house h holds
+    // h + 10 (regions have no owner houses yet, so every tile keeps its terrain
+    // colour), then the borders.
+    cKingdomMap* k = static_cast<cKingdomMap*>(m_pMap);
+    return WriteOverviewPicture(
+        m_pMap, pFileName, [this](int32_t x, int32_t y) { return cOverviewMap::TileColour(x, y); },
+        [k](cTexture& t) { k->GetBorderSystem().DrawOnOverview(t, false); });
+}
+
 void cKingdomOverview::FillRegion(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
 {
     PaintRegion(x0, y0, x1, y1);
@@ -461,12 +582,17 @@ int32_t OverviewFunction(GSInterpreter*)
     return 0;
 }
 
-cBaseMap* KingdomMap() { return gGame.GetKingdomMap(); }
-cBaseMap* CurrentMap() { return gGame.GetCurrentMap(); }
+cBaseMap* OverviewKingdomMap() { return gGame.GetKingdomMap(); }
+cBaseMap* OverviewCurrentMap() { return gGame.GetCurrentMap(); }
+cBaseMap* OverviewCombatMap() { return gGame.GetMapList().GetMap(COMBAT); }
 
 void DoAttach(cOverviewMap& o) { o.Attach(); }
 void DoRender(cOverviewMap& o) { o.Render(); }
 void DoClick(cOverviewMap& o) { o.OnClick(); }
+void DoRightClick(cOverviewMap& o) { o.OnRightClick(); }
+void DoToggleArmyDisplay(cOverviewMap& o) { o.m_uFlags ^= 0x2; }
+// The on-screen messages over the political view come with the message system.
+void DoKingdomRender(cOverviewMap& o) { o.Render(); }
 // Outside the political view a click moves the camera; the political view's
 // parcel pick belongs to its interface.
 void DoKingdomClick(cOverviewMap& o)
@@ -474,13 +600,51 @@ void DoKingdomClick(cOverviewMap& o)
     if (!IsOpen(u"pli_dlg"))
         o.OnClick();
 }
+
+// A double click outside a pending parcel pick moves the camera, leaves the
+// political view with all its sub-dialogs and tells the scripts (callback 18).
+void DoKingdomDoubleClick(cOverviewMap& o)
+{
+    if (o.m_iPickMode != 0)
+        return;
+    o.OnClick();
+    if (DlgSys* pDlg = gGame.GetDlgSys())
+        for (const char16_t* name :
+             {u"pli_SubTitles_dlg", u"pli_SubNobleHouse_dlg", u"pli_SubBreakAlliance_dlg", u"pli_SubOfferManager_dlg",
+              u"pli_SubOfferPeace_dlg", u"pli_SubOfferAlliance_dlg", u"pli_SubNobleHouseInfo_dlg",
+              u"pli_SubRequestHelp_dlg", u"pli_SubInviteToAttack_dlg", u"pli_SubPolitics", u"pli_Gift_dlg",
+              u"pli_dlg"})
+            if (DlgItem* pItem = pDlg->FindItem(name, false); pItem && pItem->IsOpen())
+                pDlg->CloseAsScript(pItem);
+    const int32_t args[2] = {0, 0};
+    CallGameCallback(18, args, 2);
+}
+
+// The map editor sets up the kingdom overview in its mode 1, the combat overview
+// in any other.
+int32_t SF_editor_setup_overview(GSInterpreter*)
+{
+    cBaseMap* pMap = gGame.IsMapEditorActive() == 1 ? OverviewKingdomMap() : OverviewCombatMap();
+    if (cOverviewMap* pOverview = OverviewOf(pMap))
+        pOverview->Setup();
+    return 0;
+}
 }
 
 const GSOperatorEntry g_OverviewFunctions[] = {
-    {"kingdom_overview_getitem", OverviewFunction<KingdomMap, DoAttach>},
-    {"kingdom_overview_render", OverviewFunction<KingdomMap, DoRender>},
-    {"kingdom_overview_click", OverviewFunction<KingdomMap, DoKingdomClick>},
-    {"overview_render", OverviewFunction<CurrentMap, DoRender>},
-    {"overview_click", OverviewFunction<CurrentMap, DoClick>},
+    {"kingdom_overview_getitem", OverviewFunction<OverviewKingdomMap, DoAttach>},
+    {"combat_overview_getitem", OverviewFunction<OverviewCombatMap, DoAttach>},
+    {"kingdom_overview_render", OverviewFunction<OverviewKingdomMap, DoKingdomRender>},
+    {"combat_overview_render", OverviewFunction<OverviewCombatMap, DoRender>},
+    {"overview_render", OverviewFunction<OverviewCurrentMap, DoRender>},
+    {"overview_click", OverviewFunction<OverviewCurrentMap, DoClick>},
+    {"combat_overview_click", OverviewFunction<OverviewCombatMap, DoClick>},
+    {"combat_overview_rclick", OverviewFunction<OverviewCombatMap, DoRightClick>},
+    // Bound to the kingdom overview's right click.
+    {"kingdom_overview_nextmode", OverviewFunction<OverviewKingdomMap, DoRightClick>},
+    {"kingdom_overview_armydisplay", OverviewFunction<OverviewKingdomMap, DoToggleArmyDisplay>},
+    {"kingdom_overview_doubleclick", OverviewFunction<OverviewKingdomMap, DoKingdomDoubleClick>},
+    {"kingdom_overview_click", OverviewFunction<OverviewKingdomMap, DoKingdomClick>},
+    {"editor_setup_overview", SF_editor_setup_overview},
     {nullptr, nullptr},
 };

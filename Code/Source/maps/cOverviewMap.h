@@ -68,6 +68,14 @@ public:
     virtual bool DrawStructures() { return true; }
     virtual void DrawParcelMarkers() {}
     virtual void DrawTileMarkers() {}
+    virtual void Spare(int32_t) {}
+    // Writes the map as a picture of one pixel per tile (the extension chooses TGA
+    // or BMP): the terrain colours, on the kingdom map without terrainOnly the
+    // house preview. False when the picture cannot be made or written.
+    virtual bool SavePreviewImage(const char16_t* pFileName, bool bTerrainOnly);
+
+    // The map editor's set-up: terrain mode, attached, colours, the whole map painted.
+    void Setup();
 
     // The same with a screen point (the cursor's position).
     void OnClickAt(int32_t sx, int32_t sy);
@@ -131,6 +139,15 @@ public:
     void RebuildTexture();
     void SetParcelColour(int32_t parcel, uint32_t argb);
     uint32_t GetParcelColour(int32_t parcel) const;
+    // Every parcel's colour: none, 0xFF404040 for a parcel record without a region,
+    // else the region owner's house colour; then the terrain colours.
+    void UpdateColours() override;
+    // A parcel that changed hands: its owner's house colour, painted when it changed.
+    void UpdateParcelColour(int32_t parcel);
+    // Paints the parcel's tile rectangle again (not while a combat map is current:
+    // the texture then shows that map).
+    void RedrawParcel(int32_t parcel);
+    bool SavePreviewImage(const char16_t* pFileName, bool bTerrainOnly) override;
 
 protected:
     uint32_t TileColour(int32_t x, int32_t y) const override;
@@ -145,3 +162,7 @@ public:
     explicit cCombatOverview(cBaseMap* pMap);
     void Rebuild() override;
 };
+
+// The house colour of a player (its colour index into the colour table); false when
+// the player or its colour is unknown.
+bool GetOverviewHouseColour(int32_t player, uint32_t& argb);

@@ -8,7 +8,7 @@
 namespace
 {
 constexpr int32_t kShallowWaterLayer = 7;
-constexpr int32_t kDeepWaterLayer = 8;
+constexpr int32_t kTileMapDeepWaterLayer = 8;
 }
 
 void cMoveGrid::Free()
@@ -189,7 +189,7 @@ void cTileMap::WorldToTile(float x, float y, int32_t& tx, int32_t& ty) const
 bool cTileMap::IsWaterTile(int32_t x, int32_t y) const
 {
     const uint16_t used = GetTile(x, y).usedLayers;
-    return (used & ((1u << kShallowWaterLayer) | (1u << kDeepWaterLayer))) != 0;
+    return (used & ((1u << kShallowWaterLayer) | (1u << kTileMapDeepWaterLayer))) != 0;
 }
 
 uint16_t cTileMap::GetOverlayGraphic(int32_t x, int32_t y, int32_t page) const
@@ -328,8 +328,8 @@ void cTileMap::BuildMoveGrids(const sMoveGridBuild* pBuilds, int32_t iCount, boo
         // The deciding layer: deep water, else shallow water, else the lowest used
         // layer. A tile without any used layer is not terrain anyone can enter.
         int32_t layer = -1;
-        if (t.usedLayers & (1u << kDeepWaterLayer))
-            layer = kDeepWaterLayer;
+        if (t.usedLayers & (1u << kTileMapDeepWaterLayer))
+            layer = kTileMapDeepWaterLayer;
         else if (t.usedLayers & (1u << kShallowWaterLayer))
             layer = kShallowWaterLayer;
         else if (t.usedLayers)

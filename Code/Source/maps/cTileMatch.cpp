@@ -31,8 +31,8 @@ constexpr int16_t kFordHorizontal[2] = {148, 149};
 constexpr int16_t kFordHorizontalEnd = 170;
 
 const uint16_t kEdgeGraphics[16] = {0, 1, 2, 3, 16, 17, 18, 19, 32, 33, 34, 35, 48, 49, 50, 51};
-const int32_t kStepX[8] = {0, 1, 1, 1, 0, -1, -1, -1};
-const int32_t kStepY[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+const int32_t kMatchStepX[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+const int32_t kMatchStepY[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
 
 // Layer and overlay graphics unmatched; macro bytes and overlay values stay.
 void ClearGraphics(cMapTile& t)
@@ -207,7 +207,7 @@ inline void cTileMap::NeighbourLayers(int32_t x, int32_t y, uint32_t around[8]) 
     }
     for (int32_t d = 0; d < 8; ++d)
     {
-        int32_t nx = x + kStepX[d], ny = y + kStepY[d];
+        int32_t nx = x + kMatchStepX[d], ny = y + kMatchStepY[d];
         if (nx < 0 || ny < 0 || nx >= m_iWidth || ny >= m_iHeight)
             nx = x, ny = y;
         around[d] = GetTile(nx, ny).usedLayers;
@@ -365,7 +365,7 @@ void cTileMap::ChooseOverlayGraphic(cOverlayTileset& overlay, int32_t page, int3
     uint8_t pattern[8];
     for (int32_t d = 0; d < 8; ++d)
     {
-        int32_t nx = x + kStepX[d], ny = y + kStepY[d];
+        int32_t nx = x + kMatchStepX[d], ny = y + kMatchStepY[d];
         if (nx < 0 || ny < 0 || nx >= m_iWidth || ny >= m_iHeight)
             nx = x, ny = y;
         const int32_t v = int32_t(GetTile(nx, ny).overlayValue[page]) - 1;

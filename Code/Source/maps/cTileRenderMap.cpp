@@ -202,31 +202,30 @@ bool cTileRenderMap::ComposeBlock(int32_t block, int32_t slot)
     const int32_t row = block / m_iBlocksPerRow, column = block % m_iBlocksPerRow;
     target->Lock(false);
     target->Fill(kComposeBackground);
-    bool ok = true;
-    for (int32_t j = 0; j < 8 && ok; ++j)
-        for (int32_t i = 0; i < 8 && ok; ++i)
-            ok = DrawTile(target, column * 8 + i, row * 8 + j);
+    for (int32_t j = 0; j < 8; ++j)
+        for (int32_t i = 0; i < 8; ++i)
+            DrawTile(target, column * 8 + i, row * 8 + j);
     target->Unlock();
-    if (ok)
-        m_Slots[slot].block = block;
-    return ok;
+    m_Slots[slot].block = block;
+    return true;
 }
 
 bool cTileRenderMap::DrawTile(cTexture* target, int32_t x, int32_t y)
 {
+    // A cell that cannot be drawn (no texture, a graphic outside the atlas, a tile
+    // outside the map) leaves the block's backing colour there; the block itself
+    // is still composed.
     cBaseMap* map = GetMap();
     if (!map || !map->ContainsTile(x, y))
-        return false;
+        return true;
     const cMapTile& t = map->GetTileMap().GetTile(x, y);
-    bool ok = true;
     for (int32_t i = 0; i < 16; ++i)
         if (t.layerGraphic[i] != 0xFFFF)
-            ok = DrawCell(CELL_LAYER, i, target, x, y) && ok;
+            DrawCell(CELL_LAYER, i, target, x, y);
     for (int32_t p = 0; p < 8; ++p)
         if (t.overlayGraphic[p] != -1)
             DrawCell(CELL_OVERLAY, p, target, x, y);
-    // A layer graphic the tile set cannot show keeps the block from composing.
-    return ok;
+    return true;
 }
 
 bool cTileRenderMap::DrawCell(CellKind kind, int32_t index, cTexture* target, int32_t x, int32_t y)

@@ -12,7 +12,7 @@
 
 namespace
 {
-constexpr size_t kNameChars = 49;
+constexpr size_t kTilesetNameChars = 49;
 constexpr size_t kTextureChars = 259;
 constexpr int32_t kMaxMacroSide = 255;
 constexpr int32_t kMaxMacroCells = 255;
@@ -24,7 +24,7 @@ constexpr int32_t kTilesetTextureClass = 2;
 constexpr int32_t kTerrainTextureGround = 2;
 constexpr int32_t kTerrainTextureWater = 1;
 
-std::u16string Capped(const char16_t* p, size_t limit)
+std::u16string TilesetCapped(const char16_t* p, size_t limit)
 {
     std::u16string s;
     if (!p)
@@ -242,9 +242,9 @@ uint32_t cTileset::SetTerrainType(const char16_t* pTextureFile, int32_t type, in
     t.red = red;
     t.green = green;
     t.blue = blue;
-    t.name = Capped(pName, kNameChars);
+    t.name = TilesetCapped(pName, kTilesetNameChars);
     if (pTextureFile)
-        t.textureFile = Capped(pTextureFile, kTextureChars);
+        t.textureFile = TilesetCapped(pTextureFile, kTextureChars);
     t.properties[0] = p0;
     t.properties[1] = p1;
     t.properties[2] = p2;

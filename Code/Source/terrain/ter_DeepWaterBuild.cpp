@@ -37,7 +37,7 @@ uint8_t AlphaByte(float a)
 // One deep water patch while it is built: the ocean or the k-th river of a block.
 struct sBuildPatch
 {
-    cDeepWaterPatch patch;  // helper and border lookups
+    std::unique_ptr<cDeepWaterPatch> patch;  // helper and border lookups
     bool full = false;
     int32_t river = -1;     // -1 for the ocean
     uint8_t vertexMap[kPatchGridPoints];
@@ -180,6 +180,7 @@ void cBuild::CreatePatches(int32_t c, int32_t r)
     if (anyOcean)
     {
         b.ocean = std::make_unique<sBuildPatch>();
+        b.ocean->patch = std::make_unique<cDeepOceanPatch>();
         b.ocean->full = allOcean;
         BuildVertexList(*b.ocean, c, r);
     }
@@ -191,6 +192,7 @@ void cBuild::CreatePatches(int32_t c, int32_t r)
             auto p = std::make_unique<sBuildPatch>();
             p->full = allRiverWater;
             p->river = k;
+            p->patch = std::make_unique<cDeepRiverPatch>(k);
             BuildVertexList(*p, c, r);
             b.rivers.push_back(std::move(p));
         }
@@ -208,17 +210,16 @@ sBuildPatch* cBuild::Neighbour(int32_t c, int32_t r, int32_t k) const
 
 void cBuild::BuildGeometry(sBuildPatch& p, int32_t c, int32_t r, sDeepWaterPatchRecord& out)
 {
-    cVertexBufferHelper& helper = *p.patch.GetHelper();
-    std::unique_ptr<cDeepRiverPatchTerrainIntersectionData> provider;
+    cVertexBufferHelper& helper = *p.patch->GetHelper();
+    cDeepRiverPatchTerrainIntersectionData* provider = nullptr;
     if (p.river >= 0)
     {
         std::vector<uint32_t>& grid = m_Rivers.grids[size_t(r * m_N + c)];
         if (grid.empty())
             grid.assign(size_t(m_G + 1) * size_t(m_G + 1), cRiverVertHeap::kNone);
-        provider = std::make_unique<cDeepRiverPatchTerrainIntersectionData>(&m_Rivers.heap, grid.data(), m_G + 1,
-                                                                              p.river);
+        provider = p.patch->CreateIntersectionData(&m_Rivers.heap, grid.data(), m_G + 1);
     }
-    helper.SetIntersectionData(provider.get());
+    helper.SetIntersectionData(provider);
     const sWaterClipContext context{m_Water.data(), m_W, m_G};
     const int32_t a = m_G + 1;
     const int32_t cdx[4] = {0, 1, 1, 0}, cdy[4] = {0, 0, 1, 1};
@@ -264,8 +265,9 @@ void cBuild::BuildGeometry(sBuildPatch& p, int32_t c, int32_t r, sDeepWaterPatch
                 helper.AddPolygon(t2, 3);
             }
         }
-    FinishGeometry(p, c, r, clipped, provider.get(), out);
+    FinishGeometry(p, c, r, clipped, provider, out);
     helper.SetIntersectionData(nullptr);
+    p.patch->ReleaseIntersectionData(provider);
 }
 
 void cBuild::FinishGeometry(sBuildPatch& p, int32_t c, int32_t r, bool clipped,
@@ -297,7 +299,7 @@ void cBuild::FinishGeometry(sBuildPatch& p, int32_t c, int32_t r, bool clipped,
     }
     else
     {
-        const cVertexBufferHelper& helper = *p.patch.GetHelper();
+        const cVertexBufferHelper& helper = *p.patch->GetHelper();
         const int32_t count = helper.GetVertexCount();
         out.full = false;
         if (count > 0 && helper.GetIndexCount() > 0)
@@ -332,15 +334,8 @@ void cBuild::FinishGeometry(sBuildPatch& p, int32_t c, int32_t r, bool clipped,
             }
         }
     }
-    if (river && !out.u.empty())
-    {
-        const float umin = std::floor(*std::min_element(out.u.begin(), out.u.end()));
-        const float vmin = std::floor(*std::min_element(out.v.begin(), out.v.end()));
-        for (float& u : out.u)
-            u -= umin;
-        for (float& v : out.v)
-            v -= vmin;
-    }
+    if (river)
+        cDeepRiverPatch::NormalizeTextureCoordinates(out.u, out.v);
 }
 
 void cBuild::Run()
@@ -401,9 +396,9 @@ void cBuild::Run()
                 for (int d = 0; d < 4; ++d)
                 {
                     sBuildPatch* n = Neighbour(c + dc[d], r + dr[d], k);
-                    p.neighbours.p[d] = n ? &n->patch : nullptr;
+                    p.neighbours.p[d] = n ? n->patch.get() : nullptr;
                 }
-                p.patch.ResetVertexBufferHelper(m_G + 1, &p.neighbours);
+                p.patch->ResetVertexBufferHelper(m_G + 1, &p.neighbours);
             };
             if (b.ocean)
                 reset(*b.ocean, -1);

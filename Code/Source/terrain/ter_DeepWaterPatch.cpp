@@ -1,5 +1,6 @@
 #include "terrain/ter_DeepWaterPatch.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -7,6 +8,7 @@
 #include "render/cRenderStateManager.h"
 #include "render/gfx_BaseGraphics.h"
 #include "terrain/ter_DeepWaterRecord.h"
+#include "terrain/ter_RiverVertices.h"
 
 #define DW_CHECK(expr) CheckDXResult((expr), #expr, "ter_dw", __LINE__)
 
@@ -195,38 +197,114 @@ void cDeepWaterPatch::WriteShaderVertices(const sDeepWaterPatchRecord& record, b
         *meanHeight = n ? float(sum / double(n)) : 0.0f;
 }
 
-bool cDeepWaterPatch::CreateBuffers(const sDeepWaterPatchRecord& record, bool river, float repeatX, float repeatZ,
-                                    float farX, float farZ, const sDeepWaterShaderLayout& layout)
+bool cDeepWaterPatch::Lock()
+{
+    if (!m_SrcVertexBuffer)
+        return false;
+    if (m_iLockCount++ > 0)
+        return true;
+    BYTE* data = nullptr;
+    if (FAILED(DW_CHECK(m_SrcVertexBuffer->lock(&data, 0))))
+    {
+        m_iLockCount = 0;
+        return false;
+    }
+    m_pLocked = data;
+    return true;
+}
+
+void cDeepWaterPatch::Unlock()
+{
+    if (m_iLockCount <= 0 || --m_iLockCount > 0)
+        return;
+    m_SrcVertexBuffer->unlock();
+    m_pLocked = nullptr;
+}
+
+void cDeepOceanPatch::FillVertexBuffer(const sDeepWaterPatchRecord& record, const sDeepWaterFill& fill)
+{
+    m_pVertexArray = m_pLocked;
+    if (fill.layout.vertexSize > 0)
+        WriteShaderVertices(record, false, fill.layout, m_pVertexArray, &m_fWaterHeight);
+    else
+        WriteVertices(record, false, fill.repeatX, fill.repeatZ, fill.farX, fill.farZ,
+                      reinterpret_cast<sDeepWaterVertex*>(m_pVertexArray), &m_fWaterHeight);
+    m_pVertexArray = nullptr;
+}
+
+void cDeepRiverPatch::FillVertexBuffer(const sDeepWaterPatchRecord& record, const sDeepWaterFill& fill)
+{
+    m_pVertexArray = m_pLocked;
+    if (fill.layout.vertexSize > 0)
+    {
+        sDeepWaterShaderLayout layout = fill.layout;
+        layout.speed = m_fSpeed;
+        WriteShaderVertices(record, true, layout, m_pVertexArray, &m_fWaterHeight);
+    }
+    else
+        WriteVertices(record, true, 0.0f, 0.0f, fill.farX, fill.farZ,
+                      reinterpret_cast<sDeepWaterVertex*>(m_pVertexArray), &m_fWaterHeight);
+    m_pVertexArray = nullptr;
+}
+
+cDeepRiverPatchTerrainIntersectionData* cDeepRiverPatch::CreateIntersectionData(cRiverVertHeap* heap,
+                                                                                 const uint32_t* grid,
+                                                                                 int32_t verticesPerSide)
+{
+    return new cDeepRiverPatchTerrainIntersectionData(heap, grid, verticesPerSide, m_iRiverIndex);
+}
+
+void cDeepRiverPatch::ReleaseIntersectionData(cDeepRiverPatchTerrainIntersectionData* pData)
+{
+    delete pData;
+}
+
+void cDeepRiverPatch::NormalizeTextureCoordinates(std::vector<float>& u, std::vector<float>& v)
+{
+    if (!u.empty())
+    {
+        const float umin = std::floor(*std::min_element(u.begin(), u.end()));
+        for (float& x : u)
+            x -= umin;
+    }
+    if (!v.empty())
+    {
+        const float vmin = std::floor(*std::min_element(v.begin(), v.end()));
+        for (float& x : v)
+            x -= vmin;
+    }
+}
+
+bool cDeepWaterPatch::CreateBuffers(const sDeepWaterPatchRecord& record, float repeatX, float repeatZ, float farX,
+                                    float farZ, const sDeepWaterShaderLayout& layout)
 {
     ReleaseBuffers();
     m_bFull = record.full;
-    m_iVertexCount = int32_t(record.positions.size());
-    m_iIndexCount = m_bFull ? 0 : int32_t(record.indices.size());
-    if (m_iVertexCount == 0 || (!m_bFull && m_iIndexCount < 3))
+    m_NumSrcVerts = int32_t(record.positions.size());
+    m_NumVertexBatchIndices = m_bFull ? 0 : int32_t(record.indices.size());
+    if (m_NumSrcVerts == 0 || (!m_bFull && m_NumVertexBatchIndices < 3))
         return true;
     if (m_bFull && !CreateSharedIndexBuffer(BuildStripIndices(8)))
         return false;
     if (!m_bFull && !FillIndexBuffer(m_lpIndexBuffer, record.indices.data(), record.indices.size()))
         return false;
     const bool shader = layout.vertexSize > 0;
+    m_fvf = shader ? DWORD(layout.handle) : kDeepWaterFVF;
+    m_fvfSize = shader ? layout.vertexSize : uint32_t(sizeof(sDeepWaterVertex));
 
     auto vb = std::make_unique<cDXVertexBuffer>();
-    if (FAILED(DW_CHECK(vb->initialize(UINT(m_iVertexCount), shader, shader ? layout.handle : kDeepWaterFVF,
-                                       shader ? layout.vertexSize : UINT(sizeof(sDeepWaterVertex)), true, false,
-                                       true, nullptr))))
+    if (FAILED(DW_CHECK(vb->initialize(UINT(m_NumSrcVerts), shader, m_fvf, m_fvfSize, true, false, true, nullptr))))
         return false;
-    BYTE* data = nullptr;
-    if (FAILED(DW_CHECK(vb->lock(&data, 0))))
-        return false;
-    if (shader)
-        WriteShaderVertices(record, river, layout, data, &m_fWaterHeight);
-    else
-        WriteVertices(record, river, repeatX, repeatZ, farX, farZ, reinterpret_cast<sDeepWaterVertex*>(data),
-                      &m_fWaterHeight);
-    m_bUsingShader = shader;
-
-    vb->unlock();
     m_SrcVertexBuffer = std::move(vb);
+    if (!Lock())
+    {
+        m_SrcVertexBuffer.reset();
+        return false;
+    }
+    const sDeepWaterFill fill{repeatX, repeatZ, farX, farZ, layout};
+    FillVertexBuffer(record, fill);
+    m_bUsingShader = shader;
+    Unlock();
     return true;
 }
 
@@ -242,16 +320,22 @@ bool cDeepWaterPatch::Render()
         return SUCCEEDED(DW_CHECK(m_SrcVertexBuffer->renderIndexed(D3DPT_TRIANGLESTRIP, m_lpDeepWaterIndexBuffer, 0,
                                                                    UINT(m_nNumIndices - 2))));
     }
-    if (!m_lpIndexBuffer || m_iIndexCount < 3)
+    if (!m_lpIndexBuffer || m_NumVertexBatchIndices < 3)
         return false;
-    return SUCCEEDED(
-        DW_CHECK(m_SrcVertexBuffer->renderIndexed(D3DPT_TRIANGLELIST, m_lpIndexBuffer, 0, UINT(m_iIndexCount / 3))));
+    return SUCCEEDED(DW_CHECK(
+        m_SrcVertexBuffer->renderIndexed(D3DPT_TRIANGLELIST, m_lpIndexBuffer, 0, UINT(m_NumVertexBatchIndices / 3))));
 }
 
 void cDeepWaterPatch::ReleaseBuffers()
 {
+    if (m_iLockCount > 0 && m_SrcVertexBuffer)
+        m_SrcVertexBuffer->unlock();
+    m_iLockCount = 0;
+    m_pLocked = nullptr;
     m_SrcVertexBuffer.reset();
     if (m_lpIndexBuffer)
         m_lpIndexBuffer->Release();
     m_lpIndexBuffer = nullptr;
 }
+
+#undef DW_CHECK

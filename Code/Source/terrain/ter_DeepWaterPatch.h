@@ -1,4 +1,5 @@
-// A deep water patch: the ocean or one river over one terrain patch.
+// A deep water patch: the ocean (cDeepOceanPatch) or one river (cDeepRiverPatch)
+// over one terrain patch; cDeepWaterPatch is their common base.
 //
 // While the deep water is built it owns the vertex buffer helper its mesh is
 // collected in and answers its neighbours' border lookups, so that two patches
@@ -17,6 +18,8 @@
 #include "terrain/ter_VertexBufferHelper.h"
 
 class cDXVertexBuffer;
+class cDeepRiverPatchTerrainIntersectionData;
+class cRiverVertHeap;
 struct sDeepWaterPatchRecord;
 
 // The fixed-function deep water vertex: D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX2.
@@ -38,13 +41,35 @@ struct sDeepWaterShaderLayout
     float f1 = 0, f2 = 0, c0x = 0, c0z = 0, speed = 1;
 };
 
+// What the vertex writers need besides the record: the ocean's texture repeat in
+// world units and the patch's far corner (first and third component), and the
+// shader layout (vertexSize 0: fixed function).
+struct sDeepWaterFill
+{
+    float repeatX = 0, repeatZ = 0, farX = 0, farZ = 0;
+    sDeepWaterShaderLayout layout;
+};
+
 class cDeepWaterPatch
 {
 public:
-    cDeepWaterPatch();
-    ~cDeepWaterPatch();
+    virtual ~cDeepWaterPatch();
     cDeepWaterPatch(const cDeepWaterPatch&) = delete;
     cDeepWaterPatch& operator=(const cDeepWaterPatch&) = delete;
+
+    // ---- the operations the two kinds answer differently
+    // The vertex buffer's data while locked (nested locks are counted); false when
+    // there is no buffer or the lock fails.
+    virtual bool Lock();
+    virtual void Unlock();
+    // The river's intersection entries for the edge vertices of the quad pass, null
+    // for the ocean; ReleaseIntersectionData deletes what CreateIntersectionData made.
+    virtual cDeepRiverPatchTerrainIntersectionData* CreateIntersectionData(cRiverVertHeap* heap, const uint32_t* grid,
+                                                                           int32_t verticesPerSide) = 0;
+    virtual void ReleaseIntersectionData(cDeepRiverPatchTerrainIntersectionData* pData) = 0;
+    // Writes the record's vertices into the locked buffer in the patch's layout.
+    virtual void FillVertexBuffer(const sDeepWaterPatchRecord& record, const sDeepWaterFill& fill) = 0;
+    virtual bool IsRiver() const = 0;
 
     cVertexBufferHelper* GetHelper() const { return m_pHelper.get(); }
     // Creates the helper for g + 1 vertices per side (Init) or resets the one there is.
@@ -79,10 +104,10 @@ public:
     static void WriteShaderVertices(const sDeepWaterPatchRecord& record, bool river, const sDeepWaterShaderLayout& layout,
                                     uint8_t* out, float* meanHeight);
     // The vertex buffer and (partial patch) index buffer from the record, in the
-    // fixed-function layout or (layout.vertexSize > 0) the shader's; false on a
-    // device failure (the patch then draws nothing).
-    bool CreateBuffers(const sDeepWaterPatchRecord& record, bool river, float repeatX, float repeatZ, float farX,
-                       float farZ, const sDeepWaterShaderLayout& layout = {});
+    // fixed-function layout or (layout.vertexSize > 0) the shader's, written by
+    // FillVertexBuffer; false on a device failure (the patch then draws nothing).
+    bool CreateBuffers(const sDeepWaterPatchRecord& record, float repeatX, float repeatZ, float farX, float farZ,
+                       const sDeepWaterShaderLayout& layout = {});
     // One draw: the shared strip (full) or the own triangle list; false when
     // nothing was drawn.
     bool Render();
@@ -91,10 +116,10 @@ public:
     bool IsFull() const { return m_bFull; }
     // Whether the buffer holds the shader layout.
     bool IsUsingShader() const { return m_bUsingShader; }
-    int32_t GetVertexCount() const { return m_iVertexCount; }
-    int32_t GetIndexCount() const { return m_iIndexCount; }
-    int32_t m_iRiverIndex = -1;  // -1: the ocean
-    float m_fSpeed = 1.0f;       // the river's speed
+    int32_t GetVertexCount() const { return m_NumSrcVerts; }
+    int32_t GetIndexCount() const { return m_NumVertexBatchIndices; }
+    DWORD GetVertexFormat() const { return m_fvf; }
+    uint32_t GetVertexSize() const { return m_fvfSize; }
     float m_fWaterHeight = 0.0f;
 
     // The shared strip of full patches, made at the first need and released with
@@ -104,16 +129,59 @@ public:
     static int32_t GetSharedIndexCount() { return m_nNumIndices; }
     static int32_t GetInstanceCount() { return s_iInstances; }
 
-private:
+protected:
+    cDeepWaterPatch();
+
     std::unique_ptr<cVertexBufferHelper> m_pHelper;
     std::unique_ptr<cDXVertexBuffer> m_SrcVertexBuffer;
     IDirect3DIndexBuffer8* m_lpIndexBuffer = nullptr;
     bool m_bFull = false;
     bool m_bUsingShader = false;
-    int32_t m_iVertexCount = 0;
-    int32_t m_iIndexCount = 0;
+    int32_t m_NumSrcVerts = 0;
+    int32_t m_NumVertexBatchIndices = 0;
+    DWORD m_fvf = kDeepWaterFVF;
+    uint32_t m_fvfSize = sizeof(sDeepWaterVertex);
+    int32_t m_iLockCount = 0;
+    uint8_t* m_pLocked = nullptr;
 
     static IDirect3DIndexBuffer8* m_lpDeepWaterIndexBuffer;
     static int32_t m_nNumIndices;
     static int32_t s_iInstances;
+};
+
+// The ocean of a terrain patch: its texture coordinates repeat with the world
+// position; it has no intersection entries.
+class cDeepOceanPatch final : public cDeepWaterPatch
+{
+public:
+    cDeepOceanPatch() = default;
+    cDeepRiverPatchTerrainIntersectionData* CreateIntersectionData(cRiverVertHeap*, const uint32_t*, int32_t) override
+    {
+        return nullptr;
+    }
+    void ReleaseIntersectionData(cDeepRiverPatchTerrainIntersectionData*) override {}
+    void FillVertexBuffer(const sDeepWaterPatchRecord& record, const sDeepWaterFill& fill) override;
+    bool IsRiver() const override { return false; }
+
+    uint8_t* m_pVertexArray = nullptr;  // the locked vertex data while filled
+};
+
+// One river over a terrain patch: its u, v and foam come from the river's vertex
+// records; the speed drives its texture scrolling.
+class cDeepRiverPatch final : public cDeepWaterPatch
+{
+public:
+    explicit cDeepRiverPatch(int32_t riverIndex = 0) : m_iRiverIndex(riverIndex) {}
+    cDeepRiverPatchTerrainIntersectionData* CreateIntersectionData(cRiverVertHeap* heap, const uint32_t* grid,
+                                                                   int32_t verticesPerSide) override;
+    void ReleaseIntersectionData(cDeepRiverPatchTerrainIntersectionData* pData) override;
+    void FillVertexBuffer(const sDeepWaterPatchRecord& record, const sDeepWaterFill& fill) override;
+    bool IsRiver() const override { return true; }
+    // Every u less floor(least u), every v less floor(least v): the coordinates of a
+    // patch start within the first repeat.
+    static void NormalizeTextureCoordinates(std::vector<float>& u, std::vector<float>& v);
+
+    uint8_t* m_pVertexArray = nullptr;
+    int32_t m_iRiverIndex = 0;
+    float m_fSpeed = 1.0f;  // the river's speed
 };

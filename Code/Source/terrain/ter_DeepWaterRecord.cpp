@@ -149,7 +149,8 @@ bool cDeepWaterRecord::Load(cByteReader& in, int32_t n, std::string* error)
         Clear();
         return false;
     };
-    if (n <= 0 || n > 64)
+    // A map narrower than one patch writes a record of no patches; it reads back.
+    if (n < 0 || n > 64)
         return fail("deep water record for a bad patch count");
     uint32_t version = 0;
     if (!in.ReadU32(version))

@@ -275,3 +275,5 @@ bool cTerrainPatch::FillVertexBuffer()
     WriteVertices(reinterpret_cast<cTerrainVertex*>(m_pVertexArray));
     return Unlock();
 }
+
+#undef TER_CHECK

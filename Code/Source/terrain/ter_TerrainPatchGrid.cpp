@@ -674,3 +674,5 @@ void cTerrainPatchGrid::WriteRivers(cByteWriter& out, int32_t patchesPerSide) co
 {
     m_DeepWater.Save(out, patchesPerSide);
 }
+
+#undef TER_CHECK

@@ -256,16 +256,14 @@ void cTerrainWater::Build(const cTerrainPatchGrid& grid, const cDeepWaterRecord&
         }
         if (rec.hasOcean)
         {
-            w.ocean = std::make_unique<cDeepWaterPatch>();
-            w.ocean->CreateBuffers(rec.ocean, false, repeatX, repeatZ, midX, midZ, oceanLayout);
+            w.ocean = std::make_unique<cDeepOceanPatch>();
+            w.ocean->CreateBuffers(rec.ocean, repeatX, repeatZ, midX, midZ, oceanLayout);
         }
         for (const sRiverPatchRecord& rp : rec.rivers)
         {
-            auto p = std::make_unique<cDeepWaterPatch>();
-            p->m_iRiverIndex = int32_t(rp.river);
+            auto p = std::make_unique<cDeepRiverPatch>(int32_t(rp.river));
             p->m_fSpeed = rp.river < uint32_t(cDeepWaterRecord::kMaxRivers) ? record.m_Rivers[rp.river].m_fSpeed : 1.0f;
-            riverLayout.speed = p->m_fSpeed;
-            p->CreateBuffers(rp.patch, true, 0.0f, 0.0f, midX, midZ, riverLayout);
+            p->CreateBuffers(rp.patch, 0.0f, 0.0f, midX, midZ, riverLayout);
             w.rivers.push_back(std::move(p));
         }
         m_bHasWater = m_bHasWater || w.shallow || w.ocean || !w.rivers.empty();
@@ -279,7 +277,7 @@ cShallowWaterPatch* cTerrainWater::GetShallowWaterPatch(int32_t patch) const
     return patch >= 0 && size_t(patch) < m_Patches.size() ? m_Patches[size_t(patch)].shallow.get() : nullptr;
 }
 
-cDeepWaterPatch* cTerrainWater::GetDeepOceanPatch(int32_t patch) const
+cDeepOceanPatch* cTerrainWater::GetDeepOceanPatch(int32_t patch) const
 {
     return patch >= 0 && size_t(patch) < m_Patches.size() ? m_Patches[size_t(patch)].ocean.get() : nullptr;
 }
@@ -289,7 +287,7 @@ int32_t cTerrainWater::GetDeepRiverPatchCount(int32_t patch) const
     return patch >= 0 && size_t(patch) < m_Patches.size() ? int32_t(m_Patches[size_t(patch)].rivers.size()) : 0;
 }
 
-cDeepWaterPatch* cTerrainWater::GetDeepRiverPatch(int32_t patch, int32_t k) const
+cDeepRiverPatch* cTerrainWater::GetDeepRiverPatch(int32_t patch, int32_t k) const
 {
     if (k < 0 || k >= GetDeepRiverPatchCount(patch))
         return nullptr;
@@ -378,7 +376,7 @@ void cTerrainWater::RenderOcean(const cTerrainPatchGrid& grid, float t)
     else
         SetOceanFixedStates(rs, m_Pulse, t, false, m_pOceanMaterial, m_iBlendFactorAlpha == 1);
     ForVisible(grid, [&](int32_t i) {
-        cDeepWaterPatch* p = GetDeepOceanPatch(i);
+        cDeepOceanPatch* p = GetDeepOceanPatch(i);
         if (p && p->IsUsingShader() == shaders && p->Render())
             ++m_Stats.oceanDraws;
     });
@@ -404,7 +402,7 @@ void cTerrainWater::RenderRivers(const cTerrainPatchGrid& grid, float t)
     ForVisible(grid, [&](int32_t i) {
         for (int32_t k = 0; k < GetDeepRiverPatchCount(i); ++k)
         {
-            cDeepWaterPatch* p = GetDeepRiverPatch(i, k);
+            cDeepRiverPatch* p = GetDeepRiverPatch(i, k);
             RiverSegmentCallback(rs, t, p->m_fSpeed, 0.8f * p->m_fSpeed, shaders);
             if (p->IsUsingShader() == shaders && p->Render())
                 ++m_Stats.riverDraws;
@@ -415,3 +413,5 @@ void cTerrainWater::RenderRivers(const cTerrainPatchGrid& grid, float t)
     else
         ResetDeepWaterStates(rs);
 }
+
+#undef TER_CHECK

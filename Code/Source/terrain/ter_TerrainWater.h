@@ -98,9 +98,9 @@ public:
     void RenderRivers(const cTerrainPatchGrid& grid, float t);
 
     cShallowWaterPatch* GetShallowWaterPatch(int32_t patch) const;
-    cDeepWaterPatch* GetDeepOceanPatch(int32_t patch) const;
+    cDeepOceanPatch* GetDeepOceanPatch(int32_t patch) const;
     int32_t GetDeepRiverPatchCount(int32_t patch) const;
-    cDeepWaterPatch* GetDeepRiverPatch(int32_t patch, int32_t k) const;
+    cDeepRiverPatch* GetDeepRiverPatch(int32_t patch, int32_t k) const;
     bool HasWater() const { return m_bHasWater; }
 
     struct Stats
@@ -121,8 +121,8 @@ private:
     struct sPatchWater
     {
         std::unique_ptr<cShallowWaterPatch> shallow;
-        std::unique_ptr<cDeepWaterPatch> ocean;
-        std::vector<std::unique_ptr<cDeepWaterPatch>> rivers;
+        std::unique_ptr<cDeepOceanPatch> ocean;
+        std::vector<std::unique_ptr<cDeepRiverPatch>> rivers;
     };
     void LoadMaterials(const cBaseMap& map);
 

@@ -341,3 +341,5 @@ cOceanWaterVS* FindOceanWaterVS() { return s_pOceanVS; }
 cRiverWaterVS* FindRiverWaterVS() { return s_pRiverVS; }
 cWaterPixelShader* FindOceanWaterPS() { return s_pOceanPS; }
 cWaterPixelShader* FindRiverWaterPS() { return s_pRiverPS; }
+
+#undef WATER_SHADER

@@ -154,7 +154,7 @@ TEST(BaseMap, WorldBoundsSpanTheCornerTileCentres)
     EXPECT_TRUE(map.IsPointInBounds(15.0f, 15.0f));
     EXPECT_FALSE(map.IsPointInBounds(0.9f, 5.0f));
     EXPECT_FALSE(map.IsPointInBounds(5.0f, 15.1f));
-    EXPECT_EQ(-1, map.GetParcelAtTilePoint(5.0f, 5.0f));
+    EXPECT_EQ(-1, map.GetParcelAtTilePoint(5, 5));
 }
 
 TEST(BaseMap, ViewRectangleLeavesRoomForTheInterfaceBars)

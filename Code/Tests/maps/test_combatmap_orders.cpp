@@ -7,8 +7,13 @@
 #include <cmath>
 #include <vector>
 
+#include "battle/cServerBattleGameObject.h"
+#include "client/cClientBattle.h"
 #include "maps/cCombatMap.h"
+#include "maps/cMapList.h"
+#include "maps/cTileRenderMap.h"
 #include "net/cMessageSystem.h"
+#include "shell/util_Game.h"
 
 namespace
 {
@@ -261,4 +266,94 @@ TEST(CombatOrders, HoverLabelsAndTheTerrainByte)
     EXPECT_EQ(0x3F, map.GetTerrainByte(0, 0));
     map.ClearTerrain(0, 0);
     EXPECT_EQ(0, map.GetTerrainByte(0, 0));
+}
+
+TEST(CombatOrders, TheClickRoadOfTheCombatMap)
+{
+    cCombatMap map;
+    ASSERT_TRUE(map.ImportMap(nullptr, 16));   // a blank map without a name
+    EXPECT_TRUE(map.IsSize(16, 16));
+    EXPECT_EQ(2, gGame.GetMapList().GetTileRenderMap().GetBlocksPerRow());
+    ASSERT_NE(nullptr, map.GetOverviewMap());
+
+    struct Click
+    {
+        int32_t x, y, button;
+        bool used;
+    };
+    for (const Click& c : {Click{-1, 3, 0, false}, Click{3, -1, 1, false}, Click{3, 3, 0, true}, Click{3, 3, 2, false}})
+        EXPECT_EQ(c.used, map.HandleClick(c.x, c.y, c.button)) << c.x << "," << c.y << " " << c.button;
+    cCombatMap::ClearRightButtonHeld();
+    EXPECT_FALSE(map.HandleRightButtonUp(5, 3)) << "no drag began";
+
+    // One selected company of the user in the client battle: a right press and a
+    // quick release over another tile moves it to the press tile.
+    cClientCompany own;
+    own.m_iCompanyId = 12;
+    own.m_iOwnerPlayerId = gGame.m_User.m_iPlayerId;
+    own.m_iUnitCount = 5;
+    own.m_bSelected = true;
+    cClientCompany foreign = own;
+    foreign.m_iCompanyId = 13;
+    foreign.m_iOwnerPlayerId = gGame.m_User.m_iPlayerId + 1;
+    cClientBattle battle;
+    battle.m_Companies = {&own, &foreign};
+    cClientBattle* savedBattle = g_pClientBattle;
+    g_pClientBattle = &battle;
+    std::unique_ptr<cMessageSystem> savedMessages = std::move(gGame.m_pMessageSystem);
+    auto recording = std::make_unique<RecordingMessages>();
+    RecordingMessages* m = recording.get();
+    gGame.m_pMessageSystem = std::move(recording);
+
+    EXPECT_TRUE(map.HandleClick(2, 3, 1));
+    EXPECT_TRUE(cCombatMap::IsRightButtonHeld());
+    gGame.m_uFlags |= GAME_FLAG_GAME_PAUSED;
+    EXPECT_FALSE(map.HandleRightButtonUp(5, 3)) << "paused: no orders";
+    EXPECT_TRUE(cCombatMap::IsRightButtonHeld());
+    gGame.m_uFlags &= ~uint32_t(GAME_FLAG_GAME_PAUSED);
+    EXPECT_TRUE(map.HandleRightButtonUp(5, 3));
+    EXPECT_FALSE(cCombatMap::IsRightButtonHeld());
+    ASSERT_EQ(1u, m->moves.size());
+    EXPECT_EQ(12, m->moves[0].company);
+    float w, h;
+    map.GetTileSize(w, h);
+    EXPECT_FLOAT_EQ((2 + 0.5f) * w, m->moves[0].x);
+    EXPECT_FLOAT_EQ((3 + 0.5f) * h, m->moves[0].y);
+
+    // A left release selects the highlighted companies of the user only.
+    own.m_bSelected = false;
+    own.m_bHighlight = true;
+    foreign.m_bSelected = false;
+    foreign.m_bHighlight = true;
+    EXPECT_TRUE(map.HandleLeftButtonUp(4, 4));
+    EXPECT_TRUE(own.m_bSelected);
+    EXPECT_FALSE(foreign.m_bSelected);
+
+    // A drag selection takes the user's companies whose objects stand inside it.
+    own.m_bSelected = false;
+    foreign.m_bSelected = false;
+    cServerBattleGameObject inside, outside, stranger;
+    inside.m_pCompany = &own;
+    inside.m_Position[0] = 10.0f, inside.m_Position[1] = 10.0f;
+    stranger = inside;
+    stranger.m_pCompany = &foreign;
+    cClientCompany far = own;
+    far.m_iCompanyId = 14;
+    outside.m_pCompany = &far;
+    outside.m_Position[0] = 40.0f, outside.m_Position[1] = 10.0f;
+    battle.m_Objects = {&inside, &outside, &stranger};
+    const float q0[3] = {0, 0, 0}, q1[3] = {20, 0, 0}, q2[3] = {20, 20, 0}, q3[3] = {0, 20, 0};
+    map.SelectInQuad(q0, q1, q2, q3, 1);
+    EXPECT_TRUE(own.m_bSelected);
+    EXPECT_FALSE(far.m_bSelected);
+    EXPECT_FALSE(foreign.m_bSelected);
+    battle.m_Objects.clear();
+
+    // Hovering over open ground names the terrain; a double click needs a tile.
+    EXPECT_TRUE(map.ShowHoverInfo(4, 4));
+    EXPECT_EQ("BL_TERRAIN", map.GetLastHoverLabel());
+    EXPECT_FALSE(map.HandleDoubleClick(-5, -5));
+
+    gGame.m_pMessageSystem = std::move(savedMessages);
+    g_pClientBattle = savedBattle;
 }

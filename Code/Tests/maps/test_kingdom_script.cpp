@@ -3,8 +3,14 @@
 // function, and the script goes on).
 #include "core/ScriptFixture.h"
 
+#include "MapBitmapFiles.h"
+#include "core/CrtRand.h"
+#include "core/FileSystem.h"
+#include "core/RandomGenerator.h"
 #include "maps/cKingdomMap.h"
+#include "maps/cTileRenderMap.h"
 #include "platform/win/WinControl.h"
+#include "render/gfx_Graphics.h"
 #include "shell/GameOperatorTable.h"
 #include "shell/util_Game.h"
 
@@ -51,6 +57,12 @@ TEST_F(MapScriptTest, BadOperandsNameTheFunction)
         {"1 setmaplod", "SF_setmaplod", "Error", "Underflow"},
         {"\"x\" clearmap", "SF_clearmap", " Error", "Invalid Operand Type"},
         {"0 3 getmapbitmap \"x\" getterraintypename", "SF_getterraintypename", " Error", "Invalid Operand Type"},
+        {"0 \"on\" showmapXYZAxis", "SF_showmapXYZAxis", "Error", "Invalid Operand Type"},
+        {"\"k\" 1 showmapControlGrid", "SF_showmapControlGrid", "Error", "Invalid Operand Type"},
+        {"0 showmapSurfaceNormals", "SF_showmapSurfaceNormals", "Error", "Underflow"},
+        {"0 /b showmapBoundingBoxes", "SF_showmapBoundingBoxes", "Error", "Invalid Operand Type"},
+        {"\"n\" resetrendermap", "SF_resetrendermap", "Error", "Invalid Operand Type"},
+        {"settilelevel", "SF_settilelevel", "Error", "Underflow"},
     };
     for (const Case& c : cases)
     {
@@ -123,4 +135,90 @@ TEST_F(MapScriptTest, RegionOperatorsOfTheKingdomMap)
     EXPECT_EQ(std::vector<int32_t>{6}, k.GetRegionList().GetDefined());
     EXPECT_EQ(std::vector<int32_t>{2}, k.GetKingdomList().GetDefined());
     EXPECT_TRUE(k.GetKingdomList().GetKingdom(2)->m_uFlags & 0x4);
+}
+
+TEST_F(MapScriptTest, ViewRectangleDebugDisplaysRenderMapAndTerrainSeed)
+{
+    ASSERT_TRUE(Run("0 16 buildmap"));
+    // The width only moves the map's right edge; a second call gives the same.
+    int32_t saved[4];
+    gGraphics.GetViewRect(saved);
+    gGraphics.SetViewRect(0, 0, 800, 600);
+    Kingdom().SetViewRect(10, 20, 810, 620);
+    for (int i = 0; i < 2; ++i)
+    {
+        ASSERT_TRUE(Run("0 400 setmaprectwidth"));
+        int32_t l, t, r, b;
+        Kingdom().GetViewRect(l, t, r, b);
+        EXPECT_EQ((std::vector<int32_t>{10, 20, 410, 620}), (std::vector<int32_t>{l, t, r, b})) << i;
+        int32_t screen[4];
+        gGraphics.GetViewRect(screen);
+        EXPECT_EQ(800, screen[2]) << i;
+    }
+    gGraphics.SetViewRect(saved[0], saved[1], saved[2], saved[3]);
+
+    // The patch grid's four debug displays switch on and off.
+    struct Display
+    {
+        const char* name;
+        uint32_t flag;
+    };
+    const Display displays[] = {{"showmapXYZAxis", TPG_SHOW_AXIS},
+                                {"showmapControlGrid", TPG_SHOW_CONTROL_GRID},
+                                {"showmapSurfaceNormals", TPG_SHOW_SURFACE_NORMALS},
+                                {"showmapBoundingBoxes", TPG_SHOW_BOUNDING_BOXES}};
+    const cTerrainPatchGrid& grid = Kingdom().GetTerrainPatchGrid();
+    for (const Display& d : displays)
+    {
+        ASSERT_TRUE(Run(std::string("0 1 ") + d.name));
+        EXPECT_TRUE(grid.GetFlags() & d.flag) << d.name;
+        ASSERT_TRUE(Run(std::string("0 0 ") + d.name + " 7 1 " + d.name));   // no map 7: nothing
+        EXPECT_FALSE(grid.GetFlags() & d.flag) << d.name;
+    }
+
+    // The render map's row width: set, kept by -1; a level without textures is refused.
+    cTileRenderMap& render = gGame.GetMapList().GetTileRenderMap();
+    ASSERT_TRUE(Run("6 resetrendermap"));
+    EXPECT_EQ(6, render.GetBlocksPerRow());
+    ASSERT_TRUE(Run("-1 resetrendermap 1 settilelevel"));
+    EXPECT_EQ(6, render.GetBlocksPerRow());
+    EXPECT_EQ(0, render.GetLevel());
+
+    // setterraintype seeds the C random source with a seed of the game's generator.
+    RandomGenerator copy = g_randomGenerator;
+    const int32_t seed = copy.NextSeed();
+    CrtSrand(12345);
+    ASSERT_TRUE(Run("3 4 1 setterraintype"));
+    const int drawn = CrtRand();
+    EXPECT_TRUE(Kingdom().IsTileLayerUsed(3, 4, 1));
+    CrtSrand(unsigned(seed));
+    EXPECT_EQ(CrtRand(), drawn);
+
+    // The panels open without their dialogs; no facing drag is under way.
+    m_pInterp->ClearOperands();
+    ASSERT_TRUE(Run("open_kingdom_panel open_combat_panel mousefacingordertime"));
+    EXPECT_EQ("0", Stack());
+    EXPECT_TRUE(m_Errors.empty()) << m_Errors.front();
+}
+
+TEST_F(MapScriptTest, OneBitmapImportsEndWithTheRenderMapAndTheOverview)
+{
+    ASSERT_TRUE(Run("0 16 buildmap"));
+    cBmpSpec roads;
+    roads.width = roads.height = 16;
+    roads.bpp = 32;
+    roads.pixels.assign(256, 0);
+    roads.pixels[3 + 16 * 5] = 0xFFFFFF;
+    const std::vector<uint8_t> bytes = MakeBmp(roads);
+    ASSERT_TRUE(cFileSystem::WriteWholeFile(u"map\\bmp\\DotRoads.bmp", bytes.data(), bytes.size()));
+    cTileRenderMap& render = gGame.GetMapList().GetTileRenderMap();
+    render.Reset(9);
+    ASSERT_TRUE(Run("0 2 \"Dot\" importmap"));
+    EXPECT_TRUE(Kingdom().TestTileFlags(3, 5, TILE_FLAG_IMPORTED_ROAD));
+    EXPECT_EQ(2, render.GetBlocksPerRow());
+    // A kind without a common end leaves the row width alone.
+    render.Reset(9);
+    ASSERT_TRUE(Run("0 7 \"Dot\" importmap"));
+    EXPECT_EQ(9, render.GetBlocksPerRow());
+    EXPECT_TRUE(m_Errors.empty()) << m_Errors.front();
 }

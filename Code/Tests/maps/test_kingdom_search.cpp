@@ -33,6 +33,11 @@ TEST_F(KingdomSearchTest, ParcelQueries)
     EXPECT_EQ(-1, m_Map.GetParcelAtTile(3, 15));
     EXPECT_EQ(0, m_Map.GetRawParcelAtTile(3, 15));
     EXPECT_EQ(2, m_Map.GetParcelAtTile(9, 0));
+    // A tile point is two tile coordinates, not a world position.
+    EXPECT_EQ(2, m_Map.GetParcelAtTilePoint(9, 0));
+    EXPECT_EQ(1, m_Map.GetParcelAtTilePoint(7, 14));
+    EXPECT_EQ(-1, m_Map.GetParcelAtTilePoint(7, 15));
+    EXPECT_EQ(-1, m_Map.GetParcelAtTilePoint(16, 0));
     float w, h;
     m_Map.GetTileSize(w, h);
     // A point beyond the far edge reads the last column and row.
@@ -73,6 +78,15 @@ TEST_F(KingdomSearchTest, OpenTileRingsVisitTopAndBottomRowsFirst)
         EXPECT_EQ(c.x, p[0]) << c.name;
         EXPECT_EQ(c.y, p[1]) << c.name;
     }
+    // A ring that reaches past the top edge is clamped: its top row is row 0, visited
+    // column by column before the ring's side columns and its bottom row's later tiles.
+    BlockArmyAll();
+    OpenArmy(8, 4);
+    OpenArmy(2, 0);
+    int32_t p[2] = {5, 1};
+    ASSERT_TRUE(m_Map.FindOpenTile(p, 3));
+    EXPECT_EQ(2, p[0]);
+    EXPECT_EQ(0, p[1]);
 }
 
 TEST_F(KingdomSearchTest, ParcelTileSearches)

@@ -9,6 +9,7 @@
 #include "core/FileSystem.h"
 #include "core/TempFolder.h"
 #include "core/cFileLoader.h"
+#include "maps/cBorderSystem.h"
 #include "maps/cKingdomMap.h"
 #include "maps/cMapBitmap.h"
 #include "maps/cMapList.h"
@@ -197,6 +198,14 @@ TEST_F(MapBitmapTest, ElevationByRangesAndBySampledScaleAndOffset)
     EXPECT_FLOAT_EQ(0.5f * (16 + 6 - 10), m_Map.GetTileElevation(3, 1));
     EXPECT_FLOAT_EQ(0.5f, m_Map.GetElevationScale());
     EXPECT_EQ(10, m_Map.GetElevationOffset());
+
+    // A 2-pixel bitmap on the 4-tile map stretches: tile x reads pixel x * 0.5, truncated,
+    // so each pixel covers two tiles instead of every tile reading (0, 0).
+    WritePixels(u"e2.bmp", 2, 2, {100, 110, 120, 130});
+    ASSERT_TRUE(m_Map.BuildElevation(u"e2.bmp", 1.0f, 100));
+    const float stretched[16] = {0, 0, 10, 10, 0, 0, 10, 10, 20, 20, 30, 30, 20, 20, 30, 30};
+    for (int i = 0; i < 16; ++i)
+        EXPECT_FLOAT_EQ(stretched[i], m_Map.GetTileElevation(i % 4, i / 4)) << i;
 }
 
 TEST_F(MapBitmapTest, RoadsFromTheLowByte)
@@ -235,7 +244,7 @@ TEST_F(MapBitmapTest, ParcelsAreNumberedByColourRankBlackAndWhiteTakeTheirRanks)
     EXPECT_EQ(3, m_Map.GetParcelAtTile(0, 0));
 }
 
-TEST_F(MapBitmapTest, AtMost499ParcelColoursAreRecordedTheRestReported)
+TEST_F(MapBitmapTest, AtMost500ParcelColoursAreRecordedTheRestReported)
 {
     ASSERT_TRUE(m_Map.CreateTileMap(32, 32));
     ASSERT_TRUE(m_Map.CreateTileIdGrid(32, 32, false));
@@ -244,11 +253,45 @@ TEST_F(MapBitmapTest, AtMost499ParcelColoursAreRecordedTheRestReported)
         pixels[i] = 0x010000 + (i < 600 ? i : 0);   // 600 distinct colours
     WritePixels(u"p.bmp", 32, 32, pixels);
     ASSERT_TRUE(m_Map.BuildParcels(u"p.bmp"));
-    EXPECT_EQ(499, m_Map.GetBorderSystem().GetParcelColorCount());
-    EXPECT_EQ(101, m_Map.GetBorderSystem().GetLeftOutColorCount());
+    EXPECT_EQ(500, m_Map.GetBorderSystem().GetParcelColorCount());
+    EXPECT_EQ(100, m_Map.GetBorderSystem().GetLeftOutColorCount());
     EXPECT_EQ(499, m_Map.GetParcelAtTile(498 % 32, 498 / 32));
+    EXPECT_EQ(-1, m_Map.GetParcelAtTile(499 % 32, 499 / 32));   // rank 500: no parcel id for it
     EXPECT_EQ(-1, m_Map.GetParcelAtTile(550 % 32, 550 / 32));   // not recorded: no parcel
-    EXPECT_NE(std::string::npos, ReadLog().find("more than 499 parcel colours: 101 colours get no parcel"));
+    EXPECT_NE(std::string::npos, ReadLog().find("more than 500 parcel colours: 100 colours get no parcel"));
+}
+
+TEST(ColourRegistry, RanksAfterSortingAndTheOneEntryCache)
+{
+    cBorderSystem b;
+    // Registered in bitmap order; a repeat of the cached colour and of an older one
+    // takes no new record.
+    for (uint32_t rgb : {0x30u, 0x10u, 0x10u, 0x20u, 0x30u, 0xFF000010u})
+        EXPECT_TRUE(b.RegisterColour(rgb));
+    EXPECT_EQ(3, b.GetParcelColorCount());
+    b.SortColours();
+    b.ResetColourCache();
+    struct Case
+    {
+        uint32_t rgb;
+        int32_t rank;
+    };
+    for (const Case& c : std::vector<Case>{{0x20, 2}, {0x20, 2}, {0x10, 1}, {0x30, 3}, {0x40, 0}, {0x30, 3}})
+        EXPECT_EQ(c.rank, b.FindColour(c.rgb)) << c.rgb;
+    // Full: a new colour is refused and reported, a known one still found.
+    cBorderSystem full;
+    for (uint32_t i = 0; i < 500; ++i)
+        ASSERT_TRUE(full.RegisterColour(0x100 + i));
+    EXPECT_FALSE(full.RegisterColour(0xABCDEF));
+    EXPECT_TRUE(full.RegisterColour(0x100));
+    EXPECT_EQ(1, full.GetLeftOutColorCount());
+    full.SortColours();
+    full.ResetColourCache();
+    EXPECT_EQ(500, full.FindColour(0x100 + 499));
+    // Resetting the border system empties the registry.
+    full.Reset();
+    EXPECT_EQ(0, full.GetParcelColorCount());
+    EXPECT_EQ(0, full.FindColour(0x100));
 }
 
 TEST_F(MapBitmapTest, ExportsReadBackAsTheyWereWritten)

@@ -225,6 +225,57 @@ TEST_F(MapFileTest, OldMapRecordsAreRead)
     }
 }
 
+TEST_F(MapFileTest, RecordsOfAnyGridSizeLoad)
+{
+    // Not square, not whole patches, or both: every tile and its parcel reads back
+    // (a version 7 record: parcels of four bytes, no river block).
+    const int32_t sizes[][2] = {{12, 12}, {8, 16}, {16, 8}, {3, 5}, {1, 1}};
+    for (const auto& size : sizes)
+    {
+        const int32_t w = size[0], h = size[1];
+        SCOPED_TRACE(testing::Message() << w << " x " << h);
+        std::vector<uint8_t> body;
+        cByteWriter out(body);
+        out.WriteS32(7);
+        WriteOldBaseRecord(out, 5, w, h);
+        WriteTiles(out, 5, w * h);
+        for (int32_t i = 0; i < w * h; ++i)
+            out.WriteS32(1 + i % 400);
+        cChunkBytes file;
+        file.Header("QXMAP").Chunk("KingdomMap", body);
+        cMapList maps;
+        ASSERT_TRUE(maps.initialize());
+        cSerializeMap load(u"odd.qxm");
+        load.SetOwners({&maps, nullptr, nullptr, nullptr});
+        ASSERT_TRUE(load.LoadFromBytes(file.Bytes().data(), file.Bytes().size()));
+        cKingdomMap& map = static_cast<cKingdomMap&>(*maps.GetMap(KINGDOM));
+        ASSERT_EQ(w, map.GetWidthInTiles());
+        ASSERT_EQ(h, map.GetHeightInTiles());
+        for (const int32_t i : {0, w * h / 2, w * h - 1})
+        {
+            const int32_t x = i % w, y = i / w;
+            EXPECT_EQ(float(i), map.GetTileElevation(x, y)) << i;
+            EXPECT_EQ(100 + i, map.GetTileId(x, y)) << i;
+            EXPECT_EQ(1 + i % 400, map.GetParcelAtTile(x, y)) << i;
+        }
+    }
+    // A map narrower than one patch is saved with its (empty) river block and loads.
+    cKingdomMap small;
+    ASSERT_TRUE(small.CreateTileMap(4, 6));
+    ASSERT_TRUE(small.CreateTileIdGrid(4, 6, false));
+    small.SetTileElevation(3, 5, 7.5f);
+    small.SetTileParcel(3, 5, 9);
+    std::vector<uint8_t> bytes;
+    cByteWriter out(bytes);
+    small.Save(out);
+    cKingdomMap back;
+    cByteReader in(bytes.data(), bytes.size());
+    ASSERT_TRUE(back.Load(in));
+    EXPECT_TRUE(back.IsSize(4, 6));
+    EXPECT_EQ(7.5f, back.GetTileElevation(3, 5));
+    EXPECT_EQ(9, back.GetParcelAtTile(3, 5));
+}
+
 TEST_F(MapFileTest, OldCombatMapRecordCarriesItsName)
 {
     std::vector<uint8_t> body;
@@ -390,9 +441,9 @@ TEST_F(MapFileTest, MalformedFilesAreRefused)
                      "CastleLayouts"});
     cases.push_back({"general info too old", cChunkBytes().Header("QXMAP").Chunk("GameGeneralInfo", {1, 0, 0, 0}).Bytes(),
                      "GameGeneralInfo"});
-    cases.push_back({"width and height differ", cChunkBytes().Header("QXMAP").Chunk("KingdomMap", kingdomBody(8, 16, 128, 0)).Bytes(),
+    cases.push_back({"height over 512", cChunkBytes().Header("QXMAP").Chunk("KingdomMap", kingdomBody(8, 520, 0, 0)).Bytes(),
                      "KingdomMap"});
-    cases.push_back({"width not a multiple of 8", cChunkBytes().Header("QXMAP").Chunk("KingdomMap", kingdomBody(12, 12, 144, 0)).Bytes(),
+    cases.push_back({"height 0", cChunkBytes().Header("QXMAP").Chunk("KingdomMap", kingdomBody(8, 0, 0, 0)).Bytes(),
                      "KingdomMap"});
     cases.push_back({"width over 512", cChunkBytes().Header("QXMAP").Chunk("KingdomMap", kingdomBody(520, 520, 0, 0)).Bytes(),
                      "KingdomMap"});

@@ -4,7 +4,13 @@
 
 #include <memory>
 
+#include "core/FileSystem.h"
+#include "core/GSInterpreter.h"
+#include "houses/cColorSystem.h"
+#include "houses/cParcelRegion.h"
 #include "maps/cBorderSystem.h"
+#include "maps/cCombatMap.h"
+#include "maps/cFogOfWarSystem.h"
 #include "maps/cKingdomMap.h"
 #include "maps/cMapList.h"
 #include "maps/cOverviewMap.h"
@@ -13,6 +19,7 @@
 #include "render/cDiagramOverlay.h"
 #include "render/cMaterial.h"
 #include "render/cTexture.h"
+#include "resource/cServerGame.h"
 
 namespace
 {
@@ -170,6 +177,21 @@ TEST_F(OverviewTest, BordersAreDrawnOverTheParcels)
             EXPECT_EQ(Pixel(3, y), kGrassColour) << c.what << " row " << y;
         }
     }
+    // Both parcels in one region: the posts between them lie on no outline and the
+    // political view leaves them out.
+    m_pMap->GetRegionList().CreateRegion(1)->m_Parcels = {1, 2};
+    m_pMap->GetRegionList().CreateRegion(2)->m_Parcels = {};
+    m_pMap->GetKingdomList().CreateKingdom(0)->m_Regions = {1};
+    m_pMap->GetKingdomList().CreateKingdom(1)->m_Regions = {};
+    m_pMap->AssignRegionsAndKingdoms();
+    borders.BuildBordersIfNeeded();
+    borders.CreatePostModels(false);
+    cTexture* t = cOverviewMap::GetSharedTexture()->GetTexture(0);
+    overview.FillRegion(0, 0, 16, 16);
+    borders.DrawOnOverview(*t, true);
+    t->Unlock();
+    for (int32_t y : {2, 9})
+        EXPECT_EQ(Pixel(7, y), kGrass) << "row " << y;
 }
 
 TEST_F(OverviewTest, MapsLargerThanTheTextureAreNeverPainted)
@@ -259,4 +281,136 @@ TEST_F(OverviewTest, CameraWedgeJoinsTheEyeTile)
     EXPECT_GT(overlay->GetLine(1).y0, float(ey));
     EXPECT_EQ(g_OverviewPaletteA[4], 0xFFFFFF00u);
     EXPECT_EQ(g_OverviewPaletteB[3], 0xFFFF8000u);
+}
+
+namespace
+{
+// An overview script function by name from the game's overview table.
+GSNativeFunction OverviewScriptFunction(const char* name)
+{
+    for (const GSOperatorEntry* e = g_OverviewFunctions; e->m_pName; ++e)
+        if (std::string(e->m_pName) == name)
+            return e->m_pFunction;
+    return nullptr;
+}
+}
+
+TEST_F(OverviewTest, EveryOverviewScriptFunctionIsBound)
+{
+    const char* names[] = {"kingdom_overview_getitem", "combat_overview_getitem", "kingdom_overview_render",
+                           "combat_overview_render",   "overview_render",         "overview_click",
+                           "combat_overview_click",    "combat_overview_rclick",  "kingdom_overview_nextmode",
+                           "kingdom_overview_armydisplay", "kingdom_overview_doubleclick", "kingdom_overview_click",
+                           "editor_setup_overview"};
+    for (const char* n : names)
+        EXPECT_NE(nullptr, OverviewScriptFunction(n)) << n;
+    // Without a combat map its functions do nothing.
+    for (const char* n : {"combat_overview_getitem", "combat_overview_render", "combat_overview_click",
+                          "combat_overview_rclick"})
+        EXPECT_EQ(0, OverviewScriptFunction(n)(nullptr)) << n;
+
+    cOverviewMap* kingdom = m_pMap->GetOverviewMap();
+    ASSERT_NE(nullptr, kingdom);
+    const uint16_t flags = kingdom->m_uFlags;
+    OverviewScriptFunction("kingdom_overview_armydisplay")(nullptr);
+    EXPECT_EQ(flags ^ 0x2, kingdom->m_uFlags);
+    OverviewScriptFunction("kingdom_overview_armydisplay")(nullptr);
+    EXPECT_EQ(flags, kingdom->m_uFlags);
+
+    // The editor's set-up: mode 1 of the editor sets up the kingdom overview, any
+    // other the combat overview of the combat map.
+    gGame.m_iEditorMode = 1;
+    kingdom->m_iMode = 0;
+    kingdom->SetTerrainColour(0, 0);
+    OverviewScriptFunction("editor_setup_overview")(nullptr);
+    EXPECT_EQ(1, kingdom->m_iMode);
+    auto combat = std::make_unique<cCombatMap>();
+    cCombatMap* pCombat = combat.get();
+    pCombat->SetTileSize(3.0f, 3.0f);
+    ASSERT_TRUE(pCombat->CreateTileMap(8, 8));
+    gGame.GetMapList().SetMap(COMBAT, std::move(combat));
+    gGame.m_iEditorMode = 2;
+    cOverviewMap* combatOverview = pCombat->GetOverviewMap();
+    ASSERT_NE(nullptr, combatOverview);
+    combatOverview->m_iMode = 0;
+    OverviewScriptFunction("editor_setup_overview")(nullptr);
+    EXPECT_EQ(1, combatOverview->m_iMode);
+    gGame.m_iEditorMode = 0;
+}
+
+TEST_F(OverviewTest, ParcelsTakeTheirOwnersHouseColour)
+{
+    gGame.m_PlayerList.DeleteAll();
+    gGame.m_PlayerList.AddPlayer();
+    cPlayer* house = gGame.m_PlayerList.AddPlayer();
+    house->m_iHeraldryColor = 2;
+    GetServerGame().m_Parcels.Clear();
+    GetServerGame().m_Parcels.Add(3).m_iOwner = 1;
+    cBorderSystem& borders = m_pMap->GetBorderSystem();
+    borders.ClearTileCounts();
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 8; ++x)
+            borders.RecordParcelTile(3, x, y);
+    cKingdomOverview& overview = static_cast<cKingdomOverview&>(*m_pMap->GetOverviewMap());
+    overview.SetTerrainColour(0, kGrass);
+    overview.SetTerrainColour(7, kSea);
+    overview.m_iMode = 0;
+    overview.RedrawRegion(-1, -1, -1, -1);
+    ASSERT_EQ(Pixel(2, 2), kGrass);
+    const uint32_t houseColour = 0xFF000000u | GetColorSystem().GetPackedColor(2);
+
+    // A combat map current: the colour is kept, the shared texture left alone.
+    auto combat = std::make_unique<cCombatMap>();
+    ASSERT_TRUE(combat->CreateTileMap(8, 8));
+    gGame.GetMapList().SetMap(COMBAT, std::move(combat));
+    gGame.GetMapList().SetCurrentMap(COMBAT);
+    overview.UpdateParcelColour(3);
+    EXPECT_EQ(houseColour, overview.GetParcelColour(3));
+    EXPECT_EQ(Pixel(2, 2), kGrass);
+    // Back on the kingdom map the parcel is painted when its colour changes.
+    gGame.GetMapList().SetCurrentMap(KINGDOM);
+    overview.SetParcelColour(3, kNoParcelColour);
+    overview.UpdateParcelColour(3);
+    EXPECT_EQ(Pixel(2, 2), houseColour);
+    EXPECT_EQ(Pixel(10, 2), kSea);
+    // An owner without a colour, or no server parcel: nothing changes.
+    house->m_iHeraldryColor = -1;
+    overview.UpdateParcelColour(3);
+    overview.UpdateParcelColour(4);
+    EXPECT_EQ(houseColour, overview.GetParcelColour(3));
+    EXPECT_EQ(kNoParcelColour, overview.GetParcelColour(4));
+
+    // Recomputed colours: a parcel record whose region does not exist is dark grey.
+    m_pMap->GetParcelRegions().Get(5)->m_uFlags = PARCEL_REGION_ON_MAP;
+    m_pMap->GetParcelRegions().Get(5)->m_iRegion = 9;
+    overview.UpdateColours();
+    EXPECT_EQ(0xFF404040u, overview.GetParcelColour(5));
+    EXPECT_EQ(kNoParcelColour, overview.GetParcelColour(3));
+    GetServerGame().m_Parcels.Clear();
+    gGame.m_PlayerList.DeleteAll();
+}
+
+TEST_F(OverviewTest, PreviewPicturesAndTheViewingPlayer)
+{
+    cKingdomOverview& overview = static_cast<cKingdomOverview&>(*m_pMap->GetOverviewMap());
+    overview.SetTerrainColour(0, kGrass);
+    overview.SetTerrainColour(7, kSea);
+    ASSERT_TRUE(overview.SavePreviewImage(u"Scenarios\\PreviewMaps\\Small.tga", true));
+    EXPECT_TRUE(cFileSystem::Exists(u"Scenarios\\PreviewMaps\\Small.tga"));
+    // The map export writes the terrain preview under the name without extension.
+    ASSERT_TRUE(m_pMap->ExportMap(u"Isle.x"));
+    EXPECT_TRUE(cFileSystem::Exists(u"Scenarios\\PreviewMaps\\Isle.tga"));
+
+    // A new viewing player: the kingdom map's patches refresh and its overview is
+    // painted anew.
+    overview.m_iMode = 1;
+    cTexture* t = cOverviewMap::GetSharedTexture()->GetTexture(0);
+    t->Lock(false);
+    t->SetPixel(3, 5, 0xFF123456u);
+    t->Unlock();
+    cFogOfWarSystem fog;
+    fog.SetViewingPlayer(2);
+    EXPECT_EQ(2, fog.GetViewingPlayer());
+    EXPECT_EQ(Pixel(3, 5), kGrass);
+    EXPECT_TRUE(m_pMap->GetTerrainPatchGrid().GetFlags() & TPG_DIRTY);
 }

@@ -2,6 +2,8 @@
 // (layers in order, then overlay pages), the slot pool and its reuse.
 #include "render/TextureFixture.h"
 
+#include <vector>
+
 #include "maps/cKingdomMap.h"
 #include "maps/cOverlayTileset.h"
 #include "maps/cTileRenderMap.h"
@@ -161,14 +163,21 @@ TEST_F(RenderMapTest, SlotsAreReusedWhenBlocksLeaveTheView)
     ASSERT_NE(m_Render.GetBlockTexture(3, &hints[3]), nullptr);
     EXPECT_EQ(hints[3], 0) << "the lowest free slot first";
 
-    // A layer graphic beyond the atlas keeps a block from composing.
+    // A layer graphic beyond the atlas, or a layer without a texture, still gives the
+    // block its texture: that cell shows the red backing, the others their graphics.
     m_Map.GetTileMap().GetTile(9, 0).layerGraphic[0] = 7;
-    int16_t bad = -1;
-    m_Render.UpdateVisibleBlocks(one, 1);
+    cMapTile& bare = m_Map.GetTileMap().GetTile(10, 0);
+    bare.usedLayers |= 1u << 5;
+    bare.layerGraphic[5] = 0;   // terrain 5 has no texture: drawn over nothing
+    int16_t odd = -1;
     const int32_t none[1][2] = {{3, 3}};
     m_Render.UpdateVisibleBlocks(none, 1);
-    EXPECT_EQ(m_Render.GetBlockTexture(1, &bad), nullptr);
-    EXPECT_EQ(bad, -1);
+    cMaterial* block1 = m_Render.GetBlockTexture(1, &odd);
+    ASSERT_NE(block1, nullptr);
+    EXPECT_EQ(m_Render.GetSlotBlock(odd), 1);
+    EXPECT_EQ(Texel(block1, 32 + 5, 5), 0xFFFF0000u);   // tile (9, 0)
+    EXPECT_EQ(Texel(block1, 64 + 5, 5), kGreen);        // tile (10, 0): its ground still drawn
+    EXPECT_EQ(Texel(block1, 96 + 5, 5), kBlue);         // tile (11, 0)
 }
 
 TEST_F(RenderMapTest, DirtyBlocksAreComposedAgain)
@@ -189,4 +198,40 @@ TEST_F(RenderMapTest, DirtyBlocksAreComposedAgain)
     m_Map.GetTileMap().GetTile(1, 0).layerGraphic[0] = 0;
     m_Render.RedrawTileNow(1, 0);
     EXPECT_EQ(Texel(block, 37, 5), kGreen);
+}
+
+TEST_F(RenderMapTest, RematchedTilesReachThePatchesAndTheGamesRenderMap)
+{
+    // Every ground tile matches to cell 1 (blue) from now on.
+    uint32_t any[8];
+    for (uint32_t& m : any)
+        m = 0xFFFFFFFFu;
+    cTileset& t = *gGame.GetTileset(gGame.GetTilesetList().GetAssigned(KINGDOM));
+    ASSERT_TRUE(t.AddRule(1, 0, any, 1));
+    cTileRenderMap& shared = gGame.GetMapList().GetTileRenderMap();
+    ASSERT_TRUE(shared.Init(2));
+    shared.SetMap(&m_Map);
+    shared.Reset(4);
+    int16_t slot = -1;
+    cMaterial* block = shared.GetBlockTexture(0, &slot);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(Texel(block, 5, 5), kGreen);
+
+    // A rectangle: the matched tiles' block is composed again at once, and the
+    // terrain patches rebuild the rectangle grown by two tiles at the top and left.
+    m_Map.RematchTiles(4, 5, 4, 5);
+    EXPECT_EQ(Texel(block, 3 * 32 + 5, 3 * 32 + 5), kBlue);   // tile (3, 3): inside the grown rectangle
+    EXPECT_EQ(Texel(block, 5, 5), kGreen);                     // tile (0, 0): outside it
+    int32_t r[4];
+    m_Map.GetTerrainPatchGrid().GetDirtyRect(r);
+    EXPECT_EQ((std::vector<int32_t>{1, 1, 7, 7}), std::vector<int32_t>(r, r + 4));
+    EXPECT_TRUE(m_Map.GetTerrainPatchGrid().GetFlags() & TPG_DIRTY);
+
+    // The whole map: every composed block again.
+    m_Map.RematchAllTiles();
+    EXPECT_EQ(Texel(block, 5, 5), kBlue);
+    m_Map.GetTerrainPatchGrid().GetDirtyRect(r);
+    EXPECT_EQ((std::vector<int32_t>{0, 0, 31, 31}), std::vector<int32_t>(r, r + 4));
+    shared.Release();
+    shared.SetMap(nullptr);
 }

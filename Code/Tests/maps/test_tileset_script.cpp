@@ -80,7 +80,8 @@ TEST_F(TilesetScriptTest, TerrainTileSets)
         // A macro tile: id, the graphics, type, second type, weight, width, height.
         {"1 10 11 26 27 0 -1 5 2 2 tileset_add_macrotile", "", ""},
         {"1 10 11 0 -1 5 1 2 tileset_add_macrotile", "", "Failed to add tileset macrotile rule"},
-        {"1 10 11 0 -1 5 16 16 tileset_add_macrotile", "1 10 11", "Failed to add tileset macrotile rule"},
+        // Over 255 cells: refused, and its operands are taken as far as the stack holds them.
+        {"1 10 11 0 -1 5 16 16 tileset_add_macrotile", "", "Failed to add tileset macrotile rule"},
         // The current map is the kingdom map, whose tile set is 1.
         {"0 tileset_type_used 40 tileset_type_used", "0 0", ""},
         {"/x tileset_type_used", "", "Invalid Operand Type"},
@@ -92,6 +93,20 @@ TEST_F(TilesetScriptTest, TerrainTileSets)
     EXPECT_EQ(1u, t->GetRules(0)->rules.size());
     EXPECT_EQ(1u, t->GetMacroTiles(0)->size());
     EXPECT_EQ(1, gGame.GetMapList().GetMap(KINGDOM)->GetTilesetId());
+}
+
+TEST_F(TilesetScriptTest, ARefusedLargeMacroTileLeavesNothingOfItsOwnOnTheStack)
+{
+    ASSERT_TRUE(Run("tileset_new pop tileset_new pop 1 7 1 16 16 0 tileset_setup"));
+    // 16 x 16 = 256 graphics after the tile set id; the value below them stays.
+    std::string text = "99 1";
+    for (int i = 0; i < 256; ++i)
+        text += " 10";
+    text += " 0 -1 5 16 16 tileset_add_macrotile";
+    RunCases({{text.c_str(), "99", "Failed to add tileset macrotile rule"}});
+    ASSERT_NE(nullptr, gGame.GetTileset(1));
+    ASSERT_NE(nullptr, gGame.GetTileset(1)->GetMacroTiles(0));
+    EXPECT_TRUE(gGame.GetTileset(1)->GetMacroTiles(0)->empty());
 }
 
 TEST_F(TilesetScriptTest, TerrainTypesNeedTextsAndANameWithAText)

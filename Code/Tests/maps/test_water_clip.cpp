@@ -151,7 +151,7 @@ TEST(WaterClip, EdgeCrossingForwardAndReversedPairs)
 TEST(WaterHelper, SharedEdgesFansAndNoCracksAcrossPatchBorders)
 {
     sDeepWaterNeighbours none;
-    cDeepWaterPatch left;
+    cDeepOceanPatch left;
     left.ResetVertexBufferHelper(kClipGrid + 1, &none);
     cVertexBufferHelper& l = *left.GetHelper();
     sWaterPos p;
@@ -167,7 +167,7 @@ TEST(WaterHelper, SharedEdgesFansAndNoCracksAcrossPatchBorders)
 
     sDeepWaterNeighbours n;
     n.p[3] = &left;
-    cDeepWaterPatch right;
+    cDeepOceanPatch right;
     right.ResetVertexBufferHelper(kClipGrid + 1, &n);
     cVertexBufferHelper& r = *right.GetHelper();
     sWaterPos other;

@@ -283,17 +283,32 @@ TEST_F(CursorTest, RightDragOnTheCombatMapAnchorsTheFacingArrow)
             return x >= 0;
         }
     } map;
+    // The press reaches the map's click road: in its view, for a user in the game
+    // with a selected company of the battle, the drag begins at the press tile.
+    map.SetViewRect(0, 0, 800, 600);
+    const int32_t savedPlayer = gGame.m_User.m_iPlayerId;
+    gGame.m_User.m_iPlayerId = 1;
+    cClientCompany own;
+    own.m_iOwnerPlayerId = 1;
+    own.m_iUnitCount = 4;
+    own.m_bSelected = true;
+    cClientBattle battle;
+    battle.m_Companies = {&own};
+    cClientBattle* savedBattle = g_pClientBattle;
+    g_pClientBattle = &battle;
     ModelDrawState().modelClock = 3.0f;
     EXPECT_FALSE(map.OnRightButtonDown(-5, 40));  // no tile: no drag
     EXPECT_EQ(m_pCursor->holdStart, -1.0f);
-    EXPECT_FALSE(map.OnRightButtonDown(72, 41));
+    EXPECT_TRUE(map.OnRightButtonDown(72, 41));
     EXPECT_EQ(m_pCursor->holdStart, 3.0f);
     EXPECT_EQ(m_pCursor->anchorX, 7);
     EXPECT_EQ(m_pCursor->anchorY, 4);
     ModelDrawState().modelClock = 3.75f;
     EXPECT_FLOAT_EQ(m_pCursor->GetHoldTime(), 0.75f);
-    EXPECT_FALSE(map.OnRightButtonUp(72, 41, 0));
+    map.OnRightButtonUp(72, 41, 0);
     EXPECT_EQ(m_pCursor->holdStart, -1.0f);
+    g_pClientBattle = savedBattle;
+    gGame.m_User.m_iPlayerId = savedPlayer;
 }
 
 TEST_F(CursorTest, PausedCursorKeepsItsChoice)

@@ -11,6 +11,9 @@
 #include "TerrainFixture.h"
 #include "core/ByteStream.h"
 #include "terrain/ter_DeepWaterBuild.h"
+#include "terrain/ter_DeepWaterPatch.h"
+#include "terrain/ter_DeepWaterRecord.h"
+#include "terrain/ter_RiverVertices.h"
 #include "terrain/ter_River.h"
 #include "terrain/ter_TerrainWater.h"
 
@@ -363,4 +366,72 @@ TEST_F(WaterTest, PassesDrawAfterTheGroundWithTheirFixedFunctionStatesAtTimeZero
     m = TextureTransform(1);
     EXPECT_FLOAT_EQ(m.m[2][1], 0.4f);
     m_pDev->EndScene();
+}
+
+TEST_F(WaterTest, OceanAndRiverPatchesAreTheirOwnKinds)
+{
+    const int32_t before = cDeepWaterPatch::GetInstanceCount();
+    {
+        cDeepOceanPatch ocean;
+        cDeepRiverPatch river(2);
+        EXPECT_EQ(before + 2, cDeepWaterPatch::GetInstanceCount());
+        EXPECT_FALSE(ocean.IsRiver());
+        EXPECT_TRUE(river.IsRiver());
+        EXPECT_EQ(2, river.m_iRiverIndex);
+        // Only a river has intersection entries for the quad pass.
+        cRiverVertHeap heap;
+        std::vector<uint32_t> grid(81, cRiverVertHeap::kNone);
+        EXPECT_EQ(nullptr, ocean.CreateIntersectionData(&heap, grid.data(), 9));
+        cDeepRiverPatchTerrainIntersectionData* data = river.CreateIntersectionData(&heap, grid.data(), 9);
+        ASSERT_NE(nullptr, data);
+        EXPECT_EQ(0, data->GetCount());
+        river.ReleaseIntersectionData(data);
+        EXPECT_FALSE(ocean.Lock()) << "no vertex buffer yet";
+
+        // A partial triangle: the fixed-function layout for the ocean, the river
+        // shader's layout (its vertex size and format) for the river.
+        sDeepWaterPatchRecord rec;
+        rec.positions = {{{0, 1, 0}}, {{3, 2, 0}}, {{0, 3, 3}}};
+        rec.indices = {0, 1, 2};
+        rec.alphas = {255, 128, 0};
+        rec.u = rec.v = rec.foam = {0.0f, 0.5f, 1.0f};
+        ASSERT_TRUE(ocean.CreateBuffers(rec, 24.0f, 24.0f, 3.0f, 3.0f));
+        EXPECT_EQ(3, ocean.GetVertexCount());
+        EXPECT_EQ(3, ocean.GetIndexCount());
+        EXPECT_EQ(DWORD(0x242), ocean.GetVertexFormat());
+        EXPECT_EQ(32u, ocean.GetVertexSize());
+        EXPECT_FALSE(ocean.IsUsingShader());
+        EXPECT_FLOAT_EQ(2.0f, ocean.m_fWaterHeight);
+        sDeepWaterShaderLayout layout;
+        layout.vertexSize = 52;
+        layout.handle = 7;
+        river.m_fSpeed = 0.25f;
+        ASSERT_TRUE(river.CreateBuffers(rec, 0.0f, 0.0f, 3.0f, 3.0f, layout));
+        EXPECT_TRUE(river.IsUsingShader());
+        EXPECT_EQ(DWORD(7), river.GetVertexFormat());
+        EXPECT_EQ(52u, river.GetVertexSize());
+        // Nested locks of the buffer.
+        EXPECT_TRUE(river.Lock());
+        EXPECT_TRUE(river.Lock());
+        river.Unlock();
+        river.Unlock();
+    }
+    EXPECT_EQ(before, cDeepWaterPatch::GetInstanceCount());
+
+    // Texture coordinates start within the first repeat.
+    struct Case
+    {
+        std::vector<float> u, v, wantU, wantV;
+    };
+    const Case cases[] = {
+        {{2.5f, 3.25f, 2.75f}, {-1.5f, -0.25f}, {0.5f, 1.25f, 0.75f}, {0.5f, 1.75f}},
+        {{0.25f}, {}, {0.25f}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<float> u = c.u, v = c.v;
+        cDeepRiverPatch::NormalizeTextureCoordinates(u, v);
+        EXPECT_EQ(c.wantU, u);
+        EXPECT_EQ(c.wantV, v);
+    }
 }
