@@ -194,6 +194,9 @@ LRESULT MainWndProc(HWND hWnd, UINT uMessage, WPARAM wParam, LPARAM lParam)
                 g_bDialogCapture = false;
                 game.CancelMouseCapture();
                 return 0;
+            case WM_RBUTTONUP:
+                game.m_Mouse.m_bButtonDown = 0;  // the right button is no longer held
+                return 0;
             case WM_MOUSEMOVE:
                 break;
             default:
@@ -295,6 +298,15 @@ LRESULT MainWndProc(HWND hWnd, UINT uMessage, WPARAM wParam, LPARAM lParam)
         break;
     case WM_LBUTTONDBLCLK:
         if (game.OnLeftDoubleClick(LowX(lParam), HighY(lParam)))
+            return 0;
+        break;
+    case WM_RBUTTONDOWN:
+        game.ReadModifierKeys();
+        if (game.OnRightButtonDown(LowX(lParam), HighY(lParam)))
+            return 0;
+        break;
+    case WM_RBUTTONUP:
+        if (game.OnRightButtonUp(LowX(lParam), HighY(lParam)))
             return 0;
         break;
     case WM_MOUSEMOVE:

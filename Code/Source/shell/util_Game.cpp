@@ -443,6 +443,26 @@ bool cGame::OnLeftDoubleClick(int32_t x, int32_t y)
     return true;
 }
 
+bool cGame::OnRightButtonDown(int32_t x, int32_t y)
+{
+    m_Mouse.m_iX = x;
+    m_Mouse.m_iY = y;
+    m_Mouse.m_bButtonDown = 1;
+    m_Mouse.m_iLastButtonDown = static_cast<int32_t>(GetTickCount());
+    Scene* pScene = gGraphics.getCurrentScene();
+    return pScene && pScene->OnRightButtonDown(x, y);
+}
+
+bool cGame::OnRightButtonUp(int32_t x, int32_t y)
+{
+    m_Mouse.m_iX = x;
+    m_Mouse.m_iY = y;
+    m_Mouse.m_bButtonDown = 0;
+    const uint32_t heldMs = static_cast<uint32_t>(static_cast<int32_t>(GetTickCount()) - m_Mouse.m_iLastButtonDown);
+    Scene* pScene = gGraphics.getCurrentScene();
+    return pScene && pScene->OnRightButtonUp(x, y, heldMs);
+}
+
 void cGame::CancelMouseCapture()
 {
     if (!GetCurrentMap())

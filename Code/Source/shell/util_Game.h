@@ -315,6 +315,10 @@ public:
     // Counts clicks: a second release within 250 ms of the first is a double click.
     bool OnLeftButtonUp(int32_t x, int32_t y);
     bool OnLeftDoubleClick(int32_t x, int32_t y);
+    // The right button: held in the mouse record from its press to its
+    // release (a facing drag lasts as long), each handed to the scene.
+    bool OnRightButtonDown(int32_t x, int32_t y);
+    bool OnRightButtonUp(int32_t x, int32_t y);
     void CancelMouseCapture();
 
     // Fields, in the order of the game object.
