@@ -13,11 +13,15 @@
 ; A game opens close over the land (the start looks at the player's own parcel).
 1 setzoomlevel
 
-; The ambient colour (channel 0) and one sun (channel 1), turning from the
-; east to the west over the day.
+; The ambient colour (channel 0) and one sun (channel 1). The game's clock
+; takes the sun once round the land in a game year, from where it stands
+; when a game begins; its light is warmest half a year on.
 1 1 resetsunlights
-1  0.55 -0.6 -0.55  0 1 0  40 -40 setupsunlight
+1  0.55 -0.6 -0.55  0 1 0  0 360 setupsunlight
 ; Keys: ambient red, green, blue; sun red, green, blue; time.
 0.30 0.30 0.34  1.00 0.93 0.80  0.0 setsunlightstep
+0.32 0.28 0.26  1.00 0.80 0.60  0.5 setsunlightstep
 0.30 0.30 0.34  1.00 0.93 0.80  1.0 setsunlightstep
-0.5 calcsunlight
+0 calcsunlight
+; From now on the game's clock moves the sun.
+1 enableSunlight

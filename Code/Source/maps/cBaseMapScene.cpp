@@ -8,8 +8,10 @@
 #include "dialog/DlgItem.h"
 #include "dialog/DlgSys.h"
 #include "render/cGrannySystem.h"
+#include "render/cParticleEmitter.h"
 #include "render/gfx_Graphics.h"
 #include "render/gfx_Scene.h"
+#include "shell/BaseConfig.h"
 #include "shell/util_Game.h"
 
 #include <algorithm>
@@ -189,4 +191,7 @@ void cBaseMap::DrawObjects()
     if (g_pClientGame && IsKingdomMap())
         g_pClientGame->QueueObjects(*g_pGrannySystem, 0);
     g_pGrannySystem->RenderFrame(camera.GetPitch(), camera.GetYaw(), pScene->viewMatrixStack.get().matrix);
+    // The particles after the models: the live emitters move once a frame.
+    g_ParticleEmitterList.UpdateAll(g_fFrameSeconds, GetBaseConfig().m_fParticleScale);
+    g_ParticleEmitterList.RenderAll(pScene->viewMatrixStack.get().matrix);
 }

@@ -11,6 +11,7 @@
 #include "client/cClientBattle.h"
 #include "client/cClientGameObject.h"
 #include "core/GSInterpreter.h"
+#include "core/WideFormat.h"
 #include "dialog/DlgItem.h"
 #include "dialog/DlgHelpCtrl.h"
 #include "dialog/DlgSys.h"
@@ -143,7 +144,8 @@ bool BaseMouseCursor::Load3DCursor(const char16_t* pFile, int32_t n)
     if (n < 0 || n >= kModelCount)
         return false;
     if (pFile && g_pGrannySystem) {
-        cModel* model = g_pGrannySystem->LoadModel(pFile);
+        // A counted reference, no basis of its own.
+        cModel* model = g_pGrannySystem->LoadModel(pFile, nullptr, nullptr, nullptr, true);
         if (current3D == models3D[n])
             current3D = nullptr;
         delete models3D[n];
@@ -232,18 +234,21 @@ bool BaseMouseCursor::Update(Scene* pScene)
 
     // A: the political map
     if (PoliticalMapShown()) {
-        ChooseOnPoliticalMap();
+        if (ChooseOnPoliticalMap())
+            KeepMousePosition();
         return true;
     }
     // B: a facing drag
     if (holdStart > -1.0f) {
         if (!GetScriptInterface().IsFacingDisabled() && GetHoldTime() >= kFacingHoldSeconds)
             Set3DCursor(0);
+        KeepMousePosition();
         return true;
     }
     // C: info mode
     if (gGame.m_bInfoMode) {
         SetCursor(CURSOR_INFO);
+        KeepMousePosition();
         return true;
     }
     // D: an editor
@@ -252,6 +257,7 @@ bool BaseMouseCursor::Update(Scene* pScene)
             SetCursor(CURSOR_MELEE);
         else if (setCursorActive)
             SetCursor(CURSOR_DEFAULT);
+        KeepMousePosition();
         return true;
     }
     // E: a battle
@@ -266,12 +272,14 @@ bool BaseMouseCursor::Update(Scene* pScene)
             cursor = CURSOR_GATEHOUSE_DOOR;
         SetCursor(overInterface ? CURSOR_DEFAULT : cursor);
         Set3DCursor(-1);
+        KeepMousePosition();
         return true;
     }
     // F: any other map than the kingdom map
     if (!gGame.IsKingdomMapCurrent()) {
         if (setCursorActive)
             SetCursor(CURSOR_DEFAULT);
+        KeepMousePosition();
         return true;
     }
     // G: the kingdom map; a vassal being assigned keeps its portrait
@@ -294,6 +302,7 @@ bool BaseMouseCursor::Update(Scene* pScene)
     // The balloon stays only over the resource interface or its secondary panel.
     if (!BalloonMayStay())
         HideMouseHelp();
+    KeepMousePosition();
     return true;
 }
 
@@ -305,12 +314,15 @@ bool BaseMouseCursor::PickBattleTile(int32_t tile[2]) const
 
 namespace {
 
-// The ground point of a battle tile, 0.1 above it (game axes, z up).
-void BattleTilePoint(const int32_t tile[2], float point[3])
+// The ground point of a battle tile, 0.1 above it (game axes, z up): the
+// tile's centre, at the ground height of that tile of the combat map.
+void BattleTilePoint(const cBaseMap* map, const int32_t tile[2], float point[3])
 {
     point[0] = (float(tile[0]) + 0.5f) * BaseMouseCursor::kBattleTileSize;
     point[1] = (float(tile[1]) + 0.5f) * BaseMouseCursor::kBattleTileSize;
     point[2] = 0.1f;
+    if (map && map->ContainsTile(tile[0], tile[1]))
+        point[2] += map->GetTileMap().GetTile(tile[0], tile[1]).z;
 }
 
 int32_t Ordering(const cServerBattleGameObject* o) { return o->m_pCompany ? o->m_pCompany->m_iOrdering : 0; }
@@ -327,7 +339,7 @@ cServerBattleGameObject* BaseMouseCursor::GetCompanyUnderMouse()
     if (!g_pClientBattle || !PickBattleTile(tile))
         return nullptr;
     float point[3];
-    BattleTilePoint(tile, point);
+    BattleTilePoint(gGame.GetCurrentMap(), tile, point);
     const int32_t me = gGame.m_User.m_iPlayerId;
     const int32_t siege = cServerBattleGameObject::kFirstSiegeClass;
     cServerBattleGameObject* kept = nullptr;
@@ -400,7 +412,7 @@ void BaseMouseCursor::GetBattleCommand(int32_t& kind, bool& valid)
             cClientCompany* target = GetTargetCompany();
             cServerBattleCastleComponent* piece = GetCastlePieceUnderMouse();
             float point[3];
-            BattleTilePoint(tile, point);
+            BattleTilePoint(gGame.GetCurrentMap(), tile, point);
             for (cClientCompany* c : selected) {
                 int32_t k = 0;
                 bool v = true;
@@ -416,7 +428,7 @@ void BaseMouseCursor::GetBattleCommand(int32_t& kind, bool& valid)
     valid = commandValid;
 }
 
-void BaseMouseCursor::ChooseOnPoliticalMap()
+bool BaseMouseCursor::ChooseOnPoliticalMap()
 {
     if (gGame.m_bInfoMode)
         SetCursor(CURSOR_INFO);
@@ -426,26 +438,26 @@ void BaseMouseCursor::ChooseOnPoliticalMap()
     cBaseMap* map = gGame.GetCurrentMap();
     if (!overview || !overview->GetDialogItem() || !overview->GetMap() || !map || !g_pDlgSys ||
         !g_pDlgSys->GetMouseState())
-        return;
+        return true;
     const POINT mouse = g_pDlgSys->GetMouseState()->m_Position;
     const RECT& r = overview->GetDialogItem()->GetRect();
     const int32_t widthInTiles = overview->GetMap()->GetWidthInTiles();
     const int32_t heightInTiles = overview->GetMap()->GetHeightInTiles();
     if (r.right == r.left || r.bottom == r.top)
-        return;
+        return true;
     const double tx = std::trunc(double(mouse.x - r.left) * widthInTiles / double(r.right - r.left));
     const double ty = std::trunc(double(mouse.y - r.top) * heightInTiles / double(r.bottom - r.top));
     if (tx < 0 || ty < 0 || tx > widthInTiles - 1 || ty > heightInTiles - 1)
-        return;
+        return true;
     const int32_t id = map->GetParcelAtTile(int32_t(tx), int32_t(ty));
     const cServerResourceParcel* parcel =
         id >= 0 && id < cServerGame::kParcelCount ? GetServerGame().m_pParcelTable[id] : nullptr;
     if (!parcel)
-        return;
+        return true;
     hoverRegion = parcel->m_iRegionId;
     const int32_t me = gGame.m_User.m_iPlayerId;
     if (!gGame.IsPlayerActive(me))
-        return;
+        return false;  // stop: no house of the player
     const int32_t owner = parcel->GetOwnerPlayerID();
     const bool own = owner == me;
     const int32_t relation = own ? 0 : GetPoliticalRelationships().Get(me, owner);
@@ -453,6 +465,7 @@ void BaseMouseCursor::ChooseOnPoliticalMap()
     const int32_t cursor = PoliticalCursor(overview->m_iPoliticalActionMode, own, relation, crusade);
     if (cursor != -1)
         SetCursor(cursor);
+    return true;
 }
 
 void BaseMouseCursor::ChooseOnKingdomMap(int32_t x, int32_t y, bool paused)
@@ -663,20 +676,53 @@ bool BaseMouseCursor::Draw(bool bWorldPass)
                 at[0] = anchorX;
                 at[1] = anchorY;
             }
-            float sizeX = 0.0f, sizeY = 0.0f;
-            map->GetTileSize(sizeX, sizeY);
-            // the tile's middle, game (x, y, 0) as the render point (y, 0, x)
-            const float gx = (float(at[0]) + 0.5f) * sizeX, gy = (float(at[1]) + 0.5f) * sizeY;
-            current3D->SetFacing(facing);
-            current3D->SetPosition(gy, 0.0f, gx);
-            if (g_pGrannySystem)
-                g_pGrannySystem->QueueForRender(current3D, kCursorRenderList);
+            // The tile's world position (centre and ground height) in game
+            // order; the instance turns it into the renderer's axes itself.
+            if (map->ContainsTile(at[0], at[1])) {
+                float wx = 0.0f, wy = 0.0f, wz = 0.0f;
+                map->GetTileMap().GetTileCenter(at[0], at[1], wx, wy, wz);
+                current3D->SetFacing(facing);
+                current3D->SetPosition(wx, wy, wz);
+                if (g_pGrannySystem)
+                    g_pGrannySystem->QueueForRender(current3D, kCursorRenderList);
+            }
         }
     } else if (!bWorldPass && currentSprite) {
         currentSprite->SetPosition(mouseX - kHotSpotX, mouseY - kHotSpotY);
         currentSprite->Draw(nullptr);
     }
+    DrawPoliticalHoverText();
     return true;
+}
+
+std::u16string BaseMouseCursor::PoliticalHoverText() const
+{
+    static constexpr const char16_t* kPoliticalDialogs[] = {
+        u"pli_dlg", u"pli_SubPolitics", u"pli_SubNobleHouse_dlg", u"pli_SubNobleHouseInfo_dlg",
+        u"pli_SubOfferManager_dlg", u"pli_SubBreakAlliance_dlg", u"pli_Gift_dlg",
+    };
+    if (hoverRegion == -1 || !g_pDlgSys)
+        return {};
+    const DlgItem* current = g_pDlgSys->GetCurrentDialog();
+    const std::u16string_view name = current && current->GetName() ? current->GetName() : u"";
+    if (std::find(std::begin(kPoliticalDialogs), std::end(kPoliticalDialogs), name) == std::end(kPoliticalDialogs))
+        return {};
+    const cRegion* region = gGame.GetRegion(hoverRegion);
+    if (!region)
+        return {};
+    const cRegion* kingdom = gGame.GetKingdom(region->m_iKingdomId);
+    return WFormat(u"%s\n%s", region->GetName(), kingdom ? kingdom->GetName() : u"");
+}
+
+void BaseMouseCursor::DrawPoliticalHoverText() const
+{
+    const std::u16string text = PoliticalHoverText();
+    if (text.empty())
+        return;
+    const float scaleX = g_pDlgSys->GetDrawScaleX(), scaleY = g_pDlgSys->GetDrawScaleY();
+    const int32_t x = int32_t(float(mouseX - kHotSpotX) / (scaleX > 0.0f ? scaleX : 1.0f));
+    const int32_t y = int32_t(float(mouseY - kHotSpotY) / (scaleY > 0.0f ? scaleY : 1.0f)) - 32;
+    gGraphics.DrawDebugText(x, y, text.c_str());
 }
 
 void BaseMouseCursor::ShowMouseHelp(const char16_t* pText)

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "core/GSObject.h"
 
@@ -91,7 +92,14 @@ public:
     // facing drag, info mode, an editor, a battle (combat map, not paused),
     // any map but the kingdom map, the kingdom map (at the scene's mouse tile).
     virtual bool Update(Scene* pScene);
+    // The world pass queues the cursor model at its tile (the facing arrow at
+    // the anchor tile, turned toward the tile under the mouse); the other
+    // pass draws the picture at the hot spot. Both draw the political hover
+    // text.
     virtual bool Draw(bool bWorldPass);
+    // "region\nkingdom" of the region under the mouse while a political
+    // dialog is the current one; empty otherwise.
+    std::u16string PoliticalHoverText() const;
 
     // The help balloon: shown unless the server game waits for a player, in
     // the font "balloon_silver", colour 0x8080FF, opacity 50, after the dialog
@@ -193,6 +201,9 @@ public:
     cModelInstance* models3D[kModelCount] = {};
     int32_t mouseX = 0;
     int32_t mouseY = 0;
+    // The mouse position of the last choice that went to its end (every
+    // branch of Update but those that stop early).
+    int32_t previousMouseX = 0, previousMouseY = 0;
     bool overInterface = false;  // the dialog system took the last mouse message
     uint32_t callbackType = 0;
     uint32_t callbackValue = 0;
@@ -214,11 +225,14 @@ private:
     // The kingdom map's choice at the mouse tile (x, y).
     void ChooseOnKingdomMap(int32_t x, int32_t y, bool paused);
     // The political map's choice over the overview's parcel under the mouse.
-    void ChooseOnPoliticalMap();
+    // False when the choice stopped (the player has no house in the game).
+    bool ChooseOnPoliticalMap();
+    void KeepMousePosition() { previousMouseX = mouseX, previousMouseY = mouseY; }
     int32_t ParcelCursor(cServerResourceParcel* pParcel);
     int32_t GroundCursor(int32_t x, int32_t y);
     bool PoliticalMapShown() const;
     bool BalloonMayStay() const;
+    void DrawPoliticalHoverText() const;
     cBillboardSprite* m_pTemporary = nullptr;  // owned while setCursorActive is false
 };
 

@@ -11,6 +11,8 @@
 #include "dialog/DlgItem.h"
 #include "dialog/DlgSys.h"
 #include "maps/cBaseMap.h"
+#include "maps/cOverviewMap.h"
+#include "render/cDiagramOverlay.h"
 #include "platform/d3d/D3DXMath.h"
 #include "render/DirectXInfo.h"
 #include "render/cRenderStateManager.h"
@@ -23,6 +25,8 @@ namespace
 constexpr DWORD kLineFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE;
 constexpr UINT kDrawableLineVertexBytes = 16;
 constexpr size_t kTextBytes = 1024;
+// The half size of a point's box on the overview, in fractions of it.
+constexpr float kOverviewPointSize = 0.0035f;
 
 struct sDebugLine
 {
@@ -347,6 +351,28 @@ void cDrawable::DrawCircle(const cVector3f* c, float r, const float* pColor, int
 
 bool cDrawableImp::SceneTarget() const { return (m_uFlags & kScene) && !IsPoliticalDialogOpen(); }
 
+cDiagramOverlay* cDrawableImp::OverlayTarget() const
+{
+    if (!(m_uFlags & kOverlay) && !((m_uFlags & kOverlayPolitical) && IsPoliticalDialogOpen()))
+        return nullptr;
+    return m_pOverview && m_pOverview->GetMap() ? m_pOverview->GetOverlay() : nullptr;
+}
+
+void cDrawableImp::ToOverviewCoords(const cVector3f& point, float& u, float& v) const
+{
+    u = v = 0.0f;
+    const cBaseMap* map = m_pOverview ? m_pOverview->GetMap() : nullptr;
+    if (!map)
+        return;
+    const int32_t w = map->GetWidthInTiles(), h = map->GetHeightInTiles();
+    if (w <= 0 || h <= 0)
+        return;
+    int32_t column = 0, row = 0;
+    map->GetTileMap().WorldToTile(point.x, point.y, column, row);
+    u = float(column) / float(w);
+    v = float(row) / float(h);
+}
+
 void cDrawableImp::BeginFrame()
 {
     if (s_Batch.capacity == 0)
@@ -370,12 +396,23 @@ void cDrawableImp::EndFrame()
 
 void cDrawableImp::DrawLine(const cVector3f* pFrom, const cVector3f* pTo, const float* pColor)
 {
+    if (cDiagramOverlay* overlay = OverlayTarget()) {
+        float u1, v1, u2, v2;
+        ToOverviewCoords(*pFrom, u1, v1);
+        ToOverviewCoords(*pTo, u2, v2);
+        overlay->AddLine(u1, v1, u2, v2, ColorToARGB(pColor), false);
+    }
     if (SceneTarget())
         AddBatchedLine(*pFrom, *pTo, ColorToARGB(pColor));
 }
 
 void cDrawableImp::DrawPoint(const cVector3f* pPoint, const float* pColor)
 {
+    if (cDiagramOverlay* overlay = OverlayTarget()) {
+        float u, v;
+        ToOverviewCoords(*pPoint, u, v);
+        overlay->AddBox(u, v, kOverviewPointSize, ColorToARGB(pColor));
+    }
     if (SceneTarget())
         DrawPointMarker(*pPoint, ColorToARGB(pColor));
 }
@@ -411,13 +448,25 @@ cVector3f cDrawableImp::ProjectToScreen(const cVector3f& point)
     return {out.x / out.w, out.y / out.w, out.z / out.w};
 }
 
-void cDrawableImp::PrintfV(const cVector3f* pPoint, float offsetX, float offsetY, const char* pFormat, va_list args)
+void cDrawableImp::PrintfV(const cVector3f* pPoint, uint32_t color, float offsetX, float offsetY,
+                           const char* pFormat, va_list args)
 {
     char text[kTextBytes];
     std::vsnprintf(text, sizeof text, pFormat, args);
     const bool political = IsPoliticalDialogOpen();
-    if ((m_uFlags & kOverlayPolitical) && political && !pPoint)
-        return;
+    // Texts reach the overview only through bit 2 while the political dialog
+    // is open, and only at a point.
+    if ((m_uFlags & kOverlayPolitical) && political) {
+        if (!pPoint)
+            return;
+        if (m_pOverview && m_pOverview->GetMap() && m_pOverview->GetOverlay()) {
+            cDiagramOverlay::Point at{};
+            ToOverviewCoords(*pPoint, at.x, at.y);
+            at.x += offsetX;
+            at.y += offsetY;
+            m_pOverview->GetOverlay()->AddText(at, text, color);
+        }
+    }
     if (!(m_uFlags & kScene) || political || !CurrentMap())
         return;
     const bool switched = CurrentMap()->BeginViewport();
@@ -430,27 +479,27 @@ void cDrawableImp::PrintfV(const cVector3f* pPoint, float offsetX, float offsetY
         CurrentMap()->EndViewport();
 }
 
-void cDrawableImp::PrintfOffset(const cVector3f* pPoint, const float*, float offsetX, float offsetY,
+void cDrawableImp::PrintfOffset(const cVector3f* pPoint, const float* pColor, float offsetX, float offsetY,
                                 const char* pFormat, ...)
 {
     va_list args;
     va_start(args, pFormat);
-    PrintfV(pPoint, offsetX, offsetY, pFormat, args);
+    PrintfV(pPoint, ColorToARGB(pColor), offsetX, offsetY, pFormat, args);
     va_end(args);
 }
 
-void cDrawableImp::PrintfScreen(int32_t x, int32_t y, const float*, const char* pFormat, ...)
+void cDrawableImp::PrintfScreen(int32_t x, int32_t y, const float* pColor, const char* pFormat, ...)
 {
     va_list args;
     va_start(args, pFormat);
-    PrintfV(nullptr, static_cast<float>(x), static_cast<float>(y), pFormat, args);
+    PrintfV(nullptr, ColorToARGB(pColor), static_cast<float>(x), static_cast<float>(y), pFormat, args);
     va_end(args);
 }
 
-void cDrawableImp::Printf(const cVector3f* pPoint, const float*, const char* pFormat, ...)
+void cDrawableImp::Printf(const cVector3f* pPoint, const float* pColor, const char* pFormat, ...)
 {
     va_list args;
     va_start(args, pFormat);
-    PrintfV(pPoint, 0.0f, 0.0f, pFormat, args);
+    PrintfV(pPoint, ColorToARGB(pColor), 0.0f, 0.0f, pFormat, args);
     va_end(args);
 }

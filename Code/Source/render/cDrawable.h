@@ -3,9 +3,11 @@
 // the program's one debug line batch, which EndFrame draws in one call (more
 // lines than the 16-bit indices reach take further calls), and its texts are
 // projected to the screen and drawn at once. Its flags choose the target:
-// bit 4 the 3D scene while the political dialog ("pli_dlg") is not open; bits
-// 1 and 2 the overview map's diagram overlay, which is not drawn to here (the
-// overview maps do not exist yet).
+// bit 4 the 3D scene while the political dialog ("pli_dlg") is not open; bit
+// 1 always, or bit 2 while the political dialog is open, the diagram overlay
+// of the overview map given (lines and points as fractions of the overview,
+// at the top-left corner of the tile under each point; texts only through
+// bit 2). The overview draws its overlay with its own frame.
 #pragma once
 
 #include <cstdarg>
@@ -15,6 +17,7 @@
 #include "core/cVector3f.h"
 
 class cOverviewMap;
+class cDiagramOverlay;
 
 // 0xFF000000 + trunc(r x 255) x 65536 + trunc(g x 255) x 256 + trunc(b x 255),
 // in wrapping 32-bit arithmetic.
@@ -84,10 +87,17 @@ public:
     cOverviewMap* m_pOverview;
     bool m_bViewportSwitched = false;
 
+    // The point's tile on the overview's map (clamped to the grid) as the
+    // fractions (column / width, row / height); (0, 0) without a map.
+    void ToOverviewCoords(const cVector3f& point, float& u, float& v) const;
+
 private:
     void DrawPointMarker(const cVector3f& point, uint32_t color);
-    void PrintfV(const cVector3f* pPoint, float offsetX, float offsetY, const char* pFormat, va_list args);
+    void PrintfV(const cVector3f* pPoint, uint32_t color, float offsetX, float offsetY, const char* pFormat,
+                 va_list args);
     bool SceneTarget() const;
+    // The overview's overlay when lines and points go there, else null.
+    cDiagramOverlay* OverlayTarget() const;
 };
 
 // True while the dialog "pli_dlg" is open.

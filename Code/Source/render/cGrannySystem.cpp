@@ -312,7 +312,6 @@ bool cGrannySystem::Init(float pitchDegrees, float yawDegrees, const char* datab
 
     m_ModelCache.Init(kCacheBuckets);
     m_AnimationCache.Init(kCacheBuckets);
-    m_UnreadableModels.Init(kCacheBuckets);
     m_pModelDatabase = std::make_unique<cModelManager>();
     m_pModelDatabase->Init(kDatabaseBuckets, this);
     m_pSharedAnimations = std::make_unique<cSharedAnimationManager>();
@@ -356,12 +355,9 @@ cModel* cGrannySystem::LoadModel(const char16_t* fileName, const float* right, c
     if (cModel* cached = FindCachedModel(fileName))
         return cached;
     cModel* model = nullptr;
-    const int32_t hash = HashWideName(fileName);
-    bool unreadable = false;
-    for (auto* node = m_UnreadableModels.BucketCount() ? m_UnreadableModels.BucketHead(uint32_t(hash) & m_UnreadableModels.Mask()) : nullptr;
-         node && !unreadable; node = node->next)
-        unreadable = node->key == hash && NameEqualsNoCase(node->value->c_str(), fileName);
-    if (!unreadable && cFileSystem::Exists(fileName))
+    // A missing or unreadable file gives the dummy; it is not remembered, so
+    // each request tries the file again.
+    if (cFileSystem::Exists(fileName))
         model = ReadModel(fileName, right, up, back);
     if (!model)
         model = m_pDummyModel;
@@ -380,8 +376,7 @@ cModel* cGrannySystem::ReadModel(const char16_t* fileName, const float* right, c
     granny_file* file = GrannyReadEntireFile(name.c_str());
     granny_file_info* info = GrannyGetFileInfo(file);
     if (!info) {
-        // Remembered, so that the file is not read again on every request.
-        m_UnreadableModels.Insert(hash, new std::u16string(fileName));
+        GrannyFreeFile(file);
         return nullptr;
     }
     auto* model = new cModel;
@@ -467,7 +462,7 @@ cAnimation* cGrannySystem::LoadAnimation(const char16_t* fileName, const float* 
     if (!fileName)
         fileName = u"";
     if (cAnimation* cached = FindCachedAnimation(fileName))
-        return cached->m_bNoAnimation ? nullptr : cached;
+        return cached;
     const int32_t hash = HashWideName(fileName);
     const std::string name = GrannyNarrowName(fileName);
     auto* animation = new cAnimation;
@@ -479,10 +474,9 @@ cAnimation* cGrannySystem::LoadAnimation(const char16_t* fileName, const float* 
         ConvertFileToGameBasis(info, right, up, back);
         animation->m_pGrannyFile = file;
         if (info->AnimationCount < 1) {
-            // Cached as empty, so that the file is read once; the answer stays null.
-            animation->m_bNoAnimation = true;
-            GrannyFreeFile(file);
-            animation->m_pGrannyFile = nullptr;
+            // A file without animations: nothing is kept, the answer is null.
+            delete animation;  // frees the file with it
+            return nullptr;
         } else {
             animation->m_pGrannyAnimation = info->Animations[0];
             for (granny_track_group* group : animation->m_pGrannyAnimation->TrackGroups)
@@ -503,8 +497,6 @@ cAnimation* cGrannySystem::LoadAnimation(const char16_t* fileName, const float* 
     m_AnimationCache.Insert(hash, animation);
     if (animation->m_pGrannyAnimation)
         ++m_iAnimationCount;
-    if (animation->m_bNoAnimation)
-        return nullptr;
     if (const cSharedAnimationEntry* shared = m_pSharedAnimations ? m_pSharedAnimations->Find(FilePart(name)) : nullptr) {
         std::strncpy(animation->m_SharedMeshName, shared->meshPath.c_str(), sizeof animation->m_SharedMeshName - 1);
         animation->m_bIsShared = true;
@@ -557,10 +549,6 @@ void cGrannySystem::Shutdown()
         delete animations.GetValue();
     m_AnimationCache.RemoveAll();
     m_iAnimationCount = 0;
-    cHashTableIterator<std::u16string*> names(m_UnreadableModels);
-    for (names.Reset(); !names.AtEnd(); names.Next())
-        delete names.GetValue();
-    m_UnreadableModels.RemoveAll();
     for (cDXVertexBuffer& ring : ModelDrawState().rings)
         ring.ReleaseBuffer();
     m_pFacingBatch.reset();

@@ -231,8 +231,6 @@ private:
     int32_t m_iModelCount = 0;
     cHashTable<cAnimation*> m_AnimationCache;
     int32_t m_iAnimationCount = 0;
-    // Names whose file could not be read: they give the dummy without a read.
-    cHashTable<std::u16string*> m_UnreadableModels;
     std::vector<cModelInstance*> m_RenderLists[kRenderLists];
     int32_t m_RenderCounts[kRenderLists] = {};
     int32_t m_iDetailLevel = 2;

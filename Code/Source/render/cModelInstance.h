@@ -55,7 +55,6 @@ public:
     bool m_bIsShared = false;
     cModel* m_pSharedModel = nullptr;
     std::u16string m_Name;       // the name it is cached under
-    bool m_bNoAnimation = false; // a readable file without animations: lookups answer null
 };
 
 class cModelInstance

@@ -54,7 +54,12 @@ void cModelManager::Init(int32_t bucketCount, cGrannySystem* pGrannySystem)
     m_pGrannySystem = pGrannySystem;
 }
 
-const cModelDatabaseEntry* cModelManager::Find(const char* name) const { return FindNamedEntry(m_Entries, name); }
+// The database is keyed by the name hash alone: of two names with one hash,
+// the entry inserted last (the head of its bucket) answers for both.
+const cModelDatabaseEntry* cModelManager::Find(const char* name) const
+{
+    return m_Entries.Find(HashNarrowName(name));
+}
 
 // The entries stay alive with the manager: models keep pointers to theirs.
 void cModelManager::Clear()

@@ -47,8 +47,8 @@ public:
     // Frees an earlier table and creates one of the first power of two not
     // below bucketCount buckets.
     void Init(int32_t bucketCount, cGrannySystem* pGrannySystem);
-    // The entry of the name: the first of its bucket with the name's hash and
-    // an equal name (without case).
+    // The entry of the name: the first of its bucket with the name's hash
+    // (names are not compared: of two with one hash the last inserted wins).
     const cModelDatabaseEntry* Find(const char* name) const;
     // Frees the table (entries live on with the manager); rowCount 0.
     void Clear();

@@ -7,6 +7,7 @@
 
 #include "core/RandomGenerator.h"
 #include "core/TextUtil.h"
+#include "platform/win/WinApi.h"
 #include "render/DirectXInfo.h"
 #include "render/cDXShader.h"
 #include "render/cGrannySystem.h"
@@ -181,7 +182,6 @@ struct cParticleQuadBatch
     bool locked = false;
 } s_Batch;
 
-float s_fParticleClock = 0.0f;
 // False once the particle system is gone (emitters deleted at exit).
 bool s_bListAlive = false;
 }  // namespace
@@ -296,8 +296,9 @@ void CRecyclingArray::Clear()
 // ---------------------------------------------------------------------------
 // cParticleEmitter
 
-cParticleEmitter::cParticleEmitter(const char* pPath, float x, float y, float z)
-    : m_pData(std::make_unique<cParticleEmitterData>(x, y, z))
+cParticleEmitter::cParticleEmitter(const char* pPath, float x, float y, float z, cParticleEmitter* pChainParent)
+    : m_pData(std::make_unique<cParticleEmitterData>(x, y, z)), m_EffectPath(pPath ? pPath : ""),
+      m_pChainParent(pChainParent)
 {
     m_pData->Load(pPath);
     if (g_pMaterialManager)
@@ -316,6 +317,9 @@ cParticleEmitter::~cParticleEmitter()
         Reset();
         g_ParticleEmitterList.Forget(this);
     }
+    // The reference GetMaterial gave the emitter.
+    if (m_pMaterial)
+        m_pMaterial->Release();
 }
 
 int32_t cParticleEmitter::ParticleCount() const
@@ -324,6 +328,27 @@ int32_t cParticleEmitter::ParticleCount() const
     for (const cParticle* p = m_pParticles; p; p = p->next)
         ++n;
     return n;
+}
+
+int32_t cParticleEmitter::ChainDepth() const
+{
+    int32_t depth = 0;
+    for (const cParticleEmitter* e = m_pChainParent; e; e = e->m_pChainParent)
+        ++depth;
+    return depth;
+}
+
+const char* cParticleEmitter::ChainRefusal(const std::string& chainedPath) const
+{
+    if (chainedPath.empty())
+        return "its path is too long";
+    // Effect files are found without regard to case, so names are compared so.
+    for (const cParticleEmitter* e = this; e; e = e->m_pChainParent)
+        if (strcasecmp(e->m_EffectPath.c_str(), chainedPath.c_str()) == 0)
+            return "the chain comes back to an effect already in it";
+    if (ChainDepth() + 2 > kMaxParticleChainDepth)
+        return "the chain would grow too long";
+    return nullptr;
 }
 
 bool cParticleEmitter::Update(float dt, float density)
@@ -364,14 +389,29 @@ bool cParticleEmitter::Emit(float dt, float density)
             return false;
         ++m_iEmitCount;
     }
-    if (static_cast<float>(m_iEmitCount) == d.m_fChainedEmitterStartTime && !m_pChained)
+    if (static_cast<float>(m_iEmitCount) == d.m_fChainedEmitterStartTime && !m_pChained && !m_bChainRefused)
     {
-        cParticleEmitter* chained =
-            g_ParticleEmitterList.AddEmitter(d.m_ChainedEmitterName.c_str(), d.m_vPosition, false);
-        m_pChained.reset(chained);
+        const std::string chainedPath = cParticleEmitterList::EffectPath(d.m_ChainedEmitterName.c_str());
+        if (const char* why = ChainRefusal(chainedPath))
+        {
+            m_bChainRefused = true;
+            const std::string line = "cParticleEmitter::Emit: chained effect \"" +
+                                     U16ToCp1252(d.m_ChainedEmitterName) + "\" of \"" + m_EffectPath +
+                                     "\" refused: " + why + "\n";
+            OutputDebugStringA(line.c_str());
+        }
+        else
+            m_pChained.reset(
+                g_ParticleEmitterList.AddEmitter(d.m_ChainedEmitterName.c_str(), d.m_vPosition, false, this));
     }
     const float rate = Random(d.m_EmitRate.min, d.m_EmitRate.max);
-    const float x = rate * dt * density;
+    // An effect may ask for any rate: more particles than the pool holds can
+    // never be spawned in one step, and a rate that is no number spawns none.
+    float x = rate * dt * density;
+    if (!(x > 0.0f))
+        x = 0.0f;
+    else if (x > float(kParticlePoolSize))
+        x = float(kParticlePoolSize);
     int32_t n = static_cast<int32_t>(x);
     m_fEmitRemainder += x - static_cast<float>(n);
     if (m_fEmitRemainder > 1.0f)
@@ -612,7 +652,7 @@ void cParticleEmitter::DrawQuads(const D3DXVECTOR3& right, const D3DXVECTOR3& up
     s_Batch.vertexBuffer->Unlock();
     cRenderStateManager* rs = g_pRenderStateManager;
     if (m_pMaterial)
-        m_pMaterial->Apply(s_fParticleClock, false);
+        m_pMaterial->Apply(ModelDrawState().modelClock, false);  // the renderer's running clock
     SetBlendStates(*m_pData);
     rs->SetIndices(s_Batch.indexBuffer, 0);
     rs->SetStreamSource(0, s_Batch.vertexBuffer, kVertexBytes);
@@ -667,12 +707,21 @@ cParticleEmitterList::cParticleEmitterList()
 
 cParticleEmitterList::~cParticleEmitterList() { s_bListAlive = false; }
 
-cParticleEmitter* cParticleEmitterList::AddEmitter(const char16_t* pName, const D3DXVECTOR3& position, bool bAddToLive)
+std::string cParticleEmitterList::EffectPath(const char16_t* pName)
 {
-    const std::string path = "ParticleEffects\\" + U16ToCp1252(pName ? pName : u"") + ".txt";
+    std::string path = "ParticleEffects\\" + U16ToCp1252(pName ? pName : u"") + ".txt";
     if (path.size() >= 260)
+        path.clear();
+    return path;
+}
+
+cParticleEmitter* cParticleEmitterList::AddEmitter(const char16_t* pName, const D3DXVECTOR3& position, bool bAddToLive,
+                                                   cParticleEmitter* pChainParent)
+{
+    const std::string path = EffectPath(pName);
+    if (path.empty())
         return nullptr;
-    cParticleEmitter* emitter = new cParticleEmitter(path.c_str(), position.x, position.y, position.z);
+    cParticleEmitter* emitter = new cParticleEmitter(path.c_str(), position.x, position.y, position.z, pChainParent);
     if (bAddToLive)
         m_LiveEmitters.Add(emitter);
     emitter->Update(0.1f, m_fDensity);
@@ -709,7 +758,6 @@ void cParticleEmitterList::UpdateAll(float dt, float density)
 
 void cParticleEmitterList::RenderAll(const D3DXMATRIX& view)
 {
-    s_fParticleClock += g_fFrameSeconds;
     cRenderStateManager* rs = g_pRenderStateManager;
     if (rs)
     {

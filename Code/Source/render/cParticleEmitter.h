@@ -8,6 +8,12 @@
 // (g_ParticleEmitterList): a full pool makes spawning stop for that emission,
 // reported by return value.
 //
+// Chains: an effect may start a chained emitter, which may start its own. A
+// chain that would come back to an effect already in it (an effect that
+// chains to itself, or A to B to A) or grow past kMaxParticleChainDepth
+// emitters is refused once per emitter and logged to the debugger output; the
+// emitter goes on without it.
+//
 // Drawing: every particle is one textured quad, camera-facing or flat in the
 // ground plane, in a dynamic vertex buffer shared by all emitters and used as
 // a ring (no-overwrite locks, a discard when full). The 16-bit indices
@@ -29,6 +35,8 @@ constexpr int32_t kParticlePoolSize = 30000;
 constexpr uint32_t kMaxParticleQuadsPerDraw = 16384;
 constexpr size_t kMaxParticleComponentText = 255;
 constexpr size_t kMaxParticleNameLength = 259;
+// The most emitters one chain holds, its first emitter included.
+constexpr int32_t kMaxParticleChainDepth = 8;
 
 struct sParticleRange
 {
@@ -132,8 +140,9 @@ class cParticleEmitter
 {
 public:
     // Loads the effect file (a missing file leaves the defaults) and the
-    // material of its texture.
-    cParticleEmitter(const char* pPath, float x, float y, float z);
+    // material of its texture. pChainParent: the emitter whose chained
+    // emitter this one becomes, or null.
+    cParticleEmitter(const char* pPath, float x, float y, float z, cParticleEmitter* pChainParent = nullptr);
     virtual ~cParticleEmitter();
     cParticleEmitter(const cParticleEmitter&) = delete;
     cParticleEmitter& operator=(const cParticleEmitter&) = delete;
@@ -151,6 +160,9 @@ public:
     int32_t GetEmitRadius() const { return static_cast<int32_t>(m_pData->m_vEmitRadius.x); }
     void SetEmitRadiusZ(int32_t z) { m_pData->m_vEmitRadius.z = static_cast<float>(z); }
     int32_t ParticleCount() const;
+    // The emitters above this one in its chain (0 for one that no emitter
+    // started).
+    int32_t ChainDepth() const;
 
     cMaterial* m_pMaterial = nullptr;
     float m_fEmitRemainder = 0.0f;
@@ -158,8 +170,13 @@ public:
     int32_t m_iEmitCount = 0;
     std::unique_ptr<cParticleEmitterData> m_pData;
     std::unique_ptr<cParticleEmitter> m_pChained;
+    std::string m_EffectPath;                      // "ParticleEffects\<name>.txt"
+    cParticleEmitter* m_pChainParent = nullptr;    // the emitter that owns this one as its chain
+    bool m_bChainRefused = false;                  // the chained effect was refused and logged
 
 private:
+    // Null when the chained effect may start; else why it may not.
+    const char* ChainRefusal(const std::string& chainedPath) const;
     void DrawQuads(const D3DXVECTOR3& right, const D3DXVECTOR3& up, const D3DXVECTOR3& forward,
                    cParticle*& from, uint32_t count);
 };
@@ -174,8 +191,13 @@ public:
     ~cParticleEmitterList();
 
     // "ParticleEffects\<name>.txt" at the position, updated once by 0.1 s;
-    // null when the path does not fit in 260 characters.
-    cParticleEmitter* AddEmitter(const char16_t* pName, const D3DXVECTOR3& position, bool bAddToLive);
+    // null when the path does not fit in 260 characters. pChainParent: the
+    // emitter that starts this one as its chained emitter (its own Emit
+    // passes itself), known to the new emitter before its first update.
+    cParticleEmitter* AddEmitter(const char16_t* pName, const D3DXVECTOR3& position, bool bAddToLive,
+                                 cParticleEmitter* pChainParent = nullptr);
+    // The path AddEmitter reads for an effect name; empty when it does not fit.
+    static std::string EffectPath(const char16_t* pName);
     void SubmitEmitter(cParticleEmitter* pEmitter);
     void UpdateAll(float dt, float density);
     void RenderAll(const D3DXMATRIX& view);

@@ -8,6 +8,9 @@
 #include <cmath>
 
 #include "core/GSInterpreter.h"
+#include "core/WideFormat.h"
+#include "dialog/DlgItem.h"
+#include "dialog/DlgSys.h"
 #include "render/cRenderStateManager.h"
 #include "render/ter_BaseScene.h"
 #include "shell/util_Game.h"
@@ -376,11 +379,100 @@ int32_t SF_getlightnodenames(GSInterpreter* p)
     return 0;
 }
 
+// lightinfotoggle: closes the "Light Info" dialog when it is open; else
+// moves the item "Light info" to the screen's corner and opens the dialog as
+// the current one. Nothing without the item.
+int32_t SF_lightinfotoggle(GSInterpreter*)
+{
+    if (!g_pDlgSys)
+        return 0;
+    DlgItem* pItem = g_pDlgSys->FindItem(u"Light info", false);
+    if (!pItem)
+        return 0;
+    if (DlgItem* pDialog = g_pDlgSys->FindItem(u"Light Info", false); pDialog && pDialog->IsOpen()) {
+        g_pDlgSys->CloseAsScript(pDialog);
+        return 0;
+    }
+    pItem->MoveTo(POINT{0, 0}, true);
+    if (DlgItem* pDialog = g_pDlgSys->FindItem(u"Light Info", false); pDialog && !pDialog->IsOpen())
+        g_pDlgSys->OpenAsScript(pDialog);
+    return 0;
+}
+
+const char16_t* LightSourceName(int32_t source)
+{
+    static constexpr const char16_t* kNames[LIGHT_SOURCE_COUNT] = {
+        u"general", u"special effect", u"script", u"scene (3DI or GEO file)", u"sunlight"};
+    return source >= 0 && source < LIGHT_SOURCE_COUNT ? kNames[source] : u"?";
+}
+
+const char16_t* LightKindName(int32_t kind)
+{
+    switch (kind) {
+    case LIGHT_KIND_VECTOR: return u"vector";
+    case LIGHT_KIND_SPOT: return u"spot";
+    default: return u"point";
+    }
+}
+
+// updatelightinfo (id): the light's values, or the ambient's, into the items
+// of the "Light Info" dialog in table order, up to the first missing item.
+// A null text leaves its item unchanged.
+int32_t SF_updatelightinfo(GSInterpreter* p)
+{
+    int32_t id = 0;
+    if (!p->PopInteger(id) || !g_pDlgSys)
+        return 0;
+    const Light* l = S() ? S()->FindLight(id) : nullptr;
+    std::u16string texts[14];
+    const char16_t* dash = u"-";
+    if (l) {
+        const D3DLIGHT8& d = l->lightData;
+        texts[0] = WFormat(u"%d", id);
+        texts[1] = WFormat(u"%.2f, %.2f, %.2f", double(d.Attenuation0), double(d.Attenuation1), double(d.Attenuation2));
+        texts[2] = WFormat(u"%.2f", double(d.Range));
+        texts[3] = WFormat(u"%.2f, %.2f, %.2f", double(l->m_BaseColor.r), double(l->m_BaseColor.g),
+                           double(l->m_BaseColor.b));
+        texts[4] = LightKindName(l->m_iKind);
+        texts[6] = u"false";
+        texts[7] = WFormat(u"%.2f", double(d.Theta));
+        texts[8] = WFormat(u"%.2f", double(d.Phi));
+        texts[9] = WFormat(u"%.2f", double(d.Falloff));
+        texts[10] = l->isactive ? u"true" : u"false";
+        texts[11] = LightSourceName(l->m_iSource);
+        texts[12] = dash;
+    } else {
+        texts[0] = u"none (ambient)";
+        float rgb[3];
+        DWORD raw;
+        HRESULT hr;
+        texts[3] = AmbientColor(rgb, raw, hr)
+                       ? WFormat(u"%.2f, %.2f, %.2f", double(rgb[0]), double(rgb[1]), double(rgb[2]))
+                       : WFormat(u"error 0x%x", uint32_t(hr));
+        for (int i : {1, 2, 4, 5, 6, 7, 8, 9, 11, 12})
+            texts[i] = dash;
+        texts[10] = u"always";
+    }
+    static constexpr const char16_t* kItems[14] = {
+        u"light id",          u"light atten",       u"light range",       u"light color",
+        u"light type",        u"light visible",     u"light specular",    u"light inner angle",
+        u"light outer angle", u"light falloff",     u"light enabled",     u"light source",
+        u"light model source", u"light model source2"};
+    constexpr size_t kMaxLightInfoText = 128;
+    for (int i = 0; i < 14; ++i) {
+        DlgItem* pItem = g_pDlgSys->FindItem(kItems[i], false);
+        if (!pItem)
+            break;
+        if (l && i == 5)
+            continue;  // "light visible" stays as it is for a light
+        const std::u16string text = texts[i].substr(0, kMaxLightInfoText);
+        pItem->SetText(text.c_str(), false, true);
+    }
+    return 0;
+}
+
 } // namespace
 
-// lightinfotoggle and updatelightinfo show the light in the "Light Info"
-// dialog, which comes with the dialog projects; until then they take their
-// operands and change nothing.
 const GSOperatorEntry g_LightFunctions[] = {
     {"addlight", SF_addlight},
     {"addlighttypeat", SF_addlighttypeat},
@@ -421,7 +513,7 @@ const GSOperatorEntry g_LightFunctions[] = {
     {"putcameraatlight", NoEffect<1>},
     {"putlightatcamera", NoEffect<1>},
     {"getlightnodenames", SF_getlightnodenames},
-    {"lightinfotoggle", NoEffect<0>},
-    {"updatelightinfo", NoEffect<1>},
+    {"lightinfotoggle", SF_lightinfotoggle},
+    {"updatelightinfo", SF_updatelightinfo},
     {nullptr, nullptr},
 };

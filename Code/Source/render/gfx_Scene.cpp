@@ -2,10 +2,13 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "core/GSInterpreter.h"
 #include "core/WideFormat.h"
 #include "core/cProfileTimerSet.h"
+#include "dialog/DlgItem.h"
+#include "dialog/DlgSys.h"
 #include "maps/cBaseMap.h"
 #include "platform/win/WinApi.h"
 #include "render/BaseMouseCursor.h"
@@ -27,6 +30,7 @@ constexpr float kTiltRate = 20.0f;
 constexpr float kScrollRate = 20.0f;
 constexpr float kDefaultScrollReference = 240.0f;
 constexpr uint32_t kTickPauseSceneTime = 0x10;
+constexpr uint32_t kDebugOptionsGuard = 0x8;
 constexpr uint32_t kDebugOverlay = 0x400;
 constexpr uint32_t kDebugRate = 0x8000;
 
@@ -390,6 +394,13 @@ void Scene::Tick()
         AdvanceTime();
 }
 
+void Scene::TickGame(double dayTime)
+{
+    if (m_Sunlight.m_uFlags & Sunlight::kEnabled)
+        m_Sunlight.Update(dayTime * m_Sunlight.m_dPeriod);
+    Tick();
+}
+
 // ---------------------------------------------------------------------------
 // Frame
 
@@ -457,11 +468,19 @@ bool Scene::DrawDebugOverlay()
     const uint32_t flags = gGame.m_uDebugFlags;
     cBaseMap* pMap = gGame.GetCurrentMap();
     BaseGraphics* pGraphics = m_pGraphics ? m_pGraphics : &gGraphics;
-    // With bit 0x8 the overlay stays off the options dialogs, which come with
-    // the dialog projects.
+    // With bit 0x8 the overlay stays off the disk panel and the options dialogs.
+    if ((flags & kDebugOptionsGuard) && pMap && g_pDlgSys) {
+        static constexpr const char16_t* kGuardedDialogs[] = {
+            u"DiskPanel",          u"Options_dlg",       u"Options_Gameplay_dlg",       u"Options_Audio_dlg",
+            u"Options_Graphics_dlg", u"Options_MessageDisplay_dlg", u"Options_Video_dlg"};
+        for (const char16_t* name : kGuardedDialogs)
+            if (const DlgItem* pDialog = g_pDlgSys->FindItem(name, true); pDialog && pDialog->IsOpen())
+                return false;
+    }
     if ((flags & kDebugRate) && pMap) {
         if (++m_iOverlayCalls % 50 == 0) {
-            const double now = GetTickCount() / 1000.0;
+            // The rate runs on the renderer's model clock.
+            const double now = ModelDrawState().modelClock;
             const float rate = static_cast<float>(50.0 / (now - m_dRateTime + 1e-6));
             m_fSmoothedRate = 0.35f * m_fSmoothedRate + 0.65f * rate;
             m_dRateTime = now;
@@ -470,6 +489,7 @@ bool Scene::DrawDebugOverlay()
     }
     if (!(flags & kDebugOverlay))
         return true;
+    gGame.m_Clock.DrawStatistics();
     const DWORD now = timeGetTime();
     ++m_iFpsFrames;
     if (now - m_dwFpsStart >= 1000) {
@@ -491,6 +511,8 @@ bool Scene::DrawDebugOverlay()
                 double(m_pCamera->GetPitch()), double(target.x), double(target.y), double(target.z),
                 double(GetCameraDistance()), double(m_fFieldOfView * kSceneRadToDeg), shaderCalls)
             .c_str());
+    if (++m_iDebugOverlays % 100 == 0)
+        OutputDebugStringA(("Scene: SetVertexShader Calls = " + std::to_string(shaderCalls) + "\n").c_str());
     if (g_pGrannySystem) {
         pGraphics->DrawDebugText(10, 80, WFormat(u"Submitted: %d  Rendered: %d", g_pGrannySystem->m_iSubmitted,
                                                  g_pGrannySystem->m_iRendered)

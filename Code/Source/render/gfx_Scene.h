@@ -44,6 +44,10 @@ public:
     // Once per simulation tick step: the scene time advances unless the
     // game's tick-pause flags stop it.
     virtual void Tick();
+    // The game's tick step: while the sunlight is enabled it is evaluated at
+    // the day time (0 ... 1, the part of the game's year gone by: the sun
+    // makes one round a game year), then Tick.
+    void TickGame(double dayTime);
 
     void UpdateCursor();
     bool DrawCursor(bool bWorldPass);
@@ -94,7 +98,8 @@ private:
     // Degrees of the eye above the target's horizon.
     float Elevation() const;
 
-    int32_t m_iOverlayCalls = 0;
+    int32_t m_iOverlayCalls = 0;   // calls with the rate display on
+    int32_t m_iDebugOverlays = 0;  // overlays drawn with a map and bit 0x400
     double m_dRateTime = 0.0;
     float m_fSmoothedRate = 0.0f;
     uint32_t m_dwFpsStart = 0;

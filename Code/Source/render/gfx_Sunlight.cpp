@@ -245,10 +245,9 @@ int32_t SF_resetsunlights(GSInterpreter* p)
     int32_t keep = 0, count = 0;
     if (!PopInt(p, keep) || !PopInt(p, count))
         return 0;
-    if (int64_t{count} + (keep != 0 ? 1 : 0) < 0) {
-        p->RaiseErrorCode(15);
+    // A count that would make the list negative is refused: nothing changes.
+    if (int64_t{count} + (keep != 0 ? 1 : 0) < 0)
         return 0;
-    }
     if (Sunlight* pSun = CurrentSunlight())
         pSun->Reset(count, keep != 0);
     return 0;
@@ -264,9 +263,9 @@ int32_t SF_setupsunlight(GSInterpreter* p)
     Sunlight* pSun = CurrentSunlight();
     if (!pSun)
         return 0;
-    if (!pSun->SetupChannel(index, D3DXVECTOR3(sx, sy, sz), D3DXVECTOR3(ax, ay, az), startAngle * kSunDegToRad,
-                            endAngle * kSunDegToRad))
-        p->RaiseErrorCode(15);
+    // An index outside the channels, or the ambient channel, changes nothing.
+    pSun->SetupChannel(index, D3DXVECTOR3(sx, sy, sz), D3DXVECTOR3(ax, ay, az), startAngle * kSunDegToRad,
+                       endAngle * kSunDegToRad);
     return 0;
 }
 
@@ -304,9 +303,36 @@ int32_t SF_calcsunlight(GSInterpreter* p)
     return 0;
 }
 
+// on enableSunlight: sets (on not 0) or clears the sunlight's enabled bit,
+// which lets the game's tick evaluate it. A missing or bad operand reports
+// its error and shows "SF_enableSunlight".
+int32_t SF_enableSunlight(GSInterpreter* p)
+{
+    if (p->OperandCount() < 1) {
+        p->PopObject();  // raises the underflow
+        GetBaseGame()->MessageBox(u"SF_enableSunlight", u"Error", 0, false);
+        return 0;
+    }
+    int32_t on = 0, f8;
+    float f;
+    if (!GSObject::ToNumbers(p->PopObject(), on, f8, f)) {
+        p->RaiseErrorCode(14);
+        GetBaseGame()->MessageBox(u"SF_enableSunlight", u"Error", 0, false);
+        return 0;
+    }
+    if (Sunlight* pSun = CurrentSunlight()) {
+        if (on != 0)
+            pSun->m_uFlags |= Sunlight::kEnabled;
+        else
+            pSun->m_uFlags &= ~Sunlight::kEnabled;
+    }
+    return 0;
+}
+
 } // namespace
 
 const GSOperatorEntry g_SunlightFunctions[] = {
+    {"enableSunlight", SF_enableSunlight},
     {"resetsunlights", SF_resetsunlights},
     {"setupsunlight", SF_setupsunlight},
     {"setsunlightstep", SF_setsunlightstep},

@@ -90,6 +90,7 @@ private:
     BaseScene* m_pScene;
 };
 
-// resetsunlights, setupsunlight, setsunlightstep, calcsunlight
-// (null-terminated); they act on the current scene's sunlight.
+// enableSunlight, resetsunlights, setupsunlight, setsunlightstep, calcsunlight
+// (null-terminated); they act on the current scene's sunlight. A bad index or
+// count changes nothing and reports no error.
 extern const GSOperatorEntry g_SunlightFunctions[];

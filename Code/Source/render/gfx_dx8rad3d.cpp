@@ -390,10 +390,23 @@ void cBinkPlayer::RunUntilDone()
 
 int32_t SF_play_bink(GSInterpreter* p)
 {
+    // Every operand is popped first; a bad one is reported once, after the
+    // last pop, unless that pop found the stack empty (the pop reports it).
+    const bool bNameThere = p->OperandCount() >= 5;
     int32_t force = 0, wait = 0, y = 0, x = 0;
-    const bool numbers = p->PopInteger(force) & p->PopInteger(wait) & p->PopInteger(y) & p->PopInteger(x);
-    const char16_t* name = p->PopString();
-    if (!numbers || !name)
+    bool bad = false;
+    for (int32_t* value : {&force, &wait, &y, &x})
+        if (!GSObject::ToInteger(p->PopObject(), *value))
+            bad = true;
+    const GSObject file = p->PopObject();
+    if (!bNameThere)
+        return 0;
+    const char16_t* name = file.Code() == GS_STRING ? p->GetString(file) : nullptr;
+    if (bad || file.Code() != GS_STRING) {
+        p->RaiseErrorCode(14);
+        return 0;
+    }
+    if (!name)
         return 0;
     if ((gGame.m_uFlags & kNoMovieFlags) || !(force || gGameInfo.m_bVideoOn))
         return 0;

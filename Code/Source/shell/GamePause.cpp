@@ -14,6 +14,7 @@
 #include "interface/cUIMessageSystem.h"
 #include "platform/win/WinApi.h"
 #include "shell/cProgressBar.h"
+#include "render/cParticleEmitter.h"
 #include "render/gfx_Graphics.h"
 #include "resource/cServerGame.h"
 #include "scenario/cScenarioGoalList.h"
@@ -199,6 +200,7 @@ void cGame::EndGame()
     GetServerGame().m_ResourceLevel.DeleteResourceObjects();
     if (g_pClientGame)
         g_pClientGame->RemoveAll();
+    g_ParticleEmitterList.Clear();
     m_PlayerList.DeleteAll();
     UnloadTriggerLibrary();
     m_uFlags &= ~(GAME_FLAG_GAME_START | GAME_FLAG_GAME_START_COMBAT | GAME_FLAG_GAME_START_KINGDOM |

@@ -45,6 +45,9 @@ void cGame::AdvanceTick()
         CallGameCallbackWithText(CB_QUICK_SAVE, u"AutoSave", 1);
         ResumeGame();
     }
+    // The scene's tick: the sunlight at the part of the game year gone by, the scene's time.
+    if (Scene* pScene = GetScene())
+        pScene->TickGame(double(m_Clock.m_iTickCount % kTicksPerYear) / kTicksPerYear);
 }
 
 void cGame::RunTicks()
@@ -129,6 +132,7 @@ void LoadGameCursors()
     if (Scene* pScene = gGame.GetScene(); pScene && pScene->GetMouseCursor())
     {
         pScene->GetMouseCursor()->LoadCursorSet();
+        pScene->GetMouseCursor()->Load3DCursorSet();
         pScene->GetMouseCursor()->SetCursor(0);
     }
 }

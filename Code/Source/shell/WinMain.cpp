@@ -201,6 +201,9 @@ LRESULT MainWndProc(HWND hWnd, UINT uMessage, WPARAM wParam, LPARAM lParam)
                 g_bDialogCapture = false;
                 game.CancelMouseCapture();
                 return 0;
+            case WM_RBUTTONUP:
+                game.m_Mouse.m_bButtonDown = 0;  // the right button is no longer held
+                return 0;
             case WM_MOUSEMOVE:
                 bDialogsTookMove = true;
                 break;

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "MapScreen.h"
+#include "VaelWorld.h"
 #include "client/cClientGame.h"
 #include "core/FileSystem.h"
 #include "core/GSInterpreter.h"
@@ -82,32 +83,10 @@ TEST(VaelScreenTest, TheKingdomMapShowsItsWoodsBuildingsAndBorderPosts)
 
     gl_screen::Image frame;
     {
-        cGrannySystem granny;
-        ASSERT_TRUE(granny.Init(0.0f, 0.0f, nullptr, 2));
-        g_pGrannySystem = &granny;
-        cMapObjectDatabase& db = GetMapObjectDatabase();
-        db.Clear();
-        cMapObjectDatabase::ResetDecorationCounters();
-        ASSERT_TRUE(db.LoadTable());
-
-        // The tile sets as the game sets them up (their terrain names come
-        // from the text library), then the map file.
-        LoadTextLibraryFile(u"qarv3text.dll");
-        std::unique_ptr<GSInterpreter> interp = CreateGameInterpreter();
-        interp->RunFile(u"tilesets.gs");
-        gGame.GetTilesetList().LoadAllTextures();
-        gGame.GetOverlayTilesetList().LoadAllTextures();
-        ASSERT_TRUE(gGame.GetMapList().initialize());
-        cGameGeneralInfo info;
-        cSerializeMap load(u"Map\\Resource\\Vael.qxm");
-        cChunkOwners owners{&gGame.GetMapList(), &info, nullptr, nullptr};
-        owners.pResourceObjects = &GetServerGame().m_ResourceLevel;
-        load.SetOwners(owners);
-        ASSERT_TRUE(load.Load());
-        auto* map = static_cast<cKingdomMap*>(gGame.GetKingdomMap());
-        ASSERT_NE(map, nullptr);
-        ASSERT_EQ(map->GetWidthInTiles(), 64);
-        map->GetBorderSystem().RebuildAfterLoad();
+        map_screen::VaelWorld vael;
+        ASSERT_NO_FATAL_FAILURE(vael.Load());
+        cKingdomMap* map = vael.map;
+        const cMapObjectDatabase& db = GetMapObjectDatabase();
 
         // What the map file carries: trees, scrub, a mountain and buildings.
         const cServerResourceLevel& level = GetServerGame().m_ResourceLevel;
@@ -135,22 +114,10 @@ TEST(VaelScreenTest, TheKingdomMapShowsItsWoodsBuildingsAndBorderPosts)
             blocks.SetMap(map);
             ASSERT_TRUE(blocks.Init(64));
             blocks.Reset(8);
-            DrawFrame(dev, scene, *map, client, granny, &frame);
+            DrawFrame(dev, scene, *map, client, vael.granny, &frame);
             blocks.Release();
         }
         gGraphics.setCurrentScene(nullptr);
-        gGame.GetMapList().DeleteMaps();
-        GetServerGame().m_ResourceLevel.DeleteResourceObjects();
-        gGame.GetTilesetList().DeleteAll();
-        gGame.GetOverlayTilesetList().DeleteAll();
-        for (int32_t kind = 0; kind < 3; ++kind)
-        {
-            gGame.GetTilesetList().Assign(-1, kind);
-            gGame.GetOverlayTilesetList().Assign(-1, kind);
-        }
-        granny.Shutdown();
-        g_pGrannySystem = nullptr;
-        FreeTextLibrary();
     }
     cTerrainPatchGrid::ReleaseShared();
     window.graphics.shutdown();

@@ -1,8 +1,9 @@
 // The mouse cursor as it reaches the screen: the graphics object started on
 // the gl back end in a real window (a display, or a virtual one started here)
 // on Mesa's software renderer; one frame of the walker lit by the scene's
-// sunlight, the facing arrow (the three-dimensional cursor) on the tile under
-// the mouse, and the default arrow picture at the mouse on top; read back and
+// sunlight, the facing arrow (the three-dimensional cursor) standing on the
+// ground of its anchor tile, turned toward the tile under the mouse, and the
+// default arrow picture at the mouse on top; read back and
 // compared with a reference image. The cursor's pictures and models are the
 // staged ones.
 //
@@ -35,10 +36,17 @@ namespace {
 
 constexpr int kCursorShotSize = 96;
 
-// A map whose every screen point lies over one tile.
+// A map of 2 x 2 tiles of one world unit whose every screen point lies over
+// tile (1, 0); its tile (0, 0) stands on a hill of height 0.25.
 class OneTileMap : public cBaseMap
 {
 public:
+    OneTileMap()
+    {
+        SetTileSize(1.0f, 1.0f);
+        CreateTileMap(2, 2);
+        GetTileMap().GetTile(0, 0).z = 0.25f;
+    }
     bool PickTile(int32_t, int32_t, int32_t tile[2]) override
     {
         tile[0] = 1;
@@ -89,6 +97,13 @@ void DrawFrame(IDirect3DDevice8* dev, Scene& scene, cGrannySystem& granny, cMode
     cursor.anchorX = cursor.anchorY = 0;
     ASSERT_TRUE(cursor.Draw(true));
     ASSERT_EQ(granny.GetRenderCount(BaseMouseCursor::kCursorRenderList), 1);
+    // The anchor tile's centre (0.5, 0.5) on its ground (0.25), given in game
+    // order and kept in the renderer's (y, z, x).
+    const float* placed = cursor.models3D[0]->GetPosition(nullptr);
+    EXPECT_EQ(placed[0], 0.5f);
+    EXPECT_EQ(placed[1], 0.5f);
+    EXPECT_EQ(placed[2], 0.25f);
+    EXPECT_EQ(cursor.models3D[0]->m_MatrixPosition[1], 0.25f);
     granny.RenderFrame(0.0f, 0.0f, view);
     // The dialog pass: the picture at the mouse.
     cursor.Set3DCursor(-1);

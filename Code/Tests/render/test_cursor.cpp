@@ -13,6 +13,7 @@
 #include "client/cClientBattle.h"
 #include "client/cClientGameObject.h"
 #include "core/OsLayer.h"
+#include "core/TextUtil.h"
 #include "dialog/DlgHelpCtrl.h"
 #include "dialog/DlgTokens.h"
 #include "dialog/DlgItem.h"
@@ -28,6 +29,7 @@
 #include "maps/cKingdomMap.h"
 #include "maps/cOverviewMap.h"
 #include "scenario/cScriptInterface.h"
+#include "shell/WinMain.h"
 #include "render/cBillboardSprite.h"
 #include "resource/cServerGame.h"
 #include "resource/cServerResourceBattleSystem.h"
@@ -272,6 +274,24 @@ TEST_F(CursorTest, FacingDragShowsTheArrowAfterHalfASecond)
     m_pCursor->Update(m_pScene.get());
     EXPECT_EQ(m_pCursor->holdStart, -1.0f);
     EXPECT_EQ(m_pCursor->current3D, nullptr);
+}
+
+// The window's right-button messages keep the game's mouse record: held from
+// the press to the release, so a facing drag lasts as long as the button.
+TEST_F(CursorTest, TheRightButtonIsHeldFromItsPressToItsRelease)
+{
+    gGame.m_Mouse = cMouseState();
+    MainWndProc(m_hWnd, WM_RBUTTONDOWN, 0, MAKELPARAM(30, 40));
+    EXPECT_EQ(gGame.m_Mouse.m_bButtonDown, 1);
+    EXPECT_EQ(gGame.m_Mouse.m_iX, 30);
+    EXPECT_EQ(gGame.m_Mouse.m_iY, 40);
+    m_pCursor->holdStart = 2.0f;
+    m_pCursor->Update(m_pScene.get());
+    EXPECT_EQ(m_pCursor->holdStart, 2.0f);
+    MainWndProc(m_hWnd, WM_RBUTTONUP, 0, MAKELPARAM(31, 41));
+    EXPECT_EQ(gGame.m_Mouse.m_bButtonDown, 0);
+    m_pCursor->Update(m_pScene.get());
+    EXPECT_EQ(m_pCursor->holdStart, -1.0f);
 }
 
 TEST_F(CursorTest, RightDragOnTheCombatMapAnchorsTheFacingArrow)
@@ -846,6 +866,57 @@ TEST_F(PoliticalCursorTest, HoverRegionFollowsTheParcelUnderTheMouse)
     m_pCursor->hoverRegion = 3;
     Choose();
     EXPECT_EQ(m_pCursor->hoverRegion, 3);  // the political map is not shown
+}
+
+// Over the political dialogs the cursor names the region under the mouse and
+// its kingdom; elsewhere, or with no region, it names nothing.
+TEST_F(PoliticalCursorTest, HoverTextNamesTheRegionAndItsKingdom)
+{
+    gGame.m_Regions.resize(41);
+    gGame.m_Kingdoms.resize(4);
+    gGame.m_Regions[40].m_Name = u"Northmarch";
+    gGame.m_Regions[40].m_iKingdomId = 3;
+    gGame.m_Kingdoms[3].m_Name = u"Vael";
+    Choose();
+    ASSERT_EQ(m_pCursor->hoverRegion, 40);
+    struct Case {
+        const char16_t* current;
+        const char16_t* text;
+    };
+    const Case cases[] = {
+        {u"pli_dlg", u"Northmarch\nVael"},
+        {u"pli_Gift_dlg", u"Northmarch\nVael"},
+        {u"pli_SubPolitics", u"Northmarch\nVael"},
+        {u"Resource_Interface_dlg", u""},
+    };
+    for (const Case& c : cases) {
+        DlgItem* d = m_pDlg->FindItem(c.current, false);
+        m_pDlg->SetCurrentDialog(d ? d : m_pDlg->CreateItem(DLG_KIND_PANEL, c.current));
+        EXPECT_EQ(m_pCursor->PoliticalHoverText(), c.text) << U16ToUtf8(c.current);
+    }
+    m_pDlg->SetCurrentDialog(m_pPolitics);
+    m_pCursor->hoverRegion = -1;
+    EXPECT_EQ(m_pCursor->PoliticalHoverText(), u"");
+    gGame.m_Regions.clear();
+    gGame.m_Kingdoms.clear();
+}
+
+// The mouse position of a choice is kept as the previous one, except when the
+// choice stops early (a vassal being assigned).
+TEST_F(KingdomCursorTest, ThePreviousMousePositionIsTheLastChosenAt)
+{
+    m_pCursor->mouseX = 120, m_pCursor->mouseY = 80;
+    Choose();
+    EXPECT_EQ(m_pCursor->previousMouseX, 120);
+    EXPECT_EQ(m_pCursor->previousMouseY, 80);
+    gGame.m_bVassalAssignMode = 1;
+    m_pCursor->mouseX = 300, m_pCursor->mouseY = 20;
+    Choose();
+    EXPECT_EQ(m_pCursor->previousMouseX, 120);
+    gGame.m_bVassalAssignMode = 0;
+    Choose();
+    EXPECT_EQ(m_pCursor->previousMouseX, 300);
+    EXPECT_EQ(m_pCursor->previousMouseY, 20);
 }
 
 // The battle map: the mouse over battle tile (2, 3) (ground point (15, 21)),

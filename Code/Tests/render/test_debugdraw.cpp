@@ -1,6 +1,7 @@
 // Debug drawing on the 3D scene: colours, the line batch with its growth and
 // its draws split at the 16-bit index limit, the composite shapes, the
-// political dialog that switches the scene target off, and projected texts.
+// political dialog that switches the scene target off, and projected texts;
+// and on the overview map's diagram overlay.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +10,8 @@
 #include <vector>
 
 #include "FrameFixture.h"
+#include "maps/cOverviewMap.h"
+#include "render/cDiagramOverlay.h"
 #include "render/cDrawable.h"
 
 namespace {
@@ -212,6 +215,61 @@ TEST_F(DebugDrawTest, TextsAreProjectedAndNeedAMap)
     d.PrintfScreen(100, 50, m_Red, "%s", longText.c_str());
     // The text reaches the graphics object's debug text (its screen states).
     EXPECT_FALSE(m_pRec->calls.empty());
+}
+
+// Lines and points given with bit 1 reach the overview's overlay at the
+// top-left corners of their tiles, as fractions of the overview; texts do not
+// (they need bit 2 and the political dialog).
+TEST_F(DebugDrawTest, OverlayTargetsDrawOnTheOverview)
+{
+    StartScene();
+    MarkingMap* map = ShowMap();
+    map->SetTileSize(6.0f, 6.0f);
+    ASSERT_TRUE(map->CreateTileMap(10, 5));
+    cOverviewMap overview(map);
+    cDiagramOverlay& overlay = *overview.GetOverlay();
+    overlay.scaleX = 200.0f, overlay.scaleY = 100.0f;
+    overlay.offsetX = 10.0f, overlay.offsetY = 20.0f;
+
+    struct Case {
+        uint32_t flags;
+        int32_t lines, boxes, batched;
+    };
+    const Case cases[] = {
+        {cDrawableImp::kOverlay, 1, 1, 0},
+        {cDrawableImp::kOverlayPolitical, 0, 0, 0},  // the political dialog is not open
+        {cDrawableImp::kAll, 1, 1, 5},              // the overview and the scene in one call
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        cDrawableImp d(c.flags, &overview);
+        const cVector3f from(7.0f, 1.0f, 0.0f), to(32.0f, 200.0f, 5.0f);  // tiles (1, 0) and (5, 4 clamped)
+        m_pRec->Clear();
+        Pass(d, [&] {
+            d.DrawLine(&from, &to, m_Red);
+            d.DrawPoint(&to, m_Red);
+            d.Printf(&from, m_Red, "text");
+        });
+        ASSERT_EQ(overlay.GetLineCount(), c.lines);
+        ASSERT_EQ(overlay.GetBoxCount(), c.boxes);
+        if (c.lines) {
+            const cDiagramOverlay::Line& l = overlay.GetLine(0);
+            EXPECT_FLOAT_EQ(l.x0, 10.0f + 200.0f * 0.1f);
+            EXPECT_FLOAT_EQ(l.y0, 20.0f);
+            EXPECT_FLOAT_EQ(l.x1, 10.0f + 200.0f * 0.5f);
+            EXPECT_FLOAT_EQ(l.y1, 20.0f + 100.0f * 0.8f);
+            EXPECT_EQ(l.color, 0xFFFF0000u);
+        }
+        size_t lineDraws = 0, batched = 0;
+        for (size_t i = 0; i < m_pRec->draws.size(); ++i)
+            if (m_pRec->draws[i].type == D3DPT_LINELIST) {
+                ++lineDraws;
+                batched = Lines(i).size();
+            }
+        EXPECT_EQ(lineDraws, c.batched ? 1u : 0u);
+        EXPECT_EQ(batched, size_t(c.batched));  // the line and the point's four
+        overlay.Draw();  // empties both lists
+    }
 }
 
 }  // namespace

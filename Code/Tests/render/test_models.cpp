@@ -149,7 +149,25 @@ TEST_F(ModelTest, NamesWithOneHashAreTwoModels)
     EXPECT_EQ(Load(b), two);
 }
 
-TEST_F(ModelTest, UnreadableFilesGiveTheDummyAndAreReadOnce)
+// The model database is keyed by the name hash alone: of "ba" and "a" + 0xE4,
+// which hash alike, the row read last answers for both.
+TEST(ModelDatabase, NamesOfOneHashShareTheEntryReadLast)
+{
+    ASSERT_EQ(HashNarrowName("ba"), HashNarrowName("a\xe4"));
+    cModelManager db;
+    db.Init(16, nullptr);
+    const std::string rows = "ba\tFirst.tga\r\na\xe4\tSecond.tga\r\nother\tThird.tga\r\n";
+    ASSERT_TRUE(db.LoadText(reinterpret_cast<const uint8_t*>(rows.data()), rows.size()));
+    for (const char* name : {"ba", "BA", "a\xe4"}) {
+        const cModelDatabaseEntry* e = db.Find(name);
+        ASSERT_NE(e, nullptr) << name;
+        EXPECT_EQ(e->texture, "Second.tga") << name;
+    }
+    EXPECT_EQ(db.Find("other")->texture, "Third.tga");
+    EXPECT_EQ(db.Find("none"), nullptr);
+}
+
+TEST_F(ModelTest, UnreadableFilesGiveTheDummyAndAreTriedAgain)
 {
     WriteInstallFile("Graphics/Broken.GR2", {'g', 'l', 'T', 'F', 2, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F});
     // A file without models (an animation only) and one with a hostile accessor.
@@ -165,25 +183,27 @@ TEST_F(ModelTest, UnreadableFilesGiveTheDummyAndAreReadOnce)
         EXPECT_EQ(Load(u"Graphics\\Broken.GR2"), dummy);
         EXPECT_EQ(Load(u"Graphics\\Hostile.GR2"), dummy);
     }
+    // Each request reads the file again (a file put right is then taken).
     const std::string log = ReadText(UserFile("Logs/debug_Granny.txt"));
-    EXPECT_EQ(CountOf(log, "File refused: Graphics\\Broken.GR2"), 1u) << log;
-    EXPECT_EQ(CountOf(log, "File refused: Graphics\\Hostile.GR2"), 1u) << log;
+    EXPECT_EQ(CountOf(log, "File refused: Graphics\\Broken.GR2"), 2u) << log;
+    EXPECT_EQ(CountOf(log, "File refused: Graphics\\Hostile.GR2"), 2u) << log;
     // The file without models is one cached model without meshes.
     cModel* empty = Load(u"Graphics\\WalkOnly.GR2");
     EXPECT_NE(empty, dummy);
     EXPECT_EQ(empty->m_iMeshCount, 0);
     EXPECT_EQ(Load(u"Graphics\\WalkOnly.GR2"), empty);
     EXPECT_EQ(CountOf(ReadText(UserFile("Logs/debug_Granny.txt")), "Warning: multiple models in file"), 1u);
-    // Animations: an unreadable file is kept as an animation without data,
-    // a file without animations answers null; both are read once.
+    // Animations: an unreadable file is kept as an animation without data
+    // (the cache owns it; an answer nobody owns would be lost on every
+    // request), a file without animations answers null and keeps nothing.
     cAnimation* broken = m_pSystem->LoadAnimation(u"Graphics\\Broken.GR2");
     ASSERT_NE(broken, nullptr);
     EXPECT_EQ(broken->m_pGrannyAnimation, nullptr);
     EXPECT_EQ(m_pSystem->LoadAnimation(u"Graphics\\Broken.GR2"), broken);
     EXPECT_EQ(m_pSystem->LoadAnimation(u"Graphics\\DummyModel.GR2"), nullptr);
     EXPECT_EQ(m_pSystem->LoadAnimation(u"Graphics\\DummyModel.GR2"), nullptr);
-    EXPECT_EQ(CountOf(ReadText(UserFile("Logs/debug_Granny.txt")), "File refused: Graphics\\Broken.GR2"), 2u)
-        << "once as a model, once as an animation";
+    EXPECT_EQ(CountOf(ReadText(UserFile("Logs/debug_Granny.txt")), "File refused: Graphics\\Broken.GR2"), 3u)
+        << "twice as a model, once as an animation";
     EXPECT_EQ(m_pSystem->GetAnimationCount(), 0);
     EXPECT_EQ(Instance(dummy)->AddAnimation(broken, true, 1.0f, 0, 0.0f, nullptr, nullptr), nullptr);
 }

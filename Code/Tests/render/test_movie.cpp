@@ -8,6 +8,9 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "FrameFixture.h"
 #include "core/GSInterpreter.h"
@@ -233,6 +236,33 @@ TEST_F(MovieTest, PlayBinkAsksTheVideoOptionUnlessForced)
     }
     gGameInfo.m_bVideoOn = 1;
     gGame.m_uFlags = 0;
+
+    // However many operands are bad, error 14 is reported once; an empty
+    // stack is reported by the pops alone.
+    static std::vector<std::u16string> s_Errors;
+    interp.m_ErrorOutputHook = [](const char16_t* text) {
+        s_Errors.emplace_back(text);
+        return 1;
+    };
+    const std::pair<const char16_t*, size_t> errorCases[] = {
+        {u"/a /b /c /d /e play_bink", 1},
+        {u"\"binks\\\\title.bik\" /x /y 0 1 play_bink", 1},
+        {u"7 -1 -1 0 1 play_bink", 1},
+    };
+    for (const auto& [script, count] : errorCases) {
+        s_Errors.clear();
+        Player().Stop();
+        interp.ExecuteString(script);
+        interp.ExecuteString(u"clear");
+        EXPECT_FALSE(Player().m_bPlaying) << U16ToUtf8(script);
+        ASSERT_EQ(s_Errors.size(), count) << U16ToUtf8(script);
+        EXPECT_NE(s_Errors[0].find(u"Invalid Operand Type"), std::u16string::npos) << U16ToUtf8(s_Errors[0]);
+    }
+    s_Errors.clear();
+    interp.ExecuteString(u"clear play_bink");
+    EXPECT_FALSE(s_Errors.empty());
+    for (const std::u16string& e : s_Errors)
+        EXPECT_EQ(e.find(u"Invalid Operand Type"), std::u16string::npos) << U16ToUtf8(e);
 }
 
 // The main window procedure while a movie plays (not waited for): button

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "SceneFixture.h"
 #include "render/cGrannySystem.h"
@@ -285,6 +286,70 @@ TEST_F(ParticleTest, ChainedEmittersStartAtTheirStepAndFollowTheParent)
     e->Reset();
     EXPECT_EQ(e->m_pChained, nullptr);
     EXPECT_EQ(g_ParticleEmitterList.m_Pool.UsedCount(), 0);
+}
+
+// An effect that chains back to itself or into a cycle, or a chain of ever
+// new effects, once recursed until the stack ran out: the chain is cut.
+TEST_F(ParticleTest, ChainsThatComeBackOrGrowTooLongAreRefused)
+{
+    const std::string chainAtOnce = "EmitRate\t1\r\nDuration\t0\r\nChainedEmitterStartTime\t0\r\n";
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> effects;  // name, chained name
+        int32_t emitters;                                          // in the chain that stays
+    };
+    std::vector<std::pair<std::string, std::string>> deep;
+    for (int i = 0; i < 20; ++i)
+        deep.push_back({"deep" + std::to_string(i), "deep" + std::to_string(i + 1)});
+    const Case cases[] = {
+        {"itself", {{"self", "SELF"}}, 1},  // names are found without case
+        {"a cycle", {{"ring_a", "ring_b"}, {"ring_b", "ring_c"}, {"ring_c", "ring_a"}}, 3},
+        {"a deep chain", deep, kMaxParticleChainDepth},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [name, chained] : c.effects)
+            WriteEffect(name, chainAtOnce + "ChainedEmitterName\t" + chained + "\r\n");
+        const std::u16string first(c.effects[0].first.begin(), c.effects[0].first.end());
+        std::unique_ptr<cParticleEmitter> e(g_ParticleEmitterList.AddEmitter(first.c_str(), {0, 0, 0}, true));
+        ASSERT_NE(e, nullptr) << c.what;
+        int32_t n = 1;
+        const cParticleEmitter* last = e.get();
+        for (; last->m_pChained; last = last->m_pChained.get())
+            ++n;
+        EXPECT_EQ(n, c.emitters) << c.what;
+        EXPECT_TRUE(last->m_bChainRefused) << c.what;
+        EXPECT_EQ(last->ChainDepth(), c.emitters - 1) << c.what;
+        // The emitters go on; the refused chain is not tried again.
+        for (int frame = 0; frame < 5; ++frame)
+            g_ParticleEmitterList.UpdateAll(0.5f, 1.0f);
+        g_ParticleEmitterList.RenderAll(D3DXMATRIX(1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1));
+        n = 1;
+        for (const cParticleEmitter* x = e.get(); x->m_pChained; x = x->m_pChained.get())
+            ++n;
+        EXPECT_EQ(n, c.emitters) << c.what;
+        EXPECT_GT(e->ParticleCount(), 0) << c.what;
+        e.reset();
+        EXPECT_EQ(g_ParticleEmitterList.m_Pool.UsedCount(), 0) << c.what;
+    }
+}
+
+// A rate far beyond the pool, or no number at all, spawns what the pool
+// holds or nothing, and never a count that overflows.
+TEST_F(ParticleTest, HugeAndInvalidRatesStayWithinThePool)
+{
+    // A draw between inf and inf is no number.
+    const char* rates[] = {"1e30", "-1e30", "nan", "inf"};
+    const int32_t spawned[] = {kParticlePoolSize, 0, 0, 0};
+    for (int i = 0; i < 4; ++i) {
+        auto e = Make("rate" + std::to_string(i),
+                      std::string("EmitRate\t") + rates[i] + "\r\nDuration\t0\r\nLifetime\t100\r\n");
+        EXPECT_TRUE(e->Emit(1.0f, 1.0f)) << rates[i];
+        EXPECT_EQ(e->ParticleCount(), spawned[i]) << rates[i];
+        EXPECT_GE(e->m_fEmitRemainder, 0.0f) << rates[i];
+        EXPECT_LE(e->m_fEmitRemainder, 1.0f) << rates[i];
+        e.reset();
+        EXPECT_EQ(g_ParticleEmitterList.m_Pool.UsedCount(), 0) << rates[i];
+    }
 }
 
 class ParticleDrawTest : public ParticleTest

@@ -208,6 +208,29 @@ TEST_F(SunlightTest, ChannelsFollowTheirKeys)
     EXPECT_EQ(g_SunlightAmbient, 0xFF000000u);
 }
 
+// enableSunlight lets the game's tick move the sun with the game clock (the
+// day time the tick gives is the part of the game year gone by); the scene's
+// time goes on with every tick either way.
+TEST_F(SunlightTest, TheGamesTickMovesTheSunWhileItIsEnabled)
+{
+    SetUpDay();
+    EXPECT_EQ(Run("0.5 calcsunlight"), "");
+    const float time = m_pScene->m_fSceneTime;
+    m_pScene->TickGame(0.75);  // not enabled yet: the sun stays
+    EXPECT_EQ(g_SunlightAmbient, 0xFF7F7F7Fu);
+    EXPECT_GT(m_pScene->m_fSceneTime, time);
+    EXPECT_EQ(Run("1 enableSunlight"), "");
+    EXPECT_EQ(Sun().m_uFlags & Sunlight::kEnabled, Sunlight::kEnabled);
+    m_pScene->TickGame(0.75);
+    EXPECT_EQ(g_SunlightAmbient, 0xFFFFFFFFu);
+    m_pScene->TickGame(0.25);
+    EXPECT_EQ(g_SunlightAmbient, 0xFF000000u);
+    EXPECT_EQ(Run("0 enableSunlight"), "");
+    EXPECT_EQ(Sun().m_uFlags & Sunlight::kEnabled, 0u);
+    m_pScene->TickGame(0.75);
+    EXPECT_EQ(g_SunlightAmbient, 0xFF000000u);
+}
+
 TEST_F(SunlightTest, KeysOfEqualTimesAndColoursAboveOne)
 {
     ASSERT_EQ(Run("1 -1 resetsunlights "
@@ -232,10 +255,14 @@ TEST_F(SunlightTest, BadOperands)
 {
     SetUpDay();
     const std::vector<ScriptCase> cases = {
-        {"-3 0 resetsunlights", "", "Subscript Out of Range"},
+        // A count or index out of range does nothing and reports nothing.
+        {"-3 0 resetsunlights", "", ""},
         {"-1 -1 resetsunlights", "", ""},  // no light channels: the ambient channel alone
-        {"3 0 0 1 1 0 0 90 -90 setupsunlight", "", "Subscript Out of Range"},
-        {"-1 0 0 1 1 0 0 90 -90 setupsunlight", "", "Subscript Out of Range"},
+        {"3 0 0 1 1 0 0 90 -90 setupsunlight", "", ""},
+        {"-1 0 0 1 1 0 0 90 -90 setupsunlight", "", ""},
+        {"0 0 0 1 1 0 0 90 -90 setupsunlight", "", ""},  // the ambient channel has no geometry
+        {"/x enableSunlight", "", "Invalid Operand Type"},
+        {"enableSunlight", "", "Operand Stack Underflow"},
         {"/x 0 resetsunlights", "", "Invalid Operand Type"},
         {"1 0 0 1 /x 0 0 90 -90 setupsunlight", "1 0 0 1", "Invalid Operand Type"},  // the rest stays
         {"/x calcsunlight", "", "Invalid Operand Type"},
@@ -250,6 +277,13 @@ TEST_F(SunlightTest, BadOperands)
     }
     EXPECT_EQ(platform::win::LastMessageBox().text, "calcsunlight");
     EXPECT_EQ(platform::win::LastMessageBox().caption, "Error");
+    // The day set up by SetUpDay is untouched by the refused count and indexes.
+    SetUpDay();
+    const D3DXVECTOR3 axis = Sun().Channel(1).m_vAxis;
+    EXPECT_EQ(Run("-3 0 resetsunlights 3 0 0 1 0 1 0 10 -10 setupsunlight"), "");
+    EXPECT_EQ(Sun().ChannelCount(), 3);
+    EXPECT_EQ(Sun().Channel(1).m_vAxis, axis);
+    EXPECT_EQ(Sun().Channel(1).m_Keys.Count(), 2);
 
     // A short step keeps the keys it gave the channels it reached first.
     SetUpDay();
