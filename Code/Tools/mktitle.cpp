@@ -3,7 +3,7 @@
 //   mktitle FOLDER
 //
 // writes FOLDER/title%03d.ppm, the movie's pictures (640 x 480, 15 a second,
-// 5 seconds: a castle on its hill at dusk under a sinking sun, its banners
+// 4 seconds: a castle on its hill at dusk under a sinking sun, its banners
 // waving, its windows lit one by one, the stars coming out and the game's
 // name fading in over it), and FOLDER/title.wav, its sound track (22050 Hz
 // mono: a soft chord that swells, then a horn call as the name appears).
@@ -24,7 +24,7 @@ namespace
 constexpr int kTitleWidth = 640, kTitleHeight = 480;
 constexpr int kTitleSuper = 2;  // pictures are drawn at twice the size and averaged down
 constexpr int kTitleFps = 15;
-constexpr double kTitleSeconds = 5.0;
+constexpr double kTitleSeconds = 4.0;
 constexpr int kTitleFrames = int(kTitleFps * kTitleSeconds);
 constexpr int kTitleRate = 22050;
 constexpr double kTitlePi = 3.14159265358979323846;
@@ -153,7 +153,7 @@ void DrawSky(Canvas& c, double t, double horizon)
             c.At(x, y) = col;
     }
     // The stars come out from the top.
-    const double stars = Smooth(0.8, 4.0, t);
+    const double stars = Smooth(0.8, 3.5, t);
     for (uint32_t i = 0; i < 140; ++i)
     {
         const uint32_t h = Hash(i * 2654435761u + 17);

@@ -6,7 +6,7 @@
 #
 # The title movie: the pictures and the sound track that mktitle draws
 # (Code/Tools/mktitle.cpp: the castle at dusk, its banners, the game's name
-# fading in; 640 x 480, 15 pictures a second, 5 seconds), the sound as MPEG
+# fading in; 640 x 480, 15 pictures a second, 4 seconds), the sound as MPEG
 # audio layer II at 22050 Hz.
 set -e
 mktitle=${1:-../build/release/tools/mktitle}

@@ -153,7 +153,7 @@ bool SetWindowFullscreen(HWND hwnd, bool fullscreen)
         if (fullscreen) {
             // Over the whole display first: a window manager then makes it
             // full screen, and without one it covers the display as it is.
-            SDL_Rect area;
+            SDL_Rect area{w->rect.left, w->rect.top, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
             DisplayArea(&area);
             SDL_SetWindowBordered(w->sdl, SDL_FALSE);
             SDL_SetWindowPosition(w->sdl, area.x, area.y);
