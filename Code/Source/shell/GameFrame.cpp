@@ -1,7 +1,9 @@
 #include "shell/GameFrame.h"
 
 #include "core/cFrameTimer.h"
+#include "platform/d3d/D3DControl.h"
 #include "platform/win/WinApi.h"
+#include "render/DirectXInfo.h"
 #include "render/cRenderStateManager.h"
 #include "render/gfx_Graphics.h"
 #include "shell/CommandPrompt.h"
@@ -30,6 +32,21 @@ HRESULT RenderGameFrame(bool bShowMouse, bool bDialogsOnly)
     ++timer.m_iFrameCount;
     timer.EndFrame(false);
     return hr;
+}
+
+void PaceFrame()
+{
+    cFrameTimer& timer = cFrameTimer::Instance();
+    if (timer.m_iFrameCount == timer.m_iFrameCountAtStart)
+        return;  // nothing drawn: the pass slept instead
+    DirectXInfo* pInfo = GetDirectXInfo();
+    const uint32_t period = pInfo ? platform::d3d::PresentPacingMicros(pInfo->TheD3DDevice()) : 0;
+    if (period == 0 || timer.m_iTicksPerMs <= 0)
+        return;
+    const int64_t due = timer.m_iFrameStart + int64_t(period) * timer.m_iTicksPerMs / 1000;
+    const int64_t left = due - timer.ReadCounter();
+    if (left > 0)
+        Sleep(DWORD(left / timer.m_iTicksPerMs));
 }
 
 bool PumpMessages(cGame* pGame, uint32_t ms)

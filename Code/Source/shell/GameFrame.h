@@ -18,3 +18,7 @@ class cGame;
 bool PumpMessages(cGame* pGame, uint32_t ms);
 // One pass of the main loop: ticks and one frame.
 HRESULT Render3DEnvironment();
+// Ends a main-loop pass that drew a frame no sooner than one refresh of the
+// display after the pass began (the frame timer's frame start), when the
+// device's Present cannot wait for the display itself; otherwise returns at once.
+void PaceFrame();

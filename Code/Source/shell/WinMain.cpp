@@ -588,6 +588,7 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char* pCommandLine, int)
                 gGraphics.TestDevice(true);
             PumpMessages(&game, 0);
             Render3DEnvironment();
+            PaceFrame();
         }
     }
 

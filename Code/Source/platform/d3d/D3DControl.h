@@ -73,6 +73,14 @@ struct NullRecord {
     bool Contains(std::string_view line) const;
     void Clear();
 };
+// How often the caller is to show frames because the device's Present cannot
+// wait for the display itself: the display's refresh period in microseconds
+// (60 Hz when the display names none) when Present is to wait for the display
+// but its swap does not (a virtual display, a driver without swap control);
+// 0 when Present waits itself, when the presentation interval asks for frames
+// at once, and for the null back end.
+uint32_t PresentPacingMicros(IDirect3DDevice8* device);
+
 // The record of a null device, null for a device of another back end.
 NullRecord* GetNullRecord(IDirect3DDevice8* device);
 // The serial number the record uses for a resource.

@@ -313,6 +313,8 @@ public:
     void Forget(ResourceBase* resource);
     // The back buffer as rows of 32-bit X8R8G8B8 pixels, top row first.
     virtual bool ReadBackBuffer(std::vector<uint8_t>& pixels, UINT& width, UINT& height) = 0;
+    // See PresentPacingMicros.
+    virtual uint32_t PacingMicros() const { return 0; }
     const D3DPRESENT_PARAMETERS& presentParams() const { return params_; }
 
 protected:
@@ -380,6 +382,8 @@ private:
 
 // The gl back end: its adapter (modes from SDL) and its device.
 void DescribeGlAdapter(NullAdapter& adapter);
+// The sizes every adapter lists, 640 x 480 to 1600 x 1200, in 16 and 32 bits.
+std::vector<D3DDISPLAYMODE> DefaultModes();
 DeviceBase* CreateGlDevice(Direct3D* d3d, UINT adapter, D3DDEVTYPE type, HWND focus, DWORD behavior,
                            const D3DPRESENT_PARAMETERS& params);
 DeviceBase* CreateNullDevice(Direct3D* d3d, UINT adapter, D3DDEVTYPE type, HWND focus, DWORD behavior,

@@ -11,6 +11,16 @@
 
 namespace platform::d3d {
 
+std::vector<D3DDISPLAYMODE> DefaultModes()
+{
+    std::vector<D3DDISPLAYMODE> modes;
+    const UINT sizes[][2] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}, {1600, 1200}};
+    for (auto& s : sizes)
+        for (D3DFORMAT f : {D3DFMT_R5G6B5, D3DFMT_X8R8G8B8})
+            modes.push_back({s[0], s[1], 60, f});
+    return modes;
+}
+
 namespace {
 
 Backend gSelected = Backend::Default;
@@ -49,16 +59,6 @@ D3DCAPS8 DefaultCaps()
     c.MaxStreams = 1;
     c.MaxStreamStride = 255;
     return c;
-}
-
-std::vector<D3DDISPLAYMODE> DefaultModes()
-{
-    std::vector<D3DDISPLAYMODE> modes;
-    const UINT sizes[][2] = {{640, 480}, {800, 600}, {1024, 768}, {1280, 1024}, {1600, 1200}};
-    for (auto& s : sizes)
-        for (D3DFORMAT f : {D3DFMT_R5G6B5, D3DFMT_X8R8G8B8})
-            modes.push_back({s[0], s[1], 60, f});
-    return modes;
 }
 
 NullAdapter DefaultAdapter()

@@ -59,6 +59,18 @@ struct GlFunctions {
     PFNGLENABLEVERTEXATTRIBARRAYPROC EnableVertexAttribArray;
     PFNGLDISABLEVERTEXATTRIBARRAYPROC DisableVertexAttribArray;
     bool shaders = false;
+    // Framebuffer objects (GL 3.0, ARB_framebuffer_object); null without them.
+    PFNGLGENFRAMEBUFFERSPROC GenFramebuffers;
+    PFNGLDELETEFRAMEBUFFERSPROC DeleteFramebuffers;
+    PFNGLBINDFRAMEBUFFERPROC BindFramebuffer;
+    PFNGLFRAMEBUFFERRENDERBUFFERPROC FramebufferRenderbuffer;
+    PFNGLCHECKFRAMEBUFFERSTATUSPROC CheckFramebufferStatus;
+    PFNGLBLITFRAMEBUFFERPROC BlitFramebuffer;
+    PFNGLGENRENDERBUFFERSPROC GenRenderbuffers;
+    PFNGLDELETERENDERBUFFERSPROC DeleteRenderbuffers;
+    PFNGLBINDRENDERBUFFERPROC BindRenderbuffer;
+    PFNGLRENDERBUFFERSTORAGEPROC RenderbufferStorage;
+    bool framebuffers = false;
 
     bool Load()
     {
@@ -69,7 +81,21 @@ struct GlFunctions {
         return get(GenBuffers, "glGenBuffers") && get(DeleteBuffers, "glDeleteBuffers") &&
                get(BindBuffer, "glBindBuffer") && get(BufferData, "glBufferData") &&
                get(BufferSubData, "glBufferSubData") && get(SecondaryColorPointer, "glSecondaryColorPointer") &&
-               get(BlendEquation, "glBlendEquation") && LoadShaders(get);
+               get(BlendEquation, "glBlendEquation") && LoadShaders(get) && LoadFramebuffers(get);
+    }
+
+    template <class Get>
+    bool LoadFramebuffers(Get get)
+    {
+        framebuffers = get(GenFramebuffers, "glGenFramebuffers") && get(DeleteFramebuffers, "glDeleteFramebuffers") &&
+                       get(BindFramebuffer, "glBindFramebuffer") &&
+                       get(FramebufferRenderbuffer, "glFramebufferRenderbuffer") &&
+                       get(CheckFramebufferStatus, "glCheckFramebufferStatus") &&
+                       get(BlitFramebuffer, "glBlitFramebuffer") && get(GenRenderbuffers, "glGenRenderbuffers") &&
+                       get(DeleteRenderbuffers, "glDeleteRenderbuffers") &&
+                       get(BindRenderbuffer, "glBindRenderbuffer") &&
+                       get(RenderbufferStorage, "glRenderbufferStorage");
+        return true;
     }
 
     template <class Get>
@@ -283,12 +309,14 @@ public:
             for (Program& p : programs_)
                 gl_.DeleteProgram(p.name);
             glDeleteTextures(1, &white_);
+            ReleaseBackBuffer();
             SDL_GL_DeleteContext(context_);
         }
     }
 
     HRESULT Start() override;
     bool ReadBackBuffer(std::vector<uint8_t>& pixels, UINT& width, UINT& height) override;
+    uint32_t PacingMicros() const override;
 
 protected:
     void DoClear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override;
@@ -313,6 +341,14 @@ private:
     std::vector<Program> programs_;
 
     HRESULT ApplyPresentation();
+    // The back buffer: a framebuffer object of the back buffer's size that
+    // Present shows scaled into the window (full screen: the whole display,
+    // letterboxed). Without framebuffer objects the window's own back buffer.
+    bool CreateBackBuffer();
+    void ReleaseBackBuffer();
+    void ShowBackBuffer();
+    void ClearToBlack();
+    void NotePresentTime();
     void ApplyTransforms(bool pretransformed);
     void ApplyLights();
     void ApplyRenderStates(DWORD fvf, bool pretransformed);
@@ -331,6 +367,17 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_GLContext context_ = nullptr;
     GlFunctions gl_{};
+    GLuint backFramebuffer_ = 0, backColor_ = 0, backDepth_ = 0;
+    UINT backWidth_ = 0, backHeight_ = 0;
+    // Presentation: whether Present is to wait for the display, whether the
+    // display's swap does wait, the display's refresh period, and the time of
+    // the last Present with the count of presents that came faster than half
+    // a period after the one before (a swap that does not wait after all).
+    bool waitForDisplay_ = true;
+    bool swapWaits_ = false;
+    uint32_t refreshMicros_ = 16667;
+    uint64_t lastPresent_ = 0;
+    int fastPresents_ = 0;
     GLuint white_ = 0;
     int units_ = 1;
     int maxLights_ = 8;
@@ -443,30 +490,145 @@ HRESULT GlDevice::Start()
 HRESULT GlDevice::ApplyPresentation()
 {
     if (params_.Windowed) {
-        SDL_SetWindowFullscreen(window_, 0);
+        win::SetWindowFullscreen(params_.hDeviceWindow, false);
         int w = 0, h = 0;
         SDL_GetWindowSize(window_, &w, &h);
         if (UINT(w) != params_.BackBufferWidth || UINT(h) != params_.BackBufferHeight)
             SDL_SetWindowSize(window_, int(params_.BackBufferWidth), int(params_.BackBufferHeight));
-    } else {
-        SDL_DisplayMode mode{SDL_PIXELFORMAT_UNKNOWN, int(params_.BackBufferWidth), int(params_.BackBufferHeight), 0,
-                             nullptr};
-        SDL_SetWindowDisplayMode(window_, &mode);
-        if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN) != 0)
-            return D3DERR_NOTAVAILABLE;
+    } else if (!win::SetWindowFullscreen(params_.hDeviceWindow, true)) {
+        // Full screen keeps the display's own mode and shows the back buffer
+        // scaled into it, so any back-buffer size works on any display.
+        return D3DERR_NOTAVAILABLE;
     }
-    SDL_GL_SetSwapInterval(params_.FullScreen_PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
+    if (!CreateBackBuffer())
+        return D3DERR_NOTAVAILABLE;
+    // Present waits for the display unless the presentation interval asks
+    // for it at once (a windowed device's interval is the default: wait).
+    waitForDisplay_ = params_.FullScreen_PresentationInterval != D3DPRESENT_INTERVAL_IMMEDIATE;
+    swapWaits_ = SDL_GL_SetSwapInterval(waitForDisplay_ ? 1 : 0) == 0 && waitForDisplay_;
+    SDL_DisplayMode mode;
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    const int hz = SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 ? mode.refresh_rate : 0;
+    refreshMicros_ = 1000000u / uint32_t(hz > 0 ? hz : 60);
+    lastPresent_ = 0;
+    fastPresents_ = 0;
     gls_.viewport[0] = -1;
     return D3D_OK;
+}
+
+bool GlDevice::CreateBackBuffer()
+{
+    const UINT w = params_.BackBufferWidth, h = params_.BackBufferHeight;
+    if (backFramebuffer_ && w == backWidth_ && h == backHeight_)
+        return true;
+    ReleaseBackBuffer();
+    if (!gl_.framebuffers || w == 0 || h == 0)
+        return true;  // drawn straight into the window
+    gl_.GenFramebuffers(1, &backFramebuffer_);
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, backFramebuffer_);
+    gl_.GenRenderbuffers(1, &backColor_);
+    gl_.BindRenderbuffer(GL_RENDERBUFFER, backColor_);
+    gl_.RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, GLsizei(w), GLsizei(h));
+    gl_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, backColor_);
+    if (params_.EnableAutoDepthStencil) {
+        gl_.GenRenderbuffers(1, &backDepth_);
+        gl_.BindRenderbuffer(GL_RENDERBUFFER, backDepth_);
+        gl_.RenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, GLsizei(w), GLsizei(h));
+        gl_.FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, backDepth_);
+    }
+    gl_.BindRenderbuffer(GL_RENDERBUFFER, 0);
+    if (gl_.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        std::fprintf(stderr, "gl: the %ux%u back buffer is incomplete\n", w, h);
+        ReleaseBackBuffer();
+        return false;
+    }
+    backWidth_ = w;
+    backHeight_ = h;
+    ClearToBlack();
+    return true;
+}
+
+void GlDevice::ReleaseBackBuffer()
+{
+    if (!backFramebuffer_)
+        return;
+    gl_.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl_.DeleteFramebuffers(1, &backFramebuffer_);
+    if (backColor_)
+        gl_.DeleteRenderbuffers(1, &backColor_);
+    if (backDepth_)
+        gl_.DeleteRenderbuffers(1, &backDepth_);
+    backFramebuffer_ = backColor_ = backDepth_ = 0;
+    backWidth_ = backHeight_ = 0;
+}
+
+// Opaque black over the whole framebuffer bound for drawing, whatever
+// viewport and scissor the frame left.
+void GlDevice::ClearToBlack()
+{
+    const float black[4] = {0, 0, 0, 1};
+    if (Changed(gls_.clearColor, black))
+        glClearColor(0, 0, 0, 1);
+    GLboolean all[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+    if (Changed(gls_.colorMask, all))
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    scissor_.Set(false);
+    glClear(GL_COLOR_BUFFER_BIT);
+    dirty_ |= kDirtyRender;
+}
+
+// The back buffer into the window's drawable, scaled by one factor and
+// centred, with black bars on the rest.
+void GlDevice::ShowBackBuffer()
+{
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(window_, &dw, &dh);
+    const win::ClientPlacement p = win::PlaceClient(int(backWidth_), int(backHeight_), dw, dh);
+    gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    if (p.width != dw || p.height != dh)
+        ClearToBlack();  // the bars
+    scissor_.Set(false);
+    if (p.width > 0 && p.height > 0) {
+        // GL's rows run bottom-up: the placement's top is dh - y.
+        const bool scaled = UINT(p.width) != backWidth_ || UINT(p.height) != backHeight_;
+        gl_.BlitFramebuffer(0, 0, GLint(backWidth_), GLint(backHeight_), p.x, dh - p.y - p.height, p.x + p.width,
+                            dh - p.y, GL_COLOR_BUFFER_BIT, scaled ? GL_LINEAR : GL_NEAREST);
+    }
+    gl_.BindFramebuffer(GL_DRAW_FRAMEBUFFER, backFramebuffer_);
 }
 
 HRESULT GlDevice::DoReset() { return ApplyPresentation(); }
 
 HRESULT GlDevice::DoPresent()
 {
+    if (backFramebuffer_)
+        ShowBackBuffer();
     SDL_GL_SwapWindow(window_);
+    // The back buffer is discarded by Present: the next frame starts from
+    // black, never from what an earlier frame left where it draws nothing.
+    if (backFramebuffer_)
+        ClearToBlack();
+    NotePresentTime();
     return D3D_OK;
 }
+
+void GlDevice::NotePresentTime()
+{
+    const uint64_t now = SDL_GetPerformanceCounter();
+    const uint64_t frequency = SDL_GetPerformanceFrequency();
+    if (swapWaits_ && lastPresent_ && frequency &&
+        (now - lastPresent_) * 1000000u / frequency < refreshMicros_ / 2) {
+        // A swap that was to wait for the display returned at once: it
+        // cannot wait (a virtual display has no refresh to wait for).
+        if (++fastPresents_ >= 3)
+            swapWaits_ = false;
+    } else {
+        fastPresents_ = 0;
+    }
+    lastPresent_ = now;
+}
+
+uint32_t GlDevice::PacingMicros() const { return waitForDisplay_ && !swapWaits_ ? refreshMicros_ : 0; }
 
 void GlDevice::DoSetGammaRamp()
 {
@@ -1239,7 +1401,7 @@ bool GlDevice::ReadBackBuffer(std::vector<uint8_t>& pixels, UINT& width, UINT& h
     std::vector<uint8_t> rows(pixels.size());
     while (glGetError() != GL_NO_ERROR) {
     }
-    glReadBuffer(GL_BACK);
+    glReadBuffer(backFramebuffer_ ? GL_COLOR_ATTACHMENT0 : GL_BACK);
     glReadPixels(0, 0, GLsizei(width), GLsizei(height), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
     const size_t pitch = size_t(width) * 4;
     for (UINT y = 0; y < height; ++y)  // GL's rows run bottom-up
@@ -1277,6 +1439,19 @@ void DescribeGlAdapter(NullAdapter& adapter)
     // A windowed device may have any size; list the desktop when SDL reported nothing.
     if (adapter.modes.empty())
         adapter.modes.push_back(adapter.desktop);
+    // Full screen keeps the desktop's mode and scales the back buffer into
+    // it, so the game's own sizes are there on every display.
+    for (const D3DDISPLAYMODE& standard : DefaultModes()) {
+        const bool listed = std::any_of(adapter.modes.begin(), adapter.modes.end(), [&](const D3DDISPLAYMODE& o) {
+            return o.Width == standard.Width && o.Height == standard.Height && o.Format == standard.Format;
+        });
+        if (!listed)
+            adapter.modes.push_back({standard.Width, standard.Height, adapter.desktop.RefreshRate, standard.Format});
+    }
+    // Present always meets the display's refresh (the swap waits, or the
+    // game paces its frames to it), so the renderer keeps the default
+    // interval in full screen too.
+    adapter.caps.PresentationIntervals = D3DPRESENT_INTERVAL_ONE;
 }
 
 DeviceBase* CreateGlDevice(Direct3D* d3d, UINT adapter, D3DDEVTYPE type, HWND focus, DWORD behavior,

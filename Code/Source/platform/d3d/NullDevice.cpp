@@ -92,6 +92,12 @@ DeviceBase* CreateNullDevice(Direct3D* d3d, UINT adapter, D3DDEVTYPE type, HWND 
     return new NullDevice(d3d, adapter, type, focus, behavior, params);
 }
 
+uint32_t PresentPacingMicros(IDirect3DDevice8* device)
+{
+    auto* base = dynamic_cast<DeviceBase*>(device);
+    return base ? base->PacingMicros() : 0;
+}
+
 NullRecord* GetNullRecord(IDirect3DDevice8* device)
 {
     auto* base = dynamic_cast<DeviceBase*>(device);

@@ -31,6 +31,9 @@ struct Window {
     RECT rect{};  // client area in screen coordinates
     bool visible = false;
     SDL_Window* sdl = nullptr;
+    // The SDL window covers the whole display in the desktop's own mode; the
+    // client area keeps its size and is shown scaled into it (PlaceClient).
+    bool fullscreen = false;
 };
 
 struct WinState {
@@ -81,6 +84,27 @@ struct WinState {
     bool manualClock = false;
     uint64_t manualMicros = 0;
 };
+
+// Where a client area of clientWidth x clientHeight is shown inside a window
+// (or drawable) of windowWidth x windowHeight pixels: scaled by one factor so
+// that it fills the window as far as its aspect allows, centred, black bars on
+// the rest. The client area itself when both sizes match; all 0 when a size is
+// not positive.
+struct ClientPlacement {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+ClientPlacement PlaceClient(int clientWidth, int clientHeight, int windowWidth, int windowHeight);
+// A point of the window (pixels) in client coordinates of that placement,
+// clamped to the client area (a point on a bar goes to the nearest edge).
+POINT WindowPointToClient(const ClientPlacement& placement, int clientWidth, int clientHeight, int x, int y);
+// The placement of hwnd's client area in its SDL window (window pixels; for
+// GL, the drawable's pixels with drawable); the client area itself without
+// an SDL window.
+ClientPlacement ClientPlacementOf(HWND hwnd, bool drawable);
+// Puts hwnd's SDL window on the whole display in the desktop's own mode (no
+// mode change), or back into a window of the client size. False when SDL
+// refuses.
+bool SetWindowFullscreen(HWND hwnd, bool fullscreen);
 
 WinState& State();
 bool Headless();

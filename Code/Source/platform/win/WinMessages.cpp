@@ -75,6 +75,17 @@ static void SetCursorFromClient(HWND hwnd, int x, int y)
     State().cursor = p;
 }
 
+// A point of the SDL window in the client coordinates the game sees: a client
+// area shown scaled (full screen) maps back through its placement.
+static POINT SdlPointToClient(HWND hwnd, int x, int y)
+{
+    const Window* w = FindWindowRecord(hwnd);
+    if (!w)
+        return {x, y};
+    return WindowPointToClient(ClientPlacementOf(hwnd, false), w->rect.right - w->rect.left,
+                               w->rect.bottom - w->rect.top, x, y);
+}
+
 // Key messages carry the repeat count 1, bit 29 while Alt is held, bit 30 when
 // the key was down before and bit 31 for a release. (Sided modifiers arrive as
 // their generic key, as on Windows.)
@@ -233,7 +244,9 @@ static void OnWindowEvent(const SDL_WindowEvent& e)
         break;
     }
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-        if (e.data1 != w->rect.right - w->rect.left || e.data2 != w->rect.bottom - w->rect.top) {
+        // A full-screen window's client area keeps its size; the display shows it scaled.
+        if (!w->fullscreen &&
+            (e.data1 != w->rect.right - w->rect.left || e.data2 != w->rect.bottom - w->rect.top)) {
             w->rect.right = w->rect.left + e.data1;
             w->rect.bottom = w->rect.top + e.data2;
             SendMessage(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(e.data1, e.data2));
@@ -342,8 +355,9 @@ void PumpSdlEvents()
             break;
         case SDL_MOUSEMOTION: {
             HWND hwnd = TargetWindow(WindowFromSdlId(e.motion.windowID));
-            SetCursorFromClient(hwnd, e.motion.x, e.motion.y);
-            Enqueue(hwnd, WM_MOUSEMOVE, MouseKeyFlags(), MAKELPARAM(e.motion.x, e.motion.y));
+            const POINT p = SdlPointToClient(hwnd, e.motion.x, e.motion.y);
+            SetCursorFromClient(hwnd, p.x, p.y);
+            Enqueue(hwnd, WM_MOUSEMOVE, MouseKeyFlags(), MAKELPARAM(p.x, p.y));
             break;
         }
         case SDL_MOUSEBUTTONDOWN:
@@ -357,7 +371,8 @@ void PumpSdlEvents()
             Window* w = FindWindowRecord(hwnd);
             bool dblClk = e.type == SDL_MOUSEBUTTONDOWN && e.button.clicks == 2 && w && w->classIndex >= 0 &&
                           (s.classes[w->classIndex].style & CS_DBLCLKS);
-            PostMouseButton(hwnd, vk, e.type == SDL_MOUSEBUTTONDOWN, e.button.x, e.button.y, dblClk);
+            const POINT p = SdlPointToClient(hwnd, e.button.x, e.button.y);
+            PostMouseButton(hwnd, vk, e.type == SDL_MOUSEBUTTONDOWN, p.x, p.y, dblClk);
             break;
         }
         case SDL_MOUSEWHEEL: {

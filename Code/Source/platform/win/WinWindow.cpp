@@ -1,6 +1,7 @@
 // Window classes, windows and the window procedure's default handling.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -89,6 +90,89 @@ HWND WindowFromSdlId(uint32_t sdlWindowId)
     return nullptr;
 }
 
+// A popup window without a caption covers the screen.
+static bool IsFullscreenStyle(DWORD style) { return (style & WS_POPUP) && !(style & WS_CAPTION); }
+
+// The first display's area; the area given stays when SDL names none.
+static void DisplayArea(SDL_Rect* area)
+{
+    SDL_Rect bounds;
+    if (SDL_GetDisplayBounds(0, &bounds) == 0 && bounds.w > 0 && bounds.h > 0)
+        *area = bounds;
+}
+
+ClientPlacement PlaceClient(int clientWidth, int clientHeight, int windowWidth, int windowHeight)
+{
+    if (clientWidth <= 0 || clientHeight <= 0 || windowWidth <= 0 || windowHeight <= 0)
+        return {};
+    if (clientWidth == windowWidth && clientHeight == windowHeight)
+        return {0, 0, clientWidth, clientHeight};
+    // The width limits the scale when windowWidth / clientWidth is the smaller ratio.
+    int width = windowWidth, height = windowHeight;
+    if (int64_t(windowWidth) * clientHeight <= int64_t(windowHeight) * clientWidth)
+        height = int(int64_t(clientHeight) * windowWidth / clientWidth);
+    else
+        width = int(int64_t(clientWidth) * windowHeight / clientHeight);
+    return {(windowWidth - width) / 2, (windowHeight - height) / 2, width, height};
+}
+
+POINT WindowPointToClient(const ClientPlacement& p, int clientWidth, int clientHeight, int x, int y)
+{
+    // Unscaled, a point stays as it is (with the mouse captured it may lie
+    // outside the client area, as on Windows).
+    if (p.width <= 0 || p.height <= 0 || (p.x == 0 && p.y == 0 && p.width == clientWidth && p.height == clientHeight))
+        return {x, y};
+    auto map = [](int v, int origin, int shown, int size) {
+        const int64_t c = (int64_t(v) - origin) * size / shown;
+        return LONG(std::clamp<int64_t>(c, 0, size - 1));
+    };
+    return {map(x, p.x, p.width, clientWidth), map(y, p.y, p.height, clientHeight)};
+}
+
+ClientPlacement ClientPlacementOf(HWND hwnd, bool drawable)
+{
+    const Window* w = FindWindowRecord(hwnd);
+    if (!w)
+        return {};
+    const int cw = w->rect.right - w->rect.left, ch = w->rect.bottom - w->rect.top;
+    if (!w->sdl)
+        return PlaceClient(cw, ch, cw, ch);
+    int ww = 0, wh = 0;
+    if (drawable)
+        SDL_GL_GetDrawableSize(w->sdl, &ww, &wh);
+    else
+        SDL_GetWindowSize(w->sdl, &ww, &wh);
+    return PlaceClient(cw, ch, ww, wh);
+}
+
+bool SetWindowFullscreen(HWND hwnd, bool fullscreen)
+{
+    Window* w = FindWindowRecord(hwnd);
+    if (!w)
+        return false;
+    if (w->sdl && fullscreen != ((SDL_GetWindowFlags(w->sdl) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)) {
+        if (fullscreen) {
+            // Over the whole display first: a window manager then makes it
+            // full screen, and without one it covers the display as it is.
+            SDL_Rect area{w->rect.left, w->rect.top, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top};
+            DisplayArea(&area);
+            SDL_SetWindowBordered(w->sdl, SDL_FALSE);
+            SDL_SetWindowPosition(w->sdl, area.x, area.y);
+            SDL_SetWindowSize(w->sdl, area.w, area.h);
+        }
+        if (SDL_SetWindowFullscreen(w->sdl, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+            std::fprintf(stderr, "SDL_SetWindowFullscreen: %s\n", SDL_GetError());
+            return false;
+        }
+        if (!fullscreen) {
+            SDL_SetWindowBordered(w->sdl, (w->style & WS_CAPTION) ? SDL_TRUE : SDL_FALSE);
+            SDL_SetWindowSize(w->sdl, w->rect.right - w->rect.left, w->rect.bottom - w->rect.top);
+        }
+    }
+    w->fullscreen = fullscreen;
+    return true;
+}
+
 static WNDPROC ProcOf(const Window& w)
 {
     const WinState& s = State();
@@ -142,11 +226,17 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
         if (!StartVideo())
             return nullptr;
         Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
-        if ((style & WS_POPUP) && !(style & WS_CAPTION))
-            flags |= SDL_WINDOW_FULLSCREEN;
         if (!(style & WS_CAPTION))
             flags |= SDL_WINDOW_BORDERLESS;
-        sdl = SDL_CreateWindow(windowName ? windowName : "", x, y, width, height, flags);
+        // A full-screen window takes the display as it is: the desktop's own
+        // mode, with the client area scaled into it. It covers the display
+        // from the start, so that it does so without a window manager too.
+        SDL_Rect area{x, y, width, height};
+        if (IsFullscreenStyle(style)) {
+            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+            DisplayArea(&area);
+        }
+        sdl = SDL_CreateWindow(windowName ? windowName : "", area.x, area.y, area.w, area.h, flags);
         if (!sdl) {
             std::fprintf(stderr, "SDL_CreateWindow: %s\n", SDL_GetError());
             return nullptr;
@@ -169,6 +259,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
     w.rect = {x, y, x + width, y + height};
     w.visible = false;
     w.sdl = sdl;
+    w.fullscreen = IsFullscreenStyle(style);
     HWND hwnd = MakeHwnd(slot, w.generation);
 
     CREATESTRUCT cs{param, instance, menu, parent, height, width, y, x, static_cast<LONG>(style),
@@ -288,7 +379,8 @@ BOOL SetWindowPos(HWND hwnd, HWND, int x, int y, int cx, int cy, UINT flags)
     bool resized = (r.right - r.left) != (w->rect.right - w->rect.left) ||
                    (r.bottom - r.top) != (w->rect.bottom - w->rect.top);
     w->rect = r;
-    if (w->sdl) {
+    // A full-screen window stays over the whole display whatever its client area.
+    if (w->sdl && !w->fullscreen) {
         SDL_SetWindowPosition(w->sdl, r.left, r.top);
         if (resized)
             SDL_SetWindowSize(w->sdl, r.right - r.left, r.bottom - r.top);
