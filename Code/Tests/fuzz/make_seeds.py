@@ -145,6 +145,7 @@ def picture_seeds():
     checker = b"".join((b"\xff\0\xff\xff" if (x // 2 + y // 2) % 2 else b"\0\0\0\xff")
                        for y in range(4) for x in range(4))
     put("fuzz_glb_picture", "checker_png.gr2", picture("Checker.png", "image/png", png(4, 4, checker)))
+    put("fuzz_dds", "checker.png", png(4, 4, checker))  # the whole-image decoder takes PNG as well
     put("fuzz_glb_picture", "checker_png_mips.gr2",
         picture("Checker.png", "image/png", png(4, 4, checker), ',"extras":{"mipLevels":2}'))
     dxt1 = dds(4, 4, 1, fourcc(b"DXT1"), bytes([0xFF, 0xFF, 0, 0, 0x1B, 0x1B, 0x1B, 0x1B]))
