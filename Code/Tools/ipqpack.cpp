@@ -10,6 +10,7 @@
 // the script key stream the game descrambles them with.
 #include "core/GSScramble.h"
 #include "core/TextUtil.h"
+#include "core/cArchive.h"
 #include "core/cArchiveWriter.h"
 
 #include <algorithm>
@@ -151,8 +152,10 @@ int main(int argc, char** argv)
             return 1;
         }
         if (!writer.AddMember(name, data.data(), data.size())) {
-            std::fprintf(stderr, "ipqpack: %s: name longer than 255 characters, or the archive passes 4 GiB\n",
-                         file.c_str());
+            std::fprintf(stderr,
+                         "ipqpack: %s: name longer than 255 characters, more than %u members, or the archive "
+                         "passes 4 GiB\n",
+                         file.c_str(), kArchiveMaxMembers);
             return 1;
         }
     }

@@ -160,6 +160,8 @@ std::string ParentOf(const std::string& native)
 bool SplitPath(std::u16string_view path, std::vector<std::string>& parts)
 {
     parts.clear();
+    if (path.size() > cFileSystem::kMaxPathLength)
+        return false;
     size_t i = 0;
     if (path.size() >= 2 && path[1] == u':' &&
         ((path[0] >= u'A' && path[0] <= u'Z') || (path[0] >= u'a' && path[0] <= u'z')))
@@ -404,52 +406,70 @@ enum : char32_t {
     kDosDot,          // a '.' or the end of the name
 };
 
-bool MatchFrom(const std::vector<char32_t>& pat, size_t pi, std::u16string_view name, size_t ni,
-               size_t lastDot, std::vector<int8_t>& memo)
+// The pattern as a little automaton: state i waits at pattern element i, state
+// pat.size() has matched the whole pattern. Moves that take no character only go
+// forward, so one pass in ascending order closes a set over them. `c` is the name's
+// character at this place, or 0 with atEnd at the end of the name.
+void WildcardTakeFreeMoves(const std::vector<char32_t>& pat, std::vector<uint8_t>& states, char16_t c, bool atEnd)
 {
-    const size_t stride = name.size() + 1;
-    int8_t& m = memo[pi * stride + ni];
-    if (m >= 0)
-        return m != 0;
-    bool r;
-    if (pi == pat.size()) {
-        r = (ni == name.size());
-    } else {
-        const char32_t t = pat[pi];
-        const bool atEnd = ni == name.size();
-        switch (t) {
+    for (size_t i = 0; i < pat.size(); ++i) {
+        if (!states[i])
+            continue;
+        switch (pat[i]) {
         case kStar:
-            r = MatchFrom(pat, pi + 1, name, ni, lastDot, memo) ||
-                (!atEnd && MatchFrom(pat, pi, name, ni + 1, lastDot, memo));
-            break;
         case kDosStar:
-            r = MatchFrom(pat, pi + 1, name, ni, lastDot, memo) ||
-                (!atEnd && (lastDot == std::u16string_view::npos || ni < lastDot) &&
-                 MatchFrom(pat, pi, name, ni + 1, lastDot, memo));
+            states[i + 1] = 1; // the run may be empty
             break;
         case kDosQm:
-            if (atEnd || name[ni] == u'.') {
-                size_t pj = pi;
-                while (pj < pat.size() && pat[pj] == kDosQm)
-                    ++pj;
-                r = MatchFrom(pat, pj, name, ni, lastDot, memo);
-            } else {
-                r = MatchFrom(pat, pi + 1, name, ni + 1, lastDot, memo);
+            if (atEnd || c == u'.') {
+                size_t j = i;
+                while (j < pat.size() && pat[j] == kDosQm)
+                    ++j;
+                states[j] = 1; // the whole run of '?' matches nothing here
             }
             break;
         case kDosDot:
             if (atEnd)
-                r = MatchFrom(pat, pi + 1, name, ni, lastDot, memo);
-            else
-                r = name[ni] == u'.' && MatchFrom(pat, pi + 1, name, ni + 1, lastDot, memo);
+                states[i + 1] = 1;
             break;
         default:
-            r = !atEnd && WToLower(name[ni]) == t && MatchFrom(pat, pi + 1, name, ni + 1, lastDot, memo);
             break;
         }
     }
-    m = r ? 1 : 0;
-    return r;
+}
+
+bool WildcardMatches(const std::vector<char32_t>& pat, std::u16string_view name)
+{
+    const size_t lastDot = name.rfind(u'.');
+    std::vector<uint8_t> states(pat.size() + 1, 0), next(pat.size() + 1, 0);
+    states[0] = 1;
+    for (size_t ni = 0; ni < name.size(); ++ni) {
+        const char16_t c = name[ni];
+        WildcardTakeFreeMoves(pat, states, c, false);
+        const char16_t lower = WToLower(c);
+        const bool beforeLastDot = lastDot == std::u16string_view::npos || ni < lastDot;
+        std::fill(next.begin(), next.end(), 0);
+        bool any = false;
+        for (size_t i = 0; i < pat.size(); ++i) {
+            if (!states[i])
+                continue;
+            const char32_t t = pat[i];
+            size_t to = SIZE_MAX;
+            if (t == kStar || (t == kDosStar && beforeLastDot))
+                to = i; // the run takes this character
+            else if ((t == kDosQm && c != u'.') || (t == kDosDot && c == u'.') || t == lower)
+                to = i + 1;
+            if (to != SIZE_MAX) {
+                next[to] = 1;
+                any = true;
+            }
+        }
+        if (!any)
+            return false;
+        states.swap(next);
+    }
+    WildcardTakeFreeMoves(pat, states, 0, true);
+    return states[pat.size()] != 0;
 }
 
 } // namespace
@@ -786,6 +806,8 @@ bool cFileSystem::ListDirectory(std::u16string_view path, std::vector<cDirEntry>
 
 bool cFileSystem::MatchWildcard(std::u16string_view pattern, std::u16string_view name)
 {
+    if (pattern.size() > kMaxPathLength)
+        return false; // longer than any path a search could be given
     if (pattern == u"*" || pattern == u"*.*")
         return true;
     std::vector<char32_t> pat;
@@ -802,7 +824,5 @@ bool cFileSystem::MatchWildcard(std::u16string_view pattern, std::u16string_view
         else
             pat.push_back(WToLower(c));
     }
-    const size_t lastDot = name.rfind(u'.');
-    std::vector<int8_t> memo((pat.size() + 1) * (name.size() + 1), -1);
-    return MatchFrom(pat, 0, name, 0, lastDot, memo);
+    return WildcardMatches(pat, name);
 }

@@ -5,7 +5,8 @@
 // - "\" and "/" both separate; a drive letter ("C:") and leading separators are
 //   stripped, empty and "." components dropped, and ".." takes the previous component
 //   away. A ".." that would climb above the root makes the whole path resolve to
-//   nothing (every operation on it fails).
+//   nothing (every operation on it fails), and so does a path longer than
+//   kMaxPathLength units.
 // - Each component is matched without regard to case (ASCII and Latin-1). An exact
 //   match wins over a case-insensitive one; among several case-insensitive matches the
 //   smallest name in byte order wins, so the choice never depends on listing order.
@@ -38,6 +39,10 @@ struct cDirEntry
 class cFileSystem
 {
 public:
+    // The longest game path the layer resolves, in UTF-16 units: a Linux path holds
+    // at most PATH_MAX (4096) bytes, so nothing longer could be opened anyway.
+    static constexpr size_t kMaxPathLength = 4096;
+
     // Roots. The setters override the environment (tests use them) and drop the cache.
     static void SetInstallFolder(std::string utf8);
     static void SetUserFolder(std::string utf8);
@@ -90,7 +95,9 @@ public:
 
     // Windows file-search wildcard rules, case-insensitive: "*" any run, "?" one
     // character (or none at a "." or at the end of the name), "*.*" and "*" match every
-    // name, "name.*" also matches "name", "*." matches names without a dot.
+    // name, "name.*" also matches "name", "*." matches names without a dot. A pattern
+    // longer than kMaxPathLength matches nothing. Takes time pattern x name and memory
+    // linear in the pattern, whatever the pattern holds.
     static bool MatchWildcard(std::u16string_view pattern, std::u16string_view name);
 
     static void InvalidateCache();

@@ -33,7 +33,7 @@ bool ReadIndexBytes(FILE* pFile, std::vector<uint8_t>& bytes, uint64_t& fileSize
     header.ReadU32(word);
     header.ReadU8(flag);
     header.ReadU32(count);
-    if (count > (fileSize - kArchiveHeaderSize) / kArchiveEntryFixedSize)
+    if (count > (fileSize - kArchiveHeaderSize) / kArchiveEntryFixedSize || count > kArchiveMaxMembers)
         return true; // ParseIndex refuses it
     const uint64_t wanted = std::min(fileSize, kArchiveHeaderSize + count * kMaxEntrySize);
     bytes.resize(static_cast<size_t>(wanted));
@@ -96,6 +96,8 @@ bool cArchive::ParseIndex(const uint8_t* pData, size_t size, uint64_t fileSize)
         return Refuse(WFormat(u"the file (%llu bytes) is too short for its header", fileSize));
     if (count > (fileSize - kArchiveHeaderSize) / kArchiveEntryFixedSize)
         return Refuse(WFormat(u"%u members cannot fit in a file of %llu bytes", count, fileSize));
+    if (count > kArchiveMaxMembers)
+        return Refuse(WFormat(u"%u members are more than an archive holds (at most %u)", count, kArchiveMaxMembers));
 
     char16_t name[kArchiveMaxName + 1];
     for (uint32_t i = 0; i < count; ++i) {

@@ -30,6 +30,10 @@ constexpr uint32_t kArchiveIndexBuckets = 1500;
 constexpr uint32_t kArchiveMaxName = 255;        // UTF-16 units of a member name
 constexpr uint32_t kArchiveHeaderSize = 9;       // header word, scrambled flag, member count
 constexpr uint32_t kArchiveEntryFixedSize = 12;  // name length, size and offset of an entry
+// The most members an archive holds. An index entry takes some 540 bytes in
+// memory whatever its length in the file, so the count is bounded by this as
+// well as by what the file can hold: an index stays under 40 MB.
+constexpr uint32_t kArchiveMaxMembers = 65536;
 constexpr uint32_t kArchiveHeaderWord = 0x31515049u; // "IPQ1"
 constexpr uint8_t kArchiveScrambleKey = 0xA5;
 
@@ -47,8 +51,9 @@ public:
 
     // Reads the index of the archive file. False when the file cannot be
     // opened, or when its header is damaged: a file too short for the header,
-    // a count of more entries than the file can hold, or a name longer than
-    // 255 units refuses the whole archive with a line on the debugger output,
+    // a count of more entries than the file can hold or than kArchiveMaxMembers,
+    // or a name longer than 255 units refuses the whole archive with a line on
+    // the debugger output,
     // and the index is empty after a false return. An index cut short keeps
     // the entries read before the cut (with a line on the debugger output). A
     // member whose offset or size lies past the end of the file stays in the

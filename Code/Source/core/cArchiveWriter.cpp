@@ -6,7 +6,8 @@
 
 bool cArchiveWriter::AddMember(std::u16string_view name, const uint8_t* pData, size_t size)
 {
-    if (name.empty() || name.size() > kArchiveMaxName || name.find(u'\0') != name.npos)
+    if (name.empty() || name.size() > kArchiveMaxName || name.find(u'\0') != name.npos ||
+        m_Members.size() >= kArchiveMaxMembers)
         return false;
     const uint64_t indexSize =
         (m_Members.empty() ? kArchiveHeaderSize : m_uIndexSize) + kArchiveEntryFixedSize + 2 * name.size();

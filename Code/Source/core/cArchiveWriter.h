@@ -13,8 +13,8 @@ public:
     explicit cArchiveWriter(bool scrambled = true) : m_bScrambled(scrambled) {}
 
     // Appends a member. False when the name is empty or longer than 255
-    // units, or when the archive would pass the 32-bit sizes and offsets of
-    // its format. A name given twice is stored twice; the reader then finds
+    // units, when the archive already holds kArchiveMaxMembers members, or
+    // when it would pass the 32-bit sizes and offsets of its format. A name given twice is stored twice; the reader then finds
     // the later one.
     bool AddMember(std::u16string_view name, const uint8_t* pData, size_t size);
 

@@ -282,6 +282,45 @@ TEST_F(ArchiveTest, DamagedIndexIsRefused)
     }
 }
 
+// Every index entry costs far more memory than its bytes in the file, so an index
+// of more than kArchiveMaxMembers entries is refused even when the file holds it;
+// the writer stops at the same count.
+TEST_F(ArchiveTest, IndexOfMoreMembersThanAnArchiveHoldsIsRefused)
+{
+    auto archiveOf = [](uint32_t count) {
+        std::vector<uint8_t> file;
+        cByteWriter w(file);
+        w.WriteU32(kArchiveHeaderWord);
+        w.WriteU8(0);
+        w.WriteU32(count);
+        for (uint32_t i = 0; i < count; ++i) {
+            w.WriteU32(1);
+            w.WriteU16(u'm');
+            w.WriteU32(0);
+            w.WriteU32(0);
+        }
+        return file;
+    };
+    std::string log;
+    cArchive most(u"gs.ipq");
+    EXPECT_TRUE(ReadIndexOf(most, archiveOf(kArchiveMaxMembers), log)) << log;
+    cArchiveMember member{};
+    EXPECT_TRUE(most.FindMember(u"m", member));
+
+    cArchive tooMany(u"gs.ipq");
+    EXPECT_FALSE(ReadIndexOf(tooMany, archiveOf(kArchiveMaxMembers + 1), log));
+    EXPECT_NE(log.find("more than an archive holds"), std::string::npos) << log;
+    EXPECT_FALSE(tooMany.FindMember(u"m", member));
+    EXPECT_EQ(tooMany.DataStart(), 0u);
+
+    cArchiveWriter writer(false);
+    const uint8_t byte = 1;
+    for (uint32_t i = 0; i < kArchiveMaxMembers; ++i)
+        ASSERT_TRUE(writer.AddMember(u"m", &byte, 1));
+    EXPECT_FALSE(writer.AddMember(u"m", &byte, 1));
+    EXPECT_EQ(writer.Count(), int32_t(kArchiveMaxMembers));
+}
+
 TEST_F(ArchiveTest, MemberOfAFileThatShrankIsRefused)
 {
     cArchiveWriter writer;

@@ -343,6 +343,40 @@ TEST(MatchWildcard, WindowsRules)
     }
 }
 
+// Patterns as long as the longest path, made to make a backtracking matcher try every
+// split: each must answer without a frame or a cell per pattern and name character.
+TEST(MatchWildcard, LongPatternsAnswerInBoundedMemory)
+{
+    const size_t kMax = cFileSystem::kMaxPathLength;
+    std::u16string starsA; // "*a*a...*a", kMax units
+    while (starsA.size() < kMax)
+        starsA += u"*a";
+    struct Case
+    {
+        const char* what;
+        std::u16string pattern;
+        std::u16string name;
+        bool match;
+    };
+    const Case cases[] = {
+        {"stars at the bound", std::u16string(kMax, u'*'), u"a.txt", true},
+        {"stars past the bound", std::u16string(kMax + 1, u'*'), u"a.txt", false},
+        {"a script's 20,000 stars", std::u16string(20000, u'*'), u"a.txt", false},
+        {"question marks at the bound", std::u16string(kMax, u'?'), u"shortname", true},
+        {"star-a pairs over enough a's", starsA, std::u16string(kMax / 2, u'a'), true},
+        {"star-a pairs over one a too few", starsA, std::u16string(kMax / 2 - 1, u'a'), false},
+        {"star-a pairs then b, over a's", starsA.substr(0, kMax - 1) + u"b", std::u16string(kMax, u'a'), false},
+        {"dos stars before the last dot", std::u16string(kMax - 4, u'*') + u".txt", u"a.b.txt", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(cFileSystem::MatchWildcard(c.pattern, c.name), c.match) << c.what;
+
+    // The file layer takes no longer path either.
+    std::u16string normal;
+    EXPECT_TRUE(cFileSystem::NormalizePath(std::u16string(kMax, u'a'), normal));
+    EXPECT_FALSE(cFileSystem::NormalizePath(std::u16string(kMax + 1, u'a'), normal));
+}
+
 TEST_F(FileSystemTest, DefaultRootsFollowTheEnvironment)
 {
     EXPECT_EQ(cFileSystem::InstallFolder(), m_install.string());

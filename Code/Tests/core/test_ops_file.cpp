@@ -201,9 +201,15 @@ TEST_F(FileOpsTest, EnumfilesRunsTheProcedureFromTheStartingFolder)
     for (const char16_t* name : {u"top.gs", u"other.txt", u"s\\b.gs", u"s\\a.gs", u"s\\c.gs", u"s\\x.txt"})
         WriteFile(name, "");
     ASSERT_TRUE(Run("/names 0 def"));
-    struct Case { const char* text; const char* stack; std::vector<std::string> printed; };
+    // Patterns of thousands of stars: one at the longest path the file layer takes
+    // still matches, a longer one names nothing (each once took a stack frame per star).
+    const std::string longPattern = std::string(cFileSystem::kMaxPathLength - 3, '*') + ".gs";
+    const std::string tooLongPattern(20000, '*');
+    struct Case { std::string text; const char* stack; std::vector<std::string> printed; };
     const Case cases[] = {
         {"\"\" \"*.gs\" { print } enumfiles", "", {"\"top.gs\""}},
+        {"\"\" \"" + longPattern + "\" { print } enumfiles", "", {"\"top.gs\""}},
+        {"\"\" \"" + tooLongPattern + "\" { print } enumfiles", "", {}},
         {"\"s\" \"*.gs\" { print \"top.gs\" fileexists } enumfiles", "-1 -1 -1", {"\"a.gs\"", "\"b.gs\"", "\"c.gs\""}},
         // The second name ends the enumeration.
         {"/step { /step { exit } def } def \"s\" \"*.gs\" { print 7 step } enumfiles 8", "7 7 8",

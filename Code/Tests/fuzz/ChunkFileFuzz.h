@@ -4,11 +4,9 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <string>
 #include <vector>
 
-#include "core/FileSystem.h"
+#include "FuzzScratchFolder.h"
 #include "maps/cMapList.h"
 #include "resource/cServerResourceLevel.h"
 #include "shell/cGameClock.h"
@@ -16,18 +14,6 @@
 
 namespace chunkfuzz
 {
-// Failed loads write their log lines to a folder of the fuzz run.
-inline void UseTemporaryUserFolder()
-{
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    const std::string dir = (std::filesystem::temp_directory_path() / "chunkfile_fuzz").string();
-    cFileSystem::SetUserFolder(dir);
-    cFileSystem::SetInstallFolder(dir);
-}
-
 struct sOwners
 {
     cMapList maps;
@@ -76,7 +62,7 @@ std::vector<uint8_t> Save(sOwners& o)
 template <class tSerializer>
 int Run(const uint8_t* data, size_t size)
 {
-    UseTemporaryUserFolder();
+    fuzzscratch::UseScratchFolder();
     sOwners first;
     if (!Load<tSerializer>(first, data, size))
         return 0;

@@ -1,5 +1,6 @@
 // libFuzzer target for the core text layer's handling of outside bytes: UTF-8 and
-// code page 1252 decoding, the byte reader's save-file text form, and wildcard matching.
+// code page 1252 decoding, the byte reader's save-file text form, and wildcard matching
+// (checked against a plain recursion over the rules on texts of up to 256 units).
 #include "core/ByteStream.h"
 #include "core/FileSystem.h"
 #include "core/TextUtil.h"
@@ -8,6 +9,59 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
+
+namespace {
+
+// The wildcard rules written out as a recursion over (pattern, name) places, with
+// a table of answers: the reference the file layer's matcher is checked against on
+// short texts.
+struct sWildcardReference {
+    std::u16string_view pattern, name;
+    size_t lastDot;
+    std::vector<int8_t> memo;
+
+    sWildcardReference(std::u16string_view p, std::u16string_view n)
+        : pattern(p), name(n), lastDot(n.rfind(u'.')), memo((p.size() + 1) * (n.size() + 1), -1)
+    {
+    }
+
+    static char16_t Lower(char16_t c) { return WToLower(c); }
+
+    bool At(size_t pi, size_t ni)
+    {
+        int8_t& m = memo[pi * (name.size() + 1) + ni];
+        if (m < 0)
+            m = Step(pi, ni) ? 1 : 0;
+        return m != 0;
+    }
+
+    bool Step(size_t pi, size_t ni)
+    {
+        if (pi == pattern.size())
+            return ni == name.size();
+        const char16_t c = pattern[pi];
+        const char16_t next = pi + 1 < pattern.size() ? pattern[pi + 1] : 0;
+        const bool atEnd = ni == name.size();
+        if (c == u'*') {
+            const bool mayTake = next != u'.' || lastDot == std::u16string_view::npos || ni < lastDot;
+            return At(pi + 1, ni) || (!atEnd && mayTake && At(pi, ni + 1));
+        }
+        if (c == u'?') {
+            if (!atEnd && name[ni] != u'.')
+                return At(pi + 1, ni + 1);
+            size_t pj = pi;
+            while (pj < pattern.size() && pattern[pj] == u'?')
+                ++pj;
+            return At(pj, ni);
+        }
+        if (c == u'.' && (next == u'?' || next == u'*' || next == 0))
+            return atEnd ? At(pi + 1, ni) : name[ni] == u'.' && At(pi + 1, ni + 1);
+        return !atEnd && Lower(name[ni]) == Lower(c) && At(pi + 1, ni + 1);
+    }
+};
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -36,7 +90,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     // Wildcards: split the input in a pattern and a name.
-    const size_t half = wide.size() / 2;
-    cFileSystem::MatchWildcard(std::u16string_view(wide).substr(0, half), std::u16string_view(wide).substr(half));
+    // The first unit gives the pattern's length; the name follows the pattern.
+    const std::u16string_view all(wide);
+    const size_t patternLength = all.empty() ? 0 : all[0] % all.size();
+    const std::u16string_view pattern = all.empty() ? all : all.substr(1, patternLength);
+    const std::u16string_view name = all.empty() ? all : all.substr(1 + patternLength);
+    const bool matched = cFileSystem::MatchWildcard(pattern, name);
+    if (pattern.size() <= 256 && name.size() <= 256 && pattern != u"*" && pattern != u"*.*" &&
+        matched != sWildcardReference(pattern, name).At(0, 0))
+        std::abort();
     return 0;
 }

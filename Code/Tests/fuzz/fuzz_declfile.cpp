@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t uSize)
         cFileSystem::SetInstallFolder(folder);
         return folder;
     }();
-    if (uSize > 8192)
+    if (uSize > (1u << 20))
         return 0;
     FILE* pFile = fopen((s_Folder + "/input.aip").c_str(), "wb");
     if (!pFile)

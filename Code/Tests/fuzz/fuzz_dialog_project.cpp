@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t uSize)
         return true;
     }();
     (void)s_bInit;
-    if (uSize > 65536 || NamesAHomePage(pData, uSize))
+    if (uSize > (1u << 20) || NamesAHomePage(pData, uSize))
         return 0;
     static const GSOperatorEntry kNoOperators[] = {{nullptr, nullptr}};
     static const GSConstantEntry kNoConstants[] = {{nullptr, 0}};

@@ -1,9 +1,9 @@
 // libFuzzer target for the granny layer's GLB reader: arbitrary bytes as a
 // ".gr2" picture file. An accepted file must hand out textures whose every
 // level can be read whole (raw ones copied in each layout at their size), and
-// nothing it says may reach outside what was read. Refusals write a line to
-// "Logs\debug_Granny.txt" in a temporary user folder.
-#include "core/FileSystem.h"
+// nothing it says may reach outside what was read. The line each refusal writes
+// to "Logs\debug_Granny.txt" goes nowhere (FuzzScratchFolder.h).
+#include "FuzzScratchFolder.h"
 #include "platform/granny/GrannyApi.h"
 
 #include <algorithm>
@@ -14,9 +14,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    char folder[] = "/tmp/fuzz_glb_XXXXXX";
-    if (mkdtemp(folder))
-        cFileSystem::SetUserFolder(folder);
+    fuzzscratch::UseScratchFolder();
     return 0;
 }
 

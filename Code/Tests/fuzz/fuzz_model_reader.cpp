@@ -4,7 +4,7 @@
 // converted to the game basis, and every model is instanced, posed, animated
 // by every animation and skinned: nothing the file says may reach outside
 // what was read, and every index handed out lies inside its mesh.
-#include "core/FileSystem.h"
+#include "FuzzScratchFolder.h"
 #include "platform/granny/GlbWriter.h"
 #include "platform/granny/GrannyModel.h"
 
@@ -16,9 +16,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    char folder[] = "/tmp/fuzz_model_XXXXXX";
-    if (mkdtemp(folder))
-        cFileSystem::SetUserFolder(folder);
+    fuzzscratch::UseScratchFolder();
     return 0;
 }
 

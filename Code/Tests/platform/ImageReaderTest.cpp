@@ -2,6 +2,11 @@
 // files they refuse, and the stb-read kinds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "ImageFiles.h"
 #include "platform/d3d/ImageReader.h"
 
@@ -155,6 +160,56 @@ TEST(ImageReader, DecodesPngAndDdsAlike)
     std::string error;
     const uint8_t junk[] = {1, 2, 3, 4, 5, 6, 7, 8};
     EXPECT_FALSE(DecodeImage(junk, sizeof junk, image, error));
+}
+
+// A chunk that claims more bytes than the file holds is refused before the decoder
+// sees it (the decoder would first grow a buffer to the claim); bytes after the end
+// chunk are not looked at.
+TEST(ImageReader, RefusesPngChunksLongerThanTheFile)
+{
+    const std::vector<uint32_t> texels = {0xFF102030, 0x80FFFFFF, 0x00000000, 0xFFFF0000};
+    const std::vector<uint8_t> good = Png(2, 2, texels);
+    auto chunkAt = [&](const char* type) {
+        const auto it = std::search(good.begin(), good.end(), type, type + 4);
+        EXPECT_NE(it, good.end()) << type;
+        return size_t(it - good.begin()) - 4;  // its length field
+    };
+    auto withLength = [&](size_t at, uint32_t length) {
+        std::vector<uint8_t> f = good;
+        for (int i = 0; i < 4; ++i)
+            f[at + i] = uint8_t(length >> (24 - 8 * i));
+        return f;
+    };
+    // The length that reaches one byte past the end of the file.
+    auto pastEnd = [&](size_t at) { return uint32_t(good.size() - at - 8 + 1); };
+    const size_t idat = chunkAt("IDAT"), iend = chunkAt("IEND");
+    std::vector<uint8_t> trailing = good;
+    trailing.insert(trailing.end(), {0xFF, 0xFF, 0xFF, 0xFF, 'I', 'D', 'A', 'T'});
+
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> file;
+        bool decodes;
+    } cases[] = {
+        {"as written", good, true},
+        {"bytes after the end chunk", trailing, true},
+        {"image data claiming 1.85 GB", withLength(idat, 0x6E400000u), false},
+        {"image data claiming 4 GB", withLength(idat, 0xFFFFFFFFu), false},
+        {"image data one byte past the file", withLength(idat, pastEnd(idat)), false},
+        {"end chunk one byte past the file", withLength(iend, pastEnd(iend)), false},
+        {"header one byte past the file", withLength(chunkAt("IHDR"), pastEnd(chunkAt("IHDR"))), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DecodedImage image;
+        std::string error;
+        EXPECT_EQ(ReadImageInfo(c.file.data(), c.file.size(), image, error), c.decodes) << error;
+        EXPECT_EQ(DecodeImage(c.file.data(), c.file.size(), image, error), c.decodes) << error;
+        if (c.decodes)
+            EXPECT_EQ(image.argb, texels);
+        else
+            EXPECT_EQ(error, "PNG chunk longer than the file");
+    }
 }
 
 }  // namespace

@@ -82,6 +82,28 @@ D3DFORMAT MaskFormat(uint32_t bits, const uint32_t m[4], bool luminance)
     return D3DFMT_UNKNOWN;
 }
 
+uint32_t Be32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3]; }
+
+// Walks the chunks of a PNG file up to its "IEND": the data of every chunk must
+// lie inside the file. The decoder grows its buffer to a chunk's claimed length
+// before it finds the bytes missing, which for a claim of gigabytes takes seconds.
+bool PngChunksFit(const uint8_t* data, size_t size, std::string& error)
+{
+    constexpr size_t kSignature = 8, kChunkHead = 8; // length and type
+    for (size_t pos = kSignature; pos + kChunkHead <= size;) {
+        const uint32_t length = Be32(data + pos);
+        const bool end = std::memcmp(data + pos + 4, "IEND", 4) == 0;
+        if (length > size - pos - kChunkHead) {
+            error = "PNG chunk longer than the file";
+            return false;
+        }
+        if (end)
+            break;
+        pos += kChunkHead + length + 4; // and its CRC
+    }
+    return true;
+}
+
 bool StbInfo(const uint8_t* data, size_t size, DecodedImage& info, std::string& error)
 {
     int w = 0, h = 0, comp = 0;
@@ -360,6 +382,8 @@ bool ReadImageInfo(const uint8_t* data, size_t size, DecodedImage& info, std::st
         return true;
     }
     const ImageFileKind kind = info.kind;
+    if (kind == ImageFileKind::Png && !PngChunksFit(data, size, error))
+        return false;
     if (!StbInfo(data, size, info, error))
         return false;
     info.kind = kind == ImageFileKind::Unknown ? ImageFileKind::Tga : kind;

@@ -2,8 +2,9 @@
 // them: BMP, TGA, PNG and JPEG through stb_image, DDS (uncompressed masks and
 // DXT1/3/5 blocks) through our own reader. Every size, count and offset is
 // checked against the bytes given; an image larger than kMaxImageSide on a
-// side is refused before anything is decoded, so a hostile file can neither
-// overrun nor make a huge allocation.
+// side, or a PNG file with a chunk longer than the bytes left, is refused
+// before anything is decoded, so a hostile file can neither overrun nor make
+// a huge allocation.
 #pragma once
 
 #include <cstddef>

@@ -1,0 +1,155 @@
+// Writes the seeds of the fuzz targets whose inputs the game's own writers make:
+// the chunk files (a map file, a saved game, a combat map file), the kingdom map's
+// records, the deep water and river records, the graphics settings, the player
+// files, the map object placements and the text tables. Each is written by the
+// same code the game saves with, small (maps of a few tiles), so the fuzzers
+// start from well-formed files. Code/Tests/fuzz/make_seeds.py writes the others.
+//
+//   build/fuzz/fuzz/make_fuzz_seeds Code/Tests/fuzz/corpus
+#include "ChunkFileFuzz.h"
+
+#include "core/ByteStream.h"
+#include "core/TextLibrary.h"
+#include "dialog/DlgTokens.h"
+#include "maps/cKingdomMap.h"
+#include "shell/BaseConfig.h"
+#include "shell/GameInfo.h"
+#include "shell/NobleProfiles.h"
+#include "terrain/ter_DeepWaterRecord.h"
+#include "terrain/ter_River.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::filesystem::path g_SeedRoot;
+int g_iSeedFailures = 0;
+
+void PutSeed(const char* pTarget, const char* pName, const std::vector<uint8_t>& bytes)
+{
+    const std::filesystem::path folder = g_SeedRoot / pTarget;
+    std::filesystem::create_directories(folder);
+    FILE* pFile = std::fopen((folder / pName).c_str(), "wb");
+    if (!pFile || std::fwrite(bytes.data(), 1, bytes.size(), pFile) != bytes.size())
+    {
+        std::fprintf(stderr, "make_fuzz_seeds: cannot write %s/%s\n", pTarget, pName);
+        ++g_iSeedFailures;
+    }
+    if (pFile)
+        std::fclose(pFile);
+    if (bytes.size() > 4096)
+        std::fprintf(stderr, "make_fuzz_seeds: %s/%s is %zu bytes\n", pTarget, pName, bytes.size());
+}
+
+std::vector<uint8_t> WithPrefix(uint8_t prefix, std::vector<uint8_t> bytes)
+{
+    bytes.insert(bytes.begin(), prefix);
+    return bytes;
+}
+
+// The three chunk files, of maps without tiles and of maps of side x side tiles.
+void ChunkFileSeeds()
+{
+    for (int32_t side : {0, 4})
+    {
+        chunkfuzz::sOwners owners;
+        if (side > 0)
+        {
+            owners.maps.GetMap(KINGDOM)->CreateTileMap(side, side);
+            owners.maps.GetMap(COMBAT)->CreateTileMap(side, side);
+            owners.objects.records.push_back({0x1234u, "", {2.0f, 3.0f, 0.0f}, 0x4000, {1.0f, 1.0f, 1.0f}});
+        }
+        const std::string suffix = side > 0 ? "_4x4" : "_empty";
+        PutSeed("fuzz_mapfile", ("map" + suffix + ".qxm").c_str(), chunkfuzz::Save<cSerializeMap>(owners));
+        PutSeed("fuzz_savegame", ("game" + suffix + ".sav").c_str(), chunkfuzz::Save<cSerializeGame>(owners));
+        PutSeed("fuzz_combatmapfile", ("combat" + suffix + ".qxb").c_str(),
+                chunkfuzz::Save<cSerializeCombatMap>(owners));
+    }
+}
+
+void RecordSeeds()
+{
+    // The kingdom map's record (an even first byte) and its borders (odd).
+    cKingdomMap map;
+    map.CreateTileMap(4, 4);
+    cByteWriter kingdom;
+    map.Save(kingdom);
+    PutSeed("fuzz_kingdom_records", "kingdom_4x4.bin", WithPrefix(0, kingdom.Take()));
+    cByteWriter borders;
+    map.GetBorderSystem().Save(borders, true);
+    PutSeed("fuzz_kingdom_records", "borders.bin", WithPrefix(1, borders.Take()));
+
+    // A river of three segments, and the deep water record of one and of 2 x 2 patches.
+    cRiver river;
+    river.AppendSegment({10.0f, 10.0f}, {1.0f, 0.0f});
+    river.AppendSegment({30.0f, 20.0f}, {1.0f, 1.0f});
+    river.AppendSegment({50.0f, 15.0f}, {1.0f, -0.5f});
+    cByteWriter riverBytes;
+    river.Save(riverBytes);
+    PutSeed("fuzz_deepwater", "river_3.bin", riverBytes.Take());
+    for (int32_t n : {1, 2})
+    {
+        cDeepWaterRecord record;
+        cByteWriter out;
+        record.Save(out, n);
+        PutSeed("fuzz_deepwater", n == 1 ? "deepwater_1.bin" : "deepwater_2x2.bin", out.Take());
+    }
+
+    // The graphics settings and a "GameTime" chunk body.
+    PutSeed("fuzz_settings", "gfxconfig.dat", BaseConfig().ToBytes());
+    cGameClock clock;
+    std::vector<uint8_t> time;
+    clock.Save(time);
+    PutSeed("fuzz_settings", "gametime.bin", time);
+
+    // The player options and a noble profile.
+    GameInfo info;
+    uint8_t field[160] = {};
+    std::string options;
+    info.Serialize(options, field);
+    PutSeed("fuzz_player_files", "gameinfo.dat", std::vector<uint8_t>(options.begin(), options.end()));
+    cNobleInfo noble;
+    noble.m_Name = u"Ælfgar";
+    noble.m_iColor = 3;
+    noble.m_iPattern = 12;
+    PutSeed("fuzz_player_files", "noble.nif", noble.Serialize());
+
+    // Saved placements of a combat map (an even first byte: the chunk body at the
+    // newest file version).
+    cCombatMapObjectList list;
+    list.records.push_back({0x1234u, "", {2.0f, 3.0f, 0.0f}, 0x4000, {1.0f, 1.0f, 1.0f}});
+    list.records.push_back({0x5678u, "", {5.5f, 1.5f, 0.5f}, 0, {2.0f, 2.0f, 1.0f}});
+    cByteWriter placements;
+    list.Write(placements);
+    PutSeed("fuzz_mapobjects", "placements.bin",
+            WithPrefix(uint8_t(((kSaveVersion - 13) % (kSaveVersion - 12)) << 1), placements.Take()));
+
+    // The text library and the key table.
+    std::vector<cTextLibraryEntry> texts = {{1, u"1"}, {2, u"Tessarand"}, {7, u"Line one\nline two"}};
+    std::vector<uint8_t> library;
+    std::string error;
+    if (WriteTextLibrary(texts, library, error))
+        PutSeed("fuzz_text_tables", "qarv3text.dll", library);
+    else
+        ++g_iSeedFailures;
+    PutSeed("fuzz_text_tables", "stringtable.xfr",
+            WriteStringTable({{"T_DISTRIBUTION_ID", 1}, {"T_ERROR_RunningIn8Bit", 2}, {"T_MENU_NewGame", 7}}));
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: make_fuzz_seeds CORPUS_FOLDER\n");
+        return 2;
+    }
+    g_SeedRoot = argv[1];
+    fuzzscratch::UseScratchFolder();
+    ChunkFileSeeds();
+    RecordSeeds();
+    return g_iSeedFailures == 0 ? 0 : 1;
+}
