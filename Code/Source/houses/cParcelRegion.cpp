@@ -197,6 +197,7 @@ void cKingdom::Init()
     m_iId = -1;
     m_uFlags = 0;
     m_Regions.clear();
+    m_Name.clear();
 }
 
 cKingdomList::cKingdomList()

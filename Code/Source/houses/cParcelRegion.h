@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "houses/cRegion.h"
@@ -151,9 +152,13 @@ public:
     // Each region ID 1..100 of the kingdom that exists gets the kingdom's ID.
     void PropagateKingdomID(cRegionList& regions) const;
 
+    // The kingdom's name (empty until the kingdom records give it one).
+    const char16_t* GetName() const { return m_Name.c_str(); }
+
     int32_t m_iId = -1;
     uint32_t m_uFlags = 0;  // 0x4: on the map
     std::vector<int32_t> m_Regions;
+    std::u16string m_Name;
 };
 
 class cKingdomList

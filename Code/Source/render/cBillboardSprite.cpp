@@ -14,7 +14,7 @@
 
 namespace
 {
-cSpriteQuadBatch s_Batch;
+cSpriteQuadBatch s_SpriteBatch;
 
 constexpr UINT kQuadVertexBytes = 4 * sizeof(cScreenVertex);  // 112
 constexpr UINT kQuadIndexBytes = 6 * sizeof(uint16_t);         // 12
@@ -27,12 +27,12 @@ cTexture* Texture0(const cMaterial* pMaterial) { return pMaterial ? pMaterial->G
 
 void ReleaseBuffers()
 {
-    if (s_Batch.vertexBuffer)
-        s_Batch.vertexBuffer->Release();
-    if (s_Batch.indexBuffer)
-        s_Batch.indexBuffer->Release();
-    s_Batch.vertexBuffer = nullptr;
-    s_Batch.indexBuffer = nullptr;
+    if (s_SpriteBatch.vertexBuffer)
+        s_SpriteBatch.vertexBuffer->Release();
+    if (s_SpriteBatch.indexBuffer)
+        s_SpriteBatch.indexBuffer->Release();
+    s_SpriteBatch.vertexBuffer = nullptr;
+    s_SpriteBatch.indexBuffer = nullptr;
 }
 
 // The states both layouts share: the vertex format, the batch's buffers, no
@@ -40,8 +40,8 @@ void ReleaseBuffers()
 bool SetBatchSources()
 {
     bool ok = SUCCEEDED(DXCALL(g_pRenderStateManager->SetVertexShader(kScreenVertexFVF)));
-    ok = SUCCEEDED(DXCALL(g_pRenderStateManager->SetIndices(s_Batch.indexBuffer, 0))) && ok;
-    ok = SUCCEEDED(DXCALL(g_pRenderStateManager->SetStreamSource(0, s_Batch.vertexBuffer, sizeof(cScreenVertex)))) &&
+    ok = SUCCEEDED(DXCALL(g_pRenderStateManager->SetIndices(s_SpriteBatch.indexBuffer, 0))) && ok;
+    ok = SUCCEEDED(DXCALL(g_pRenderStateManager->SetStreamSource(0, s_SpriteBatch.vertexBuffer, sizeof(cScreenVertex)))) &&
          ok;
     return ok;
 }
@@ -116,9 +116,9 @@ void WriteDiamond(const cSpriteQuad& q, cScreenVertex* v)
 // kMaxSpriteQuads; the pending quads are used up in every case.
 void Flush(cBillboardSprite* pSprite, bool bDiamond)
 {
-    const int32_t total = s_Batch.pendingCount;
-    s_Batch.pendingCount = 0;
-    if (!s_Batch.enabled || total <= 0)
+    const int32_t total = s_SpriteBatch.pendingCount;
+    s_SpriteBatch.pendingCount = 0;
+    if (!s_SpriteBatch.enabled || total <= 0)
         return;
     for (int32_t first = 0; first < total;)
     {
@@ -127,8 +127,8 @@ void Flush(cBillboardSprite* pSprite, bool bDiamond)
         if (!v)
             return;
         for (int32_t i = 0; i < count; ++i)
-            (bDiamond ? WriteDiamond : WriteNormal)(s_Batch.quads[size_t(first + i)], v + 4 * i);
-        if (FAILED(DXCALL(s_Batch.vertexBuffer->Unlock())))
+            (bDiamond ? WriteDiamond : WriteNormal)(s_SpriteBatch.quads[size_t(first + i)], v + 4 * i);
+        if (FAILED(DXCALL(s_SpriteBatch.vertexBuffer->Unlock())))
             return;
         if (first == 0)
         {
@@ -144,9 +144,9 @@ void Flush(cBillboardSprite* pSprite, bool bDiamond)
         IDirect3DDevice8* device = DirectXDevice();
         if (!device)
             return;
-        DXCALL(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, UINT(s_Batch.writePosition) * 4, UINT(count) * 4,
-                                            UINT(s_Batch.writePosition) * 6, UINT(count) * 2));
-        s_Batch.writePosition += count;
+        DXCALL(device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, UINT(s_SpriteBatch.writePosition) * 4, UINT(count) * 4,
+                                            UINT(s_SpriteBatch.writePosition) * 6, UINT(count) * 2));
+        s_SpriteBatch.writePosition += count;
         first += count;
     }
 }
@@ -155,14 +155,14 @@ void Flush(cBillboardSprite* pSprite, bool bDiamond)
 // ---------------------------------------------------------------------------
 // The quad batch
 
-const cSpriteQuadBatch& GetSpriteQuadBatch() { return s_Batch; }
+const cSpriteQuadBatch& GetSpriteQuadBatch() { return s_SpriteBatch; }
 
 void InitQuadBuffers()
 {
-    s_Batch.enabled = DirectXDevice() != nullptr;
-    if (!s_Batch.enabled)
+    s_SpriteBatch.enabled = DirectXDevice() != nullptr;
+    if (!s_SpriteBatch.enabled)
         return;
-    s_Batch.capacity = cSpriteQuadBatch::kStartCapacity;
+    s_SpriteBatch.capacity = cSpriteQuadBatch::kStartCapacity;
     CreateQuadBuffers();
 }
 
@@ -178,28 +178,28 @@ void ReleaseQuadBuffers()
 {
     UnbindDeviceSources();
     ReleaseBuffers();
-    s_Batch.quads.clear();
-    s_Batch.quads.shrink_to_fit();
-    s_Batch.capacity = 0;
-    s_Batch.quadCapacity = 0;
-    s_Batch.pendingCount = 0;
-    s_Batch.writePosition = 0;
+    s_SpriteBatch.quads.clear();
+    s_SpriteBatch.quads.shrink_to_fit();
+    s_SpriteBatch.capacity = 0;
+    s_SpriteBatch.quadCapacity = 0;
+    s_SpriteBatch.pendingCount = 0;
+    s_SpriteBatch.writePosition = 0;
 }
 
 bool CreateQuadBuffers()
 {
     ReleaseBuffers();
-    s_Batch.writePosition = 0;
+    s_SpriteBatch.writePosition = 0;
     IDirect3DDevice8* device = DirectXDevice();
-    const UINT quads = UINT(std::clamp(s_Batch.capacity, 0, kMaxSpriteQuads));
+    const UINT quads = UINT(std::clamp(s_SpriteBatch.capacity, 0, kMaxSpriteQuads));
     bool ok = device && quads > 0 &&
               SUCCEEDED(DXCALL(device->CreateVertexBuffer(quads * kQuadVertexBytes,
                                                           D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC, kScreenVertexFVF,
-                                                          D3DPOOL_DEFAULT, &s_Batch.vertexBuffer))) &&
+                                                          D3DPOOL_DEFAULT, &s_SpriteBatch.vertexBuffer))) &&
               SUCCEEDED(DXCALL(device->CreateIndexBuffer(quads * kQuadIndexBytes, D3DUSAGE_WRITEONLY,
-                                                         D3DFMT_INDEX16, D3DPOOL_DEFAULT, &s_Batch.indexBuffer)));
+                                                         D3DFMT_INDEX16, D3DPOOL_DEFAULT, &s_SpriteBatch.indexBuffer)));
     BYTE* data = nullptr;
-    ok = ok && SUCCEEDED(DXCALL(s_Batch.indexBuffer->Lock(0, quads * kQuadIndexBytes, &data, 0)));
+    ok = ok && SUCCEEDED(DXCALL(s_SpriteBatch.indexBuffer->Lock(0, quads * kQuadIndexBytes, &data, 0)));
     if (ok)
     {
         // Quad q: two triangles 4q, 4q+3, 4q+1 and 4q+1, 4q+3, 4q+2.
@@ -210,13 +210,13 @@ bool CreateQuadBuffers()
                                          uint16_t(f + 2)};
             std::memcpy(data + q * kQuadIndexBytes, indices, sizeof indices);
         }
-        ok = SUCCEEDED(DXCALL(s_Batch.indexBuffer->Unlock()));
+        ok = SUCCEEDED(DXCALL(s_SpriteBatch.indexBuffer->Unlock()));
     }
     if (!ok)
     {
         // The next flush tries again.
         ReleaseBuffers();
-        s_Batch.capacity = 0;
+        s_SpriteBatch.capacity = 0;
     }
     return ok;
 }
@@ -226,22 +226,22 @@ cScreenVertex* LockQuads(int32_t count)
     if (count <= 0 || count > kMaxSpriteQuads)
         return nullptr;
     DWORD flags = D3DLOCK_NOOVERWRITE;
-    if (count > s_Batch.capacity || !s_Batch.vertexBuffer)
+    if (count > s_SpriteBatch.capacity || !s_SpriteBatch.vertexBuffer)
     {
-        int32_t capacity = std::max(s_Batch.capacity, 0);
+        int32_t capacity = std::max(s_SpriteBatch.capacity, 0);
         while (capacity < count)
             capacity += cSpriteQuadBatch::kGrowStep;
-        s_Batch.capacity = std::min(capacity, kMaxSpriteQuads);
+        s_SpriteBatch.capacity = std::min(capacity, kMaxSpriteQuads);
         if (!CreateQuadBuffers())
             return nullptr;
     }
-    else if (s_Batch.writePosition + count > s_Batch.capacity)
+    else if (s_SpriteBatch.writePosition + count > s_SpriteBatch.capacity)
     {
-        s_Batch.writePosition = 0;
+        s_SpriteBatch.writePosition = 0;
         flags = D3DLOCK_DISCARD;
     }
     BYTE* data = nullptr;
-    if (FAILED(DXCALL(s_Batch.vertexBuffer->Lock(UINT(s_Batch.writePosition) * kQuadVertexBytes,
+    if (FAILED(DXCALL(s_SpriteBatch.vertexBuffer->Lock(UINT(s_SpriteBatch.writePosition) * kQuadVertexBytes,
                                                  UINT(count) * kQuadVertexBytes, &data, flags))))
         return nullptr;
     return reinterpret_cast<cScreenVertex*>(data);
@@ -420,22 +420,22 @@ void cBillboardSprite::UseMaterial(cMaterial* pMaterial)
 
 void cBillboardSprite::AddQuad(const RECT* pDest, const RECT* pSource, D3DCOLOR rgb, uint32_t alpha)
 {
-    if (s_Batch.pendingCount >= s_Batch.quadCapacity)
+    if (s_SpriteBatch.pendingCount >= s_SpriteBatch.quadCapacity)
     {
         try
         {
-            s_Batch.quads.resize(size_t(s_Batch.quadCapacity) + cSpriteQuadBatch::kGrowStep);
+            s_SpriteBatch.quads.resize(size_t(s_SpriteBatch.quadCapacity) + cSpriteQuadBatch::kGrowStep);
         }
         catch (const std::bad_alloc&)
         {
             return;  // the quad is dropped; the count never passes the storage
         }
-        s_Batch.quadCapacity = int32_t(s_Batch.quads.size());
+        s_SpriteBatch.quadCapacity = int32_t(s_SpriteBatch.quads.size());
     }
     if (alpha == kOwnAlpha)
         alpha = m_uAlpha;
 
-    cSpriteQuad& q = s_Batch.quads[size_t(s_Batch.pendingCount)];
+    cSpriteQuad& q = s_SpriteBatch.quads[size_t(s_SpriteBatch.pendingCount)];
     if (pDest)
     {
         q.left = float(pDest->left);
@@ -452,15 +452,15 @@ void cBillboardSprite::AddQuad(const RECT* pDest, const RECT* pSource, D3DCOLOR 
     }
     if (m_bScaleToScreen)
     {
-        if (s_Batch.scaleXActive)
+        if (s_SpriteBatch.scaleXActive)
         {
-            q.left *= s_Batch.scaleX;
-            q.right *= s_Batch.scaleX;
+            q.left *= s_SpriteBatch.scaleX;
+            q.right *= s_SpriteBatch.scaleX;
         }
-        if (s_Batch.scaleYActive)
+        if (s_SpriteBatch.scaleYActive)
         {
-            q.top *= s_Batch.scaleY;
-            q.bottom *= s_Batch.scaleY;
+            q.top *= s_SpriteBatch.scaleY;
+            q.bottom *= s_SpriteBatch.scaleY;
         }
     }
     const RECT source = pSource ? *pSource : GetSourceRect();
@@ -470,7 +470,7 @@ void cBillboardSprite::AddQuad(const RECT* pDest, const RECT* pSource, D3DCOLOR 
     q.uMax = (float(source.right) - 0.5f) * m_fInverseSurfaceWidth;
     q.vMax = (float(source.bottom) - 0.5f) * m_fInverseSurfaceHeight;
     q.color = (alpha << 24) + (rgb & 0xFFFFFF);
-    ++s_Batch.pendingCount;
+    ++s_SpriteBatch.pendingCount;
 }
 
 void cBillboardSprite::Draw(const RECT* pDest)
@@ -499,10 +499,10 @@ void cBillboardSprite::ClearRect(D3DCOLOR color, const RECT& rect)
     LONG left = rect.left, top = rect.top, right = rect.right, bottom = rect.bottom;
     if (m_bScaleToScreen)
     {
-        left = LONG(float(left) * s_Batch.scaleX);
-        right = LONG(float(right) * s_Batch.scaleX);
-        top = LONG(float(top) * s_Batch.scaleY);
-        bottom = LONG(float(bottom) * s_Batch.scaleY);
+        left = LONG(float(left) * s_SpriteBatch.scaleX);
+        right = LONG(float(right) * s_SpriteBatch.scaleX);
+        top = LONG(float(top) * s_SpriteBatch.scaleY);
+        bottom = LONG(float(bottom) * s_SpriteBatch.scaleY);
     }
     if (top > bottom || left > right)
         return;
@@ -519,10 +519,10 @@ void cBillboardSprite::ClearRect(D3DCOLOR color, const RECT& rect)
 
 void cBillboardSprite::SetInterfaceScale(double scaleX, double scaleY)
 {
-    s_Batch.interfaceScaleX = scaleX;
-    s_Batch.interfaceScaleY = scaleY;
-    s_Batch.scaleX = float(scaleX);
-    s_Batch.scaleY = float(scaleY);
-    s_Batch.scaleXActive = s_Batch.scaleX != 1.0f;
-    s_Batch.scaleYActive = s_Batch.scaleY != 1.0f;
+    s_SpriteBatch.interfaceScaleX = scaleX;
+    s_SpriteBatch.interfaceScaleY = scaleY;
+    s_SpriteBatch.scaleX = float(scaleX);
+    s_SpriteBatch.scaleY = float(scaleY);
+    s_SpriteBatch.scaleXActive = s_SpriteBatch.scaleX != 1.0f;
+    s_SpriteBatch.scaleYActive = s_SpriteBatch.scaleY != 1.0f;
 }

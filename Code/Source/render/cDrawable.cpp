@@ -42,7 +42,7 @@ struct cDebugLineBatch
     int32_t capacity = 0;
     IDirect3DVertexBuffer8* vertexBuffer = nullptr;
     IDirect3DIndexBuffer8* indexBuffer = nullptr;
-} s_Batch;
+} s_LineBatch;
 
 
 cBaseMap* CurrentMap() { return gGame.GetCurrentMap(); }
@@ -104,58 +104,58 @@ bool IsPoliticalDialogOpen()
 void ReleaseDebugLineBuffers(bool bKeepArray)
 {
     if (!bKeepArray)
-        s_Batch.lines.reset();
-    ReleaseAndClear(s_Batch.vertexBuffer);
-    ReleaseAndClear(s_Batch.indexBuffer);
+        s_LineBatch.lines.reset();
+    ReleaseAndClear(s_LineBatch.vertexBuffer);
+    ReleaseAndClear(s_LineBatch.indexBuffer);
 }
 
 void ResetDebugLineBatch()
 {
     ReleaseDebugLineBuffers(false);
-    s_Batch.count = 0;
-    s_Batch.capacity = 0;
+    s_LineBatch.count = 0;
+    s_LineBatch.capacity = 0;
 }
 
-int32_t DebugLineCount() { return s_Batch.count; }
-int32_t DebugLineCapacity() { return s_Batch.capacity; }
+int32_t DebugLineCount() { return s_LineBatch.count; }
+int32_t DebugLineCapacity() { return s_LineBatch.capacity; }
 
 bool CreateDebugLineBuffers(bool bGrow)
 {
     ReleaseDebugLineBuffers(bGrow);
-    if (bGrow && s_Batch.lines)
+    if (bGrow && s_LineBatch.lines)
     {
-        const int32_t capacity = s_Batch.capacity + kDebugLineStep;
+        const int32_t capacity = s_LineBatch.capacity + kDebugLineStep;
         std::unique_ptr<sDebugLine[]> lines(new (std::nothrow) sDebugLine[size_t(capacity)]);
         if (!lines)
             return false;
-        std::memcpy(lines.get(), s_Batch.lines.get(), sizeof(sDebugLine) * size_t(s_Batch.count));
-        s_Batch.lines = std::move(lines);
-        s_Batch.capacity = capacity;
+        std::memcpy(lines.get(), s_LineBatch.lines.get(), sizeof(sDebugLine) * size_t(s_LineBatch.count));
+        s_LineBatch.lines = std::move(lines);
+        s_LineBatch.capacity = capacity;
     }
     else
     {
-        s_Batch.lines.reset(new (std::nothrow) sDebugLine[kDebugLineStep]);
-        s_Batch.capacity = s_Batch.lines ? kDebugLineStep : 0;
-        s_Batch.count = 0;
-        if (!s_Batch.lines)
+        s_LineBatch.lines.reset(new (std::nothrow) sDebugLine[kDebugLineStep]);
+        s_LineBatch.capacity = s_LineBatch.lines ? kDebugLineStep : 0;
+        s_LineBatch.count = 0;
+        if (!s_LineBatch.lines)
             return false;
     }
     IDirect3DDevice8* device = DirectXDevice();
     if (!device)
         return false;
     // One draw reaches kMaxDebugLinesPerDraw lines; the buffers never hold more.
-    const UINT lines = UINT(s_Batch.capacity < kMaxDebugLinesPerDraw ? s_Batch.capacity : kMaxDebugLinesPerDraw);
+    const UINT lines = UINT(s_LineBatch.capacity < kMaxDebugLinesPerDraw ? s_LineBatch.capacity : kMaxDebugLinesPerDraw);
     if (FAILED(device->CreateVertexBuffer(lines * 2 * kDrawableLineVertexBytes, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY,
-                                          kLineFvf, D3DPOOL_DEFAULT, &s_Batch.vertexBuffer)) ||
+                                          kLineFvf, D3DPOOL_DEFAULT, &s_LineBatch.vertexBuffer)) ||
         FAILED(device->CreateIndexBuffer(lines * 4, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED,
-                                         &s_Batch.indexBuffer)))
+                                         &s_LineBatch.indexBuffer)))
     {
         ReleaseDebugLineBuffers(true);
         return false;
     }
     BYTE* bytes = nullptr;
-    if (FAILED(s_Batch.vertexBuffer->Lock(0, 0, &bytes, 0)) || FAILED(s_Batch.vertexBuffer->Unlock()) ||
-        FAILED(s_Batch.indexBuffer->Lock(0, 0, &bytes, 0)))
+    if (FAILED(s_LineBatch.vertexBuffer->Lock(0, 0, &bytes, 0)) || FAILED(s_LineBatch.vertexBuffer->Unlock()) ||
+        FAILED(s_LineBatch.indexBuffer->Lock(0, 0, &bytes, 0)))
     {
         ReleaseDebugLineBuffers(true);
         return false;
@@ -163,17 +163,17 @@ bool CreateDebugLineBuffers(bool bGrow)
     uint16_t* index = reinterpret_cast<uint16_t*>(bytes);
     for (UINT k = 0; k < 2 * lines; ++k)
         index[k] = static_cast<uint16_t>(k);
-    s_Batch.indexBuffer->Unlock();
+    s_LineBatch.indexBuffer->Unlock();
     return true;
 }
 
 bool AddBatchedLine(const cVector3f& from, const cVector3f& to, uint32_t color)
 {
-    if (!s_Batch.lines || s_Batch.count >= s_Batch.capacity - 1)
+    if (!s_LineBatch.lines || s_LineBatch.count >= s_LineBatch.capacity - 1)
         CreateDebugLineBuffers(true);
-    if (!s_Batch.lines || s_Batch.count >= s_Batch.capacity)
+    if (!s_LineBatch.lines || s_LineBatch.count >= s_LineBatch.capacity)
         return false;
-    sDebugLine& line = s_Batch.lines[s_Batch.count++];
+    sDebugLine& line = s_LineBatch.lines[s_LineBatch.count++];
     ToRender(from, line.from);
     ToRender(to, line.to);
     line.color = color;
@@ -203,24 +203,24 @@ bool SetDebugLineStates(bool bRenderStates, bool bStageStates)
 
 bool FlushDebugLines()
 {
-    if (s_Batch.count == 0)
+    if (s_LineBatch.count == 0)
         return true;
     cRenderStateManager* rs = g_pRenderStateManager;
     IDirect3DDevice8* device = DirectXDevice();
-    if (!rs || !device || !s_Batch.vertexBuffer || !s_Batch.indexBuffer)
+    if (!rs || !device || !s_LineBatch.vertexBuffer || !s_LineBatch.indexBuffer)
         return false;
     bool ok = true;
     // The 16-bit indices reach kMaxDebugLinesPerDraw lines a draw.
-    for (int32_t first = 0; first < s_Batch.count && ok; first += kMaxDebugLinesPerDraw)
+    for (int32_t first = 0; first < s_LineBatch.count && ok; first += kMaxDebugLinesPerDraw)
     {
-        const int32_t left = s_Batch.count - first;
+        const int32_t left = s_LineBatch.count - first;
         const UINT n = UINT(left < kMaxDebugLinesPerDraw ? left : kMaxDebugLinesPerDraw);
         BYTE* bytes = nullptr;
-        if (FAILED(s_Batch.vertexBuffer->Lock(0, n * 2 * kDrawableLineVertexBytes, &bytes, D3DLOCK_DISCARD)))
+        if (FAILED(s_LineBatch.vertexBuffer->Lock(0, n * 2 * kDrawableLineVertexBytes, &bytes, D3DLOCK_DISCARD)))
             return false;
         for (UINT i = 0; i < n; ++i)
         {
-            const sDebugLine& line = s_Batch.lines[size_t(first) + i];
+            const sDebugLine& line = s_LineBatch.lines[size_t(first) + i];
             float vertex[4];
             std::memcpy(vertex, line.from, 12);
             std::memcpy(&vertex[3], &line.color, 4);
@@ -228,9 +228,9 @@ bool FlushDebugLines()
             std::memcpy(vertex, line.to, 12);
             std::memcpy(bytes + size_t(2 * i + 1) * kDrawableLineVertexBytes, vertex, 16);
         }
-        if (FAILED(s_Batch.vertexBuffer->Unlock()) || FAILED(rs->SetVertexShader(kLineFvf)) ||
-            FAILED(rs->SetIndices(s_Batch.indexBuffer, 0)) ||
-            FAILED(rs->SetStreamSource(0, s_Batch.vertexBuffer, kDrawableLineVertexBytes)))
+        if (FAILED(s_LineBatch.vertexBuffer->Unlock()) || FAILED(rs->SetVertexShader(kLineFvf)) ||
+            FAILED(rs->SetIndices(s_LineBatch.indexBuffer, 0)) ||
+            FAILED(rs->SetStreamSource(0, s_LineBatch.vertexBuffer, kDrawableLineVertexBytes)))
             return false;
         ok = SUCCEEDED(device->DrawIndexedPrimitive(D3DPT_LINELIST, 0, 2 * n, 0, n));
     }
@@ -375,13 +375,13 @@ void cDrawableImp::ToOverviewCoords(const cVector3f& point, float& u, float& v) 
 
 void cDrawableImp::BeginFrame()
 {
-    if (s_Batch.capacity == 0)
+    if (s_LineBatch.capacity == 0)
         CreateDebugLineBuffers(false);
 }
 
 void cDrawableImp::EndFrame()
 {
-    if (s_Batch.count == 0)
+    if (s_LineBatch.count == 0)
         return;
     m_bViewportSwitched = false;
     if (cBaseMap* map = CurrentMap())
@@ -391,7 +391,7 @@ void cDrawableImp::EndFrame()
     if (m_bViewportSwitched && CurrentMap())
         CurrentMap()->EndViewport();
     m_bViewportSwitched = false;
-    s_Batch.count = 0;
+    s_LineBatch.count = 0;
 }
 
 void cDrawableImp::DrawLine(const cVector3f* pFrom, const cVector3f* pTo, const float* pColor)

@@ -180,7 +180,7 @@ struct cParticleQuadBatch
     uint32_t capacity = 0;
     uint32_t writePosition = 0;
     bool locked = false;
-} s_Batch;
+} s_EmitterBatch;
 
 // False once the particle system is gone (emitters deleted at exit).
 bool s_bListAlive = false;
@@ -505,38 +505,38 @@ bool cParticleEmitter::UpdateParticles(float dt, float density)
 
 void InitParticleQuadBuffers()
 {
-    s_Batch.capacity = kStartCapacity;
+    s_EmitterBatch.capacity = kStartCapacity;
     CreateParticleQuadBuffers();
 }
 
 void ReleaseParticleQuadBuffers()
 {
-    ReleaseAndClear(s_Batch.vertexBuffer);
-    ReleaseAndClear(s_Batch.indexBuffer);
-    s_Batch.capacity = 0;
-    s_Batch.writePosition = 0;
+    ReleaseAndClear(s_EmitterBatch.vertexBuffer);
+    ReleaseAndClear(s_EmitterBatch.indexBuffer);
+    s_EmitterBatch.capacity = 0;
+    s_EmitterBatch.writePosition = 0;
 }
 
-uint32_t ParticleQuadCapacity() { return s_Batch.capacity; }
+uint32_t ParticleQuadCapacity() { return s_EmitterBatch.capacity; }
 
 bool CreateParticleQuadBuffers()
 {
-    const uint32_t capacity = s_Batch.capacity;
+    const uint32_t capacity = s_EmitterBatch.capacity;
     ReleaseParticleQuadBuffers();
-    s_Batch.capacity = capacity;
+    s_EmitterBatch.capacity = capacity;
     IDirect3DDevice8* device = DirectXDevice();
     if (!device || capacity == 0)
         return false;
     if (FAILED(device->CreateVertexBuffer(capacity * kQuadBytes, D3DUSAGE_WRITEONLY | D3DUSAGE_DYNAMIC, kParticleFvf,
-                                          D3DPOOL_DEFAULT, &s_Batch.vertexBuffer)) ||
+                                          D3DPOOL_DEFAULT, &s_EmitterBatch.vertexBuffer)) ||
         FAILED(device->CreateIndexBuffer(capacity * 12, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_DEFAULT,
-                                         &s_Batch.indexBuffer)))
+                                         &s_EmitterBatch.indexBuffer)))
     {
         ReleaseParticleQuadBuffers();
         return false;
     }
     BYTE* bytes = nullptr;
-    if (FAILED(s_Batch.indexBuffer->Lock(0, capacity * 12, &bytes, 0)))
+    if (FAILED(s_EmitterBatch.indexBuffer->Lock(0, capacity * 12, &bytes, 0)))
     {
         ReleaseParticleQuadBuffers();
         return false;
@@ -549,8 +549,8 @@ bool CreateParticleQuadBuffers()
                                      uint16_t(b + 2)};
         std::memcpy(index + 6 * q, pattern, sizeof pattern);
     }
-    s_Batch.indexBuffer->Unlock();
-    s_Batch.writePosition = 0;
+    s_EmitterBatch.indexBuffer->Unlock();
+    s_EmitterBatch.writePosition = 0;
     return true;
 }
 
@@ -559,22 +559,22 @@ uint8_t* LockParticleQuads(uint32_t n)
     if (n == 0 || n > kMaxParticleQuadsPerDraw)
         return nullptr;
     DWORD flags = D3DLOCK_NOOVERWRITE;
-    if (n > s_Batch.capacity || !s_Batch.vertexBuffer)
+    if (n > s_EmitterBatch.capacity || !s_EmitterBatch.vertexBuffer)
     {
-        uint32_t capacity = s_Batch.capacity;
+        uint32_t capacity = s_EmitterBatch.capacity;
         while (capacity < n)
             capacity += kCapacityStep;
-        s_Batch.capacity = capacity < kMaxParticleQuadsPerDraw ? capacity : kMaxParticleQuadsPerDraw;
+        s_EmitterBatch.capacity = capacity < kMaxParticleQuadsPerDraw ? capacity : kMaxParticleQuadsPerDraw;
         if (!CreateParticleQuadBuffers())
             return nullptr;
     }
-    else if (s_Batch.writePosition + n > s_Batch.capacity)
+    else if (s_EmitterBatch.writePosition + n > s_EmitterBatch.capacity)
     {
-        s_Batch.writePosition = 0;
+        s_EmitterBatch.writePosition = 0;
         flags = D3DLOCK_DISCARD;
     }
     BYTE* bytes = nullptr;
-    if (FAILED(s_Batch.vertexBuffer->Lock(s_Batch.writePosition * kQuadBytes, n * kQuadBytes, &bytes, flags)))
+    if (FAILED(s_EmitterBatch.vertexBuffer->Lock(s_EmitterBatch.writePosition * kQuadBytes, n * kQuadBytes, &bytes, flags)))
         return nullptr;
     return bytes;
 }
@@ -649,19 +649,19 @@ void cParticleEmitter::DrawQuads(const D3DXVECTOR3& right, const D3DXVECTOR3& up
         for (int i = 0; i < 4; ++i)
             v[i] = {corners[i].x, corners[i].y, corners[i].z, color, uv[i][0], uv[i][1]};
     }
-    s_Batch.vertexBuffer->Unlock();
+    s_EmitterBatch.vertexBuffer->Unlock();
     cRenderStateManager* rs = g_pRenderStateManager;
     if (m_pMaterial)
         m_pMaterial->Apply(ModelDrawState().modelClock, false);  // the renderer's running clock
     SetBlendStates(*m_pData);
-    rs->SetIndices(s_Batch.indexBuffer, 0);
-    rs->SetStreamSource(0, s_Batch.vertexBuffer, kVertexBytes);
+    rs->SetIndices(s_EmitterBatch.indexBuffer, 0);
+    rs->SetStreamSource(0, s_EmitterBatch.vertexBuffer, kVertexBytes);
     if (!m_pMaterial || !m_pMaterial->m_pVertexShader)
         rs->SetVertexShader(kParticleFvf);
     if (IDirect3DDevice8* device = DirectXDevice())
-        device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, s_Batch.writePosition * 4, written * 4,
-                                     s_Batch.writePosition * 6, written * 2);
-    s_Batch.writePosition += count;
+        device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, s_EmitterBatch.writePosition * 4, written * 4,
+                                     s_EmitterBatch.writePosition * 6, written * 2);
+    s_EmitterBatch.writePosition += count;
 }
 
 void cParticleEmitter::Render(const D3DXMATRIX& view)

@@ -9,7 +9,7 @@ cBGPrimitive gBGPrimitive;
 
 namespace
 {
-const D3DMATRIX kIdentity = {{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}};
+const D3DMATRIX kBGIdentity = {{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}};
 
 constexpr D3DCOLOR kSpecular = 0xFF000000;
 
@@ -46,7 +46,7 @@ void SetVertex(D3DLVERTEX& v, const D3DVECTOR& p, D3DCOLOR color)
 }
 }  // namespace
 
-cBGPrimitive::cBGPrimitive() : m_vert{}, m_localCoordinate(kIdentity) {}
+cBGPrimitive::cBGPrimitive() : m_vert{}, m_localCoordinate(kBGIdentity) {}
 
 bool cBGPrimitive::Begin(D3DPRIMITIVETYPE type, int32_t count, bool bPlain, bool bColorFromDiffuse)
 {
@@ -108,7 +108,7 @@ bool cBGPrimitive::Draw()
                                  "pDXInfo->DrawPrimitiveUP( m_ptype, m_numIndex, m_vert, sizeof( D3DLVERTEX ) )"));
 }
 
-void cBGPrimitive::ResetTransform() { m_localCoordinate = kIdentity; }
+void cBGPrimitive::ResetTransform() { m_localCoordinate = kBGIdentity; }
 
 void cBGPrimitive::SetColor(float r, float g, float b)
 {
@@ -141,7 +141,7 @@ cBGAxes::cBGAxes() : m_vert{}, m_index{0, 1, 2, 3, 4, 5}
         v.specular = kSpecular;
 }
 
-bool cBGAxes::DrawAxes() { return DrawAxesAt(kIdentity); }
+bool cBGAxes::DrawAxes() { return DrawAxesAt(kBGIdentity); }
 
 bool cBGAxes::DrawAxesAt(const D3DMATRIX& worldXform)
 {

@@ -406,7 +406,7 @@ const char16_t* LightSourceName(int32_t source)
     return source >= 0 && source < LIGHT_SOURCE_COUNT ? kNames[source] : u"?";
 }
 
-const char16_t* LightKindName(int32_t kind)
+const char16_t* LightKindText(int32_t kind)
 {
     switch (kind) {
     case LIGHT_KIND_VECTOR: return u"vector";
@@ -423,7 +423,7 @@ int32_t SF_updatelightinfo(GSInterpreter* p)
     int32_t id = 0;
     if (!p->PopInteger(id) || !g_pDlgSys)
         return 0;
-    const Light* l = S() ? S()->FindLight(id) : nullptr;
+    const Light* l = LightScene() ? LightScene()->FindLight(id) : nullptr;
     std::u16string texts[14];
     const char16_t* dash = u"-";
     if (l) {
@@ -433,7 +433,7 @@ int32_t SF_updatelightinfo(GSInterpreter* p)
         texts[2] = WFormat(u"%.2f", double(d.Range));
         texts[3] = WFormat(u"%.2f, %.2f, %.2f", double(l->m_BaseColor.r), double(l->m_BaseColor.g),
                            double(l->m_BaseColor.b));
-        texts[4] = LightKindName(l->m_iKind);
+        texts[4] = LightKindText(l->m_iKind);
         texts[6] = u"false";
         texts[7] = WFormat(u"%.2f", double(d.Theta));
         texts[8] = WFormat(u"%.2f", double(d.Phi));

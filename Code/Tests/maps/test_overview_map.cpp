@@ -191,7 +191,7 @@ TEST_F(OverviewTest, BordersAreDrawnOverTheParcels)
     borders.DrawOnOverview(*t, true);
     t->Unlock();
     for (int32_t y : {2, 9})
-        EXPECT_EQ(Pixel(7, y), kGrass) << "row " << y;
+        EXPECT_EQ(Pixel(7, y), kGrassColour) << "row " << y;
 }
 
 TEST_F(OverviewTest, MapsLargerThanTheTextureAreNeverPainted)
@@ -352,11 +352,11 @@ TEST_F(OverviewTest, ParcelsTakeTheirOwnersHouseColour)
         for (int32_t x = 0; x < 8; ++x)
             borders.RecordParcelTile(3, x, y);
     cKingdomOverview& overview = static_cast<cKingdomOverview&>(*m_pMap->GetOverviewMap());
-    overview.SetTerrainColour(0, kGrass);
-    overview.SetTerrainColour(7, kSea);
+    overview.SetTerrainColour(0, kGrassColour);
+    overview.SetTerrainColour(7, kSeaColour);
     overview.m_iMode = 0;
     overview.RedrawRegion(-1, -1, -1, -1);
-    ASSERT_EQ(Pixel(2, 2), kGrass);
+    ASSERT_EQ(Pixel(2, 2), kGrassColour);
     const uint32_t houseColour = 0xFF000000u | GetColorSystem().GetPackedColor(2);
 
     // A combat map current: the colour is kept, the shared texture left alone.
@@ -366,13 +366,13 @@ TEST_F(OverviewTest, ParcelsTakeTheirOwnersHouseColour)
     gGame.GetMapList().SetCurrentMap(COMBAT);
     overview.UpdateParcelColour(3);
     EXPECT_EQ(houseColour, overview.GetParcelColour(3));
-    EXPECT_EQ(Pixel(2, 2), kGrass);
+    EXPECT_EQ(Pixel(2, 2), kGrassColour);
     // Back on the kingdom map the parcel is painted when its colour changes.
     gGame.GetMapList().SetCurrentMap(KINGDOM);
     overview.SetParcelColour(3, kNoParcelColour);
     overview.UpdateParcelColour(3);
     EXPECT_EQ(Pixel(2, 2), houseColour);
-    EXPECT_EQ(Pixel(10, 2), kSea);
+    EXPECT_EQ(Pixel(10, 2), kSeaColour);
     // An owner without a colour, or no server parcel: nothing changes.
     house->m_iHeraldryColor = -1;
     overview.UpdateParcelColour(3);
@@ -393,8 +393,8 @@ TEST_F(OverviewTest, ParcelsTakeTheirOwnersHouseColour)
 TEST_F(OverviewTest, PreviewPicturesAndTheViewingPlayer)
 {
     cKingdomOverview& overview = static_cast<cKingdomOverview&>(*m_pMap->GetOverviewMap());
-    overview.SetTerrainColour(0, kGrass);
-    overview.SetTerrainColour(7, kSea);
+    overview.SetTerrainColour(0, kGrassColour);
+    overview.SetTerrainColour(7, kSeaColour);
     ASSERT_TRUE(overview.SavePreviewImage(u"Scenarios\\PreviewMaps\\Small.tga", true));
     EXPECT_TRUE(cFileSystem::Exists(u"Scenarios\\PreviewMaps\\Small.tga"));
     // The map export writes the terrain preview under the name without extension.
@@ -411,6 +411,6 @@ TEST_F(OverviewTest, PreviewPicturesAndTheViewingPlayer)
     cFogOfWarSystem fog;
     fog.SetViewingPlayer(2);
     EXPECT_EQ(2, fog.GetViewingPlayer());
-    EXPECT_EQ(Pixel(3, 5), kGrass);
+    EXPECT_EQ(Pixel(3, 5), kGrassColour);
     EXPECT_TRUE(m_pMap->GetTerrainPatchGrid().GetFlags() & TPG_DIRTY);
 }

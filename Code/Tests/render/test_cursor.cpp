@@ -872,11 +872,16 @@ TEST_F(PoliticalCursorTest, HoverRegionFollowsTheParcelUnderTheMouse)
 // its kingdom; elsewhere, or with no region, it names nothing.
 TEST_F(PoliticalCursorTest, HoverTextNamesTheRegionAndItsKingdom)
 {
-    gGame.m_Regions.resize(41);
-    gGame.m_Kingdoms.resize(4);
-    gGame.m_Regions[40].m_Name = u"Northmarch";
-    gGame.m_Regions[40].m_iKingdomId = 3;
-    gGame.m_Kingdoms[3].m_Name = u"Vael";
+    // The kingdom map's region and kingdom lists.
+    cRegionList* pRegions = gGame.GetRegionList();
+    cKingdomList* pKingdoms = gGame.GetKingdomList();
+    ASSERT_NE(pRegions, nullptr);
+    ASSERT_NE(pKingdoms, nullptr);
+    cRegion* pRegion = pRegions->CreateRegion(40);
+    ASSERT_NE(pRegion, nullptr);
+    pRegion->m_Name = u"Northmarch";
+    pRegion->m_iKingdomId = 3;
+    pKingdoms->CreateKingdom(3)->m_Name = u"Vael";
     Choose();
     ASSERT_EQ(m_pCursor->hoverRegion, 40);
     struct Case {
@@ -897,8 +902,6 @@ TEST_F(PoliticalCursorTest, HoverTextNamesTheRegionAndItsKingdom)
     m_pDlg->SetCurrentDialog(m_pPolitics);
     m_pCursor->hoverRegion = -1;
     EXPECT_EQ(m_pCursor->PoliticalHoverText(), u"");
-    gGame.m_Regions.clear();
-    gGame.m_Kingdoms.clear();
 }
 
 // The mouse position of a choice is kept as the previous one, except when the

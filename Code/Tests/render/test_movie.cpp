@@ -35,7 +35,9 @@ protected:
         FrameTest::SetUp();
         const std::filesystem::path binks = m_Folder / "install" / "binks";
         std::filesystem::create_directories(binks);
-        std::filesystem::copy_file(std::filesystem::path(GAME_BINARY_DIR) / "stage" / "binks" / "title.bik",
+        // The test card (fixtures/binks/make.sh: 320 x 240, 30 pictures at 10
+        // a second, 3 s of sound) under the title movie's name.
+        std::filesystem::copy_file(std::filesystem::path(GAME_FIXTURES_DIR) / "binks" / "testcard.bik",
                                    binks / "title.bik");
         cFileSystem::InvalidateCache();
         ASSERT_TRUE(Player().Init());

@@ -383,8 +383,12 @@ TEST_F(ShellTest, TheInstalledProjectHasTheLoadScreen)
                                   u"Gen2Buttons_dlg_text", u"Gen2Buttons_dlg_b1", u"Gen2Buttons_dlg_b2"})
         EXPECT_NE(m_pDlg->FindItem(pName, true), nullptr) << U16ToUtf8(pName);
     for (const char16_t* pName : {u"Gen2Buttons_dlg_b1", u"Gen2Buttons_dlg_b2"})
+    {
         if (const DlgItem* pButton = m_pDlg->FindItem(pName, true))
+        {
             EXPECT_NE(pButton->GetFont(), nullptr) << U16ToUtf8(pName);
+        }
+    }
     DlgItem* pScreen = m_pDlg->FindItem(u"Enter_WL_Screen", false);
     ASSERT_NE(pScreen, nullptr);
     const RECT r = pScreen->GetRect();

@@ -10,24 +10,12 @@
 #include <thread>
 
 #include "GlScreen.h"
+#include "TestTime.h"
 #include "startup/StartupRun.h"
 
 namespace
 {
 using namespace startup_run;
-
-// Seconds scaled by GAME_TEST_TIME_SCALE for slow machines.
-int Scaled(int seconds)
-{
-    const char* pScale = std::getenv("GAME_TEST_TIME_SCALE");
-    const double scale = pScale ? std::atof(pScale) : 1.0;
-    return int(seconds * (scale > 0.0 ? scale : 1.0));
-}
-
-std::string ClickDesign(int x, int y)
-{
-    return "xdotool mousemove " + std::to_string(32 + x) + " " + std::to_string(32 + y) + " sleep 0.3 click 1";
-}
 
 std::string ReadText(const fs::path& path)
 {
@@ -52,12 +40,14 @@ TEST(ShellScreen, AFailedLoadShowsItsTextInTheBox)
     }
     GameProcess game(kStage, user, {"GAME_D3D=gl"}, {"/inawindow"});
     // The load fails during the start-up; the box follows with the next frames.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(Scaled(60));
-    while (ReadText(user / "Logs" / "messages.txt").find("was not loaded") == std::string::npos &&
-           std::chrono::steady_clock::now() < end && game.Running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    test_time::WaitUntil(
+        [&] {
+            return ReadText(user / "Logs" / "messages.txt").find("was not loaded") != std::string::npos ||
+                   !game.Running();
+        },
+        60, std::chrono::milliseconds(100));
     gl_screen::Image shot;
-    const bool bBox = WaitForScreen(game, "shell_load_failed_box.bmp", Scaled(40), &shot);
+    const bool bBox = WaitForScreen(game, "shell_load_failed_box.bmp", &shot);
     ASSERT_TRUE(game.Running()) << game.Wait(0).output;
     gl_screen::ExpectLikeReference(shot, "shell_load_failed_box.bmp");
     EXPECT_TRUE(bBox);
@@ -71,18 +61,16 @@ TEST(ShellScreen, QOnTheKingdomMapSavesTheGameAsQuicksave)
     const fs::path user = FreshFolder("user_shell_quicksave");
     GameProcess game(kStage, user, {"GAME_D3D=gl"}, {"/inawindow"});
     gl_screen::Image shot;
-    ASSERT_TRUE(WaitForScreen(game, "startup_main_menu.bmp", Scaled(40), &shot)) << game.Wait(0).output;
+    ASSERT_TRUE(WaitForScreen(game, "startup_main_menu.bmp", &shot)) << game.Wait(0).output;
     // New Game (design 600, 300), then the map.
-    ASSERT_EQ(RunShell(ClickDesign(600, 300)), 0);
-    ASSERT_TRUE(WaitForScreen(game, "startup_kingdom_map.bmp", Scaled(60), &shot));
+    ASSERT_TRUE(ClickAt(600, 300));
+    ASSERT_TRUE(WaitForScreen(game, "startup_kingdom_map.bmp", &shot, {120}));
 
     ASSERT_EQ(RunShell("xdotool key q"), 0);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(Scaled(30));
-    while (!fs::exists(user / "quicksave") && std::chrono::steady_clock::now() < end && game.Running())
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    test_time::WaitUntil([&] { return fs::exists(user / "quicksave") || !game.Running(); }, 30);
     ASSERT_TRUE(fs::exists(user / "quicksave"));
     // A saved game: its first chunk names the file kind.
     EXPECT_NE(ReadText(user / "quicksave").find("QXGAME"), std::string::npos);
     // The game runs on: the map is shown again without the pause box.
-    EXPECT_TRUE(WaitForScreen(game, "startup_kingdom_map.bmp", Scaled(20), &shot));
+    EXPECT_TRUE(WaitForScreen(game, "startup_kingdom_map.bmp", &shot));
 }

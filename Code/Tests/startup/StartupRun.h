@@ -173,30 +173,44 @@ inline std::string OpenScreen(gl_screen::Display& display)
     return gl_screen::OpenInputDisplay(display, "1024x768x24");
 }
 
-// The game window's client area (800 x 600 at (32, 32) on the display), scaled
-// to 200 x 150. The shot file is the process's own: suites run side by side.
-inline bool GrabClientArea(gl_screen::Image* shot)
+// What a shot takes of the display: the game window's client area (800 x 600
+// at (32, 32)), or the whole screen (the game in full screen); either scaled
+// to 200 x 150.
+enum class ShotArea
+{
+    ClientArea,
+    WholeScreen
+};
+
+// A shot of the display. The shot file is the process's own: suites run side
+// by side.
+inline bool GrabScreen(gl_screen::Image* shot, ShotArea area = ShotArea::ClientArea)
 {
     const std::string bmp =
         (fs::path(GAME_BINARY_DIR) / "startup_runs" / ("shot_" + std::to_string(getpid()) + ".bmp")).string();
+    const std::string crop = area == ShotArea::ClientArea ? "-crop 800x600+32+32 " : "";
     const std::string grab =
-        "import -window root -crop 800x600+32+32 png:- | convert png:- +repage -scale 200x150 bmp3:" + bmp;
+        "import -window root " + crop + "png:- | convert png:- +repage -scale 200x150 bmp3:" + bmp;
     return RunShell(grab + " 2>/dev/null") == 0 && gl_screen::ReadBmp(bmp, shot);
 }
 
+inline bool GrabClientArea(gl_screen::Image* shot) { return GrabScreen(shot, ShotArea::ClientArea); }
+
 // How a screen is waited for: the seconds at most (scaled by
-// GAME_TEST_TIME_SCALE), and the share of pixels that may differ from the
-// reference (one in `divisor`: 50 for a still screen, fewer for a moving one).
+// GAME_TEST_TIME_SCALE), the share of pixels that may differ from the
+// reference (one in `divisor`: 50 for a still screen, fewer for a moving one),
+// and what the shots take.
 struct ScreenWait
 {
     double seconds = 60;
     int divisor = 50;
+    ShotArea area = ShotArea::ClientArea;
 };
 
-// Waits until the client area looks like the reference image of that name.
-// While the references are renewed (GAME_UPDATE_FIXTURES=1), until the screen
-// has not changed for two seconds, or for a moving screen (divisor below 50)
-// two seconds. False when the game ended or the time passed first.
+// Waits until the screen looks like the reference image of that name. While
+// the references are renewed (GAME_UPDATE_FIXTURES=1), until the screen has not
+// changed for two seconds, or for a moving screen (divisor below 50) two
+// seconds. False when the game ended or the time passed first.
 inline bool WaitForScreen(GameProcess& game, const std::string& name, gl_screen::Image* shot, ScreenWait wait = {})
 {
     gl_screen::Image reference, last;
@@ -205,12 +219,12 @@ inline bool WaitForScreen(GameProcess& game, const std::string& name, gl_screen:
     if (bUpdate && wait.divisor < 50)
     {
         std::this_thread::sleep_for(std::chrono::seconds(2));
-        return GrabClientArea(shot);
+        return GrabScreen(shot, wait.area);
     }
     int still = 0;
     return test_time::WaitUntil(
         [&] {
-            if (!game.Running() || !GrabClientArea(shot))
+            if (!game.Running() || !GrabScreen(shot, wait.area))
                 return false;
             if (bUpdate)
             {

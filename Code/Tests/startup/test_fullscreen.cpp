@@ -6,8 +6,6 @@
 // leaves nothing of the map on the screen; Quit ends the game with exit code 0.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "GlScreen.h"
 #include "StartupRun.h"
 
@@ -21,49 +19,11 @@ std::string FullscreenAt(int x, int y)
     return "xdotool mousemove " + std::to_string(x * 1024 / 800) + " " + std::to_string(y * 768 / 600) + " sleep 0.3 ";
 }
 
-// The whole screen, scaled to 200 x 150 as the client-area shots are.
-bool GrabWholeScreen(gl_screen::Image* shot)
-{
-    const std::string bmp = (fs::path(GAME_BINARY_DIR) / "startup_runs" / "fullscreen_shot.bmp").string();
-    const std::string grab = "import -window root png:- | convert png:- +repage -scale 200x150 bmp3:" + bmp;
-    return RunShell(grab + " 2>/dev/null") == 0 && gl_screen::ReadBmp(bmp, shot);
-}
-
-int ScaledSeconds(int seconds)
-{
-    const char* scale = std::getenv("GAME_TEST_TIME_SCALE");
-    const double factor = scale ? std::atof(scale) : 1.0;
-    return int(seconds * (factor > 0 ? factor : 1.0));
-}
-
-// Waits until the whole screen looks like the reference picture of that name
-// (the windowed game's client area; at most one pixel in fifty differing);
-// false after the time. The last shot is left in the build folder as
-// "fullscreen_<name>".
-bool WaitForWholeScreen(GameProcess& game, const std::string& name, int seconds, gl_screen::Image* shot)
-{
-    gl_screen::Image reference;
-    if (!gl_screen::ReadBmp(std::string(GAME_FIXTURES_DIR) + "/" + name, &reference))
-        return false;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(ScaledSeconds(seconds));
-    while (std::chrono::steady_clock::now() < end && game.Running())
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (!GrabWholeScreen(shot))
-            continue;
-        const int off = gl_screen::DifferingPixels(*shot, reference);
-        if (off >= 0 && off <= shot->width * shot->height / 50)
-            break;
-    }
-    gl_screen::WriteBmp(std::string(GAME_BINARY_DIR) + "/fullscreen_" + name, *shot);
-    const int off = gl_screen::DifferingPixels(*shot, reference);
-    return off >= 0 && off <= shot->width * shot->height / 50;
-}
-
 // The top rows of the screen, unscaled.
 bool GrabTopRows(gl_screen::Image* strip)
 {
-    const std::string bmp = (fs::path(GAME_BINARY_DIR) / "startup_runs" / "fullscreen_top.bmp").string();
+    const std::string bmp =
+        (fs::path(GAME_BINARY_DIR) / "startup_runs" / ("fullscreen_top_" + std::to_string(getpid()) + ".bmp")).string();
     return RunShell("import -window root -crop 1024x4+0+0 +repage bmp3:" + bmp + " 2>/dev/null") == 0 &&
            gl_screen::ReadBmp(bmp, strip);
 }
@@ -89,7 +49,7 @@ TEST(Fullscreen, TheMenuFillsTheScreenAndTheMouseMapsBackOntoItsButtons)
     // The menu's picture is the windowed one, scaled over the whole screen:
     // no bars above or below (a 4:3 screen has none at the sides either).
     gl_screen::Image shot;
-    ASSERT_TRUE(WaitForWholeScreen(game, "startup_main_menu.bmp", 40, &shot)) << game.Wait(0).output;
+    ASSERT_TRUE(WaitForScreen(game, "startup_main_menu.bmp", &shot, {60, 50, ShotArea::WholeScreen})) << game.Wait(0).output;
     EXPECT_FALSE(RowIsBlack(shot, 0));
     EXPECT_FALSE(RowIsBlack(shot, shot.height - 1));
     gl_screen::Image menuTop;
@@ -97,17 +57,17 @@ TEST(Fullscreen, TheMenuFillsTheScreenAndTheMouseMapsBackOntoItsButtons)
 
     // New Game at its design point, on the scaled screen: the map comes.
     ASSERT_EQ(RunShell(FullscreenAt(600, 300) + "click 1"), 0);
-    ASSERT_TRUE(WaitForWholeScreen(game, "startup_kingdom_map.bmp", 90, &shot));
+    ASSERT_TRUE(WaitForScreen(game, "startup_kingdom_map.bmp", &shot, {120, 50, ShotArea::WholeScreen}));
 
     // Esc returns to the menu, whose top rows show the menu again, not the
     // map; Quit ends the game.
     ASSERT_EQ(RunShell(FullscreenAt(600, 520) + "key Escape"), 0);
-    ASSERT_TRUE(WaitForWholeScreen(game, "startup_main_menu_after_game.bmp", 30, &shot));
+    ASSERT_TRUE(WaitForScreen(game, "startup_main_menu_after_game.bmp", &shot, {60, 50, ShotArea::WholeScreen}));
     gl_screen::Image top;
     ASSERT_TRUE(GrabTopRows(&top));
     EXPECT_LE(gl_screen::DifferingPixels(top, menuTop), top.width * top.height / 50);
     ASSERT_EQ(RunShell("xdotool click 1"), 0);
-    const RunResult r = game.Wait(ScaledSeconds(30));
+    const RunResult r = game.Wait(60);
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(r.output.find("The graphics could not be started"), std::string::npos) << r.output;
