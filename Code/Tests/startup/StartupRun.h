@@ -239,20 +239,21 @@ inline bool WaitForScreen(GameProcess& game, const std::string& name, gl_screen:
 }
 
 // Waits until the client area has changed from `before` (more than one pixel
-// in fifty) and then holds still between two shots: the next screen is up
-// after a click. False when the game ended or the time passed first.
+// in fifty) and then holds still over three shots: the next screen is up after
+// a click. False when the game ended or the time passed first.
 inline bool WaitForNewScreen(GameProcess& game, const gl_screen::Image& before, gl_screen::Image* shot,
                              double seconds = 30)
 {
     gl_screen::Image last;
+    int still = 0;
     return test_time::WaitUntil(
         [&] {
             if (!game.Running() || !GrabClientArea(shot))
                 return false;
             const int changed = gl_screen::DifferingPixels(*shot, before);
-            const bool bStill = gl_screen::DifferingPixels(*shot, last) == 0;
+            still = gl_screen::DifferingPixels(*shot, last) == 0 ? still + 1 : 0;
             last = *shot;
-            return changed > shot->width * shot->height / 50 && bStill;
+            return changed > shot->width * shot->height / 50 && still >= 2;
         },
         seconds, std::chrono::milliseconds(150));
 }

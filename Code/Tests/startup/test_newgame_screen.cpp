@@ -40,11 +40,15 @@ TEST(NewGame, TheKingdomMapScrollsMovesByTheOverviewAndEscLeavesForTheMenu)
     ASSERT_TRUE(bMap);
     const gl_screen::Image map = shot;
 
-    // A held arrow key scrolls the view; the view has come to rest before the
-    // next click.
-    ASSERT_EQ(RunShell("xdotool keydown Right sleep 0.5 keyup Right"), 0);
+    // A held arrow key scrolls the view: held until the view has moved well
+    // away, then released; the view comes to rest before the next click.
+    ASSERT_EQ(RunShell("xdotool keydown Right"), 0);
+    const bool bScrolled = test_time::WaitUntil(
+        [&] { return GrabClientArea(&shot) && gl_screen::DifferingPixels(shot, map) > shot.width * shot.height / 20; },
+        30, std::chrono::milliseconds(100));
+    ASSERT_EQ(RunShell("xdotool keyup Right"), 0);
+    EXPECT_TRUE(bScrolled);
     ASSERT_TRUE(WaitForNewScreen(game, map, &shot));
-    EXPECT_GT(gl_screen::DifferingPixels(shot, map), shot.width * shot.height / 20);
 
     // A click on the overview (design 700, 60) looks at that tile; the mouse
     // then leaves the overview for the middle of the map.
