@@ -2,9 +2,9 @@
 // player options "gameinfo.dat" and a noble profile ".nif". A player options
 // file never leaves the scenario name unterminated, and writes back as
 // 568 + n bytes with n at most 127. Every version is read by the version rules
-// (the record takes the version the file names), and a file cut short leaves
-// the fields after its end as they were: no prefix of 567 bytes reaches the
-// autosave switch, none of 563 the selected noble. An accepted profile holds a bounded name
+// (the record takes the version the file names), and the file written back
+// cut short leaves the fields after its end as they were: its last 4 + 1 bytes
+// are the selected noble and the autosave switch. An accepted profile holds a bounded name
 // and heraldry in range and reads back the same after it is written; a
 // refused one is cleared.
 #include "shell/GameInfo.h"
@@ -27,24 +27,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (info.m_iVersion != version)
             std::abort();
     }
-    {
-        GameInfo cut;
-        cut.m_bAutosaveOn = 0x5A;
-        cut.m_iSelectedNoble = 0x5A5A;
-        uint8_t cutField[160];
-        cut.Deserialize(data, std::min<size_t>(size, 563), cutField);
-        if (size >= 4 && cut.m_iSelectedNoble != 0x5A5A)
-            std::abort();
-        cut.Deserialize(data, std::min<size_t>(size, 567), cutField);
-        if (size >= 4 && cut.m_bAutosaveOn != 0x5A)
-            std::abort();
-    }
     if (info.m_Scenario[127] != 0 || info.m_PlayerName[79] != 0 || info.m_LanGameName[79] != 0)
         std::abort();
     std::string bytes;
     info.Serialize(bytes, field);
     if (bytes.size() < 568 || bytes.size() > 568 + 127)
         std::abort();
+    {
+        // The file as written (version 14, n name bytes, 20 message flags)
+        // cut short: its last two fields stand at 563 + n and 567 + n, and a
+        // cut before a field leaves it as it was.
+        const size_t n = bytes.size() - 568;
+        const auto* written = reinterpret_cast<const uint8_t*>(bytes.data());
+        GameInfo cut;
+        cut.m_bAutosaveOn = 0x5A;
+        cut.m_iSelectedNoble = 0x5A5A;
+        uint8_t cutField[160];
+        cut.Deserialize(written, 563 + n, cutField);
+        if (cut.m_iSelectedNoble != 0x5A5A || cut.m_bAutosaveOn != 0x5A)
+            std::abort();
+        cut.Deserialize(written, 567 + n, cutField);
+        if (cut.m_iSelectedNoble != info.m_iSelectedNoble || cut.m_bAutosaveOn != 0x5A)
+            std::abort();
+    }
 
     cNobleInfo noble;
     if (noble.Deserialize(data, size))

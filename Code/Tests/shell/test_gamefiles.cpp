@@ -389,6 +389,12 @@ TEST_F(ShellTest, TheInstalledProjectHasTheLoadScreen)
             EXPECT_NE(pButton->GetFont(), nullptr) << U16ToUtf8(pName);
         }
     }
+    // The scene's light viewer: a field for each value the light functions write.
+    for (const char16_t* pName :
+         {u"Light Info", u"light id", u"light atten", u"light range", u"light color", u"light type", u"light visible",
+          u"light specular", u"light inner angle", u"light outer angle", u"light falloff", u"light enabled",
+          u"light source", u"light model source", u"light model source2"})
+        EXPECT_NE(m_pDlg->FindItem(pName, true), nullptr) << U16ToUtf8(pName);
     DlgItem* pScreen = m_pDlg->FindItem(u"Enter_WL_Screen", false);
     ASSERT_NE(pScreen, nullptr);
     const RECT r = pScreen->GetRect();
