@@ -3,13 +3,21 @@
 # of one program over the cores and a stuck suite fails alone at its timeout.
 #
 #   cmake -D TEST_PROGRAM=<file> -D TEST_PREFIX=<name> -D TEST_FILE=<out.cmake>
-#         -D TEST_TIMEOUT=<s> -D TEST_ENVIRONMENT=<a=b|c=d> -P SuiteTests.cmake
+#         -D TEST_TIMEOUT=<s> -D TEST_ENVIRONMENT=<a=b|c=d> [-D TEST_COST=<n>]
+#         -P SuiteTests.cmake
+#
+# TEST_COST (default 0) orders the entries on a machine without timings of
+# earlier runs: CTest starts the costlier ones first, so long suites do not
+# end up last on the critical path.
 #
 # The timeout is seconds at a time scale of 1; the file CTest reads multiplies
 # it by GAME_TEST_TIME_SCALE (the factor the tests' own waits take), rounded up.
 execute_process(COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=0 ${TEST_PROGRAM} --gtest_list_tests
                 OUTPUT_VARIABLE listing ERROR_VARIABLE errors RESULT_VARIABLE rc TIMEOUT 60)
 string(REPLACE "|" ";" environment "${TEST_ENVIRONMENT}")
+if(NOT DEFINED TEST_COST)
+  set(TEST_COST 0)
+endif()
 set(out [=[
 set(suite_scale 1)
 if("$ENV{GAME_TEST_TIME_SCALE}" MATCHES "^([0-9]+)(\\.([0-9]*))?$")
@@ -39,7 +47,7 @@ foreach(line IN LISTS lines)
     set(suite "${CMAKE_MATCH_1}")
     set(name "${TEST_PREFIX}.${suite}")
     string(APPEND out "add_test([=[${name}]=] [==[${TEST_PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n")
-    string(APPEND out "set_tests_properties([=[${name}]=] PROPERTIES TIMEOUT \${suite_timeout} "
+    string(APPEND out "set_tests_properties([=[${name}]=] PROPERTIES TIMEOUT \${suite_timeout} COST ${TEST_COST} "
                       "ENVIRONMENT [==[${environment}]==])\n")
   endif()
 endforeach()

@@ -236,7 +236,7 @@ TEST(Startup, MainMenuOnScreenAndQuitWithInputEvents)
 // options (a choice made there is saved on Back), the noble editor (a noble
 // typed in is created with its file) and the rising credits, each compared
 // with its reference picture.
-TEST(Startup, OptionsNobleEditorAndCreditsOnScreen)
+TEST(FrontEnd, OptionsNobleEditorAndCreditsOnScreen)
 {
     unsetenv("DISPLAY");
     gl_screen::Display display;

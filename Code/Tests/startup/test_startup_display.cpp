@@ -56,7 +56,10 @@ TEST(StartupDisplay, GameOnAn8BitScreenEndsWithItsMessage)
         const fs::path user = startup_run::FreshFolder("user_8bit_screen");
         fs::remove_all(user);
         startup_run::GameProcess game(startup_run::kStage, user, {"GAME_D3D=gl"}, {"/inawindow"});
-        ASSERT_TRUE(game.WaitForOutput("more than 256 colours", 60)) << game.Wait(0).output;
+        ASSERT_TRUE(game.WaitForOutput("more than 256 colours", 60)) << [&] {
+            const startup_run::RunResult r = game.Wait(0);
+            return "exit " + std::to_string(r.exitCode) + ": " + r.output;
+        }();
         // The box has the keyboard once it is mapped and focused; Return answers it.
         test_time::WaitUntil(
             [&] {
@@ -73,7 +76,10 @@ TEST(StartupDisplay, GameOnAn8BitScreenEndsWithItsMessage)
         const fs::path user = startup_run::FreshFolder("user_8bit_term");
         fs::remove_all(user);
         startup_run::GameProcess game(startup_run::kStage, user, {"GAME_D3D=gl"}, {"/inawindow"});
-        ASSERT_TRUE(game.WaitForOutput("more than 256 colours", 60)) << game.Wait(0).output;
+        ASSERT_TRUE(game.WaitForOutput("more than 256 colours", 60)) << [&] {
+            const startup_run::RunResult r = game.Wait(0);
+            return "exit " + std::to_string(r.exitCode) + ": " + r.output;
+        }();
         game.Signal(SIGTERM);
         const startup_run::RunResult r = game.Wait(30);
         EXPECT_FALSE(r.timedOut) << "a TERM did not end the game while its message box was open";
