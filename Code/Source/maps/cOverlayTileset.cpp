@@ -87,8 +87,11 @@ bool cOverlayTileset::LoadPageTextures()
 {
     constexpr int32_t kPageTextureType = 2;
     for (int32_t p = 0; p < kOverlayPageTextures; ++p)
+    {
         if (!m_PageFiles[p].empty())
             m_PageTextures[p][0] = LoadTilesetTexture(m_PageFiles[p], kPageTextureType);
+        StepTilesetProgress();
+    }
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "core/cLogFile.h"
 #include "render/cMaterialManager.h"
 #include "render/cTextureManager.h"
+#include "shell/cProgressBar.h"
 #include "shell/util_Game.h"
 
 namespace
@@ -54,6 +55,15 @@ void ReleaseTilesetTexture(cMaterial*& p)
     if (p)
         p->Release();
     p = nullptr;
+}
+
+void StepTilesetProgress()
+{
+    if (gpCurrentProgressBar)
+    {
+        gpCurrentProgressBar->Iterate(0);
+        gpCurrentProgressBar->Update();
+    }
 }
 
 void LogMapMessage(const char16_t* pFormat, ...)
@@ -364,6 +374,7 @@ bool cTileset::LoadTextures()
         {
             const int32_t type = (t == 7 || t == 8) ? kTerrainTextureWater : kTerrainTextureGround;
             m_Types[t].textures[0] = LoadTilesetTexture(m_Types[t].textureFile, type);
+            StepTilesetProgress();
         }
     return true;
 }

@@ -205,6 +205,8 @@ std::u16string MakeTextureFileName(const std::u16string& stored, uint32_t cellSi
 // null without a cache. Release gives the reference back and forgets it.
 cMaterial* LoadTilesetTexture(const std::u16string& stored, int32_t type);
 void ReleaseTilesetTexture(cMaterial*& p);
+// One step of the progress section the tile set list opened for its texture load.
+void StepTilesetProgress();
 
 // Appends a line to the map diagnostics log "Logs\messages.txt".
 void LogMapMessage(const char16_t* pFormat, ...);

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "shell/cProgressBar.h"
+
 int32_t cTilesetList::Add()
 {
     cTilesetBase* p = m_bOverlay ? static_cast<cTilesetBase*>(new (std::nothrow) cOverlayTileset)
@@ -53,6 +55,10 @@ void cTilesetList::ResetAll()
 
 void cTilesetList::LoadAllTextures()
 {
+    // The start-up bar shows the terrain sets' textures as section 31 (a step per
+    // defined type, 16 a set expected) and the overlay pages as section 32 (3 a set).
+    if (gpCurrentProgressBar)
+        gpCurrentProgressBar->SetupSection(GetCount() * (m_bOverlay ? 3 : 16), m_bOverlay ? 32 : 31);
     for (std::unique_ptr<cTilesetBase>& p : m_Tilesets)
     {
         p->ClearTextures();

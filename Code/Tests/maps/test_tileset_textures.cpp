@@ -5,6 +5,7 @@
 #include "maps/cOverlayTileset.h"
 #include "maps/cTilesetList.h"
 #include "render/cMaterial.h"
+#include "shell/cProgressBar.h"
 
 class TilesetTextureTest : public TextureTest
 {
@@ -47,4 +48,30 @@ TEST_F(TilesetTextureTest, TexturesLoadUnderTheirCellSizeNames)
     EXPECT_EQ(refs - 1, pGrass->m_iReferences);
     EXPECT_EQ(nullptr, t.GetTypeTexture(0, 0));
     pGrass->Release();
+}
+
+// The start-up bar shows the terrain textures as section 31, a step per defined
+// type, and the overlay pages as section 32, a step per page.
+TEST_F(TilesetTextureTest, TextureLoadsCountTheirProgressSections)
+{
+    static const ProgressSection kSections[] = {{31, 16, 21}, {32, 4, 40}};
+    cProgressBar bar(kSections);
+    cProgressBar* const pBefore = gpCurrentProgressBar;
+    gpCurrentProgressBar = &bar;
+
+    cTilesetList terrain(false), overlay(true);
+    cTileset& t = *terrain.GetTileset(terrain.Add());
+    ASSERT_TRUE(t.Setup(1, 0, 2, 1));
+    t.SetTerrainType(u"Graphics\\Terrain\\Grass00.png", 0, 1, 1, 1, u"grass", 1, 3, 0);
+    t.SetTerrainType(u"Graphics\\Terrain\\Water00.png", 7, 1, 1, 1, u"water", 2, 4, 0);
+    overlay.Add();
+    overlay.Add();
+
+    terrain.LoadAllTextures();
+    EXPECT_EQ(31, bar.GetCurrentKey());
+    EXPECT_EQ(2.0f, bar.GetStepsDone());   // the two defined types
+    overlay.LoadAllTextures();
+    EXPECT_EQ(32, bar.GetCurrentKey());
+    EXPECT_EQ(6.0f, bar.GetStepsDone());   // three pages a set, with or without a file
+    gpCurrentProgressBar = pBefore;
 }
