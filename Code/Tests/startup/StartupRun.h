@@ -70,6 +70,9 @@ public:
                 const std::vector<std::string>& args = {})
     {
         m_OutFile = user.string() + ".out";
+        // Emptied before the child starts: a wait for output must not find the
+        // text of an earlier run before the child has opened the file afresh.
+        std::ofstream(m_OutFile, std::ios::trunc).close();
         m_Pid = fork();
         if (m_Pid == 0)
         {

@@ -307,7 +307,15 @@ void InstallQuitSignals()
     sigaction(SIGTERM, &action, nullptr);
 }
 
-void SetMessageBoxOpen(bool open) { gBoxOpen = open; }
+void SetMessageBoxOpen(bool open)
+{
+    gBoxOpen = open;
+    // A quit signal that came just before the box opened, and that the pump has
+    // not yet turned into a close, would wait behind the box: it ends the game now.
+    const int sig = gQuitSignal.load();
+    if (open && sig && !gQuitDelivered)
+        EndBySignal(sig);
+}
 
 HWND TakeQuitSignal()
 {

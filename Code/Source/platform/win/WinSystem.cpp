@@ -141,6 +141,9 @@ int ShowBox(HWND owner, const std::string& text, const std::string& caption, UIN
         answer = s.messageBoxAnswer ? s.messageBoxAnswer : DefaultAnswer(buttons, type);
         std::fprintf(stderr, "MessageBox [%s] %s -> %d\n", caption.c_str(), text.c_str(), answer);
     } else {
+        // Open before its line is written: a quit signal from here on ends the
+        // game instead of waiting behind the box.
+        SetMessageBoxOpen(true);
         // The box's text goes to the log stream as well: a player who started
         // the game from a terminal, and a test, can read why it stopped.
         std::fprintf(stderr, "MessageBox [%s] %s\n", caption.c_str(), text.c_str());
@@ -162,7 +165,6 @@ int ShowBox(HWND owner, const std::string& text, const std::string& caption, UIN
             data[i] = {bflags, buttons.ids[i], buttons.labels[i]};
         }
         SDL_MessageBoxData box{flags, SdlWindow(owner), caption.c_str(), text.c_str(), buttons.count, data, nullptr};
-        SetMessageBoxOpen(true);
         const int shown = SDL_ShowMessageBox(&box, &answer);
         SetMessageBoxOpen(false);
         if (shown != 0 || answer < 0)
