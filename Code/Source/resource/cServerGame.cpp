@@ -47,6 +47,10 @@ cServerGame::cServerGame()
     : m_pResourceLevel(std::make_unique<cServerResourceLevel>()),
       m_pAutoDeploymentManager(std::make_unique<cAutoDeploymentManager>())
 {
+}
+
+void cServerGame::PublishRegistries()
+{
     g_pServerParcelTable = &m_pResourceLevel->m_Parcels;
     g_pServerArmyList = &m_pResourceLevel->m_Armies;
     g_pResourceBattleSystem = m_pResourceLevel->m_pBattleSystem.get();
@@ -66,6 +70,8 @@ cServerGame::~cServerGame()
 cServerGame& GetServerGame()
 {
     static cServerGame s_Game;
+    static const bool s_bPublished = (s_Game.PublishRegistries(), true);
+    (void)s_bPublished;
     return s_Game;
 }
 

@@ -1,8 +1,10 @@
 // The server game: the one server side of a running game (GetServerGame). It
 // counts the server ticks, runs one server tick in a fixed order, keeps the
 // open tactical battles, decides the end of the game and owns the resource
-// level, whose registries it makes reachable through their process-wide
-// pointers (g_pServerArmyList, g_pServerParcelTable, g_pResourceBattleSystem).
+// level. The process's server game (GetServerGame) makes the resource level's
+// registries reachable through their process-wide pointers (g_pServerArmyList,
+// g_pServerParcelTable, g_pResourceBattleSystem); another server game (a test's,
+// a fuzz target's) leaves them alone.
 //
 // ServerTick, in this order: a time stamp; the scenario-script world tick;
 // the local user's command latch cleared; when the script interface pauses
@@ -106,6 +108,9 @@ public:
     // The army size limits (SetMaxCompaniesPerArmy, SetMaxSiegeCompaniesPerArmy).
     int32_t m_iMaxCompaniesPerArmy = 10;
     int32_t m_iMaxSiegeCompaniesPerArmy = 10;
+
+    // Points the process-wide registry pointers at this game's resource level.
+    void PublishRegistries();
 
 private:
     // Unlinks and deletes the battles marked ended during the walk.

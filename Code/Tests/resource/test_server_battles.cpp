@@ -104,3 +104,15 @@ TEST_F(ServerTest, ABattleOnlyTickThatEndsItsBattleDeletesItOnce)
     EXPECT_EQ(m_Calls, (Calls{"battle 0"}));
     EXPECT_EQ(GetServerGame().m_iTick, 2);
 }
+
+TEST(ServerGame, TheProcesssRegistriesStayReachableWhateverOtherServerGamesCome)
+{
+    cServerResourceLevel& level = GetServerGame().GetResourceLevel();
+    {
+        cServerGame other;
+        other.CreateServerBattle(1, 0, 0, 0, 0, 0, 0, 1, 0);
+    }
+    EXPECT_EQ(g_pServerArmyList, &level.m_Armies);
+    EXPECT_EQ(g_pServerParcelTable, &level.m_Parcels);
+    EXPECT_EQ(g_pResourceBattleSystem, level.m_pBattleSystem.get());
+}
