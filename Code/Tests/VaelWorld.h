@@ -31,7 +31,7 @@ public:
     {
         gGame.GetMapList().SetCurrentMap(-1);
         gGame.GetMapList().DeleteMaps();
-        GetServerGame().m_ResourceLevel.DeleteResourceObjects();
+        GetServerGame().GetResourceLevel().DeleteResourceObjects();
         gGame.GetTilesetList().DeleteAll();
         gGame.GetOverlayTilesetList().DeleteAll();
         for (int32_t kind = 0; kind < 3; ++kind)
@@ -65,7 +65,7 @@ public:
         cGameGeneralInfo info;
         cSerializeMap load(u"Map\\Resource\\Vael.qxm");
         cChunkOwners owners{&gGame.GetMapList(), &info, nullptr, nullptr};
-        owners.pResourceObjects = &GetServerGame().m_ResourceLevel;
+        owners.pResourceObjects = &GetServerGame().GetResourceLevel();
         load.SetOwners(owners);
         ASSERT_TRUE(load.Load());
         map = static_cast<cKingdomMap*>(gGame.GetKingdomMap());

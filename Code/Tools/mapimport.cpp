@@ -98,7 +98,7 @@ void PlaceObjects(cKingdomMap& map, const char* name)
     cMapObjectDatabase& db = GetMapObjectDatabase();
     if (db.GetRecordCount() == 0 && !db.LoadTable())
         std::fprintf(stderr, "mapimport: %s: no map object table, the map stays bare\n", name);
-    cServerResourceLevel& level = GetServerGame().m_ResourceLevel;
+    cServerResourceLevel& level = GetServerGame().GetResourceLevel();
     level.DeleteResourceObjects();
     const cKingdomMapObjectCounts n =
         PlaceKingdomMapObjects(map, level, db, TerrainLayer(map, u"T_Terrain_ForestFloor"),
@@ -151,7 +151,7 @@ int main(int argc, char** argv)
             const std::u16string file = u"Map\\Resource\\" + name + u".qxm";
             cSerializeMap save(file.c_str());
             cChunkOwners owners{&gGame.GetMapList(), &info, nullptr, nullptr};
-            owners.pResourceObjects = &GetServerGame().m_ResourceLevel;
+            owners.pResourceObjects = &GetServerGame().GetResourceLevel();
             save.SetOwners(owners);
             code = save.Save() ? 0 : 1;
             std::fprintf(stderr, "mapimport: %s: %dx%d tiles, %d parcels, %d border posts%s\n", argv[2],

@@ -1,7 +1,11 @@
 #include "houses/cPoliticalRelationships.h"
 #include "houses/cRatingSystem.h"
+#include "houses/cAgreementSystem.h"
+#include "houses/cVassalSystem.h"
 
 cRatingSystem* g_pRatingSystem = nullptr;
+cVassalSystem* g_pVassalSystem = nullptr;
+cAgreementSystem* g_pAgreementSystem = nullptr;
 
 cPoliticalRelationships& GetPoliticalRelationships()
 {

@@ -138,6 +138,9 @@ public:
     const std::vector<int32_t>& GetDefined() const { return m_Defined; }
     void RebuildAllParcelObjects() {}
     void PaintAllParcelColors() {}
+    // The per-tick recount of every region's parcels (the parcel values it counts
+    // come with the parcel kinds).
+    void UpdateAllParcelStatistics() {}
 
 private:
     cRegion m_Regions[kRegionCount];

@@ -1,9 +1,13 @@
-// A noble house, addressed by its player ID 0..15. Only the control flags and
-// the battle statistics the game shell reads are here so far.
+// A noble house, addressed by its player ID 0..15. Only the control flags,
+// the battle statistics the game shell reads and the per-tick steps the
+// resource-level update calls are here so far; the steps do nothing yet (the
+// vassal pools, the food and the AI controller come with their subsystems).
 #pragma once
 
 #include <cstdint>
 #include <vector>
+
+class cGameClock;
 
 class cPlayer
 {
@@ -11,11 +15,32 @@ public:
     enum : uint32_t
     {
         FLAG_COMPUTER = 0x2,      // computer-controlled
+        FLAG_VICTORIOUS = 0x4,
         FLAG_OUT_OF_GAME = 0x8,
+        FLAG_NO_VASSAL_TOP_UP = 0x10,  // the unassigned vassals are not topped up
     };
     static constexpr int32_t kBattleStatCount = 9;
 
     explicit cPlayer(int32_t iPlayerId) : m_iPlayerId(iPlayerId) {}
+    virtual ~cPlayer() = default;
+    cPlayer(const cPlayer&) = delete;
+    cPlayer& operator=(const cPlayer&) = delete;
+
+    // Still in the game (not put out of it).
+    bool IsInGame() const { return (m_uFlags & FLAG_OUT_OF_GAME) == 0; }
+    // The per-tick steps of the resource-level update.
+    virtual void UpdateAI(const cGameClock& /*clock*/) {}
+    virtual void CheckSpecialVassalArrivals() {}
+    virtual void DistributeFood() {}
+    virtual void ReplenishUnassignedVassals() {}
+    // The house won (flag 0x04) at the server tick given.
+    void SetVictorious(int32_t iEndTick)
+    {
+        m_uFlags |= FLAG_VICTORIOUS;
+        m_iEndTick = iEndTick;
+    }
+    // The house is put out of the game.
+    void SetDefeated() { m_uFlags |= FLAG_OUT_OF_GAME; }
 
     int32_t GetPlayerId() const { return m_iPlayerId; }
     bool IsComputerControlled() const { return (m_uFlags & FLAG_COMPUTER) != 0; }
@@ -25,6 +50,7 @@ public:
 
     int32_t m_iPlayerId;
     uint32_t m_uFlags = 0;
+    int32_t m_iEndTick = -1;  // the server tick of the victory, -1 none
     int32_t m_BattleStats[kBattleStatCount] = {};
     // The IDs of the regions the house holds, in the order it took them.
     std::vector<int32_t> m_Regions;

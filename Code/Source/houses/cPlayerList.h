@@ -1,4 +1,7 @@
-// The houses of a game: 16 slots indexed by player ID and the house count.
+// The houses of a game: 16 slots indexed by player ID and the house count,
+// with the per-tick passes over the houses and the end-of-game questions of
+// the resource-level update. A pass runs the step of every house still in
+// the game, in slot order.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +23,16 @@ public:
     {
         if (m_iCount >= kMaxPlayers)
             return nullptr;
-        m_Players[m_iCount] = std::make_unique<cPlayer>(m_iCount);
+        return AddPlayer(std::make_unique<cPlayer>(m_iCount));
+    }
+    // Appends the house given (its player ID becomes the slot); null when the
+    // list is full or the house is null.
+    cPlayer* AddPlayer(std::unique_ptr<cPlayer> pPlayer)
+    {
+        if (m_iCount >= kMaxPlayers || !pPlayer)
+            return nullptr;
+        pPlayer->m_iPlayerId = m_iCount;
+        m_Players[m_iCount] = std::move(pPlayer);
         return m_Players[m_iCount++].get();
     }
     // Deletes every house.
@@ -31,7 +43,46 @@ public:
         m_iCount = 0;
     }
 
+    // ---- per-tick passes
+    void CheckAllVassalArrivals();
+    // The special vassals and the release of defeated houses come with the vassal pools.
+    void UpdateAllSpecialVassals() {}
+    void DistributeAllFood();
+    // Skips the houses with flag 0x10.
+    void ReplenishAllUnassignedVassals();
+    void ReleaseDefeatedHouses() {}
+
+    // ---- end of the game (player IDs, -1 for none)
+    // Judges every house still in the game by the scenario's goals in slot order
+    // and stops at the first winner; a house whose goals are lost leaves the game.
+    // With a winner every other house still in the game is defeated (end code 5).
+    // The winner, -1 when none.
+    int32_t CheckVictoryConditions();
+    // The only house still in the game.
+    int32_t GetLastHouseStanding() const;
+    // The first house still in the game.
+    int32_t GetFirstActiveHouse() const;
+    // The only house still in the game that is not computer-controlled.
+    int32_t GetLastHumanHouse() const;
+    // Every house still in the game other than the winner is defeated.
+    void EndGame(int32_t iWinner, int32_t iEndCode);
+
 private:
+    // The one house matching the test, -1 for none or several.
+    template <class tTest>
+    int32_t OnlyHouse(tTest test) const
+    {
+        int32_t found = -1;
+        for (int32_t i = 0; i < m_iCount; ++i)
+            if (m_Players[i] && test(*m_Players[i]))
+            {
+                if (found != -1)
+                    return -1;
+                found = i;
+            }
+        return found;
+    }
+
     std::unique_ptr<cPlayer> m_Players[kMaxPlayers];
     int32_t m_iCount = 0;
 };

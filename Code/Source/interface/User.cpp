@@ -7,7 +7,7 @@
 
 namespace
 {
-cServerResourceArmy* Army(int32_t id) { return GetServerGame().m_Armies.GetArmy(id); }
+cServerResourceArmy* Army(int32_t id) { return GetServerGame().GetResourceLevel().m_Armies.GetArmy(id); }
 cMessageSystem& Messages() { return *gGame.GetMessageSystem(); }
 }
 
@@ -15,7 +15,7 @@ void User::ClearSelection()
 {
     m_SelectedArmies.clear();
     for (int32_t id : m_SelectedParcels)
-        if (cServerResourceParcel* p = GetServerGame().m_Parcels.GetParcel(id))
+        if (cServerResourceParcel* p = GetServerGame().GetResourceLevel().m_Parcels.GetParcel(id))
             p->m_uState &= ~1u;
     m_SelectedParcels.clear();
 }
@@ -65,7 +65,7 @@ int32_t User::GetSelectedArmy() const
 
 bool User::AddSelectedParcel(int32_t player, int32_t parcel)
 {
-    cServerResourceParcel* p = GetServerGame().m_Parcels.GetParcel(parcel);
+    cServerResourceParcel* p = GetServerGame().GetResourceLevel().m_Parcels.GetParcel(parcel);
     if (!p || player != m_iPlayerId || p->GetOwnerPlayerID() != m_iPlayerId || (p->m_uState & 1) ||
         GetSelectedParcelCount() >= kMaxSelection)
         return false;
@@ -77,14 +77,14 @@ bool User::AddSelectedParcel(int32_t player, int32_t parcel)
 int32_t User::GetFirstSelectedParcel()
 {
     for (int32_t id : m_SelectedParcels)
-        if (GetServerGame().m_Parcels.GetParcel(id))
+        if (GetServerGame().GetResourceLevel().m_Parcels.GetParcel(id))
             return m_iParcelCursor = id;
     return -1;
 }
 
 void User::MarchSelectedArmiesToParcel(int32_t parcel)
 {
-    const cServerResourceParcel* p = GetServerGame().m_Parcels.GetParcel(parcel);
+    const cServerResourceParcel* p = GetServerGame().GetResourceLevel().m_Parcels.GetParcel(parcel);
     for (int32_t id : m_SelectedArmies)
         if (const cServerResourceArmy* a = Army(id))
         {

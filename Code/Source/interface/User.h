@@ -18,6 +18,8 @@ public:
     static constexpr int32_t kMaxSelection = 100;
 
     bool IsInGame() const { return m_iPlayerId != -1; }
+    // The per-tick update of the local user (nothing to update yet).
+    void Update() {}
     void ClearSelection();
     // (type, subtype, mercenary vassal ID); -1, -1, -1 clears. The target kind:
     // 0 region, 1 parcel, 2 army, 3 house (type 0..3), -1 none.
@@ -52,6 +54,9 @@ public:
     bool m_bEnteringCombat = false;
     bool m_bLeavingBattle = false;   // set once the user leaves the battle view
     int32_t m_iParcelCursor = -1;
+    // The command latch: a map click, a hot key or end_combat sets it and refuses
+    // to act while it is set; every server tick clears it.
+    uint8_t m_bCommandLatch = 0;
     cResourceLevelInterface m_ResourceInterface;
     cBattleLevelInterface m_BattleInterface;
 

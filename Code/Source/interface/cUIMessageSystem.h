@@ -1,5 +1,6 @@
 // The on-screen message log that game events post to. Only its hold flag
-// (Space holds the messages on screen) and clearing are here so far.
+// (Space holds the messages on screen), clearing and its tick count (the age
+// of the messages, which do not age out yet) are here so far.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +19,11 @@ public:
     // Posts a text to the on-screen message log.
     void PostUIMessage(const char16_t* pText) { m_Posted.emplace_back(pText ? pText : u""); }
 
+    // The per-tick update of the messages on screen.
+    void Update() { ++m_iTicks; }
+
     std::vector<std::u16string> m_Posted;
+    int32_t m_iTicks = 0;
     // "Logs\messages.txt", started with the game object's logs and closed
     // again: the game's diagnostics append to the same file.
     cLogFile m_Log;

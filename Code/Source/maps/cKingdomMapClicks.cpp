@@ -19,8 +19,8 @@ namespace
 // The neighbour order of the parcel and free-tile scans.
 constexpr int32_t kKingdomScan[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}};
 
-cServerParcelList& Parcels() { return GetServerGame().m_Parcels; }
-cServerArmyList& Armies() { return GetServerGame().m_Armies; }
+cServerParcelTable& Parcels() { return GetServerGame().GetResourceLevel().m_Parcels; }
+cServerArmyList& Armies() { return GetServerGame().GetResourceLevel().m_Armies; }
 User& LocalUser() { return gGame.m_User; }
 bool IsPaused() { return (gGame.m_uFlags & GAME_FLAG_GAME_PAUSED) != 0; }
 

@@ -492,7 +492,7 @@ void cKingdomOverview::UpdateColours()
 
 void cKingdomOverview::UpdateParcelColour(int32_t parcel)
 {
-    const cServerResourceParcel* p = GetServerGame().m_Parcels.GetParcel(parcel);
+    const cServerResourceParcel* p = GetServerGame().GetResourceLevel().m_Parcels.GetParcel(parcel);
     uint32_t colour = 0;
     if (!p || !GetOverviewHouseColour(p->GetOwnerPlayerID(), colour))
         return;

@@ -71,8 +71,18 @@ public:
     uint8_t m_bHold = 0;
     // Set when a multiplayer game lost its connection.
     uint8_t m_bConnectionLost = 0;
+
+    // The message system's part of one server tick (single player and server:
+    // the resource-level update, then the local user's per-tick update).
+    virtual void ServerTick() {}
+    // The game ended: the winner's player ID and the end code.
+    virtual void GameServerMessageGameEnd(int32_t /*player*/, int32_t /*endCode*/) {}
+    // The last human house is asked whether it claims victory (game callback 53).
+    virtual void GameServerMessageGameCallback53(int32_t /*player*/) {}
 };
 
 class cMessageSystemSinglePlayer : public cMessageSystem
 {
+public:
+    void ServerTick() override;
 };

@@ -451,7 +451,7 @@ bool BaseMouseCursor::ChooseOnPoliticalMap()
         return true;
     const int32_t id = map->GetParcelAtTile(int32_t(tx), int32_t(ty));
     const cServerResourceParcel* parcel =
-        id >= 0 && id < cServerGame::kParcelCount ? GetServerGame().m_pParcelTable[id] : nullptr;
+        id >= 0 && id < cServerResourceLevel::kParcelCount ? GetServerGame().GetResourceLevel().m_pParcelTable[id] : nullptr;
     if (!parcel)
         return true;
     hoverRegion = parcel->m_iRegionId;
@@ -551,7 +551,7 @@ int32_t BaseMouseCursor::GroundCursor(int32_t x, int32_t y)
         f.tileWater = map->TestTileFlags(x, y, 0x1000);
         const int32_t id = map->GetParcelAtTile(x, y);
         const cServerResourceParcel* parcel =
-            id >= 0 && id < cServerGame::kParcelCount ? GetServerGame().m_pParcelTable[id] : nullptr;
+            id >= 0 && id < cServerResourceLevel::kParcelCount ? GetServerGame().GetResourceLevel().m_pParcelTable[id] : nullptr;
         const cParcelRegion* region = parcel ? parcel->GetParcelRegion() : nullptr;
         f.tileLanding = map->TestTileFlags(x, y, 0x10) && region && region->HasCastleSite();
     }
@@ -576,7 +576,7 @@ cServerResourceArmyData* BaseMouseCursor::GetArmyUnderMouse(int32_t x, int32_t y
 {
     cBaseMap* kingdom = gGame.GetKingdomMap();
     cServerResourceArmyData* found = nullptr;
-    for (cServerResourceArmyData* army : GetServerGame().m_ArmyData) {
+    for (cServerResourceArmyData* army : GetServerGame().GetResourceLevel().m_ArmyData) {
         army->m_bHighlight = 0;
         int32_t tx = -1, ty = -1;
         army->GetTilePosition(tx, ty);
@@ -593,7 +593,7 @@ cServerResourceArmyData* BaseMouseCursor::GetArmyUnderMouse(int32_t x, int32_t y
 cServerResourceParcel* BaseMouseCursor::GetParcelUnderMouse(int32_t x, int32_t y)
 {
     cServerResourceParcel* found = nullptr;
-    for (cServerResourceParcel* parcel : GetServerGame().m_ParcelOrder) {
+    for (cServerResourceParcel* parcel : GetServerGame().GetResourceLevel().m_ParcelOrder) {
         parcel->m_bHighlight = 0;
         int32_t tx = 0, ty = 0;
         parcel->GetTilePosition(tx, ty);
@@ -607,7 +607,7 @@ cServerResourceParcel* BaseMouseCursor::GetParcelUnderMouse(int32_t x, int32_t y
 
 cServerResourceParcel* BaseMouseCursor::FindPortParcelNear(int32_t x, int32_t y)
 {
-    for (cServerResourceParcel* parcel : GetServerGame().m_ParcelOrder) {
+    for (cServerResourceParcel* parcel : GetServerGame().GetResourceLevel().m_ParcelOrder) {
         if (!parcel->IsPort())
             continue;
         int32_t sx = -1, sy = -1;
@@ -639,7 +639,7 @@ cServerResourceCombat* BaseMouseCursor::FindCombatNear(const cBaseMap* pMap, int
 
 cServerResourceArmyData* BaseMouseCursor::FindBesiegingArmy(int32_t parcelId)
 {
-    for (cServerResourceArmyData* army : GetServerGame().m_ArmyData)
+    for (cServerResourceArmyData* army : GetServerGame().GetResourceLevel().m_ArmyData)
         if (!army->IsGarrison() && (army->m_uFlags & cServerResourceArmyData::FLAG_BESIEGING) &&
             army->m_iTargetParcelId == parcelId)
             return army;
@@ -727,7 +727,7 @@ void BaseMouseCursor::DrawPoliticalHoverText() const
 
 void BaseMouseCursor::ShowMouseHelp(const char16_t* pText)
 {
-    if (!pText || !g_pDlgSys || GetServerGame().m_iPendingPlayer != -1)
+    if (!pText || !g_pDlgSys || GetServerGame().m_iVictoryCandidate != -1)
         return;
     const DlgHelpInfo info(pText, g_pDlgSys->FindResource(u"balloon_silver"), nullptr, 0x8080FF, 50, false, nullptr,
                            g_pDlgSys->GetCurrentDelay());

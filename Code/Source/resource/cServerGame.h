@@ -1,55 +1,126 @@
-// The server game that runs the resource level. Only the tick entry points
-// the game shell calls are here so far; they advance the server's tick.
+// The server game: the one server side of a running game (GetServerGame). It
+// counts the server ticks, runs one server tick in a fixed order, keeps the
+// open tactical battles, decides the end of the game and owns the resource
+// level. The process's server game (GetServerGame) makes the resource level's
+// registries reachable through their process-wide pointers (g_pServerArmyList,
+// g_pServerParcelTable, g_pResourceBattleSystem); another server game (a test's,
+// a fuzz target's) leaves them alone.
+//
+// ServerTick, in this order: a time stamp; the scenario-script world tick;
+// the local user's command latch cleared; when the script interface pauses
+// the simulation the tick ends there (no timing, m_iTick stays); otherwise the
+// current message system's ServerTick (single player: the resource-level
+// update, then the user's per-tick update), the time of it into timing slot 0,
+// every battle of the list from the head, the time of them into slot 1, and
+// m_iTick + 1.
+//
+// A battle destroyed while the tick walks the list (a combat that ends during
+// its battle's tick) is marked ended: it is no longer ticked or found, and it
+// is unlinked and deleted once the walk is over.
+//
+// The "GameServer" chunk: int32 ticks per second, winner, tick, client's
+// allowed tick, server's allowed tick, victory candidate, little-endian. A
+// chunk of version 0 holds the first two only (the ticks start at 0, no
+// candidate). A body whose ticks per second is not 15, or whose winner or
+// candidate is neither -1 nor a player ID, fails the load and changes nothing.
 #pragma once
 
 #include <cstdint>
-#include <vector>
-
-class cServerResourceArmyData;
-class cServerResourceParcel;
+#include <memory>
 
 #include "resource/cServerResourceLevel.h"
-#include "resource/cServerResourceParcel.h"
+
+class cAutoDeploymentManager;
+class cByteReader;
+class cByteWriter;
+class cServerBattle;
 
 class cServerGame
 {
 public:
-    // One tick of the kingdom: the scenario-script world, then the resource
-    // level and the battles.
-    void ServerTick() { ++m_iCurrentTick; }
-    // One tick of a multiplayer client's copy.
-    void ClientTick() { ++m_iCurrentTick; }
-    // One tick of a battle-only game's battle.
-    void TickBattle(int32_t /*iBattleId*/) { ++m_iCurrentTick; }
+    static constexpr int32_t kTicksPerSecond = 15;
+    // The version of "GameServer" this game writes.
+    static constexpr int32_t kChunkVersion = 1;
 
-    int64_t m_iCurrentTick = 0;
-    int64_t m_iAllowedTick = 0;
-    int32_t m_iPendingPlayer = -1;
-    cServerParcelList m_Parcels;
-    // The tree and building objects of the kingdom map.
-    cServerResourceLevel m_ResourceLevel;
+    cServerGame();
+    ~cServerGame();
+    cServerGame(const cServerGame&) = delete;
+    cServerGame& operator=(const cServerGame&) = delete;
+
+    // ---- ticks
+    void ServerTick();
+    // In place of ServerTick while no battle is current in a battle-only game:
+    // the message system's ServerTick, its time into slot 0, m_iTick + 1.
+    void ClientTick();
+    // The one battle of that ID (none: nothing) ticked, its time into slot 1,
+    // m_iTick + 1.
+    void TickBattle(int32_t iBattleID);
+
+    // ---- battles
+    // A battle of that ID at the head of the list, its random generator seeded
+    // with iSeed + 2. c, d, f and h are not used here.
+    cServerBattle* CreateServerBattle(int32_t iBattleID, int32_t iStartTick, int32_t iSeed, int32_t c, int32_t d,
+                                      int32_t iAttackerPlayerID, int32_t f, int32_t iDefenderPlayerID, int32_t h);
+    // Puts the battle (owned from now on) at the head of the list; null is ignored.
+    cServerBattle* AddServerBattle(std::unique_ptr<cServerBattle> pBattle);
+    // Unlinks the battle (when it is in the list) and deletes it; during the
+    // battle walk of a tick this happens after the walk.
+    void DestroyServerBattle(cServerBattle* pBattle);
+    // The battle of that ID from the head of the list, null when none.
+    cServerBattle* GetServerBattle(int32_t iBattleID) const;
+    cServerBattle* GetFirstServerBattle() const { return m_pBattleList; }
+
+    // A new or loaded game: every battle deleted, the ticks 0, no winner and no
+    // victory candidate.
+    void Reset();
+
+    // ---- end of the game: the last step of the resource-level update
+    bool IsDecided() const { return m_iWinner != -1; }
+    void CheckEndOfGame();
+
+    // ---- "GameServer"
+    void Save(cByteWriter& out) const;
+    // iVersion is the chunk's version that "GameGeneralInfo" gave.
+    bool Load(cByteReader& in, int32_t iVersion);
+
+    // ---- resource objects (forwarded to the resource level)
     cServerResourceObject* ServerCreateTree(int32_t typeId, const float position[3])
     {
-        return m_ResourceLevel.CreateTree(typeId, position);
+        return m_pResourceLevel->CreateTree(typeId, position);
     }
     cServerResourceObject* ServerCreateBuilding(int32_t typeId, const float position[3], int32_t value)
     {
-        return m_ResourceLevel.CreateBuilding(typeId, position, value);
+        return m_pResourceLevel->CreateBuilding(typeId, position, value);
     }
-    bool RemoveResourceObject(int32_t objectId) { return m_ResourceLevel.RemoveResourceObject(objectId); }
-    void DeleteResourceObjects() { m_ResourceLevel.DeleteResourceObjects(); }
-    cServerArmyList m_Armies;
+    bool RemoveResourceObject(int32_t objectId) { return m_pResourceLevel->RemoveResourceObject(objectId); }
+    cServerResourceLevel& GetResourceLevel() const { return *m_pResourceLevel; }
 
-    // The parcel table (parcel ID to parcel, null when unused), the army list
-    // and the parcel list, each in its own order. The resource level owns
-    // the objects; these only reach them.
-    static constexpr int32_t kParcelCount = 500;
-    cServerResourceParcel* m_pParcelTable[kParcelCount] = {};
-    std::vector<cServerResourceArmyData*> m_ArmyData;
-    std::vector<cServerResourceParcel*> m_ParcelOrder;
+    // Fields, in order.
+    int32_t m_iTick = 0;
+    int32_t m_iClientAllowedTick = 0;
+    int32_t m_iServerAllowedTick = 0;
+    std::unique_ptr<cServerResourceLevel> m_pResourceLevel;
+    cServerBattle* m_pBattleList = nullptr;   // owned, newest first
+    int32_t m_iTicksPerSecond = kTicksPerSecond;
+    int32_t m_iWinner = -1;
+    int32_t m_iVictoryCandidate = -1;
+    std::unique_ptr<cAutoDeploymentManager> m_pAutoDeploymentManager;
     // The army size limits (SetMaxCompaniesPerArmy, SetMaxSiegeCompaniesPerArmy).
     int32_t m_iMaxCompaniesPerArmy = 10;
     int32_t m_iMaxSiegeCompaniesPerArmy = 10;
+
+    // Points the process-wide registry pointers at this game's resource level.
+    void PublishRegistries();
+
+private:
+    // Unlinks and deletes the battles marked ended during the walk.
+    void DeleteEndedBattles();
+
+    bool m_bWalkingBattles = false;
+
+public:
+    // ---- request handlers
+    // ---- end of request handlers
 };
 
 cServerGame& GetServerGame();

@@ -7,6 +7,7 @@
 #include "maps/cBaseMap.h"
 #include "maps/cMapObjectDatabase.h"
 #include "maps/cTileMap.h"
+#include "shell/util_Game.h"
 
 namespace {
 
@@ -76,11 +77,16 @@ void cServerResourceBuildingData::Save(cByteWriter& out) const
     out.WriteS32(m_iSecondValue);
 }
 
+cServerResourceLevel::cServerResourceLevel() : m_pBattleSystem(std::make_unique<cServerResourceBattleSystem>()) {}
+
+cServerResourceLevel::~cServerResourceLevel() = default;
+
 cServerResourceObject* cServerResourceLevel::CreateTree(int32_t typeId, const float position[3])
 {
     auto data = std::make_unique<cServerResourceObjectData>(m_iNextObjectID++, typeId, position[0], position[1],
                                                             position[2]);
     m_ObjectList.push_back(std::make_unique<cServerResourceObject>(cServerResourceObject::TYPE_TREE, std::move(data)));
+    m_iObjectCount = int32_t(m_ObjectList.size());
     return m_ObjectList.back().get();
 }
 
@@ -91,6 +97,7 @@ cServerResourceObject* cServerResourceLevel::CreateBuilding(int32_t typeId, cons
     data->m_iCreationValue = value;
     m_ObjectList.push_back(
         std::make_unique<cServerResourceObject>(cServerResourceObject::TYPE_BUILDING, std::move(data)));
+    m_iObjectCount = int32_t(m_ObjectList.size());
     return m_ObjectList.back().get();
 }
 
@@ -112,6 +119,7 @@ void cServerResourceLevel::AddResourceObject(std::unique_ptr<cServerResourceObje
 {
     if (object)
         m_ObjectList.push_back(std::move(object));
+    m_iObjectCount = int32_t(m_ObjectList.size());
 }
 
 cServerResourceObject* cServerResourceLevel::GetResourceObject(int32_t objectId) const
@@ -129,6 +137,7 @@ bool cServerResourceLevel::RemoveResourceObject(int32_t objectId)
     if (it == m_ObjectList.end())
         return false;
     m_ObjectList.erase(it);
+    m_iObjectCount = int32_t(m_ObjectList.size());
     return true;
 }
 
@@ -147,16 +156,35 @@ cServerResourceObject* cServerResourceLevel::GetResourceObjectAt(const cBaseMap*
     return nullptr;
 }
 
+void cServerResourceLevel::DeleteObjectsOnTile(const cBaseMap* map, int32_t x, int32_t y)
+{
+    if (!map || m_ObjectList.empty())
+        return;
+    std::erase_if(m_ObjectList, [&](const std::unique_ptr<cServerResourceObject>& o) {
+        int32_t tx = 0, ty = 0;
+        o->GetData().GetTilePosition(map, tx, ty);
+        return tx == x && ty == y;
+    });
+    m_iObjectCount = int32_t(m_ObjectList.size());
+}
+
 void cServerResourceLevel::DeleteResourceObjects()
 {
     m_ObjectList.clear();
+    m_iObjectCount = 0;
     m_iNextObjectID = 0;
+}
+
+void cServerResourceLevel::Reset()
+{
+    gGame.m_GeneralInfo.loadedVersions[0] = 0;
+    DeleteResourceObjects();
 }
 
 void cServerResourceLevel::SaveResourceObjects(cByteWriter& out) const
 {
     out.WriteS32(m_iNextObjectID);
-    out.WriteS32(int32_t(m_ObjectList.size()));
+    out.WriteS32(int32_t(m_ObjectList.size()));  // recounted
     for (const auto& o : m_ObjectList) {
         out.WriteS32(o->GetTypeCode());
         o->GetData().Save(out);
@@ -207,6 +235,7 @@ bool cServerResourceLevel::LoadResourceObjects(cByteReader& in, int32_t version,
                                                 data.GetPosition());
         }
         m_ObjectList.push_back(std::move(object));
+        m_iObjectCount = int32_t(m_ObjectList.size());
     }
     if (version > 0)
         m_iNextObjectID = next;

@@ -1,8 +1,13 @@
-// The resource level's tree and building objects of the kingdom map: the
-// objects that stand on its tiles (trees, scrub, mountains, parcel buildings),
-// each with its data record (position, object ID, map object type ID), their
-// IDs, the lookups by ID and by tile, and the "ResourceObjects" chunk that the
-// map file and the saved game carry them in.
+// The resource level: the owner of the kingdom map's registries (the parcel
+// table, the army list, the combat registry, and the trees and buildings) and
+// of the resource-level update of each server tick (UpdateResourceLevel, in
+// cServerResourceLevel_Update.cpp).
+//
+// The tree and building objects are the objects that stand on the map's tiles
+// (trees, scrub, mountains, parcel buildings), each with its data record
+// (position, object ID, map object type ID), with their IDs, the lookups by ID
+// and by tile, and the "ResourceObjects" chunk that the map file and the saved
+// game carry them in.
 //
 // Chunk body: int32 next object ID (read only when the resource save version is
 // above 0), int32 count, then per object its int32 type code (1 plain object,
@@ -15,6 +20,9 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+#include "resource/cServerResourceBattleSystem.h"
+#include "resource/cServerResourceParcel.h"
 
 class cBaseMap;
 class cByteReader;
@@ -87,6 +95,17 @@ private:
 class cServerResourceLevel
 {
 public:
+    static constexpr int32_t kParcelCount = cServerParcelTable::kSlots;
+
+    cServerResourceLevel();
+    ~cServerResourceLevel();
+    cServerResourceLevel(const cServerResourceLevel&) = delete;
+    cServerResourceLevel& operator=(const cServerResourceLevel&) = delete;
+
+    // The resource-level update of one server tick: the passes over the kingdom
+    // in their fixed order, then the end-of-game test (see the file's top).
+    void UpdateResourceLevel();
+
     // Trees and buildings take the next object ID.
     cServerResourceObject* CreateTree(int32_t typeId, const float position[3]);
     cServerResourceObject* CreateBuilding(int32_t typeId, const float position[3], int32_t value);
@@ -97,8 +116,14 @@ public:
     bool RemoveResourceObject(int32_t objectId);
     // The first tree standing in the tile of the map, null when none.
     cServerResourceObject* GetResourceObjectAt(const cBaseMap* map, int32_t x, int32_t y) const;
+    // Deletes every object of any type standing in the tile of the map; nothing
+    // without a map or objects.
+    void DeleteObjectsOnTile(const cBaseMap* map, int32_t x, int32_t y);
+    // Deletes every object; the object count and the next object ID become 0.
     void DeleteResourceObjects();
-    void Reset() { DeleteResourceObjects(); }
+    // A new or loaded game: the resource save version back to 0, then every
+    // object deleted.
+    void Reset();
 
     void SaveResourceObjects(cByteWriter& out) const;
     // Replaces the objects by those of the chunk; the map (when given) gets the
@@ -107,10 +132,23 @@ public:
     bool LoadResourceObjects(cByteReader& in, int32_t version, const cMapObjectDatabase& db, cBaseMap* map);
 
     const std::vector<std::unique_ptr<cServerResourceObject>>& GetObjects() const { return m_ObjectList; }
-    int32_t GetObjectCount() const { return int32_t(m_ObjectList.size()); }
+    int32_t GetObjectCount() const { return m_iObjectCount; }
     int32_t GetNextObjectID() const { return m_iNextObjectID; }
+
+    // The parcels (the owner) and the armies (the owner).
+    cServerParcelTable m_Parcels;
+    cServerArmyList m_Armies;
+    // What the mouse cursor reads of the parcels and armies: the parcel of each
+    // ID (null when unused), the parcels and the army records in their own
+    // orders. They only reach objects that their owners keep.
+    cServerResourceParcel* m_pParcelTable[kParcelCount] = {};
+    std::vector<cServerResourceParcel*> m_ParcelOrder;
+    std::vector<cServerResourceArmyData*> m_ArmyData;
+    // The combat registry.
+    std::unique_ptr<cServerResourceBattleSystem> m_pBattleSystem;
 
 private:
     int32_t m_iNextObjectID = 0;
     std::vector<std::unique_ptr<cServerResourceObject>> m_ObjectList;
+    int32_t m_iObjectCount = 0;
 };

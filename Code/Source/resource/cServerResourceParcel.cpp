@@ -34,7 +34,7 @@ cServerResourceArmy& cServerArmyList::Add(int32_t id, int32_t owner, int32_t x, 
     return *m_Armies.back();
 }
 
-cServerResourceParcel& cServerParcelList::Add(int32_t id)
+cServerResourceParcel& cServerParcelTable::Add(int32_t id)
 {
     auto& slot = m_Parcels[id < 0 || id >= kSlots ? 0 : id];
     slot = std::make_unique<cServerResourceParcel>();
@@ -42,13 +42,13 @@ cServerResourceParcel& cServerParcelList::Add(int32_t id)
     return *slot;
 }
 
-void cServerParcelList::Clear()
+void cServerParcelTable::Clear()
 {
     for (auto& p : m_Parcels)
         p.reset();
 }
 
-std::vector<cServerResourceParcel*> cServerParcelList::GetAll() const
+std::vector<cServerResourceParcel*> cServerParcelTable::GetAll() const
 {
     std::vector<cServerResourceParcel*> out;
     for (const auto& p : m_Parcels)
@@ -66,4 +66,25 @@ void cServerResourceParcel::GetCastleSiteTile(int32_t& x, int32_t& y) const
 {
     x = m_pParcelRegion ? m_pParcelRegion->m_Castle[0] : -1;
     y = m_pParcelRegion ? m_pParcelRegion->m_Castle[1] : -1;
+}
+
+void cServerParcelTable::ClearOccupationAll()
+{
+    for (auto& p : m_Parcels)
+        if (p)
+            p->ClearOccupationFlags();
+}
+
+void cServerParcelTable::CheckLiberationAll()
+{
+    for (auto& p : m_Parcels)
+        if (p)
+            p->CheckLiberation();
+}
+
+void cServerParcelTable::TickAll(double dSecondsPerTick)
+{
+    for (auto& p : m_Parcels)
+        if (p)
+            p->Tick(dSecondsPerTick);
 }

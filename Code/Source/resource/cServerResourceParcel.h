@@ -1,5 +1,9 @@
-// The server's parcels and armies of the resource level. Only what the kingdom
-// map's clicks and searches and the mouse cursor read is here so far.
+// The server's parcels and armies of the resource level: the parcel table
+// (cServerParcelTable, slots 0..499) and the army list (cServerArmyList), both
+// owned by the resource level and reached through g_pServerParcelTable and
+// g_pServerArmyList. Only what the kingdom map's clicks and searches and the
+// mouse cursor read, and the per-tick passes of the resource-level update, are
+// here so far; the passes do nothing yet beyond clearing the occupation flags.
 #pragma once
 
 #include <cstdint>
@@ -21,8 +25,15 @@ public:
     };
     // Bit 7 of the parcel data's flag byte: no siege cursor is offered.
     static constexpr uint8_t kNoSiegeFlag = 0x80;
+    // The occupation bits of the state word, set again every tick from the armies.
+    static constexpr uint32_t kOccupationFlags = 0x10 | 0x20 | 0x40;
 
     virtual ~cServerResourceParcel() = default;
+
+    // The per-tick operations of every parcel: 49, 50 and 51.
+    virtual void CheckLiberation() {}
+    virtual void ClearOccupationFlags() { m_uState &= ~kOccupationFlags; }
+    virtual void Tick(double /*dSecondsPerTick*/) {}
 
     int32_t GetId() const { return m_iId; }
     virtual int32_t GetOwnerPlayerID() const { return m_iOwner; }
@@ -93,6 +104,13 @@ public:
 class cServerArmyList
 {
 public:
+    virtual ~cServerArmyList() = default;
+    // The per-tick passes: every army's tick, the parcels the armies occupy,
+    // and the size limits of the armies.
+    virtual void Tick() {}
+    virtual void MarkOccupiedParcels() {}
+    virtual void CheckArmySize() {}
+
     // The first army of the list standing in the field on the tile; null when none.
     cServerResourceArmy* PickFieldArmyAt(int32_t x, int32_t y, int32_t player) const;
     // An army other than iExcludeId stands on the tile.
@@ -107,10 +125,16 @@ private:
 };
 
 // The server parcel table: slots 0..499.
-class cServerParcelList
+class cServerParcelTable
 {
 public:
     static constexpr int32_t kSlots = 500;
+    virtual ~cServerParcelTable() = default;
+    // Every parcel's operation 50, 49 and 51, in ID order.
+    virtual void ClearOccupationAll();
+    virtual void CheckLiberationAll();
+    virtual void TickAll(double dSecondsPerTick);
+
     cServerResourceParcel* GetParcel(int32_t id) const
     {
         return id >= 0 && id < kSlots ? m_Parcels[id].get() : nullptr;
@@ -123,3 +147,8 @@ public:
 private:
     std::unique_ptr<cServerResourceParcel> m_Parcels[kSlots];
 };
+
+// The resource level's army list and parcel table; null until the server game
+// creates its resource level.
+extern cServerArmyList* g_pServerArmyList;
+extern cServerParcelTable* g_pServerParcelTable;

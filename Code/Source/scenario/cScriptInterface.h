@@ -18,8 +18,12 @@ public:
     virtual bool IsBattleViewDisabled() const { return false; }
     // The scenario script blocks facing orders (the right-button drag).
     bool IsFacingDisabled() const { return m_bFacingDisabled; }
+    // The scenario script holds the simulation: the server tick runs the world
+    // tick and nothing of the simulation.
+    virtual bool IsSimulationPaused() const { return m_bSimulationPaused; }
 
     bool m_bFacingDisabled = false;
+    bool m_bSimulationPaused = false;
 };
 
 // The current interface object; never null. Set replaces it (null: the game's own).

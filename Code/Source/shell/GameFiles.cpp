@@ -60,7 +60,8 @@ cChunkOwners cGame::GetChunkOwners()
     owners.pClock = &m_Clock;
     owners.pScenarioName = m_ScenarioName;
     owners.pLocalPlayerId = &m_User.m_iPlayerId;
-    owners.pResourceObjects = &GetServerGame().m_ResourceLevel;
+    owners.pResourceObjects = &GetServerGame().GetResourceLevel();
+    owners.pServerGame = &GetServerGame();
     // A map saved from the editor carries no scenario name.
     m_GeneralInfo.mapEditorActive = IsMapEditorActive() != 0;
     return owners;
@@ -82,6 +83,9 @@ bool cGame::SaveGameFile(const char16_t* pFileName)
 
 bool cGame::LoadGameFile(const char16_t* pFileName)
 {
+    // The loaded game starts from a reset server game.
+    GetServerGame().Reset();
+    GetServerGame().GetResourceLevel().Reset();
     cSerializeGame serializer(pFileName);
     serializer.SetOwners(GetChunkOwners());
     // A file without the chunk counts as damaged.

@@ -63,7 +63,7 @@ void RepaintOverview(cBaseMap& map)
 cChunkOwners MapFileOwners(cMapList& maps, cGameGeneralInfo& info)
 {
     cChunkOwners owners{&maps, &info, nullptr, nullptr};
-    owners.pResourceObjects = &GetServerGame().m_ResourceLevel;
+    owners.pResourceObjects = &GetServerGame().GetResourceLevel();
     return owners;
 }
 
@@ -161,7 +161,7 @@ bool cGame::LoadMapFile(const char16_t* pName, bool bKingdom)
     {
         // The trees and buildings of the file replace those of the last map;
         // reading them creates their client objects.
-        GetServerGame().m_ResourceLevel.DeleteResourceObjects();
+        GetServerGame().GetResourceLevel().DeleteResourceObjects();
         cSerializeMap file(pName);
         file.SetOwners(MapFileOwners(m_MapList, info));
         bLoaded = file.Load();

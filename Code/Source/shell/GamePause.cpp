@@ -99,7 +99,7 @@ bool cGame::OnBattleOver(int32_t iWinner, int32_t iLoser)
         m_iGameOverState = u == iWinner ? GAME_WON : GAME_LOSE;
     else if (m_iGameOverState == GAME_CONTINUE)
     {
-        const int32_t watched = m_bTacticalBattleOpen ? m_iBattleId : GetServerGame().m_iPendingPlayer;
+        const int32_t watched = m_bTacticalBattleOpen ? m_iBattleId : GetServerGame().m_iVictoryCandidate;
         if (watched == -1)
             m_iGameOverState = GAME_END_UNEXPECTED;
     }
@@ -196,8 +196,10 @@ void cGame::EndGame()
     m_bTacticalBattleOpen = m_bBattleWatched = m_bBattleByte3 = 0;
     cUIMessageSystem::Get().Clear();
     ClearGameMessages();
-    // The resource level's trees and buildings and their client objects.
-    GetServerGame().m_ResourceLevel.DeleteResourceObjects();
+    // The server game's battles, ticks and winner, the resource level's trees
+    // and buildings, and their client objects.
+    GetServerGame().Reset();
+    GetServerGame().GetResourceLevel().Reset();
     if (g_pClientGame)
         g_pClientGame->RemoveAll();
     g_ParticleEmitterList.Clear();
@@ -218,7 +220,6 @@ void cGame::EndGame()
     g_DialogCallQueue.Clear();
     m_iGameOverState = GAME_CONTINUE;
     m_PendingStart = {};  // a start still waiting for the players is dropped
-    GetServerGame().m_iPendingPlayer = -1;
     OpenDebugLogs();
     m_Mouse.m_bLeftDown = m_Mouse.m_bButtonDown = 0;
     // The player options forget the scenario; the goals' time value comes

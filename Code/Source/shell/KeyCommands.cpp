@@ -32,7 +32,7 @@ char16_t Upper(char16_t ch)
 
 bool IsPlayerPending()
 {
-    return GetServerGame().m_iPendingPlayer != -1;
+    return GetServerGame().m_iVictoryCandidate != -1;
 }
 
 bool IsOneOf(char16_t ch, const char16_t* pAllowed)

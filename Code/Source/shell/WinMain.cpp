@@ -292,7 +292,7 @@ LRESULT MainWndProc(HWND hWnd, UINT uMessage, WPARAM wParam, LPARAM lParam)
         break;
     case WM_CHAR:
         // While the server waits for a player, typed characters go nowhere.
-        if (GetServerGame().m_iPendingPlayer != -1)
+        if (GetServerGame().m_iVictoryCandidate != -1)
             return 0;
         game.ReadModifierKeys();
         if (HandleGameChar(static_cast<char16_t>(wParam)))

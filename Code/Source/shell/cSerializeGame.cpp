@@ -15,6 +15,7 @@
 #include "maps/cCombatMap.h"
 #include "maps/cMapList.h"
 #include "maps/cMapObjectDatabase.h"
+#include "resource/cServerGame.h"
 #include "resource/cServerResourceLevel.h"
 #include "render/ter_BaseScene.h"
 #include "shell/cGameCallbackTable.h"
@@ -400,6 +401,10 @@ bool cSerializeChunkSet::WriteChunk(cByteWriter& out, int32_t id)
         if (m_Owners.pResourceObjects)
             m_Owners.pResourceObjects->SaveResourceObjects(out);
         break;
+    case CHUNK_GameServer:
+        if (m_Owners.pServerGame)
+            m_Owners.pServerGame->Save(out);
+        break;
     case CHUNK_GameScene:
         if (m_Owners.pScene && m_Owners.pScene->GetCamera())
             m_Owners.pScene->SaveCamera(out);
@@ -535,6 +540,11 @@ bool cSerializeChunkSet::ReadChunk(cByteReader& in, int32_t id)
             m_Owners.pGeneralInfo ? m_Owners.pGeneralInfo->loadedVersions[0]
                                   : cGameGeneralInfo::kWrittenFamilyVersions[0],
             GetMapObjectDatabase(), pMap);
+    case CHUNK_GameServer:
+        return m_Owners.pServerGame
+                   ? m_Owners.pServerGame->Load(in, m_Owners.pGeneralInfo ? m_Owners.pGeneralInfo->loadedVersions[3]
+                                                                          : cGameGeneralInfo::kWrittenFamilyVersions[3])
+                   : true;
     case CHUNK_GameScene:
         return m_Owners.pScene && m_Owners.pScene->GetCamera() ? m_Owners.pScene->LoadCamera(in) : true;
     case CHUNK_CastleLayouts:

@@ -169,6 +169,7 @@ struct cCombatMapObjectList
 
 // What the chunk switch writes and reads. A null owner's chunks are left out when
 // writing and skipped when reading.
+class cServerGame;
 class cServerResourceLevel;
 struct cChunkOwners
 {
@@ -184,6 +185,9 @@ struct cChunkOwners
     char16_t* pScenarioName = nullptr;
     int32_t* pLocalPlayerId = nullptr;            // "UserInfo": the local user's player id
     cServerResourceLevel* pResourceObjects = nullptr;  // "ResourceObjects": trees and buildings
+    // "GameServer": the ticks and the winner; read at the version of family 3 of
+    // "GameGeneralInfo".
+    cServerGame* pServerGame = nullptr;
 };
 constexpr size_t kScenarioNameChars = 260;
 

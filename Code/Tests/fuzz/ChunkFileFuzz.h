@@ -8,6 +8,7 @@
 
 #include "FuzzScratchFolder.h"
 #include "maps/cMapList.h"
+#include "resource/cServerGame.h"
 #include "resource/cServerResourceLevel.h"
 #include "shell/cGameClock.h"
 #include "shell/cSerializeGame.h"
@@ -21,6 +22,7 @@ struct sOwners
     cUserInfo user;
     cCombatMapObjectList objects;
     cServerResourceLevel resources;
+    cServerGame server;
     cGameClock clock;
     char16_t scenarioName[kScenarioNameChars] = {};
     int32_t localPlayer = -1;
@@ -33,6 +35,7 @@ struct sOwners
         objects.pGroundMap = maps.GetMap(COMBAT);
         owners = {&maps, &info, &user, &objects};
         owners.pResourceObjects = &resources;
+        owners.pServerGame = &server;
         owners.pClock = &clock;
         owners.pScenarioName = scenarioName;
         owners.pLocalPlayerId = &localPlayer;

@@ -7,6 +7,7 @@
 //
 //   build/fuzz/fuzz/make_fuzz_seeds Code/Tests/fuzz/corpus
 #include "ChunkFileFuzz.h"
+#include "ServerChunkFuzz.h"
 
 #include "core/ByteStream.h"
 #include "core/TextLibrary.h"
@@ -68,6 +69,19 @@ void ChunkFileSeeds()
         PutSeed("fuzz_combatmapfile", ("combat" + suffix + ".qxb").c_str(),
                 chunkfuzz::Save<cSerializeCombatMap>(owners));
     }
+}
+
+// The bodies of "GameServer" and "ResourceObjects", each behind its version byte.
+void ServerChunkSeeds()
+{
+    serverfuzz::sWorld world;
+    if (!world.Init())
+    {
+        ++g_iSeedFailures;
+        return;
+    }
+    for (const serverfuzz::sSeed& seed : serverfuzz::ServerChunkSeeds(world))
+        PutSeed(seed.target, seed.name, seed.bytes);
 }
 
 void RecordSeeds()
@@ -151,5 +165,6 @@ int main(int argc, char** argv)
     fuzzscratch::UseScratchFolder();
     ChunkFileSeeds();
     RecordSeeds();
+    ServerChunkSeeds();
     return g_iSeedFailures == 0 ? 0 : 1;
 }

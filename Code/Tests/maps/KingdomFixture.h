@@ -85,8 +85,8 @@ protected:
         gGame.m_User.m_iPlayerId = 0;
         gGame.m_uFlags = 0;
         gGame.m_bShift = 0;
-        GetServerGame().m_Parcels.Clear();
-        GetServerGame().m_Armies.Clear();
+        GetServerGame().GetResourceLevel().m_Parcels.Clear();
+        GetServerGame().GetResourceLevel().m_Armies.Clear();
     }
 
     void TearDown() override
@@ -94,8 +94,8 @@ protected:
         gGame.m_pMessageSystem = std::move(m_pSavedMessages);
         SetScriptInterface(nullptr);
         gGame.m_User = User();
-        GetServerGame().m_Parcels.Clear();
-        GetServerGame().m_Armies.Clear();
+        GetServerGame().GetResourceLevel().m_Parcels.Clear();
+        GetServerGame().GetResourceLevel().m_Armies.Clear();
     }
 
     // A size x size map whose tile (x, y) gets parcel(x, y) (0 none), with the

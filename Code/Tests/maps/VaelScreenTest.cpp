@@ -89,7 +89,7 @@ TEST(VaelScreenTest, TheKingdomMapShowsItsWoodsBuildingsAndBorderPosts)
         const cMapObjectDatabase& db = GetMapObjectDatabase();
 
         // What the map file carries: trees, scrub, a mountain and buildings.
-        const cServerResourceLevel& level = GetServerGame().m_ResourceLevel;
+        const cServerResourceLevel& level = GetServerGame().GetResourceLevel();
         int32_t trees = 0, buildings = 0, mountains = 0;
         for (const auto& o : level.GetObjects())
         {

@@ -165,7 +165,7 @@ TEST_F(ClientObjectsTest, AKingdomMapFileBringsItsObjectsAndPostsAndClearingTheM
             map->GetBorderSystem().RecordParcelTile(x < 4 ? 1 : 2, x, y);
         }
     map->RebuildBorders();
-    cServerResourceLevel& level = GetServerGame().m_ResourceLevel;
+    cServerResourceLevel& level = GetServerGame().GetResourceLevel();
     const float a[3] = {3, 3, 0}, b[3] = {11, 5, 0};
     level.CreateTree(Id("Oak"), a);
     level.CreateBuilding(Id("Hut"), b, 0);

@@ -14,17 +14,17 @@ protected:
     {
         KingdomTest::SetUp();
         BuildMap(16, [](int32_t x, int32_t) { return x < 8 ? 1 : 2; });
-        cServerResourceParcel& own = GetServerGame().m_Parcels.Add(1);
+        cServerResourceParcel& own = GetServerGame().GetResourceLevel().m_Parcels.Add(1);
         own.m_iOwner = own.m_iController = 0;
         own.m_iKind = cServerResourceParcel::KIND_TOWN;
         own.m_Building[0] = own.m_Building[1] = 0;
         own.m_CastleSite[0] = 6, own.m_CastleSite[1] = 12;
-        cServerResourceParcel& foreign = GetServerGame().m_Parcels.Add(2);
+        cServerResourceParcel& foreign = GetServerGame().GetResourceLevel().m_Parcels.Add(2);
         foreign.m_iOwner = foreign.m_iController = 1;
         foreign.m_Building[0] = 10, foreign.m_Building[1] = 0;
-        GetServerGame().m_Armies.Add(7, 0, 2, 10);
-        GetServerGame().m_Armies.Add(8, 0, 3, 10);
-        GetServerGame().m_Armies.Add(9, 1, 12, 10);
+        GetServerGame().GetResourceLevel().m_Armies.Add(7, 0, 2, 10);
+        GetServerGame().GetResourceLevel().m_Armies.Add(8, 0, 3, 10);
+        GetServerGame().GetResourceLevel().m_Armies.Add(9, 1, 12, 10);
     }
 
     void SelectBoth()
@@ -150,7 +150,7 @@ TEST_F(KingdomClickTest, SelectionBoxSelectsWhatItCovers)
     cPickMap map;
     ASSERT_TRUE(map.CreateTileMap(16, 16));
     ASSERT_TRUE(map.CreateTileIdGrid(16, 16, false));
-    cServerResourceParcel& own = *GetServerGame().m_Parcels.GetParcel(1);
+    cServerResourceParcel& own = *GetServerGame().GetResourceLevel().m_Parcels.GetParcel(1);
     own.m_Seed[0] = 5, own.m_Seed[1] = 11;
     gGame.m_PlayerList.DeleteAll();
     gGame.m_PlayerList.AddPlayer();

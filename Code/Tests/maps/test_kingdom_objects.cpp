@@ -37,7 +37,7 @@ public:
     ~GameTable()
     {
         GetMapObjectDatabase().Clear();
-        GetServerGame().m_ResourceLevel.DeleteResourceObjects();
+        GetServerGame().GetResourceLevel().DeleteResourceObjects();
     }
     static int32_t Id(const char* name) { return GetMapObjectDatabase().FindObjectTypeByName(name)->typeId; }
     static const cMapObjectType* Type(int32_t id) { return GetMapObjectDatabase().FindObjectType(id); }
@@ -58,7 +58,7 @@ TEST_F(ResourceObjectsFileTest, TreesMountainsAndBuildingsTravelInTheMapFileAndM
     for (int32_t y = 0; y < 16; ++y)
         for (int32_t x = 0; x < 16; ++x)
             map.GetTileMap().GetTile(x, y).usedLayers = 1;  // grass
-    cServerResourceLevel& level = GetServerGame().m_ResourceLevel;
+    cServerResourceLevel& level = GetServerGame().GetResourceLevel();
     level.DeleteResourceObjects();
     const float tree[3] = {5.0f, 7.0f, 1.0f}, mountain[3] = {17.0f, 17.0f, 2.0f}, house[3] = {25.0f, 3.0f, 0.5f};
     level.CreateTree(GameTable::Id("Pine_1"), tree);
@@ -201,7 +201,7 @@ struct Placed
 
 std::vector<Placed> Decorate(cKingdomMap& map, unsigned seed, cKingdomMapObjectCounts* counts = nullptr)
 {
-    cServerResourceLevel& level = GetServerGame().m_ResourceLevel;
+    cServerResourceLevel& level = GetServerGame().GetResourceLevel();
     level.DeleteResourceObjects();
     const cKingdomMapObjectCounts n = PlaceKingdomMapObjects(map, level, GetMapObjectDatabase(), kWood, kRock, seed);
     if (counts)

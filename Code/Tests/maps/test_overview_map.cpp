@@ -344,8 +344,8 @@ TEST_F(OverviewTest, ParcelsTakeTheirOwnersHouseColour)
     gGame.m_PlayerList.AddPlayer();
     cPlayer* house = gGame.m_PlayerList.AddPlayer();
     house->m_iHeraldryColor = 2;
-    GetServerGame().m_Parcels.Clear();
-    GetServerGame().m_Parcels.Add(3).m_iOwner = 1;
+    GetServerGame().GetResourceLevel().m_Parcels.Clear();
+    GetServerGame().GetResourceLevel().m_Parcels.Add(3).m_iOwner = 1;
     cBorderSystem& borders = m_pMap->GetBorderSystem();
     borders.ClearTileCounts();
     for (int32_t y = 0; y < 4; ++y)
@@ -386,7 +386,7 @@ TEST_F(OverviewTest, ParcelsTakeTheirOwnersHouseColour)
     overview.UpdateColours();
     EXPECT_EQ(0xFF404040u, overview.GetParcelColour(5));
     EXPECT_EQ(kNoParcelColour, overview.GetParcelColour(3));
-    GetServerGame().m_Parcels.Clear();
+    GetServerGame().GetResourceLevel().m_Parcels.Clear();
     gGame.m_PlayerList.DeleteAll();
 }
 

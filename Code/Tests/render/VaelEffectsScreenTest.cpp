@@ -161,8 +161,8 @@ TEST(VaelEffectsScreenTest, FireSunlightCursorAndOverviewLineOnTheKingdomMap)
         ASSERT_NE(cursor.models3D[1]->m_pModel, vael.granny.GetDummyModel());
 
         CreateClientGame();  // the game's, whose objects the map's draw step queues
-        ASSERT_EQ(g_pClientGame->CreateResourceObjects(GetServerGame().m_ResourceLevel),
-                  GetServerGame().m_ResourceLevel.GetObjectCount());
+        ASSERT_EQ(g_pClientGame->CreateResourceObjects(GetServerGame().GetResourceLevel()),
+                  GetServerGame().GetResourceLevel().GetObjectCount());
         ASSERT_TRUE(map->GetTerrainPatchGrid().Build(&scene, 8, map, nullptr));
         cTileRenderMap& blocks = gGame.GetMapList().GetTileRenderMap();
         blocks.SetMap(map);

@@ -385,7 +385,7 @@ public:
     }
     void TearDown() override
     {
-        cServerGame& server = GetServerGame();
+        cServerResourceLevel& server = GetServerGame().GetResourceLevel();
         server.m_ArmyData.clear();
         server.m_ParcelOrder.clear();
         std::fill(std::begin(server.m_pParcelTable), std::end(server.m_pParcelTable), nullptr);
@@ -403,7 +403,7 @@ public:
         a.m_iTileX = x, a.m_iTileY = y;
         a.m_uFlags = flags;
         a.m_iTroopCompanies = a.m_iCompanies = 2;
-        GetServerGame().m_ArmyData.push_back(&a);
+        GetServerGame().GetResourceLevel().m_ArmyData.push_back(&a);
         if (selected)
             gGame.m_User.m_SelectedArmyData.push_back(&a);
         return &a;
@@ -417,8 +417,8 @@ public:
         p.m_iKind = kind;
         p.m_iTileX = p.m_iTileY = x;
         p.m_pParcelRegion = &m_Regions.emplace_back();
-        GetServerGame().m_ParcelOrder.push_back(&p);
-        GetServerGame().m_pParcelTable[p.m_iId] = &p;
+        GetServerGame().GetResourceLevel().m_ParcelOrder.push_back(&p);
+        GetServerGame().GetResourceLevel().m_pParcelTable[p.m_iId] = &p;
         return &p;
     }
 
@@ -682,7 +682,7 @@ public:
             pRegion->m_Name.clear();
             pRegion->m_bExists = false;
         }
-        GetServerGame().m_iPendingPlayer = -1;
+        GetServerGame().m_iVictoryCandidate = -1;
         FreeTextLibrary();
         g_pDlgSys = nullptr;
         m_pDlg.reset();
@@ -742,7 +742,7 @@ TEST_F(BalloonCursorTest, ArmiesAndParcelsTellWhatTheyAre)
         {"a player decision pending",
          [](T& t) {
              t.RegionParcel(cServerResourceParcel::KIND_NORMAL);
-             GetServerGame().m_iPendingPlayer = 2;
+             GetServerGame().m_iVictoryCandidate = 2;
          },
          u"-"},
         {"another dialog is current",
@@ -798,7 +798,7 @@ public:
         m_pParcel = Parcel(kOther);
         m_pParcel->m_iId = 7;
         m_pParcel->m_iRegionId = 40;
-        GetServerGame().m_pParcelTable[7] = m_pParcel;
+        GetServerGame().GetResourceLevel().m_pParcelTable[7] = m_pParcel;
         m_pMap->m_iParcelAtMouse = 7;
         g_pRatingSystem = &m_Rating;
     }

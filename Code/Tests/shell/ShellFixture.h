@@ -22,6 +22,7 @@
 #include "maps/cBaseMap.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/WinControl.h"
+#include "ServerReset.h"
 #include "resource/cServerGame.h"
 #include "shell/BaseConfig.h"
 #include "shell/cGameCallbackTable.h"
@@ -42,7 +43,7 @@ protected:
         platform::win::SetManualClock(true);
 
         GetBaseConfig() = BaseConfig();
-        GetServerGame() = cServerGame();
+        ResetServerGame();
         g_GameCallbackTable.UnbindAll();
         g_DialogCallQueue.Clear();
         ResetGame();

@@ -324,7 +324,7 @@ TEST_F(EndOfGameTest, TheOutcomeForTheUserAndTheLogLine)
     {
         SCOPED_TRACE(c.state);
         gGame.m_iGameOverState = GAME_CONTINUE;
-        GetServerGame().m_iPendingPlayer = c.pending;
+        GetServerGame().m_iVictoryCandidate = c.pending;
         QueueDialogCallback(CB_GENERIC, nullptr, nullptr, 0, false);
         const bool shown = gGame.OnBattleOver(c.winner, c.loser);
         EXPECT_EQ(gGame.m_iGameOverState, c.state);

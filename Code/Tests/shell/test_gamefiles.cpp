@@ -107,6 +107,8 @@ protected:
         gGame.m_User.m_iPlayerId = 3;
         gGame.m_Clock.m_iTickCount = 5000;
         gGame.m_Clock.UpdateCalendar();
+        GetServerGame().m_iTick = 4990;
+        GetServerGame().m_iVictoryCandidate = 2;
         // The derived state (parcel regions, borders) as a running game has it.
         Kingdom().FinishLoad();
         gGame.RestoreAfterLoad();
@@ -140,15 +142,20 @@ TEST_F(GameFileTest, SavedGameRoundTripThroughLoadgameIsByteIdentical)
     ASSERT_TRUE(gGame.SaveGameFile(u"Saves\\first.qxg"));
     const std::vector<uint8_t> first = ReadGameFile(u"Saves\\first.qxg");
     EXPECT_EQ((std::vector<std::string>{"Header", "GameGeneralInfo", "KingdomMap", "GameTime", "ResourceObjects",
-                                        "GameBorderSystem", "UserInfo"}),
+                                        "GameBorderSystem", "GameServer", "UserInfo"}),
               ChunkNames(first));
 
     // Another game is running when the saved one is loaded.
     gGame.m_ScenarioName[0] = 0;
     gGame.m_User.m_iPlayerId = 0;
     gGame.m_Clock.m_iTickCount = 1;
+    GetServerGame().m_iTick = 1;
+    GetServerGame().m_iWinner = 0;
     gGame.m_uFlags |= GAME_FLAG_GAME_START | GAME_FLAG_GAME_START_KINGDOM;
     EXPECT_EQ(StackAfter("\"first\" \"Saves\" \".qxg\" loadgame"), "-1");
+    EXPECT_EQ(GetServerGame().m_iTick, 4990);
+    EXPECT_EQ(GetServerGame().m_iWinner, -1);
+    EXPECT_EQ(GetServerGame().m_iVictoryCandidate, 2);
     EXPECT_TRUE(m_Errors.empty());
     EXPECT_EQ(std::u16string(gGame.m_ScenarioName), u"Vael");
     EXPECT_EQ(gGame.m_User.m_iPlayerId, 3);

@@ -142,7 +142,7 @@ TEST_F(KeyTest, AcceleratorCommands)
     // While a player is pending the command prompt's commands are taken
     // without effect, and Pause does nothing.
     StartKingdomGame();
-    GetServerGame().m_iPendingPlayer = 3;
+    GetServerGame().m_iVictoryCandidate = 3;
     EXPECT_TRUE(HandleAcceleratorCommand(IDM_COMMAND_PROMPT));
     EXPECT_TRUE(HandleAcceleratorCommand(IDM_PAUSE));
     EXPECT_FALSE(gGame.m_uFlags & GAME_FLAG_GAME_PAUSED);

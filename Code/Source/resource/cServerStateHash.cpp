@@ -1,0 +1,134 @@
+#include "resource/cServerStateHash.h"
+
+#include <bit>
+
+#include "battle/cServerBattle.h"
+#include "houses/cPlayerList.h"
+#include "resource/cServerGame.h"
+
+namespace
+{
+class cStateFieldWriter
+{
+public:
+    explicit cStateFieldWriter(std::vector<sServerStateField>& out) : m_Out(out) {}
+    void Object(std::string name) { m_Object = std::move(name); }
+    void Add(const char* field, int64_t value) { m_Out.push_back({m_Object, field, value}); }
+    void AddFloat(const char* field, float value) { Add(field, int64_t(std::bit_cast<uint32_t>(value))); }
+
+private:
+    std::vector<sServerStateField>& m_Out;
+    std::string m_Object;
+};
+
+std::string DescribeStateField(const sServerStateField& f)
+{
+    return f.object + " " + f.field;
+}
+}  // namespace
+
+std::vector<sServerStateField> cServerStateHash::Collect(const cServerGame& server, const cPlayerList& houses)
+{
+    std::vector<sServerStateField> state;
+    cStateFieldWriter w(state);
+    w.Object("server");
+    w.Add("m_iTick", server.m_iTick);
+    w.Add("m_iClientAllowedTick", server.m_iClientAllowedTick);
+    w.Add("m_iServerAllowedTick", server.m_iServerAllowedTick);
+    w.Add("m_iTicksPerSecond", server.m_iTicksPerSecond);
+    w.Add("m_iWinner", server.m_iWinner);
+    w.Add("m_iVictoryCandidate", server.m_iVictoryCandidate);
+
+    for (int32_t i = 0; i < houses.GetCount(); ++i)
+        if (const cPlayer* p = houses.GetPlayer(i))
+        {
+            w.Object("house " + std::to_string(i));
+            w.Add("m_uFlags", p->m_uFlags);
+            w.Add("m_iEndTick", p->m_iEndTick);
+        }
+
+    const cServerResourceLevel& level = server.GetResourceLevel();
+    for (const cServerResourceParcel* p : level.m_Parcels.GetAll())
+    {
+        w.Object("parcel " + std::to_string(p->m_iId));
+        w.Add("m_iOwner", p->m_iOwner);
+        w.Add("m_iController", p->m_iController);
+        w.Add("m_iKind", p->m_iKind);
+        w.Add("m_uState", p->m_uState);
+        w.Add("m_iFirstFieldArmy", p->m_iFirstFieldArmy);
+    }
+    for (const auto& a : level.m_Armies.GetArmies())
+    {
+        w.Object("army " + std::to_string(a->m_iId));
+        w.Add("m_iOwner", a->m_iOwner);
+        w.Add("m_iTile[0]", a->m_iTile[0]);
+        w.Add("m_iTile[1]", a->m_iTile[1]);
+        w.Add("m_uState", a->m_uState);
+        w.Add("m_bOnShip", a->m_bOnShip);
+    }
+    w.Object("resource level");
+    w.Add("m_iNextObjectID", level.GetNextObjectID());
+    w.Add("m_iObjectCount", level.GetObjectCount());
+    for (const auto& o : level.GetObjects())
+    {
+        const cServerResourceObjectData& d = o->GetData();
+        w.Object("object " + std::to_string(d.GetID()));
+        w.Add("type code", o->GetTypeCode());
+        w.Add("m_iTypeId", d.m_iTypeId);
+        w.AddFloat("m_Position[0]", d.m_Position[0]);
+        w.AddFloat("m_Position[1]", d.m_Position[1]);
+        w.AddFloat("m_Position[2]", d.m_Position[2]);
+    }
+    for (const cServerBattle* b = server.GetFirstServerBattle(); b; b = b->m_pNext)
+    {
+        w.Object("battle " + std::to_string(b->m_iBattleID));
+        w.Add("m_iStartTick", b->m_iStartTick);
+        w.Add("m_iAttackerPlayerID", b->m_iAttackerPlayerID);
+        w.Add("m_iDefenderPlayerID", b->m_iDefenderPlayerID);
+        w.Add("m_Random", b->m_Random.GetState());
+        w.Add("m_iTicksRun", b->m_iTicksRun);
+        w.Add("m_bEnded", b->m_bEnded);
+    }
+    return state;
+}
+
+uint64_t cServerStateHash::Hash(const std::vector<sServerStateField>& state)
+{
+    uint64_t h = 1469598103934665603ull;
+    const auto mix = [&h](const void* data, size_t n) {
+        const auto* p = static_cast<const uint8_t*>(data);
+        for (size_t i = 0; i < n; ++i)
+            h = (h ^ p[i]) * 1099511628211ull;
+    };
+    for (const sServerStateField& f : state)
+    {
+        mix(f.object.data(), f.object.size());
+        mix("\0", 1);
+        mix(f.field.data(), f.field.size());
+        mix("\0", 1);
+        for (int i = 0; i < 8; ++i)
+        {
+            const uint8_t byte = uint8_t(uint64_t(f.value) >> (8 * i));
+            mix(&byte, 1);
+        }
+    }
+    return h;
+}
+
+std::string cServerStateHash::FirstDifference(const std::vector<sServerStateField>& a,
+                                              const std::vector<sServerStateField>& b)
+{
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i)
+    {
+        if (a[i].object != b[i].object || a[i].field != b[i].field)
+            return DescribeStateField(a[i]) + " != " + DescribeStateField(b[i]);
+        if (a[i].value != b[i].value)
+            return DescribeStateField(a[i]) + ": " + std::to_string(a[i].value) + " != " + std::to_string(b[i].value);
+    }
+    if (a.size() > n)
+        return DescribeStateField(a[n]) + ": only in the first";
+    if (b.size() > n)
+        return DescribeStateField(b[n]) + ": only in the second";
+    return {};
+}

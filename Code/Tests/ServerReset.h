@@ -1,0 +1,23 @@
+// The server game as a new process has it, for tests that share the one server
+// game: no battles, ticks 0, no winner or candidate, no parcels, armies or
+// resource objects, and the army limits at their defaults.
+#pragma once
+
+#include <algorithm>
+#include <iterator>
+
+#include "resource/cServerGame.h"
+
+inline void ResetServerGame()
+{
+    cServerGame& server = GetServerGame();
+    server.Reset();
+    cServerResourceLevel& level = server.GetResourceLevel();
+    level.Reset();
+    level.m_Parcels.Clear();
+    level.m_Armies.Clear();
+    std::fill(std::begin(level.m_pParcelTable), std::end(level.m_pParcelTable), nullptr);
+    level.m_ParcelOrder.clear();
+    level.m_ArmyData.clear();
+    server.m_iMaxCompaniesPerArmy = server.m_iMaxSiegeCompaniesPerArmy = 10;
+}

@@ -1,0 +1,52 @@
+// The state hash over the server objects: two runs of the same start and
+// ticks agree, and a difference is named by its object and field.
+#include <gtest/gtest.h>
+
+#include "ServerFixture.h"
+#include "resource/cServerStateHash.h"
+
+namespace
+{
+// A small game: two houses, a parcel, an army, a tree and a battle, then ticks.
+std::vector<sServerStateField> RunSmallGame(int32_t ticks)
+{
+    ResetServerGame();
+    cServerGame& server = GetServerGame();
+    cServerResourceLevel& level = server.GetResourceLevel();
+    gGame.m_PlayerList.DeleteAll();
+    gGame.m_PlayerList.AddPlayer();
+    gGame.m_PlayerList.AddPlayer()->SetComputerControlled();
+    level.m_Parcels.Add(12).m_iOwner = 1;
+    level.m_Armies.Add(40, 0, 5, 6);
+    const float at[3] = {1.5f, 2.25f, 0.0f};
+    level.CreateTree(3, at);
+    server.CreateServerBattle(40, 0, 77, 0, 0, 0, 0, 1, 0);
+    for (int32_t i = 0; i < ticks; ++i)
+        server.ServerTick();
+    return cServerStateHash::Collect(server, gGame.m_PlayerList);
+}
+}  // namespace
+
+TEST_F(ServerTest, TwoRunsOfTheSameStartHashAlikeAndADifferenceIsNamed)
+{
+    const std::vector<sServerStateField> a = RunSmallGame(5);
+    const std::vector<sServerStateField> b = RunSmallGame(5);
+    EXPECT_EQ(cServerStateHash::Hash(a), cServerStateHash::Hash(b));
+    EXPECT_EQ(cServerStateHash::FirstDifference(a, b), "");
+
+    const std::vector<sServerStateField> c = RunSmallGame(6);
+    EXPECT_NE(cServerStateHash::Hash(a), cServerStateHash::Hash(c));
+    EXPECT_EQ(cServerStateHash::FirstDifference(a, c), "server m_iTick: 5 != 6");
+
+    // One field deep inside: the battle's generator.
+    GetServerGame().GetServerBattle(40)->m_Random.Next(10);
+    const std::vector<sServerStateField> d = cServerStateHash::Collect(GetServerGame(), gGame.m_PlayerList);
+    EXPECT_NE(cServerStateHash::Hash(c), cServerStateHash::Hash(d));
+    EXPECT_TRUE(cServerStateHash::FirstDifference(c, d).starts_with("battle 40 m_Random: ")) <<
+        cServerStateHash::FirstDifference(c, d);
+
+    // An object only one run has.
+    GetServerGame().CreateServerBattle(41, 0, 1, 0, 0, 0, 0, 1, 0);
+    const std::vector<sServerStateField> e = cServerStateHash::Collect(GetServerGame(), gGame.m_PlayerList);
+    EXPECT_FALSE(cServerStateHash::FirstDifference(d, e).empty());
+}
