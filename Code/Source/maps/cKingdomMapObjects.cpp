@@ -4,11 +4,15 @@
 #include <cmath>
 #include <vector>
 
+#include "client/cClientGame.h"
 #include "core/CrtRand.h"
+#include "core/WideFormat.h"
 #include "houses/cParcelRegion.h"
 #include "maps/cDecorationSprites.h"
 #include "maps/cKingdomMap.h"
 #include "maps/cMapObjectDatabase.h"
+#include "render/gfx_Graphics.h"
+#include "resource/cServerGame.h"
 #include "resource/cServerResourceLevel.h"
 
 namespace {
@@ -261,4 +265,63 @@ cKingdomMapObjectCounts PlaceKingdomMapObjects(cKingdomMap& map, cServerResource
                 counts.scrub += PlaceScrubScatter(map, level, db, x, y, 2);
         }
     return counts;
+}
+
+// ---------------------------------------------------------------------------
+// The editor's sprite brushes on the kingdom map
+
+namespace {
+
+// Every tree object standing on the tile goes, with its client model; the tile
+// loses the tree marks. Answers the first object ID the brush's new trees get.
+int32_t ClearTreesOfTile(cKingdomMap& map, cServerResourceLevel& level, int32_t x, int32_t y)
+{
+    while (cServerResourceObject* pTree = level.GetResourceObjectAt(&map, x, y)) {
+        const int32_t id = pTree->GetData().GetID();
+        if (g_pClientGame)
+            g_pClientGame->RemoveClientObject(id);
+        level.RemoveResourceObject(id);
+    }
+    map.SetTileFlags(x, y, kFlagTreeObject, false);
+    return level.GetNextObjectID();
+}
+
+// The client models of the objects from firstId on.
+void CreateBrushModels(const cServerResourceLevel& level, int32_t firstId)
+{
+    if (!g_pClientGame)
+        return;
+    for (const auto& object : level.GetObjects()) {
+        const cServerResourceObjectData& data = object->GetData();
+        if (data.GetID() >= firstId)
+            g_pClientGame->CreateResourceObject(cClientGame::KIND_TREE, data.GetID(), data.GetTypeID(),
+                                                data.GetPosition());
+    }
+}
+
+}  // namespace
+
+void cKingdomMap::PlaceSpriteLayout(int32_t x, int32_t y, int32_t column, uint32_t tileFlag)
+{
+    if (!ContainsTile(x, y))
+        return;
+    cServerResourceLevel& level = GetServerGame().m_ResourceLevel;
+    const int32_t firstId = ClearTreesOfTile(*this, level, x, y);
+    PlaceTreeLayout(*this, level, GetMapObjectDatabase(), x, y, column, tileFlag);
+    CreateBrushModels(level, firstId);
+}
+
+void cKingdomMap::PlaceSpriteScatter(int32_t x, int32_t y, int32_t count)
+{
+    if (!ContainsTile(x, y))
+        return;
+    cServerResourceLevel& level = GetServerGame().m_ResourceLevel;
+    const int32_t firstId = ClearTreesOfTile(*this, level, x, y);
+    PlaceScrubScatter(*this, level, GetMapObjectDatabase(), x, y, count);
+    CreateBrushModels(level, firstId);
+}
+
+void cKingdomMap::DrawDebugInfo()
+{
+    gGraphics.DrawDebugText(10, 66, WFormat(u"Grid %0.1fx%0.1f ft ", double(m_fTileSizeX), double(m_fTileSizeY)).c_str());
 }

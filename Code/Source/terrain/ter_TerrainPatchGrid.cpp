@@ -214,6 +214,10 @@ bool cTerrainPatchGrid::Build(Scene* pScene, int32_t n, cBaseMap* pMap, IPostTer
     ComputePatchBounds();
     ComputeVertexNormals(0, 0, width, height);
     StitchAllNormals(n, g);
+    // The shallow water of each patch, then the deep water.
+    m_Water.Prepare(*this, *pMap);
+    for (int32_t i = 0; i < m_iPatchCount; ++i)
+        m_pPatches[size_t(i)]->BuildWater(*pMap, n * g, g);
     BuildDeepWater();
     RecomputeWaterFlags();
     if (!m_ScreenBounds.Allocate(m_iPatchCount))

@@ -155,6 +155,7 @@ public:
     // Whether the record in the grid came from the map file or a computation.
     bool IsDeepWaterPresent() const { return m_bDeepWaterPresent; }
     cTerrainWater& GetWater() { return m_Water; }
+    const cTerrainWater& GetWater() const { return m_Water; }
 
     // ---- shared by all grids
     // (Re)creates the shared index buffer; with force also when it exists. The
