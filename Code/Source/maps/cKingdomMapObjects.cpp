@@ -272,20 +272,6 @@ cKingdomMapObjectCounts PlaceKingdomMapObjects(cKingdomMap& map, cServerResource
 
 namespace {
 
-// Every tree object standing on the tile goes, with its client model; the tile
-// loses the tree marks. Answers the first object ID the brush's new trees get.
-int32_t ClearTreesOfTile(cKingdomMap& map, cServerResourceLevel& level, int32_t x, int32_t y)
-{
-    while (cServerResourceObject* pTree = level.GetResourceObjectAt(&map, x, y)) {
-        const int32_t id = pTree->GetData().GetID();
-        if (g_pClientGame)
-            g_pClientGame->RemoveClientObject(id);
-        level.RemoveResourceObject(id);
-    }
-    map.SetTileFlags(x, y, kFlagTreeObject, false);
-    return level.GetNextObjectID();
-}
-
 // The client models of the objects from firstId on.
 void CreateBrushModels(const cServerResourceLevel& level, int32_t firstId)
 {
@@ -299,26 +285,46 @@ void CreateBrushModels(const cServerResourceLevel& level, int32_t firstId)
     }
 }
 
+// A brush on tile (x, y): what stands there goes, place(level) puts the new
+// objects there, and they get their client models.
+template <typename tPlace>
+void PaintTileObjects(cKingdomMap& map, int32_t x, int32_t y, tPlace place)
+{
+    if (!map.ContainsTile(x, y))
+        return;
+    cServerResourceLevel& level = GetServerGame().m_ResourceLevel;
+    map.RemoveObjectAtTile(x, y);
+    const int32_t firstId = level.GetNextObjectID();
+    place(level);
+    CreateBrushModels(level, firstId);
+}
+
 }  // namespace
+
+void cKingdomMap::RemoveObjectAtTile(int32_t x, int32_t y)
+{
+    cServerResourceLevel& level = GetServerGame().m_ResourceLevel;
+    while (cServerResourceObject* pTree = level.GetResourceObjectAt(this, x, y)) {
+        const int32_t id = pTree->GetData().GetID();
+        if (g_pClientGame)
+            g_pClientGame->RemoveClientObject(id);
+        level.RemoveResourceObject(id);
+    }
+    SetTileFlags(x, y, kFlagTreeObject, false);
+}
 
 void cKingdomMap::PlaceSpriteLayout(int32_t x, int32_t y, int32_t column, uint32_t tileFlag)
 {
-    if (!ContainsTile(x, y))
-        return;
-    cServerResourceLevel& level = GetServerGame().m_ResourceLevel;
-    const int32_t firstId = ClearTreesOfTile(*this, level, x, y);
-    PlaceTreeLayout(*this, level, GetMapObjectDatabase(), x, y, column, tileFlag);
-    CreateBrushModels(level, firstId);
+    PaintTileObjects(*this, x, y, [&](cServerResourceLevel& level) {
+        PlaceTreeLayout(*this, level, GetMapObjectDatabase(), x, y, column, tileFlag);
+    });
 }
 
 void cKingdomMap::PlaceSpriteScatter(int32_t x, int32_t y, int32_t count)
 {
-    if (!ContainsTile(x, y))
-        return;
-    cServerResourceLevel& level = GetServerGame().m_ResourceLevel;
-    const int32_t firstId = ClearTreesOfTile(*this, level, x, y);
-    PlaceScrubScatter(*this, level, GetMapObjectDatabase(), x, y, count);
-    CreateBrushModels(level, firstId);
+    PaintTileObjects(*this, x, y, [&](cServerResourceLevel& level) {
+        PlaceScrubScatter(*this, level, GetMapObjectDatabase(), x, y, count);
+    });
 }
 
 void cKingdomMap::DrawDebugInfo()

@@ -362,3 +362,23 @@ TEST_F(TerrainTest, AnObjectIsInAVisibleBlockByItsPositionOrABuildingsCorners)
         EXPECT_EQ(map->IsObjectInVisibleBlock(graphic, true, visible), c.building) << c.what;
     }
 }
+
+TEST_F(TerrainTest, TheAxisDisplayDrawsTheThreeAxesAfterTheGround)
+{
+    cKingdomMap* map = MakeFlatMap(16);
+    ASSERT_TRUE(map->BuildTerrainPatches(2));
+    cTerrainPatchGrid& grid = map->GetTerrainPatchGrid();
+    LookAt(grid, {24, 200, 24}, {24, 0, 24});
+    const std::string axes = "DrawIndexedPrimitiveUP(2,0,6,3";  // a line list of three lines
+    ASSERT_TRUE(DrawFrame(grid));
+    EXPECT_EQ(Find(axes), -1);
+    grid.SetShowAxis();
+    m_pRec->Clear();
+    ASSERT_TRUE(DrawFrame(grid));
+    EXPECT_NE(Find(axes), -1);
+    grid.ClearShowAxis();
+    grid.SetShowControlGrid();
+    m_pRec->Clear();
+    ASSERT_TRUE(DrawFrame(grid));
+    EXPECT_EQ(Find(axes), -1) << "the other displays draw no axes";
+}
