@@ -218,7 +218,7 @@ void cBaseMap::DrawObjects()
 
 namespace
 {
-constexpr int32_t kObjectPatchTiles = 8;
+constexpr int32_t kMapPatchTiles = 8;  // tiles per side of a terrain patch
 
 // The patch rectangle (c0, r0)..(c1, r1) that the graphic's bounding square at
 // (x, y) covers; false without a model or a tile grid.
@@ -230,10 +230,10 @@ bool ObjectPatchRect(const cTileMap& tiles, const cModelInstance* pGraphic, floa
     int32_t t[4];
     tiles.WorldToTile(square[0] + x, square[1] + y, t[0], t[1]);
     tiles.WorldToTile(square[2] + x, square[3] + y, t[2], t[3]);
-    rect[0] = std::min(t[0], t[2]) / kObjectPatchTiles;
-    rect[1] = std::min(t[1], t[3]) / kObjectPatchTiles;
-    rect[2] = std::max(t[0], t[2]) / kObjectPatchTiles;
-    rect[3] = std::max(t[1], t[3]) / kObjectPatchTiles;
+    rect[0] = std::min(t[0], t[2]) / kMapPatchTiles;
+    rect[1] = std::min(t[1], t[3]) / kMapPatchTiles;
+    rect[2] = std::max(t[0], t[2]) / kMapPatchTiles;
+    rect[3] = std::max(t[1], t[3]) / kMapPatchTiles;
     return true;
 }
 
@@ -285,7 +285,7 @@ bool cBaseMap::IsObjectInVisibleBlock(const cModelInstance& graphic, bool bBuild
     auto blockVisible = [&](float x, float y) {
         int32_t tx = 0, ty = 0;
         m_TileMap.WorldToTile(x, y, tx, ty);
-        return visible.IsBlockVisible(ty / kObjectPatchTiles * perRow + tx / kObjectPatchTiles);
+        return visible.IsBlockVisible(ty / kMapPatchTiles * perRow + tx / kMapPatchTiles);
     };
     float p[3];
     graphic.GetPosition(p);
@@ -307,7 +307,6 @@ namespace
 {
 constexpr uint32_t kSelectionBoxColour = 0xE0E0FFE0u;
 constexpr uint32_t kPatchGridGrey = 0xFFA0A0A0u;  // (160, 160, 160)
-constexpr int32_t kDebugPatchTiles = 8;
 constexpr int32_t kNoRegionOrKingdom = 255;
 
 uint32_t DebugColourOf(int32_t r, int32_t g, int32_t b)
@@ -435,14 +434,14 @@ void cBaseMap::DrawPatchDebug(int32_t x, int32_t y, int32_t r, int32_t g, int32_
         return;
     const int32_t detail = m_pMapList ? m_pMapList->GetTerrainDetailLevel() : 0;
     if (detail > 1)
-        DrawTileBlock(x, y, kDebugPatchTiles, kDebugPatchTiles, kPatchGridGrey);
+        DrawTileBlock(x, y, kMapPatchTiles, kMapPatchTiles, kPatchGridGrey);
     if (detail > 2)
-        DrawTileRect(x, y, kDebugPatchTiles, kDebugPatchTiles, DebugColourOf(r, g, b));
-    const int32_t column = x / kDebugPatchTiles, row = y / kDebugPatchTiles;
+        DrawTileRect(x, y, kMapPatchTiles, kMapPatchTiles, DebugColourOf(r, g, b));
+    const int32_t column = x / kMapPatchTiles, row = y / kMapPatchTiles;
     const cTerrainPatch* pPatch = m_PatchGrid.GetPatch(column, row);
     const int32_t objects = pPatch ? pPatch->m_ClientObjects.Count() : 0;
     const float s = float(GetTileSizeX());
-    const float px = float(x + kDebugPatchTiles / 2) * s, py = float(y + kDebugPatchTiles / 2) * s;
+    const float px = float(x + kMapPatchTiles / 2) * s, py = float(y + kMapPatchTiles / 2) * s;
     const cVector3f at = cDrawableImp::ProjectToScreen(cVector3f(px, py, GetElevationAtPoint(px, py)));
     DrawDebugLine(int32_t(at.x), int32_t(at.y), WFormat(u"%d %d %d", column, row, objects));
 }
@@ -492,7 +491,7 @@ void cBaseMap::DrawDebugOverlay()
     const bool bViewport = BeginViewport();
     for (int32_t i = 0; i < visible; ++i)
         if (const int32_t* cell = m_PatchGrid.GetVisibleEntry(i))
-            DrawPatchDebug(cell[0] * kDebugPatchTiles, cell[1] * kDebugPatchTiles, 255, 255, 0);
+            DrawPatchDebug(cell[0] * kMapPatchTiles, cell[1] * kMapPatchTiles, 255, 255, 0);
     if (bViewport)
         EndViewport();
     if (gGame.IsMapEditorActive() || !ContainsTile(m_HoverTile[0], m_HoverTile[1]))

@@ -1,12 +1,15 @@
 // The water of a terrain patch grid as it is drawn: the shallow water patches laid
 // on the ground of shallow tiles, and the deep ocean and river patches made from
 // the map's deep water record, with the three passes that draw them after the
-// ground (fixed-function texture stages).
+// ground (through the water shaders, or fixed-function texture stages).
 //
 // Shallow water: one quad per tile of a block that uses the shallow layer (7)
 // without the deep layer (8), on the terrain patch's own vertices, textured with
 // the tile's layer-7 cell of the tile set's atlas (inset by half a texel) and a
-// second layer of glint in the patch's coordinates (0..1 over the block).
+// second layer of glint in the patch's coordinates (0..1 over the block). Each
+// terrain patch makes and owns its shallow water patch (cTerrainPatch::
+// BuildWater) once the grid has been prepared here; the deep water patches are
+// kept here, one set per terrain patch.
 #pragma once
 
 #include <cstdint>
