@@ -355,6 +355,29 @@ TEST_F(BaseMapDrawTest, TileOutlinesStandOnTheAveragedCornerHeights)
     EXPECT_EQ(Calls({"DrawPrimitiveUP(3,4,28)"}).size(), 1u);
 }
 
+TEST_F(BaseMapDrawTest, ThePatchDebugDrawsItsGridAndBorderByTheDetailLevel)
+{
+    cMapList list;
+    cKingdomMap map;
+    map.SetMapList(&list);
+    ASSERT_TRUE(map.CreateTileMap(16, 16));
+    struct Case
+    {
+        int32_t level;
+        size_t outlines;  // 64 tile outlines above level 1, the patch border above 2
+    };
+    for (const Case& c : {Case{1, 0}, Case{2, 64}, Case{3, 65}})
+    {
+        ASSERT_TRUE(list.SetTerrainDetailLevel(c.level));
+        m_pRec->Clear();
+        map.DrawPatchDebug(8, 0, 255, 255, 0);
+        EXPECT_EQ(Calls({"DrawPrimitiveUP(3,4,28)"}).size(), c.outlines) << "level " << c.level;
+    }
+    m_pRec->Clear();
+    map.DrawPatchDebug(16, 0, 255, 255, 0);
+    EXPECT_TRUE(Calls({"DrawPrimitiveUP"}).empty()) << "no patch starts off the map";
+}
+
 TEST_F(BaseMapDrawTest, TheTileLineNamesTheFlagsParcelAndElevationOfTheTile)
 {
     cKingdomMap map;
