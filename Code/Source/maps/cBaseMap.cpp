@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "client/cClientObjectList.h"
 #include "core/ByteStream.h"
 #include "core/FileSystem.h"
 #include "core/cFileLoader.h"
@@ -14,6 +15,7 @@
 #include "maps/cTileset.h"
 #include "resource/cServerCombatMap.h"
 #include "shell/util_Game.h"
+#include "render/cBillboardSprite.h"
 #include "render/cCamera.h"
 #include "render/cRenderStateManager.h"
 #include "render/gfx_Graphics.h"
@@ -91,12 +93,21 @@ bool cBaseMap::BuildPatchGrid(int32_t patchesPerSide)
 bool cBaseMap::initialize()
 {
     SetViewRectToScreen();
+    m_pObjectList = std::make_unique<cClientObjectList>();
+    m_pLateObjectList = std::make_unique<cClientObjectList>();
     return true;
 }
 
 void cBaseMap::cleanup()
 {
     FreeGrids();
+    m_pObjectList.reset();
+    m_pLateObjectList.reset();
+}
+
+cClientObjectList* cBaseMap::GetClientObjectList(int32_t which) const
+{
+    return which == 0 ? m_pObjectList.get() : which == 1 ? m_pLateObjectList.get() : nullptr;
 }
 
 bool cBaseMap::CreateTileIdGrid(int32_t, int32_t, bool)
@@ -152,7 +163,7 @@ bool cBaseMap::CreateTileMap(int32_t width, int32_t height)
     FreeMoveGrids();
     std::unique_lock<std::shared_mutex> gate(m_MoveGridGate);
     // The tile size first, so that the blank tiles get their centres as they are made.
-    m_TileMap.SetTileSize(m_fTileSizeX, m_fTileSizeY);
+    ApplyTileSizeToGrid();
     if (!m_TileMap.Create(width, height, true))
     {
         m_bCreated = false;
@@ -165,9 +176,17 @@ bool cBaseMap::CreateTileMap(int32_t width, int32_t height)
     return true;
 }
 
+void cBaseMap::ApplyTileSizeToGrid()
+{
+    m_TileMap.SetTileSize(m_fTileSizeX, m_fTileSizeY);
+}
+
 void cBaseMap::ClearBase()
 {
-    // The client object lists of the patches come with the client presentation.
+    ClearPatchObjectLists();
+    for (cClientObjectList* pList : {m_pObjectList.get(), m_pLateObjectList.get()})
+        if (pList)
+            pList->DeleteAll();
 }
 
 void cBaseMap::Clear()

@@ -28,7 +28,11 @@
 
 class cByteReader;
 class cByteWriter;
+class cClientGameObject;
+class cClientObjectList;
 class cMapList;
+class cModelInstance;
+struct D3DVECTOR;
 class cServerCombatMap;
 class cTileset;
 class cOverlayTileset;
@@ -73,6 +77,7 @@ struct cViewPreset
 };
 
 class cOverviewMap;
+class cBillboardSprite;
 
 class cBaseMap : public IPostTerrainPatchCallback
 {
@@ -92,6 +97,13 @@ public:
     // Subclasses (re)allocate the tile id grid for columns x rows and clear it.
     virtual bool CreateTileIdGrid(int32_t columns, int32_t rows, bool bRematch);
     virtual bool CreateTileMap(int32_t width, int32_t height);
+    // Entries for a terrain, elevation and road generator that nothing in the
+    // game calls: each does nothing and answers false.
+    virtual bool BuildTerrainFromGenerator() { return false; }
+    virtual bool BuildElevationFromGenerator() { return false; }
+    virtual bool BuildRoadsFromGenerator() { return false; }
+    virtual bool AddGeneratedElevation() { return false; }
+    virtual bool AddGeneratedElevationToMap() { return false; }
     virtual void SetTileParcel(int32_t, int32_t, int32_t) {}
     // The parcel at a tile point (two tile coordinates); -1 on maps without parcels.
     virtual int32_t GetParcelAtTilePoint(int32_t, int32_t) const { return -1; }
@@ -100,6 +112,8 @@ public:
     // The terrain patch grid over the tiles (n patches per side); the rivers are
     // read from the river stream even when the grid cannot be built.
     bool BuildPatchGrid(int32_t patchesPerSide);
+    // Empties the terrain patches' object lists, then deletes every object of
+    // the map's two client object lists.
     virtual void Clear();
     virtual bool IsCombatMap() const { return false; }
     // The map's overview, null for a map without one.
@@ -108,6 +122,8 @@ public:
     virtual void SetTileSize(float x, float y);
     virtual void SetViewPreset(int32_t index, bool bSave);
     virtual void SetDefaultView();
+    // The map's own line of the debug text (nothing here).
+    virtual void DrawDebugInfo() {}
     // The base part of the map record (the subclass has written its version).
     virtual void Save(cByteWriter& out);
     // Reads a map record (the subclass has read its version); false on a bad record.
@@ -231,6 +247,8 @@ public:
     void FreeMoveGrids();
     // Tile grid, subclass state, patches and tile id grid.
     void FreeGrids();
+    // The grid's tile size (and its reciprocals) from the map's.
+    void ApplyTileSizeToGrid();
 
     // The tile set whose terrain types give flags, movement costs, bitmap colours and
     // graphics: one given to the map, else the game's tile set of the map's id.
@@ -313,6 +331,14 @@ public:
     virtual bool ShowHoverInfo(int32_t, int32_t) { return true; }
     // Selection of what lies inside four world corner points (x, y, z).
     virtual void SelectInQuad(const float[3], const float[3], const float[3], const float[3], int32_t) {}
+    // The map editor's sprite brushes on tile (x, y): the trees of a layout
+    // (column and tile flag choose it) or count scrub. Only the kingdom map
+    // places anything.
+    virtual void PlaceSpriteLayout(int32_t, int32_t, int32_t, uint32_t) {}
+    virtual void PlaceSpriteScatter(int32_t, int32_t, int32_t) {}
+    // The facing preview of the selected companies while a battle runs (combat
+    // map); nothing here.
+    virtual void DrawOrderPreview() {}
     // The tile under the mouse (-1, -1 none) and the selection box in screen
     // coordinates with its four corner tiles (0 where the drag began, 1 right-top,
     // 2 right-bottom, 3 left-bottom).
@@ -342,6 +368,53 @@ public:
     };
     float m_fScrollReferenceDistance = 240.0f;
     DetailDistance m_DetailDistances[5] = {{150, 0}, {200, 1}, {250, 2}, {300, 3}, {350, 4}};
+
+    // ---- client objects
+    // The map's own list of client graphics (0) and the list drawn after it
+    // (1); null before initialize and after cleanup.
+    cClientObjectList* GetClientObjectList(int32_t which) const;
+    // Each terrain patch lists the client objects standing on its 8 x 8 tiles.
+    // An object is listed on every patch that the bounding square of its
+    // graphic, moved to the position (map x, y), touches; nothing when the
+    // graphic is missing or has no model. Remove takes the same rectangle, so
+    // it must be given the position the object was added at.
+    void AddObjectToPatches(cClientGameObject* pObject, const cModelInstance* pGraphic, float x, float y);
+    void RemoveObjectFromPatches(cClientGameObject* pObject, const cModelInstance* pGraphic, float x, float y);
+    // Empties every patch's list (the objects are not deleted).
+    void ClearPatchObjectLists();
+    int32_t GetPatchCount() const { return m_PatchGrid.GetPatchCount(); }
+    // The client object list of patch n (row by row), null outside the grid.
+    cClientObjectList* GetPatchObjectList(int32_t n) const;
+    // Whether the graphic stands in an 8 x 8 block that the render map counts
+    // visible: the block of its position, and with bBuilding also those of the
+    // four corners of its bounding square there.
+    bool IsObjectInVisibleBlock(const cModelInstance& graphic, bool bBuilding, const cTileRenderMap& visible) const;
+
+    // ---- debug drawing (while the scene's debug overlay is on)
+    // Tile outlines, batched between Begin and End; the corner heights are the
+    // averages of the four tiles around each corner (clamped to the grid).
+    void BeginTileDrawing();
+    void DrawTileQuad(int32_t x, int32_t y, uint32_t colour);
+    void EndTileDrawing();
+    // One tile's outline at once (components 0..255), nothing outside the grid.
+    void DrawTileHighlight(int32_t x, int32_t y, int32_t r, int32_t g, int32_t b);
+    // The outline around a block of w x h tiles, and the outline of each tile of it.
+    void DrawTileRect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour);
+    void DrawTileBlock(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour);
+    // Corner (dx, dy) of tile (x, y), dx and dy each -1 or +1.
+    float GetCornerElevation(int32_t x, int32_t y, int32_t dx, int32_t dy) const;
+    // The corners top-left, top-right, bottom-right, bottom-left in the
+    // renderer's axis order (map y, height, map x); false outside the grid.
+    bool GetTileQuad(int32_t x, int32_t y, D3DVECTOR out[4]) const;
+    // The patch whose top-left tile is (x, y): its tile grid (detail level above
+    // 1), its border (above 2) and the label "column row objects" at its centre.
+    void DrawPatchDebug(int32_t x, int32_t y, int32_t r, int32_t g, int32_t b);
+    // The debug text lines of the map and of the tile under the mouse.
+    void DrawDebugOverlay();
+    // The tile line of the debug text for tile (x, y).
+    std::u16string FormatTileDebugLine(int32_t x, int32_t y) const;
+    // The mouse's selection box (while it is dragged), one pixel wide.
+    void DrawSelectionBox();
 
     // ---- map record
     void WriteTiles(cByteWriter& out);
@@ -375,6 +448,7 @@ public:
     cTileMap& GetTileMap() { return m_TileMap; }
     const cTileMap& GetTileMap() const { return m_TileMap; }
     cTerrainPatchGrid& GetTerrainPatchGrid() { return m_PatchGrid; }
+    const cTerrainPatchGrid& GetTerrainPatchGrid() const { return m_PatchGrid; }
     bool IsCreated() const { return m_bCreated; }
 
     // The list the map belongs to (set by cMapList::initialize).
@@ -462,6 +536,12 @@ protected:
     float m_fTextureScaleV = kDefaultTextureScale;
     cByteReader* m_pRiverStream = nullptr;
     bool m_bRiverReadFailed = false;
+    std::unique_ptr<cClientObjectList> m_pObjectList;
+    std::unique_ptr<cClientObjectList> m_pLateObjectList;
+    // Tile size and grid size copied by BeginTileDrawing.
+    float m_fDrawTileSizeX = 2.0f, m_fDrawTileSizeY = 2.0f;
+    int32_t m_iDrawWidth = 0, m_iDrawHeight = 0;
+    std::unique_ptr<cBillboardSprite> m_pSelectionSprite;
 
     cTileset* m_pTileset = nullptr;
     cOverlayTileset* m_pOverlayTileset = nullptr;

@@ -42,6 +42,16 @@ public:
     bool BuildParcels(const char16_t* pPath) override;
 
     void RebuildBorders() override;
+    // "Grid <x>x<y> ft " with the tile size.
+    void DrawDebugInfo() override;
+    // The editor's brushes: what stands on the tile is removed, then the
+    // trees of the layout or the scrub are placed as objects of the resource
+    // level and given their client models.
+    void PlaceSpriteLayout(int32_t x, int32_t y, int32_t column, uint32_t tileFlag) override;
+    // Every tree object standing on the tile goes, with its client model; the
+    // tile loses its tree marks.
+    void RemoveObjectAtTile(int32_t x, int32_t y);
+    void PlaceSpriteScatter(int32_t x, int32_t y, int32_t count) override;
     bool ImportMap(const char16_t* pName, int32_t size) override;
     int64_t GetMapTicks() const override;
 

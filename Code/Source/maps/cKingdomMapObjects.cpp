@@ -4,11 +4,15 @@
 #include <cmath>
 #include <vector>
 
+#include "client/cClientGame.h"
 #include "core/CrtRand.h"
+#include "core/WideFormat.h"
 #include "houses/cParcelRegion.h"
 #include "maps/cDecorationSprites.h"
 #include "maps/cKingdomMap.h"
 #include "maps/cMapObjectDatabase.h"
+#include "render/gfx_Graphics.h"
+#include "resource/cServerGame.h"
 #include "resource/cServerResourceLevel.h"
 
 namespace {
@@ -261,4 +265,69 @@ cKingdomMapObjectCounts PlaceKingdomMapObjects(cKingdomMap& map, cServerResource
                 counts.scrub += PlaceScrubScatter(map, level, db, x, y, 2);
         }
     return counts;
+}
+
+// ---------------------------------------------------------------------------
+// The editor's sprite brushes on the kingdom map
+
+namespace {
+
+// The client models of the objects from firstId on.
+void CreateBrushModels(const cServerResourceLevel& level, int32_t firstId)
+{
+    if (!g_pClientGame)
+        return;
+    for (const auto& object : level.GetObjects()) {
+        const cServerResourceObjectData& data = object->GetData();
+        if (data.GetID() >= firstId)
+            g_pClientGame->CreateResourceObject(cClientGame::KIND_TREE, data.GetID(), data.GetTypeID(),
+                                                data.GetPosition());
+    }
+}
+
+// A brush on tile (x, y): what stands there goes, place(level) puts the new
+// objects there, and they get their client models.
+template <typename tPlace>
+void PaintTileObjects(cKingdomMap& map, int32_t x, int32_t y, tPlace place)
+{
+    if (!map.ContainsTile(x, y))
+        return;
+    cServerResourceLevel& level = GetServerGame().m_ResourceLevel;
+    map.RemoveObjectAtTile(x, y);
+    const int32_t firstId = level.GetNextObjectID();
+    place(level);
+    CreateBrushModels(level, firstId);
+}
+
+}  // namespace
+
+void cKingdomMap::RemoveObjectAtTile(int32_t x, int32_t y)
+{
+    cServerResourceLevel& level = GetServerGame().m_ResourceLevel;
+    while (cServerResourceObject* pTree = level.GetResourceObjectAt(this, x, y)) {
+        const int32_t id = pTree->GetData().GetID();
+        if (g_pClientGame)
+            g_pClientGame->RemoveClientObject(id);
+        level.RemoveResourceObject(id);
+    }
+    SetTileFlags(x, y, kFlagTreeObject, false);
+}
+
+void cKingdomMap::PlaceSpriteLayout(int32_t x, int32_t y, int32_t column, uint32_t tileFlag)
+{
+    PaintTileObjects(*this, x, y, [&](cServerResourceLevel& level) {
+        PlaceTreeLayout(*this, level, GetMapObjectDatabase(), x, y, column, tileFlag);
+    });
+}
+
+void cKingdomMap::PlaceSpriteScatter(int32_t x, int32_t y, int32_t count)
+{
+    PaintTileObjects(*this, x, y, [&](cServerResourceLevel& level) {
+        PlaceScrubScatter(*this, level, GetMapObjectDatabase(), x, y, count);
+    });
+}
+
+void cKingdomMap::DrawDebugInfo()
+{
+    gGraphics.DrawDebugText(10, 66, WFormat(u"Grid %0.1fx%0.1f ft ", double(m_fTileSizeX), double(m_fTileSizeY)).c_str());
 }

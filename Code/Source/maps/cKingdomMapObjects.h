@@ -6,6 +6,9 @@
 // house or church on the other parcels' seed tiles. Everything becomes a tree or building object of the resource
 // level, which the map file carries in its "ResourceObjects" chunk. The C
 // runtime's generator, seeded here, makes the same map on every machine.
+//
+// The map editor's sprite brushes (cKingdomMap::PlaceSpriteLayout and
+// PlaceSpriteScatter) place trees and scrub on one tile the same way.
 #pragma once
 
 #include <cstdint>

@@ -460,6 +460,8 @@ HRESULT Scene::render()
     ++m_iFramesSinceInitialize;
     if (bViewport)
         pMap->EndViewport();
+    if (pMap)
+        pMap->DrawSelectionBox();
     return 0;
 }
 
@@ -500,6 +502,7 @@ bool Scene::DrawDebugOverlay()
     pGraphics->DrawDebugText(10, 10, WFormat(u"FPS=%d S-CPU=%d", m_iFps, 0).c_str());
     if (!pMap)
         return true;
+    pMap->DrawDebugOverlay();
     const D3DXVECTOR3& eye = m_pCamera->GetPosition();
     const D3DXVECTOR3& target = m_pCamera->GetTarget();
     const int32_t shaderCalls = g_pGrannySystem ? g_pGrannySystem->m_iVertexShaderCalls : 0;

@@ -11,12 +11,15 @@
 #include "render/cTexture.h"
 #include "render/gfx_BaseGraphics.h"
 #include "terrain/ter_TerrainPatchGrid.h"
+#include "terrain/ter_TerrainWater.h"
 
 #define TER_CHECK(expr) CheckDXResult((expr), #expr, "ter_Curves", __LINE__)
 
 namespace
 {
-constexpr int32_t kWaterLayersMask = (1 << 7) | (1 << 8);
+constexpr int32_t kPatchShallowLayerBit = 1 << 7;
+constexpr int32_t kPatchDeepLayerBit = 1 << 8;
+constexpr int32_t kWaterLayersMask = kPatchShallowLayerBit | kPatchDeepLayerBit;
 }
 
 cTileCorners::cTileCorners(int32_t x, int32_t y, int32_t tileWidth, int32_t tileDepth, const cBaseMap& map)
@@ -156,21 +159,39 @@ bool cTerrainPatch::FillFromMap(const cBaseMap& map, int32_t g)
             SetVertexPosition(i, j + 1, c.corner[2]);
             SetVertexPosition(i + 1, j + 1, c.corner[3]);
         }
-    ComputeAllWater(map.GetTileMap(), g);
     return true;
 }
 
-void cTerrainPatch::ComputeAllWater(const cTileMap& tiles, int32_t g)
+bool cTerrainPatch::BuildWater(const cBaseMap& map, int32_t, int32_t g)
 {
-    bool allWater = true;
-    for (int32_t j = 0; j < g && allWater; ++j)
+    const cTileMap& tiles = map.GetTileMap();
+    m_bAllWater = 1;
+    bool anyShallow = false;
+    for (int32_t j = 0; j < g; ++j)
         for (int32_t i = 0; i < g; ++i)
-            if (tiles.GetTile(m_uColumn * g + i, m_uRow * g + j).usedLayers & ~kWaterLayersMask)
-            {
-                allWater = false;
-                break;
-            }
-    m_bAllWater = allWater ? 1 : 0;
+        {
+            const uint16_t used = tiles.GetTile(m_uColumn * g + i, m_uRow * g + j).usedLayers;
+            if ((used & kPatchShallowLayerBit) && !(used & kPatchDeepLayerBit))
+                anyShallow = true;
+            if (used & ~kWaterLayersMask)
+                m_bAllWater = 0;
+        }
+    m_pShallowWater.reset();
+    if (anyShallow)
+    {
+        const cTerrainWater& water = map.GetTerrainPatchGrid().GetWater();
+        m_pShallowWater = std::make_unique<cShallowWaterPatch>();
+        m_pShallowWater->Build(*this, map, g, water.GetShallowAtlas(), water.HasShallowShaders());
+    }
+    return false;
+}
+
+bool cTerrainPatch::DrawShallowWater()
+{
+    if (!m_pShallowWater)
+        return false;
+    m_pShallowWater->Draw();
+    return true;
 }
 
 void cTerrainPatch::SetTileCorners(int32_t x, int32_t y, const cTileCorners& c)

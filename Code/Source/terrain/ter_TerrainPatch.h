@@ -12,12 +12,14 @@
 #include <cstdint>
 #include <memory>
 
+#include "client/cClientObjectList.h"
 #include "platform/d3d/D3DDevice.h"
 #include "platform/d3d/D3DXMath.h"
 
 class cBaseMap;
 class cDXVertexBuffer;
 class cMaterial;
+class cShallowWaterPatch;
 class cTileMap;
 
 // Fixed geometry of every patch.
@@ -67,11 +69,15 @@ public:
     virtual bool FillVertexBuffer() { return false; }
     virtual void SetTileCorners(int32_t, int32_t, const cTileCorners&) {}
     virtual bool ComputeFaceNormals(int32_t) { return false; }
+    // Draws the block's shallow water when it has some (true), else false.
     virtual bool DrawShallowWater() { return false; }
-    virtual void* GetShallowWaterPatch() const { return nullptr; }
+    virtual cShallowWaterPatch* GetShallowWaterPatch() const { return nullptr; }
     virtual int32_t GetDeepOceanPatch() const { return 0; }
     virtual ~cVertexPatch() = default;
     virtual void SetFlags(uint8_t bits) { m_uFlags |= bits; }
+    // The water of the block, after the grid's vertices and normals are final
+    // (map, map width in tiles, tiles per side); always false.
+    virtual bool BuildWater(const cBaseMap&, int32_t, int32_t) { return false; }
 
     float m_Box[8][3] = {};
     cDXVertexBuffer* m_SrcVertexBuffer = nullptr;
@@ -86,6 +92,9 @@ public:
     uint8_t m_uRow = 0;
     uint8_t m_bAllWater = 0;
     uint8_t m_bUsingShader = 0;
+    // The client graphics standing on the block (the map fills it; the objects
+    // belong to their own lists).
+    cClientObjectList m_ClientObjects;
     float m_fWaterHeight = 0.0f;
 };
 
@@ -117,8 +126,13 @@ public:
     void WriteVertices(cTerrainVertex* pOut) const;
     const float* GetPositions() const { return m_pPositions.get(); }
 
-    // Whether every tile of the block uses only the two water layers.
-    void ComputeAllWater(const cTileMap& tiles, int32_t tilesPerSide);
+    bool DrawShallowWater() override;
+    cShallowWaterPatch* GetShallowWaterPatch() const override { return m_pShallowWater.get(); }
+    // The all-water flag (every tile of the block uses only the two water
+    // layers), and the shallow water patch when a tile uses the shallow layer
+    // (7) without the deep one (8). The shallow patch is made once: the grid's
+    // later refreshes of the ground leave it as it was built.
+    bool BuildWater(const cBaseMap& map, int32_t mapWidth, int32_t tilesPerSide) override;
 
 private:
     void ReleaseAll();
@@ -130,4 +144,5 @@ private:
     BYTE* m_pVertexArray = nullptr;
     int32_t m_iLockCount = 0;
     bool m_bHoldsIndexBuffer = false;
+    std::unique_ptr<cShallowWaterPatch> m_pShallowWater;
 };

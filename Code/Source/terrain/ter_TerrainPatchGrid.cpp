@@ -12,6 +12,7 @@
 #include "render/gfx_BaseGraphics.h"
 #include "render/gfx_Graphics.h"
 #include "render/gfx_Scene.h"
+#include "render/gfx_BGUtils.h"
 #include "terrain/ter_DeepWaterBuild.h"
 #include "terrain/ter_TerrainVisibilityTracker.h"
 #include "terrain/ter_WaterShaders.h"
@@ -198,14 +199,8 @@ bool cTerrainPatchGrid::Build(Scene* pScene, int32_t n, cBaseMap* pMap, IPostTer
     for (int32_t r = 0; r < n; ++r)
         for (int32_t c = 0; c < n; ++c)
             m_pPatches[size_t(r * n + c)] = new cTerrainPatch(c, r);
-    for (int32_t i = 0; i < m_iPatchCount; ++i)
-    {
-        cTerrainPatch* p = m_pPatches[size_t(i)];
-        if (!p->Setup(m_iVerticesPerPatch, m_iQuadsPerPatch))
-            return false;
-        p->FillFromMap(*pMap, g);
-        p->ComputeFaceNormals(g);
-    }
+    if (!SetUpPatches(*pMap, g))
+        return false;
     m_bDeepWaterBuilt = false;
     m_bDeepWaterPresent = false;
     m_bCallbackRan = true;
@@ -214,6 +209,10 @@ bool cTerrainPatchGrid::Build(Scene* pScene, int32_t n, cBaseMap* pMap, IPostTer
     ComputePatchBounds();
     ComputeVertexNormals(0, 0, width, height);
     StitchAllNormals(n, g);
+    // The shallow water of each patch, then the deep water.
+    m_Water.Prepare(*this, *pMap);
+    for (int32_t i = 0; i < m_iPatchCount; ++i)
+        m_pPatches[size_t(i)]->BuildWater(*pMap, n * g, g);
     BuildDeepWater();
     RecomputeWaterFlags();
     if (!m_ScreenBounds.Allocate(m_iPatchCount))
@@ -224,6 +223,19 @@ bool cTerrainPatchGrid::Build(Scene* pScene, int32_t n, cBaseMap* pMap, IPostTer
     m_pVisible.reset(new int32_t[size_t(m_iPatchCount)][2]());
     m_iVisibleCount = 0;
     Invalidate();
+    return true;
+}
+
+bool cTerrainPatchGrid::SetUpPatches(const cBaseMap& map, int32_t g)
+{
+    for (int32_t i = 0; i < m_iPatchCount; ++i)
+    {
+        cTerrainPatch* p = m_pPatches[size_t(i)];
+        if (!p->Setup(m_iVerticesPerPatch, m_iQuadsPerPatch))
+            return false;
+        p->FillFromMap(map, g);
+        p->ComputeFaceNormals(g);
+    }
     return true;
 }
 
@@ -522,20 +534,31 @@ bool cTerrainPatchGrid::Draw()
         m_pScene->SetLightingMode(0);
     g_pRenderStateManager->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     RenderPatches(m_iTrianglesPerPatch);
-    bool ok = true;
-    if (m_uFlags & (TPG_SHOW_AXIS | TPG_SHOW_CONTROL_GRID | TPG_SHOW_SURFACE_NORMALS | TPG_SHOW_BOUNDING_BOXES))
-    {
-        ok = SUCCEEDED(TER_CHECK(g_pRenderStateManager->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2))) &&
-             SUCCEEDED(TER_CHECK(g_pRenderStateManager->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE))) &&
-             SUCCEEDED(TER_CHECK(g_pRenderStateManager->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE))) &&
-             SUCCEEDED(TER_CHECK(g_pRenderStateManager->SetTexture(0, nullptr)));
-        if (ok)
-            ++sm_Stats.drawCalls;
-    }
+    const bool ok = DrawDebugOverlays();
     if (bViewport)
         m_pOwnerMap->EndViewport();
     g_pRenderStateManager->SetRenderState(D3DRS_ZBIAS, 0);
     return ok;
+}
+
+bool cTerrainPatchGrid::DrawDebugOverlays()
+{
+    if (!(m_uFlags & (TPG_SHOW_AXIS | TPG_SHOW_CONTROL_GRID | TPG_SHOW_SURFACE_NORMALS | TPG_SHOW_BOUNDING_BOXES)))
+        return true;
+    const bool ok =
+        SUCCEEDED(TER_CHECK(g_pRenderStateManager->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2))) &&
+        SUCCEEDED(TER_CHECK(g_pRenderStateManager->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE))) &&
+        SUCCEEDED(TER_CHECK(g_pRenderStateManager->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE))) &&
+        SUCCEEDED(TER_CHECK(g_pRenderStateManager->SetTexture(0, nullptr)));
+    if (!ok)
+        return false;
+    ++sm_Stats.drawCalls;
+    if (m_uFlags & TPG_SHOW_AXIS)
+    {
+        static cBGAxes s_GridAxes;
+        s_GridAxes.DrawAxes();
+    }
+    return true;
 }
 
 void cTerrainPatchGrid::RenderPatches(int32_t trianglesPerPatch)

@@ -129,6 +129,10 @@ public:
     void StitchPositions(int32_t c0, int32_t r0, int32_t c1, int32_t r1);
     void ComputePatchBounds();
     void RenderPatches(int32_t trianglesPerPatch);
+    // After the ground: with any of the debug display bits the stages draw the
+    // diffuse colour untextured, and with TPG_SHOW_AXIS the three axes are
+    // drawn at the origin. False when a stage cannot be set.
+    bool DrawDebugOverlays();
 
     cPatchVisibilityTree& GetVisibilityTree() { return m_Tree; }
     cPatchScreenBounds& GetScreenBounds() { return m_ScreenBounds; }
@@ -155,6 +159,7 @@ public:
     // Whether the record in the grid came from the map file or a computation.
     bool IsDeepWaterPresent() const { return m_bDeepWaterPresent; }
     cTerrainWater& GetWater() { return m_Water; }
+    const cTerrainWater& GetWater() const { return m_Water; }
 
     // ---- shared by all grids
     // (Re)creates the shared index buffer; with force also when it exists. The
@@ -186,6 +191,9 @@ public:
     static Stats sm_Stats;
 
 private:
+    // Every patch set up for the grid's sizes and filled from the map; false at
+    // the first patch that cannot be set up.
+    bool SetUpPatches(const cBaseMap& map, int32_t tilesPerSide);
     void TakeCacheOwnership();
     // The owner's map list's render map while it is set up, else null.
     cTileRenderMap* RenderMap() const;

@@ -185,14 +185,9 @@ void cTerrainWater::LoadMaterials(const cBaseMap& map)
             }
 }
 
-void cTerrainWater::Build(const cTerrainPatchGrid& grid, const cDeepWaterRecord& record, const cBaseMap& map)
+void cTerrainWater::Prepare(const cTerrainPatchGrid& grid, const cBaseMap& map)
 {
-    m_Patches.clear();
-    m_bHasWater = false;
-    const int32_t n = grid.GetPatchesPerSide(), g = grid.GetTilesPerPatchSide();
-    if (n <= 0 || grid.GetPatchCount() != n * n)
-        return;
-    m_Patches.resize(size_t(n) * size_t(n));
+    m_pGrid = &grid;
     LoadMaterials(map);
     // The shader objects, made once on a device with shaders and kept.
     if (ShadersInUse())
@@ -206,26 +201,37 @@ void cTerrainWater::Build(const cTerrainPatchGrid& grid, const cDeepWaterRecord&
             m_pRiverVS = GetRiverWaterVS(tileWidth);
         if (!m_pRiverPS)
             m_pRiverPS = GetRiverWaterPS();
-        if (m_pOceanVS)
-            m_pOceanVS->SetScale(GetWaterParameterInt(record, WP_NUM_OCEAN_SHADER));
         if (!m_pShallowVS)
             m_pShallowVS = GetShallowWaterVS(tileWidth);
         if (!m_pShallowPS && m_pShallowMaterial)
             m_pShallowPS = GetShallowWaterPS(m_pShallowMaterial);
     }
-
-    sShallowAtlas atlas;
+    m_ShallowAtlas = sShallowAtlas();
     if (cTileset* tileset = map.GetTileset())
     {
-        atlas.columns = std::max(tileset->GetGraphicColumns(), 1);
-        atlas.rows = std::max(tileset->GetGraphicRows(), 1);
+        m_ShallowAtlas.columns = std::max(tileset->GetGraphicColumns(), 1);
+        m_ShallowAtlas.rows = std::max(tileset->GetGraphicRows(), 1);
         if (cMaterial* layer = tileset->GetTypeTexture(7, 0))
             if (cTexture* tex = layer->GetTexture(0))
             {
-                atlas.texelsWide = std::max<int32_t>(tex->m_sImageWidth, 1);
-                atlas.texelsHigh = std::max<int32_t>(tex->m_sImageHeight, 1);
+                m_ShallowAtlas.texelsWide = std::max<int32_t>(tex->m_sImageWidth, 1);
+                m_ShallowAtlas.texelsHigh = std::max<int32_t>(tex->m_sImageHeight, 1);
             }
     }
+}
+
+void cTerrainWater::Build(const cTerrainPatchGrid& grid, const cDeepWaterRecord& record, const cBaseMap& map)
+{
+    m_Patches.clear();
+    m_bHasWater = false;
+    const int32_t n = grid.GetPatchesPerSide(), g = grid.GetTilesPerPatchSide();
+    if (n <= 0 || grid.GetPatchCount() != n * n)
+        return;
+    m_Patches.resize(size_t(n) * size_t(n));
+    Prepare(grid, map);
+    if (m_pOceanVS)
+        m_pOceanVS->SetScale(GetWaterParameterInt(record, WP_NUM_OCEAN_SHADER));
+
     const bool haveRecord = record.m_Patches.size() == size_t(n) * size_t(n);
     const int32_t repeatTiles = std::max(GetWaterParameterInt(record, WP_NUM_OCEAN_NON_SHADER), 1);
     const float repeat = float(repeatTiles) * float(g) * 0.75f;
@@ -234,9 +240,6 @@ void cTerrainWater::Build(const cTerrainPatchGrid& grid, const cDeepWaterRecord&
     {
         const cTerrainPatch* patch = grid.GetPatchAt(i);
         sPatchWater& w = m_Patches[size_t(i)];
-        auto shallow = std::make_unique<cShallowWaterPatch>();
-        if (shallow->Build(*patch, map, g, atlas, m_pShallowVS && m_pShallowPS))
-            w.shallow = std::move(shallow);
         if (!haveRecord)
             continue;
         D3DXVECTOR3 c0, c1;
@@ -266,15 +269,18 @@ void cTerrainWater::Build(const cTerrainPatchGrid& grid, const cDeepWaterRecord&
             p->CreateBuffers(rp.patch, 0.0f, 0.0f, midX, midZ, riverLayout);
             w.rivers.push_back(std::move(p));
         }
-        m_bHasWater = m_bHasWater || w.shallow || w.ocean || !w.rivers.empty();
+        m_bHasWater = m_bHasWater || w.ocean || !w.rivers.empty();
     }
-    for (const sPatchWater& w : m_Patches)
-        m_bHasWater = m_bHasWater || w.shallow;
+    for (int32_t i = 0; i < n * n; ++i)
+        m_bHasWater = m_bHasWater || GetShallowWaterPatch(i);
 }
 
 cShallowWaterPatch* cTerrainWater::GetShallowWaterPatch(int32_t patch) const
 {
-    return patch >= 0 && size_t(patch) < m_Patches.size() ? m_Patches[size_t(patch)].shallow.get() : nullptr;
+    if (!m_pGrid || patch < 0 || patch >= m_pGrid->GetPatchCount())
+        return nullptr;
+    const cTerrainPatch* pPatch = m_pGrid->GetPatchAt(patch);
+    return pPatch ? pPatch->GetShallowWaterPatch() : nullptr;
 }
 
 cDeepOceanPatch* cTerrainWater::GetDeepOceanPatch(int32_t patch) const
@@ -349,7 +355,10 @@ void cTerrainWater::RenderShallowWater(const cTerrainPatchGrid& grid, float t)
             ++m_Stats.shallowDraws;
     });
     if (shaders)
-        m_pShallowPS->Unbind();
+    {
+        m_pShallowVS->Deactivate();
+        m_pShallowPS->Deactivate();
+    }
     ResetShallowWaterStates(rs);
 }
 
@@ -381,7 +390,10 @@ void cTerrainWater::RenderOcean(const cTerrainPatchGrid& grid, float t)
             ++m_Stats.oceanDraws;
     });
     if (shaders)
-        m_pOceanPS->Unbind();
+    {
+        m_pOceanVS->Deactivate();
+        m_pOceanPS->Deactivate();
+    }
     else
         ResetDeepWaterStates(rs);
 }
@@ -409,7 +421,10 @@ void cTerrainWater::RenderRivers(const cTerrainPatchGrid& grid, float t)
         }
     });
     if (shaders)
-        m_pRiverPS->Unbind();
+    {
+        m_pRiverVS->Deactivate();
+        m_pRiverPS->Deactivate();
+    }
     else
         ResetDeepWaterStates(rs);
 }

@@ -1,12 +1,15 @@
 // The water of a terrain patch grid as it is drawn: the shallow water patches laid
 // on the ground of shallow tiles, and the deep ocean and river patches made from
 // the map's deep water record, with the three passes that draw them after the
-// ground (fixed-function texture stages).
+// ground (through the water shaders, or fixed-function texture stages).
 //
 // Shallow water: one quad per tile of a block that uses the shallow layer (7)
 // without the deep layer (8), on the terrain patch's own vertices, textured with
 // the tile's layer-7 cell of the tile set's atlas (inset by half a texel) and a
-// second layer of glint in the patch's coordinates (0..1 over the block).
+// second layer of glint in the patch's coordinates (0..1 over the block). Each
+// terrain patch makes and owns its shallow water patch (cTerrainPatch::
+// BuildWater) once the grid has been prepared here; the deep water patches are
+// kept here, one set per terrain patch.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +29,8 @@ class cTerrainPatchGrid;
 class IRenderStateManager;
 class cOceanWaterVS;
 class cRiverWaterVS;
-class cWaterPixelShader;
+class cOceanWaterPS;
+class cRiverWaterPS;
 class cShallowWaterVS;
 class cShallowWaterPS;
 
@@ -87,9 +91,15 @@ public:
     cTerrainWater& operator=(const cTerrainWater&) = delete;
 
     void Clear();
-    // Shallow patches from the map's tiles, deep water patches from the record
-    // (n x n terrain patches of the grid).
+    // Before the terrain patches build their shallow water: the water materials
+    // of the map, the water shaders (on a device with shaders) and the shallow
+    // layer's atlas from the map's tile set.
+    void Prepare(const cTerrainPatchGrid& grid, const cBaseMap& map);
+    // The deep water patches from the record (n x n terrain patches of the grid).
     void Build(const cTerrainPatchGrid& grid, const cDeepWaterRecord& record, const cBaseMap& map);
+    const sShallowAtlas& GetShallowAtlas() const { return m_ShallowAtlas; }
+    // Whether the shallow water is drawn through its shader pair.
+    bool HasShallowShaders() const { return m_pShallowVS && m_pShallowPS; }
 
     // The three passes over the grid's visible patches at animation time t.
     void Render(const cTerrainPatchGrid& grid, float t);
@@ -97,6 +107,7 @@ public:
     void RenderOcean(const cTerrainPatchGrid& grid, float t);
     void RenderRivers(const cTerrainPatchGrid& grid, float t);
 
+    // The shallow water of terrain patch n (it belongs to the terrain patch).
     cShallowWaterPatch* GetShallowWaterPatch(int32_t patch) const;
     cDeepOceanPatch* GetDeepOceanPatch(int32_t patch) const;
     int32_t GetDeepRiverPatchCount(int32_t patch) const;
@@ -120,13 +131,14 @@ public:
 private:
     struct sPatchWater
     {
-        std::unique_ptr<cShallowWaterPatch> shallow;
         std::unique_ptr<cDeepOceanPatch> ocean;
         std::vector<std::unique_ptr<cDeepRiverPatch>> rivers;
     };
     void LoadMaterials(const cBaseMap& map);
 
     std::vector<sPatchWater> m_Patches;
+    const cTerrainPatchGrid* m_pGrid = nullptr;
+    sShallowAtlas m_ShallowAtlas;
     bool m_bHasWater = false;
     cMaterial* m_pOceanMaterial = nullptr;
     cMaterial* m_pRiverMaterial = nullptr;
@@ -135,8 +147,8 @@ private:
     // The water shaders (one use each, kept for the program), null without shaders.
     cOceanWaterVS* m_pOceanVS = nullptr;
     cRiverWaterVS* m_pRiverVS = nullptr;
-    cWaterPixelShader* m_pOceanPS = nullptr;
-    cWaterPixelShader* m_pRiverPS = nullptr;
+    cOceanWaterPS* m_pOceanPS = nullptr;
+    cRiverWaterPS* m_pRiverPS = nullptr;
     cShallowWaterVS* m_pShallowVS = nullptr;
     cShallowWaterPS* m_pShallowPS = nullptr;
     int32_t m_iBlendFactorAlpha = -1;  // -1: not asked yet

@@ -33,8 +33,15 @@ cShallowWaterVS* s_pShallowVS = nullptr;
 cShallowWaterPS* s_pShallowPS = nullptr;
 cOceanWaterVS* s_pOceanVS = nullptr;
 cRiverWaterVS* s_pRiverVS = nullptr;
-cWaterPixelShader* s_pOceanPS = nullptr;
-cWaterPixelShader* s_pRiverPS = nullptr;
+cOceanWaterPS* s_pOceanPS = nullptr;
+cRiverWaterPS* s_pRiverPS = nullptr;
+
+// No pixel shader on the device.
+void ClearWaterPixelShader()
+{
+    if (g_pRenderStateManager)
+        g_pRenderStateManager->SetPixelShader(0);
+}
 
 
 void Constant(DWORD reg, float x, float y, float z, float w)
@@ -226,14 +233,34 @@ void cWaterPixelShader::Apply(float time)
     rs->SetTextureStageState(1, D3DTSS_BUMPENVMAT10, bits(-s));
     rs->SetTextureStageState(1, D3DTSS_BUMPENVMAT11, bits(c));
     PixelConstant(0, 0.0f, 0.5f, 1.0f, 0.25f);
-    if (m_bRiver)
-        PixelConstant(1, 0.035f, 0.14f, 0.15f, 1.0f);
-    else
-    {
-        const sWaterVector4& v = cWaterTweakValues::Instance().m_c1p;
-        PixelConstant(1, v.v[0], v.v[1], v.v[2], v.v[3]);
-    }
+    float c1[4];
+    GetColourConstant(c1);
+    PixelConstant(1, c1[0], c1[1], c1[2], c1[3]);
     rs->SetPixelShader(m_uHandle);
+}
+
+void cWaterPixelShader::Deactivate()
+{
+    ClearWaterPixelShader();
+}
+
+cOceanWaterPS::cOceanWaterPS() : cWaterPixelShader(WATER_SHADER(u"MoatWaterPS11.psh"), u"_DEEPMOATSHADER_", false) {}
+
+void cOceanWaterPS::GetColourConstant(float out[4]) const
+{
+    const sWaterVector4& v = cWaterTweakValues::Instance().m_c1p;
+    for (int i = 0; i < 4; ++i)
+        out[i] = v.v[i];
+}
+
+cRiverWaterPS::cRiverWaterPS() : cWaterPixelShader(WATER_SHADER(u"RiverWaterPS11.psh"), u"_RIVERWATERSHADER_", true)
+{
+}
+
+void cRiverWaterPS::GetColourConstant(float out[4]) const
+{
+    static constexpr float kRiverColour[4] = {0.035f, 0.14f, 0.15f, 1.0f};
+    std::memcpy(out, kRiverColour, sizeof kRiverColour);
 }
 
 // ---------------------------------------------------------------------------
@@ -292,6 +319,11 @@ void cShallowWaterPS::Apply(float time)
     cDXPixelShader::Apply(time);
 }
 
+void cShallowWaterPS::Deactivate()
+{
+    ClearWaterPixelShader();
+}
+
 cShallowWaterVS* GetShallowWaterVS(float tileWidth)
 {
     return GetOrCreate(s_pShallowVS, [tileWidth] { return new cShallowWaterVS(tileWidth); });
@@ -312,18 +344,14 @@ cRiverWaterVS* GetRiverWaterVS(float)
     return GetOrCreate(s_pRiverVS, [] { return new cRiverWaterVS; });
 }
 
-cWaterPixelShader* GetOceanWaterPS()
+cOceanWaterPS* GetOceanWaterPS()
 {
-    return GetOrCreate(s_pOceanPS, [] {
-        return new cWaterPixelShader(WATER_SHADER(u"MoatWaterPS11.psh"), u"_DEEPMOATSHADER_", false);
-    });
+    return GetOrCreate(s_pOceanPS, [] { return new cOceanWaterPS; });
 }
 
-cWaterPixelShader* GetRiverWaterPS()
+cRiverWaterPS* GetRiverWaterPS()
 {
-    return GetOrCreate(s_pRiverPS, [] {
-        return new cWaterPixelShader(WATER_SHADER(u"RiverWaterPS11.psh"), u"_RIVERWATERSHADER_", true);
-    });
+    return GetOrCreate(s_pRiverPS, [] { return new cRiverWaterPS; });
 }
 
 void ReleaseWaterShaders()
@@ -339,7 +367,7 @@ void ReleaseWaterShaders()
 
 cOceanWaterVS* FindOceanWaterVS() { return s_pOceanVS; }
 cRiverWaterVS* FindRiverWaterVS() { return s_pRiverVS; }
-cWaterPixelShader* FindOceanWaterPS() { return s_pOceanPS; }
-cWaterPixelShader* FindRiverWaterPS() { return s_pRiverPS; }
+cOceanWaterPS* FindOceanWaterPS() { return s_pOceanPS; }
+cRiverWaterPS* FindRiverWaterPS() { return s_pRiverPS; }
 
 #undef WATER_SHADER

@@ -17,6 +17,10 @@
 
 class cMaterial;
 
+// Each water shader has the operations Create (Load: assemble its sources),
+// Apply (time), Deactivate and Activate (Bind). Deactivate takes a pixel shader
+// off the device; a vertex shader's does nothing (the next draw sets its own).
+
 class cOceanWaterVS : public cDXVertexShader
 {
 public:
@@ -25,6 +29,8 @@ public:
     // scale 1 := 1 / (k x base x 8).
     void SetScale(int32_t k);
     void Apply(float time) override;
+    void Deactivate() {}
+    void Unbind() override { Deactivate(); }
     float GetFirstFrequency() const { return m_fScale1; }
     float GetSecondFrequency() const { return m_fScale2; }
 
@@ -40,6 +46,8 @@ public:
     static constexpr uint32_t kVertexSize = 52;
     cRiverWaterVS();
     void Apply(float time) override;
+    void Deactivate() {}
+    void Unbind() override { Deactivate(); }
 
     // The current map's two river scale factors.
     float m_fScaleA = 1.0f, m_fScaleB = 1.0f;
@@ -49,18 +57,48 @@ private:
     float m_fScale2 = 1.0f / 360.0f;
 };
 
+// What the two deep water pixel shaders share: their multi-texture material
+// (ripples, sky, clouds; the river adds foam), the blend states, the ripple
+// rotation of stage 1 and the constants c0 and c1.
 class cWaterPixelShader : public cDXPixelShader
 {
 public:
-    cWaterPixelShader(const char16_t* file, const char16_t* materialName, bool river);
     ~cWaterPixelShader() override;
     bool Load() override;
     void Apply(float time) override;
+    void Deactivate();
+    void Unbind() override { Deactivate(); }
+
+protected:
+    cWaterPixelShader(const char16_t* file, const char16_t* materialName, bool river);
+    // Pixel shader constant c1.
+    virtual void GetColourConstant(float out[4]) const = 0;
 
 private:
     const char16_t* m_pMaterialName;
     cMaterial* m_pWaterMaterial = nullptr;
     bool m_bRiver;
+};
+
+// "MoatWaterPS11.psh" with the material "_DEEPMOATSHADER_"; c1 is the water
+// tweak table's "c1p".
+class cOceanWaterPS : public cWaterPixelShader
+{
+public:
+    cOceanWaterPS();
+
+protected:
+    void GetColourConstant(float out[4]) const override;
+};
+
+// "RiverWaterPS11.psh" with the material "_RIVERWATERSHADER_"; c1 is fixed.
+class cRiverWaterPS : public cWaterPixelShader
+{
+public:
+    cRiverWaterPS();
+
+protected:
+    void GetColourConstant(float out[4]) const override;
 };
 
 // The shallow water pair: the vertex shader lights the shallow cells and drifts the
@@ -72,6 +110,8 @@ public:
     static constexpr uint32_t kVertexSize = 40;
     explicit cShallowWaterVS(float tileWidth);
     void Apply(float time) override;
+    void Deactivate() {}
+    void Unbind() override { Deactivate(); }
     float GetTileWidth() const { return m_fTileWidth; }
 
 private:
@@ -85,6 +125,8 @@ public:
     ~cShallowWaterPS() override;
     bool Load() override;
     void Apply(float time) override;
+    void Deactivate();
+    void Unbind() override { Deactivate(); }
 
 private:
     cMaterial* m_pSource;
@@ -94,8 +136,8 @@ private:
 // Get-or-create: one more use of the singleton, or null when it cannot be made.
 cOceanWaterVS* GetOceanWaterVS(float tileWidth);
 cRiverWaterVS* GetRiverWaterVS(float tileWidth);
-cWaterPixelShader* GetOceanWaterPS();
-cWaterPixelShader* GetRiverWaterPS();
+cOceanWaterPS* GetOceanWaterPS();
+cRiverWaterPS* GetRiverWaterPS();
 cShallowWaterVS* GetShallowWaterVS(float tileWidth);
 // shallowMaterial: the tile grid's shallow water material the combined one is made from.
 cShallowWaterPS* GetShallowWaterPS(cMaterial* shallowMaterial);
@@ -105,5 +147,5 @@ void ReleaseWaterShaders();
 // The singletons as they are (null when none exists), without a use.
 cOceanWaterVS* FindOceanWaterVS();
 cRiverWaterVS* FindRiverWaterVS();
-cWaterPixelShader* FindOceanWaterPS();
-cWaterPixelShader* FindRiverWaterPS();
+cOceanWaterPS* FindOceanWaterPS();
+cRiverWaterPS* FindRiverWaterPS();

@@ -1,17 +1,20 @@
 // The map base: checked tile queries, layers, ground height between tile corners,
-// the view rectangle and the camera presets, and the path finder's hold on the
-// movement grids.
+// the view rectangle and the camera presets, the path finder's hold on the
+// movement grids, and the debug drawing (tile outlines, the tile's debug line,
+// the selection box).
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <thread>
 
+#include "client/cClientObjectList.h"
 #include "core/FileSystem.h"
 #include "core/TempFolder.h"
 #include "maps/cCombatMap.h"
 #include "maps/cKingdomMap.h"
 #include "maps/cMapList.h"
+#include "render/FrameFixture.h"
 #include "render/gfx_Graphics.h"
 
 TEST(BaseMap, QueriesWithoutAGridAnswerNeutralValues)
@@ -292,4 +295,176 @@ TEST(BaseMap, BackupBitmapFileTakesTheFirstFreeNumber)
     std::vector<uint8_t> moved;
     ASSERT_TRUE(cFileSystem::ReadWholeFile(u"map\\bmp\\AbcTerrain1.bmp", moved));
     EXPECT_EQ(2u, moved.size());
+}
+
+namespace
+{
+// A kingdom map whose selection box a test can set.
+class BoxMap : public cKingdomMap
+{
+public:
+    using cBaseMap::m_SelectionBox;
+};
+
+class BaseMapDrawTest : public FrameTest
+{
+};
+}  // namespace
+
+TEST_F(BaseMapDrawTest, TileOutlinesStandOnTheAveragedCornerHeights)
+{
+    cKingdomMap map;
+    map.SetTileSize(2.0f, 2.0f);
+    ASSERT_TRUE(map.CreateTileMap(8, 8));
+    map.SetTileElevation(0, 0, 4.0f);
+    map.SetTileElevation(1, 0, 8.0f);
+    map.SetTileElevation(1, 1, 12.0f);
+    // Tile (0, 0) at the map's corner: neighbours off the map count as the tile.
+    D3DVECTOR q[4];
+    ASSERT_TRUE(map.GetTileQuad(0, 0, q));
+    struct Corner
+    {
+        const char* what;
+        float y, height, x;  // renderer order: map y, height, map x
+    };
+    const Corner expected[4] = {
+        {"top-left", 0.0f, 4.0f, 0.0f},
+        {"top-right", 0.0f, 6.0f, 2.0f},
+        {"bottom-right", 2.0f, 6.0f, 2.0f},
+        {"bottom-left", 2.0f, 2.0f, 0.0f},
+    };
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        EXPECT_FLOAT_EQ(q[i].x, expected[i].y) << expected[i].what;
+        EXPECT_FLOAT_EQ(q[i].y, expected[i].height) << expected[i].what;
+        EXPECT_FLOAT_EQ(q[i].z, expected[i].x) << expected[i].what;
+    }
+    EXPECT_FALSE(map.GetTileQuad(8, 0, q));
+
+    // One outline is one closed line strip; a tile off the map draws nothing.
+    m_pRec->Clear();
+    map.DrawTileHighlight(8, 3, 255, 0, 0);
+    EXPECT_EQ(Calls({"DrawPrimitiveUP"}).size(), 0u);
+    map.DrawTileHighlight(3, 3, 255, 0, 0);
+    EXPECT_EQ(Calls({"DrawPrimitiveUP(3,4,28)"}).size(), 1u);
+    m_pRec->Clear();
+    map.DrawTileBlock(6, 6, 4, 4, 0xFFFFFFFFu);  // clamped to the 2 x 2 tiles left
+    EXPECT_EQ(Calls({"DrawPrimitiveUP(3,4,28)"}).size(), 4u);
+    m_pRec->Clear();
+    map.DrawTileRect(0, 0, 8, 8, 0xFFFFFFFFu);
+    EXPECT_EQ(Calls({"DrawPrimitiveUP(3,4,28)"}).size(), 1u);
+}
+
+TEST_F(BaseMapDrawTest, ThePatchDebugDrawsItsGridAndBorderByTheDetailLevel)
+{
+    cMapList list;
+    cKingdomMap map;
+    map.SetMapList(&list);
+    ASSERT_TRUE(map.CreateTileMap(16, 16));
+    struct Case
+    {
+        int32_t level;
+        size_t outlines;  // 64 tile outlines above level 1, the patch border above 2
+    };
+    for (const Case& c : {Case{1, 0}, Case{2, 64}, Case{3, 65}})
+    {
+        ASSERT_TRUE(list.SetTerrainDetailLevel(c.level));
+        m_pRec->Clear();
+        map.DrawPatchDebug(8, 0, 255, 255, 0);
+        EXPECT_EQ(Calls({"DrawPrimitiveUP(3,4,28)"}).size(), c.outlines) << "level " << c.level;
+    }
+    m_pRec->Clear();
+    map.DrawPatchDebug(16, 0, 255, 255, 0);
+    EXPECT_TRUE(Calls({"DrawPrimitiveUP"}).empty()) << "no patch starts off the map";
+}
+
+TEST_F(BaseMapDrawTest, TheTileLineNamesTheFlagsParcelAndElevationOfTheTile)
+{
+    cKingdomMap map;
+    map.SetTileSize(2.0f, 2.0f);
+    ASSERT_TRUE(map.CreateTileMap(8, 8));
+    ASSERT_TRUE(map.CreateTileIdGrid(8, 8, false));
+    map.SetTileLayer(3, 2, 4, 1);
+    map.SetTileId(3, 2, 17);
+    map.SetTileFlags(3, 2, 0x0010 | 0x0020 | 0x0100 | 0x0800, true);  // land, impassable, tree, imported road
+    map.SetTileParcel(3, 2, 7);
+    map.SetTileElevation(3, 2, 1.5f);
+    EXPECT_EQ(map.FormatTileDebugLine(3, 2),
+              u"x=6,y=4,terrain=4 tile_id=17 (block=0,L=1,W=0,Unculivate=1,Imp.=1),road=1,tree=1,P=7,R=255,RN=,"
+              u"K=255,KN=,HN=,ele=1.500");
+}
+
+TEST_F(BaseMapDrawTest, TheSelectionBoxIsDrawnAsFourOnePixelEdgesWhateverWayItWasDragged)
+{
+    BoxMap map;
+    m_pRec->Clear();
+    map.DrawSelectionBox();
+    EXPECT_EQ(Calls({"Clear("}).size(), 0u) << "no box while none is dragged";
+    map.m_SelectionBox.active = true;
+    map.m_SelectionBox.left = 300, map.m_SelectionBox.top = 200;
+    map.m_SelectionBox.right = 100, map.m_SelectionBox.bottom = 50;
+    map.DrawSelectionBox();
+    for (const char* edge : {"{100,50,301,51}", "{100,200,301,201}", "{100,50,101,201}", "{300,50,301,201}"})
+        EXPECT_EQ(Calls({std::string("Clear(1,0x00000001,0xe0e0ffe0,1,0,") + edge + ")"}).size(), 1u) << edge;
+}
+
+namespace
+{
+class ListedObject : public cClientGameObject
+{
+public:
+    explicit ListedObject(int32_t* pDeleted = nullptr) : m_pDeleted(pDeleted) {}
+    ~ListedObject() override
+    {
+        if (m_pDeleted)
+            ++*m_pDeleted;
+    }
+
+private:
+    int32_t* m_pDeleted;
+};
+}  // namespace
+
+TEST(ClientObjectList, RemovalFillsTheHoleWithTheLastEntryAndAnswersWhereItWas)
+{
+    ListedObject a, b, c, d, absent;
+    cClientObjectList list;
+    EXPECT_EQ(list.Remove(&a), 0) << "an empty list answers its count";
+    for (ListedObject* p : {&a, &b, &c, &d})
+        ASSERT_TRUE(list.Add(p));
+    EXPECT_EQ(list.Remove(&absent), 4);
+    EXPECT_EQ(list.Remove(&b), 1);
+    EXPECT_EQ(list.GetAt(1), &d) << "the last entry moved into the hole";
+    EXPECT_EQ(list.Count(), 3);
+    EXPECT_FALSE(list.RemoveAt(3));
+    EXPECT_FALSE(list.RemoveAt(-1));
+    EXPECT_TRUE(list.RemoveAt(0));
+    EXPECT_EQ(list.GetAt(0), &c);
+    EXPECT_EQ(list.GetAt(2), nullptr);
+    EXPECT_EQ(list.GetAt(-1), nullptr);
+}
+
+TEST(ClientObjectList, OnlyDeleteAllDeletesTheObjects)
+{
+    int32_t deleted = 0;
+    {
+        cClientObjectList list;
+        list.Add(new ListedObject(&deleted));
+        list.Add(nullptr);
+        list.Add(new ListedObject(&deleted));
+        list.DeleteObjects();
+        EXPECT_EQ(deleted, 2);
+        EXPECT_EQ(list.Count(), 3) << "the entries stay, nulled";
+        EXPECT_EQ(list.GetAt(0), nullptr);
+        list.DeleteAll();
+        EXPECT_EQ(list.Count(), 0);
+    }
+    ListedObject kept(&deleted);
+    {
+        cClientObjectList list;
+        list.Add(&kept);
+        list.FreeStorage();
+        EXPECT_EQ(list.Count(), 0);
+    }
+    EXPECT_EQ(deleted, 2) << "freeing the storage or the list leaves the objects alone";
 }

@@ -192,3 +192,22 @@ TEST_F(ClientObjectsTest, AKingdomMapFileBringsItsObjectsAndPostsAndClearingTheM
     gGame.GetMapList().DeleteMaps();
     std::copy(std::begin(saved), std::end(saved), std::begin(cBorderSystem::s_BorderPostTypes));
 }
+
+TEST_F(ClientObjectsTest, TheEditorsTreeBrushGivesItsTreesModelsAndTakesTheReplacedOnesAway)
+{
+    for (int32_t row = 0; row < kTreeRows; ++row)
+        for (int32_t column = 1; column <= kTreeColumns; ++column)
+            GetTreeSpriteTypes().SetType(1, row, column, Id("Oak"));
+    g_pClientGame = &m_Client;
+    cKingdomMap map;
+    ASSERT_TRUE(map.CreateTileMap(16, 16));
+    map.PlaceSpriteLayout(2, 2, 0, kTileFlagDeciduous);
+    map.PlaceSpriteLayout(3, 2, 0, kTileFlagDeciduous);
+    EXPECT_EQ(m_Client.GetObjectCount(), 2);
+    map.PlaceSpriteLayout(2, 2, 1, kTileFlagDeciduous);
+    EXPECT_EQ(m_Client.GetObjectCount(), 2) << "the replaced tree's model went with it";
+    map.PlaceSpriteScatter(2, 2, 0);
+    EXPECT_EQ(m_Client.GetObjectCount(), 1) << "an empty scatter clears the tile";
+    ClearDecorationTables();
+    GetServerGame().m_ResourceLevel.DeleteResourceObjects();
+}

@@ -1,7 +1,8 @@
 // What stands on a kingdom map: the tree and building objects of the resource
 // level travel in the map file's "ResourceObjects" chunk and mark their tiles
 // when read; a new map is decorated with trees on its woods, a mountain on its
-// rock and a building on a site of every parcel, the same for the same seed.
+// rock and a building on a site of every parcel, the same for the same seed;
+// the editor's brushes replace what stands on their tile.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 
 #include "MapFileFixture.h"
 #include "core/ByteStream.h"
+#include "maps/cCombatMap.h"
 #include "maps/cDecorationSprites.h"
 #include "maps/cKingdomMap.h"
 #include "maps/cKingdomMapObjects.h"
@@ -263,4 +265,56 @@ TEST(KingdomMapObjects, WoodsGetTreesRockAMountainAndEveryParcelABuildingTheSame
         EXPECT_TRUE(map.GetParcelRegions().Get(parcel)->HasSeedTile()) << parcel;
         EXPECT_TRUE(map.GetParcelRegions().Get(parcel)->HasCastleSite()) << parcel;
     }
+}
+
+TEST(KingdomMapObjects, TheEditorBrushesReplaceWhatStandsOnTheirTile)
+{
+    GameTable table;
+    cKingdomMap map;
+    BuildDecoratedMap(map);
+    cServerResourceLevel& level = GetServerGame().m_ResourceLevel;
+    level.DeleteResourceObjects();
+    auto idsOnTile = [&](int32_t x, int32_t y) {
+        std::vector<int32_t> ids;
+        for (const auto& o : level.GetObjects())
+        {
+            int32_t tx = -1, ty = -1;
+            o->GetData().GetTilePosition(&map, tx, ty);
+            if (tx == x && ty == y)
+                ids.push_back(o->GetData().GetID());
+        }
+        return ids;
+    };
+    map.PlaceSpriteLayout(3, 3, 0, kTileFlagDeciduous);
+    map.PlaceSpriteLayout(4, 3, 0, kTileFlagDeciduous);
+    const std::vector<int32_t> first = idsOnTile(3, 3), neighbour = idsOnTile(4, 3);
+    ASSERT_FALSE(first.empty());
+    EXPECT_EQ(map.GetTileFlags(3, 3) & 0x120, 0x120);
+
+    // Every scrub variant of the kingdom row one known scrub type, so that the
+    // scatter places something whatever variants it draws.
+    int32_t scrubType = 0;
+    for (int32_t i = 0; i < kScrubPerRow && !scrubType; ++i)
+        scrubType = GetScrubSpriteType(0, i);
+    ASSERT_NE(scrubType, 0);
+    for (int32_t i = 0; i < kScrubPerRow; ++i)
+        SetScrubSpriteType(0, i, scrubType);
+    map.PlaceSpriteScatter(3, 3, 2);
+    const std::vector<int32_t> scrub = idsOnTile(3, 3);
+    ASSERT_FALSE(scrub.empty());
+    for (int32_t id : first)
+        EXPECT_EQ(level.GetResourceObject(id), nullptr) << "the layout's tree " << id << " was replaced";
+    EXPECT_EQ(idsOnTile(4, 3), neighbour) << "the next tile keeps its trees";
+
+    map.PlaceSpriteScatter(3, 3, 0);
+    EXPECT_TRUE(idsOnTile(3, 3).empty());
+    EXPECT_EQ(map.GetTileFlags(3, 3) & 0x120, 0) << "an emptied tile carries no tree marks";
+
+    // The combat map's brushes place nothing.
+    cCombatMap combat;
+    ASSERT_TRUE(combat.CreateTileMap(16, 16));
+    const int32_t before = level.GetObjectCount();
+    combat.PlaceSpriteLayout(3, 3, 0, kTileFlagDeciduous);
+    combat.PlaceSpriteScatter(3, 3, 2);
+    EXPECT_EQ(level.GetObjectCount(), before);
 }

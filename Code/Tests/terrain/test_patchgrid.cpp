@@ -1,11 +1,17 @@
 // The patch grid over a map: build limits, vertex heights at the map's edges,
 // normals across patch borders, the refresh of an edited rectangle, raised
-// boxes on combat maps and the shared index buffer.
+// boxes on combat maps, the shared index buffer, and the client objects the
+// map lists on its patches.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "TerrainFixture.h"
+#include "client/cClientObjectList.h"
+#include "maps/cTileRenderMap.h"
+#include "render/cGrannySystem.h"
+#include "render/cModelInstance.h"
 
 namespace
 {
@@ -242,4 +248,137 @@ TEST_F(TerrainTest, RiversAreReadEvenWhenTheGroundCannotBeBuilt)
     EXPECT_FALSE(map->GetTerrainPatchGrid().CallbackRan());
     EXPECT_TRUE(map->BuildTerrainPatches(2));
     EXPECT_TRUE(map->GetTerrainPatchGrid().CallbackRan());
+}
+
+namespace
+{
+// A client object that counts its deletions.
+class CountedClientObject : public cClientGameObject
+{
+public:
+    explicit CountedClientObject(int32_t& deleted) : m_rDeleted(deleted) {}
+    ~CountedClientObject() override { ++m_rDeleted; }
+
+private:
+    int32_t& m_rDeleted;
+};
+
+// Which of the grid's patches list the object.
+std::vector<int32_t> PatchesListing(const cBaseMap& map, const cClientGameObject* pObject)
+{
+    std::vector<int32_t> found;
+    for (int32_t n = 0; n < map.GetPatchCount(); ++n)
+    {
+        const cClientObjectList* pList = map.GetPatchObjectList(n);
+        for (int32_t i = 0; pList && i < pList->Count(); ++i)
+            if (pList->GetAt(i) == pObject)
+                found.push_back(n);
+    }
+    return found;
+}
+}  // namespace
+
+TEST_F(TerrainTest, ClientObjectsAreListedOnEveryPatchTheirBoundsTouch)
+{
+    // 32 x 32 tiles of 3 units: 4 x 4 patches of 24 units; the graphic's
+    // bounding square reaches about 1.41 units from its position.
+    cKingdomMap* map = MakeFlatMap(32);
+    ASSERT_TRUE(map->initialize());
+    ASSERT_TRUE(map->GetTerrainPatchGrid().Build(m_pScene.get(), 4, map, nullptr));
+    cModel model;
+    model.m_Bounds[0] = model.m_Bounds[1] = -1.0f;
+    model.m_Bounds[2] = model.m_Bounds[3] = 1.0f;
+    cModelInstance graphic, bare;
+    graphic.m_pModel = &model;
+    int32_t deleted = 0;
+    CountedClientObject object(deleted);
+
+    struct Case
+    {
+        const char* what;
+        float x, y;
+        std::vector<int32_t> patches;
+    };
+    const Case cases[] = {
+        {"inside one patch", 12.0f, 12.0f, {0}},
+        {"across a column border", 24.0f, 5.0f, {0, 1}},
+        {"across a corner", 24.0f, 24.0f, {0, 1, 4, 5}},
+        {"off the map, on the edge patch", -50.0f, 90.0f, {12}},
+    };
+    for (const Case& c : cases)
+    {
+        map->AddObjectToPatches(&object, &graphic, c.x, c.y);
+        EXPECT_EQ(PatchesListing(*map, &object), c.patches) << c.what;
+        map->RemoveObjectFromPatches(&object, &graphic, c.x, c.y);
+        EXPECT_TRUE(PatchesListing(*map, &object).empty()) << c.what;
+    }
+    map->AddObjectToPatches(&object, &bare, 12.0f, 12.0f);
+    map->AddObjectToPatches(&object, nullptr, 12.0f, 12.0f);
+    EXPECT_TRUE(PatchesListing(*map, &object).empty()) << "a graphic without a model stands nowhere";
+    EXPECT_EQ(map->GetPatchObjectList(-1), nullptr);
+    EXPECT_EQ(map->GetPatchObjectList(16), nullptr);
+
+    // Clearing the map empties the patches' lists and deletes the objects of
+    // its own lists (they own them), and only those.
+    map->AddObjectToPatches(&object, &graphic, 24.0f, 5.0f);
+    map->GetClientObjectList(0)->Add(new CountedClientObject(deleted));
+    map->GetClientObjectList(1)->Add(new CountedClientObject(deleted));
+    map->Clear();
+    EXPECT_TRUE(PatchesListing(*map, &object).empty());
+    EXPECT_EQ(deleted, 2);
+    EXPECT_EQ(map->GetClientObjectList(0)->Count(), 0);
+    map->cleanup();
+    EXPECT_EQ(map->GetClientObjectList(0), nullptr);
+}
+
+TEST_F(TerrainTest, AnObjectIsInAVisibleBlockByItsPositionOrABuildingsCorners)
+{
+    cKingdomMap* map = MakeFlatMap(32);
+    cTileRenderMap visible;
+    visible.Reset(4);
+    const int32_t blocks[][2] = {{1, 0}};  // (column, row): the block right of the first
+    ASSERT_TRUE(visible.SetVisibleBlocks(blocks, 1));
+    cModel model;
+    model.m_Bounds[0] = model.m_Bounds[1] = -1.0f;
+    model.m_Bounds[2] = model.m_Bounds[3] = 1.0f;
+    cModelInstance graphic;
+    graphic.m_pModel = &model;
+    struct Case
+    {
+        const char* what;
+        float x, y;
+        bool unit, building;
+    };
+    const Case cases[] = {
+        {"standing in the visible block", 30.0f, 5.0f, true, true},
+        {"standing before it, a corner inside", 23.0f, 5.0f, false, true},
+        {"far from it", 5.0f, 5.0f, false, false},
+        {"in the block below it", 30.0f, 30.0f, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        graphic.SetPosition(c.x, c.y, 0.0f);
+        EXPECT_EQ(map->IsObjectInVisibleBlock(graphic, false, visible), c.unit) << c.what;
+        EXPECT_EQ(map->IsObjectInVisibleBlock(graphic, true, visible), c.building) << c.what;
+    }
+}
+
+TEST_F(TerrainTest, TheAxisDisplayDrawsTheThreeAxesAfterTheGround)
+{
+    cKingdomMap* map = MakeFlatMap(16);
+    ASSERT_TRUE(map->BuildTerrainPatches(2));
+    cTerrainPatchGrid& grid = map->GetTerrainPatchGrid();
+    LookAt(grid, {24, 200, 24}, {24, 0, 24});
+    const std::string axes = "DrawIndexedPrimitiveUP(2,0,6,3";  // a line list of three lines
+    ASSERT_TRUE(DrawFrame(grid));
+    EXPECT_EQ(Find(axes), -1);
+    grid.SetShowAxis();
+    m_pRec->Clear();
+    ASSERT_TRUE(DrawFrame(grid));
+    EXPECT_NE(Find(axes), -1);
+    grid.ClearShowAxis();
+    grid.SetShowControlGrid();
+    m_pRec->Clear();
+    ASSERT_TRUE(DrawFrame(grid));
+    EXPECT_EQ(Find(axes), -1) << "the other displays draw no axes";
 }

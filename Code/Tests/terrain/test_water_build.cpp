@@ -280,6 +280,20 @@ TEST_F(WaterTest, ShallowTilesGetQuadsOnTheGroundWithAtlasAndPatchCoordinates)
     EXPECT_FLOAT_EQ(last.y, ground.y);
     EXPECT_EQ((std::vector<uint16_t>(idx.begin(), idx.begin() + 12)),
               (std::vector<uint16_t>{0, 1, 2, 1, 3, 2, 4, 5, 6, 5, 7, 6}));
+    // The shallow patch belongs to its terrain patch; a block of water layers
+    // only is not drawn as ground.
+    EXPECT_EQ(grid.GetPatch(0, 0)->GetShallowWaterPatch(), p);
+    EXPECT_EQ(grid.GetPatch(0, 0)->m_bAllWater, 1);
+    EXPECT_EQ(grid.GetPatch(1, 0)->m_bAllWater, 0);
+
+    // Refreshing an edited rectangle rebuilds the ground, not the shallow water.
+    map->GetTileMap().GetTile(9, 9).usedLayers = kShallow;
+    grid.SetDirtyRect(8, 8, 10, 10);
+    grid.Invalidate();
+    LookAt(grid, {24, 200, 24}, {24, 0, 24});
+    ASSERT_TRUE(DrawFrame(grid));
+    EXPECT_EQ(grid.GetWater().GetShallowWaterPatch(3), nullptr);
+    EXPECT_EQ(grid.GetWater().GetShallowWaterPatch(0), p);
 }
 
 namespace

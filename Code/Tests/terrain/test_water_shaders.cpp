@@ -11,6 +11,8 @@
 
 #include "TerrainFixture.h"
 #include "core/FileSystem.h"
+#include "render/cMaterial.h"
+#include "render/cMaterialManager.h"
 #include "terrain/ter_WaterShaders.h"
 #include "terrain/ter_WaterTweakValues.h"
 
@@ -85,8 +87,8 @@ TEST_F(WaterShaderTest, OceanAndRiverVertexShadersSendTheirConstants)
 
 TEST_F(WaterShaderTest, PixelShadersRotateTheRipplesAndTakeTheirWaterColour)
 {
-    cWaterPixelShader* ocean = GetOceanWaterPS();
-    cWaterPixelShader* river = GetRiverWaterPS();
+    cOceanWaterPS* ocean = GetOceanWaterPS();
+    cRiverWaterPS* river = GetRiverWaterPS();
     ASSERT_NE(ocean, nullptr);
     ASSERT_NE(river, nullptr);
     const float t = 0.25f;
@@ -119,4 +121,62 @@ TEST_F(WaterShaderTest, AShaderWhoseFileIsMissingLeavesNoSingleton)
     EXPECT_EQ(FindRiverWaterVS(), nullptr);
     // The others are made as before.
     EXPECT_NE(GetOceanWaterVS(3.0f), nullptr);
+}
+
+TEST_F(WaterShaderTest, DeactivateTakesOnlyThePixelShadersOffTheDevice)
+{
+    cMaterial* glint = g_pMaterialManager->GetMaterial(u"Graphics\\Enviro\\shallow_water_glint.tga", nullptr, 10,
+                                                       false);
+    cMaterial* shallow = g_pMaterialManager->CombineMaterials(u"_SHALLOWWATER_", 10, glint, nullptr,
+                                                              u"Graphics\\Enviro\\shallow_water_glint.tga", nullptr);
+    cShallowWaterPS* shallowPS = GetShallowWaterPS(shallow);
+    cShallowWaterVS* shallowVS = GetShallowWaterVS(2.0f);
+    cOceanWaterPS* oceanPS = GetOceanWaterPS();
+    cRiverWaterPS* riverPS = GetRiverWaterPS();
+    cOceanWaterVS* oceanVS = GetOceanWaterVS(2.0f);
+    cRiverWaterVS* riverVS = GetRiverWaterVS(2.0f);
+    ASSERT_TRUE(shallowPS && shallowVS && oceanPS && riverPS && oceanVS && riverVS);
+
+    struct Pair
+    {
+        const char* name;
+        cDXVertexShader* vs;
+        cDXPixelShader* ps;
+        void (*deactivate)(cDXVertexShader*, cDXPixelShader*);
+    };
+    const Pair pairs[] = {
+        {"shallow", shallowVS, shallowPS,
+         [](cDXVertexShader* v, cDXPixelShader* p) {
+             static_cast<cShallowWaterVS*>(v)->Deactivate();
+             static_cast<cShallowWaterPS*>(p)->Deactivate();
+         }},
+        {"ocean", oceanVS, oceanPS,
+         [](cDXVertexShader* v, cDXPixelShader* p) {
+             static_cast<cOceanWaterVS*>(v)->Deactivate();
+             static_cast<cOceanWaterPS*>(p)->Deactivate();
+         }},
+        {"river", riverVS, riverPS,
+         [](cDXVertexShader* v, cDXPixelShader* p) {
+             static_cast<cRiverWaterVS*>(v)->Deactivate();
+             static_cast<cRiverWaterPS*>(p)->Deactivate();
+         }},
+    };
+    for (const Pair& pair : pairs)
+    {
+        SCOPED_TRACE(pair.name);
+        pair.vs->Apply(1.0f);
+        pair.ps->Apply(1.0f);
+        DWORD vs = 0, ps = 0;
+        m_pDev->GetPixelShader(&ps);
+        ASSERT_EQ(ps, pair.ps->Handle());
+        m_pRec->Clear();
+        pair.deactivate(pair.vs, pair.ps);
+        m_pDev->GetPixelShader(&ps);
+        m_pDev->GetVertexShader(&vs);
+        EXPECT_EQ(ps, 0u);
+        EXPECT_EQ(vs, pair.vs->Handle());
+        EXPECT_FALSE(m_pRec->Contains("SetVertexShader"));
+    }
+    shallow->Release();
+    glint->Release();
 }
