@@ -8,6 +8,7 @@
 class cServerResourceArmyData;
 class cServerResourceParcel;
 
+#include "net/cChatDialogSystem.h"
 #include "resource/cServerResourceLevel.h"
 #include "resource/cServerResourceParcel.h"
 
@@ -16,7 +17,11 @@ class cServerGame
 public:
     // One tick of the kingdom: the scenario-script world, then the resource
     // level and the battles.
-    void ServerTick() { ++m_iCurrentTick; }
+    void ServerTick()
+    {
+        GetChatDialogSystem().Update();
+        ++m_iCurrentTick;
+    }
     // One tick of a multiplayer client's copy.
     void ClientTick() { ++m_iCurrentTick; }
     // One tick of a battle-only game's battle.
