@@ -294,3 +294,33 @@ TEST_F(ChatTest, TheChatLogDialogShowsAndPagesTheLog)
     // Without a network game no chat button is shown (and none exists yet).
     EXPECT_TRUE(Run("show_chat_button"));
 }
+
+// The end of a game and the end of a battle the user took part in empty
+// every list of the chat; the next game starts with an empty log.
+TEST_F(ChatTest, TheEndOfAGameOrBattleEmptiesTheChat)
+{
+    const struct
+    {
+        const char* name;
+        void (*end)();
+    } kEnds[] = {
+        {"EndGame", [] { gGame.EndGame(); }},
+        {"OnBattleOver", [] { gGame.OnBattleOver(gGame.m_User.m_iPlayerId, 3); }},
+    };
+    for (const auto& c : kEnds)
+    {
+        SCOPED_TRACE(c.name);
+        SetCurrentMap(KINGDOM);
+        gGame.m_iGameOverState = GAME_CONTINUE;
+        gGame.m_User.m_iPlayerId = 1;
+        for (const char16_t* pText : {u"one", u"two"})
+            Chat().AddMessage(pText, -1);
+        Chat().Update();
+        ASSERT_EQ(Chat().GetShown().size(), 1u);
+        c.end();
+        EXPECT_TRUE(Chat().GetShown().empty());
+        EXPECT_TRUE(Chat().GetPending().empty());
+        EXPECT_TRUE(Chat().GetLogTexts().empty());
+    }
+    gGame.m_User.m_iPlayerId = -1;
+}

@@ -91,7 +91,9 @@ TEST(ChatScreen, APromptLineShowsOverTheMapScrollsAwayAndStaysInTheLog)
     ASSERT_TRUE(GrabChatArea(&before));
 
     // Shift+Enter opens the prompt; the text and Enter post it.
-    ASSERT_EQ(RunShell(ChatAt(400, 200) + "key shift+Return sleep 0.5 type --delay 30 'Hello from the prompt'"), 0);
+    ASSERT_EQ(RunShell(ChatAt(400, 200) + "keydown shift sleep 0.2 key Return sleep 0.2 keyup shift sleep 0.5 "
+                                          "type --delay 30 'Hello from the prompt'"),
+              0);
     ASSERT_EQ(RunShell("xdotool sleep 0.3 key Return"), 0);
 
     gl_screen::Image area;
