@@ -162,16 +162,19 @@ void cBaseMessageSystem::DrawLine(int32_t x, int32_t y, int32_t width, const cSh
 {
     if (!pFont)
         return;
-    // " c  aaa " with its first character the colour code and its fourth the
-    // alpha code; the line's text follows as it is.
-    std::u16string text = WFormat(u" %01d  %03d ", colour, alpha);
-    if (text.size() < 4)
-        return;
-    text[0] = 1;
-    text[3] = 2;
-    text += line.m_Text;
+    const std::u16string text = MakeDrawnText(line.m_Text, colour, alpha);
     pFont->DrawText(text.c_str(), ResFont::Box{x, y, width, kDrawHeight}, ResFont::JUSTIFY_LEFT, -1, 0, 0, true,
                     ResFont::kCaretColour, nullptr);
+}
+
+std::u16string cBaseMessageSystem::MakeDrawnText(const std::u16string& text, int32_t colour, int32_t alpha)
+{
+    // " c  aaa " with its first character the colour code and its fourth the
+    // alpha code; the line's text follows as it is.
+    std::u16string drawn = WFormat(u" %01d  %03d ", colour, alpha);
+    drawn[0] = 1;
+    drawn[3] = 2;
+    return drawn + text;
 }
 
 void cBaseMessageSystem::ClearAll()

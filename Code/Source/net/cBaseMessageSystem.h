@@ -108,6 +108,9 @@ public:
     static int32_t ReadTimeStamp(const std::u16string& text);
     // At most kMaxTextLength characters of a text (none of null).
     static std::u16string CopyBounded(const char16_t* pText);
+    // What DrawLine gives the font: the colour code 1 and its digit, the alpha
+    // code 2 and its three digits, then the text.
+    static std::u16string MakeDrawnText(const std::u16string& text, int32_t colour, int32_t alpha);
 
     const std::deque<cMessageEntry>& GetPending() const { return m_Pending; }
     const std::deque<cShownLine>& GetShown() const { return m_Shown; }

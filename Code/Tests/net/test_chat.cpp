@@ -65,14 +65,14 @@ protected:
     }
 };
 
-std::u16string Repeat(char16_t c, size_t n) { return std::u16string(n, c); }
+std::u16string ChatRepeat(char16_t c, size_t n) { return std::u16string(n, c); }
 }  // namespace
 
 // What a posted line becomes in the log and the pending list: a stamp of
 // the game time, the text cut to 259 characters and never read as a format.
 TEST_F(ChatTest, AddMessageStampsAndBoundsTheText)
 {
-    const std::u16string longText = Repeat(u'x', 300);
+    const std::u16string longText = ChatRepeat(u'x', 300);
     const struct
     {
         const char* name;
@@ -323,4 +323,83 @@ TEST_F(ChatTest, TheEndOfAGameOrBattleEmptiesTheChat)
         EXPECT_TRUE(Chat().GetLogTexts().empty());
     }
     gGame.m_User.m_iPlayerId = -1;
+}
+
+// The text a shown line is drawn with: the font's colour code (1 and a digit)
+// and alpha code (2 and three digits), each closed by a blank, then the text.
+TEST(ChatDrawnText, CarriesColourAndAlphaCodes)
+{
+    const struct
+    {
+        int32_t colour, alpha;
+        std::u16string drawn;
+    } kCases[] = {
+        {1, 255, std::u16string(u"\x01" u"1 \x02" u"255 hi")},
+        {1, 5, std::u16string(u"\x01" u"1 \x02" u"005 hi")},
+        {0, 0, std::u16string(u"\x01" u"0 \x02" u"000 hi")},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(cBaseMessageSystem::MakeDrawnText(u"hi", c.colour, c.alpha), c.drawn) << c.colour << " " << c.alpha;
+    // A text holding codes or format directives is passed on as it is.
+    EXPECT_EQ(cBaseMessageSystem::MakeDrawnText(u"%s\x01" u"9", 1, 255), std::u16string(u"\x01" u"1 \x02" u"255 %s\x01" u"9"));
+}
+
+namespace
+{
+// A message system whose entries carry values: it accepts the entries with a
+// value above 7 as jump targets and records the jumps.
+class JumpingMessages final : public cBaseMessageSystem
+{
+public:
+    void GetDisplayArea(int32_t& x, int32_t& y, int32_t& width) const override { x = 0, y = 0, width = 100; }
+    const char16_t* GetLogDialogName() const override { return u"jump log"; }
+    const char16_t* GetScrollUpButtonName() const override { return u"jump up"; }
+    const char16_t* GetScrollDownButtonName() const override { return u"jump down"; }
+    const char16_t* GetLogListName() const override { return u"jump list"; }
+    int32_t GetLogVisibleRows() const override { return 2; }
+    const char16_t* GetFontName() const override { return u"no font"; }
+    int32_t GetLineColour(int32_t colourIndex) const override { return colourIndex; }
+    bool IsJumpTarget(const cMessageEntry& entry) const override { return entry.m_iValue > 7; }
+    void JumpTo(const cMessageEntry& entry) override { m_Jumps.push_back(entry.m_iValue); }
+
+    void Post(int32_t value)
+    {
+        cMessageEntry entry;
+        entry.m_Text = u"v";
+        entry.m_iValue = value;
+        m_Pending.push_back(entry);
+    }
+    std::vector<int32_t> EntryValues() const
+    {
+        std::vector<int32_t> values;
+        for (const cMessageEntry& e : GetEntryLog())
+            values.push_back(e.m_iValue);
+        return values;
+    }
+    std::vector<int32_t> m_Jumps;
+};
+}  // namespace
+
+// Entries with a value are kept in the entry log, the oldest dropped beyond
+// the limit; switching the jump mode on jumps to the first accepted entry.
+TEST_F(ChatTest, EntriesWithAValueAreKeptAndJumpedTo)
+{
+    JumpingMessages messages;
+    messages.m_iMaxLogEntries = 3;
+    for (int32_t value : {9, 5, 7, 8})
+    {
+        messages.Post(value);
+        messages.Update();
+    }
+    EXPECT_EQ(messages.EntryValues(), (std::vector<int32_t>{5, 7, 8}));
+    messages.SetJumpActive(true);
+    messages.SetJumpActive(true);   // already on: no second walk
+    EXPECT_EQ(messages.m_Jumps, (std::vector<int32_t>{8}));
+    messages.SetJumpActive(false);
+    messages.SetJumpActive(true);   // from where the last walk stopped
+    EXPECT_EQ(messages.m_Jumps, (std::vector<int32_t>{8, 8}));
+    messages.ClearAll();
+    messages.SetJumpActive(false);
+    messages.SetJumpActive(true);   // nothing to walk
+    EXPECT_EQ(messages.m_Jumps.size(), 2u);
 }
