@@ -118,6 +118,26 @@ TEST_F(ChatTest, AddMessageStampsAndBoundsTheText)
     }
 }
 
+// A line keeps the colour index of the sender's house, 0 without one.
+TEST_F(ChatTest, ALineKeepsItsHouseColour)
+{
+    gGame.m_PlayerList.DeleteAll();
+    gGame.m_PlayerList.AddPlayer()->m_iHeraldryColor = 4;
+    gGame.m_PlayerList.AddPlayer()->m_iHeraldryColor = 6;
+    const struct
+    {
+        int32_t player, colour;
+    } kCases[] = {{1, 6}, {0, 4}, {-1, 0}, {2, 0}, {16, 0}};
+    for (const auto& c : kCases)
+    {
+        Chat().ClearAll();
+        Chat().AddMessage(u"hi", c.player);
+        ASSERT_EQ(Chat().GetPending().size(), 1u);
+        EXPECT_EQ(Chat().GetPending().front().m_iColour, c.colour) << c.player;
+    }
+    gGame.m_PlayerList.DeleteAll();
+}
+
 TEST_F(ChatTest, TimeStampsReadBack)
 {
     const struct
