@@ -26,13 +26,17 @@ std::string ChatAt(int x, int y)
     return "xdotool mousemove " + std::to_string(32 + x) + " " + std::to_string(32 + y) + " sleep 0.3 ";
 }
 
-// The chat area at full size.
-bool GrabChatArea(gl_screen::Image* shot)
+// The command prompt's bar (design points).
+constexpr int kPromptLeft = 150, kPromptTop = 520, kPromptWidth = 500, kPromptHeight = 32;
+
+// A part of the client area at full size: the chat area unless told.
+bool GrabChatArea(gl_screen::Image* shot, int left = kChatLeft, int top = kChatTop, int width = kChatWidth,
+                  int height = kChatHeight)
 {
     const std::string bmp =
         (fs::path(GAME_BINARY_DIR) / "startup_runs" / ("chat_" + std::to_string(getpid()) + ".bmp")).string();
-    const std::string crop = std::to_string(kChatWidth) + "x" + std::to_string(kChatHeight) + "+" +
-                             std::to_string(32 + kChatLeft) + "+" + std::to_string(32 + kChatTop);
+    const std::string crop = std::to_string(width) + "x" + std::to_string(height) + "+" +
+                             std::to_string(32 + left) + "+" + std::to_string(32 + top);
     return RunShell("import -window root -crop " + crop + " png:- | convert png:- +repage bmp3:" + bmp +
                     " 2>/dev/null") == 0 &&
            gl_screen::ReadBmp(bmp, shot);
@@ -87,13 +91,23 @@ TEST(ChatScreen, APromptLineShowsOverTheMapScrollsAwayAndStaysInTheLog)
     ASSERT_TRUE(WaitForScreen(game, "startup_main_menu.bmp", &shot)) << game.Wait(0).output;
     ASSERT_EQ(RunShell(ChatAt(600, 300) + "click 1"), 0);
     ASSERT_TRUE(WaitForScreen(game, "startup_kingdom_map.bmp", &shot, {120})) << game.Wait(0).output;
-    gl_screen::Image before;
+    gl_screen::Image before, barBefore, bar;
     ASSERT_TRUE(GrabChatArea(&before));
+    ASSERT_TRUE(GrabChatArea(&barBefore, kPromptLeft, kPromptTop, kPromptWidth, kPromptHeight));
 
-    // Shift+Enter opens the prompt; the text and Enter post it.
-    ASSERT_EQ(RunShell(ChatAt(400, 200) + "keydown shift sleep 0.2 key Return sleep 0.2 keyup shift sleep 0.5 "
-                                          "type --delay 30 'Hello from the prompt'"),
-              0);
+    // Shift+Enter opens the prompt: Shift is held until the bar is up (a
+    // loaded machine reads the keys late); the text and Enter post it.
+    ASSERT_EQ(RunShell(ChatAt(400, 200) + "keydown shift sleep 0.2 key Return"), 0);
+    const bool bPrompt = test_time::WaitUntil(
+        [&] {
+            return GrabChatArea(&bar, kPromptLeft, kPromptTop, kPromptWidth, kPromptHeight) &&
+                   gl_screen::DifferingPixels(bar, barBefore) > kPromptWidth * kPromptHeight / 2;
+        },
+        30, std::chrono::milliseconds(100));
+    ASSERT_EQ(RunShell("xdotool keyup shift"), 0);
+    ASSERT_TRUE(bPrompt) << "the command prompt did not open";
+    // (xdotool's type takes the rest of its line as text: Enter comes apart.)
+    ASSERT_EQ(RunShell("xdotool type --delay 30 'Hello from the prompt'"), 0);
     ASSERT_EQ(RunShell("xdotool sleep 0.3 key Return"), 0);
 
     gl_screen::Image area;
