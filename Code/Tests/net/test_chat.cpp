@@ -24,6 +24,7 @@ protected:
         ASSERT_TRUE(m_pDlg->LoadProject(u"qarv3.idp"));
         SetCurrentMap(KINGDOM);
         Chat().ClearAll();
+        Chat().m_iMaxShownLines = 3;   // a test may change it
     }
     void TearDown() override
     {
@@ -222,7 +223,6 @@ TEST_F(ChatTest, ALowLineScrollsBeforeItExpires)
     EXPECT_EQ(line.m_iOffset, 50);
     Chat().Update();
     EXPECT_EQ(line.m_iOffset, 50);
-    Chat().m_iMaxShownLines = 3;
 }
 
 // A log text leaves the log once it is more than 300 seconds of game time old.
