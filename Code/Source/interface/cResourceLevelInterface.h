@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class cBaseMap;
+class DlgItem;
 
 class cResourceLevelInterface
 {
@@ -47,4 +48,7 @@ public:
     int32_t m_iSelectedParcel = -1;
     int32_t m_iAssignObject = -1;
     int32_t m_AssignTile[2] = {-1, -1};
+    // The chat button of the panel, shown only in a network game; null until
+    // the panel is built.
+    DlgItem* m_pChatButton = nullptr;
 };

@@ -591,8 +591,14 @@ void DoRender(cOverviewMap& o) { o.Render(); }
 void DoClick(cOverviewMap& o) { o.OnClick(); }
 void DoRightClick(cOverviewMap& o) { o.OnRightClick(); }
 void DoToggleArmyDisplay(cOverviewMap& o) { o.m_uFlags ^= 0x2; }
-// The on-screen messages over the political view come with the message system.
-void DoKingdomRender(cOverviewMap& o) { o.Render(); }
+// Over the political view the chat lines are drawn with the overview (the
+// interface's on-screen messages come with the in-game interface).
+void DoKingdomRender(cOverviewMap& o)
+{
+    o.Render();
+    if (IsOpen(u"pli_dlg"))
+        GetChatDialogSystem().DrawMessages();
+}
 // Outside the political view a click moves the camera; the political view's
 // parcel pick belongs to its interface.
 void DoKingdomClick(cOverviewMap& o)

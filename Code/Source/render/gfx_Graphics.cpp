@@ -2,6 +2,7 @@
 
 #include "core/TextUtil.h"
 #include "dialog/DlgSys.h"
+#include "net/cChatDialogSystem.h"
 #include "platform/win/WinApi.h"
 #include "core/GSInterpreter.h"
 #include "render/cGrannySystem.h"
@@ -156,10 +157,11 @@ bool Graphics::RenderDialogs3D(bool bShowDialogs, bool bShowMouse)
     DXCALL(g_pRenderStateManager->SetRenderState(D3DRS_ZWRITEENABLE, FALSE));
     if (m_pDlgSys && bShowDialogs)
     {
-        // The interface panels' updates and the message logs come with the
-        // in-game interface and the message system.
+        // The interface panels' updates and the interface's message log come
+        // with the in-game interface.
         m_pDlgSys->UpdateFrame();
         m_pDlgSys->Draw();
+        GetChatDialogSystem().RefreshLogList();
         m_pDlgSys->DrawComposition();
     }
     Scene* pScene = getCurrentScene();

@@ -10,6 +10,7 @@
 #include "dialog/DlgItem.h"
 #include "dialog/DlgSys.h"
 #include "maps/cBaseMap.h"
+#include "net/cChatDialogSystem.h"
 #include "platform/win/WinApi.h"
 #include "render/BaseMouseCursor.h"
 #include "render/cGrannySystem.h"
@@ -452,8 +453,11 @@ HRESULT Scene::render()
     {
         cProfileScope objects(u"Scene::render() objects");
         gGame.GetMapList().RenderCurrentMap();
-        if (pMap)
-            pMap->DrawOverlays();  // after the on-screen messages, which come with the message system
+        if (pMap) {
+            // The interface's on-screen messages come with the in-game interface.
+            GetChatDialogSystem().DrawMessages();
+            pMap->DrawOverlays();
+        }
     }
 
     m_pCommittedMaterial = kNoMaterial;

@@ -24,6 +24,7 @@
 #include "houses/cRatingSystem.h"
 #include "houses/cVassalSystem.h"
 #include "interface/cUIMessageSystem.h"
+#include "net/cChatDialogSystem.h"
 #include "resource/cServerGame.h"
 #include "resource/cServerResourceBattleSystem.h"
 #include "resource/cServerResourceSystems.h"
@@ -60,6 +61,7 @@ void cServerResourceLevel::UpdateResourceLevel()
         if (g_pResourceBattleSystem)
             g_pResourceBattleSystem->Tick();
         cUIMessageSystem::Get().Update();
+        GetChatDialogSystem().Update();
     }
     if (bBattleOnly || server.IsDecided())
         return;

@@ -67,12 +67,12 @@ bool StartsWithNoCase(const std::u16string& text, const char16_t* pPrefix)
 
 void PostSystemLine(const std::u16string& text)
 {
-    GetChatDialogSystem().AddMessage(-1, text.c_str());
+    GetChatDialogSystem().AddMessage(text.c_str(), -1);
 }
 
 void SayToEveryone(const std::u16string& text)
 {
-    GetChatDialogSystem().AddMessage(gGame.m_User.m_iPlayerId, text.c_str());
+    GetChatDialogSystem().AddMessage(text.c_str(), gGame.m_User.m_iPlayerId);
 }
 
 void ShowCommandHelp(size_t i)
@@ -135,7 +135,7 @@ void RunCommand(const PromptCommand& c, const std::u16string* pArg)
         if (!pArg)
         {
             GetChatDialogSystem().AddMessage(
-                -1, bOne ? u"Usage: unlock_one <campaign_name>" : u"Usage: unlock_all <campaign_name>");
+                bOne ? u"Usage: unlock_one <campaign_name>" : u"Usage: unlock_all <campaign_name>", -1);
             break;
         }
         if (cNobleInfo* pNoble = gNobleList.GetCurrentNobleInfo())
@@ -148,7 +148,7 @@ void RunCommand(const PromptCommand& c, const std::u16string* pArg)
         const std::u16string line =
             WFormat(bOne ? u"Unlocked next scenario in campaign \"%s\"." : u"Unlocked all scenarios in campaign \"%s\".",
                     pArg->c_str());
-        GetChatDialogSystem().AddMessage(-1, line.c_str());
+        GetChatDialogSystem().AddMessage(line.c_str(), -1);
         break;
     }
     }
@@ -272,7 +272,7 @@ void cCommandPrompt::Execute()
             const std::u16string arg = from == std::u16string::npos ? std::u16string() : m_Input.substr(from);
             g_Output.clear();
             RunCommand(*pCommand, from == std::u16string::npos ? nullptr : &arg);
-            GetChatDialogSystem().AddMessage(-1, g_Output.c_str());
+            GetChatDialogSystem().AddMessage(g_Output.c_str(), -1);
         }
         else if (m_Input == u"/h")
             ListCommandHelp();

@@ -14,6 +14,7 @@
 #include "maps/cDecorationSprites.h"
 #include "maps/cOverviewMap.h"
 #include "maps/cScratchMapData.h"
+#include "net/cChatDialogSystem.h"
 #include "render/BaseMouseCursor.h"
 #include "render/gfx_Graphics.h"
 #include "render/gfx_Scene.h"
@@ -56,7 +57,9 @@ const GSOperatorEntry* GetGameOperatorTable()
             g_GameMapFileFunctions, g_OverviewFunctions,
             // the front-end screens
             g_PlayerOptionFunctions, g_NobleFunctions, g_CommandPromptFunctions, g_CreditsFunctions,
-            g_ScenarioListFunctions, g_PatternFunctions, g_PlayerSetupFunctions};
+            g_ScenarioListFunctions, g_PatternFunctions, g_PlayerSetupFunctions,
+            // the chat log
+            g_ChatLogFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)

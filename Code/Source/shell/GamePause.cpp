@@ -12,6 +12,7 @@
 #include "core/GSInterpreter.h"
 #include "dialog/DlgSys.h"
 #include "interface/cUIMessageSystem.h"
+#include "net/cChatDialogSystem.h"
 #include "platform/win/WinApi.h"
 #include "shell/cProgressBar.h"
 #include "render/cParticleEmitter.h"
@@ -119,6 +120,7 @@ bool cGame::OnBattleOver(int32_t iWinner, int32_t iLoser)
     if (!m_bTacticalBattleOpen && m_bBattleWatched)
         CloseGameDialog(u"Formation_Dlg");
     cUIMessageSystem::Get().Clear();
+    GetChatDialogSystem().ClearAll();
 
     std::u16string name = m_ScenarioName;
     if (const size_t dot = name.rfind(u'.'); dot != std::u16string::npos)
@@ -195,6 +197,7 @@ void cGame::EndGame()
     gGraphics.pauseApp(true);
     m_bTacticalBattleOpen = m_bBattleWatched = m_bBattleByte3 = 0;
     cUIMessageSystem::Get().Clear();
+    GetChatDialogSystem().ClearAll();
     ClearGameMessages();
     // The server game's battles, ticks and winner, the resource level's trees
     // and buildings, and their client objects.

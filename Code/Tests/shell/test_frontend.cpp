@@ -684,7 +684,7 @@ protected:
         AddDialog(u"CommandPrompt");
         AddDialog(u"CommandPrompt_Text", DLG_KIND_EDITBOX);
         GetCommandPrompt().ResetForTests();
-        GetChatDialogSystem().Clear();
+        GetChatDialogSystem().ClearAll();
         SetCurrentMap(KINGDOM);
     }
     void TearDown() override
@@ -705,8 +705,8 @@ protected:
     std::vector<std::string> Chat()
     {
         std::vector<std::string> lines;
-        for (const auto& line : GetChatDialogSystem().Lines())
-            lines.push_back(std::to_string(line.m_iPlayer) + ":" + U16ToUtf8(line.m_Text));
+        for (const auto& text : GetChatDialogSystem().GetLogTexts())
+            lines.push_back(U16ToUtf8(text));
         return lines;
     }
 };
@@ -720,16 +720,16 @@ TEST_F(PromptTest, CommandsLinesAndHistory)
         const char16_t* typed;
         std::vector<std::string> chat;
     } kCases[] = {
-        {u"hello all", {"2:hello all"}},
-        {u"/S hi", {"2:hi", "-1:"}},                 // the prefix test ignores case
+        {u"hello all", {"(0:00:00) hello all"}},
+        {u"/S hi", {"(0:00:00) hi"}},                // the prefix test ignores case; no empty output line
         {u"/s", {}},                                 // a whisper to "s" with no text
-        {u"unlock_one", {"-1:Usage: unlock_one <campaign_name>", "-1:"}},
-        {u"unlock_all   ", {"-1:Usage: unlock_all <campaign_name>", "-1:"}},
+        {u"unlock_one", {"(0:00:00) Usage: unlock_one <campaign_name>"}},
+        {u"unlock_all   ", {"(0:00:00) Usage: unlock_all <campaign_name>"}},
     };
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(U16ToUtf8(c.typed));
-        GetChatDialogSystem().Clear();
+        GetChatDialogSystem().ClearAll();
         Type(c.typed);
         EXPECT_EQ(Chat(), c.chat);
         EXPECT_FALSE(GetCommandPrompt().IsOpen());

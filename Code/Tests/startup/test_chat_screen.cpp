@@ -1,0 +1,157 @@
+// The chat lines as a user sees them: on the kingdom map Vael a line typed at
+// the command prompt (Shift+Enter, the text, Enter) appears over the map,
+// scrolls up and fades after five seconds, and the chat log then shows it.
+// The log is opened with chatlog_open, which the interface's chat button will
+// call; until that button exists the test's copy of the installation binds it
+// to F11 in "kingdom.gs". Screens are compared with their reference pictures
+// (GAME_UPDATE_FIXTURES=1 writes them anew).
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "GlScreen.h"
+#include "StartupRun.h"
+#include "TestTime.h"
+
+namespace
+{
+using namespace startup_run;
+
+// Where the chat lines are drawn (design points): from the top of the chat
+// area (243, 380) a line height up and a few lines down.
+constexpr int kChatLeft = 243, kChatTop = 360, kChatWidth = 500, kChatHeight = 50;
+
+std::string ChatAt(int x, int y)
+{
+    return "xdotool mousemove " + std::to_string(32 + x) + " " + std::to_string(32 + y) + " sleep 0.3 ";
+}
+
+// The command prompt's bar (design points).
+constexpr int kPromptLeft = 150, kPromptTop = 520, kPromptWidth = 500, kPromptHeight = 32;
+
+// A part of the client area at full size: the chat area unless told.
+bool GrabChatArea(gl_screen::Image* shot, int left = kChatLeft, int top = kChatTop, int width = kChatWidth,
+                  int height = kChatHeight)
+{
+    const std::string bmp =
+        (fs::path(GAME_BINARY_DIR) / "startup_runs" / ("chat_" + std::to_string(getpid()) + ".bmp")).string();
+    const std::string crop = std::to_string(width) + "x" + std::to_string(height) + "+" +
+                             std::to_string(32 + left) + "+" + std::to_string(32 + top);
+    return RunShell("import -window root -crop " + crop + " png:- | convert png:- +repage bmp3:" + bmp +
+                    " 2>/dev/null") == 0 &&
+           gl_screen::ReadBmp(bmp, shot);
+}
+
+// The text drawn over the map: pixels near white that were not so before.
+struct ChatText
+{
+    int pixels = 0;
+    int top = -1;   // the topmost row holding such a pixel
+};
+
+ChatText FindChatText(const gl_screen::Image& shot, const gl_screen::Image& before)
+{
+    ChatText text;
+    if (shot.rgb.size() != before.rgb.size())
+        return text;
+    for (int y = 0; y < shot.height; ++y)
+        for (int x = 0; x < shot.width; ++x)
+        {
+            const size_t i = (size_t(y) * shot.width + x) * 3;
+            const uint8_t* p = &shot.rgb[i];
+            const uint8_t* q = &before.rgb[i];
+            const bool bWhite = p[0] > 200 && p[1] > 200 && p[2] > 200;
+            const bool bChanged = std::abs(int(p[0]) - int(q[0])) + std::abs(int(p[1]) - int(q[1])) +
+                                      std::abs(int(p[2]) - int(q[2])) > 90;
+            if (bWhite && bChanged)
+            {
+                ++text.pixels;
+                if (text.top < 0)
+                    text.top = y;
+            }
+        }
+    return text;
+}
+
+TEST(ChatScreen, APromptLineShowsOverTheMapScrollsAwayAndStaysInTheLog)
+{
+    gl_screen::Display display;
+    if (const std::string missing = OpenScreen(display); !missing.empty())
+        GTEST_SKIP() << missing;
+    const fs::path install = StageCopyWithout("install_chat", {});
+    {
+        std::ofstream script(install / "kingdom.gs", std::ios::app);
+        script << "\n; the test's key for the chat log (F11, key down)\n122 2 3 { chatlog_open -1 } Dlg_AddHotkey pop\n";
+        ASSERT_TRUE(script.good());
+    }
+    const fs::path user = FreshFolder("user_chat");
+    GameProcess game(install, user, {"GAME_D3D=gl"}, {"/inawindow"});
+
+    gl_screen::Image shot;
+    ASSERT_TRUE(WaitForScreen(game, "startup_main_menu.bmp", &shot)) << game.Wait(0).output;
+    ASSERT_EQ(RunShell(ChatAt(600, 300) + "click 1"), 0);
+    ASSERT_TRUE(WaitForScreen(game, "startup_kingdom_map.bmp", &shot, {120})) << game.Wait(0).output;
+    gl_screen::Image before, barBefore, bar;
+    ASSERT_TRUE(GrabChatArea(&before));
+    ASSERT_TRUE(GrabChatArea(&barBefore, kPromptLeft, kPromptTop, kPromptWidth, kPromptHeight));
+
+    // Shift+Enter opens the prompt: Shift is held until the bar is up (a
+    // loaded machine reads the keys late); the text and Enter post it.
+    ASSERT_EQ(RunShell(ChatAt(400, 200) + "keydown shift sleep 0.2 key Return"), 0);
+    const bool bPrompt = test_time::WaitUntil(
+        [&] {
+            return GrabChatArea(&bar, kPromptLeft, kPromptTop, kPromptWidth, kPromptHeight) &&
+                   gl_screen::DifferingPixels(bar, barBefore) > kPromptWidth * kPromptHeight / 2;
+        },
+        30, std::chrono::milliseconds(100));
+    ASSERT_EQ(RunShell("xdotool keyup shift"), 0);
+    ASSERT_TRUE(bPrompt) << "the command prompt did not open";
+    // (xdotool's type takes the rest of its line as text: Enter comes apart.)
+    ASSERT_EQ(RunShell("xdotool type --delay 30 'Hello from the prompt'"), 0);
+    ASSERT_EQ(RunShell("xdotool sleep 0.3 key Return"), 0);
+
+    gl_screen::Image area;
+    ChatText first;
+    ASSERT_TRUE(test_time::WaitUntil(
+        [&] {
+            first = GrabChatArea(&area) ? FindChatText(area, before) : ChatText{};
+            return first.pixels > 40;
+        },
+        30, std::chrono::milliseconds(50)))
+        << "no chat line over the map";
+    ASSERT_TRUE(GrabClientArea(&shot));
+    gl_screen::ExpectLikeReference(shot, "startup_chat_line.bmp");
+
+    // It stays about five seconds, then scrolls up while it fades, and goes.
+    int highest = first.top;
+    ChatText now = first;
+    ASSERT_TRUE(test_time::WaitUntil(
+        [&] {
+            now = GrabChatArea(&area) ? FindChatText(area, before) : ChatText{-1, -1};
+            if (now.pixels > 0 && now.top >= 0)
+                highest = std::min(highest, now.top);
+            return now.pixels == 0;
+        },
+        60, std::chrono::milliseconds(20)))
+        << "the line stays";
+    EXPECT_LT(highest, first.top) << "the line left without scrolling up";
+
+    // The chat log shows the line with its time stamp; F11 again closes it.
+    ASSERT_EQ(RunShell("xdotool key F11"), 0);
+    const bool bLog = WaitForScreen(game, "startup_chat_log.bmp", &shot);
+    gl_screen::ExpectLikeReference(shot, "startup_chat_log.bmp");
+    ASSERT_TRUE(bLog);
+    const gl_screen::Image log = shot;
+    ASSERT_EQ(RunShell("xdotool key F11"), 0);
+    ASSERT_TRUE(WaitForNewScreen(game, log, &shot)) << "the log stays open";
+    gl_screen::ExpectLikeReference(shot, "startup_chat_log_closed.bmp");
+
+    // Esc returns to the main menu; Quit ends the game.
+    ASSERT_EQ(RunShell(ChatAt(600, 520) + "key Escape"), 0);
+    ASSERT_TRUE(WaitForScreen(game, "startup_main_menu_after_game.bmp", &shot));
+    ASSERT_EQ(RunShell("xdotool click 1"), 0);
+    const RunResult r = game.Wait(60);
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+}
+}  // namespace
