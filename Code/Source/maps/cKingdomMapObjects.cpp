@@ -292,7 +292,7 @@ void PaintTileObjects(cKingdomMap& map, int32_t x, int32_t y, tPlace place)
 {
     if (!map.ContainsTile(x, y))
         return;
-    cServerResourceLevel& level = GetServerGame().m_ResourceLevel;
+    cServerResourceLevel& level = GetServerGame().GetResourceLevel();
     map.RemoveObjectAtTile(x, y);
     const int32_t firstId = level.GetNextObjectID();
     place(level);
@@ -303,7 +303,7 @@ void PaintTileObjects(cKingdomMap& map, int32_t x, int32_t y, tPlace place)
 
 void cKingdomMap::RemoveObjectAtTile(int32_t x, int32_t y)
 {
-    cServerResourceLevel& level = GetServerGame().m_ResourceLevel;
+    cServerResourceLevel& level = GetServerGame().GetResourceLevel();
     while (cServerResourceObject* pTree = level.GetResourceObjectAt(this, x, y)) {
         const int32_t id = pTree->GetData().GetID();
         if (g_pClientGame)

@@ -15,6 +15,7 @@
 #include "houses/cPlayer.h"
 #include "maps/cMapList.h"
 #include "maps/cTileset.h"
+#include "net/cChatDialogSystem.h"
 #include "resource/cServerGame.h"
 #include "platform/win/WinApi.h"
 #include "render/cBillboardSprite.h"

@@ -209,5 +209,5 @@ TEST_F(ClientObjectsTest, TheEditorsTreeBrushGivesItsTreesModelsAndTakesTheRepla
     map.PlaceSpriteScatter(2, 2, 0);
     EXPECT_EQ(m_Client.GetObjectCount(), 1) << "an empty scatter clears the tile";
     ClearDecorationTables();
-    GetServerGame().m_ResourceLevel.DeleteResourceObjects();
+    GetServerGame().GetResourceLevel().DeleteResourceObjects();
 }

@@ -272,7 +272,7 @@ TEST(KingdomMapObjects, TheEditorBrushesReplaceWhatStandsOnTheirTile)
     GameTable table;
     cKingdomMap map;
     BuildDecoratedMap(map);
-    cServerResourceLevel& level = GetServerGame().m_ResourceLevel;
+    cServerResourceLevel& level = GetServerGame().GetResourceLevel();
     level.DeleteResourceObjects();
     auto idsOnTile = [&](int32_t x, int32_t y) {
         std::vector<int32_t> ids;
