@@ -26,6 +26,15 @@ public:
 
     bool AddSelectedArmy(int32_t player, int32_t army, bool bKeepAll);
     void SelectArmy(int32_t player, int32_t army);
+    // Drops the army from the selection (the order of the rest kept) when the
+    // player is the user's; the resource-level interface forgets it too.
+    void RemoveSelectedArmy(int32_t player, int32_t army);
+    // The user's part of each server tick.
+    void Tick() {}
+    // The ransom screen: a knight leaves its lists; the ransom dialog of a
+    // negotiation opens (-1 none).
+    void RemoveRansomKnight(int32_t knight) { m_iRansomKnightRemoved = knight; }
+    void OpenRansomDialog(int32_t negotiation) { m_iRansomNegotiation = negotiation; }
     // The first still existing selected army, -1 none.
     int32_t GetSelectedArmy() const;
     int32_t GetSelectedArmyCount() const { return int32_t(m_SelectedArmies.size()); }
@@ -52,6 +61,8 @@ public:
     bool m_bEnteringCombat = false;
     bool m_bLeavingBattle = false;   // set once the user leaves the battle view
     int32_t m_iParcelCursor = -1;
+    int32_t m_iRansomKnightRemoved = -1;
+    int32_t m_iRansomNegotiation = -1;
     cResourceLevelInterface m_ResourceInterface;
     cBattleLevelInterface m_BattleInterface;
 

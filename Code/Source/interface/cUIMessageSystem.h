@@ -8,17 +8,23 @@
 
 #include "core/cDynArray.h"
 #include "core/cLogFile.h"
+#include "interface/cUIMessageEvent.h"
 
 class cUIMessageSystem
 {
 public:
     static cUIMessageSystem& Get();
 
-    void Clear() { m_Posted.clear(); }
+    void Clear() { m_Posted.clear(), m_Events.clear(); }
     // Posts a text to the on-screen message log.
     void PostUIMessage(const char16_t* pText) { m_Posted.emplace_back(pText ? pText : u""); }
 
+    // An event message for the houses it names; kept until its text and
+    // placement come with the on-screen messages.
+    void PostEventMessage(const cUIMessageEvent& event) { m_Events.push_back(event); }
+
     std::vector<std::u16string> m_Posted;
+    std::vector<cUIMessageEvent> m_Events;
     // "Logs\messages.txt", started with the game object's logs and closed
     // again: the game's diagnostics append to the same file.
     cLogFile m_Log;

@@ -87,6 +87,8 @@ private:
 class cServerResourceLevel
 {
 public:
+    // The resource-level update of one server tick.
+    void UpdateResourceLevel() {}
     // Trees and buildings take the next object ID.
     cServerResourceObject* CreateTree(int32_t typeId, const float position[3]);
     cServerResourceObject* CreateBuilding(int32_t typeId, const float position[3], int32_t value);

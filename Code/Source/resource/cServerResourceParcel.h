@@ -34,6 +34,8 @@ public:
     void GetApproachTile(int32_t& x, int32_t& y) const { x = m_Approach[0], y = m_Approach[1]; }
     // The army whose ID the parcel keeps as the first field army in its building.
     int32_t GetFirstFieldArmyInBuilding() const { return m_iFirstFieldArmy; }
+    // The vassal assigned to the parcel, -1 none.
+    int32_t GetVassal() const { return m_iVassal; }
     // A town or city parcel whose region has a castle site.
     virtual bool IsPort() const;
     // The army may enter the parcel.
@@ -61,6 +63,7 @@ public:
     int32_t m_Approach[2] = {-1, -1};
     int32_t m_CastleSite[2] = {-1, -1};
     int32_t m_iFirstFieldArmy = -1;
+    int32_t m_iVassal = -1;
     int32_t m_iRegionId = -1;
     uint8_t m_uFlagByte = 0;
     int32_t m_iDefenderValue = 0;
