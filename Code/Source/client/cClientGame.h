@@ -92,6 +92,8 @@ public:
     virtual void NotifyVassalLeaving(int32_t player, int32_t vassal);
     virtual void NotifyGainedVassals(int32_t player, const int32_t* vassals, int32_t count);
     virtual void NotifyVassalAvailable(int32_t player, int32_t vassal);
+    // An estate parcel lost its vassal and wants another.
+    virtual void NotifyEstateNeedsVassal(int32_t parcel);
     virtual void NotifyPaidRansom(int32_t player, int32_t other, int32_t amount, const int32_t* knights,
                                   int32_t count);
     virtual void NotifyCantPayRansom(int32_t player, int32_t knight);

@@ -3,7 +3,11 @@
 // messages, sounds and dialogs come with the in-game interface.
 #include "client/cClientGame.h"
 
+#include "dialog/DlgSys.h"
+#include "interface/cUIMessageSystem.h"
 #include "resource/cServerGame.h"
+#include "shell/cGameCallbackTable.h"
+#include "shell/util_Game.h"
 
 void cClientGame::NotifyRansomCaptor(int32_t, int32_t, int32_t, const int32_t*, int32_t) {}
 void cClientGame::NotifyRansomCaptive(int32_t, int32_t, int32_t, const int32_t*, int32_t) {}
@@ -26,9 +30,16 @@ void cClientGame::NotifyPlayerDefeated(int32_t, int32_t, int32_t) {}
 void cClientGame::NotifyScenarioEnd(int32_t) {}
 void cClientGame::NotifyMercenaryButton(int32_t, int32_t) {}
 void cClientGame::NotifyRegionVassals(int32_t, int32_t, int32_t) {}
-void cClientGame::NotifyVassalLeaving(int32_t, int32_t) {}
+void cClientGame::NotifyVassalLeaving(int32_t player, int32_t)
+{
+    if (player != gGame.m_User.m_iPlayerId)
+        return;
+    if (const char16_t* pText = DlgSys::GetTokenText(u"T_MessageVassalLeaving"))
+        cUIMessageSystem::Get().PostUIMessage(pText);
+}
 void cClientGame::NotifyGainedVassals(int32_t, const int32_t*, int32_t) {}
 void cClientGame::NotifyVassalAvailable(int32_t, int32_t) {}
+void cClientGame::NotifyEstateNeedsVassal(int32_t) {}
 void cClientGame::NotifyPaidRansom(int32_t, int32_t, int32_t, const int32_t*, int32_t) {}
 void cClientGame::NotifyCantPayRansom(int32_t, int32_t) {}
 void cClientGame::NotifyKnightExecuted(int32_t, int32_t, int32_t) {}
@@ -37,7 +48,13 @@ void cClientGame::NotifyUpgradeCastleDone(int32_t, int32_t) {}
 void cClientGame::NotifyReplaceRetainer(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}
 void cClientGame::NotifyAgentReport(int32_t, int32_t, int32_t, int32_t, int32_t) {}
 void cClientGame::NotifyCastleUnderAttack(int32_t, int32_t) {}
-void cClientGame::NotifyPostBattleInfo(int32_t, const int32_t*, int32_t, int32_t) {}
+// A battle without entries says so in a message box; the post-battle screen
+// that shows the entries comes with the battle's scoring.
+void cClientGame::NotifyPostBattleInfo(int32_t, const int32_t*, int32_t count, int32_t)
+{
+    if (count <= 0)
+        QueueMessageBoxCall(u"T_Post_Battle_Info", true, false, nullptr, false);
+}
 void cClientGame::NotifyRatingChanged(int32_t, int32_t, int32_t, int32_t) {}
 void cClientGame::NotifyWallsBreached(int32_t, int32_t, int32_t) {}
 void cClientGame::NotifySurrender(int32_t, int32_t, int32_t) {}

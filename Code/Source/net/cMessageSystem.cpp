@@ -235,6 +235,7 @@ void cMessageSystemSinglePlayer::GameServerMessageResourceRemoveArmy(int32_t pla
     gGame.m_User.RemoveSelectedArmy(player, army);
     if (g_pClientGame)
         g_pClientGame->RemoveResourceArmy(army);
+    Server().m_Armies.ServerRemoveArmyObject(army);
 }
 
 void cMessageSystemSinglePlayer::GameServerMessageArmyAboardShip(int32_t, int32_t)

@@ -103,6 +103,8 @@ public:
     cServerResourceArmy* GetArmy(int32_t id) const;
     cServerResourceArmy& Add(int32_t id, int32_t owner, int32_t x, int32_t y);
     void Clear() { m_Armies.clear(); }
+    // Removes the army's server object; false when there is none of that ID.
+    bool ServerRemoveArmyObject(int32_t id);
     const std::vector<std::unique_ptr<cServerResourceArmy>>& GetArmies() const { return m_Armies; }
 
 private:

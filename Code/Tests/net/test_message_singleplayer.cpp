@@ -10,6 +10,7 @@
 #include "interface/cUIMessageSystem.h"
 #include "net/cChatDialogSystem.h"
 #include "net/cMessageSystem.h"
+#include "shell/cGameCallbackTable.h"
 #include "shell/util_Game.h"
 
 namespace
@@ -376,13 +377,18 @@ TEST_F(SinglePlayerMessages, UserAndScreenNotificationsReachTheLocalUser)
 {
     User& user = gGame.m_User;
     const std::vector<int32_t> selection = user.m_SelectedArmies;
-    // A removed army leaves the selection (the others keep their order) and its client object goes.
+    // A removed army leaves the selection (the others keep their order), then
+    // its client object and its server object go.
+    m_pServer->m_Armies.Add(9, kLocalPlayer, 1, 1);
+    m_pServer->m_Armies.Add(4, kLocalPlayer, 1, 1);
     user.m_SelectedArmies = {4, 9, 6};
     user.m_ResourceInterface.m_iSelectedArmy = 9;
     m_Messages.GameServerMessageResourceRemoveArmy(kLocalPlayer, 9);
     EXPECT_EQ(user.m_SelectedArmies, (std::vector<int32_t>{4, 6}));
     EXPECT_EQ(user.m_ResourceInterface.m_iSelectedArmy, -1);
     EXPECT_EQ(m_Client.m_Log.m_Lines, std::vector<std::string>{"RemoveResourceArmy 9"});
+    EXPECT_EQ(m_pServer->m_Armies.GetArmy(9), nullptr);
+    EXPECT_NE(m_pServer->m_Armies.GetArmy(4), nullptr);
     // Another house's army leaves the user's selection alone.
     m_Messages.GameServerMessageResourceRemoveArmy(1, 4);
     EXPECT_EQ(user.m_SelectedArmies, (std::vector<int32_t>{4, 6}));
@@ -412,4 +418,21 @@ TEST_F(SinglePlayerMessages, UserAndScreenNotificationsReachTheLocalUser)
     m_Messages.GameServerMessageEvent(event);
     ASSERT_EQ(cUIMessageSystem::Get().m_Events.size(), 1u);
     EXPECT_EQ(cUIMessageSystem::Get().m_Events[0].iType, 14);
+}
+
+TEST_F(SinglePlayerMessages, ABattleWithoutEntriesTellsTheLocalPlayerInAMessageBox)
+{
+    // The client game's own presentation behind the notification.
+    cClientFullGame client;
+    g_pClientGame = &client;
+    g_DialogCallQueue.Clear();
+    m_Messages.GameServerMessagePostBattleInfo(1, nullptr, 0, 0);  // another house: nothing
+    EXPECT_EQ(g_DialogCallQueue.Count(), 0u);
+    m_Messages.GameServerMessagePostBattleInfo(kLocalPlayer, nullptr, 0, 0);
+    ASSERT_EQ(g_DialogCallQueue.Count(), 1u);
+    EXPECT_EQ(g_DialogCallQueue.At(0)->m_iEvent, CB_OK_DIALOG);
+    EXPECT_EQ(g_DialogCallQueue.At(0)->m_Args[0].m_Text, u"T_Post_Battle_Info");
+    m_Messages.GameServerMessagePostBattleInfo(kLocalPlayer, kList, 3, 0);
+    EXPECT_EQ(g_DialogCallQueue.Count(), 1u);
+    g_DialogCallQueue.Clear();
 }
