@@ -3,7 +3,8 @@
 // message system, beside the same calls made directly on the server game's
 // handler and on the client game's receiver in the same run. Prints the best of
 // several rounds of each, per call, and the ratio of each pair (goal: within
-// 1.2x); then the cost of one empty server tick.
+// 1.2x); then the cost of one empty server tick and of the message system's
+// resource-level update of a tick.
 //
 //   bench_message_system [rounds]
 #include <algorithm>
@@ -20,32 +21,32 @@ namespace
 constexpr int32_t kCalls = 1000000;
 using Clock = std::chrono::steady_clock;
 
-template <class Body>
-double BestSeconds(int32_t rounds, Body body)
-{
-    double best = 1e30;
-    for (int32_t r = 0; r < rounds; ++r)
-    {
-        const Clock::time_point t0 = Clock::now();
-        body();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
-    }
-    return best;
-}
-
 // Keeps the answers alive so that no call can be dropped.
 volatile int64_t g_iSink = 0;
 
-// The best time of kCalls calls of call(i), i counting up.
+// The time of kCalls calls of call(i), i counting up.
 template <class Call>
-double TimeCalls(int32_t rounds, Call call)
+double TimeCalls(Call call)
 {
-    return BestSeconds(rounds, [&] {
-        int64_t n = 0;
-        for (int32_t i = 0; i < kCalls; ++i)
-            n += call(i);
-        g_iSink = g_iSink + n;
-    });
+    const Clock::time_point t0 = Clock::now();
+    int64_t n = 0;
+    for (int32_t i = 0; i < kCalls; ++i)
+        n += call(i);
+    g_iSink = g_iSink + n;
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+// The best of several rounds of each of the two, their rounds taking turns so
+// that a change of the machine's load meets both alike.
+template <class A, class B>
+void BestOfBoth(int32_t rounds, A a, B b, double& bestA, double& bestB)
+{
+    bestA = bestB = 1e30;
+    for (int32_t r = 0; r < rounds; ++r)
+    {
+        bestA = std::min(bestA, TimeCalls(a));
+        bestB = std::min(bestB, TimeCalls(b));
+    }
 }
 
 void Report(const char* what, double through, double direct)
@@ -70,27 +71,39 @@ int main(int argc, char** argv)
     cMessageSystem& messages = *pMessages;
     cServerGame& handlers = *pServer;
     cClientGame& receivers = *pClient;
-    const double request = TimeCalls(rounds, [&](int32_t i) { return messages.RequestArmyMoveToParcel(i, i % 500); });
-    const double handler =
-        TimeCalls(rounds, [&](int32_t i) { return handlers.ProcessMessageArmyMoveToParcel(i, i % 500); });
-    const double notification = TimeCalls(rounds, [&](int32_t i) {
-        messages.GameServerMessageVassalAvailable(i & 15, i);
-        return false;
-    });
-    const double receiver = TimeCalls(rounds, [&](int32_t i) {
-        receivers.NotifyVassalAvailable(i & 15, i);
-        return false;
-    });
+    double request, handler, notification, receiver, ticks, updates;
+    BestOfBoth(
+        rounds, [&](int32_t i) { return messages.RequestArmyMoveToParcel(i, i % 500); },
+        [&](int32_t i) { return handlers.ProcessMessageArmyMoveToParcel(i, i % 500); }, request, handler);
+    BestOfBoth(
+        rounds,
+        [&](int32_t i) {
+            messages.GameServerMessageVassalAvailable(i & 15, i);
+            return false;
+        },
+        [&](int32_t i) {
+            receivers.NotifyVassalAvailable(i & 15, i);
+            return false;
+        },
+        notification, receiver);
 
     std::printf("%d calls each, best of %d rounds\n", kCalls, rounds);
     Report("requests", request, handler);
     Report("notifications", notification, receiver);
 
-    const double ticks = TimeCalls(rounds, [&](int32_t) {
-        handlers.ServerTick();
-        return false;
-    });
+    BestOfBoth(
+        rounds,
+        [&](int32_t) {
+            handlers.ServerTick();
+            return false;
+        },
+        [&](int32_t) {
+            messages.ServerTick();
+            return false;
+        },
+        ticks, updates);
     std::printf("%-14s %7.2f ns/tick (an empty kingdom)\n", "server tick", ticks * 1e9 / kCalls);
+    std::printf("%-14s %7.2f ns/tick (the message system's ServerTick)\n", "resource level", updates * 1e9 / kCalls);
     g_pClientGame = nullptr;
     return 0;
 }
