@@ -18,6 +18,8 @@ public:
     static constexpr int32_t kMaxSelection = 100;
 
     bool IsInGame() const { return m_iPlayerId != -1; }
+    // The per-tick update of the local user (nothing to update yet).
+    void Update() {}
     void ClearSelection();
     // (type, subtype, mercenary vassal ID); -1, -1, -1 clears. The target kind:
     // 0 region, 1 parcel, 2 army, 3 house (type 0..3), -1 none.
@@ -29,8 +31,6 @@ public:
     // Drops the army from the selection (the order of the rest kept) when the
     // player is the user's; the resource-level interface forgets it too.
     void RemoveSelectedArmy(int32_t player, int32_t army);
-    // The user's part of each server tick.
-    void Tick() {}
     // The ransom screen: a knight leaves its lists; the ransom dialog of a
     // negotiation opens (-1 none).
     void RemoveRansomKnight(int32_t knight) { m_iRansomKnightRemoved = knight; }
@@ -54,6 +54,8 @@ public:
     int32_t m_iPlayerId = -1;
     std::vector<int32_t> m_SelectedArmies;
     std::vector<int32_t> m_SelectedParcels;
+    int32_t m_iRansomKnightRemoved = -1;
+    int32_t m_iRansomNegotiation = -1;
     int32_t m_iMercenaryType = -1, m_iMercenarySubtype = -1, m_iMercenaryVassal = -1;
     int32_t m_iMercenaryTargetKind = -1;
     bool m_bVassalAssignMode = false;
@@ -61,8 +63,6 @@ public:
     bool m_bEnteringCombat = false;
     bool m_bLeavingBattle = false;   // set once the user leaves the battle view
     int32_t m_iParcelCursor = -1;
-    int32_t m_iRansomKnightRemoved = -1;
-    int32_t m_iRansomNegotiation = -1;
     cResourceLevelInterface m_ResourceInterface;
     cBattleLevelInterface m_BattleInterface;
 

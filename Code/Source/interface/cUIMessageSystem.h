@@ -19,17 +19,17 @@ public:
     // Posts a text to the on-screen message log.
     void PostUIMessage(const char16_t* pText) { m_Posted.emplace_back(pText ? pText : u""); }
 
-    // An event message for the houses it names; kept until its text and
-    // placement come with the on-screen messages.
-    void PostEventMessage(const cUIMessageEvent& event) { m_Events.push_back(event); }
-
     std::vector<std::u16string> m_Posted;
-    std::vector<cUIMessageEvent> m_Events;
     // "Logs\messages.txt", started with the game object's logs and closed
     // again: the game's diagnostics append to the same file.
     cLogFile m_Log;
 
     uint8_t m_bHold = 0;
+
+    // An event message for the houses it names; kept until its text and
+    // placement come with the on-screen messages.
+    void PostEventMessage(const cUIMessageEvent& event) { m_Events.push_back(event); }
+    std::vector<cUIMessageEvent> m_Events;
 };
 
 // The text colours (32-bit ARGB) of the interface's messages and screens,

@@ -29,8 +29,6 @@ cMessageSystemSinglePlayer::cMessageSystemSinglePlayer(cServerGame* pServer)
 {
 }
 
-void cMessageSystemSinglePlayer::Destroy(bool bFree) { cMessageSystem::Destroy(bFree); }
-
 // ---- session
 
 void cMessageSystemSinglePlayer::SendChatMessage(const char16_t* text, int32_t, int32_t)
@@ -212,14 +210,6 @@ void cMessageSystemSinglePlayer::RequestRansomAnswer(int32_t negotiation, int32_
                                                      int32_t count)
 {
     Server().ProcessMessageRansomAnswer(negotiation, value, knights, count);
-}
-
-// ---- the server tick's resource-level update
-
-void cMessageSystemSinglePlayer::ServerTick()
-{
-    Server().m_ResourceLevel.UpdateResourceLevel();
-    gGame.m_User.Tick();
 }
 
 // ---- notifications

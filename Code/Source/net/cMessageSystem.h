@@ -272,7 +272,8 @@ public:
     virtual void GameServerMessageCombatNews(int32_t /*player*/, int32_t /*combat*/, int32_t /*news*/) {}
     virtual void GameServerMessageGameEnd(int32_t /*winner*/, int32_t /*endCode*/) {}
     virtual void GameServerMessagePlayerDefeated(int32_t /*player*/, int32_t /*value*/) {}
-    virtual void GameServerMessageGameCallback53() {}
+    // the last human house, asked whether it claims victory
+    virtual void GameServerMessageGameCallback53(int32_t /*player*/) {}
     virtual void GameServerMessageScenarioEnd(int32_t /*winner*/) {}
     virtual void GameServerMessageMercenaryButton(int32_t /*player*/, int32_t /*state*/) {}
     virtual void GameServerMessageRegionVassals(int32_t /*region*/, int32_t /*player*/, int32_t /*value*/) {}
@@ -526,7 +527,6 @@ class cMessageSystemSinglePlayer : public cMessageSystem
 public:
     explicit cMessageSystemSinglePlayer(cServerGame* pServer = nullptr);
 
-    void Destroy(bool bFree) override;
     bool IsMultiplayer() const override { return false; }
     bool IsServer() const override { return true; }
 

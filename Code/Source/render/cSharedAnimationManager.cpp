@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr size_t kMaxAnimationName = 1024;
+constexpr size_t kMaxAnimName = 1024;
 const char* const kHighMeshes = "Graphics/Battle Level/Soldiers/Meshes/High/";
 // Set by an empty animation cell: the next mesh cell is skipped.
 bool s_SkipNextMesh = false;
@@ -37,7 +37,7 @@ bool cSharedAnimationManager::ReadCell(int32_t column, const char* cell)
             return true;
         }
         auto* entry = m_Store.emplace_back(std::make_unique<cSharedAnimationEntry>()).get();
-        if (std::strlen(cell) < kMaxAnimationName)
+        if (std::strlen(cell) < kMaxAnimName)
             entry->name = cell;
         if (m_Entries.Insert(HashNarrowName(entry->name ? entry->name->c_str() : ""), entry)) {
             m_pCurrentEntry = entry;

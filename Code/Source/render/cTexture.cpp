@@ -12,9 +12,9 @@
 
 namespace
 {
-constexpr size_t kMaxNameBytes = 259;
+constexpr size_t kMaxTextureNameBytes = 259;
 
-enum class Extension
+enum class TextureFileKind
 {
     Dds,
     Jpg,
@@ -29,28 +29,28 @@ enum class Extension
 std::string TextureNarrowName(const char16_t* name)
 {
     std::string narrow = U16ToCp1252(name ? std::u16string_view(name) : std::u16string_view());
-    if (narrow.size() > kMaxNameBytes)
-        narrow.resize(kMaxNameBytes);
+    if (narrow.size() > kMaxTextureNameBytes)
+        narrow.resize(kMaxTextureNameBytes);
     return narrow;
 }
 
-Extension Classify(const std::string& name)
+TextureFileKind Classify(const std::string& name)
 {
     const size_t dot = name.rfind('.');
     if (dot == std::string::npos)
-        return Extension::Other;
+        return TextureFileKind::Other;
     std::string ext = name.substr(dot);
     if (ext.size() != 4)
-        return Extension::Other;
+        return TextureFileKind::Other;
     for (char& c : ext)
         c = char(c >= 'a' && c <= 'z' ? c - 32 : c);
-    if (ext == ".GR2") return Extension::Gr2;
-    if (ext == ".DDS") return Extension::Dds;
-    if (ext == ".JPG") return Extension::Jpg;
-    if (ext == ".BMP") return Extension::Bmp;
-    if (ext == ".TGA") return Extension::Tga;
-    if (ext == ".PNG") return Extension::Png;
-    return Extension::Other;
+    if (ext == ".GR2") return TextureFileKind::Gr2;
+    if (ext == ".DDS") return TextureFileKind::Dds;
+    if (ext == ".JPG") return TextureFileKind::Jpg;
+    if (ext == ".BMP") return TextureFileKind::Bmp;
+    if (ext == ".TGA") return TextureFileKind::Tga;
+    if (ext == ".PNG") return TextureFileKind::Png;
+    return TextureFileKind::Other;
 }
 
 
@@ -125,9 +125,9 @@ HRESULT cTexture::LoadFromFile(const char16_t* fileName, const char16_t* alphaFi
     g_bLoadingFile = true;
     m_uFlags = uint8_t(bSystemMemory ? (m_uFlags | kFlagSystemMemory) : (m_uFlags & ~kFlagSystemMemory));
     const std::string name = TextureNarrowName(fileName);
-    const Extension ext = Classify(name);
+    const TextureFileKind ext = Classify(name);
 
-    if (ext == Extension::Gr2)
+    if (ext == TextureFileKind::Gr2)
     {
         HRESULT hr = 0;
         if (granny_file* file = GrannyReadEntireFile(name.c_str()))
@@ -153,7 +153,7 @@ HRESULT cTexture::LoadFromFile(const char16_t* fileName, const char16_t* alphaFi
     {
         if (alphaFileName && dx->m_bCanA4R4G4B4)
             format = D3DFMT_A4R4G4B4, reduced = true;
-        else if (!alphaFileName && ext == Extension::Jpg && dx->m_bCanR5G6B5)
+        else if (!alphaFileName && ext == TextureFileKind::Jpg && dx->m_bCanR5G6B5)
             format = D3DFMT_R5G6B5, reduced = true;
     }
     const D3DPOOL pool = bSystemMemory ? D3DPOOL_SYSTEMMEM : D3DPOOL_MANAGED;
@@ -161,11 +161,11 @@ HRESULT cTexture::LoadFromFile(const char16_t* fileName, const char16_t* alphaFi
     D3DXIMAGE_INFO info{};
     HRESULT hr;
     IDirect3DTexture8* texture = nullptr;
-    if (ext == Extension::Dds && bump)
+    if (ext == TextureFileKind::Dds && bump)
         hr = D3DXCreateTextureFromFileExA(device, name.c_str(), D3DX_DEFAULT, D3DX_DEFAULT, 1, 0, D3DFMT_V8U8,
                                           D3DPOOL_MANAGED, D3DX_FILTER_NONE, D3DX_FILTER_NONE, 0, &info, nullptr,
                                           &texture);
-    else if (ext == Extension::Dds && name.find("_cube") != std::string::npos)
+    else if (ext == TextureFileKind::Dds && name.find("_cube") != std::string::npos)
     {
         // The devices make no cube textures, so this fails and the cache
         // gives the dummy.
@@ -188,7 +188,7 @@ HRESULT cTexture::LoadFromFile(const char16_t* fileName, const char16_t* alphaFi
     if (SUCCEEDED(hr))
     {
         SetTexture(texture);
-        if (bump && ext != Extension::Dds)
+        if (bump && ext != TextureFileKind::Dds)
             hr = ConvertToBumpMap(device);
     }
     if (SUCCEEDED(hr) && Plain())

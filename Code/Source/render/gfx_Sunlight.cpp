@@ -24,7 +24,7 @@ void NormaliseIfLong(D3DXVECTOR3& v)
 }
 
 // The low byte of a colour component times 255, truncated toward zero.
-uint32_t ColorByte(float component)
+uint32_t SunColorByte(float component)
 {
     return static_cast<uint32_t>(static_cast<int32_t>(component * 255.0f)) & 0xFF;
 }
@@ -169,7 +169,7 @@ void Sunlight::Calculate(float t, GSInterpreter* pInterp)
         const float bl = a.b + f * (b.b - a.b);
         const float al = a.a + f * (b.a - a.a);
         if (channel.m_iLightID == -1) {
-            const D3DCOLOR word = (ColorByte(al) << 24) | (ColorByte(r) << 16) | (ColorByte(g) << 8) | ColorByte(bl);
+            const D3DCOLOR word = (SunColorByte(al) << 24) | (SunColorByte(r) << 16) | (SunColorByte(g) << 8) | SunColorByte(bl);
             g_SunlightAmbient = word;
             g_pRenderStateManager->SetDefaultRenderState(D3DRS_AMBIENT, word);
             g_pRenderStateManager->SetRenderState(D3DRS_AMBIENT, word);
