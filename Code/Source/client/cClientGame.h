@@ -60,6 +60,62 @@ public:
     int32_t GetObjectCount() const { return int32_t(m_Objects.size()); }
     float m_fKingdomModelScale = 0.5f;
 
+    // ---- presentation of the server's notifications
+    // What the single-player message system (and a network client's receive
+    // operations) hand to the client game. Each presents the change for the
+    // local player and returns nothing; a call naming an object the client
+    // game does not know does nothing. Most only take their values so far: the
+    // messages, dialogs and client objects they show come with the in-game
+    // interface.
+    virtual void NotifyRansomCaptor(int32_t negotiation, int32_t captor, int32_t captive, const int32_t* knights,
+                                    int32_t count);
+    virtual void NotifyRansomCaptive(int32_t negotiation, int32_t captor, int32_t captive, const int32_t* knights,
+                                     int32_t count);
+    // The outcome of a vassal assignment: the vassal concerned (the one removed
+    // for a removal), the server game's code (0 made) and the removal mark.
+    virtual void NotifyVassalAction(int32_t player, int32_t parcel, int32_t vassal, int32_t result, bool removal);
+    virtual void NotifyCreateArmy(int32_t army, int32_t owner, const float position[3]);
+    // Drops the client objects of an army and of a ship.
+    virtual void RemoveResourceArmy(int32_t army);
+    virtual void RemoveResourceShip(int32_t ship);
+    virtual void NotifyCreateShip(int32_t ship, int32_t owner, int32_t value, const float position[3]);
+    // Forwarded to the server game's combat steps on every machine.
+    virtual void NotifyCombatArmy(int32_t combat, int32_t army);
+    virtual void NotifyArmyJoinsBattle(int32_t combat, int32_t army);
+    virtual void NotifyCombatNews(int32_t player, int32_t combat, int32_t news);
+    // mark: 0 single player, 1 a network game
+    virtual void NotifyBattleEnd(int32_t winner, int32_t multiplayer, int32_t loser);
+    virtual void NotifyPlayerDefeated(int32_t player, int32_t multiplayer, int32_t value);
+    virtual void NotifyScenarioEnd(int32_t winner);
+    virtual void NotifyMercenaryButton(int32_t player, int32_t state);
+    virtual void NotifyRegionVassals(int32_t region, int32_t player, int32_t value);
+    virtual void NotifyVassalLeaving(int32_t player, int32_t vassal);
+    virtual void NotifyGainedVassals(int32_t player, const int32_t* vassals, int32_t count);
+    virtual void NotifyVassalAvailable(int32_t player, int32_t vassal);
+    // An estate parcel lost its vassal and wants another.
+    virtual void NotifyEstateNeedsVassal(int32_t parcel);
+    virtual void NotifyPaidRansom(int32_t player, int32_t other, int32_t amount, const int32_t* knights,
+                                  int32_t count);
+    virtual void NotifyCantPayRansom(int32_t player, int32_t knight);
+    virtual void NotifyKnightExecuted(int32_t player, int32_t other, int32_t knight);
+    virtual void NotifyNoMoneyToUpgradeCastle(int32_t player, int32_t parcel);
+    virtual void NotifyUpgradeCastleDone(int32_t player, int32_t parcel);
+    virtual void NotifyReplaceRetainer(int32_t player, int32_t target1, int32_t target2, int32_t vassal,
+                                       int32_t record, int32_t target3);
+    virtual void NotifyAgentReport(int32_t player, int32_t region, int32_t kind, int32_t value1, int32_t value2);
+    virtual void NotifyCastleUnderAttack(int32_t player, int32_t parcel);
+    // The local player's post-battle information: the record's entries and a value.
+    virtual void NotifyPostBattleInfo(int32_t player, const int32_t* entries, int32_t count, int32_t value);
+    virtual void NotifyRatingChanged(int32_t player, int32_t type, int32_t level, int32_t value);
+    // The local player's battle news.
+    virtual void NotifyWallsBreached(int32_t player, int32_t battle, int32_t value);
+    virtual void NotifySurrender(int32_t player, int32_t battle, int32_t value);
+    virtual void NotifyRout(int32_t player, int32_t battle, int32_t value);
+    virtual void NotifyCompanyDied(int32_t player, int32_t battle, int32_t value);
+    virtual void NotifyKnightDied(int32_t player, int32_t battle, int32_t value);
+    virtual void NotifyBattleNews(int32_t player, int32_t battle, int32_t value);
+    // ---- end of the presentation of notifications
+
 private:
     struct sObject
     {

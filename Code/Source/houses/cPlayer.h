@@ -60,4 +60,14 @@ public:
     int32_t m_iHeraldryColor = -1;
     int32_t m_iHeraldryPattern = -1;
     int32_t m_iHeraldryTrim = 0;
+    // Toward each house 0..15: the disposition (0 gives no quarter; quarter is
+    // given until a house says otherwise) and the fighting mode.
+    static constexpr int32_t kHouses = 16;
+    void SetFightingModes(const int32_t modes[kHouses])
+    {
+        for (int32_t i = 0; i < kHouses; ++i)
+            m_FightingModes[i] = modes[i];
+    }
+    int32_t m_Dispositions[kHouses] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+    int32_t m_FightingModes[kHouses] = {};
 };

@@ -55,6 +55,16 @@ void User::SelectArmy(int32_t player, int32_t army)
     m_ResourceInterface.SelectArmy(army);
 }
 
+void User::RemoveSelectedArmy(int32_t player, int32_t army)
+{
+    if (player != m_iPlayerId)
+        return;
+    m_SelectedArmies.erase(std::remove(m_SelectedArmies.begin(), m_SelectedArmies.end(), army),
+                           m_SelectedArmies.end());
+    if (m_ResourceInterface.m_iSelectedArmy == army)
+        m_ResourceInterface.m_iSelectedArmy = -1;
+}
+
 int32_t User::GetSelectedArmy() const
 {
     for (int32_t id : m_SelectedArmies)
@@ -143,7 +153,7 @@ void User::CallToArmsFromSelectedParcels(int32_t x, int32_t y, bool& bVoice)
 {
     if (bVoice || m_SelectedParcels.empty())
         return;
-    Messages().RequestBatchCallToArms(m_SelectedParcels.data(), GetSelectedParcelCount(), x, y);
+    Messages().RequestBatchCallToArms(GetSelectedParcelCount(), m_SelectedParcels.data(), x, y);
     bVoice = true;
 }
 

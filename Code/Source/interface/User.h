@@ -28,6 +28,13 @@ public:
 
     bool AddSelectedArmy(int32_t player, int32_t army, bool bKeepAll);
     void SelectArmy(int32_t player, int32_t army);
+    // Drops the army from the selection (the order of the rest kept) when the
+    // player is the user's; the resource-level interface forgets it too.
+    void RemoveSelectedArmy(int32_t player, int32_t army);
+    // The ransom screen: a knight leaves its lists; the ransom dialog of a
+    // negotiation opens (-1 none).
+    void RemoveRansomKnight(int32_t knight) { m_iRansomKnightRemoved = knight; }
+    void OpenRansomDialog(int32_t negotiation) { m_iRansomNegotiation = negotiation; }
     // The first still existing selected army, -1 none.
     int32_t GetSelectedArmy() const;
     int32_t GetSelectedArmyCount() const { return int32_t(m_SelectedArmies.size()); }
@@ -47,6 +54,8 @@ public:
     int32_t m_iPlayerId = -1;
     std::vector<int32_t> m_SelectedArmies;
     std::vector<int32_t> m_SelectedParcels;
+    int32_t m_iRansomKnightRemoved = -1;
+    int32_t m_iRansomNegotiation = -1;
     int32_t m_iMercenaryType = -1, m_iMercenarySubtype = -1, m_iMercenaryVassal = -1;
     int32_t m_iMercenaryTargetKind = -1;
     bool m_bVassalAssignMode = false;

@@ -36,6 +36,8 @@ public:
     }
     // The F4 command of the panel (counted until the panel comes).
     void OnF4Command() { ++m_iF4Commands; }
+    // The castle repair and upgrade dialog for the parcel (-1 closed).
+    void OpenCastleRepairDialog(int32_t parcel) { m_iCastleRepairParcel = parcel; }
     // The resource-level combat shown in the panel, -1 none.
     int32_t GetSelectedCombat() const { return m_iSelectedCombat; }
 
@@ -44,6 +46,7 @@ public:
     int32_t m_iShowType = 0;
     int32_t m_iF4Commands = 0;
     int32_t m_iSelectedCombat = -1;
+    int32_t m_iCastleRepairParcel = -1;
     int32_t m_iSelectedArmy = -1;
     int32_t m_iSelectedParcel = -1;
     int32_t m_iAssignObject = -1;

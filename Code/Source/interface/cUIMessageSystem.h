@@ -9,13 +9,14 @@
 
 #include "core/cDynArray.h"
 #include "core/cLogFile.h"
+#include "interface/cUIMessageEvent.h"
 
 class cUIMessageSystem
 {
 public:
     static cUIMessageSystem& Get();
 
-    void Clear() { m_Posted.clear(); }
+    void Clear() { m_Posted.clear(), m_Events.clear(); }
     // Posts a text to the on-screen message log.
     void PostUIMessage(const char16_t* pText) { m_Posted.emplace_back(pText ? pText : u""); }
 
@@ -29,6 +30,11 @@ public:
     cLogFile m_Log;
 
     uint8_t m_bHold = 0;
+
+    // An event message for the houses it names; kept until its text and
+    // placement come with the on-screen messages.
+    void PostEventMessage(const cUIMessageEvent& event) { m_Events.push_back(event); }
+    std::vector<cUIMessageEvent> m_Events;
 };
 
 // The text colours (32-bit ARGB) of the interface's messages and screens,

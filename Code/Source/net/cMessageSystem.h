@@ -1,88 +1,630 @@
-// The request and notification hub: exactly one message system is current,
-// owned by the game object. Only what the game shell calls is here so far;
-// the single-player variant hands requests straight to the server side.
+// The request and notification hub between the client side (interface, client
+// game, path finder results) and the authoritative server side (server game,
+// parcels, armies, tactical battles). Exactly one message system is current,
+// owned by the game object (cGame::GetMessageSystem); callers reach it through
+// the game object at the moment of the call and never keep the pointer.
+//
+// The 307 virtual operations below are numbered from 0 in the order they are
+// declared, and everyone (the network dispatcher included) addresses them by
+// those numbers: never insert, remove or reorder an operation. The destructor
+// and the few operations outside the table come after operation 306.
+//
+// Families, in slot order:
+//    0-3    frame and state            4-14   session
+//   15-25   local player setup        26-50   chat display, received setup messages
+//   51-52   battle hooks (no effect)  53-66   battle orders
+//   67-68   battle grid               69-82   received battle orders
+//   83-110  requests of a house       111-118 ransom negotiation
+//  119      resource-level update of one server tick
+//  120-130, 137-201 notifications of server changes
+//  131-136  orders the server side gives directly (AI, scripts)
+//  202      server state broadcast    203-306 receive operations
+//
+// Arguments: player, army, ship, knight (vassal), company, object, combat and
+// battle IDs are 32-bit signed; a parcel ID is 0..499; texts are UTF-16 and
+// zero-terminated; a tick is a value of the server game's tick counter. An
+// operation without effect in a variant takes and ignores its arguments: the
+// bodies here are that "no effect" (a request answers false, 0 or null).
+// Nothing reports a failure; a request answers what the server game's handler
+// answered, in single player and on the host.
 #pragma once
 
 #include <cstdint>
 
+#include "net/cNetMessage.h"
+
+class cServerGame;
+class cServerCombatMap;
+class cServerResourceArmyData;
+struct cUIMessageEvent;
+
 class cMessageSystem
 {
 public:
-    virtual ~cMessageSystem() = default;
+    cMessageSystem() = default;
+    cMessageSystem(const cMessageSystem&) = delete;
+    cMessageSystem& operator=(const cMessageSystem&) = delete;
 
-    // True while the current message system is a multiplayer client or server.
-    virtual bool IsMultiplayer() const { return false; }
-    // True in single player and on the server, false on a client.
-    virtual bool IsServer() const { return true; }
-    // The step run once per frame and once per tick.
+    // ---- 0-3 frame and state
+    // Shuts the variant's connections down; deletes the object when bFree.
+    virtual void Destroy(bool bFree);
+    virtual bool IsMultiplayer() const = 0;
+    virtual bool IsServer() const = 0;
+    // Once a frame before the ticks, and again after every tick.
     virtual void Update() {}
-    // The exits of a network game: the server ends it for every player and returns to
-    // the main menu, or ends it for good; a client tells the server that its player
-    // leaves. Nothing to do outside a network game.
-    virtual void ServerExitGameToMainMenu() {}
+
+    // ---- 4-14 session
+    virtual bool StartDiscovery() { return true; }
+    virtual bool PollDiscovery() { return true; }
+    virtual bool OpenConnection() { return true; }
+    virtual bool PollConnection(int32_t& /*status*/) { return true; }
+    virtual void StopListening() {}
+    // recipient kind: 1 allies, 2 others, 5 private to the target slot (-1 none).
+    virtual void SendChatMessage(const char16_t* /*text*/, int32_t /*recipientKind*/, int32_t /*targetSlot*/) {}
+    virtual void AdvanceAllToPlayerSetup() {}
+    virtual void StartGameForAll() {}
+    // A game start: BeginWaitForAllReady once, then WaitForAllReady until it answers true.
+    virtual void BeginWaitForAllReady() {}
+    virtual bool WaitForAllReady() { return false; }
+    virtual void ProcessScreenChanges() {}
+
+    // ---- 15-25 local player setup
+    virtual void SetLocalPlayerName(const char16_t* /*name*/) {}
+    virtual void SetLocalPlayerReady(bool /*ready*/) {}
+    // The setup position (house) the local player takes, -1 to leave it.
+    virtual void ChooseSetupPosition(int32_t /*position*/) {}
+    virtual void RequestNextColor() {}
+    virtual void RequestPrevColor() {}
+    virtual void RequestNextPattern() {}
+    virtual void RequestPrevPattern() {}
+    virtual void RequestNextPortrait() {}
+    virtual void RequestPrevPortrait() {}
+    virtual void RequestNextTrim() {}
+    virtual void RequestPrevTrim() {}
+
+    // ---- 26-50 chat display and received session and setup messages
+    virtual void ShowChatMessage(int32_t /*senderSlot*/, const char16_t* /*text*/, int32_t /*recipientKind*/,
+                                 int32_t /*targetSlot*/)
+    {
+    }
+    virtual void ClientProcessLocalPlayer(int32_t /*player*/) {}
+    virtual void ClientProcessAdvanceToPlayerSetup() {}
+    virtual void ClientProcessStartGame() {}
+    virtual void ClientProcessGameSettings(uint16_t /*value*/) {}
+    virtual void OnSendBacklogStarted() {}
+    virtual void OnSendBacklogCleared() {}
+    virtual void OnConnectionLost(NetConnection* /*connection*/) {}
+    virtual void ProcessPlayerName(const char16_t* /*name*/, int32_t /*slot*/) {}
+    virtual void ProcessPlayerReady(bool /*ready*/, int32_t /*slot*/) {}
+    virtual void ClientProcessPlayerPosition(int32_t /*slot*/, int32_t /*position*/) {}
+    virtual void ServerProcessPositionRequest(int32_t /*slot*/, int32_t /*position*/) {}
+    virtual void ClientProcessPositionGranted(int32_t /*slot*/, int32_t /*position*/) {}
+    virtual void ServerProcessNextColor(int32_t /*slot*/) {}
+    virtual void ServerProcessPrevColor(int32_t /*slot*/) {}
+    virtual void ClientProcessColor(int32_t /*slot*/, int32_t /*color*/) {}
+    virtual void ServerProcessNextPattern(int32_t /*slot*/) {}
+    virtual void ServerProcessPrevPattern(int32_t /*slot*/) {}
+    virtual void ClientProcessPattern(int32_t /*slot*/, int32_t /*pattern*/) {}
+    virtual void ServerProcessNextPortrait(int32_t /*slot*/) {}
+    virtual void ServerProcessPrevPortrait(int32_t /*slot*/) {}
+    virtual void ClientProcessPortrait(int32_t /*slot*/, int32_t /*portrait*/) {}
+    virtual void ServerProcessNextTrim(int32_t /*slot*/) {}
+    virtual void ServerProcessPrevTrim(int32_t /*slot*/) {}
+    virtual void ClientProcessTrim(int32_t /*slot*/, int32_t /*trim*/) {}
+
+    // ---- 51-52 battle hooks (no effect in any variant)
+    virtual void OnBattleCompanyEvent(int32_t /*a*/, int32_t /*b*/) {}
+    virtual void OnBattleTick(int32_t /*value*/) {}
+
+    // ---- 53-66 battle orders: battle, then company (where it concerns one)
+    virtual void RequestGateCommand(int32_t /*battle*/, int32_t /*gate*/) {}
+    // target point, facing (16.16 angle), request byte (the run flag), speed
+    virtual void RequestMoveCompany(int32_t /*battle*/, int32_t /*company*/, const float /*target*/[2],
+                                    int32_t /*facing*/, uint8_t /*request*/, float /*speed*/)
+    {
+    }
+    virtual void RequestEnterContainer(int32_t /*battle*/, int32_t /*company*/, int32_t /*object*/) {}
+    virtual void RequestAttackCompany(int32_t /*battle*/, int32_t /*company*/, int32_t /*target*/) {}
+    virtual void RequestAttackObject(int32_t /*battle*/, int32_t /*company*/, int32_t /*target*/) {}
+    virtual void RequestChangeFormation(int32_t /*battle*/, int32_t /*company*/, int32_t /*formation*/) {}
+    virtual void RequestSetMeleeMode(int32_t /*battle*/, int32_t /*company*/, int32_t /*mode*/) {}
+    virtual void RequestAttack(int32_t /*battle*/, int32_t /*company*/) {}
+    virtual void RequestToggleKnightPosition(int32_t /*battle*/, int32_t /*company*/) {}
+    virtual void RequestWithdrawOrSurrender(int32_t /*battle*/, int32_t /*player*/, bool /*surrender*/) {}
+    virtual void RequestPlayerPresence(int32_t /*player*/, int32_t /*kind*/, int32_t /*battle*/) {}
+    virtual void RequestFillMoat(int32_t /*battle*/, int32_t /*company*/, const float /*target*/[2]) {}
+    virtual void RequestHold(int32_t /*battle*/, int32_t /*company*/) {}
+    virtual void RequestCharge(int32_t /*battle*/, int32_t /*company*/) {}
+
+    // ---- 67-68 the grid of a tactical battle
+    virtual void BuildBattleGrid(int32_t /*battle*/) {}
+    virtual void BuildBattleGridFromCombatMap(int32_t /*battle*/, const cServerCombatMap* /*map*/) {}
+
+    // ---- 69-82 received battle orders: the order's values, then its effect tick
+    virtual void ReceiveGateCommand(int32_t /*battle*/, int32_t /*gate*/, int32_t /*tick*/) {}
+    virtual void ReceiveMoveCompany(int32_t /*battle*/, int32_t /*company*/, const float /*target*/[2],
+                                    int32_t /*facing*/, uint8_t /*request*/, float /*speed*/, int32_t /*tick*/)
+    {
+    }
+    virtual void ReceiveEnterContainer(int32_t /*battle*/, int32_t /*company*/, int32_t /*object*/, int32_t /*tick*/) {}
+    virtual void ReceiveAttackCompany(int32_t /*battle*/, int32_t /*company*/, int32_t /*target*/, int32_t /*tick*/) {}
+    virtual void ReceiveAttackObject(int32_t /*battle*/, int32_t /*company*/, int32_t /*target*/, int32_t /*tick*/) {}
+    virtual void ReceiveChangeFormation(int32_t /*battle*/, int32_t /*company*/, int32_t /*formation*/,
+                                        int32_t /*tick*/)
+    {
+    }
+    virtual void ReceiveSetMeleeMode(int32_t /*battle*/, int32_t /*company*/, int32_t /*mode*/, int32_t /*tick*/) {}
+    virtual void ReceiveAttack(int32_t /*battle*/, int32_t /*company*/, int32_t /*tick*/) {}
+    virtual void ReceiveToggleKnightPosition(int32_t /*battle*/, int32_t /*company*/, int32_t /*tick*/) {}
+    virtual void ReceiveWithdrawOrSurrender(int32_t /*battle*/, int32_t /*player*/, bool /*surrender*/,
+                                            int32_t /*tick*/)
+    {
+    }
+    virtual void ReceivePlayerPresence(int32_t /*player*/, int32_t /*kind*/, int32_t /*battle*/, int32_t /*tick*/) {}
+    virtual void ReceiveFillMoat(int32_t /*battle*/, int32_t /*company*/, const float /*target*/[2], int32_t /*tick*/) {}
+    virtual void ReceiveHold(int32_t /*battle*/, int32_t /*company*/, int32_t /*tick*/) {}
+    virtual void ReceiveCharge(int32_t /*battle*/, int32_t /*company*/, int32_t /*tick*/) {}
+
+    // ---- 83-110 requests of a house to the server game
+    // vassal -1 removes the parcel's vassal; answers the server game's code (0 made).
+    virtual int32_t RequestAssignVassal(int32_t /*player*/, int32_t /*parcel*/, int32_t /*vassal*/) { return 0; }
+    virtual bool RequestArmyMove(int32_t /*army*/, int32_t /*x*/, int32_t /*y*/) { return false; }
+    virtual bool RequestArmyAttackArmy(int32_t /*army*/, int32_t /*target*/) { return false; }
+    virtual bool RequestArmyMerge(int32_t /*army*/, int32_t /*other*/) { return false; }
+    virtual bool RequestArmyMoveToParcel(int32_t /*army*/, int32_t /*parcel*/) { return false; }
+    virtual bool RequestArmyAttackParcel(int32_t /*army*/, int32_t /*parcel*/) { return false; }
+    // count parcel IDs, then the target tile
+    virtual void RequestBatchCallToArms(int32_t /*count*/, const int32_t* /*parcels*/, int32_t /*x*/, int32_t /*y*/) {}
+    virtual bool RequestArmySplit(int32_t /*army*/) { return false; }
+    virtual void RequestArmyDetachKnights(int32_t /*army*/, const int32_t* /*vassals*/, int32_t /*count*/) {}
+    virtual bool RequestArmyRaze(int32_t /*army*/, int32_t /*parcel*/) { return false; }
+    virtual bool RequestArmySeaTravelToParcel(int32_t /*army*/, int32_t /*parcel*/) { return false; }
+    virtual bool RequestShipToParcel(int32_t /*army*/, int32_t /*parcel*/) { return false; }
+    virtual bool RequestArmySeaTravelTo(int32_t /*army*/, int32_t /*x*/, int32_t /*y*/) { return false; }
+    // (player, target 1, target 2, mercenary vassal ID, target 3, extra)
+    virtual void RequestSelectMercenaryTarget(int32_t /*player*/, int32_t /*target1*/, int32_t /*target2*/,
+                                              int32_t /*vassal*/, int32_t /*target3*/, int32_t /*extra*/)
+    {
+    }
+    virtual void RequestHireMercenary(int32_t /*player*/, int32_t /*parcel*/, int32_t /*mercenary*/) {}
+    virtual void RequestReleaseMercenary(int32_t /*mercenary*/, int32_t /*player*/) {}
+    // Answers the army (null when missing).
+    virtual cServerResourceArmyData* RequestSetArmyAIControl(int32_t /*army*/, int32_t /*control*/) { return nullptr; }
+    virtual bool RequestArmyForcedMarch(int32_t /*army*/, bool /*on*/) { return false; }
+    virtual bool RequestArmyPillage(int32_t /*army*/, bool /*on*/) { return false; }
+    virtual bool RequestStartCastleConstruction(int32_t /*parcel*/, int32_t /*layout*/, int32_t /*cost*/)
+    {
+        return false;
+    }
+    virtual void RequestCastleRepair(int32_t /*parcel*/) {}
+    // (agreement ID or -1 for a new one, type, from, to, an ignored value, values 1 to 3)
+    virtual int32_t RequestProposeAgreement(int32_t /*agreement*/, int32_t /*type*/, int32_t /*from*/,
+                                            int32_t /*to*/, int32_t /*ignored*/, int32_t /*value1*/,
+                                            int32_t /*value2*/, int32_t /*value3*/)
+    {
+        return 0;
+    }
+    virtual void RequestConfirmPendingPlayer(int32_t /*player*/, int32_t /*claims*/) {}
     virtual void ServerExitGame() {}
     virtual void ClientSendMessageExitGame(int32_t /*player*/) {}
-    // A game is about to start: every player is asked to get ready. Single
-    // player is ready at once.
-    virtual void PrepareStart() {}
-    // Every player reported ready since the last PrepareStart.
-    virtual bool IsReadyToStart() const { return true; }
+    virtual int32_t RequestAgreementResponse(int32_t /*agreement*/, int32_t /*accept*/) { return 0; }
+    virtual void RequestSetDisposition(int32_t /*player*/, int32_t /*other*/, int32_t /*value*/) {}
+    // the fighting mode toward each house 0..15
+    virtual void RequestSetFightingModes(int32_t /*player*/, const int32_t /*modes*/[16]) {}
 
-    // ---- battle orders of the local user (the single-player server takes them as they come)
-    virtual void RequestMoveCompany(int32_t battle, int32_t company, const float target[2], int32_t facing,
-                                    uint8_t request, float speed)
+    // ---- 111-118 ransom negotiation: (negotiation, captor, captive's house, knight list)
+    virtual void GameServerMessageRansomCaptor(int32_t /*negotiation*/, int32_t /*captor*/, int32_t /*captive*/,
+                                               const int32_t* /*knights*/, int32_t /*count*/)
     {
-        (void)battle, (void)company, (void)target, (void)facing, (void)request, (void)speed;
     }
-    virtual void RequestAttackCompany(int32_t battle, int32_t company, int32_t target)
+    virtual void ClientProcessRansomCaptor(const cNetMessage&) {}
+    virtual bool RequestRansomChoice(int32_t /*negotiation*/, int32_t /*value*/, const int32_t* /*knights*/,
+                                     int32_t /*count*/)
     {
-        (void)battle, (void)company, (void)target;
+        return false;
     }
-    virtual void RequestAttackObject(int32_t battle, int32_t company, int32_t target)
+    virtual void ServerProcessRansomChoice(const cNetMessage&) {}
+    virtual void GameServerMessageRansomCaptive(int32_t /*negotiation*/, int32_t /*captor*/, int32_t /*captive*/,
+                                                const int32_t* /*knights*/, int32_t /*count*/)
     {
-        (void)battle, (void)company, (void)target;
     }
-    virtual void RequestEnterContainer(int32_t battle, int32_t company, int32_t container)
+    virtual void ClientProcessRansomCaptive(const cNetMessage&) {}
+    virtual void RequestRansomAnswer(int32_t /*negotiation*/, int32_t /*value*/, const int32_t* /*knights*/,
+                                     int32_t /*count*/)
     {
-        (void)battle, (void)company, (void)container;
     }
-    virtual void RequestGateCommand(int32_t battle, int32_t gate) { (void)battle, (void)gate; }
+    virtual void ServerProcessRansomAnswer(const cNetMessage&) {}
 
-    // Resource-level orders of the local user (army ID first, then the target).
-    // Nothing reaches the server side yet.
-    // A player on the setup screen takes a house, or leaves its position (-1).
-    virtual void RequestChoosePosition(int32_t /*house*/) {}
-    virtual void RequestArmyMoveToParcel(int32_t /*army*/, int32_t /*parcel*/) {}
-    virtual void RequestArmyAttackParcel(int32_t /*army*/, int32_t /*parcel*/) {}
-    virtual void RequestArmyMerge(int32_t /*army*/, int32_t /*target*/) {}
-    virtual void RequestArmyAttackArmy(int32_t /*army*/, int32_t /*target*/) {}
-    virtual void RequestArmyMove(int32_t /*army*/, int32_t /*x*/, int32_t /*y*/) {}
-    virtual void RequestArmySeaTravelTo(int32_t /*army*/, int32_t /*x*/, int32_t /*y*/) {}
-    virtual void RequestArmySeaTravelToParcel(int32_t /*army*/, int32_t /*parcel*/) {}
-    virtual void RequestShipToParcel(int32_t /*army*/, int32_t /*parcel*/) {}
-    virtual void RequestBatchCallToArms(const int32_t* /*parcels*/, int32_t /*count*/, int32_t /*x*/, int32_t /*y*/) {}
-    // (player, mercenary type, subtype, mercenary vassal ID, target, 0).
-    virtual void RequestSelectMercenaryTarget(int32_t /*player*/, int32_t /*type*/, int32_t /*subtype*/,
-                                              int32_t /*vassal*/, int32_t /*target*/, int32_t /*zero*/)
-    {
-    }
-
-    // While set, no ticks run.
-    uint8_t m_bHold = 0;
-    // Set when a multiplayer game lost its connection.
-    uint8_t m_bConnectionLost = 0;
-
-    // The message system's part of one server tick (single player and server:
-    // the resource-level update, then the local user's per-tick update).
+    // ---- 119 the resource-level update of one server tick
     virtual void ServerTick() {}
-    // The game ended: the winner's player ID and the end code.
-    virtual void GameServerMessageGameEnd(int32_t /*player*/, int32_t /*endCode*/) {}
-    // The last human house is asked whether it claims victory (game callback 53).
+
+    // ---- 120-130 notifications
+    virtual void GameServerMessageCreateArmy(int32_t /*army*/, int32_t /*owner*/, const float /*position*/[3]) {}
+    virtual void GameServerMessageResourceRemoveArmy(int32_t /*player*/, int32_t /*army*/) {}
+    virtual void GameServerMessageArmyState(int32_t /*army*/) {}
+    virtual void GameServerMessageShipMotion(int32_t /*ship*/) {}
+    virtual void GameServerMessageShipHalt(int32_t /*ship*/) {}
+    virtual void GameServerMessageArmyAboardShip(int32_t /*army*/, int32_t /*ship*/) {}
+    // The AI's vassal assignment: as RequestAssignVassal.
+    virtual int32_t GameServerMessageVassalAssigned(int32_t /*player*/, int32_t /*parcel*/, int32_t /*vassal*/)
+    {
+        return 0;
+    }
+    virtual void GameServerMessageCreateShip(int32_t /*ship*/, int32_t /*owner*/, int32_t /*value*/,
+                                             const float /*position*/[3])
+    {
+    }
+    virtual void GameServerMessageRemoveEmptyParcelShip(int32_t /*parcel*/) {}
+    virtual void GameServerMessageRemoveShip(int32_t /*ship*/) {}
+    virtual void GameServerMessageRegionOwner(int32_t /*player*/, int32_t /*region*/) {}
+
+    // ---- 131-136 orders the server side gives directly (same in every variant)
+    virtual void ServerCallToArms(int32_t /*parcel*/, int32_t /*x*/, int32_t /*y*/) {}
+    virtual bool ServerArmyAttackParcel(int32_t /*army*/, int32_t /*parcel*/) { return false; }
+    virtual bool ServerArmyAttackArmy(int32_t /*army*/, int32_t /*target*/) { return false; }
+    virtual bool ServerArmyMerge(int32_t /*army*/, int32_t /*other*/) { return false; }
+    virtual bool ServerArmyMoveToParcel(int32_t /*army*/, int32_t /*parcel*/) { return false; }
+    virtual bool ServerArmyMove(int32_t /*army*/, int32_t /*x*/, int32_t /*y*/) { return false; }
+
+    // ---- 137-201 notifications
+    virtual void GameServerMessageCombatArmy(int32_t /*combat*/, int32_t /*army*/) {}
+    virtual void GameServerMessageArmyJoinsBattle(int32_t /*combat*/, int32_t /*army*/) {}
+    virtual void GameServerMessageCombatNews(int32_t /*player*/, int32_t /*combat*/, int32_t /*news*/) {}
+    virtual void GameServerMessageGameEnd(int32_t /*winner*/, int32_t /*endCode*/) {}
+    virtual void GameServerMessagePlayerDefeated(int32_t /*player*/, int32_t /*value*/) {}
+    // the last human house, asked whether it claims victory
     virtual void GameServerMessageGameCallback53(int32_t /*player*/) {}
+    virtual void GameServerMessageScenarioEnd(int32_t /*winner*/) {}
+    virtual void GameServerMessageMercenaryButton(int32_t /*player*/, int32_t /*state*/) {}
+    virtual void GameServerMessageRegionVassals(int32_t /*region*/, int32_t /*player*/, int32_t /*value*/) {}
+    virtual void GameServerMessageVassalLeaving(int32_t /*player*/, int32_t /*vassal*/) {}
+    virtual void GameServerMessageGainedVassals(int32_t /*player*/, const int32_t* /*vassals*/, int32_t /*count*/) {}
+    virtual void GameServerMessageVassalAvailable(int32_t /*player*/, int32_t /*vassal*/) {}
+    virtual void GameServerMessageRemoveKnightsFromRansomUI(int32_t /*knight*/) {}
+    virtual void GameServerMessagePaidRansom(int32_t /*player*/, int32_t /*other*/, int32_t /*amount*/,
+                                             const int32_t* /*knights*/, int32_t /*count*/)
+    {
+    }
+    virtual void GameServerMessageCantPayRansom(int32_t /*player*/, int32_t /*knight*/) {}
+    // (player, second player, knight vassal ID)
+    virtual void GameServerMessageKnightExecuted(int32_t /*player*/, int32_t /*other*/, int32_t /*knight*/) {}
+    virtual void GameServerMessageKnightReparented(int32_t /*player*/, int32_t /*other*/, int32_t /*knight*/) {}
+    virtual void GameServerMessageKnightReturnedHome(int32_t /*player*/, int32_t /*other*/, int32_t /*knight*/) {}
+    virtual void GameServerMessageKnightReturnedToUnassigned(int32_t /*player*/, int32_t /*other*/,
+                                                             int32_t /*knight*/)
+    {
+    }
+    virtual void GameServerMessageNoMoneyToUpgradeCastle(int32_t /*player*/, int32_t /*parcel*/) {}
+    virtual void GameServerMessageUpgradeCastleDone(int32_t /*player*/, int32_t /*parcel*/) {}
+    virtual void GameServerMessageSelectArmy(int32_t /*player*/, int32_t /*army*/) {}
+    // (player, target 1, target 2, vassal, result record or -1, target 3)
+    virtual void GameServerMessageReplaceRetainer(int32_t /*player*/, int32_t /*target1*/, int32_t /*target2*/,
+                                                  int32_t /*vassal*/, int32_t /*record*/, int32_t /*target3*/)
+    {
+    }
+    virtual void GameServerMessageAgentReport(int32_t /*player*/, int32_t /*region*/, int32_t /*kind*/,
+                                              int32_t /*value1*/, int32_t /*value2*/)
+    {
+    }
+    virtual void GameServerMessageCastleUnderAttack(int32_t /*player*/, int32_t /*parcel*/) {}
+    virtual void GameServerMessageRemoveCombat(int32_t /*combat*/) {}
+    // The combat's eleven values as cServerGame::ProcessMessageOpenTacticalBattle takes them.
+    virtual void GameServerMessageOpenTacticalBattle(int32_t /*combat*/, const float /*position*/[3],
+                                                     int32_t /*parcel*/, const char* /*combatMap*/,
+                                                     const char* /*castleLayout*/, int32_t /*c*/, int32_t /*d*/,
+                                                     int32_t /*attacker*/, int32_t /*f*/, int32_t /*defender*/,
+                                                     int32_t /*h*/)
+    {
+    }
+    virtual void GameServerMessageLeaveCombatView(int32_t /*combat*/) {}
+    virtual void GameServerMessageCombatMarked(int32_t /*combat*/) {}
+    // (battle, owning player, combat, knight or -1, company, unit types and their
+    // count, unit type or -1, name or null, target object reference, parcel or -1)
+    virtual void GameServerMessageAddCompanyToBattle(int32_t /*battle*/, int32_t /*player*/, int32_t /*combat*/,
+                                                     int32_t /*knight*/, int32_t /*company*/,
+                                                     const int32_t* /*units*/, int32_t /*unitCount*/,
+                                                     int32_t /*unitType*/, const char16_t* /*name*/,
+                                                     int32_t /*target*/, int32_t /*parcel*/)
+    {
+    }
+    // (player, the battle record's entries and their count, value)
+    virtual void GameServerMessagePostBattleInfo(int32_t /*player*/, const int32_t* /*entries*/, int32_t /*count*/,
+                                                 int32_t /*value*/)
+    {
+    }
+    virtual void GameServerMessageRansomDialog(int32_t /*player*/, int32_t /*negotiation*/) {}
+    // the vassal ID and the record's nine further values, in order
+    virtual void GameServerMessageVassalCreated(int32_t /*vassal*/, int32_t, int32_t, int32_t, int32_t, int32_t,
+                                                int32_t, int32_t, int32_t, int32_t)
+    {
+    }
+    virtual void GameServerMessageVassalAssignedToPlayer(int32_t /*player*/, int32_t /*vassal*/) {}
+    virtual void GameServerMessageRemovedFromParcel(int32_t /*parcel*/) {}
+    virtual void GameServerMessageUnlinkVassalFromParcel(int32_t /*parcel*/, int32_t /*flag*/) {}
+    virtual void GameServerMessageVassalMovedFromPlayerToPlayer(int32_t /*vassal*/, int32_t /*from*/, int32_t /*to*/) {}
+    virtual void GameServerMessageVassalMovedToHomelessPool(int32_t /*vassal*/, int32_t /*player*/) {}
+    virtual void GameServerMessageVassalRemovedFromPlayer(int32_t /*vassal*/, int32_t /*player*/) {}
+    virtual void GameServerMessageVassalMovedFromHomelessToPlayer(int32_t /*vassal*/, int32_t /*player*/) {}
+    virtual void GameServerMessageVassalMovedFromCapturedToPlayer(int32_t /*vassal*/, int32_t /*player*/) {}
+    virtual void GameServerMessageVassalMovedFromCapturedToVoid(int32_t /*vassal*/) {}
+    virtual void GameServerMessageReleaseCapturedVassal(int32_t /*vassal*/, int32_t /*player*/) {}
+    virtual void GameServerMessageVassalKilled(int32_t /*vassal*/, int32_t /*player*/, int32_t /*value*/) {}
+    virtual void GameServerMessageVassalMovedToCapturePool(int32_t /*vassal*/, int32_t /*player*/) {}
+    virtual void GameServerMessageVassalMovedFromAssigned2UnassignedPool(int32_t /*vassal*/, int32_t /*player*/) {}
+    // (mercenary, vassal, unit type, three values, two 16-bit values)
+    virtual void GameServerMessageMercenaryCreateVassal(int32_t /*mercenary*/, int32_t /*vassal*/, int32_t /*type*/,
+                                                        int32_t, int32_t, int32_t, int32_t, int32_t)
+    {
+    }
+    virtual void GameServerMessageMercenaryMovedToParcel(int32_t /*mercenary*/, int32_t /*parcel*/, int32_t /*value*/) {}
+    virtual void GameServerMessageMercenaryHiredByPlayer(int32_t /*mercenary*/, int32_t /*player*/) {}
+    virtual void GameServerMessageMercenaryHiredDestroyed(int32_t /*mercenary*/) {}
+    virtual void GameServerMessageMercenaryUnhiredDestroyed(int32_t /*mercenary*/) {}
+    virtual void GameServerMessageSelectMercenaryTarget(int32_t /*mercenary*/, int32_t /*player*/, int32_t /*target*/) {}
+    // (agreement, type, from, to, value, values 1 to 3, refusal code)
+    virtual void GameServerMessageCreateAgreement(int32_t /*agreement*/, int32_t /*type*/, int32_t /*from*/,
+                                                  int32_t /*to*/, int32_t, int32_t, int32_t, int32_t,
+                                                  int32_t /*code*/)
+    {
+    }
+    virtual void GameServerMessageAgreementRefused(int32_t /*from*/, int32_t /*to*/, int32_t /*code*/) {}
+    virtual void GameServerMessageRemoveAgreement(int32_t /*agreement*/) {}
+    // (player, then the news' eight values in order)
+    virtual void GameServerMessageAgreementNews(int32_t /*player*/, int32_t, int32_t, int32_t, int32_t, int32_t,
+                                                int32_t, int32_t, int32_t)
+    {
+    }
+    virtual void GameServerMessageRatingChanged(int32_t /*player*/, int32_t /*type*/, int32_t /*level*/,
+                                                int32_t /*value*/)
+    {
+    }
+    virtual void GameServerMessageRelationshipChanged(int32_t /*from*/, int32_t /*to*/, int32_t /*relationship*/) {}
+    // battle news: (player, battle, value); shown only to the local player
+    virtual void GameServerMessageWallsBreached(int32_t /*player*/, int32_t /*battle*/, int32_t /*value*/) {}
+    virtual void GameServerMessageSurrender(int32_t /*player*/, int32_t /*battle*/, int32_t /*value*/) {}
+    virtual void GameServerMessageRout(int32_t /*player*/, int32_t /*battle*/, int32_t /*value*/) {}
+    virtual void GameServerMessageCompanyDied(int32_t /*player*/, int32_t /*battle*/, int32_t /*value*/) {}
+    virtual void GameServerMessageKnightDied(int32_t /*player*/, int32_t /*battle*/, int32_t /*value*/) {}
+    virtual void GameServerMessageBattleNews(int32_t /*player*/, int32_t /*battle*/, int32_t /*value*/) {}
+    virtual void GameServerMessageEvent(const cUIMessageEvent& /*event*/) {}
+
+    // ---- 202 server state broadcast
+    virtual void BroadcastServerState() {}
+
+    // ---- 203-306 receive operations: one received message each
+    virtual void ClientProcessCreateArmy(const cNetMessage&) {}
+    virtual void ClientProcessArmyState(const cNetMessage&) {}
+    virtual void ClientProcessRemoveArmy(const cNetMessage&) {}
+    virtual void ClientProcessCreateShip(const cNetMessage&) {}
+    virtual void ClientProcessRemoveEmptyParcelShip(const cNetMessage&) {}
+    virtual void ClientProcessRemoveShip(const cNetMessage&) {}
+    virtual void ClientProcessShipMotion(const cNetMessage&) {}
+    virtual void ClientProcessArmyAboardShip(const cNetMessage&) {}
+    virtual void ClientProcessCombatNews(const cNetMessage&) {}
+    virtual void ClientProcessPlayerDefeated(const cNetMessage&) {}
+    virtual void ClientProcessGameEnd(const cNetMessage&) {}
+    virtual void ClientProcessPlayerStatus(const cNetMessage&) {}
+    virtual void ClientProcessGameCallback53(const cNetMessage&) {}
+    virtual void ServerProcessConfirmPendingPlayer(const cNetMessage&) {}
+    virtual void ClientProcessScenarioEnd(const cNetMessage&) {}
+    virtual void ClientProcessScenarioRecords(const cNetMessage&) {}
+    virtual void ClientProcessRegionOwner(const cNetMessage&) {}
+    virtual void ProcessAssignVassal(const cNetMessage&) {}
+    virtual void ProcessVassalAssignRefused(const cNetMessage&) {}
+    virtual void ServerProcessArmyMove(const cNetMessage&) {}
+    virtual void ClientProcessArmyPosition(const cNetMessage&) {}
+    virtual void ClientProcessRegionVassals(const cNetMessage&) {}
+    virtual void ClientProcessVassalLeaving(const cNetMessage&) {}
+    virtual void ClientProcessVassalAvailable(const cNetMessage&) {}
+    virtual void ClientProcessGainedVassals(const cNetMessage&) {}
+    virtual void ClientProcessRemoveKnightsFromRansomUI(const cNetMessage&) {}
+    virtual void ClientProcessPaidRansom(const cNetMessage&) {}
+    virtual void ClientProcessKnightExecuted(const cNetMessage&) {}
+    virtual void ClientProcessKnightReparented(const cNetMessage&) {}
+    virtual void ClientProcessKnightReturnedHome(const cNetMessage&) {}
+    virtual void ClientProcessKnightReturnedToUnassigned(const cNetMessage&) {}
+    virtual void ClientProcessSelectArmy(const cNetMessage&) {}
+    virtual void ClientProcessReplaceRetainer(const cNetMessage&) {}
+    virtual void ClientProcessAgentReport(const cNetMessage&) {}
+    virtual void ClientProcessCastleUnderAttack(const cNetMessage&) {}
+    virtual void ClientProcessRemoveCombat(const cNetMessage&) {}
+    virtual void ClientProcessOpenTacticalBattle(const cNetMessage&) {}
+    virtual void ClientProcessLeaveCombatView(const cNetMessage&) {}
+    virtual void ClientProcessCombatMarked(const cNetMessage&) {}
+    virtual void ClientProcessAddCompanyToBattle(const cNetMessage&) {}
+    virtual void ClientProcessPostBattleInfo(const cNetMessage&) {}
+    virtual void ClientProcessRansomDialog(const cNetMessage&) {}
+    virtual void ClientProcessParcelState(const MsgParcelState&) {}
+    virtual void ClientProcessParcelState(const MsgParcelStateCathedral&) {}
+    virtual void ClientProcessParcelState(const MsgParcelStateManor&) {}
+    virtual void ClientProcessParcelState(const MsgParcelStateTown&) {}
+    virtual void ClientProcessParcelState(const MsgParcelStateCity&) {}
+    virtual void ClientProcessParcelState(const MsgParcelStateFief&) {}
+    virtual void ClientProcessParcelState(const MsgParcelStateCastle&) {}
+    virtual void ClientProcessPlayerState(const cNetMessage&) {}
+    virtual void ClientProcessVassalCreated(const cNetMessage&) {}
+    virtual void ClientProcessVassalAssignedToPlayer(const cNetMessage&) {}
+    virtual void ClientProcessRemovedFromParcel(const cNetMessage&) {}
+    virtual void ClientProcessUnlinkVassalFromParcel(const cNetMessage&) {}
+    virtual void ClientProcessVassalMovedFromPlayerToPlayer(const cNetMessage&) {}
+    virtual void ClientProcessVassalMovedToHomelessPool(const cNetMessage&) {}
+    virtual void ClientProcessVassalMovedFromAssigned2UnassignedPool(const cNetMessage&) {}
+    virtual void ClientProcessVassalRemovedFromPlayer(const cNetMessage&) {}
+    virtual void ClientProcessVassalMovedFromHomelessToPlayer(const cNetMessage&) {}
+    virtual void ClientProcessVassalMovedFromCapturedToPlayer(const cNetMessage&) {}
+    virtual void ClientProcessVassalMovedFromCapturedToVoid(const cNetMessage&) {}
+    virtual void ClientProcessReleaseCapturedVassal(const cNetMessage&) {}
+    virtual void ClientProcessVassalKilled(const cNetMessage&) {}
+    virtual void ClientProcessVassalMovedToCapturePool(const cNetMessage&) {}
+    virtual void ClientProcessMercenaryCreateVassal(const cNetMessage&) {}
+    virtual void ClientProcessMercenaryMovedToParcel(const cNetMessage&) {}
+    virtual void ClientProcessMercenaryHiredByPlayer(const cNetMessage&) {}
+    virtual void ClientProcessMercenaryDestroyed(const cNetMessage&) {}
+    virtual void ClientProcessSelectMercenaryTarget(const cNetMessage&) {}
+    virtual void ServerProcessArmyAttackArmy(const cNetMessage&) {}
+    virtual void ServerProcessArmyMerge(const cNetMessage&) {}
+    virtual void ServerProcessArmyMoveToParcel(const cNetMessage&) {}
+    virtual void ServerProcessArmyAttackParcel(const cNetMessage&) {}
+    virtual void ServerProcessBatchCallToArms(const cNetMessage&) {}
+    virtual void ServerProcessArmySplit(const cNetMessage&) {}
+    virtual void ServerProcessArmyDetachKnights(const cNetMessage&) {}
+    virtual void ServerProcessArmyRaze(const cNetMessage&) {}
+    virtual void ServerProcessArmySeaTravelToParcel(const cNetMessage&) {}
+    virtual void ServerProcessShipToParcel(const cNetMessage&) {}
+    virtual void ServerProcessArmySeaTravelTo(const cNetMessage&) {}
+    virtual void ServerProcessSelectMercenaryTarget(const cNetMessage&) {}
+    virtual void ServerProcessHireMercenary(const cNetMessage&) {}
+    virtual void ProcessReleaseMercenary(const cNetMessage&) {}
+    virtual void ServerProcessSetArmyAIControl(const cNetMessage&) {}
+    virtual void ServerProcessArmyForcedMarch(const cNetMessage&) {}
+    virtual void ServerProcessArmyPillage(const cNetMessage&) {}
+    virtual void ServerProcessStartCastleConstruction(const cNetMessage&) {}
+    virtual void ServerProcessCastleRepair(const cNetMessage&) {}
+    virtual void ClientProcessCastleRepairGranted(const cNetMessage&) {}
+    virtual void ProcessProposeAgreement(const cNetMessage&) {}
+    virtual void ClientProcessAgreementRefused(const cNetMessage&) {}
+    virtual void ClientProcessRemoveAgreement(const cNetMessage&) {}
+    virtual void ServerProcessAgreementResponse(const cNetMessage&) {}
+    virtual void ClientProcessAgreementRefusalNotice(const cNetMessage&) {}
+    virtual void ClientProcessAgreementNews(const cNetMessage&) {}
+    virtual void ServerProcessSetDisposition(const cNetMessage&) {}
+    virtual void ServerProcessSetFightingModes(const cNetMessage&) {}
+    virtual void ClientProcessRatingChanged(const cNetMessage&) {}
+    virtual void ClientProcessRelationshipChanged(const cNetMessage&) {}
+    virtual void ClientProcessEvent(const cNetMessage&) {}
+    virtual void ClientProcessServerExitGame(const cNetMessage&) {}
+    virtual void ProcessPlayerLeft(const cNetMessage&) {}
+    virtual void SendCastleList() {}
+    virtual void ProcessCastleList(const cNetMessage&) {}
+
+    // ---- outside the table (after operation 306)
+    virtual ~cMessageSystem() = default;
+    // The server ends the network game for every player and returns to the main
+    // menu; nothing outside a network game.
+    virtual void ServerExitGameToMainMenu() {}
+
+    // Set by WaitForAllReady once the game has started for every participant.
+    uint8_t m_bAllReady = 0;
+    // Server only: StartGameForAll was called; setup positions are fixed.
+    uint8_t m_bSetupLocked = 0;
+    // The network game is over for this machine (connection lost, or the server
+    // ended it): Update does nothing and the main loop runs no ticks.
+    uint8_t m_bStopped = 0;
+    // Server only: AdvanceAllToPlayerSetup was called.
+    uint8_t m_bLeftStagingRoom = 0;
 };
 
+// The variant in force whenever no network game runs: a request goes straight
+// to the server game's handler of the same name and answers its result; a
+// notification goes straight to the client game, the local user or the screen
+// that presents it; a receive operation has no effect.
+//
+// It works on the one server game (GetServerGame()) unless it is given another
+// one, and presents on the current client game (g_pClientGame; nothing is
+// presented while there is none).
 class cMessageSystemSinglePlayer : public cMessageSystem
 {
 public:
+    explicit cMessageSystemSinglePlayer(cServerGame* pServer = nullptr);
+
+    bool IsMultiplayer() const override { return false; }
+    bool IsServer() const override { return true; }
+
+    void SendChatMessage(const char16_t* text, int32_t recipientKind, int32_t targetSlot) override;
+    bool WaitForAllReady() override;
+
+    int32_t RequestAssignVassal(int32_t player, int32_t parcel, int32_t vassal) override;
+    bool RequestArmyMove(int32_t army, int32_t x, int32_t y) override;
+    bool RequestArmyAttackArmy(int32_t army, int32_t target) override;
+    bool RequestArmyMerge(int32_t army, int32_t other) override;
+    bool RequestArmyMoveToParcel(int32_t army, int32_t parcel) override;
+    bool RequestArmyAttackParcel(int32_t army, int32_t parcel) override;
+    void RequestBatchCallToArms(int32_t count, const int32_t* parcels, int32_t x, int32_t y) override;
+    bool RequestArmySplit(int32_t army) override;
+    void RequestArmyDetachKnights(int32_t army, const int32_t* vassals, int32_t count) override;
+    bool RequestArmyRaze(int32_t army, int32_t parcel) override;
+    bool RequestArmySeaTravelToParcel(int32_t army, int32_t parcel) override;
+    bool RequestShipToParcel(int32_t army, int32_t parcel) override;
+    bool RequestArmySeaTravelTo(int32_t army, int32_t x, int32_t y) override;
+    void RequestSelectMercenaryTarget(int32_t player, int32_t target1, int32_t target2, int32_t vassal,
+                                      int32_t target3, int32_t extra) override;
+    void RequestHireMercenary(int32_t player, int32_t parcel, int32_t mercenary) override;
+    void RequestReleaseMercenary(int32_t mercenary, int32_t player) override;
+    cServerResourceArmyData* RequestSetArmyAIControl(int32_t army, int32_t control) override;
+    bool RequestArmyForcedMarch(int32_t army, bool on) override;
+    bool RequestArmyPillage(int32_t army, bool on) override;
+    bool RequestStartCastleConstruction(int32_t parcel, int32_t layout, int32_t cost) override;
+    void RequestCastleRepair(int32_t parcel) override;
+    int32_t RequestProposeAgreement(int32_t agreement, int32_t type, int32_t from, int32_t to, int32_t ignored,
+                                    int32_t value1, int32_t value2, int32_t value3) override;
+    void RequestConfirmPendingPlayer(int32_t player, int32_t claims) override;
+    int32_t RequestAgreementResponse(int32_t agreement, int32_t accept) override;
+    void RequestSetDisposition(int32_t player, int32_t other, int32_t value) override;
+    void RequestSetFightingModes(int32_t player, const int32_t modes[16]) override;
+
+    void GameServerMessageRansomCaptor(int32_t negotiation, int32_t captor, int32_t captive, const int32_t* knights,
+                                       int32_t count) override;
+    bool RequestRansomChoice(int32_t negotiation, int32_t value, const int32_t* knights, int32_t count) override;
+    void GameServerMessageRansomCaptive(int32_t negotiation, int32_t captor, int32_t captive, const int32_t* knights,
+                                        int32_t count) override;
+    void RequestRansomAnswer(int32_t negotiation, int32_t value, const int32_t* knights, int32_t count) override;
+
     void ServerTick() override;
+
+    void GameServerMessageCreateArmy(int32_t army, int32_t owner, const float position[3]) override;
+    void GameServerMessageResourceRemoveArmy(int32_t player, int32_t army) override;
+    void GameServerMessageArmyAboardShip(int32_t army, int32_t ship) override;
+    int32_t GameServerMessageVassalAssigned(int32_t player, int32_t parcel, int32_t vassal) override;
+    void GameServerMessageCreateShip(int32_t ship, int32_t owner, int32_t value, const float position[3]) override;
+    void GameServerMessageRemoveEmptyParcelShip(int32_t parcel) override;
+
+    void ServerCallToArms(int32_t parcel, int32_t x, int32_t y) override;
+    bool ServerArmyAttackParcel(int32_t army, int32_t parcel) override;
+    bool ServerArmyAttackArmy(int32_t army, int32_t target) override;
+    bool ServerArmyMerge(int32_t army, int32_t other) override;
+    bool ServerArmyMoveToParcel(int32_t army, int32_t parcel) override;
+    bool ServerArmyMove(int32_t army, int32_t x, int32_t y) override;
+
+    void GameServerMessageCombatArmy(int32_t combat, int32_t army) override;
+    void GameServerMessageArmyJoinsBattle(int32_t combat, int32_t army) override;
+    void GameServerMessageCombatNews(int32_t player, int32_t combat, int32_t news) override;
+    void GameServerMessageGameEnd(int32_t winner, int32_t endCode) override;
+    void GameServerMessagePlayerDefeated(int32_t player, int32_t value) override;
+    void GameServerMessageScenarioEnd(int32_t winner) override;
+    void GameServerMessageMercenaryButton(int32_t player, int32_t state) override;
+    void GameServerMessageRegionVassals(int32_t region, int32_t player, int32_t value) override;
+    void GameServerMessageVassalLeaving(int32_t player, int32_t vassal) override;
+    void GameServerMessageGainedVassals(int32_t player, const int32_t* vassals, int32_t count) override;
+    void GameServerMessageVassalAvailable(int32_t player, int32_t vassal) override;
+    void GameServerMessageRemoveKnightsFromRansomUI(int32_t knight) override;
+    void GameServerMessagePaidRansom(int32_t player, int32_t other, int32_t amount, const int32_t* knights,
+                                     int32_t count) override;
+    void GameServerMessageCantPayRansom(int32_t player, int32_t knight) override;
+    void GameServerMessageKnightExecuted(int32_t player, int32_t other, int32_t knight) override;
+    void GameServerMessageKnightReparented(int32_t player, int32_t other, int32_t knight) override;
+    void GameServerMessageKnightReturnedHome(int32_t player, int32_t other, int32_t knight) override;
+    void GameServerMessageKnightReturnedToUnassigned(int32_t player, int32_t other, int32_t knight) override;
+    void GameServerMessageNoMoneyToUpgradeCastle(int32_t player, int32_t parcel) override;
+    void GameServerMessageUpgradeCastleDone(int32_t player, int32_t parcel) override;
+    void GameServerMessageSelectArmy(int32_t player, int32_t army) override;
+    void GameServerMessageReplaceRetainer(int32_t player, int32_t target1, int32_t target2, int32_t vassal,
+                                          int32_t record, int32_t target3) override;
+    void GameServerMessageAgentReport(int32_t player, int32_t region, int32_t kind, int32_t value1,
+                                      int32_t value2) override;
+    void GameServerMessageCastleUnderAttack(int32_t player, int32_t parcel) override;
+    void GameServerMessagePostBattleInfo(int32_t player, const int32_t* entries, int32_t count,
+                                         int32_t value) override;
+    void GameServerMessageRansomDialog(int32_t player, int32_t negotiation) override;
+    void GameServerMessageRatingChanged(int32_t player, int32_t type, int32_t level, int32_t value) override;
+    void GameServerMessageWallsBreached(int32_t player, int32_t battle, int32_t value) override;
+    void GameServerMessageSurrender(int32_t player, int32_t battle, int32_t value) override;
+    void GameServerMessageRout(int32_t player, int32_t battle, int32_t value) override;
+    void GameServerMessageCompanyDied(int32_t player, int32_t battle, int32_t value) override;
+    void GameServerMessageKnightDied(int32_t player, int32_t battle, int32_t value) override;
+    void GameServerMessageBattleNews(int32_t player, int32_t battle, int32_t value) override;
+    void GameServerMessageEvent(const cUIMessageEvent& event) override;
+
+private:
+    cServerGame& Server() const { return *m_pServer; }
+    cServerGame* m_pServer;
 };

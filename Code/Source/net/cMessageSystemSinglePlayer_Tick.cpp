@@ -4,6 +4,6 @@
 
 void cMessageSystemSinglePlayer::ServerTick()
 {
-    GetServerGame().GetResourceLevel().UpdateResourceLevel();
+    Server().GetResourceLevel().UpdateResourceLevel();
     gGame.m_User.Update();
 }

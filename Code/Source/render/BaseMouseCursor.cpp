@@ -287,7 +287,7 @@ bool BaseMouseCursor::Update(Scene* pScene)
         return true;
     if (setCursorActive) {
         SetCursor(CURSOR_DEFAULT);
-    } else if (gGame.IsMultiplayer() && gGame.GetMessageSystem()->m_bConnectionLost) {
+    } else if (gGame.IsMultiplayer() && gGame.GetMessageSystem()->m_bStopped) {
         // A lost game drops the vassal being assigned.
         if (g_pDlgSys)
             g_pDlgSys->SetAssigning(false);

@@ -26,6 +26,17 @@ cServerResourceArmy* cServerArmyList::GetArmy(int32_t id) const
     return nullptr;
 }
 
+bool cServerArmyList::ServerRemoveArmyObject(int32_t id)
+{
+    for (auto it = m_Armies.begin(); it != m_Armies.end(); ++it)
+        if ((*it)->m_iId == id)
+        {
+            m_Armies.erase(it);
+            return true;
+        }
+    return false;
+}
+
 cServerResourceArmy& cServerArmyList::Add(int32_t id, int32_t owner, int32_t x, int32_t y)
 {
     auto a = std::make_unique<cServerResourceArmy>();

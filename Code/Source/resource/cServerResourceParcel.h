@@ -45,6 +45,8 @@ public:
     void GetApproachTile(int32_t& x, int32_t& y) const { x = m_Approach[0], y = m_Approach[1]; }
     // The army whose ID the parcel keeps as the first field army in its building.
     int32_t GetFirstFieldArmyInBuilding() const { return m_iFirstFieldArmy; }
+    // The vassal assigned to the parcel, -1 none.
+    int32_t GetVassal() const { return m_iVassal; }
     // A town or city parcel whose region has a castle site.
     virtual bool IsPort() const;
     // The army may enter the parcel.
@@ -72,6 +74,7 @@ public:
     int32_t m_Approach[2] = {-1, -1};
     int32_t m_CastleSite[2] = {-1, -1};
     int32_t m_iFirstFieldArmy = -1;
+    int32_t m_iVassal = -1;
     int32_t m_iRegionId = -1;
     uint8_t m_uFlagByte = 0;
     int32_t m_iDefenderValue = 0;
@@ -118,6 +121,8 @@ public:
     cServerResourceArmy* GetArmy(int32_t id) const;
     cServerResourceArmy& Add(int32_t id, int32_t owner, int32_t x, int32_t y);
     void Clear() { m_Armies.clear(); }
+    // Removes the army's server object; false when there is none of that ID.
+    bool ServerRemoveArmyObject(int32_t id);
     const std::vector<std::unique_ptr<cServerResourceArmy>>& GetArmies() const { return m_Armies; }
 
 private:

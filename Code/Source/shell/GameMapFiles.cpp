@@ -219,8 +219,8 @@ bool cGame::SaveMapFile(const char16_t* pName, bool bKingdom)
 
 bool cGame::StartGame(bool bKingdomView, bool bAfterLoad)
 {
-    m_pMessageSystem->PrepareStart();
-    if (m_pMessageSystem->IsReadyToStart())
+    m_pMessageSystem->BeginWaitForAllReady();
+    if (m_pMessageSystem->WaitForAllReady())
     {
         m_PendingStart = {};
         return FinishStartGame(*this, bKingdomView, bAfterLoad);
@@ -235,7 +235,7 @@ void cGame::ServicePendingStart()
     if (!m_PendingStart.bPending)
         return;
     m_pMessageSystem->Update();
-    if (m_pMessageSystem->IsReadyToStart())
+    if (m_pMessageSystem->WaitForAllReady())
     {
         const sPendingStart start = m_PendingStart;
         m_PendingStart = {};

@@ -67,7 +67,7 @@ void cGame::RunTicks()
     cMessageSystem* pMessages = GetMessageSystem();
     pMessages->Update();
     int32_t n = m_Clock.GetTicksDue();
-    if (pMessages->m_bHold)
+    if (pMessages->m_bStopped)
         n = 0;
     cServerGame& server = GetServerGame();
     for (int32_t i = 0; i < n; ++i)

@@ -265,7 +265,7 @@ int32_t SF_chooseasplayer(GSInterpreter*)
     {
         // The host decides through the message system.
         if (house >= 0 && gGame.m_pMessageSystem)
-            gGame.m_pMessageSystem->RequestChoosePosition(house);
+            gGame.m_pMessageSystem->ChooseSetupPosition(house);
         return 0;
     }
     if (IsDialogOpen(u"Player_setup_CampaignPanel") &&
@@ -280,7 +280,7 @@ int32_t SF_chooseasplayer(GSInterpreter*)
 int32_t SF_leaveposition(GSInterpreter*)
 {
     if (gGame.IsMultiplayer() && gGame.m_pMessageSystem)
-        gGame.m_pMessageSystem->RequestChoosePosition(-1);
+        gGame.m_pMessageSystem->ChooseSetupPosition(-1);
     return 0;
 }
 }  // namespace

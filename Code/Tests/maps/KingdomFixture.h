@@ -21,15 +21,15 @@
 class cRecordingMessages : public cMessageSystemSinglePlayer
 {
 public:
-    void RequestArmyMoveToParcel(int32_t a, int32_t p) override { Add("MoveToParcel", {a, p}); }
-    void RequestArmyAttackParcel(int32_t a, int32_t p) override { Add("AttackParcel", {a, p}); }
-    void RequestArmyMerge(int32_t a, int32_t t) override { Add("Merge", {a, t}); }
-    void RequestArmyAttackArmy(int32_t a, int32_t t) override { Add("AttackArmy", {a, t}); }
-    void RequestArmyMove(int32_t a, int32_t x, int32_t y) override { Add("Move", {a, x, y}); }
-    void RequestArmySeaTravelTo(int32_t a, int32_t x, int32_t y) override { Add("SeaTravelTo", {a, x, y}); }
-    void RequestArmySeaTravelToParcel(int32_t a, int32_t p) override { Add("SeaTravelToParcel", {a, p}); }
-    void RequestShipToParcel(int32_t a, int32_t p) override { Add("ShipToParcel", {a, p}); }
-    void RequestBatchCallToArms(const int32_t* parcels, int32_t n, int32_t x, int32_t y) override
+    bool RequestArmyMoveToParcel(int32_t a, int32_t p) override { return Add("MoveToParcel", {a, p}); }
+    bool RequestArmyAttackParcel(int32_t a, int32_t p) override { return Add("AttackParcel", {a, p}); }
+    bool RequestArmyMerge(int32_t a, int32_t t) override { return Add("Merge", {a, t}); }
+    bool RequestArmyAttackArmy(int32_t a, int32_t t) override { return Add("AttackArmy", {a, t}); }
+    bool RequestArmyMove(int32_t a, int32_t x, int32_t y) override { return Add("Move", {a, x, y}); }
+    bool RequestArmySeaTravelTo(int32_t a, int32_t x, int32_t y) override { return Add("SeaTravelTo", {a, x, y}); }
+    bool RequestArmySeaTravelToParcel(int32_t a, int32_t p) override { return Add("SeaTravelToParcel", {a, p}); }
+    bool RequestShipToParcel(int32_t a, int32_t p) override { return Add("ShipToParcel", {a, p}); }
+    void RequestBatchCallToArms(int32_t n, const int32_t* parcels, int32_t x, int32_t y) override
     {
         std::vector<int32_t> v(parcels, parcels + n);
         v.push_back(x), v.push_back(y);
@@ -43,12 +43,13 @@ public:
     std::vector<std::string> m_Lines;
 
 private:
-    void Add(const char* name, const std::vector<int32_t>& args)
+    bool Add(const char* name, const std::vector<int32_t>& args)
     {
         std::string line = name;
         for (int32_t a : args)
             line += " " + std::to_string(a);
         m_Lines.push_back(line);
+        return true;
     }
 };
 

@@ -17,7 +17,7 @@
 
 namespace
 {
-struct RecordingMessages : cMessageSystem
+struct RecordingMessages : cMessageSystemSinglePlayer
 {
     struct Move
     {

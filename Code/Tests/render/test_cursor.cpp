@@ -599,12 +599,12 @@ TEST_F(KingdomCursorTest, ModesAndPauseComeFirst)
     EXPECT_EQ(m_pCursor->currentSprite, portrait);
     EXPECT_FALSE(m_pCursor->setCursorActive);
     // A lost multiplayer game drops the vassal being assigned.
-    struct LostGame : cMessageSystem {
+    struct LostGame : cMessageSystemSinglePlayer {
         bool IsMultiplayer() const override { return true; }
     };
     gGame.m_bVassalAssignMode = 0;
     gGame.m_pMessageSystem = std::make_unique<LostGame>();
-    gGame.m_pMessageSystem->m_bConnectionLost = 1;
+    gGame.m_pMessageSystem->m_bStopped = 1;
     m_pCursor->Update(m_pScene.get());
     EXPECT_TRUE(m_pCursor->setCursorActive);
     EXPECT_EQ(m_pCursor->cursorIndex, 9);  // and the choice goes on over the hostile army

@@ -173,10 +173,10 @@ TEST_F(ClockTest, PauseAndLoadingProduceNoTicks)
     EXPECT_FALSE(gGame.m_uFlags & GAME_FLAG_GAME_LOADED);
     EXPECT_EQ(RunFor(200), 3);
 
-    // The message system's hold stops the ticks too.
-    gGame.GetMessageSystem()->m_bHold = 1;
+    // A stopped network game runs no ticks either.
+    gGame.GetMessageSystem()->m_bStopped = 1;
     EXPECT_EQ(RunFor(500), 0);
-    gGame.GetMessageSystem()->m_bHold = 0;
+    gGame.GetMessageSystem()->m_bStopped = 0;
 }
 
 TEST_F(ClockTest, PauseNeedsACurrentMapAndASinglePlayerGame)

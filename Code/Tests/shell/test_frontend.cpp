@@ -28,7 +28,7 @@
 
 namespace
 {
-class MultiplayerSystem : public cMessageSystem
+class MultiplayerSystem : public cMessageSystemSinglePlayer
 {
 public:
     bool IsMultiplayer() const override { return true; }

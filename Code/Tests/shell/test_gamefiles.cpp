@@ -12,7 +12,7 @@
 
 namespace
 {
-class cNetworkGame : public cMessageSystem
+class cNetworkGame : public cMessageSystemSinglePlayer
 {
 public:
     bool IsMultiplayer() const override { return true; }

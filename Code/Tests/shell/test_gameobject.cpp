@@ -16,11 +16,11 @@
 namespace
 {
 // A network game whose setup requests are counted.
-class cSetupRequests : public cMessageSystem
+class cSetupRequests : public cMessageSystemSinglePlayer
 {
 public:
     bool IsMultiplayer() const override { return true; }
-    void RequestChoosePosition(int32_t house) override { m_Houses.push_back(house); }
+    void ChooseSetupPosition(int32_t house) override { m_Houses.push_back(house); }
     std::vector<int32_t> m_Houses;
 };
 }  // namespace

@@ -20,11 +20,11 @@
 namespace
 {
 // A message system whose players get ready when the test says so.
-class cWaitingMessageSystem : public cMessageSystem
+class cWaitingMessageSystem : public cMessageSystemSinglePlayer
 {
 public:
-    void PrepareStart() override { ++m_iPrepared; }
-    bool IsReadyToStart() const override { return m_bReady; }
+    void BeginWaitForAllReady() override { ++m_iPrepared; }
+    bool WaitForAllReady() override { return m_bReady; }
     bool m_bReady = false;
     int32_t m_iPrepared = 0;
 };

@@ -1,0 +1,64 @@
+// The client game's presentation of the server's notifications. The client
+// objects of armies and ships and the combat steps are reached from here; the
+// messages, sounds and dialogs come with the in-game interface.
+#include "client/cClientGame.h"
+
+#include "dialog/DlgSys.h"
+#include "interface/cUIMessageSystem.h"
+#include "resource/cServerGame.h"
+#include "shell/cGameCallbackTable.h"
+#include "shell/util_Game.h"
+
+void cClientGame::NotifyRansomCaptor(int32_t, int32_t, int32_t, const int32_t*, int32_t) {}
+void cClientGame::NotifyRansomCaptive(int32_t, int32_t, int32_t, const int32_t*, int32_t) {}
+void cClientGame::NotifyVassalAction(int32_t, int32_t, int32_t, int32_t, bool) {}
+void cClientGame::NotifyCreateArmy(int32_t, int32_t, const float[3]) {}
+// Armies and ships have no client objects yet (their IDs come from another
+// counter than those of the trees and buildings, so they must not be looked
+// up among those).
+void cClientGame::RemoveResourceArmy(int32_t) {}
+void cClientGame::RemoveResourceShip(int32_t) {}
+void cClientGame::NotifyCreateShip(int32_t, int32_t, int32_t, const float[3]) {}
+void cClientGame::NotifyCombatArmy(int32_t combat, int32_t army) { GetServerGame().ProcessMessageCombatArmy(combat, army); }
+void cClientGame::NotifyArmyJoinsBattle(int32_t combat, int32_t army)
+{
+    GetServerGame().ProcessMessageArmyJoinsBattle(combat, army);
+}
+void cClientGame::NotifyCombatNews(int32_t, int32_t, int32_t) {}
+void cClientGame::NotifyBattleEnd(int32_t, int32_t, int32_t) {}
+void cClientGame::NotifyPlayerDefeated(int32_t, int32_t, int32_t) {}
+void cClientGame::NotifyScenarioEnd(int32_t) {}
+void cClientGame::NotifyMercenaryButton(int32_t, int32_t) {}
+void cClientGame::NotifyRegionVassals(int32_t, int32_t, int32_t) {}
+void cClientGame::NotifyVassalLeaving(int32_t player, int32_t)
+{
+    if (player != gGame.m_User.m_iPlayerId)
+        return;
+    if (const char16_t* pText = DlgSys::GetTokenText(u"T_MessageVassalLeaving"))
+        cUIMessageSystem::Get().PostUIMessage(pText);
+}
+void cClientGame::NotifyGainedVassals(int32_t, const int32_t*, int32_t) {}
+void cClientGame::NotifyVassalAvailable(int32_t, int32_t) {}
+void cClientGame::NotifyEstateNeedsVassal(int32_t) {}
+void cClientGame::NotifyPaidRansom(int32_t, int32_t, int32_t, const int32_t*, int32_t) {}
+void cClientGame::NotifyCantPayRansom(int32_t, int32_t) {}
+void cClientGame::NotifyKnightExecuted(int32_t, int32_t, int32_t) {}
+void cClientGame::NotifyNoMoneyToUpgradeCastle(int32_t, int32_t) {}
+void cClientGame::NotifyUpgradeCastleDone(int32_t, int32_t) {}
+void cClientGame::NotifyReplaceRetainer(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}
+void cClientGame::NotifyAgentReport(int32_t, int32_t, int32_t, int32_t, int32_t) {}
+void cClientGame::NotifyCastleUnderAttack(int32_t, int32_t) {}
+// A battle without entries says so in a message box; the post-battle screen
+// that shows the entries comes with the battle's scoring.
+void cClientGame::NotifyPostBattleInfo(int32_t, const int32_t*, int32_t count, int32_t)
+{
+    if (count <= 0)
+        QueueMessageBoxCall(u"T_Post_Battle_Info", true, false, nullptr, false);
+}
+void cClientGame::NotifyRatingChanged(int32_t, int32_t, int32_t, int32_t) {}
+void cClientGame::NotifyWallsBreached(int32_t, int32_t, int32_t) {}
+void cClientGame::NotifySurrender(int32_t, int32_t, int32_t) {}
+void cClientGame::NotifyRout(int32_t, int32_t, int32_t) {}
+void cClientGame::NotifyCompanyDied(int32_t, int32_t, int32_t) {}
+void cClientGame::NotifyKnightDied(int32_t, int32_t, int32_t) {}
+void cClientGame::NotifyBattleNews(int32_t, int32_t, int32_t) {}

@@ -1,0 +1,66 @@
+// The request handlers of the server game. Each has the least behaviour the
+// message system needs so far: the army orders answer false until the army AI
+// takes them, and the vassal assignment checks the parcel and its controlling
+// house before it records the vassal on the parcel. The army, vassal,
+// mercenary, agreement, ransom and combat systems fill the rest in.
+#include "resource/cServerGame.h"
+
+bool cServerGame::ProcessMessageArmyAttackParcel(int32_t, int32_t) { return false; }
+bool cServerGame::ProcessMessageArmyAttackArmy(int32_t, int32_t) { return false; }
+bool cServerGame::ProcessMessageArmyMerge(int32_t, int32_t) { return false; }
+bool cServerGame::ProcessMessageArmySplit(int32_t) { return false; }
+bool cServerGame::ProcessMessageArmyRaze(int32_t, int32_t) { return false; }
+bool cServerGame::ProcessMessageArmyMoveToParcel(int32_t, int32_t) { return false; }
+bool cServerGame::ProcessMessageArmySeaTravelToParcel(int32_t, int32_t) { return false; }
+bool cServerGame::ProcessMessageShipToParcel(int32_t, int32_t) { return false; }
+bool cServerGame::ProcessMessageArmySeaTravelTo(int32_t, int32_t, int32_t) { return false; }
+bool cServerGame::ProcessMessageArmyForcedMarch(int32_t, bool) { return false; }
+bool cServerGame::ProcessMessageArmyPillage(int32_t, bool) { return false; }
+cServerResourceArmyData* cServerGame::ProcessMessageSetArmyAIControl(int32_t, int32_t) { return nullptr; }
+bool cServerGame::ProcessMessageArmyMove(int32_t, int32_t, int32_t) { return false; }
+bool cServerGame::ProcessMessageStartCastleConstruction(int32_t, int32_t, int32_t) { return false; }
+
+int32_t cServerGame::ProcessMessageAssignVassal(int32_t player, int32_t parcel, int32_t vassal)
+{
+    // Code 1: the house neither rules the parcel's region nor occupies it (an
+    // unknown parcel has no ruler either).
+    cServerResourceParcel* p = GetResourceLevel().m_Parcels.GetParcel(parcel);
+    if (!p || p->GetControllingPlayerID() != player)
+        return 1;
+    p->m_iVassal = vassal;
+    return 0;
+}
+
+void cServerGame::ProcessMessageCallToArms(int32_t, int32_t, int32_t) {}
+void cServerGame::ProcessMessageBatchCallToArms(int32_t, const int32_t*, int32_t, int32_t) {}
+void cServerGame::ProcessMessageArmyDetachKnights(int32_t, const int32_t*, int32_t) {}
+void cServerGame::ProcessMessageHireMercenary(int32_t, int32_t, int32_t) {}
+void cServerGame::ProcessMessageBuildCastle(int32_t, const char16_t*) {}
+void cServerGame::ProcessMessageSelectMercenaryTarget(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}
+void cServerGame::ProcessMessageReleaseMercenary(int32_t, int32_t) {}
+void cServerGame::ProcessMessagePendingPlayer(int32_t, int32_t) {}
+
+int32_t cServerGame::ProcessMessageProposeAgreement(int32_t agreement, int32_t, int32_t, int32_t, int32_t, int32_t,
+                                                    int32_t, int32_t, int32_t)
+{
+    return agreement;
+}
+
+int32_t cServerGame::ProcessMessageAgreementResponse(int32_t, int32_t) { return 0; }
+bool cServerGame::ProcessMessageRansomChoice(int32_t, int32_t, const int32_t*, int32_t) { return false; }
+void cServerGame::ProcessMessageRansomAnswer(int32_t, int32_t, const int32_t*, int32_t) {}
+void cServerGame::ProcessMessageCombatStarted(int32_t, const float[3], int32_t, const char*, const char*, int32_t,
+                                              int32_t, int32_t, int32_t, int32_t, int32_t)
+{
+}
+void cServerGame::ProcessMessageOpenTacticalBattle(int32_t, const float[3], int32_t, const char*, const char*,
+                                                   int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+                                                   int32_t, bool)
+{
+}
+void cServerGame::ProcessMessageDoBattleOver(int32_t) {}
+void cServerGame::ProcessMessageDoPostCombat(int32_t) {}
+void cServerGame::NotifyCombatArmy(int32_t, int32_t) {}
+void cServerGame::NotifyArmyJoinsBattle(int32_t, int32_t) {}
+void cServerGame::ProcessMessageCombatArmy(int32_t, int32_t) {}
+void cServerGame::ProcessMessageArmyJoinsBattle(int32_t, int32_t) {}
