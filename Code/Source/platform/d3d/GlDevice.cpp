@@ -321,7 +321,11 @@ public:
 protected:
     void DoClear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override;
     void DoDraw(const DrawCall& draw) override;
-    HRESULT DoPresent() override;
+    HRESULT DoPresent(bool keep) override;
+    HRESULT DoShowKept() override;
+    bool KeptNeedsShowing() override;
+    void DoDropKept() override;
+    bool CanKeepFrames() const override { return backFramebuffer_ != 0; }
     HRESULT DoReset() override;
     void DoSetGammaRamp() override;
     void DeleteBackendObject(ResourceBase& resource) override;
@@ -378,6 +382,10 @@ private:
     uint32_t refreshMicros_ = 16667;
     uint64_t lastPresent_ = 0;
     int fastPresents_ = 0;
+    // What the window showed at the last swap: its drawable size and the
+    // window's exposure count (a kept frame is shown again when either moved).
+    int shownWidth_ = 0, shownHeight_ = 0;
+    uint32_t shownExposures_ = 0;
     GLuint white_ = 0;
     int units_ = 1;
     int maxLights_ = 8;
@@ -599,17 +607,39 @@ void GlDevice::ShowBackBuffer()
 
 HRESULT GlDevice::DoReset() { return ApplyPresentation(); }
 
-HRESULT GlDevice::DoPresent()
+HRESULT GlDevice::DoPresent(bool keep)
 {
     if (backFramebuffer_)
         ShowBackBuffer();
+    shownExposures_ = win::WindowExposures(params_.hDeviceWindow);
+    SDL_GL_GetDrawableSize(window_, &shownWidth_, &shownHeight_);
     SDL_GL_SwapWindow(window_);
     // The back buffer is discarded by Present: the next frame starts from
-    // black, never from what an earlier frame left where it draws nothing.
-    if (backFramebuffer_)
+    // black, never from what an earlier frame left where it draws nothing
+    // (unless it is kept for frames that are not drawn again).
+    if (backFramebuffer_ && !keep)
         ClearToBlack();
     NotePresentTime();
     return D3D_OK;
+}
+
+HRESULT GlDevice::DoShowKept()
+{
+    const bool bKeep = true;
+    return DoPresent(bKeep);
+}
+
+bool GlDevice::KeptNeedsShowing()
+{
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    return w != shownWidth_ || h != shownHeight_ || win::WindowExposures(params_.hDeviceWindow) != shownExposures_;
+}
+
+void GlDevice::DoDropKept()
+{
+    if (backFramebuffer_)
+        ClearToBlack();
 }
 
 void GlDevice::NotePresentTime()
@@ -628,7 +658,11 @@ void GlDevice::NotePresentTime()
     lastPresent_ = now;
 }
 
-uint32_t GlDevice::PacingMicros() const { return waitForDisplay_ && !swapWaits_ ? refreshMicros_ : 0; }
+// A frame that was not swapped (the screen kept it) did not wait either.
+uint32_t GlDevice::PacingMicros() const
+{
+    return waitForDisplay_ && (!swapWaits_ || LastPresentHeld()) ? refreshMicros_ : 0;
+}
 
 void GlDevice::DoSetGammaRamp()
 {
