@@ -352,6 +352,10 @@ private:
     void ReleaseBackBuffer();
     void ShowBackBuffer();
     void ClearToBlack();
+    // The back buffer's black after Present is cleared when the frame first
+    // needs it: a clear of the whole target replaces it.
+    void ClearPendingBlack();
+    bool pendingBlack_ = false;
     void NotePresentTime();
     void ApplyTransforms(bool pretransformed);
     void ApplyLights();
@@ -589,6 +593,7 @@ void GlDevice::ClearToBlack()
 // centred, with black bars on the rest.
 void GlDevice::ShowBackBuffer()
 {
+    ClearPendingBlack();
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(window_, &dw, &dh);
     const win::ClientPlacement p = win::PlaceClient(int(backWidth_), int(backHeight_), dw, dh);
@@ -617,8 +622,7 @@ HRESULT GlDevice::DoPresent(bool keep)
     // The back buffer is discarded by Present: the next frame starts from
     // black, never from what an earlier frame left where it draws nothing
     // (unless it is kept for frames that are not drawn again).
-    if (backFramebuffer_ && !keep)
-        ClearToBlack();
+    pendingBlack_ = backFramebuffer_ && !keep;
     NotePresentTime();
     return D3D_OK;
 }
@@ -638,8 +642,15 @@ bool GlDevice::KeptNeedsShowing()
 
 void GlDevice::DoDropKept()
 {
-    if (backFramebuffer_)
-        ClearToBlack();
+    pendingBlack_ = backFramebuffer_ != 0;
+}
+
+void GlDevice::ClearPendingBlack()
+{
+    if (!pendingBlack_)
+        return;
+    pendingBlack_ = false;
+    ClearToBlack();
 }
 
 void GlDevice::NotePresentTime()
@@ -743,6 +754,11 @@ void GlDevice::DoClear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR 
         if (r.x1 >= r.x2 || r.y1 >= r.y2)
             continue;
         bool whole = r.x1 == 0 && r.y1 == 0 && UINT(r.x2) == params_.BackBufferWidth && r.y2 == h;
+        // A clear of the whole target is the frame's black; any other clear
+        // comes after it.
+        if (whole && (mask & GL_COLOR_BUFFER_BIT))
+            pendingBlack_ = false;
+        ClearPendingBlack();
         Scissor(!whole, r.x1, h - r.y2, r.x2 - r.x1, r.y2 - r.y1);
         glClear(mask);
     }
@@ -1400,6 +1416,7 @@ void GlDevice::DrawWithShader(const DrawCall& d, const DeviceShader& vs)
 
 void GlDevice::DoDraw(const DrawCall& d)
 {
+    ClearPendingBlack();
     if (const DeviceShader* vs = VertexShaderOf(state_.vertexShader)) {
         DrawWithShader(d, *vs);
         return;
@@ -1435,6 +1452,7 @@ bool GlDevice::ReadBackBuffer(std::vector<uint8_t>& pixels, UINT& width, UINT& h
     std::vector<uint8_t> rows(pixels.size());
     while (glGetError() != GL_NO_ERROR) {
     }
+    ClearPendingBlack();
     glReadBuffer(backFramebuffer_ ? GL_COLOR_ATTACHMENT0 : GL_BACK);
     glReadPixels(0, 0, GLsizei(width), GLsizei(height), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
     const size_t pitch = size_t(width) * 4;
