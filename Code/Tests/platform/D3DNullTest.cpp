@@ -513,6 +513,14 @@ TEST_F(FrameReuseTest, FramesLikeTheOneOnScreenAreNotDrawnAgain)
     FrameOutcome again = Frame(0xFF00FF00u);
     EXPECT_TRUE(again.drawn);
     EXPECT_FALSE(again.notShown);
+    // A change after a still picture is mostly one step (a game tick): the
+    // frame drawn for it is held on at once, with no second drawing.
+    EXPECT_FALSE(Frame(0xFF00FF00u).drawn);
+    // A change right after a short hold is drawn until it repeats.
+    EXPECT_TRUE(Frame(0xFF0000FFu).notShown);
+    EXPECT_TRUE(Frame(0xFF0000FFu).drawn);
+    EXPECT_TRUE(Frame(0xFF0000FFu).drawn);
+    EXPECT_FALSE(Frame(0xFF0000FFu).drawn);
     // Asking clears the answer.
     EXPECT_FALSE(FrameNotShown(device_));
 }

@@ -587,8 +587,8 @@ HRESULT DeviceBase::Reset(D3DPRESENT_PARAMETERS* params)
     inScene_ = false;
     gLoss = DeviceLoss::None;
     // A reset device starts from a picture of its own.
-    holding_ = lastHeld_ = shownKnown_ = false;
-    matchedFrames_ = 0;
+    holding_ = lastHeld_ = shownKnown_ = holdAfterRedraw_ = false;
+    matchedFrames_ = heldFrames_ = 0;
     StartFrameDigest();
     return D3D_OK;
 }
@@ -612,6 +612,7 @@ HRESULT DeviceBase::Present(const RECT*, const RECT*, HWND, const void*)
     if (holding_ && same) {
         // The screen shows this frame already.
         lastHeld_ = true;
+        ++heldFrames_;
         if (KeptNeedsShowing())
             hr = DoShowKept();
     } else if (holding_) {
@@ -620,12 +621,18 @@ HRESULT DeviceBase::Present(const RECT*, const RECT*, HWND, const void*)
         notShown_ = true;
         matchedFrames_ = 0;
         shownKnown_ = false;
+        // After a still picture a change is mostly one step (a game tick):
+        // the frame drawn for it is held on at once.
+        holdAfterRedraw_ = heldFrames_ >= 2;
+        heldFrames_ = 0;
         DoDropKept();
     } else {
         matchedFrames_ = same ? matchedFrames_ + 1 : 0;
-        // Two frames in a row alike: the next ones are only compared, and the
-        // back buffer keeps this one's picture for them.
-        holding_ = matchedFrames_ >= 1 && CanKeepFrames();
+        // Two frames in a row alike (or a redrawn change after a still
+        // picture): the next ones are only compared, and the back buffer
+        // keeps this one's picture for them.
+        holding_ = (matchedFrames_ >= 1 || holdAfterRedraw_) && CanKeepFrames();
+        holdAfterRedraw_ = false;
         hr = DoPresent(holding_);
         shownDigest_ = frameDigest_;
         shownKnown_ = SUCCEEDED(hr);
@@ -643,8 +650,8 @@ void DeviceBase::SetFrameReuse(bool on)
     if (holding_)
         DoDropKept();
     reuse_ = on;
-    holding_ = lastHeld_ = notShown_ = shownKnown_ = false;
-    matchedFrames_ = 0;
+    holding_ = lastHeld_ = notShown_ = shownKnown_ = holdAfterRedraw_ = false;
+    matchedFrames_ = heldFrames_ = 0;
     StartFrameDigest();
 }
 

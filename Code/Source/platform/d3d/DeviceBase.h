@@ -408,6 +408,8 @@ private:
     bool notShown_ = false;
     bool shownKnown_ = false;
     int matchedFrames_ = 0;
+    int heldFrames_ = 0;            // frames held in the present run
+    bool holdAfterRedraw_ = false;  // the frame drawn after a failed hold is held on
     uint64_t frameDigest_ = 0;
     uint64_t shownDigest_ = 0;
     uint32_t shaderEpoch_ = 0;  // counts shader creations and deletions
