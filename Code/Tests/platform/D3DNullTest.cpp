@@ -541,6 +541,17 @@ TEST_F(FrameReuseTest, WhatMakesAFrameDifferent)
          false},
         {"a texture with new texels", [](FrameReuseTest& t) { t.FillTexture(0xFF8080FFu); }, 0, 0, true},
         {"a moved quad", [](FrameReuseTest&) {}, 0, 1, true},
+        {"the texture factor, which no stage takes",
+         [](FrameReuseTest& t) { t.Device()->SetRenderState(D3DRS_TEXTUREFACTOR, 0x12345678u); }, 0, 0, false},
+        {"an argument the operation does not take",
+         [](FrameReuseTest& t) { t.Device()->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_TFACTOR); }, 0, 0,
+         false},
+        {"the texture factor once a stage takes it",
+         [](FrameReuseTest& t) {
+             t.Device()->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
+             t.Device()->SetRenderState(D3DRS_TEXTUREFACTOR, 0x12345678u);
+         },
+         0, 0, true},
         {"a render state",
          [](FrameReuseTest& t) { t.Device()->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE); }, 0, 0, true},
         {"a texture stage state",
@@ -554,6 +565,9 @@ TEST_F(FrameReuseTest, WhatMakesAFrameDifferent)
         FillTexture(0xFF808080u);
         device_->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
         device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+        device_->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_CURRENT);
+        device_->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_CURRENT);
+        device_->SetRenderState(D3DRS_TEXTUREFACTOR, 0);
         for (int i = 0; i < 3; ++i)
             Frame(0xFFFF0000u, 0);
         c.change(*this);

@@ -686,8 +686,42 @@ uint64_t DeviceBase::StateDigest()
         const uint8_t* b = static_cast<const uint8_t*>(p);
         scratchState_.insert(scratchState_.end(), b, b + n);
     };
-    put(state_.renderState, sizeof state_.renderState);
-    put(state_.stageState, sizeof state_.stageState);
+    // Without a pixel shader, what the fixed stages do not read leaves the
+    // picture as it is: the stages after the first disabled one, the
+    // arguments an operation does not take, the texture factor no stage takes.
+    DWORD stages[D3D_MAX_TEXTURE_STAGES][D3D_STAGESTATE_COUNT];
+    std::memcpy(stages, state_.stageState, sizeof stages);
+    bool factorUsed = state_.pixelShader != 0;
+    DWORD active = D3D_MAX_TEXTURE_STAGES;
+    if (!state_.pixelShader) {
+        auto trim = [&factorUsed](DWORD* ss, DWORD op, DWORD arg0, DWORD arg1, DWORD arg2) {
+            if (op == D3DTOP_SELECTARG1)
+                ss[arg2] = 0;
+            if (op == D3DTOP_SELECTARG2)
+                ss[arg1] = 0;
+            if (op != D3DTOP_MULTIPLYADD && op != D3DTOP_LERP)
+                ss[arg0] = 0;
+            for (DWORD arg : {arg0, arg1, arg2})
+                factorUsed = factorUsed || (ss[arg] & D3DTA_SELECTMASK) == D3DTA_TFACTOR;
+        };
+        for (DWORD st = 0; st < D3D_MAX_TEXTURE_STAGES; ++st) {
+            DWORD* ss = stages[st];
+            if (active == D3D_MAX_TEXTURE_STAGES && ss[D3DTSS_COLOROP] == D3DTOP_DISABLE)
+                active = st;
+            if (st >= active) {
+                std::fill(ss, ss + D3D_STAGESTATE_COUNT, 0u);
+                continue;
+            }
+            trim(ss, ss[D3DTSS_COLOROP], D3DTSS_COLORARG0, D3DTSS_COLORARG1, D3DTSS_COLORARG2);
+            trim(ss, ss[D3DTSS_ALPHAOP], D3DTSS_ALPHAARG0, D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2);
+        }
+    }
+    const DWORD factor = factorUsed ? state_.renderState[D3DRS_TEXTUREFACTOR] : 0;
+    put(state_.renderState, D3DRS_TEXTUREFACTOR * sizeof(DWORD));
+    put(&factor, sizeof factor);
+    put(state_.renderState + D3DRS_TEXTUREFACTOR + 1,
+        (D3D_RENDERSTATE_COUNT - D3DRS_TEXTUREFACTOR - 1) * sizeof(DWORD));
+    put(stages, sizeof stages);
     put(state_.transforms, sizeof state_.transforms);
     put(&state_.material, sizeof state_.material);
     put(&state_.viewport, sizeof state_.viewport);
@@ -704,8 +738,8 @@ uint64_t DeviceBase::StateDigest()
         put(state_.vertexConstants, sizeof state_.vertexConstants);
     if (state_.pixelShader)
         put(state_.pixelConstants, sizeof state_.pixelConstants);
-    for (IDirect3DBaseTexture8* t : state_.textures) {
-        const auto* r = dynamic_cast<const ResourceBase*>(t);
+    for (DWORD st = 0; st < D3D_MAX_TEXTURE_STAGES; ++st) {
+        const auto* r = st < active ? dynamic_cast<const ResourceBase*>(state_.textures[st]) : nullptr;
         const uint32_t content[2] = {r ? r->serial : 0u, r ? r->generation : 0u};
         put(content, sizeof content);
     }
