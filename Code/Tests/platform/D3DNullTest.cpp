@@ -495,11 +495,12 @@ public:  // the cases below change the fixture from lambdas
 TEST_F(FrameReuseTest, FramesLikeTheOneOnScreenAreNotDrawnAgain)
 {
     // The first frame starts from the device's defaults, the next ones from
-    // the state a frame leaves; two of those alike are drawn (the second
-    // shows they repeat), the following ones are only compared.
-    EXPECT_TRUE(Frame(0xFFFF0000u).drawn);
-    EXPECT_TRUE(Frame(0xFFFF0000u).drawn);
-    EXPECT_TRUE(Frame(0xFFFF0000u).drawn);
+    // the state a frame leaves. A frame is compared only as far as it matches
+    // the one on screen, so the frame after one that differed is measured in
+    // full; two in a row alike are drawn (the second shows they repeat), the
+    // following ones are only compared.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(Frame(0xFFFF0000u).drawn) << i;
     for (int i = 0; i < 3; ++i) {
         FrameOutcome f = Frame(0xFFFF0000u);
         EXPECT_FALSE(f.drawn) << i;
@@ -568,7 +569,7 @@ TEST_F(FrameReuseTest, WhatMakesAFrameDifferent)
         device_->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_CURRENT);
         device_->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_CURRENT);
         device_->SetRenderState(D3DRS_TEXTUREFACTOR, 0);
-        for (int i = 0; i < 3; ++i)
+        for (int i = 0; i < 4; ++i)
             Frame(0xFFFF0000u, 0);
         c.change(*this);
         FrameOutcome f = Frame(0xFFFF0000u, c.ringSlot, c.left);
@@ -579,7 +580,7 @@ TEST_F(FrameReuseTest, WhatMakesAFrameDifferent)
 
 TEST_F(FrameReuseTest, BackBufferReadsAndSwitchingOff)
 {
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 4; ++i)
         Frame(0xFFFF0000u);
     // While frames are held back, the back buffer holds the shown picture:
     // readable for a frame that matches it, refused for one that does not.

@@ -606,7 +606,8 @@ HRESULT DeviceBase::Present(const RECT*, const RECT*, HWND, const void*)
         ++record_->presents;
     if (!reuse_)
         return DoPresent(false);
-    const bool same = shownKnown_ && frameDigest_ == shownDigest_;
+    const bool same = shownKnown_ && !differs_ && shownTrailWhole_ && trail_.size() == shownTrail_.size() &&
+                      frameDigest_ == shownDigest_;
     HRESULT hr = D3D_OK;
     lastHeld_ = false;
     if (holding_ && same) {
@@ -635,6 +636,8 @@ HRESULT DeviceBase::Present(const RECT*, const RECT*, HWND, const void*)
         holdAfterRedraw_ = false;
         hr = DoPresent(holding_);
         shownDigest_ = frameDigest_;
+        shownTrail_.swap(trail_);
+        shownTrailWhole_ = !differs_;
         shownKnown_ = SUCCEEDED(hr);
         if (!shownKnown_)
             holding_ = false;
@@ -662,7 +665,22 @@ bool DeviceBase::TakeFrameNotShown()
     return b;
 }
 
-bool DeviceBase::BackBufferCurrent() const { return !holding_ || frameDigest_ == shownDigest_; }
+bool DeviceBase::BackBufferCurrent() const { return !holding_ || (!differs_ && frameDigest_ == shownDigest_); }
+
+// After each clear and draw: where the frame first parts from the one on
+// screen it differs for sure, and the rest of it is not digested (a scene
+// that moves costs a part of a frame's calls, not all). Past the end of a
+// shown frame that was not digested whole the frame goes on being digested,
+// so that it can serve as the next frame's measure.
+void DeviceBase::NoteStep()
+{
+    const size_t i = trail_.size();
+    trail_.push_back(frameDigest_);
+    if (!shownKnown_)
+        return;
+    if (i < shownTrail_.size() ? shownTrail_[i] != frameDigest_ : shownTrailWhole_)
+        differs_ = true;
+}
 
 // The state a frame starts from: what a frame draws is the same when this
 // and its calls are.
@@ -675,6 +693,8 @@ void DeviceBase::StartFrameDigest()
     frameDigest_ = h;
     lastStateDigest_ = 0;
     lastState_.clear();
+    trail_.clear();
+    differs_ = false;
 }
 
 // The device state a draw or clear reads, digested; the same state as at the
@@ -752,16 +772,21 @@ uint64_t DeviceBase::StateDigest()
 
 void DeviceBase::NoteClear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil)
 {
+    if (differs_)
+        return;
     uint64_t h = FrameDigestMix(frameDigest_, StateDigest());
     const uint32_t args[5] = {count, flags, color, FloatBits(z), stencil};
     h = FrameDigestBytes(h, args, sizeof args);
     if (count)
         h = FrameDigestBytes(h, rects, count * sizeof(D3DRECT));
     frameDigest_ = h;
+    NoteStep();
 }
 
 void DeviceBase::NoteDraw(const DrawCall& d)
 {
+    if (differs_)
+        return;
     uint64_t h = FrameDigestMix(frameDigest_, StateDigest());
     const uint64_t shape[3] = {uint64_t(d.type) << 32 | d.primitiveCount, uint64_t(d.elementCount) << 32 | d.fvf,
                                uint64_t(d.stride) << 32 | d.indexSize};
@@ -785,6 +810,7 @@ void DeviceBase::NoteDraw(const DrawCall& d)
             h = FrameDigestMix(h, IndexAt(d.indices, d.indexSize, i) - d.firstVertex);
     }
     frameDigest_ = h;
+    NoteStep();
 }
 
 HRESULT DeviceBase::GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface8** surface)
