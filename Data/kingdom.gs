@@ -2,14 +2,14 @@
 
 ; The view presets of the kingdom map, from close over the land to high above
 ; it: map, preset, yaw, pitch (degrees), distance, a value, field of view
-; (degrees).
-0 0 45 40 40 0 60 setmapzoomlevelinfo
-0 1 45 45 55 0 60 setmapzoomlevelinfo
-0 2 45 50 75 0 60 setmapzoomlevelinfo
-0 3 45 60 110 0 60 setmapzoomlevelinfo
-0 4 45 70 160 0 60 setmapzoomlevelinfo
+; (degrees). Distances are world units: the map's tiles are 3 units wide.
+0 0 45 40 60 0 60 setmapzoomlevelinfo
+0 1 45 45 82 0 60 setmapzoomlevelinfo
+0 2 45 50 112 0 60 setmapzoomlevelinfo
+0 3 45 60 165 0 60 setmapzoomlevelinfo
+0 4 45 70 240 0 60 setmapzoomlevelinfo
 ; The wheel zooms between these distances (minimum, maximum).
-30 200 setcameradistance
+45 300 setcameradistance
 ; A game opens close over the land (the start looks at the player's own parcel).
 1 setzoomlevel
 

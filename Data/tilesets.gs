@@ -1,5 +1,6 @@
-; The terrain tile set and the overlay tile set of every map kind, and the
-; elevation ranges of the map bitmaps. Run by start.gs.
+; The terrain tile set and the overlay tile set of every map kind, the
+; kingdom map's tile size and the elevation ranges of the map bitmaps. Run by
+; start.gs (and by mapimport before a kingdom map is imported).
 ;
 ; Terrain textures are grids of 16 x 8 cells of 32 pixels (Graphics\Terrain\,
 ; drawn by mkterrain): 64..79 whole ground, 4..7 open to the north, east, south
@@ -12,6 +13,10 @@
 /terrain tileset_new def
 terrain 1 0 16 8 0 tileset_setup
 0 terrain tileset_assign_to_map 1 terrain tileset_assign_to_map 2 terrain tileset_assign_to_map
+
+; A kingdom map tile is 3 x 3 feet (the terrain's face normals are made for
+; it); the map's grid takes the size when it is made, at import and at load.
+0 3.0 3.0 setmaptilesize
 
 ; id type red green blue name movement-flags movement-value third texture; each
 ; pushes its type mask (nothing when its name has no text), dropped below.

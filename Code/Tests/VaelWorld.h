@@ -58,10 +58,12 @@ public:
         ASSERT_TRUE(db.LoadTable());
         LoadTextLibraryFile(u"qarv3text.dll");
         interp = CreateGameInterpreter();
+        // As in the game: the maps first, then the script that sets them up
+        // (tile sets, the kingdom map's tile size), then the map file.
+        ASSERT_TRUE(gGame.GetMapList().initialize());
         interp->RunFile(u"tilesets.gs");
         gGame.GetTilesetList().LoadAllTextures();
         gGame.GetOverlayTilesetList().LoadAllTextures();
-        ASSERT_TRUE(gGame.GetMapList().initialize());
         cGameGeneralInfo info;
         cSerializeMap load(u"Map\\Resource\\Vael.qxm");
         cChunkOwners owners{&gGame.GetMapList(), &info, nullptr, nullptr};

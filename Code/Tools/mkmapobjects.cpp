@@ -28,11 +28,12 @@ enum Cell : int {
 };
 constexpr int kCellTexels = 32, kCellsAcross = 4, kAtlasTexels = kCellTexels * kCellsAcross;
 
-// Sizes: kingdom-map models are built in tiles of the kingdom map (2 units),
-// battle-map buildings in battle tiles (6 units); 3.281 units a metre. The
+// Sizes: kingdom-map models are built in tiles of the kingdom map (3 units,
+// the size "tilesets.gs" gives it), battle-map buildings in battle tiles (6
+// units); 3.281 units a metre. The
 // client draws kingdom-map objects at its kingdom model scale of one half, so
 // they are built twice as large; border posts keep their size.
-constexpr float kKingdomTile = 2.0f / 3.281f, kBattleTile = 6.0f / 3.281f;
+constexpr float kKingdomTile = 3.0f / 3.281f, kBattleTile = 6.0f / 3.281f;
 constexpr float kKingdomModelScale = 0.5f;
 
 uint32_t Hash(int x, int y, int seed)

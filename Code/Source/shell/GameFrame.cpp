@@ -20,13 +20,22 @@ HRESULT RenderGameFrame(bool bShowMouse, bool bDialogsOnly)
     // since goes back to its default.
     g_pRenderStateManager->RestoreDefaults(false);
     g_pRenderStateManager->ClearChangedFlags();
+    // A frame the same as the one on screen is compared, not drawn; one that
+    // turns out to differ was not drawn and is drawn at once.
+    IDirect3DDevice8* pDevice = GetDirectXInfo() ? GetDirectXInfo()->TheD3DDevice() : nullptr;
+    platform::d3d::SetFrameReuse(pDevice, true);
     HRESULT hr;
-    if (bDialogsOnly)
-        hr = CheckDXResult(gGraphics.renderDialogsOnly(gShowDialogs, bShowMouse),
-                           "gGraphics.renderDialogsOnly(gShowDialogs, bShowMouse)", __FILE__, __LINE__);
-    else
-        hr = CheckDXResult(gGraphics.render(gShowDialogs, bShowMouse), "gGraphics.render(gShowDialogs, bShowMouse)",
-                           __FILE__, __LINE__);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        if (bDialogsOnly)
+            hr = CheckDXResult(gGraphics.renderDialogsOnly(gShowDialogs, bShowMouse),
+                               "gGraphics.renderDialogsOnly(gShowDialogs, bShowMouse)", __FILE__, __LINE__);
+        else
+            hr = CheckDXResult(gGraphics.render(gShowDialogs, bShowMouse),
+                               "gGraphics.render(gShowDialogs, bShowMouse)", __FILE__, __LINE__);
+        if (FAILED(hr) || !platform::d3d::FrameNotShown(pDevice))
+            break;
+    }
     if (FAILED(hr))
         return hr;
     ++timer.m_iFrameCount;

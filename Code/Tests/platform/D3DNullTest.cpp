@@ -1,10 +1,11 @@
 // The d3d layer on its null back end: device creation and adapter checks,
 // state and the call record, resources in memory, draw checks, the lost
-// device, and the D3DX helpers.
+// device, frame reuse, and the D3DX helpers.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "platform/d3d/D3DControl.h"
 #include "platform/d3d/D3DXMath.h"
@@ -409,6 +410,206 @@ TEST_F(D3DNullTest, LockableBackBufferReturnsTheClearedPixels)
     EXPECT_EQ(pixel(40, 59), 0u);
     bb->UnlockRect();
     bb->Release();
+}
+
+struct ReuseVertex {
+    float x, y, z, rhw;
+    DWORD colour;
+};
+constexpr DWORD kReuseFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE;
+
+// Frame reuse: frames that match the one on screen are compared, not drawn;
+// a frame that differs is reported not shown and drawn when the caller draws
+// it again. What counts as the same frame: the same clears and draws from the
+// same state, with vertices and resource contents alike (a dynamic buffer's
+// vertices wherever they lie in it).
+class FrameReuseTest : public D3DNullTest {
+public:  // the cases below change the fixture from lambdas
+    void SetUp() override
+    {
+        D3DNullTest::SetUp();
+        Create(D3DPRESENTFLAG_LOCKABLE_BACKBUFFER);
+        ASSERT_EQ(device_->CreateVertexBuffer(64 * sizeof(ReuseVertex), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY,
+                                              kReuseFvf, D3DPOOL_DEFAULT, &ring_),
+                  D3D_OK);
+        ASSERT_EQ(device_->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture_), D3D_OK);
+        FillTexture(0xFF808080u);
+        SetFrameReuse(device_, true);
+    }
+    void TearDown() override
+    {
+        if (texture_)
+            texture_->Release();
+        if (ring_)
+            ring_->Release();
+        D3DNullTest::TearDown();
+    }
+    IDirect3DDevice8* Device() const { return device_; }
+
+    void FillTexture(uint32_t texel)
+    {
+        D3DLOCKED_RECT lr;
+        ASSERT_EQ(texture_->LockRect(0, &lr, nullptr, 0), D3D_OK);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                std::memcpy(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch + x * 4, &texel, 4);
+        texture_->UnlockRect(0);
+    }
+
+    // A frame as the game makes one: a clear, then a textured quad of the
+    // given colour from the caller's memory and, when ringSlot >= 0, the same
+    // quad appended to the dynamic buffer at that slot of four vertices.
+    // Answers whether the frame's draws reached the back end and whether the
+    // device reported it not shown.
+    struct FrameOutcome {
+        bool drawn, notShown;
+    };
+    FrameOutcome Frame(DWORD colour, int ringSlot = -1, float left = 0)
+    {
+        const size_t drawsBefore = record_->draws.size();
+        device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        device_->BeginScene();
+        device_->SetVertexShader(kReuseFvf);
+        device_->SetTexture(0, texture_);
+        ReuseVertex quad[4] = {{left, 0, 0, 1, colour}, {left + 16, 0, 0, 1, colour}, {left, 16, 0, 1, colour},
+                               {left + 16, 16, 0, 1, colour}};
+        device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ReuseVertex));
+        if (ringSlot >= 0) {
+            BYTE* data = nullptr;
+            const UINT offset = UINT(ringSlot) * sizeof quad;
+            EXPECT_EQ(ring_->Lock(offset, sizeof quad, &data, D3DLOCK_NOOVERWRITE), D3D_OK);
+            std::memcpy(data, quad, sizeof quad);
+            ring_->Unlock();
+            device_->SetStreamSource(0, ring_, sizeof(ReuseVertex));
+            device_->DrawPrimitive(D3DPT_TRIANGLESTRIP, UINT(ringSlot) * 4, 2);
+        }
+        device_->EndScene();
+        EXPECT_EQ(device_->Present(nullptr, nullptr, HWND(), nullptr), D3D_OK);
+        return {record_->draws.size() > drawsBefore, FrameNotShown(device_)};
+    }
+
+    IDirect3DVertexBuffer8* ring_ = nullptr;
+    IDirect3DTexture8* texture_ = nullptr;
+};
+
+TEST_F(FrameReuseTest, FramesLikeTheOneOnScreenAreNotDrawnAgain)
+{
+    // The first frame starts from the device's defaults, the next ones from
+    // the state a frame leaves. A frame is compared only as far as it matches
+    // the one on screen, so the frame after one that differed is measured in
+    // full; two in a row alike are drawn (the second shows they repeat), the
+    // following ones are only compared.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(Frame(0xFFFF0000u).drawn) << i;
+    for (int i = 0; i < 3; ++i) {
+        FrameOutcome f = Frame(0xFFFF0000u);
+        EXPECT_FALSE(f.drawn) << i;
+        EXPECT_FALSE(f.notShown) << i;
+    }
+    // A changed frame was not drawn: the caller is told, and the same frame
+    // drawn again at once reaches the back end.
+    FrameOutcome changed = Frame(0xFF00FF00u);
+    EXPECT_FALSE(changed.drawn);
+    EXPECT_TRUE(changed.notShown);
+    FrameOutcome again = Frame(0xFF00FF00u);
+    EXPECT_TRUE(again.drawn);
+    EXPECT_FALSE(again.notShown);
+    // A change after a still picture is mostly one step (a game tick): the
+    // frame drawn for it is held on at once, with no second drawing.
+    EXPECT_FALSE(Frame(0xFF00FF00u).drawn);
+    // A change right after a short hold is drawn until it repeats.
+    EXPECT_TRUE(Frame(0xFF0000FFu).notShown);
+    EXPECT_TRUE(Frame(0xFF0000FFu).drawn);
+    EXPECT_TRUE(Frame(0xFF0000FFu).drawn);
+    EXPECT_FALSE(Frame(0xFF0000FFu).drawn);
+    // Asking clears the answer.
+    EXPECT_FALSE(FrameNotShown(device_));
+}
+
+TEST_F(FrameReuseTest, WhatMakesAFrameDifferent)
+{
+    struct Case {
+        const char* what;
+        std::function<void(FrameReuseTest&)> change;  // between the frames
+        int ringSlot;                                 // of the compared frame
+        float left;                                   // of the compared frame
+        bool different;
+    };
+    const Case cases[] = {
+        {"nothing", [](FrameReuseTest&) {}, 0, 0, false},
+        {"the same vertices further on in a dynamic buffer", [](FrameReuseTest&) {}, 5, 0, false},
+        {"a texture rewritten with its own texels", [](FrameReuseTest& t) { t.FillTexture(0xFF808080u); }, 0, 0,
+         false},
+        {"a texture with new texels", [](FrameReuseTest& t) { t.FillTexture(0xFF8080FFu); }, 0, 0, true},
+        {"a moved quad", [](FrameReuseTest&) {}, 0, 1, true},
+        {"the texture factor, which no stage takes",
+         [](FrameReuseTest& t) { t.Device()->SetRenderState(D3DRS_TEXTUREFACTOR, 0x12345678u); }, 0, 0, false},
+        {"an argument the operation does not take",
+         [](FrameReuseTest& t) { t.Device()->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_TFACTOR); }, 0, 0,
+         false},
+        {"the texture factor once a stage takes it",
+         [](FrameReuseTest& t) {
+             t.Device()->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
+             t.Device()->SetRenderState(D3DRS_TEXTUREFACTOR, 0x12345678u);
+         },
+         0, 0, true},
+        {"a render state",
+         [](FrameReuseTest& t) { t.Device()->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE); }, 0, 0, true},
+        {"a texture stage state",
+         [](FrameReuseTest& t) { t.Device()->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2); }, 0, 0,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetFrameReuse(device_, false);
+        SetFrameReuse(device_, true);
+        FillTexture(0xFF808080u);
+        device_->SetRenderState(D3DRS_ALPHABLENDENABLE, FALSE);
+        device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+        device_->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_CURRENT);
+        device_->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_CURRENT);
+        device_->SetRenderState(D3DRS_TEXTUREFACTOR, 0);
+        for (int i = 0; i < 4; ++i)
+            Frame(0xFFFF0000u, 0);
+        c.change(*this);
+        FrameOutcome f = Frame(0xFFFF0000u, c.ringSlot, c.left);
+        EXPECT_FALSE(f.drawn);
+        EXPECT_EQ(f.notShown, c.different);
+    }
+}
+
+TEST_F(FrameReuseTest, BackBufferReadsAndSwitchingOff)
+{
+    for (int i = 0; i < 4; ++i)
+        Frame(0xFFFF0000u);
+    // While frames are held back, the back buffer holds the shown picture:
+    // readable for a frame that matches it, refused for one that does not.
+    IDirect3DSurface8* bb = nullptr;
+    ASSERT_EQ(device_->GetBackBuffer(0, D3DBACKBUFFER_TYPE_MONO, &bb), D3D_OK);
+    D3DLOCKED_RECT lr;
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    EXPECT_EQ(bb->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3DERR_INVALIDCALL);
+    device_->Present(nullptr, nullptr, HWND(), nullptr);
+    EXPECT_TRUE(FrameNotShown(device_));
+    Frame(0xFFFF0000u);
+    Frame(0xFFFF0000u);
+    Frame(0xFFFF0000u);
+    device_->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    device_->BeginScene();
+    device_->SetVertexShader(kReuseFvf);
+    device_->SetTexture(0, texture_);
+    ReuseVertex quad[4] = {{0, 0, 0, 1, 0xFFFF0000u}, {16, 0, 0, 1, 0xFFFF0000u}, {0, 16, 0, 1, 0xFFFF0000u},
+                           {16, 16, 0, 1, 0xFFFF0000u}};
+    device_->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ReuseVertex));
+    device_->EndScene();
+    EXPECT_EQ(bb->LockRect(&lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+    bb->UnlockRect();
+    bb->Release();
+    device_->Present(nullptr, nullptr, HWND(), nullptr);
+    // Switched off, every frame is drawn.
+    SetFrameReuse(device_, false);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(Frame(0xFFFF0000u).drawn) << i;
 }
 
 TEST(D3DXMathTest, MatricesFollowRowVectorLeftHandedConventions)

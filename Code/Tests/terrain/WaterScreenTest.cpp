@@ -108,6 +108,9 @@ void DrawVael(bool bShaders, const char* fixture)
             DlgSys::LoadTextLibrary(u"qarv3text.dll");
             interp->RunFile(u"tilesets.gs");
         }
+        // The script sets up the game's own maps; this test's map takes the
+        // kingdom map's tile size it gives them (the map file was made with it).
+        maps.GetMap(KINGDOM)->SetTileSize(3.0f, 3.0f);
         // The ground textures of the tile set, composed into block textures.
         gGame.GetTilesetList().LoadAllTextures();
         cGameGeneralInfo info;

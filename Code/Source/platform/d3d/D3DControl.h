@@ -81,6 +81,17 @@ struct NullRecord {
 // at once, and for the null back end.
 uint32_t PresentPacingMicros(IDirect3DDevice8* device);
 
+// Frame reuse for a device that shows a picture only while it changes (the
+// game's device): once two presented frames in a row were the same (the same
+// clears and draws from the same state with the same vertices and resource
+// contents), the following frames are only compared, not drawn; a frame that
+// matches leaves the screen as it is (shown again only when the window needs
+// it). A frame that turns out to differ was not drawn: its Present shows
+// nothing, FrameNotShown answers true once, and the caller draws it again.
+// Off by default (and for every device that is not the game's).
+void SetFrameReuse(IDirect3DDevice8* device, bool on);
+bool FrameNotShown(IDirect3DDevice8* device);
+
 // The record of a null device, null for a device of another back end.
 NullRecord* GetNullRecord(IDirect3DDevice8* device);
 // The serial number the record uses for a resource.

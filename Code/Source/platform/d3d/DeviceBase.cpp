@@ -21,6 +21,33 @@ DWORD FloatBits(float f)
     return d;
 }
 
+uint64_t FrameDigestMix(uint64_t h, uint64_t v)
+{
+    h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+    h *= 0xFF51AFD7ED558CCDull;
+    return h ^ (h >> 29);
+}
+
+uint64_t FrameDigestBytes(uint64_t h, const void* p, size_t n)
+{
+    const uint8_t* b = static_cast<const uint8_t*>(p);
+    for (; n >= 8; b += 8, n -= 8) {
+        uint64_t w;
+        std::memcpy(&w, b, 8);
+        h = FrameDigestMix(h, w);
+    }
+    uint64_t tail = 0;
+    std::memcpy(&tail, b, n);
+    return FrameDigestMix(h, tail ^ (uint64_t(n) << 56));
+}
+
+}  // namespace
+
+// Never 0 (0 means no digest taken).
+uint64_t ContentDigest(const void* p, size_t n) { return FrameDigestBytes(0xC0DE, p, n) | 1; }
+
+namespace {
+
 bool IsDxt(D3DFORMAT f)
 {
     return f == D3DFMT_DXT1 || f == D3DFMT_DXT2 || f == D3DFMT_DXT3 || f == D3DFMT_DXT4 || f == D3DFMT_DXT5;
@@ -175,6 +202,8 @@ DWORD Texture::SetLOD(DWORD lod)
     DWORD old = lod_;
     if (pool == D3DPOOL_MANAGED)
         lod_ = std::min<DWORD>(lod, static_cast<DWORD>(levels.size() - 1));
+    if (lod_ != old)
+        ++generation;
     return old;
 }
 
@@ -218,6 +247,15 @@ HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, 
     locked->Pitch = static_cast<INT>(l.pitch);
     locked->pBits = l.bits.data() + offset;
     if (!(flags & D3DLOCK_READONLY)) {
+        // While frames are compared, a write that leaves the level as it was
+        // changes nothing (no new content, no upload).
+        // (With another level still locked for writing, that one's content
+        // counts as new.)
+        if (writeLevel_ >= 0)
+            ++generation;
+        writeLevel_ = int(level);
+        wasDirty_[0] = l.dirty, wasDirty_[1] = dirty;
+        writeDigest_ = device && device->FrameReuseOn() ? ContentDigest(l.bits.data(), l.bits.size()) : 0;
         l.dirty = true;
         dirty = true;
     }
@@ -231,6 +269,14 @@ HRESULT Texture::UnlockRect(UINT level)
     if (level >= levels.size() || !locked_[level])
         return D3DERR_INVALIDCALL;
     locked_[level] = false;
+    if (writeLevel_ == int(level)) {
+        writeLevel_ = -1;
+        Level& l = levels[level];
+        if (writeDigest_ && ContentDigest(l.bits.data(), l.bits.size()) == writeDigest_)
+            l.dirty = wasDirty_[0], dirty = wasDirty_[1];
+        else
+            ++generation;
+    }
     return D3D_OK;
 }
 
@@ -285,7 +331,7 @@ HRESULT Surface::LockRect(D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags)
     device_->Trace("LockRect(backbuffer,0x%08x)", flags);
     if (!locked || locked_ || !(device_->presentParams().Flags & D3DPRESENTFLAG_LOCKABLE_BACKBUFFER))
         return D3DERR_INVALIDCALL;
-    if (!device_->ReadBackBuffer(pixels_, width_, height_))
+    if (!device_->BackBufferCurrent() || !device_->ReadBackBuffer(pixels_, width_, height_))
         return D3DERR_INVALIDCALL;
     size_t offset = 0;
     if (rect) {
@@ -322,10 +368,17 @@ HRESULT BufferData::LockBytes(const char* kind, UINT offset, UINT size, BYTE** d
         return D3DERR_INVALIDCALL;
     locked = true;
     *data = bytes.data() + offset;
-    if (!(flags & D3DLOCK_READONLY)) {
-        indexRangeKnown = false;
+    writing = !(flags & D3DLOCK_READONLY);
+    if (writing) {
         bool discard = (flags & D3DLOCK_DISCARD) != 0;
         UINT begin = discard ? 0 : offset, end = discard ? static_cast<UINT>(bytes.size()) : offset + size;
+        // While frames are compared, a write that leaves the bytes as they
+        // were changes nothing (no new content, no upload).
+        lockBegin = begin, lockEnd = end;
+        wasDirty[0] = dirtyBegin, wasDirty[1] = dirtyEnd;
+        wasIndexRangeKnown = indexRangeKnown;
+        writeDigest = device && device->FrameReuseOn() ? ContentDigest(bytes.data() + begin, end - begin) : 0;
+        indexRangeKnown = false;
         if (dirtyBegin >= dirtyEnd) {
             dirtyBegin = begin;
             dirtyEnd = end;
@@ -344,6 +397,15 @@ HRESULT BufferData::UnlockBytes(const char* kind)
     if (!locked)
         return D3DERR_INVALIDCALL;
     locked = false;
+    if (writing) {
+        writing = false;
+        if (writeDigest && ContentDigest(bytes.data() + lockBegin, lockEnd - lockBegin) == writeDigest) {
+            dirtyBegin = wasDirty[0], dirtyEnd = wasDirty[1];
+            indexRangeKnown = wasIndexRangeKnown;
+        } else {
+            ++generation;
+        }
+    }
     return D3D_OK;
 }
 
@@ -502,6 +564,8 @@ HRESULT DeviceBase::Reset(D3DPRESENT_PARAMETERS* params)
     for (ResourceBase* r : resources_)
         if (r->pool == D3DPOOL_DEFAULT)
             return D3DERR_INVALIDCALL;
+    if (holding_)
+        DoDropKept();
     D3DPRESENT_PARAMETERS old = params_;
     params_ = *params;
     if (params_.Windowed && (params_.BackBufferWidth == 0 || params_.BackBufferHeight == 0)) {
@@ -522,6 +586,10 @@ HRESULT DeviceBase::Reset(D3DPRESENT_PARAMETERS* params)
     SetDefaults();
     inScene_ = false;
     gLoss = DeviceLoss::None;
+    // A reset device starts from a picture of its own.
+    holding_ = lastHeld_ = shownKnown_ = holdAfterRedraw_ = false;
+    matchedFrames_ = heldFrames_ = 0;
+    StartFrameDigest();
     return D3D_OK;
 }
 
@@ -536,7 +604,213 @@ HRESULT DeviceBase::Present(const RECT*, const RECT*, HWND, const void*)
         return D3DERR_INVALIDCALL;
     if (record_)
         ++record_->presents;
-    return DoPresent();
+    if (!reuse_)
+        return DoPresent(false);
+    const bool same = shownKnown_ && !differs_ && shownTrailWhole_ && trail_.size() == shownTrail_.size() &&
+                      frameDigest_ == shownDigest_;
+    HRESULT hr = D3D_OK;
+    lastHeld_ = false;
+    if (holding_ && same) {
+        // The screen shows this frame already.
+        lastHeld_ = true;
+        ++heldFrames_;
+        if (KeptNeedsShowing())
+            hr = DoShowKept();
+    } else if (holding_) {
+        // Nothing of this frame was drawn: it is to be drawn again, from black.
+        holding_ = false;
+        notShown_ = true;
+        matchedFrames_ = 0;
+        shownKnown_ = false;
+        // After a still picture a change is mostly one step (a game tick):
+        // the frame drawn for it is held on at once.
+        holdAfterRedraw_ = heldFrames_ >= 2;
+        heldFrames_ = 0;
+        DoDropKept();
+    } else {
+        matchedFrames_ = same ? matchedFrames_ + 1 : 0;
+        // Two frames in a row alike (or a redrawn change after a still
+        // picture): the next ones are only compared, and the back buffer
+        // keeps this one's picture for them.
+        holding_ = (matchedFrames_ >= 1 || holdAfterRedraw_) && CanKeepFrames();
+        holdAfterRedraw_ = false;
+        hr = DoPresent(holding_);
+        shownDigest_ = frameDigest_;
+        shownTrail_.swap(trail_);
+        shownTrailWhole_ = !differs_;
+        shownKnown_ = SUCCEEDED(hr);
+        if (!shownKnown_)
+            holding_ = false;
+    }
+    StartFrameDigest();
+    return hr;
+}
+
+void DeviceBase::SetFrameReuse(bool on)
+{
+    if (on == reuse_)
+        return;
+    if (holding_)
+        DoDropKept();
+    reuse_ = on;
+    holding_ = lastHeld_ = notShown_ = shownKnown_ = holdAfterRedraw_ = false;
+    matchedFrames_ = heldFrames_ = 0;
+    StartFrameDigest();
+}
+
+bool DeviceBase::TakeFrameNotShown()
+{
+    const bool b = notShown_;
+    notShown_ = false;
+    return b;
+}
+
+bool DeviceBase::BackBufferCurrent() const { return !holding_ || (!differs_ && frameDigest_ == shownDigest_); }
+
+// After each clear and draw: where the frame first parts from the one on
+// screen it differs for sure, and the rest of it is not digested (a scene
+// that moves costs a part of a frame's calls, not all). Past the end of a
+// shown frame that was not digested whole the frame goes on being digested,
+// so that it can serve as the next frame's measure.
+void DeviceBase::NoteStep()
+{
+    const size_t i = trail_.size();
+    trail_.push_back(frameDigest_);
+    if (!shownKnown_)
+        return;
+    if (i < shownTrail_.size() ? shownTrail_[i] != frameDigest_ : shownTrailWhole_)
+        differs_ = true;
+}
+
+// The state a frame starts from: what a frame draws is the same when this
+// and its calls are.
+void DeviceBase::StartFrameDigest()
+{
+    if (!reuse_)
+        return;
+    uint64_t h = FrameDigestBytes(0x5eed, &params_.BackBufferWidth, sizeof params_.BackBufferWidth);
+    h = FrameDigestBytes(h, &params_.BackBufferHeight, sizeof params_.BackBufferHeight);
+    frameDigest_ = h;
+    lastStateDigest_ = 0;
+    lastState_.clear();
+    trail_.clear();
+    differs_ = false;
+}
+
+// The device state a draw or clear reads, digested; the same state as at the
+// call before gives the same digest without digesting it again.
+uint64_t DeviceBase::StateDigest()
+{
+    scratchState_.clear();
+    auto put = [this](const void* p, size_t n) {
+        const uint8_t* b = static_cast<const uint8_t*>(p);
+        scratchState_.insert(scratchState_.end(), b, b + n);
+    };
+    // Without a pixel shader, what the fixed stages do not read leaves the
+    // picture as it is: the stages after the first disabled one, the
+    // arguments an operation does not take, the texture factor no stage takes.
+    DWORD stages[D3D_MAX_TEXTURE_STAGES][D3D_STAGESTATE_COUNT];
+    std::memcpy(stages, state_.stageState, sizeof stages);
+    bool factorUsed = state_.pixelShader != 0;
+    DWORD active = D3D_MAX_TEXTURE_STAGES;
+    if (!state_.pixelShader) {
+        auto trim = [&factorUsed](DWORD* ss, DWORD op, DWORD arg0, DWORD arg1, DWORD arg2) {
+            if (op == D3DTOP_SELECTARG1)
+                ss[arg2] = 0;
+            if (op == D3DTOP_SELECTARG2)
+                ss[arg1] = 0;
+            if (op != D3DTOP_MULTIPLYADD && op != D3DTOP_LERP)
+                ss[arg0] = 0;
+            for (DWORD arg : {arg0, arg1, arg2})
+                factorUsed = factorUsed || (ss[arg] & D3DTA_SELECTMASK) == D3DTA_TFACTOR;
+        };
+        for (DWORD st = 0; st < D3D_MAX_TEXTURE_STAGES; ++st) {
+            DWORD* ss = stages[st];
+            if (active == D3D_MAX_TEXTURE_STAGES && ss[D3DTSS_COLOROP] == D3DTOP_DISABLE)
+                active = st;
+            if (st >= active) {
+                std::fill(ss, ss + D3D_STAGESTATE_COUNT, 0u);
+                continue;
+            }
+            trim(ss, ss[D3DTSS_COLOROP], D3DTSS_COLORARG0, D3DTSS_COLORARG1, D3DTSS_COLORARG2);
+            trim(ss, ss[D3DTSS_ALPHAOP], D3DTSS_ALPHAARG0, D3DTSS_ALPHAARG1, D3DTSS_ALPHAARG2);
+        }
+    }
+    const DWORD factor = factorUsed ? state_.renderState[D3DRS_TEXTUREFACTOR] : 0;
+    put(state_.renderState, D3DRS_TEXTUREFACTOR * sizeof(DWORD));
+    put(&factor, sizeof factor);
+    put(state_.renderState + D3DRS_TEXTUREFACTOR + 1,
+        (D3D_RENDERSTATE_COUNT - D3DRS_TEXTUREFACTOR - 1) * sizeof(DWORD));
+    put(stages, sizeof stages);
+    put(state_.transforms, sizeof state_.transforms);
+    put(&state_.material, sizeof state_.material);
+    put(&state_.viewport, sizeof state_.viewport);
+    put(&state_.vertexShader, sizeof state_.vertexShader);
+    put(&state_.pixelShader, sizeof state_.pixelShader);
+    put(&state_.streamStride, sizeof state_.streamStride);
+    put(&state_.baseVertexIndex, sizeof state_.baseVertexIndex);
+    put(&shaderEpoch_, sizeof shaderEpoch_);
+    if (!state_.lights.empty())
+        put(state_.lights.data(), state_.lights.size() * sizeof(D3DLIGHT8));
+    for (BOOL on : state_.lightEnabled)
+        put(&on, sizeof on);
+    if (VertexShaderOf(state_.vertexShader))
+        put(state_.vertexConstants, sizeof state_.vertexConstants);
+    if (state_.pixelShader)
+        put(state_.pixelConstants, sizeof state_.pixelConstants);
+    for (DWORD st = 0; st < D3D_MAX_TEXTURE_STAGES; ++st) {
+        const auto* r = st < active ? dynamic_cast<const ResourceBase*>(state_.textures[st]) : nullptr;
+        const uint32_t content[2] = {r ? r->serial : 0u, r ? r->generation : 0u};
+        put(content, sizeof content);
+    }
+    if (lastStateDigest_ && scratchState_ == lastState_)
+        return lastStateDigest_;
+    lastState_.swap(scratchState_);
+    lastStateDigest_ = FrameDigestBytes(0x57a7e, lastState_.data(), lastState_.size()) | 1;
+    return lastStateDigest_;
+}
+
+void DeviceBase::NoteClear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil)
+{
+    if (differs_)
+        return;
+    uint64_t h = FrameDigestMix(frameDigest_, StateDigest());
+    const uint32_t args[5] = {count, flags, color, FloatBits(z), stencil};
+    h = FrameDigestBytes(h, args, sizeof args);
+    if (count)
+        h = FrameDigestBytes(h, rects, count * sizeof(D3DRECT));
+    frameDigest_ = h;
+    NoteStep();
+}
+
+void DeviceBase::NoteDraw(const DrawCall& d)
+{
+    if (differs_)
+        return;
+    uint64_t h = FrameDigestMix(frameDigest_, StateDigest());
+    const uint64_t shape[3] = {uint64_t(d.type) << 32 | d.primitiveCount, uint64_t(d.elementCount) << 32 | d.fvf,
+                               uint64_t(d.stride) << 32 | d.indexSize};
+    h = FrameDigestBytes(h, shape, sizeof shape);
+    const bool dynamicVertices = !d.vertexBuffer || (d.vertexBuffer->usage & D3DUSAGE_DYNAMIC);
+    const bool dynamicIndices = d.indices && (!d.indexBuffer || (d.indexBuffer->usage & D3DUSAGE_DYNAMIC));
+    if (!dynamicVertices && !dynamicIndices) {
+        // A buffer that is written now and then counts by its content's name.
+        const uint64_t where[5] = {uint64_t(d.firstVertex) << 32 | d.vertexCount, d.vertexOffset, d.indexOffset,
+                                   uint64_t(d.vertexBuffer->serial) << 32 | d.vertexBuffer->generation,
+                                   d.indexBuffer ? uint64_t(d.indexBuffer->serial) << 32 | d.indexBuffer->generation
+                                                 : 0};
+        h = FrameDigestBytes(h, where, sizeof where);
+    } else {
+        // Vertices the caller holds, and those of buffers rewritten every
+        // frame (at whatever place), count by content: the vertices used
+        // and the indices as they number them.
+        h = FrameDigestMix(h, d.vertexCount);
+        h = FrameDigestBytes(h, d.vertices + size_t(d.firstVertex) * d.stride, size_t(d.vertexCount) * d.stride);
+        for (UINT i = 0; d.indices && i < d.elementCount; ++i)
+            h = FrameDigestMix(h, IndexAt(d.indices, d.indexSize, i) - d.firstVertex);
+    }
+    frameDigest_ = h;
+    NoteStep();
 }
 
 HRESULT DeviceBase::GetBackBuffer(UINT index, D3DBACKBUFFER_TYPE type, IDirect3DSurface8** surface)
@@ -628,8 +902,12 @@ HRESULT DeviceBase::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOL
         Trace("Clear(%u,0x%08x,0x%08x,%g,%u)", count, flags, color, z, stencil);
     if ((count && !rects) || !(flags & (D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)))
         return D3DERR_INVALIDCALL;
-    if (gLoss == DeviceLoss::None)
-        DoClear(count, rects, flags, color, z, stencil);
+    if (gLoss == DeviceLoss::None) {
+        if (reuse_)
+            NoteClear(count, rects, flags, color, z, stencil);
+        if (!holding_)
+            DoClear(count, rects, flags, color, z, stencil);
+    }
     return D3D_OK;
 }
 
@@ -859,6 +1137,7 @@ HRESULT DeviceBase::CreateVertexShader(const DWORD* declaration, const DWORD* fu
     }
     size_t slot = FreeSlot(vertexShaders_);
     shader.used = true;
+    ++shaderEpoch_;
     vertexShaders_[slot] = std::move(shader);
     *handle = DWORD(slot << 1) | D3DFVF_RESERVED0;
     Trace("CreateVertexShader(0x%08x)", *handle);
@@ -932,6 +1211,7 @@ HRESULT DeviceBase::CreatePixelShader(const DWORD* function, DWORD* handle)
     }
     size_t slot = FreeSlot(pixelShaders_);
     shader.used = true;
+    ++shaderEpoch_;
     pixelShaders_[slot] = std::move(shader);
     *handle = DWORD(slot + 1);
     Trace("CreatePixelShader(%u)", *handle);
@@ -1041,8 +1321,12 @@ HRESULT DeviceBase::Draw(const DrawCall& draw)
     if (!inScene_ || draw.elementCount == 0 || draw.stride == 0 ||
         (!shader && (state_.vertexShader & D3DFVF_POSITION_MASK) == 0))
         return D3DERR_INVALIDCALL;
-    if (gLoss == DeviceLoss::None)
-        DoDraw(draw);
+    if (gLoss == DeviceLoss::None) {
+        if (reuse_)
+            NoteDraw(draw);
+        if (!holding_)
+            DoDraw(draw);
+    }
     return D3D_OK;
 }
 

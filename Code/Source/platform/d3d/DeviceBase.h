@@ -38,6 +38,8 @@ protected:
 UINT FormatRowPitch(D3DFORMAT format, UINT width);
 UINT FormatRowCount(D3DFORMAT format, UINT height);
 bool IsTextureFormat(D3DFORMAT format);
+// A digest of bytes (never 0).
+uint64_t ContentDigest(const void* p, size_t n);
 
 // What a resource shares with the device that made it. The device may go
 // first: it then detaches its resources (device becomes null).
@@ -51,6 +53,8 @@ struct ResourceBase {
     // A texture (set by Texture): the device forgets a resource from this
     // base's destructor, where the derived type can no longer be asked.
     bool isTexture = false;
+    // Counts the locks for writing: with the serial it names the content.
+    uint32_t generation = 0;
 };
 
 struct Level {
@@ -109,6 +113,11 @@ private:
     std::vector<std::unique_ptr<Surface>> surfaces_;
     std::vector<bool> locked_;
     DWORD lod_ = 0;
+    // The level locked for writing, its content's digest before (0: none
+    // taken) and its dirty marks before.
+    int writeLevel_ = -1;
+    uint64_t writeDigest_ = 0;
+    bool wasDirty_[2] = {};
 };
 
 struct BufferData : ResourceBase {
@@ -122,7 +131,13 @@ struct BufferData : ResourceBase {
     DWORD fvf = 0;
     D3DFORMAT format = D3DFMT_VERTEXDATA;
     bool locked = false;
+    // A lock for writing: the range it may write, the range's digest before
+    // (0: none taken), and the dirty range and index range state before.
+    bool writing = false;
     UINT lockBegin = 0, lockEnd = 0;
+    uint64_t writeDigest = 0;
+    UINT wasDirty[2] = {};
+    bool wasIndexRangeKnown = false;
     // Byte range changed since the back end last uploaded; empty when begin >= end.
     UINT dirtyBegin = 0, dirtyEnd = 0;
     // Of an index buffer: the smallest and greatest index it holds, worked out
@@ -317,10 +332,33 @@ public:
     virtual uint32_t PacingMicros() const { return 0; }
     const D3DPRESENT_PARAMETERS& presentParams() const { return params_; }
 
+    // Frame reuse (see SetFrameReuse): while on, a frame whose calls, state
+    // and resource contents match the frame on screen is not drawn again.
+    void SetFrameReuse(bool on);
+    // Whether the last Present found a held-back frame changed (it was not
+    // drawn and showed nothing); asking clears the answer.
+    bool TakeFrameNotShown();
+    // Whether the last Present kept the frame on screen without showing.
+    bool LastPresentHeld() const { return lastHeld_; }
+    bool FrameReuseOn() const { return reuse_; }
+    // False while frames are held back and the one being made differs from
+    // the picture the back buffer holds.
+    bool BackBufferCurrent() const;
+
 protected:
     virtual void DoClear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) = 0;
     virtual void DoDraw(const DrawCall& draw) = 0;
-    virtual HRESULT DoPresent() = 0;
+    // Shows the back buffer; it then starts the next frame black, or with
+    // keep holds its picture (for frames that are not drawn again).
+    virtual HRESULT DoPresent(bool keep) = 0;
+    // The back buffer that was kept: shown once more when the window needs it
+    // (exposed, resized); dropped (to black) when a frame is drawn again.
+    virtual HRESULT DoShowKept() { return D3D_OK; }
+    virtual bool KeptNeedsShowing() { return false; }
+    // Whether Present can keep the back buffer's picture for frames that are
+    // not drawn again.
+    virtual bool CanKeepFrames() const { return true; }
+    virtual void DoDropKept() {}
     virtual HRESULT DoReset() = 0;
     virtual void DoSetGammaRamp() {}
     virtual void DeleteBackendObject(ResourceBase&) {}
@@ -353,6 +391,35 @@ private:
     NullRecord* record_;
     bool inScene_ = false;
     std::unordered_set<ResourceBase*> resources_;
+
+    // Frame reuse: the digest of the frame being made (the state it started
+    // from, then every clear and draw with what it reads) and of the frame
+    // on screen; frames in a row that matched it; whether clears and draws
+    // are held back because the back buffer already holds the picture.
+    void NoteClear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil);
+    void NoteDraw(const DrawCall& draw);
+    void StartFrameDigest();
+    uint64_t StateDigest();
+    std::vector<uint8_t> lastState_, scratchState_;
+    uint64_t lastStateDigest_ = 0;
+    bool reuse_ = false;
+    bool holding_ = false;
+    bool lastHeld_ = false;
+    bool notShown_ = false;
+    bool shownKnown_ = false;
+    int matchedFrames_ = 0;
+    int heldFrames_ = 0;            // frames held in the present run
+    bool holdAfterRedraw_ = false;  // the frame drawn after a failed hold is held on
+    uint64_t frameDigest_ = 0;
+    uint64_t shownDigest_ = 0;
+    // The digest after each clear and draw, of this frame and of the frame on
+    // screen (whole unless digesting stopped where it differed); whether this
+    // frame is known to differ.
+    void NoteStep();
+    std::vector<uint64_t> trail_, shownTrail_;
+    bool shownTrailWhole_ = false;
+    bool differs_ = false;
+    uint32_t shaderEpoch_ = 0;  // counts shader creations and deletions
 };
 
 // The Direct3D object: adapter queries for both back ends.

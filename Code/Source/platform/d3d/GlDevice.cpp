@@ -321,7 +321,11 @@ public:
 protected:
     void DoClear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil) override;
     void DoDraw(const DrawCall& draw) override;
-    HRESULT DoPresent() override;
+    HRESULT DoPresent(bool keep) override;
+    HRESULT DoShowKept() override;
+    bool KeptNeedsShowing() override;
+    void DoDropKept() override;
+    bool CanKeepFrames() const override { return backFramebuffer_ != 0; }
     HRESULT DoReset() override;
     void DoSetGammaRamp() override;
     void DeleteBackendObject(ResourceBase& resource) override;
@@ -348,6 +352,10 @@ private:
     void ReleaseBackBuffer();
     void ShowBackBuffer();
     void ClearToBlack();
+    // The back buffer's black after Present is cleared when the frame first
+    // needs it: a clear of the whole target replaces it.
+    void ClearPendingBlack();
+    bool pendingBlack_ = false;
     void NotePresentTime();
     void ApplyTransforms(bool pretransformed);
     void ApplyLights();
@@ -378,6 +386,10 @@ private:
     uint32_t refreshMicros_ = 16667;
     uint64_t lastPresent_ = 0;
     int fastPresents_ = 0;
+    // What the window showed at the last swap: its drawable size and the
+    // window's exposure count (a kept frame is shown again when either moved).
+    int shownWidth_ = 0, shownHeight_ = 0;
+    uint32_t shownExposures_ = 0;
     GLuint white_ = 0;
     int units_ = 1;
     int maxLights_ = 8;
@@ -581,6 +593,7 @@ void GlDevice::ClearToBlack()
 // centred, with black bars on the rest.
 void GlDevice::ShowBackBuffer()
 {
+    ClearPendingBlack();
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(window_, &dw, &dh);
     const win::ClientPlacement p = win::PlaceClient(int(backWidth_), int(backHeight_), dw, dh);
@@ -599,17 +612,45 @@ void GlDevice::ShowBackBuffer()
 
 HRESULT GlDevice::DoReset() { return ApplyPresentation(); }
 
-HRESULT GlDevice::DoPresent()
+HRESULT GlDevice::DoPresent(bool keep)
 {
     if (backFramebuffer_)
         ShowBackBuffer();
+    shownExposures_ = win::WindowExposures(params_.hDeviceWindow);
+    SDL_GL_GetDrawableSize(window_, &shownWidth_, &shownHeight_);
     SDL_GL_SwapWindow(window_);
     // The back buffer is discarded by Present: the next frame starts from
-    // black, never from what an earlier frame left where it draws nothing.
-    if (backFramebuffer_)
-        ClearToBlack();
+    // black, never from what an earlier frame left where it draws nothing
+    // (unless it is kept for frames that are not drawn again).
+    pendingBlack_ = backFramebuffer_ && !keep;
     NotePresentTime();
     return D3D_OK;
+}
+
+HRESULT GlDevice::DoShowKept()
+{
+    const bool bKeep = true;
+    return DoPresent(bKeep);
+}
+
+bool GlDevice::KeptNeedsShowing()
+{
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    return w != shownWidth_ || h != shownHeight_ || win::WindowExposures(params_.hDeviceWindow) != shownExposures_;
+}
+
+void GlDevice::DoDropKept()
+{
+    pendingBlack_ = backFramebuffer_ != 0;
+}
+
+void GlDevice::ClearPendingBlack()
+{
+    if (!pendingBlack_)
+        return;
+    pendingBlack_ = false;
+    ClearToBlack();
 }
 
 void GlDevice::NotePresentTime()
@@ -628,7 +669,11 @@ void GlDevice::NotePresentTime()
     lastPresent_ = now;
 }
 
-uint32_t GlDevice::PacingMicros() const { return waitForDisplay_ && !swapWaits_ ? refreshMicros_ : 0; }
+// A frame that was not swapped (the screen kept it) did not wait either.
+uint32_t GlDevice::PacingMicros() const
+{
+    return waitForDisplay_ && (!swapWaits_ || LastPresentHeld()) ? refreshMicros_ : 0;
+}
 
 void GlDevice::DoSetGammaRamp()
 {
@@ -709,6 +754,11 @@ void GlDevice::DoClear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR 
         if (r.x1 >= r.x2 || r.y1 >= r.y2)
             continue;
         bool whole = r.x1 == 0 && r.y1 == 0 && UINT(r.x2) == params_.BackBufferWidth && r.y2 == h;
+        // A clear of the whole target is the frame's black; any other clear
+        // comes after it.
+        if (whole && (mask & GL_COLOR_BUFFER_BIT))
+            pendingBlack_ = false;
+        ClearPendingBlack();
         Scissor(!whole, r.x1, h - r.y2, r.x2 - r.x1, r.y2 - r.y1);
         glClear(mask);
     }
@@ -1366,6 +1416,7 @@ void GlDevice::DrawWithShader(const DrawCall& d, const DeviceShader& vs)
 
 void GlDevice::DoDraw(const DrawCall& d)
 {
+    ClearPendingBlack();
     if (const DeviceShader* vs = VertexShaderOf(state_.vertexShader)) {
         DrawWithShader(d, *vs);
         return;
@@ -1401,6 +1452,7 @@ bool GlDevice::ReadBackBuffer(std::vector<uint8_t>& pixels, UINT& width, UINT& h
     std::vector<uint8_t> rows(pixels.size());
     while (glGetError() != GL_NO_ERROR) {
     }
+    ClearPendingBlack();
     glReadBuffer(backFramebuffer_ ? GL_COLOR_ATTACHMENT0 : GL_BACK);
     glReadPixels(0, 0, GLsizei(width), GLsizei(height), GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
     const size_t pitch = size_t(width) * 4;

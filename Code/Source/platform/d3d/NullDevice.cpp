@@ -71,7 +71,7 @@ protected:
         record_.draws.push_back(std::move(draw));
     }
 
-    HRESULT DoPresent() override { return D3D_OK; }
+    HRESULT DoPresent(bool) override { return D3D_OK; }
 
     HRESULT DoReset() override
     {
@@ -96,6 +96,18 @@ uint32_t PresentPacingMicros(IDirect3DDevice8* device)
 {
     auto* base = dynamic_cast<DeviceBase*>(device);
     return base ? base->PacingMicros() : 0;
+}
+
+void SetFrameReuse(IDirect3DDevice8* device, bool on)
+{
+    if (auto* base = dynamic_cast<DeviceBase*>(device))
+        base->SetFrameReuse(on);
+}
+
+bool FrameNotShown(IDirect3DDevice8* device)
+{
+    auto* base = dynamic_cast<DeviceBase*>(device);
+    return base && base->TakeFrameNotShown();
 }
 
 NullRecord* GetNullRecord(IDirect3DDevice8* device)

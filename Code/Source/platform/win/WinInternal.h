@@ -34,6 +34,9 @@ struct Window {
     // The SDL window covers the whole display in the desktop's own mode; the
     // client area keeps its size and is shown scaled into it (PlaceClient).
     bool fullscreen = false;
+    // Counts the times the window's picture was lost (exposed, restored,
+    // resized): a device that keeps its last frame shows it again.
+    uint32_t exposures = 0;
 };
 
 struct WinState {
@@ -109,6 +112,8 @@ bool SetWindowFullscreen(HWND hwnd, bool fullscreen);
 WinState& State();
 bool Headless();
 Window* FindWindowRecord(HWND hwnd);
+// Window::exposures of hwnd (0 for a bad handle).
+uint32_t WindowExposures(HWND hwnd);
 // The SDL window behind hwnd, null in headless mode or for a bad handle.
 SDL_Window* SdlWindow(HWND hwnd);
 HWND WindowFromSdlId(uint32_t sdlWindowId);

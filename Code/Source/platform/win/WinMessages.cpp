@@ -228,6 +228,16 @@ static void OnWindowEvent(const SDL_WindowEvent& e)
     if (!w)
         return;
     switch (e.event) {
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        ++w->exposures;
+        break;
+    default:
+        break;
+    }
+    switch (e.event) {
     case SDL_WINDOWEVENT_FOCUS_GAINED:
         State().focus = State().active = hwnd;
         SendMessage(hwnd, WM_ACTIVATEAPP, TRUE, 0);

@@ -79,6 +79,12 @@ SDL_Window* SdlWindow(HWND hwnd)
     return w ? w->sdl : nullptr;
 }
 
+uint32_t WindowExposures(HWND hwnd)
+{
+    Window* w = FindWindowRecord(hwnd);
+    return w ? w->exposures : 0;
+}
+
 HWND WindowFromSdlId(uint32_t sdlWindowId)
 {
     WinState& s = State();

@@ -1,0 +1,88 @@
+// New Game as a player starts it, headless: the bundled kingdom map Vael loads
+// with the kingdom map's tile size, so its terrain's face normals are the ones
+// the terrain expects and the load writes no "Something wacky in face
+// normals!" line on standard output.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "StartupRun.h"
+#include "TestTime.h"
+#include "core/FileSystem.h"
+#include "dialog/DlgItem.h"
+#include "dialog/DlgSys.h"
+#include "maps/cBaseMap.h"
+#include "platform/win/WinApi.h"
+#include "platform/win/WinControl.h"
+#include "render/gfx_Graphics.h"
+#include "render/gfx_dx8rad3d.h"
+#include "shell/WinMain.h"
+#include "shell/cProgressBar.h"
+#include "shell/util_Game.h"
+
+namespace
+{
+using namespace startup_run;
+
+TEST(VaelLoad, NewGameLoadsVaelWithItsTileSizeAndNoWackyNormals)
+{
+    const fs::path user = FreshFolder("user_vael_load");
+    platform::win::SetHeadless(true);
+    cFileSystem::SetInstallFolder(kStage.string());
+    cFileSystem::SetUserFolder(user.string());
+    ASSERT_EQ(chdir(kStage.c_str()), 0);
+    ASSERT_TRUE(platform::win::StartTestEvents());
+
+    std::atomic<bool> bDone{false}, bMapShown{false};
+    float tileWidth = 0, tileDepth = 0;
+    std::thread player([&] {
+        // The title movie clicked away, New Game clicked on the menu, then the
+        // map waited for until its load has ended; then the window closes.
+        auto menuOpen = [] {
+            DlgItem* pMenu = g_pDlgSys ? g_pDlgSys->FindItem(u"Start_Dlg", false) : nullptr;
+            return pMenu && pMenu->IsOpen() && !(gGame.m_pBinkPlayer && gGame.m_pBinkPlayer->m_bPlaying);
+        };
+        auto mapShown = [] {
+            return gGame.IsKingdomMapCurrent() && !gpCurrentProgressBar && gGraphics.GetPauseCount() <= 0;
+        };
+        const bool bMenu = test_time::WaitUntil(
+            [&] {
+                if (gGame.m_pBinkPlayer && gGame.m_pBinkPlayer->m_bPlaying)
+                    platform::win::InjectMessage(HWND(), WM_LBUTTONUP, 0, 0);
+                return menuOpen();
+            },
+            120);
+        for (int attempt = 0; bMenu && attempt < 20 && !mapShown(); ++attempt)
+        {
+            platform::win::PushMouseMotionEvent(600, 300);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            platform::win::PushMouseButtonEvent(VK_LBUTTON, true, 600, 300);
+            platform::win::PushMouseButtonEvent(VK_LBUTTON, false, 600, 300);
+            test_time::WaitUntil(mapShown, 15);
+        }
+        bMapShown = mapShown();
+        if (bMapShown)
+            gGame.GetKingdomMap()->GetTileSize(tileWidth, tileDepth);
+        while (!bDone)
+        {
+            platform::win::InjectMessage(HWND(), WM_CLOSE, 0, 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    testing::internal::CaptureStdout();
+    WinMain(HINSTANCE(), HINSTANCE(), "", SW_SHOWNORMAL);
+    const std::string output = testing::internal::GetCapturedStdout();
+    bDone = true;
+    player.join();
+
+    ASSERT_TRUE(bMapShown) << "New Game did not bring up the kingdom map";
+    EXPECT_EQ(tileWidth, 3.0f);
+    EXPECT_EQ(tileDepth, 3.0f);
+    EXPECT_EQ(output.find("wacky"), std::string::npos) << output.substr(0, 2000);
+}
+
+}  // namespace
