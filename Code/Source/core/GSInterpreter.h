@@ -85,6 +85,11 @@ public:
 
     void Init(const GSOperatorEntry* pOperators, const GSConstantEntry* pConstants, uint32_t hWnd,
               int32_t iReserved, int32_t iNameCapacity);
+    // Back to the state Init leaves, with these tables: every object, name and
+    // open file gone, the hooks unset. The stacks and tables stay allocated, so
+    // it costs far less than a new interpreter (for a caller that runs many
+    // short texts on fresh interpreters, like a fuzz target).
+    void Reset(const GSOperatorEntry* pOperators, const GSConstantEntry* pConstants);
 
     // ----- native-function helpers -------------------------------------------
     GSObject PopObject()
@@ -743,6 +748,10 @@ private:
     bool ReleaseElements(GSObject* pElements);
     bool FreeBlockInternal(void* pBlock, bool bValidate);
     void ReleaseAll();
+    // Closes the files and frees every object, name and operator; the stacks stay.
+    void ReleaseObjects();
+    // What Init and Reset set alike, the system dictionary last.
+    void ResetState(const GSOperatorEntry* pOperators, const GSConstantEntry* pConstants);
 
     // 1. script memory: allocation table
     std::vector<void*> m_Blocks;

@@ -7,6 +7,7 @@
 #include "core/FileSystem.h"
 #include "core/GSInterpreter.h"
 #include "core/TextUtil.h"
+#include "core/TickClock.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -70,10 +71,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t uSize)
     if (uSize > (1u << 20) || ScriptFuzzSkipped(text))
         return 0;
     ScriptFuzzFillScratch(s_Folder);
+    // One interpreter for the whole run, reset to its first state before every
+    // text: nothing a text defined, opened or left behind reaches the next.
     static const GSOperatorEntry kNoOperators[] = {{nullptr, nullptr}};
     static const GSConstantEntry kNoConstants[] = {{nullptr, 0}};
-    GSInterpreter interp(kNoOperators, kNoConstants, 0, 0, GS_NAME_CAPACITY);
-    interp.m_ErrorOutputHook = [](const char16_t*) { return 1; };
-    interp.ExecuteString(WidenBytes(text));
+    static GSInterpreter* s_pInterp = [] {
+        TickClock::Freeze();   // procedure timings are not wanted here
+        return new GSInterpreter(kNoOperators, kNoConstants, 0, 0, GS_NAME_CAPACITY);
+    }();
+    s_pInterp->Reset(kNoOperators, kNoConstants);
+    s_pInterp->m_ErrorOutputHook = [](const char16_t*) { return 1; };
+    s_pInterp->ExecuteString(WidenBytes(text));
     return 0;
 }
