@@ -29,7 +29,7 @@ GSInterpreter::~GSInterpreter()
     ReleaseAll();
 }
 
-void GSInterpreter::ReleaseObjects()
+void GSInterpreter::ReleaseObjects(bool bKeepTableNames)
 {
     CloseDebugData();
     for (GSFileSlot& slot : m_FileSlots)
@@ -39,17 +39,28 @@ void GSInterpreter::ReleaseObjects()
         slot = GSFileSlot();
     }
     FreeAll();
-    m_Names.clear();
-    m_uNameCount = 0;
-    m_NameIndex.clear();
-    m_Operators.clear();
-    m_OperatorInline.clear();
-    m_OperatorIndex.clear();
+    const size_t uNames = bKeepTableNames ? std::min(m_uTableNames, m_Names.size()) : 0;
+    const size_t uOperators = bKeepTableNames ? std::min(m_uTableOperators, m_Operators.size()) : 0;
+    m_Names.erase(m_Names.begin() + static_cast<std::ptrdiff_t>(uNames), m_Names.end());
+    // What the kept names remember of earlier lookups goes with the objects.
+    for (GSNameNode& node : m_Names)
+        node = NewNameNode(node.m_iId, std::move(node.m_Text));
+    m_uNameCount = static_cast<uint32_t>(m_Names.size());
+    std::erase_if(m_NameIndex, [uNames](const auto& entry) { return static_cast<size_t>(entry.second) >= uNames; });
+    m_Operators.resize(uOperators);
+    m_OperatorInline.resize(uOperators);
+    std::erase_if(m_OperatorIndex, [uOperators](const auto& entry) { return entry.second >= uOperators; });
+    if (!bKeepTableNames)
+    {
+        m_pTableOperators = nullptr;
+        m_pTableConstants = nullptr;
+        m_uTableNames = m_uTableOperators = 0;
+    }
 }
 
 void GSInterpreter::ReleaseAll()
 {
-    ReleaseObjects();
+    ReleaseObjects(false);
     delete[] m_pOpStack;
     delete[] m_pTokenPos;
     delete[] m_pOrigin;
@@ -87,7 +98,7 @@ void GSInterpreter::Init(const GSOperatorEntry* pOperators, const GSConstantEntr
 
 void GSInterpreter::Reset(const GSOperatorEntry* pOperators, const GSConstantEntry* pConstants)
 {
-    ReleaseObjects();
+    ReleaseObjects(pOperators == m_pTableOperators && pConstants == m_pTableConstants);
     // The stacks as new ones hold them.
     if (m_pOpStack)
         std::fill_n(m_pOpStack, GS_OPERAND_STACK_SIZE, GSObject());

@@ -430,6 +430,51 @@ TEST_F(ScriptTest, AResetInterpreterAnswersAsANewOne)
     }
 }
 
+TEST_F(ScriptTest, AResetMakesWhatItsTablesMakeAndNoMore)
+{
+    static const GSOperatorEntry kResetNoOperators[] = {{nullptr, nullptr}};
+    static const GSConstantEntry kResetNoConstants[] = {{nullptr, 0}};
+    // The stack, the errors and the name count after the probe.
+    auto answer = [this] {
+        m_Errors.clear();
+        CaptureErrors();
+        Run("seven ANSWER late 1 2 pop");
+        std::string out = Stack() + " names " + std::to_string(m_pInterp->NameCount());
+        for (const std::string& error : m_Errors)
+            out += " | " + error;
+        m_pInterp->ClearOperands();
+        return out;
+    };
+    struct Tables
+    {
+        const GSOperatorEntry* pOperators;
+        const GSConstantEntry* pConstants;
+    };
+    // Kept names (the tables of the interpreter), all anew (other tables), then
+    // back; operators added after the tables and names of a text go each time.
+    const Tables steps[] = {{kGameOperators, kGameConstants},
+                            {kResetNoOperators, kResetNoConstants},
+                            {kResetNoOperators, kResetNoConstants},
+                            {kGameOperators, kGameConstants},
+                            {kGameOperators, kGameConstants}};
+    MakeInterpreter(kGameOperators, kGameConstants);
+    std::unique_ptr<GSInterpreter> pReused = std::move(m_pInterp);
+    for (const Tables& step : steps)
+    {
+        m_pInterp = std::make_unique<GSInterpreter>(step.pOperators, step.pConstants, 0, 0, GS_NAME_CAPACITY);
+        const std::string fresh = answer();
+
+        m_pInterp = std::move(pReused);
+        m_pInterp->Reset(step.pOperators, step.pConstants);
+        ASSERT_TRUE(m_pInterp->AddOperators(kLateOperators));
+        Run("late /newname 1 def { othername } pop");
+        m_pInterp->Reset(step.pOperators, step.pConstants);
+        EXPECT_EQ(answer(), fresh);
+        pReused = std::move(m_pInterp);
+    }
+    m_pInterp = std::move(pReused);
+}
+
 // The threads of this process (the entries of /proc/self/task).
 static size_t TickClockTestThreadCount()
 {

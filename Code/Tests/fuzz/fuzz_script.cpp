@@ -4,6 +4,7 @@
 // "isdirectory", "fileexists", "kill") run on something and can reach nothing
 // else. Texts that could loop for a long time or create and run files are
 // skipped: the target looks for memory faults, not for slow scripts.
+#include "FuzzScratchFolder.h"
 #include "core/FileSystem.h"
 #include "core/GSInterpreter.h"
 #include "core/TextUtil.h"
@@ -60,9 +61,7 @@ void ScriptFuzzFillScratch(const std::filesystem::path& folder)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t uSize)
 {
     static const std::filesystem::path s_Folder = [] {
-        char pattern[] = "/tmp/gs-fuzz-XXXXXX";
-        const char* pFolder = mkdtemp(pattern);
-        const std::string folder = pFolder ? pFolder : "/tmp/gs-fuzz";
+        const std::string folder = fuzzscratch::MakeFolder("gs-fuzz");
         cFileSystem::SetUserFolder(folder);
         cFileSystem::SetInstallFolder(folder);
         return std::filesystem::path(folder);
