@@ -48,7 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t uSize)
     }();
     s_pInterp->Reset(kNoOperators, kNoConstants);
     s_pInterp->m_ErrorOutputHook = [](const char16_t*) { return 1; };
-    DlgSys dialogs(s_pInterp, nullptr, SIZE{800, 600});
+    // Small hash tables for the names and the resources: a project of a fuzz
+    // run holds a few, and more of them share a chain.
+    DlgSys dialogs(s_pInterp, nullptr, SIZE{800, 600}, 31, 17);
     g_pDlgSys = &dialogs;
     ProjFile project(&dialogs);
     project.ParseFileBytes(pData, uSize);
