@@ -6,6 +6,7 @@
 #include "core/TextUtil.h"
 #include "core/TickClock.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -28,17 +29,38 @@ GSInterpreter::~GSInterpreter()
     ReleaseAll();
 }
 
-void GSInterpreter::ReleaseAll()
+void GSInterpreter::ReleaseObjects(bool bKeepTableNames)
 {
     CloseDebugData();
     for (GSFileSlot& slot : m_FileSlots)
     {
         if (slot.m_pFile)
             std::fclose(slot.m_pFile);
-        slot.m_pFile = nullptr;
-        slot.m_Name.clear();
+        slot = GSFileSlot();
     }
     FreeAll();
+    const size_t uNames = bKeepTableNames ? std::min(m_uTableNames, m_Names.size()) : 0;
+    const size_t uOperators = bKeepTableNames ? std::min(m_uTableOperators, m_Operators.size()) : 0;
+    m_Names.erase(m_Names.begin() + static_cast<std::ptrdiff_t>(uNames), m_Names.end());
+    // What the kept names remember of earlier lookups goes with the objects.
+    for (GSNameNode& node : m_Names)
+        node = NewNameNode(node.m_iId, std::move(node.m_Text));
+    m_uNameCount = static_cast<uint32_t>(m_Names.size());
+    std::erase_if(m_NameIndex, [uNames](const auto& entry) { return static_cast<size_t>(entry.second) >= uNames; });
+    m_Operators.resize(uOperators);
+    m_OperatorInline.resize(uOperators);
+    std::erase_if(m_OperatorIndex, [uOperators](const auto& entry) { return entry.second >= uOperators; });
+    if (!bKeepTableNames)
+    {
+        m_pTableOperators = nullptr;
+        m_pTableConstants = nullptr;
+        m_uTableNames = m_uTableOperators = 0;
+    }
+}
+
+void GSInterpreter::ReleaseAll()
+{
+    ReleaseObjects(false);
     delete[] m_pOpStack;
     delete[] m_pTokenPos;
     delete[] m_pOrigin;
@@ -51,12 +73,6 @@ void GSInterpreter::ReleaseAll()
     m_pDictStack = nullptr;
     m_iOpSize = m_iOpTop = 0;
     m_iDictSize = m_iDictTop = 0;
-    m_Names.clear();
-    m_uNameCount = 0;
-    m_NameIndex.clear();
-    m_Operators.clear();
-    m_OperatorInline.clear();
-    m_OperatorIndex.clear();
 }
 
 void GSInterpreter::Init(const GSOperatorEntry* pOperators, const GSConstantEntry* pConstants, uint32_t hWnd,
@@ -70,19 +86,50 @@ void GSInterpreter::Init(const GSOperatorEntry* pOperators, const GSConstantEntr
     m_pOrigin = new (std::nothrow) GSObject[GS_OPERAND_STACK_SIZE];
     m_pOriginElement = new (std::nothrow) int32_t[GS_OPERAND_STACK_SIZE]();
     m_iOpSize = (m_pOpStack && m_pTokenPos && m_pOrigin && m_pOriginElement) ? GS_OPERAND_STACK_SIZE : 0;
-    m_iOpTop = m_iOpSize;
 
     m_pDictStack = new (std::nothrow) uint32_t[GS_DICT_STACK_SIZE]();
     m_iDictSize = m_pDictStack ? GS_DICT_STACK_SIZE : 0;
+
+    m_Frames.assign(static_cast<size_t>(kMaxNativeDepth), ProcFrame());
+    TickClock::Start();
+    m_iNameCapacity = iNameCapacity > 0 ? iNameCapacity : 0;
+    ResetState(pOperators, pConstants);
+}
+
+void GSInterpreter::Reset(const GSOperatorEntry* pOperators, const GSConstantEntry* pConstants)
+{
+    ReleaseObjects(pOperators == m_pTableOperators && pConstants == m_pTableConstants);
+    // The stacks as new ones hold them.
+    if (m_pOpStack)
+        std::fill_n(m_pOpStack, GS_OPERAND_STACK_SIZE, GSObject());
+    if (m_pTokenPos)
+        std::fill_n(m_pTokenPos, GS_OPERAND_STACK_SIZE, Position());
+    if (m_pOrigin)
+        std::fill_n(m_pOrigin, GS_OPERAND_STACK_SIZE, GSObject());
+    if (m_pOriginElement)
+        std::fill_n(m_pOriginElement, GS_OPERAND_STACK_SIZE, 0);
+    if (m_pDictStack)
+        std::fill_n(m_pDictStack, GS_DICT_STACK_SIZE, 0u);
+    std::fill(m_Frames.begin(), m_Frames.end(), ProcFrame());
+    ResetState(pOperators, pConstants);
+}
+
+void GSInterpreter::ResetState(const GSOperatorEntry* pOperators, const GSConstantEntry* pConstants)
+{
+    m_iOpTop = m_iOpSize;
     m_iDictTop = m_iDictSize;
     m_iDictProtected = m_iDictSize;
+    m_uSystemDict = 0;
 
     m_iExitFlag = m_iStopFlag = 0;
     m_bUnwinding = false;
     m_iNativeDepth = 0;
-    m_Frames.assign(static_cast<size_t>(kMaxNativeDepth), ProcFrame());
     m_iFrameTop = 0;
-    TickClock::Start();
+    m_uBreakEpoch = 0;
+    m_uLookupGen = 1;
+    m_uNextSerial = 1;
+    std::fill(std::begin(m_CallStack), std::end(m_CallStack), GSObject());
+    std::fill(std::begin(m_CallElement), std::end(m_CallElement), 0);
     m_iErrorFlag = m_iErrorCode = 0;
     m_iDebugMode = m_iCaretBreakpoint = m_iStepMode = 0;
     m_iCallDepth = 0;
@@ -107,8 +154,9 @@ void GSInterpreter::Init(const GSOperatorEntry* pOperators, const GSConstantEntr
     m_SourceFile[0] = 0;
     m_iScanLine = m_iScanColumn = 0;
     m_bMarkNextScanned = false;
+    m_TextBuffer.clear();
+    m_PositionName[0] = 0;
 
-    m_iNameCapacity = iNameCapacity > 0 ? iNameCapacity : 0;
     m_Handles.assign(1, HandleSlot());
     m_uHandleCount = 1;
     m_FreeHandles.clear();

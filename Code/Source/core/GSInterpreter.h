@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -85,6 +86,12 @@ public:
 
     void Init(const GSOperatorEntry* pOperators, const GSConstantEntry* pConstants, uint32_t hWnd,
               int32_t iReserved, int32_t iNameCapacity);
+    // Back to the state Init leaves, with these tables: every object, name and
+    // open file gone, the hooks unset. The stacks and tables stay allocated (and
+    // with the tables of the last Init or Reset, the same arrays unchanged, the
+    // names made from them), so it costs far less than a new interpreter (for a
+    // caller that runs many short texts on fresh interpreters, like a fuzz target).
+    void Reset(const GSOperatorEntry* pOperators, const GSConstantEntry* pConstants);
 
     // ----- native-function helpers -------------------------------------------
     GSObject PopObject()
@@ -743,6 +750,15 @@ private:
     bool ReleaseElements(GSObject* pElements);
     bool FreeBlockInternal(void* pBlock, bool bValidate);
     void ReleaseAll();
+    // Closes the files and frees every object, name and operator (but those made
+    // from the tables when bKeepTableNames); the stacks stay.
+    void ReleaseObjects(bool bKeepTableNames);
+    static GSNameNode NewNameNode(int32_t iId, std::u16string text)
+    {
+        return GSNameNode{iId, std::move(text), 0, 0, 0, nullptr, 0, nullptr};
+    }
+    // What Init and Reset set alike, the system dictionary last.
+    void ResetState(const GSOperatorEntry* pOperators, const GSConstantEntry* pConstants);
 
     // 1. script memory: allocation table
     std::vector<void*> m_Blocks;
@@ -776,7 +792,13 @@ private:
     // 6. name table
     std::vector<GSNameNode> m_Names;
     uint32_t m_uNameCount = 0;   // m_Names.size(), kept at hand for the lookups
-    std::unordered_map<std::u16string, int32_t> m_NameIndex;
+    // Found by a view of the text, with no copy of it.
+    struct NameIndexHash
+    {
+        using is_transparent = void;
+        size_t operator()(std::u16string_view text) const noexcept { return std::hash<std::u16string_view>{}(text); }
+    };
+    std::unordered_map<std::u16string, int32_t, NameIndexHash, std::equal_to<>> m_NameIndex;
     int32_t m_iNameCapacity = 0;
     // 7. modes
     int32_t m_iDebugMode = 0;
@@ -841,6 +863,13 @@ private:
     std::vector<GSNativeFunction> m_Operators;
     std::vector<uint8_t> m_OperatorInline;   // InlineOperator of each, kInlineNone for most
     std::unordered_map<GSNativeFunction, uint32_t> m_OperatorIndex;
+    // The tables of the last Init or Reset, and the names and operators made
+    // from them: a Reset with the same tables keeps these (a new interpreter
+    // would make the same ones, in the same order).
+    const GSOperatorEntry* m_pTableOperators = nullptr;
+    const GSConstantEntry* m_pTableConstants = nullptr;
+    size_t m_uTableNames = 0;
+    size_t m_uTableOperators = 0;
 
     // shared text buffers
     std::u16string m_TextBuffer;

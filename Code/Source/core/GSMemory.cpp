@@ -148,8 +148,8 @@ void GSInterpreter::FreeAll()
         pHeader->m_iIndex = -1;
         std::free(pHeader);
     }
+    // The table keeps its storage for the blocks of a reset interpreter.
     m_Blocks.clear();
-    m_Blocks.shrink_to_fit();
     m_BlockIndex.clear();
     m_iBlockCount = m_iBlockCapacity = 0;
     m_Handles.assign(1, HandleSlot());

@@ -17,14 +17,14 @@ int32_t GSInterpreter::DetermineKey(std::u16string_view text)
 {
     try
     {
-        std::u16string key(text);
-        auto it = m_NameIndex.find(key);
+        auto it = m_NameIndex.find(text);
         if (it != m_NameIndex.end())
             return it->second;
         if (static_cast<int32_t>(m_Names.size()) >= m_iNameCapacity)
             return m_iNameCapacity;
         const int32_t iId = static_cast<int32_t>(m_Names.size());
-        m_Names.push_back(GSNameNode{iId, key, 0, 0, 0, nullptr, 0, nullptr});
+        std::u16string key(text);
+        m_Names.push_back(NewNameNode(iId, key));
         m_uNameCount = static_cast<uint32_t>(m_Names.size());
         m_NameIndex.emplace(std::move(key), iId);
         return iId;
@@ -181,7 +181,7 @@ bool GSInterpreter::LookupByText(const char16_t* pText, GSObject& valueOut)
 {
     if (!pText)
         return false;
-    auto it = m_NameIndex.find(std::u16string(pText));
+    auto it = m_NameIndex.find(std::u16string_view(pText));
     if (it == m_NameIndex.end())
         return false;
     if (GSDictPair* pPair = LookupName(GSObject(GS_NAME, static_cast<uint32_t>(it->second))))
@@ -304,8 +304,12 @@ void GSInterpreter::InitSystemDict(const GSOperatorEntry* pOperators, const GSCo
     if (pSys)
     {
         size_t k = 0;
+        std::u16string wide;   // one buffer for every name
         auto store = [&](const char* pName, const GSObject& value) {
-            const int32_t iId = DetermineKey(WidenBytes(pName));
+            wide.clear();
+            for (const char* p = pName; *p; ++p)
+                wide.push_back(static_cast<unsigned char>(*p));
+            const int32_t iId = DetermineKey(wide);
             pSys->m_pPairs[k].m_Key = GSObject(GS_NAME, static_cast<uint32_t>(iId));
             pSys->m_pPairs[k].m_Value = value;
             ++k;
@@ -318,6 +322,10 @@ void GSInterpreter::InitSystemDict(const GSOperatorEntry* pOperators, const GSCo
             store(pConstants[i].m_pName, GSObject::Integer(pConstants[i].m_iValue));
         pSys->m_iLowestId = 0;
         pSys->m_iHighestId = NameCount() - 1;
+        m_pTableOperators = pOperators;
+        m_pTableConstants = pConstants;
+        m_uTableNames = m_Names.size();
+        m_uTableOperators = m_Operators.size();
     }
     // systemdict passes over the operand stack onto the dictionary stack.
     PushObject(sys);

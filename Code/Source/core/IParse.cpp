@@ -144,15 +144,20 @@ bool IParse::LoadFile(const std::string& path, std::vector<char>& bytes, std::st
     std::vector<uint8_t> raw;
     if (!cFileSystem::ReadWholeFile(widePath, raw))
         return false;
-    bytes.clear();
-    bytes.reserve(raw.size() + 1);
-    for (size_t i = 0; i < raw.size(); ++i)
-    {
-        if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')
-            continue;
-        bytes.push_back(static_cast<char>(raw[i]));
-    }
+    FoldLineEnds(raw.data(), raw.size(), bytes);
     return true;
+}
+
+void IParse::FoldLineEnds(const uint8_t* pData, size_t uSize, std::vector<char>& bytes)
+{
+    bytes.clear();
+    bytes.reserve(uSize + 1);
+    for (size_t i = 0; i < uSize; ++i)
+    {
+        if (pData[i] == '\r' && i + 1 < uSize && pData[i + 1] == '\n')
+            continue;
+        bytes.push_back(static_cast<char>(pData[i]));
+    }
 }
 
 int32_t IParse::OpenParseFile(const char* path, bool quiet)
@@ -181,7 +186,20 @@ int32_t IParse::OpenParseFile(const char* path, bool quiet)
             Message(2, "Error Opening parse file: '%s'", file.c_str());
         return IPARSE_CANNOT_OPEN;
     }
+    return ParseLoaded(identity, buffer);
+}
 
+int32_t IParse::ParseBytes(const char* name, const uint8_t* pData, size_t uSize)
+{
+    if (static_cast<int32_t>(m_OpenFiles.size()) >= kMaxIncludeDepth)
+        return IPARSE_CANNOT_OPEN;
+    std::vector<char> buffer;
+    FoldLineEnds(pData, pData ? uSize : 0, buffer);
+    return ParseLoaded(name ? name : "", buffer);
+}
+
+int32_t IParse::ParseLoaded(const std::string& identity, std::vector<char>& buffer)
+{
     const char* pOuterBegin = m_pTextBegin;
     const char* pOuterEnd = m_pTextEnd;
     m_OpenFiles.push_back(identity);

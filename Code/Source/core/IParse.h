@@ -193,6 +193,9 @@ public:
     static std::unique_ptr<IParse> Create(const char* folder, const char* name, const char* suffix);
     void AddSearchFolder(const char* folder);
     int32_t OpenParseFile(const char* path, bool quiet);
+    // Parses bytes in memory as OpenParseFile parses a file's; name stands for the
+    // file among those open (its includes are files).
+    int32_t ParseBytes(const char* name, const uint8_t* pData, size_t uSize);
     void SetLogMissing(uint8_t flag) { m_LogMissing = flag; }
     uint8_t GetLogMissing() const { return m_LogMissing; }
     static void FreeGlobalState();
@@ -311,6 +314,10 @@ private:
     template <typename Visit>
     static size_t WalkUnquoted(std::string_view text, Visit visit);
     bool LoadFile(const std::string& path, std::vector<char>& bytes, std::string& identity);
+    // The bytes as a text-mode read sees them: a CR LF pair arrives as one LF.
+    static void FoldLineEnds(const uint8_t* pData, size_t uSize, std::vector<char>& bytes);
+    // Parses a loaded text (taken apart in place) as the file named identity.
+    int32_t ParseLoaded(const std::string& identity, std::vector<char>& buffer);
 
     IParseVariable* m_pVariables = nullptr;
     IParseStructType* m_pStructTypes = nullptr;

@@ -42,17 +42,30 @@ void Refresh()
             next = now;
     }
 }
+
+std::once_flag s_StartOnce;
 }
 
 void Start()
 {
-    static std::once_flag s_Once;
-    std::call_once(s_Once, [] {
+    std::call_once(s_StartOnce, [] {
         timespec now;
         clock_gettime(CLOCK_MONOTONIC, &now);
         g_uMilliseconds.store(ToMilliseconds(now), std::memory_order_relaxed);
         // The thread only writes the atomic count and lives until the process ends.
         std::thread(Refresh).detach();
     });
+}
+
+bool Freeze()
+{
+    bool bFrozen = false;
+    std::call_once(s_StartOnce, [&bFrozen] {
+        timespec now;
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        g_uMilliseconds.store(ToMilliseconds(now), std::memory_order_relaxed);
+        bFrozen = true;
+    });
+    return bFrozen;
 }
 }

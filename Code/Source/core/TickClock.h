@@ -13,6 +13,12 @@ namespace TickClock
 // when this returns. Safe to call from any thread, any number of times.
 void Start();
 
+// For a program that needs no timings (a fuzz target running millions of short
+// inputs): sets the count to now once and keeps it there, so no later Start
+// starts the thread and nothing wakes every millisecond. True when it froze
+// the count; false when the thread runs already (Start came first).
+bool Freeze();
+
 extern std::atomic<uint32_t> g_uMilliseconds;
 
 // Milliseconds of the monotonic clock, wrapping at 32 bits; frozen at 0 until

@@ -74,7 +74,8 @@ bool ResFont::IsLoaded() const
 const ResFont::Glyph& ResFont::GetGlyph(uint32_t code) const
 {
     static const Glyph kNone;
-    return code < static_cast<uint32_t>(kGlyphCount) ? m_Glyphs[code] : kNone;
+    // The table is empty until the font was first loaded.
+    return code < m_Glyphs.size() ? m_Glyphs[code] : kNone;
 }
 
 bool ResFont::ReadFontScript(GSInterpreter* pInterp)
@@ -164,7 +165,7 @@ bool ResFont::ReadFontScript(GSInterpreter* pInterp)
         n /= 2;
     const int32_t perGlyph = m_iVersion == 2 ? 2 : 1;
 
-    std::fill(m_Glyphs.begin(), m_Glyphs.end(), Glyph{});
+    m_Glyphs.assign(static_cast<size_t>(kGlyphCount), Glyph{});
     if (!bSystem) {
         if (n < 0 || static_cast<int64_t>(n) * perGlyph > available) {
             Log(m_Path, "width array of " + std::to_string(n) + " glyphs does not match the values left");

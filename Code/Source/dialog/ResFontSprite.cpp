@@ -13,7 +13,8 @@
 
 #include <algorithm>
 
-ResFont::ResFont(ResSys* pOwner, const char16_t* pPath) : ResGraphic(pOwner, pPath), m_Glyphs(kGlyphCount) {}
+// The glyph table is made by the first load: a project declares many fonts it never loads.
+ResFont::ResFont(ResSys* pOwner, const char16_t* pPath) : ResGraphic(pOwner, pPath) {}
 
 ResFont::~ResFont()
 {

@@ -831,6 +831,12 @@ void cBorderSystem::Save(cByteWriter& out, bool bForGame)
         m_pPathTable->Generate(m_pMap ? m_pMap->GetParcelRegions() : s_NoRecords);
         OutputDebugStringW(u"... Done computing Path table.");
     }
+    else if (m_iDistanceSide == 0)
+    {
+        // A load works out a missing distance table: the record holds the one
+        // it will have, so a saved game loads and saves to the same bytes.
+        ComputeDistanceTable();
+    }
     out.WriteS32(kBorderRecordVersion);
     out.WriteS32(int32_t(m_Posts.size()));
     for (const auto& post : m_Posts)

@@ -170,6 +170,33 @@ TEST_F(DeclFile, MissingFileGivesThreeAndItsMessage)
     EXPECT_EQ(m_Parse.FindVariable("b"), nullptr);
 }
 
+TEST_F(DeclFile, BytesInMemoryParseAsTheSameFileDoes)
+{
+    Write("inc.aip", "int fromInclude = 5;\r\n");
+    const std::string texts[] = {
+        "int a = 1;\r\nchar s[] = \"x\\ry\";\r\nfloat f = 2.5;\r\n",
+        "int a = 1;\n#include \"inc.aip\"\nint b = fromInclude + 1;\n",
+        "int a = 1;\n#include \"gone.aip\"\nint b = 2;\n",
+        "#define N 3\r\nint a = N * 2;\r\n",
+        "int a = ;\n",
+        "",
+    };
+    for (const std::string& text : texts)
+    {
+        IParse fromFile;
+        Write("same.aip", text);
+        const int32_t iFileResult = fromFile.OpenParseFile("same.aip", true);
+        IParse fromBytes;
+        EXPECT_EQ(fromBytes.ParseBytes("same.aip", reinterpret_cast<const uint8_t*>(text.data()), text.size()),
+                  iFileResult)
+            << text;
+        for (const char* pName : {"a", "b", "f", "fromInclude"})
+            EXPECT_EQ(fromBytes.GetInt(pName, -7), fromFile.GetInt(pName, -7)) << text << pName;
+        EXPECT_EQ(std::string(fromBytes.GetString("s", "-").get()), std::string(fromFile.GetString("s", "-").get()))
+            << text;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Getters
 

@@ -7,7 +7,10 @@
 #include "core/TickClock.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace
@@ -378,6 +381,127 @@ TEST(TickClockTest, TheTickCountMoves)
     while (TickClock::Milliseconds() == uStart && std::chrono::steady_clock::now() < giveUp)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_NE(TickClock::Milliseconds(), uStart);
+}
+
+TEST_F(ScriptTest, AResetInterpreterAnswersAsANewOne)
+{
+    static const GSOperatorEntry kResetNoOperators[] = {{nullptr, nullptr}};
+    static const GSConstantEntry kResetNoConstants[] = {{nullptr, 0}};
+    std::ofstream(m_Folder + "/f.txt") << "x";
+    cFileSystem::InvalidateCache();
+    // Leaves names, operands, dictionaries, an open file, changed modes and an
+    // error procedure behind.
+    const char* const kDirty =
+        "/kept 7 def 20 dict begin /inner 1 def 1 2 3 \"f.txt\" \"r\" file pop 0 setpercentcomment "
+        "8 sourcetabwidth -1 setcaretbreakpoint { pop } seterrorproc protectdictstack 20 dict begin (s) 4 array";
+    auto answer = [this](const char* pProbe) {
+        m_Errors.clear();
+        CaptureErrors();
+        Run(pProbe);
+        std::string out = Stack();
+        for (const std::string& error : m_Errors)
+            out += " | " + error;
+        return out;
+    };
+    const char* const probes[] = {"kept",
+                                  "\t\tinner",
+                                  "getpercentcomment getcaretbreakpoint",
+                                  "count currentdict systemdict eq",
+                                  "end end count",
+                                  "10 { \"f.txt\" \"r\" file } repeat count",
+                                  "geterrorproc 1 0 idiv"};
+    for (const char* pProbe : probes)
+    {
+        MakeInterpreter(nullptr, nullptr);
+        const int32_t iNames = m_pInterp->NameCount();
+        const int32_t iBlocks = m_pInterp->BlockCount();
+        const std::string fresh = answer(pProbe);
+
+        MakeInterpreter(nullptr, nullptr);
+        CaptureErrors();
+        Run(kDirty);
+        ASSERT_GT(m_pInterp->NameCount(), iNames);
+        ASSERT_GT(m_pInterp->BlockCount(), iBlocks);
+        m_pInterp->Reset(kResetNoOperators, kResetNoConstants);
+        EXPECT_FALSE(m_pInterp->m_ErrorOutputHook);
+        EXPECT_EQ(m_pInterp->NameCount(), iNames);
+        EXPECT_EQ(m_pInterp->BlockCount(), iBlocks);
+        EXPECT_EQ(answer(pProbe), fresh) << pProbe;
+    }
+}
+
+TEST_F(ScriptTest, AResetMakesWhatItsTablesMakeAndNoMore)
+{
+    static const GSOperatorEntry kResetNoOperators[] = {{nullptr, nullptr}};
+    static const GSConstantEntry kResetNoConstants[] = {{nullptr, 0}};
+    // The stack, the errors and the name count after the probe.
+    auto answer = [this] {
+        m_Errors.clear();
+        CaptureErrors();
+        Run("seven ANSWER late 1 2 pop");
+        std::string out = Stack() + " names " + std::to_string(m_pInterp->NameCount());
+        for (const std::string& error : m_Errors)
+            out += " | " + error;
+        m_pInterp->ClearOperands();
+        return out;
+    };
+    struct Tables
+    {
+        const GSOperatorEntry* pOperators;
+        const GSConstantEntry* pConstants;
+    };
+    // Kept names (the tables of the interpreter), all anew (other tables), then
+    // back; operators added after the tables and names of a text go each time.
+    const Tables steps[] = {{kGameOperators, kGameConstants},
+                            {kResetNoOperators, kResetNoConstants},
+                            {kResetNoOperators, kResetNoConstants},
+                            {kGameOperators, kGameConstants},
+                            {kGameOperators, kGameConstants}};
+    MakeInterpreter(kGameOperators, kGameConstants);
+    std::unique_ptr<GSInterpreter> pReused = std::move(m_pInterp);
+    for (const Tables& step : steps)
+    {
+        m_pInterp = std::make_unique<GSInterpreter>(step.pOperators, step.pConstants, 0, 0, GS_NAME_CAPACITY);
+        const std::string fresh = answer();
+
+        m_pInterp = std::move(pReused);
+        m_pInterp->Reset(step.pOperators, step.pConstants);
+        ASSERT_TRUE(m_pInterp->AddOperators(kLateOperators));
+        Run("late /newname 1 def { othername } pop");
+        m_pInterp->Reset(step.pOperators, step.pConstants);
+        EXPECT_EQ(answer(), fresh);
+        pReused = std::move(m_pInterp);
+    }
+    m_pInterp = std::move(pReused);
+}
+
+// The threads of this process (the entries of /proc/self/task).
+static size_t TickClockTestThreadCount()
+{
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ++n;
+    return n;
+}
+
+TEST(TickClockTest, AFrozenCountStartsNoThread)
+{
+    // In a process of its own: the clock of this one may run already.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const bool bFrozen = TickClock::Freeze();
+            const uint32_t uFrozenAt = TickClock::Milliseconds();
+            const size_t uThreads = TickClockTestThreadCount();
+            TickClock::Start();
+            GSInterpreter interp(nullptr, nullptr, 0, 0, GS_NAME_CAPACITY);
+            const bool bStill = TickClock::Milliseconds() == uFrozenAt && TickClockTestThreadCount() == uThreads;
+            std::exit(bFrozen && uFrozenAt != 0 && bStill && !TickClock::Freeze() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    // Once the thread runs, the count cannot be frozen.
+    TickClock::Start();
+    EXPECT_FALSE(TickClock::Freeze());
 }
 
 TEST_F(OperatorTest, CommonOperatorsActAlikeAtTheTopLevelAndInsideProcedures)

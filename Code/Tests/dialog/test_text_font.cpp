@@ -163,6 +163,29 @@ TEST_F(FontTest, SheetFontsReadTheirWidthsCellsAndCaret)
     EXPECT_EQ(m_pInterp->OperandCount(), 0);
 }
 
+TEST_F(FontTest, AFontNeverLoadedMeasuresNothingUntilItLoads)
+{
+    // One that was never loaded and one whose file is missing: no glyph
+    // anywhere, every text 0 wide, and nothing drawn.
+    RecordingFont unloaded(m_pSys.get(), u"later.gs");
+    RecordingFont missing(m_pSys.get(), u"missing.gs");
+    EXPECT_FALSE(missing.Load());
+    for (RecordingFont* pFont : {&unloaded, &missing})
+    {
+        for (uint32_t code : {0u, 65u, uint32_t(ResFont::kGlyphCount - 1), uint32_t(ResFont::kGlyphCount)})
+            EXPECT_EQ(pFont->GetGlyph(code).width, 0) << code;
+        EXPECT_EQ(pFont->GetTextWidth(u"AW", 2), 0);
+        pFont->DrawText(u"AW", {0, 0, 100, 20}, ResFont::JUSTIFY_LEFT, -1, 0, 0, true, ResFont::kCaretColour,
+                        nullptr);
+        EXPECT_TRUE(pFont->quads.empty());
+    }
+    std::ofstream(m_Folder.Path() / "later.gs", std::ios::binary) << SheetFont();
+    cFileSystem::InvalidateCache();
+    ASSERT_TRUE(unloaded.Load());
+    EXPECT_EQ(unloaded.GetTextWidth(u"AW", 2), 22);
+    EXPECT_EQ(unloaded.GetGlyph(ResFont::kGlyphCount - 1).width, 0);
+}
+
 TEST_F(FontTest, ValuesBeyondTheFontsLimitsAreRefusedNotReadPast)
 {
     std::string widths;

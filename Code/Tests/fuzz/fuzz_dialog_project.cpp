@@ -3,8 +3,10 @@
 // with their keys and handler procedures). Handler procedures are scanned,
 // never run: inputs that name a home page (which opens and starts a dialog)
 // are skipped.
+#include "FuzzScratchFolder.h"
 #include "core/FileSystem.h"
 #include "core/GSInterpreter.h"
+#include "core/TickClock.h"
 #include "dialog/DlgSys.h"
 #include "dialog/ProjFile.h"
 #include "platform/win/WinControl.h"
@@ -29,21 +31,26 @@ bool NamesAHomePage(const uint8_t* pData, size_t uSize)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t uSize)
 {
     static bool s_bInit = [] {
-        char pattern[] = "/tmp/idp-fuzz-XXXXXX";
-        const char* pFolder = mkdtemp(pattern);
-        cFileSystem::SetUserFolder(pFolder ? pFolder : "/tmp");
-        cFileSystem::SetInstallFolder(pFolder ? pFolder : "/tmp");
+        fuzzscratch::UseScratchFolder();
         platform::win::SetHeadless(true);
         return true;
     }();
     (void)s_bInit;
     if (uSize > (1u << 20) || NamesAHomePage(pData, uSize))
         return 0;
+    // One interpreter for the whole run, reset to its first state before every
+    // project: nothing one project's procedures defined reaches the next.
     static const GSOperatorEntry kNoOperators[] = {{nullptr, nullptr}};
     static const GSConstantEntry kNoConstants[] = {{nullptr, 0}};
-    GSInterpreter interp(kNoOperators, kNoConstants, 0, 0, GS_NAME_CAPACITY);
-    interp.m_ErrorOutputHook = [](const char16_t*) { return 1; };
-    DlgSys dialogs(&interp, nullptr, SIZE{800, 600});
+    static GSInterpreter* s_pInterp = [] {
+        TickClock::Freeze();   // procedure timings are not wanted here
+        return new GSInterpreter(kNoOperators, kNoConstants, 0, 0, GS_NAME_CAPACITY);
+    }();
+    s_pInterp->Reset(kNoOperators, kNoConstants);
+    s_pInterp->m_ErrorOutputHook = [](const char16_t*) { return 1; };
+    // Small hash tables for the names and the resources: a project of a fuzz
+    // run holds a few, and more of them share a chain.
+    DlgSys dialogs(s_pInterp, nullptr, SIZE{800, 600}, 31, 17);
     g_pDlgSys = &dialogs;
     ProjFile project(&dialogs);
     project.ParseFileBytes(pData, uSize);

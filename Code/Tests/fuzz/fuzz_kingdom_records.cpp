@@ -1,15 +1,18 @@
 // libFuzzer target for the kingdom map's records: the first byte picks the
 // kingdom map record or the border record, the rest is its body. A record that
 // loads must save and load again to the same bytes; one that fails must leave
-// the borders as they were.
+// the borders as they were. The logs of refused records go nowhere
+// (FuzzScratchFolder.h).
 #include <cstdint>
 #include <vector>
 
+#include "FuzzScratchFolder.h"
 #include "core/ByteStream.h"
 #include "maps/cKingdomMap.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    fuzzscratch::UseScratchFolder();
     if (size < 1)
         return 0;
     static cKingdomMap s_Map;

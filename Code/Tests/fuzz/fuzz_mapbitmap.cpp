@@ -3,9 +3,10 @@
 // also built into a kingdom map as its terrain, elevation, roads and parcels.
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
+#include <cstdio>
 #include <string>
 
+#include "FuzzScratchFolder.h"
 #include "core/FileSystem.h"
 #include "maps/cKingdomMap.h"
 #include "maps/cMapBitmap.h"
@@ -18,11 +19,11 @@ constexpr int32_t kMaxBuildSide = 64;
 struct sSetup
 {
     cTileset tileset;
+    std::string folder;
+    bool bListed = false;
     sSetup()
     {
-        const std::string dir = (std::filesystem::temp_directory_path() / "mapbitmap_fuzz").string();
-        cFileSystem::SetUserFolder(dir);
-        cFileSystem::SetInstallFolder(dir);
+        folder = fuzzscratch::UseScratchFolder();
         tileset.Setup(1, 1, 16, 8);
         tileset.SetTerrainType(nullptr, 0, 0, 200, 0, u"grass", 1, 3, 0);
         tileset.SetTerrainType(nullptr, 2, 128, 128, 128, u"rock", 4, 0, 0);
@@ -55,8 +56,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 std::abort();
     if (bitmap.GetWidth() > kMaxBuildSide || bitmap.GetHeight() > kMaxBuildSide)
         return 0;
-    if (!cFileSystem::WriteWholeFile(u"fuzz.bmp", data, size))
+    // Rewritten in place with no flush to the disk: the folder's listing stays
+    // as it is after the first run.
+    FILE* pFile = std::fopen((setup.folder + "/fuzz.bmp").c_str(), "wb");
+    if (!pFile)
         return 0;
+    const bool bWritten = std::fwrite(data, 1, size, pFile) == size;
+    if (std::fclose(pFile) != 0 || !bWritten)
+        return 0;
+    if (!setup.bListed)
+        cFileSystem::InvalidateCache();
+    setup.bListed = true;
     cKingdomMap map;
     map.SetTileset(&setup.tileset);
     if (map.BuildTerrain(u"fuzz.bmp"))

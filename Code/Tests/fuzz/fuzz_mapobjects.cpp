@@ -2,9 +2,11 @@
 // map: the first byte chooses. A table: every row read must be findable by its id
 // or be a duplicate or model-less row, and the decoration tables stay within their
 // size. A chunk body: read at one of the file versions and placed on a small map.
+// The logs of ignored cells go nowhere (FuzzScratchFolder.h).
 #include <cstdint>
 #include <cstdlib>
 
+#include "FuzzScratchFolder.h"
 #include "core/ByteStream.h"
 #include "maps/cCombatMap.h"
 #include "maps/cDecorationSprites.h"
@@ -64,6 +66,7 @@ void FuzzChunk(uint8_t versionByte, const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    fuzzscratch::UseScratchFolder();
     if (size < 1)
         return 0;
     if (data[0] & 1)

@@ -4,9 +4,11 @@
 // "isdirectory", "fileexists", "kill") run on something and can reach nothing
 // else. Texts that could loop for a long time or create and run files are
 // skipped: the target looks for memory faults, not for slow scripts.
+#include "FuzzScratchFolder.h"
 #include "core/FileSystem.h"
 #include "core/GSInterpreter.h"
 #include "core/TextUtil.h"
+#include "core/TickClock.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -59,9 +61,7 @@ void ScriptFuzzFillScratch(const std::filesystem::path& folder)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t uSize)
 {
     static const std::filesystem::path s_Folder = [] {
-        char pattern[] = "/tmp/gs-fuzz-XXXXXX";
-        const char* pFolder = mkdtemp(pattern);
-        const std::string folder = pFolder ? pFolder : "/tmp/gs-fuzz";
+        const std::string folder = fuzzscratch::MakeFolder("gs-fuzz");
         cFileSystem::SetUserFolder(folder);
         cFileSystem::SetInstallFolder(folder);
         return std::filesystem::path(folder);
@@ -70,10 +70,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t uSize)
     if (uSize > (1u << 20) || ScriptFuzzSkipped(text))
         return 0;
     ScriptFuzzFillScratch(s_Folder);
+    // One interpreter for the whole run, reset to its first state before every
+    // text: nothing a text defined, opened or left behind reaches the next.
     static const GSOperatorEntry kNoOperators[] = {{nullptr, nullptr}};
     static const GSConstantEntry kNoConstants[] = {{nullptr, 0}};
-    GSInterpreter interp(kNoOperators, kNoConstants, 0, 0, GS_NAME_CAPACITY);
-    interp.m_ErrorOutputHook = [](const char16_t*) { return 1; };
-    interp.ExecuteString(WidenBytes(text));
+    static GSInterpreter* s_pInterp = [] {
+        TickClock::Freeze();   // procedure timings are not wanted here
+        return new GSInterpreter(kNoOperators, kNoConstants, 0, 0, GS_NAME_CAPACITY);
+    }();
+    s_pInterp->Reset(kNoOperators, kNoConstants);
+    s_pInterp->m_ErrorOutputHook = [](const char16_t*) { return 1; };
+    s_pInterp->ExecuteString(WidenBytes(text));
     return 0;
 }

@@ -103,6 +103,30 @@ TEST_F(BorderRecordTest, Version9RoundTripKeepsPostsTablesAndNeighbours)
     EXPECT_EQ(bytes.size(), again.size());
 }
 
+TEST_F(BorderRecordTest, AGameRecordOfBordersNeverWorkedOutLoadsAndSavesTheSame)
+{
+    // Borders of a map whose record never loaded: no distance table yet.
+    for (bool bWithTiles : {false, true})
+    {
+        cTestKingdomMap first;
+        if (bWithTiles)
+        {
+            ASSERT_TRUE(first.CreateTileMap(8, 8));
+            ASSERT_TRUE(first.CreateTileIdGrid(8, 8, false));
+        }
+        std::vector<uint8_t> bytes;
+        cByteWriter w(bytes);
+        first.GetBorderSystem().Save(w, true);
+        cTestKingdomMap second;
+        cByteReader in(bytes.data(), bytes.size());
+        ASSERT_TRUE(second.GetBorderSystem().Load(in)) << bWithTiles;
+        std::vector<uint8_t> again;
+        cByteWriter w2(again);
+        second.GetBorderSystem().Save(w2, true);
+        EXPECT_EQ(again, bytes) << bWithTiles;
+    }
+}
+
 TEST_F(BorderRecordTest, Version6MatrixKeepsTheUpperTriangle)
 {
     cRecordPlan s;
