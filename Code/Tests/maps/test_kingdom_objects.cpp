@@ -3,11 +3,13 @@
 // when read; a new map is decorated with trees on its woods, a mountain on its
 // rock and a building on a site of every parcel, the same for the same seed;
 // the editor's brushes replace what stands on their tile.
+#include <limits>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -317,4 +319,33 @@ TEST(KingdomMapObjects, TheEditorBrushesReplaceWhatStandsOnTheirTile)
     combat.PlaceSpriteLayout(3, 3, 0, kTileFlagDeciduous);
     combat.PlaceSpriteScatter(3, 3, 2);
     EXPECT_EQ(level.GetObjectCount(), before);
+}
+
+// A resource object's tile from its position, which a file gives: positions
+// off the map, huge or not a number land on the nearest edge tile.
+TEST(KingdomMapObjects, AnObjectsTileIsClampedToTheMapWhateverItsPosition)
+{
+    GameTable table;
+    cKingdomMap map;
+    BuildDecoratedMap(map);
+    float w = 0, d = 0;
+    map.GetTileSize(w, d);
+    const int32_t lastX = map.GetWidthInTiles() - 1, lastY = map.GetHeightInTiles() - 1;
+    const float kNaN = std::numeric_limits<float>::quiet_NaN(), kInf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        float x, y;
+        int32_t column, row;
+    } cases[] = {
+        {1.5f * w, 2.5f * d, 1, 2},  {-0.5f * w, -3.0f * d, 0, 0}, {8.5e37f, -8.5e37f, lastX, 0},
+        {kNaN, kInf, 0, lastY},      {-kInf, kNaN, 0, 0},          {w * float(lastX + 5), 0.0f, lastX, 0},
+    };
+    for (const auto& c : cases)
+    {
+        const cServerResourceObjectData data(1, 1, c.x, c.y, 0.0f);
+        int32_t column = -2, row = -2;
+        data.GetTilePosition(&map, column, row);
+        EXPECT_EQ(column, c.column) << c.x;
+        EXPECT_EQ(row, c.row) << c.y;
+    }
 }
