@@ -10,6 +10,7 @@
 #include "core/cLogFile.h"
 #include "maps/cBaseMap.h"
 #include "maps/cBorderSystem.h"
+#include "maps/cTileMap.h"
 #include "maps/cDecorationSprites.h"
 #include "shell/cSerializeGame.h"
 #include "shell/util_Game.h"
@@ -396,10 +397,8 @@ void ApplyBridgeElevation(const cMapObjectType* type, cBaseMap* map, float x, fl
     type->GetFootprint(w, d, IsFootprintRotated(rotation));
     float tw = 0.0f, td = 0.0f;
     map->GetTileSize(tw, td);
-    int32_t cx = tw > 0.0f ? int32_t(x / tw) : 0;
-    int32_t cy = td > 0.0f ? int32_t(y / td) : 0;
-    cx = cx < 0 ? 0 : (cx >= cols ? cols - 1 : cx);
-    cy = cy < 0 ? 0 : (cy >= rows ? rows - 1 : cy);
+    const int32_t cx = cTileMap::ClampTileCoordinate(tw > 0.0f ? x / tw : 0.0f, cols);
+    const int32_t cy = cTileMap::ClampTileCoordinate(td > 0.0f ? y / td : 0.0f, rows);
     int32_t x0 = cx, y0 = cy;
     if (IsFootprintRotated(rotation))
     {

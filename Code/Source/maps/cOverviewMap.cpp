@@ -14,6 +14,7 @@
 #include "houses/cParcelRegion.h"
 #include "houses/cPlayer.h"
 #include "maps/cMapList.h"
+#include "maps/cTileMap.h"
 #include "maps/cTileset.h"
 #include "net/cChatDialogSystem.h"
 #include "resource/cServerGame.h"
@@ -352,8 +353,8 @@ void cOverviewMap::DrawCameraFrame()
         return;
     const int32_t w = m_pMap->GetWidthInTiles(), h = m_pMap->GetHeightInTiles();
     auto tileOf = [&](float wx, float wy, int32_t& tx, int32_t& ty) {
-        tx = std::clamp(int32_t(wx / tw), 0, w - 1);
-        ty = std::clamp(int32_t(wy / td), 0, h - 1);
+        tx = cTileMap::ClampTileCoordinate(wx / tw, w);
+        ty = cTileMap::ClampTileCoordinate(wy / td, h);
     };
     int32_t eyeX, eyeY;
     tileOf(ex, ey, eyeX, eyeY);

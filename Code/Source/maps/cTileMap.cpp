@@ -172,18 +172,8 @@ void cTileMap::UpdateTileCenters()
 
 void cTileMap::WorldToTile(float x, float y, int32_t& tx, int32_t& ty) const
 {
-    // Through a wide integer so that a point far off the map cannot overflow.
-    auto clampTo = [](float v, int32_t limit) {
-        const double d = double(v);
-        int64_t i = d >= double(INT32_MAX) ? INT32_MAX : d <= double(INT32_MIN) ? INT32_MIN : int64_t(d);
-        if (i > limit - 1)
-            i = limit - 1;
-        if (i < 0)
-            i = 0;
-        return int32_t(i);
-    };
-    tx = clampTo(x * m_fRecipTileSizeX, m_iWidth);
-    ty = clampTo(y * m_fRecipTileSizeY, m_iHeight);
+    tx = ClampTileCoordinate(x * m_fRecipTileSizeX, m_iWidth);
+    ty = ClampTileCoordinate(y * m_fRecipTileSizeY, m_iHeight);
 }
 
 bool cTileMap::IsWaterTile(int32_t x, int32_t y) const

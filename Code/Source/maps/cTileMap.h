@@ -125,6 +125,15 @@ public:
     void UpdateTileCenters();
     // tx = x * reciprocal truncated toward zero, clamped to 0 .. width - 1; likewise y.
     void WorldToTile(float x, float y, int32_t& tx, int32_t& ty) const;
+    // A tile coordinate (in tiles, from a position a file or a script may give)
+    // truncated toward zero and clamped to 0 .. count - 1: one far off the map,
+    // infinite or not a number never overflows the integer.
+    static int32_t ClampTileCoordinate(float tiles, int32_t count)
+    {
+        if (!(tiles >= 1.0f))
+            return 0;
+        return tiles >= float(count - 1) ? (count > 0 ? count - 1 : 0) : int32_t(tiles);
+    }
 
     void SetTileSize(float x, float y);
     float GetTileSizeX() const { return m_fTileSizeX; }

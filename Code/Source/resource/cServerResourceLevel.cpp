@@ -56,16 +56,8 @@ void cServerResourceObjectData::GetTilePosition(const cBaseMap* map, int32_t& co
         return;
     float w = 0, d = 0;
     map->GetTileSize(w, d);
-    // Positions come from files: one far off the map (or not a number) is
-    // clamped before it becomes an integer.
-    const auto tileOf = [](float position, float size, int32_t last) {
-        const float t = size > 0 ? position * (1.0f / size) : 0.0f;
-        if (!(t >= 0.0f))
-            return 0;
-        return t >= float(last) ? last : int32_t(t);
-    };
-    column = tileOf(m_Position[0], w, map->GetWidthInTiles() - 1);
-    row = tileOf(m_Position[1], d, map->GetHeightInTiles() - 1);
+    column = cTileMap::ClampTileCoordinate(w > 0 ? m_Position[0] * (1.0f / w) : 0.0f, map->GetWidthInTiles());
+    row = cTileMap::ClampTileCoordinate(d > 0 ? m_Position[1] * (1.0f / d) : 0.0f, map->GetHeightInTiles());
 }
 
 bool cServerResourceBuildingData::Load(cByteReader& in, int32_t version)

@@ -2,6 +2,8 @@
 // direction rule and the movement grid build.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "maps/cTileMap.h"
 
 namespace
@@ -86,6 +88,8 @@ TEST(TileMap, WorldToTileTruncatesAndClamps)
         {4.0f, 4.0f, 7.99f, 1, 1},
         {5.0f, 4.99f, 5.0f, 0, 1},
         {4.0f, -1e30f, 1e30f, 0, 7},
+        {4.0f, std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::infinity(), 0, 0},
+        {4.0f, std::numeric_limits<float>::infinity(), 31.9f, 15, 7},
     };
     for (const Case& c : cases)
     {
