@@ -13,13 +13,16 @@ struct Seen {
     UINT message;
     WPARAM wParam;
     LPARAM lParam;
+    POINT cursor;  // GetCursorPos while the message was handled
 };
 std::vector<Seen> gSeen;
 bool gPostQuitOnDestroy = true;
 
 LRESULT TestProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    gSeen.push_back({msg, wParam, lParam});
+    POINT cursor{};
+    GetCursorPos(&cursor);
+    gSeen.push_back({msg, wParam, lParam, cursor});
     if (msg == WM_DESTROY && gPostQuitOnDestroy)
         PostQuitMessage(7);
     if (msg == WM_SETCURSOR)
@@ -229,6 +232,34 @@ TEST_F(WinTest, AsyncKeyStateFollowsInjectedKeysAndButtons)
     ScreenToClient(hwnd_, &p);
     EXPECT_EQ(p.x, 5);
     EXPECT_EQ(p.y, 5);
+}
+
+// A busy game pumps a click and the motion after it together: while the
+// click is handled the cursor is still where the click was.
+TEST_F(WinTest, TheCursorWhileAMouseMessageIsHandledIsWhereThatMessageWas)
+{
+    using namespace platform::win;
+    InjectMouseButton(VK_LBUTTON, true, 11, 21);
+    InjectMouseButton(VK_LBUTTON, false, 11, 21);
+    InjectMouseMove(300, 150);
+    Pump();
+    std::vector<POINT> at;
+    for (const Seen& s : gSeen)
+        if (s.message != WM_SETCURSOR) {
+            POINT p = s.cursor;
+            ScreenToClient(hwnd_, &p);
+            at.push_back(p);
+        }
+    ASSERT_EQ(at.size(), 3u);
+    EXPECT_EQ(at[0].x, 11);
+    EXPECT_EQ(at[0].y, 21);
+    EXPECT_EQ(at[1].x, 11);
+    EXPECT_EQ(at[2].x, 300);
+    EXPECT_EQ(at[2].y, 150);
+    POINT now;
+    GetCursorPos(&now);
+    ScreenToClient(hwnd_, &now);
+    EXPECT_EQ(now.x, 300);
 }
 
 TEST_F(WinTest, QueueFilteringPostingSendingAndQuit)

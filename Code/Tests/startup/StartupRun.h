@@ -199,6 +199,15 @@ inline bool GrabScreen(gl_screen::Image* shot, ShotArea area = ShotArea::ClientA
 
 inline bool GrabClientArea(gl_screen::Image* shot) { return GrabScreen(shot, ShotArea::ClientArea); }
 
+// What a failed wait leaves to look at: the whole display at full size and
+// its window tree, beside the build's shots ("<name>.fail.png", ".fail.txt").
+inline void DumpDisplay(const std::string& name)
+{
+    const std::string base = (fs::path(GAME_BINARY_DIR) / "startup_runs" / name).string() + ".fail";
+    RunShell("import -window root png:" + base + ".png 2>/dev/null; xwininfo -root -tree > " + base +
+             ".txt 2>&1");
+}
+
 // How a screen is waited for: the seconds at most (scaled by
 // GAME_TEST_TIME_SCALE), the share of pixels that may differ from the
 // reference (one in `divisor`: 50 for a still screen, fewer for a moving one),
@@ -225,7 +234,7 @@ inline bool WaitForScreen(GameProcess& game, const std::string& name, gl_screen:
         return GrabScreen(shot, wait.area);
     }
     int still = 0;
-    return test_time::WaitUntil(
+    const bool bSeen = test_time::WaitUntil(
         [&] {
             if (!game.Running() || !GrabScreen(shot, wait.area))
                 return false;
@@ -239,6 +248,9 @@ inline bool WaitForScreen(GameProcess& game, const std::string& name, gl_screen:
             return off >= 0 && off <= shot->width * shot->height / wait.divisor;
         },
         wait.seconds, std::chrono::milliseconds(bUpdate ? 500 : 100));
+    if (!bSeen)
+        DumpDisplay(name);
+    return bSeen;
 }
 
 // Waits until the client area has changed from `before` (more than one pixel

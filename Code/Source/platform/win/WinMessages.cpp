@@ -553,9 +553,15 @@ BOOL PeekMessage(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remov
         lock.unlock();
         if (removeMsg & PM_REMOVE)
             FollowKeyState(m);
-        // The window learns about the cursor before it gets the mouse message.
-        if ((removeMsg & PM_REMOVE) && m.message >= WM_MOUSEMOVE && m.message <= WM_MBUTTONDBLCLK)
+        if ((removeMsg & PM_REMOVE) && m.message >= WM_MOUSEMOVE && m.message <= WM_MBUTTONDBLCLK) {
+            // While a mouse message is handled the cursor is where it was
+            // for that message: events pumped behind it (the mouse moved on
+            // while the game was busy) do not move a click that reads
+            // GetCursorPos.
+            s.cursor = m.pt;
+            // The window learns about the cursor before it gets the mouse message.
             SendMessage(m.hwnd, WM_SETCURSOR, m.hwnd.value, MAKELPARAM(HTCLIENT, m.message));
+        }
         if (msg)
             *msg = m;
         return TRUE;
