@@ -234,9 +234,13 @@ inline bool WaitForScreen(GameProcess& game, const std::string& name, gl_screen:
         return GrabScreen(shot, wait.area);
     }
     int still = 0;
+    bool bEnded = false;
     const bool bSeen = test_time::WaitUntil(
         [&] {
-            if (!game.Running() || !GrabScreen(shot, wait.area))
+            // A game that has ended shows nothing more: the wait ends at once.
+            if ((bEnded = !game.Running()))
+                return true;
+            if (!GrabScreen(shot, wait.area))
                 return false;
             if (bUpdate)
             {
@@ -248,9 +252,9 @@ inline bool WaitForScreen(GameProcess& game, const std::string& name, gl_screen:
             return off >= 0 && off <= shot->width * shot->height / wait.divisor;
         },
         wait.seconds, std::chrono::milliseconds(bUpdate ? 500 : 100));
-    if (!bSeen)
+    if (!bSeen || bEnded)
         DumpDisplay(name);
-    return bSeen;
+    return bSeen && !bEnded;
 }
 
 // Waits until the client area has changed from `before` (more than one pixel
@@ -261,9 +265,12 @@ inline bool WaitForNewScreen(GameProcess& game, const gl_screen::Image& before, 
 {
     gl_screen::Image last;
     int still = 0;
-    return test_time::WaitUntil(
+    bool bEnded = false;
+    const bool bSeen = test_time::WaitUntil(
         [&] {
-            if (!game.Running() || !GrabClientArea(shot))
+            if ((bEnded = !game.Running()))
+                return true;
+            if (!GrabClientArea(shot))
                 return false;
             const int changed = gl_screen::DifferingPixels(*shot, before);
             still = gl_screen::DifferingPixels(*shot, last) == 0 ? still + 1 : 0;
@@ -271,6 +278,7 @@ inline bool WaitForNewScreen(GameProcess& game, const gl_screen::Image& before, 
             return changed > shot->width * shot->height / 50 && still >= 2;
         },
         seconds, std::chrono::milliseconds(150));
+    return bSeen && !bEnded;
 }
 
 // Moves the mouse to a design point of the client area (the window's client

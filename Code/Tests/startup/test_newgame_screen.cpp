@@ -50,9 +50,12 @@ TEST(NewGame, TheKingdomMapScrollsMovesByTheOverviewAndEscLeavesForTheMenu)
     EXPECT_TRUE(bScrolled);
     ASSERT_TRUE(WaitForNewScreen(game, map, &shot));
 
-    // A click on the overview (design 700, 60) looks at that tile; the mouse
-    // then leaves the overview for the middle of the map.
-    ASSERT_EQ(RunShell(At(700, 60) + "click 1 sleep 0.3 mousemove 432 332"), 0);
+    // A click on the overview (design 700, 60) looks at that tile; once the
+    // view has moved the mouse leaves the overview for the middle of the map.
+    const gl_screen::Image scrolled = shot;
+    ASSERT_EQ(RunShell(At(700, 60) + "click 1"), 0);
+    EXPECT_TRUE(WaitForNewScreen(game, scrolled, &shot));
+    ASSERT_EQ(RunShell("xdotool mousemove 432 332"), 0);
     const bool bMoved = WaitForScreen(game, "startup_kingdom_overview_click.bmp", &shot);
     gl_screen::ExpectLikeReference(shot, "startup_kingdom_overview_click.bmp");
     ASSERT_TRUE(bMoved);
