@@ -579,6 +579,7 @@ void DlgSys::UpdateFrame()
 void DlgSys::UpdateHover()
 {
     const POINT pos = m_pMouse->m_Position;
+    m_HoverTestPosition = pos;
     DlgItem* pAccepted = nullptr;
     DlgItem* pHelp = nullptr;
     WalkTopDown([&](DlgItem* pItem) {

@@ -308,6 +308,8 @@ private:
     int32_t m_iNextHotkeyId = 1;
     DlgItem* m_pPressedItem = nullptr;
     DlgItem* m_pReleasedItem = nullptr;
+    // The mouse position the hover item was last found for (UpdateHover).
+    POINT m_HoverTestPosition{-1, -1};
     std::u16string m_Composition;
     uint8_t m_bImeResult = 0;
     DlgContextMenu* m_pContextMenu = nullptr;

@@ -165,6 +165,12 @@ bool DlgSys::HandleWindowMessage(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_MOUSEWHEEL:
     {
         DlgMouseState& mouse = *m_pMouse;
+        // A button pressed or released where no frame has looked for the item
+        // under the mouse yet (the mouse moved and clicked within one slow
+        // frame) goes to the item under the mouse, not to the one it left.
+        if (message != WM_MOUSEMOVE && message != WM_MOUSEWHEEL &&
+            (mouse.m_Position.x != m_HoverTestPosition.x || mouse.m_Position.y != m_HoverTestPosition.y))
+            UpdateHover();
         if (message == WM_LBUTTONDOWN)
             m_pPressedItem = mouse.m_pHoverItem;
         else if (message == WM_LBUTTONUP)

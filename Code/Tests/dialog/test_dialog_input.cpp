@@ -120,6 +120,32 @@ protected:
     HWND m_hWnd;
 };
 
+// A slow frame: the mouse moves from one button to another and clicks before
+// any frame has looked for the item under it. The click is the new button's.
+TEST_F(InputTest, AClickWithinTheFrameOfAMoveGoesToTheItemTheMouseMovedTo)
+{
+    DlgItem* page = Panel(u"Page", {0, 0, 400, 400});
+    DlgItem* left = Item(DLG_KIND_BUTTON, u"Left", {10, 10, 100, 50}, page);
+    DlgItem* right = Item(DLG_KIND_BUTTON, u"Right", {200, 10, 300, 50}, page);
+    RecordAll(left);
+    RecordAll(right);
+    m_pDlg->OpenDialog(page);
+    Move(50, 30);
+    ASSERT_EQ(m_pDlg->GetHoverItem(), left);
+    Events();
+
+    ASSERT_TRUE(platform::win::PushMouseMotionEvent(250, 30));
+    ASSERT_TRUE(platform::win::PushMouseButtonEvent(VK_LBUTTON, true, 250, 30));
+    ASSERT_TRUE(platform::win::PushMouseButtonEvent(VK_LBUTTON, false, 250, 30));
+    Pump();
+    EXPECT_EQ(m_pDlg->GetHoverItem(), right);
+    EXPECT_EQ(m_pDlg->GetFocus(), right);
+    const Strings events = Events();
+    EXPECT_NE(std::find(events.begin(), events.end(), "Right:6"), events.end());
+    EXPECT_NE(std::find(events.begin(), events.end(), "Right:7"), events.end());
+    EXPECT_EQ(std::find(events.begin(), events.end(), "Left:6"), events.end());
+}
+
 TEST_F(InputTest, ClicksReachTheItemUnderTheMouseAndGiveItTheFocus)
 {
     DlgItem* page = Panel(u"Page", {0, 0, 400, 400});
