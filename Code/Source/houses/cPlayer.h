@@ -100,6 +100,8 @@ public:
     // The house bonuses of its vassals' abilities (none summed yet).
     int32_t GetDiplomaticBonus(int32_t /*ratingType*/) const { return 0; }
     int32_t GetNegotiatorBonus(int32_t /*mercenaryKind*/, int32_t /*parcel*/) const { return 0; }
+    int32_t GetGoodEmployerBonus(int32_t /*parcel*/) const { return 0; }
+    int32_t GetRenownBonus(int32_t /*parcel*/) const { return 0; }
     void WithdrawAbilityCompanies(cVassal* /*vassal*/) {}
 
     bool HasAssignedVassal(const cVassal* vassal) const;

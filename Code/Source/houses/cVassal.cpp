@@ -201,11 +201,11 @@ void cVassal::SetUpByType(int32_t subType, const char* troopName, int32_t fullMe
     switch (m_iType)
     {
     case VASSAL_KNIGHT: SetUpKnight(troopName, fullMen, baseMen); break;
-    case VASSAL_CLERGY:
-    case VASSAL_BURGHER:
-    case VASSAL_SERF: SetUpOrdinary(m_iType); break;
-    case VASSAL_MERCENARY_CAPTAIN: SetUpMercenary(u"T_MercCaptInfo", troopName, fullMen, baseMen); break;
-    case VASSAL_SIEGE_ENGINEER: SetUpMercenary(u"T_SeigeEngInfo", troopName, fullMen, baseMen); break;
+    case VASSAL_CLERGY: SetUpClergy(); break;
+    case VASSAL_BURGHER: SetUpBurgher(); break;
+    case VASSAL_SERF: SetUpSerf(); break;
+    case VASSAL_MERCENARY_CAPTAIN: SetUpMercenaryCaptain(troopName, fullMen, baseMen); break;
+    case VASSAL_SIEGE_ENGINEER: SetUpSiegeEngineer(troopName, fullMen, baseMen); break;
     case VASSAL_AGENT: SetUpAgent(subType); break;
     case VASSAL_RETAINER: SetUpRetainer(subType); break;
     default: break;
@@ -506,6 +506,26 @@ bool cVassalRanking::IsBetter(const cVassal& a, const cVassal& b) const
                         float(int32_t(a.HasRequirements()) - int32_t(b.HasRequirements())) * m_fRequirementWeight +
                         float(a.m_iPowerLevel - b.m_iPowerLevel);
     return score > 0.0f;
+}
+
+int32_t cVassal::GetGoodEmployerBonus() const
+{
+    const cPlayer* house = GetPlayer();
+    return house ? house->GetGoodEmployerBonus(m_iAssignedParcel) : 0;
+}
+
+int32_t cVassal::GetRenownBonus() const
+{
+    const cPlayer* house = GetPlayer();
+    return house ? house->GetRenownBonus(m_iAssignedParcel) : 0;
+}
+
+int32_t GetVassalRenownBonus(int32_t vassalID)
+{
+    if (vassalID == -1)
+        return 0;
+    const cVassal* vassal = g_pVassalSystem ? g_pVassalSystem->FindVassal(vassalID) : nullptr;
+    return vassal ? vassal->GetRenownBonus() : 0;
 }
 
 float NegotiationFactor(int32_t negotiatorBonus, float levelValue)

@@ -124,6 +124,13 @@ public:
     const char* GetSecondTroopTypeName() const { return UnitTypeName(m_iKnightUnitType); }
     std::u16string GetTroopTypeDisplayName() const;
 
+    int32_t GetChivalry() const { return m_iChivalry; }
+    int32_t GetChristianity() const { return m_iChristianity; }
+    int32_t GetWeight() const { return m_iWeight; }
+    // His house's GoodEmployer and Renown bonuses at his assigned parcel.
+    int32_t GetGoodEmployerBonus() const;
+    int32_t GetRenownBonus() const;
+
     // ---- abilities and ranking
     cVassalAbility* FindAbilityOfType(int32_t abilityType);
     cVassalAbility* FindFirstAbility(int32_t abilityType, int32_t& index);
@@ -184,7 +191,18 @@ private:
     static int32_t FindUnitTypeID(const char* name);
     static const char* UnitTypeName(int32_t id);
     void SetUpKnight(const char* troopName, int32_t fullMen, int32_t baseMen);
+    void SetUpClergy() { SetUpOrdinary(VASSAL_CLERGY); }
+    void SetUpBurgher() { SetUpOrdinary(VASSAL_BURGHER); }
+    void SetUpSerf() { SetUpOrdinary(VASSAL_SERF); }
     void SetUpOrdinary(int32_t type);
+    void SetUpMercenaryCaptain(const char* troopName, int32_t fullMen, int32_t baseMen)
+    {
+        SetUpMercenary(u"T_MercCaptInfo", troopName, fullMen, baseMen);
+    }
+    void SetUpSiegeEngineer(const char* troopName, int32_t fullMen, int32_t baseMen)
+    {
+        SetUpMercenary(u"T_SeigeEngInfo", troopName, fullMen, baseMen);
+    }
     void SetUpMercenary(const char16_t* textKey, const char* troopName, int32_t fullMen, int32_t baseMen);
     void SetUpAgent(int32_t kind);
     void SetUpRetainer(int32_t kind);
@@ -207,3 +225,5 @@ struct cVassalRanking
 // at least 0.
 float NegotiationFactor(int32_t negotiatorBonus, float levelValue);
 float GetVassalNegotiationFactor(int32_t mercenaryKind, int32_t vassalID);
+// 0 for -1; otherwise the vassal's Renown bonus (a vassal of that ID must exist).
+int32_t GetVassalRenownBonus(int32_t vassalID);
