@@ -1,34 +1,183 @@
 #include "battle/cUnitTypeDatabase.h"
 
-#include "battle/NamedTypeTable.h"
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+
+#include <strings.h>
+
 #include "core/TextUtil.h"
+#include "dialog/DlgSys.h"
+#include "shell/util_Game.h"
 
 namespace
 {
 int32_t g_iUnitTypeCounter = 0;
+constexpr float kUnitTicksPerSecond = 15.0f;
+
+const char* const kUnitBasicTypes[] = {"LightInfantry", "HeavyInfantry", "Missile", "LightCavalry",
+                                   "HeavyCavalry",  "Cauldron",      "Tower",   "Ram",
+                                   "Ballista",      "Catapult",      "Mangonel", "Trebuchet"};
+const char* const kUnitFormations[] = {"Box",    "Line",   "Skirmish",   "Staggered", "Phalanx",
+                                   "Mantlet", "Stakes", "ShieldWall", "Hedgehog",  "Column"};
+
+template <size_t N>
+int32_t FindUnitWord(const char* const (&words)[N], const char* name)
+{
+    for (size_t i = 0; i < N; ++i)
+        if (strcasecmp(words[i], name) == 0)
+            return int32_t(i);
+    return -1;
+}
+
+// A text column: widened and cut to 259 characters.
+std::u16string UnitTextCell(const char* cell)
+{
+    return WidenBytes(std::string_view(cell).substr(0, cUnitType::kTextChars - 1));
+}
+
+uint8_t UnitFlagCell(const char* cell) { return strcasecmp(cell, "1") == 0 ? 1 : 0; }
+
+int32_t UnitSecondsToTicks(const char* cell) { return int32_t(std::lround(std::atof(cell) * kUnitTicksPerSecond)); }
 }  // namespace
 
 cKnightUnitTypes gKnightUnitTypes;
 
+int32_t FindBasicType(const char* name) { return FindUnitWord(kUnitBasicTypes, name); }
+int32_t FindFormation(const char* name) { return FindUnitWord(kUnitFormations, name); }
+
+void cUnitStats::SetRunSpeed(float fPerTick)
+{
+    m_fRunSpeed = (!m_bMounted && m_iBasicType > BASIC_MISSILE) ? 0.0f : fPerTick;
+    m_fChargeDistance = kUnitTicksPerSecond * (m_bMounted ? 10.0f : 5.0f) * m_fRunSpeed;
+}
+
+bool cUnitType::HasFormation(int32_t code) const
+{
+    return std::find(m_Formations.begin(), m_Formations.end(), code) != m_Formations.end();
+}
+
+std::u16string cUnitType::GetDisplayName() const
+{
+    std::u16string key = u"T_" + m_WideName;
+    std::replace(key.begin(), key.end(), u' ', u'_');
+    const char16_t* text = DlgSys::GetTokenText(key.c_str());
+    return text ? std::u16string(text) : key;
+}
+
+void cUnitTypeDatabase::RefuseCurrent(const char* basicType)
+{
+    const std::u16string line = u"cUnitTypeDatabase: unit type " + m_pCurrent->m_WideName +
+                                u" has the unknown basic type \"" + UnitTextCell(basicType) + u"\"; row refused\n";
+    gGame.m_MainLog.Printf(u"%s", line.c_str());
+    cUnitType* refused = m_pCurrent;
+    m_pCurrent = nullptr;
+    if (FindUnitType(refused->m_Name.c_str()) == refused)
+    {
+        // Rebuild the name table without it, so the name falls back to none.
+        cNameCodeTable<cUnitType*> names(50);
+        for (const auto& type : m_Types)
+            if (type.get() != refused && !names.Find(type->m_Name.c_str()))
+                names.Insert(type->m_Name.c_str(), type.get());
+        m_Names = std::move(names);
+    }
+    m_Types.erase(std::find_if(m_Types.begin(), m_Types.end(), [&](const auto& t) { return t.get() == refused; }));
+}
+
 bool cUnitTypeDatabase::ReadCell(int32_t column, const char* cell)
 {
-    if (column != 0)
+    if (column == 0)
     {
-        // The stats columns are not read yet.
+        auto type = std::make_unique<cUnitType>();
+        type->m_iID = g_iUnitTypeCounter++;
+        type->m_Name = std::string(cell).substr(0, 255);
+        type->m_WideName = WidenBytes(type->m_Name);
+        m_pCurrent = type.get();
+        if (!m_Names.Find(type->m_Name.c_str()))
+            m_Names.Insert(type->m_Name.c_str(), type.get());
+        m_Types.push_back(std::move(type));
         return true;
     }
-    auto type = std::make_unique<cUnitType>();
-    type->m_iID = g_iUnitTypeCounter++;
-    type->m_Name = cell;
-    type->m_WideName = WidenBytes(type->m_Name);
-    m_pCurrent = type.get();
-    m_Types.push_back(std::move(type));
+    if (!m_pCurrent || column >= kColumns)
+        return true;
+    cUnitType& t = *m_pCurrent;
+    cUnitStats& s = t.m_Stats;
+    const int32_t whole = std::atoi(cell);
+    switch (column)
+    {
+    case 1: t.m_Mesh = UnitTextCell(cell); break;
+    case 2: t.m_Texture = UnitTextCell(cell); break;
+    case 3: t.m_Icon = UnitTextCell(cell); break;
+    case 4:
+        if (*cell)
+        {
+            const int32_t code = FindBasicType(cell);
+            if (code < 0)
+            {
+                RefuseCurrent(cell);
+                break;
+            }
+            s.m_iBasicType = code;
+            s.m_bMounted = (code == BASIC_LIGHT_CAVALRY || code == BASIC_HEAVY_CAVALRY) ? 1 : 0;
+            t.m_BasicTypeText = std::string(cell).substr(0, cUnitType::kTextChars - 1);
+        }
+        break;
+    case 5: t.m_WeaponMesh = UnitTextCell(cell); break;
+    case 6: s.m_HitPoints = cFixed::FromParts(whole, 0); break;
+    case 7: s.m_MeleeAttack = cFixed::FromParts(whole, 0); break;
+    case 8: s.m_RangedAttack = cFixed::FromParts(whole, 0); break;
+    case 9: s.m_Defense = cFixed::FromParts(whole, 0); break;
+    case 10: s.m_fWalkSpeed = float(std::atof(cell)) / kUnitTicksPerSecond; break;
+    case 11: s.SetRunSpeed(float(std::atof(cell)) / kUnitTicksPerSecond); break;
+    case 12: t.m_fSortKey = float(std::atof(cell)); break;
+    case 13: s.m_iMeleeInterval = UnitSecondsToTicks(cell); break;
+    case 14: s.m_iRangedInterval = UnitSecondsToTicks(cell); break;
+    case 15: s.m_iRange = whole; break;
+    case 16:
+    {
+        const float speed = float(std::atof(cell));
+        s.m_fProjectileTimePerDistance = speed > 0.0f ? kUnitTicksPerSecond / speed : 0.0f;
+        break;
+    }
+    case 17: s.m_fProjectileTimeAdded = float(std::atof(cell)) * kUnitTicksPerSecond; break;
+    case 18: s.m_TurnRate = cFixed::FromRaw(int32_t((int64_t(whole) << 16) / 5400)); break;
+    case 19: s.m_fRadius = float(whole); break;
+    case 20: s.m_fColumn20 = float(whole); break;
+    case 21: s.m_fColumn21 = float(whole); break;
+    case 22:
+    case 23:
+    case 24:
+    case 25:
+    {
+        const int32_t code = FindFormation(cell);
+        if (code >= 0 && !t.HasFormation(code))
+            t.m_Formations.push_back(code);
+        break;
+    }
+    case 26: s.m_iLevel = whole; break;
+    case 27: s.m_fHeight = float(std::atof(cell)); break;
+    case 28: s.m_bHeavyArmor = UnitFlagCell(cell); break;
+    case 29: s.m_bArmorPiercing = UnitFlagCell(cell); break;
+    case 30: s.m_bFirstStrike = UnitFlagCell(cell); break;
+    case 31: s.m_bCounterStrike = UnitFlagCell(cell); break;
+    case 32: s.m_bRangedDefense = UnitFlagCell(cell); break;
+    case 33: s.m_bFlameArrows = UnitFlagCell(cell); break;
+    case 34: s.m_bMasterpieceArmor = UnitFlagCell(cell); break;
+    case 35: s.m_bMobility = UnitFlagCell(cell); break;
+    case 36: t.m_SecondWeaponMesh = UnitTextCell(cell); break;
+    case 37: t.m_Column37 = UnitTextCell(cell); break;
+    case 38: s.m_fSiegeStrength = float(std::atof(cell)); break;
+    case 39: s.m_fNormalStrength = float(std::atof(cell)); break;
+    default: break;
+    }
     return true;
 }
 
 const cUnitType* cUnitTypeDatabase::FindUnitType(const char* name) const
 {
-    return FindTypeByName(m_Types, name);
+    cUnitType* const* found = m_Names.Find(name);
+    return found ? *found : nullptr;
 }
 
 const cUnitType* cUnitTypeDatabase::FindUnitTypeByID(int32_t id) const

@@ -7,7 +7,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "houses/cHouseHoldings.h"
+
 class cGameClock;
+class cVassal;
+struct cVassalRanking;
 
 class cPlayer
 {
@@ -30,9 +34,7 @@ public:
     bool IsInGame() const { return (m_uFlags & FLAG_OUT_OF_GAME) == 0; }
     // The per-tick steps of the resource-level update.
     virtual void UpdateAI(const cGameClock& /*clock*/) {}
-    virtual void CheckSpecialVassalArrivals() {}
     virtual void DistributeFood() {}
-    virtual void ReplenishUnassignedVassals() {}
     // The house won (flag 0x04) at the server tick given.
     void SetVictorious(int32_t iEndTick)
     {
@@ -70,4 +72,62 @@ public:
     }
     int32_t m_Dispositions[kHouses] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     int32_t m_FightingModes[kHouses] = {};
+
+    // ---- vassal pools (cPlayerVassals.cpp) -------------------------------------------
+    // The house's vassals: those holding a parcel (assigned) and those at court
+    // (unassigned), in order of arrival; the vassal system owns them.
+    std::vector<cVassal*> m_AssignedVassals;
+    std::vector<cVassal*> m_UnassignedVassals;
+    // The pools' vassal IDs as a saved game gave them, until ResolveVassalPools.
+    std::vector<int32_t> m_AssignedLoadIDs;
+    std::vector<int32_t> m_UnassignedLoadIDs;
+    // The ticks of the minute on which special vassals arrive and leave.
+    int32_t m_iArrivalPhase = 0;
+    int32_t m_iLeavingPhase = 0;
+    // Tuning (script commands): common vassals at court per owned region, and
+    // one special vassal per so many candidates.
+    static inline int32_t s_iNumUnassignedVassalsPerRegion = 10;
+    static inline int32_t s_iOneSpecialVassalComingPerX = 5;
+    // What of the house the vassal rules read.
+    static constexpr int32_t kStatisticCount = 15;
+    int32_t m_iNationality = -1;  // 0..7, -1 none
+    int32_t m_iTreasury = 0;
+    float m_fFoodSupply = 0.0f;
+    int32_t m_Statistics[kStatisticCount] = {};
+    std::vector<int32_t> m_OwnedKingdoms;
+    cHouseHoldings m_Holdings;
+    int32_t GetStatistic(int32_t i) const { return i >= 0 && i < kStatisticCount ? m_Statistics[i] : 0; }
+    // The house bonuses of its vassals' abilities (none summed yet).
+    int32_t GetDiplomaticBonus(int32_t /*ratingType*/) const { return 0; }
+    int32_t GetNegotiatorBonus(int32_t /*mercenaryKind*/, int32_t /*parcel*/) const { return 0; }
+    int32_t GetGoodEmployerBonus(int32_t /*parcel*/) const { return 0; }
+    int32_t GetRenownBonus(int32_t /*parcel*/) const { return 0; }
+    void WithdrawAbilityCompanies(cVassal* /*vassal*/) {}
+
+    bool HasAssignedVassal(const cVassal* vassal) const;
+    bool HasUnassignedVassal(const cVassal* vassal) const;
+    cVassal* GetAssignedVassal(int32_t id) const;
+    cVassal* GetUnassignedVassal(int32_t id) const;
+    cVassal* GetBestUnassignedVassal(int32_t type, const cVassalRanking& ranking) const;
+    int32_t CountUnassignedVassals(int32_t byType[8], int32_t byLevel[5]) const;
+    int32_t CountLesserUnassignedVassals(int32_t byType[8]) const;
+    bool AddVassal2UnassignedPool(cVassal* vassal, bool checks);
+    bool mAddVassal2UnassignedPool(cVassal* vassal);
+    bool AddVassal2AssignedPool(cVassal* vassal);
+    bool RemoveAssignedVassal(cVassal* vassal);
+    cVassal* RemoveAssignedVassal2UnassignedVassal(int32_t id, bool checks);
+    cVassal* RemoveUnassignedVassal2AssignedVassal(int32_t id);
+    cVassal* RemoveUnassignedVassal(int32_t id);
+    bool ClientAddVassal2UnassignedPoolVassalID(cVassal* vassal);
+    bool ClientRemoveAssignedVassal(cVassal* vassal);
+    void ClientRemoveAssignedVassal2UnassignedVassal(cVassal* vassal);
+    virtual void ReplenishUnassignedVassals();
+    void UpdateVassalBalance();
+    void DismissUnassignedVassal(int32_t counts[5]);
+    void UpdateSpecialVassals();
+    virtual void CheckSpecialVassalArrivals();
+    void DoSpecialVassalLeaving();
+    void ReleaseDefeatedHouse();
+    void ResolveVassalPools();
+    // ---- end of the vassal pools -------------------------------------------------------
 };

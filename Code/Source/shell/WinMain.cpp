@@ -21,6 +21,7 @@
 #include "dialog/DlgSys.h"
 #include "dialog/DlgTokens.h"
 #include "editors/cCastleLayoutList.h"
+#include "houses/cVassalSystem.h"
 #include "interface/cUIMessageSystem.h"
 #include "maps/cBaseMap.h"
 #include "maps/cMapObjectDatabase.h"
@@ -543,6 +544,11 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char* pCommandLine, int)
         game.m_pGrannySystem->GetSharedAnimations()->Load("Graphics\\SharedAnimDB.txt");
         game.m_pUnitTypes->Load(cUnitTypeDatabase::kFileName);
         ResolveKnightUnitTypes(*game.m_pUnitTypes);
+        // The vassal table and the eight name tables follow the unit types they name.
+        static cVassalSystem s_VassalSystem;
+        if (!g_pVassalSystem)
+            g_pVassalSystem = &s_VassalSystem;
+        g_pVassalSystem->GetDB().LoadTables();
         gStartupProgressBar.SetupSection(kModelSectionSteps, 33);
         GetMapObjectDatabase().LoadTable(cMapObjectDatabase::kFileName);
         IterateModelSection(kModelSectionSteps / 2);

@@ -1,7 +1,7 @@
 // Writes the seeds of the fuzz targets whose inputs the game's own writers make:
 // the chunk files (a map file, a saved game, a combat map file), the kingdom map's
 // records, the deep water and river records, the graphics settings, the player
-// files, the map object placements and the text tables. Each is written by the
+// files, the map object placements, the text tables and the vassal system's chunk. Each is written by the
 // same code the game saves with, small (maps of a few tiles), so the fuzzers
 // start from well-formed files. Code/Tests/fuzz/make_seeds.py writes the others.
 //
@@ -12,6 +12,7 @@
 #include "core/ByteStream.h"
 #include "core/TextLibrary.h"
 #include "dialog/DlgTokens.h"
+#include "houses/cVassalSystem.h"
 #include "maps/cKingdomMap.h"
 #include "shell/BaseConfig.h"
 #include "shell/GameInfo.h"
@@ -152,6 +153,26 @@ void RecordSeeds()
     PutSeed("fuzz_text_tables", "stringtable.xfr",
             WriteStringTable({{"T_DISTRIBUTION_ID", 1}, {"T_ERROR_RunningIn8Bit", 2}, {"T_MENU_NewGame", 7}}));
 }
+// The vassal system's chunk (a version byte, then the body): table vassals in
+// the available, homeless, captured and dead pools and a vassal made in play.
+void VassalSeeds()
+{
+    cVassalSystem system;
+    cVassalSystem* saved = g_pVassalSystem;
+    g_pVassalSystem = &system;
+    for (int32_t id = 0; id < 4; ++id)
+        system.GetDB().RegisterVassal(std::make_unique<cVassal>(u"Table", id % 4, id % 4, -1, nullptr, 30, 10), id);
+    cVassal* made = system.InGameCreateVassal(VASSAL_SERF, POWER_LESSER, nullptr, 30, 10);
+    system.AddAvailableVassal(system.FindVassal(0));
+    system.AddAvailableVassal(made);
+    system.AddHomelessVassal(system.FindVassal(1));
+    system.AddToDeadList(system.FindVassal(3));
+    std::vector<uint8_t> body;
+    cByteWriter out(body);
+    system.Save(out);
+    PutSeed("fuzz_vassal_chunk", "pools.bin", WithPrefix(uint8_t(kVassalDataVersion), body));
+    g_pVassalSystem = saved;
+}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -166,5 +187,6 @@ int main(int argc, char** argv)
     ChunkFileSeeds();
     RecordSeeds();
     ServerChunkSeeds();
+    VassalSeeds();
     return g_iSeedFailures == 0 ? 0 : 1;
 }

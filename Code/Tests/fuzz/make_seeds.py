@@ -213,6 +213,20 @@ def runnable_script(text):
     return b"\n".join(kept)
 
 
+def vassal_seeds():
+    put("fuzz_vassal_table", "vassals.txt", cut(read("Data", "Graphics", "Vassals.txt"), at=b"\r\n"))
+    put("fuzz_vassal_table", "cells.txt",
+        b"7\tOsric\tFrench\tKnight\tkingdom\tCommon Knight\tFootmen\tTemplar\t12\t190\t15\t40\t"
+        b"(CATAPULT_UNIT,2,0,3)\t(GARRISON_CATAPULT_UNIT,1,0,3)\t\t\t\t\t\t\t"
+        b"(HonorMore,3,0)\t(PossessXUnitsOfTypeY,20,0,Footmen)\t(PossessRegionNamed,0,0,North)\r\n"
+        b"8\tBad\tEnglish\tSerf\tEmperor\r\n")
+    for name in ("EnglishNames.txt", "ItalianNames.txt"):
+        put("fuzz_vassal_names", name.lower(), cut(read("Data", "Graphics", name), at=b"\r\n"))
+    put("fuzz_vassal_names", "empty.txt", b"; no names\r\n")
+    put("fuzz_unit_types", "unittypes.txt", cut(read("Data", "Graphics", "Unittypes.txt"), at=b"\r\n"))
+    put("fuzz_unit_types", "duplicates.txt", b"Footmen\r\nFootmen\tm\tt\ti\tLightInfantry\r\nGolem\tm\tt\ti\tClay\r\n")
+
+
 def text_seeds():
     for name in ("start.gs", "kingdom.gs"):
         put("fuzz_script", name, runnable_script(read("Data", name)))
@@ -333,6 +347,22 @@ def dicts():
                "the declaration language's words and the names the target asks for")
 
 
+def vassal_dicts():
+    abilities = re.findall(r'\{"([A-Za-z_0-9 ]+)", [0-9]+, ', source("houses", "cVassalAbility.cpp"))
+    kinds = re.findall(r'REQ\("([A-Za-z]+)"', source("houses", "cVassalAbility.cpp"))
+    words = re.findall(r'\{"([A-Za-z]+)", (?:u"T_|"[a-z_0-9A-Z]+_info"|nullptr)', source("houses", "cVassal.cpp"))
+    nations = ["English", "Scottish", "Irish", "French", "Flemish", "Swiss", "Teutonic", "Italian"]
+    write_dict("fuzz_vassal_table", abilities + kinds + words + nations +
+               ["Lesser", "Common", "Regional", "Kingdom", "(", ",", ")", "\t", "\r\n", ";", "-1", "255"],
+               "the vassal table's words: abilities, requirement kinds, types, orders, nationalities, power levels")
+    basics = re.findall(r'"([A-Za-z]+)"', source("battle", "cUnitTypeDatabase.cpp").split("kUnitBasicTypes[] = {")[1].split("};")[0])
+    forms = re.findall(r'"([A-Za-z]+)"', source("battle", "cUnitTypeDatabase.cpp").split("kUnitFormations[] = {")[1].split("};")[0])
+    write_dict("fuzz_unit_types", basics + forms + ["\t", "\r\n", ";", "1", "0", "-1", "2.5", "1e9"],
+               "the unit type table's basic types and formations")
+    write_dict("fuzz_vassal_chunk", [b"\xff\xff\xff\xff", b"\x01\0\0\0", b"\x04\0\0\0", b"\x03\0", b"\0\0\0\0"],
+               "counts, IDs and the none of the vassal records")
+
+
 def main():
     archive_seeds()
     dds_seeds()
@@ -340,7 +370,9 @@ def main():
     picture_seeds()
     model_seeds()
     text_seeds()
+    vassal_seeds()
     dicts()
+    vassal_dicts()
     big = []
     for folder, _, files in os.walk(CORPUS):
         for f in files:
