@@ -259,7 +259,13 @@ void cHeraldrySystem::DrawHouseHeraldry(cBillboardSprite* pTarget, cHouseHeraldr
         FlushQuads(m_pColorSprite.get());
     }
     if (pTarget && record.m_pLargePattern)
-        pTarget->DrawWithMaterial(record.m_pLargePattern, &rect);
+    {
+        // The whole pattern, whatever size the target sprite was made at.
+        const RECT whole{0, 0, cHouseHeraldry::kLargeSize, cHouseHeraldry::kLargeSize};
+        pTarget->UseMaterial(record.m_pLargePattern);
+        pTarget->AddQuad(&rect, &whole, 0xFFFFFF, cBillboardSprite::kOwnAlpha);
+        FlushQuads(pTarget);
+    }
 }
 
 void cHeraldrySystem::ShowHouseHeraldry(const char16_t* pItemName, int32_t player)
