@@ -157,8 +157,9 @@ void cPoliticalRelationships::Save(cByteWriter& out, int32_t playerCount) const
     out.WriteU32(kSaveVersion);
     out.WriteU32(uint32_t(m_iHouseCount));
     out.WriteU32(uint32_t(4 * cells));
+    uint8_t* p = out.Append(size_t(4 * cells));
     for (int32_t i = 0; i < cells; ++i)
-        out.WriteS32(m_Cells[size_t(i)]);
+        PutLE32(p + 4 * i, uint32_t(m_Cells[size_t(i)]));
 }
 
 bool cPoliticalRelationships::Load(cByteReader& in)
@@ -172,10 +173,10 @@ bool cPoliticalRelationships::Load(cByteReader& in)
     // Whole cells of the table only.
     if (bytes % 4 != 0 || bytes / 4 > cells.size() || bytes > in.Remaining())
         return false;
+    const uint8_t* p = in.Data() + in.Position();
     for (uint32_t i = 0; i < bytes / 4; ++i)
-        in.ReadS32(cells[i]);
-    if (in.Failed())
-        return false;
+        cells[i] = int32_t(GetLE32(p + 4 * i));
+    in.Skip(bytes);
     m_iHouseCount = n;
     m_iCellCount = CellCountFor(n);
     m_Cells = std::move(cells);
