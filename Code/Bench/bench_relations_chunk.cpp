@@ -33,17 +33,21 @@ int main(int argc, char** argv)
         cByteWriter out(body);
         table.Save(out, 16);
     }
+    // Both write into a buffer kept from body to body, as a saved game's file
+    // buffer is, and load into one table, as the game's table is.
     double best = 1e9, floor = 1e9;
     long check = 0;
+    std::vector<uint8_t> bytes;
+    bytes.reserve(body.size());
+    cPoliticalRelationships loaded;
     for (int r = 0; r < rounds; ++r)
     {
         Clock::time_point t0 = Clock::now();
         for (int i = 0; i < kBodies; ++i)
         {
-            std::vector<uint8_t> bytes;
+            bytes.clear();
             cByteWriter out(bytes);
             table.Save(out, 16);
-            cPoliticalRelationships loaded;
             cByteReader in(bytes.data(), bytes.size());
             check += loaded.Load(in) ? loaded.GetRelation(3, 9) : -1000;
         }
@@ -51,8 +55,8 @@ int main(int argc, char** argv)
         t0 = Clock::now();
         for (int i = 0; i < kBodies; ++i)
         {
-            // The floor: the cells written and read as one block, the table made as a load makes it.
-            std::vector<uint8_t> bytes(body.size());
+            // The floor: the bytes written and read as one block into a new array of cells.
+            bytes.resize(body.size());
             std::memcpy(bytes.data(), body.data(), body.size());
             std::vector<int32_t> cells(136);
             std::memcpy(cells.data(), bytes.data() + 12, bytes.size() - 12);

@@ -1,5 +1,8 @@
 #include "houses/cPoliticalRelationships.h"
 
+#include <bit>
+#include <cstring>
+
 #include "core/ByteStream.h"
 #include "core/cLogFile.h"
 #include "houses/cAgreementSystem.h"
@@ -157,6 +160,12 @@ void cPoliticalRelationships::Save(cByteWriter& out, int32_t playerCount) const
     out.WriteU32(kSaveVersion);
     out.WriteU32(uint32_t(m_iHouseCount));
     out.WriteU32(uint32_t(4 * cells));
+    if constexpr (std::endian::native == std::endian::little)
+    {
+        // The cells are their own little-endian bytes.
+        out.WriteBytes(m_Cells.data(), size_t(4 * cells));
+        return;
+    }
     uint8_t* p = out.Append(size_t(4 * cells));
     for (int32_t i = 0; i < cells; ++i)
         PutLE32(p + 4 * i, uint32_t(m_Cells[size_t(i)]));
@@ -169,14 +178,24 @@ bool cPoliticalRelationships::Load(cByteReader& in)
     if (!in.ReadU32(houses) || houses > uint32_t(kHouses) || !in.ReadU32(bytes))
         return false;
     const int32_t n = int32_t(houses);
-    std::vector<int32_t> cells = ResetCells(n);
+    const size_t count = size_t(CellCountFor(n)), read = bytes / 4;
     // Whole cells of the table only.
-    if (bytes % 4 != 0 || bytes / 4 > cells.size() || bytes > in.Remaining())
+    if (bytes % 4 != 0 || read > count || bytes > in.Remaining())
         return false;
+    std::vector<int32_t> cells(count);
     const uint8_t* p = in.Data() + in.Position();
-    for (uint32_t i = 0; i < bytes / 4; ++i)
-        cells[i] = int32_t(GetLE32(p + 4 * i));
+    if constexpr (std::endian::native == std::endian::little)
+        std::memcpy(cells.data(), p, bytes);
+    else
+        for (size_t i = 0; i < read; ++i)
+            cells[i] = int32_t(GetLE32(p + 4 * i));
     in.Skip(bytes);
+    // The cells of houses the chunk does not cover, as a reset leaves them.
+    for (size_t i = read; i < count; ++i)
+        cells[i] = RELATION_PEACE;
+    for (int32_t k = 0; k < n; ++k)
+        if (size_t(TriangleIndex(k, k)) >= read)
+            cells[size_t(TriangleIndex(k, k))] = RELATION_SELF;
     m_iHouseCount = n;
     m_iCellCount = CellCountFor(n);
     m_Cells = std::move(cells);
