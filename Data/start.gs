@@ -13,3 +13,76 @@
 
 ; The tile sets of the maps and their elevation ranges.
 "tilesets.gs" run
+
+; The house colours: index, extra value, name key, red, green, blue and the three
+; similar colours whose bearers make a house take the other trim. 0..7 are the
+; first choices of the setup screens.
+0 0 "T_Color_Gules" 178 34 34 8 7 12 colorsystem_settincturecolor
+1 0 "T_Color_Azure" 31 78 156 9 16 4 colorsystem_settincturecolor
+2 0 "T_Color_Vert" 46 125 50 10 16 17 colorsystem_settincturecolor
+3 0 "T_Color_Or" 224 176 48 11 14 17 colorsystem_settincturecolor
+4 0 "T_Color_Purpure" 106 44 140 12 1 8 colorsystem_settincturecolor
+5 0 "T_Color_Sable" 32 32 32 13 15 4 colorsystem_settincturecolor
+6 0 "T_Color_Argent" 232 232 224 14 13 3 colorsystem_settincturecolor
+7 0 "T_Color_Tenne" 192 100 42 15 0 11 colorsystem_settincturecolor
+8 0 "T_Color_Sanguine" 123 16 16 0 15 4 colorsystem_settincturecolor
+9 0 "T_Color_Celeste" 74 144 200 1 16 6 colorsystem_settincturecolor
+10 0 "T_Color_Olive" 107 142 35 2 17 11 colorsystem_settincturecolor
+11 0 "T_Color_Ochre" 184 134 11 3 7 15 colorsystem_settincturecolor
+12 0 "T_Color_Mauve" 160 90 156 4 0 8 colorsystem_settincturecolor
+13 0 "T_Color_Cendree" 85 85 85 5 6 9 colorsystem_settincturecolor
+14 0 "T_Color_Cream" 216 200 160 6 3 11 colorsystem_settincturecolor
+15 0 "T_Color_Brunatre" 139 69 19 7 8 11 colorsystem_settincturecolor
+16 0 "T_Color_Teal" 47 143 143 1 2 9 colorsystem_settincturecolor
+17 0 "T_Color_Moss" 156 156 64 10 3 2 colorsystem_settincturecolor
+; The two trims: 0 silver, 1 gold (index, name key, red, green, blue).
+0 "T_Trim_Silver" 236 236 230 colorsystem_settrimcolor
+1 "T_Trim_Gold" 230 184 56 colorsystem_settrimcolor
+; The neutral symbols of the banners (red, green, blue).
+230 230 230 colorsystem_SetEmptyParcelColors
+; The 40 heraldry patterns: index, name key, name; each is a cell of the heraldry sheets.
+0 "T_Pattern_Pale" "Pale" patternsystem_setdata
+1 "T_Pattern_Fess" "Fess" patternsystem_setdata
+2 "T_Pattern_Bend" "Bend" patternsystem_setdata
+3 "T_Pattern_BendSinister" "Bend Sinister" patternsystem_setdata
+4 "T_Pattern_Chevron" "Chevron" patternsystem_setdata
+5 "T_Pattern_Cross" "Cross" patternsystem_setdata
+6 "T_Pattern_Saltire" "Saltire" patternsystem_setdata
+7 "T_Pattern_Chief" "Chief" patternsystem_setdata
+8 "T_Pattern_Bordure" "Bordure" patternsystem_setdata
+9 "T_Pattern_Pile" "Pile" patternsystem_setdata
+10 "T_Pattern_PerPale" "Per Pale" patternsystem_setdata
+11 "T_Pattern_PerFess" "Per Fess" patternsystem_setdata
+12 "T_Pattern_PerBend" "Per Bend" patternsystem_setdata
+13 "T_Pattern_PerSaltire" "Per Saltire" patternsystem_setdata
+14 "T_Pattern_Quarterly" "Quarterly" patternsystem_setdata
+15 "T_Pattern_PerChevron" "Per Chevron" patternsystem_setdata
+16 "T_Pattern_Paly" "Paly" patternsystem_setdata
+17 "T_Pattern_Barry" "Barry" patternsystem_setdata
+18 "T_Pattern_Bendy" "Bendy" patternsystem_setdata
+19 "T_Pattern_Chequy" "Chequy" patternsystem_setdata
+20 "T_Pattern_Lozengy" "Lozengy" patternsystem_setdata
+21 "T_Pattern_Gyronny" "Gyronny" patternsystem_setdata
+22 "T_Pattern_Chevronny" "Chevronny" patternsystem_setdata
+23 "T_Pattern_Canton" "Canton" patternsystem_setdata
+24 "T_Pattern_Pall" "Pall" patternsystem_setdata
+25 "T_Pattern_CrossCouped" "Cross Couped" patternsystem_setdata
+26 "T_Pattern_Inescutcheon" "Inescutcheon" patternsystem_setdata
+27 "T_Pattern_Roundel" "Roundel" patternsystem_setdata
+28 "T_Pattern_ThreeRoundels" "Three Roundels" patternsystem_setdata
+29 "T_Pattern_Annulet" "Annulet" patternsystem_setdata
+30 "T_Pattern_Mullet" "Mullet" patternsystem_setdata
+31 "T_Pattern_Crescent" "Crescent" patternsystem_setdata
+32 "T_Pattern_Lozenge" "Lozenge" patternsystem_setdata
+33 "T_Pattern_ThreeLozenges" "Three Lozenges" patternsystem_setdata
+34 "T_Pattern_Billety" "Billety" patternsystem_setdata
+35 "T_Pattern_Fret" "Fret" patternsystem_setdata
+36 "T_Pattern_Tower" "Tower" patternsystem_setdata
+37 "T_Pattern_Sword" "Sword" patternsystem_setdata
+38 "T_Pattern_Crown" "Crown" patternsystem_setdata
+39 "T_Pattern_ChiefIndented" "Chief Indented" patternsystem_setdata
+; The shields: the backdrop (sprite 0) and the field tinted with the house's colour
+; (sprite 1), drawn under the pattern of the 128-pixel sheets; 64-pixel shield sprites.
+"graphics/heraldry/Shield_Backdrop.gr2" 0 0 heraldry_setdata
+"graphics/heraldry/Shield_Color.gr2" 1 0 heraldry_setdata
+64 1 heraldry_setdata

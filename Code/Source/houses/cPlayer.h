@@ -25,7 +25,8 @@ public:
     };
     static constexpr int32_t kBattleStatCount = 9;
 
-    explicit cPlayer(int32_t iPlayerId) : m_iPlayerId(iPlayerId) {}
+    // A new house starts without heraldry.
+    explicit cPlayer(int32_t iPlayerId) : m_iPlayerId(iPlayerId) { ResetHeraldry(); }
     virtual ~cPlayer() = default;
     cPlayer(const cPlayer&) = delete;
     cPlayer& operator=(const cPlayer&) = delete;
@@ -56,12 +57,20 @@ public:
     int32_t m_BattleStats[kBattleStatCount] = {};
     // The IDs of the regions the house holds, in the order it took them.
     std::vector<int32_t> m_Regions;
-    // The house colour: its index into the colour table (the heraldry colour), -1 unset.
-    int32_t GetColorIndex() const { return m_iHeraldryColor; }
-    // Heraldry: colour-system index, pattern index 0..39, trim 0 white 1 gold; -1 unset.
-    int32_t m_iHeraldryColor = -1;
-    int32_t m_iHeraldryPattern = -1;
-    int32_t m_iHeraldryTrim = 0;
+    // Heraldry, kept by the heraldry system under the player ID: the colour
+    // (0..17 into the colour system), the trim (1 gold, else white) and the
+    // pattern (0..39); -1 unset.
+    void ResetHeraldry();
+    void SetColorIndex(int32_t iColor);
+    int32_t GetColorIndex() const;
+    bool HasColorIndex(int32_t iColor) const { return GetColorIndex() == iColor; }
+    bool HasValidColor() const;
+    void SetHeraldryTrim(int32_t iTrim);
+    int32_t GetHeraldryTrim() const;
+    void SetHeraldryPattern(int32_t iPattern);
+    int32_t GetHeraldryPattern() const;
+    bool HasHeraldryPattern(int32_t iPattern) const { return GetHeraldryPattern() == iPattern; }
+    bool HasCompleteHeraldry() const;
     // Toward each house 0..15: the disposition (0 gives no quarter; quarter is
     // given until a house says otherwise) and the fighting mode.
     static constexpr int32_t kHouses = 16;

@@ -11,6 +11,7 @@
 #include "client/cClientGame.h"
 #include "core/cLogFile.h"
 #include "editors/cMapEditor.h"
+#include "houses/cPoliticalRelationships.h"
 #include "maps/cBaseMap.h"
 #include "maps/cFogOfWarSystem.h"
 #include "maps/cKingdomMap.h"
@@ -62,6 +63,8 @@ cChunkOwners cGame::GetChunkOwners()
     owners.pLocalPlayerId = &m_User.m_iPlayerId;
     owners.pResourceObjects = &GetServerGame().GetResourceLevel();
     owners.pServerGame = &GetServerGame();
+    owners.pRelations = &GetPoliticalRelationships();
+    owners.iRelationPlayerCount = GetPlayerCount();
     // A map saved from the editor carries no scenario name.
     m_GeneralInfo.mapEditorActive = IsMapEditorActive() != 0;
     return owners;

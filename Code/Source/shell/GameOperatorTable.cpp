@@ -24,6 +24,8 @@
 #include "shell/CommandPrompt.h"
 #include "shell/Credits.h"
 #include "shell/NobleProfiles.h"
+#include "houses/cColorSystem.h"
+#include "houses/cHeraldrySystem.h"
 #include "shell/Patterns.h"
 #include "shell/PlayerOptions.h"
 #include "shell/PlayerSetup.h"
@@ -58,6 +60,8 @@ const GSOperatorEntry* GetGameOperatorTable()
             // the front-end screens
             g_PlayerOptionFunctions, g_NobleFunctions, g_CommandPromptFunctions, g_CreditsFunctions,
             g_ScenarioListFunctions, g_PatternFunctions, g_PlayerSetupFunctions,
+            // the house colours and heraldry
+            g_ColorSystemFunctions, g_HeraldryFunctions,
             // the chat log
             g_ChatLogFunctions};
         std::vector<GSOperatorEntry> rows;

@@ -11,6 +11,7 @@
 #include "core/FileSystem.h"
 #include "core/GSInterpreter.h"
 #include "dialog/DlgSys.h"
+#include "houses/cPoliticalRelationships.h"
 #include "interface/cUIMessageSystem.h"
 #include "net/cChatDialogSystem.h"
 #include "platform/win/WinApi.h"
@@ -207,6 +208,7 @@ void cGame::EndGame()
         g_pClientGame->RemoveAll();
     g_ParticleEmitterList.Clear();
     m_PlayerList.DeleteAll();
+    GetPoliticalRelationships().ResetAll();
     UnloadTriggerLibrary();
     m_uFlags &= ~(GAME_FLAG_GAME_START | GAME_FLAG_GAME_START_COMBAT | GAME_FLAG_GAME_START_KINGDOM |
                   GAME_FLAG_GAME_PAUSED | GAME_FLAG_KINGDOM_PAUSED);

@@ -50,7 +50,7 @@ int32_t cPatternSystem::LeastUsedPattern(const cPlayerList& players) const
         for (int32_t h = 0; h < players.GetCount(); ++h)
         {
             const cPlayer* pHouse = players.GetPlayer(h);
-            if (pHouse && !(pHouse->m_uFlags & cPlayer::FLAG_OUT_OF_GAME) && pHouse->m_iHeraldryPattern == i)
+            if (pHouse && !(pHouse->m_uFlags & cPlayer::FLAG_OUT_OF_GAME) && pHouse->HasHeraldryPattern(i))
                 ++count;
         }
         if (best < 0 || count < bestCount)

@@ -11,6 +11,7 @@
 #include "dialog/DlgItem.h"
 #include "dialog/DlgSys.h"
 #include "houses/cColorSystem.h"
+#include "houses/cHeraldrySystem.h"
 #include "shell/FrontEndItems.h"
 #include "shell/NobleProfiles.h"
 #include "shell/Patterns.h"
@@ -61,7 +62,7 @@ int32_t PickFreeColor()
 
 bool AssignPatternIfMissing(cPlayer& house)
 {
-    if (house.m_iHeraldryPattern >= 0 && house.m_iHeraldryPattern < cPatternSystem::kPatternCount)
+    if (house.HasCompleteHeraldry())
         return true;
     cPatternSystem& patterns = GetPatternSystem();
     int32_t pattern = patterns.RandomFreePattern(GetSetupRandom());
@@ -70,27 +71,28 @@ bool AssignPatternIfMissing(cPlayer& house)
     if (pattern < 0)
         return false;
     patterns.MarkTaken(pattern);
-    house.m_iHeraldryPattern = pattern;
+    house.SetHeraldryPattern(pattern);
     return true;
 }
 
 bool AssignColorIfMissing(cPlayer& house)
 {
-    if (house.m_iHeraldryColor >= 0 && house.m_iHeraldryColor < cColorSystem::kColorCount)
+    if (house.HasValidColor())
         return true;
     const int32_t color = PickFreeColor();
     if (color < 0)
         return false;
-    GetColorSystem().MarkTaken(color);
-    house.m_iHeraldryColor = color;
-    house.m_iHeraldryTrim = GetColorSystem().GetTrimFor(color);
+    cColorSystem& colors = GetColorSystem();
+    colors.MarkTaken(color);
+    house.SetColorIndex(color);
+    house.SetHeraldryTrim(colors.PickTrim(colors.GetColor(color)));
     return true;
 }
 
 uint32_t GetPlayerColorValue(int32_t iPlayer)
 {
     const cPlayer* pHouse = House(iPlayer);
-    const uint32_t c = pHouse ? GetColorSystem().GetPackedColor(pHouse->m_iHeraldryColor) : 0;
+    const uint32_t c = pHouse ? GetColorSystem().GetPackedColor(pHouse->GetColorIndex()) : 0;
     return c ? c : kGrey;
 }
 
@@ -157,14 +159,16 @@ void ApplyPreviewPixels(uint32_t* pPixels, int32_t iWidth, int32_t iHeight, cons
 
 void cPlayerSetup::ApplyHeraldry(int32_t iPlayer, int32_t iColor, int32_t iPattern, int32_t iTrim)
 {
-    GetColorSystem().MarkTaken(iColor);
+    cColorSystem& colors = GetColorSystem();
+    colors.MarkTaken(iColor);
     GetPatternSystem().MarkTaken(iPattern);
-    GetColorSystem().MarkTaken(18 + iTrim);
+    if (cColorRecord* pTrim = colors.GetTrim(iTrim))
+        pTrim->m_uFlags |= cColorSystem::FLAG_TAKEN;
     if (cPlayer* pHouse = House(iPlayer))
     {
-        pHouse->m_iHeraldryColor = iColor;
-        pHouse->m_iHeraldryPattern = iPattern;
-        pHouse->m_iHeraldryTrim = iTrim;
+        pHouse->SetColorIndex(iColor);
+        pHouse->SetHeraldryPattern(iPattern);
+        pHouse->SetHeraldryTrim(iTrim);
     }
 }
 
@@ -188,14 +192,21 @@ void cPlayerSetup::AssignHeraldryMarkers()
             continue;
         m_MarkerHouse[next] = id;
         if (DlgItem* pMarker = FindMarker(next))
+        {
+            // The marker's shield is drawn from the house its item names.
+            pMarker->SetUserValue(id);
             pMarker->SetVisible(true);
+        }
         ++next;
     }
     for (; next < kMarkerCount; ++next)
     {
         m_MarkerHouse[next] = -1;
         if (DlgItem* pMarker = FindMarker(next))
+        {
+            pMarker->SetUserValue(-1);
             pMarker->SetVisible(false);
+        }
     }
 }
 
@@ -207,16 +218,17 @@ void cPlayerSetup::ChoosePosition(int32_t iHouse)
     if (cPlayer* pLeft = House(current))
     {
         // The house left behind gets its own heraldry back.
-        pLeft->m_iHeraldryPattern =
-            m_iChosenPattern >= 0 ? m_iChosenPattern : GetPatternSystem().RandomFreePattern(GetSetupRandom());
-        pLeft->m_iHeraldryColor = m_iChosenColor >= 0 ? m_iChosenColor : PickFreeColor();
+        pLeft->SetHeraldryPattern(m_iChosenPattern >= 0 ? m_iChosenPattern
+                                                        : GetPatternSystem().RandomFreePattern(GetSetupRandom()));
+        pLeft->SetColorIndex(m_iChosenColor >= 0 ? m_iChosenColor : PickFreeColor());
     }
     const cPlayer* pNew = House(iHouse);
-    m_iChosenPattern = pNew ? pNew->m_iHeraldryPattern : -1;
-    m_iChosenColor = pNew ? pNew->m_iHeraldryColor : -1;
+    m_iChosenPattern = pNew ? pNew->GetHeraldryPattern() : -1;
+    m_iChosenColor = pNew ? pNew->GetColorIndex() : -1;
     gGame.m_User.m_iPlayerId = iHouse;
     if (const cNobleInfo* pNoble = gNobleList.GetCurrentNobleInfo())
         ApplyHeraldry(iHouse, pNoble->m_iColor, pNoble->m_iPattern, pNoble->m_iTrim);
+    GetHeraldrySystem().BuildLargeHeraldry();
     gNobleList.m_bPreviewRefresh = 1;
 }
 
@@ -229,15 +241,11 @@ void ResetPlayerSetupSelection()
     cPlayerSetup& setup = GetPlayerSetup();
     setup.ResetChoice(-1, -1);
     for (int32_t i = 0; i < gGame.GetPlayerCount(); ++i)
-    {
-        cPlayer* pHouse = House(i);
-        pHouse->m_iHeraldryColor = -1;
-        pHouse->m_iHeraldryPattern = -1;
-        pHouse->m_iHeraldryTrim = 0;
-    }
+        House(i)->ResetHeraldry();
     if (!gGame.IsMultiplayer())
         setup.ApplyAllHeraldry();
     setup.AssignHeraldryMarkers();
+    GetHeraldrySystem().BuildLargeHeraldry();
 }
 
 namespace

@@ -11,6 +11,7 @@
 #include "core/NameHash.h"
 #include "core/TextUtil.h"
 #include "core/cLogFile.h"
+#include "houses/cPoliticalRelationships.h"
 #include "maps/cBaseMap.h"
 #include "maps/cCombatMap.h"
 #include "maps/cMapList.h"
@@ -409,6 +410,10 @@ bool cSerializeChunkSet::WriteChunk(cByteWriter& out, int32_t id)
         if (m_Owners.pScene && m_Owners.pScene->GetCamera())
             m_Owners.pScene->SaveCamera(out);
         break;
+    case CHUNK_GamePoliticalRelationships:
+        if (m_Owners.pRelations)
+            m_Owners.pRelations->Save(out, m_Owners.iRelationPlayerCount);
+        break;
     default:
         // The owners of the other chunks write through the game object as they come.
         break;
@@ -547,6 +552,8 @@ bool cSerializeChunkSet::ReadChunk(cByteReader& in, int32_t id)
                    : true;
     case CHUNK_GameScene:
         return m_Owners.pScene && m_Owners.pScene->GetCamera() ? m_Owners.pScene->LoadCamera(in) : true;
+    case CHUNK_GamePoliticalRelationships:
+        return m_Owners.pRelations ? m_Owners.pRelations->Load(in) : true;
     case CHUNK_CastleLayouts:
         return false;
     default:

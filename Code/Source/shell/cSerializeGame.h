@@ -171,6 +171,7 @@ struct cCombatMapObjectList
 // writing and skipped when reading.
 class cServerGame;
 class cServerResourceLevel;
+class cPoliticalRelationships;
 struct cChunkOwners
 {
     cMapList* pMapList = nullptr;              // "KingdomMap", "CombatMap"
@@ -188,6 +189,9 @@ struct cChunkOwners
     // "GameServer": the ticks and the winner; read at the version of family 3 of
     // "GameGeneralInfo".
     cServerGame* pServerGame = nullptr;
+    // "GamePoliticalRelationships": the relation table, saved for the houses of the game.
+    cPoliticalRelationships* pRelations = nullptr;
+    int32_t iRelationPlayerCount = 0;
 };
 constexpr size_t kScenarioNameChars = 260;
 

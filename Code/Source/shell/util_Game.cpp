@@ -8,6 +8,7 @@
 #include "battle/cUnitTypeDatabase.h"
 #include "core/FileSystem.h"
 #include "core/cFileLoader.h"
+#include "houses/cHeraldrySystem.h"
 #include "core/cProfileTimerSet.h"
 #include "core/GSInterpreter.h"
 #include "core/OsLayer.h"
@@ -378,6 +379,7 @@ bool cGame::cleanup()
     m_Tilesets.DeleteAll();
     m_OverlayTilesets.DeleteAll();
     m_PlayerList.DeleteAll();
+    GetHeraldrySystem().ReleaseSprites();
     g_DialogCallQueue.Clear();
     RestoreScreenSaver();
     return cBaseGame::cleanup();
@@ -628,6 +630,8 @@ bool cGame::InitGameParameters()
     m_Tilesets.LoadAllTextures();
     m_OverlayTilesets.LoadAllTextures();
     m_MapList.GetTileRenderMap().Init(kTileRenderMapSlots);
+    // The shields, from the sprite files the start script named.
+    GetHeraldrySystem().CreateSprites();
     FlushLogStream();
     return true;
 }

@@ -13,6 +13,7 @@
 #include "core/TextLibrary.h"
 #include "dialog/DlgTokens.h"
 #include "houses/cVassalSystem.h"
+#include "houses/cPoliticalRelationships.h"
 #include "maps/cKingdomMap.h"
 #include "shell/BaseConfig.h"
 #include "shell/GameInfo.h"
@@ -175,6 +176,22 @@ void VassalSeeds()
 }
 }  // namespace
 
+// The relation table saved for 4 houses (a war, a crusade and an alliance) and
+// for 16 at their reset values.
+void RelationSeeds()
+{
+    cPoliticalRelationships table;
+    table.SetRelation(0, 1, 0);
+    table.SetCrusade(3, 2);
+    table.SetRelation(1, 3, 3);
+    for (const int32_t houses : {4, 16})
+    {
+        cByteWriter out;
+        (houses == 4 ? table : cPoliticalRelationships()).Save(out, houses);
+        PutSeed("fuzz_relations_chunk", houses == 4 ? "relations_4.bin" : "relations_16.bin", out.Take());
+    }
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2)
@@ -188,5 +205,6 @@ int main(int argc, char** argv)
     RecordSeeds();
     ServerChunkSeeds();
     VassalSeeds();
+    RelationSeeds();
     return g_iSeedFailures == 0 ? 0 : 1;
 }

@@ -343,7 +343,7 @@ TEST_F(OverviewTest, ParcelsTakeTheirOwnersHouseColour)
     gGame.m_PlayerList.DeleteAll();
     gGame.m_PlayerList.AddPlayer();
     cPlayer* house = gGame.m_PlayerList.AddPlayer();
-    house->m_iHeraldryColor = 2;
+    house->SetColorIndex(2);
     GetServerGame().GetResourceLevel().m_Parcels.Clear();
     GetServerGame().GetResourceLevel().m_Parcels.Add(3).m_iOwner = 1;
     cBorderSystem& borders = m_pMap->GetBorderSystem();
@@ -374,7 +374,7 @@ TEST_F(OverviewTest, ParcelsTakeTheirOwnersHouseColour)
     EXPECT_EQ(Pixel(2, 2), houseColour);
     EXPECT_EQ(Pixel(10, 2), kSeaColour);
     // An owner without a colour, or no server parcel: nothing changes.
-    house->m_iHeraldryColor = -1;
+    house->SetColorIndex(-1);
     overview.UpdateParcelColour(3);
     overview.UpdateParcelColour(4);
     EXPECT_EQ(houseColour, overview.GetParcelColour(3));

@@ -123,8 +123,8 @@ TEST_F(ChatTest, AddMessageStampsAndBoundsTheText)
 TEST_F(ChatTest, ALineKeepsItsHouseColour)
 {
     gGame.m_PlayerList.DeleteAll();
-    gGame.m_PlayerList.AddPlayer()->m_iHeraldryColor = 4;
-    gGame.m_PlayerList.AddPlayer()->m_iHeraldryColor = 6;
+    gGame.m_PlayerList.AddPlayer()->SetColorIndex(4);
+    gGame.m_PlayerList.AddPlayer()->SetColorIndex(6);
     const struct
     {
         int32_t player, colour;

@@ -822,25 +822,25 @@ TEST_F(PoliticalCursorTest, DiplomacyCursorsOverTheOverview)
 {
     using T = PoliticalCursorTest;
     ExpectCursors<T>({
-        {"war on a house at peace", [](T&) { GetPoliticalRelationships().Set(kMe, kOther, 3); }, 16},
+        {"war on a house at peace", [](T&) { GetPoliticalRelationships().SetRelation(kMe, kOther, 2); }, 16},
         {"a crusade possible for the player",
          [](T& t) {
-             GetPoliticalRelationships().Set(kOther, kMe, 3);
+             GetPoliticalRelationships().SetRelation(kOther, kMe, 2);
              t.m_Rating.m_iHouse = kMe;
          },
          17},
-        {"war on a house at war", [](T&) {}, 18},
+        {"war on a house at war", [](T&) { GetPoliticalRelationships().SetRelation(kMe, kOther, 0); }, 18},
         {"war on the player's own parcel", [](T& t) { t.m_pParcel->m_iOwner = kMe; }, 0},
         {"peace offered to an ally",
          [](T& t) {
              t.m_pMap->m_Overview.m_iPoliticalActionMode = cOverviewMap::ACTION_OFFER_PEACE;
-             GetPoliticalRelationships().Set(kMe, kOther, 4);
+             GetPoliticalRelationships().SetRelation(kMe, kOther, 3);
          },
          32},
         {"alliance offered at peace",
          [](T& t) {
              t.m_pMap->m_Overview.m_iPoliticalActionMode = cOverviewMap::ACTION_ALLIANCE;
-             GetPoliticalRelationships().Set(kMe, kOther, 3);
+             GetPoliticalRelationships().SetRelation(kMe, kOther, 2);
          },
          33},
         {"no action mode", [](T& t) { t.m_pMap->m_Overview.m_iPoliticalActionMode = 0; }, 5},

@@ -577,7 +577,7 @@ TEST_F(ShellTest, PatternChoices)
     // Patterns 3 and 7 borne by a house in the game each, 9 only by a house out of it.
     patterns.GetEntry(9)->m_uFlags = cPatternSystem::FLAG_DEFINED;
     for (int32_t pattern : {3, 7, 9})
-        players.AddPlayer()->m_iHeraldryPattern = pattern;
+        players.AddPlayer()->SetHeraldryPattern(pattern);
     players.GetPlayer(2)->m_uFlags |= cPlayer::FLAG_OUT_OF_GAME;
     EXPECT_EQ(patterns.LeastUsedPattern(players), 9);
     patterns.Clear();
@@ -808,7 +808,7 @@ TEST_F(ShellTest, PreviewPixelsPlaceMarkersAndTakeHouseColours)
     gGame.m_PlayerList.DeleteAll();
     for (int i = 0; i < 3; ++i)
         gGame.m_PlayerList.AddPlayer();
-    gGame.GetPlayer(1)->m_iHeraldryColor = 2;
+    gGame.GetPlayer(1)->SetColorIndex(2);
     gGame.GetPlayer(2)->SetComputerControlled();
     for (int i = 0; i < 8; ++i)
     {
@@ -910,6 +910,8 @@ TEST_F(NobleTest, SetupSelectionGivesEveryHouseItsHeraldry)
     pNoble->m_iColor = 4, pNoble->m_iPattern = 6, pNoble->m_iTrim = 1;
     for (int32_t i = 0; i < 40; ++i)
         GetPatternSystem().GetEntry(i)->m_uFlags = cPatternSystem::FLAG_DEFINED;
+    for (int32_t i = 0; i < cColorSystem::kColorCount; ++i)
+        *GetColorSystem().Flags(i) = cColorSystem::FLAG_DEFINED;
     gGame.m_PlayerList.DeleteAll();
     for (int i = 0; i < 4; ++i)
         gGame.m_PlayerList.AddPlayer();
@@ -917,15 +919,15 @@ TEST_F(NobleTest, SetupSelectionGivesEveryHouseItsHeraldry)
     ResetPlayerSetupSelection();
     EXPECT_EQ(gGame.m_User.m_iPlayerId, 0);
     const cPlayer* pMine = gGame.GetPlayer(0);
-    EXPECT_EQ(pMine->m_iHeraldryColor, 4);
-    EXPECT_EQ(pMine->m_iHeraldryPattern, 6);
-    EXPECT_EQ(pMine->m_iHeraldryTrim, 1);
+    EXPECT_EQ(pMine->GetColorIndex(), 4);
+    EXPECT_EQ(pMine->GetHeraldryPattern(), 6);
+    EXPECT_EQ(pMine->GetHeraldryTrim(), 1);
     // The other houses take free colours and patterns, none twice.
     std::vector<int32_t> colors, patterns;
     for (int i = 0; i < 4; ++i)
     {
-        colors.push_back(gGame.GetPlayer(i)->m_iHeraldryColor);
-        patterns.push_back(gGame.GetPlayer(i)->m_iHeraldryPattern);
+        colors.push_back(gGame.GetPlayer(i)->GetColorIndex());
+        patterns.push_back(gGame.GetPlayer(i)->GetHeraldryPattern());
         EXPECT_GE(colors.back(), 0);
         EXPECT_LT(colors.back(), 8);  // the first eight colours while they last
     }
@@ -935,15 +937,16 @@ TEST_F(NobleTest, SetupSelectionGivesEveryHouseItsHeraldry)
     EXPECT_EQ(std::unique(patterns.begin(), patterns.end()), patterns.end());
 
     // Taking house 2: it bears the noble's heraldry, house 0 gets house 2's back.
-    const int32_t oldColor2 = gGame.GetPlayer(2)->m_iHeraldryColor;
+    const int32_t oldColor2 = gGame.GetPlayer(2)->GetColorIndex();
     GetPlayerSetup().ChoosePosition(2);
     EXPECT_EQ(gGame.m_User.m_iPlayerId, 2);
-    EXPECT_EQ(gGame.GetPlayer(2)->m_iHeraldryColor, 4);
-    EXPECT_NE(gGame.GetPlayer(0)->m_iHeraldryColor, 4);
+    EXPECT_EQ(gGame.GetPlayer(2)->GetColorIndex(), 4);
+    EXPECT_NE(gGame.GetPlayer(0)->GetColorIndex(), 4);
     GetPlayerSetup().ChoosePosition(0);
-    EXPECT_EQ(gGame.GetPlayer(2)->m_iHeraldryColor, oldColor2);
+    EXPECT_EQ(gGame.GetPlayer(2)->GetColorIndex(), oldColor2);
     gGame.m_PlayerList.DeleteAll();
     gGame.m_User.m_iPlayerId = -1;
     for (int32_t i = 0; i < 40; ++i)
         GetPatternSystem().GetEntry(i)->m_uFlags = 0;
+    GetColorSystem() = cColorSystem();
 }

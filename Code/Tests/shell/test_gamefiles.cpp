@@ -142,7 +142,7 @@ TEST_F(GameFileTest, SavedGameRoundTripThroughLoadgameIsByteIdentical)
     ASSERT_TRUE(gGame.SaveGameFile(u"Saves\\first.qxg"));
     const std::vector<uint8_t> first = ReadGameFile(u"Saves\\first.qxg");
     EXPECT_EQ((std::vector<std::string>{"Header", "GameGeneralInfo", "KingdomMap", "GameTime", "ResourceObjects",
-                                        "GameBorderSystem", "GameServer", "UserInfo"}),
+                                        "GameBorderSystem", "GamePoliticalRelationships", "GameServer", "UserInfo"}),
               ChunkNames(first));
 
     // Another game is running when the saved one is loaded.
