@@ -206,7 +206,7 @@ void cGame::EndGame()
     if (g_pClientGame)
         g_pClientGame->RemoveAll();
     g_ParticleEmitterList.Clear();
-    m_PlayerList.DeleteAll();
+    m_PlayerList.Clear();
     UnloadTriggerLibrary();
     m_uFlags &= ~(GAME_FLAG_GAME_START | GAME_FLAG_GAME_START_COMBAT | GAME_FLAG_GAME_START_KINGDOM |
                   GAME_FLAG_GAME_PAUSED | GAME_FLAG_KINGDOM_PAUSED);

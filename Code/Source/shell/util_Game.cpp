@@ -377,7 +377,7 @@ bool cGame::cleanup()
     m_MapList.DeleteMaps();
     m_Tilesets.DeleteAll();
     m_OverlayTilesets.DeleteAll();
-    m_PlayerList.DeleteAll();
+    m_PlayerList.Clear();
     g_DialogCallQueue.Clear();
     RestoreScreenSaver();
     return cBaseGame::cleanup();
