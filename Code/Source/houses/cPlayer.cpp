@@ -18,6 +18,15 @@ float g_fPoliticalDispositionDefaultValue = 0.0f;
 
 namespace
 {
+// The personality name comes from a scenario or a saved game: only a plain file
+// name of the personality folder is taken; one with a folder or drive part
+// becomes the default, which picks at random.
+void KeepPlainPersonalityName(std::u16string& name)
+{
+    if (name.find_first_of(u"/\\:") != std::u16string::npos)
+        name = cPlayer::kDefaultAIFile;
+}
+
 void AppendOnce(std::vector<int32_t>& list, int32_t id)
 {
     if (std::find(list.begin(), list.end(), id) == list.end())
@@ -85,6 +94,7 @@ void cPlayer::CreateAIController()
 {
     if (!IsComputerControlled())
         return;
+    KeepPlainPersonalityName(m_AIFile);
     std::string name = U16ToCp1252(m_AIFile);
     name = name.substr(0, name.find('.'));
     if (WStrICmp(Cp1252ToU16(name), u"RANDOM") == 0)
@@ -508,6 +518,7 @@ bool cPlayer::Load(cByteReader& in, int32_t version, int32_t iHouses)
         !ReadIdList(in, m_UnassignedVassalIds, INT32_MIN, INT32_MAX, vassalLimit))
         return false;
     in.ReadText(m_AIFile);
+    KeepPlainPersonalityName(m_AIFile);
     uint8_t hasAI = 0;
     if (!in.ReadU8(hasAI) || hasAI > 1)
         return false;

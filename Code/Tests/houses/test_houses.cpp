@@ -258,17 +258,24 @@ TEST_F(Houses, RandomPersonalityPicksAFileOfTheFolder)
     const auto cwd = std::filesystem::current_path();
     struct Case
     {
+        const char16_t* personality;
         std::vector<const char*> files;
         std::string chosen;
     } cases[] = {
-        {{}, "Random"},
-        {{"Random.aip", "Knight.aip", "notes.txt"}, "Knight"},
+        {cPlayer::kDefaultAIFile, {}, "Random"},
+        {cPlayer::kDefaultAIFile, {"Random.aip", "Knight.aip", "notes.txt"}, "Knight"},
+        {u"Miser.aip", {}, "Miser"},
+        // Not a plain file name of the folder: taken as Random.
+        {u"..\\..\\Evil.aip", {}, "Knight"},
+        {u"C:Evil.aip", {}, "Knight"},
+        {u"sub/Evil.aip", {}, "Knight"},
     };
     for (const Case& c : cases)
     {
         for (const char* f : c.files)
             std::ofstream(folder / "AI" / "CorePersonality" / f) << "x";
         cPlayer house(3);
+        house.SetAIFileName(c.personality);
         house.SetComputerControlled();
         house.CreateAIController();
         ASSERT_NE(house.GetAIController(), nullptr);
