@@ -374,7 +374,9 @@ bool cRegionList::LoadGameState(cByteReader& in)
     uint32_t version = 0;
     if (!in.ReadU32(version) || version > uint32_t(kChunkVersion))
         return false;
-    auto records = std::make_unique<cRegion[]>(size_t(kRegionCount));
+    if (!m_pLoadScratch)
+        m_pLoadScratch = std::make_unique<cRegion[]>(size_t(kRegionCount));
+    cRegion* records = m_pLoadScratch.get();
     for (int32_t i = 0; i < kRegionCount; ++i)
     {
         if (!records[size_t(i)].Load(in, int32_t(version)))
@@ -385,7 +387,7 @@ bool cRegionList::LoadGameState(cByteReader& in)
     if (!ReadIdList(in, defined, 1, kRegionCount - 1, size_t(kRegionCount - 1)))
         return false;
     for (int32_t i = 0; i < kRegionCount; ++i)
-        m_Regions[i] = std::move(records[size_t(i)]);
+        std::swap(m_Regions[i], records[size_t(i)]);
     m_Defined = std::move(defined);
     return true;
 }
@@ -681,7 +683,9 @@ bool cKingdomList::Load(cByteReader& in)
     int32_t slots = 0;
     if (version > 0 && (!in.ReadS32(slots) || slots < 0 || slots > kKingdomCount))
         return false;
-    auto kingdoms = std::make_unique<cKingdom[]>(size_t(kKingdomCount));
+    if (!m_pLoadScratch)
+        m_pLoadScratch = std::make_unique<cKingdom[]>(size_t(kKingdomCount));
+    cKingdom* kingdoms = m_pLoadScratch.get();
     for (int32_t i = 0; i < kKingdomCount; ++i)
     {
         if (!kingdoms[size_t(i)].Load(in, int32_t(version)))
@@ -695,7 +699,7 @@ bool cKingdomList::Load(cByteReader& in)
     m_iLoadedVersion = int32_t(version);
     m_iSlotCount = slots;
     for (int32_t i = 0; i < kKingdomCount; ++i)
-        m_Kingdoms[i] = std::move(kingdoms[size_t(i)]);
+        std::swap(m_Kingdoms[i], kingdoms[size_t(i)]);
     m_Defined = std::move(defined);
     return true;
 }

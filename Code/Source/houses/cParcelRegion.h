@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -180,6 +181,9 @@ public:
 private:
     cRegion m_Regions[kRegionCount];
     std::vector<int32_t> m_Defined;
+    // The records a game state is read into before they replace the table (kept
+    // between loads so their texts and lists keep their storage).
+    std::unique_ptr<cRegion[]> m_pLoadScratch;
 };
 
 class cKingdom
@@ -283,6 +287,7 @@ private:
     cKingdom m_Kingdoms[kKingdomCount];
     int32_t m_iSlotCount = 0;
     std::vector<int32_t> m_Defined;
+    std::unique_ptr<cKingdom[]> m_pLoadScratch;  // as cRegionList's
 };
 
 // createnewregion, clearregiontypes, createnewkingdom and clearkingdomtypes.

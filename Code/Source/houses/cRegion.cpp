@@ -457,6 +457,10 @@ bool cRegion::Load(cByteReader& in, int32_t version)
     m_TextPairs.clear();
     m_Parcels.clear();
     ClearParcelObjects();
+    // The statistics are not saved: they start over.
+    std::fill(std::begin(m_ParcelCounts), std::end(m_ParcelCounts), 0);
+    m_fDevotion = m_fCathedralBonus = 0.0f;
+    m_iFarmTotal = m_iChurchValue = 0;
     in.ReadU8(m_uFlags);
     in.ReadS32(m_iId);
     in.ReadU8(m_uReserved);
