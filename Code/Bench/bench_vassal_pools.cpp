@@ -46,12 +46,12 @@ void AddRequirement(cVassal* v, int32_t kind, int32_t x)
 // a third of it special vassals of whom a few suit each house.
 void BuildGame(cVassalSystem& system)
 {
-    gGame.m_PlayerList.DeleteAll();
+    gGame.m_PlayerList.Clear();
     g_iNextID = 0;
     for (int32_t h = 0; h < kHouses; ++h)
     {
-        cPlayer* house = gGame.m_PlayerList.AddPlayer();
-        house->m_Regions = {3 * h + 1, 3 * h + 2, 3 * h + 3};
+        cPlayer* house = gGame.m_PlayerList.GetPlayer(gGame.m_PlayerList.Add());
+        house->m_OwnedRegions = {3 * h + 1, 3 * h + 2, 3 * h + 3};
         house->m_iArrivalPhase = h * 50;
         house->m_iLeavingPhase = h * 50 + 25;
         for (int32_t i = 0; i < 150; ++i)
@@ -114,7 +114,7 @@ int main(int argc, char** argv)
             ++gGame.m_Clock.m_iTickCount;
         }
         best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-        gGame.m_PlayerList.DeleteAll();
+        gGame.m_PlayerList.Clear();
         g_pVassalSystem = nullptr;
     }
     const double perTickMs = best / double(ticks) * 1e3;

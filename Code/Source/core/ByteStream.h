@@ -134,6 +134,8 @@ public:
     void WriteText(std::u16string_view text);
     // A null pointer writes the missing text (count 0).
     void WriteText(const char16_t* text);
+    // An empty text is written as the missing text.
+    void WriteTextOrNone(const std::u16string& text) { WriteText(text.empty() ? nullptr : text.c_str()); }
 
     // Overwrites 4 bytes at pos (for sizes filled in afterwards); false when they do
     // not lie inside what was written.

@@ -2,8 +2,17 @@
 
 #include <algorithm>
 
-#include "maps/cTileMap.h"
+#include <memory>
+
 #include "core/ByteStream.h"
+#include "core/GSInterpreter.h"
+#include "core/TextUtil.h"
+#include "core/WideFormat.h"
+#include "houses/cColorSystem.h"
+#include "houses/cPlayer.h"
+#include "maps/cKingdomMap.h"
+#include "maps/cTileMap.h"
+#include "shell/util_Game.h"
 
 void cParcelRegion::Init()
 {
@@ -159,67 +168,6 @@ bool cParcelRegionlist::Load(cByteReader& in)
     return ok;
 }
 
-void cRegion::Reset()
-{
-    m_uFlags = 0;
-    m_bExists = false;
-    m_Parcels.clear();
-    m_Name.clear();
-}
-
-cRegionList::cRegionList()
-{
-    for (int32_t i = 0; i < kRegionCount; ++i)
-    {
-        m_Regions[i].Reset();
-        m_Regions[i].m_iId = i;
-    }
-}
-
-cRegion* cRegionList::CreateRegion(int32_t id)
-{
-    if (id < 1 || id >= kRegionCount)
-        return nullptr;
-    m_Regions[id].m_bExists = true;
-    return &m_Regions[id];
-}
-
-bool cRegionList::AddRegion(int32_t id, bool bRefuseDuplicates)
-{
-    if (bRefuseDuplicates && std::find(m_Defined.begin(), m_Defined.end(), id) != m_Defined.end())
-        return false;
-    m_Defined.push_back(id);
-    return true;
-}
-
-void cKingdom::Init()
-{
-    m_iId = -1;
-    m_uFlags = 0;
-    m_Regions.clear();
-    m_Name.clear();
-}
-
-cKingdomList::cKingdomList()
-{
-    for (cKingdom& k : m_Kingdoms)
-        k.Init();
-}
-
-cKingdom* cKingdomList::CreateKingdom(int32_t i)
-{
-    if (i < 0 || i >= kKingdomCount)
-        return nullptr;
-    m_Kingdoms[i].m_iId = i;
-    return &m_Kingdoms[i];
-}
-
-void cKingdomList::AddDefinedAtHead(int32_t i)
-{
-    m_Defined.erase(std::remove(m_Defined.begin(), m_Defined.end(), i), m_Defined.end());
-    m_Defined.insert(m_Defined.begin(), i);
-}
-
 void cParcelRegionlist::BlockSeedTiles(cMoveGrid& army) const
 {
     static constexpr int32_t kOffsets[14][2] = {{1, 0}, {2, 0}, {3, 0}, {0, 1}, {1, 1}, {2, 1}, {3, 1},
@@ -241,9 +189,562 @@ void cParcelRegionlist::BlockSeedTiles(cMoveGrid& army) const
     }
 }
 
+
+// ---- regions -------------------------------------------------------------------
+
+bool ReadIdList(cByteReader& in, std::vector<int32_t>& out, int32_t least, int32_t most, size_t limit)
+{
+    uint32_t count = 0;
+    if (!in.ReadU32(count) || count > limit || count > in.Remaining() / 4)
+        return false;
+    out.clear();
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        int32_t id = 0;
+        if (!in.ReadS32(id) || id < least || id > most)
+            return false;
+        out.push_back(id);
+    }
+    return true;
+}
+
+namespace
+{
+// Defined lists of IDs run newest first; a loaded one keeps file order.
+void PushFront(std::vector<int32_t>& list, int32_t id) { list.insert(list.begin(), id); }
+
+cKingdomMap* CurrentKingdomMap() { return dynamic_cast<cKingdomMap*>(gGame.GetKingdomMap()); }
+}  // namespace
+
+cRegionList::cRegionList()
+{
+    for (int32_t i = 0; i < kRegionCount; ++i)
+    {
+        m_Regions[i].Initialize();
+        m_Regions[i].m_iId = i;
+    }
+}
+
+cRegion* cRegionList::CreateRegion(int32_t id)
+{
+    cRegion* pRegion = GetRegion(id);
+    if (!pRegion)
+        return nullptr;
+    pRegion->m_iId = id;
+    pRegion->m_uFlags |= cRegion::FLAG_DEFINED;
+    AddRegion(id, true);
+    return pRegion;
+}
+
+cRegion* cRegionList::CreateNewRegion(const char16_t* pName)
+{
+    for (int32_t id = 1; id < kRegionCount; ++id)
+        if (!m_Regions[id].IsDefined())
+        {
+            cRegion& r = m_Regions[id];
+            r.Initialize();
+            r.m_iId = id;
+            r.SetName(pName);
+            return CreateRegion(id);
+        }
+    return nullptr;
+}
+
+void cRegionList::ClearRegionTypes()
+{
+    m_Defined.clear();
+    for (int32_t i = 0; i < kRegionCount; ++i)
+    {
+        cRegion& r = m_Regions[i];
+        r.Reset();
+        r.FreeTitleType();
+        r.Initialize();
+        r.m_iId = i;
+    }
+}
+
+bool cRegionList::AddRegion(int32_t id, bool bUnique)
+{
+    if (!GetRegion(id) || (bUnique && Contains(id)))
+        return false;
+    PushFront(m_Defined, id);
+    return true;
+}
+
+void cRegionList::RemoveRegion(int32_t id)
+{
+    m_Defined.erase(std::remove(m_Defined.begin(), m_Defined.end(), id), m_Defined.end());
+}
+
+bool cRegionList::Contains(int32_t id) const
+{
+    return std::find(m_Defined.begin(), m_Defined.end(), id) != m_Defined.end();
+}
+
+cRegion* cRegionList::FindRegionByName(const char16_t* pName)
+{
+    if (!pName)
+        return nullptr;
+    for (int32_t id : m_Defined)
+        if (WStrICmp(m_Regions[id].m_Name, pName) == 0)
+            return &m_Regions[id];
+    return nullptr;
+}
+
+void cRegionList::PaintAllParcelColors()
+{
+    for (int32_t id : m_Defined)
+        m_Regions[id].PaintParcelColors();
+}
+
+void cRegionList::UpdateAllParcelStatistics()
+{
+    for (int32_t id : m_Defined)
+        m_Regions[id].UpdateParcelStatistics();
+}
+
+void cRegionList::RebuildAllParcelObjects()
+{
+    for (int32_t id : m_Defined)
+        m_Regions[id].RebuildParcelObjects();
+}
+
+void cRegionList::WriteRegionRecords(std::u16string& out) const
+{
+    for (int32_t id : m_Defined)
+        m_Regions[id].WriteRegionRecord(out);
+}
+
+bool cRegionList::Validate(std::u16string& report) const
+{
+    bool ok = true;
+    for (int32_t id : m_Defined)
+        ok = m_Regions[id].Validate(report) && ok;
+    return ok;
+}
+
+void cRegionList::Save(cByteWriter& out) const
+{
+    out.WriteU32(kChunkVersion);
+    for (const cRegion& r : m_Regions)
+        r.SaveHeader(out);
+}
+
+bool cRegionList::Load(cByteReader& in)
+{
+    uint32_t version = 0;
+    if (!in.ReadU32(version) || version > uint32_t(kChunkVersion))
+        return false;
+    const int32_t count = version == 0 ? kOldHeaderCount : kRegionCount;
+    struct sHeader
+    {
+        uint8_t flags;
+        int32_t id;
+    };
+    std::vector<sHeader> headers;
+    headers.reserve(size_t(count));
+    cRegion scratch;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        if (!scratch.LoadHeader(in, int32_t(version)))
+            return false;
+        headers.push_back({scratch.m_uFlags, scratch.m_iId});
+    }
+    for (int32_t i = 0; i < count; ++i)
+    {
+        m_Regions[i].m_uFlags = headers[size_t(i)].flags;
+        // A record's ID is its index.
+        m_Regions[i].m_iId = i;
+    }
+    return true;
+}
+
+void cRegionList::SaveGameState(cByteWriter& out) const
+{
+    out.WriteU32(kChunkVersion);
+    for (const cRegion& r : m_Regions)
+        r.Save(out);
+    out.WriteU32(uint32_t(m_Defined.size()));
+    for (int32_t id : m_Defined)
+        out.WriteS32(id);
+}
+
+bool cRegionList::LoadGameState(cByteReader& in)
+{
+    uint32_t version = 0;
+    if (!in.ReadU32(version) || version > uint32_t(kChunkVersion))
+        return false;
+    if (!m_pLoadScratch)
+        m_pLoadScratch = std::make_unique<cRegion[]>(size_t(kRegionCount));
+    cRegion* records = m_pLoadScratch.get();
+    for (int32_t i = 0; i < kRegionCount; ++i)
+    {
+        if (!records[size_t(i)].Load(in, int32_t(version)))
+            return false;
+        records[size_t(i)].m_iId = i;
+    }
+    std::vector<int32_t> defined;
+    if (!ReadIdList(in, defined, 1, kRegionCount - 1, size_t(kRegionCount - 1)))
+        return false;
+    for (int32_t i = 0; i < kRegionCount; ++i)
+        std::swap(m_Regions[i], records[size_t(i)]);
+    m_Defined = std::move(defined);
+    return true;
+}
+
+// ---- kingdoms ------------------------------------------------------------------
+
+void cKingdom::Reset()
+{
+    m_iOwner = -1;
+    m_Name.clear();
+    m_Regions.clear();
+    m_iReserved = 0;
+    m_MaleTitle.clear();
+    m_FemaleTitle.clear();
+    m_FullName.clear();
+}
+
+void cKingdom::Clear()
+{
+    m_uFlags = 0;
+    m_TitleType.clear();
+    m_VassalIds.clear();
+    m_Values.clear();
+    Reset();
+}
+
 void cKingdom::PropagateKingdomID(cRegionList& regions) const
 {
     for (int32_t id : m_Regions)
         if (cRegion* pRegion = regions.GetRegion(id))
-            pRegion->m_iKingdomId = m_iId;
+            pRegion->SetKingdomID(m_iId);
 }
+
+bool cKingdom::AddRegion(int32_t id)
+{
+    if (int32_t(m_Regions.size()) >= kMaxRegions)
+        return false;
+    m_Regions.push_back(id);
+    if (cKingdomMap* pMap = CurrentKingdomMap())
+        pMap->GetBorderSystem().BuildBordersIfNeeded();
+    return true;
+}
+
+void cKingdom::RemoveRegion(int32_t id)
+{
+    auto it = std::find(m_Regions.begin(), m_Regions.end(), id);
+    if (it == m_Regions.end())
+        return;
+    *it = m_Regions.back();
+    m_Regions.pop_back();
+    if (cKingdomMap* pMap = CurrentKingdomMap())
+        pMap->GetBorderSystem().BuildBordersIfNeeded();
+}
+
+bool cKingdom::HasRegionOfHouse(int32_t player) const
+{
+    for (int32_t id : m_Regions)
+        if (const cRegion* r = gGame.GetRegion(id); r && r->m_iOwner == player)
+            return true;
+    return false;
+}
+
+void cKingdom::PaintParcelColors() const
+{
+    for (int32_t id : m_Regions)
+        if (const cRegion* r = gGame.GetRegion(id))
+            r->PaintParcelColors();
+}
+
+void cKingdom::ToggleRegionOfParcel(int32_t parcel)
+{
+    const cParcelRegion* pRecord = gGame.GetParcelRegion(parcel);
+    cRegion* pRegion = pRecord ? gGame.GetRegion(pRecord->GetRegion()) : nullptr;
+    if (!pRegion)
+        return;
+    if (pRegion->GetKingdomID() == m_iId)
+    {
+        RemoveRegion(pRegion->m_iId);
+        pRegion->SetKingdomID(-1);
+        return;
+    }
+    if (cKingdom* pOld = gGame.GetKingdom(pRegion->GetKingdomID()))
+        pOld->RemoveRegion(pRegion->m_iId);
+    AddRegion(pRegion->m_iId);
+    pRegion->SetKingdomID(m_iId);
+}
+
+void cKingdom::ToggleRegionsHomeHouse(int32_t player)
+{
+    for (int32_t id : std::vector<int32_t>(m_Regions))
+        if (cRegion* r = gGame.GetRegion(id))
+            r->ToggleHomeHouse(player);
+}
+
+void cKingdom::ToggleHomeHouse(int32_t player)
+{
+    cPlayer* pHouse = gGame.GetPlayer(player);
+    if (!pHouse)
+        return;
+    auto leave = [this](cPlayer& house) {
+        auto& home = house.m_HomeKingdoms;
+        home.erase(std::remove(home.begin(), home.end(), m_iId), home.end());
+    };
+    if (player == m_iOwner)
+    {
+        leave(*pHouse);
+        m_iOwner = -1;
+        return;
+    }
+    if (cPlayer* pOld = gGame.GetPlayer(m_iOwner))
+        leave(*pOld);
+    auto& home = pHouse->m_HomeKingdoms;
+    if (std::find(home.begin(), home.end(), m_iId) == home.end())
+    {
+        home.push_back(m_iId);
+        std::sort(home.begin(), home.end());
+    }
+    pHouse->AddKingdomID(m_iId);
+    m_iOwner = player;
+}
+
+void cKingdom::Save(cByteWriter& out) const
+{
+    out.WriteU8(m_uFlags);
+    out.WriteS32(m_iId);
+    out.WriteS32(m_iOwner);
+    out.WriteS32(int32_t(m_Regions.size()));
+    for (int32_t i = 0; i < kMaxRegions; ++i)
+        out.WriteS32(i < int32_t(m_Regions.size()) ? m_Regions[size_t(i)] : -1);
+    out.WriteTextOrNone(m_Name);
+    out.WriteS32(m_iReserved);
+    out.WriteTextOrNone(m_MaleTitle);
+    out.WriteTextOrNone(m_FemaleTitle);
+    out.WriteTextOrNone(m_FullName);
+    out.WriteTextOrNone(m_TitleType);
+}
+
+bool cKingdom::Load(cByteReader& in, int32_t version)
+{
+    Clear();
+    in.ReadU8(m_uFlags);
+    in.ReadS32(m_iId);
+    if (version >= 4)
+        in.ReadS32(m_iOwner);
+    int32_t count = 0;
+    if (!in.ReadS32(count) || count < 0 || count > kMaxRegions)
+        return false;
+    int32_t ids[kMaxRegions];
+    for (int32_t& id : ids)
+        in.ReadS32(id);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        if (ids[i] < 1 || ids[i] >= kRegionCount)
+            return false;
+        m_Regions.push_back(ids[i]);
+    }
+    in.ReadText(m_Name);
+    if (version >= 2)
+        in.ReadS32(m_iReserved);
+    if (version >= 3)
+    {
+        in.ReadText(m_MaleTitle);
+        in.ReadText(m_FemaleTitle);
+        in.ReadText(m_FullName);
+    }
+    if (version >= 5)
+        in.ReadText(m_TitleType);
+    return !in.Failed();
+}
+
+cKingdomList::cKingdomList()
+{
+    for (int32_t i = 0; i < kKingdomCount; ++i)
+    {
+        m_Kingdoms[i].Clear();
+        m_Kingdoms[i].m_iId = i;
+    }
+}
+
+cKingdom* cKingdomList::CreateNewKingdom(const char16_t* pName)
+{
+    for (int32_t i = 1; i < kKingdomCount; ++i)
+        if (!m_Kingdoms[i].IsDefined())
+        {
+            cKingdom& k = m_Kingdoms[i];
+            k.m_iId = i;
+            k.SetName(pName);
+            k.m_uFlags |= cKingdom::FLAG_DEFINED;
+            AddDefinedAtHead(i);
+            return &k;
+        }
+    return nullptr;
+}
+
+void cKingdomList::ClearKingdomTypes()
+{
+    m_Defined.clear();
+    for (cKingdom& k : m_Kingdoms)
+        k.Clear();
+    m_iSlotCount = 0;
+}
+
+void cKingdomList::AddDefinedAtHead(int32_t i)
+{
+    m_Defined.erase(std::remove(m_Defined.begin(), m_Defined.end(), i), m_Defined.end());
+    PushFront(m_Defined, i);
+}
+
+cKingdom* cKingdomList::FindKingdomByName(const char16_t* pName)
+{
+    if (!pName)
+        return nullptr;
+    for (int32_t i : m_Defined)
+        if (WStrICmp(m_Kingdoms[i].m_Name, pName) == 0)
+            return &m_Kingdoms[i];
+    return nullptr;
+}
+
+bool cKingdomList::HousesShareKingdom(int32_t a, int32_t b) const
+{
+    for (int32_t i : m_Defined)
+        if (m_Kingdoms[i].HasRegionOfHouse(a) && m_Kingdoms[i].HasRegionOfHouse(b))
+            return true;
+    return false;
+}
+
+void cKingdomList::PaintAllParcelColors()
+{
+    for (int32_t i : m_Defined)
+        m_Kingdoms[i].PaintParcelColors();
+}
+
+void cKingdomList::WriteKingdomRecords(std::u16string& out) const
+{
+    for (int32_t i : m_Defined)
+    {
+        const cKingdom& k = m_Kingdoms[i];
+        out += u"KINGDOM\t" + k.m_Name + u"\t" + k.m_MaleTitle + u"\t" + k.m_FemaleTitle + u"\t";
+        out += WFormat(u"%d\t", int32_t(k.m_Regions.size()));
+        for (int32_t id : k.m_Regions)
+        {
+            const cRegion* r = gGame.GetRegion(id);
+            out += (r ? r->m_Name : std::u16string()) + u"\t";
+        }
+        out += u"\n";
+        out += u"ADDITIONAL_KINGDOM_DATA\t" + k.m_Name + u"\t" + k.m_TitleType + u"\n";
+    }
+}
+
+void cKingdomList::WriteKingdomVassalRecords(std::u16string& out) const
+{
+    for (int32_t i : m_Defined)
+    {
+        const cKingdom& k = m_Kingdoms[i];
+        out += u"KINGDOM_VASSAL_LIST\t" + k.m_Name + u"\t";
+        for (int32_t v : k.m_VassalIds)
+            out += WFormat(u"%d\t", v);
+        out += u"\n";
+    }
+}
+
+bool cKingdomList::Validate(std::u16string& report) const
+{
+    const size_t before = report.size();
+    for (int32_t i : m_Defined)
+    {
+        const cKingdom& k = m_Kingdoms[i];
+        for (int32_t id : k.m_Regions)
+            if (const cRegion* r = gGame.GetRegion(id); r && r->GetKingdomID() != k.m_iId)
+                report += WFormat(u"\nRegion %s is assigned to more than one Kingdom!", r->GetName());
+        if (k.m_Regions.empty())
+            report += WFormat(u"\nKingdom %s has no regions assigned to it!", k.GetName());
+    }
+    return report.size() == before;
+}
+
+void cKingdomList::Save(cByteWriter& out) const
+{
+    out.WriteU32(kChunkVersion);
+    out.WriteS32(m_iSlotCount);
+    for (const cKingdom& k : m_Kingdoms)
+        k.Save(out);
+    out.WriteS32(int32_t(m_Defined.size()));
+    for (int32_t i : m_Defined)
+        out.WriteS32(i);
+}
+
+bool cKingdomList::Load(cByteReader& in)
+{
+    uint32_t version = 0;
+    if (!in.ReadU32(version))
+        return false;
+    int32_t slots = 0;
+    if (version > 0 && (!in.ReadS32(slots) || slots < 0 || slots > kKingdomCount))
+        return false;
+    if (!m_pLoadScratch)
+        m_pLoadScratch = std::make_unique<cKingdom[]>(size_t(kKingdomCount));
+    cKingdom* kingdoms = m_pLoadScratch.get();
+    for (int32_t i = 0; i < kKingdomCount; ++i)
+    {
+        if (!kingdoms[size_t(i)].Load(in, int32_t(version)))
+            return false;
+        // Slot i holds kingdom ID i.
+        kingdoms[size_t(i)].m_iId = i;
+    }
+    std::vector<int32_t> defined;
+    if (!ReadIdList(in, defined, 0, kKingdomCount - 1, size_t(kKingdomCount)))
+        return false;
+    m_iLoadedVersion = int32_t(version);
+    m_iSlotCount = slots;
+    for (int32_t i = 0; i < kKingdomCount; ++i)
+        std::swap(m_Kingdoms[i], kingdoms[size_t(i)]);
+    m_Defined = std::move(defined);
+    return true;
+}
+
+// ---- script functions ----------------------------------------------------------
+
+namespace
+{
+// createnewregion (name): a missing or non-text operand makes the region without a name.
+int32_t SF_createnewregion(GSInterpreter* p)
+{
+    const char16_t* pName = p->PopString();
+    if (cRegionList* pRegions = gGame.GetRegionList())
+        pRegions->CreateNewRegion(pName);
+    return 0;
+}
+
+int32_t SF_clearregiontypes(GSInterpreter*)
+{
+    if (cRegionList* pRegions = gGame.GetRegionList())
+        pRegions->ClearRegionTypes();
+    return 0;
+}
+
+// createnewkingdom (name): a missing or non-text operand makes the kingdom without a name.
+int32_t SF_createnewkingdom(GSInterpreter* p)
+{
+    const char16_t* pName = p->PopString();
+    if (cKingdomList* pKingdoms = gGame.GetKingdomList())
+        pKingdoms->CreateNewKingdom(pName);
+    return 0;
+}
+
+int32_t SF_clearkingdomtypes(GSInterpreter*)
+{
+    if (cKingdomList* pKingdoms = gGame.GetKingdomList())
+        pKingdoms->ClearKingdomTypes();
+    return 0;
+}
+}  // namespace
+
+const GSOperatorEntry g_RegionKingdomFunctions[] = {
+    {"createnewregion", SF_createnewregion},
+    {"clearregiontypes", SF_clearregiontypes},
+    {"createnewkingdom", SF_createnewkingdom},
+    {"clearkingdomtypes", SF_clearkingdomtypes},
+    {nullptr, nullptr},
+};

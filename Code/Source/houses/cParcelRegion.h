@@ -1,16 +1,16 @@
 // The political geography kept inside the kingdom map: parcel region records
-// (index = parcel ID 1..499), regions (IDs 1..100) and kingdoms (0..29). Only
-// what the kingdom map and its borders read and write is here so far: a
-// record's parcel, region and kingdom, its sites, and the region and kingdom
-// member lists.
+// (index = parcel ID 1..499), the region table (IDs 1..100) and the kingdom
+// table (30 slots, slot i holding kingdom ID i), with their save chunks.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "houses/cRegion.h"
 
+struct GSOperatorEntry;
 struct cMoveGrid;
 class cByteReader;
 class cByteWriter;
@@ -22,7 +22,12 @@ constexpr int32_t kKingdomCount = 30;
 enum : uint32_t
 {
     PARCEL_REGION_ON_MAP = 0x1,
+    PARCEL_REGION_ESTATE = 0x4,  // the estate parcel of its region
 };
+
+// A 32-bit count and that many IDs, each in least..most and at most limit of them;
+// false (out emptied or partial) otherwise.
+bool ReadIdList(cByteReader& in, std::vector<int32_t>& out, int32_t least, int32_t most, size_t limit);
 
 class cParcelRegion
 {
@@ -124,62 +129,166 @@ private:
 class cRegionList
 {
 public:
+    static constexpr int32_t kChunkVersion = 11;
+    static constexpr int32_t kOldHeaderCount = 25;  // the headers of a version 0 chunk
+
     cRegionList();
-    // The existing region 1..100, else null.
-    cRegion* GetRegion(int32_t id)
-    {
-        return id >= 1 && id < kRegionCount && m_Regions[id].m_bExists ? &m_Regions[id] : nullptr;
-    }
-    // Makes region id exist (1..100); null outside.
+    cRegionList(const cRegionList&) = delete;
+    cRegionList& operator=(const cRegionList&) = delete;
+    // The record of region 1..100 (defined or not), else null.
+    cRegion* GetRegion(int32_t id) { return id >= 1 && id < kRegionCount ? &m_Regions[id] : nullptr; }
+    const cRegion* GetRegion(int32_t id) const { return id >= 1 && id < kRegionCount ? &m_Regions[id] : nullptr; }
+    // Defines region id (1..100): flag 0x04 and the head of the defined list; null outside.
     cRegion* CreateRegion(int32_t id);
-    // Appends to the defined list; with bRefuseDuplicates a listed region is refused.
-    bool AddRegion(int32_t id, bool bRefuseDuplicates);
+    // createnewregion: the first region ID 1..100 not defined, with the name; null
+    // when all 100 are defined.
+    cRegion* CreateNewRegion(const char16_t* pName);
+    // clearregiontypes: empties the defined list and resets every record.
+    void ClearRegionTypes();
+    // Puts the region at the head of the defined list; with bUnique a region
+    // already listed is not added.
+    bool AddRegion(int32_t id, bool bUnique);
+    void RemoveRegion(int32_t id);
+    bool Contains(int32_t id) const;
+    cRegion* FindRegionByName(const char16_t* pName);
     void ClearDefined() { m_Defined.clear(); }
     const std::vector<int32_t>& GetDefined() const { return m_Defined; }
-    void RebuildAllParcelObjects() {}
-    void PaintAllParcelColors() {}
-    // The per-tick recount of every region's parcels (the parcel values it counts
-    // come with the parcel kinds).
-    void UpdateAllParcelStatistics() {}
+    // Calls fn on each defined region in list order until it answers false.
+    template <class tFn>
+    void ForEachRegion(tFn fn)
+    {
+        for (int32_t id : m_Defined)
+            if (!fn(m_Regions[id]))
+                return;
+    }
+    void PaintAllParcelColors();
+    // The per-tick recount of every defined region's parcels.
+    void UpdateAllParcelStatistics();
+    void RebuildAllParcelObjects();
+    void AfterLoad() { RebuildAllParcelObjects(); }
+    void WriteRegionRecords(std::u16string& out) const;
+    bool Validate(std::u16string& report) const;
+
+    // "RegionList" (with the map): version, then the 101 headers (25 for version 0).
+    // A failed load leaves the table as it was.
+    void Save(cByteWriter& out) const;
+    bool Load(cByteReader& in);
+    // "GameRegionList" (with a game): version, the 101 full records, the number of
+    // defined regions and their IDs in list order. A failed load leaves the table as it was.
+    void SaveGameState(cByteWriter& out) const;
+    bool LoadGameState(cByteReader& in);
 
 private:
     cRegion m_Regions[kRegionCount];
     std::vector<int32_t> m_Defined;
+    // The records a game state is read into before they replace the table (kept
+    // between loads so their texts and lists keep their storage).
+    std::unique_ptr<cRegion[]> m_pLoadScratch;
 };
 
 class cKingdom
 {
 public:
-    void Init();
+    enum : uint8_t
+    {
+        FLAG_DEFINED = 0x02,
+    };
+    static constexpr int32_t kMaxRegions = 30;
 
-    // Each region ID 1..100 of the kingdom that exists gets the kingdom's ID.
+    // Owner -1, no name, no regions, reserved value 0, no titles or full name.
+    void Reset();
+    // Reset, and flags 0, title type, vassals and values emptied too.
+    void Clear();
+    bool IsDefined() const { return (m_uFlags & FLAG_DEFINED) != 0; }
+
+    // Each region ID 1..100 of the kingdom gets the kingdom's ID.
     void PropagateKingdomID(cRegionList& regions) const;
+    // False at 30 regions; otherwise appended and the borders built if needed.
+    bool AddRegion(int32_t id);
+    void RemoveRegion(int32_t id);
+    // One of the kingdom's regions has the house as owner.
+    bool HasRegionOfHouse(int32_t player) const;
+    // The parcels of each region take the colour of the region owner.
+    void PaintParcelColors() const;
+    // Editor: the region of the parcel leaves this kingdom (kingdom 255) or joins it
+    // (leaving its old kingdom); it takes this kingdom's ID even when 30 are held.
+    void ToggleRegionOfParcel(int32_t parcel);
+    // Editor: cRegion::ToggleHomeHouse of every region of the kingdom.
+    void ToggleRegionsHomeHouse(int32_t player);
+    // Editor: the house becomes the holder (home and owned kingdom), or stops being it.
+    void ToggleHomeHouse(int32_t player);
 
-    // The kingdom's name (empty until the kingdom records give it one).
     const char16_t* GetName() const { return m_Name.c_str(); }
+    void SetName(const char16_t* p) { m_Name = p ? p : u""; }
+    void SetMaleTitle(const char16_t* p) { m_MaleTitle = p ? p : u""; }
+    void SetFemaleTitle(const char16_t* p) { m_FemaleTitle = p ? p : u""; }
+    void SetTitleType(const char16_t* p) { m_TitleType = p ? p : u""; }
+    const char16_t* GetMaleTitle() const { return m_MaleTitle.empty() ? nullptr : m_MaleTitle.c_str(); }
+    const char16_t* GetFemaleTitle() const { return m_FemaleTitle.empty() ? nullptr : m_FemaleTitle.c_str(); }
+    const char16_t* GetTitleType() const { return m_TitleType.empty() ? nullptr : m_TitleType.c_str(); }
+    const char16_t* GetFullName() const { return m_FullName.empty() ? nullptr : m_FullName.c_str(); }
+    void FreeMaleTitle() { m_MaleTitle.clear(); }
+    void FreeFemaleTitle() { m_FemaleTitle.clear(); }
+    void FreeFullName() { m_FullName.clear(); }
 
+    // One kingdom of "GameKingdomList".
+    void Save(cByteWriter& out) const;
+    bool Load(cByteReader& in, int32_t version);
+
+    int32_t m_iOwner = -1;
+    uint8_t m_uFlags = 0;
     int32_t m_iId = -1;
-    uint32_t m_uFlags = 0;  // 0x4: on the map
-    std::vector<int32_t> m_Regions;
     std::u16string m_Name;
+    std::vector<int32_t> m_Regions;  // region IDs, at most 30
+    int32_t m_iReserved = 0;
+    std::u16string m_MaleTitle, m_FemaleTitle, m_TitleType, m_FullName;
+    std::vector<int32_t> m_VassalIds;  // the kingdom vassals by vassal ID
+    std::vector<int32_t> m_Values;     // kept empty; nothing reads it
 };
 
 class cKingdomList
 {
 public:
+    static constexpr int32_t kChunkVersion = 5;
+
     cKingdomList();
-    // The existing kingdom 0..29 (ID not -1), else null.
-    cKingdom* GetKingdom(int32_t i)
-    {
-        return i >= 0 && i < kKingdomCount && m_Kingdoms[i].m_iId != -1 ? &m_Kingdoms[i] : nullptr;
-    }
-    cKingdom* CreateKingdom(int32_t i);
+    cKingdomList(const cKingdomList&) = delete;
+    cKingdomList& operator=(const cKingdomList&) = delete;
+    // The slot 0..29 (defined or not), else null.
+    cKingdom* GetKingdom(int32_t i) { return i >= 0 && i < kKingdomCount ? &m_Kingdoms[i] : nullptr; }
+    const cKingdom* GetKingdom(int32_t i) const { return i >= 0 && i < kKingdomCount ? &m_Kingdoms[i] : nullptr; }
+    cKingdom* CreateKingdom(int32_t i) { return GetKingdom(i); }
+    // createnewkingdom: the lowest slot 1..29 not defined gets the name, flag 0x02
+    // and the head of the defined list; null when all are defined.
+    cKingdom* CreateNewKingdom(const char16_t* pName);
+    // clearkingdomtypes: every slot cleared, the defined list emptied, slot count 0.
+    void ClearKingdomTypes();
     void ClearDefined() { m_Defined.clear(); }
     void AddDefinedAtHead(int32_t i);
     const std::vector<int32_t>& GetDefined() const { return m_Defined; }
-    void PaintAllParcelColors() {}
+    cKingdom* FindKingdomByName(const char16_t* pName);
+    // Some defined kingdom has a region of each house.
+    bool HousesShareKingdom(int32_t a, int32_t b) const;
+    void PaintAllParcelColors();
+    int32_t GetSlotCount() const { return m_iSlotCount; }
+    void SetSlotCount(int32_t n) { m_iSlotCount = n; }
+    int32_t GetLoadedVersion() const { return m_iLoadedVersion; }
+    void WriteKingdomRecords(std::u16string& out) const;
+    void WriteKingdomVassalRecords(std::u16string& out) const;
+    bool Validate(std::u16string& report) const;
+
+    // "GameKingdomList": version, slot count, the 30 kingdoms, the number of defined
+    // kingdoms and their IDs in list order. A failed load leaves the table as it was.
+    void Save(cByteWriter& out) const;
+    bool Load(cByteReader& in);
 
 private:
+    int32_t m_iLoadedVersion = 0;
     cKingdom m_Kingdoms[kKingdomCount];
+    int32_t m_iSlotCount = 0;
     std::vector<int32_t> m_Defined;
+    std::unique_ptr<cKingdom[]> m_pLoadScratch;  // as cRegionList's
 };
+
+// createnewregion, clearregiontypes, createnewkingdom and clearkingdomtypes.
+extern const GSOperatorEntry g_RegionKingdomFunctions[];

@@ -1,62 +1,185 @@
-// A noble house, addressed by its player ID 0..15. Only the control flags,
-// the battle statistics the game shell reads and the per-tick steps the
-// resource-level update calls are here so far; the steps do nothing yet (the
-// vassal pools, the food and the AI controller come with their subsystems).
+// A noble house, addressed by its player ID 0..15: its flags, names, AI
+// personality and controller, the regions and kingdoms it holds by right and
+// in fact, its treasury, special abilities and statistics, its per-house
+// political values toward every house and its food accounts. The player list
+// creates, saves and deletes the houses.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "houses/cHouseHoldings.h"
 
+class cAIPlayer;
+class cByteReader;
+class cByteWriter;
 class cGameClock;
+class cServerResourceParcel;
 class cVassal;
 struct cVassalRanking;
 
 class cPlayer
 {
 public:
-    enum : uint32_t
+    enum : uint8_t
     {
         FLAG_COMPUTER = 0x2,      // computer-controlled
         FLAG_VICTORIOUS = 0x4,
         FLAG_OUT_OF_GAME = 0x8,
         FLAG_NO_VASSAL_TOP_UP = 0x10,  // the unassigned vassals are not topped up
+        FLAG_ENOUGH_FOOD_SHOWN = 0x20,
     };
+    static constexpr int32_t kHouses = 16;
     static constexpr int32_t kBattleStatCount = 9;
+    static constexpr int32_t kStatisticCount = 15;
+    static constexpr int32_t kSpecialAbilityCount = 14;
+    static constexpr int32_t kReservedTexts = 5;
+    static constexpr int32_t kTickStamps = 4;
+    static constexpr int32_t kParcelKinds = 10;
+    static constexpr int32_t kFightingNeutral = 2;
+    // The personality a house starts with; "Random" picks one of the folder's files.
+    static constexpr const char16_t* kDefaultAIFile = u"Random.aip";
+    static constexpr const char16_t* kPersonalityFolder = u"./AI/CorePersonality";
 
     // A new house starts without heraldry.
-    explicit cPlayer(int32_t iPlayerId) : m_iPlayerId(iPlayerId) { ResetHeraldry(); }
-    virtual ~cPlayer() = default;
+    explicit cPlayer(int32_t iPlayerId = -1);
+    virtual ~cPlayer();
     cPlayer(const cPlayer&) = delete;
     cPlayer& operator=(const cPlayer&) = delete;
 
-    // Still in the game (not put out of it).
-    bool IsInGame() const { return (m_uFlags & FLAG_OUT_OF_GAME) == 0; }
-    // The per-tick steps of the resource-level update.
-    virtual void UpdateAI(const cGameClock& /*clock*/) {}
-    virtual void DistributeFood() {}
-    // The house won (flag 0x04) at the server tick given.
-    void SetVictorious(int32_t iEndTick)
-    {
-        m_uFlags |= FLAG_VICTORIOUS;
-        m_iEndTick = iEndTick;
-    }
-    // The house is put out of the game.
-    void SetDefeated() { m_uFlags |= FLAG_OUT_OF_GAME; }
-
+    // ---- identity and names
+    void SetPlayerID(int32_t id);
     int32_t GetPlayerId() const { return m_iPlayerId; }
+    void SetName(const char16_t* p) { m_Name = p ? p : u""; }
+    void SetSecondName(const char16_t* p) { m_SecondName = p ? p : u""; }
+    const char16_t* GetName() const { return m_Name.c_str(); }
+    // The name shown for the house (null for a null house).
+    static const char16_t* GetDisplayName(const cPlayer* pHouse);
+    void SetAIFileName(const char16_t* p) { m_AIFile = p ? p : u""; }
+    const std::u16string& GetAIFileName() const { return m_AIFile; }
+
+    // ---- control
+    bool IsInGame() const { return (m_uFlags & FLAG_OUT_OF_GAME) == 0; }
     bool IsComputerControlled() const { return (m_uFlags & FLAG_COMPUTER) != 0; }
     void SetComputerControlled() { m_uFlags |= FLAG_COMPUTER; }
-    // Statistic 0..8; 0 for another index.
-    int32_t GetBattleStat(int32_t i) const { return i >= 0 && i < kBattleStatCount ? m_BattleStats[i] : 0; }
+    void SetHumanControlled() { m_uFlags &= uint8_t(~FLAG_COMPUTER); }
+    // Builds the AI controller from the personality file (a house with flag 0x02 only).
+    void CreateAIController();
+    // False for a computer-controlled house or one out of the game; else the
+    // computer takes it over.
+    bool HandOverToComputer();
+    cAIPlayer* GetAIController() const { return m_pAI.get(); }
 
-    int32_t m_iPlayerId;
-    uint32_t m_uFlags = 0;
-    int32_t m_iEndTick = -1;  // the server tick of the victory, -1 none
+    // ---- the per-tick steps of the resource-level update
+    virtual void UpdateAI(const cGameClock& /*clock*/) {}
+    virtual void DistributeFood() {}
+
+    // ---- end of play (each acts once)
+    void SetVictorious();
+    void SetDefeated();
+    void MarkOutOfGame();
+    bool IsVictorious() const { return (m_uFlags & FLAG_VICTORIOUS) != 0; }
+    double GetEndTime() const { return m_dEndTime; }
+
+    // ---- treasury (ignored once the game has a winner and for a house out of the game)
+    int32_t GetTreasury() const { return m_iTreasury; }
+    void AddTreasury(int32_t crowns);
+    // Takes min(crowns, treasury); the crowns taken.
+    int32_t SpendTreasury(int32_t crowns);
+    // The share of the treasury a parcel of the kind carries away when its region is lost.
+    int32_t GetTreasuryShare(int32_t kind) const;
+    void YieldTreasuryShare(const cServerResourceParcel& parcel);
+
+    // ---- statistics and abilities (other indexes change nothing and read as 0)
+    void AddStatistic(int32_t i, int32_t amount);
+    int32_t GetStatistic(int32_t i) const { return i >= 0 && i < kStatisticCount ? m_Statistics[i] : 0; }
+    void AddBattleStat(int32_t i, int32_t amount);
+    int32_t GetBattleStat(int32_t i) const { return i >= 0 && i < kBattleStatCount ? m_BattleStats[i] : 0; }
+    void ClearBattleStats();
+    void SetBattleStats(const int32_t stats[kBattleStatCount]);
+    void SetSpecialAbility(int32_t i, int32_t value);
+    int32_t GetSpecialAbility(int32_t i) const
+    {
+        return i >= 0 && i < kSpecialAbilityCount ? m_SpecialAbilities[i] : 0;
+    }
+
+    // ---- regions and kingdoms
+    // Appended unless present.
+    void AddHomeRegion(int32_t id);
+    // The last moves into its place.
+    void RemoveHomeRegion(int32_t id);
+    void AddRegionID(int32_t id);
+    void AddKingdomID(int32_t id);
+    const std::vector<int32_t>& GetHomeRegions() const { return m_HomeRegions; }
+    const std::vector<int32_t>& GetOwnedRegions() const { return m_OwnedRegions; }
+
+    // ---- parcels and score
+    // Every parcel of the owned regions counted by kind; the total.
+    int32_t CountParcelsByKind(int32_t counts[kParcelKinds]) const;
+    // The estate parcel of each owned region counted by kind; the number of owned regions.
+    int32_t CountEstateKinds(int32_t counts[kParcelKinds]) const;
+    int32_t CountRegionParcels() const;
+    float GetScore() const;
+    // Added to the kingdom count of the score.
+    virtual int32_t GetScoreKingdomBonus() const { return 0; }
+
+    // Among the parcels of the owned regions of the kind, the one whose seed tile
+    // is nearest the tile; null when none.
+    cServerResourceParcel* FindNearestOwnedParcel(int32_t kind, int32_t x, int32_t y) const;
+
+    // ---- fighting modes toward each house: 0 no quarter, 1 honourable, 2 neutral
+    void DeclareNoQuarter(int32_t house) { SetFightingMode(house, 0); }
+    void DeclareFightHonorably(int32_t house) { SetFightingMode(house, 1); }
+    void SetFightingModeNeutral(int32_t house) { SetFightingMode(house, kFightingNeutral); }
+    // Mode 0, 1 or 2 for each player ID; other values are ignored.
+    void SetFightingModes(const int32_t modes[kHouses]);
+
+    // ---- the house status a multiplayer client receives from the server
+    // Treasury (32 bits), conquered-by (8), statistics 0 and 1 (16 each),
+    // statistics 2..9 (32 each), the end time (64) and the nine battle statistics
+    // (32 each), little-endian; false for a record too short.
+    bool ClientApplyStatus(const uint8_t* record, size_t size);
+    // Statistics 0 and 1 (16 bits each) and statistics 2..7 and 9 (32 bits each).
+    bool ClientApplyStatusExtra(const uint8_t* record, size_t size);
+
+    void GetFoodValues(int32_t& needed, int32_t& produced, int32_t& stored) const
+    {
+        needed = m_iFoodNeeded, produced = m_iFoodProducedWhole, stored = m_iFoodStored;
+    }
+
+    // ---- the house record of "GamePlayerList"; iHouses is the list's count
+    void Save(cByteWriter& out, int32_t iHouses) const;
+    // False for a record the chunk cannot hold or with a count or ID out of bounds.
+    bool Load(cByteReader& in, int32_t version, int32_t iHouses);
+
+    uint8_t m_uFlags = 0;
+    int32_t m_iPlayerId = -1;
+    std::u16string m_ReservedTexts[kReservedTexts];
+    std::u16string m_Name, m_SecondName;
+    int32_t m_iReserved = 0;
+    int32_t m_iNationality = -1;
+    int32_t m_iConqueredBy = -1;
+    std::u16string m_AIFile = kDefaultAIFile;
+    std::unique_ptr<cAIPlayer> m_pAI;
+    std::vector<int32_t> m_HomeRegions, m_OwnedRegions, m_HomeKingdoms, m_OwnedKingdoms;
+    int32_t m_iTreasury = 0;
+    int32_t m_iStartingTreasury = 0;
+    int32_t m_SpecialAbilities[kSpecialAbilityCount] = {};
+    int32_t m_Statistics[kStatisticCount] = {};
+    double m_dEndTime = 0.0;  // seconds of game time at the victory or defeat
+    float m_Dispositions[kHouses];
+    int32_t m_TickStamps[kTickStamps][kHouses];
+    float m_DispositionsAtWar[kHouses];
+    int32_t m_FightingModes[kHouses];
+    // The saved vassal IDs of the two pools until the pools are resolved.
+    std::vector<int32_t> m_AssignedVassalIds, m_UnassignedVassalIds;
+    float m_fFoodProduced = 0.0f;
+    int32_t m_iFoodNeeded = 0, m_iFoodProducedWhole = 0, m_iFoodStored = 0, m_iFoodPeriod = 0;
+    int32_t m_iArrivalPhase = 1, m_iLeavingPhase = 2;
     int32_t m_BattleStats[kBattleStatCount] = {};
-    // The IDs of the regions the house holds, in the order it took them.
-    std::vector<int32_t> m_Regions;
+
     // Heraldry, kept by the heraldry system under the player ID: the colour
     // (0..17 into the colour system), the trim (1 gold, else white) and the
     // pattern (0..39); -1 unset.
@@ -71,41 +194,24 @@ public:
     int32_t GetHeraldryPattern() const;
     bool HasHeraldryPattern(int32_t iPattern) const { return GetHeraldryPattern() == iPattern; }
     bool HasCompleteHeraldry() const;
-    // Toward each house 0..15: the disposition (0 gives no quarter; quarter is
-    // given until a house says otherwise) and the fighting mode.
-    static constexpr int32_t kHouses = 16;
-    void SetFightingModes(const int32_t modes[kHouses])
-    {
-        for (int32_t i = 0; i < kHouses; ++i)
-            m_FightingModes[i] = modes[i];
-    }
-    int32_t m_Dispositions[kHouses] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
-    int32_t m_FightingModes[kHouses] = {};
+    // The heraldry a "GamePlayerList" record gave, set once the list has loaded.
+    int32_t m_LoadedHeraldry[3] = {-1, -1, -1};
+    void ApplyLoadedHeraldry();
 
     // ---- vassal pools (cPlayerVassals.cpp) -------------------------------------------
     // The house's vassals: those holding a parcel (assigned) and those at court
-    // (unassigned), in order of arrival; the vassal system owns them.
+    // (unassigned), in order of arrival; the vassal system owns them. A saved
+    // game gives their IDs (m_AssignedVassalIds, m_UnassignedVassalIds) until
+    // ResolveVassalPools.
     std::vector<cVassal*> m_AssignedVassals;
     std::vector<cVassal*> m_UnassignedVassals;
-    // The pools' vassal IDs as a saved game gave them, until ResolveVassalPools.
-    std::vector<int32_t> m_AssignedLoadIDs;
-    std::vector<int32_t> m_UnassignedLoadIDs;
-    // The ticks of the minute on which special vassals arrive and leave.
-    int32_t m_iArrivalPhase = 0;
-    int32_t m_iLeavingPhase = 0;
     // Tuning (script commands): common vassals at court per owned region, and
     // one special vassal per so many candidates.
     static inline int32_t s_iNumUnassignedVassalsPerRegion = 10;
     static inline int32_t s_iOneSpecialVassalComingPerX = 5;
-    // What of the house the vassal rules read.
-    static constexpr int32_t kStatisticCount = 15;
-    int32_t m_iNationality = -1;  // 0..7, -1 none
-    int32_t m_iTreasury = 0;
+    // What of the house the vassal rules read besides the fields above.
     float m_fFoodSupply = 0.0f;
-    int32_t m_Statistics[kStatisticCount] = {};
-    std::vector<int32_t> m_OwnedKingdoms;
     cHouseHoldings m_Holdings;
-    int32_t GetStatistic(int32_t i) const { return i >= 0 && i < kStatisticCount ? m_Statistics[i] : 0; }
     // The house bonuses of its vassals' abilities (none summed yet).
     int32_t GetDiplomaticBonus(int32_t /*ratingType*/) const { return 0; }
     int32_t GetNegotiatorBonus(int32_t /*mercenaryKind*/, int32_t /*parcel*/) const { return 0; }
@@ -139,4 +245,18 @@ public:
     void ReleaseDefeatedHouse();
     void ResolveVassalPools();
     // ---- end of the vassal pools -------------------------------------------------------
+
+private:
+    void SetFightingMode(int32_t house, int32_t mode)
+    {
+        if (house >= 0 && house < kHouses)
+            m_FightingModes[house] = mode;
+    }
+    // The end of play's refresh of the local user's interface.
+    void RefreshLocalInterface() const;
+    // Treasury changes and statistics are ignored.
+    bool IsFrozen() const;
 };
+
+// The tuning value every disposition starts at.
+extern float g_fPoliticalDispositionDefaultValue;

@@ -9,6 +9,13 @@
 
 #include "houses/cPlayer.h"
 
+class cByteReader;
+class cByteWriter;
+
+class cPlayerList;
+// The game's player list.
+cPlayerList& GetPlayerList();
+
 class cPlayerList
 {
 public:
@@ -18,30 +25,24 @@ public:
     // The house of index 0..15 below the count, else null.
     cPlayer* GetPlayer(int32_t i) const { return i >= 0 && i < m_iCount ? m_Players[i].get() : nullptr; }
     int32_t GetCount() const { return m_iCount; }
-    // Appends a house; null when the list is full.
-    cPlayer* AddPlayer()
-    {
-        if (m_iCount >= kMaxPlayers)
-            return nullptr;
-        return AddPlayer(std::make_unique<cPlayer>(m_iCount));
-    }
-    // Appends the house given (its player ID becomes the slot); null when the
-    // list is full or the house is null.
-    cPlayer* AddPlayer(std::unique_ptr<cPlayer> pPlayer)
-    {
-        if (m_iCount >= kMaxPlayers || !pPlayer)
-            return nullptr;
-        pPlayer->m_iPlayerId = m_iCount;
-        m_Players[m_iCount] = std::move(pPlayer);
-        return m_Players[m_iCount++].get();
-    }
-    // Deletes every house.
-    void DeleteAll()
-    {
-        for (auto& p : m_Players)
-            p.reset();
-        m_iCount = 0;
-    }
+    // A new house in the first empty slot below the count, else in slot count;
+    // its player ID, or -1 when 16 houses exist.
+    int32_t Add();
+    // The same with the house given (null gives -1).
+    int32_t Add(std::unique_ptr<cPlayer> pPlayer);
+    // Deletes the house of slot 0..count-1 (an empty slot is allowed); the count
+    // shrinks only when it was the last slot. False outside.
+    bool Remove(int32_t index);
+    // Deletes every house; the count becomes 0.
+    void Clear();
+    // Calls fn(house, data) for each house of the 16 slots until it answers false.
+    bool AllPlayers(bool (*fn)(cPlayer&, void*), void* data);
+
+    // "GamePlayerList": version, count, one house record per house in slot order.
+    void Save(cByteWriter& out) const;
+    // At most 16 houses; a failed load leaves the list empty.
+    bool Load(cByteReader& in);
+    int32_t GetVersion() const { return m_iVersion; }
 
     // ---- per-tick passes
     void CheckAllVassalArrivals();
@@ -85,4 +86,5 @@ private:
 
     std::unique_ptr<cPlayer> m_Players[kMaxPlayers];
     int32_t m_iCount = 0;
+    int32_t m_iVersion = kSaveVersion;
 };

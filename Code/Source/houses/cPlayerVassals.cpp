@@ -268,7 +268,7 @@ void cPlayer::UpdateVassalBalance()
         return;
     if (gGame.m_Clock.m_iTickCount % int64_t(m_iPlayerId + 1) == 0)
     {
-        const int32_t target = int32_t(m_Regions.size()) * s_iNumUnassignedVassalsPerRegion;
+        const int32_t target = int32_t(m_OwnedRegions.size()) * s_iNumUnassignedVassalsPerRegion;
         int32_t byType[8], byLevel[5];
         const int32_t have = CountUnassignedVassals(byType, byLevel);
         if (have > target)
@@ -428,13 +428,13 @@ void cPlayer::ResolveVassalPools()
     m_UnassignedVassals.clear();
     if (g_pVassalSystem)
     {
-        for (int32_t id : m_AssignedLoadIDs)
+        for (int32_t id : m_AssignedVassalIds)
             if (cVassal* v = g_pVassalSystem->FindVassal(id))
                 AddVassal2AssignedPool(v);
-        for (int32_t id : m_UnassignedLoadIDs)
+        for (int32_t id : m_UnassignedVassalIds)
             if (cVassal* v = g_pVassalSystem->FindVassal(id))
                 mAddVassal2UnassignedPool(v);
     }
-    m_AssignedLoadIDs.clear();
-    m_UnassignedLoadIDs.clear();
+    m_AssignedVassalIds.clear();
+    m_UnassignedVassalIds.clear();
 }

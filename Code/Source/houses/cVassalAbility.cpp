@@ -533,11 +533,11 @@ int32_t cVassalRequirement::ResolveName()
     case 31:
     case 33:
         if (cRegionList* regions = gGame.GetRegionList())
-            m_iResolved = AbFindNamed(*regions, &cRegionList::GetRegion, 1, kRegionCount, m_Text, m_iResolved);
+            m_iResolved = AbFindNamed(*regions, static_cast<cRegion* (cRegionList::*)(int32_t)>(&cRegionList::GetRegion), 1, kRegionCount, m_Text, m_iResolved);
         break;
     case 32:
         if (cKingdomList* kingdoms = gGame.GetKingdomList())
-            m_iResolved = AbFindNamed(*kingdoms, &cKingdomList::GetKingdom, 0, kKingdomCount, m_Text, m_iResolved);
+            m_iResolved = AbFindNamed(*kingdoms, static_cast<cKingdom* (cKingdomList::*)(int32_t)>(&cKingdomList::GetKingdom), 0, kKingdomCount, m_Text, m_iResolved);
         break;
     default:
         break;
@@ -601,7 +601,7 @@ bool cVassalRequirement::Test(const cPlayer& house)
         // parcels' occupation bits come with the parcel data, so none is seen yet.
         return false;
     case 32: return owns(house.m_OwnedKingdoms, m_iResolved);
-    case 33: return owns(house.m_Regions, m_iResolved);
+    case 33: return owns(house.GetOwnedRegions(), m_iResolved);
     case 34:
         // The parcels' use codes come with the parcel kinds.
         return false;

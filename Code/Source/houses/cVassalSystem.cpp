@@ -41,7 +41,7 @@ int32_t RegionOwner(int32_t region)
 {
     for (int32_t i = 0; i < gGame.GetPlayerCount(); ++i)
         if (const cPlayer* p = gGame.GetPlayer(i))
-            if (std::find(p->m_Regions.begin(), p->m_Regions.end(), region) != p->m_Regions.end())
+            if (std::find(p->GetOwnedRegions().begin(), p->GetOwnedRegions().end(), region) != p->GetOwnedRegions().end())
                 return p->GetPlayerId();
     return -1;
 }

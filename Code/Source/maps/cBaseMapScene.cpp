@@ -462,7 +462,7 @@ std::u16string cBaseMap::FormatTileDebugLine(int32_t x, int32_t y) const
         {
             region = pRegion->m_iId;
             regionName = pRegion->GetName();
-            if (const cKingdom* pKingdom = gGame.GetKingdom(pRegion->m_iKingdomId))
+            if (const cKingdom* pKingdom = gGame.GetKingdom(pRegion->GetKingdomID()))
             {
                 kingdom = pKingdom->m_iId;
                 kingdomName = pKingdom->GetName();

@@ -372,22 +372,19 @@ void cKingdomMap::AssignRegionsAndKingdoms()
             if (cRegion* pRegion = m_Regions.GetRegion(id); pRegion && assign(*pRegion, k))
             {
                 bAny = true;
-                if (!pRegion->IsDefined())
-                {
-                    pRegion->m_uFlags |= 1;
-                    m_Regions.AddRegion(id, true);
-                }
+                pRegion->m_uFlags |= cRegion::FLAG_DEFINED;
+                m_Regions.AddRegion(id, true);
             }
         if (bAny)
         {
-            pKingdom->m_uFlags |= 0x4;
+            pKingdom->m_uFlags |= cKingdom::FLAG_DEFINED;
             m_Kingdoms.AddDefinedAtHead(k);
         }
     }
     for (int32_t id = 1; id < kRegionCount; ++id)
-        if (cRegion* pRegion = m_Regions.GetRegion(id); pRegion && !pRegion->IsDefined() && assign(*pRegion, -1))
+        if (cRegion* pRegion = m_Regions.GetRegion(id); pRegion && !m_Regions.Contains(id) && assign(*pRegion, -1))
         {
-            pRegion->m_uFlags |= 1;
+            pRegion->m_uFlags |= cRegion::FLAG_DEFINED;
             m_Regions.AddRegion(id, false);
         }
     m_Regions.RebuildAllParcelObjects();

@@ -477,8 +477,7 @@ bool GetOverviewHouseColour(int32_t player, uint32_t& argb)
 
 void cKingdomOverview::UpdateColours()
 {
-    // Regions have no owner houses yet: a parcel with a record and a region keeps
-    // the colour of no owner.
+    // A parcel with a record takes its region owner's colour; one without a region is dark.
     for (int32_t parcel = 0; parcel < 500; ++parcel)
     {
         m_ParcelColour[parcel] = kNoParcelColour;
@@ -486,8 +485,12 @@ void cKingdomOverview::UpdateColours()
             m_pMap && m_pMap->IsKingdomMap() ? static_cast<cKingdomMap*>(m_pMap)->GetParcelRegions().Get(parcel) : nullptr;
         if (!record || !(record->m_uFlags & PARCEL_REGION_ON_MAP))
             continue;
-        if (!gGame.GetRegion(record->m_iRegion) || !gGame.GetRegion(record->m_iRegion)->m_bExists)
+        const cRegion* pRegion = gGame.GetRegion(record->m_iRegion);
+        uint32_t colour = 0;
+        if (!pRegion)
             m_ParcelColour[parcel] = 0xFF404040u;
+        else if (GetOverviewHouseColour(pRegion->m_iOwner, colour))
+            m_ParcelColour[parcel] = colour;
     }
     cOverviewMap::UpdateColours();
 }
@@ -525,11 +528,17 @@ bool cKingdomOverview::SavePreviewImage(const char16_t* pFileName, bool bTerrain
     if (bTerrainOnly || !m_pMap || !m_pMap->IsKingdomMap())
         return cOverviewMap::SavePreviewImage(pFileName, true);
     // The house preview: a tile whose parcel's region has an owner house h holds
-    // h + 10 (regions have no owner houses yet, so every tile keeps its terrain
-    // colour), then the borders.
+    // h + 10 (not a colour), then the borders.
     cKingdomMap* k = static_cast<cKingdomMap*>(m_pMap);
     return WriteOverviewPicture(
-        m_pMap, pFileName, [this](int32_t x, int32_t y) { return cOverviewMap::TileColour(x, y); },
+        m_pMap, pFileName,
+        [this, k](int32_t x, int32_t y) {
+            const cParcelRegion* record = k->GetParcelRegions().Get(k->GetParcelAtTile(x, y));
+            const cRegion* pRegion = record ? gGame.GetRegion(record->m_iRegion) : nullptr;
+            if (pRegion && gGame.GetPlayer(pRegion->m_iOwner))
+                return uint32_t(pRegion->m_iOwner + 10);
+            return cOverviewMap::TileColour(x, y);
+        },
         [k](cTexture& t) { k->GetBorderSystem().DrawOnOverview(t, false); });
 }
 

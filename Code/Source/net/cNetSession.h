@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class cNetSession
 {
@@ -12,6 +13,7 @@ public:
     {
         bool m_bUsed = false;
         int32_t m_iPlayerId = -1;
+        std::u16string m_Nickname;
     };
 
     Slot m_Slots[kPlayerSlots];

@@ -710,7 +710,7 @@ std::u16string BaseMouseCursor::PoliticalHoverText() const
     const cRegion* region = gGame.GetRegion(hoverRegion);
     if (!region)
         return {};
-    const cKingdom* kingdom = gGame.GetKingdom(region->m_iKingdomId);
+    const cKingdom* kingdom = gGame.GetKingdom(region->GetKingdomID());
     return WFormat(u"%s\n%s", region->GetName(), kingdom ? kingdom->GetName() : u"");
 }
 

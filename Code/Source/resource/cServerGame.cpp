@@ -209,7 +209,7 @@ void cServerGame::CheckEndOfGame()
     const auto declare = [&](int32_t iWinner, int32_t iEndCode) {
         m_iWinner = iWinner;
         if (cPlayer* p = houses.GetPlayer(iWinner))
-            p->SetVictorious(m_iTick);
+            p->SetVictorious();
         messages.GameServerMessageGameEnd(iWinner, iEndCode);
     };
 

@@ -20,8 +20,13 @@ public:
     {
         KIND_NORMAL = 0,
         KIND_ESTATE = 1,
+        KIND_CASTLE = 3,
+        KIND_FARM = 4,
+        KIND_MANOR = 5,
         KIND_TOWN = 6,
         KIND_CITY = 7,
+        KIND_CHURCH = 8,
+        KIND_CATHEDRAL = 9,
     };
     // Bit 7 of the parcel data's flag byte: no siege cursor is offered.
     static constexpr uint8_t kNoSiegeFlag = 0x80;
@@ -58,6 +63,8 @@ public:
     // The castle site tile of the parcel's region, where armies land from ships;
     // (-1, -1) without a region.
     void GetCastleSiteTile(int32_t& x, int32_t& y) const;
+    // The devotion the parcel gives its region (churches and cathedrals).
+    virtual float GetDevotion() const { return m_fDevotion; }
     void GetTilePosition(int32_t& x, int32_t& y) const
     {
         x = m_iTileX;
@@ -82,6 +89,14 @@ public:
     int32_t m_iTileX = 0, m_iTileY = 0;
     cParcelRegion* m_pParcelRegion = nullptr;
     uint8_t m_bHighlight = 0;  // the highlight byte of the main building's graphic
+    // The parcel data's flag word and what the region statistics read of the
+    // parcel: its devotion, a cathedral's devotion cap, the church value and a
+    // farm's value.
+    uint32_t m_uDataFlags = 0;
+    float m_fDevotion = 0.0f;
+    float m_fDevotionCap = 0.0f;
+    int32_t m_iChurchValue = 0;
+    int32_t m_iFarmValue = 0;
 };
 
 class cServerResourceArmy

@@ -44,7 +44,7 @@ std::vector<sServerStateField> cServerStateHash::Collect(const cServerGame& serv
         {
             w.Object("house " + std::to_string(i));
             w.Add("m_uFlags", p->m_uFlags);
-            w.Add("m_iEndTick", p->m_iEndTick);
+            w.Add("m_dEndTime (ms)", int64_t(p->m_dEndTime * 1000.0));
         }
 
     const cServerResourceLevel& level = server.GetResourceLevel();

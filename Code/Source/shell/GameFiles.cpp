@@ -63,6 +63,7 @@ cChunkOwners cGame::GetChunkOwners()
     owners.pLocalPlayerId = &m_User.m_iPlayerId;
     owners.pResourceObjects = &GetServerGame().GetResourceLevel();
     owners.pServerGame = &GetServerGame();
+    owners.pPlayerList = &m_PlayerList;
     owners.pRelations = &GetPoliticalRelationships();
     owners.iRelationPlayerCount = GetPlayerCount();
     // A map saved from the editor carries no scenario name.
@@ -121,8 +122,10 @@ bool cGame::RestoreAfterLoad()
     cKingdomMap* pKingdom = KingdomMapWithTiles(*this);
     if (pKingdom)
         pKingdom->RefreshParcelRegions();
-    // The regions, parcels, armies, vassals, mercenaries, knights, vassal pools and
-    // heraldry relink here once they are saved.
+    // The regions relink their parcels; the parcels, armies, vassals, mercenaries,
+    // knights, vassal pools and heraldry relink here once they are saved.
+    if (pKingdom)
+        pKingdom->GetRegionList().AfterLoad();
     ProgressStep();
     // The cultivation and battle systems relink here.
     if (pKingdom)

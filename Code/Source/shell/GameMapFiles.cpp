@@ -75,9 +75,9 @@ bool FindUserSeedTile(cGame& game, cKingdomMap& map, int32_t& x, int32_t& y)
     for (int32_t i = 0; i < game.GetPlayerCount(); ++i)
         if (const cPlayer* p = game.GetPlayer(i); p && p->GetPlayerId() == game.m_User.m_iPlayerId)
             pHouse = p;
-    if (!pHouse || pHouse->m_Regions.empty())
+    if (!pHouse || pHouse->GetOwnedRegions().empty())
         return false;
-    const cRegion* pRegion = map.GetRegionList().GetRegion(pHouse->m_Regions.back());
+    const cRegion* pRegion = map.GetRegionList().GetRegion(pHouse->GetOwnedRegions().back());
     if (!pRegion || pRegion->m_Parcels.empty())
         return false;
     const cParcelRegion* pParcel = map.GetParcelRegions().GetUsed(pRegion->m_Parcels.back());

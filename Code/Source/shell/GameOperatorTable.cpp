@@ -12,6 +12,7 @@
 #include "maps/MapOperatorFunctions.h"
 #include "maps/MapScriptFunctions.h"
 #include "maps/cDecorationSprites.h"
+#include "houses/cParcelRegion.h"
 #include "maps/cOverviewMap.h"
 #include "maps/cScratchMapData.h"
 #include "net/cChatDialogSystem.h"
@@ -56,7 +57,7 @@ const GSOperatorEntry* GetGameOperatorTable()
             g_CallbackFunctions, g_ClockFunctions,  g_ConfigFunctions,     g_GameObjectFunctions,
             g_ShellUtilFunctions, g_MapScriptFunctions, g_MapOperatorFunctions, g_CursorFunctions,
             g_ProgressBarFunctions, g_DecorationFunctions, g_ScratchMapFunctions, g_GameScriptFunctions,
-            g_GameMapFileFunctions, g_OverviewFunctions,
+            g_GameMapFileFunctions, g_OverviewFunctions, g_RegionKingdomFunctions,
             // the front-end screens
             g_PlayerOptionFunctions, g_NobleFunctions, g_CommandPromptFunctions, g_CreditsFunctions,
             g_ScenarioListFunctions, g_PatternFunctions, g_PlayerSetupFunctions,

@@ -207,7 +207,7 @@ void cGame::EndGame()
     if (g_pClientGame)
         g_pClientGame->RemoveAll();
     g_ParticleEmitterList.Clear();
-    m_PlayerList.DeleteAll();
+    m_PlayerList.Clear();
     GetPoliticalRelationships().ResetAll();
     UnloadTriggerLibrary();
     m_uFlags &= ~(GAME_FLAG_GAME_START | GAME_FLAG_GAME_START_COMBAT | GAME_FLAG_GAME_START_KINGDOM |

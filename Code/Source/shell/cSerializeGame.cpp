@@ -11,6 +11,7 @@
 #include "core/NameHash.h"
 #include "core/TextUtil.h"
 #include "core/cLogFile.h"
+#include "houses/cPlayerList.h"
 #include "houses/cPoliticalRelationships.h"
 #include "maps/cBaseMap.h"
 #include "maps/cCombatMap.h"
@@ -366,9 +367,26 @@ bool cSerializeChunkSet::WriteChunk(cByteWriter& out, int32_t id)
             static_cast<cKingdomMap*>(pMap)->GetBorderSystem().Save(out, id == CHUNK_GameBorderSystem);
         break;
     case CHUNK_ParcelRegionList:
+    case CHUNK_RegionList:
+    case CHUNK_GameRegionList:
+    case CHUNK_GameKingdomList:
         pMap = m_Owners.pMapList ? m_Owners.pMapList->GetMap(KINGDOM) : nullptr;
         if (pMap && pMap->IsKingdomMap() && pMap->GetTileMap().HasTiles())
-            static_cast<cKingdomMap*>(pMap)->GetParcelRegions().Save(out);
+        {
+            cKingdomMap& kingdom = *static_cast<cKingdomMap*>(pMap);
+            if (id == CHUNK_ParcelRegionList)
+                kingdom.GetParcelRegions().Save(out);
+            else if (id == CHUNK_RegionList)
+                kingdom.GetRegionList().Save(out);
+            else if (id == CHUNK_GameRegionList)
+                kingdom.GetRegionList().SaveGameState(out);
+            else
+                kingdom.GetKingdomList().Save(out);
+        }
+        break;
+    case CHUNK_GamePlayerList:
+        if (m_Owners.pPlayerList)
+            m_Owners.pPlayerList->Save(out);
         break;
     case CHUNK_GameGeneralInfo:
         if (m_Owners.pGeneralInfo)
@@ -509,8 +527,24 @@ bool cSerializeChunkSet::ReadChunk(cByteReader& in, int32_t id)
         pMap = m_Owners.pMapList ? m_Owners.pMapList->GetMap(KINGDOM) : nullptr;
         return pMap && pMap->IsKingdomMap() ? static_cast<cKingdomMap*>(pMap)->GetBorderSystem().Load(in) : true;
     case CHUNK_ParcelRegionList:
+    case CHUNK_RegionList:
+    case CHUNK_GameRegionList:
+    case CHUNK_GameKingdomList:
+    {
         pMap = m_Owners.pMapList ? m_Owners.pMapList->GetMap(KINGDOM) : nullptr;
-        return pMap && pMap->IsKingdomMap() ? static_cast<cKingdomMap*>(pMap)->GetParcelRegions().Load(in) : true;
+        if (!pMap || !pMap->IsKingdomMap())
+            return true;
+        cKingdomMap& kingdom = *static_cast<cKingdomMap*>(pMap);
+        if (id == CHUNK_ParcelRegionList)
+            return kingdom.GetParcelRegions().Load(in);
+        if (id == CHUNK_RegionList)
+            return kingdom.GetRegionList().Load(in);
+        if (id == CHUNK_GameRegionList)
+            return kingdom.GetRegionList().LoadGameState(in);
+        return kingdom.GetKingdomList().Load(in);
+    }
+    case CHUNK_GamePlayerList:
+        return m_Owners.pPlayerList ? m_Owners.pPlayerList->Load(in) : true;
     case CHUNK_GameGeneralInfo:
         if (!m_Owners.pGeneralInfo)
             return true;

@@ -169,6 +169,7 @@ struct cCombatMapObjectList
 
 // What the chunk switch writes and reads. A null owner's chunks are left out when
 // writing and skipped when reading.
+class cPlayerList;
 class cServerGame;
 class cServerResourceLevel;
 class cPoliticalRelationships;
@@ -189,6 +190,7 @@ struct cChunkOwners
     // "GameServer": the ticks and the winner; read at the version of family 3 of
     // "GameGeneralInfo".
     cServerGame* pServerGame = nullptr;
+    cPlayerList* pPlayerList = nullptr;           // "GamePlayerList": the houses
     // "GamePoliticalRelationships": the relation table, saved for the houses of the game.
     cPoliticalRelationships* pRelations = nullptr;
     int32_t iRelationPlayerCount = 0;

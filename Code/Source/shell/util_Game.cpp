@@ -378,7 +378,7 @@ bool cGame::cleanup()
     m_MapList.DeleteMaps();
     m_Tilesets.DeleteAll();
     m_OverlayTilesets.DeleteAll();
-    m_PlayerList.DeleteAll();
+    m_PlayerList.Clear();
     GetHeraldrySystem().ReleaseSprites();
     g_DialogCallQueue.Clear();
     RestoreScreenSaver();

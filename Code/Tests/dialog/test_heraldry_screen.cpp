@@ -47,7 +47,7 @@ protected:
     {
         GetHeraldrySystem().ReleaseSprites();
         GetHeraldrySystem().ResetAll();
-        gGame.m_PlayerList.DeleteAll();
+        gGame.m_PlayerList.Clear();
         GetColorSystem() = cColorSystem();
         g_pDlgSys = m_pBefore;
         m_pDlg.reset();
@@ -116,10 +116,10 @@ TEST_F(HeraldryScreenTest, ThePlayerSetupShowsEachHousesShieldUnlessNoCampaignIs
     {
         int32_t colour, trim, pattern;
     } kArms[] = {{0, 1, 6}, {1, 0, 14}, {2, 1, 30}, {5, 0, 36}, {-1, -1, -1}};
-    gGame.m_PlayerList.DeleteAll();
+    gGame.m_PlayerList.Clear();
     for (const auto& a : kArms)
     {
-        cPlayer* pHouse = gGame.m_PlayerList.AddPlayer();
+        cPlayer* pHouse = gGame.m_PlayerList.GetPlayer(gGame.m_PlayerList.Add());
         pHouse->SetColorIndex(a.colour);
         pHouse->SetHeraldryTrim(a.trim);
         pHouse->SetHeraldryPattern(a.pattern);

@@ -26,9 +26,9 @@ inline void SetUpWorld()
     gGame.m_pUnitTypes = std::make_unique<cUnitTypeDatabase>();
     const std::string types = "Peasants\r\nCommon Knight\r\nFootmen\r\nCATAPULT_UNIT\r\n";
     gGame.m_pUnitTypes->LoadText(reinterpret_cast<const uint8_t*>(types.data()), types.size());
-    gGame.m_PlayerList.DeleteAll();
+    gGame.m_PlayerList.Clear();
     for (int32_t i = 0; i < 2; ++i)
-        gGame.m_PlayerList.AddPlayer()->m_iNationality = i;
+        gGame.m_PlayerList.GetPlayer(gGame.m_PlayerList.Add())->m_iNationality = i;
 }
 
 // A fresh vassal system as the game's.

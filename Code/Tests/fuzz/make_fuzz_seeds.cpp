@@ -1,12 +1,14 @@
 // Writes the seeds of the fuzz targets whose inputs the game's own writers make:
 // the chunk files (a map file, a saved game, a combat map file), the kingdom map's
 // records, the deep water and river records, the graphics settings, the player
-// files, the map object placements, the text tables and the vassal system's chunk. Each is written by the
+// files, the map object placements, the text tables, the vassal system's chunk and the house,
+// region, kingdom and relation chunk bodies. Each is written by the
 // same code the game saves with, small (maps of a few tiles), so the fuzzers
 // start from well-formed files. Code/Tests/fuzz/make_seeds.py writes the others.
 //
 //   build/fuzz/fuzz/make_fuzz_seeds Code/Tests/fuzz/corpus
 #include "ChunkFileFuzz.h"
+#include "HouseChunkFuzz.h"
 #include "ServerChunkFuzz.h"
 
 #include "core/ByteStream.h"
@@ -206,5 +208,7 @@ int main(int argc, char** argv)
     ServerChunkSeeds();
     VassalSeeds();
     RelationSeeds();
+    for (const housefuzz::sSeed& seed : housefuzz::HouseChunkSeeds())
+        PutSeed(seed.target, seed.name, seed.bytes);
     return g_iSeedFailures == 0 ? 0 : 1;
 }

@@ -32,14 +32,14 @@ protected:
         m_Vassals = std::make_unique<cVassalSystem>();
         g_pVassalSystem = m_Vassals.get();
         g_pRatingSystem = &m_Ratings;
-        gGame.m_PlayerList.DeleteAll();
+        gGame.m_PlayerList.Clear();
         gGame.m_Clock.m_iTickCount = 0;
         g_VassalNaming = {};
         g_randomGenerator.SetState(12345);
     }
     void TearDown() override
     {
-        gGame.m_PlayerList.DeleteAll();
+        gGame.m_PlayerList.Clear();
         g_VassalNaming = {};
         g_pVassalSystem = m_pSavedVassals;
         g_pRatingSystem = m_pSavedRatings;
@@ -53,7 +53,7 @@ protected:
         cPlayer* first = nullptr;
         for (int32_t i = 0; i < n; ++i)
         {
-            cPlayer* p = gGame.m_PlayerList.AddPlayer();
+            cPlayer* p = gGame.m_PlayerList.GetPlayer(gGame.m_PlayerList.Add());
             if (!first)
                 first = p;
         }

@@ -206,9 +206,9 @@ TEST_F(RelationsTest, WarsBecomeCrusadesWhereTheRatingsNameACrusader)
         }
     } ratings;
     g_pRatingSystem = &ratings;
-    gGame.m_PlayerList.DeleteAll();
+    gGame.m_PlayerList.Clear();
     for (int32_t i = 0; i < 3; ++i)
-        gGame.m_PlayerList.AddPlayer();
+        gGame.m_PlayerList.GetPlayer(gGame.m_PlayerList.Add());
     m_Table.SetRelation(0, 2, 0);
     m_Table.SetRelation(0, 1, 0);
     m_Table.PromoteWarsToCrusades();
@@ -216,7 +216,7 @@ TEST_F(RelationsTest, WarsBecomeCrusadesWhereTheRatingsNameACrusader)
     EXPECT_EQ(m_Table.GetRelation(0, 1), 2);
     EXPECT_EQ(m_Told, (std::vector<Told>{{2, 0, 1}}));
     g_pRatingSystem = nullptr;
-    gGame.m_PlayerList.DeleteAll();
+    gGame.m_PlayerList.Clear();
 }
 
 TEST_F(RelationsTest, TheClientMirrorWritesOnlyPairsOfTheTable)

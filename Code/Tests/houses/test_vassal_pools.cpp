@@ -13,7 +13,7 @@ TEST_F(VassalTest, TopUpSkipsHousesWithFlag0x10)
     } cases[] = {{0, 6}, {cPlayer::FLAG_NO_VASSAL_TOP_UP, 0}};
     for (const auto& c : cases)
     {
-        gGame.m_PlayerList.DeleteAll();
+        gGame.m_PlayerList.Clear();
         cPlayer* house = AddHouses(1);
         house->m_uFlags = c.flags;
         house->ReplenishUnassignedVassals();
@@ -43,7 +43,7 @@ TEST_F(VassalTest, TopUpTakesAvailableLesserVassalsFirst)
 TEST_F(VassalTest, BalanceDismissesOnePerPassLowestPowerFirst)
 {
     cPlayer* house = AddHouses(1);
-    house->m_Regions = {1, 2};
+    house->m_OwnedRegions = {1, 2};
     for (int32_t i = 0; i < 23; ++i)
     {
         cVassal* v = TableVassal(i, VASSAL_KNIGHT, i < 3 ? POWER_COMMON : POWER_REGIONAL);
@@ -66,7 +66,7 @@ TEST_F(VassalTest, BalanceRunsOnMultiplesOfThePlayerIDPlusOne)
 {
     AddHouses(4);
     cPlayer* house = gGame.GetPlayer(3);
-    house->m_Regions = {1};
+    house->m_OwnedRegions = {1};
     for (int32_t i = 0; i < 12; ++i)
         m_Vassals->AddAvailableVassal(TableVassal(i, VASSAL_CLERGY, POWER_COMMON));
     std::vector<int64_t> ran;
@@ -92,7 +92,7 @@ TEST_F(VassalTest, SpecialArrivalsOnePerFiveCandidates)
     {
         m_Vassals = std::make_unique<cVassalSystem>();
         g_pVassalSystem = m_Vassals.get();
-        gGame.m_PlayerList.DeleteAll();
+        gGame.m_PlayerList.Clear();
         cPlayer* house = AddHouses(1);
         for (int32_t i = 0; i < c.candidates; ++i)
         {
@@ -159,18 +159,18 @@ TEST_F(VassalTest, DefeatedHousesReleaseTheirCourtAndLoadedPoolsResolve)
     EXPECT_TRUE(house->m_UnassignedVassals.empty());
     EXPECT_EQ(m_Vassals->GetAvailablePool().size(), 1u);
 
-    house->m_AssignedLoadIDs = {2, 99};
-    house->m_UnassignedLoadIDs = {3};
+    house->m_AssignedVassalIds = {2, 99};
+    house->m_UnassignedVassalIds = {3};
     house->ResolveVassalPools();
     EXPECT_EQ(house->m_AssignedVassals, (std::vector<cVassal*>{m_Vassals->FindVassal(2)}));
     EXPECT_EQ(house->m_UnassignedVassals, (std::vector<cVassal*>{m_Vassals->FindVassal(3)}));
-    EXPECT_TRUE(house->m_AssignedLoadIDs.empty());
+    EXPECT_TRUE(house->m_AssignedVassalIds.empty());
 }
 
 TEST_F(VassalTest, StartingGameHandsHouseVassalsToTheirHouse)
 {
     AddHouses(2);
-    gGame.GetPlayer(1)->m_Regions = {2};
+    gGame.GetPlayer(1)->m_OwnedRegions = {2};
     cVassal* houseVassal = TableVassal(1, VASSAL_KNIGHT, POWER_COMMON);
     houseVassal->MakeHouseVassal(0);
     cVassal* demanding = TableVassal(2, VASSAL_KNIGHT, POWER_COMMON);

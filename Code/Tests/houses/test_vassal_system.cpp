@@ -45,7 +45,7 @@ TEST_F(VassalTest, GetAvailableVassalCountsRequirementsApart)
 TEST_F(VassalTest, NonSpecialVassalsWhoseHomeIsHeldElsewhereAreSkipped)
 {
     AddHouses(2);
-    gGame.GetPlayer(1)->m_Regions = {3};
+    gGame.GetPlayer(1)->m_OwnedRegions = {3};
     cVassal* elsewhere = TableVassal(1, VASSAL_KNIGHT, POWER_REGIONAL);
     elsewhere->MakeRegionVassal(3);
     cVassal* free = TableVassal(2, VASSAL_CLERGY, POWER_REGIONAL);
@@ -58,7 +58,7 @@ TEST_F(VassalTest, NonSpecialVassalsWhoseHomeIsHeldElsewhereAreSkipped)
 TEST_F(VassalTest, HomelessVassalsGoHome)
 {
     AddHouses(2);
-    gGame.GetPlayer(1)->m_Regions = {4};
+    gGame.GetPlayer(1)->m_OwnedRegions = {4};
     gGame.GetPlayer(1)->SetDefeated();
     cVassal* regionVassal = TableVassal(1, VASSAL_KNIGHT, POWER_REGIONAL);
     regionVassal->MakeRegionVassal(4);

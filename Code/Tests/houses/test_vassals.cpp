@@ -316,7 +316,7 @@ TEST_F(VassalTest, RequirementKinds)
     house->m_Statistics[10] = 2;
     for (int32_t i = 11; i <= 14; ++i)
         house->m_Statistics[i] = 1;
-    house->m_Regions = {2, 5};
+    house->m_OwnedRegions = {2, 5};
     house->m_OwnedKingdoms = {4};
     cHouseHoldings& h = house->m_Holdings;
     h.m_iRegions = 2;

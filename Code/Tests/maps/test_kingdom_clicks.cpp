@@ -152,8 +152,8 @@ TEST_F(KingdomClickTest, SelectionBoxSelectsWhatItCovers)
     ASSERT_TRUE(map.CreateTileIdGrid(16, 16, false));
     cServerResourceParcel& own = *GetServerGame().GetResourceLevel().m_Parcels.GetParcel(1);
     own.m_Seed[0] = 5, own.m_Seed[1] = 11;
-    gGame.m_PlayerList.DeleteAll();
-    gGame.m_PlayerList.AddPlayer();
+    gGame.m_PlayerList.Clear();
+    gGame.m_PlayerList.GetPlayer(gGame.m_PlayerList.Add());
 
     // A press and release on one tile: the quad is opened to the tile's size.
     gGame.m_Mouse.m_bLeftDown = 1;
@@ -183,5 +183,5 @@ TEST_F(KingdomClickTest, SelectionBoxSelectsWhatItCovers)
     EXPECT_TRUE(map.OnLeftButtonDown(121, 11));
     gGame.SetHelpMessageMode(false);
     EXPECT_TRUE(m_pMessages->m_Lines.empty());
-    gGame.m_PlayerList.DeleteAll();
+    gGame.m_PlayerList.Clear();
 }

@@ -75,7 +75,7 @@ TEST_F(ResourceObjectsFileTest, TreesMountainsAndBuildingsTravelInTheMapFileAndM
     ASSERT_TRUE(save.Save());
     std::vector<uint8_t> bytes;
     ASSERT_TRUE(save.SaveToBytes(bytes));
-    EXPECT_EQ((std::vector<std::string>{"Header", "GameGeneralInfo", "KingdomMap", "ParcelRegionList", "ResourceObjects",
+    EXPECT_EQ((std::vector<std::string>{"Header", "GameGeneralInfo", "KingdomMap", "RegionList", "ParcelRegionList", "ResourceObjects",
                                         "BorderSystem"}),
               ChunkNames(bytes));
 

@@ -134,7 +134,7 @@ TEST_F(MapScriptTest, RegionOperatorsOfTheKingdomMap)
     EXPECT_EQ(2, k.GetParcelRegions().Get(3)->m_iKingdom);
     EXPECT_EQ(std::vector<int32_t>{6}, k.GetRegionList().GetDefined());
     EXPECT_EQ(std::vector<int32_t>{2}, k.GetKingdomList().GetDefined());
-    EXPECT_TRUE(k.GetKingdomList().GetKingdom(2)->m_uFlags & 0x4);
+    EXPECT_TRUE(k.GetKingdomList().GetKingdom(2)->m_uFlags & cKingdom::FLAG_DEFINED);
 }
 
 TEST_F(MapScriptTest, ViewRectangleDebugDisplaysRenderMapAndTerrainSeed)

@@ -113,7 +113,7 @@ TEST_F(MapFileTest, KingdomMapRoundTripIsByteIdentical)
     std::vector<uint8_t> onDisk;
     ASSERT_TRUE(cFileSystem::ReadWholeFile(u"MAP\\norland.QXM", onDisk));
     EXPECT_EQ(first, onDisk);
-    EXPECT_EQ((std::vector<std::string>{"Header", "GameGeneralInfo", "KingdomMap", "ParcelRegionList", "BorderSystem"}), ChunkNames(first));
+    EXPECT_EQ((std::vector<std::string>{"Header", "GameGeneralInfo", "KingdomMap", "RegionList", "ParcelRegionList", "BorderSystem"}), ChunkNames(first));
 
     cMapList loadedMaps;
     ASSERT_TRUE(loadedMaps.initialize());

@@ -340,9 +340,9 @@ TEST_F(OverviewTest, EveryOverviewScriptFunctionIsBound)
 
 TEST_F(OverviewTest, ParcelsTakeTheirOwnersHouseColour)
 {
-    gGame.m_PlayerList.DeleteAll();
-    gGame.m_PlayerList.AddPlayer();
-    cPlayer* house = gGame.m_PlayerList.AddPlayer();
+    gGame.m_PlayerList.Clear();
+    gGame.m_PlayerList.GetPlayer(gGame.m_PlayerList.Add());
+    cPlayer* house = gGame.m_PlayerList.GetPlayer(gGame.m_PlayerList.Add());
     house->SetColorIndex(2);
     GetServerGame().GetResourceLevel().m_Parcels.Clear();
     GetServerGame().GetResourceLevel().m_Parcels.Add(3).m_iOwner = 1;
@@ -380,14 +380,24 @@ TEST_F(OverviewTest, ParcelsTakeTheirOwnersHouseColour)
     EXPECT_EQ(houseColour, overview.GetParcelColour(3));
     EXPECT_EQ(kNoParcelColour, overview.GetParcelColour(4));
 
-    // Recomputed colours: a parcel record whose region does not exist is dark grey.
+    // Recomputed colours: a parcel record without a region is dark grey, one whose
+    // region has an owner with a colour takes that colour.
     m_pMap->GetParcelRegions().Get(5)->m_uFlags = PARCEL_REGION_ON_MAP;
-    m_pMap->GetParcelRegions().Get(5)->m_iRegion = 9;
+    m_pMap->GetParcelRegions().Get(5)->m_iRegion = -1;
+    m_pMap->GetParcelRegions().Get(6)->m_uFlags = PARCEL_REGION_ON_MAP;
+    m_pMap->GetParcelRegions().Get(6)->m_iRegion = 9;
+    m_pMap->GetParcelRegions().Get(7)->m_uFlags = PARCEL_REGION_ON_MAP;
+    m_pMap->GetParcelRegions().Get(7)->m_iRegion = 10;
+    house->SetColorIndex(2);
+    m_pMap->GetRegionList().GetRegion(9)->m_iOwner = 1;
     overview.UpdateColours();
     EXPECT_EQ(0xFF404040u, overview.GetParcelColour(5));
+    EXPECT_EQ(houseColour, overview.GetParcelColour(6));
+    EXPECT_EQ(kNoParcelColour, overview.GetParcelColour(7));
     EXPECT_EQ(kNoParcelColour, overview.GetParcelColour(3));
+    m_pMap->GetRegionList().GetRegion(9)->m_iOwner = -1;
     GetServerGame().GetResourceLevel().m_Parcels.Clear();
-    gGame.m_PlayerList.DeleteAll();
+    gGame.m_PlayerList.Clear();
 }
 
 TEST_F(OverviewTest, PreviewPicturesAndTheViewingPlayer)

@@ -122,9 +122,9 @@ TEST_F(ChatTest, AddMessageStampsAndBoundsTheText)
 // A line keeps the colour index of the sender's house, 0 without one.
 TEST_F(ChatTest, ALineKeepsItsHouseColour)
 {
-    gGame.m_PlayerList.DeleteAll();
-    gGame.m_PlayerList.AddPlayer()->SetColorIndex(4);
-    gGame.m_PlayerList.AddPlayer()->SetColorIndex(6);
+    gGame.m_PlayerList.Clear();
+    gGame.m_PlayerList.GetPlayer(gGame.m_PlayerList.Add())->SetColorIndex(4);
+    gGame.m_PlayerList.GetPlayer(gGame.m_PlayerList.Add())->SetColorIndex(6);
     const struct
     {
         int32_t player, colour;
@@ -136,7 +136,7 @@ TEST_F(ChatTest, ALineKeepsItsHouseColour)
         ASSERT_EQ(Chat().GetPending().size(), 1u);
         EXPECT_EQ(Chat().GetPending().front().m_iColour, c.colour) << c.player;
     }
-    gGame.m_PlayerList.DeleteAll();
+    gGame.m_PlayerList.Clear();
 }
 
 TEST_F(ChatTest, TimeStampsReadBack)

@@ -35,7 +35,7 @@ protected:
         gGame.m_User.m_iPlayerId = m_iSavedPlayer;
         gGame.m_User.m_ResourceInterface.m_iCastleRepairParcel = -1;
         gGame.m_User.m_iRansomKnightRemoved = gGame.m_User.m_iRansomNegotiation = -1;
-        gGame.m_PlayerList.DeleteAll();
+        gGame.m_PlayerList.Clear();
         GetChatDialogSystem().ClearAll();
         cUIMessageSystem::Get().Clear();
     }
@@ -257,23 +257,25 @@ TEST_F(SinglePlayerMessages, CastleRepairOpensTheDialogAtOnce)
 
 TEST_F(SinglePlayerMessages, DispositionAndFightingModesGoToAnExistingHouse)
 {
-    cPlayer* house = gGame.m_PlayerList.AddPlayer();
+    cPlayer* house = gGame.m_PlayerList.GetPlayer(gGame.m_PlayerList.Add());
     ASSERT_NE(house, nullptr);
     int32_t modes[16];
     for (int32_t i = 0; i < 16; ++i)
-        modes[i] = 100 + i;
+        modes[i] = i % 3;
+    modes[5] = 100;  // not a fighting mode: the house keeps neutral
     m_Messages.RequestSetFightingModes(0, modes);
-    EXPECT_EQ(house->m_FightingModes[0], 100);
-    EXPECT_EQ(house->m_FightingModes[15], 115);
-    EXPECT_EQ(house->m_Dispositions[3], 1);
-    m_Messages.RequestSetDisposition(0, 3, 0);
-    EXPECT_EQ(house->m_Dispositions[3], 0);
+    EXPECT_EQ(house->m_FightingModes[1], 1);
+    EXPECT_EQ(house->m_FightingModes[15], 0);
+    EXPECT_EQ(house->m_FightingModes[5], 2);
+    EXPECT_EQ(house->m_Dispositions[3], g_fPoliticalDispositionDefaultValue);
+    m_Messages.RequestSetDisposition(0, 3, 7);
+    EXPECT_EQ(house->m_Dispositions[3], 7);
     // An unknown house or an other house out of range changes nothing.
     m_Messages.RequestSetDisposition(0, 16, 0);
     m_Messages.RequestSetDisposition(0, -1, 0);
     m_Messages.RequestSetDisposition(1, 3, 5);
     m_Messages.RequestSetFightingModes(1, modes);
-    EXPECT_EQ(house->m_Dispositions[3], 0);
+    EXPECT_EQ(house->m_Dispositions[3], 7);
 }
 
 TEST_F(SinglePlayerMessages, EveryNotificationReachesItsReceiver)

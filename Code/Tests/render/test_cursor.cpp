@@ -679,8 +679,7 @@ public:
     {
         if (cRegion* pRegion = gGame.GetRegion(40))
         {
-            pRegion->m_Name.clear();
-            pRegion->m_bExists = false;
+            pRegion->Reset();
         }
         GetServerGame().m_iVictoryCandidate = -1;
         FreeTextLibrary();
@@ -794,7 +793,7 @@ public:
         m_pMap->m_Overview.SetDialogItem(overview);
         m_pDlg->GetMouseState()->m_Position = {155, 158};  // tile (5, 5)
         for (int i = 0; i < 3; ++i)
-            gGame.m_PlayerList.AddPlayer();
+            gGame.m_PlayerList.GetPlayer(gGame.m_PlayerList.Add());
         m_pParcel = Parcel(kOther);
         m_pParcel->m_iId = 7;
         m_pParcel->m_iRegionId = 40;
@@ -806,7 +805,7 @@ public:
     {
         g_pRatingSystem = nullptr;
         GetPoliticalRelationships() = cPoliticalRelationships();
-        gGame.m_PlayerList.DeleteAll();
+        gGame.m_PlayerList.Clear();
         g_pDlgSys = nullptr;
         m_pDlg.reset();
         KingdomCursorTest::TearDown();
@@ -880,7 +879,7 @@ TEST_F(PoliticalCursorTest, HoverTextNamesTheRegionAndItsKingdom)
     cRegion* pRegion = pRegions->CreateRegion(40);
     ASSERT_NE(pRegion, nullptr);
     pRegion->m_Name = u"Northmarch";
-    pRegion->m_iKingdomId = 3;
+    pRegion->SetKingdomID(3);
     pKingdoms->CreateKingdom(3)->m_Name = u"Vael";
     Choose();
     ASSERT_EQ(m_pCursor->hoverRegion, 40);

@@ -30,7 +30,7 @@ protected:
         cColorRecord& first = *GetColorSystem().GetColor(0);
         first.m_uRed = 10, first.m_uGreen = 11, first.m_uBlue = 12;
         GetHeraldrySystem().ResetAll();
-        gGame.m_PlayerList.DeleteAll();
+        gGame.m_PlayerList.Clear();
     }
     void TearDown() override
     {
@@ -38,7 +38,7 @@ protected:
         h.ReleaseSprites();
         h.ResetAll();
         h.m_SpriteFiles[0].clear(), h.m_SpriteFiles[1].clear();
-        gGame.m_PlayerList.DeleteAll();
+        gGame.m_PlayerList.Clear();
         GetColorSystem() = cColorSystem();
         TextureTest::TearDown();
     }
@@ -86,7 +86,7 @@ TEST_F(HeraldryTextureTest, EachHouseGetsTheCellOfItsPatternFromTheSheetOfItsTri
     };
     for (const auto& h : kHouses)
     {
-        cPlayer* pHouse = gGame.m_PlayerList.AddPlayer();
+        cPlayer* pHouse = gGame.m_PlayerList.GetPlayer(gGame.m_PlayerList.Add());
         pHouse->SetColorIndex(h.colour);
         pHouse->SetHeraldryTrim(h.trim);
         pHouse->SetHeraldryPattern(h.pattern);

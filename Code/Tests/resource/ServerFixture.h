@@ -203,7 +203,7 @@ protected:
         platform::win::SetHeadless(true);
 
         ResetServerGame();
-        gGame.m_PlayerList.DeleteAll();
+        gGame.m_PlayerList.Clear();
         gGame.m_uFlags = 0;
         gGame.m_Clock = cGameClock();
         gGame.m_bServiced = false;
@@ -250,7 +250,7 @@ protected:
         SetScenarioGoalList(nullptr);
         gGame.m_pMessageSystem = std::move(m_pSavedMessages);
         ResetServerGame();
-        gGame.m_PlayerList.DeleteAll();
+        gGame.m_PlayerList.Clear();
         gGame.m_uFlags = 0;
         std::error_code ec;
         std::filesystem::remove_all(m_Folder, ec);
@@ -263,7 +263,7 @@ protected:
     // Appends a recording house; computer-controlled when asked.
     cPlayer* AddHouse(bool bComputer)
     {
-        cPlayer* p = gGame.m_PlayerList.AddPlayer(std::make_unique<servertest::RecordingHouse>(m_Calls));
+        cPlayer* p = gGame.m_PlayerList.GetPlayer(gGame.m_PlayerList.Add(std::make_unique<servertest::RecordingHouse>(m_Calls)));
         if (bComputer)
             p->SetComputerControlled();
         return p;

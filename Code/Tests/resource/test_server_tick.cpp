@@ -98,7 +98,7 @@ TEST_F(ServerTest, AWinnerIsVictoriousTheOthersAreOutAndTheKingdomStops)
     GetServerGame().ServerTick();
     ASSERT_EQ(GetServerGame().m_iWinner, 2);
     EXPECT_EQ(gGame.m_PlayerList.GetPlayer(2)->m_uFlags & cPlayer::FLAG_VICTORIOUS, cPlayer::FLAG_VICTORIOUS);
-    EXPECT_EQ(gGame.m_PlayerList.GetPlayer(2)->m_iEndTick, 0);
+    EXPECT_EQ(gGame.m_PlayerList.GetPlayer(2)->GetEndTime(), 0.0);
     EXPECT_FALSE(gGame.m_PlayerList.GetPlayer(0)->IsInGame());
     EXPECT_FALSE(gGame.m_PlayerList.GetPlayer(1)->IsInGame());
 

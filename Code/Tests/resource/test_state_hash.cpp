@@ -13,9 +13,9 @@ std::vector<sServerStateField> RunSmallGame(int32_t ticks)
     ResetServerGame();
     cServerGame& server = GetServerGame();
     cServerResourceLevel& level = server.GetResourceLevel();
-    gGame.m_PlayerList.DeleteAll();
-    gGame.m_PlayerList.AddPlayer();
-    gGame.m_PlayerList.AddPlayer()->SetComputerControlled();
+    gGame.m_PlayerList.Clear();
+    gGame.m_PlayerList.GetPlayer(gGame.m_PlayerList.Add());
+    gGame.m_PlayerList.GetPlayer(gGame.m_PlayerList.Add())->SetComputerControlled();
     level.m_Parcels.Add(12).m_iOwner = 1;
     level.m_Armies.Add(40, 0, 5, 6);
     const float at[3] = {1.5f, 2.25f, 0.0f};

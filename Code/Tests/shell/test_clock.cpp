@@ -277,7 +277,7 @@ protected:
     {
         ShellTest::SetUp();
         for (int i = 0; i < 4; ++i)
-            gGame.m_PlayerList.AddPlayer()->m_BattleStats[0] = 10 * i;
+            gGame.m_PlayerList.GetPlayer(gGame.m_PlayerList.Add())->m_BattleStats[0] = 10 * i;
         gGame.m_User.m_iPlayerId = 1;
         gGame.OpenLogs();
         wcscpy16(gGame.m_ScenarioName, u"Hastings.txt");
@@ -286,7 +286,7 @@ protected:
     {
         gGame.m_MainLog.Close();
         gGame.m_BattlesLog.Close();
-        gGame.m_PlayerList.DeleteAll();
+        gGame.m_PlayerList.Clear();
         gGame.m_User = User();
         gGame.m_NetSession = cNetSession();
         gGame.m_ScenarioName[0] = 0;

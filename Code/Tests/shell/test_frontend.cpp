@@ -577,7 +577,7 @@ TEST_F(ShellTest, PatternChoices)
     // Patterns 3 and 7 borne by a house in the game each, 9 only by a house out of it.
     patterns.GetEntry(9)->m_uFlags = cPatternSystem::FLAG_DEFINED;
     for (int32_t pattern : {3, 7, 9})
-        players.AddPlayer()->SetHeraldryPattern(pattern);
+        players.GetPlayer(players.Add())->SetHeraldryPattern(pattern);
     players.GetPlayer(2)->m_uFlags |= cPlayer::FLAG_OUT_OF_GAME;
     EXPECT_EQ(patterns.LeastUsedPattern(players), 9);
     patterns.Clear();
@@ -805,9 +805,9 @@ TEST_F(ShellTest, ScenarioNamesAreReadOnceIgnoringCase)
 
 TEST_F(ShellTest, PreviewPixelsPlaceMarkersAndTakeHouseColours)
 {
-    gGame.m_PlayerList.DeleteAll();
+    gGame.m_PlayerList.Clear();
     for (int i = 0; i < 3; ++i)
-        gGame.m_PlayerList.AddPlayer();
+        gGame.m_PlayerList.GetPlayer(gGame.m_PlayerList.Add());
     gGame.GetPlayer(1)->SetColorIndex(2);
     gGame.GetPlayer(2)->SetComputerControlled();
     for (int i = 0; i < 8; ++i)
@@ -854,7 +854,7 @@ TEST_F(ShellTest, PreviewPixelsPlaceMarkersAndTakeHouseColours)
         EXPECT_EQ((r.left + r.right) / 2, (i % 2) ? 730 : 674) << i;
         EXPECT_EQ((r.top + r.bottom) / 2, 295 + (i / 2) * 55) << i;
     }
-    gGame.m_PlayerList.DeleteAll();
+    gGame.m_PlayerList.Clear();
 }
 
 TEST_F(NobleTest, SetupScreenKeepsTheRowTheOptionsRemember)
@@ -912,9 +912,9 @@ TEST_F(NobleTest, SetupSelectionGivesEveryHouseItsHeraldry)
         GetPatternSystem().GetEntry(i)->m_uFlags = cPatternSystem::FLAG_DEFINED;
     for (int32_t i = 0; i < cColorSystem::kColorCount; ++i)
         *GetColorSystem().Flags(i) = cColorSystem::FLAG_DEFINED;
-    gGame.m_PlayerList.DeleteAll();
+    gGame.m_PlayerList.Clear();
     for (int i = 0; i < 4; ++i)
-        gGame.m_PlayerList.AddPlayer();
+        gGame.m_PlayerList.GetPlayer(gGame.m_PlayerList.Add());
     gGame.m_User.m_iPlayerId = -1;
     ResetPlayerSetupSelection();
     EXPECT_EQ(gGame.m_User.m_iPlayerId, 0);
@@ -944,7 +944,7 @@ TEST_F(NobleTest, SetupSelectionGivesEveryHouseItsHeraldry)
     EXPECT_NE(gGame.GetPlayer(0)->GetColorIndex(), 4);
     GetPlayerSetup().ChoosePosition(0);
     EXPECT_EQ(gGame.GetPlayer(2)->GetColorIndex(), oldColor2);
-    gGame.m_PlayerList.DeleteAll();
+    gGame.m_PlayerList.Clear();
     gGame.m_User.m_iPlayerId = -1;
     for (int32_t i = 0; i < 40; ++i)
         GetPatternSystem().GetEntry(i)->m_uFlags = 0;

@@ -141,8 +141,9 @@ TEST_F(GameFileTest, SavedGameRoundTripThroughLoadgameIsByteIdentical)
     MakeGame();
     ASSERT_TRUE(gGame.SaveGameFile(u"Saves\\first.qxg"));
     const std::vector<uint8_t> first = ReadGameFile(u"Saves\\first.qxg");
-    EXPECT_EQ((std::vector<std::string>{"Header", "GameGeneralInfo", "KingdomMap", "GameTime", "ResourceObjects",
-                                        "GameBorderSystem", "GamePoliticalRelationships", "GameServer", "UserInfo"}),
+    EXPECT_EQ((std::vector<std::string>{"Header", "GameGeneralInfo", "KingdomMap", "GameKingdomList", "GameRegionList",
+                                        "GamePlayerList", "GameTime", "ResourceObjects", "GameBorderSystem",
+                                        "GamePoliticalRelationships", "GameServer", "UserInfo"}),
               ChunkNames(first));
 
     // Another game is running when the saved one is loaded.
@@ -356,8 +357,8 @@ TEST_F(GameFileTest, RecorderIsStoppedAndKingdomIdsReachTheirRegions)
     map.GetRegionList().CreateRegion(9);
     map.GetKingdomList().CreateKingdom(2)->m_Regions = {4, 77};
     EXPECT_TRUE(gGame.PropagateKingdomIDs());
-    EXPECT_EQ(map.GetRegionList().GetRegion(4)->m_iKingdomId, 2);
-    EXPECT_EQ(map.GetRegionList().GetRegion(9)->m_iKingdomId, -1);
+    EXPECT_EQ(map.GetRegionList().GetRegion(4)->GetKingdomID(), 2);
+    EXPECT_EQ(map.GetRegionList().GetRegion(9)->GetKingdomID(), cRegion::kNoKingdom);
 }
 
 TEST_F(GameFileTest, PostLoadStepsCountOnTheLoadBarAndTurnTheFogOn)

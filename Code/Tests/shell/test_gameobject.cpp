@@ -49,8 +49,8 @@ TEST_F(ShellTest, KingdomListsAnswerFromTheKingdomMap)
         int32_t id;
         bool region, kingdomRecord, parcel;
     } cases[] = {
-        {0, false, true, false},   {1, true, false, true},     {29, false, true, false},
-        {30, false, false, false}, {100, true, false, false},  {101, false, false, false},
+        {0, false, true, false},   {1, true, true, true},      {29, true, true, false},
+        {30, true, false, false},  {100, true, false, false},  {101, false, false, false},
         {499, false, false, true}, {500, false, false, false}, {-1, false, false, false},
     };
     for (const auto& c : cases)

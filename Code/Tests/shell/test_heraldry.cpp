@@ -22,11 +22,11 @@ protected:
         ShellTest::SetUp();
         GetColorSystem() = cColorSystem();
         GetHeraldrySystem().ResetAll();
-        gGame.m_PlayerList.DeleteAll();
+        gGame.m_PlayerList.Clear();
     }
     void TearDown() override
     {
-        gGame.m_PlayerList.DeleteAll();
+        gGame.m_PlayerList.Clear();
         GetHeraldrySystem().ResetAll();
         GetColorSystem() = cColorSystem();
         ShellTest::TearDown();
@@ -104,8 +104,8 @@ TEST_F(HeraldryTest, TheTrimKeepsAColourApartFromTheSimilarColoursHousesBear)
     // Colour 0 is like 1, 2 and 3.
     cColorRecord& colour = *Colors().GetColor(0);
     colour.m_Similar[0] = 1, colour.m_Similar[1] = 2, colour.m_Similar[2] = 3;
-    cPlayer* pA = gGame.m_PlayerList.AddPlayer();
-    cPlayer* pB = gGame.m_PlayerList.AddPlayer();
+    cPlayer* pA = gGame.m_PlayerList.GetPlayer(gGame.m_PlayerList.Add());
+    cPlayer* pB = gGame.m_PlayerList.GetPlayer(gGame.m_PlayerList.Add());
     const struct
     {
         const char* what;
@@ -210,8 +210,8 @@ TEST_F(HeraldryTest, TheNobleEditorStepsRoundAndClampsItsChoices)
 
 TEST_F(HeraldryTest, AHousesHeraldryLivesInTheRecordOfItsPlayerId)
 {
-    gGame.m_PlayerList.AddPlayer();
-    cPlayer* pHouse = gGame.m_PlayerList.AddPlayer();
+    gGame.m_PlayerList.GetPlayer(gGame.m_PlayerList.Add());
+    cPlayer* pHouse = gGame.m_PlayerList.GetPlayer(gGame.m_PlayerList.Add());
     EXPECT_EQ(pHouse->GetColorIndex(), -1);
     EXPECT_FALSE(pHouse->HasCompleteHeraldry());
     pHouse->SetColorIndex(12);
@@ -244,7 +244,7 @@ TEST_F(HeraldryTest, AHousesHeraldryLivesInTheRecordOfItsPlayerId)
 
 TEST_F(HeraldryTest, AShieldIsShownOnlyForAHouseAndAChosenCampaign)
 {
-    gGame.m_PlayerList.AddPlayer();
+    gGame.m_PlayerList.GetPlayer(gGame.m_PlayerList.Add());
     DlgItem* pMarker = AddDialog(u"Player_Setup_Heraldry0");
     DlgItem* pCampaigns = AddDialog(u"Player_setup_CampaignPanel");
     auto* pList = static_cast<DlgListbox*>(AddDialog(u"Player_Setup_CampaignSubListbox", DLG_KIND_LISTBOX));

@@ -43,7 +43,7 @@ protected:
     {
         gGame.m_pMessageSystem = std::make_unique<cMessageSystemSinglePlayer>();
         gGame.m_PendingStart = {};
-        gGame.m_PlayerList.DeleteAll();
+        gGame.m_PlayerList.Clear();
         gGame.m_User.m_iPlayerId = -1;
         gGame.GetMapList().DeleteMaps();
         ShellTest::TearDown();
@@ -316,9 +316,9 @@ TEST_F(MapFileTest, ANewGameLooksAtTheUsersSeedTile)
         p->m_iParcelId = parcel;
         p->m_Seed[0] = parcel * 3, p->m_Seed[1] = 10;
     }
-    cPlayer* pOther = gGame.m_PlayerList.AddPlayer();
-    cPlayer* pUser = gGame.m_PlayerList.AddPlayer();
-    pUser->m_Regions = {2};
+    cPlayer* pOther = gGame.m_PlayerList.GetPlayer(gGame.m_PlayerList.Add());
+    cPlayer* pUser = gGame.m_PlayerList.GetPlayer(gGame.m_PlayerList.Add());
+    pUser->AddRegionID(2);
     gGame.m_User.m_iPlayerId = pUser->GetPlayerId();
 
     const cMapTile& seed = Kingdom().GetTileMap().GetTile(12, 10);

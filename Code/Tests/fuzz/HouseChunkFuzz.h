@@ -1,0 +1,124 @@
+// Shared parts of the fuzz targets of the house, region and kingdom chunk
+// bodies ("GamePlayerList", "RegionList", "GameRegionList", "GameKingdomList"):
+// a body that loads saves, loads again and saves to the same bytes; one that
+// fails leaves the table as it was (the player list empty). The seeds
+// make_fuzz_seeds writes for the four targets come from HouseChunkSeeds.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+#include "core/ByteStream.h"
+#include "houses/cParcelRegion.h"
+#include "houses/cPlayerList.h"
+
+namespace housefuzz
+{
+// tSave(const T&, cByteWriter&), tLoad(T&, cByteReader&): the chunk body's pair.
+template <class T, class tSave, class tLoad>
+int RoundTrip(const uint8_t* data, size_t size, tSave save, tLoad load)
+{
+    static T* s_pFirst = new T();  // the tables are large: made once, refilled per input
+    T& first = *s_pFirst;
+    std::vector<uint8_t> before;
+    {
+        cByteWriter out(before);
+        save(first, out);
+    }
+    cByteReader in(data, size);
+    if (!load(first, in))
+    {
+        if constexpr (std::is_same_v<T, cPlayerList>)
+        {
+            if (first.GetCount() != 0)
+                std::abort();
+            return 0;
+        }
+        std::vector<uint8_t> after;
+        cByteWriter out(after);
+        save(first, out);
+        if (after != before)
+            std::abort();
+        return 0;
+    }
+    std::vector<uint8_t> saved;
+    {
+        cByteWriter out(saved);
+        save(first, out);
+    }
+    static T* s_pSecond = new T();
+    cByteReader again(saved.data(), saved.size());
+    if (!load(*s_pSecond, again) || again.Remaining() != 0)
+        std::abort();
+    std::vector<uint8_t> resaved;
+    {
+        cByteWriter out(resaved);
+        save(*s_pSecond, out);
+    }
+    if (resaved != saved)
+        std::abort();
+    return 0;
+}
+
+struct sSeed
+{
+    const char* target;
+    const char* name;
+    std::vector<uint8_t> bytes;
+};
+
+// Seeds written by the game's own savers: houses, regions and kingdoms with a
+// few fields of each kind filled.
+inline std::vector<sSeed> HouseChunkSeeds()
+{
+    std::vector<sSeed> seeds;
+    {
+        cPlayerList list;
+        for (int32_t i = 0; i < 3; ++i)
+        {
+            cPlayer& p = *list.GetPlayer(list.Add());
+            p.SetName(u"House");
+            p.AddRegionID(1 + i);
+            p.AddKingdomID(i);
+            p.m_AssignedVassalIds = {7, 8};
+            p.m_iTreasury = 500;
+        }
+        cByteWriter out;
+        list.Save(out);
+        seeds.push_back({"fuzz_playerlist_chunk", "houses_3.bin", out.Take()});
+    }
+    auto regions = std::make_unique<cRegionList>();
+    cRegion& r = *regions->CreateRegion(4);
+    r.SetName(u"Westfold");
+    r.AddParcel(3);
+    r.AddParcel(9);
+    r.m_iEstateParcelId = 3;
+    r.m_TextPairs = {{u"a", u"b"}};
+    r.m_VassalIds = {11};
+    r.SetTitleType(u"T_Earldom");
+    {
+        cByteWriter out;
+        regions->Save(out);
+        seeds.push_back({"fuzz_regionlist_chunk", "regions.bin", out.Take()});
+    }
+    {
+        cByteWriter out;
+        regions->SaveGameState(out);
+        seeds.push_back({"fuzz_gameregionlist_chunk", "regions.bin", out.Take()});
+    }
+    auto kingdoms = std::make_unique<cKingdomList>();
+    cKingdom& k = *kingdoms->CreateNewKingdom(u"Vael");
+    k.m_Regions = {4, 5};
+    k.SetMaleTitle(u"King");
+    k.SetTitleType(u"T_Kingdom");
+    {
+        cByteWriter out;
+        kingdoms->Save(out);
+        seeds.push_back({"fuzz_kingdomlist_chunk", "kingdoms.bin", out.Take()});
+    }
+    return seeds;
+}
+}  // namespace housefuzz

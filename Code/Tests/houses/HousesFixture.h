@@ -1,0 +1,77 @@
+// The game's kingdom map with empty region and kingdom tables, an empty player
+// list and an empty server parcel table, for the house, region and kingdom tests.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "houses/cParcelRegion.h"
+#include "houses/cPlayerList.h"
+#include "houses/cRegion.h"
+#include "maps/cKingdomMap.h"
+#include "maps/cMapList.h"
+#include "resource/cServerGame.h"
+#include "resource/cServerResourceLevel.h"
+#include "resource/cServerResourceParcel.h"
+#include "shell/util_Game.h"
+
+class HousesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!gGame.m_MapList.GetMap(KINGDOM))
+        {
+            ASSERT_TRUE(gGame.m_MapList.initialize());
+        }
+        ASSERT_NE(KingdomMap(), nullptr);
+        Clean();
+    }
+    void TearDown() override { Clean(); }
+
+    static cKingdomMap* KingdomMap() { return dynamic_cast<cKingdomMap*>(gGame.GetKingdomMap()); }
+    static cRegionList& Regions() { return KingdomMap()->GetRegionList(); }
+    static cKingdomList& Kingdoms() { return KingdomMap()->GetKingdomList(); }
+    static cServerParcelTable& Parcels() { return GetServerGame().GetResourceLevel().m_Parcels; }
+
+    // A house in the next slot.
+    static cPlayer& AddHouse()
+    {
+        const int32_t id = gGame.m_PlayerList.Add();
+        EXPECT_NE(id, -1);
+        return *gGame.m_PlayerList.GetPlayer(id);
+    }
+    // A server parcel of the kind with its parcel region record.
+    static cServerResourceParcel& AddParcel(int32_t id, int32_t kind)
+    {
+        cServerResourceParcel& p = Parcels().Add(id);
+        p.m_iId = id;
+        p.m_iKind = kind;
+        KingdomMap()->GetParcelRegions().Get(id)->m_iParcelId = id;
+        return p;
+    }
+    // Region id defined with the parcels (the first the estate), linked to their
+    // server parcels when those exist.
+    static cRegion& AddRegion(int32_t id, std::initializer_list<int32_t> parcels)
+    {
+        cRegion& r = *Regions().CreateRegion(id);
+        for (int32_t p : parcels)
+            EXPECT_TRUE(r.AddParcel(p));
+        r.m_iEstateParcelId = parcels.size() ? *parcels.begin() : -1;
+        for (int32_t p : parcels)
+            r.AddParcelObject(Parcels().GetParcel(p));
+        return r;
+    }
+
+private:
+    static void Clean()
+    {
+        gGame.m_PlayerList.Clear();
+        Parcels().Clear();
+        Regions().ClearRegionTypes();
+        Kingdoms().ClearKingdomTypes();
+        for (int32_t i = 0; i < kParcelRegionCount; ++i)
+            KingdomMap()->GetParcelRegions().Get(i)->Init();
+        GetServerGame().m_iWinner = -1;
+        GetServerGame().m_iTick = 0;
+    }
+};
