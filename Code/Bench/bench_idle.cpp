@@ -9,8 +9,9 @@
 // renderer. A probe thread in the child waits for the main menu (the title
 // movie clicked away), measures, clicks New Game, waits for the map and
 // measures again. Each figure is the process's CPU time (all its threads,
-// the renderer's included) per wall-clock second, with the frames drawn per
-// second over the same time.
+// the renderer's included) per wall-clock second, with the frames per second
+// over the same time, the frames of them the device drew (the others showed
+// the picture on screen again) and the CPU time per drawn frame.
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -27,8 +28,10 @@
 #include "core/cFrameTimer.h"
 #include "dialog/DlgItem.h"
 #include "dialog/DlgSys.h"
+#include "platform/d3d/DeviceBase.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/WinControl.h"
+#include "render/DirectXInfo.h"
 #include "render/gfx_Graphics.h"
 #include "render/gfx_dx8rad3d.h"
 #include "shell/WinMain.h"
@@ -44,6 +47,7 @@ struct IdleFigure
 {
     double cpuPerSecond = -1;  // CPU seconds per wall second
     double framesPerSecond = -1;
+    double drawnPerSecond = -1;  // frames the device drew
 };
 
 double ProcessCpuSeconds()
@@ -75,6 +79,13 @@ void WaitFrames(int frames)
     WaitUntil([&] { return timer.m_iFrameCount >= until; }, 30);
 }
 
+// The frames the device drew so far (read from another thread, see the probe).
+int64_t DrawnFrames()
+{
+    auto* device = static_cast<platform::d3d::DeviceBase*>(DirectXDevice());
+    return device ? device->DrawnFrameCount() : 0;
+}
+
 // The CPU and frames of the next `seconds`, after 60 frames to settle.
 IdleFigure Measure(double seconds)
 {
@@ -82,10 +93,12 @@ IdleFigure Measure(double seconds)
     cFrameTimer& timer = cFrameTimer::Instance();
     const double cpu0 = ProcessCpuSeconds();
     const int frames0 = timer.m_iFrameCount;
+    const int64_t drawn0 = DrawnFrames();
     const auto wall0 = IdleClock::now();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     const double wall = std::chrono::duration<double>(IdleClock::now() - wall0).count();
-    return {(ProcessCpuSeconds() - cpu0) / wall, double(timer.m_iFrameCount - frames0) / wall};
+    return {(ProcessCpuSeconds() - cpu0) / wall, double(timer.m_iFrameCount - frames0) / wall,
+            double(DrawnFrames() - drawn0) / wall};
 }
 
 // A click as a user makes it: the pointer rests on the point for some
@@ -150,8 +163,9 @@ void ReportFigure(const char* what, const IdleFigure& f)
     if (f.cpuPerSecond < 0)
         std::printf("%-28s not reached\n", what);
     else
-        std::printf("%-28s CPU %.3f s per second, %.1f frames per second\n", what, f.cpuPerSecond,
-                    f.framesPerSecond);
+        std::printf("%-28s CPU %.3f s per second, %.1f frames per second, %.1f drawn, %.1f ms CPU per drawn frame\n",
+                    what, f.cpuPerSecond, f.framesPerSecond, f.drawnPerSecond,
+                    f.drawnPerSecond > 0 ? 1000.0 * f.cpuPerSecond / f.drawnPerSecond : 0.0);
 }
 }  // namespace
 

@@ -95,5 +95,5 @@ void cClientGame::RemoveAll() { m_Objects.clear(); }
 void cClientGame::QueueObjects(cGrannySystem& granny, int32_t list) const
 {
     for (const sObject& o : m_Objects)
-        granny.QueueForRender(o.instance.get(), list);
+        granny.QueueStaticForRender(o.instance.get(), list);
 }

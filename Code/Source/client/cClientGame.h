@@ -54,7 +54,8 @@ public:
     // Removes the client object of the server object ID; false when none.
     bool RemoveClientObject(int32_t serverObjectId);
     void RemoveAll();
-    // Queues every model instance into the render list (once a frame).
+    // Queues every model instance into the render list (once a frame); they
+    // stand still, so the renderer may draw them merged.
     void QueueObjects(cGrannySystem& granny, int32_t list) const;
 
     int32_t GetObjectCount() const { return int32_t(m_Objects.size()); }

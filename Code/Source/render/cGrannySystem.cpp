@@ -12,6 +12,7 @@
 #include "render/DirectXInfo.h"
 #include "render/cDeviceCaps.h"
 #include "render/cFacingModelBatch.h"
+#include "render/cStaticModelBatch.h"
 #include "render/cMaterialManager.h"
 #include "render/cModelInstance.h"
 #include "render/cModelManager.h"
@@ -318,6 +319,7 @@ bool cGrannySystem::Init(float pitchDegrees, float yawDegrees, const char* datab
     m_pSharedAnimations->Init(kSharedBuckets, this);
     m_pFacingBatch = std::make_unique<cFacingModelBatch>();
     m_pFacingBatch->CreateBuffers(cFacingModelBatch::kCapacityStep);
+    m_pStaticBatch = std::make_unique<cStaticModelBatch>();
 
     CreateRings();
     if (databasePath)
@@ -552,6 +554,7 @@ void cGrannySystem::Shutdown()
     for (cDXVertexBuffer& ring : ModelDrawState().rings)
         ring.ReleaseBuffer();
     m_pFacingBatch.reset();
+    m_pStaticBatch.reset();
     m_pModelDatabase.reset();
     m_pSharedAnimations.reset();
     m_pMaterialManager = nullptr;

@@ -32,6 +32,7 @@ class cAnimation;
 class cModelManager;
 class cSharedAnimationManager;
 class cFacingModelBatch;
+class cStaticModelBatch;
 struct cModelDatabaseEntry;
 
 // Appends one formatted 8-bit line (at most 4095 characters) to
@@ -177,6 +178,11 @@ public:
                               const float* back = nullptr);
     cModelInstance* CreateModelInstance(cModel* pModel);
     void QueueForRender(cModelInstance* pInstance, int32_t list);
+    // As QueueForRender, for an instance that stands still from frame to
+    // frame (a map object): one that can be merged (cStaticModelBatch) and is
+    // queued into list 0 is drawn by the still-model batch, any other is
+    // queued as QueueForRender queues it.
+    void QueueStaticForRender(cModelInstance* pInstance, int32_t list);
     void RenderFrame(float pitchDegrees, float yawDegrees, const D3DXMATRIX& viewMatrix);
     void PurgeUnusedModels();
     void Shutdown();
@@ -189,6 +195,7 @@ public:
     cModelManager* GetModelDatabase() const { return m_pModelDatabase.get(); }
     cSharedAnimationManager* GetSharedAnimations() const { return m_pSharedAnimations.get(); }
     cFacingModelBatch* GetFacingBatch() const { return m_pFacingBatch.get(); }
+    cStaticModelBatch* GetStaticBatch() const { return m_pStaticBatch.get(); }
     int32_t GetDetailLevel() const { return m_iDetailLevel; }
     int32_t GetModelCount() const { return m_iModelCount; }
     int32_t GetAnimationCount() const { return m_iAnimationCount; }
@@ -227,6 +234,7 @@ private:
     std::unique_ptr<cModelManager> m_pModelDatabase;
     std::unique_ptr<cSharedAnimationManager> m_pSharedAnimations;
     std::unique_ptr<cFacingModelBatch> m_pFacingBatch;
+    std::unique_ptr<cStaticModelBatch> m_pStaticBatch;
     cHashTable<cModel*> m_ModelCache;
     int32_t m_iModelCount = 0;
     cHashTable<cAnimation*> m_AnimationCache;

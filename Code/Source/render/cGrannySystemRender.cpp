@@ -10,6 +10,7 @@
 #include "render/cMaterialManager.h"
 #include "render/cModelInstance.h"
 #include "render/cRenderStateManager.h"
+#include "render/cStaticModelBatch.h"
 #include "render/gfx_BaseGraphics.h"
 
 namespace {
@@ -109,6 +110,16 @@ void cGrannySystem::QueueForRender(cModelInstance* pInstance, int32_t list)
         m_RenderLists[list][size_t(m_RenderCounts[list]++)] = pInstance;
 }
 
+void cGrannySystem::QueueStaticForRender(cModelInstance* pInstance, int32_t list)
+{
+    if (list == 0 && pInstance && m_pStaticBatch && cStaticModelBatch::CanMerge(*pInstance)) {
+        ++s_DrawState.modelsQueued;
+        m_pStaticBatch->Add(pInstance);
+        return;
+    }
+    QueueForRender(pInstance, list);
+}
+
 void cGrannySystem::SortList(int32_t list)
 {
     auto begin = m_RenderLists[list].begin();
@@ -129,6 +140,16 @@ void cGrannySystem::RenderFrame(float pitchDegrees, float yawDegrees, const D3DX
     for (int32_t list = 0; list < kRenderLists; ++list) {
         ApplyModelListStates(list);
         SortList(list);
+        if (list == 0 && m_pStaticBatch && m_pStaticBatch->GetQueuedCount() > 0) {
+            D3DXMATRIX projection;
+            D3DXMatrixIdentity(&projection);
+            g_pRenderStateManager->GetTransform(D3DTS_PROJECTION, &projection);
+            state.modelsDrawn += m_pStaticBatch->Render(viewMatrix, projection, state.modelClock);
+            // The batch bound buffers of its own.
+            state.lastBaseVertex = -1;
+            state.lastIndexBuffer = nullptr;
+            state.lastVertexBuffer = nullptr;
+        }
         for (int32_t i = 0; i < m_RenderCounts[list]; ++i)
             m_RenderLists[list][size_t(i)]->Render();
         m_RenderCounts[list] = 0;

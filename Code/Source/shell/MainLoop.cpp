@@ -20,6 +20,7 @@
 #include "shell/ShellDialogs.h"
 #include "shell/cGameCallbackTable.h"
 #include "shell/util_Game.h"
+#include "terrain/ter_TerrainWater.h"
 
 namespace
 {
@@ -45,9 +46,11 @@ void cGame::AdvanceTick()
         CallGameCallbackWithText(CB_QUICK_SAVE, u"AutoSave", 1);
         ResumeGame();
     }
-    // The scene's tick: the sunlight at the part of the game year gone by, the scene's time.
+    // The scene's tick: the sunlight at the part of the game year gone by, the scene's time;
+    // the water moves on with them.
     if (Scene* pScene = GetScene())
         pScene->TickGame(double(m_Clock.m_iTickCount % kTicksPerYear) / kTicksPerYear);
+    cTerrainWater::StepAnimation();
 }
 
 void cGame::RunTicks()

@@ -47,9 +47,26 @@ void ReleaseMaterial(cMaterial*& m)
 }
 }  // namespace
 
+namespace
+{
+uint32_t s_uWaterStepMs = 0;
+bool s_bWaterStepped = false;
+}  // namespace
+
 float cTerrainWater::AnimationTime()
 {
-    return s_fFixedTime >= 0.0f ? s_fFixedTime : float(timeGetTime() % 3600000u) / 1000.0f;
+    if (s_fFixedTime >= 0.0f)
+        return s_fFixedTime;
+    const uint32_t now = timeGetTime();
+    if (!s_bWaterStepped || now - s_uWaterStepMs >= kIdleStepMs)
+        StepAnimation();
+    return float(s_uWaterStepMs % 3600000u) / 1000.0f;
+}
+
+void cTerrainWater::StepAnimation()
+{
+    s_uWaterStepMs = timeGetTime();
+    s_bWaterStepped = true;
 }
 
 // ---------------------------------------------------------------------------

@@ -126,7 +126,14 @@ public:
     static bool s_bEnabled;
     // The animation time the game's frame uses; a negative value takes the clock.
     static float s_fFixedTime;
+    // The clock in seconds as the water moves: it steps with the game's
+    // ticks (StepAnimation), so that the water changes in the frames the sun
+    // changes in, and the frames between them show the same picture; without
+    // ticks (a paused game) it steps by itself every kIdleStepMs.
     static float AnimationTime();
+    // The game's tick: the water's clock takes the time now.
+    static void StepAnimation();
+    static constexpr uint32_t kIdleStepMs = 100;
 
 private:
     struct sPatchWater

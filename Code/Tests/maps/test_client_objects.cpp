@@ -13,6 +13,7 @@
 #include "maps/cDecorationSprites.h"
 #include "maps/cKingdomMap.h"
 #include "maps/cMapObjectDatabase.h"
+#include "render/cStaticModelBatch.h"
 #include "resource/cServerGame.h"
 #include "resource/cServerResourceLevel.h"
 #include "shell/util_Game.h"
@@ -81,8 +82,9 @@ TEST_F(ClientObjectsTest, ObjectsStandAtTheirPositionsAtTheKingdomScaleAndTypesW
     EXPECT_EQ(m_Client.CreateResourceObject(cClientGame::KIND_TREE, 8, 4711, at), nullptr) << "a type not in the table";
     EXPECT_EQ(m_Client.GetObjectCount(), 3);
 
+    // They stand still: list 0 draws them merged.
     m_Client.QueueObjects(*m_pSystem, 0);
-    EXPECT_EQ(m_pSystem->GetRenderCount(0), 3);
+    EXPECT_EQ(m_pSystem->GetStaticBatch()->GetQueuedCount() + m_pSystem->GetRenderCount(0), 3);
     Frame(0.0);
 
     EXPECT_TRUE(m_Client.RemoveClientObject(5));

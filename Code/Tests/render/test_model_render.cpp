@@ -9,6 +9,7 @@
 #include "render/cFacingModelBatch.h"
 #include "render/cModelManager.h"
 #include "render/cSharedAnimationManager.h"
+#include "render/cStaticModelBatch.h"
 
 namespace {
 
@@ -355,6 +356,81 @@ TEST_F(FacingTest, TheBatchTakes2048EntriesAndGrowsItsBuffersBy256)
     FrameWithView(view);
     EXPECT_EQ(batch.GetCapacity(), 256);
     EXPECT_EQ(cFacingModelBatch::Colour(100.0f, 0.87f), 0xFFDDDDDDu);
+}
+
+// Instances that stand still are drawn merged: their meshes moved into world
+// space (normals by the inverse transpose), one draw per material and ground
+// cell in the view; the same queue again keeps the merged buffers, a moved
+// instance builds them anew; an instance that can move is drawn on its own.
+TEST_F(ModelTest, StillInstancesAreDrawnMergedByCellInView)
+{
+    Start();
+    cModel* dummy = m_pSystem->GetDummyModel();
+    auto placed = [&](float x, float y) {
+        cModelInstance* instance = Instance(dummy);
+        instance->SetPosition(x, y, 0.0f);
+        instance->SetScale(0.5f, 0.5f, 0.5f);
+        return instance;
+    };
+    // The cube drawn alone: its vertices as the mesh holds them and its world.
+    cModelInstance* alone = placed(10, 0);
+    m_pSystem->QueueForRender(alone, 0);
+    Frame(0.1);
+    ASSERT_EQ(m_pRec->draws.size(), 1u);
+    const std::vector<Vertex> mesh = Vertices(m_pRec->draws[0]);
+    const D3DXMATRIX world = CachedTransform(D3DTS_WORLD);
+
+    // With the identity view: game x is the depth, so (-10, 0) lies behind.
+    cModelInstance* near = placed(10, 0);
+    cModelInstance* far = placed(40, 5);  // another cell
+    cModelInstance* behind = placed(-10, 0);
+    auto queue = [&] {
+        for (cModelInstance* instance : {near, far, behind})
+            m_pSystem->QueueStaticForRender(instance, 0);
+    };
+    ResetModelCounters();
+    m_pRec->Clear();
+    queue();
+    Frame(0.1);
+    cStaticModelBatch& batch = *m_pSystem->GetStaticBatch();
+    EXPECT_EQ(ModelDrawState().modelsQueued, 3);
+    EXPECT_EQ(ModelDrawState().modelsDrawn, 2) << "the one behind the camera is not drawn";
+    ASSERT_EQ(m_pRec->draws.size(), 2u);
+    EXPECT_EQ(batch.GetCellCount(), 3);
+    EXPECT_FLOAT_EQ(CachedTransform(D3DTS_WORLD)._41, 0.0f);
+    const std::vector<Vertex> merged = Vertices(m_pRec->draws[0]);
+    ASSERT_EQ(merged.size(), mesh.size());
+    for (size_t i = 0; i < mesh.size(); ++i) {
+        D3DXVECTOR3 p, n;
+        D3DXVec3TransformCoord(&p, reinterpret_cast<const D3DXVECTOR3*>(mesh[i].p), &world);
+        EXPECT_NEAR(merged[i].p[0], p.x, 1e-4f) << i;
+        EXPECT_NEAR(merged[i].p[1], p.y, 1e-4f) << i;
+        EXPECT_NEAR(merged[i].p[2], p.z, 1e-4f) << i;
+        // A half-size world doubles the normal, as the device's inverse transpose would.
+        for (int a = 0; a < 3; ++a)
+            EXPECT_NEAR(merged[i].n[a], 2.0f * mesh[i].n[a], 1e-4f) << i;
+        EXPECT_EQ(merged[i].uv[0], mesh[i].uv[0]) << i;
+    }
+    EXPECT_EQ(m_pRec->draws[0].primitiveCount, m_pRec->draws[1].primitiveCount);
+
+    queue();
+    Frame(0.1);
+    EXPECT_EQ(batch.GetBuildCount(), 1) << "the same queue keeps the buffers";
+    far->SetPosition(41, 5, 0);
+    queue();
+    Frame(0.1);
+    EXPECT_EQ(batch.GetBuildCount(), 2);
+
+    // One that follows a bone is queued as any other.
+    behind->AttachToBone(near, 0);
+    EXPECT_FALSE(cStaticModelBatch::CanMerge(*behind));
+    EXPECT_TRUE(cStaticModelBatch::CanMerge(*near));
+    m_pRec->Clear();
+    m_pSystem->QueueStaticForRender(behind, 0);
+    EXPECT_EQ(m_pSystem->GetRenderCount(0), 1);
+    m_pSystem->QueueStaticForRender(near, 1);
+    EXPECT_EQ(m_pSystem->GetRenderCount(1), 1) << "only list 0 merges";
+    Frame(0.1);
 }
 
 }  // namespace

@@ -604,8 +604,10 @@ HRESULT DeviceBase::Present(const RECT*, const RECT*, HWND, const void*)
         return D3DERR_INVALIDCALL;
     if (record_)
         ++record_->presents;
-    if (!reuse_)
+    if (!reuse_) {
+        ++drawnFrames_;
         return DoPresent(false);
+    }
     const bool same = shownKnown_ && !differs_ && shownTrailWhole_ && trail_.size() == shownTrail_.size() &&
                       frameDigest_ == shownDigest_;
     HRESULT hr = D3D_OK;
@@ -634,6 +636,7 @@ HRESULT DeviceBase::Present(const RECT*, const RECT*, HWND, const void*)
         // keeps this one's picture for them.
         holding_ = (matchedFrames_ >= 1 || holdAfterRedraw_) && CanKeepFrames();
         holdAfterRedraw_ = false;
+        ++drawnFrames_;
         hr = DoPresent(holding_);
         shownDigest_ = frameDigest_;
         shownTrail_.swap(trail_);

@@ -340,6 +340,8 @@ public:
     bool TakeFrameNotShown();
     // Whether the last Present kept the frame on screen without showing.
     bool LastPresentHeld() const { return lastHeld_; }
+    // Presents that drew a frame (not held back, not dropped) since the device was made.
+    int64_t DrawnFrameCount() const { return drawnFrames_; }
     bool FrameReuseOn() const { return reuse_; }
     // False while frames are held back and the one being made differs from
     // the picture the back buffer holds.
@@ -409,6 +411,7 @@ private:
     bool shownKnown_ = false;
     int matchedFrames_ = 0;
     int heldFrames_ = 0;            // frames held in the present run
+    int64_t drawnFrames_ = 0;
     bool holdAfterRedraw_ = false;  // the frame drawn after a failed hold is held on
     uint64_t frameDigest_ = 0;
     uint64_t shownDigest_ = 0;
