@@ -18,7 +18,7 @@ public:
     std::u16string m_WideName;
 };
 
-class cUnitTypeDatabase : public cTabDelimitedFile
+class cUnitTypeDatabase final : public cTabDelimitedFile
 {
 public:
     static constexpr const char* kFileName = "Graphics\\Unittypes.txt";
