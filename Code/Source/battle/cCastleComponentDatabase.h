@@ -18,7 +18,7 @@ public:
     bool m_bStone = false;  // the name contains "Stone"
 };
 
-class cCastleComponentDatabase : public cTabDelimitedFile
+class cCastleComponentDatabase final : public cTabDelimitedFile
 {
 public:
     static constexpr const char* kFileName = "Graphics\\CastleModels.txt";

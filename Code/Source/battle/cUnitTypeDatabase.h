@@ -101,7 +101,7 @@ public:
     std::u16string GetDisplayName() const;
 };
 
-class cUnitTypeDatabase : public cTabDelimitedFile
+class cUnitTypeDatabase final : public cTabDelimitedFile
 {
 public:
     static constexpr const char* kFileName = "Graphics\\Unittypes.txt";

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 GSObject GSObject::Real(float f)
 {
@@ -17,6 +18,18 @@ GSObject GSObject::Real(float f)
     std::memcpy(&u, &f, sizeof u);
     return GSObject(GS_REAL, u);
 }
+
+namespace
+{
+// Sets n entries of a stack of plain values to their zero value in one pass.
+template <class T>
+void ZeroEntries(T* p, int32_t n)
+{
+    static_assert(std::is_trivially_copyable_v<T>);
+    if (p)
+        std::memset(static_cast<void*>(p), 0, sizeof(T) * static_cast<size_t>(n));
+}
+}  // namespace
 
 GSInterpreter::GSInterpreter(const GSOperatorEntry* pOperators, const GSConstantEntry* pConstants, uint32_t hWnd,
                              int32_t iReserved, int32_t iNameCapacity)
@@ -99,17 +112,12 @@ void GSInterpreter::Init(const GSOperatorEntry* pOperators, const GSConstantEntr
 void GSInterpreter::Reset(const GSOperatorEntry* pOperators, const GSConstantEntry* pConstants)
 {
     ReleaseObjects(pOperators == m_pTableOperators && pConstants == m_pTableConstants);
-    // The stacks as new ones hold them.
-    if (m_pOpStack)
-        std::fill_n(m_pOpStack, GS_OPERAND_STACK_SIZE, GSObject());
-    if (m_pTokenPos)
-        std::fill_n(m_pTokenPos, GS_OPERAND_STACK_SIZE, Position());
-    if (m_pOrigin)
-        std::fill_n(m_pOrigin, GS_OPERAND_STACK_SIZE, GSObject());
-    if (m_pOriginElement)
-        std::fill_n(m_pOriginElement, GS_OPERAND_STACK_SIZE, 0);
-    if (m_pDictStack)
-        std::fill_n(m_pDictStack, GS_DICT_STACK_SIZE, 0u);
+    // The stacks as new ones hold them (all their entries are zero bytes).
+    ZeroEntries(m_pOpStack, GS_OPERAND_STACK_SIZE);
+    ZeroEntries(m_pTokenPos, GS_OPERAND_STACK_SIZE);
+    ZeroEntries(m_pOrigin, GS_OPERAND_STACK_SIZE);
+    ZeroEntries(m_pOriginElement, GS_OPERAND_STACK_SIZE);
+    ZeroEntries(m_pDictStack, GS_DICT_STACK_SIZE);
     std::fill(m_Frames.begin(), m_Frames.end(), ProcFrame());
     ResetState(pOperators, pConstants);
 }

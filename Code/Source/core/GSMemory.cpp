@@ -2,6 +2,7 @@
 // freeing arrays, strings and dictionaries.
 #include "core/GSInterpreter.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -148,10 +149,11 @@ void GSInterpreter::FreeAll()
         pHeader->m_iIndex = -1;
         std::free(pHeader);
     }
-    // The table keeps its storage for the blocks of a reset interpreter.
-    m_Blocks.clear();
+    // The table keeps its storage and its capacity for the blocks of a reset
+    // interpreter: only the used slots are emptied.
+    std::fill_n(m_Blocks.begin(), m_iBlockCount, nullptr);
     m_BlockIndex.clear();
-    m_iBlockCount = m_iBlockCapacity = 0;
+    m_iBlockCount = 0;
     m_Handles.assign(1, HandleSlot());
     m_uHandleCount = 1;
     m_FreeHandles.clear();

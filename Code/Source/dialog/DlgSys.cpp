@@ -681,7 +681,8 @@ bool DlgSys::Draw()
     }
     m_bDrawing = 1;
     bool bDrawn = false;
-    const bool bForce = (m_uRedraw | 1) != 0;
+    // Items get the redraw word with bit 0 forced on: every draw is forced.
+    constexpr bool bForce = true;
     DlgItem* pDragged = m_pMouse->m_pDragItem;
     WalkBottomUp(
         [&](DlgItem* pItem) {

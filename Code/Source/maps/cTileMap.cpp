@@ -114,7 +114,7 @@ void cTileMap::Reset(bool bSetCentres)
     cMapTile blank;
     MakeBlankTile(blank);
     if (bSetCentres)
-        ForEachTileCentre([this, &blank](cMapTile& t, float x, float y) {
+        ForEachTileCentre([&blank](cMapTile& t, float x, float y) {
             t = blank;
             t.x = x;
             t.y = y;

@@ -38,7 +38,7 @@ struct cModelDatabaseEntry
     float brightness = 0.0f;
 };
 
-class cModelManager : public cTabDelimitedFile
+class cModelManager final : public cTabDelimitedFile
 {
 public:
     cModelManager() = default;

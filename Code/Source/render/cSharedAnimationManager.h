@@ -24,7 +24,7 @@ struct cSharedAnimationEntry
     cModel* model = nullptr;
 };
 
-class cSharedAnimationManager : public cTabDelimitedFile
+class cSharedAnimationManager final : public cTabDelimitedFile
 {
 public:
     static constexpr size_t kMaxMeshPath = 255;

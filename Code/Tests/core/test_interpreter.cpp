@@ -793,6 +793,31 @@ TEST_F(ScriptTest, AllocationTableGrowsBy16384AndMovesTheLastBlockOnFree)
     EXPECT_TRUE(m_pInterp->FreeObject(strings.back().m_uType, strings.back().m_uValue));
 }
 
+TEST_F(ScriptTest, AResetKeepsTheAllocationTableForTheBlocksThatFollow)
+{
+    static const GSOperatorEntry kResetNoOperators[] = {{nullptr, nullptr}};
+    static const GSConstantEntry kResetNoConstants[] = {{nullptr, 0}};
+    // Past the first step of the table, then a reset: the reset interpreter
+    // makes as many blocks again in the same table, and grows it past that.
+    const int32_t iFirst = m_pInterp->BlockCapacity();
+    for (int32_t i = m_pInterp->BlockCount(); i <= iFirst; ++i)
+        ASSERT_FALSE(m_pInterp->NewString(1).IsNull());
+    const int32_t iCapacity = m_pInterp->BlockCapacity();
+    ASSERT_EQ(iCapacity, iFirst + 16384);
+    m_pInterp->Reset(kResetNoOperators, kResetNoConstants);
+    EXPECT_EQ(m_pInterp->BlockCapacity(), iCapacity);
+    std::vector<GSObject> strings;
+    for (int32_t i = m_pInterp->BlockCount(); i <= iCapacity; ++i)
+        strings.push_back(m_pInterp->NewString(1));
+    EXPECT_EQ(m_pInterp->BlockCapacity(), iCapacity + 16384);
+    for (const GSObject& s : strings)
+        ASSERT_NE(m_pInterp->GetString(s), nullptr);
+    for (auto it = strings.rbegin(); it != strings.rend(); ++it)
+        ASSERT_TRUE(m_pInterp->FreeObject(it->m_uType, it->m_uValue));
+    Run("1 2 add");
+    EXPECT_EQ(Stack(), "3");
+}
+
 TEST_F(ScriptTest, HugeOrNegativeSizesFailWithoutAllocating)
 {
     EXPECT_TRUE(m_pInterp->AddArray(-1).IsNull());

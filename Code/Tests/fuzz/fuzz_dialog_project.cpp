@@ -38,22 +38,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t uSize)
     (void)s_bInit;
     if (uSize > (1u << 20) || NamesAHomePage(pData, uSize))
         return 0;
-    // One interpreter for the whole run, reset to its first state before every
-    // project: nothing one project's procedures defined reaches the next.
+    // One interpreter for the whole run, in its first state before every
+    // project: it is reset once made and again after each project, so what a
+    // project's procedures defined never reaches the next, and a project
+    // frees what it took before it ends (no run looks like a leak to the
+    // fuzzer, which then runs it again).
     static const GSOperatorEntry kNoOperators[] = {{nullptr, nullptr}};
     static const GSConstantEntry kNoConstants[] = {{nullptr, 0}};
     static GSInterpreter* s_pInterp = [] {
         TickClock::Freeze();   // procedure timings are not wanted here
-        return new GSInterpreter(kNoOperators, kNoConstants, 0, 0, GS_NAME_CAPACITY);
+        auto* pInterp = new GSInterpreter(kNoOperators, kNoConstants, 0, 0, GS_NAME_CAPACITY);
+        pInterp->Reset(kNoOperators, kNoConstants);
+        return pInterp;
     }();
-    s_pInterp->Reset(kNoOperators, kNoConstants);
     s_pInterp->m_ErrorOutputHook = [](const char16_t*) { return 1; };
-    // Small hash tables for the names and the resources: a project of a fuzz
-    // run holds a few, and more of them share a chain.
-    DlgSys dialogs(s_pInterp, nullptr, SIZE{800, 600}, 31, 17);
-    g_pDlgSys = &dialogs;
-    ProjFile project(&dialogs);
-    project.ParseFileBytes(pData, uSize);
-    g_pDlgSys = nullptr;
+    {
+        // Small hash tables for the names and the resources: a project of a
+        // fuzz run holds a few, and more of them share a chain.
+        DlgSys dialogs(s_pInterp, nullptr, SIZE{800, 600}, 31, 17);
+        g_pDlgSys = &dialogs;
+        ProjFile project(&dialogs);
+        project.ParseFileBytes(pData, uSize);
+        g_pDlgSys = nullptr;
+    }
+    s_pInterp->Reset(kNoOperators, kNoConstants);
     return 0;
 }
