@@ -185,7 +185,10 @@ bool cPoliticalRelationships::Load(cByteReader& in)
     std::vector<int32_t> cells(count);
     const uint8_t* p = in.Data() + in.Position();
     if constexpr (std::endian::native == std::endian::little)
-        std::memcpy(cells.data(), p, bytes);
+    {
+        if (bytes != 0)  // a table of no houses has no cells to copy into
+            std::memcpy(cells.data(), p, bytes);
+    }
     else
         for (size_t i = 0; i < read; ++i)
             cells[i] = int32_t(GetLE32(p + 4 * i));

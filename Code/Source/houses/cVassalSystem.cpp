@@ -463,7 +463,9 @@ bool cVassalSystem::Load(cByteReader& in, int32_t version)
         v->m_iMercenaryID = merc;
         v->m_iAssignedParcel = parcel;
         v->SetPlayerID(player);
-        v->m_iFlags = flags;
+        // Whether a vassal was made in play is his own, never the file's: a
+        // table vassal marked so would be deleted as one at the next load.
+        v->m_iFlags = (flags & ~cVassal::FLAG_IN_GAME) | (v->m_iFlags & cVassal::FLAG_IN_GAME);
         v->m_iKilledBy = killed;
         if (version >= 4)
             v->m_iBarredHouse = barred;
@@ -479,6 +481,8 @@ bool cVassalSystem::Load(cByteReader& in, int32_t version)
         auto v = std::make_unique<cVassal>();
         if (!v->Load(in, version))
             return false;
+        // The full records are of vassals made in play, whatever flags they carry.
+        v->m_iFlags |= cVassal::FLAG_IN_GAME;
         if (m_DB.Find(v->m_iVassalID))
         {
             gGame.m_MainLog.Printf(u"%s", WidenBytes("cVassalSystem::Load: vassal " + std::to_string(v->m_iVassalID) +

@@ -172,7 +172,9 @@ TEST_F(RelationsTest, WarsAreDeclaredThroughTheAgreementSystem)
         m_Table.DeclareWarIfNotAtWar(0, 1);
         ASSERT_EQ(m_Agreements.created.size(), c.notAtWar ? 1u : 0u) << c.code;
         if (c.notAtWar)
+        {
             EXPECT_EQ(m_Agreements.created[0], (Told{0, 0, 1}));
+        }
     }
 }
 
@@ -231,7 +233,9 @@ TEST_F(RelationsTest, TheClientMirrorWritesOnlyPairsOfTheTable)
         const std::vector<int32_t> before = m_Table.GetCells();
         EXPECT_EQ(m_Table.ClientSetRelation(c.from, c.to, 4), c.stored) << c.from << "," << c.to;
         if (!c.stored)
+        {
             EXPECT_EQ(m_Table.GetCells(), before) << c.from << "," << c.to;
+        }
     }
     EXPECT_EQ(m_Table.GetRelation(9, 2), 4);
 }
@@ -281,6 +285,7 @@ TEST_F(RelationsTest, ALoadThatDoesNotFitTheTableFailsAndKeepsIt)
     } kCases[] = {
         {"any version", Body(7, 16, 4, {2}), true},
         {"a 4-house table", Body(1, 4, 40, std::vector<int32_t>(10, 4)), true},
+        {"a table of no houses", Body(1, 0, 0, {}), true},
         {"17 houses", Body(1, 17, 4, {2}), false},
         {"more bytes than the 136 cells", Body(1, 16, 4 * 137, std::vector<int32_t>(137, 2)), false},
         {"more bytes than 10 cells", Body(1, 4, 44, std::vector<int32_t>(11, 2)), false},

@@ -182,6 +182,32 @@ TEST_F(VassalTest, BindingRecordsOfVersion3KeepTheBarredHouse)
     EXPECT_EQ(v->m_iBarredHouse, -1);  // reset by the load, not read
 }
 
+// Whether a vassal was made in play is never taken from a file: a table
+// vassal whose binding record says so survives the next load, and a full
+// record that does not say so is still a vassal of the game.
+TEST_F(VassalTest, TheMadeInPlayMarkIsTheVassalsOwnNotTheFiles)
+{
+    TableVassal(1, VASSAL_KNIGHT, POWER_COMMON);
+    cVassal* made = m_Vassals->InGameCreateVassal(VASSAL_SERF, POWER_LESSER, nullptr, 30, 10);
+    const int32_t madeId = made->m_iVassalID;
+    made->m_iFlags &= ~cVassal::FLAG_IN_GAME;
+    m_Vassals->GetDB().Find(1)->m_iFlags |= cVassal::FLAG_IN_GAME;
+    const std::vector<uint8_t> bytes = SaveChunk(*m_Vassals);
+    m_Vassals->GetDB().Find(1)->m_iFlags &= ~cVassal::FLAG_IN_GAME;
+    made->m_iFlags |= cVassal::FLAG_IN_GAME;
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        cByteReader in(bytes.data(), bytes.size());
+        ASSERT_TRUE(m_Vassals->Load(in, kVassalDataVersion)) << pass;
+        ASSERT_NE(m_Vassals->GetDB().Find(1), nullptr) << pass;
+        EXPECT_FALSE(m_Vassals->GetDB().Find(1)->m_iFlags & cVassal::FLAG_IN_GAME) << pass;
+        ASSERT_NE(m_Vassals->GetDB().Find(madeId), nullptr) << pass;
+        EXPECT_TRUE(m_Vassals->GetDB().Find(madeId)->m_iFlags & cVassal::FLAG_IN_GAME) << pass;
+        EXPECT_EQ(m_Vassals->GetInGameList().size(), 1u) << pass;
+    }
+    EXPECT_EQ(SaveChunk(*m_Vassals).size(), bytes.size());
+}
+
 TEST_F(VassalTest, ChunkIDsThatNameNoVassalAreIgnored)
 {
     TableVassal(1, VASSAL_KNIGHT, POWER_COMMON);

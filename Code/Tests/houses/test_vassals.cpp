@@ -235,7 +235,9 @@ TEST_F(VassalTest, AbilityTypesAndKeys)
     {
         const char16_t* key = GetAbilityNameKey(c.id, c.rating);
         if (c.key)
+        {
             EXPECT_EQ(std::u16string(key ? key : u""), c.key) << c.id;
+        }
         else
             EXPECT_EQ(key, nullptr);
     }
@@ -298,9 +300,13 @@ TEST_F(VassalTest, PoliticalRatingGainLossEveryMinute)
     {
         house->UpdateSpecialVassals();
         if (tick == 899)
+        {
             EXPECT_FLOAT_EQ(ratings.m_Points[2], 0.0f);
+        }
         if (tick == 900)
+        {
             EXPECT_FLOAT_EQ(ratings.m_Points[2], 2.0f);
+        }
     }
     EXPECT_FLOAT_EQ(ratings.m_Points[2], 4.0f);
     EXPECT_FLOAT_EQ(ratings.m_Points[0], 0.0f);

@@ -401,7 +401,7 @@ TEST_F(ModelTest, StillInstancesAreDrawnMergedByCellInView)
     const std::vector<Vertex> merged = Vertices(m_pRec->draws[0]);
     ASSERT_EQ(merged.size(), mesh.size());
     for (size_t i = 0; i < mesh.size(); ++i) {
-        D3DXVECTOR3 p, n;
+        D3DXVECTOR3 p;
         D3DXVec3TransformCoord(&p, reinterpret_cast<const D3DXVECTOR3*>(mesh[i].p), &world);
         EXPECT_NEAR(merged[i].p[0], p.x, 1e-4f) << i;
         EXPECT_NEAR(merged[i].p[1], p.y, 1e-4f) << i;
