@@ -104,7 +104,9 @@ TEST_F(HeraldryTextureTest, EachHouseGetsTheCellOfItsPatternFromTheSheetOfItsTri
             EXPECT_EQ(record.m_pHouseSymbol, nullptr);
             EXPECT_EQ(record.m_pNeutralSymbol, nullptr);
             if (h.pattern < 0 || h.pattern >= 40)
+            {
                 EXPECT_EQ(record.m_pLargePattern, nullptr);
+            }
             continue;
         }
         cMaterial* pLarge = Materials().GetMaterial(h.large, nullptr, cMaterial::kTypeGeneral, false);

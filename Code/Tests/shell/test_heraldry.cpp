@@ -200,7 +200,9 @@ TEST_F(HeraldryTest, TheNobleEditorStepsRoundAndClampsItsChoices)
         EXPECT_EQ(*fields[c.kind], c.after) << c.kind << " " << c.value;
         EXPECT_EQ(noble.m_bChanged, 1);
         if (c.box)
+        {
             EXPECT_EQ(U16ToUtf8(m_pDlg->FindItem(c.box, false)->GetText()), c.text);
+        }
     }
     // Another kind changes nothing.
     noble.m_bChanged = 0;
