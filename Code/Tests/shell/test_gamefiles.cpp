@@ -2,9 +2,9 @@
 // and saved again gives the same bytes; the refusals; the general information of
 // older files; the corrupted-game warning; a bad chunk and a failed write.
 #include "ShellFixture.h"
+#include "maps/MapFileFixture.h"
 
 #include <utility>
-#include "maps/MapFileFixture.h"
 
 #include "editors/cMapEditor.h"
 #include "houses/cVassalSystem.h"
