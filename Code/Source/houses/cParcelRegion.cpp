@@ -9,7 +9,9 @@
 #include "core/TextUtil.h"
 #include "core/WideFormat.h"
 #include "houses/cColorSystem.h"
+#include "houses/VassalLists.h"
 #include "houses/cPlayer.h"
+#include "houses/cVassalSystem.h"
 #include "maps/cKingdomMap.h"
 #include "maps/cTileMap.h"
 #include "shell/util_Game.h"
@@ -409,10 +411,23 @@ void cKingdom::Clear()
 {
     m_uFlags = 0;
     m_TitleType.clear();
-    m_VassalIds.clear();
+    m_Vassals.clear();   // unlinked; the vassals keep their placement
     m_Values.clear();
     Reset();
 }
+
+void cKingdom::AddKingdomVassal(cVassal* vassal)
+{
+    if (!vassal)
+        return;
+    vassal->m_iPlacement = m_iId;
+    VassalLog("cKingdom::AddKingdomVassal iKingdomID = %d iVassalID = %d\n", m_iId, vassal->m_iVassalID);
+    m_Vassals.push_back(vassal);
+}
+
+cVassal* cKingdom::FindKingdomVassal(int32_t id, bool remove) { return FindVassalIn(m_Vassals, id, remove); }
+
+void cKingdom::ClearKingdomVassals() { ClearPlacedVassals(m_Vassals); }
 
 void cKingdom::PropagateKingdomID(cRegionList& regions) const
 {
@@ -643,8 +658,8 @@ void cKingdomList::WriteKingdomVassalRecords(std::u16string& out) const
     {
         const cKingdom& k = m_Kingdoms[i];
         out += u"KINGDOM_VASSAL_LIST\t" + k.m_Name + u"\t";
-        for (int32_t v : k.m_VassalIds)
-            out += WFormat(u"%d\t", v);
+        for (const cVassal* v : k.m_Vassals)
+            out += WFormat(u"%d\t", v->m_iVassalID);
         out += u"\n";
     }
 }

@@ -1,12 +1,15 @@
 // The player list's passes over the houses' vassal pools, the vassal system's
-// chunk in a saved game with the pools resolved after loading, and a defeated
-// house's peace with everyone.
+// chunk in a saved game with the pools resolved after loading, a defeated
+// house's peace with everyone, and the vassal lists of regions and kingdoms.
 #include "VassalFixture.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "core/ByteStream.h"
+#include "houses/cParcelRegion.h"
+#include "houses/cRegion.h"
 #include "houses/cPlayerList.h"
 #include "houses/cPoliticalRelationships.h"
 #include "houses/cVassalAbility.h"
@@ -190,4 +193,99 @@ TEST_F(VassalTest, AHouseLeavingTheGameIsAtPeaceWithEveryone)
         EXPECT_LT(relations.GetRelation(0, 2), cPoliticalRelationships::RELATION_PEACE);   // the others stay at war
     }
     relations = saved;
+}
+
+TEST_F(VassalTest, RegionAndKingdomVassalListsPlaceFindAndClear)
+{
+    AddHouses(2);
+    cRegion* region = HeldRegion(6, 1);
+    ASSERT_NE(region, nullptr);
+    cKingdom* kingdom = gGame.GetKingdom(4);
+    ASSERT_NE(kingdom, nullptr);
+    kingdom->m_iId = 4;
+
+    struct sList
+    {
+        const char* name;
+        int32_t id;
+        void (*add)(cRegion&, cKingdom&, cVassal*);
+        cVassal* (*find)(cRegion&, cKingdom&, int32_t, bool);
+        void (*clear)(cRegion&, cKingdom&);
+        const std::vector<cVassal*>& (*list)(cRegion&, cKingdom&);
+    };
+    const sList lists[] = {
+        {"region", 6, [](cRegion& r, cKingdom&, cVassal* v) { r.AddRegionVassal(v); },
+         [](cRegion& r, cKingdom&, int32_t id, bool remove) { return r.FindRegionVassal(id, remove); },
+         [](cRegion& r, cKingdom&) { r.ClearRegionVassals(); },
+         [](cRegion& r, cKingdom&) -> const std::vector<cVassal*>& { return r.m_Vassals; }},
+        {"kingdom", 4, [](cRegion&, cKingdom& k, cVassal* v) { k.AddKingdomVassal(v); },
+         [](cRegion&, cKingdom& k, int32_t id, bool remove) { return k.FindKingdomVassal(id, remove); },
+         [](cRegion&, cKingdom& k) { k.ClearKingdomVassals(); },
+         [](cRegion&, cKingdom& k) -> const std::vector<cVassal*>& { return k.m_Vassals; }},
+    };
+    int32_t next = 10;
+    for (const sList& l : lists)
+    {
+        cVassal* a = TableVassal(next++, VASSAL_KNIGHT, POWER_REGIONAL);
+        cVassal* b = TableVassal(next++, VASSAL_CLERGY, POWER_REGIONAL);
+        l.add(*region, *kingdom, a);
+        l.add(*region, *kingdom, b);
+        EXPECT_EQ(a->m_iPlacement, l.id) << l.name;
+        EXPECT_EQ(l.list(*region, *kingdom), (std::vector<cVassal*>{a, b})) << l.name;
+        EXPECT_EQ(l.find(*region, *kingdom, b->m_iVassalID, false), b) << l.name;
+        EXPECT_EQ(l.find(*region, *kingdom, 999, true), nullptr) << l.name;
+        EXPECT_EQ(l.find(*region, *kingdom, a->m_iVassalID, true), a) << l.name;
+        EXPECT_EQ(l.list(*region, *kingdom), (std::vector<cVassal*>{b})) << l.name;
+        EXPECT_EQ(a->m_iPlacement, l.id) << l.name;   // taken out, his placement stays
+        l.clear(*region, *kingdom);
+        EXPECT_TRUE(l.list(*region, *kingdom).empty()) << l.name;
+        EXPECT_EQ(b->m_iPlacement, -1) << l.name;
+    }
+}
+
+TEST_F(VassalTest, AKilledRegionOrKingdomVassalLeavesItsList)
+{
+    AddHouses(1);
+    cRegion* region = HeldRegion(2, 0);
+    ASSERT_NE(region, nullptr);
+    cKingdom* kingdom = gGame.GetKingdom(3);
+    kingdom->m_iId = 3;
+    cVassal* regional = TableVassal(1, VASSAL_KNIGHT, POWER_REGIONAL);
+    regional->MakeRegionVassal(2);
+    region->AddRegionVassal(regional);
+    cVassal* royal = TableVassal(2, VASSAL_KNIGHT, POWER_KINGDOM);
+    royal->MakeKingdomVassal(3);
+    kingdom->AddKingdomVassal(royal);
+    m_Vassals->KillVassal(regional);
+    m_Vassals->KillVassal(royal);
+    EXPECT_TRUE(region->m_Vassals.empty());
+    EXPECT_TRUE(kingdom->m_Vassals.empty());
+    EXPECT_TRUE(m_Vassals->IsDead(1) && m_Vassals->IsDead(2));
+}
+
+TEST_F(VassalTest, RegionVassalsRelinkFromTheirSavedIDsAfterLoading)
+{
+    AddHouses(1);
+    cRegion* region = HeldRegion(5, 0);
+    ASSERT_NE(region, nullptr);
+    cVassal* a = TableVassal(21, VASSAL_SERF, POWER_COMMON);
+    cVassal* b = TableVassal(22, VASSAL_SERF, POWER_COMMON);
+    region->AddRegionVassal(a);
+    region->AddRegionVassal(b);
+    std::vector<uint8_t> bytes;
+    {
+        cByteWriter out(bytes);
+        region->Save(out);
+    }
+    const std::unique_ptr<cVassal> gone = m_Vassals->GetDB().RemoveVassal(a);   // his saved ID is skipped
+    a->m_iPlacement = 77;
+    b->m_iPlacement = 78;                 // the placement stays as the vassal has it
+    cByteReader in(bytes.data(), bytes.size());
+    ASSERT_TRUE(region->Load(in, cRegionList::kChunkVersion));
+    EXPECT_TRUE(region->m_Vassals.empty());
+    EXPECT_EQ(region->m_VassalIds, (std::vector<int32_t>{21, 22}));
+    region->AfterLoad();
+    EXPECT_EQ(region->m_Vassals, (std::vector<cVassal*>{b}));
+    EXPECT_TRUE(region->m_VassalIds.empty());
+    EXPECT_EQ(b->m_iPlacement, 78);
 }
