@@ -15,6 +15,8 @@ struct cMoveGrid;
 class cByteReader;
 class cByteWriter;
 class cVassal;
+class DlgCombobox;
+class DlgListbox;
 
 constexpr int32_t kParcelRegionCount = 500;
 constexpr int32_t kRegionCount = 101;
@@ -281,6 +283,9 @@ public:
     int32_t GetSlotCount() const { return m_iSlotCount; }
     void SetSlotCount(int32_t n) { m_iSlotCount = n; }
     int32_t GetLoadedVersion() const { return m_iLoadedVersion; }
+    // Every defined kingdom's name with its kingdom ID as the item value.
+    void FillListBox(DlgListbox& list) const;
+    void FillComboBox(DlgCombobox& combo) const;
     void WriteKingdomRecords(std::u16string& out) const;
     void WriteKingdomVassalRecords(std::u16string& out) const;
     bool Validate(std::u16string& report) const;
