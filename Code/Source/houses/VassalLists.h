@@ -29,4 +29,19 @@ inline bool UnlinkVassal(std::vector<cVassal*>& list, const cVassal* vassal)
     list.erase(it);
     return true;
 }
+// The first vassal with the ID, unlinked when remove is set; null when none.
+inline cVassal* FindVassalIn(std::vector<cVassal*>& list, int32_t id, bool remove)
+{
+    cVassal* v = FindVassalIn(list, id);
+    if (v && remove)
+        UnlinkVassal(list, v);
+    return v;
+}
+// Empties the list; each vassal's placement becomes -1.
+inline void ClearPlacedVassals(std::vector<cVassal*>& list)
+{
+    for (cVassal* v : list)
+        v->m_iPlacement = -1;
+    list.clear();
+}
 inline cMessageSystem* VassalMessages() { return gGame.GetMessageSystem(); }

@@ -287,6 +287,7 @@ void cHeraldrySystem::ShowHouseHeraldry(const char16_t* pItemName, int32_t playe
     }
     pItem->SetVisible(true);
     DrawHouseHeraldry(pRecord->m_pShieldSprite.get(), *pRecord, pItem->GetRect());
+    pItem->CreateHelp(cPlayer::GetDisplayName(pHouse));
 }
 
 void cHeraldrySystem::SetBattleScoringHeraldry(int32_t player, int32_t slot)

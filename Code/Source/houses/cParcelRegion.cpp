@@ -8,8 +8,13 @@
 #include "core/GSInterpreter.h"
 #include "core/TextUtil.h"
 #include "core/WideFormat.h"
+#include "dialog/DlgCombobox.h"
+#include "dialog/DlgListbox.h"
+#include "dialog/DlgSys.h"
 #include "houses/cColorSystem.h"
+#include "houses/VassalLists.h"
 #include "houses/cPlayer.h"
+#include "houses/cVassalSystem.h"
 #include "maps/cKingdomMap.h"
 #include "maps/cTileMap.h"
 #include "shell/util_Game.h"
@@ -409,10 +414,23 @@ void cKingdom::Clear()
 {
     m_uFlags = 0;
     m_TitleType.clear();
-    m_VassalIds.clear();
+    m_Vassals.clear();   // unlinked; the vassals keep their placement
     m_Values.clear();
     Reset();
 }
+
+void cKingdom::AddKingdomVassal(cVassal* vassal)
+{
+    if (!vassal)
+        return;
+    vassal->m_iPlacement = m_iId;
+    VassalLog("cKingdom::AddKingdomVassal iKingdomID = %d iVassalID = %d\n", m_iId, vassal->m_iVassalID);
+    m_Vassals.push_back(vassal);
+}
+
+cVassal* cKingdom::FindKingdomVassal(int32_t id, bool remove) { return FindVassalIn(m_Vassals, id, remove); }
+
+void cKingdom::ClearKingdomVassals() { ClearPlacedVassals(m_Vassals); }
 
 void cKingdom::PropagateKingdomID(cRegionList& regions) const
 {
@@ -637,14 +655,28 @@ void cKingdomList::WriteKingdomRecords(std::u16string& out) const
     }
 }
 
+namespace
+{
+template <class tBox>
+void AddKingdomItems(const cKingdomList& kingdoms, tBox& box)
+{
+    for (int32_t i : kingdoms.GetDefined())
+        if (const cKingdom* k = kingdoms.GetKingdom(i))
+            box.AddItem(k->m_Name.c_str(), k->m_iId, true);
+}
+}  // namespace
+
+void cKingdomList::FillListBox(DlgListbox& list) const { AddKingdomItems(*this, list); }
+void cKingdomList::FillComboBox(DlgCombobox& combo) const { AddKingdomItems(*this, combo); }
+
 void cKingdomList::WriteKingdomVassalRecords(std::u16string& out) const
 {
     for (int32_t i : m_Defined)
     {
         const cKingdom& k = m_Kingdoms[i];
         out += u"KINGDOM_VASSAL_LIST\t" + k.m_Name + u"\t";
-        for (int32_t v : k.m_VassalIds)
-            out += WFormat(u"%d\t", v);
+        for (const cVassal* v : k.m_Vassals)
+            out += WFormat(u"%d\t", v->m_iVassalID);
         out += u"\n";
     }
 }
@@ -739,6 +771,33 @@ int32_t SF_clearkingdomtypes(GSInterpreter*)
         pKingdoms->ClearKingdomTypes();
     return 0;
 }
+
+// The list box of that name, emptied; null when there is none.
+DlgListbox* EmptiedListBox(const char16_t* pName)
+{
+    DlgListbox* pList = g_pDlgSys ? dynamic_cast<DlgListbox*>(g_pDlgSys->FindItem(pName, false)) : nullptr;
+    if (pList)
+        pList->RemoveAllItems();
+    return pList;
+}
+
+int32_t SF_PopulateKingdomVarListBox(GSInterpreter*)
+{
+    if (DlgListbox* pList = EmptiedListBox(u"KingdomVarListBox"))
+        if (const cKingdomList* pKingdoms = gGame.GetKingdomList())
+            pKingdoms->FillListBox(*pList);
+    return 0;
+}
+
+int32_t SF_PopulateRegionVarListBox(GSInterpreter*)
+{
+    if (DlgListbox* pList = EmptiedListBox(u"RegionVarListBox"))
+        if (cRegionList* pRegions = gGame.GetRegionList())
+            for (int32_t id : pRegions->GetDefined())
+                if (const cRegion* r = pRegions->GetRegion(id))
+                    pList->AddItem(r->m_Name.c_str(), r->m_iId, true);
+    return 0;
+}
 }  // namespace
 
 const GSOperatorEntry g_RegionKingdomFunctions[] = {
@@ -746,5 +805,7 @@ const GSOperatorEntry g_RegionKingdomFunctions[] = {
     {"clearregiontypes", SF_clearregiontypes},
     {"createnewkingdom", SF_createnewkingdom},
     {"clearkingdomtypes", SF_clearkingdomtypes},
+    {"PopulateKingdomVarListBox", SF_PopulateKingdomVarListBox},
+    {"PopulateRegionVarListBox", SF_PopulateRegionVarListBox},
     {nullptr, nullptr},
 };

@@ -14,6 +14,9 @@ struct GSOperatorEntry;
 struct cMoveGrid;
 class cByteReader;
 class cByteWriter;
+class cVassal;
+class DlgCombobox;
+class DlgListbox;
 
 constexpr int32_t kParcelRegionCount = 500;
 constexpr int32_t kRegionCount = 101;
@@ -231,6 +234,13 @@ public:
     void FreeFemaleTitle() { m_FemaleTitle.clear(); }
     void FreeFullName() { m_FullName.clear(); }
 
+    // The vassal's placement becomes this kingdom; he is appended.
+    void AddKingdomVassal(cVassal* vassal);
+    // The first kingdom vassal with the ID, unlinked when remove is set (his placement stays).
+    cVassal* FindKingdomVassal(int32_t id, bool remove);
+    // Unlinks every kingdom vassal; each one's placement becomes -1.
+    void ClearKingdomVassals();
+
     // One kingdom of "GameKingdomList".
     void Save(cByteWriter& out) const;
     bool Load(cByteReader& in, int32_t version);
@@ -242,7 +252,7 @@ public:
     std::vector<int32_t> m_Regions;  // region IDs, at most 30
     int32_t m_iReserved = 0;
     std::u16string m_MaleTitle, m_FemaleTitle, m_TitleType, m_FullName;
-    std::vector<int32_t> m_VassalIds;  // the kingdom vassals by vassal ID
+    std::vector<cVassal*> m_Vassals;   // the kingdom vassals (not owned)
     std::vector<int32_t> m_Values;     // kept empty; nothing reads it
 };
 
@@ -273,6 +283,9 @@ public:
     int32_t GetSlotCount() const { return m_iSlotCount; }
     void SetSlotCount(int32_t n) { m_iSlotCount = n; }
     int32_t GetLoadedVersion() const { return m_iLoadedVersion; }
+    // Every defined kingdom's name with its kingdom ID as the item value.
+    void FillListBox(DlgListbox& list) const;
+    void FillComboBox(DlgCombobox& combo) const;
     void WriteKingdomRecords(std::u16string& out) const;
     void WriteKingdomVassalRecords(std::u16string& out) const;
     bool Validate(std::u16string& report) const;

@@ -8,7 +8,9 @@
 #include "core/RandomGenerator.h"
 #include "core/TextUtil.h"
 #include "houses/cParcelRegion.h"
+#include "houses/cPoliticalRelationships.h"
 #include "houses/cRegion.h"
+#include "houses/cVassal.h"
 #include "resource/cServerGame.h"
 #include "resource/cServerResourceParcel.h"
 #include "shell/NobleProfiles.h"
@@ -44,6 +46,17 @@ void WriteIds(cByteWriter& out, const std::vector<int32_t>& ids)
 {
     out.WriteU32(uint32_t(ids.size()));
     for (int32_t id : ids)
+        out.WriteS32(id);
+}
+
+// A pool's vassal IDs in pool order, then the saved IDs not yet resolved (a house
+// read and saved again before its pools were relinked keeps them).
+void WritePoolIds(cByteWriter& out, const std::vector<cVassal*>& pool, const std::vector<int32_t>& pending)
+{
+    out.WriteU32(uint32_t(pool.size() + pending.size()));
+    for (const cVassal* v : pool)
+        out.WriteS32(v->m_iVassalID);
+    for (int32_t id : pending)
         out.WriteS32(id);
 }
 
@@ -156,6 +169,7 @@ void cPlayer::SetDefeated()
         return;
     m_uFlags |= FLAG_OUT_OF_GAME;
     m_dEndTime = double(GetServerGame().m_iTick) * gGame.m_Clock.m_dSecondsPerTick;
+    GetPoliticalRelationships().MakePeaceWithAll(m_iPlayerId);
     RefreshLocalInterface();
 }
 
@@ -164,6 +178,7 @@ void cPlayer::MarkOutOfGame()
     if (m_uFlags & FLAG_OUT_OF_GAME)
         return;
     m_uFlags |= FLAG_OUT_OF_GAME;
+    GetPoliticalRelationships().MakePeaceWithAll(m_iPlayerId);
     RefreshLocalInterface();
 }
 
@@ -423,8 +438,8 @@ void cPlayer::Save(cByteWriter& out, int32_t iHouses) const
     out.WriteS32(m_iFoodPeriod);
     out.WriteS32(m_iArrivalPhase);
     out.WriteS32(m_iLeavingPhase);
-    WriteIds(out, m_AssignedVassalIds);
-    WriteIds(out, m_UnassignedVassalIds);
+    WritePoolIds(out, m_AssignedVassals, m_AssignedVassalIds);
+    WritePoolIds(out, m_UnassignedVassals, m_UnassignedVassalIds);
     out.WriteTextOrNone(m_AIFile);
     out.WriteU8(m_pAI ? 1 : 0);
     if (m_pAI)

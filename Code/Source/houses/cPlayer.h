@@ -237,12 +237,12 @@ public:
     bool ClientRemoveAssignedVassal(cVassal* vassal);
     void ClientRemoveAssignedVassal2UnassignedVassal(cVassal* vassal);
     virtual void ReplenishUnassignedVassals();
-    void UpdateVassalBalance();
+    virtual void UpdateVassalBalance();
     void DismissUnassignedVassal(int32_t counts[5]);
-    void UpdateSpecialVassals();
+    virtual void UpdateSpecialVassals();
     virtual void CheckSpecialVassalArrivals();
     void DoSpecialVassalLeaving();
-    void ReleaseDefeatedHouse();
+    virtual void ReleaseDefeatedHouse();
     void ResolveVassalPools();
     // ---- end of the vassal pools -------------------------------------------------------
 

@@ -1,6 +1,8 @@
 #include "houses/cPlayerList.h"
 
 #include "core/ByteStream.h"
+#include "core/RandomGenerator.h"
+#include "houses/cVassalAbility.h"
 #include "net/cMessageSystem.h"
 #include "scenario/cScenarioGoalList.h"
 #include "shell/util_Game.h"
@@ -97,11 +99,46 @@ bool cPlayerList::Load(cByteReader& in)
     return true;
 }
 
-void cPlayerList::CheckAllVassalArrivals()
+void cPlayerList::UpdateAllVassalBalances()
 {
     for (int32_t i = 0; i < m_iCount; ++i)
         if (m_Players[i] && m_Players[i]->IsInGame())
-            m_Players[i]->CheckSpecialVassalArrivals();
+            m_Players[i]->UpdateVassalBalance();
+}
+
+void cPlayerList::UpdateAllSpecialVassals()
+{
+    const int64_t tick = gGame.m_Clock.m_iTickCount;
+    if (tick < 2 || tick % kVassalTicksPerMinute == 0)
+    {
+        int32_t perm[kMaxPlayers];
+        for (int32_t i = 0; i < m_iCount; ++i)
+            perm[i] = i + 1;
+        g_randomGenerator.Shuffle(perm, m_iCount);
+        for (int32_t i = 0; i < m_iCount; ++i)
+            if (m_Players[i] && m_Players[i]->IsInGame())
+            {
+                m_Players[i]->m_iArrivalPhase = perm[i];
+                m_Players[i]->m_iLeavingPhase = m_iCount + perm[i];
+            }
+    }
+    for (int32_t i = 0; i < m_iCount; ++i)
+        if (m_Players[i] && m_Players[i]->IsInGame())
+            m_Players[i]->UpdateSpecialVassals();
+}
+
+void cPlayerList::ReleaseDefeatedHouses()
+{
+    for (int32_t i = 0; i < m_iCount; ++i)
+        if (m_Players[i] && !m_Players[i]->IsInGame())
+            m_Players[i]->ReleaseDefeatedHouse();
+}
+
+void cPlayerList::ResolveAllVassalPools()
+{
+    for (int32_t i = 0; i < m_iCount; ++i)
+        if (m_Players[i])
+            m_Players[i]->ResolveVassalPools();
 }
 
 void cPlayerList::DistributeAllFood()

@@ -45,13 +45,21 @@ public:
     int32_t GetVersion() const { return m_iVersion; }
 
     // ---- per-tick passes
-    void CheckAllVassalArrivals();
-    // The special vassals and the release of defeated houses come with the vassal pools.
-    void UpdateAllSpecialVassals() {}
+    // Each house's common-vassal balance (on its own ticks) and rewards.
+    void UpdateAllVassalBalances();
+    // The balance pass as the resource-level update names it.
+    void CheckAllVassalArrivals() { UpdateAllVassalBalances(); }
+    // At the game's first two ticks and every game minute the houses draw new
+    // special-vassal phases (arrival 1..count, leaving count + the same); then
+    // every house takes its special-vassal step.
+    void UpdateAllSpecialVassals();
     void DistributeAllFood();
     // Skips the houses with flag 0x10.
     void ReplenishAllUnassignedVassals();
-    void ReleaseDefeatedHouses() {}
+    // Only the houses out of the game: their armies and court go.
+    void ReleaseDefeatedHouses();
+    // After a saved game is read: every house turns its saved vassal IDs into its pools.
+    void ResolveAllVassalPools();
 
     // ---- end of the game (player IDs, -1 for none)
     // Judges every house still in the game by the scenario's goals in slot order

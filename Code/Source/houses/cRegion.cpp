@@ -7,7 +7,9 @@
 #include "core/WideFormat.h"
 #include "houses/cColorSystem.h"
 #include "houses/cParcelRegion.h"
+#include "houses/VassalLists.h"
 #include "houses/cPlayer.h"
+#include "houses/cVassalSystem.h"
 #include "maps/cKingdomMap.h"
 #include "resource/cServerResourceParcel.h"
 #include "shell/util_Game.h"
@@ -74,6 +76,7 @@ void cRegion::Initialize()
     m_ParcelObjects.clear();
     m_iEstateParcelId = -1;
     m_pEstateParcel = nullptr;
+    m_Vassals.clear();
     m_VassalIds.clear();
     std::fill(std::begin(m_ParcelCounts), std::end(m_ParcelCounts), 0);
     m_fDevotion = m_fCathedralBonus = 0.0f;
@@ -88,8 +91,32 @@ void cRegion::Reset()
     FreeFemaleTitle();
     FreeText4();
     m_uFlags = 0;
+    m_Vassals.clear();
     m_VassalIds.clear();
 }
+
+void cRegion::AfterLoad()
+{
+    RebuildParcelObjects();
+    if (g_pVassalSystem)
+        for (int32_t id : m_VassalIds)
+            if (cVassal* v = g_pVassalSystem->FindVassal(id))
+                m_Vassals.push_back(v);
+    m_VassalIds.clear();
+}
+
+void cRegion::AddRegionVassal(cVassal* vassal)
+{
+    if (!vassal)
+        return;
+    vassal->m_iPlacement = m_iId;
+    m_Vassals.push_back(vassal);
+    VassalLog("cRegion::AddRegionVassal iRegionID = %d iVassalID = %d\n", m_iId, vassal->m_iVassalID);
+}
+
+cVassal* cRegion::FindRegionVassal(int32_t id, bool remove) { return FindVassalIn(m_Vassals, id, remove); }
+
+void cRegion::ClearRegionVassals() { ClearPlacedVassals(m_Vassals); }
 
 void cRegion::SetKingdomID(int32_t id)
 {
@@ -439,7 +466,10 @@ void cRegion::Save(cByteWriter& out) const
     out.WriteS32(m_iEstateParcelId);
     for (int32_t v : m_LocationVariables)
         out.WriteS32(v);
-    out.WriteU32(uint32_t(m_VassalIds.size()));
+    // A region saved again before its vassals were relinked keeps their saved IDs.
+    out.WriteU32(uint32_t(m_Vassals.size() + m_VassalIds.size()));
+    for (const cVassal* v : m_Vassals)
+        out.WriteS32(v->m_iVassalID);
     for (int32_t v : m_VassalIds)
         out.WriteS32(v);
     out.WriteTextOrNone(m_TitleType);
@@ -452,6 +482,7 @@ bool cRegion::Load(cByteReader& in, int32_t version)
     FreeFemaleTitle();
     FreeText4();
     FreeTitleType();
+    m_Vassals.clear();
     m_VassalIds.clear();
     m_Description.clear();
     m_TextPairs.clear();

@@ -13,6 +13,7 @@ class cByteReader;
 class cByteWriter;
 class cParcelRegionlist;
 class cServerResourceParcel;
+class cVassal;
 
 class cRegion
 {
@@ -108,7 +109,16 @@ public:
     // The header of "RegionList": flags and region ID (older versions carried more).
     void SaveHeader(cByteWriter& out) const;
     bool LoadHeader(cByteReader& in, int32_t version);
-    void AfterLoad() { RebuildParcelObjects(); }
+    // The parcel objects, and the vassal list from the saved IDs (IDs without a
+    // vassal are skipped; the vassals' placement stays as saved).
+    void AfterLoad();
+
+    // The vassal's placement becomes this region; he is appended.
+    void AddRegionVassal(cVassal* vassal);
+    // The first region vassal with the ID, taken out of the list when remove is set.
+    cVassal* FindRegionVassal(int32_t id, bool remove);
+    // Empties the list; each vassal's placement becomes -1.
+    void ClearRegionVassals();
 
     uint8_t m_uFlags = 0;
     int32_t m_iId = -1;
@@ -123,7 +133,9 @@ public:
     std::vector<cServerResourceParcel*> m_ParcelObjects;
     int32_t m_iEstateParcelId = -1;
     cServerResourceParcel* m_pEstateParcel = nullptr;
-    // The region vassals by vassal ID, in list order.
+    // The region vassals in list order (not owned), and the saved vassal IDs
+    // between loading and AfterLoad.
+    std::vector<cVassal*> m_Vassals;
     std::vector<int32_t> m_VassalIds;
     int32_t m_ParcelCounts[kParcelKinds + 1] = {};
     float m_fDevotion = 0.0f;

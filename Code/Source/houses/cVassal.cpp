@@ -8,8 +8,10 @@
 #include "core/RandomGenerator.h"
 #include "core/TextUtil.h"
 #include "dialog/DlgSys.h"
+#include "houses/cParcelRegion.h"
 #include "houses/cPlayer.h"
 #include "houses/cRatingSystem.h"
+#include "houses/cRegion.h"
 #include "houses/cVassalSystem.h"
 #include "interface/PhraseKeywords.h"
 #include "shell/util_Game.h"
@@ -374,17 +376,25 @@ bool cVassal::StartingGameCheckAdded2Player()
             return false;
         VassalLog("cVassal::StartingGameCheckAdded2Player iVassalID = %d IsRegionVassal iRegionID=%d \n", m_iVassalID,
                   m_iHomeID);
-        if (!gGame.GetRegion(m_iHomeID))
+        cRegion* region = gGame.GetRegion(m_iHomeID);
+        if (!region)
             return false;
-        candidate = RegionOwner(m_iHomeID);
+        if (!region->FindRegionVassal(m_iVassalID, false))
+            VassalLog("cVassal::StartingGameCheckAdded2Player Region Vassal iVassalID = %d is not in iRegionID =%d \n",
+                      m_iVassalID, m_iHomeID);
+        candidate = region->m_iOwner;
     }
     else if (IsKingdomVassal())
     {
         VassalLog("cVassal::StartingGameCheckAdded2Player iVassalID = %d IsKingdomVassal iKingdomID=%d \n",
                   m_iVassalID, m_iHomeID);
-        if (!gGame.GetKingdom(m_iHomeID))
+        cKingdom* kingdom = gGame.GetKingdom(m_iHomeID);
+        if (!kingdom)
             return false;
-        candidate = KingdomOwner(m_iHomeID);
+        if (!kingdom->FindKingdomVassal(m_iVassalID, false))
+            VassalLog("cVassal::StartingGameCheckAdded2Player Kingdom Vassal iVassalID = %d is not in KingdomID =%d \n",
+                      m_iVassalID, m_iHomeID);
+        candidate = kingdom->m_iOwner;
     }
     else
         return false;

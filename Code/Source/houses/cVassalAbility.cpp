@@ -239,16 +239,6 @@ int32_t AbRangeLevel(int32_t v, int32_t top, int32_t u1, int32_t u2, int32_t u3)
     return v <= u3 ? 3 : 4;
 }
 
-// The first ID lo..hi-1 whose record has the name; otherwise kept.
-template <typename List, typename Get>
-int32_t AbFindNamed(List& list, Get get, int32_t lo, int32_t hi, const std::u16string& name, int32_t kept)
-{
-    for (int32_t id = lo; id < hi; ++id)
-        if (const auto* record = (list.*get)(id); record && record->m_Name == name)
-            return id;
-    return kept;
-}
-
 cPlayer* AbHouseOf(const cVassal& vassal) { return gGame.GetPlayer(vassal.m_iPlayerID); }
 }  // namespace
 
@@ -533,11 +523,13 @@ int32_t cVassalRequirement::ResolveName()
     case 31:
     case 33:
         if (cRegionList* regions = gGame.GetRegionList())
-            m_iResolved = AbFindNamed(*regions, static_cast<cRegion* (cRegionList::*)(int32_t)>(&cRegionList::GetRegion), 1, kRegionCount, m_Text, m_iResolved);
+            if (const cRegion* region = regions->FindRegionByName(m_Text.c_str()))
+                m_iResolved = region->m_iId;
         break;
     case 32:
         if (cKingdomList* kingdoms = gGame.GetKingdomList())
-            m_iResolved = AbFindNamed(*kingdoms, static_cast<cKingdom* (cKingdomList::*)(int32_t)>(&cKingdomList::GetKingdom), 0, kKingdomCount, m_Text, m_iResolved);
+            if (const cKingdom* kingdom = kingdoms->FindKingdomByName(m_Text.c_str()))
+                m_iResolved = kingdom->m_iId;
         break;
     default:
         break;

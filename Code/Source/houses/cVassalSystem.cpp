@@ -9,7 +9,9 @@
 #include "core/FileSystem.h"
 #include "core/TextUtil.h"
 #include "houses/VassalLists.h"
+#include "houses/cParcelRegion.h"
 #include "houses/cPlayer.h"
+#include "houses/cRegion.h"
 #include "net/cMessageSystem.h"
 #include "shell/util_Game.h"
 
@@ -39,20 +41,14 @@ void VassalLog(const char* format, ...)
 
 int32_t RegionOwner(int32_t region)
 {
-    for (int32_t i = 0; i < gGame.GetPlayerCount(); ++i)
-        if (const cPlayer* p = gGame.GetPlayer(i))
-            if (std::find(p->GetOwnedRegions().begin(), p->GetOwnedRegions().end(), region) != p->GetOwnedRegions().end())
-                return p->GetPlayerId();
-    return -1;
+    const cRegion* r = gGame.GetRegion(region);
+    return r ? r->m_iOwner : -1;
 }
 
 int32_t KingdomOwner(int32_t kingdom)
 {
-    for (int32_t i = 0; i < gGame.GetPlayerCount(); ++i)
-        if (const cPlayer* p = gGame.GetPlayer(i))
-            if (std::find(p->m_OwnedKingdoms.begin(), p->m_OwnedKingdoms.end(), kingdom) != p->m_OwnedKingdoms.end())
-                return p->GetPlayerId();
-    return -1;
+    const cKingdom* k = gGame.GetKingdom(kingdom);
+    return k ? k->m_iOwner : -1;
 }
 
 // ---- available pool
@@ -361,7 +357,22 @@ void cVassalSystem::KillVassal(cVassal* vassal)
     if (!vassal || IsDead(vassal->m_iVassalID))
         return;
     KillSteps(vassal, false);
-    // The regions' and kingdoms' vassal lists come with the regions.
+    if (vassal->m_iHomeID != -1)
+    {
+        const int32_t id = vassal->m_iVassalID;
+        if (vassal->IsRegionVassal())
+        {
+            cRegion* region = gGame.GetRegion(vassal->m_iHomeID);
+            if (region && region->FindRegionVassal(id, true))
+                VassalLog("cVassalSystem::KillVassal iVassalID = %d IsRegionVassal \n", id);
+        }
+        else if (vassal->IsKingdomVassal())
+        {
+            cKingdom* kingdom = gGame.GetKingdom(vassal->m_iHomeID);
+            if (kingdom && kingdom->FindKingdomVassal(id, true))
+                VassalLog("cVassalSystem::KillVassal iVassalID = %d IsKingdomVassal \n", id);
+        }
+    }
     AddToDeadList(vassal);
 }
 

@@ -12,6 +12,7 @@
 #include "core/cLogFile.h"
 #include "editors/cMapEditor.h"
 #include "houses/cPoliticalRelationships.h"
+#include "houses/cVassalSystem.h"
 #include "maps/cBaseMap.h"
 #include "maps/cFogOfWarSystem.h"
 #include "maps/cKingdomMap.h"
@@ -66,6 +67,7 @@ cChunkOwners cGame::GetChunkOwners()
     owners.pPlayerList = &m_PlayerList;
     owners.pRelations = &GetPoliticalRelationships();
     owners.iRelationPlayerCount = GetPlayerCount();
+    owners.pVassalSystem = g_pVassalSystem;
     // A map saved from the editor carries no scenario name.
     m_GeneralInfo.mapEditorActive = IsMapEditorActive() != 0;
     return owners;
@@ -122,10 +124,13 @@ bool cGame::RestoreAfterLoad()
     cKingdomMap* pKingdom = KingdomMapWithTiles(*this);
     if (pKingdom)
         pKingdom->RefreshParcelRegions();
-    // The regions relink their parcels; the parcels, armies, vassals, mercenaries,
-    // knights, vassal pools and heraldry relink here once they are saved.
+    // The regions relink their parcels and vassals; the parcels, armies, mercenaries
+    // and knights relink here once they are saved. The heraldry came with the houses.
     if (pKingdom)
         pKingdom->GetRegionList().AfterLoad();
+    if (g_pVassalSystem)
+        g_pVassalSystem->AfterLoad();
+    m_PlayerList.ResolveAllVassalPools();
     ProgressStep();
     // The cultivation and battle systems relink here.
     if (pKingdom)

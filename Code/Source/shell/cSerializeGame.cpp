@@ -13,6 +13,7 @@
 #include "core/cLogFile.h"
 #include "houses/cPlayerList.h"
 #include "houses/cPoliticalRelationships.h"
+#include "houses/cVassalSystem.h"
 #include "maps/cBaseMap.h"
 #include "maps/cCombatMap.h"
 #include "maps/cMapList.h"
@@ -432,6 +433,10 @@ bool cSerializeChunkSet::WriteChunk(cByteWriter& out, int32_t id)
         if (m_Owners.pRelations)
             m_Owners.pRelations->Save(out, m_Owners.iRelationPlayerCount);
         break;
+    case CHUNK_GameVassalSystem:
+        if (m_Owners.pVassalSystem)
+            m_Owners.pVassalSystem->Save(out);
+        break;
     default:
         // The owners of the other chunks write through the game object as they come.
         break;
@@ -588,6 +593,12 @@ bool cSerializeChunkSet::ReadChunk(cByteReader& in, int32_t id)
         return m_Owners.pScene && m_Owners.pScene->GetCamera() ? m_Owners.pScene->LoadCamera(in) : true;
     case CHUNK_GamePoliticalRelationships:
         return m_Owners.pRelations ? m_Owners.pRelations->Load(in) : true;
+    case CHUNK_GameVassalSystem:
+        return m_Owners.pVassalSystem
+                   ? m_Owners.pVassalSystem->Load(in, m_Owners.pGeneralInfo
+                                                          ? m_Owners.pGeneralInfo->loadedVersions[1]
+                                                          : cGameGeneralInfo::kWrittenFamilyVersions[1])
+                   : true;
     case CHUNK_CastleLayouts:
         return false;
     default:

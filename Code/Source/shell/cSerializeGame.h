@@ -173,6 +173,7 @@ class cPlayerList;
 class cServerGame;
 class cServerResourceLevel;
 class cPoliticalRelationships;
+class cVassalSystem;
 struct cChunkOwners
 {
     cMapList* pMapList = nullptr;              // "KingdomMap", "CombatMap"
@@ -194,6 +195,9 @@ struct cChunkOwners
     // "GamePoliticalRelationships": the relation table, saved for the houses of the game.
     cPoliticalRelationships* pRelations = nullptr;
     int32_t iRelationPlayerCount = 0;
+    // "GameVassalSystem": every vassal of the game and the pools of no house; read at
+    // the vassal data version of "GameGeneralInfo".
+    cVassalSystem* pVassalSystem = nullptr;
 };
 constexpr size_t kScenarioNameChars = 260;
 

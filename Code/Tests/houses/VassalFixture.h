@@ -10,10 +10,13 @@
 
 #include "battle/cUnitTypeDatabase.h"
 #include "core/RandomGenerator.h"
+#include "houses/cParcelRegion.h"
 #include "houses/cPlayer.h"
 #include "houses/cRatingSystem.h"
+#include "houses/cRegion.h"
 #include "houses/cVassal.h"
 #include "houses/cVassalSystem.h"
+#include "maps/cKingdomMap.h"
 #include "shell/util_Game.h"
 
 class VassalTest : public ::testing::Test
@@ -39,6 +42,10 @@ protected:
     }
     void TearDown() override
     {
+        if (cRegionList* regions = gGame.GetRegionList())
+            regions->ClearRegionTypes();
+        if (cKingdomList* kingdoms = gGame.GetKingdomList())
+            kingdoms->ClearKingdomTypes();
         gGame.m_PlayerList.Clear();
         g_VassalNaming = {};
         g_pVassalSystem = m_pSavedVassals;
@@ -58,6 +65,20 @@ protected:
                 first = p;
         }
         return first;
+    }
+    // Region id of the game's kingdom map, defined and held by the house (-1 none).
+    static cRegion* HeldRegion(int32_t id, int32_t owner)
+    {
+        if (!gGame.m_MapList.GetMap(KINGDOM))
+            EXPECT_TRUE(gGame.m_MapList.initialize());
+        cRegion* r = gGame.GetRegionList() ? gGame.GetRegionList()->CreateRegion(id) : nullptr;
+        EXPECT_NE(r, nullptr);
+        if (!r)
+            return nullptr;
+        r->m_iOwner = owner;
+        if (cPlayer* p = gGame.GetPlayer(owner))
+            p->m_OwnedRegions.push_back(id);
+        return r;
     }
     // A table vassal registered under id.
     cVassal* TableVassal(int32_t id, int32_t type, int32_t power, const char16_t* name = u"Table")

@@ -5,6 +5,7 @@
 #include "HousesFixture.h"
 #include "core/ByteStream.h"
 #include "core/GSInterpreter.h"
+#include "dialog/DlgListbox.h"
 
 namespace
 {
@@ -226,3 +227,25 @@ TEST_F(KingdomsTest, GameKingdomListRefusesIdsAndCountsOutOfBounds)
     }
 }
 }  // namespace
+
+TEST_F(HousesTest, AListBoxTakesTheDefinedKingdomsWithTheirIDs)
+{
+    const cKingdom* north = Kingdoms().CreateNewKingdom(u"North");
+    const cKingdom* south = Kingdoms().CreateNewKingdom(u"South");
+    ASSERT_TRUE(north && south);
+    const RECT rect{0, 0, 200, 100};
+    DlgListbox list(&rect);
+    Kingdoms().FillListBox(list);
+    ASSERT_EQ(list.GetItemCount(), 2);
+    // In the defined list's order: the newest kingdom heads it.
+    const struct
+    {
+        const char16_t* name;
+        int32_t id;
+    } rows[] = {{u"South", south->m_iId}, {u"North", north->m_iId}};
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(std::u16string(list.GetItemText(i)), rows[i].name);
+        EXPECT_EQ(list.GetItemData(i), rows[i].id);
+    }
+}

@@ -45,7 +45,7 @@ TEST_F(VassalTest, GetAvailableVassalCountsRequirementsApart)
 TEST_F(VassalTest, NonSpecialVassalsWhoseHomeIsHeldElsewhereAreSkipped)
 {
     AddHouses(2);
-    gGame.GetPlayer(1)->m_OwnedRegions = {3};
+    HeldRegion(3, 1);
     cVassal* elsewhere = TableVassal(1, VASSAL_KNIGHT, POWER_REGIONAL);
     elsewhere->MakeRegionVassal(3);
     cVassal* free = TableVassal(2, VASSAL_CLERGY, POWER_REGIONAL);

@@ -82,7 +82,9 @@ struct RecordingHouse : cPlayer
     explicit RecordingHouse(Calls& c) : cPlayer(-1), calls(c) {}
     std::string Name(const char* what) const { return "house " + std::to_string(m_iPlayerId) + " " + what; }
     void UpdateAI(const cGameClock&) override { calls.push_back(Name("AI")); }
-    void CheckSpecialVassalArrivals() override { calls.push_back(Name("vassal arrivals")); }
+    void UpdateVassalBalance() override { calls.push_back(Name("vassal balance")); }
+    void UpdateSpecialVassals() override { calls.push_back(Name("special vassals")); }
+    void ReleaseDefeatedHouse() override { calls.push_back(Name("release")); }
     void DistributeFood() override { calls.push_back(Name("food")); }
     void ReplenishUnassignedVassals() override { calls.push_back(Name("replenish")); }
 };

@@ -20,12 +20,13 @@ Calls Join(std::initializer_list<Calls> parts)
 
 // House 0 is played by a person, house 1 by the computer.
 const Calls kTickStart = {"world", "paused?", "messages ServerTick"};
-const Calls kKingdomStart = {"homeless vassals", "parcels clear occupation", "house 0 vassal arrivals",
-                             "house 1 vassal arrivals", "armies mark parcels", "agreements", "parcels liberation"};
+const Calls kKingdomStart = {"homeless vassals", "parcels clear occupation", "house 0 vassal balance",
+                             "house 1 vassal balance", "armies mark parcels", "agreements", "parcels liberation"};
 const Calls kCombats = {"combats"};
 const Calls kMoving = {"armies", "ships", "ransom", "parcels", "cultivation 1"};
 const Calls kComputerHouse = {"house 1 AI"};
-const Calls kKingdomEnd = {"mercenaries", "christianity", "house 0 food", "house 1 food", "house 0 replenish",
+const Calls kKingdomEnd = {"mercenaries", "christianity", "house 0 special vassals", "house 1 special vassals",
+                           "house 0 food", "house 1 food", "house 0 replenish",
                            "house 1 replenish", "armies size"};
 const Calls kBattle = {"battle 7"};
 

@@ -4,7 +4,10 @@
 #include "ShellFixture.h"
 #include "maps/MapFileFixture.h"
 
+#include <utility>
+
 #include "editors/cMapEditor.h"
+#include "houses/cVassalSystem.h"
 #include "maps/cKingdomMap.h"
 #include "maps/cFogOfWarSystem.h"
 #include "shell/ShellDialogs.h"
@@ -66,6 +69,7 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
+        m_pSavedVassals = std::exchange(g_pVassalSystem, &m_Vassals);
         MakeTestTileset(m_Tileset);
         SetCurrentMap(KINGDOM);
         for (int i = 0; i < kMapCount; ++i)
@@ -93,6 +97,7 @@ protected:
                 pMap->Clear();
                 pMap->SetTileset(nullptr);
             }
+        g_pVassalSystem = m_pSavedVassals;
         ShellTest::TearDown();
     }
 
@@ -134,6 +139,8 @@ protected:
 
     cTileset m_Tileset;
     std::vector<std::string> m_Errors;
+    cVassalSystem m_Vassals;
+    cVassalSystem* m_pSavedVassals = nullptr;
 };
 
 TEST_F(GameFileTest, SavedGameRoundTripThroughLoadgameIsByteIdentical)
@@ -143,7 +150,7 @@ TEST_F(GameFileTest, SavedGameRoundTripThroughLoadgameIsByteIdentical)
     const std::vector<uint8_t> first = ReadGameFile(u"Saves\\first.qxg");
     EXPECT_EQ((std::vector<std::string>{"Header", "GameGeneralInfo", "KingdomMap", "GameKingdomList", "GameRegionList",
                                         "GamePlayerList", "GameTime", "ResourceObjects", "GameBorderSystem",
-                                        "GamePoliticalRelationships", "GameServer", "UserInfo"}),
+                                        "GameVassalSystem", "GamePoliticalRelationships", "GameServer", "UserInfo"}),
               ChunkNames(first));
 
     // Another game is running when the saved one is loaded.
