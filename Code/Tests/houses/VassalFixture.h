@@ -70,7 +70,9 @@ protected:
     static cRegion* HeldRegion(int32_t id, int32_t owner)
     {
         if (!gGame.m_MapList.GetMap(KINGDOM))
+        {
             EXPECT_TRUE(gGame.m_MapList.initialize());
+        }
         cRegion* r = gGame.GetRegionList() ? gGame.GetRegionList()->CreateRegion(id) : nullptr;
         EXPECT_NE(r, nullptr);
         if (!r)

@@ -83,7 +83,9 @@ TEST_F(VassalTest, SpecialVassalPhasesAreDrawnOnTheFirstTicksAndEachMinute)
             arrivals.push_back(p->m_iArrivalPhase);
         }
         if (c.drawn)
+        {
             EXPECT_NE(arrivals[0], arrivals[1]) << c.tick;
+        }
     }
 }
 
