@@ -30,6 +30,9 @@ int32_t cPlayerList::Add(std::unique_ptr<cPlayer> pPlayer)
     if (slot == m_iCount)
         ++m_iCount;
     pPlayer->SetPlayerID(slot);
+    // The heraldry system keeps its records by player ID: a new house starts
+    // without the arms of the house that held the slot before.
+    pPlayer->ResetHeraldry();
     m_Players[slot] = std::move(pPlayer);
     return slot;
 }

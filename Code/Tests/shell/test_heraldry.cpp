@@ -244,6 +244,21 @@ TEST_F(HeraldryTest, AHousesHeraldryLivesInTheRecordOfItsPlayerId)
     EXPECT_EQ(pHouse->GetHeraldryPattern(), -1);
 }
 
+// A house added to a slot another house held starts without that house's arms.
+TEST_F(HeraldryTest, AHouseAddedToAFreedSlotStartsWithoutHeraldry)
+{
+    cPlayer* pOld = gGame.m_PlayerList.GetPlayer(gGame.m_PlayerList.Add());
+    pOld->SetColorIndex(4);
+    pOld->SetHeraldryTrim(1);
+    pOld->SetHeraldryPattern(7);
+    gGame.m_PlayerList.Clear();
+    cPlayer* pNew = gGame.m_PlayerList.GetPlayer(gGame.m_PlayerList.Add());
+    ASSERT_EQ(pNew->GetPlayerId(), 0);
+    EXPECT_EQ(pNew->GetColorIndex(), -1);
+    EXPECT_EQ(pNew->GetHeraldryTrim(), -1);
+    EXPECT_EQ(pNew->GetHeraldryPattern(), -1);
+}
+
 TEST_F(HeraldryTest, AShieldIsShownOnlyForAHouseAndAChosenCampaign)
 {
     gGame.m_PlayerList.GetPlayer(gGame.m_PlayerList.Add());
