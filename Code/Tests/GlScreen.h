@@ -39,6 +39,20 @@ struct Image {
     std::vector<uint8_t> rgb;  // top row first
 };
 
+// The w x h part of an image from (x, y); the part must lie inside it.
+inline Image Crop(const Image& img, int x, int y, int w, int h)
+{
+    Image out;
+    out.width = w, out.height = h;
+    out.rgb.reserve(size_t(w) * size_t(h) * 3);
+    for (int row = 0; row < h; ++row)
+    {
+        const auto from = img.rgb.begin() + std::ptrdiff_t((size_t(y + row) * size_t(img.width) + size_t(x)) * 3);
+        out.rgb.insert(out.rgb.end(), from, from + std::ptrdiff_t(w) * 3);
+    }
+    return out;
+}
+
 inline bool WriteBmp(const std::string& path, const Image& img)
 {
     const int rowBytes = (img.width * 3 + 3) & ~3;

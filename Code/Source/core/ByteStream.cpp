@@ -11,76 +11,6 @@ cByteReader::cByteReader(const uint8_t* data, size_t size)
 {
 }
 
-bool cByteReader::Take(size_t n, const uint8_t*& p)
-{
-    if (m_failed || n > m_size - m_pos) {
-        m_failed = true;
-        p = nullptr;
-        return false;
-    }
-    p = m_data + m_pos;
-    m_pos += n;
-    return true;
-}
-
-bool cByteReader::ReadU8(uint8_t& v)
-{
-    const uint8_t* p;
-    if (!Take(1, p)) {
-        v = 0;
-        return false;
-    }
-    v = p[0];
-    return true;
-}
-
-bool cByteReader::ReadS8(int8_t& v)
-{
-    uint8_t u;
-    const bool ok = ReadU8(u);
-    v = static_cast<int8_t>(u);
-    return ok;
-}
-
-bool cByteReader::ReadU16(uint16_t& v)
-{
-    const uint8_t* p;
-    if (!Take(2, p)) {
-        v = 0;
-        return false;
-    }
-    v = static_cast<uint16_t>(p[0] | (p[1] << 8));
-    return true;
-}
-
-bool cByteReader::ReadS16(int16_t& v)
-{
-    uint16_t u;
-    const bool ok = ReadU16(u);
-    v = static_cast<int16_t>(u);
-    return ok;
-}
-
-bool cByteReader::ReadU32(uint32_t& v)
-{
-    const uint8_t* p;
-    if (!Take(4, p)) {
-        v = 0;
-        return false;
-    }
-    v = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-        (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-    return true;
-}
-
-bool cByteReader::ReadS32(int32_t& v)
-{
-    uint32_t u;
-    const bool ok = ReadU32(u);
-    v = static_cast<int32_t>(u);
-    return ok;
-}
-
 bool cByteReader::ReadU64(uint64_t& v)
 {
     const uint8_t* p;
@@ -100,14 +30,6 @@ bool cByteReader::ReadS64(int64_t& v)
     uint64_t u;
     const bool ok = ReadU64(u);
     v = static_cast<int64_t>(u);
-    return ok;
-}
-
-bool cByteReader::ReadF32(float& v)
-{
-    uint32_t u;
-    const bool ok = ReadU32(u);
-    v = ok ? std::bit_cast<float>(u) : 0.0f;
     return ok;
 }
 
@@ -138,12 +60,6 @@ bool cByteReader::Skip(size_t n)
     return Take(n, p);
 }
 
-bool cByteReader::ReadText(std::u16string& out)
-{
-    bool present;
-    return ReadText(out, present);
-}
-
 bool cByteReader::ReadText(std::u16string& out, bool& present)
 {
     out.clear();
@@ -171,8 +87,11 @@ bool cByteReader::ReadText(std::u16string& out, bool& present)
     while (len < n - 1 && (p[len * 2] | p[len * 2 + 1]) != 0)
         ++len;
     out.resize(len);
-    for (size_t i = 0; i < len; ++i)
-        out[i] = static_cast<char16_t>(p[i * 2] | (p[i * 2 + 1] << 8));
+    if constexpr (std::endian::native == std::endian::little)
+        std::memcpy(out.data(), p, len * 2);
+    else
+        for (size_t i = 0; i < len; ++i)
+            out[i] = static_cast<char16_t>(GetLE16(p + i * 2));
     present = true;
     return true;
 }

@@ -68,15 +68,22 @@ class cByteReader
 public:
     cByteReader(const uint8_t* data, size_t size);
 
-    bool ReadU8(uint8_t& v);
-    bool ReadS8(int8_t& v);
-    bool ReadU16(uint16_t& v);
-    bool ReadS16(int16_t& v);
-    bool ReadU32(uint32_t& v);
-    bool ReadS32(int32_t& v);
+    // The small fields are read inline: a format reader reads thousands of them.
+    bool ReadU8(uint8_t& v) { return ReadLE(v); }
+    bool ReadS8(int8_t& v) { return ReadLE(v); }
+    bool ReadU16(uint16_t& v) { return ReadLE(v); }
+    bool ReadS16(int16_t& v) { return ReadLE(v); }
+    bool ReadU32(uint32_t& v) { return ReadLE(v); }
+    bool ReadS32(int32_t& v) { return ReadLE(v); }
     bool ReadU64(uint64_t& v);
     bool ReadS64(int64_t& v);
-    bool ReadF32(float& v);
+    bool ReadF32(float& v)
+    {
+        uint32_t u;
+        const bool ok = ReadLE(u);
+        v = std::bit_cast<float>(u);
+        return ok;
+    }
     bool ReadF64(double& v);
     // Copies n bytes; on failure the n output bytes are zeroed.
     bool ReadBytes(void* out, size_t n);
@@ -87,7 +94,11 @@ public:
     // missing text (out becomes empty; present = false). A count larger than the bytes
     // left, or a last character that is not the terminating zero, fails. Characters
     // after an embedded zero are dropped (the text is read as a C string).
-    bool ReadText(std::u16string& out);
+    bool ReadText(std::u16string& out)
+    {
+        bool present;
+        return ReadText(out, present);
+    }
     bool ReadText(std::u16string& out, bool& present);
 
     bool Failed() const { return m_failed; }
@@ -99,7 +110,37 @@ public:
     bool Seek(size_t pos);
 
 private:
-    bool Take(size_t n, const uint8_t*& p);
+    // A field of 1, 2 or 4 bytes; 0 when it does not fit.
+    template <class tField>
+    bool ReadLE(tField& v)
+    {
+        static_assert(sizeof(tField) == 1 || sizeof(tField) == 2 || sizeof(tField) == 4);
+        const uint8_t* p;
+        if (!Take(sizeof(tField), p))
+        {
+            v = 0;
+            return false;
+        }
+        if constexpr (sizeof(tField) == 1)
+            v = static_cast<tField>(p[0]);
+        else if constexpr (sizeof(tField) == 2)
+            v = static_cast<tField>(GetLE16(p));
+        else
+            v = static_cast<tField>(GetLE32(p));
+        return true;
+    }
+    bool Take(size_t n, const uint8_t*& p)
+    {
+        if (m_failed || n > m_size - m_pos)
+        {
+            m_failed = true;
+            p = nullptr;
+            return false;
+        }
+        p = m_data + m_pos;
+        m_pos += n;
+        return true;
+    }
 
     const uint8_t* m_data;
     size_t m_size;

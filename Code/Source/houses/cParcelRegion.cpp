@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <memory>
+#include <span>
 
 #include "core/ByteStream.h"
 #include "core/GSInterpreter.h"
@@ -203,6 +204,7 @@ bool ReadIdList(cByteReader& in, std::vector<int32_t>& out, int32_t least, int32
     if (!in.ReadU32(count) || count > limit || count > in.Remaining() / 4)
         return false;
     out.clear();
+    out.reserve(count);
     for (uint32_t i = 0; i < count; ++i)
     {
         int32_t id = 0;
@@ -331,7 +333,7 @@ bool cRegionList::Validate(std::u16string& report) const
 void cRegionList::Save(cByteWriter& out) const
 {
     out.WriteU32(kChunkVersion);
-    for (const cRegion& r : m_Regions)
+    for (const cRegion& r : std::span(m_Regions.get(), size_t(kRegionCount)))
         r.SaveHeader(out);
 }
 
@@ -367,7 +369,7 @@ bool cRegionList::Load(cByteReader& in)
 void cRegionList::SaveGameState(cByteWriter& out) const
 {
     out.WriteU32(kChunkVersion);
-    for (const cRegion& r : m_Regions)
+    for (const cRegion& r : std::span(m_Regions.get(), size_t(kRegionCount)))
         r.Save(out);
     out.WriteU32(uint32_t(m_Defined.size()));
     for (int32_t id : m_Defined)
@@ -391,8 +393,7 @@ bool cRegionList::LoadGameState(cByteReader& in)
     std::vector<int32_t> defined;
     if (!ReadIdList(in, defined, 1, kRegionCount - 1, size_t(kRegionCount - 1)))
         return false;
-    for (int32_t i = 0; i < kRegionCount; ++i)
-        std::swap(m_Regions[i], records[size_t(i)]);
+    std::swap(m_Regions, m_pLoadScratch);
     m_Defined = std::move(defined);
     return true;
 }
@@ -603,7 +604,7 @@ cKingdom* cKingdomList::CreateNewKingdom(const char16_t* pName)
 void cKingdomList::ClearKingdomTypes()
 {
     m_Defined.clear();
-    for (cKingdom& k : m_Kingdoms)
+    for (cKingdom& k : std::span(m_Kingdoms.get(), size_t(kKingdomCount)))
         k.Clear();
     m_iSlotCount = 0;
 }
@@ -700,7 +701,7 @@ void cKingdomList::Save(cByteWriter& out) const
 {
     out.WriteU32(kChunkVersion);
     out.WriteS32(m_iSlotCount);
-    for (const cKingdom& k : m_Kingdoms)
+    for (const cKingdom& k : std::span(m_Kingdoms.get(), size_t(kKingdomCount)))
         k.Save(out);
     out.WriteS32(int32_t(m_Defined.size()));
     for (int32_t i : m_Defined)
@@ -730,8 +731,7 @@ bool cKingdomList::Load(cByteReader& in)
         return false;
     m_iLoadedVersion = int32_t(version);
     m_iSlotCount = slots;
-    for (int32_t i = 0; i < kKingdomCount; ++i)
-        std::swap(m_Kingdoms[i], kingdoms[size_t(i)]);
+    std::swap(m_Kingdoms, m_pLoadScratch);
     m_Defined = std::move(defined);
     return true;
 }

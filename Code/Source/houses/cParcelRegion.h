@@ -138,7 +138,8 @@ public:
     cRegionList();
     cRegionList(const cRegionList&) = delete;
     cRegionList& operator=(const cRegionList&) = delete;
-    // The record of region 1..100 (defined or not), else null.
+    // The record of region 1..100 (defined or not), else null. A game-state load
+    // replaces the records: a pointer holds until then.
     cRegion* GetRegion(int32_t id) { return id >= 1 && id < kRegionCount ? &m_Regions[id] : nullptr; }
     const cRegion* GetRegion(int32_t id) const { return id >= 1 && id < kRegionCount ? &m_Regions[id] : nullptr; }
     // Defines region id (1..100): flag 0x04 and the head of the defined list; null outside.
@@ -182,10 +183,10 @@ public:
     bool LoadGameState(cByteReader& in);
 
 private:
-    cRegion m_Regions[kRegionCount];
+    std::unique_ptr<cRegion[]> m_Regions = std::make_unique<cRegion[]>(size_t(kRegionCount));
     std::vector<int32_t> m_Defined;
-    // The records a game state is read into before they replace the table (kept
-    // between loads so their texts and lists keep their storage).
+    // The records a game state is read into; a load that succeeds trades them for
+    // the table's (so both keep their texts' and lists' storage between loads).
     std::unique_ptr<cRegion[]> m_pLoadScratch;
 };
 
@@ -297,7 +298,7 @@ public:
 
 private:
     int32_t m_iLoadedVersion = 0;
-    cKingdom m_Kingdoms[kKingdomCount];
+    std::unique_ptr<cKingdom[]> m_Kingdoms = std::make_unique<cKingdom[]>(size_t(kKingdomCount));
     int32_t m_iSlotCount = 0;
     std::vector<int32_t> m_Defined;
     std::unique_ptr<cKingdom[]> m_pLoadScratch;  // as cRegionList's

@@ -518,6 +518,7 @@ bool cRegion::Load(cByteReader& in, int32_t version)
     int32_t parcels = 0;
     if (!in.ReadS32(parcels) || parcels < 0 || parcels > kMaxParcels)
         return false;
+    m_Parcels.reserve(size_t(parcels));
     for (int32_t i = 0; i < parcels; ++i)
     {
         int32_t p = 0;

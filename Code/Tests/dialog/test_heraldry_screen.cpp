@@ -26,16 +26,7 @@ namespace fs = std::filesystem;
 namespace
 {
 // The markers' corner of the screen: x 640..760, y 260..500.
-gl_screen::Image Shields(const gl_screen::Image& frame)
-{
-    gl_screen::Image out;
-    out.width = 120, out.height = 240;
-    for (int y = 0; y < out.height; ++y)
-        for (int x = 0; x < out.width; ++x)
-            for (int c = 0; c < 3; ++c)
-                out.rgb.push_back(frame.rgb[size_t(((260 + y) * frame.width + 640 + x) * 3 + c)]);
-    return out;
-}
+gl_screen::Image Shields(const gl_screen::Image& frame) { return gl_screen::Crop(frame, 640, 260, 120, 240); }
 }  // namespace
 
 class HeraldryScreenTest : public DialogScreenTest

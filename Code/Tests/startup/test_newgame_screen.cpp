@@ -21,6 +21,10 @@ std::string At(int x, int y)
     return "xdotool mousemove " + std::to_string(32 + x) + " " + std::to_string(32 + y) + " sleep 0.3 ";
 }
 
+// The overview in the corner of a 200 x 150 shot of the client area (design
+// 640..792, 8..160).
+gl_screen::Image OverviewCorner(const gl_screen::Image& shot) { return gl_screen::Crop(shot, 160, 2, 38, 38); }
+
 TEST(NewGame, TheKingdomMapScrollsMovesByTheOverviewAndEscLeavesForTheMenu)
 {
     gl_screen::Display display;
@@ -52,13 +56,34 @@ TEST(NewGame, TheKingdomMapScrollsMovesByTheOverviewAndEscLeavesForTheMenu)
 
     // A click on the overview (design 700, 60) looks at that tile; once the
     // view has moved the mouse leaves the overview for the middle of the map.
+    // The map's light follows the day time, which runs on with the game: on a
+    // slow machine the map is lit otherwise by now, so where the view went is
+    // judged by the overview, whose view outline shows it.
     const gl_screen::Image scrolled = shot;
     ASSERT_EQ(RunShell(At(700, 60) + "click 1"), 0);
     EXPECT_TRUE(WaitForNewScreen(game, scrolled, &shot));
     ASSERT_EQ(RunShell("xdotool mousemove 432 332"), 0);
-    const bool bMoved = WaitForScreen(game, "startup_kingdom_overview_click.bmp", &shot);
-    gl_screen::ExpectLikeReference(shot, "startup_kingdom_overview_click.bmp");
-    ASSERT_TRUE(bMoved);
+    gl_screen::Image reference;
+    if (gl_screen::UpdatingFixtures())
+    {
+        ASSERT_TRUE(WaitForScreen(game, "startup_kingdom_overview_click.bmp", &shot));
+        gl_screen::ExpectLikeReference(shot, "startup_kingdom_overview_click.bmp");
+    }
+    else
+    {
+        ASSERT_TRUE(gl_screen::ReadBmp(std::string(GAME_FIXTURES_DIR) + "/startup_kingdom_overview_click.bmp",
+                                       &reference));
+        const gl_screen::Image wanted = OverviewCorner(reference);
+        const bool bMoved = test_time::WaitUntil(
+            [&] {
+                return GrabClientArea(&shot) &&
+                       gl_screen::DifferingPixels(OverviewCorner(shot), wanted) <= wanted.width * wanted.height / 50;
+            },
+            30, std::chrono::milliseconds(100));
+        if (!bMoved)
+            DumpDisplay("startup_kingdom_overview_click.bmp");
+        ASSERT_TRUE(bMoved);
+    }
 
     // Esc returns to the main menu; Quit ends the game.
     ASSERT_EQ(RunShell(At(600, 520) + "key Escape"), 0);
