@@ -4,11 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 // One diplomatic act between two houses: its type and the two player IDs.
 class cAgreement
 {
 public:
+    int32_t m_iID = -1;
     int32_t m_iType = -1;
     int32_t m_iFromPlayer = -1;
     int32_t m_iToPlayer = -1;
@@ -27,6 +30,11 @@ public:
     {
         return nullptr;
     }
+    // Appends a pending agreement (owned from then on).
+    void AddAgreement(std::unique_ptr<cAgreement> pAgreement) { m_Agreements.push_back(std::move(pAgreement)); }
+
+    // The pending agreements, in order of addition.
+    std::vector<std::unique_ptr<cAgreement>> m_Agreements;
 };
 
 // The game's agreement system; null until the houses create it.

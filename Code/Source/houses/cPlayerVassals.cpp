@@ -49,6 +49,22 @@ bool cPlayer::HasAssignedVassal(const cVassal* vassal) const
     return std::find(m_AssignedVassals.begin(), m_AssignedVassals.end(), vassal) != m_AssignedVassals.end();
 }
 
+namespace
+{
+bool HasAbility(const std::vector<cVassal*>& vassals, int32_t abilityType)
+{
+    for (const cVassal* vassal : vassals)
+        if (vassal)
+            for (const cVassalAbility& ability : vassal->m_Abilities)
+                if (ability.m_iID == abilityType)
+                    return true;
+    return false;
+}
+}
+
+bool cPlayer::HasCrusaderVassal() const { return HasAbility(m_AssignedVassals, ABILITY_CRUSADER); }
+bool cPlayer::HasSaintlyVassal() const { return HasAbility(m_AssignedVassals, ABILITY_SAINTLY); }
+
 bool cPlayer::HasUnassignedVassal(const cVassal* vassal) const
 {
     return std::find(m_UnassignedVassals.begin(), m_UnassignedVassals.end(), vassal) != m_UnassignedVassals.end();
