@@ -215,8 +215,10 @@ public:
     // What of the house the vassal rules read besides the fields above.
     float m_fFoodSupply = 0.0f;
     cHouseHoldings m_Holdings;
-    // The house bonuses of its vassals' abilities (none summed yet).
-    int32_t GetDiplomaticBonus(int32_t /*ratingType*/) const { return 0; }
+    // The Diplomatic percentage of the assigned vassals for a rating type 0..2
+    // (-100..100).
+    int32_t GetDiplomaticBonus(int32_t ratingType) const;
+    // The other house bonuses of its vassals' abilities (none summed yet).
     int32_t GetNegotiatorBonus(int32_t /*mercenaryKind*/, int32_t /*parcel*/) const { return 0; }
     int32_t GetGoodEmployerBonus(int32_t /*parcel*/) const { return 0; }
     int32_t GetRenownBonus(int32_t /*parcel*/) const { return 0; }

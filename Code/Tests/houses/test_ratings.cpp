@@ -372,6 +372,116 @@ TEST_F(RatingsTest, AllianceAcceptedRaisesBothHonors)
     EXPECT_EQ(m_Sent, (std::vector<RatingMessage>{{1, 2, 1, 4}, {0, 2, 1, 4}}));
 }
 
+// With thresholds far apart the points keep the amounts of the events.
+class RatingAmountsTest : public RatingsTest
+{
+protected:
+    void SetUp() override
+    {
+        RatingsTest::SetUp();
+        g_RatingThresholds.m_fLow = -1.0e6f;
+        g_RatingThresholds.m_fHigh = 1.0e6f;
+        AddHouses(3);
+        for (int32_t i = 0; i < 3; ++i)
+            for (int32_t t = 0; t < 3; ++t)
+                SetLevels(i, t, 3);
+    }
+    void TearDown() override
+    {
+        g_RatingThresholds = sRatingThresholds();
+        RatingsTest::TearDown();
+    }
+    void ExpectPoints(int32_t player, float chivalry, float christianity, float honor)
+    {
+        EXPECT_FLOAT_EQ(R(player).GetPoints(RATING_CHIVALRY), chivalry);
+        EXPECT_FLOAT_EQ(R(player).GetPoints(RATING_CHRISTIANITY), christianity);
+        EXPECT_FLOAT_EQ(R(player).GetPoints(RATING_HONOR), honor);
+        for (int32_t t = 0; t < 3; ++t)
+            SetLevels(player, t, 3);
+    }
+    // A house vassal with a Diplomatic ability for honor.
+    void GiveDiplomat(int32_t player, int32_t second)
+    {
+        m_Vassals.push_back(std::make_unique<cVassal>());
+        m_Vassals.back()->AddAbility(ABILITY_DIPLOMATIC, 3, second, 0, -1);
+        gGame.GetPlayer(player)->m_AssignedVassals.push_back(m_Vassals.back().get());
+    }
+};
+
+TEST_F(RatingAmountsTest, DiplomaticBonus)
+{
+    GiveDiplomat(0, 5);  // +50
+    R(0).AddRatingPoints(RATING_HONOR, -100.0f);
+    ExpectPoints(0, 0, 0, -50.0f);
+    R(0).AddRatingPoints(RATING_HONOR, 20.0f);
+    ExpectPoints(0, 0, 0, 30.0f);
+    R(0).AddRatingPoints(RATING_CHIVALRY, 20.0f);  // another rating type: as it is
+    ExpectPoints(0, 20.0f, 0, 0);
+    for (int32_t i = 0; i < 5; ++i)
+        GiveDiplomat(1, 6);  // -25 each, bounded at -100
+    EXPECT_EQ(gGame.GetPlayer(1)->GetDiplomaticBonus(RATING_HONOR), -100);
+    g_RatingThresholds = sRatingThresholds();
+    // A gain of 20 becomes 0, is still added and at the low threshold 0.0 lowers the level.
+    R(1).AddRatingPoints(RATING_HONOR, 20.0f);
+    EXPECT_EQ(R(1).GetLevel(RATING_HONOR), 2);
+}
+
+TEST_F(RatingAmountsTest, EventAmounts)
+{
+    cServerResourceParcel& church = AddParcel(1, cServerResourceParcel::KIND_CHURCH);
+    church.m_iOwner = 0;
+    cServerResourceParcel& city = AddParcel(2, cServerResourceParcel::KIND_CITY);
+    city.m_iOwner = 1;
+    cServerResourceParcel& enemyChurch = AddParcel(3, cServerResourceParcel::KIND_CHURCH);
+    enemyChurch.m_iOwner = 1;
+    cServerResourceParcel& cathedral = AddParcel(4, cServerResourceParcel::KIND_CATHEDRAL);
+    cathedral.m_iOwner = 1;
+
+    R(0).Pillage(1, 10);  // own church: 10 × -0.1 × 2 × 2
+    ExpectPoints(0, 0, -4.0f, 0);
+    GetPoliticalRelationships().SetCrusade(0, 1);
+    R(0).Pillage(3, 10);  // the crusader pillaging the target's land
+    R(0).Raze(3);
+    ExpectPoints(0, 0, 0, 0);
+    R(0).ConquerRegion(nullptr, 1);  // and conquering from the target
+    ExpectPoints(0, 10.0f, 25.0f, 0);
+    GetPoliticalRelationships().SetRelation(0, 1, 0);
+    R(0).Raze(2);
+    ExpectPoints(0, 0, 0, -100.0f);
+    R(0).Raze(3);
+    ExpectPoints(0, 0, -50.0f, 0);
+    gGame.GetPlayer(0)->DeclareFightHonorably(1);
+    R(0).ConquerRegion(nullptr, 1);
+    ExpectPoints(0, 15.0f, 0, 0);
+
+    // A battle on the enemy's cathedral, without blessing, beside an ally at war with the enemy.
+    GetPoliticalRelationships().SetRelation(0, 2, 3);
+    GetPoliticalRelationships().SetRelation(2, 1, 0);
+    R(0).StartBattle(&cathedral, 1);
+    ExpectPoints(0, 0, -50.0f, 10.0f);
+    R(1).StartBattle(&cathedral, 0);  // on its own cathedral
+    ExpectPoints(1, 0, 25.0f, 0);
+
+    cVassal captain;
+    captain.m_iType = VASSAL_MERCENARY_CAPTAIN;
+    R(0).HireMercenary(captain);
+    ExpectPoints(0, 0, 0, 2.0f);
+    gGame.GetPlayer(0)->m_UnassignedVassals.push_back(&captain);
+    R(0).HireMercenary(captain);
+    gGame.GetPlayer(0)->m_UnassignedVassals.clear();
+    ExpectPoints(0, -10.0f, 0, 2.0f);
+
+    cVassal knight;
+    knight.m_iPowerLevel = POWER_REGIONAL;
+    R(0).PayRansom(knight);
+    R(0).OfferKnightForRansom(knight);
+    ExpectPoints(0, 12.5f, 0, 12.5f);
+    knight.m_Requirements.resize(1);  // a special vassal
+    knight.m_iPowerLevel = 4;         // no power level amount
+    R(0).FailToRansom(knight);
+    ExpectPoints(0, -50.0f, 0, 0);
+}
+
 // The battle formulas, read through the truncated winner's gain and the loser's loss.
 class BattleRatingsTest : public RatingsTest
 {
