@@ -1,6 +1,6 @@
 // The agreements between houses. Only the per-tick expiry and the creation
-// the relation table asks for are here so far, and there are no agreements
-// to expire or create yet.
+// the relation table asks for (neither acts yet), and the list of pending
+// agreements that the political screen's offer list reads, are here so far.
 #pragma once
 
 #include <cstdint>
