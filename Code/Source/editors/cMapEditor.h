@@ -48,6 +48,8 @@ public:
     // scenario (eScenarioType_Battle).
     int32_t m_iScenarioType = eScenarioType_Kingdom;
     int32_t m_iOriginX = 0, m_iOriginY = 0;
+    // The player ID of the house selected in the scenario editor; -1 none.
+    int32_t m_iSelectedHouse = -1;
     std::vector<cServerBattleCastleComponent*> m_Pieces;  // reached, not owned
 };
 

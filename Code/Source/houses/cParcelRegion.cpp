@@ -1,4 +1,5 @@
 #include "houses/cParcelRegion.h"
+#include "houses/HouseScriptFunctions.h"
 
 #include <algorithm>
 
@@ -738,6 +739,15 @@ bool cKingdomList::Load(cByteReader& in)
 
 // ---- script functions ----------------------------------------------------------
 
+// The list box of that name, emptied; null when there is none.
+DlgListbox* EmptiedListBox(const char16_t* pName)
+{
+    DlgListbox* pList = g_pDlgSys ? dynamic_cast<DlgListbox*>(g_pDlgSys->FindItem(pName, false)) : nullptr;
+    if (pList)
+        pList->RemoveAllItems();
+    return pList;
+}
+
 namespace
 {
 // createnewregion (name): a missing or non-text operand makes the region without a name.
@@ -770,15 +780,6 @@ int32_t SF_clearkingdomtypes(GSInterpreter*)
     if (cKingdomList* pKingdoms = gGame.GetKingdomList())
         pKingdoms->ClearKingdomTypes();
     return 0;
-}
-
-// The list box of that name, emptied; null when there is none.
-DlgListbox* EmptiedListBox(const char16_t* pName)
-{
-    DlgListbox* pList = g_pDlgSys ? dynamic_cast<DlgListbox*>(g_pDlgSys->FindItem(pName, false)) : nullptr;
-    if (pList)
-        pList->RemoveAllItems();
-    return pList;
 }
 
 int32_t SF_PopulateKingdomVarListBox(GSInterpreter*)

@@ -114,6 +114,9 @@ public:
     void AddKingdomID(int32_t id);
     const std::vector<int32_t>& GetHomeRegions() const { return m_HomeRegions; }
     const std::vector<int32_t>& GetOwnedRegions() const { return m_OwnedRegions; }
+    // Takes over the house's starting regions (the region gain is not built yet:
+    // nothing to take over).
+    void ApplyStartingOwnership() {}
 
     // ---- parcels and score
     // Every parcel of the owned regions counted by kind; the total.
@@ -212,12 +215,17 @@ public:
     // What of the house the vassal rules read besides the fields above.
     float m_fFoodSupply = 0.0f;
     cHouseHoldings m_Holdings;
-    // The house bonuses of its vassals' abilities (none summed yet).
-    int32_t GetDiplomaticBonus(int32_t /*ratingType*/) const { return 0; }
+    // The Diplomatic percentage of the assigned vassals for a rating type 0..2
+    // (-100..100).
+    int32_t GetDiplomaticBonus(int32_t ratingType) const;
+    // The other house bonuses of its vassals' abilities (none summed yet).
     int32_t GetNegotiatorBonus(int32_t /*mercenaryKind*/, int32_t /*parcel*/) const { return 0; }
     int32_t GetGoodEmployerBonus(int32_t /*parcel*/) const { return 0; }
     int32_t GetRenownBonus(int32_t /*parcel*/) const { return 0; }
     void WithdrawAbilityCompanies(cVassal* /*vassal*/) {}
+    // An assigned vassal has the Crusader / Saintly ability.
+    bool HasCrusaderVassal() const;
+    bool HasSaintlyVassal() const;
 
     bool HasAssignedVassal(const cVassal* vassal) const;
     bool HasUnassignedVassal(const cVassal* vassal) const;

@@ -49,6 +49,42 @@ bool cPlayer::HasAssignedVassal(const cVassal* vassal) const
     return std::find(m_AssignedVassals.begin(), m_AssignedVassals.end(), vassal) != m_AssignedVassals.end();
 }
 
+namespace
+{
+bool HasAbility(const std::vector<cVassal*>& vassals, int32_t abilityType)
+{
+    for (const cVassal* vassal : vassals)
+        if (vassal)
+            for (const cVassalAbility& ability : vassal->m_Abilities)
+                if (ability.m_iID == abilityType)
+                    return true;
+    return false;
+}
+}
+
+int32_t cPlayer::GetDiplomaticBonus(int32_t ratingType) const
+{
+    int32_t sum = 0;
+    for (const cVassal* vassal : m_AssignedVassals)
+    {
+        if (!vassal)
+            continue;
+        // The first Diplomatic ability of each vassal counts.
+        for (const cVassalAbility& ability : vassal->m_Abilities)
+            if (ability.m_iID == ABILITY_DIPLOMATIC)
+            {
+                const int32_t type = GetAbilityRatingType(ability.m_iLevel);
+                if (ability.m_iSecond != 0 && (type == ratingType || type == 4))
+                    sum += GetDiplomaticValue(ability.m_iSecond);
+                break;
+            }
+    }
+    return std::clamp(sum, -100, 100);
+}
+
+bool cPlayer::HasCrusaderVassal() const { return HasAbility(m_AssignedVassals, ABILITY_CRUSADER); }
+bool cPlayer::HasSaintlyVassal() const { return HasAbility(m_AssignedVassals, ABILITY_SAINTLY); }
+
 bool cPlayer::HasUnassignedVassal(const cVassal* vassal) const
 {
     return std::find(m_UnassignedVassals.begin(), m_UnassignedVassals.end(), vassal) != m_UnassignedVassals.end();

@@ -473,7 +473,7 @@ void cVassalAbility::TickRatingGain(const cVassal& vassal)
         return;
     if (m_iSecond != 0 && g_pRatingSystem && AbHouseOf(vassal))
         if (cHouseRatings* ratings = g_pRatingSystem->GetHouseRatings(vassal.m_iPlayerID))
-            ratings->AddRating(GetAbilityRatingType(m_iLevel), float(m_iSecond));
+            ratings->AddRating(GetAbilityRatingType(m_iLevel), m_iSecond);
     m_iMinuteCounter = 0;
 }
 

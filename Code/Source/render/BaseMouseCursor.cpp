@@ -461,7 +461,7 @@ bool BaseMouseCursor::ChooseOnPoliticalMap()
     const int32_t owner = parcel->GetOwnerPlayerID();
     const bool own = owner == me;
     const int32_t relation = own ? 0 : GetPoliticalRelationships().GetRelation(me, owner);
-    const bool crusade = !own && g_pRatingSystem && g_pRatingSystem->GetCrusadingHouse(me, owner, 0) == me;
+    const bool crusade = !own && g_pRatingSystem && g_pRatingSystem->GetCrusadingHouse(me, owner, false) == me;
     const int32_t cursor = PoliticalCursor(overview->m_iPoliticalActionMode, own, relation, crusade);
     if (cursor != -1)
         SetCursor(cursor);

@@ -97,6 +97,10 @@ public:
     float m_fDevotionCap = 0.0f;
     int32_t m_iChurchValue = 0;
     int32_t m_iFarmValue = 0;
+    // A city's level field, and the construction cost in crowns of a castle's
+    // layout (what the end of a siege weighs).
+    int32_t m_iCityLevel = 0;
+    int32_t m_iCastleLayoutCost = 0;
 };
 
 class cServerResourceArmy

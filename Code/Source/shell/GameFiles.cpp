@@ -12,6 +12,7 @@
 #include "core/cLogFile.h"
 #include "editors/cMapEditor.h"
 #include "houses/cPoliticalRelationships.h"
+#include "houses/cRatingSystem.h"
 #include "houses/cVassalSystem.h"
 #include "maps/cBaseMap.h"
 #include "maps/cFogOfWarSystem.h"
@@ -67,6 +68,7 @@ cChunkOwners cGame::GetChunkOwners()
     owners.pPlayerList = &m_PlayerList;
     owners.pRelations = &GetPoliticalRelationships();
     owners.iRelationPlayerCount = GetPlayerCount();
+    owners.pRatings = g_pRatingSystem;
     owners.pVassalSystem = g_pVassalSystem;
     // A map saved from the editor carries no scenario name.
     m_GeneralInfo.mapEditorActive = IsMapEditorActive() != 0;

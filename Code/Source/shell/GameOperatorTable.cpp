@@ -27,6 +27,8 @@
 #include "shell/NobleProfiles.h"
 #include "houses/cColorSystem.h"
 #include "houses/cHeraldrySystem.h"
+#include "houses/HouseScriptFunctions.h"
+#include "houses/cRatingTuning.h"
 #include "shell/Patterns.h"
 #include "shell/PlayerOptions.h"
 #include "shell/PlayerSetup.h"
@@ -63,6 +65,8 @@ const GSOperatorEntry* GetGameOperatorTable()
             g_ScenarioListFunctions, g_PatternFunctions, g_PlayerSetupFunctions,
             // the house colours and heraldry
             g_ColorSystemFunctions, g_HeraldryFunctions,
+            // the houses and their ratings
+            g_HouseScriptFunctions, g_RatingTuningFunctions,
             // the chat log
             g_ChatLogFunctions};
         std::vector<GSOperatorEntry> rows;

@@ -13,6 +13,7 @@
 #include "core/cLogFile.h"
 #include "houses/cPlayerList.h"
 #include "houses/cPoliticalRelationships.h"
+#include "houses/cRatingSystem.h"
 #include "houses/cVassalSystem.h"
 #include "maps/cBaseMap.h"
 #include "maps/cCombatMap.h"
@@ -433,6 +434,10 @@ bool cSerializeChunkSet::WriteChunk(cByteWriter& out, int32_t id)
         if (m_Owners.pRelations)
             m_Owners.pRelations->Save(out, m_Owners.iRelationPlayerCount);
         break;
+    case CHUNK_GamePoliticalRatings:
+        if (m_Owners.pRatings)
+            m_Owners.pRatings->Save(out, m_Owners.iRelationPlayerCount);
+        break;
     case CHUNK_GameVassalSystem:
         if (m_Owners.pVassalSystem)
             m_Owners.pVassalSystem->Save(out);
@@ -593,6 +598,8 @@ bool cSerializeChunkSet::ReadChunk(cByteReader& in, int32_t id)
         return m_Owners.pScene && m_Owners.pScene->GetCamera() ? m_Owners.pScene->LoadCamera(in) : true;
     case CHUNK_GamePoliticalRelationships:
         return m_Owners.pRelations ? m_Owners.pRelations->Load(in) : true;
+    case CHUNK_GamePoliticalRatings:
+        return m_Owners.pRatings ? m_Owners.pRatings->Load(in) : true;
     case CHUNK_GameVassalSystem:
         return m_Owners.pVassalSystem
                    ? m_Owners.pVassalSystem->Load(in, m_Owners.pGeneralInfo

@@ -173,6 +173,7 @@ class cPlayerList;
 class cServerGame;
 class cServerResourceLevel;
 class cPoliticalRelationships;
+class cRatingSystem;
 class cVassalSystem;
 struct cChunkOwners
 {
@@ -195,6 +196,8 @@ struct cChunkOwners
     // "GamePoliticalRelationships": the relation table, saved for the houses of the game.
     cPoliticalRelationships* pRelations = nullptr;
     int32_t iRelationPlayerCount = 0;
+    // "GamePoliticalRatings": the ratings of the same houses.
+    cRatingSystem* pRatings = nullptr;
     // "GameVassalSystem": every vassal of the game and the pools of no house; read at
     // the vassal data version of "GameGeneralInfo".
     cVassalSystem* pVassalSystem = nullptr;

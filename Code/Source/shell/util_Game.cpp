@@ -9,6 +9,7 @@
 #include "core/FileSystem.h"
 #include "core/cFileLoader.h"
 #include "houses/cHeraldrySystem.h"
+#include "houses/cRatingSystem.h"
 #include "core/cProfileTimerSet.h"
 #include "core/GSInterpreter.h"
 #include "core/OsLayer.h"
@@ -154,8 +155,13 @@ size_t cBaseGame::GameMessageCount()
 cGame::cGame()
     : m_pUnitTypes(std::make_unique<cUnitTypeDatabase>()),
       m_pCastleComponents(std::make_unique<cCastleComponentDatabase>()),
-      m_pBinkPlayer(std::make_unique<cBinkPlayer>())
+      m_pBinkPlayer(std::make_unique<cBinkPlayer>()),
+      m_pRatingSystem(std::make_unique<cRatingSystem>()),
+      m_pRatingSystemDB(std::make_unique<cRatingSystemDB>()),
+      m_pRatingsDB(std::make_unique<cRatingsDB>(*m_pRatingSystem))
 {
+    if (!g_pRatingSystem)
+        g_pRatingSystem = m_pRatingSystem.get();
     // The program file's own version resource, where the platform has one.
     DWORD handle = 0;
     const DWORD size = OsGetFileVersionInfoSize(u"game", &handle);
@@ -202,6 +208,8 @@ cGame::~cGame()
 {
     m_pBinkPlayer->Stop();
     cleanup();
+    if (g_pRatingSystem == m_pRatingSystem.get())
+        g_pRatingSystem = nullptr;
 }
 
 // ----- the script debugger hooks ----------------------------------------------------------

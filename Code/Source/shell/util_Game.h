@@ -45,6 +45,9 @@ class cParcelRegionlist;
 class cRegionList;
 class cCastleComponentDatabase;
 class cGrannySystem;
+class cRatingSystem;
+class cRatingSystemDB;
+class cRatingsDB;
 class cUnitTypeDatabase;
 class DlgSys;
 class GSInterpreter;
@@ -414,6 +417,11 @@ public:
     // The movie player (play area 800 x 600); while it plays, the window
     // procedure swallows the clicks and a button release skips the movie.
     std::unique_ptr<cBinkPlayer> m_pBinkPlayer;
+    // The ratings of the houses (g_pRatingSystem while this game lives) and the
+    // readers of its two tables, which nothing loads.
+    std::unique_ptr<cRatingSystem> m_pRatingSystem;
+    std::unique_ptr<cRatingSystemDB> m_pRatingSystemDB;
+    std::unique_ptr<cRatingsDB> m_pRatingsDB;
     void (*m_pFadeOperation)(cGame*) = nullptr;  // runs when FadeOutThen's fade ends
 
     // ----- saved games (GameFiles.cpp) --------------------------------------------------

@@ -16,6 +16,7 @@
 #include "dialog/DlgTokens.h"
 #include "houses/cVassalSystem.h"
 #include "houses/cPoliticalRelationships.h"
+#include "houses/cRatingSystem.h"
 #include "maps/cKingdomMap.h"
 #include "shell/BaseConfig.h"
 #include "shell/GameInfo.h"
@@ -194,6 +195,20 @@ void RelationSeeds()
     }
 }
 
+// The ratings of 3 houses, one of them changed, and of none.
+void RatingSeeds()
+{
+    cRatingSystem ratings;
+    ratings.GetHouseRatings(1)->m_Levels[2] = 6;
+    ratings.GetHouseRatings(2)->m_Points[0] = -12.5f;
+    for (const int32_t houses : {3, 0})
+    {
+        cByteWriter out;
+        ratings.Save(out, houses);
+        PutSeed("fuzz_ratings_chunk", houses == 3 ? "ratings_3.bin" : "ratings_0.bin", out.Take());
+    }
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2)
@@ -208,6 +223,7 @@ int main(int argc, char** argv)
     ServerChunkSeeds();
     VassalSeeds();
     RelationSeeds();
+    RatingSeeds();
     for (const housefuzz::sSeed& seed : housefuzz::HouseChunkSeeds())
         PutSeed(seed.target, seed.name, seed.bytes);
     return g_iSeedFailures == 0 ? 0 : 1;

@@ -202,7 +202,7 @@ TEST_F(RelationsTest, WarsBecomeCrusadesWhereTheRatingsNameACrusader)
     struct Ratings : cRatingSystem
     {
         // house 2 may crusade against 0, nobody else
-        int32_t GetCrusadingHouse(int32_t a, int32_t b, int32_t) const override
+        int32_t GetCrusadingHouse(int32_t a, int32_t b, bool) const override
         {
             return a == 2 && b == 0 ? 2 : -1;
         }

@@ -296,20 +296,22 @@ TEST_F(VassalTest, PoliticalRatingGainLossEveryMinute)
     v->AddAbility(52, 3, 2, 6, -1);
     house->AddVassal2AssignedPool(v);
     cHouseRatings& ratings = *m_Ratings.GetHouseRatings(0);
+    // With the rating thresholds at 0.0 every gain raises the level by one.
     for (int32_t tick = 1; tick <= 1800; ++tick)
     {
         house->UpdateSpecialVassals();
         if (tick == 899)
         {
-            EXPECT_FLOAT_EQ(ratings.m_Points[2], 0.0f);
+            EXPECT_EQ(ratings.GetLevel(2), 3);
         }
         if (tick == 900)
         {
-            EXPECT_FLOAT_EQ(ratings.m_Points[2], 2.0f);
+            EXPECT_EQ(ratings.GetLevel(2), 4);
         }
     }
-    EXPECT_FLOAT_EQ(ratings.m_Points[2], 4.0f);
-    EXPECT_FLOAT_EQ(ratings.m_Points[0], 0.0f);
+    EXPECT_EQ(ratings.GetLevel(2), 5);
+    EXPECT_EQ(ratings.GetLevel(0), 3);
+    EXPECT_FLOAT_EQ(ratings.m_Points[0], 50.0f);
 }
 
 TEST_F(VassalTest, RequirementKinds)

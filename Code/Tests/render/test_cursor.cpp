@@ -773,7 +773,7 @@ TEST_F(BalloonCursorTest, ArmiesAndParcelsTellWhatTheyAre)
 class CrusadeRating : public cRatingSystem
 {
 public:
-    int32_t GetCrusadingHouse(int32_t, int32_t, int32_t) const override { return m_iHouse; }
+    int32_t GetCrusadingHouse(int32_t, int32_t, bool) const override { return m_iHouse; }
     int32_t m_iHouse = -1;
 };
 

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "editors/cMapEditor.h"
+#include "houses/cRatingSystem.h"
 #include "houses/cVassalSystem.h"
 #include "maps/cKingdomMap.h"
 #include "maps/cFogOfWarSystem.h"
@@ -146,11 +147,14 @@ protected:
 TEST_F(GameFileTest, SavedGameRoundTripThroughLoadgameIsByteIdentical)
 {
     MakeGame();
+    ASSERT_NE(g_pRatingSystem, nullptr);
+    g_pRatingSystem->GetHouseRatings(1)->m_Levels[RATING_HONOR] = 6;
     ASSERT_TRUE(gGame.SaveGameFile(u"Saves\\first.qxg"));
     const std::vector<uint8_t> first = ReadGameFile(u"Saves\\first.qxg");
     EXPECT_EQ((std::vector<std::string>{"Header", "GameGeneralInfo", "KingdomMap", "GameKingdomList", "GameRegionList",
                                         "GamePlayerList", "GameTime", "ResourceObjects", "GameBorderSystem",
-                                        "GameVassalSystem", "GamePoliticalRelationships", "GameServer", "UserInfo"}),
+                                        "GameVassalSystem", "GamePoliticalRatings", "GamePoliticalRelationships",
+                                        "GameServer", "UserInfo"}),
               ChunkNames(first));
 
     // Another game is running when the saved one is loaded.
@@ -167,6 +171,8 @@ TEST_F(GameFileTest, SavedGameRoundTripThroughLoadgameIsByteIdentical)
     EXPECT_TRUE(m_Errors.empty());
     EXPECT_EQ(std::u16string(gGame.m_ScenarioName), u"Vael");
     EXPECT_EQ(gGame.m_User.m_iPlayerId, 3);
+    // The game has no houses: its ratings chunk holds none, and the load resets every slot.
+    EXPECT_EQ(g_pRatingSystem->GetRatingLevel(1, RATING_HONOR), 3);
     EXPECT_EQ(gGame.m_Clock.m_iTickCount, 5000);
     EXPECT_EQ(gGame.m_uFlags & (GAME_FLAG_GAME_START | GAME_FLAG_GAME_LOADED), GAME_FLAG_GAME_LOADED);
     EXPECT_FALSE(IsOpen(u"Enter_WL_Screen"));

@@ -1,0 +1,31 @@
+// The data of one resource-level combat. Only what the end of a combat's
+// rating changes read is here so far: the combat's kind, its parcel, the
+// armies that fought and the winner and loser.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+class cServerResourceArmyData;
+class cServerResourceParcel;
+
+class cServerResourceBattleData
+{
+public:
+    enum : int32_t
+    {
+        KIND_OPEN_FIELD = 0,
+        KIND_CASTLE = 1,
+        KIND_FIEF = 2,
+        KIND_CITY = 3,
+    };
+
+    int32_t GetBattleWinner() const { return m_iWinner; }
+    int32_t GetBattleLoser() const { return m_iLoser; }
+
+    int32_t m_iKind = KIND_OPEN_FIELD;
+    const cServerResourceParcel* m_pParcel = nullptr;
+    std::vector<const cServerResourceArmyData*> m_Armies;  // reached, not owned
+    int32_t m_iWinner = -1;
+    int32_t m_iLoser = -1;
+};
