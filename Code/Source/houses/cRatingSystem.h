@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+class cAgreement;
+
 // Chivalry (type 0), christianity (type 1) and honor (type 2) of one house:
 // a level 0..6 and the points within it.
 class cHouseRatings
@@ -21,6 +23,10 @@ public:
                 m_Points[t] += points;
     }
 
+    // The chivalry change of declaring no quarter toward the target house
+    // (none is rated yet).
+    void DeclareNoQuarter(int32_t /*target*/) {}
+
     int32_t m_Levels[kTypes] = {};
     float m_Points[kTypes] = {};
 };
@@ -34,6 +40,8 @@ public:
     // The house of the two that may hold a crusade against the other; -1 for
     // neither (all that is known so far).
     virtual int32_t GetCrusadingHouse(int32_t, int32_t, int32_t) const { return -1; }
+    // The rating events of one phase of an agreement (none are rated yet).
+    virtual void ApplyAgreementEvent(const cAgreement& /*agreement*/, int32_t /*phase*/) {}
     // The per-tick christianity step of every house.
     virtual void UpdateChristianityTicks() {}
     // The ratings of the house of a player ID 0..15, else null.

@@ -12,6 +12,7 @@
 #include "core/cLogFile.h"
 #include "editors/cMapEditor.h"
 #include "houses/cPoliticalRelationships.h"
+#include "houses/cAgreementSystem.h"
 #include "houses/cVassalSystem.h"
 #include "maps/cBaseMap.h"
 #include "maps/cFogOfWarSystem.h"
@@ -68,6 +69,7 @@ cChunkOwners cGame::GetChunkOwners()
     owners.pRelations = &GetPoliticalRelationships();
     owners.iRelationPlayerCount = GetPlayerCount();
     owners.pVassalSystem = g_pVassalSystem;
+    owners.pAgreements = g_pAgreementSystem;
     // A map saved from the editor carries no scenario name.
     m_GeneralInfo.mapEditorActive = IsMapEditorActive() != 0;
     return owners;

@@ -27,6 +27,7 @@
 #include "shell/NobleProfiles.h"
 #include "houses/cColorSystem.h"
 #include "houses/cHeraldrySystem.h"
+#include "houses/cPoliticsTuning.h"
 #include "shell/Patterns.h"
 #include "shell/PlayerOptions.h"
 #include "shell/PlayerSetup.h"
@@ -63,6 +64,8 @@ const GSOperatorEntry* GetGameOperatorTable()
             g_ScenarioListFunctions, g_PatternFunctions, g_PlayerSetupFunctions,
             // the house colours and heraldry
             g_ColorSystemFunctions, g_HeraldryFunctions,
+            // the politics tuning commands
+            g_PoliticsTuningFunctions,
             // the chat log
             g_ChatLogFunctions};
         std::vector<GSOperatorEntry> rows;

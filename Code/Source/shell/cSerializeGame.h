@@ -174,6 +174,7 @@ class cServerGame;
 class cServerResourceLevel;
 class cPoliticalRelationships;
 class cVassalSystem;
+class cAgreementSystem;
 struct cChunkOwners
 {
     cMapList* pMapList = nullptr;              // "KingdomMap", "CombatMap"
@@ -198,6 +199,7 @@ struct cChunkOwners
     // "GameVassalSystem": every vassal of the game and the pools of no house; read at
     // the vassal data version of "GameGeneralInfo".
     cVassalSystem* pVassalSystem = nullptr;
+    cAgreementSystem* pAgreements = nullptr;     // "GameAgreements": the pending agreements
 };
 constexpr size_t kScenarioNameChars = 260;
 
