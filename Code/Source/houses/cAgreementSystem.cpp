@@ -78,6 +78,26 @@ bool RegionOwner(int32_t region, int32_t& owner)
 
 int32_t CurrentTick() { return int32_t(uint32_t(uint64_t(gGame.m_Clock.m_iTickCount))); }
 
+// What the validity of an agreement reads of the houses and their relations,
+// taken once for a whole pass over the pending agreements (nothing in a pass
+// changes it).
+struct sPoliticalState
+{
+    uint32_t uActive = 0;  // bit i: house i is in the game
+    const cPoliticalRelationships& relations = GetPoliticalRelationships();
+
+    sPoliticalState()
+    {
+        for (int32_t i = 0; i < cPlayer::kHouses; ++i)
+            if (gGame.IsPlayerActive(i))
+                uActive |= 1u << i;
+    }
+    bool Active(int32_t i) const { return i >= 0 && i < cPlayer::kHouses && (uActive >> i & 1u) != 0; }
+};
+
+int32_t Validate(const sPoliticalState& state, int32_t type, int32_t from, int32_t to, int32_t region,
+                 int32_t amount);
+
 cMessageSystem* Messages() { return gGame.GetMessageSystem(); }
 }  // namespace
 
@@ -97,9 +117,17 @@ const char16_t* GetAgreementRefusalKey(int32_t code)
 
 int32_t ValidateAgreement(int32_t type, int32_t from, int32_t to, int32_t region, int32_t, int32_t amount)
 {
-    if (!gGame.IsPlayerActive(from) || !gGame.IsPlayerActive(to))
+    return Validate(sPoliticalState(), type, from, to, region, amount);
+}
+
+namespace
+{
+int32_t Validate(const sPoliticalState& state, int32_t type, int32_t from, int32_t to, int32_t region,
+                 int32_t amount)
+{
+    if (!state.Active(from) || !state.Active(to))
         return 2;
-    const int32_t relation = GetPoliticalRelationships().GetRelation(from, to);
+    const int32_t relation = state.relations.GetRelation(from, to);
     const bool self = from == to;
     int32_t owner = -1;
     switch (type)
@@ -144,6 +172,17 @@ int32_t ValidateAgreement(int32_t type, int32_t from, int32_t to, int32_t region
     }
 }
 
+// cAgreement::StillStands with the state of the pass.
+bool StillStands(const cAgreement& a, const cAgreement* pNewer, const sPoliticalState& state)
+{
+    if (pNewer && IsRelationAgreementType(a.m_iType) && IsRelationAgreementType(pNewer->m_iType) &&
+        ((pNewer->m_iFromPlayer == a.m_iFromPlayer && pNewer->m_iToPlayer == a.m_iToPlayer) ||
+         (pNewer->m_iFromPlayer == a.m_iToPlayer && pNewer->m_iToPlayer == a.m_iFromPlayer)))
+        return false;
+    return Validate(state, a.m_iType, a.m_iFromPlayer, a.m_iToPlayer, a.m_iRegion, a.m_iAmount) == 0;
+}
+}  // namespace
+
 // ---- cAgreement ---------------------------------------------------------------------
 
 cAgreement::cAgreement(int32_t type, int32_t from, int32_t to, float duration, int32_t region, int32_t value2,
@@ -166,11 +205,7 @@ int32_t cAgreement::Validate() const
 
 bool cAgreement::StillStands(const cAgreement* pNewer) const
 {
-    if (pNewer && IsRelationAgreementType(m_iType) && IsRelationAgreementType(pNewer->m_iType) &&
-        ((pNewer->m_iFromPlayer == m_iFromPlayer && pNewer->m_iToPlayer == m_iToPlayer) ||
-         (pNewer->m_iFromPlayer == m_iToPlayer && pNewer->m_iToPlayer == m_iFromPlayer)))
-        return false;
-    return Validate() == 0;
+    return ::StillStands(*this, pNewer, sPoliticalState());
 }
 
 int32_t cAgreement::CheckAcceptance() const
@@ -245,14 +280,20 @@ int32_t cAgreementSystem::ServerResolveAgreement(cAgreement* pAgreement, bool bA
     return 0;
 }
 
+bool cAgreementSystem::IsDue(const cAgreement& agreement, uint32_t uNow)
+{
+    return agreement.m_iExpiryTick > 0 && uint32_t(agreement.m_iExpiryTick) < uNow;
+}
+
 void cAgreementSystem::ExpireAgreements()
 {
-    DropSuperseded(nullptr);
     const uint32_t now = uint32_t(CurrentTick());
+    if (!DropSuperseded(nullptr, now))
+        return;
     for (size_t i = 0; i < m_Agreements.size();)
     {
         cAgreement* p = m_Agreements[i].get();
-        if (p->m_iExpiryTick <= 0 || uint32_t(p->m_iExpiryTick) >= now)
+        if (!IsDue(*p, now))
         {
             ++i;
             continue;
@@ -311,16 +352,24 @@ void cAgreementSystem::RemoveAgreement(cAgreement* pAgreement, bool bNotify)
     m_Agreements.erase(m_Agreements.begin() + at);
 }
 
-void cAgreementSystem::DropSuperseded(const cAgreement* pNewer)
+void cAgreementSystem::DropSuperseded(const cAgreement* pNewer) { DropSuperseded(pNewer, 0); }
+
+bool cAgreementSystem::DropSuperseded(const cAgreement* pNewer, uint32_t uNow)
 {
+    const sPoliticalState state;
+    bool due = false;
     for (size_t i = 0; i < m_Agreements.size();)
     {
         cAgreement* p = m_Agreements[i].get();
-        if (p->StillStands(pNewer))
+        if (StillStands(*p, pNewer, state))
+        {
+            due |= IsDue(*p, uNow);
             ++i;
+        }
         else
             RemoveAgreement(p, true);
     }
+    return due;
 }
 
 cAgreement* cAgreementSystem::FindAgreement(int32_t type, int32_t from, int32_t to, int32_t region, int32_t value2,

@@ -151,6 +151,10 @@ public:
     int32_t GetNextID() const { return m_iNextID; }
 
 private:
+    // DropSuperseded; whether any agreement left is due to expire before the tick.
+    bool DropSuperseded(const cAgreement* pNewer, uint32_t uNow);
+    // Its expiry tick is set and below the tick (low 32 bits).
+    static bool IsDue(const cAgreement& agreement, uint32_t uNow);
     // Index of the pending agreement; -1 when it is not pending.
     int32_t IndexOf(const cAgreement* pAgreement) const;
 

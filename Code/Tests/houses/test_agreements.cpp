@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/ByteStream.h"
+#include "interface/AgreementRefusal.h"
 #include "houses/PoliticsFixture.h"
 
 namespace
@@ -80,6 +81,17 @@ TEST_F(AgreementTest, ProposalsAreRefusedWithTheirCodes)
     EXPECT_EQ(std::u16string(GetAgreementRefusalKey(19)), u"T_AM_GiftAmountZero");
     EXPECT_EQ(GetAgreementRefusalKey(0), nullptr);
     EXPECT_EQ(GetAgreementRefusalKey(20), nullptr);
+}
+
+TEST_F(AgreementTest, RefusalsFromCode3OnAreShown)
+{
+    for (int32_t code : {-1, 0, 1, 2, 20})
+        ShowAgreementRefusalMessage(code);
+    EXPECT_TRUE(cUIMessageSystem::Get().m_Posted.empty());
+    ShowAgreementRefusalMessage(5);
+    ShowAgreementRefusalMessage(19);
+    EXPECT_EQ(cUIMessageSystem::Get().m_Posted,
+              (std::vector<std::u16string>{u"T_AM_AlreadyAtWar", u"T_AM_GiftAmountZero"}));
 }
 
 TEST_F(AgreementTest, AGiftOfTheWholeTreasuryIsCarriedOutAtOnce)

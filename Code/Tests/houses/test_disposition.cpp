@@ -2,6 +2,7 @@
 // reactions to agreements and fighting modes, the gift table and the news.
 #include "ai/cAIPlayer.h"
 #include "houses/PoliticsFixture.h"
+#include "interface/PhraseKeywords.h"
 
 namespace
 {
@@ -169,6 +170,12 @@ TEST_F(DispositionTest, TheLocalHouseGetsItsNewsAndOthersTheNamedOnes)
     EXPECT_EQ(m_Agreements.ServerCreateAgreement(4, 0, 1, 30.0f, -1, -1, -1), 0);
     ASSERT_EQ(cUIMessageSystem::Get().m_Posted.size(), 1u);
     EXPECT_EQ(cUIMessageSystem::Get().m_Posted[0], u"T_PHRASE_Alliance_Offered");
+    // The keywords: the seconds to answer in (450 ticks), the proposer, the region.
+    int32_t keywords[kPhraseKeywordCount] = {};
+    GetAllKeywordData(keywords);
+    EXPECT_EQ(keywords[0], 30);
+    EXPECT_EQ(keywords[2], 0);
+    EXPECT_EQ(keywords[5], -1);
     cUIMessageSystem::Get().Clear();
     // A war the local house takes no part in is told as the other houses'
     // news (the phrase stands as its key without a text library).
