@@ -19,6 +19,10 @@ inline float g_fDefaultGiftSensitivity = 1.0f;
 // owned regions (no knights are counted yet); 0 for a null house.
 float GetHouseStrength(const cPlayer* pHouse);
 
+// The commands that set the two default sensitivities.
+struct GSOperatorEntry;
+extern const GSOperatorEntry g_AIDefaultPersonalityFunctions[];
+
 class cAIPlayer
 {
 public:

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "ai/cAIPlayer.h"
 #include "core/GSInterpreter.h"
 #include "core/GSOperators.h"
 #include "core/GSUtilityFunctions.h"
@@ -64,8 +65,8 @@ const GSOperatorEntry* GetGameOperatorTable()
             g_ScenarioListFunctions, g_PatternFunctions, g_PlayerSetupFunctions,
             // the house colours and heraldry
             g_ColorSystemFunctions, g_HeraldryFunctions,
-            // the politics tuning commands
-            g_PoliticsTuningFunctions,
+            // the politics tuning commands and the sensitivities of houses without AI
+            g_PoliticsTuningFunctions, g_AIDefaultPersonalityFunctions,
             // the chat log
             g_ChatLogFunctions};
         std::vector<GSOperatorEntry> rows;

@@ -3,6 +3,7 @@
 // game's own politics script.
 #include <iterator>
 
+#include "ai/cAIPlayer.h"
 #include "core/FileSystem.h"
 #include "core/GSInterpreter.h"
 #include "core/GSObject.h"
@@ -120,6 +121,17 @@ TEST_F(PoliticsTuningTest, GiftLevelsAreInsertedBeforeEqualThresholds)
               (std::vector<cGiftBonusLevel>{{100, 7}, {100, 5}, {250, 3}, {500, 12}}));
     Run(u"300 \"x\" AddGiftDispositionBonusLevel");
     EXPECT_EQ(g_PoliticsTuning.GiftBonusLevels.size(), 4u);
+}
+
+TEST_F(PoliticsTuningTest, TheDefaultSensitivityScalesAHumanHousesReactions)
+{
+    EXPECT_EQ(Run(u"0.5 SetDefaultCorePersonalityPoliticalSensitivity 2 SetDefaultCorePersonalityGiftSensitivity"), 0);
+    AddHouses(1);
+    EXPECT_FLOAT_EQ(House(0).GetPoliticalSensitivity(), 0.5f);
+    EXPECT_FLOAT_EQ(House(0).GetGiftSensitivity(), 1.0f);
+    Run(u"\"x\" SetDefaultCorePersonalityPoliticalSensitivity");
+    EXPECT_FLOAT_EQ(House(0).GetPoliticalSensitivity(), 0.5f);
+    g_fDefaultPoliticalSensitivity = g_fDefaultGiftSensitivity = 1.0f;
 }
 
 TEST_F(PoliticsTuningTest, TheGamesScriptSetsTheScale)
