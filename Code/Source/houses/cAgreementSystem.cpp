@@ -84,7 +84,8 @@ int32_t CurrentTick() { return int32_t(uint32_t(uint64_t(gGame.m_Clock.m_iTickCo
 struct sPoliticalState
 {
     uint32_t uActive = 0;  // bit i: house i is in the game
-    const cPoliticalRelationships& relations = GetPoliticalRelationships();
+    const int32_t* pCells = GetPoliticalRelationships().GetCells().data();
+    const int32_t iTableHouses = GetPoliticalRelationships().GetHouseCount();
 
     sPoliticalState()
     {
@@ -93,10 +94,15 @@ struct sPoliticalState
                 uActive |= 1u << i;
     }
     bool Active(int32_t i) const { return i >= 0 && i < cPlayer::kHouses && (uActive >> i & 1u) != 0; }
+    // The relation of two active houses, as cPoliticalRelationships::GetRelation reads it.
+    int32_t Relation(int32_t a, int32_t b) const
+    {
+        return a < iTableHouses && b < iTableHouses ? pCells[cPoliticalRelationships::TriangleIndex(a, b)] : 0;
+    }
 };
 
-int32_t Validate(const sPoliticalState& state, int32_t type, int32_t from, int32_t to, int32_t region,
-                 int32_t amount);
+inline int32_t Validate(const sPoliticalState& state, int32_t type, int32_t from, int32_t to, int32_t region,
+                        int32_t amount);
 
 cMessageSystem* Messages() { return gGame.GetMessageSystem(); }
 }  // namespace
@@ -122,14 +128,43 @@ int32_t ValidateAgreement(int32_t type, int32_t from, int32_t to, int32_t region
 
 namespace
 {
-int32_t Validate(const sPoliticalState& state, int32_t type, int32_t from, int32_t to, int32_t region,
-                 int32_t amount)
+// The tests of the types that look at the land: an army of the proposer on
+// the other house's parcels (peace), the owner of a region (invitations,
+// requests for help), the giver's treasury (gifts).
+[[gnu::noinline]] int32_t ValidateLand(int32_t type, int32_t from, int32_t to, int32_t region, int32_t amount)
+{
+    int32_t owner = -1;
+    switch (type)
+    {
+    case AGREEMENT_OFFER_PEACE:
+        return ArmyStandsOnParcelOf(from, to) ? 3 : 0;
+    case AGREEMENT_INVITE_ATTACK:
+        // A region that is not defined cannot be attacked either.
+        return !RegionOwner(region, owner) || owner == from ? 15 : 0;
+    case AGREEMENT_REQUEST_HELP:
+        return !RegionOwner(region, owner) || owner != from ? 16 : 0;
+    case AGREEMENT_GIFT:
+    {
+        // A gift of -1 crowns is no gift: it falls to the test of zero or less.
+        const cPlayer* pGiver = gGame.GetPlayer(from);
+        if (amount > 0 && pGiver && amount > pGiver->GetTreasury())
+            return 18;
+        return amount <= 0 ? 19 : 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+// The house and relation tests of every type (a pass over many agreements
+// runs them for each), then the land tests of the types that have them.
+inline int32_t Validate(const sPoliticalState& state, int32_t type, int32_t from, int32_t to, int32_t region,
+                        int32_t amount)
 {
     if (!state.Active(from) || !state.Active(to))
         return 2;
-    const int32_t relation = state.relations.GetRelation(from, to);
+    const int32_t relation = state.Relation(from, to);
     const bool self = from == to;
-    int32_t owner = -1;
     switch (type)
     {
     case AGREEMENT_DECLARE_WAR:
@@ -149,24 +184,14 @@ int32_t Validate(const sPoliticalState& state, int32_t type, int32_t from, int32
             return 6;
         if (!cPoliticalRelationships::IsAtWar(relation))
             return 9;
-        return ArmyStandsOnParcelOf(from, to) ? 3 : 0;
+        return ValidateLand(type, from, to, region, amount);
     case AGREEMENT_WARN:
         return self ? 14 : 0;
     case AGREEMENT_INVITE_ATTACK:
-        // A region that is not defined cannot be attacked either.
-        return !RegionOwner(region, owner) || owner == from ? 15 : 0;
     case AGREEMENT_REQUEST_HELP:
-        return !RegionOwner(region, owner) || owner != from ? 16 : 0;
+        return ValidateLand(type, from, to, region, amount);
     case AGREEMENT_GIFT:
-    {
-        if (self)
-            return 17;
-        // A gift of -1 crowns is no gift: it falls to the test of zero or less.
-        const cPlayer* pGiver = gGame.GetPlayer(from);
-        if (amount > 0 && pGiver && amount > pGiver->GetTreasury())
-            return 18;
-        return amount <= 0 ? 19 : 0;
-    }
+        return self ? 17 : ValidateLand(type, from, to, region, amount);
     default:
         return 0;
     }
