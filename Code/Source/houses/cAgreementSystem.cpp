@@ -293,9 +293,11 @@ int32_t cAgreementSystem::ServerCreateAgreement(int32_t type, int32_t from, int3
 
 int32_t cAgreementSystem::ServerResolveAgreement(cAgreement* pAgreement, bool bAccept)
 {
-    AGREEMENT_LOG(u"Server ResolveAgreement iID = %d bAccept = %d \n", pAgreement ? pAgreement->m_iID : -1,
+    // Only a pending agreement is read: another pointer may be gone.
+    const bool pending = IndexOf(pAgreement) >= 0;
+    AGREEMENT_LOG(u"Server ResolveAgreement iID = %d bAccept = %d \n", pending ? pAgreement->m_iID : -1,
                   int32_t(bAccept));
-    if (IndexOf(pAgreement) < 0)
+    if (!pending)
         return 1;
     if (bAccept)
         if (const int32_t r = pAgreement->CheckAcceptance(); r > 0)
