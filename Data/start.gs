@@ -16,6 +16,8 @@
 
 ; The amounts by which play changes the ratings of the houses.
 "ratings.gs" run
+; The politics tuning: the disposition of houses toward each other.
+"politics.gs" run
 
 ; The house colours: index, extra value, name key, red, green, blue and the three
 ; similar colours whose bearers make a house take the other trim. 0..7 are the

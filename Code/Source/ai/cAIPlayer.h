@@ -6,8 +6,22 @@
 #include <cstdint>
 #include <string>
 
+class cAgreement;
 class cByteReader;
 class cByteWriter;
+class cPlayer;
+
+// The sensitivities of houses without an AI personality (1.0 at start).
+inline float g_fDefaultPoliticalSensitivity = 1.0f;
+inline float g_fDefaultGiftSensitivity = 1.0f;
+
+// A house's strength as the AI weighs it: its knights and the parcels of its
+// owned regions (no knights are counted yet); 0 for a null house.
+float GetHouseStrength(const cPlayer* pHouse);
+
+// The commands that set the two default sensitivities.
+struct GSOperatorEntry;
+extern const GSOperatorEntry g_AIDefaultPersonalityFunctions[];
 
 class cAIPlayer
 {
@@ -19,6 +33,12 @@ public:
     void SetPlayerID(int32_t id) { m_iPlayerId = id; }
     int32_t GetPlayerID() const { return m_iPlayerId; }
     const std::string& GetPersonality() const { return m_Personality; }
+    // The personality's sensitivities to political acts and to gifts (the
+    // defaults until personalities are read).
+    float GetPoliticalSensitivity() const { return m_fPoliticalSensitivity; }
+    float GetGiftSensitivity() const { return m_fGiftSensitivity; }
+    // Told of every agreement phase its house reacts to (no plans react yet).
+    void ReactToAgreement(const cAgreement& /*agreement*/, int32_t /*phase*/) {}
     // The controller's own record inside the house record: nothing yet.
     void Save(cByteWriter&) const {}
     bool Load(cByteReader&) { return true; }
@@ -26,4 +46,6 @@ public:
 private:
     int32_t m_iPlayerId;
     std::string m_Personality;
+    float m_fPoliticalSensitivity = g_fDefaultPoliticalSensitivity;
+    float m_fGiftSensitivity = g_fDefaultGiftSensitivity;
 };

@@ -162,7 +162,7 @@ int32_t SF_PLIPopulateTargetTradeOptionsListbox(GSInterpreter*)
     if (!pList || !g_pAgreementSystem)
         return 0;
     constexpr int32_t kPhraseChars = 200;
-    for (const auto& pAgreement : g_pAgreementSystem->m_Agreements)
+    for (const auto& pAgreement : g_pAgreementSystem->GetAgreements())
     {
         if (!pAgreement || pAgreement->m_iFromPlayer != gGame.m_User.m_iPlayerId)
             continue;

@@ -12,6 +12,7 @@
 
 #include "houses/cHouseHoldings.h"
 
+class cAgreement;
 class cAIPlayer;
 class cByteReader;
 class cByteWriter;
@@ -132,10 +133,33 @@ public:
     // is nearest the tile; null when none.
     cServerResourceParcel* FindNearestOwnedParcel(int32_t kind, int32_t x, int32_t y) const;
 
+    // ---- political disposition toward each house (cPlayerDisposition.cpp)
+    // The level (the disposition truncated) and the points within it; 0 for
+    // a player ID outside 0..15.
+    int32_t GetDisposition(int32_t house) const;
+    int32_t GetDispositionPoints(int32_t house) const;
+    // Moves the disposition toward the house by the points times the level's
+    // multiplier (1.0 when the table has none for the level), over the level
+    // bounds. Nothing changes while the points per level are 0.
+    void RaiseDisposition(int32_t house, int32_t points);
+    void LowerDisposition(int32_t house, int32_t points);
+    // The reactions of every house to one phase of an agreement, run on the
+    // reacting house; then its news.
+    void ReactToAgreement(const cAgreement& agreement, int32_t phase);
+    // The news of an agreement phase as this house sees it.
+    void PostAgreementNews(int32_t type, int32_t phase, int32_t from, int32_t to, int32_t region, int32_t expiry,
+                           int32_t creation, int32_t amount) const;
+    // The sensitivity the house's disposition changes are scaled by, and the
+    // one of gifts (gift sensitivity times political sensitivity).
+    float GetPoliticalSensitivity() const;
+    float GetGiftSensitivity() const;
+
     // ---- fighting modes toward each house: 0 no quarter, 1 honourable, 2 neutral
-    void DeclareNoQuarter(int32_t house) { SetFightingMode(house, 0); }
-    void DeclareFightHonorably(int32_t house) { SetFightingMode(house, 1); }
-    void SetFightingModeNeutral(int32_t house) { SetFightingMode(house, kFightingNeutral); }
+    void DeclareNoQuarter(int32_t house);
+    void DeclareFightHonorably(int32_t house);
+    void SetFightingModeNeutral(int32_t house);
+    // Takes back the dispositions honourable fighting gave; the mode stays.
+    void EndHonorableFighting(int32_t house);
     // Mode 0, 1 or 2 for each player ID; other values are ignored.
     void SetFightingModes(const int32_t modes[kHouses]);
 
@@ -254,12 +278,16 @@ public:
     void ResolveVassalPools();
     // ---- end of the vassal pools -------------------------------------------------------
 
-private:
-    void SetFightingMode(int32_t house, int32_t mode)
+    // The four tick stamps toward each house.
+    enum : int32_t
     {
-        if (house >= 0 && house < kHouses)
-            m_FightingModes[house] = mode;
-    }
+        STAMP_ALLIANCE_START = 0,
+        STAMP_PEACE_START = 1,
+        STAMP_HONORABLE_FIGHTING = 2,
+        STAMP_WAR_DECLARED = 3,
+    };
+
+private:
     // The end of play's refresh of the local user's interface.
     void RefreshLocalInterface() const;
     // Treasury changes and statistics are ignored.

@@ -13,6 +13,7 @@
 #include "editors/cMapEditor.h"
 #include "houses/cPoliticalRelationships.h"
 #include "houses/cRatingSystem.h"
+#include "houses/cAgreementSystem.h"
 #include "houses/cVassalSystem.h"
 #include "maps/cBaseMap.h"
 #include "maps/cFogOfWarSystem.h"
@@ -70,6 +71,7 @@ cChunkOwners cGame::GetChunkOwners()
     owners.iRelationPlayerCount = GetPlayerCount();
     owners.pRatings = g_pRatingSystem;
     owners.pVassalSystem = g_pVassalSystem;
+    owners.pAgreements = g_pAgreementSystem;
     // A map saved from the editor carries no scenario name.
     m_GeneralInfo.mapEditorActive = IsMapEditorActive() != 0;
     return owners;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "ai/cAIPlayer.h"
 #include "core/GSInterpreter.h"
 #include "core/GSOperators.h"
 #include "core/GSUtilityFunctions.h"
@@ -29,6 +30,7 @@
 #include "houses/cHeraldrySystem.h"
 #include "houses/HouseScriptFunctions.h"
 #include "houses/cRatingTuning.h"
+#include "houses/cPoliticsTuning.h"
 #include "shell/Patterns.h"
 #include "shell/PlayerOptions.h"
 #include "shell/PlayerSetup.h"
@@ -67,6 +69,8 @@ const GSOperatorEntry* GetGameOperatorTable()
             g_ColorSystemFunctions, g_HeraldryFunctions,
             // the houses and their ratings
             g_HouseScriptFunctions, g_RatingTuningFunctions,
+            // the politics tuning commands and the sensitivities of houses without AI
+            g_PoliticsTuningFunctions, g_AIDefaultPersonalityFunctions,
             // the chat log
             g_ChatLogFunctions};
         std::vector<GSOperatorEntry> rows;

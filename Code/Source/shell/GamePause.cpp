@@ -11,6 +11,7 @@
 #include "core/FileSystem.h"
 #include "core/GSInterpreter.h"
 #include "dialog/DlgSys.h"
+#include "houses/cAgreementSystem.h"
 #include "houses/cPoliticalRelationships.h"
 #include "interface/cUIMessageSystem.h"
 #include "net/cChatDialogSystem.h"
@@ -208,6 +209,8 @@ void cGame::EndGame()
         g_pClientGame->RemoveAll();
     g_ParticleEmitterList.Clear();
     m_PlayerList.Clear();
+    if (g_pAgreementSystem)
+        g_pAgreementSystem->Clear();
     GetPoliticalRelationships().ResetAll();
     UnloadTriggerLibrary();
     m_uFlags &= ~(GAME_FLAG_GAME_START | GAME_FLAG_GAME_START_COMBAT | GAME_FLAG_GAME_START_KINGDOM |

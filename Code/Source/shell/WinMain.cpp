@@ -21,6 +21,7 @@
 #include "dialog/DlgSys.h"
 #include "dialog/DlgTokens.h"
 #include "editors/cCastleLayoutList.h"
+#include "houses/cAgreementSystem.h"
 #include "houses/cVassalSystem.h"
 #include "interface/cUIMessageSystem.h"
 #include "maps/cBaseMap.h"
@@ -548,6 +549,9 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char* pCommandLine, int)
         static cVassalSystem s_VassalSystem;
         if (!g_pVassalSystem)
             g_pVassalSystem = &s_VassalSystem;
+        static cAgreementSystem s_AgreementSystem;
+        if (!g_pAgreementSystem)
+            g_pAgreementSystem = &s_AgreementSystem;
         g_pVassalSystem->GetDB().LoadTables();
         gStartupProgressBar.SetupSection(kModelSectionSteps, 33);
         GetMapObjectDatabase().LoadTable(cMapObjectDatabase::kFileName);

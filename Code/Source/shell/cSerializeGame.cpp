@@ -14,6 +14,7 @@
 #include "houses/cPlayerList.h"
 #include "houses/cPoliticalRelationships.h"
 #include "houses/cRatingSystem.h"
+#include "houses/cAgreementSystem.h"
 #include "houses/cVassalSystem.h"
 #include "maps/cBaseMap.h"
 #include "maps/cCombatMap.h"
@@ -442,6 +443,10 @@ bool cSerializeChunkSet::WriteChunk(cByteWriter& out, int32_t id)
         if (m_Owners.pVassalSystem)
             m_Owners.pVassalSystem->Save(out);
         break;
+    case CHUNK_GameAgreements:
+        if (m_Owners.pAgreements)
+            m_Owners.pAgreements->Save(out);
+        break;
     default:
         // The owners of the other chunks write through the game object as they come.
         break;
@@ -606,6 +611,8 @@ bool cSerializeChunkSet::ReadChunk(cByteReader& in, int32_t id)
                                                           ? m_Owners.pGeneralInfo->loadedVersions[1]
                                                           : cGameGeneralInfo::kWrittenFamilyVersions[1])
                    : true;
+    case CHUNK_GameAgreements:
+        return m_Owners.pAgreements ? m_Owners.pAgreements->Load(in) : true;
     case CHUNK_CastleLayouts:
         return false;
     default:

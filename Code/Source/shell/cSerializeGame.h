@@ -175,6 +175,7 @@ class cServerResourceLevel;
 class cPoliticalRelationships;
 class cRatingSystem;
 class cVassalSystem;
+class cAgreementSystem;
 struct cChunkOwners
 {
     cMapList* pMapList = nullptr;              // "KingdomMap", "CombatMap"
@@ -201,6 +202,7 @@ struct cChunkOwners
     // "GameVassalSystem": every vassal of the game and the pools of no house; read at
     // the vassal data version of "GameGeneralInfo".
     cVassalSystem* pVassalSystem = nullptr;
+    cAgreementSystem* pAgreements = nullptr;     // "GameAgreements": the pending agreements
 };
 constexpr size_t kScenarioNameChars = 260;
 

@@ -14,6 +14,7 @@
 #include "core/ByteStream.h"
 #include "core/TextLibrary.h"
 #include "dialog/DlgTokens.h"
+#include "houses/cAgreementSystem.h"
 #include "houses/cVassalSystem.h"
 #include "houses/cPoliticalRelationships.h"
 #include "houses/cRatingSystem.h"
@@ -209,6 +210,23 @@ void RatingSeeds()
     }
 }
 
+// The pending agreements: none, and an alliance offer with a trade item.
+void AgreementSeeds()
+{
+    cAgreementSystem system;
+    for (const bool filled : {false, true})
+    {
+        if (filled)
+        {
+            system.ClientCreateAgreement(3, 4, 0, 1, 0.0f, -1, -1, -1);
+            system.ClientCreateAgreement(7, 13, 2, 5, 0.0f, 12, 4, 250);
+        }
+        cByteWriter out;
+        system.Save(out);
+        PutSeed("fuzz_agreements_chunk", filled ? "agreements_2.bin" : "agreements_0.bin", out.Take());
+    }
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2)
@@ -224,6 +242,7 @@ int main(int argc, char** argv)
     VassalSeeds();
     RelationSeeds();
     RatingSeeds();
+    AgreementSeeds();
     for (const housefuzz::sSeed& seed : housefuzz::HouseChunkSeeds())
         PutSeed(seed.target, seed.name, seed.bytes);
     return g_iSeedFailures == 0 ? 0 : 1;

@@ -214,12 +214,13 @@ TEST_F(RatingsTest, EventsWithoutAChange)
     cVassal agent;
     agent.m_iType = VASSAL_AGENT;
     SetLevels(2, RATING_HONOR, 3);
+    const size_t sentBefore = m_Sent.size();
     for (uint8_t subType : {uint8_t(0), uint8_t(3)})  // spy, fair maiden
     {
         agent.m_uSubType = subType;
         R(2).HireMercenary(agent);
     }
-    EXPECT_TRUE(m_Sent.size() == 1u);
+    EXPECT_EQ(m_Sent.size(), sentBefore);
     agent.m_uSubType = 7;  // thieves
     R(2).HireMercenary(agent);
     EXPECT_EQ(R(2).GetLevel(RATING_HONOR), 2);

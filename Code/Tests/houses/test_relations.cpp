@@ -39,11 +39,11 @@ public:
 class NotingAgreements : public cAgreementSystem
 {
 public:
-    cAgreement* ServerCreateAgreement(int32_t type, int32_t from, int32_t to, float, int32_t, int32_t,
-                                      int32_t) override
+    int32_t ServerCreateAgreement(int32_t type, int32_t from, int32_t to, float, int32_t, int32_t,
+                                  int32_t) override
     {
         created.push_back({type, from, to});
-        return nullptr;
+        return 0;
     }
     std::vector<Told> created;
 };

@@ -4,10 +4,12 @@
 #include "ShellFixture.h"
 #include "maps/MapFileFixture.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "editors/cMapEditor.h"
 #include "houses/cRatingSystem.h"
+#include "houses/cAgreementSystem.h"
 #include "houses/cVassalSystem.h"
 #include "maps/cKingdomMap.h"
 #include "maps/cFogOfWarSystem.h"
@@ -184,6 +186,35 @@ TEST_F(GameFileTest, SavedGameRoundTripThroughLoadgameIsByteIdentical)
     ASSERT_TRUE(gGame.SaveGameFile(u"Saves\\second.qxg"));
     EXPECT_EQ(first, ReadGameFile(u"Saves\\second.qxg"));
 
+}
+
+TEST_F(GameFileTest, ThePendingAgreementsAreSavedAndLoadedWithTheGame)
+{
+    cAgreementSystem agreements;
+    struct sRestore
+    {
+        cAgreementSystem* p;
+        ~sRestore() { g_pAgreementSystem = p; }
+    } restore{std::exchange(g_pAgreementSystem, &agreements)};
+    MakeGame();
+    agreements.ClientCreateAgreement(6, 4, 1, 2, 0.0f, -1, -1, -1);
+    agreements.ClientCreateAgreement(9, 8, 2, 1, 0.0f, 12, -1, 40);
+    ASSERT_TRUE(gGame.SaveGameFile(u"Saves\\pacts.qxg"));
+    const std::vector<std::string> names = ChunkNames(ReadGameFile(u"Saves\\pacts.qxg"));
+    const auto at = std::find(names.begin(), names.end(), "GameAgreements");
+    ASSERT_NE(at, names.end());
+    EXPECT_EQ(*(at - 1), "GamePoliticalRelationships");
+
+    agreements.Clear();
+    agreements.ClientCreateAgreement(1, 6, 0, 3, 0.0f, -1, -1, -1);
+    EXPECT_EQ(StackAfter("\"pacts\" \"Saves\" \".qxg\" loadgame"), "-1");
+    EXPECT_TRUE(m_Errors.empty());
+    ASSERT_EQ(agreements.GetAgreements().size(), 2u);
+    EXPECT_EQ(agreements.GetAgreement(1), nullptr);
+    ASSERT_NE(agreements.GetAgreement(9), nullptr);
+    EXPECT_EQ(agreements.GetAgreement(9)->m_iRegion, 12);
+    EXPECT_EQ(agreements.GetAgreement(9)->m_iAmount, 40);
+    EXPECT_EQ(agreements.GetAgreements()[0]->m_iID, 6);
 }
 
 TEST_F(GameFileTest, LoadingBlocksTheTilesOutsideTheParcelsAndAroundTheSeeds)

@@ -1,0 +1,253 @@
+// Agreements between houses: validation codes, crusades, superseded and
+// invalid offers, expiry, answers, the client's mirrors and "GameAgreements".
+#include <cstring>
+
+#include "core/ByteStream.h"
+#include "interface/AgreementRefusal.h"
+#include "houses/PoliticsFixture.h"
+
+namespace
+{
+using R = cPoliticalRelationships;
+
+class AgreementTest : public PoliticsTest
+{
+protected:
+    void SetUp() override
+    {
+        PoliticsTest::SetUp();
+        AddHouses(4);
+    }
+    int32_t Create(int32_t type, int32_t from, int32_t to, float duration = 0.0f, int32_t region = -1,
+                   int32_t amount = -1)
+    {
+        return m_Agreements.ServerCreateAgreement(type, from, to, duration, region, -1, amount);
+    }
+    size_t Pending() const { return m_Agreements.GetAgreements().size(); }
+};
+
+TEST_F(AgreementTest, ProposalsAreRefusedWithTheirCodes)
+{
+    House(0).AddTreasury(300);
+    HoldRegion(7, 0);
+    HoldRegion(8, 1);
+    House(3).MarkOutOfGame();
+    const struct
+    {
+        const char* what;
+        int32_t type, from, to, relation, region, amount, code;
+    } kCases[] = {
+        {"war on a house at war", 0, 0, 1, R::RELATION_WAR, -1, -1, 5},
+        {"war on a crusading house", 0, 0, 1, R::RELATION_CRUSADE_BY_HIGHER, -1, -1, 5},
+        {"war on oneself", 0, 1, 1, -1, -1, -1, 10},
+        {"war on a house at peace", 0, 0, 1, R::RELATION_PEACE, -1, -1, 0},
+        {"war by a house out of the game", 0, 3, 1, R::RELATION_PEACE, -1, -1, 2},
+        {"war on no house", 0, 0, 9, -1, -1, -1, 2},
+        {"break of no alliance", 3, 0, 1, R::RELATION_PEACE, -1, -1, 8},
+        {"alliance with oneself", 4, 2, 2, -1, -1, -1, 11},
+        {"alliance with an ally", 4, 0, 1, R::RELATION_ALLIANCE, -1, -1, 7},
+        {"alliance at war", 4, 0, 1, R::RELATION_WAR, -1, -1, 12},
+        {"peace with oneself", 5, 2, 2, -1, -1, -1, 13},
+        {"peace at peace", 5, 0, 1, R::RELATION_PEACE, -1, -1, 6},
+        {"peace with an ally", 5, 0, 1, R::RELATION_ALLIANCE, -1, -1, 9},
+        {"warning to oneself", 6, 1, 1, -1, -1, -1, 14},
+        {"invitation to attack one's own region", 7, 0, 1, R::RELATION_PEACE, 7, -1, 15},
+        {"invitation to attack another's region", 7, 0, 2, R::RELATION_PEACE, 8, -1, 0},
+        {"invitation to attack an undefined region", 7, 0, 2, R::RELATION_PEACE, 9, -1, 15},
+        {"invitation to attack region -1", 7, 0, 2, R::RELATION_PEACE, -1, -1, 15},
+        {"help for another's region", 8, 0, 2, R::RELATION_PEACE, 8, -1, 16},
+        {"help for region 101", 8, 0, 2, R::RELATION_PEACE, 101, -1, 16},
+        {"help for one's own region", 8, 0, 2, R::RELATION_PEACE, 7, -1, 0},
+        {"gift to oneself", 14, 0, 0, -1, -1, 50, 17},
+        {"gift above the treasury", 14, 0, 1, R::RELATION_PEACE, -1, 301, 18},
+        {"gift of 0", 14, 0, 1, R::RELATION_PEACE, -1, 0, 19},
+        {"gift of -1", 14, 0, 1, R::RELATION_PEACE, -1, -1, 19},
+        {"gift of -5", 14, 0, 1, R::RELATION_PEACE, -1, -5, 19},
+    };
+    for (const auto& c : kCases)
+    {
+        if (c.relation >= 0)
+            SetRelation(c.from, c.to, c.relation);
+        EXPECT_EQ(ValidateAgreement(c.type, c.from, c.to, c.region, -1, c.amount), c.code) << c.what;
+        if (c.code == 0)
+            continue;
+        m_Told.clear();
+        EXPECT_EQ(Create(c.type, c.from, c.to, 60.0f, c.region, c.amount), c.code) << c.what;
+        EXPECT_TRUE(m_Told.empty()) << c.what;
+        EXPECT_EQ(Pending(), 0u) << c.what;
+        EXPECT_NE(GetAgreementRefusalKey(c.code), nullptr);
+    }
+    EXPECT_EQ(m_Agreements.GetNextID(), 0);
+    EXPECT_EQ(std::u16string(GetAgreementRefusalKey(19)), u"T_AM_GiftAmountZero");
+    EXPECT_EQ(GetAgreementRefusalKey(0), nullptr);
+    EXPECT_EQ(GetAgreementRefusalKey(20), nullptr);
+}
+
+TEST_F(AgreementTest, RefusalsFromCode3OnAreShown)
+{
+    for (int32_t code : {-1, 0, 1, 2, 20})
+        ShowAgreementRefusalMessage(code);
+    EXPECT_TRUE(cUIMessageSystem::Get().m_Posted.empty());
+    ShowAgreementRefusalMessage(5);
+    ShowAgreementRefusalMessage(19);
+    EXPECT_EQ(cUIMessageSystem::Get().m_Posted,
+              (std::vector<std::u16string>{u"T_AM_AlreadyAtWar", u"T_AM_GiftAmountZero"}));
+}
+
+TEST_F(AgreementTest, AGiftOfTheWholeTreasuryIsCarriedOutAtOnce)
+{
+    House(0).AddTreasury(250);
+    EXPECT_EQ(Create(14, 0, 1, 0.0f, -1, 250), 0);
+    EXPECT_EQ(House(0).GetTreasury(), 0);
+    EXPECT_EQ(House(1).GetTreasury(), 250);
+    EXPECT_EQ(Pending(), 0u);
+    EXPECT_EQ(m_Told, (std::vector<std::string>{"news 1 type 14 phase 0"}));
+}
+
+TEST_F(AgreementTest, WarByOrAgainstTheCrusaderBecomesACrusade)
+{
+    const struct
+    {
+        int32_t crusader, from, to;
+        std::string relation;
+    } kCases[] = {
+        {2, 2, 0, "relation 2,0 = 1"},   // the declarer crusades
+        {2, 0, 2, "relation 2,0 = 1"},   // the target crusades against the declarer
+        {-1, 0, 2, "relation 0,2 = 2"},  // a plain war
+    };
+    for (const auto& c : kCases)
+    {
+        GetPoliticalRelationships().Reset();
+        m_Ratings.iCrusader = c.crusader;
+        m_Told.clear();
+        EXPECT_EQ(Create(0, c.from, c.to), 0);
+        ASSERT_EQ(m_Told.size(), 2u);
+        const bool crusade = c.crusader >= 0;
+        const int32_t reacting = crusade ? (c.crusader == c.from ? c.to : c.from) : c.to;
+        EXPECT_EQ(m_Told[0], "news " + std::to_string(reacting) + " type " + (crusade ? "2" : "0") + " phase 0");
+        EXPECT_EQ(m_Told[1], c.relation);
+    }
+}
+
+TEST_F(AgreementTest, APeaceOfferDropsAPendingAllianceOffer)
+{
+    EXPECT_EQ(Create(4, 0, 1, 60.0f), 0);
+    EXPECT_EQ(m_Told.back(), "create 0 type 4 0->1 code 0");
+    SetRelation(0, 1, R::RELATION_WAR);
+    m_Told.clear();
+    EXPECT_EQ(Create(5, 1, 0, 60.0f), 0);
+    EXPECT_EQ(m_Told, (std::vector<std::string>{"remove 0", "news 0 type 5 phase 0", "create 1 type 5 1->0 code 0"}));
+    ASSERT_EQ(Pending(), 1u);
+    EXPECT_EQ(m_Agreements.GetAgreement(1)->m_iType, 5);
+    // Another kind of agreement between the pair stays.
+    HoldRegion(7, 1);
+    EXPECT_EQ(Create(8, 1, 0, 0.0f, 7), 0);
+    EXPECT_EQ(Pending(), 2u);
+}
+
+TEST_F(AgreementTest, APendingAllianceOfferDropsOnceThePairIsAtWar)
+{
+    EXPECT_EQ(Create(4, 0, 1), 0);
+    m_Agreements.ExpireAgreements();
+    EXPECT_EQ(Pending(), 1u);
+    SetRelation(0, 1, R::RELATION_WAR);
+    EXPECT_EQ(m_Agreements.GetAgreements()[0]->Validate(), 12);
+    m_Told.clear();
+    m_Agreements.ExpireAgreements();
+    EXPECT_EQ(Pending(), 0u);
+    EXPECT_EQ(m_Told, (std::vector<std::string>{"remove 0"}));
+}
+
+TEST_F(AgreementTest, AnOfferExpiresAfterItsDurationTheToHouseReactingFirst)
+{
+    gGame.m_Clock.m_iTickCount = 1000;
+    EXPECT_EQ(Create(4, 0, 1, 60.0f), 0);
+    EXPECT_EQ(Create(4, 2, 1, 0.0f), 0);
+    const cAgreement& offer = *m_Agreements.GetAgreement(0);
+    EXPECT_EQ(offer.m_iCreationTick, 1000);
+    EXPECT_EQ(offer.m_iExpiryTick, 1900);
+    EXPECT_EQ(m_Agreements.GetAgreement(1)->m_iExpiryTick, 0);
+    gGame.m_Clock.m_iTickCount = 1900;
+    m_Agreements.ExpireAgreements();
+    EXPECT_EQ(Pending(), 2u);
+    gGame.m_Clock.m_iTickCount = 1901;
+    m_Told.clear();
+    m_Agreements.ExpireAgreements();
+    EXPECT_EQ(m_Told, (std::vector<std::string>{"news 1 type 4 phase 2", "news 0 type 4 phase 2", "remove 0"}));
+    // An offer without a duration never expires; no relation changed.
+    gGame.m_Clock.m_iTickCount = 1'000'000;
+    m_Agreements.ExpireAgreements();
+    EXPECT_EQ(Pending(), 1u);
+    EXPECT_EQ(Relation(0, 1), R::RELATION_PEACE);
+}
+
+TEST_F(AgreementTest, AnswersResolveOrRefusePendingAgreements)
+{
+    EXPECT_EQ(Create(4, 0, 1), 0);
+    EXPECT_EQ(Create(5, 2, 3), 6);  // at peace already
+    cAgreement* offer = m_Agreements.GetAgreement(0);
+    ASSERT_NE(offer, nullptr);
+    m_Told.clear();
+    EXPECT_EQ(m_Agreements.ServerResolveAgreement(offer, true), 0);
+    EXPECT_EQ(m_Told, (std::vector<std::string>{"news 0 type 4 phase 3", "relation 0,1 = 4", "remove 0"}));
+    EXPECT_EQ(Relation(1, 0), R::RELATION_ALLIANCE);
+    // A declined offer changes no relation; an answer to a gone one gives 1.
+    EXPECT_EQ(Create(3, 1, 0), 0);
+    EXPECT_EQ(Create(4, 1, 0), 0);
+    cAgreement* second = m_Agreements.GetAgreement(2);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(m_Agreements.ServerResolveAgreement(second, false), 0);
+    EXPECT_EQ(Relation(1, 0), R::RELATION_PEACE);
+    EXPECT_EQ(m_Agreements.ServerResolveAgreement(second, true), 1);
+    EXPECT_EQ(m_Agreements.ServerResolveAgreement(nullptr, true), 1);
+}
+
+TEST_F(AgreementTest, ClientMirrorsAreAddedAndRemovedByID)
+{
+    m_Agreements.ClientCreateAgreement(41, 5, 2, 1, 0.0f, -1, -1, -1);
+    ASSERT_NE(m_Agreements.GetAgreement(41), nullptr);
+    EXPECT_EQ(m_Agreements.FindAgreement(5, 2, 1, -1, -1, -1), m_Agreements.GetAgreement(41));
+    EXPECT_EQ(m_Agreements.FindAgreement(5, 1, 2, -1, -1, -1), nullptr);
+    m_Agreements.ClientRemoveAgreement(40);
+    m_Agreements.ClientRemoveAgreement(41);
+    EXPECT_EQ(Pending(), 0u);
+    EXPECT_TRUE(m_Told.empty());
+}
+
+TEST_F(AgreementTest, SaveAndLoadKeepThePendingAgreements)
+{
+    gGame.m_Clock.m_iTickCount = 30;
+    EXPECT_EQ(Create(4, 0, 1, 2.0f), 0);
+    HoldRegion(5, 2);
+    EXPECT_EQ(Create(8, 2, 3, 0.0f, 5), 0);
+    m_Agreements.GetAgreement(1)->m_uFlag = 7;
+    std::vector<uint8_t> body;
+    {
+        cByteWriter out(body);
+        m_Agreements.Save(out);
+    }
+    ASSERT_EQ(body.size(), 12u + 2 * 40u);
+    EXPECT_EQ(body[0], 2);
+    cAgreementSystem loaded;
+    loaded.ClientCreateAgreement(9, 6, 0, 1, 0.0f, -1, -1, -1);
+    cByteReader in(body.data(), body.size());
+    ASSERT_TRUE(loaded.Load(in));
+    EXPECT_EQ(in.Remaining(), 0u);
+    EXPECT_EQ(loaded.GetNextID(), 2);
+    ASSERT_EQ(loaded.GetAgreements().size(), 2u);
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_EQ(std::memcmp(loaded.GetAgreements()[i].get(), m_Agreements.GetAgreements()[i].get(), 40), 0);
+    EXPECT_EQ(loaded.GetAgreement(0)->m_iExpiryTick, 60);
+    EXPECT_EQ(loaded.GetAgreement(1)->m_iRegion, 5);
+
+    // A count the body cannot hold, or a negative one, fails and leaves none.
+    for (int32_t count : {3, -1, 0x7fffffff})
+    {
+        std::vector<uint8_t> bad = body;
+        std::memcpy(bad.data() + 8, &count, 4);
+        cByteReader badIn(bad.data(), bad.size());
+        EXPECT_FALSE(loaded.Load(badIn)) << count;
+        EXPECT_TRUE(loaded.GetAgreements().empty());
+    }
+}
+}  // namespace
