@@ -13,6 +13,9 @@
 
 ; The tile sets of the maps and their elevation ranges.
 "tilesets.gs" run
+; The army and knight tuning.
+"armies.gs" run
+"knights.gs" run
 
 ; The house colours: index, extra value, name key, red, green, blue and the three
 ; similar colours whose bearers make a house take the other trim. 0..7 are the

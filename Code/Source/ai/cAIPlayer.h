@@ -9,6 +9,8 @@
 class cByteReader;
 class cByteWriter;
 
+class cKnight;
+
 class cAIPlayer
 {
 public:
@@ -19,6 +21,8 @@ public:
     void SetPlayerID(int32_t id) { m_iPlayerId = id; }
     int32_t GetPlayerID() const { return m_iPlayerId; }
     const std::string& GetPersonality() const { return m_Personality; }
+    // The controller lets go of a knight its house no longer has (nothing kept yet).
+    void ForgetKnight(cKnight*) {}
     // The controller's own record inside the house record: nothing yet.
     void Save(cByteWriter&) const {}
     bool Load(cByteReader&) { return true; }

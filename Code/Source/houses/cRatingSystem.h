@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+class cKnight;
+class cVassal;
+
 // Chivalry (type 0), christianity (type 1) and honor (type 2) of one house:
 // a level 0..6 and the points within it.
 class cHouseRatings
@@ -21,8 +24,15 @@ public:
                 m_Points[t] += points;
     }
 
+    // A knight deserted the house, a mercenary left it (counted until the
+    // rating rules take them).
+    void KnightDeserts(const cKnight*) { ++m_iKnightDesertions; }
+    void MercenaryDeserts(const cVassal*) { ++m_iMercenaryDesertions; }
+
     int32_t m_Levels[kTypes] = {};
     float m_Points[kTypes] = {};
+    int32_t m_iKnightDesertions = 0;
+    int32_t m_iMercenaryDesertions = 0;
 };
 
 class cRatingSystem

@@ -5,9 +5,12 @@
 
 #include <cstdint>
 
-class cClientGameObject;
+#include "resource/cServerResourceLevel.h"
 
-class cServerResourceArmyData
+class cClientGameObject;
+class cKnight;
+
+class cServerResourceArmyData : public cServerResourceObjectData
 {
 public:
     enum : uint32_t
@@ -17,9 +20,10 @@ public:
         FLAG_ON_SHIP = 0x4000,
         FLAG_FORCE_MARCH = 0x40000,
         FLAG_BESIEGING = 0x80000,
+        FLAG_TO_BE_REMOVED = 0x100000,
     };
 
-    virtual ~cServerResourceArmyData() = default;
+    ~cServerResourceArmyData() override = default;
 
     // The tile column and row on the kingdom map.
     virtual void GetTilePosition(int32_t& x, int32_t& y) const
@@ -40,6 +44,11 @@ public:
     virtual bool CanMergeWith(const cServerResourceArmyData& other, int32_t& troops, int32_t& others, int32_t) const;
 
     bool IsGarrison() const { return (m_uFlags & FLAG_GARRISONS) != 0; }
+    bool IsInCombat() const { return (m_uFlags & FLAG_IN_COMBAT) != 0; }
+    // Not in combat, not aboard a ship, no garrison.
+    bool IsFreeToAct() const { return (m_uFlags & (FLAG_IN_COMBAT | FLAG_ON_SHIP | FLAG_GARRISONS)) == 0; }
+    // The knight leaves the army for his home.
+    void KnightGoHome(cKnight* knight);
 
     uint32_t m_uFlags = 0;
     int32_t m_iOwnerPlayerId = -1;
@@ -51,3 +60,6 @@ public:
     uint8_t m_bHighlight = 0;  // the highlight byte of the army's client graphic
     cClientGameObject* m_pClientObject = nullptr;
 };
+
+// The army record of that ID among the resource level's armies; null when none.
+cServerResourceArmyData* FindServerArmyData(int32_t id);
