@@ -217,6 +217,7 @@ public:
     int32_t GetNegotiatorBonus(int32_t /*mercenaryKind*/, int32_t /*parcel*/) const { return 0; }
     int32_t GetGoodEmployerBonus(int32_t /*parcel*/) const { return 0; }
     int32_t GetRenownBonus(int32_t /*parcel*/) const { return 0; }
+    int32_t GetScroungerBonus(const class cServerResourceArmyData* /*army*/) const { return 0; }
     void WithdrawAbilityCompanies(cVassal* /*vassal*/) {}
 
     bool HasAssignedVassal(const cVassal* vassal) const;

@@ -21,6 +21,7 @@ public:
     {
         KIND_NORMAL = 0,
         KIND_ESTATE = 1,
+        KIND_FIEF = 2,
         KIND_CASTLE = 3,
         KIND_FARM = 4,
         KIND_MANOR = 5,

@@ -18,6 +18,7 @@
 #include "maps/cKingdomMap.h"
 #include "maps/cOverviewMap.h"
 #include "render/gfx_Scene.h"
+#include "resource/cKnightList.h"
 #include "resource/cServerGame.h"
 #include "shell/ShellUtil.h"
 #include "shell/cProgressBar.h"
@@ -68,6 +69,7 @@ cChunkOwners cGame::GetChunkOwners()
     owners.pRelations = &GetPoliticalRelationships();
     owners.iRelationPlayerCount = GetPlayerCount();
     owners.pVassalSystem = g_pVassalSystem;
+    owners.pKnightList = &GetKnightList();
     // A map saved from the editor carries no scenario name.
     m_GeneralInfo.mapEditorActive = IsMapEditorActive() != 0;
     return owners;
@@ -131,6 +133,7 @@ bool cGame::RestoreAfterLoad()
     if (g_pVassalSystem)
         g_pVassalSystem->AfterLoad();
     m_PlayerList.ResolveAllVassalPools();
+    GetKnightList().AfterLoad();
     ProgressStep();
     // The cultivation and battle systems relink here.
     if (pKingdom)

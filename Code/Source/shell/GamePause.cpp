@@ -18,6 +18,7 @@
 #include "shell/cProgressBar.h"
 #include "render/cParticleEmitter.h"
 #include "render/gfx_Graphics.h"
+#include "resource/cKnightList.h"
 #include "resource/cServerGame.h"
 #include "scenario/cScenarioGoalList.h"
 #include "scenario/cTriggerLibrary.h"
@@ -208,6 +209,7 @@ void cGame::EndGame()
         g_pClientGame->RemoveAll();
     g_ParticleEmitterList.Clear();
     m_PlayerList.Clear();
+    GetKnightList().DeleteAll();
     GetPoliticalRelationships().ResetAll();
     UnloadTriggerLibrary();
     m_uFlags &= ~(GAME_FLAG_GAME_START | GAME_FLAG_GAME_START_COMBAT | GAME_FLAG_GAME_START_KINGDOM |

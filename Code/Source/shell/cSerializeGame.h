@@ -174,6 +174,7 @@ class cServerGame;
 class cServerResourceLevel;
 class cPoliticalRelationships;
 class cVassalSystem;
+class cKnightList;
 struct cChunkOwners
 {
     cMapList* pMapList = nullptr;              // "KingdomMap", "CombatMap"
@@ -198,6 +199,8 @@ struct cChunkOwners
     // "GameVassalSystem": every vassal of the game and the pools of no house; read at
     // the vassal data version of "GameGeneralInfo".
     cVassalSystem* pVassalSystem = nullptr;
+    // "GameKnightList": every knight; read at the resource-data version.
+    cKnightList* pKnightList = nullptr;
 };
 constexpr size_t kScenarioNameChars = 260;
 

@@ -17,6 +17,7 @@ cKnight* FieldKnight(cServerResourceArmyData& army, int32_t men, int32_t vassal 
     d.SetLeaderUnitType(Utf8ToU16(type).c_str());
     d.SetCompanyFullStrength(men, 0);
     d.SetCompanyMen(men, 0);
+    army.AddKnight(k);
     d.SetArmy(&army);
     return k;
 }
@@ -57,6 +58,7 @@ TEST_F(KnightTest, PenaltiesScaleByLevelAndLeaveLevelZeroAlone)
     cServerResourceArmyData army;
     cKnightData& d = FieldKnight(army, 100)->GetData();
     d.m_fMorale = d.m_fMaxMorale = 80.0f;
+    d.m_iMoraleLevel = 0;
     d.ApplyMoralePenalty(4.0f);
     d.ApplyForcedMarchMorale();
     EXPECT_EQ(d.m_fMorale, 80.0f) << "level 0 takes no changes";
