@@ -7,6 +7,7 @@
 #include "core/ByteStream.h"
 #include "interface/cUIMessageSystem.h"
 #include "resource/cServerResourceParcel.h"
+#include "shell/cSerializeGame.h"
 
 namespace
 {
@@ -44,6 +45,29 @@ TEST_F(KnightTest, KnightIDsCountFromZeroAndComeBackWithTheChunk)
     EXPECT_EQ(list.GetCount(), 2);
     EXPECT_EQ(list.FindKnight(1)->GetData().GetFlags(), uint32_t(cKnightData::FLAG_MERCENARY));
     EXPECT_EQ(list.CreateKnight(0, -1)->GetID(), 2) << "the saved counter goes on";
+}
+
+TEST_F(KnightTest, ASavedGameCarriesTheKnightList)
+{
+    EXPECT_EQ(gGame.GetChunkOwners().pKnightList, &GetKnightList());
+    cGameGeneralInfo info;
+    cChunkOwners owners;
+    owners.pGeneralInfo = &info;
+    owners.pKnightList = &GetKnightList();
+    for (int32_t i = 0; i < 3; ++i)
+        GetKnightList().CreateKnight(0, -1);
+    std::vector<uint8_t> file;
+    {
+        cSerializeGame s(u"test");
+        s.SetOwners(owners);
+        ASSERT_TRUE(s.SaveToBytes(file));
+    }
+    GetKnightList().DeleteAll();
+    cSerializeGame s(u"test");
+    s.SetOwners(owners);
+    ASSERT_TRUE(s.LoadFromBytes(file.data(), file.size()));
+    EXPECT_EQ(GetKnightList().GetCount(), 3);
+    EXPECT_EQ(GetKnightList().GetNextKnightID(), 3);
 }
 
 TEST_F(KnightTest, ChunkWithABadCountOrAShortRecordFails)
