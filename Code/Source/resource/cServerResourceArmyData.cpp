@@ -11,6 +11,7 @@
 #include "houses/cVassal.h"
 #include "interface/cUIMessageEvent.h"
 #include "interface/cUIMessageSystem.h"
+#include "maps/cBaseMap.h"
 #include "net/cMessageSystem.h"
 #include "resource/cArmyTuning.h"
 #include "resource/cKnightData.h"
@@ -111,7 +112,7 @@ void cServerResourceArmyData::PostEvent(int32_t type, int32_t /*vassalID*/) cons
     cUIMessageEvent event;
     event.iType = type;
     event.iRecipients[0] = m_iOwnerPlayerId;
-    event.iKeywords[kRegionKeyword] = (m_uFlags & FLAG_ON_SHIP) ? -4 : -2;
+    event.iKeywords[kRegionKeyword] = GetRegionIDForEvents();
     std::copy(std::begin(m_Position), std::end(m_Position), event.fPosition);
     if (cMessageSystem* messages = gGame.GetMessageSystem())
         messages->GameServerMessageEvent(event);
@@ -884,4 +885,33 @@ bool cServerResourceArmyData::IsRetreating() const
 {
     const cServerArmyOrder* order = GetCurrentOrder();
     return m_bRetreating || (order && order->GetKind() == cServerArmyOrder::KIND_RETREAT);
+}
+
+int32_t cServerResourceArmyData::GetParcelID() const
+{
+    const cBaseMap* map = gGame.GetKingdomMap();
+    if (!map)
+        return -1;
+    int32_t x = 0, y = 0;
+    GetTilePosition(x, y);
+    return map->GetParcelAtTile(x, y);
+}
+
+cServerResourceParcel* cServerResourceArmyData::GetParcel() const
+{
+    return g_pServerParcelTable ? g_pServerParcelTable->GetParcel(GetParcelID()) : nullptr;
+}
+
+cRegion* cServerResourceArmyData::GetRegion() const
+{
+    const cServerResourceParcel* parcel = GetParcel();
+    return parcel ? gGame.GetRegion(parcel->m_iRegionId) : nullptr;
+}
+
+int32_t cServerResourceArmyData::GetRegionIDForEvents() const
+{
+    if (m_uFlags & FLAG_ON_SHIP)
+        return -4;
+    const cServerResourceParcel* parcel = GetParcel();
+    return parcel && GetRegion() ? parcel->m_iRegionId : -2;
 }

@@ -170,6 +170,13 @@ public:
     void ResetMoveTarget();
     bool IsNearTile(int32_t column, int32_t row) const;
     bool IsNearArmy(const cServerResourceArmyData& other) const;
+    // The kingdom map's parcel under the army (-1 without a map), its object
+    // and its region (null off the parcels).
+    int32_t GetParcelID() const;
+    cServerResourceParcel* GetParcel() const;
+    class cRegion* GetRegion() const;
+    // -4 on a ship, else the region under the army, -2 off the parcels.
+    int32_t GetRegionIDForEvents() const;
 
     // ---- more orders and states
     void AppendOrderOfKind(int32_t kind);

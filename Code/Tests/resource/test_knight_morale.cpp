@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 
 #include "KnightFixture.h"
 #include "resource/cServerGame.h"
@@ -254,6 +256,27 @@ TEST_F(KnightTest, ArmyTuningSetsRadiiLimitsAndPeriods)
     EXPECT_EQ(g_ArmyTuning.m_ArmySize[2], 7);
 
     map->SetTileSize(w, h);
+    server.m_iMaxCompaniesPerArmy = savedLimits[0];
+    server.m_iMaxSiegeCompaniesPerArmy = savedLimits[1];
+}
+
+TEST_F(KnightTest, TheShippedTuningScriptsRunWithoutErrors)
+{
+    cServerGame& server = GetServerGame();
+    const int32_t savedLimits[2] = {server.m_iMaxCompaniesPerArmy, server.m_iMaxSiegeCompaniesPerArmy};
+    for (const char* name : {"armies.gs", "knights.gs"})
+    {
+        SCOPED_TRACE(name);
+        std::ifstream in(std::string(GAME_SOURCE_DIR) + "/Data/" + name, std::ios::binary);
+        ASSERT_TRUE(in);
+        std::stringstream text;
+        text << in.rdbuf();
+        Run(Utf8ToU16(text.str()).c_str());
+        EXPECT_TRUE(m_Errors.empty()) << m_Errors.front();
+    }
+    EXPECT_EQ(g_ArmyTuning.m_iForagingTicks, 225);
+    EXPECT_EQ(g_KnightTuning.m_iDriftTicks, 900);
+    EXPECT_EQ(g_KnightTuning.m_RansomCost[3], 2000);
     server.m_iMaxCompaniesPerArmy = savedLimits[0];
     server.m_iMaxSiegeCompaniesPerArmy = savedLimits[1];
 }

@@ -150,7 +150,7 @@ TEST_F(GameFileTest, SavedGameRoundTripThroughLoadgameIsByteIdentical)
     const std::vector<uint8_t> first = ReadGameFile(u"Saves\\first.qxg");
     EXPECT_EQ((std::vector<std::string>{"Header", "GameGeneralInfo", "KingdomMap", "GameKingdomList", "GameRegionList",
                                         "GamePlayerList", "GameTime", "ResourceObjects", "GameBorderSystem",
-                                        "GameVassalSystem", "GamePoliticalRelationships", "GameServer", "UserInfo"}),
+                                        "GameVassalSystem", "GameKnightList", "GamePoliticalRelationships", "GameServer", "UserInfo"}),
               ChunkNames(first));
 
     // Another game is running when the saved one is loaded.
