@@ -3,7 +3,6 @@
 #include "core/GSInterpreter.h"
 #include "maps/cBaseMap.h"
 #include "resource/TuningCommands.h"
-#include "resource/cServerGame.h"
 #include "shell/util_Game.h"
 
 cArmyTuning g_ArmyTuning;
@@ -114,9 +113,9 @@ int32_t SF_ArmySetRealTimeVars2TickTime(GSInterpreter*)
 const GSOperatorEntry g_ArmyTuningFunctions[] = {
     {"SetArmyEngagementRadii", SF_SetArmyEngagementRadii},
     {"SetMaxCompaniesPerArmy",
-     [](GSInterpreter* p) { return PopIntegerSetting(p, GetServerGame().m_iMaxCompaniesPerArmy); }},
+     [](GSInterpreter* p) { return PopIntegerSetting(p, ArmyTuning().m_iMaxCompaniesPerArmy); }},
     {"SetMaxSiegeCompaniesPerArmy",
-     [](GSInterpreter* p) { return PopIntegerSetting(p, GetServerGame().m_iMaxSiegeCompaniesPerArmy); }},
+     [](GSInterpreter* p) { return PopIntegerSetting(p, ArmyTuning().m_iMaxSiegeCompaniesPerArmy); }},
     {"SetArmyBaseMovementRate", [](GSInterpreter* p) { return PopRealSetting(p, ArmyTuning().m_fBaseMovementRate); }},
     {"SetArmyMovementPenaltyForForaging", SF_SetArmyMovementPenaltyForForaging},
     {"SetArmyMinimumMoraleForForcedMarch",

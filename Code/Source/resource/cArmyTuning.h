@@ -1,8 +1,7 @@
 // The army tuning values of the kingdom map: the two engagement radii (and
 // their squares in world units), the movement rates, the foraging period and
-// a few stored values no rule reads yet. Process-wide, set by the start-up
-// scripts and not saved with a game. The army size limits live on the server
-// game (cServerGame::m_iMaxCompaniesPerArmy, m_iMaxSiegeCompaniesPerArmy).
+// the army size limits and a few stored values no rule reads yet. Process-wide,
+// set by the start-up scripts and not saved with a game.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +16,9 @@ struct cArmyTuning
 
     int32_t m_EngagementRadius[2] = {10, 5};  // tiles
     float m_EngagementRadiusSquared[2] = {0.0f, 0.0f};
+    // The most troop companies of a field army, and the most other companies.
+    int32_t m_iMaxCompaniesPerArmy = 10;
+    int32_t m_iMaxSiegeCompaniesPerArmy = 10;
     float m_fBaseMovementRate = 0.0f;
     float m_ForagingMovementPenalty[kForagingStages] = {};
     int32_t m_iMinimumMoraleForForcedMarch = 0;

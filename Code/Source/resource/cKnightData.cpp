@@ -17,6 +17,7 @@
 #include "net/cMessageSystem.h"
 #include "resource/cKnightList.h"
 #include "resource/cServerResourceArmyData.h"
+#include "resource/cArmyTuning.h"
 #include "resource/cServerResourceParcel.h"
 #include "shell/util_Game.h"
 
@@ -130,9 +131,11 @@ cKnightCompany* cKnightData::AddCompany()
 
 cKnightCompany* cKnightData::GetFreeCompany()
 {
-    for (const auto& c : m_Companies)
-        if (c->m_iUnitTypeID == -1)
-            return c.get();
+    // The knight's own company is never free: its type may only be waiting to
+    // come from his vassal.
+    for (size_t i = 1; i < m_Companies.size(); ++i)
+        if (m_Companies[i]->m_iUnitTypeID == -1)
+            return m_Companies[i].get();
     return AddCompany();
 }
 
@@ -475,6 +478,46 @@ void cKnightData::BuildCompaniesFromVassal()
                 c->m_iCurrentMen = a.m_iLevel;
                 c->m_iFullMen = a.m_iSecond;
             }
+        }
+    }
+}
+
+void cKnightData::AddAbilityCompanies(const cVassal* vassal, int32_t parcelID)
+{
+    const cPlayer* house = vassal ? vassal->GetPlayer() : nullptr;
+    if (!house)
+        return;
+    const bool garrison = IsGarrisonKnight();
+    const int32_t maxCompanies = g_ArmyTuning.m_iMaxCompaniesPerArmy;
+    for (const cPlayer::sExtraUnitAbility& e : house->CollectExtraUnitAbilities(vassal, parcelID))
+    {
+        const cVassalAbility& a = *e.pAbility;
+        const cUnitType* unit = UnitTypeByID(a.m_iUnitType);
+        if (!unit)
+            continue;
+        const bool siege = GetAbilityType(a.m_iID) == ABILITY_SIEGE_TRAIN;
+        const bool garrisonAbility = siege ? a.IsGarrisonSiegeUnit() : a.IsGarrisonCompany();
+        if (garrisonAbility != garrison)
+            continue;
+        if (!garrison && m_pArmy)
+        {
+            const int32_t troops = m_pArmy->GetTroopCompanyCount();
+            if (troops >= maxCompanies || (siege && a.m_iLevel + troops > 22))
+                continue;
+        }
+        cKnightCompany* c = FindCompany(e.pVassal->m_iVassalID, e.iIndex, siege);
+        if (!c)
+            c = GetFreeCompany();
+        c->m_pUnitType = unit;
+        c->m_iUnitTypeID = unit->m_iID;
+        c->m_iSourceVassalID = e.pVassal->m_iVassalID;
+        c->m_uSourceAbility = uint8_t(e.iIndex);
+        if (siege)
+            c->m_iBaseMen = c->m_iFullMen = c->m_iCurrentMen = a.m_iLevel;
+        else
+        {
+            c->m_iCurrentMen = a.m_iLevel;
+            c->m_iFullMen = a.m_iSecond;
         }
     }
 }

@@ -183,6 +183,8 @@ public:
 
     // ---- company building
     void BuildCompaniesFromVassal();
+    // The company abilities of the vassal's house's other vassals that reach the parcel.
+    void AddAbilityCompanies(const cVassal* vassal, int32_t parcelID);
 
     // ---- release and death
     void ReleaseFromArmy();

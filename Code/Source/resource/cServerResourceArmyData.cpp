@@ -97,8 +97,7 @@ bool cServerResourceArmyData::CanMergeWith(const cServerResourceArmyData& other,
         for (const cServerResourceArmyData* a : {this, &other})
             for (const cKnight* k : a->m_Knights)
                 engines += k->GetData().GetSiegeEngineCount();
-        const cServerGame& server = GetServerGame();
-        if (server.m_iMaxCompaniesPerArmy >= allTroops && server.m_iMaxSiegeCompaniesPerArmy >= allOthers &&
+        if (g_ArmyTuning.m_iMaxCompaniesPerArmy >= allTroops && g_ArmyTuning.m_iMaxSiegeCompaniesPerArmy >= allOthers &&
             engines < kMaxSiegeEnginesTogether)
             return true;
     }

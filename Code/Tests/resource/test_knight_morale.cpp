@@ -211,8 +211,6 @@ TEST_F(KnightTest, TuningCommandsTakeTheirOperandTypes)
 
 TEST_F(KnightTest, ArmyTuningSetsRadiiLimitsAndPeriods)
 {
-    cServerGame& server = GetServerGame();
-    const int32_t savedLimits[2] = {server.m_iMaxCompaniesPerArmy, server.m_iMaxSiegeCompaniesPerArmy};
     ASSERT_TRUE(gGame.m_MapList.GetMap(KINGDOM) || gGame.m_MapList.initialize());
     cBaseMap* map = gGame.GetKingdomMap();
     float w = 0, h = 0;
@@ -225,8 +223,8 @@ TEST_F(KnightTest, ArmyTuningSetsRadiiLimitsAndPeriods)
     EXPECT_EQ(GetEngagementRadiusSquared(0), 1600.0f);
     EXPECT_EQ(GetEngagementRadiusSquared(1), 400.0f);
     EXPECT_EQ(GetEngagementRadiusSquared(2), 0.0f);
-    EXPECT_EQ(server.m_iMaxCompaniesPerArmy, 12);
-    EXPECT_EQ(server.m_iMaxSiegeCompaniesPerArmy, 3);
+    EXPECT_EQ(g_ArmyTuning.m_iMaxCompaniesPerArmy, 12);
+    EXPECT_EQ(g_ArmyTuning.m_iMaxSiegeCompaniesPerArmy, 3);
     EXPECT_EQ(g_ArmyTuning.m_ForagingMovementPenalty[2], 3.0f);
     EXPECT_EQ(g_ArmyTuning.m_iForagingTicks, 0) << "not converted yet";
     Run(u"ArmySetRealTimeVars2TickTime");
@@ -250,20 +248,16 @@ TEST_F(KnightTest, ArmyTuningSetsRadiiLimitsAndPeriods)
         EXPECT_EQ(m_Errors.size(), c.errors);
     }
     EXPECT_EQ(GetEngagementRadiusSquared(0), 1600.0f);
-    EXPECT_EQ(server.m_iMaxCompaniesPerArmy, 12);
+    EXPECT_EQ(g_ArmyTuning.m_iMaxCompaniesPerArmy, 12);
     Run(u"15 4 5 SetTerrainMovementCost 2 7 SetArmySize");
     EXPECT_EQ(g_ArmyTuning.m_TerrainCost[1][15], 5);
     EXPECT_EQ(g_ArmyTuning.m_ArmySize[2], 7);
 
     map->SetTileSize(w, h);
-    server.m_iMaxCompaniesPerArmy = savedLimits[0];
-    server.m_iMaxSiegeCompaniesPerArmy = savedLimits[1];
 }
 
 TEST_F(KnightTest, TheShippedTuningScriptsRunWithoutErrors)
 {
-    cServerGame& server = GetServerGame();
-    const int32_t savedLimits[2] = {server.m_iMaxCompaniesPerArmy, server.m_iMaxSiegeCompaniesPerArmy};
     for (const char* name : {"armies.gs", "knights.gs"})
     {
         SCOPED_TRACE(name);
@@ -277,8 +271,6 @@ TEST_F(KnightTest, TheShippedTuningScriptsRunWithoutErrors)
     EXPECT_EQ(g_ArmyTuning.m_iForagingTicks, 225);
     EXPECT_EQ(g_KnightTuning.m_iDriftTicks, 900);
     EXPECT_EQ(g_KnightTuning.m_RansomCost[3], 2000);
-    server.m_iMaxCompaniesPerArmy = savedLimits[0];
-    server.m_iMaxSiegeCompaniesPerArmy = savedLimits[1];
 }
 
 TEST(SecondsToTicks, FollowsTheTuningRule)

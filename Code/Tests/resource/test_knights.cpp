@@ -348,3 +348,41 @@ TEST_F(KnightTest, AnIdleKnightDriftsDownToHisBaseMen)
     EXPECT_EQ(k->GetData().GetCompanyMen(0), 6);
 }
 }
+
+namespace
+{
+TEST_F(KnightTest, OtherVassalsOfTheHouseLendTheirCompanies)
+{
+    gGame.m_PlayerList.Add();
+    cPlayer* house = gGame.GetPlayer(0);
+    cVassal* own = Vassal(1, VASSAL_KNIGHT, POWER_COMMON);
+    cVassal* lender = Vassal(2, VASSAL_KNIGHT, POWER_COMMON);
+    cVassal* far = Vassal(3, VASSAL_KNIGHT, POWER_COMMON);
+    own->m_iPlayerID = lender->m_iPlayerID = far->m_iPlayerID = 0;
+    lender->m_iAssignedParcel = 40;
+    far->m_iAssignedParcel = 41;
+    cVassalAbility everywhere, atHome, garrisonOnly;
+    everywhere.Set(28, 12, 30, 6, TypeID("Light Cavalry"));
+    atHome.Set(5, 2, 0, 3, TypeID("Catapult"));
+    garrisonOnly.Set(30, 40, 40, 6, TypeID("Footmen"));
+    lender->m_Abilities = {everywhere, atHome, garrisonOnly};
+    far->m_Abilities = {atHome};
+    for (cVassal* v : {own, lender, far})
+        house->AddVassal2AssignedPool(v);
+
+    cKnightData& d = GetKnightList().CreateKnight(0, 1)->GetData();
+    d.AddAbilityCompanies(own, 40);
+    ASSERT_EQ(d.GetCompanyCount(), 3) << "his own, the lent cavalry and the engines at parcel 40";
+    EXPECT_EQ(d.FindCompany(2, 0, false)->m_iFullMen, 30);
+    EXPECT_EQ(d.FindCompany(2, 1, true)->m_iCurrentMen, 2);
+    EXPECT_EQ(d.FindCompany(3, 0, true), nullptr) << "the other vassal's parcel is not this one";
+    d.AddAbilityCompanies(own, 40);
+    EXPECT_EQ(d.GetCompanyCount(), 3) << "the companies of the same keys are reused";
+
+    // The lender leaves the house: his companies go with him.
+    house->RemoveAssignedVassal(lender);
+    d.m_iPlayer = 0;
+    d.RemoveCompaniesBySource(-1);
+    EXPECT_EQ(d.GetCompanyCount(), 1);
+}
+}
