@@ -13,6 +13,9 @@
 
 ; The tile sets of the maps and their elevation ranges.
 "tilesets.gs" run
+; The army and knight tuning.
+"armies.gs" run
+"knights.gs" run
 
 ; The amounts by which play changes the ratings of the houses.
 "ratings.gs" run

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "resource/cArmyTuning.h"
 #include "resource/cServerGame.h"
 
 inline void ResetServerGame()
@@ -19,5 +20,5 @@ inline void ResetServerGame()
     std::fill(std::begin(level.m_pParcelTable), std::end(level.m_pParcelTable), nullptr);
     level.m_ParcelOrder.clear();
     level.m_ArmyData.clear();
-    server.m_iMaxCompaniesPerArmy = server.m_iMaxSiegeCompaniesPerArmy = 10;
+    g_ArmyTuning.m_iMaxCompaniesPerArmy = g_ArmyTuning.m_iMaxSiegeCompaniesPerArmy = 10;
 }

@@ -23,6 +23,8 @@ float GetHouseStrength(const cPlayer* pHouse);
 struct GSOperatorEntry;
 extern const GSOperatorEntry g_AIDefaultPersonalityFunctions[];
 
+class cKnight;
+
 class cAIPlayer
 {
 public:
@@ -39,6 +41,8 @@ public:
     float GetGiftSensitivity() const { return m_fGiftSensitivity; }
     // Told of every agreement phase its house reacts to (no plans react yet).
     void ReactToAgreement(const cAgreement& /*agreement*/, int32_t /*phase*/) {}
+    // The controller lets go of a knight its house no longer has (nothing kept yet).
+    void ForgetKnight(cKnight*) {}
     // The controller's own record inside the house record: nothing yet.
     void Save(cByteWriter&) const {}
     bool Load(cByteReader&) { return true; }

@@ -19,6 +19,7 @@ class cByteWriter;
 class cGameClock;
 class cServerResourceParcel;
 class cVassal;
+class cVassalAbility;
 struct cVassalRanking;
 
 class cPlayer
@@ -246,10 +247,24 @@ public:
     int32_t GetNegotiatorBonus(int32_t /*mercenaryKind*/, int32_t /*parcel*/) const { return 0; }
     int32_t GetGoodEmployerBonus(int32_t /*parcel*/) const { return 0; }
     int32_t GetRenownBonus(int32_t /*parcel*/) const { return 0; }
+    int32_t GetScroungerBonus(const class cServerResourceArmyData* /*army*/) const { return 0; }
     void WithdrawAbilityCompanies(cVassal* /*vassal*/) {}
     // An assigned vassal has the Crusader / Saintly ability.
     bool HasCrusaderVassal() const;
     bool HasSaintlyVassal() const;
+    // One AdditionalCompany or SiegeTrain ability of an assigned vassal: the
+    // ability, its vassal and its index in his list.
+    struct sExtraUnitAbility
+    {
+        const cVassalAbility* pAbility;
+        const cVassal* pVassal;
+        int32_t iIndex;
+    };
+    // The company abilities of the assigned vassals other than 'except' that
+    // reach the parcel: those of scope 6 (everywhere) and those of scope 3 of
+    // the vassal holding the parcel (the region and kingdom scopes come with
+    // the ability bonuses of the house).
+    std::vector<sExtraUnitAbility> CollectExtraUnitAbilities(const cVassal* except, int32_t parcelID) const;
 
     bool HasAssignedVassal(const cVassal* vassal) const;
     bool HasUnassignedVassal(const cVassal* vassal) const;

@@ -474,3 +474,23 @@ void cPlayer::ResolveVassalPools()
     m_AssignedVassalIds.clear();
     m_UnassignedVassalIds.clear();
 }
+
+std::vector<cPlayer::sExtraUnitAbility> cPlayer::CollectExtraUnitAbilities(const cVassal* except, int32_t parcelID) const
+{
+    std::vector<sExtraUnitAbility> found;
+    for (const cVassal* v : m_AssignedVassals)
+    {
+        if (v == except)
+            continue;
+        for (size_t i = 0; i < v->m_Abilities.size(); ++i)
+        {
+            const cVassalAbility& a = v->m_Abilities[i];
+            const int32_t type = GetAbilityType(a.m_iID);
+            if (type != ABILITY_SIEGE_TRAIN && type != ABILITY_ADDITIONAL_COMPANY)
+                continue;
+            if (a.m_iScope == 6 || (a.m_iScope == 3 && v->m_iAssignedParcel == parcelID && parcelID != -1))
+                found.push_back({&a, v, int32_t(i)});
+        }
+    }
+    return found;
+}

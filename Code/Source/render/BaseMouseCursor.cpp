@@ -29,6 +29,7 @@
 #include "render/gfx_Graphics.h"
 #include "render/gfx_Scene.h"
 #include "resource/cServerGame.h"
+#include "resource/cArmyTuning.h"
 #include "resource/cServerResourceArmyData.h"
 #include "resource/cServerResourceBattleSystem.h"
 #include "resource/cServerResourceParcel.h"
@@ -658,9 +659,8 @@ int32_t BaseMouseCursor::GetMergeCursor(cServerResourceArmyData* pTarget)
         anyOther = true;
         allMerge = a->CanMergeWith(*pTarget, troops, others, 0);
     }
-    const cServerGame& server = GetServerGame();
     return MergeCursor(anyOther, allMerge, (pTarget->m_uFlags & cServerResourceArmyData::FLAG_BESIEGING) != 0,
-                       troops, others, server.m_iMaxCompaniesPerArmy, server.m_iMaxSiegeCompaniesPerArmy);
+                       troops, others, g_ArmyTuning.m_iMaxCompaniesPerArmy, g_ArmyTuning.m_iMaxSiegeCompaniesPerArmy);
 }
 
 bool BaseMouseCursor::Draw(bool bWorldPass)

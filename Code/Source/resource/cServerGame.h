@@ -105,9 +105,6 @@ public:
     int32_t m_iWinner = -1;
     int32_t m_iVictoryCandidate = -1;
     std::unique_ptr<cAutoDeploymentManager> m_pAutoDeploymentManager;
-    // The army size limits (SetMaxCompaniesPerArmy, SetMaxSiegeCompaniesPerArmy).
-    int32_t m_iMaxCompaniesPerArmy = 10;
-    int32_t m_iMaxSiegeCompaniesPerArmy = 10;
 
     // Points the process-wide registry pointers at this game's resource level.
     void PublishRegistries();

@@ -1,25 +1,70 @@
-// The data record of an army on the kingdom map. Only what the mouse cursor
-// reads is here so far: the flag word, the owner, the target parcel, the tile,
-// the company counts and the highlight byte of its client graphic.
+// The data record of an army on the kingdom map: its knights (held, the knight
+// registry owns them), its flag word, its orders (owned, current first), its
+// supply and morale timers, its heading and movement target, its size class
+// and its link to a combat. Its operations are building blocks for the army
+// AI, the army list, the combats and the request handlers.
+//
+// Save record (after the base record): uint32 flags, int32 player ID, int32
+// foraging announced, int8 supply state, int8 supply stage, int32 value A,
+// float forage accumulator, int32 own supply, forced-march timer, supply-
+// morale timer, building parcel ID, combat ID, int8 value B, int32 turn rate,
+// float step length, float movement target x, y, z, int32 target heading,
+// heading, post-combat pause, value C, int8 size class, int32 knight count and
+// the knights' IDs, int32 order count and per order its kind byte and its own
+// record (which repeats the kind). An unknown order kind or a count beyond the
+// bytes fails the load.
+//
+// Supply: the supply stage 1..7; the supply-morale timer runs while the army
+// forages or is out of supply and every 15 s takes a morale penalty scaled by
+// the owner's Scrounger bonus. A forced march changes the knights' morale when
+// it starts and every 15 s after (the timer restarts at each change).
+//
+// Still stand-ins for the mouse cursor: the tile, the company counts, the
+// friendly-parcel and retreat answers and the highlight byte.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "resource/cServerResourceLevel.h"
 
 class cClientGameObject;
+class cKnight;
+class cServerArmyOrder;
+class cServerResourceParcel;
 
-class cServerResourceArmyData
+class cServerResourceArmyData : public cServerResourceObjectData
 {
 public:
     enum : uint32_t
     {
         FLAG_IN_COMBAT = 0x1,
         FLAG_GARRISONS = 0x1c,  // the three garrison kinds together
+        FLAG_LOSER = 0x100 | 0x200,
+        FLAG_ATTACKER = 0x400,
+        FLAG_COMBAT_STATES = 0x800 | 0x1000,
+        FLAG_POST_COMBAT = 0x2000,
         FLAG_ON_SHIP = 0x4000,
+        FLAG_WOOED = 0x8000,
         FLAG_FORCE_MARCH = 0x40000,
-        FLAG_BESIEGING = 0x80000,
+        FLAG_BESIEGING = 0x80000,  // kept in the building of the building parcel
+        FLAG_TO_BE_REMOVED = 0x100000,
+        FLAG_MERGED_AT_HOME = 0x8000000,
     };
+    static constexpr int32_t kMinSupplyStage = 1;
+    static constexpr int32_t kMaxSupplyStage = 7;
+    // Intervals in seconds of game time.
+    static constexpr double kSupplyMoraleSeconds = 15.0;
+    static constexpr double kForcedMarchSeconds = 15.0;
+    static constexpr double kRestSeconds = 30.0;
+    // A knight or order count from a file above this is refused.
+    static constexpr int32_t kMaxLoadedEntries = 4096;
 
-    virtual ~cServerResourceArmyData() = default;
+    cServerResourceArmyData();
+    ~cServerResourceArmyData() override;
+    cServerResourceArmyData(const cServerResourceArmyData&) = delete;
+    cServerResourceArmyData& operator=(const cServerResourceArmyData&) = delete;
 
     // The tile column and row on the kingdom map.
     virtual void GetTilePosition(int32_t& x, int32_t& y) const
@@ -31,23 +76,172 @@ public:
     virtual bool IsCommandable() const { return (m_uFlags & FLAG_GARRISONS) == 0; }
     // The parcel under the army belongs to its own player or an ally.
     virtual bool IsOnFriendlyParcel() const { return m_bOnFriendlyParcel; }
-    virtual bool IsRetreating() const { return m_bRetreating; }
+    // A current Retreat order (or the cursor's mark).
+    virtual bool IsRetreating() const;
     // Troop companies (unit class below 6), and all companies.
     virtual int32_t GetTroopCompanyCount() const { return m_iTroopCompanies; }
     virtual int32_t GetCompanyCount() const { return m_iCompanies; }
     // Whether this army may merge with the other; adds this army's troop and
-    // other company counts to the two counters.
-    virtual bool CanMergeWith(const cServerResourceArmyData& other, int32_t& troops, int32_t& others, int32_t) const;
+    // other company counts to the two counters. A refusal is posted when reporting.
+    virtual bool CanMergeWith(const cServerResourceArmyData& other, int32_t& troops, int32_t& others,
+                              int32_t report) const;
 
     bool IsGarrison() const { return (m_uFlags & FLAG_GARRISONS) != 0; }
+    bool IsInCombat() const { return (m_uFlags & FLAG_IN_COMBAT) != 0; }
+    // Not in combat, not aboard a ship, no garrison.
+    bool IsFreeToAct() const { return (m_uFlags & (FLAG_IN_COMBAT | FLAG_ON_SHIP | FLAG_GARRISONS)) == 0; }
+    // The reason the army takes no orders: a text key, or null.
+    const char16_t* GetNoOrdersReason() const;
+
+    // ---- knights
+    void AddKnight(cKnight* knight);
+    void RemoveKnight(cKnight* knight, bool release);
+    void ReleaseKnights();
+    void ReleaseAllKnights();
+    int32_t GetKnightCount() const { return int32_t(m_Knights.size()); }
+    cKnight* GetKnight(int32_t i) const
+    {
+        return i >= 0 && i < GetKnightCount() ? m_Knights[size_t(i)] : nullptr;
+    }
+    int32_t GetSizeClass() const { return m_iSizeClass; }
+    // Every knight's morale changes by the amount (from the last knight).
+    void ChangeMorale(float amount);
+    // Every knight takes the level-scaled loss; with skipSome not the
+    // mercenaries, the unlinked and those kept in the building of their parcel.
+    void ApplyMoraleLoss(float amount, bool skipSome);
+
+    // ---- orders
+    cServerArmyOrder* GetCurrentOrder() const { return m_Orders.empty() ? nullptr : m_Orders.front().get(); }
+    // A GotoCombat order goes first, any other to the end; null is ignored.
+    void AddOrder(cServerArmyOrder* order);
+    void PopOrder();
+    void ClearOrders();
+    int32_t GetOrderCount() const { return int32_t(m_Orders.size()); }
+    bool CurrentOrderIs(int32_t kind, int32_t id) const;
+
+    // ---- supply, morale, forced march, rest, going home
+    void SetSupplyStage(int32_t stage);
+    void SetForaging(int32_t state, int32_t stage);
+    void ResetSupply();
+    void SupplyMoraleTick();
+    // A morale penalty under the owner's Scrounger bonus (-75..100).
+    static float ApplyScroungerBonus(float penalty, int32_t bonus);
+    int32_t ForagingFoodDue();
+    bool CanForceMarch() const;
+    void SetForcedMarch(bool on);
+    void ForcedMarchTick(bool count);
+    void RestTick();
+    void SendAllKnightsHome();
+    // The knight leaves the army for his home (his fief or castle); reporting
+    // tells his house.
+    void KnightGoHome(cKnight* knight, bool report = false);
+    void KnightsMayGoHome(bool afterBattle);
+
+    // ---- more knights and counts
+    // The knight whose vassal ranks highest (requirements, then kingdom 10,
+    // region 9, else the power level); the earlier of equals. Null without knights.
+    cKnight* GetLeadingKnight() const;
+    void RefreshCompanyTypes();
+    void ClearCompanyLinks();
+    void RemoveCompaniesBySource(int32_t vassalID);
+    void ClearKnightParcelLinks();
+    void PassParcelToKnights(cServerResourceParcel* parcel);
+    // Every knight eats from the parcel's food (its ration and what it has stored).
+    void FeedKnightsFromParcel(float ration, float& foodStored);
+    void GetSecondKnightInfo(int32_t& vassalID, int32_t& unitTypeID, int32_t& morale) const;
+    int32_t GetTotalMen() const;
+    float GetStrength() const;
+    int32_t CountNonSpecialKnights() const;
+    bool IsStrongEnoughAgainst(const cServerResourceArmyData& other) const;
+    bool HasOnlySpecialVassals() const;
+    bool NeedsFood() const;
+    // The mirror of a server army on a multiplayer client.
+    void ClientAddKnight(cKnight* knight);
+    bool ClientRemoveKnight(cKnight* knight);
+    void ClientTrimKnights(int32_t n);
+    const char16_t* GetMarchingSound() const;
+    const char16_t* GetVictorySound() const;
+
+    // ---- position and heading
+    void PlaceAt(const float position[3]);
+    void SetHeading(int32_t degrees) { m_iHeading = degrees; }
+    void TurnTo(int32_t degrees);
+    float GetHeadingRadians() const { return float(m_iHeading) * 0.017453293f; }
+    void ResetMoveTarget();
+    bool IsNearTile(int32_t column, int32_t row) const;
+    bool IsNearArmy(const cServerResourceArmyData& other) const;
+    // The kingdom map's parcel under the army (-1 without a map), its object
+    // and its region (null off the parcels).
+    int32_t GetParcelID() const;
+    cServerResourceParcel* GetParcel() const;
+    class cRegion* GetRegion() const;
+    // -4 on a ship, else the region under the army, -2 off the parcels.
+    int32_t GetRegionIDForEvents() const;
+
+    // ---- more orders and states
+    void AppendOrderOfKind(int32_t kind);
+    void CancelPathRequests() {}
+    void CancelOrders();
+    void OrderMove(int32_t column, int32_t row);
+    void OrderAttackArmy(int32_t armyID);
+    void OrderMergeArmy(int32_t armyID);
+    void OrderMoveToParcel(int32_t parcelID, int32_t column, int32_t row);
+    void OrderAttackParcel(int32_t parcelID, int32_t column, int32_t row);
+    void OrderSeaTravel(int32_t boardingParcelID, int32_t destinationParcelID);
+    void OrderGotoCombat(int32_t combatID);
+    bool IsPillaging() const;
+    bool IsFieldArmy() const { return !IsGarrison(); }
+    bool CanReceiveOrders() const;
+    bool IsFreeToMove() const;
+    bool IsAvailableFieldArmy() const { return IsFreeToAct(); }
+    void LeaveCombat();
+
+    // ---- saving
+    bool Load(cByteReader& in, int32_t version) override;
+    void Save(cByteWriter& out) const override;
+    // The loaded knight IDs become the knights the registry has.
+    void ResolveAfterLoad();
 
     uint32_t m_uFlags = 0;
     int32_t m_iOwnerPlayerId = -1;
-    int32_t m_iTargetParcelId = -1;
+    int32_t m_iForagingAnnounced = 0;
+    int32_t m_iSupplyState = 0;
+    int32_t m_iSupplyStage = 1;
+    int32_t m_iValueA = -1;
+    float m_fForageAccumulator = 0.0f;
+    int32_t m_iOwnSupply = 0;
+    int32_t m_iForcedMarchTimer = 0;
+    int32_t m_iSupplyMoraleTimer = 0;
+    int32_t m_iTargetParcelId = -1;  // the building parcel while FLAG_BESIEGING is set
+    int32_t m_iCombatID = -1;
+    int32_t m_iValueB = 1;
+    int32_t m_iTurnRate = 24;
+    float m_fStepLength = 0.2f;
+    float m_MoveTarget[3] = {0, 0, 0};
+    int32_t m_iTargetHeading = 0;
+    int32_t m_iHeading = 0;
+    int32_t m_iPostCombatPause = 0;
+    int32_t m_iValueC = 0;
+    int32_t m_iRestTimer = 0;
+    int32_t m_iLastTurnTick = 0;
+    int32_t m_iLastTurn = 0;
+    std::vector<int32_t> m_LoadedKnightIDs;
+
     int32_t m_iTileX = 0, m_iTileY = 0;
     int32_t m_iTroopCompanies = 0, m_iCompanies = 0;
     bool m_bOnFriendlyParcel = false;
     bool m_bRetreating = false;
     uint8_t m_bHighlight = 0;  // the highlight byte of the army's client graphic
     cClientGameObject* m_pClientObject = nullptr;
+
+private:
+    void UpdateSizeClass();
+    void PostEvent(int32_t type, int32_t vassalID) const;
+
+    std::vector<cKnight*> m_Knights;
+    std::vector<std::unique_ptr<cServerArmyOrder>> m_Orders;
+    int32_t m_iSizeClass = 0;
 };
+
+// The army record of that ID among the resource level's armies; null when none.
+cServerResourceArmyData* FindServerArmyData(int32_t id);

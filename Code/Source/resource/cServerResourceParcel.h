@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class cKnight;
 class cParcelRegion;
 class cServerResourceArmyData;
 
@@ -20,6 +21,7 @@ public:
     {
         KIND_NORMAL = 0,
         KIND_ESTATE = 1,
+        KIND_FIEF = 2,
         KIND_CASTLE = 3,
         KIND_FARM = 4,
         KIND_MANOR = 5,
@@ -89,6 +91,7 @@ public:
     int32_t m_iTileX = 0, m_iTileY = 0;
     cParcelRegion* m_pParcelRegion = nullptr;
     uint8_t m_bHighlight = 0;  // the highlight byte of the main building's graphic
+    cKnight* m_pFiefKnight = nullptr;  // the knight of the parcel's fief holding
     // The parcel data's flag word and what the region statistics read of the
     // parcel: its devotion, a cathedral's devotion cap, the church value and a
     // farm's value.

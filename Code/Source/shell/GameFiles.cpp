@@ -20,6 +20,7 @@
 #include "maps/cKingdomMap.h"
 #include "maps/cOverviewMap.h"
 #include "render/gfx_Scene.h"
+#include "resource/cKnightList.h"
 #include "resource/cServerGame.h"
 #include "shell/ShellUtil.h"
 #include "shell/cProgressBar.h"
@@ -72,6 +73,7 @@ cChunkOwners cGame::GetChunkOwners()
     owners.pRatings = g_pRatingSystem;
     owners.pVassalSystem = g_pVassalSystem;
     owners.pAgreements = g_pAgreementSystem;
+    owners.pKnightList = &GetKnightList();
     // A map saved from the editor carries no scenario name.
     m_GeneralInfo.mapEditorActive = IsMapEditorActive() != 0;
     return owners;
@@ -135,6 +137,7 @@ bool cGame::RestoreAfterLoad()
     if (g_pVassalSystem)
         g_pVassalSystem->AfterLoad();
     m_PlayerList.ResolveAllVassalPools();
+    GetKnightList().AfterLoad();
     ProgressStep();
     // The cultivation and battle systems relink here.
     if (pKingdom)

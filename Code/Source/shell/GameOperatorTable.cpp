@@ -18,6 +18,9 @@
 #include "maps/cScratchMapData.h"
 #include "net/cChatDialogSystem.h"
 #include "render/BaseMouseCursor.h"
+#include "resource/cArmyTuning.h"
+#include "resource/cKnightData.h"
+#include "resource/cKnightList.h"
 #include "render/gfx_Graphics.h"
 #include "render/gfx_Scene.h"
 #include "render/gfx_ScriptFunctions.h"
@@ -72,7 +75,9 @@ const GSOperatorEntry* GetGameOperatorTable()
             // the politics tuning commands and the sensitivities of houses without AI
             g_PoliticsTuningFunctions, g_AIDefaultPersonalityFunctions,
             // the chat log
-            g_ChatLogFunctions};
+            g_ChatLogFunctions,
+            // the knights
+            g_KnightListFunctions, g_KnightTuningFunctions, g_ArmyTuningFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)

@@ -19,6 +19,7 @@
 #include "shell/cProgressBar.h"
 #include "render/cParticleEmitter.h"
 #include "render/gfx_Graphics.h"
+#include "resource/cKnightList.h"
 #include "resource/cServerGame.h"
 #include "scenario/cScenarioGoalList.h"
 #include "scenario/cTriggerLibrary.h"
@@ -211,6 +212,7 @@ void cGame::EndGame()
     m_PlayerList.Clear();
     if (g_pAgreementSystem)
         g_pAgreementSystem->Clear();
+    GetKnightList().DeleteAll();
     GetPoliticalRelationships().ResetAll();
     UnloadTriggerLibrary();
     m_uFlags &= ~(GAME_FLAG_GAME_START | GAME_FLAG_GAME_START_COMBAT | GAME_FLAG_GAME_START_KINGDOM |

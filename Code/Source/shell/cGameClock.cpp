@@ -68,6 +68,18 @@ void cGameClock::RestampTimers()
         timer.Stamp();
 }
 
+int32_t SecondsToTicks(double dSeconds, double dSecondsPerTick)
+{
+    if (!(dSeconds > 0.0) || !(dSecondsPerTick > 0.0))
+        return 0;
+    const double q = dSeconds / dSecondsPerTick;
+    if (q < 1.0)
+        return 1;
+    // A quotient that is whole but for the rounding of the tick length stays whole.
+    const double whole = std::ceil(q - 1e-9);
+    return whole >= double(INT32_MAX) ? INT32_MAX : int32_t(whole);
+}
+
 void cGameClock::SetTicksPerSecond(double dTicksPerSecond)
 {
     m_dTicksPerSecond = dTicksPerSecond;

@@ -126,6 +126,11 @@ private:
     double m_dTicksPerSecond = kTicksPerSecond;
 };
 
+// The seconds-to-ticks rule of the tuning values: seconds / seconds per tick,
+// a quotient of 1 or more rounded up to a whole tick, one between 0 and 1
+// becoming 1 tick, 0 (or less) staying 0.
+int32_t SecondsToTicks(double dSeconds, double dSecondsPerTick);
+
 struct GSOperatorEntry;
 // setstartgametime
 extern const GSOperatorEntry g_ClockFunctions[];

@@ -20,6 +20,7 @@
 #include "maps/cCombatMap.h"
 #include "maps/cMapList.h"
 #include "maps/cMapObjectDatabase.h"
+#include "resource/cKnightList.h"
 #include "resource/cServerGame.h"
 #include "resource/cServerResourceLevel.h"
 #include "render/ter_BaseScene.h"
@@ -447,6 +448,10 @@ bool cSerializeChunkSet::WriteChunk(cByteWriter& out, int32_t id)
         if (m_Owners.pAgreements)
             m_Owners.pAgreements->Save(out);
         break;
+    case CHUNK_GameKnightList:
+        if (m_Owners.pKnightList && !m_Owners.pKnightList->Save(out))
+            return false;
+        break;
     default:
         // The owners of the other chunks write through the game object as they come.
         break;
@@ -472,7 +477,8 @@ bool cSerializeChunkSet::SaveToBytes(std::vector<uint8_t>& file)
         const size_t sizeAt = file.size();
         out.WriteS32(0);
         const size_t bodyAt = file.size();
-        WriteChunk(out, id);
+        if (!WriteChunk(out, id))
+            return false;  // an owner that could not write its objects fails the save
         if (file.size() == bodyAt)
             file.resize(start);   // an owner that wrote nothing leaves its chunk out
         else
@@ -613,6 +619,12 @@ bool cSerializeChunkSet::ReadChunk(cByteReader& in, int32_t id)
                    : true;
     case CHUNK_GameAgreements:
         return m_Owners.pAgreements ? m_Owners.pAgreements->Load(in) : true;
+    case CHUNK_GameKnightList:
+        return m_Owners.pKnightList
+                   ? m_Owners.pKnightList->Load(in, m_Owners.pGeneralInfo
+                                                        ? m_Owners.pGeneralInfo->loadedVersions[0]
+                                                        : cGameGeneralInfo::kWrittenFamilyVersions[0])
+                   : true;
     case CHUNK_CastleLayouts:
         return false;
     default:

@@ -176,6 +176,7 @@ class cPoliticalRelationships;
 class cRatingSystem;
 class cVassalSystem;
 class cAgreementSystem;
+class cKnightList;
 struct cChunkOwners
 {
     cMapList* pMapList = nullptr;              // "KingdomMap", "CombatMap"
@@ -203,6 +204,8 @@ struct cChunkOwners
     // the vassal data version of "GameGeneralInfo".
     cVassalSystem* pVassalSystem = nullptr;
     cAgreementSystem* pAgreements = nullptr;     // "GameAgreements": the pending agreements
+    // "GameKnightList": every knight; read at the resource-data version.
+    cKnightList* pKnightList = nullptr;
 };
 constexpr size_t kScenarioNameChars = 260;
 

@@ -462,16 +462,27 @@ TEST_F(KingdomCursorTest, ArmiesUnderTheMouse)
          [](T& t) { t.Army(kMe, 5, 5); t.Army(kMe, 7, 7, 0, true); }, 21},
         {"own army, only itself selected", [](T& t) { t.Army(kMe, 5, 5, 0, true); }, 0},
         {"own besieging army", [](T& t) { t.Army(kMe, 5, 5, A::FLAG_BESIEGING); t.Army(kMe, 7, 7, 0, true); }, 14},
-        {"own army, a selected army that cannot merge",
-         [](T& t) { t.Army(kMe, 5, 5); t.Army(kOther, 7, 7, 0, true); }, 22},
-        {"own besieging army that cannot merge",
-         [](T& t) { t.Army(kMe, 5, 5, A::FLAG_BESIEGING); t.Army(kOther, 7, 7, 0, true); }, 15},
-        {"merging beyond both company limits",
+        {"own army, a selected army that cannot merge (in combat)",
+         [](T& t) { t.Army(kMe, 5, 5); t.Army(kMe, 7, 7, A::FLAG_IN_COMBAT, true); }, 22},
+        {"own besieging army that cannot merge (in combat)",
+         [](T& t) { t.Army(kMe, 5, 5, A::FLAG_BESIEGING); t.Army(kMe, 7, 7, A::FLAG_IN_COMBAT, true); }, 15},
+        {"a selected army that would pass both company limits",
          [](T& t) {
              A* target = t.Army(kMe, 5, 5);
              target->m_iTroopCompanies = 8, target->m_iCompanies = 16;
              A* selected = t.Army(kMe, 7, 7, 0, true);
              selected->m_iTroopCompanies = 3, selected->m_iCompanies = 6;
+         },
+         22},
+        {"selected armies that merge one by one but pass both company limits together",
+         [](T& t) {
+             A* target = t.Army(kMe, 5, 5);
+             target->m_iTroopCompanies = 8, target->m_iCompanies = 16;
+             for (int32_t x : {7, 8})
+             {
+                 A* selected = t.Army(kMe, x, 7, 0, true);
+                 selected->m_iTroopCompanies = 2, selected->m_iCompanies = 4;
+             }
          },
          0},
         {"hostile army, a selected army free to fight",

@@ -1,0 +1,207 @@
+// The orders of an army on the kingdom map. The army record keeps them in a
+// list whose first order is the current one; the army AI carries it out and
+// removes it when it is done. Each order holds its kind code and the
+// parameters of its kind; the counters and working values are the AI's.
+//
+// Save record: the kind as one byte, then the parameters (int32 each unless
+// noted): 1 Move target column, row, start column, row (the start tile from
+// resource-data version 7 on); 2 MergeArmy and 5 AttackArmy army ID, last
+// column, last row, reserved; 3 MoveToParcel parcel ID, target column, row;
+// 4 AttackParcel parcel ID, target column, row, reserved; 6 GotoCombat combat
+// ID, arrived flag (int8), reserved; 7 Pillaging parcel ID, c1, c2, c3, c4;
+// 8 Retreat target column, row, retreat parcel ID, saved value; 9 SeaTravel
+// boarding parcel ID, destination parcel ID, two reserved, saved value. The
+// working values of Pillaging and Retreat are not saved.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+class cByteReader;
+class cByteWriter;
+
+class cServerArmyOrder
+{
+public:
+    enum Kind : int32_t
+    {
+        KIND_MOVE = 1,
+        KIND_MERGE_ARMY,
+        KIND_MOVE_TO_PARCEL,
+        KIND_ATTACK_PARCEL,
+        KIND_ATTACK_ARMY,
+        KIND_GOTO_COMBAT,
+        KIND_PILLAGING,
+        KIND_RETREAT,
+        KIND_SEA_TRAVEL,
+    };
+    // The resource-data version from which a Move order carries its start tile.
+    static constexpr int32_t kMoveStartVersion = 7;
+
+    explicit cServerArmyOrder(int32_t kind) : m_iKind(kind) {}
+    virtual ~cServerArmyOrder() = default;
+
+    // The order's first parameter names this target (an army, parcel or combat).
+    virtual bool IsTarget(int32_t /*id*/) const { return false; }
+    // Reads the kind byte and the parameters; false for a record that is cut
+    // short or names another kind.
+    virtual bool Load(cByteReader& in, int32_t version);
+    virtual void Save(cByteWriter& out) const;
+
+    int32_t GetKind() const { return m_iKind; }
+
+protected:
+    virtual void LoadFields(cByteReader& in, int32_t version) = 0;
+    virtual void SaveFields(cByteWriter& out) const = 0;
+
+    int32_t m_iKind;
+};
+
+// An order aimed at another army: its ID and where that army stood when the
+// march was last aimed.
+class cServerArmyOrderArmy : public cServerArmyOrder
+{
+public:
+    using cServerArmyOrder::cServerArmyOrder;
+    bool IsTarget(int32_t id) const override { return id == m_iArmyID; }
+
+    int32_t m_iArmyID = -1;
+    int32_t m_iLastColumn = -1;
+    int32_t m_iLastRow = -1;
+    int32_t m_iReserved = 0;
+
+protected:
+    void LoadFields(cByteReader& in, int32_t version) override;
+    void SaveFields(cByteWriter& out) const override;
+};
+
+class cServerArmyOrderMergeArmy : public cServerArmyOrderArmy
+{
+public:
+    cServerArmyOrderMergeArmy() : cServerArmyOrderArmy(KIND_MERGE_ARMY) {}
+};
+
+class cServerArmyOrderAttackArmy : public cServerArmyOrderArmy
+{
+public:
+    cServerArmyOrderAttackArmy() : cServerArmyOrderArmy(KIND_ATTACK_ARMY) {}
+};
+
+// An order bound to a resource-level combat.
+class cServerArmyOrderCombat : public cServerArmyOrder
+{
+public:
+    using cServerArmyOrder::cServerArmyOrder;
+    bool IsTarget(int32_t id) const override { return id == m_iCombatID; }
+
+    int32_t m_iCombatID = -1;
+    uint8_t m_uArrived = 0;
+    int32_t m_iReserved = 0;
+
+protected:
+    void LoadFields(cByteReader& in, int32_t version) override;
+    void SaveFields(cByteWriter& out) const override;
+};
+
+class cServerArmyOrderGotoCombat : public cServerArmyOrderCombat
+{
+public:
+    cServerArmyOrderGotoCombat() : cServerArmyOrderCombat(KIND_GOTO_COMBAT) {}
+};
+
+class cServerArmyOrderMove : public cServerArmyOrder
+{
+public:
+    cServerArmyOrderMove() : cServerArmyOrder(KIND_MOVE) {}
+
+    int32_t m_iTargetColumn = -1;
+    int32_t m_iTargetRow = -1;
+    int32_t m_iStartColumn = -1;
+    int32_t m_iStartRow = -1;
+
+protected:
+    void LoadFields(cByteReader& in, int32_t version) override;
+    void SaveFields(cByteWriter& out) const override;
+};
+
+class cServerArmyOrderMoveToParcel : public cServerArmyOrder
+{
+public:
+    cServerArmyOrderMoveToParcel() : cServerArmyOrder(KIND_MOVE_TO_PARCEL) {}
+    bool IsTarget(int32_t id) const override { return id == m_iParcelID; }
+
+    int32_t m_iParcelID = -1;
+    int32_t m_iTargetColumn = 0;
+    int32_t m_iTargetRow = 0;
+
+protected:
+    void LoadFields(cByteReader& in, int32_t version) override;
+    void SaveFields(cByteWriter& out) const override;
+};
+
+class cServerArmyOrderAttackParcel : public cServerArmyOrder
+{
+public:
+    cServerArmyOrderAttackParcel() : cServerArmyOrder(KIND_ATTACK_PARCEL) {}
+    bool IsTarget(int32_t id) const override { return id == m_iParcelID; }
+
+    int32_t m_iParcelID = -1;
+    int32_t m_iTargetColumn = -1;
+    int32_t m_iTargetRow = -1;
+    int32_t m_iReserved = 0;
+
+protected:
+    void LoadFields(cByteReader& in, int32_t version) override;
+    void SaveFields(cByteWriter& out) const override;
+};
+
+class cServerArmyOrderPillaging : public cServerArmyOrder
+{
+public:
+    cServerArmyOrderPillaging() : cServerArmyOrder(KIND_PILLAGING) {}
+
+    int32_t m_iParcelID = -1;
+    int32_t m_iCounter1 = 0;
+    int32_t m_iCounter2 = 0;
+    int32_t m_iWorking = 0;  // not saved
+    int32_t m_iCounter3 = 0;
+    int32_t m_iCounter4 = 0;
+
+protected:
+    void LoadFields(cByteReader& in, int32_t version) override;
+    void SaveFields(cByteWriter& out) const override;
+};
+
+class cServerArmyOrderRetreat : public cServerArmyOrder
+{
+public:
+    cServerArmyOrderRetreat() : cServerArmyOrder(KIND_RETREAT) {}
+
+    int32_t m_iTargetColumn = -1;
+    int32_t m_iTargetRow = -1;
+    int32_t m_iRetreatParcelID = -1;
+    int32_t m_iWorking = 0;  // not saved
+    int32_t m_iSaved = 0;
+
+protected:
+    void LoadFields(cByteReader& in, int32_t version) override;
+    void SaveFields(cByteWriter& out) const override;
+};
+
+class cServerArmyOrderSeaTravel : public cServerArmyOrder
+{
+public:
+    cServerArmyOrderSeaTravel() : cServerArmyOrder(KIND_SEA_TRAVEL) {}
+
+    int32_t m_iBoardingParcelID = -1;
+    int32_t m_iDestinationParcelID = -1;
+    int32_t m_Reserved[2] = {0, 0};
+    int32_t m_iSaved = 0;
+
+protected:
+    void LoadFields(cByteReader& in, int32_t version) override;
+    void SaveFields(cByteWriter& out) const override;
+};
+
+// A new order of kind 1..9 with its initial values; null for another kind.
+cServerArmyOrder* CreateArmyOrder(int32_t kind);
