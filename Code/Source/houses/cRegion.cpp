@@ -123,7 +123,7 @@ void cRegion::SetKingdomID(int32_t id)
     m_uKingdomId = uint8_t(id);
     for (int32_t p : m_Parcels)
         if (cParcelRegion* r = ParcelRecord(p))
-            r->m_iKingdom = int8_t(m_uKingdomId);
+            r->m_uKingdomID = m_uKingdomId;
 }
 
 bool cRegion::HasParcel(int32_t parcel) const
@@ -154,7 +154,7 @@ void cRegion::UpdateParcelRecords()
     for (int32_t p : m_Parcels)
         if (cParcelRegion* r = ParcelRecord(p))
         {
-            r->m_iRegion = int8_t(m_iId);
+            r->m_uRegionID = uint8_t(m_iId);
             r->m_uFlags &= ~PARCEL_REGION_ESTATE;
         }
     if (cKingdomMap* pMap = KingdomMap(); pMap && IsParcelId(m_iEstateParcelId))
@@ -311,16 +311,16 @@ void cRegion::ToggleParcel(int32_t parcel)
     cParcelRegion* pRecord = pMap && parcel >= 0 && parcel <= kMaxParcel ? pMap->GetParcelRegions().Get(parcel) : nullptr;
     if (!pRecord)
         return;
-    const int32_t current = pRecord->GetRegion();
+    const int32_t current = pRecord->GetRegionID();
     if (current != m_iId)
     {
         if (cRegion* pOld = gGame.GetRegion(current))
             pOld->RemoveParcel(parcel);
         if (AddParcel(parcel))
-            pRecord->m_iRegion = int8_t(m_iId);
+            pRecord->m_uRegionID = uint8_t(m_iId);
     }
     else if (RemoveParcel(parcel))
-        pRecord->m_iRegion = int8_t(-1);
+        pRecord->m_uRegionID = kNoRegionByte;
     UpdateParcelRecords();
     pMap->GetBorderSystem().BuildBordersIfNeeded();
 }
@@ -369,7 +369,7 @@ bool cRegion::Validate(std::u16string& report) const
     else
     {
         for (int32_t p : m_Parcels)
-            if (const cParcelRegion* r = ParcelRecord(p); r && r->GetRegion() != m_iId)
+            if (const cParcelRegion* r = ParcelRecord(p); r && r->GetRegionID() != m_iId)
                 report += WFormat(u"\nRegion %s should not contain Parcel %d!", name, p);
         if (!HasParcel(m_iEstateParcelId))
             report += WFormat(u"\nRegion %s has no Estate Parcel!", name);

@@ -368,6 +368,7 @@ bool cSerializeChunkSet::WriteChunk(cByteWriter& out, int32_t id)
             static_cast<cKingdomMap*>(pMap)->GetBorderSystem().Save(out, id == CHUNK_GameBorderSystem);
         break;
     case CHUNK_ParcelRegionList:
+    case CHUNK_GameParcelRegionList:
     case CHUNK_RegionList:
     case CHUNK_GameRegionList:
     case CHUNK_GameKingdomList:
@@ -377,6 +378,8 @@ bool cSerializeChunkSet::WriteChunk(cByteWriter& out, int32_t id)
             cKingdomMap& kingdom = *static_cast<cKingdomMap*>(pMap);
             if (id == CHUNK_ParcelRegionList)
                 kingdom.GetParcelRegions().Save(out);
+            else if (id == CHUNK_GameParcelRegionList)
+                kingdom.GetParcelRegions().SaveGameState(out);
             else if (id == CHUNK_RegionList)
                 kingdom.GetRegionList().Save(out);
             else if (id == CHUNK_GameRegionList)
@@ -532,6 +535,7 @@ bool cSerializeChunkSet::ReadChunk(cByteReader& in, int32_t id)
         pMap = m_Owners.pMapList ? m_Owners.pMapList->GetMap(KINGDOM) : nullptr;
         return pMap && pMap->IsKingdomMap() ? static_cast<cKingdomMap*>(pMap)->GetBorderSystem().Load(in) : true;
     case CHUNK_ParcelRegionList:
+    case CHUNK_GameParcelRegionList:
     case CHUNK_RegionList:
     case CHUNK_GameRegionList:
     case CHUNK_GameKingdomList:
@@ -542,6 +546,8 @@ bool cSerializeChunkSet::ReadChunk(cByteReader& in, int32_t id)
         cKingdomMap& kingdom = *static_cast<cKingdomMap*>(pMap);
         if (id == CHUNK_ParcelRegionList)
             return kingdom.GetParcelRegions().Load(in);
+        if (id == CHUNK_GameParcelRegionList)
+            return kingdom.GetParcelRegions().LoadGameState(in);
         if (id == CHUNK_RegionList)
             return kingdom.GetRegionList().Load(in);
         if (id == CHUNK_GameRegionList)

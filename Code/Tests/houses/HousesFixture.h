@@ -47,6 +47,7 @@ protected:
         p.m_iId = id;
         p.m_iKind = kind;
         KingdomMap()->GetParcelRegions().Get(id)->m_iParcelId = id;
+        KingdomMap()->GetParcelRegions().Get(id)->m_uFlags |= PARCEL_REGION_ON_MAP;
         return p;
     }
     // Region id defined with the parcels (the first the estate), linked to their

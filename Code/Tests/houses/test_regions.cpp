@@ -55,16 +55,16 @@ TEST_F(RegionsTest, ToggleParcelMovesItInAndOut)
     cRegion& five = AddRegion(5, {});
     three.UpdateParcelRecords();
     cParcelRegion& record = *KingdomMap()->GetParcelRegions().Get(7);
-    ASSERT_EQ(record.GetRegion(), 3);
+    ASSERT_EQ(record.GetRegionID(), 3);
 
     five.ToggleParcel(7);
     EXPECT_FALSE(three.HasParcel(7));
     EXPECT_TRUE(five.HasParcel(7));
-    EXPECT_EQ(record.GetRegion(), 5);
+    EXPECT_EQ(record.GetRegionID(), 5);
 
     five.ToggleParcel(7);
     EXPECT_FALSE(five.HasParcel(7));
-    EXPECT_EQ(uint8_t(record.m_iRegion), 255);
+    EXPECT_EQ(record.m_uRegionID, 255);
 }
 
 TEST_F(RegionsTest, ToggleHomeHouseGivesAndTakesTheRegion)

@@ -544,6 +544,7 @@ TEST_F(KingdomCursorTest, PortsAndEmptyGround)
         cServerResourceParcel* p = t.Parcel(owner, cServerResourceParcel::KIND_CITY, 12);
         cParcelRegion* r = p->GetParcelRegion();
         r->m_iParcelId = 1;
+        r->m_uFlags |= PARCEL_REGION_ON_MAP;
         r->m_Castle[0] = 6, r->m_Castle[1] = 4;
     };
     ExpectCursors<T>({
@@ -567,6 +568,7 @@ TEST_F(KingdomCursorTest, PortsAndEmptyGround)
              t.m_pMap->SetTileFlags(5, 5, 0x10, true);
              cServerResourceParcel* p = t.Parcel(kOther, cServerResourceParcel::KIND_NORMAL, 12);
              p->GetParcelRegion()->m_iParcelId = 1;
+             p->GetParcelRegion()->m_uFlags |= PARCEL_REGION_ON_MAP;
              p->GetParcelRegion()->m_Castle[0] = p->GetParcelRegion()->m_Castle[1] = 12;
              t.m_pMap->m_iParcelAtMouse = p->m_iId;
              t.Army(kMe, 9, 9, A::FLAG_ON_SHIP, true);
@@ -728,6 +730,7 @@ TEST_F(BalloonCursorTest, ArmiesAndParcelsTellWhatTheyAre)
          [](T& t) {
              cParcelRegion* r = t.RegionParcel(cServerResourceParcel::KIND_TOWN)->GetParcelRegion();
              r->m_iParcelId = 1;
+             r->m_uFlags |= PARCEL_REGION_ON_MAP;
              r->m_Castle[0] = r->m_Castle[1] = 9;
          },
          u"Northmarch (Port)"},
@@ -735,6 +738,7 @@ TEST_F(BalloonCursorTest, ArmiesAndParcelsTellWhatTheyAre)
          [](T& t) {
              cParcelRegion* r = t.RegionParcel(cServerResourceParcel::KIND_NORMAL)->GetParcelRegion();
              r->m_iParcelId = 1;
+             r->m_uFlags |= PARCEL_REGION_ON_MAP;
              r->m_Castle[0] = r->m_Castle[1] = 9;
          },
          u"Northmarch (Landing)"},
