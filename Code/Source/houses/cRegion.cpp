@@ -12,6 +12,7 @@
 #include "houses/cVassalSystem.h"
 #include "maps/cKingdomMap.h"
 #include "resource/cServerResourceParcel.h"
+#include "resource/cServerResourceParcelKinds.h"
 #include "shell/util_Game.h"
 
 float g_fCathedralSocialServiceBonusModifier = 300.0f;
@@ -31,6 +32,20 @@ cParcelRegion* ParcelRecord(int32_t id)
     cKingdomMap* pMap = KingdomMap();
     cParcelRegion* r = pMap && IsParcelId(id) ? pMap->GetParcelRegions().Get(id) : nullptr;
     return r && r->IsUsed() ? r : nullptr;
+}
+
+// A farm's held construction bonus points, 0 for other kinds.
+int32_t FarmPoints(const cServerResourceParcel& p)
+{
+    const auto* farm = dynamic_cast<const cServerResourceFarmParcel*>(&p);
+    return farm ? farm->m_iHeldConstructionBonusPoints : 0;
+}
+
+// A cathedral's cap of the region's cathedral bonus.
+float CathedralCap(const cServerResourceParcel& p)
+{
+    const auto* cathedral = dynamic_cast<const cServerResourceCathedralParcel*>(&p);
+    return cathedral ? cathedral->GetMaxSocialServiceBonus() : 0.0f;
 }
 
 cServerResourceParcel* ServerParcel(int32_t id)
@@ -173,6 +188,7 @@ void cRegion::AddParcelObject(cServerResourceParcel* p)
     else
         m_ParcelObjects.push_back(p);
     p->m_iRegionId = m_iId;
+    p->m_pRegion = this;
 }
 
 void cRegion::RemoveParcelObject(cServerResourceParcel* p)
@@ -236,26 +252,26 @@ void cRegion::UpdateParcelStatistics()
     int32_t largestChurch = 0;
     for (const cServerResourceParcel* p : m_ParcelObjects)
     {
-        const int32_t kind = p->m_iKind;
+        const int32_t kind = p->GetKind();
         if (kind >= 0 && kind < kParcelKinds)
             ++m_ParcelCounts[kind];
         if (kind == cServerResourceParcel::KIND_CATHEDRAL)
             m_uFlags |= FLAG_CATHEDRAL;
-        if (p->m_uDataFlags & kParcelDataNoStatistics)
+        if (p->GetParcelData().m_uFlags & kParcelDataNoStatistics)
             continue;
-        const float d = p->GetDevotion();
+        const float d = p->GetProductivityBonus();
         m_fDevotion += d;
         if (kind == cServerResourceParcel::KIND_CATHEDRAL)
         {
-            cap = p->m_fDevotionCap;
-            m_iChurchValue = p->m_iChurchValue;
+            cap = p->GetMaxProductivityBonus();
+            m_iChurchValue = p->GetParcelGrowthIncrease();
         }
         else
             largest = std::max(largest, std::floor(d));
         if (kind == cServerResourceParcel::KIND_CHURCH)
-            largestChurch = std::max(largestChurch, p->m_iChurchValue);
+            largestChurch = std::max(largestChurch, p->GetParcelGrowthIncrease());
         if (kind == cServerResourceParcel::KIND_FARM)
-            m_iFarmTotal += p->m_iFarmValue;
+            m_iFarmTotal += FarmPoints(*p);
     }
     if (!(m_uFlags & FLAG_CATHEDRAL))
     {
@@ -276,13 +292,13 @@ float cRegion::GetCathedralBonus()
     int32_t farms = 0;
     for (const cServerResourceParcel* p : m_ParcelObjects)
     {
-        if (p->m_iKind == cServerResourceParcel::KIND_CATHEDRAL)
+        if (p->GetKind() == cServerResourceParcel::KIND_CATHEDRAL)
             pCathedral = p;
-        if (p->m_iKind == cServerResourceParcel::KIND_FARM && !(p->m_uDataFlags & kParcelDataNoStatistics))
-            farms += p->m_iFarmValue;
+        if (p->GetKind() == cServerResourceParcel::KIND_FARM && !(p->GetParcelData().m_uFlags & kParcelDataNoStatistics))
+            farms += FarmPoints(*p);
     }
     if (pCathedral && g_fCathedralSocialServiceBonusModifier != 0.0f)
-        m_fCathedralBonus = std::min(float(farms) / g_fCathedralSocialServiceBonusModifier, pCathedral->m_fDevotionCap);
+        m_fCathedralBonus = std::min(float(farms) / g_fCathedralSocialServiceBonusModifier, CathedralCap(*pCathedral));
     m_uFlags |= FLAG_CATHEDRAL_BONUS;
     return m_fCathedralBonus;
 }

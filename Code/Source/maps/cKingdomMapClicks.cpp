@@ -130,8 +130,12 @@ cServerResourceParcel* cKingdomMap::FindCastleParcelAt(int32_t x, int32_t y) con
 cServerResourceParcel* cKingdomMap::FindLandingParcelAt(int32_t x, int32_t y) const
 {
     for (cServerResourceParcel* p : Parcels().GetAll())
-        if (p->IsTownOrCity() && p->HasCastleSite() && IsWithinOneTile(p->m_CastleSite[0], p->m_CastleSite[1], x, y))
+    {
+        int32_t cx = -1, cy = -1;
+        p->GetCastleSiteTile(cx, cy);
+        if (p->IsTownOrCity() && p->HasCastleSite() && IsWithinOneTile(cx, cy, x, y))
             return p;
+    }
     return nullptr;
 }
 
@@ -564,7 +568,7 @@ bool cKingdomMap::LeftClickParcel(cServerResourceParcel* pParcel)
     if (pParcel->GetOwnerPlayerID() == user.m_iPlayerId)
     {
         user.ClearSelection();
-        pParcel->m_uState &= ~1u;
+        pParcel->GetParcelData().m_uFlags &= ~1u;
         user.AddSelectedParcel(user.m_iPlayerId, pParcel->GetId());
     }
     user.m_ResourceInterface.SelectParcel(pParcel->GetId());

@@ -99,11 +99,8 @@ public:
     // The parcels (the owner) and the armies (the owner).
     cServerParcelTable m_Parcels;
     cServerArmyList m_Armies;
-    // What the mouse cursor reads of the parcels and armies: the parcel of each
-    // ID (null when unused), the parcels and the army records in their own
-    // orders. They only reach objects that their owners keep.
-    cServerResourceParcel* m_pParcelTable[kParcelCount] = {};
-    std::vector<cServerResourceParcel*> m_ParcelOrder;
+    // What the mouse cursor reads of the armies: the army records in their own
+    // order. They only reach objects that their owners keep.
     std::vector<cServerResourceArmyData*> m_ArmyData;
     // The combat registry.
     std::unique_ptr<cServerResourceBattleSystem> m_pBattleSystem;
