@@ -14,6 +14,9 @@
 ; The tile sets of the maps and their elevation ranges.
 "tilesets.gs" run
 
+; The tuning of the parcel kinds.
+"parcels.gs" run
+
 ; The house colours: index, extra value, name key, red, green, blue and the three
 ; similar colours whose bearers make a house take the other trim. 0..7 are the
 ; first choices of the setup screens.

@@ -1,6 +1,7 @@
 #include "resource/cServerResourceParcelKinds.h"
 
 #include <cmath>
+#include <type_traits>
 
 #include "core/ByteStream.h"
 #include "core/GSInterpreter.h"
@@ -484,3 +485,103 @@ float GetChurchChristianityBonus(int32_t count)
         return b[0];
     return 0.0f;
 }
+
+// ---- tuning commands ---------------------------------------------------------------------------
+
+namespace
+{
+// Values by level in level order: the last written is taken first; a mistyped
+// or missing operand leaves its value as it was.
+template <auto* tTable>
+int32_t SF_SetLevelTable(GSInterpreter* p)
+{
+    using tValue = std::remove_reference_t<decltype((*tTable)[0])>;
+    for (int32_t i = cServerResourceParcel::kLevels - 1; i >= 0; --i)
+    {
+        if constexpr (std::is_same_v<tValue, float>)
+        {
+            float v = 0;
+            if (p->PopReal(v))
+                (*tTable)[i] = v;
+        }
+        else
+        {
+            int32_t v = 0;
+            if (p->PopInteger(v))
+                (*tTable)[i] = v;
+        }
+    }
+    return 0;
+}
+
+template <float* tTarget>
+int32_t SF_SetRealSetting(GSInterpreter* p)
+{
+    float v = 0;
+    if (p->PopReal(v))
+        *tTarget = v;
+    return 0;
+}
+
+// b0, t0, ..., b4, t4: bonus (real) and threshold (integer) pairs.
+int32_t SF_SetChurchChristianityBonus(GSInterpreter* p)
+{
+    for (int32_t i = cServerResourceParcel::kLevels - 1; i >= 0; --i)
+    {
+        int32_t t = 0;
+        float b = 0;
+        if (p->PopInteger(t))
+            cServerResourceChurchParcel::s_ChristianityThresholds[i] = t;
+        if (p->PopReal(b))
+            cServerResourceChurchParcel::s_ChristianityBonus[i] = b;
+    }
+    return 0;
+}
+
+int32_t SF_FarmSetRealTimeVars2TickTime(GSInterpreter*)
+{
+    cServerResourceFarmParcel::ConvertRealTimeVars();
+    return 0;
+}
+
+int32_t SF_ManorHouseSetRealTimeVars2TickTime(GSInterpreter*)
+{
+    cServerResourceManorHouse::ConvertRealTimeVars();
+    return 0;
+}
+
+int32_t SF_ChurchSetRealTimeVars2TickTime(GSInterpreter*) { return 0; }
+
+using F = cServerResourceFarmParcel;
+using M = cServerResourceManorHouse;
+using C = cServerResourceChurchParcel;
+using K = cServerResourceCathedralParcel;
+}  // namespace
+
+const GSOperatorEntry g_ParcelKindFunctions[] = {
+    {"SetFarmFoodSupportNumCompany", SF_SetLevelTable<&F::s_FoodSupport>},
+    {"SetFarmConstructionBonusPoints", SF_SetLevelTable<&F::s_ConstructionBonusPoints>},
+    {"SetFarmConstructionBonusPointsFrequency", SF_SetRealSetting<&F::s_fConstructionBonusPointsFrequency>},
+    {"FarmSetRealTimeVars2TickTime", SF_FarmSetRealTimeVars2TickTime},
+    {"SetManorHouseFoodSupportNumCompany", SF_SetLevelTable<&M::s_FoodSupport>},
+    {"SetManorHouseFoodStorageCapacity", SF_SetLevelTable<&M::s_FoodStorageCapacity>},
+    {"SetManorHouseBaseMoneyProduction", SF_SetLevelTable<&M::s_BaseMoneyProduction>},
+    {"SetManorHouseConstructionPoints", SF_SetLevelTable<&M::s_ConstructionPoints>},
+    {"SetManorHouseLaborPercentage", SF_SetLevelTable<&M::s_LaborPercentage>},
+    {"SetManorHouseConstructionPointsFrequency", SF_SetRealSetting<&M::s_fConstructionPointsFrequency>},
+    {"SetManorHouseBaseMoneyProductionFrequency", SF_SetRealSetting<&M::s_fBaseMoneyProductionFrequency>},
+    {"SetManorHouseRateOfFoodDistributed", SF_SetRealSetting<&M::s_fRateOfFoodDistributed>},
+    {"SetManorHousePercentageMaximumFoodStorageDistribute",
+     SF_SetRealSetting<&M::s_fPercentageMaximumFoodStorageDistribute>},
+    {"ManorHouseSetRealTimeVars2TickTime", SF_ManorHouseSetRealTimeVars2TickTime},
+    {"SetChurchProductivityBonus", SF_SetLevelTable<&C::s_ProductivityBonus>},
+    {"SetChurchParcelGrowthIncrease", SF_SetLevelTable<&C::s_ParcelGrowthIncrease>},
+    {"SetChurchChristianityBonus", SF_SetChurchChristianityBonus},
+    {"ChurchSetRealTimeVars2TickTime", SF_ChurchSetRealTimeVars2TickTime},
+    {"SetCathedralProductivityBonus", SF_SetLevelTable<&K::s_ProductivityBonus>},
+    {"SetCathedralMaxProductivityBonus", SF_SetLevelTable<&K::s_MaxProductivityBonus>},
+    {"SetCathedralParcelGrowthIncrease", SF_SetLevelTable<&K::s_ParcelGrowthIncrease>},
+    {"SetCathedralMaxSocialServiceBonus", SF_SetLevelTable<&K::s_MaxSocialServiceBonus>},
+    {"SetCathedralSocialServiceBonusModifier", SF_SetRealSetting<&K::s_fSocialServiceBonusModifier>},
+    {nullptr, nullptr},
+};

@@ -241,3 +241,7 @@ public:
     int32_t GetAssignableVassalType() const override { return VASSAL_CLERGY; }
     int32_t GetMainBuildingType() const override { return m_pData->m_iLevel + 15; }
 };
+
+// The tuning commands of the farm, manor house, church and cathedral.
+struct GSOperatorEntry;
+extern const GSOperatorEntry g_ParcelKindFunctions[];

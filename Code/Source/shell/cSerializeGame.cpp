@@ -18,6 +18,7 @@
 #include "maps/cCombatMap.h"
 #include "maps/cMapList.h"
 #include "maps/cMapObjectDatabase.h"
+#include "resource/cServerResourceParcel.h"
 #include "resource/cServerGame.h"
 #include "resource/cServerResourceLevel.h"
 #include "render/ter_BaseScene.h"
@@ -424,6 +425,10 @@ bool cSerializeChunkSet::WriteChunk(cByteWriter& out, int32_t id)
         if (m_Owners.pResourceObjects)
             m_Owners.pResourceObjects->SaveResourceObjects(out);
         break;
+    case CHUNK_GameParcelList:
+        if (m_Owners.pServerGame)
+            m_Owners.pServerGame->GetResourceLevel().m_Parcels.Save(out);
+        break;
     case CHUNK_GameServer:
         if (m_Owners.pServerGame)
             m_Owners.pServerGame->Save(out);
@@ -590,6 +595,16 @@ bool cSerializeChunkSet::ReadChunk(cByteReader& in, int32_t id)
             m_Owners.pGeneralInfo ? m_Owners.pGeneralInfo->loadedVersions[0]
                                   : cGameGeneralInfo::kWrittenFamilyVersions[0],
             GetMapObjectDatabase(), pMap);
+    case CHUNK_GameParcelList:
+    {
+        if (!m_Owners.pServerGame)
+            return true;
+        g_iParcelSaveVersion =
+            m_Owners.pGeneralInfo ? m_Owners.pGeneralInfo->loadedVersions[0] : cGameGeneralInfo::kWrittenFamilyVersions[0];
+        const bool ok = m_Owners.pServerGame->GetResourceLevel().m_Parcels.Load(in);
+        g_iParcelSaveVersion = kResourceDataVersion;
+        return ok;
+    }
     case CHUNK_GameServer:
         return m_Owners.pServerGame
                    ? m_Owners.pServerGame->Load(in, m_Owners.pGeneralInfo ? m_Owners.pGeneralInfo->loadedVersions[3]

@@ -2,9 +2,14 @@
 // level of a productivity, the chunk of the table, the plain parcels' record,
 // the serf kinds' construction points and food helpers, the clergy kinds and
 // the parcel script functions.
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "HousesFixture.h"
 #include "core/ByteStream.h"
 #include "core/GSInterpreter.h"
+#include "core/TextUtil.h"
 #include "houses/cVassal.h"
 #include "houses/cVassalSystem.h"
 
@@ -334,4 +339,37 @@ TEST_F(ParcelsTest, ScriptFunctionsSetThresholdsAndAnswerKinds)
     EXPECT_EQ(P::s_ProductivityLevels[2], saved[2]);
     EXPECT_EQ(P::s_ManorProductivityLevels[1], 50);
     std::copy(saved, saved + 5, P::s_ProductivityLevels);
+}
+
+// The shipped tuning script sets every value without an operand error and turns
+// the frequencies into ticks.
+TEST_F(ParcelsTest, TheShippedTuningScriptSetsTheKinds)
+{
+    GSInterpreter* p = gGame.GetInterpreter();
+    if (!p)
+        p = gGame.CreateInterpreter();
+    ASSERT_NE(p, nullptr);
+    p->TakeErrorCode();
+    std::ifstream file(std::string(GAME_SOURCE_DIR) + "/Data/parcels.gs");
+    ASSERT_TRUE(file);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(p->ExecuteString(Utf8ToU16(text).c_str()));
+    EXPECT_EQ(p->TakeErrorCode(), 0);
+    EXPECT_EQ(cServerResourceFarmParcel::s_ConstructionBonusPoints[4], 20);
+    EXPECT_EQ(cServerResourceFarmParcel::s_iConstructionBonusPointsTicks, 60 * 15);
+    EXPECT_EQ(cServerResourceManorHouse::s_iConstructionPointsTicks, 60 * 15);
+    EXPECT_FLOAT_EQ(cServerResourceManorHouse::s_LaborPercentage[0], 10.0f);
+    EXPECT_EQ(cServerResourceChurchParcel::s_ChristianityThresholds[3], 15);
+    EXPECT_FLOAT_EQ(cServerResourceChurchParcel::s_ChristianityBonus[3], 4.0f);
+    EXPECT_EQ(P::s_ProductivityLevels[3], 99);
+    // Back to the values at program start for the other cases.
+    cServerResourceFarmParcel::s_iConstructionBonusPointsTicks = cServerResourceManorHouse::s_iConstructionPointsTicks = 0;
+    for (int32_t i = 0; i < P::kLevels; ++i)
+    {
+        cServerResourceFarmParcel::s_ConstructionBonusPoints[i] = 0;
+        cServerResourceChurchParcel::s_ProductivityBonus[i] = cServerResourceCathedralParcel::s_ProductivityBonus[i] = 0;
+        cServerResourceChurchParcel::s_ParcelGrowthIncrease[i] = cServerResourceCathedralParcel::s_ParcelGrowthIncrease[i] = 0;
+        cServerResourceCathedralParcel::s_MaxProductivityBonus[i] = 0;
+        cServerResourceCathedralParcel::s_MaxSocialServiceBonus[i] = 0;
+    }
 }

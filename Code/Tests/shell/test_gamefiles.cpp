@@ -149,7 +149,7 @@ TEST_F(GameFileTest, SavedGameRoundTripThroughLoadgameIsByteIdentical)
     ASSERT_TRUE(gGame.SaveGameFile(u"Saves\\first.qxg"));
     const std::vector<uint8_t> first = ReadGameFile(u"Saves\\first.qxg");
     EXPECT_EQ((std::vector<std::string>{"Header", "GameGeneralInfo", "KingdomMap", "GameKingdomList", "GameRegionList",
-                                        "GameParcelRegionList", "GamePlayerList", "GameTime", "ResourceObjects", "GameBorderSystem",
+                                        "GameParcelRegionList", "GameParcelList", "GamePlayerList", "GameTime", "ResourceObjects", "GameBorderSystem",
                                         "GameVassalSystem", "GamePoliticalRelationships", "GameServer", "UserInfo"}),
               ChunkNames(first));
 
