@@ -19,6 +19,7 @@
 #include "maps/cKingdomMap.h"
 #include "maps/cOverviewMap.h"
 #include "resource/cServerResourceParcel.h"
+#include "resource/cServerResourceSystems.h"
 #include "maps/cTileMap.h"
 #include "shell/util_Game.h"
 
@@ -296,6 +297,46 @@ void cParcelRegionlist::BlockSeedTiles(cMoveGrid& army) const
                 army.bytes[size_t(x) + size_t(y) * size_t(army.width)] = kMoveBlocked;
         }
     }
+}
+
+void cParcelRegionlist::AssignVassals(cBaseMap& map)
+{
+    ArmiesDebugLog("Start cParcelRegionlist::AssignVassals\n");
+    for (int32_t id : std::vector<int32_t>(m_Active))
+    {
+        cParcelRegion* r = Get(id);
+        if (!r)
+            continue;
+        if (r->HasCastleSite())
+        {
+            map.FindLandingTileNear(r->m_Castle[0], r->m_Castle[1], r->m_Placed[0], r->m_Placed[1]);
+            int32_t x = -1, y = -1;
+            if (map.FindClosestTileInParcel(id, r->m_Placed[0], r->m_Placed[1], x, y))
+            {
+                const int32_t placed[2] = {r->m_Placed[0], r->m_Placed[1]};
+                r->SetCastleSite(0, x, y);
+                r->m_Placed[0] = placed[0], r->m_Placed[1] = placed[1];
+            }
+        }
+        cServerResourceParcel* parcel = g_pServerParcelTable ? g_pServerParcelTable->GetParcel(id) : nullptr;
+        if (!parcel)
+            continue;
+        if (r->m_iStartVassal == -1)
+        {
+            if (r->m_iDevelopment > 0 && g_pCultivationSystem)
+                g_pCultivationSystem->SetParcelKind(id, parcel->GetKind(), parcel->GetKind(), r->m_iDevelopment);
+            continue;
+        }
+        const cPlayer* owner = parcel->GetOwnerPlayer();
+        const cVassal* vassal = g_pVassalSystem ? g_pVassalSystem->FindVassal(r->m_iStartVassal) : nullptr;
+        if (owner && vassal && owner->HasUnassignedVassal(vassal))
+            g_pServerParcelTable->AssignVassal(id, r->m_iStartVassal, r->m_iDevelopment);
+    }
+    ArmiesDebugLog("End cParcelRegionlist::AssignVassals\n");
+    // The knights of the knight starts go to their tiles with the armies of the
+    // army list (not kept there yet).
+    if (g_pCultivationSystem)
+        g_pCultivationSystem->InitParcels();
 }
 
 // ---- knight starts ---------------------------------------------------------------

@@ -110,6 +110,7 @@ bool FinishStartGame(cGame& game, bool bKingdomView, bool bAfterLoad)
         parcels.BuildForMap();
         kingdom.GetRegionList().RebuildAllParcelObjects();
         kingdom.BlockSeedTiles();
+        kingdom.GetParcelRegions().AssignVassals(kingdom);
         parcels.PrepareAllForNewGame();
         int32_t x, y;
         if (FindUserSeedTile(game, *static_cast<cKingdomMap*>(pKingdom), x, y))
