@@ -1210,9 +1210,33 @@ int32_t SF_PopulateRegionVarListBox(GSInterpreter*)
                     pList->AddItem(r->m_Name.c_str(), r->m_iId, true);
     return 0;
 }
+int32_t SF_parcelregion_reset(GSInterpreter*)
+{
+    if (cParcelRegionlist* pList = GetParcelRegionlist())
+        pList->Reset();
+    return 0;
+}
+
+int32_t SF_parcelregion_clear(GSInterpreter*)
+{
+    if (cParcelRegionlist* pList = GetParcelRegionlist())
+        pList->Clear();
+    return 0;
+}
+
+// The records whose parcels have tiles on the kingdom map become the active list.
+int32_t SF_parcelregion_checkonmap(GSInterpreter*)
+{
+    if (cKingdomMap* pMap = CurrentKingdomMap())
+        pMap->ResetParcelRegions();
+    return 0;
+}
 }  // namespace
 
 const GSOperatorEntry g_RegionKingdomFunctions[] = {
+    {"parcelregion_reset", SF_parcelregion_reset},
+    {"parcelregion_clear", SF_parcelregion_clear},
+    {"parcelregion_checkonmap", SF_parcelregion_checkonmap},
     {"createnewregion", SF_createnewregion},
     {"clearregiontypes", SF_clearregiontypes},
     {"createnewkingdom", SF_createnewkingdom},

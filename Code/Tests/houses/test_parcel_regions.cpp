@@ -5,6 +5,7 @@
 
 #include "HousesFixture.h"
 #include "core/ByteStream.h"
+#include "core/GSInterpreter.h"
 #include "houses/cVassalSystem.h"
 
 namespace
@@ -172,4 +173,24 @@ TEST_F(ParcelRegionsTest, TheGameChunkCarriesTheRecordsAndTheActiveList)
     cByteReader bad(bytes.data(), bytes.size());
     EXPECT_FALSE(list->LoadGameState(bad));
     EXPECT_EQ(list->GetActive(), (std::vector<int32_t>{8, 3}));
+}
+
+TEST_F(ParcelRegionsTest, ScriptOperatorsResetAndClearTheRecords)
+{
+    GSInterpreter* p = gGame.GetInterpreter();
+    if (!p)
+        p = gGame.CreateInterpreter();
+    ASSERT_NE(p, nullptr);
+    Records().Get(5)->m_uFlags = PARCEL_REGION_ON_MAP;
+    Records().Get(5)->SetSeedTile(0, 3, 3);
+    Records().AddKnightStart({1, 2, 3});
+    ASSERT_TRUE(p->ExecuteString(u"parcelregion_reset"));
+    EXPECT_FALSE(Records().Get(5)->IsUsed());
+    EXPECT_EQ(Records().Get(5)->m_iParcelId, 5);
+    EXPECT_EQ(Records().Get(5)->m_Seed[0], 3);  // the sites stay
+    EXPECT_EQ(Records().GetKnightStartCount(), 0);
+    ASSERT_TRUE(p->ExecuteString(u"parcelregion_clear"));
+    EXPECT_EQ(Records().Get(5)->m_Seed[0], -1);
+    ASSERT_TRUE(p->ExecuteString(u"parcelregion_checkonmap"));
+    EXPECT_EQ(p->TakeErrorCode(), 0);
 }
