@@ -22,6 +22,9 @@
 ; The politics tuning: the disposition of houses toward each other.
 "politics.gs" run
 
+; The tuning of the parcel kinds.
+"parcels.gs" run
+
 ; The house colours: index, extra value, name key, red, green, blue and the three
 ; similar colours whose bearers make a house take the other trim. 0..7 are the
 ; first choices of the setup screens.

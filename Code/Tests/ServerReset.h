@@ -17,8 +17,6 @@ inline void ResetServerGame()
     level.Reset();
     level.m_Parcels.Clear();
     level.m_Armies.Clear();
-    std::fill(std::begin(level.m_pParcelTable), std::end(level.m_pParcelTable), nullptr);
-    level.m_ParcelOrder.clear();
     level.m_ArmyData.clear();
     g_ArmyTuning.m_iMaxCompaniesPerArmy = g_ArmyTuning.m_iMaxSiegeCompaniesPerArmy = 10;
 }

@@ -2,11 +2,12 @@
 #include "houses/HouseScriptFunctions.h"
 
 #include <algorithm>
-
+#include <cmath>
 #include <memory>
 #include <span>
 
 #include "core/ByteStream.h"
+#include "core/RandomGenerator.h"
 #include "core/GSInterpreter.h"
 #include "core/TextUtil.h"
 #include "core/WideFormat.h"
@@ -18,37 +19,200 @@
 #include "houses/cPlayer.h"
 #include "houses/cVassalSystem.h"
 #include "maps/cKingdomMap.h"
+#include "maps/cOverviewMap.h"
+#include "resource/cServerResourceParcel.h"
+#include "resource/cServerResourceSystems.h"
 #include "maps/cTileMap.h"
 #include "shell/util_Game.h"
 
+namespace
+{
+cKingdomMap* CurrentKingdomMap() { return dynamic_cast<cKingdomMap*>(gGame.GetKingdomMap()); }
+
+// Tile coordinates of a site: -1 (none) or on the largest map.
+constexpr int32_t kMaxSiteCoordinate = 511;
+bool ValidSite(const int32_t site[2])
+{
+    return site[0] >= -1 && site[0] <= kMaxSiteCoordinate && site[1] >= -1 && site[1] <= kMaxSiteCoordinate;
+}
+
+// A record's parcel ID is its index, or -1 for a parcel not on the map.
+bool ValidRecordID(int32_t id, int32_t index) { return id == -1 || id == index; }
+
+uint8_t ClampSizeCode(int32_t code)
+{
+    return uint8_t(code < 0 ? 0 : code > cParcelRegion::kMaxSizeCode ? cParcelRegion::kMaxSizeCode : code);
+}
+}  // namespace
+
 void cParcelRegion::Init()
 {
-    m_iParcelId = -1;
     m_uFlags = 0;
-    m_iRegion = -1;
-    m_iKingdom = -1;
-    m_Seed[0] = m_Seed[1] = -1;
-    m_Castle[0] = m_Castle[1] = -1;
-    m_Neighbours.clear();
+    m_iParcelId = -1;
+    m_uRegionID = m_uKingdomID = kNoRegionByte;
+    ClearSeedTile();
+    ClearCastleSite();
+    m_iStartVassal = -1;
+    m_iDevelopment = m_iFood = m_iCastleConstruction = 0;
+    m_iMilitary = m_iEconomic = m_iSocial = m_iFarm = 0;
+    m_uVisibility = 0;
+    m_Neighbours = {};
+    FreeCastleName();
+    m_bHasCastleLayout = 0;
 }
 
 void cParcelRegion::Clear(bool bKeepSites)
 {
-    int32_t seed[2] = {m_Seed[0], m_Seed[1]};
-    int32_t castle[2] = {m_Castle[0], m_Castle[1]};
-    Init();
-    if (bKeepSites)
+    m_uFlags = 0;
+    if (!bKeepSites)
     {
-        m_Seed[0] = seed[0], m_Seed[1] = seed[1];
-        m_Castle[0] = castle[0], m_Castle[1] = castle[1];
+        ClearSeedTile();
+        ClearCastleSite();
     }
+    m_iMilitary = m_iEconomic = m_iSocial = m_iFarm = 0;
+    m_Neighbours = {};
+    m_uVisibility = 0;
+}
+
+void cParcelRegion::SetSeedTile(int32_t sizeCode, int32_t x, int32_t y)
+{
+    m_Seed[0] = x, m_Seed[1] = y;
+    m_uSeedSize = ClampSizeCode(sizeCode);
+}
+
+void cParcelRegion::ClearSeedTile()
+{
+    m_Seed[0] = m_Seed[1] = -1;
+    m_uSeedSize = 0;
+}
+
+void cParcelRegion::SetCastleSite(int32_t sizeCode, int32_t x, int32_t y)
+{
+    m_Castle[0] = x, m_Castle[1] = y;
+    m_uCastleSize = ClampSizeCode(sizeCode);
+}
+
+void cParcelRegion::ClearCastleSite()
+{
+    m_Castle[0] = m_Castle[1] = -1;
+    m_Placed[0] = m_Placed[1] = -1;
+    m_uCastleSize = 0;
+}
+
+void cParcelRegion::GetCenterTile(int32_t& x, int32_t& y) const
+{
+    if (HasSeedTile())
+    {
+        x = m_Seed[0], y = m_Seed[1];
+        return;
+    }
+    if (HasCastleSite())
+    {
+        x = m_Castle[0], y = m_Castle[1];
+        return;
+    }
+    x = y = -1;
+    cBorderRect rect;
+    if (cKingdomMap* pMap = CurrentKingdomMap(); pMap && pMap->GetBorderSystem().GetParcelRect(m_iParcelId, rect))
+    {
+        x = (rect.minX + rect.maxX) / 2;
+        y = (rect.minY + rect.maxY) / 2;
+    }
+}
+
+float cParcelRegion::GetSiteHeight(bool bCastle) const
+{
+    float height = -0.1f;
+    const int32_t* site = bCastle ? m_Castle : m_Seed;
+    const cBaseMap* pMap = gGame.GetKingdomMap();
+    if (!pMap || site[0] == -1 || site[1] == -1)
+        return height;
+    const int32_t side = FootprintSide(bCastle ? m_uCastleSize : m_uSeedSize);
+    for (int32_t y = site[1]; y < site[1] + side; ++y)
+        for (int32_t x = site[0]; x < site[0] + side; ++x)
+            if (pMap->IsValidTile(x, y))
+                height = std::max(height, pMap->GetTileElevation(x, y));
+    return height;
+}
+
+float cParcelRegion::GetCastleFacing() const
+{
+    constexpr float kPi = 3.14159265358979f;
+    const int32_t dx = m_Placed[0] - m_Castle[0];
+    const int32_t dy = m_Placed[1] - m_Castle[1];
+    if (dx == 0)
+        return dy > 0 ? 0.0f : kPi;
+    return std::atan2(float(dy), float(-dx)) + kPi;
+}
+
+void cParcelRegion::GetRandomTileNearCenter(int32_t& x, int32_t& y) const
+{
+    int32_t cx = 0, cy = 0;
+    GetCenterTile(cx, cy);
+    const cBaseMap* pMap = gGame.GetKingdomMap();
+    auto inParcel = [&](int32_t tx, int32_t ty) {
+        return pMap && pMap->IsValidTile(tx, ty) && pMap->GetParcelAtTile(tx, ty) == m_iParcelId;
+    };
+    for (int32_t draw = 0; draw < kMaxRandomDraws; ++draw)
+    {
+        const int32_t tx = cx - 5 + g_randomGenerator.Next(14);
+        const int32_t ty = cy - 5 + g_randomGenerator.Next(14);
+        const int32_t px = tx <= cx + 2 ? tx - 2 : tx + 2;
+        const int32_t py = ty <= cy + 2 ? ty - 2 : ty + 2;
+        const int32_t ex = tx - cx - 2, ey = ty - cy - 2;
+        const int32_t d2 = ex * ex + ey * ey;
+        if (inParcel(tx, ty) && inParcel(px, py) && d2 > 9 && d2 < 50)
+        {
+            x = tx, y = ty;
+            return;
+        }
+    }
+    x = cx, y = cy;
 }
 
 void cParcelRegion::AddNeighbour(int32_t value)
 {
     const uint16_t v = uint16_t(value);
-    if (std::find(m_Neighbours.begin(), m_Neighbours.end(), v) == m_Neighbours.end())
-        m_Neighbours.push_back(v);
+    if (std::find(m_Neighbours.begin(), m_Neighbours.end(), v) != m_Neighbours.end())
+        return;
+    if (m_Neighbours.size() == m_Neighbours.capacity())
+        m_Neighbours.reserve(m_Neighbours.size() + kNeighbourGrowStep);
+    m_Neighbours.push_back(v);
+}
+
+bool cParcelRegion::SetFlags(uint32_t visibility, int32_t player)
+{
+    const uint32_t bit = player >= 0 && player < 32 ? 1u << player : 0u;
+    const bool changed = ((m_uVisibility ^ visibility) & bit) != 0;
+    m_uVisibility = visibility;
+    if (changed)
+        if (cKingdomMap* pMap = CurrentKingdomMap())
+            if (auto* pOverview = dynamic_cast<cKingdomOverview*>(pMap->GetOverviewMap()))
+                pOverview->RedrawParcel(m_iParcelId);
+    return changed;
+}
+
+void cParcelRegion::SetCastleName(const char16_t* pName)
+{
+    if (pName)
+        m_CastleName = std::make_unique<std::u16string>(pName);
+    else
+        m_CastleName.reset();
+}
+
+cServerResourceParcel* cParcelRegion::GetParcel() const
+{
+    return g_pServerParcelTable ? g_pServerParcelTable->GetParcel(m_iParcelId) : nullptr;
+}
+
+cRegion* cParcelRegion::GetRegion() const { return gGame.GetRegion(GetRegionID()); }
+
+// ---- the list ------------------------------------------------------------------
+
+cParcelRegionlist* GetParcelRegionlist()
+{
+    cKingdomMap* pMap = CurrentKingdomMap();
+    return pMap ? &pMap->GetParcelRegions() : nullptr;
 }
 
 cParcelRegionlist::cParcelRegionlist()
@@ -60,22 +224,29 @@ cParcelRegionlist::cParcelRegionlist()
 
 void cParcelRegionlist::Reset()
 {
-    for (cParcelRegion& r : m_Records)
-        r.m_Neighbours.clear();
     m_Active.clear();
+    for (int32_t i = 0; i < kParcelRegionCount; ++i)
+    {
+        m_Records[i].m_uFlags = 0;
+        m_Records[i].m_iParcelId = i;
+    }
+    m_KnightStarts.clear();
 }
 
 void cParcelRegionlist::Clear()
 {
-    for (cParcelRegion& r : m_Records)
-        r.Clear(m_bKeepSites);
     m_Active.clear();
-    m_iHighest = 0;
+    for (int32_t i = 0; i < kParcelRegionCount; ++i)
+    {
+        m_Records[i].Clear(m_bKeepSites);
+        m_Records[i].m_iParcelId = i;
+    }
+    m_KnightStarts.clear();
 }
 
 int32_t cParcelRegionlist::UpdateHighestParcelID(const int32_t* tileCounts)
 {
-    m_iHighest = 0;
+    m_iHighest = -1;
     for (int32_t n = kParcelRegionCount - 1; n >= 1; --n)
         if (tileCounts[n] > 0)
         {
@@ -94,85 +265,19 @@ void cParcelRegionlist::MarkParcelsOnMap(const int32_t* tileCounts)
         cParcelRegion& r = m_Records[n];
         if (tileCounts[n] > 0)
         {
-            r.m_iParcelId = n;
             r.m_uFlags |= PARCEL_REGION_ON_MAP;
-            m_Active.push_back(n);
+            m_Active.insert(m_Active.begin(), n);
         }
         else
-            r.m_uFlags &= ~PARCEL_REGION_ON_MAP;
+            r.m_uFlags &= uint8_t(~PARCEL_REGION_ON_MAP);
     }
 }
 
-namespace
-{
-// Parcel ID, flags, region, kingdom, seed and castle site.
-constexpr size_t kRecordBytes = 4 + 4 + 1 + 1 + 4 * 4;
-constexpr int32_t kMaxSiteCoordinate = 511;
-
-bool ValidSite(const int32_t site[2])
-{
-    for (int i = 0; i < 2; ++i)
-        if (site[i] < -1 || site[i] > kMaxSiteCoordinate)
-            return false;
-    return true;
-}
-}
-
-void cParcelRegionlist::Save(cByteWriter& out) const
-{
-    int32_t count = 0;
-    for (int32_t n = 1; n < kParcelRegionCount; ++n)
-        count += m_Records[n].IsUsed() ? 1 : 0;
-    out.WriteS32(kChunkVersion);
-    out.WriteS32(count);
-    for (int32_t n = 1; n < kParcelRegionCount; ++n)
-    {
-        const cParcelRegion& r = m_Records[n];
-        if (!r.IsUsed())
-            continue;
-        out.WriteS32(n);
-        out.WriteU32(r.m_uFlags);
-        out.WriteS8(r.m_iRegion);
-        out.WriteS8(r.m_iKingdom);
-        for (int32_t v : {r.m_Seed[0], r.m_Seed[1], r.m_Castle[0], r.m_Castle[1]})
-            out.WriteS32(v);
-    }
-}
-
-bool cParcelRegionlist::Load(cByteReader& in)
+void cParcelRegionlist::ClearUnusedParcelIDs()
 {
     for (cParcelRegion& r : m_Records)
-        r.Init();
-    m_Active.clear();
-    m_iHighest = 0;
-    int32_t version = 0, count = 0;
-    if (!in.ReadS32(version) || version < 1 || !in.ReadS32(count) || count < 0 || count >= kParcelRegionCount ||
-        size_t(count) * kRecordBytes > in.Remaining())
-        return false;
-    bool ok = true;
-    for (int32_t i = 0; ok && i < count; ++i)
-    {
-        int32_t id = 0;
-        uint32_t flags = 0;
-        int8_t region = -1, kingdom = -1;
-        int32_t seed[2], castle[2];
-        ok = in.ReadS32(id) && in.ReadU32(flags) && in.ReadS8(region) && in.ReadS8(kingdom) && in.ReadS32(seed[0]) &&
-             in.ReadS32(seed[1]) && in.ReadS32(castle[0]) && in.ReadS32(castle[1]) && id >= 1 &&
-             id < kParcelRegionCount && !m_Records[id].IsUsed() && ValidSite(seed) && ValidSite(castle);
-        if (!ok)
-            break;
-        cParcelRegion& r = m_Records[id];
-        r.m_iParcelId = id;
-        r.m_uFlags = flags;
-        r.m_iRegion = region;
-        r.m_iKingdom = kingdom;
-        r.m_Seed[0] = seed[0], r.m_Seed[1] = seed[1];
-        r.m_Castle[0] = castle[0], r.m_Castle[1] = castle[1];
-    }
-    if (!ok)
-        for (cParcelRegion& r : m_Records)
-            r.Init();
-    return ok;
+        if (!r.IsUsed())
+            r.m_iParcelId = -1;
 }
 
 void cParcelRegionlist::BlockSeedTiles(cMoveGrid& army) const
@@ -190,12 +295,321 @@ void cParcelRegionlist::BlockSeedTiles(cMoveGrid& army) const
         for (const auto& o : kOffsets)
         {
             const int32_t x = r->m_Seed[0] + o[0], y = r->m_Seed[1] + o[1];
-            if (x < army.width && y < army.height)
+            if (x >= 0 && y >= 0 && x < army.width && y < army.height)
                 army.bytes[size_t(x) + size_t(y) * size_t(army.width)] = kMoveBlocked;
         }
     }
 }
 
+void cParcelRegionlist::AssignVassals(cBaseMap& map)
+{
+    ArmiesDebugLog("Start cParcelRegionlist::AssignVassals\n");
+    for (int32_t id : std::vector<int32_t>(m_Active))
+    {
+        cParcelRegion* r = Get(id);
+        if (!r)
+            continue;
+        if (r->HasCastleSite())
+        {
+            map.FindLandingTileNear(r->m_Castle[0], r->m_Castle[1], r->m_Placed[0], r->m_Placed[1]);
+            int32_t x = -1, y = -1;
+            if (map.FindClosestTileInParcel(id, r->m_Placed[0], r->m_Placed[1], x, y))
+            {
+                const int32_t placed[2] = {r->m_Placed[0], r->m_Placed[1]};
+                r->SetCastleSite(0, x, y);
+                r->m_Placed[0] = placed[0], r->m_Placed[1] = placed[1];
+            }
+        }
+        cServerResourceParcel* parcel = g_pServerParcelTable ? g_pServerParcelTable->GetParcel(id) : nullptr;
+        if (!parcel)
+            continue;
+        if (r->m_iStartVassal == -1)
+        {
+            if (r->m_iDevelopment > 0 && g_pCultivationSystem)
+                g_pCultivationSystem->SetParcelKind(id, parcel->GetKind(), parcel->GetKind(), r->m_iDevelopment);
+            continue;
+        }
+        const cPlayer* owner = parcel->GetOwnerPlayer();
+        const cVassal* vassal = g_pVassalSystem ? g_pVassalSystem->FindVassal(r->m_iStartVassal) : nullptr;
+        if (owner && vassal && owner->HasUnassignedVassal(vassal))
+            g_pServerParcelTable->AssignVassal(id, r->m_iStartVassal, r->m_iDevelopment);
+    }
+    ArmiesDebugLog("End cParcelRegionlist::AssignVassals\n");
+    // The knights of the knight starts go to their tiles with the armies of the
+    // army list (not kept there yet).
+    if (g_pCultivationSystem)
+        g_pCultivationSystem->InitParcels();
+}
+
+// ---- knight starts ---------------------------------------------------------------
+
+void cKnightStart::SetCell(const char16_t* pText, int32_t cell)
+{
+    if (cell < 1 || !pText)
+        return;
+    int32_t value = 0;
+    bool negative = *pText == u'-';
+    for (const char16_t* c = pText + (negative ? 1 : 0); *c >= u'0' && *c <= u'9'; ++c)
+        value = int32_t(int64_t(value) * 10 % 0x100000000LL + (*c - u'0'));
+    value = negative ? -value : value;
+    switch ((cell - 1) % 3)
+    {
+    case 0:
+        m_iVassalID = value;
+        break;
+    case 1:
+        m_iX = value;
+        break;
+    default:
+        m_iY = value;
+        if (cParcelRegionlist* pList = GetParcelRegionlist())
+            pList->AddKnightStart(*this);
+        break;
+    }
+}
+
+void cParcelRegionlist::AddKnightStart(const cKnightStart& start)
+{
+    if (m_KnightStarts.size() >= kMaxKnightStarts ||
+        std::find(m_KnightStarts.begin(), m_KnightStarts.end(), start) != m_KnightStarts.end())
+        return;
+    m_KnightStarts.push_back(start);
+}
+
+const cKnightStart* cParcelRegionlist::FindKnightStart(int32_t vassalID) const
+{
+    for (const cKnightStart& k : m_KnightStarts)
+        if (k.m_iVassalID == vassalID)
+            return &k;
+    return nullptr;
+}
+
+void cParcelRegionlist::RemoveKnightStart(const cKnightStart& start)
+{
+    auto it = std::find(m_KnightStarts.begin(), m_KnightStarts.end(), start);
+    if (it == m_KnightStarts.end())
+        return;
+    *it = m_KnightStarts.back();
+    m_KnightStarts.pop_back();
+}
+
+// ---- scenario rows -----------------------------------------------------------------
+
+namespace
+{
+// A start vassal that the vassal system still offers.
+const cVassal* AvailableVassal(int32_t id)
+{
+    const cVassalSystem* pSystem = g_pVassalSystem;
+    if (!pSystem || id < 0)
+        return nullptr;
+    for (const cVassal* v : pSystem->GetAvailablePool())
+        if (v->m_iVassalID == id)
+            return v;
+    return nullptr;
+}
+}  // namespace
+
+void cParcelRegionlist::WriteScenarioRecords(std::u16string& out) const
+{
+    for (const cParcelRegion& r : m_Records)
+    {
+        out += WFormat(u"PARCEL_INFO\t%d\t", r.m_iParcelId);
+        out += AvailableVassal(r.m_iStartVassal) ? WFormat(u"%d\t", r.m_iStartVassal) : std::u16string(u"\t");
+        for (int32_t v : {r.m_iDevelopment, r.m_iFood, r.m_iMilitary, r.m_iEconomic, r.m_iSocial, r.m_iFarm,
+                          r.m_iCastleConstruction})
+            out += WFormat(u"%d\t", v);
+        out += r.GetCastleName() ? WFormat(u"%s\t", r.GetCastleName()) : std::u16string(u"NO_CASTLE_HERE\t");
+        out += u"\n";
+    }
+    out += u"KNIGHT_STARTS\t";
+    for (const cKnightStart& k : m_KnightStarts)
+        out += WFormat(u"%d\t%d\t%d\t", k.m_iVassalID, k.m_iX, k.m_iY);
+    out += u"\n";
+}
+
+bool cParcelRegionlist::ValidateScenario(std::u16string& report) const
+{
+    const size_t before = report.size();
+    auto houseName = [](int32_t player) -> std::u16string {
+        const cPlayer* p = gGame.GetPlayer(player);
+        const char16_t* name = cPlayer::GetDisplayName(p);
+        return name ? std::u16string(name) : std::u16string();
+    };
+    for (const cParcelRegion& r : m_Records)
+    {
+        const cRegion* pRegion = r.GetRegion();
+        if (!pRegion)
+            continue;
+        if (const cVassal* v = AvailableVassal(r.m_iStartVassal))
+        {
+            const int32_t house = v->m_iPlayerID;
+            const std::u16string name = v->GetName() ? v->GetName() : u"";
+            if (gGame.GetPlayer(house) && house != pRegion->m_iOwner)
+                report += WFormat(u"\nVassal %s is placed on parcel %d which is not owned by %s, the parcel is owned by %s!",
+                                  name.c_str(), r.m_iParcelId, houseName(house).c_str(),
+                                  houseName(pRegion->m_iOwner).c_str());
+            if (cRegion* pAssigned = gGame.GetRegion(v->m_iPlacement);
+                pAssigned && pAssigned->FindRegionVassal(v->m_iVassalID, false) &&
+                pAssigned->m_iOwner != pRegion->m_iOwner)
+                report += WFormat(u"\nVassal %s is assigned to region %s, this region is not owned by %s who owns %s!",
+                                  name.c_str(), pAssigned->GetName(), houseName(pRegion->m_iOwner).c_str(),
+                                  pRegion->GetName());
+            const cKingdom* pOwnKingdom = gGame.GetKingdom(pRegion->GetKingdomID());
+            if (cKingdom* pAssigned = gGame.GetKingdom(v->m_iPlacement);
+                pAssigned && pAssigned->FindKingdomVassal(v->m_iVassalID, false) && pOwnKingdom &&
+                pAssigned->m_iOwner != pOwnKingdom->m_iOwner)
+                report += WFormat(u"\nVassal %s is assigned to kingdom %s this kingdom is not owned by %s who owns %s!",
+                                  name.c_str(), pAssigned->GetName(), houseName(pOwnKingdom->m_iOwner).c_str(),
+                                  pOwnKingdom->GetName());
+        }
+        if (!pRegion->HasParcel(r.m_iParcelId))
+            report += WFormat(u"\nParcel %d is not part of %s", r.m_iParcelId, pRegion->GetName());
+        if (r.m_Seed[0] == -1 || r.m_Seed[1] == -1)
+            report += WFormat(u"\nParcel %d has no seed tile!", r.m_iParcelId);
+    }
+    return report.size() == before;
+}
+
+// ---- save chunks ---------------------------------------------------------------------
+
+namespace
+{
+// The seed tile with its size code, then the castle site with its size code.
+void WriteSites(cByteWriter& out, const cParcelRegion& r)
+{
+    out.WriteS32(r.m_Seed[0]);
+    out.WriteS32(r.m_Seed[1]);
+    out.WriteU8(r.m_uSeedSize);
+    out.WriteS32(r.m_Castle[0]);
+    out.WriteS32(r.m_Castle[1]);
+    out.WriteU8(r.m_uCastleSize);
+}
+
+// The same, stored through SetSeedTile and SetCastleSite (the placed site is kept);
+// false for a short chunk or a site off the largest map.
+bool ReadSites(cByteReader& in, cParcelRegion& r)
+{
+    int32_t seed[2] = {-1, -1}, castle[2] = {-1, -1};
+    uint8_t seedSize = 0, castleSize = 0;
+    if (!(in.ReadS32(seed[0]) && in.ReadS32(seed[1]) && in.ReadU8(seedSize) && in.ReadS32(castle[0]) &&
+          in.ReadS32(castle[1]) && in.ReadU8(castleSize)) ||
+        !ValidSite(seed) || !ValidSite(castle))
+        return false;
+    const int32_t placed[2] = {r.m_Placed[0], r.m_Placed[1]};
+    r.SetSeedTile(seedSize, seed[0], seed[1]);
+    r.SetCastleSite(castleSize, castle[0], castle[1]);
+    r.m_Placed[0] = placed[0], r.m_Placed[1] = placed[1];
+    return true;
+}
+}  // namespace
+
+void cParcelRegionlist::Save(cByteWriter& out) const
+{
+    out.WriteU32(kChunkVersion);
+    for (const cParcelRegion& r : m_Records)
+    {
+        out.WriteU8(r.m_uFlags);
+        out.WriteS32(r.m_iParcelId);
+        WriteSites(out, r);
+    }
+}
+
+bool cParcelRegionlist::Load(cByteReader& in)
+{
+    for (cParcelRegion& r : m_Records)
+        r.Init();
+    m_Active.clear();
+    m_iHighest = -1;
+    uint32_t version = 0;
+    if (!in.ReadU32(version) || version > kChunkVersion)
+        return false;
+    const int32_t count = version == 0 ? kOldRecordCount : kParcelRegionCount;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        cParcelRegion& r = m_Records[i];
+        if (!in.ReadU8(r.m_uFlags) || !in.ReadS32(r.m_iParcelId) || !ValidRecordID(r.m_iParcelId, i) ||
+            !ReadSites(in, r))
+        {
+            for (cParcelRegion& rec : m_Records)
+                rec.Init();
+            return false;
+        }
+    }
+    return true;
+}
+
+void cParcelRegionlist::SaveGameState(cByteWriter& out) const
+{
+    out.WriteU32(kChunkVersion);
+    out.WriteS32(m_iHighest);
+    for (const cParcelRegion& r : m_Records)
+    {
+        out.WriteU8(r.m_uFlags);
+        out.WriteS32(r.m_iParcelId);
+        out.WriteU8(r.m_uRegionID);
+        out.WriteU8(r.m_uKingdomID);
+        WriteSites(out, r);
+        for (int32_t v : {r.m_Placed[0], r.m_Placed[1], r.m_iStartVassal, r.m_iDevelopment, r.m_iFood, r.m_iMilitary,
+                          r.m_iEconomic, r.m_iSocial, r.m_iFarm})
+            out.WriteS32(v);
+    }
+    out.WriteU32(uint32_t(m_Active.size()));
+    for (int32_t id : m_Active)
+        out.WriteS32(id);
+}
+
+bool cParcelRegionlist::LoadGameState(cByteReader& in)
+{
+    uint32_t version = 0;
+    int32_t highest = -1;
+    if (!in.ReadU32(version) || version > kChunkVersion || !in.ReadS32(highest) || highest < -1 ||
+        highest >= kParcelRegionCount)
+        return false;
+    // Read whole before anything changes: a failed load leaves the list as it was.
+    struct sRecord
+    {
+        uint8_t flags = 0, region = kNoRegionByte, kingdom = kNoRegionByte;
+        int32_t id = -1;
+        cParcelRegion sites;
+        int32_t values[9] = {};
+    };
+    const int32_t count = version == 0 ? kOldRecordCount : kParcelRegionCount;
+    auto records = std::make_unique<sRecord[]>(size_t(count));
+    for (int32_t i = 0; i < count; ++i)
+    {
+        sRecord& r = records[size_t(i)];
+        bool ok = in.ReadU8(r.flags) && in.ReadS32(r.id) && in.ReadU8(r.region) && in.ReadU8(r.kingdom) &&
+                  ValidRecordID(r.id, i) && ReadSites(in, r.sites);
+        for (int32_t& v : r.values)
+            ok = ok && in.ReadS32(v);
+        if (!ok || !ValidSite(r.values))
+            return false;
+    }
+    std::vector<int32_t> active;
+    if (!ReadIdList(in, active, 0, kParcelRegionCount - 1, size_t(kParcelRegionCount)))
+        return false;
+    for (cParcelRegion& r : m_Records)
+        r.Clear(false);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const sRecord& from = records[size_t(i)];
+        cParcelRegion& r = m_Records[i];
+        r.m_uFlags = from.flags;
+        r.m_iParcelId = from.id;
+        r.m_uRegionID = from.region;
+        r.m_uKingdomID = from.kingdom;
+        r.SetSeedTile(from.sites.m_uSeedSize, from.sites.m_Seed[0], from.sites.m_Seed[1]);
+        r.SetCastleSite(from.sites.m_uCastleSize, from.sites.m_Castle[0], from.sites.m_Castle[1]);
+        int32_t* to[9] = {&r.m_Placed[0], &r.m_Placed[1], &r.m_iStartVassal, &r.m_iDevelopment, &r.m_iFood,
+                          &r.m_iMilitary, &r.m_iEconomic, &r.m_iSocial, &r.m_iFarm};
+        for (int k = 0; k < 9; ++k)
+            *to[k] = from.values[k];
+    }
+    m_iHighest = highest;
+    m_Active = std::move(active);
+    return true;
+}
 
 // ---- regions -------------------------------------------------------------------
 
@@ -220,8 +634,6 @@ namespace
 {
 // Defined lists of IDs run newest first; a loaded one keeps file order.
 void PushFront(std::vector<int32_t>& list, int32_t id) { list.insert(list.begin(), id); }
-
-cKingdomMap* CurrentKingdomMap() { return dynamic_cast<cKingdomMap*>(gGame.GetKingdomMap()); }
 }  // namespace
 
 cRegionList::cRegionList()
@@ -480,7 +892,7 @@ void cKingdom::PaintParcelColors() const
 void cKingdom::ToggleRegionOfParcel(int32_t parcel)
 {
     const cParcelRegion* pRecord = gGame.GetParcelRegion(parcel);
-    cRegion* pRegion = pRecord ? gGame.GetRegion(pRecord->GetRegion()) : nullptr;
+    cRegion* pRegion = pRecord ? pRecord->GetRegion() : nullptr;
     if (!pRegion)
         return;
     if (pRegion->GetKingdomID() == m_iId)
@@ -799,9 +1211,33 @@ int32_t SF_PopulateRegionVarListBox(GSInterpreter*)
                     pList->AddItem(r->m_Name.c_str(), r->m_iId, true);
     return 0;
 }
+int32_t SF_parcelregion_reset(GSInterpreter*)
+{
+    if (cParcelRegionlist* pList = GetParcelRegionlist())
+        pList->Reset();
+    return 0;
+}
+
+int32_t SF_parcelregion_clear(GSInterpreter*)
+{
+    if (cParcelRegionlist* pList = GetParcelRegionlist())
+        pList->Clear();
+    return 0;
+}
+
+// The records whose parcels have tiles on the kingdom map become the active list.
+int32_t SF_parcelregion_checkonmap(GSInterpreter*)
+{
+    if (cKingdomMap* pMap = CurrentKingdomMap())
+        pMap->ResetParcelRegions();
+    return 0;
+}
 }  // namespace
 
 const GSOperatorEntry g_RegionKingdomFunctions[] = {
+    {"parcelregion_reset", SF_parcelregion_reset},
+    {"parcelregion_clear", SF_parcelregion_clear},
+    {"parcelregion_checkonmap", SF_parcelregion_checkonmap},
     {"createnewregion", SF_createnewregion},
     {"clearregiontypes", SF_clearregiontypes},
     {"createnewkingdom", SF_createnewkingdom},

@@ -22,85 +22,161 @@ constexpr int32_t kParcelRegionCount = 500;
 constexpr int32_t kRegionCount = 101;
 constexpr int32_t kKingdomCount = 30;
 
-enum : uint32_t
+enum : uint8_t
 {
     PARCEL_REGION_ON_MAP = 0x1,
     PARCEL_REGION_ESTATE = 0x4,  // the estate parcel of its region
 };
+constexpr int32_t MAX_PARCEL_REGIONS = kParcelRegionCount;
+constexpr uint8_t kNoRegionByte = 255;  // the region or kingdom byte of none
+
+class cBaseMap;
+class cServerResourceParcel;
 
 // A 32-bit count and that many IDs, each in least..most and at most limit of them;
 // false (out emptied or partial) otherwise.
 bool ReadIdList(cByteReader& in, std::vector<int32_t>& out, int32_t least, int32_t most, size_t limit);
 
+// One parcel ID's record of the kingdom map: where the parcel lies (seed tile,
+// castle site with the site chosen near it at game start, region and kingdom,
+// the terrain patches holding its tiles), the scenario's start values for it and
+// which houses see it.
+//
+// A footprint is a square of S tiles whose smallest corner is the seed tile (or
+// the castle site); S is 4 for size code 0 and 5 for codes 1 and 2. A size code
+// above 2 is stored as 2.
 class cParcelRegion
 {
 public:
-    // Flags 0, parcel ID -1, region and kingdom 255, sites cleared.
+    static constexpr uint8_t kMaxSizeCode = 2;
+    static constexpr int32_t kNeighbourGrowStep = 32;
+    // GetRandomTileNearCenter gives up after this many draws and answers the centre.
+    static constexpr int32_t kMaxRandomDraws = 1000;
+
+    // Flags 0, parcel ID -1, region and kingdom 255, sites cleared, start vassal -1,
+    // start values and visibility 0, patch list and castle layout name released.
     void Init();
-    // Empties the record; with bKeepSites the seed tile and castle site stay.
+    // New map or loaded game: flags 0, sites cleared unless bKeepSites, the four start
+    // values, patch list and visibility emptied. ID, region, kingdom, start vassal,
+    // development, food, castle construction and the layout name stay.
     void Clear(bool bKeepSites);
-    bool IsUsed() const { return m_iParcelId != -1; }
-    // Flag bit 0 set and a seed tile set.
-    bool HasSeedTile() const { return (m_uFlags & PARCEL_REGION_ON_MAP) != 0 && m_Seed[0] >= 0 && m_Seed[1] >= 0; }
-    bool HasCastleSite() const { return m_Castle[0] >= 0 && m_Castle[1] >= 0; }
-    // The 5 x 5 tile square starting at the seed tile, resp. the castle site.
-    bool IsInSeedFootprint(int32_t x, int32_t y) const { return InSquare(m_Seed, x, y); }
-    bool IsInCastleFootprint(int32_t x, int32_t y) const { return InSquare(m_Castle, x, y); }
-    int32_t GetRegion() const { return m_iRegion; }
+    // On the map: flag bit 0.
+    bool IsUsed() const { return (m_uFlags & PARCEL_REGION_ON_MAP) != 0; }
+    bool HasSeedTile() const { return IsUsed() && m_Seed[0] != -1 && m_Seed[1] != -1; }
+    bool HasCastleSite() const { return IsUsed() && m_Castle[0] != -1 && m_Castle[1] != -1; }
+    void SetSeedTile(int32_t sizeCode, int32_t x, int32_t y);
+    void ClearSeedTile();
+    void SetCastleSite(int32_t sizeCode, int32_t x, int32_t y);
+    // Clears the castle site and the placed site.
+    void ClearCastleSite();
+    static int32_t FootprintSide(uint8_t sizeCode) { return sizeCode == 0 ? 4 : 5; }
+    bool IsInSeedFootprint(int32_t x, int32_t y) const { return InSquare(m_Seed, m_uSeedSize, x, y); }
+    bool IsInCastleFootprint(int32_t x, int32_t y) const { return InSquare(m_Castle, m_uCastleSize, x, y); }
+    // The seed tile, else the castle site, else the centre of the parcel's tile
+    // rectangle of the map's border system ((-1, -1) without one).
+    void GetCenterTile(int32_t& x, int32_t& y) const;
+    // The highest tile elevation over the castle (bCastle) or seed footprint, from -0.1.
+    float GetSiteHeight(bool bCastle) const;
+    // Radians from the castle site to the placed site.
+    float GetCastleFacing() const;
+    // A tile 2..7 tiles from the centre (see the source) drawn from the game's shared
+    // generator; after kMaxRandomDraws failed draws the centre tile itself.
+    void GetRandomTileNearCenter(int32_t& x, int32_t& y) const;
+    // Adds a terrain patch index unless present.
+    void AddNeighbour(int32_t value);
+    // Stores the per-house visibility word (bit n: house n sees the parcel); when the
+    // house's bit changed the kingdom overview redraws the parcel. True then.
+    bool SetFlags(uint32_t visibility, int32_t player);
     bool HasPlayer(int32_t playerId) const
     {
         return playerId >= 0 && playerId < 32 && (m_uPlayerMask & (1u << playerId)) != 0;
     }
-    // Adds the value unless present.
-    void AddNeighbour(int32_t value);
-    // Stores the per-player visibility word (bit n: player n sees the parcel); true
-    // when the player's bit changed (the overview then redraws the parcel).
-    bool SetFlags(uint32_t visibility, int32_t player)
-    {
-        const uint32_t bit = player >= 0 && player < 32 ? 1u << player : 0u;
-        const bool changed = ((m_uVisibility ^ visibility) & bit) != 0;
-        m_uVisibility = visibility;
-        return changed;
-    }
+    void SetCastleName(const char16_t* pName);
+    void FreeCastleName() { m_CastleName.reset(); }
+    const char16_t* GetCastleName() const { return m_CastleName ? m_CastleName->c_str() : nullptr; }
+    // The server parcel of the record's ID, null outside 0..499.
+    cServerResourceParcel* GetParcel() const;
+    // The region ID, -1 for none (255).
+    int32_t GetRegionID() const { return m_uRegionID == kNoRegionByte ? -1 : m_uRegionID; }
+    int32_t GetKingdomID() const { return m_uKingdomID == kNoRegionByte ? -1 : m_uKingdomID; }
+    cRegion* GetRegion() const;
 
+    uint8_t m_uFlags = 0;
     int32_t m_iParcelId = -1;
-    uint32_t m_uFlags = 0;
-    uint32_t m_uVisibility = 0;   // per-player visibility bits of the fog of war
-    int8_t m_iRegion = -1;
-    int8_t m_iKingdom = -1;
+    uint8_t m_uRegionID = kNoRegionByte;
+    uint8_t m_uKingdomID = kNoRegionByte;
     int32_t m_Seed[2] = {-1, -1};
+    uint8_t m_uSeedSize = 0;
     int32_t m_Castle[2] = {-1, -1};
-    uint32_t m_uPlayerMask = 0;  // one bit per player ID
-    std::vector<uint16_t> m_Neighbours;  // 8 x 8 terrain block indexes
+    uint8_t m_uCastleSize = 0;
+    int32_t m_Placed[2] = {-1, -1};
+    int32_t m_iStartVassal = -1;
+    int32_t m_iDevelopment = 0;
+    int32_t m_iFood = 0;
+    int32_t m_iCastleConstruction = 0;
+    std::unique_ptr<std::u16string> m_CastleName;
+    uint8_t m_bHasCastleLayout = 0;
+    std::vector<uint16_t> m_Neighbours;  // terrain patch indexes (capacity grows by 32)
+    uint32_t m_uVisibility = 0;          // per-house visibility bits of the fog of war
+    int32_t m_iMilitary = 0, m_iEconomic = 0, m_iSocial = 0, m_iFarm = 0;
+    uint32_t m_uPlayerMask = 0;  // the houses the mouse cursor treats as holding the parcel
 
 private:
-    static bool InSquare(const int32_t site[2], int32_t x, int32_t y)
+    static bool InSquare(const int32_t site[2], uint8_t sizeCode, int32_t x, int32_t y)
     {
-        return site[0] >= 0 && site[1] >= 0 && x >= site[0] && x < site[0] + 5 && y >= site[1] && y < site[1] + 5;
+        const int32_t s = FootprintSide(sizeCode);
+        return site[0] != -1 && site[1] != -1 && x >= site[0] && x < site[0] + s && y >= site[1] && y < site[1] + s;
     }
+};
+
+// A scenario knight's start tile.
+struct cKnightStart
+{
+    int32_t m_iVassalID = -1;
+    int32_t m_iX = -1;
+    int32_t m_iY = -1;
+    void Reset() { m_iVassalID = m_iX = m_iY = -1; }
+    bool operator==(const cKnightStart&) const = default;
+    // Cell k >= 1 of a KNIGHT_STARTS row: (k - 1) mod 3 is 0 the vassal, 1 x, 2 y,
+    // after which a copy is added to the table.
+    void SetCell(const char16_t* pText, int32_t cell);
 };
 
 class cParcelRegionlist
 {
 public:
+    // A knight start table never holds more than this (a bound on outside rows).
+    static constexpr size_t kMaxKnightStarts = 4096;
+
     cParcelRegionlist();
-    // Empties the lists of the 500 records.
+    // Empties the active list; every record gets flags 0 and parcel ID = its index;
+    // empties the knight start table.
     void Reset();
-    // Clears every record (keeping the sites while m_bKeepSites is set) and the
-    // active list; run before a parcels bitmap is read.
+    // Map import: the same after cParcelRegion::Clear on every record (sites kept
+    // while m_bKeepSites is set).
     void Clear();
-    // Every record whose parcel has tiles (tileCounts[n] > 0) is used, flagged
-    // PARCEL_REGION_ON_MAP and listed as active; the others lose the flag.
+    // UpdateHighestParcelID, then for IDs 1..499 rising: bit 0 set and the record at
+    // the head of the active list when the parcel has tiles, else bit 0 cleared. The
+    // active list runs from the highest ID down.
     void MarkParcelsOnMap(const int32_t* tileCounts);
-    // The highest parcel ID 1..499 with tiles, 0 when none.
+    // The highest ID 1..499 with tiles, -1 when none.
     int32_t UpdateHighestParcelID(const int32_t* tileCounts);
-    // The record of the parcel ID 0..499, else null.
+    // Records without bit 0 get parcel ID -1.
+    void ClearUnusedParcelIDs();
+    // fn on records 0..499 in order until it answers false.
+    template <class tFn>
+    void ForEach(tFn fn)
+    {
+        for (cParcelRegion& r : m_Records)
+            if (!fn(r))
+                return;
+    }
     cParcelRegion* Get(int32_t id) { return id >= 0 && id < kParcelRegionCount ? &m_Records[id] : nullptr; }
     const cParcelRegion* Get(int32_t id) const
     {
         return id >= 0 && id < kParcelRegionCount ? &m_Records[id] : nullptr;
     }
-    // A used record of a parcel ID 1..499, else null.
+    // A record of a parcel ID 1..499 on the map, else null.
     const cParcelRegion* GetUsed(int32_t id) const
     {
         return id >= 1 && id < kParcelRegionCount && m_Records[id].IsUsed() ? &m_Records[id] : nullptr;
@@ -111,23 +187,49 @@ public:
     // the 4 x 4 block at the seed tile without its corners (0, 0) and (0, 3); cells off
     // the grid are skipped. The caller holds the grid against the path finder.
     void BlockSeedTiles(cMoveGrid& army) const;
+    // Game start: castle sites placed, start vassals handed to their parcels, knights
+    // put on their start tiles (see the source).
+    void AssignVassals(cBaseMap& map);
 
-    // The "ParcelRegionList" chunk body: version (1), the count of used records,
-    // then per record its parcel ID (1..499), flags, region and kingdom bytes, seed
-    // tile and castle site (x, y each; -1 for none). Load replaces every record;
-    // an ID outside 1..499, a repeated ID, a site outside -1..511 or a count the
-    // chunk cannot hold fails it and leaves the records empty.
-    static constexpr int32_t kChunkVersion = 1;
+    // One PARCEL_INFO row per record 0..499, then the KNIGHT_STARTS row.
+    void WriteScenarioRecords(std::u16string& out) const;
+    // Appends the problems of every record with a region; true when there were none.
+    bool ValidateScenario(std::u16string& report) const;
+
+    // Knight starts.
+    void AddKnightStart(const cKnightStart& start);
+    const cKnightStart* FindKnightStart(int32_t vassalID) const;
+    const cKnightStart* GetKnightStart(int32_t index) const
+    {
+        return index >= 0 && size_t(index) < m_KnightStarts.size() ? &m_KnightStarts[size_t(index)] : nullptr;
+    }
+    int32_t GetKnightStartCount() const { return int32_t(m_KnightStarts.size()); }
+    void RemoveKnightStart(const cKnightStart& start);
+
+    // "ParcelRegionList" (with the map), version 1: per record 0..499 flags, parcel
+    // ID, seed tile, seed size code, castle site, castle size code; version 0 holds
+    // 241 records. Records are Init first; a size code above 2 is read as 2.
+    static constexpr uint32_t kChunkVersion = 1;
+    static constexpr int32_t kOldRecordCount = 241;
     void Save(cByteWriter& out) const;
     bool Load(cByteReader& in);
+    // "GameParcelRegionList" (with a game), version 1: the highest ID, the 500 full
+    // records and the active list. Records are Cleared first; a bad ID in the
+    // active list or a truncated chunk fails the load.
+    void SaveGameState(cByteWriter& out) const;
+    bool LoadGameState(cByteReader& in);
     // While set, clearing the records keeps their sites.
     bool m_bKeepSites = false;
 
 private:
     cParcelRegion m_Records[kParcelRegionCount];
     std::vector<int32_t> m_Active;
-    int32_t m_iHighest = 0;
+    int32_t m_iHighest = -1;
+    std::vector<cKnightStart> m_KnightStarts;
 };
+
+// The current kingdom map's list, null without one.
+cParcelRegionlist* GetParcelRegionlist();
 
 class cRegionList
 {

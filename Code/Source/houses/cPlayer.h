@@ -248,6 +248,11 @@ public:
     int32_t GetGoodEmployerBonus(int32_t /*parcel*/) const { return 0; }
     int32_t GetRenownBonus(int32_t /*parcel*/) const { return 0; }
     int32_t GetScroungerBonus(const class cServerResourceArmyData* /*army*/) const { return 0; }
+    // The percent bonuses of the house's vassal abilities at a parcel (none yet).
+    int32_t GetIndustriousBonus(int32_t /*parcel*/) const { return 0; }
+    int32_t GetFinancierBonus(int32_t /*parcel*/) const { return 0; }
+    float GetFarmerBonus(int32_t /*parcel*/) const { return 0.0f; }
+    float GetDevotionBonus(int32_t /*parcel*/) const { return 0.0f; }
     void WithdrawAbilityCompanies(cVassal* /*vassal*/) {}
     // An assigned vassal has the Crusader / Saintly ability.
     bool HasCrusaderVassal() const;

@@ -14,7 +14,7 @@
 #include "resource/cServerGame.h"
 #include "resource/cServerResourceArmyData.h"
 #include "resource/cServerResourceBattleData.h"
-#include "resource/cServerResourceChurchParcel.h"
+#include "resource/cServerResourceParcelKinds.h"
 #include "resource/cServerResourceLevel.h"
 #include "resource/cServerResourceParcel.h"
 #include "shell/util_Game.h"
@@ -455,7 +455,7 @@ void cHouseRatings::UpdateChristianityTick()
     float scholars = 0.0f;
     for (int32_t region : house->GetOwnedRegions())
         if (const cServerResourceParcel* estate = EstateParcelOfRegion(region);
-            estate && (estate->m_uDataFlags & kHolyScholarsFlag))
+            estate && (estate->GetParcelData().m_uFlags & kHolyScholarsFlag))
             scholars += 1.0f;
     if (scholars > 0.0f)
         AddRatingPoints(RATING_CHRISTIANITY, scholars);

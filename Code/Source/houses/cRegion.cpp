@@ -12,6 +12,7 @@
 #include "houses/cVassalSystem.h"
 #include "maps/cKingdomMap.h"
 #include "resource/cServerResourceParcel.h"
+#include "resource/cServerResourceParcelKinds.h"
 #include "shell/util_Game.h"
 
 float g_fCathedralSocialServiceBonusModifier = 300.0f;
@@ -31,6 +32,20 @@ cParcelRegion* ParcelRecord(int32_t id)
     cKingdomMap* pMap = KingdomMap();
     cParcelRegion* r = pMap && IsParcelId(id) ? pMap->GetParcelRegions().Get(id) : nullptr;
     return r && r->IsUsed() ? r : nullptr;
+}
+
+// A farm's held construction bonus points, 0 for other kinds.
+int32_t FarmPoints(const cServerResourceParcel& p)
+{
+    const auto* farm = dynamic_cast<const cServerResourceFarmParcel*>(&p);
+    return farm ? farm->m_iHeldConstructionBonusPoints : 0;
+}
+
+// A cathedral's cap of the region's cathedral bonus.
+float CathedralCap(const cServerResourceParcel& p)
+{
+    const auto* cathedral = dynamic_cast<const cServerResourceCathedralParcel*>(&p);
+    return cathedral ? cathedral->GetMaxSocialServiceBonus() : 0.0f;
 }
 
 cServerResourceParcel* ServerParcel(int32_t id)
@@ -123,7 +138,7 @@ void cRegion::SetKingdomID(int32_t id)
     m_uKingdomId = uint8_t(id);
     for (int32_t p : m_Parcels)
         if (cParcelRegion* r = ParcelRecord(p))
-            r->m_iKingdom = int8_t(m_uKingdomId);
+            r->m_uKingdomID = m_uKingdomId;
 }
 
 bool cRegion::HasParcel(int32_t parcel) const
@@ -154,7 +169,7 @@ void cRegion::UpdateParcelRecords()
     for (int32_t p : m_Parcels)
         if (cParcelRegion* r = ParcelRecord(p))
         {
-            r->m_iRegion = int8_t(m_iId);
+            r->m_uRegionID = uint8_t(m_iId);
             r->m_uFlags &= ~PARCEL_REGION_ESTATE;
         }
     if (cKingdomMap* pMap = KingdomMap(); pMap && IsParcelId(m_iEstateParcelId))
@@ -173,6 +188,7 @@ void cRegion::AddParcelObject(cServerResourceParcel* p)
     else
         m_ParcelObjects.push_back(p);
     p->m_iRegionId = m_iId;
+    p->m_pRegion = this;
 }
 
 void cRegion::RemoveParcelObject(cServerResourceParcel* p)
@@ -236,26 +252,26 @@ void cRegion::UpdateParcelStatistics()
     int32_t largestChurch = 0;
     for (const cServerResourceParcel* p : m_ParcelObjects)
     {
-        const int32_t kind = p->m_iKind;
+        const int32_t kind = p->GetKind();
         if (kind >= 0 && kind < kParcelKinds)
             ++m_ParcelCounts[kind];
         if (kind == cServerResourceParcel::KIND_CATHEDRAL)
             m_uFlags |= FLAG_CATHEDRAL;
-        if (p->m_uDataFlags & kParcelDataNoStatistics)
+        if (p->GetParcelData().m_uFlags & kParcelDataNoStatistics)
             continue;
-        const float d = p->GetDevotion();
+        const float d = p->GetProductivityBonus();
         m_fDevotion += d;
         if (kind == cServerResourceParcel::KIND_CATHEDRAL)
         {
-            cap = p->m_fDevotionCap;
-            m_iChurchValue = p->m_iChurchValue;
+            cap = p->GetMaxProductivityBonus();
+            m_iChurchValue = p->GetParcelGrowthIncrease();
         }
         else
             largest = std::max(largest, std::floor(d));
         if (kind == cServerResourceParcel::KIND_CHURCH)
-            largestChurch = std::max(largestChurch, p->m_iChurchValue);
+            largestChurch = std::max(largestChurch, p->GetParcelGrowthIncrease());
         if (kind == cServerResourceParcel::KIND_FARM)
-            m_iFarmTotal += p->m_iFarmValue;
+            m_iFarmTotal += FarmPoints(*p);
     }
     if (!(m_uFlags & FLAG_CATHEDRAL))
     {
@@ -276,13 +292,13 @@ float cRegion::GetCathedralBonus()
     int32_t farms = 0;
     for (const cServerResourceParcel* p : m_ParcelObjects)
     {
-        if (p->m_iKind == cServerResourceParcel::KIND_CATHEDRAL)
+        if (p->GetKind() == cServerResourceParcel::KIND_CATHEDRAL)
             pCathedral = p;
-        if (p->m_iKind == cServerResourceParcel::KIND_FARM && !(p->m_uDataFlags & kParcelDataNoStatistics))
-            farms += p->m_iFarmValue;
+        if (p->GetKind() == cServerResourceParcel::KIND_FARM && !(p->GetParcelData().m_uFlags & kParcelDataNoStatistics))
+            farms += FarmPoints(*p);
     }
     if (pCathedral && g_fCathedralSocialServiceBonusModifier != 0.0f)
-        m_fCathedralBonus = std::min(float(farms) / g_fCathedralSocialServiceBonusModifier, pCathedral->m_fDevotionCap);
+        m_fCathedralBonus = std::min(float(farms) / g_fCathedralSocialServiceBonusModifier, CathedralCap(*pCathedral));
     m_uFlags |= FLAG_CATHEDRAL_BONUS;
     return m_fCathedralBonus;
 }
@@ -311,16 +327,16 @@ void cRegion::ToggleParcel(int32_t parcel)
     cParcelRegion* pRecord = pMap && parcel >= 0 && parcel <= kMaxParcel ? pMap->GetParcelRegions().Get(parcel) : nullptr;
     if (!pRecord)
         return;
-    const int32_t current = pRecord->GetRegion();
+    const int32_t current = pRecord->GetRegionID();
     if (current != m_iId)
     {
         if (cRegion* pOld = gGame.GetRegion(current))
             pOld->RemoveParcel(parcel);
         if (AddParcel(parcel))
-            pRecord->m_iRegion = int8_t(m_iId);
+            pRecord->m_uRegionID = uint8_t(m_iId);
     }
     else if (RemoveParcel(parcel))
-        pRecord->m_iRegion = int8_t(-1);
+        pRecord->m_uRegionID = kNoRegionByte;
     UpdateParcelRecords();
     pMap->GetBorderSystem().BuildBordersIfNeeded();
 }
@@ -369,7 +385,7 @@ bool cRegion::Validate(std::u16string& report) const
     else
     {
         for (int32_t p : m_Parcels)
-            if (const cParcelRegion* r = ParcelRecord(p); r && r->GetRegion() != m_iId)
+            if (const cParcelRegion* r = ParcelRecord(p); r && r->GetRegionID() != m_iId)
                 report += WFormat(u"\nRegion %s should not contain Parcel %d!", name, p);
         if (!HasParcel(m_iEstateParcelId))
             report += WFormat(u"\nRegion %s has no Estate Parcel!", name);

@@ -141,6 +141,7 @@ public:
     float m_fDevotion = 0.0f;
     float m_fCathedralBonus = 0.0f;
     int32_t m_iFarmTotal = 0;
+    int32_t m_iDevelopment = 0;  // the development value the parcels of the region grow by
     int32_t m_iChurchValue = 0;
     int32_t m_LocationVariables[kLocationVariables] = {100, 100, 100, 100, 100};
 };

@@ -634,7 +634,7 @@ std::u16string cVassalRequirement::GetDescription()
             if (const cParcelRegion* parcel = gGame.GetParcelRegion(m_iX))
             {
                 static const int32_t kUseKinds[] = {3, 7, 9, 5};
-                v[5] = parcel->GetRegion();
+                v[5] = parcel->GetRegionID();
                 if (m_iY >= 0 && m_iY < 4)
                     v[33] = kUseKinds[m_iY];
             }

@@ -25,18 +25,31 @@ void WriteVassalIDs(cByteWriter& out, const std::vector<cVassal*>& list)
 }
 }  // namespace
 
-void VassalLog(const char* format, ...)
+void AppendDebugLogV(uint32_t flag, const char16_t* pFile, const char* format, va_list args)
 {
-    if (!(gGame.m_uFlags & GAME_FLAG_DEBUG_VASSALS))
+    if (!(gGame.m_uFlags & flag))
         return;
-    FILE* file = cFileSystem::Open(u"vassals_debug.txt", "a");
+    FILE* file = cFileSystem::Open(pFile, "a");
     if (!file)
         return;
+    std::vfprintf(file, format, args);
+    std::fclose(file);
+}
+
+void ArmiesDebugLog(const char* format, ...)
+{
     va_list args;
     va_start(args, format);
-    std::vfprintf(file, format, args);
+    AppendDebugLogV(GAME_FLAG_DEBUG_KNIGHTS, u"armies_debug.txt", format, args);
     va_end(args);
-    std::fclose(file);
+}
+
+void VassalLog(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    AppendDebugLogV(GAME_FLAG_DEBUG_VASSALS, u"vassals_debug.txt", format, args);
+    va_end(args);
 }
 
 int32_t RegionOwner(int32_t region)

@@ -3,6 +3,7 @@
 // homeless, captured, dead); the vassal table and the name tables.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,7 +18,11 @@ class cByteReader;
 class cByteWriter;
 
 // A line of "vassals_debug.txt" (debug flag 0x80000), printf-style.
+// Appends the formatted line to the file beside the program while the debug flag bit is set.
+void AppendDebugLogV(uint32_t flag, const char16_t* pFile, const char* format, va_list args);
 void VassalLog(const char* format, ...);
+// "armies_debug.txt" under debug flag 0x400000.
+void ArmiesDebugLog(const char* format, ...);
 // The house holding a region (in its region list) or a kingdom; -1 none.
 int32_t RegionOwner(int32_t region);
 int32_t KingdomOwner(int32_t kingdom);

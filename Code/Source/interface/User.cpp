@@ -16,7 +16,7 @@ void User::ClearSelection()
     m_SelectedArmies.clear();
     for (int32_t id : m_SelectedParcels)
         if (cServerResourceParcel* p = GetServerGame().GetResourceLevel().m_Parcels.GetParcel(id))
-            p->m_uState &= ~1u;
+            p->GetParcelData().m_uFlags &= ~1u;
     m_SelectedParcels.clear();
 }
 
@@ -76,10 +76,10 @@ int32_t User::GetSelectedArmy() const
 bool User::AddSelectedParcel(int32_t player, int32_t parcel)
 {
     cServerResourceParcel* p = GetServerGame().GetResourceLevel().m_Parcels.GetParcel(parcel);
-    if (!p || player != m_iPlayerId || p->GetOwnerPlayerID() != m_iPlayerId || (p->m_uState & 1) ||
+    if (!p || player != m_iPlayerId || p->GetOwnerPlayerID() != m_iPlayerId || (p->GetParcelData().m_uFlags & 1) ||
         GetSelectedParcelCount() >= kMaxSelection)
         return false;
-    p->m_uState |= 1;
+    p->GetParcelData().m_uFlags |= 1;
     m_SelectedParcels.push_back(parcel);
     return true;
 }

@@ -1,5 +1,7 @@
 #include "maps/cBaseMap.h"
 
+#include <cstdlib>
+
 #include <algorithm>
 #include <cfloat>
 #include <cstdint>
@@ -387,6 +389,54 @@ uint8_t cBaseMap::GetMoveCost(bool bArmy, int32_t x, int32_t y) const
     if (!g.bytes || x < 0 || y < 0 || x >= m_iWidth || i >= int64_t(g.size))
         return kMoveBlocked;
     return g.bytes[size_t(i)];
+}
+
+bool cBaseMap::FindLandingTileNear(int32_t x, int32_t y, int32_t& outX, int32_t& outY) const
+{
+    constexpr int32_t kMaxRadius = 20;
+    auto landing = [&](int32_t tx, int32_t ty) {
+        return GetMoveCost(true, tx, ty) != kMoveBlocked && GetMoveCost(false, tx, ty) != kMoveBlocked;
+    };
+    outX = x, outY = y;
+    for (int32_t r = 0; r <= kMaxRadius; ++r)
+        for (int32_t ty = y - r; ty <= y + r; ++ty)
+            for (int32_t tx = x - r; tx <= x + r; ++tx)
+                if ((std::abs(tx - x) == r || std::abs(ty - y) == r) && IsValidTile(tx, ty) && landing(tx, ty))
+                {
+                    outX = tx, outY = ty;
+                    return true;
+                }
+    return false;
+}
+
+bool cBaseMap::FindClosestTileInParcel(int32_t parcel, int32_t x, int32_t y, int32_t& outX, int32_t& outY) const
+{
+    int64_t best = -1;
+    for (int32_t ty = 0; ty < GetHeightInTiles(); ++ty)
+        for (int32_t tx = 0; tx < GetWidthInTiles(); ++tx)
+        {
+            if (GetParcelAtTile(tx, ty) != parcel || GetMoveCost(true, tx, ty) == kMoveBlocked)
+                continue;
+            const int64_t d = int64_t(tx - x) * (tx - x) + int64_t(ty - y) * (ty - y);
+            if (best < 0 || d < best)
+            {
+                best = d;
+                outX = tx, outY = ty;
+            }
+        }
+    return best >= 0;
+}
+
+bool cBaseMap::FindUsableTileInParcel(int32_t parcel, int32_t x, int32_t y, int32_t& outX, int32_t& outY) const
+{
+    for (int32_t ty = y; ty < y + 5; ++ty)
+        for (int32_t tx = x; tx < x + 5; ++tx)
+            if (IsValidTile(tx, ty) && GetParcelAtTile(tx, ty) == parcel && GetMoveCost(true, tx, ty) != kMoveBlocked)
+            {
+                outX = tx, outY = ty;
+                return true;
+            }
+    return false;
 }
 
 int32_t cBaseMap::GetNeighbourTile(int32_t index, int32_t direction) const

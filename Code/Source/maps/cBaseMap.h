@@ -217,6 +217,15 @@ public:
     const uint8_t* GetShipMoveGrid() const;
     const uint8_t* GetArmyMoveGrid() const;
     uint8_t GetMoveCost(bool bArmy, int32_t x, int32_t y) const;
+    // From (x, y) the first tile that ships and armies can both enter: the tile
+    // itself, then square rings of radius 1..20; false (out = the start) when none.
+    bool FindLandingTileNear(int32_t x, int32_t y, int32_t& outX, int32_t& outY) const;
+    // The tile of the parcel nearest (x, y) by squared distance that armies can
+    // stand on; false when the parcel has none.
+    bool FindClosestTileInParcel(int32_t parcel, int32_t x, int32_t y, int32_t& outX, int32_t& outY) const;
+    // The first tile of the parcel armies can stand on in the 5 x 5 block from
+    // (x, y) to the right and down, row by row; false when none.
+    bool FindUsableTileInParcel(int32_t parcel, int32_t x, int32_t y, int32_t& outX, int32_t& outY) const;
     int32_t GetNeighbourTile(int32_t index, int32_t direction) const;
     // The same, counted in the editor's flood-fill statistics.
     int32_t GetNeighbourTileCounted(int32_t index, int32_t direction);

@@ -108,7 +108,7 @@ int32_t cKingdomMap::GetParcelAtPoint(float x, float y) const
 int32_t cKingdomMap::GetRegionAtTile(int32_t x, int32_t y) const
 {
     const cParcelRegion* r = m_ParcelRegions.GetUsed(GetParcelAtTile(x, y));
-    return r ? int32_t(r->m_iRegion) : -1;
+    return r ? r->GetRegionID() : -1;
 }
 
 cServerResourceParcel* cKingdomMap::FindParcelAt(int32_t x, int32_t y) const
@@ -130,8 +130,12 @@ cServerResourceParcel* cKingdomMap::FindCastleParcelAt(int32_t x, int32_t y) con
 cServerResourceParcel* cKingdomMap::FindLandingParcelAt(int32_t x, int32_t y) const
 {
     for (cServerResourceParcel* p : Parcels().GetAll())
-        if (p->IsTownOrCity() && p->HasCastleSite() && IsWithinOneTile(p->m_CastleSite[0], p->m_CastleSite[1], x, y))
+    {
+        int32_t cx = -1, cy = -1;
+        p->GetCastleSiteTile(cx, cy);
+        if (p->IsTownOrCity() && p->HasCastleSite() && IsWithinOneTile(cx, cy, x, y))
             return p;
+    }
     return nullptr;
 }
 
@@ -355,9 +359,9 @@ void cKingdomMap::AssignRegionsAndKingdoms()
             if (p >= 1 && p < kParcelRegionCount && m_ParcelRegions.Get(p)->IsUsed())
             {
                 cParcelRegion& r = *m_ParcelRegions.Get(p);
-                r.m_iRegion = int8_t(region.m_iId);
+                r.m_uRegionID = uint8_t(region.m_iId);
                 if (kingdom >= 0)
-                    r.m_iKingdom = int8_t(kingdom);
+                    r.m_uKingdomID = uint8_t(kingdom);
                 bOnMap = bOnMap || (r.m_uFlags & PARCEL_REGION_ON_MAP);
             }
         return bOnMap;
@@ -564,7 +568,7 @@ bool cKingdomMap::LeftClickParcel(cServerResourceParcel* pParcel)
     if (pParcel->GetOwnerPlayerID() == user.m_iPlayerId)
     {
         user.ClearSelection();
-        pParcel->m_uState &= ~1u;
+        pParcel->GetParcelData().m_uFlags &= ~1u;
         user.AddSelectedParcel(user.m_iPlayerId, pParcel->GetId());
     }
     user.m_ResourceInterface.SelectParcel(pParcel->GetId());

@@ -485,7 +485,7 @@ void cKingdomOverview::UpdateColours()
             m_pMap && m_pMap->IsKingdomMap() ? static_cast<cKingdomMap*>(m_pMap)->GetParcelRegions().Get(parcel) : nullptr;
         if (!record || !(record->m_uFlags & PARCEL_REGION_ON_MAP))
             continue;
-        const cRegion* pRegion = gGame.GetRegion(record->m_iRegion);
+        const cRegion* pRegion = record->GetRegion();
         uint32_t colour = 0;
         if (!pRegion)
             m_ParcelColour[parcel] = 0xFF404040u;
@@ -534,7 +534,7 @@ bool cKingdomOverview::SavePreviewImage(const char16_t* pFileName, bool bTerrain
         m_pMap, pFileName,
         [this, k](int32_t x, int32_t y) {
             const cParcelRegion* record = k->GetParcelRegions().Get(k->GetParcelAtTile(x, y));
-            const cRegion* pRegion = record ? gGame.GetRegion(record->m_iRegion) : nullptr;
+            const cRegion* pRegion = record ? record->GetRegion() : nullptr;
             if (pRegion && gGame.GetPlayer(pRegion->m_iOwner))
                 return uint32_t(pRegion->m_iOwner + 10);
             return cOverviewMap::TileColour(x, y);

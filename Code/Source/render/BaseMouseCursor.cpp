@@ -452,7 +452,7 @@ bool BaseMouseCursor::ChooseOnPoliticalMap()
         return true;
     const int32_t id = map->GetParcelAtTile(int32_t(tx), int32_t(ty));
     const cServerResourceParcel* parcel =
-        id >= 0 && id < cServerResourceLevel::kParcelCount ? GetServerGame().GetResourceLevel().m_pParcelTable[id] : nullptr;
+        GetServerGame().GetResourceLevel().m_Parcels.GetParcel(id);
     if (!parcel)
         return true;
     hoverRegion = parcel->m_iRegionId;
@@ -522,7 +522,7 @@ int32_t BaseMouseCursor::ParcelCursor(cServerResourceParcel* pParcel)
     if (pParcel->GetOwnerPlayerID() == me) {
         if (pParcel->CanEnter(*army))
             return CURSOR_ENTRY_VALID;
-        cServerResourceArmyData* besieger = FindBesiegingArmy(pParcel->m_iId);
+        cServerResourceArmyData* besieger = FindBesiegingArmy(pParcel->GetId());
         return besieger ? GetMergeCursor(besieger) : -1;
     }
     const bool client = gGame.IsMultiplayer() && gGame.m_pMessageSystem && !gGame.m_pMessageSystem->IsServer();
@@ -552,7 +552,7 @@ int32_t BaseMouseCursor::GroundCursor(int32_t x, int32_t y)
         f.tileWater = map->TestTileFlags(x, y, 0x1000);
         const int32_t id = map->GetParcelAtTile(x, y);
         const cServerResourceParcel* parcel =
-            id >= 0 && id < cServerResourceLevel::kParcelCount ? GetServerGame().GetResourceLevel().m_pParcelTable[id] : nullptr;
+            GetServerGame().GetResourceLevel().m_Parcels.GetParcel(id);
         const cParcelRegion* region = parcel ? parcel->GetParcelRegion() : nullptr;
         f.tileLanding = map->TestTileFlags(x, y, 0x10) && region && region->HasCastleSite();
     }
@@ -594,7 +594,7 @@ cServerResourceArmyData* BaseMouseCursor::GetArmyUnderMouse(int32_t x, int32_t y
 cServerResourceParcel* BaseMouseCursor::GetParcelUnderMouse(int32_t x, int32_t y)
 {
     cServerResourceParcel* found = nullptr;
-    for (cServerResourceParcel* parcel : GetServerGame().GetResourceLevel().m_ParcelOrder) {
+    for (cServerResourceParcel* parcel : GetServerGame().GetResourceLevel().m_Parcels.GetParcelList()) {
         parcel->m_bHighlight = 0;
         int32_t tx = 0, ty = 0;
         parcel->GetTilePosition(tx, ty);
@@ -608,7 +608,7 @@ cServerResourceParcel* BaseMouseCursor::GetParcelUnderMouse(int32_t x, int32_t y
 
 cServerResourceParcel* BaseMouseCursor::FindPortParcelNear(int32_t x, int32_t y)
 {
-    for (cServerResourceParcel* parcel : GetServerGame().GetResourceLevel().m_ParcelOrder) {
+    for (cServerResourceParcel* parcel : GetServerGame().GetResourceLevel().m_Parcels.GetParcelList()) {
         if (!parcel->IsPort())
             continue;
         int32_t sx = -1, sy = -1;

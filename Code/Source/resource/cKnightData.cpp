@@ -111,13 +111,13 @@ bool cKnightData::HasMediatorAtHome() const
         vassal && g_pServerParcelTable ? g_pServerParcelTable->GetParcel(vassal->m_iAssignedParcel) : nullptr;
     const cRegion* region = home ? gGame.GetRegion(home->m_iRegionId) : nullptr;
     return region && region->m_iOccupier == -1 && region->m_iOwner == m_iPlayer && m_iPlayer != -1 &&
-           (home->m_uDataFlags & kMediatorFlag) != 0;
+           (home->GetParcelData().m_uFlags & kMediatorFlag) != 0;
 }
 
 void cKnightData::UseMediatorAtHome()
 {
     if (HasMediatorAtHome())
-        g_pServerParcelTable->GetParcel(GetVassal()->m_iAssignedParcel)->m_uDataFlags &= ~kMediatorFlag;
+        g_pServerParcelTable->GetParcel(GetVassal()->m_iAssignedParcel)->GetParcelData().m_uFlags &= ~kMediatorFlag;
 }
 
 // ---------------------------------------------------------------------------

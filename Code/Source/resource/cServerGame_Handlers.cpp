@@ -27,7 +27,7 @@ int32_t cServerGame::ProcessMessageAssignVassal(int32_t player, int32_t parcel, 
     cServerResourceParcel* p = GetResourceLevel().m_Parcels.GetParcel(parcel);
     if (!p || p->GetControllingPlayerID() != player)
         return 1;
-    p->m_iVassal = vassal;
+    GetResourceLevel().m_Parcels.AssignVassal(parcel, vassal, 0);
     return 0;
 }
 

@@ -439,7 +439,7 @@ void cServerResourceArmyData::KnightGoHome(cKnight* knight, bool report)
     cServerResourceParcel* home =
         vassal && g_pServerParcelTable ? g_pServerParcelTable->GetParcel(vassal->m_iAssignedParcel) : nullptr;
     bool canEnter = false;
-    if (home && (home->m_iVassal == -1 || home->m_iVassal == vassal->m_iVassalID) &&
+    if (home && (home->GetVassal() == -1 || home->GetVassal() == vassal->m_iVassalID) &&
         !(home->m_uFlagByte & kParcelInCombat))
     {
         const cRegion* region = gGame.GetRegion(home->m_iRegionId);
@@ -461,7 +461,7 @@ void cServerResourceArmyData::KnightGoHome(cKnight* knight, bool report)
             return;
         d.ClearParcelLink(home);
         home->m_pFiefKnight = knight;
-        home->m_iVassal = vassal->m_iVassalID;
+        home->GetParcelData().m_iVassalID = vassal->m_iVassalID;
     }
     else
         m_uFlags |= FLAG_TO_BE_REMOVED;

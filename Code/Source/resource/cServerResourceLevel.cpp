@@ -31,50 +31,6 @@ void BlockTile(cBaseMap& map, int32_t x, int32_t y)
 
 }  // namespace
 
-bool cServerResourceObjectData::Load(cByteReader& in, int32_t version)
-{
-    in.ReadS32(m_iTypeId);
-    for (float& f : m_Position)
-        in.ReadF32(f);
-    if (version >= 1)
-        in.ReadS32(m_iObjectId);
-    return !in.Failed();
-}
-
-void cServerResourceObjectData::Save(cByteWriter& out) const
-{
-    out.WriteS32(m_iTypeId);
-    for (float f : m_Position)
-        out.WriteF32(f);
-    out.WriteS32(m_iObjectId);
-}
-
-void cServerResourceObjectData::GetTilePosition(const cBaseMap* map, int32_t& column, int32_t& row) const
-{
-    column = row = -1;
-    if (!map || map->GetWidthInTiles() <= 0 || map->GetHeightInTiles() <= 0)
-        return;
-    float w = 0, d = 0;
-    map->GetTileSize(w, d);
-    column = cTileMap::ClampTileCoordinate(w > 0 ? m_Position[0] * (1.0f / w) : 0.0f, map->GetWidthInTiles());
-    row = cTileMap::ClampTileCoordinate(d > 0 ? m_Position[1] * (1.0f / d) : 0.0f, map->GetHeightInTiles());
-}
-
-bool cServerResourceBuildingData::Load(cByteReader& in, int32_t version)
-{
-    cServerResourceObjectData::Load(in, version);
-    in.ReadS32(m_iCreationValue);
-    in.ReadS32(m_iSecondValue);
-    return !in.Failed();
-}
-
-void cServerResourceBuildingData::Save(cByteWriter& out) const
-{
-    cServerResourceObjectData::Save(out);
-    out.WriteS32(m_iCreationValue);
-    out.WriteS32(m_iSecondValue);
-}
-
 cServerResourceLevel::cServerResourceLevel() : m_pBattleSystem(std::make_unique<cServerResourceBattleSystem>()) {}
 
 cServerResourceLevel::~cServerResourceLevel() = default;

@@ -22,52 +22,13 @@
 #include <vector>
 
 #include "resource/cServerResourceBattleSystem.h"
+#include "resource/cServerResourceObjectData.h"
 #include "resource/cServerResourceParcel.h"
 
 class cBaseMap;
 class cByteReader;
 class cByteWriter;
 class cMapObjectDatabase;
-
-class cServerResourceObjectData
-{
-public:
-    cServerResourceObjectData() = default;
-    cServerResourceObjectData(int32_t objectId, int32_t typeId, float x, float y, float z)
-        : m_Position{x, y, z}, m_iObjectId(objectId), m_iTypeId(typeId)
-    {
-    }
-    virtual ~cServerResourceObjectData() = default;
-
-    void SetPosition(const float position[3])
-    {
-        for (int i = 0; i < 3; ++i)
-            m_Position[i] = position[i];
-    }
-    // Fields 1 to 4; the object ID only from resource save version 1 on.
-    virtual bool Load(cByteReader& in, int32_t version);
-    virtual void Save(cByteWriter& out) const;
-    int32_t GetID() const { return m_iObjectId; }
-    int32_t GetTypeID() const { return m_iTypeId; }
-    const float* GetPosition() const { return m_Position; }
-    // The tile of the map under the position, clamped to the grid; -1, -1 without a map.
-    void GetTilePosition(const cBaseMap* map, int32_t& column, int32_t& row) const;
-
-    float m_Position[3] = {0, 0, 0};
-    int32_t m_iObjectId = -1;
-    int32_t m_iTypeId = 0;
-};
-
-class cServerResourceBuildingData : public cServerResourceObjectData
-{
-public:
-    using cServerResourceObjectData::cServerResourceObjectData;
-    bool Load(cByteReader& in, int32_t version) override;
-    void Save(cByteWriter& out) const override;
-
-    int32_t m_iCreationValue = -1;  // handed on to the building's client object
-    int32_t m_iSecondValue = -1;    // only ever set by loading
-};
 
 // A tree, building or other object of the resource level, owning its record.
 class cServerResourceObject
@@ -138,11 +99,8 @@ public:
     // The parcels (the owner) and the armies (the owner).
     cServerParcelTable m_Parcels;
     cServerArmyList m_Armies;
-    // What the mouse cursor reads of the parcels and armies: the parcel of each
-    // ID (null when unused), the parcels and the army records in their own
-    // orders. They only reach objects that their owners keep.
-    cServerResourceParcel* m_pParcelTable[kParcelCount] = {};
-    std::vector<cServerResourceParcel*> m_ParcelOrder;
+    // What the mouse cursor reads of the armies: the army records in their own
+    // order. They only reach objects that their owners keep.
     std::vector<cServerResourceArmyData*> m_ArmyData;
     // The combat registry.
     std::unique_ptr<cServerResourceBattleSystem> m_pBattleSystem;

@@ -1,101 +1,447 @@
 #include "resource/cServerResourceParcel.h"
 
+#include <algorithm>
+
+#include "core/ByteStream.h"
+#include "core/RandomGenerator.h"
 #include "houses/cParcelRegion.h"
+#include "houses/cPlayer.h"
+#include "houses/cRegion.h"
+#include "houses/cVassal.h"
+#include "houses/cVassalSystem.h"
+#include "maps/cBaseMap.h"
+#include "maps/cTileMap.h"
+#include "net/cMessageSystem.h"
+#include "resource/cServerResourceParcelKinds.h"
+#include "resource/cServerResourceSystems.h"
+#include "shell/util_Game.h"
 
-cServerResourceArmy* cServerArmyList::PickFieldArmyAt(int32_t x, int32_t y, int32_t) const
+bool gbNetworkClient = false;
+int32_t g_iParcelSaveVersion = kResourceDataVersion;
+
+int32_t cServerResourceParcel::s_ProductivityLevels[kLevels] = {0, 25, 50, 99, 200};
+int32_t cServerResourceParcel::s_ManorProductivityLevels[kLevels] = {0, 50, 100, 200, 400};
+int32_t cServerResourceParcel::s_iMaxParcelProductivity = 250;
+int32_t cServerResourceParcel::s_iMaxEstateParcelProductivity = 500;
+int32_t cServerResourceParcel::s_iBuildingSpawnChanceModifier = 1;
+
+namespace
 {
-    for (const auto& a : m_Armies)
-        if (a->m_iTile[0] == x && a->m_iTile[1] == y && (a->m_uState & cServerResourceArmy::STATE_NOT_IN_FIELD) == 0)
-            return a.get();
-    return nullptr;
+constexpr uint32_t kFlagOccupied = cServerResourceParcelData::FLAG_OCCUPIED;
+constexpr uint32_t kFlagCombat = cServerResourceParcelData::FLAG_COMBAT;
+constexpr uint32_t kFlagNotProducing = cServerResourceParcelData::FLAG_NOT_PRODUCING;
+}  // namespace
+
+// ---- the enfeoffment member ----------------------------------------------------------
+
+void cServerResourceFief::Save(cByteWriter& out) const
+{
+    out.WriteS32(m_iValue);
+    out.WriteS32(m_pKnight ? m_iKnightID : -1);
 }
 
-bool cServerArmyList::IsArmyOnTile(int32_t x, int32_t y, int32_t iExcludeId) const
+bool cServerResourceFief::Load(cByteReader& in)
 {
-    for (const auto& a : m_Armies)
-        if (a->m_iTile[0] == x && a->m_iTile[1] == y && a->m_iId != iExcludeId)
-            return true;
-    return false;
+    in.ReadS32(m_iValue);
+    in.ReadS32(m_iKnightID);
+    return !in.Failed();
 }
 
-cServerResourceArmy* cServerArmyList::GetArmy(int32_t id) const
+// ---- construction ---------------------------------------------------------------------
+
+cServerResourceParcel::cServerResourceParcel(int32_t kind, int32_t id)
+    : m_iKind(kind), m_pData(std::make_unique<cServerResourceParcelData>())
 {
-    for (const auto& a : m_Armies)
-        if (a->m_iId == id)
-            return a.get();
-    return nullptr;
+    if (id != -1)
+        m_pData->m_iObjectId = id;
 }
 
-bool cServerArmyList::ServerRemoveArmyObject(int32_t id)
+cServerResourceParcel::cServerResourceParcel(int32_t kind, const cServerResourceParcel& from)
+    : m_pRegion(from.m_pRegion), m_iKind(kind), m_pData(std::make_unique<cServerResourceParcelData>())
 {
-    for (auto it = m_Armies.begin(); it != m_Armies.end(); ++it)
-        if ((*it)->m_iId == id)
-        {
-            m_Armies.erase(it);
-            return true;
-        }
-    return false;
+    m_pData->InitFrom(*from.m_pData);
+    m_iOwner = from.m_iOwner;
+    m_iRegionId = from.m_iRegionId;
+    m_iTileX = from.m_iTileX, m_iTileY = from.m_iTileY;
+    m_Building[0] = from.m_Building[0], m_Building[1] = from.m_Building[1];
+    m_pParcelRegion = from.m_pParcelRegion;
 }
 
-cServerResourceArmy& cServerArmyList::Add(int32_t id, int32_t owner, int32_t x, int32_t y)
+cServerResourceParcel::~cServerResourceParcel() = default;
+
+std::unique_ptr<cServerResourceParcel> cServerResourceParcel::CreateByKind(int32_t kind, int32_t id)
 {
-    auto a = std::make_unique<cServerResourceArmy>();
-    a->m_iId = id, a->m_iOwner = owner, a->m_iTile[0] = x, a->m_iTile[1] = y;
-    m_Armies.push_back(std::move(a));
-    return *m_Armies.back();
+    switch (kind)
+    {
+    case KIND_NORMAL: return std::make_unique<cServerResourceNormalParcel>(id);
+    case KIND_ESTATE: return std::make_unique<cServerResourceEstateParcel>(id);
+    case KIND_FIEF: return std::make_unique<cServerResourceFiefParcel>(id);
+    case KIND_CASTLE: return std::make_unique<cServerResourceCastleParcel>(id);
+    case KIND_FARM: return std::make_unique<cServerResourceFarmParcel>(id);
+    case KIND_MANOR: return std::make_unique<cServerResourceManorHouse>(id);
+    case KIND_TOWN: return std::make_unique<cServerResourceTownParcel>(id);
+    case KIND_CITY: return std::make_unique<cServerResourceCityParcel>(id);
+    case KIND_CHURCH: return std::make_unique<cServerResourceChurchParcel>(id);
+    case KIND_CATHEDRAL: return std::make_unique<cServerResourceCathedralParcel>(id);
+    default: return nullptr;
+    }
 }
 
-cServerResourceParcel& cServerParcelTable::Add(int32_t id)
+std::unique_ptr<cServerResourceParcel> cServerResourceParcel::CreateReplacement(const cServerResourceParcel& old,
+                                                                                int32_t kind)
 {
-    auto& slot = m_Parcels[id < 0 || id >= kSlots ? 0 : id];
-    slot = std::make_unique<cServerResourceParcel>();
-    slot->m_iId = id;
-    return *slot;
+    switch (kind)
+    {
+    case KIND_NORMAL: return std::make_unique<cServerResourceNormalParcel>(old);
+    case KIND_ESTATE: return std::make_unique<cServerResourceEstateParcel>(old);
+    case KIND_FIEF: return std::make_unique<cServerResourceFiefParcel>(old);
+    case KIND_CASTLE: return std::make_unique<cServerResourceCastleParcel>(old);
+    case KIND_FARM: return std::make_unique<cServerResourceFarmParcel>(old);
+    case KIND_MANOR: return std::make_unique<cServerResourceManorHouse>(old);
+    case KIND_TOWN: return std::make_unique<cServerResourceTownParcel>(old);
+    case KIND_CITY: return std::make_unique<cServerResourceCityParcel>(old);
+    case KIND_CHURCH: return std::make_unique<cServerResourceChurchParcel>(old);
+    case KIND_CATHEDRAL: return std::make_unique<cServerResourceCathedralParcel>(old);
+    default: return nullptr;
+    }
 }
 
-void cServerParcelTable::Clear()
+int32_t cServerResourceParcel::ParcelKindForVassal(int32_t vassalType, bool isEstate)
 {
-    for (auto& p : m_Parcels)
-        p.reset();
+    switch (vassalType)
+    {
+    case VASSAL_KNIGHT: return isEstate ? KIND_CASTLE : KIND_FIEF;
+    case VASSAL_CLERGY: return isEstate ? KIND_CATHEDRAL : KIND_CHURCH;
+    case VASSAL_BURGHER: return isEstate ? KIND_CITY : KIND_TOWN;
+    case VASSAL_SERF: return isEstate ? KIND_MANOR : KIND_FARM;
+    default: return -1;
+    }
 }
 
-std::vector<cServerResourceParcel*> cServerParcelTable::GetAll() const
+int32_t cServerResourceParcel::VassalTypeForParcelKind(int32_t kind)
 {
-    std::vector<cServerResourceParcel*> out;
-    for (const auto& p : m_Parcels)
-        if (p)
-            out.push_back(p.get());
-    return out;
+    switch (kind)
+    {
+    case KIND_FIEF:
+    case KIND_CASTLE: return VASSAL_KNIGHT;
+    case KIND_FARM:
+    case KIND_MANOR: return VASSAL_SERF;
+    case KIND_TOWN:
+    case KIND_CITY: return VASSAL_BURGHER;
+    case KIND_CHURCH:
+    case KIND_CATHEDRAL: return VASSAL_CLERGY;
+    default: return -1;
+    }
 }
 
-bool cServerResourceParcel::IsPort() const
+// ---- the base operations ----------------------------------------------------------------
+
+bool cServerResourceParcel::IsNotProducing() const
 {
-    return IsTownOrCity() && m_pParcelRegion && m_pParcelRegion->HasCastleSite();
+    if (m_pData->m_uFlags & (kFlagCombat | kFlagOccupied))
+        return true;
+    return (m_pData->m_uFlags & kFlagNotProducing) != 0;
+}
+
+bool cServerResourceParcel::IsOccupied() const
+{
+    if (m_pData->m_uFlags & kFlagCombat)
+        return true;
+    return (m_pData->m_uFlags & kFlagOccupied) != 0;
+}
+
+bool cServerResourceParcel::IsFree() const
+{
+    if (IsEstate() && m_pRegion && m_pRegion->m_iOccupier != -1)
+        return false;
+    return (m_pData->m_uFlags & kFlagOccupied) == 0;
+}
+
+bool cServerResourceParcel::HasCastleSite() const
+{
+    const cParcelRegion* r = GetParcelRegion();
+    return r && r->HasCastleSite();
+}
+
+bool cServerResourceParcel::IsPortTown() const { return IsTownOrCity() && HasCastleSite(); }
+
+int32_t cServerResourceParcel::GetMainBuildingType() const
+{
+    // Drawn from the game's seeded generator so that every run of a game agrees.
+    return g_randomGenerator.Next(1) ? BUILDING_UNASSIGNED_2 : BUILDING_UNASSIGNED_1;
+}
+
+std::vector<int32_t> cServerResourceParcel::GetAllowedBuildingTypes() const
+{
+    std::vector<int32_t> types;
+    for (int32_t t = 55; t <= 80; ++t)
+        types.push_back(t);
+    return types;
+}
+
+int32_t cServerResourceParcel::GetBuildingSpawnChanceModifier() const { return s_iBuildingSpawnChanceModifier; }
+
+bool cServerResourceParcel::Tick(double)
+{
+    if (m_pData->m_iTickCounter > 0)
+        --m_pData->m_iTickCounter;
+    return true;
+}
+
+bool cServerResourceParcel::Load(cByteReader& in)
+{
+    if (!m_pData->Load(in, g_iParcelSaveVersion))
+        return false;
+    if (g_iParcelSaveVersion < 1)
+    {
+        int32_t dropped = 0;
+        in.ReadS32(dropped);
+        in.ReadS32(dropped);
+    }
+    return !in.Failed();
+}
+
+void cServerResourceParcel::Save(cByteWriter& out) const { m_pData->Save(out); }
+
+// ---- queries ---------------------------------------------------------------------------------
+
+cParcelRegion* cServerResourceParcel::GetParcelRegion() const
+{
+    return m_pParcelRegion ? m_pParcelRegion : gGame.GetParcelRegion(GetId());
+}
+
+int32_t cServerResourceParcel::GetOwnerPlayerID() const { return m_pRegion ? m_pRegion->m_iOwner : m_iOwner; }
+
+cPlayer* cServerResourceParcel::GetOwnerPlayer() const { return gGame.GetPlayer(GetOwnerPlayerID()); }
+
+int32_t cServerResourceParcel::GetControllingPlayerID() const
+{
+    if (IsEstate() && m_pRegion && m_pRegion->m_iOccupier != -1)
+        return m_pRegion->m_iOccupier;
+    return GetOwnerPlayerID();
+}
+
+void cServerResourceParcel::GetSeedColRow(int32_t& x, int32_t& y) const
+{
+    const cParcelRegion* r = GetParcelRegion();
+    x = r ? r->m_Seed[0] : -1;
+    y = r ? r->m_Seed[1] : -1;
+}
+
+void cServerResourceParcel::GetApproachTile(int32_t& x, int32_t& y) const
+{
+    GetSeedColRow(x, y);
+    if (y != -1)
+        y += 3;
 }
 
 void cServerResourceParcel::GetCastleSiteTile(int32_t& x, int32_t& y) const
 {
-    x = m_pParcelRegion ? m_pParcelRegion->m_Castle[0] : -1;
-    y = m_pParcelRegion ? m_pParcelRegion->m_Castle[1] : -1;
+    const cParcelRegion* r = GetParcelRegion();
+    x = r ? r->m_Castle[0] : -1;
+    y = r ? r->m_Castle[1] : -1;
 }
 
-void cServerParcelTable::ClearOccupationAll()
+void cServerResourceParcel::GetPlacedSiteTile(int32_t& x, int32_t& y) const
 {
-    for (auto& p : m_Parcels)
-        if (p)
-            p->ClearOccupationFlags();
+    const cParcelRegion* r = GetParcelRegion();
+    x = r ? r->m_Placed[0] : -1;
+    y = r ? r->m_Placed[1] : -1;
 }
 
-void cServerParcelTable::CheckLiberationAll()
+const char16_t* cServerResourceParcel::GetKindText() const
 {
-    for (auto& p : m_Parcels)
-        if (p)
-            p->CheckLiberation();
+    static const char16_t* const kKeys[20] = {
+        u"T_NormalParcel",     u"T_EstateParcel",     u"T_Fief",       u"T_Castle",       u"T_Farm",
+        u"T_ManorHouse",       u"T_Town",             u"T_City",       u"T_Church",       u"T_Cathedral",
+        u"T_NormalParcelport", u"T_EstateParcelport", u"T_Fiefport",   u"T_Castleport",   u"T_Farmport",
+        u"T_ManorHouseport",   u"T_PortTown",         u"T_PortCity",   u"T_Churchport",   u"T_Cathedralport",
+    };
+    const int32_t kind = GetKind();
+    if (kind < 0 || kind >= KIND_COUNT)
+        return nullptr;
+    return kKeys[kind + (HasCastleSite() ? KIND_COUNT : 0)];
 }
 
-void cServerParcelTable::TickAll(double dSecondsPerTick)
+bool cServerResourceParcel::IsOccupiedBy(int32_t playerID) const
 {
-    for (auto& p : m_Parcels)
-        if (p)
-            p->Tick(dSecondsPerTick);
+    return IsEstate() && m_pRegion && m_pRegion->m_iOccupier == playerID;
+}
+
+int32_t cServerResourceParcel::LevelForProductivity(const int32_t thresholds[kLevels], int32_t value)
+{
+    int32_t level = 0;
+    for (int32_t i = 0; i < kLevels; ++i)
+        if (thresholds[i] < value)
+            level = i;
+    return level;
+}
+
+int32_t cServerResourceParcel::GetLevelForProductivity(int32_t value) const
+{
+    return LevelForProductivity(IsManorLevel() ? s_ManorProductivityLevels : s_ProductivityLevels, value);
+}
+
+void cServerResourceParcel::RecomputeOccupation()
+{
+    m_pData->m_uFlags &= ~kOccupationFlags;
+    if (g_pServerArmyList)
+        g_pServerArmyList->MarkOccupiedParcels();
+}
+
+// ---- vassals ------------------------------------------------------------------------------
+
+cServerResourceParcel* cServerResourceParcel::ReplaceByKind(cServerResourceParcel*& slot, int32_t kind,
+                                                            int32_t vassalID, int32_t development)
+{
+    cServerResourceParcel* old = slot;
+    old->PrepareForReplacement();
+    if (const int32_t oldVassal = old->m_pData->m_iVassalID; oldVassal != -1)
+    {
+        const cVassal* v = old->m_pData->GetVassal();
+        if (cPlayer* house = v ? gGame.GetPlayer(v->m_iPlayerID) : nullptr)
+        {
+            const int32_t player = house->GetPlayerId();
+            if (cVassal* moved = house->RemoveAssignedVassal2UnassignedVassal(oldVassal, true))
+            {
+                VassalLog("Server sends message VassalMovedFromAssigned2UnassignedPool VassalID = %d iPlayer = %d\n",
+                          oldVassal, player);
+                if (cMessageSystem* ms = gGame.GetMessageSystem())
+                    ms->GameServerMessageVassalMovedFromAssigned2UnassignedPool(oldVassal, player);
+                moved->m_iAssignedParcel = -1;
+            }
+        }
+        old->m_pData->m_iVassalID = -1;
+    }
+    std::unique_ptr<cServerResourceParcel> made = CreateReplacement(*old, kind);
+    if (!made)
+        return nullptr;
+    cServerResourceParcel* pNew = made.release();
+    if (old->m_pRegion)
+        old->m_pRegion->SwapParcelObject(old, pNew);
+    const int32_t oldKind = old->GetKind();
+    const int32_t id = pNew->GetId();
+    if (g_pServerParcelTable && g_pServerParcelTable->GetParcel(id) == old)
+        g_pServerParcelTable->ReplaceParcel(old, pNew);
+    else
+        delete old;
+    slot = pNew;
+    if (g_pCultivationSystem)
+        g_pCultivationSystem->SetParcelKind(id, oldKind, kind, development);
+    pNew->m_pData->m_iVassalID = vassalID;
+    return pNew;
+}
+
+bool cServerResourceParcel::UnassignVassal(cServerResourceParcel*& slot)
+{
+    const int32_t kind = slot->IsEstate() ? KIND_ESTATE : KIND_NORMAL;
+    cServerResourceParcel* pNew = ReplaceByKind(slot, kind, -1, 0);
+    if (!pNew)
+        return true;
+    pNew->RecomputeOccupation();
+    if (pNew->m_pRegion)
+        pNew->m_pRegion->UpdateParcelStatistics();
+    return true;
+}
+
+bool cServerResourceParcel::AssignVassal(cServerResourceParcel*& slot, int32_t vassalID, int32_t development)
+{
+    if (vassalID == -1)
+        return UnassignVassal(slot);
+    cVassal* vassal = g_pVassalSystem ? g_pVassalSystem->FindVassal(vassalID) : nullptr;
+    if (!vassal)
+        return false;
+    const int32_t kind = ParcelKindForVassal(vassal->m_iType, slot->IsEstate());
+    cRegion* region = slot->m_pRegion;
+    // The house occupying an estate's region that places its vassal there takes the region.
+    const bool takesRegion = slot->IsEstate() && region && region->m_iOccupier != -1 &&
+                             region->m_iOccupier == vassal->m_iPlayerID;
+    const int32_t occupier = takesRegion ? region->m_iOccupier : -1;
+    const int32_t former = takesRegion ? region->m_iOwner : -1;
+    if (takesRegion)
+    {
+        if (cPlayer* pFormer = gGame.GetPlayer(former))
+            std::erase(pFormer->m_OwnedRegions, region->m_iId);
+        region->m_iOwner = occupier;
+        region->m_iOccupier = -1;
+        region->SetOccupyingPlayer(-1);
+    }
+    cServerResourceParcel* pNew = ReplaceByKind(slot, kind, vassalID, development);
+    if (!pNew)
+        return true;
+    pNew->RecomputeOccupation();
+    if (pNew->m_pRegion)
+        pNew->m_pRegion->UpdateParcelStatistics();
+    if (takesRegion)
+        if (cPlayer* pOccupier = gGame.GetPlayer(occupier))
+            pOccupier->AddRegionID(region->m_iId);
+    cPlayer* owner = pNew->GetOwnerPlayer();
+    if (!owner || vassal->m_iPlayerID != owner->GetPlayerId())
+        return true;
+    VassalLog("cServerResourceParcel::AssignVassal iVassalID = %d iParcelID = %d \n", vassalID, pNew->GetId());
+    vassal->m_iAssignedParcel = pNew->GetId();
+    owner->RemoveUnassignedVassal2AssignedVassal(vassalID);
+    const cMessageSystem* ms = gGame.GetMessageSystem();
+    if (ms && ms->IsMultiplayer() && !ms->IsServer())
+        return true;
+    owner->ReplenishUnassignedVassals();
+    return true;
+}
+
+void cServerResourceParcel::ClientMakePlain(cServerResourceParcel*& slot)
+{
+    slot->m_pData->m_iVassalID = -1;
+    const int32_t kind = slot->IsEstate() ? KIND_ESTATE : KIND_NORMAL;
+    gbNetworkClient = true;
+    ReplaceByKind(slot, kind, -1, 0);
+    gbNetworkClient = false;
+}
+
+bool cServerResourceParcel::ClientAssignVassal(cServerResourceParcel*& slot, int32_t vassalID, int32_t development)
+{
+    if (vassalID == -1)
+    {
+        ClientMakePlain(slot);
+        return true;
+    }
+    cVassal* vassal = g_pVassalSystem ? g_pVassalSystem->FindVassal(vassalID) : nullptr;
+    cPlayer* house = vassal ? gGame.GetPlayer(vassal->m_iPlayerID) : nullptr;
+    // A notice naming a vassal the client does not know, or one in neither pool
+    // of his house, is ignored.
+    if (!vassal || !house || (!house->HasUnassignedVassal(vassal) && !house->GetAssignedVassal(vassalID)))
+        return false;
+    const int32_t kind = ParcelKindForVassal(vassal->m_iType, slot->IsEstate());
+    slot->ClearBuildings();
+    slot->m_pData->m_iVassalID = -1;
+    gbNetworkClient = true;
+    cServerResourceParcel* pNew = ReplaceByKind(slot, kind, vassalID, development);
+    gbNetworkClient = false;
+    if (!pNew)
+        return false;
+    if (house->HasUnassignedVassal(vassal))
+        house->RemoveUnassignedVassal2AssignedVassal(vassalID);
+    vassal->m_iAssignedParcel = pNew->GetId();
+    return true;
+}
+
+// ---- supply stages --------------------------------------------------------------------------
+
+int32_t FoodPercentToSupplyStage(int32_t percent)
+{
+    if (percent >= 100)
+        return 0;
+    if (percent >= 75)
+        return 1;
+    if (percent >= 50)
+        return 6;
+    return 7;
+}
+
+int32_t SupplyStateForStage(int32_t stage)
+{
+    if (stage <= 3)
+        return 0;
+    if (stage <= 6)
+        return 1;
+    return 2;
 }

@@ -1,18 +1,71 @@
-// The server's parcels and armies of the resource level: the parcel table
-// (cServerParcelTable, slots 0..499) and the army list (cServerArmyList), both
-// owned by the resource level and reached through g_pServerParcelTable and
-// g_pServerArmyList. Only what the kingdom map's clicks and searches and the
-// mouse cursor read, and the per-tick passes of the resource-level update, are
-// here so far; the passes do nothing yet beyond clearing the occupation flags.
+// The server objects of the kingdom map's parcels and the table that owns them.
+//
+// Every parcel has one object of a kind class (codes 0..9: normal, estate, fief,
+// castle, farm, manor house, town, city, church, cathedral) over the base class
+// cServerResourceParcel, with one state record (cServerResourceParcelData). When
+// a vassal is assigned to a parcel or taken from it the object is replaced by one
+// of the kind his type gives; the new object takes over the record's ID,
+// position, level and productivity and the region link.
+//
+// The table (cServerParcelTable, reached through g_pServerParcelTable) keeps the
+// objects in 500 slots by parcel ID and in a list in the order they were filed,
+// through which every per-tick pass runs; its chunk "GameParcelList" is: int32
+// version (0), int32 highest ID, int32 port count N and N port parcel IDs, then
+// for each slot 0..499 an int32 kind code (-1 empty) followed by the parcel's own
+// record. A kind outside -1..9, a record whose parcel ID is not its slot or a
+// port count beyond the bytes fails the load and leaves the table empty.
+//
+// The fortified kinds (fief, castle, town, city) are kind codes with the base
+// behaviour so far. A few fields the interface and the cursor read of a parcel
+// that no part of the parcel classes computes yet (its building square, its
+// defending strength, the highlight byte) are plain members.
 #pragma once
 
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <vector>
 
+#include "resource/cServerResourceArmy.h"
+#include "resource/cServerResourceObjectData.h"
+
+class cByteReader;
+class cByteWriter;
 class cKnight;
 class cParcelRegion;
-class cServerResourceArmyData;
+class cPlayer;
+class cRegion;
+class cServerResourceBuilding;
+class cServerResourceObject;
+
+// Set while a multiplayer client cleans up or replaces parcels: the parcel
+// constructors and destructors then skip their server-side work.
+extern bool gbNetworkClient;
+
+// The process-wide parcel save version: written 7; while a game is read, the
+// version its general-information chunk records.
+extern int32_t g_iParcelSaveVersion;
+
+// The enfeoffment member of the fief, castle and city kinds.
+class cServerResourceFief
+{
+public:
+    void Init(class cServerResourceParcel* parcel)
+    {
+        m_pKnight = nullptr;
+        m_pParcel = parcel;
+        m_iValue = 0;
+        m_iKnightID = -1;
+    }
+    void SetKnight(cKnight* knight) { m_pKnight = knight; }
+    void Save(cByteWriter& out) const;
+    bool Load(cByteReader& in);
+
+    cKnight* m_pKnight = nullptr;
+    class cServerResourceParcel* m_pParcel = nullptr;
+    int32_t m_iValue = 0;
+    int32_t m_iKnightID = -1;
+};
 
 class cServerResourceParcel
 {
@@ -29,153 +82,243 @@ public:
         KIND_CITY = 7,
         KIND_CHURCH = 8,
         KIND_CATHEDRAL = 9,
+        KIND_COUNT = 10,
     };
-    // Bit 7 of the parcel data's flag byte: no siege cursor is offered.
+    enum : int32_t
+    {
+        VASSAL_KNIGHT = 0,
+        VASSAL_CLERGY = 1,
+        VASSAL_BURGHER = 2,
+        VASSAL_SERF = 3,
+    };
+    enum : int32_t
+    {
+        BUILDING_PORT = 81,
+        BUILDING_UNASSIGNED_1 = 82,
+        BUILDING_UNASSIGNED_2 = 83,
+    };
+    static constexpr int32_t kLevels = 5;
+    // Bit 7 of the flag byte the cursor reads: no siege cursor is offered.
     static constexpr uint8_t kNoSiegeFlag = 0x80;
-    // The occupation bits of the state word, set again every tick from the armies.
-    static constexpr uint32_t kOccupationFlags = 0x10 | 0x20 | 0x40;
+    static constexpr uint32_t kOccupationFlags = cServerResourceParcelData::FLAGS_OCCUPATION;
 
-    virtual ~cServerResourceParcel() = default;
+    // A new state record; with id -1 the record keeps its initial ID.
+    explicit cServerResourceParcel(int32_t kind, int32_t id = -1);
+    // From an existing parcel: the record keeps ID, position, level and productivity.
+    cServerResourceParcel(int32_t kind, const cServerResourceParcel& from);
+    virtual ~cServerResourceParcel();
+    cServerResourceParcel(const cServerResourceParcel&) = delete;
+    cServerResourceParcel& operator=(const cServerResourceParcel&) = delete;
 
-    // The per-tick operations of every parcel: 49, 50 and 51.
+    // ---- the operations of every kind, in slot order
+    virtual cServerResourceFief* GetFief() { return nullptr; }
+    virtual int32_t GetClassNameSize() const { return 44; }
+    virtual const char16_t* GetClassName() const { return u"cServerResourceParcel"; }
+    virtual int32_t GetKind() const { return m_iKind; }
+    virtual int32_t GetVassalType() const { return -1; }
+    virtual int32_t GetAssignableVassalType() const { return -1; }
+    virtual void PlaceBuildings() {}
+    virtual bool CanRaiseArmy() const { return false; }
+    virtual bool IsNotProducing() const;
+    virtual bool IsOccupied() const;
+    virtual bool IsManorLevel() const { return false; }
+    virtual bool IsEstate() const { return false; }
+    virtual bool IsSelectable() const { return true; }
+    virtual int32_t GetKeptArmyCount() const { return 0; }
+    virtual bool IsFree() const;
+    virtual cKnight* GetFiefKnight() const { return nullptr; }
+    virtual void SetLevel(int32_t level) { m_pData->m_iLevel = level; }
+    virtual bool IsPortTown() const;
+    virtual bool HasCastleSite() const;
+    virtual int32_t GetMainBuildingType() const;
+    virtual int32_t GetPortBuildingType() const { return HasCastleSite() ? BUILDING_PORT : -1; }
+    // The further building types the parcel may show.
+    virtual std::vector<int32_t> GetAllowedBuildingTypes() const;
+    virtual int32_t GetBuildingSpawnChanceModifier() const;
+    virtual int32_t GetFoodStorageCapacity() const { return 0; }
+    virtual int32_t GetConstructionPoints() const { return 0; }
+    virtual int32_t GetMoneyProduction() { return 0; }
+    virtual float GetFoodProduced() const { return 0.0f; }
+    virtual float GetProductivityBonus() const { return 0.0f; }
+    virtual int32_t GetParcelGrowthIncrease() const { return 0; }
+    virtual float GetMaxProductivityBonus() const { return 0.0f; }
     virtual void CheckLiberation() {}
-    virtual void ClearOccupationFlags() { m_uState &= ~kOccupationFlags; }
-    virtual void Tick(double /*dSecondsPerTick*/) {}
+    virtual void ClearOccupationFlags() { m_pData->m_uFlags &= ~kOccupationFlags; }
+    // Counts the tick counter down while above 0.
+    virtual bool Tick(double dSecondsPerTick);
+    virtual void PrepareForNewGame() {}
+    virtual void PrepareForReplacement() {}
+    // Food and crowns an army takes when it razes the parcel.
+    virtual void GetRazeLoot(int32_t& food, int32_t& crowns) const
+    {
+        food = 0;
+        crowns = 0;
+    }
+    virtual void AddConstructionPoints(int32_t /*points*/) {}
+    // The common part: the state record; a parcel save version below 1 holds two
+    // more int32 values, which are dropped.
+    virtual bool Load(cByteReader& in);
+    virtual void Save(cByteWriter& out) const;
+    virtual void PostLoad() {}
+    virtual void RemoveBuilding() {}
+    virtual void ClearBuildings() {}
+    virtual cServerResourceObject* GetOwnBuilding() const { return nullptr; }
 
-    int32_t GetId() const { return m_iId; }
-    virtual int32_t GetOwnerPlayerID() const { return m_iOwner; }
-    int32_t GetControllingPlayerID() const { return m_iController; }
-    bool IsTownOrCity() const { return m_iKind == KIND_TOWN || m_iKind == KIND_CITY; }
-    virtual bool IsNormalOrEstate() const { return m_iKind == KIND_NORMAL || m_iKind == KIND_ESTATE; }
-    bool HasCastleSite() const { return m_CastleSite[0] >= 0 && m_CastleSite[1] >= 0; }
-    void GetSeedColRow(int32_t& x, int32_t& y) const { x = m_Seed[0], y = m_Seed[1]; }
-    void GetApproachTile(int32_t& x, int32_t& y) const { x = m_Approach[0], y = m_Approach[1]; }
+    // ---- factories
+    static std::unique_ptr<cServerResourceParcel> CreateByKind(int32_t kind, int32_t id);
+    static std::unique_ptr<cServerResourceParcel> CreateReplacement(const cServerResourceParcel& old, int32_t kind);
+    static int32_t ParcelKindForVassal(int32_t vassalType, bool isEstate);
+    static int32_t VassalTypeForParcelKind(int32_t kind);
+    bool IsNormalOrEstate() const { return GetKind() == KIND_NORMAL || GetKind() == KIND_ESTATE; }
+    bool IsTownOrCity() const { return GetKind() == KIND_TOWN || GetKind() == KIND_CITY; }
+
+    // ---- vassals (server); the slot is the table's, as the object may be replaced
+    static bool AssignVassal(cServerResourceParcel*& slot, int32_t vassalID, int32_t development);
+    static bool UnassignVassal(cServerResourceParcel*& slot);
+    static cServerResourceParcel* ReplaceByKind(cServerResourceParcel*& slot, int32_t kind, int32_t vassalID,
+                                                int32_t development);
+    // Client mirrors: no pools changed, nothing sent; an unknown vassal is ignored.
+    static bool ClientAssignVassal(cServerResourceParcel*& slot, int32_t vassalID, int32_t development);
+    static void ClientMakePlain(cServerResourceParcel*& slot);
+
+    // ---- queries
+    cServerResourceParcelData& GetParcelData() const { return *m_pData; }
+    int32_t GetId() const { return m_pData->m_iObjectId; }
+    cParcelRegion* GetParcelRegion() const;
+    // The region's owner; a parcel without a region link answers the owner it keeps.
+    virtual int32_t GetOwnerPlayerID() const;
+    cPlayer* GetOwnerPlayer() const;
+    int32_t GetControllingPlayerID() const;
+    int32_t GetVassal() const { return m_pData->m_iVassalID; }
+    void GetSeedColRow(int32_t& x, int32_t& y) const;
+    // The seed tile with the row + 3.
+    void GetApproachTile(int32_t& x, int32_t& y) const;
+    void GetCastleSiteTile(int32_t& x, int32_t& y) const;
+    void GetPlacedSiteTile(int32_t& x, int32_t& y) const;
+    const char16_t* GetKindText() const;
+    bool IsOccupiedBy(int32_t playerID) const;
+    bool IsPort() const { return IsPortTown(); }
+    int32_t GetProductivity() const { return int32_t(m_pData->m_uHalfScale) * 2; }
+    void SetProductivity(int32_t value) { m_pData->m_uHalfScale = uint16_t(int32_t(value * 0.5)); }
+    int32_t GetLevelForProductivity(int32_t value) const;
+    static int32_t LevelForProductivity(const int32_t thresholds[kLevels], int32_t value);
+    // Clears the occupation flags and lets the army list mark them again.
+    void RecomputeOccupation();
     // The army whose ID the parcel keeps as the first field army in its building.
     int32_t GetFirstFieldArmyInBuilding() const { return m_iFirstFieldArmy; }
-    // The vassal assigned to the parcel, -1 none.
-    int32_t GetVassal() const { return m_iVassal; }
-    // A town or city parcel whose region has a castle site.
-    virtual bool IsPort() const;
     // The army may enter the parcel.
     virtual bool CanEnter(const cServerResourceArmyData&) const { return m_bEnterable; }
     // The defending strength as the server and as a multiplayer client know it.
     virtual int32_t GetDefenderValue() const { return m_iDefenderValue; }
     virtual int32_t GetDefenderValueClient() const { return m_iDefenderValue; }
-    cParcelRegion* GetParcelRegion() const { return m_pParcelRegion; }
-    // The castle site tile of the parcel's region, where armies land from ships;
-    // (-1, -1) without a region.
-    void GetCastleSiteTile(int32_t& x, int32_t& y) const;
-    // The devotion the parcel gives its region (churches and cathedrals).
-    virtual float GetDevotion() const { return m_fDevotion; }
+    // The tile the cursor and the clicks treat as the building square's corner.
     void GetTilePosition(int32_t& x, int32_t& y) const
     {
         x = m_iTileX;
         y = m_iTileY;
     }
+    // The garrison knights.
+    void ReleaseGarrisonKnights() { m_GarrisonKnightIDs.clear(); }
+    int32_t GetNextGarrisonKnightID() const { return m_GarrisonKnightIDs.empty() ? -1 : m_GarrisonKnightIDs[0]; }
 
-    int32_t m_iId = -1;
-    int32_t m_iOwner = -1;
-    int32_t m_iController = -1;
-    int32_t m_iKind = 0;
-    uint32_t m_uState = 0;
-    int32_t m_Building[2] = {-1, -1};   // the 5 x 5 building square starts here
-    int32_t m_Seed[2] = {-1, -1};
-    int32_t m_Approach[2] = {-1, -1};
-    int32_t m_CastleSite[2] = {-1, -1};
+    // The level thresholds of the kinds that are not of manor level (set by the
+    // script functions) and of those that are.
+    static int32_t s_ProductivityLevels[kLevels];
+    static int32_t s_ManorProductivityLevels[kLevels];
+    static int32_t s_iMaxParcelProductivity;
+    static int32_t s_iMaxEstateParcelProductivity;
+    static int32_t s_iBuildingSpawnChanceModifier;
+
+    std::vector<int32_t> m_GarrisonKnightIDs;
+    int32_t m_iGarrisonRecruitTick = 0;
+    cRegion* m_pRegion = nullptr;
+
+    int32_t m_iKind = KIND_NORMAL;
+    int32_t m_iOwner = -1;  // the owner of a parcel without region link
+    int32_t m_Building[2] = {-1, -1};  // the 5 x 5 building square starts here
     int32_t m_iFirstFieldArmy = -1;
-    int32_t m_iVassal = -1;
     int32_t m_iRegionId = -1;
     uint8_t m_uFlagByte = 0;
     int32_t m_iDefenderValue = 0;
     bool m_bEnterable = true;
     int32_t m_iTileX = 0, m_iTileY = 0;
-    cParcelRegion* m_pParcelRegion = nullptr;
+    cParcelRegion* m_pParcelRegion = nullptr;  // a record of its own instead of the map's
     uint8_t m_bHighlight = 0;  // the highlight byte of the main building's graphic
     cKnight* m_pFiefKnight = nullptr;  // the knight of the parcel's fief holding
-    // The parcel data's flag word and what the region statistics read of the
-    // parcel: its devotion, a cathedral's devotion cap, the church value and a
-    // farm's value.
-    uint32_t m_uDataFlags = 0;
-    float m_fDevotion = 0.0f;
-    float m_fDevotionCap = 0.0f;
-    int32_t m_iChurchValue = 0;
-    int32_t m_iFarmValue = 0;
     // A city's level field, and the construction cost in crowns of a castle's
     // layout (what the end of a siege weighs).
     int32_t m_iCityLevel = 0;
     int32_t m_iCastleLayoutCost = 0;
+
+protected:
+    std::unique_ptr<cServerResourceParcelData> m_pData;
 };
 
-class cServerResourceArmy
-{
-public:
-    enum : uint32_t
-    {
-        STATE_IN_COMBAT = 0x1,
-        STATE_NOT_IN_FIELD = 0x1c,  // garrisoned, in a building or aboard
-        STATE_NO_SELECT = 0x80000,
-    };
-    int32_t GetId() const { return m_iId; }
-    int32_t GetOwnerPlayerID() const { return m_iOwner; }
-    bool CanTakeOrders() const { return (m_uState & STATE_NOT_IN_FIELD) == 0; }
-
-    int32_t m_iId = -1;
-    int32_t m_iOwner = -1;
-    int32_t m_iTile[2] = {0, 0};
-    uint32_t m_uState = 0;
-    bool m_bOnShip = false;
-};
-
-class cServerArmyList
-{
-public:
-    virtual ~cServerArmyList() = default;
-    // The per-tick passes: every army's tick, the parcels the armies occupy,
-    // and the size limits of the armies.
-    virtual void Tick() {}
-    virtual void MarkOccupiedParcels() {}
-    virtual void CheckArmySize() {}
-
-    // The first army of the list standing in the field on the tile; null when none.
-    cServerResourceArmy* PickFieldArmyAt(int32_t x, int32_t y, int32_t player) const;
-    // An army other than iExcludeId stands on the tile.
-    bool IsArmyOnTile(int32_t x, int32_t y, int32_t iExcludeId) const;
-    cServerResourceArmy* GetArmy(int32_t id) const;
-    cServerResourceArmy& Add(int32_t id, int32_t owner, int32_t x, int32_t y);
-    void Clear() { m_Armies.clear(); }
-    // Removes the army's server object; false when there is none of that ID.
-    bool ServerRemoveArmyObject(int32_t id);
-    const std::vector<std::unique_ptr<cServerResourceArmy>>& GetArmies() const { return m_Armies; }
-
-private:
-    std::vector<std::unique_ptr<cServerResourceArmy>> m_Armies;
-};
-
-// The server parcel table: slots 0..499.
+// The table of the server game's parcels.
 class cServerParcelTable
 {
 public:
     static constexpr int32_t kSlots = 500;
-    virtual ~cServerParcelTable() = default;
-    // Every parcel's operation 50, 49 and 51, in ID order.
+    cServerParcelTable();
+    virtual ~cServerParcelTable();
+    cServerParcelTable(const cServerParcelTable&) = delete;
+    cServerParcelTable& operator=(const cServerParcelTable&) = delete;
+
+    bool Allocate();
+    void DeleteAll();
+    cServerResourceParcel* GetParcel(int32_t id) const
+    {
+        return m_ppParcels && id >= 0 && id < kSlots ? m_ppParcels[id] : nullptr;
+    }
+    // A new object of the kind in slot id at the world position; null for a bad
+    // kind or ID.
+    cServerResourceParcel* CreateParcel(int32_t kind, int32_t id, const float position[3]);
+    // A normal parcel in slot id at the origin (tests and the editor).
+    cServerResourceParcel& Add(int32_t id);
+    void ReplaceParcel(cServerResourceParcel* pOld, cServerResourceParcel* pNew);
+    void RemoveFromList(cServerResourceParcel* parcel);
+    // A new game: a plain parcel for every parcel region on the map with a seed tile
+    // and a region; the others get region and kingdom 255.
+    void BuildForMap();
+    cServerResourceParcel* FirstParcelOnMap();
+    cServerResourceParcel* NextParcelOnMap();
+    // Parcel operations 50, 49, 51, 52 and 62 on the list in order.
     virtual void ClearOccupationAll();
     virtual void CheckLiberationAll();
     virtual void TickAll(double dSecondsPerTick);
+    void PrepareAllForNewGame();
+    void PostLoadAll();
+    bool AssignVassal(int32_t parcelID, int32_t vassalID, int32_t development);
+    bool ClientAssignVassal(int32_t parcelID, int32_t vassalID, int32_t development);
+    void Clear() { DeleteAll(); }
+    // The objects in the order they were filed.
+    const std::list<cServerResourceParcel*>& GetParcelList() const { return m_ParcelList; }
+    std::vector<cServerResourceParcel*> GetAll() const { return {m_ParcelList.begin(), m_ParcelList.end()}; }
+    const std::vector<int32_t>& GetPortParcelIDs() const { return m_PortParcelIDs; }
+    int32_t GetHighestParcelID() const { return m_iHighestParcelID; }
+    int32_t GetCursor() const { return m_iCursor; }
 
-    cServerResourceParcel* GetParcel(int32_t id) const
-    {
-        return id >= 0 && id < kSlots ? m_Parcels[id].get() : nullptr;
-    }
-    cServerResourceParcel& Add(int32_t id);
-    void Clear();
-    // Parcels in ID order.
-    std::vector<cServerResourceParcel*> GetAll() const;
+    void Save(cByteWriter& out) const;
+    bool Load(cByteReader& in);
+
+    int32_t m_iVersion = 0;
+    int32_t m_iMissingCastleLayout = 0;
 
 private:
-    std::unique_ptr<cServerResourceParcel> m_Parcels[kSlots];
+    std::unique_ptr<cServerResourceParcel*[]> m_ppParcels;
+    std::list<cServerResourceParcel*> m_ParcelList;
+    int32_t m_iHighestParcelID = -1;
+    int32_t m_iCursor = 0;
+    std::vector<int32_t> m_PortParcelIDs;
 };
 
-// The resource level's army list and parcel table; null until the server game
-// creates its resource level.
-extern cServerArmyList* g_pServerArmyList;
+// The supply stage of a food percentage and the supply state of a stage.
+int32_t FoodPercentToSupplyStage(int32_t percent);
+int32_t SupplyStateForStage(int32_t stage);
+
+// The resource level's parcel table; null until the server game creates its
+// resource level.
 extern cServerParcelTable* g_pServerParcelTable;
+// The parcel script functions.
+struct GSOperatorEntry;
+extern const GSOperatorEntry g_ParcelFunctions[];

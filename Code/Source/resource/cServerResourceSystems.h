@@ -21,19 +21,33 @@ public:
     virtual void Tick() {}
 };
 
+class cCultivationRecord;
+
 class cCultivationSystem
 {
 public:
     virtual ~cCultivationSystem() = default;
     // With iGrowth 0 (a client) the land does not grow.
     virtual void Tick(int32_t /*iGrowth*/) {}
+    // A parcel changed kind (old kind -1 at game start) with its development value.
+    virtual void SetParcelKind(int32_t /*parcel*/, int32_t /*oldKind*/, int32_t /*newKind*/, int32_t /*development*/) {}
+    // Game start, after the vassals are placed.
+    virtual void InitParcels() {}
+    // The parcel's cultivation record, null when none.
+    virtual cCultivationRecord* GetParcelCultivation(int32_t /*parcel*/) const { return nullptr; }
 };
+
+class cMercenary;
 
 class cMercenarySystem
 {
 public:
     virtual ~cMercenarySystem() = default;
     virtual void Tick() {}
+    // The mercenary of that ID, null when none.
+    virtual cMercenary* FindMercenaryByID(int32_t /*id*/) const { return nullptr; }
+    // The mercenary's ID, -1 for null.
+    static int32_t GetMercenaryID(const cMercenary* m);
 };
 
 extern cServerShipList* g_pServerShipList;

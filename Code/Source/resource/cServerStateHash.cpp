@@ -50,11 +50,13 @@ std::vector<sServerStateField> cServerStateHash::Collect(const cServerGame& serv
     const cServerResourceLevel& level = server.GetResourceLevel();
     for (const cServerResourceParcel* p : level.m_Parcels.GetAll())
     {
-        w.Object("parcel " + std::to_string(p->m_iId));
-        w.Add("m_iOwner", p->m_iOwner);
-        w.Add("m_iController", p->m_iController);
-        w.Add("m_iKind", p->m_iKind);
-        w.Add("m_uState", p->m_uState);
+        w.Object("parcel " + std::to_string(p->GetId()));
+        w.Add("owner", p->GetOwnerPlayerID());
+        w.Add("controller", p->GetControllingPlayerID());
+        w.Add("kind", p->GetKind());
+        w.Add("m_uFlags", p->GetParcelData().m_uFlags);
+        w.Add("m_iVassalID", p->GetVassal());
+        w.Add("m_iLevel", p->GetParcelData().m_iLevel);
         w.Add("m_iFirstFieldArmy", p->m_iFirstFieldArmy);
     }
     for (const auto& a : level.m_Armies.GetArmies())

@@ -119,7 +119,7 @@ bool cGame::LoadGameFile(const char16_t* pFileName)
     }
     if (m_GeneralInfo.loadedVersions[1] <= kDamagedHouseVersion)
         ShowOkMessageBox(u"Warning! This saved game is corrupted.", false, false);
-    // The server parcel table's post-load step comes with the parcel table.
+    GetServerGame().GetResourceLevel().m_Parcels.PostLoadAll();
     return true;
 }
 

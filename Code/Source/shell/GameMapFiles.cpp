@@ -18,6 +18,7 @@
 #include "platform/win/WinApi.h"
 #include "render/gfx_Graphics.h"
 #include "resource/cServerGame.h"
+#include "resource/cServerResourceLevel.h"
 #include "shell/cSerializeGame.h"
 #include "shell/util_Game.h"
 
@@ -101,6 +102,16 @@ bool FinishStartGame(cGame& game, bool bKingdomView, bool bAfterLoad)
     cBaseMap* pKingdom = game.GetKingdomMap();
     if (!bLoaded && pKingdom && pKingdom->IsKingdomMap())
     {
+        // The parcels of the new game: a plain parcel on every parcel of the map,
+        // linked to its region, with its buildings.
+        auto& kingdom = *static_cast<cKingdomMap*>(pKingdom);
+        cServerParcelTable& parcels = GetServerGame().GetResourceLevel().m_Parcels;
+        parcels.DeleteAll();
+        parcels.BuildForMap();
+        kingdom.GetRegionList().RebuildAllParcelObjects();
+        kingdom.BlockSeedTiles();
+        kingdom.GetParcelRegions().AssignVassals(kingdom);
+        parcels.PrepareAllForNewGame();
         int32_t x, y;
         if (FindUserSeedTile(game, *static_cast<cKingdomMap*>(pKingdom), x, y))
             pKingdom->LookAtTile(x, y);

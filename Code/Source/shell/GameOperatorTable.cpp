@@ -14,6 +14,8 @@
 #include "maps/MapScriptFunctions.h"
 #include "maps/cDecorationSprites.h"
 #include "houses/cParcelRegion.h"
+#include "resource/cServerResourceParcel.h"
+#include "resource/cServerResourceParcelKinds.h"
 #include "maps/cOverviewMap.h"
 #include "maps/cScratchMapData.h"
 #include "net/cChatDialogSystem.h"
@@ -65,6 +67,8 @@ const GSOperatorEntry* GetGameOperatorTable()
             g_ShellUtilFunctions, g_MapScriptFunctions, g_MapOperatorFunctions, g_CursorFunctions,
             g_ProgressBarFunctions, g_DecorationFunctions, g_ScratchMapFunctions, g_GameScriptFunctions,
             g_GameMapFileFunctions, g_OverviewFunctions, g_RegionKingdomFunctions,
+            // the server parcels
+            g_ParcelFunctions, g_ParcelKindFunctions,
             // the front-end screens
             g_PlayerOptionFunctions, g_NobleFunctions, g_CommandPromptFunctions, g_CreditsFunctions,
             g_ScenarioListFunctions, g_PatternFunctions, g_PlayerSetupFunctions,

@@ -21,6 +21,7 @@
 #include "maps/cMapList.h"
 #include "maps/cMapObjectDatabase.h"
 #include "resource/cKnightList.h"
+#include "resource/cServerResourceParcel.h"
 #include "resource/cServerGame.h"
 #include "resource/cServerResourceLevel.h"
 #include "render/ter_BaseScene.h"
@@ -371,6 +372,7 @@ bool cSerializeChunkSet::WriteChunk(cByteWriter& out, int32_t id)
             static_cast<cKingdomMap*>(pMap)->GetBorderSystem().Save(out, id == CHUNK_GameBorderSystem);
         break;
     case CHUNK_ParcelRegionList:
+    case CHUNK_GameParcelRegionList:
     case CHUNK_RegionList:
     case CHUNK_GameRegionList:
     case CHUNK_GameKingdomList:
@@ -380,6 +382,8 @@ bool cSerializeChunkSet::WriteChunk(cByteWriter& out, int32_t id)
             cKingdomMap& kingdom = *static_cast<cKingdomMap*>(pMap);
             if (id == CHUNK_ParcelRegionList)
                 kingdom.GetParcelRegions().Save(out);
+            else if (id == CHUNK_GameParcelRegionList)
+                kingdom.GetParcelRegions().SaveGameState(out);
             else if (id == CHUNK_RegionList)
                 kingdom.GetRegionList().Save(out);
             else if (id == CHUNK_GameRegionList)
@@ -423,6 +427,10 @@ bool cSerializeChunkSet::WriteChunk(cByteWriter& out, int32_t id)
     case CHUNK_ResourceObjects:
         if (m_Owners.pResourceObjects)
             m_Owners.pResourceObjects->SaveResourceObjects(out);
+        break;
+    case CHUNK_GameParcelList:
+        if (m_Owners.pServerGame)
+            m_Owners.pServerGame->GetResourceLevel().m_Parcels.Save(out);
         break;
     case CHUNK_GameServer:
         if (m_Owners.pServerGame)
@@ -548,6 +556,7 @@ bool cSerializeChunkSet::ReadChunk(cByteReader& in, int32_t id)
         pMap = m_Owners.pMapList ? m_Owners.pMapList->GetMap(KINGDOM) : nullptr;
         return pMap && pMap->IsKingdomMap() ? static_cast<cKingdomMap*>(pMap)->GetBorderSystem().Load(in) : true;
     case CHUNK_ParcelRegionList:
+    case CHUNK_GameParcelRegionList:
     case CHUNK_RegionList:
     case CHUNK_GameRegionList:
     case CHUNK_GameKingdomList:
@@ -558,6 +567,8 @@ bool cSerializeChunkSet::ReadChunk(cByteReader& in, int32_t id)
         cKingdomMap& kingdom = *static_cast<cKingdomMap*>(pMap);
         if (id == CHUNK_ParcelRegionList)
             return kingdom.GetParcelRegions().Load(in);
+        if (id == CHUNK_GameParcelRegionList)
+            return kingdom.GetParcelRegions().LoadGameState(in);
         if (id == CHUNK_RegionList)
             return kingdom.GetRegionList().Load(in);
         if (id == CHUNK_GameRegionList)
@@ -600,6 +611,16 @@ bool cSerializeChunkSet::ReadChunk(cByteReader& in, int32_t id)
             m_Owners.pGeneralInfo ? m_Owners.pGeneralInfo->loadedVersions[0]
                                   : cGameGeneralInfo::kWrittenFamilyVersions[0],
             GetMapObjectDatabase(), pMap);
+    case CHUNK_GameParcelList:
+    {
+        if (!m_Owners.pServerGame)
+            return true;
+        g_iParcelSaveVersion =
+            m_Owners.pGeneralInfo ? m_Owners.pGeneralInfo->loadedVersions[0] : cGameGeneralInfo::kWrittenFamilyVersions[0];
+        const bool ok = m_Owners.pServerGame->GetResourceLevel().m_Parcels.Load(in);
+        g_iParcelSaveVersion = kResourceDataVersion;
+        return ok;
+    }
     case CHUNK_GameServer:
         return m_Owners.pServerGame
                    ? m_Owners.pServerGame->Load(in, m_Owners.pGeneralInfo ? m_Owners.pGeneralInfo->loadedVersions[3]

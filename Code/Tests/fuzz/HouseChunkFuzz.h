@@ -1,5 +1,6 @@
 // Shared parts of the fuzz targets of the house, region and kingdom chunk
-// bodies ("GamePlayerList", "RegionList", "GameRegionList", "GameKingdomList"):
+// bodies ("GamePlayerList", "RegionList", "GameRegionList", "GameKingdomList",
+// "ParcelRegionList", "GameParcelRegionList"):
 // a body that loads saves, loads again and saves to the same bytes; one that
 // fails leaves the table as it was (the player list empty). The seeds
 // make_fuzz_seeds writes for the four targets come from HouseChunkSeeds.
@@ -108,6 +109,28 @@ inline std::vector<sSeed> HouseChunkSeeds()
         cByteWriter out;
         regions->SaveGameState(out);
         seeds.push_back({"fuzz_gameregionlist_chunk", "regions.bin", out.Take()});
+    }
+    auto parcels = std::make_unique<cParcelRegionlist>();
+    for (int32_t id : {3, 9})
+    {
+        cParcelRegion& p = *parcels->Get(id);
+        p.m_uFlags = PARCEL_REGION_ON_MAP;
+        p.SetSeedTile(1, id * 4, 10);
+        p.SetCastleSite(0, id * 4 + 1, 12);
+        p.m_uRegionID = 4;
+        p.m_iStartVassal = 11;
+    }
+    const int32_t tiles[kParcelRegionCount] = {0, 0, 0, 5, 0, 0, 0, 0, 0, 7};
+    parcels->MarkParcelsOnMap(tiles);
+    {
+        cByteWriter out;
+        parcels->Save(out);
+        seeds.push_back({"fuzz_parcelregionlist_chunk", "parcels.bin", out.Take()});
+    }
+    {
+        cByteWriter out;
+        parcels->SaveGameState(out);
+        seeds.push_back({"fuzz_gameparcelregionlist_chunk", "parcels.bin", out.Take()});
     }
     auto kingdoms = std::make_unique<cKingdomList>();
     cKingdom& k = *kingdoms->CreateNewKingdom(u"Vael");

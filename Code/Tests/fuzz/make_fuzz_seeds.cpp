@@ -19,6 +19,7 @@
 #include "houses/cPoliticalRelationships.h"
 #include "houses/cRatingSystem.h"
 #include "maps/cKingdomMap.h"
+#include "resource/cServerResourceParcel.h"
 #include "shell/BaseConfig.h"
 #include "shell/GameInfo.h"
 #include "shell/NobleProfiles.h"
@@ -88,6 +89,18 @@ void ServerChunkSeeds()
     }
     for (const serverfuzz::sSeed& seed : serverfuzz::ServerChunkSeeds(world))
         PutSeed(seed.target, seed.name, seed.bytes);
+}
+
+void ParcelTableSeeds()
+{
+    // A table of a few kinds in scattered slots, written by the table itself.
+    cServerParcelTable table;
+    const float at[3] = {1.0f, 2.0f, 0.0f};
+    for (const auto& [kind, id] : {std::pair{0, 3}, {1, 7}, {4, 12}, {5, 40}, {8, 41}, {9, 499}})
+        table.CreateParcel(kind, id, at);
+    cByteWriter out;
+    table.Save(out);
+    PutSeed("fuzz_gameparcellist_chunk", "parcels_6.bin", out.Take());
 }
 
 void RecordSeeds()
@@ -243,6 +256,7 @@ int main(int argc, char** argv)
     RelationSeeds();
     RatingSeeds();
     AgreementSeeds();
+    ParcelTableSeeds();
     for (const housefuzz::sSeed& seed : housefuzz::HouseChunkSeeds())
         PutSeed(seed.target, seed.name, seed.bytes);
     return g_iSeedFailures == 0 ? 0 : 1;

@@ -12,6 +12,7 @@
 #include "resource/cServerGame.h"
 #include "resource/cServerResourceLevel.h"
 #include "resource/cServerResourceParcel.h"
+#include "resource/cServerResourceParcelKinds.h"
 #include "shell/util_Game.h"
 
 class HousesTest : public ::testing::Test
@@ -43,10 +44,10 @@ protected:
     // A server parcel of the kind with its parcel region record.
     static cServerResourceParcel& AddParcel(int32_t id, int32_t kind)
     {
-        cServerResourceParcel& p = Parcels().Add(id);
-        p.m_iId = id;
-        p.m_iKind = kind;
+        static constexpr float kOrigin[3] = {0, 0, 0};
+        cServerResourceParcel& p = *Parcels().CreateParcel(kind, id, kOrigin);
         KingdomMap()->GetParcelRegions().Get(id)->m_iParcelId = id;
+        KingdomMap()->GetParcelRegions().Get(id)->m_uFlags |= PARCEL_REGION_ON_MAP;
         return p;
     }
     // Region id defined with the parcels (the first the estate), linked to their

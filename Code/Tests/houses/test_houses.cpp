@@ -195,9 +195,8 @@ TEST_F(Houses, NearestOwnedParcelOfAKind)
     cPlayer& house = AddHouse();
     for (int32_t id : {1, 2, 3})
     {
-        cServerResourceParcel& p = AddParcel(id, id == 3 ? cServerResourceParcel::KIND_FARM
-                                                         : cServerResourceParcel::KIND_TOWN);
-        p.m_Seed[0] = 10 * id, p.m_Seed[1] = 5;
+        AddParcel(id, id == 3 ? cServerResourceParcel::KIND_FARM : cServerResourceParcel::KIND_TOWN);
+        KingdomMap()->GetParcelRegions().Get(id)->SetSeedTile(0, 10 * id, 5);
     }
     AddRegion(1, {1, 2, 3});
     EXPECT_EQ(house.FindNearestOwnedParcel(cServerResourceParcel::KIND_TOWN, 19, 5), nullptr);

@@ -505,7 +505,7 @@ protected:
     }
     cServerResourceArmyData m_Own, m_Enemy;
     cServerResourceBattleData m_Combat;
-    cServerResourceParcel m_Parcel;
+    cServerResourceParcel m_Parcel{cServerResourceParcel::KIND_NORMAL};
 };
 
 TEST_F(BattleRatingsTest, CompaniesCountedByCombatKind)

@@ -55,16 +55,16 @@ TEST_F(RegionsTest, ToggleParcelMovesItInAndOut)
     cRegion& five = AddRegion(5, {});
     three.UpdateParcelRecords();
     cParcelRegion& record = *KingdomMap()->GetParcelRegions().Get(7);
-    ASSERT_EQ(record.GetRegion(), 3);
+    ASSERT_EQ(record.GetRegionID(), 3);
 
     five.ToggleParcel(7);
     EXPECT_FALSE(three.HasParcel(7));
     EXPECT_TRUE(five.HasParcel(7));
-    EXPECT_EQ(record.GetRegion(), 5);
+    EXPECT_EQ(record.GetRegionID(), 5);
 
     five.ToggleParcel(7);
     EXPECT_FALSE(five.HasParcel(7));
-    EXPECT_EQ(uint8_t(record.m_iRegion), 255);
+    EXPECT_EQ(record.m_uRegionID, 255);
 }
 
 TEST_F(RegionsTest, ToggleHomeHouseGivesAndTakesTheRegion)
@@ -117,15 +117,18 @@ TEST_F(RegionsTest, ValidationReportsAMissingEstateParcelOnce)
 
 TEST_F(RegionsTest, DevotionIsCutToTheLargestChurchWithoutACathedral)
 {
+    // Churches of levels 0..2 with a vassal give the table's bonus and growth.
     const float devotions[] = {2.0f, 5.0f, 3.0f};
     for (int32_t i = 0; i < 3; ++i)
     {
+        cServerResourceChurchParcel::s_ProductivityBonus[i] = devotions[i];
+        cServerResourceChurchParcel::s_ParcelGrowthIncrease[i] = 4 * i;
         cServerResourceParcel& p = AddParcel(10 + i, cServerResourceParcel::KIND_CHURCH);
-        p.m_fDevotion = devotions[i];
-        p.m_iChurchValue = 4 * i;
+        p.GetParcelData().m_iLevel = i;
+        p.GetParcelData().m_iVassalID = 90 + i;
     }
-    cServerResourceParcel& farm = AddParcel(13, cServerResourceParcel::KIND_FARM);
-    farm.m_iFarmValue = 600;
+    auto& farm = dynamic_cast<cServerResourceFarmParcel&>(AddParcel(13, cServerResourceParcel::KIND_FARM));
+    farm.m_iHeldConstructionBonusPoints = 600;
     cRegion& r = AddRegion(2, {10, 11, 12, 13});
     r.UpdateParcelStatistics();
     EXPECT_EQ(r.GetDevotion(), 5.0f);
@@ -135,16 +138,25 @@ TEST_F(RegionsTest, DevotionIsCutToTheLargestChurchWithoutACathedral)
     EXPECT_EQ(r.GetCathedralBonus(), 0.0f);
 
     // A cathedral caps the sum by its own cap and gives the farms' bonus.
+    cServerResourceCathedralParcel::s_ProductivityBonus[0] = 1.0f;
+    cServerResourceCathedralParcel::s_MaxProductivityBonus[0] = 9;
+    cServerResourceCathedralParcel::s_MaxSocialServiceBonus[0] = 9.0f;
+    cServerResourceCathedralParcel::s_ParcelGrowthIncrease[0] = 20;
     cServerResourceParcel& cathedral = AddParcel(14, cServerResourceParcel::KIND_CATHEDRAL);
-    cathedral.m_fDevotion = 1.0f;
-    cathedral.m_fDevotionCap = 9.0f;
-    cathedral.m_iChurchValue = 20;
+    cathedral.GetParcelData().m_iVassalID = 95;
     r.AddParcel(14);
     r.AddParcelObject(&cathedral);
     r.UpdateParcelStatistics();
     EXPECT_EQ(r.GetDevotion(), 9.0f);
     EXPECT_EQ(r.m_iChurchValue, 20);
     EXPECT_EQ(r.GetCathedralBonus(), 2.0f);
+    for (int32_t i = 0; i < cServerResourceParcel::kLevels; ++i)
+    {
+        cServerResourceChurchParcel::s_ProductivityBonus[i] = cServerResourceCathedralParcel::s_ProductivityBonus[i] = 0;
+        cServerResourceChurchParcel::s_ParcelGrowthIncrease[i] = cServerResourceCathedralParcel::s_ParcelGrowthIncrease[i] = 0;
+        cServerResourceCathedralParcel::s_MaxProductivityBonus[i] = 0;
+        cServerResourceCathedralParcel::s_MaxSocialServiceBonus[i] = 0;
+    }
 }
 
 TEST_F(RegionsTest, CreateNewRegionTakesTheFirstFreeIdUntilAllAreDefined)

@@ -14,13 +14,16 @@ protected:
     {
         KingdomTest::SetUp();
         BuildMap(16, [](int32_t x, int32_t) { return x < 8 ? 1 : 2; });
-        cServerResourceParcel& own = GetServerGame().GetResourceLevel().m_Parcels.Add(1);
-        own.m_iOwner = own.m_iController = 0;
-        own.m_iKind = cServerResourceParcel::KIND_TOWN;
+        static constexpr float kOrigin[3] = {0, 0, 0};
+        cServerResourceParcel& own =
+            *GetServerGame().GetResourceLevel().m_Parcels.CreateParcel(cServerResourceParcel::KIND_TOWN, 1, kOrigin);
+        own.m_iOwner = 0;
         own.m_Building[0] = own.m_Building[1] = 0;
-        own.m_CastleSite[0] = 6, own.m_CastleSite[1] = 12;
+        own.m_pParcelRegion = &m_OwnRecord;
+        m_OwnRecord.m_uFlags = PARCEL_REGION_ON_MAP;
+        m_OwnRecord.SetCastleSite(0, 6, 12);
         cServerResourceParcel& foreign = GetServerGame().GetResourceLevel().m_Parcels.Add(2);
-        foreign.m_iOwner = foreign.m_iController = 1;
+        foreign.m_iOwner = 1;
         foreign.m_Building[0] = 10, foreign.m_Building[1] = 0;
         GetServerGame().GetResourceLevel().m_Armies.Add(7, 0, 2, 10);
         GetServerGame().GetResourceLevel().m_Armies.Add(8, 0, 3, 10);
@@ -32,6 +35,9 @@ protected:
         gGame.m_User.AddSelectedArmy(0, 7, true);
         gGame.m_User.AddSelectedArmy(0, 8, true);
     }
+
+    // The parcel region record of the own town (its seed tile and castle site).
+    cParcelRegion m_OwnRecord;
 };
 
 TEST_F(KingdomClickTest, RightClickRoadSendsTheOrderOfTheFirstTaker)
@@ -150,8 +156,7 @@ TEST_F(KingdomClickTest, SelectionBoxSelectsWhatItCovers)
     cPickMap map;
     ASSERT_TRUE(map.CreateTileMap(16, 16));
     ASSERT_TRUE(map.CreateTileIdGrid(16, 16, false));
-    cServerResourceParcel& own = *GetServerGame().GetResourceLevel().m_Parcels.GetParcel(1);
-    own.m_Seed[0] = 5, own.m_Seed[1] = 11;
+    m_OwnRecord.SetSeedTile(0, 5, 11);
     gGame.m_PlayerList.Clear();
     gGame.m_PlayerList.GetPlayer(gGame.m_PlayerList.Add());
 

@@ -126,12 +126,14 @@ TEST_F(MapScriptTest, RegionOperatorsOfTheKingdomMap)
     EXPECT_EQ(before ^ 1u, k.GetMapFlags());
 
     k.GetParcelRegions().Get(3)->m_iParcelId = 3;
+
+    k.GetParcelRegions().Get(3)->m_uFlags |= PARCEL_REGION_ON_MAP;
     k.GetParcelRegions().Get(3)->m_uFlags = PARCEL_REGION_ON_MAP;
     k.GetRegionList().CreateRegion(6)->m_Parcels = {3};
     k.GetKingdomList().CreateKingdom(2)->m_Regions = {6};
     ASSERT_TRUE(Run("parcelregion_setregionkingdom RecalculateBorders"));
-    EXPECT_EQ(6, k.GetParcelRegions().Get(3)->m_iRegion);
-    EXPECT_EQ(2, k.GetParcelRegions().Get(3)->m_iKingdom);
+    EXPECT_EQ(6, k.GetParcelRegions().Get(3)->m_uRegionID);
+    EXPECT_EQ(2, k.GetParcelRegions().Get(3)->m_uKingdomID);
     EXPECT_EQ(std::vector<int32_t>{6}, k.GetRegionList().GetDefined());
     EXPECT_EQ(std::vector<int32_t>{2}, k.GetKingdomList().GetDefined());
     EXPECT_TRUE(k.GetKingdomList().GetKingdom(2)->m_uFlags & cKingdom::FLAG_DEFINED);

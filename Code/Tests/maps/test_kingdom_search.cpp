@@ -45,7 +45,7 @@ TEST_F(KingdomSearchTest, ParcelQueries)
     EXPECT_EQ(-1, m_Map.GetParcelAtPoint(w * 3.0f, h * 100.0f));
     EXPECT_EQ(1, m_Map.GetParcelAtPoint(-50.0f, 0.0f));
     // Regions come from used parcel region records.
-    m_Map.GetParcelRegions().Get(2)->m_iRegion = 7;
+    m_Map.GetParcelRegions().Get(2)->m_uRegionID = 7;
     EXPECT_EQ(7, m_Map.GetRegionAtTile(9, 0));
     EXPECT_EQ(-1, m_Map.GetRegionAtTile(9, 15));
 }

@@ -383,11 +383,11 @@ TEST_F(OverviewTest, ParcelsTakeTheirOwnersHouseColour)
     // Recomputed colours: a parcel record without a region is dark grey, one whose
     // region has an owner with a colour takes that colour.
     m_pMap->GetParcelRegions().Get(5)->m_uFlags = PARCEL_REGION_ON_MAP;
-    m_pMap->GetParcelRegions().Get(5)->m_iRegion = -1;
+    m_pMap->GetParcelRegions().Get(5)->m_uRegionID = kNoRegionByte;
     m_pMap->GetParcelRegions().Get(6)->m_uFlags = PARCEL_REGION_ON_MAP;
-    m_pMap->GetParcelRegions().Get(6)->m_iRegion = 9;
+    m_pMap->GetParcelRegions().Get(6)->m_uRegionID = 9;
     m_pMap->GetParcelRegions().Get(7)->m_uFlags = PARCEL_REGION_ON_MAP;
-    m_pMap->GetParcelRegions().Get(7)->m_iRegion = 10;
+    m_pMap->GetParcelRegions().Get(7)->m_uRegionID = 10;
     house->SetColorIndex(2);
     m_pMap->GetRegionList().GetRegion(9)->m_iOwner = 1;
     overview.UpdateColours();

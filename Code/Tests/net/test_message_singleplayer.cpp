@@ -1,6 +1,8 @@
 // The single-player message system: requests reach the server game's handlers
 // with their arguments in order and bring their answers back; notifications
 // reach the client game, the local user or the on-screen messages.
+#include "houses/cVassal.h"
+#include "houses/cVassalSystem.h"
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -193,7 +195,7 @@ TEST_F(SinglePlayerMessages, EveryRequestReachesItsHandlerWithItsArgumentsInOrde
 TEST_F(SinglePlayerMessages, AVassalAssignmentTellsThePresentationWhoIsConcerned)
 {
     cServerResourceParcel& parcel = m_pServer->GetResourceLevel().m_Parcels.Add(40);
-    parcel.m_iVassal = 77;
+    parcel.GetParcelData().m_iVassalID = 77;
     struct Case
     {
         const char* what;
@@ -233,16 +235,27 @@ TEST_F(SinglePlayerMessages, TheRealHandlerChecksTheParcelsRulerBeforeItAssigns)
 {
     // The one server game's handler behind the default single-player variant.
     cServerGame& server = GetServerGame();
-    cServerResourceParcel& parcel = server.GetResourceLevel().m_Parcels.Add(60);
-    parcel.m_iController = kLocalPlayer;
+    cVassalSystem* pSaved = g_pVassalSystem;
+    auto vassals = std::make_unique<cVassalSystem>();
+    auto knight = std::make_unique<cVassal>();
+    knight->m_iVassalID = 12;
+    knight->m_iType = cServerResourceParcel::VASSAL_KNIGHT;
+    vassals->GetDB().AddVassal(std::move(knight));
+    g_pVassalSystem = vassals.get();
+    cServerParcelTable& table = server.GetResourceLevel().m_Parcels;
+    table.Add(60).m_iOwner = kLocalPlayer;
     cMessageSystemSinglePlayer messages;
     EXPECT_EQ(messages.RequestAssignVassal(kLocalPlayer + 1, 60, 12), 1);
-    EXPECT_EQ(parcel.GetVassal(), -1);
+    EXPECT_EQ(table.GetParcel(60)->GetVassal(), -1);
     EXPECT_EQ(messages.RequestAssignVassal(kLocalPlayer, 60, 12), 0);
-    EXPECT_EQ(parcel.GetVassal(), 12);
+    // The knight's parcel becomes a fief in the same slot.
+    EXPECT_EQ(table.GetParcel(60)->GetVassal(), 12);
+    EXPECT_EQ(table.GetParcel(60)->GetKind(), cServerResourceParcel::KIND_FIEF);
     m_Client.m_Log.m_Lines.clear();
     EXPECT_EQ(messages.RequestAssignVassal(kLocalPlayer, 60, -1), 0);
-    EXPECT_EQ(parcel.GetVassal(), -1);
+    EXPECT_EQ(table.GetParcel(60)->GetVassal(), -1);
+    EXPECT_EQ(table.GetParcel(60)->GetKind(), cServerResourceParcel::KIND_NORMAL);
+    g_pVassalSystem = pSaved;
     EXPECT_EQ(m_Client.m_Log.m_Lines, std::vector<std::string>{"NotifyVassalAction 2 60 12 0 true"});
     EXPECT_EQ(messages.RequestAssignVassal(kLocalPlayer, 500, 12), 1);
     server.GetResourceLevel().m_Parcels.Clear();

@@ -387,8 +387,7 @@ public:
     {
         cServerResourceLevel& server = GetServerGame().GetResourceLevel();
         server.m_ArmyData.clear();
-        server.m_ParcelOrder.clear();
-        std::fill(std::begin(server.m_pParcelTable), std::end(server.m_pParcelTable), nullptr);
+        server.m_Parcels.DeleteAll();
         gGame.m_User.m_SelectedArmyData.clear();
         gGame.m_User.m_iPlayerId = -1;
         gGame.m_bInfoMode = gGame.m_bVassalAssignMode = 0;
@@ -409,16 +408,14 @@ public:
         return &a;
     }
     // A parcel whose 5 x 5 tiles from (3, 3) hold the mouse tile.
-    cServerResourceParcel* Parcel(int32_t owner, int32_t kind = cServerResourceParcel::KIND_NORMAL, int32_t x = 3)
+    cServerResourceParcel* Parcel(int32_t owner, int32_t kind = cServerResourceParcel::KIND_NORMAL, int32_t x = 3,
+                                  int32_t id = 0)
     {
-        auto& p = *m_Parcels.emplace_back(std::make_unique<cServerResourceParcel>());
-        p.m_iId = int32_t(m_Parcels.size());
+        static constexpr float kOrigin[3] = {0, 0, 0};
+        auto& p = *GetServerGame().GetResourceLevel().m_Parcels.CreateParcel(kind, id ? id : ++m_iLastParcel, kOrigin);
         p.m_iOwner = owner;
-        p.m_iKind = kind;
         p.m_iTileX = p.m_iTileY = x;
         p.m_pParcelRegion = &m_Regions.emplace_back();
-        GetServerGame().GetResourceLevel().m_ParcelOrder.push_back(&p);
-        GetServerGame().GetResourceLevel().m_pParcelTable[p.m_iId] = &p;
         return &p;
     }
 
@@ -449,7 +446,7 @@ public:
 
     KingdomMap* m_pMap = nullptr;
     std::vector<std::unique_ptr<cServerResourceArmyData>> m_Armies;
-    std::vector<std::unique_ptr<cServerResourceParcel>> m_Parcels;
+    int32_t m_iLastParcel = 0;
     std::deque<cParcelRegion> m_Regions;
 };
 
@@ -518,7 +515,7 @@ TEST_F(KingdomCursorTest, ParcelsUnderTheMouse)
              P* p = t.Parcel(kMe);
              p->m_bEnterable = false;
              t.Army(kMe, 9, 9, 0, true);
-             t.Army(kMe, 12, 12, cServerResourceArmyData::FLAG_BESIEGING)->m_iTargetParcelId = p->m_iId;
+             t.Army(kMe, 12, 12, cServerResourceArmyData::FLAG_BESIEGING)->m_iTargetParcelId = p->GetId();
          },
          14},
         {"own parcel closed, nobody besieges it",
@@ -555,6 +552,7 @@ TEST_F(KingdomCursorTest, PortsAndEmptyGround)
         cServerResourceParcel* p = t.Parcel(owner, cServerResourceParcel::KIND_CITY, 12);
         cParcelRegion* r = p->GetParcelRegion();
         r->m_iParcelId = 1;
+        r->m_uFlags |= PARCEL_REGION_ON_MAP;
         r->m_Castle[0] = 6, r->m_Castle[1] = 4;
     };
     ExpectCursors<T>({
@@ -578,8 +576,9 @@ TEST_F(KingdomCursorTest, PortsAndEmptyGround)
              t.m_pMap->SetTileFlags(5, 5, 0x10, true);
              cServerResourceParcel* p = t.Parcel(kOther, cServerResourceParcel::KIND_NORMAL, 12);
              p->GetParcelRegion()->m_iParcelId = 1;
+             p->GetParcelRegion()->m_uFlags |= PARCEL_REGION_ON_MAP;
              p->GetParcelRegion()->m_Castle[0] = p->GetParcelRegion()->m_Castle[1] = 12;
-             t.m_pMap->m_iParcelAtMouse = p->m_iId;
+             t.m_pMap->m_iParcelAtMouse = p->GetId();
              t.Army(kMe, 9, 9, A::FLAG_ON_SHIP, true);
          },
          27},
@@ -739,6 +738,7 @@ TEST_F(BalloonCursorTest, ArmiesAndParcelsTellWhatTheyAre)
          [](T& t) {
              cParcelRegion* r = t.RegionParcel(cServerResourceParcel::KIND_TOWN)->GetParcelRegion();
              r->m_iParcelId = 1;
+             r->m_uFlags |= PARCEL_REGION_ON_MAP;
              r->m_Castle[0] = r->m_Castle[1] = 9;
          },
          u"Northmarch (Port)"},
@@ -746,6 +746,7 @@ TEST_F(BalloonCursorTest, ArmiesAndParcelsTellWhatTheyAre)
          [](T& t) {
              cParcelRegion* r = t.RegionParcel(cServerResourceParcel::KIND_NORMAL)->GetParcelRegion();
              r->m_iParcelId = 1;
+             r->m_uFlags |= PARCEL_REGION_ON_MAP;
              r->m_Castle[0] = r->m_Castle[1] = 9;
          },
          u"Northmarch (Landing)"},
@@ -805,10 +806,8 @@ public:
         m_pDlg->GetMouseState()->m_Position = {155, 158};  // tile (5, 5)
         for (int i = 0; i < 3; ++i)
             gGame.m_PlayerList.GetPlayer(gGame.m_PlayerList.Add());
-        m_pParcel = Parcel(kOther);
-        m_pParcel->m_iId = 7;
+        m_pParcel = Parcel(kOther, cServerResourceParcel::KIND_NORMAL, 3, 7);
         m_pParcel->m_iRegionId = 40;
-        GetServerGame().GetResourceLevel().m_pParcelTable[7] = m_pParcel;
         m_pMap->m_iParcelAtMouse = 7;
         g_pRatingSystem = &m_Rating;
     }

@@ -263,10 +263,10 @@ TEST_F(ArmyDataTest, ALoneKnightTakesHisArmyHomeOrDisbandsIt)
     army.KnightGoHome(k, true);
     EXPECT_EQ(k->GetData().GetParcel(), &fief);
     EXPECT_EQ(fief.m_pFiefKnight, k);
-    EXPECT_EQ(fief.m_iVassal, 8);
+    EXPECT_EQ(fief.GetVassal(), 8);
     EXPECT_FALSE(army.m_uFlags & cServerResourceArmyData::FLAG_TO_BE_REMOVED);
 
-    fief.m_iVassal = 99;  // held by another: he cannot enter
+    fief.GetParcelData().m_iVassalID = 99;  // held by another: he cannot enter
     cServerResourceArmyData lost;
     army.RemoveKnight(k, false);
     lost.AddKnight(k);

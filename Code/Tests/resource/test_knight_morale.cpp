@@ -138,7 +138,7 @@ TEST_F(KnightTest, ADesertingKnightIsRecordedInHisHousesRatings)
     Vassal(6, VASSAL_MERCENARY_CAPTAIN, POWER_COMMON);
     const cHouseRatings& ratings = *m_Ratings.GetHouseRatings(0);
     // A deserting knight costs chivalry, a deserting mercenary honor.
-    for (const auto [vassal, type] : {std::pair{4, 0}, std::pair{6, 2}})
+    for (const auto& [vassal, type] : {std::pair{4, 0}, std::pair{6, 2}})
     {
         const int32_t level = ratings.m_Levels[type];
         const float points = ratings.m_Points[type];

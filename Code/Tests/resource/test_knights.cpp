@@ -180,8 +180,7 @@ TEST_F(KnightTest, ReleaseKeepsAGarrisonKnightReservedAndUnbindsAFiefKnight)
     g.ReleaseFromArmy();
     EXPECT_EQ(g.GetFlags(), uint32_t(cKnightData::FLAG_CASTLE_GARRISON | cKnightData::FLAG_IN_USE));
 
-    cServerResourceParcel fief;
-    fief.m_iId = 12;
+    cServerResourceParcel fief(cServerResourceParcel::KIND_FIEF, 12);
     cKnight* k = GetKnightList().CreateKnight(0, -1);
     fief.m_pFiefKnight = k;
     cKnightData& d = k->GetData();
@@ -199,7 +198,7 @@ TEST_F(KnightTest, ReleaseKeepsAGarrisonKnightReservedAndUnbindsAFiefKnight)
 TEST_F(KnightTest, AKnightKilledInACastleTellsHisHouse)
 {
     cUIMessageSystem::Get().Clear();
-    cServerResourceParcel castle;
+    cServerResourceParcel castle(cServerResourceParcel::KIND_CASTLE);
     castle.m_iKind = cServerResourceParcel::KIND_CASTLE;
     castle.m_iRegionId = 17;
     cKnightData& d = GetKnightList().CreateKnight(0, -1)->GetData();

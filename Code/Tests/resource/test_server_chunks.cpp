@@ -28,12 +28,15 @@ void AppendChunk(std::vector<uint8_t>& file, const char* name, const std::vector
 }
 
 // A saved game of the header, "GameGeneralInfo" with the "GameServer" family
-// version given, and a "GameServer" body.
+// version given, the empty parcel table and a "GameServer" body.
 std::vector<uint8_t> SavedGame(int32_t iServerVersion, const std::vector<int32_t>& server)
 {
     std::vector<uint8_t> file;
     AppendChunk(file, "Header", {kSaveVersion}, "QXGAME");
     AppendChunk(file, "GameGeneralInfo", {6, 7, 4, 7, iServerVersion, 0});
+    std::vector<int32_t> parcels = {0, -1, 0};  // version, highest ID, no ports
+    parcels.resize(parcels.size() + 500, -1);     // 500 empty slots
+    AppendChunk(file, "GameParcelList", parcels);
     AppendChunk(file, "GameServer", server);
     return file;
 }

@@ -154,9 +154,10 @@ TEST_F(GameFileTest, SavedGameRoundTripThroughLoadgameIsByteIdentical)
     ASSERT_TRUE(gGame.SaveGameFile(u"Saves\\first.qxg"));
     const std::vector<uint8_t> first = ReadGameFile(u"Saves\\first.qxg");
     EXPECT_EQ((std::vector<std::string>{"Header", "GameGeneralInfo", "KingdomMap", "GameKingdomList", "GameRegionList",
-                                        "GamePlayerList", "GameTime", "ResourceObjects", "GameBorderSystem",
-                                        "GameVassalSystem", "GamePoliticalRatings", "GamePoliticalRelationships",
-                                        "GameServer", "UserInfo"}),
+                                        "GameParcelRegionList", "GameParcelList", "GamePlayerList", "GameTime",
+                                        "ResourceObjects", "GameBorderSystem", "GameVassalSystem", "GameKnightList",
+                                        "GamePoliticalRatings", "GamePoliticalRelationships", "GameServer",
+                                        "UserInfo"}),
               ChunkNames(first));
 
     // Another game is running when the saved one is loaded.

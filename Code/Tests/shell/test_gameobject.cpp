@@ -41,8 +41,11 @@ TEST_F(ShellTest, KingdomListsAnswerFromTheKingdomMap)
     kingdom.GetKingdomList().CreateKingdom(29);
     kingdom.GetKingdomList().CreateKingdom(0);
     kingdom.GetParcelRegions().Get(499)->m_iParcelId = 499;
+    kingdom.GetParcelRegions().Get(499)->m_uFlags |= PARCEL_REGION_ON_MAP;
     kingdom.GetParcelRegions().Get(1)->m_iParcelId = 1;
+    kingdom.GetParcelRegions().Get(1)->m_uFlags |= PARCEL_REGION_ON_MAP;
     kingdom.GetParcelRegions().Get(0)->m_iParcelId = 0;
+    kingdom.GetParcelRegions().Get(0)->m_uFlags |= PARCEL_REGION_ON_MAP;
 
     struct Case
     {

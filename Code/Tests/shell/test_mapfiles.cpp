@@ -99,8 +99,8 @@ TEST_F(MapFileTest, ParcelSitesTravelInTheMapFileAndTheLoadRestrictsTheGrids)
     Kingdom().FinishLoad();
     cParcelRegion* p3 = Kingdom().GetParcelRegions().Get(3);
     ASSERT_TRUE(p3->IsUsed());
-    p3->m_Seed[0] = 2, p3->m_Seed[1] = 5;
-    p3->m_Castle[0] = 3, p3->m_Castle[1] = 6;
+    p3->SetSeedTile(1, 2, 5);
+    p3->SetCastleSite(0, 3, 6);
     ASSERT_TRUE(gGame.SaveMapFile(u"Map\\Sites.qxm", true));
 
     gGame.ClearMap(KINGDOM);
@@ -118,21 +118,31 @@ TEST_F(MapFileTest, ParcelSitesTravelInTheMapFileAndTheLoadRestrictsTheGrids)
     EXPECT_EQ(Kingdom().GetMoveCost(true, 12, 3), kMoveBlocked);
 }
 
-TEST(ParcelRegionChunk, BadRecordsFailTheChunkAndLeaveNoRecords)
+// The chunk holds every record 0..499 (241 in version 0): flags, parcel ID,
+// seed tile and size code, castle site and size code. A parcel ID other than
+// -1 or the record's index, a site outside -1..511 or a short chunk fails it
+// and leaves no record on the map.
+TEST(ParcelRegionChunk, RecordsTravelBySlotAndBadRecordsFailTheChunk)
 {
-    auto body = [](int32_t count, int32_t id, int32_t seedX) {
+    struct sRecord
+    {
+        int32_t id, seedX, seedSize;
+    };
+    auto body = [](uint32_t version, int32_t records, sRecord five) {
         std::vector<uint8_t> bytes;
         cByteWriter w(bytes);
-        w.WriteS32(cParcelRegionlist::kChunkVersion);
-        w.WriteS32(count);
-        for (int32_t i = 0; i < 2; ++i)
+        w.WriteU32(version);
+        for (int32_t i = 0; i < records; ++i)
         {
-            w.WriteS32(i == 0 ? id : 7);
-            w.WriteU32(1);
-            w.WriteS8(2);
-            w.WriteS8(0);
-            for (int32_t v : {seedX, 4, -1, -1})
-                w.WriteS32(v);
+            const bool isFive = i == 5;
+            w.WriteU8(isFive ? PARCEL_REGION_ON_MAP : 0);
+            w.WriteS32(isFive ? five.id : -1);
+            w.WriteS32(isFive ? five.seedX : -1);
+            w.WriteS32(isFive ? 4 : -1);
+            w.WriteU8(uint8_t(isFive ? five.seedSize : 0));
+            w.WriteS32(isFive ? 12 : -1);
+            w.WriteS32(isFive ? 13 : -1);
+            w.WriteU8(isFive ? 1 : 0);
         }
         return bytes;
     };
@@ -141,32 +151,40 @@ TEST(ParcelRegionChunk, BadRecordsFailTheChunkAndLeaveNoRecords)
         const char* name;
         std::vector<uint8_t> bytes;
         bool ok;
+        bool same;  // written back byte for byte
     } kCases[] = {
-        {"two good records", body(2, 5, 10), true},
-        {"parcel ID 0", body(2, 0, 10), false},
-        {"parcel ID 500", body(2, 500, 10), false},
-        {"the same ID twice", body(2, 7, 10), false},
-        {"a seed past the largest map", body(2, 5, 512), false},
-        {"a seed below -1", body(2, 5, -2), false},
-        {"more records than the chunk holds", body(3, 5, 10), false},
-        {"a negative count", body(-1, 5, 10), false},
+        {"500 records", body(1, 500, {5, 10, 1}), true, true},
+        {"version 0 holds 241 records", body(0, 241, {5, 10, 1}), true, false},
+        {"size code 7 is stored as 2", body(1, 500, {5, 10, 7}), true, false},
+        {"a parcel ID not its slot", body(1, 500, {6, 10, 1}), false, false},
+        {"a seed past the largest map", body(1, 500, {5, 512, 1}), false, false},
+        {"a seed below -1", body(1, 500, {5, -2, 1}), false, false},
+        {"one record short", body(1, 499, {5, 10, 1}), false, false},
+        {"a version from the future", body(2, 500, {5, 10, 1}), false, false},
     };
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(c.name);
         cParcelRegionlist list;
-        list.Get(9)->m_iParcelId = 9;
+        list.Get(9)->m_uFlags = PARCEL_REGION_ON_MAP;
         cByteReader in(c.bytes.data(), c.bytes.size());
         EXPECT_EQ(list.Load(in), c.ok);
         EXPECT_EQ(list.GetUsed(9), nullptr);
         EXPECT_EQ(list.GetUsed(5) != nullptr, c.ok);
-        if (c.ok)
+        if (!c.ok)
+            continue;
+        const cParcelRegion& r = *list.GetUsed(5);
+        EXPECT_EQ(r.m_Seed[0], 10);
+        EXPECT_EQ(r.m_Castle[1], 13);
+        EXPECT_LE(r.m_uSeedSize, 2);
+        EXPECT_TRUE(r.IsInSeedFootprint(14, 8));
+        EXPECT_FALSE(r.IsInSeedFootprint(14, 9));
+        std::vector<uint8_t> again;
+        cByteWriter w(again);
+        list.Save(w);
+        EXPECT_EQ(again.size(), size_t(4 + 500 * 23));
+        if (c.same)
         {
-            EXPECT_EQ(list.GetUsed(5)->m_Seed[0], 10);
-            EXPECT_EQ(list.GetUsed(5)->GetRegion(), 2);
-            std::vector<uint8_t> again;
-            cByteWriter w(again);
-            list.Save(w);
             EXPECT_EQ(again, c.bytes);
         }
     }
@@ -314,6 +332,7 @@ TEST_F(MapFileTest, ANewGameLooksAtTheUsersSeedTile)
     {
         cParcelRegion* p = Kingdom().GetParcelRegions().Get(parcel);
         p->m_iParcelId = parcel;
+        p->m_uFlags |= PARCEL_REGION_ON_MAP;
         p->m_Seed[0] = parcel * 3, p->m_Seed[1] = 10;
     }
     cPlayer* pOther = gGame.m_PlayerList.GetPlayer(gGame.m_PlayerList.Add());

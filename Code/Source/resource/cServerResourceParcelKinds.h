@@ -1,0 +1,246 @@
+// The ten parcel kinds over cServerResourceParcel: the plain parcels (normal,
+// estate), the serf kinds (farm, manor house), the clergy kinds (church,
+// cathedral) with their tuning values, and the fortified and trading kinds
+// (fief, castle, town, city), which keep the base behaviour so far. The manor
+// house is the base of the castle, the city and the cathedral.
+#pragma once
+
+#include "resource/cServerResourceParcel.h"
+
+class cServerResourceObject;
+
+// Normal (kind 0) and estate (kind 1) parcels: one building of the unassigned
+// types on the seed tile unless the cultivation system places the parcel's
+// buildings. The record adds the building's object ID (-1 none).
+class cServerResourcePlainParcel : public cServerResourceParcel
+{
+public:
+    using cServerResourceParcel::cServerResourceParcel;
+    void PlaceBuildings() override;
+    void PrepareForNewGame() override { PlaceBuildings(); }
+    void PrepareForReplacement() override { ClearBuildings(); }
+    bool Load(cByteReader& in) override;
+    void Save(cByteWriter& out) const override;
+    void PostLoad() override;
+    void RemoveBuilding() override;
+    void ClearBuildings() override { RemoveBuilding(); }
+    cServerResourceObject* GetOwnBuilding() const override { return m_pBuilding; }
+
+    cServerResourceObject* m_pBuilding = nullptr;
+    int32_t m_iBuildingID = -1;
+};
+
+class cServerResourceNormalParcel : public cServerResourcePlainParcel
+{
+public:
+    explicit cServerResourceNormalParcel(int32_t id = -1) : cServerResourcePlainParcel(KIND_NORMAL, id) {}
+    explicit cServerResourceNormalParcel(const cServerResourceParcel& from) : cServerResourcePlainParcel(KIND_NORMAL, from) {}
+    int32_t GetKind() const override { return KIND_NORMAL; }
+};
+
+class cServerResourceEstateParcel : public cServerResourcePlainParcel
+{
+public:
+    explicit cServerResourceEstateParcel(int32_t id = -1) : cServerResourcePlainParcel(KIND_ESTATE, id) {}
+    explicit cServerResourceEstateParcel(const cServerResourceParcel& from) : cServerResourcePlainParcel(KIND_ESTATE, from) {}
+    int32_t GetKind() const override { return KIND_ESTATE; }
+    bool IsEstate() const override { return true; }
+    void CheckLiberation() override;
+};
+
+// The liberation of an estate: the region's occupier is cleared when no enemy
+// holds the parcel after this tick's occupation recount (flags 0x10 and 0x40 clear).
+void CheckEstateLiberation(cServerResourceParcel& parcel);
+
+// Farm (kind 4): food and construction bonus points, handed every construction
+// period to the castle of its region.
+class cServerResourceFarmParcel : public cServerResourceParcel
+{
+public:
+    explicit cServerResourceFarmParcel(int32_t id = -1) : cServerResourceParcel(KIND_FARM, id) {}
+    explicit cServerResourceFarmParcel(const cServerResourceParcel& from) : cServerResourceParcel(KIND_FARM, from) {}
+    int32_t GetKind() const override { return KIND_FARM; }
+    int32_t GetVassalType() const override { return VASSAL_SERF; }
+    int32_t GetAssignableVassalType() const override { return VASSAL_SERF; }
+    int32_t GetMainBuildingType() const override { return m_pData->m_iLevel; }
+    std::vector<int32_t> GetAllowedBuildingTypes() const override;
+    int32_t GetConstructionPoints() const override;
+    float GetFoodProduced() const override;
+    bool Tick(double dSecondsPerTick) override;
+    void GetRazeLoot(int32_t& food, int32_t& crowns) const override;
+    bool Load(cByteReader& in) override;
+    void Save(cByteWriter& out) const override;
+    // The farm construction period into ticks.
+    static void ConvertRealTimeVars();
+
+    int32_t m_iHeldConstructionBonusPoints = 0;
+
+    static float s_FoodSupport[kLevels];
+    static int32_t s_ConstructionBonusPoints[kLevels];
+    static float s_fConstructionBonusPointsFrequency;
+    static int32_t s_iConstructionBonusPointsTicks;
+};
+
+// Manor house (kind 5): food, crowns and construction points shared among the
+// building castles of neighbouring regions of its lord.
+class cServerResourceManorHouse : public cServerResourceParcel
+{
+public:
+    explicit cServerResourceManorHouse(int32_t id = -1) : cServerResourceParcel(KIND_MANOR, id) {}
+    explicit cServerResourceManorHouse(const cServerResourceParcel& from) : cServerResourceParcel(KIND_MANOR, from) {}
+    cServerResourceManorHouse(int32_t kind, int32_t id) : cServerResourceParcel(kind, id) {}
+    cServerResourceManorHouse(int32_t kind, const cServerResourceParcel& from) : cServerResourceParcel(kind, from) {}
+    int32_t GetKind() const override { return KIND_MANOR; }
+    int32_t GetVassalType() const override { return VASSAL_SERF; }
+    int32_t GetAssignableVassalType() const override { return VASSAL_SERF; }
+    bool IsNotProducing() const override;
+    bool IsOccupied() const override;
+    bool IsManorLevel() const override { return true; }
+    bool IsEstate() const override { return true; }
+    int32_t GetMainBuildingType() const override { return m_pData->m_iLevel + 5; }
+    std::vector<int32_t> GetAllowedBuildingTypes() const override;
+    int32_t GetFoodStorageCapacity() const override;
+    int32_t GetConstructionPoints() const override;
+    int32_t GetMoneyProduction() override;
+    float GetFoodProduced() const override;
+    void CheckLiberation() override { CheckEstateLiberation(*this); }
+    bool Tick(double dSecondsPerTick) override;
+    void GetRazeLoot(int32_t& food, int32_t& crowns) const override;
+    bool Load(cByteReader& in) override;
+    virtual float GetFoodDistributeFraction() const { return s_fPercentageMaximumFoodStorageDistribute * 0.01f; }
+
+    void DistributeConstructionPoints();
+    void AddToOwnerTreasury(int32_t amount) const;
+    // The construction period, money production frequency and rate of food
+    // distributed into ticks.
+    static void ConvertRealTimeVars();
+
+    // The share of points P among needs (in order): see the source. Fills grants.
+    static void ShareConstructionPoints(int32_t points, const std::vector<int32_t>& needs, std::vector<int32_t>& grants);
+    // Points raised by a labour percentage of the region's farm point total.
+    static int32_t AddLabourShare(int32_t points, int32_t farmTotal, float labourPercent);
+
+    static float s_FoodSupport[kLevels];
+    static int32_t s_FoodStorageCapacity[kLevels];
+    static int32_t s_BaseMoneyProduction[kLevels];
+    static int32_t s_ConstructionPoints[kLevels];
+    static float s_LaborPercentage[kLevels];
+    static float s_fConstructionPointsFrequency;
+    static int32_t s_iConstructionPointsTicks;
+    static float s_fBaseMoneyProductionFrequency;
+    static int32_t s_iBaseMoneyProductionTicks;
+    static float s_fRateOfFoodDistributed;
+    static int32_t s_iRateOfFoodDistributedTicks;
+    static float s_fPercentageMaximumFoodStorageDistribute;
+};
+
+// Points P raised by a percent bonus: P x (bonus + 100) / 100, truncated.
+int32_t ApplyPercentBonus(int32_t points, int32_t bonus);
+
+// Church (kind 8) and cathedral (kind 9).
+class cServerResourceChurchParcel : public cServerResourceParcel
+{
+public:
+    explicit cServerResourceChurchParcel(int32_t id = -1) : cServerResourceParcel(KIND_CHURCH, id) {}
+    // The christianity bonus of a house's number of church parcels.
+    static float GetChurchChristianityBonus(int32_t count);
+    explicit cServerResourceChurchParcel(const cServerResourceParcel& from) : cServerResourceParcel(KIND_CHURCH, from) {}
+    int32_t GetKind() const override { return KIND_CHURCH; }
+    int32_t GetVassalType() const override { return VASSAL_CLERGY; }
+    int32_t GetAssignableVassalType() const override { return VASSAL_BURGHER; }
+    int32_t GetMainBuildingType() const override { return m_pData->m_iLevel + 20; }
+    std::vector<int32_t> GetAllowedBuildingTypes() const override;
+    float GetProductivityBonus() const override;
+    int32_t GetParcelGrowthIncrease() const override;
+    void GetRazeLoot(int32_t& food, int32_t& crowns) const override;
+
+    static float s_ProductivityBonus[kLevels];
+    static int32_t s_ParcelGrowthIncrease[kLevels];
+    static int32_t s_ChristianityThresholds[kLevels];
+    static float s_ChristianityBonus[kLevels];
+};
+
+class cServerResourceCathedralParcel : public cServerResourceManorHouse
+{
+public:
+    explicit cServerResourceCathedralParcel(int32_t id = -1) : cServerResourceManorHouse(KIND_CATHEDRAL, id) {}
+    explicit cServerResourceCathedralParcel(const cServerResourceParcel& from)
+        : cServerResourceManorHouse(KIND_CATHEDRAL, from)
+    {
+    }
+    int32_t GetKind() const override { return KIND_CATHEDRAL; }
+    int32_t GetVassalType() const override { return VASSAL_CLERGY; }
+    int32_t GetAssignableVassalType() const override { return VASSAL_BURGHER; }
+    int32_t GetMainBuildingType() const override { return m_pData->m_iLevel + 25; }
+    std::vector<int32_t> GetAllowedBuildingTypes() const override;
+    int32_t GetFoodStorageCapacity() const override { return 0; }
+    float GetProductivityBonus() const override;
+    int32_t GetParcelGrowthIncrease() const override;
+    float GetMaxProductivityBonus() const override;
+    bool Tick(double) override
+    {
+        ++m_pData->m_iTickCounter;
+        return true;
+    }
+    void GetRazeLoot(int32_t& food, int32_t& crowns) const override;
+    float GetMaxSocialServiceBonus() const;
+
+    static float s_ProductivityBonus[kLevels];
+    static int32_t s_MaxProductivityBonus[kLevels];
+    static int32_t s_ParcelGrowthIncrease[kLevels];
+    static float s_MaxSocialServiceBonus[kLevels];
+    static float s_fSocialServiceBonusModifier;
+};
+
+// The fortified and trading kinds: kind codes with the base behaviour so far.
+class cServerResourceFiefParcel : public cServerResourceParcel
+{
+public:
+    explicit cServerResourceFiefParcel(int32_t id = -1) : cServerResourceParcel(KIND_FIEF, id) {}
+    explicit cServerResourceFiefParcel(const cServerResourceParcel& from) : cServerResourceParcel(KIND_FIEF, from) {}
+    int32_t GetKind() const override { return KIND_FIEF; }
+    int32_t GetVassalType() const override { return VASSAL_KNIGHT; }
+    int32_t GetAssignableVassalType() const override { return VASSAL_KNIGHT; }
+    int32_t GetMainBuildingType() const override { return m_pData->m_iLevel + 30; }
+};
+
+class cServerResourceCastleParcel : public cServerResourceManorHouse
+{
+public:
+    explicit cServerResourceCastleParcel(int32_t id = -1) : cServerResourceManorHouse(KIND_CASTLE, id) {}
+    explicit cServerResourceCastleParcel(const cServerResourceParcel& from) : cServerResourceManorHouse(KIND_CASTLE, from) {}
+    int32_t GetKind() const override { return KIND_CASTLE; }
+    int32_t GetVassalType() const override { return VASSAL_KNIGHT; }
+    int32_t GetAssignableVassalType() const override { return VASSAL_KNIGHT; }
+    int32_t GetMainBuildingType() const override { return m_pData->m_iLevel + 35; }
+    // The construction points still needed (0 until castle construction is built).
+    float m_fConstructionPointsLeft = 0.0f;
+    void AddConstructionPoints(int32_t points) override { m_iReceivedPoints += points; }
+    int32_t m_iReceivedPoints = 0;  // what the castle has been handed
+};
+
+class cServerResourceTownParcel : public cServerResourceParcel
+{
+public:
+    explicit cServerResourceTownParcel(int32_t id = -1) : cServerResourceParcel(KIND_TOWN, id) {}
+    explicit cServerResourceTownParcel(const cServerResourceParcel& from) : cServerResourceParcel(KIND_TOWN, from) {}
+    int32_t GetKind() const override { return KIND_TOWN; }
+    int32_t GetVassalType() const override { return VASSAL_BURGHER; }
+    int32_t GetAssignableVassalType() const override { return VASSAL_CLERGY; }
+    int32_t GetMainBuildingType() const override { return m_pData->m_iLevel + 10; }
+};
+
+class cServerResourceCityParcel : public cServerResourceManorHouse
+{
+public:
+    explicit cServerResourceCityParcel(int32_t id = -1) : cServerResourceManorHouse(KIND_CITY, id) {}
+    explicit cServerResourceCityParcel(const cServerResourceParcel& from) : cServerResourceManorHouse(KIND_CITY, from) {}
+    int32_t GetKind() const override { return KIND_CITY; }
+    int32_t GetVassalType() const override { return VASSAL_BURGHER; }
+    int32_t GetAssignableVassalType() const override { return VASSAL_CLERGY; }
+    int32_t GetMainBuildingType() const override { return m_pData->m_iLevel + 15; }
+};
+
+// The tuning commands of the farm, manor house, church and cathedral.
+struct GSOperatorEntry;
+extern const GSOperatorEntry g_ParcelKindFunctions[];

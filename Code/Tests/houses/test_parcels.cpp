@@ -1,0 +1,375 @@
+// The server parcels: the kind a vassal gives, replacement in the table, the
+// level of a productivity, the chunk of the table, the plain parcels' record,
+// the serf kinds' construction points and food helpers, the clergy kinds and
+// the parcel script functions.
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "HousesFixture.h"
+#include "core/ByteStream.h"
+#include "core/GSInterpreter.h"
+#include "core/TextUtil.h"
+#include "houses/cVassal.h"
+#include "houses/cVassalSystem.h"
+
+namespace
+{
+using P = cServerResourceParcel;
+constexpr float kOrigin[3] = {0, 0, 0};
+
+class ParcelsTest : public HousesTest
+{
+protected:
+    void SetUp() override
+    {
+        HousesTest::SetUp();
+        m_pSaved = g_pVassalSystem;
+        m_Vassals = std::make_unique<cVassalSystem>();
+        g_pVassalSystem = m_Vassals.get();
+    }
+    void TearDown() override
+    {
+        g_pVassalSystem = m_pSaved;
+        HousesTest::TearDown();
+    }
+    cVassal& AddVassal(int32_t id, int32_t type, int32_t house)
+    {
+        auto v = std::make_unique<cVassal>();
+        v->m_iVassalID = id;
+        v->m_iType = type;
+        v->m_iPlayerID = house;
+        cVassal& ref = *v;
+        m_Vassals->GetDB().AddVassal(std::move(v));
+        return ref;
+    }
+    std::unique_ptr<cVassalSystem> m_Vassals;
+    cVassalSystem* m_pSaved = nullptr;
+};
+}  // namespace
+
+TEST(ParcelKinds, TheVassalTypeAndTheEstateGiveTheKind)
+{
+    const struct
+    {
+        int32_t type;
+        int32_t normal, estate;
+    } kCases[] = {
+        {P::VASSAL_KNIGHT, P::KIND_FIEF, P::KIND_CASTLE}, {P::VASSAL_CLERGY, P::KIND_CHURCH, P::KIND_CATHEDRAL},
+        {P::VASSAL_BURGHER, P::KIND_TOWN, P::KIND_CITY},   {P::VASSAL_SERF, P::KIND_FARM, P::KIND_MANOR},
+        {4, -1, -1},                                        {-1, -1, -1},
+    };
+    for (const auto& c : kCases)
+    {
+        EXPECT_EQ(P::ParcelKindForVassal(c.type, false), c.normal) << c.type;
+        EXPECT_EQ(P::ParcelKindForVassal(c.type, true), c.estate) << c.type;
+        if (c.normal != -1)
+        {
+            EXPECT_EQ(P::VassalTypeForParcelKind(c.normal), c.type);
+            EXPECT_EQ(P::CreateByKind(c.estate, 3)->GetVassalType(), c.type);
+        }
+    }
+    for (int32_t kind = 0; kind < P::KIND_COUNT; ++kind)
+    {
+        auto p = P::CreateByKind(kind, 12);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->GetKind(), kind);
+        EXPECT_EQ(p->GetId(), 12);
+    }
+    EXPECT_EQ(P::CreateByKind(10, 1), nullptr);
+    EXPECT_EQ(P::CreateByKind(-1, 1), nullptr);
+    EXPECT_EQ(P::VassalTypeForParcelKind(P::KIND_ESTATE), -1);
+}
+
+TEST(ParcelKinds, LevelsFollowTheThresholdsOfTheKind)
+{
+    const auto normal = P::CreateByKind(P::KIND_FARM, 1);
+    const auto manor = P::CreateByKind(P::KIND_MANOR, 2);
+    for (const auto& [value, level] : {std::pair{25, 0}, {26, 1}, {100, 3}, {201, 4}, {0, 0}, {-5, 0}})
+        EXPECT_EQ(normal->GetLevelForProductivity(value), level) << value;
+    for (const auto& [value, level] : {std::pair{50, 0}, {401, 4}, {51, 1}})
+        EXPECT_EQ(manor->GetLevelForProductivity(value), level) << value;
+}
+
+TEST_F(ParcelsTest, AssignmentReplacesTheParcelByTheKindOfTheVassal)
+{
+    cPlayer& house = AddHouse();
+    AddParcel(5, P::KIND_ESTATE);
+    AddParcel(6, P::KIND_NORMAL);
+    cRegion& region = AddRegion(2, {5, 6});
+    region.m_iOwner = house.GetPlayerId();
+    const struct
+    {
+        int32_t type;
+        int32_t onEstate, onNormal;
+    } kCases[] = {
+        {P::VASSAL_KNIGHT, P::KIND_CASTLE, P::KIND_FIEF},
+        {P::VASSAL_CLERGY, P::KIND_CATHEDRAL, P::KIND_CHURCH},
+        {P::VASSAL_BURGHER, P::KIND_CITY, P::KIND_TOWN},
+        {P::VASSAL_SERF, P::KIND_MANOR, P::KIND_FARM},
+    };
+    int32_t id = 100;
+    for (const auto& c : kCases)
+    {
+        AddVassal(++id, c.type, 7);  // another house's vassal: the pools stay as they are
+        AddVassal(++id, c.type, 7);
+        EXPECT_TRUE(Parcels().AssignVassal(5, id - 1, 0));
+        EXPECT_TRUE(Parcels().AssignVassal(6, id, 0));
+        EXPECT_EQ(Parcels().GetParcel(5)->GetKind(), c.onEstate) << c.type;
+        EXPECT_EQ(Parcels().GetParcel(6)->GetKind(), c.onNormal) << c.type;
+        EXPECT_EQ(Parcels().GetParcel(6)->GetVassal(), id);
+        EXPECT_EQ(region.m_pEstateParcel, Parcels().GetParcel(5));
+    }
+    // Vassal -1 makes plain parcels again; an unknown vassal changes nothing.
+    EXPECT_TRUE(Parcels().AssignVassal(5, -1, 0));
+    EXPECT_TRUE(Parcels().AssignVassal(6, -1, 0));
+    EXPECT_EQ(Parcels().GetParcel(5)->GetKind(), P::KIND_ESTATE);
+    EXPECT_EQ(Parcels().GetParcel(6)->GetKind(), P::KIND_NORMAL);
+    P* before = Parcels().GetParcel(6);
+    P* slot = before;
+    EXPECT_FALSE(P::AssignVassal(slot, 999, 0));
+    EXPECT_EQ(Parcels().GetParcel(6), before);
+    EXPECT_TRUE(house.GetOwnedRegions().empty());
+}
+
+TEST_F(ParcelsTest, TheOccupierAssigningToTheEstateTakesTheRegion)
+{
+    cPlayer& lord = AddHouse();
+    cPlayer& occupier = AddHouse();
+    AddParcel(5, P::KIND_ESTATE);
+    cRegion& region = AddRegion(2, {5});
+    region.m_iOwner = lord.GetPlayerId();
+    lord.AddRegionID(2);
+    region.m_iOccupier = occupier.GetPlayerId();
+    AddVassal(40, P::VASSAL_SERF, occupier.GetPlayerId());
+    EXPECT_TRUE(Parcels().AssignVassal(5, 40, 0));
+    EXPECT_EQ(region.m_iOwner, occupier.GetPlayerId());
+    EXPECT_EQ(region.m_iOccupier, -1);
+    EXPECT_TRUE(lord.GetOwnedRegions().empty());
+    EXPECT_EQ(occupier.GetOwnedRegions(), std::vector<int32_t>{2});
+    EXPECT_EQ(Parcels().GetParcel(5)->GetKind(), P::KIND_MANOR);
+}
+
+TEST_F(ParcelsTest, AReplacementKeepsIdLevelAndProductivityAndGoesToTheListEnd)
+{
+    AddParcel(3, P::KIND_NORMAL);
+    AddParcel(4, P::KIND_NORMAL);
+    cServerResourceParcelData& data = Parcels().GetParcel(3)->GetParcelData();
+    data.m_iLevel = 2;
+    Parcels().GetParcel(3)->SetProductivity(77);
+    data.m_uFlags = 0x100;
+    data.m_iTickCounter = 9;
+    AddVassal(8, P::VASSAL_CLERGY, -1);
+    Parcels().AssignVassal(3, 8, 0);
+    const P* p = Parcels().GetParcel(3);
+    EXPECT_EQ(p->GetKind(), P::KIND_CHURCH);
+    EXPECT_EQ(p->GetId(), 3);
+    EXPECT_EQ(p->GetParcelData().m_iLevel, 2);
+    EXPECT_EQ(p->GetProductivity(), 76);  // kept at half scale
+    EXPECT_EQ(p->GetParcelData().m_uFlags, 0u);
+    EXPECT_EQ(p->GetParcelData().m_iTickCounter, 0);
+    EXPECT_EQ(Parcels().GetParcelList().back(), p);
+    EXPECT_EQ(Parcels().GetParcelList().size(), 2u);
+}
+
+TEST_F(ParcelsTest, APortTownSaysSo)
+{
+    AddParcel(9, P::KIND_TOWN);
+    EXPECT_EQ(std::u16string(Parcels().GetParcel(9)->GetKindText()), u"T_Town");
+    KingdomMap()->GetParcelRegions().Get(9)->SetCastleSite(0, 4, 4);
+    EXPECT_EQ(std::u16string(Parcels().GetParcel(9)->GetKindText()), u"T_PortTown");
+    EXPECT_TRUE(Parcels().GetParcel(9)->IsPortTown());
+}
+
+// Slots 3 and 7 filled: the header, 498 empty records and the two parcels in
+// slot order; a kind outside -1..9 or a record whose ID is not its slot fails.
+TEST_F(ParcelsTest, TheTableChunkHoldsEverySlot)
+{
+    Parcels().CreateParcel(P::KIND_FARM, 7, kOrigin);
+    Parcels().CreateParcel(P::KIND_NORMAL, 3, kOrigin);
+    cByteWriter out;
+    Parcels().Save(out);
+    const std::vector<uint8_t> bytes = out.Take();
+    constexpr size_t kHeader = 3 * 4, kPlain = 4 + 43 + 4, kFarm = 4 + 43 + 4;
+    EXPECT_EQ(bytes.size(), kHeader + 498 * 4 + kPlain + kFarm);
+    cByteReader in(bytes.data(), bytes.size());
+    cServerParcelTable table;
+    ASSERT_TRUE(table.Load(in));
+    EXPECT_EQ(in.Remaining(), 0u);
+    ASSERT_NE(table.GetParcel(7), nullptr);
+    EXPECT_EQ(table.GetParcel(7)->GetKind(), P::KIND_FARM);
+    EXPECT_EQ(table.GetParcelList().front(), table.GetParcel(3));
+    // A plain parcel saved without building reads back without one.
+    EXPECT_EQ(table.GetParcel(3)->GetOwnBuilding(), nullptr);
+
+    std::vector<uint8_t> bad = bytes;
+    bad[kHeader + 3 * 4] = 10;  // slot 3's kind
+    cByteReader badKind(bad.data(), bad.size());
+    EXPECT_FALSE(table.Load(badKind));
+    EXPECT_EQ(table.GetParcel(7), nullptr);
+    bad = bytes;
+    bad[kHeader + 3 * 4 + 4 + 16] = 4;  // slot 3's record claims ID 4
+    cByteReader badId(bad.data(), bad.size());
+    EXPECT_FALSE(table.Load(badId));
+}
+
+TEST_F(ParcelsTest, ParcelsOnTheMapAreVisitedByID)
+{
+    for (int32_t id : {2, 5, 8})
+    {
+        AddParcel(id, P::KIND_NORMAL);
+        if (id != 5)
+            KingdomMap()->GetParcelRegions().Get(id)->SetSeedTile(0, id, id);
+    }
+    EXPECT_EQ(Parcels().FirstParcelOnMap(), Parcels().GetParcel(2));
+    EXPECT_EQ(Parcels().NextParcelOnMap(), Parcels().GetParcel(8));
+    EXPECT_EQ(Parcels().NextParcelOnMap(), nullptr);
+    EXPECT_EQ(Parcels().GetCursor(), 8);
+}
+
+TEST(ParcelKinds, ConstructionPointsAreSharedAmongTheCastles)
+{
+    const struct
+    {
+        int32_t points;
+        std::vector<int32_t> needs, grants;
+    } kCases[] = {
+        {30, {10, 5, 40}, {10, 5, 15}},
+        {100, {10, 20}, {10, 20}},
+        {7, {5, 5, 5}, {3, 3, 1}},
+        {2, {5, 5, 5}, {1, 1, 0}},
+    };
+    for (const auto& c : kCases)
+    {
+        std::vector<int32_t> grants;
+        cServerResourceManorHouse::ShareConstructionPoints(c.points, c.needs, grants);
+        EXPECT_EQ(grants, c.grants) << c.points;
+    }
+    EXPECT_EQ(ApplyPercentBonus(7, 50), 10);
+    EXPECT_EQ(ApplyPercentBonus(7, 0), 7);
+    EXPECT_EQ(cServerResourceManorHouse::AddLabourShare(0, 100, 10.0f), 9);
+    EXPECT_EQ(cServerResourceManorHouse::AddLabourShare(0, 150, 10.0f), 14);
+    EXPECT_EQ(cServerResourceManorHouse::AddLabourShare(5, 0, 10.0f), 5);
+}
+
+TEST(ParcelKinds, FoodPercentagesGiveSupplyStagesAndStates)
+{
+    for (const auto& [percent, stage] : {std::pair{100, 0}, {75, 1}, {74, 6}, {50, 6}, {49, 7}, {0, 7}})
+        EXPECT_EQ(FoodPercentToSupplyStage(percent), stage) << percent;
+    for (const auto& [stage, state] : {std::pair{3, 0}, {0, 0}, {4, 1}, {6, 1}, {7, 2}})
+        EXPECT_EQ(SupplyStateForStage(stage), state) << stage;
+}
+
+TEST(ParcelKinds, AFarmWithAPeriodOfNoTicksHandsNothingOver)
+{
+    cServerResourceFarmParcel farm(3);
+    farm.GetParcelData().m_iVassalID = 4;
+    cServerResourceFarmParcel::s_ConstructionBonusPoints[0] = 12;
+    cServerResourceFarmParcel::s_iConstructionBonusPointsTicks = 0;
+    for (int i = 0; i < 5; ++i)
+        farm.Tick(1.0 / 15);
+    EXPECT_EQ(farm.m_iHeldConstructionBonusPoints, 0);
+    cServerResourceFarmParcel::s_iConstructionBonusPointsTicks = 5;
+    farm.Tick(1.0 / 15);  // the fifth... sixth tick is not a multiple
+    for (int i = 0; i < 4; ++i)
+        farm.Tick(1.0 / 15);
+    EXPECT_EQ(farm.m_iHeldConstructionBonusPoints, 12);  // no castle: the points stay held
+    cServerResourceFarmParcel::s_ConstructionBonusPoints[0] = 0;
+    cServerResourceFarmParcel::s_iConstructionBonusPointsTicks = 0;
+}
+
+TEST(ParcelKinds, ChurchesGiveTheirBonusOnlyWithAVassalAndNeverBelowZero)
+{
+    cServerResourceChurchParcel church(4);
+    cServerResourceChurchParcel::s_ProductivityBonus[1] = 0.5f;
+    church.GetParcelData().m_iLevel = 1;
+    EXPECT_EQ(church.GetProductivityBonus(), 0.0f);
+    church.GetParcelData().m_iVassalID = 3;
+    EXPECT_EQ(church.GetProductivityBonus(), 0.5f);
+    cServerResourceChurchParcel::s_ProductivityBonus[1] = -2.0f;
+    EXPECT_EQ(church.GetProductivityBonus(), 0.0f);
+    cServerResourceChurchParcel::s_ProductivityBonus[1] = 0.0f;
+
+    int32_t food = -1, crowns = -1;
+    church.GetParcelData().m_iLevel = 0;
+    church.GetRazeLoot(food, crowns);
+    EXPECT_EQ(crowns, 50);
+    EXPECT_EQ(food, 0);
+    cServerResourceCathedralParcel cathedral(5);
+    cathedral.GetParcelData().m_iLevel = 2;
+    cathedral.GetRazeLoot(food, crowns);
+    EXPECT_EQ(crowns, 1800);
+    EXPECT_EQ(food, 0);
+}
+
+TEST(ParcelKinds, TheChristianityBonusFollowsTheChurchCount)
+{
+    for (const auto& [count, bonus] : {std::pair{0, 0.0f}, {1, 1.0f}, {3, 1.0f}, {4, 2.0f}, {9, 3.0f}, {15, 4.0f}, {16, 5.0f}})
+        EXPECT_EQ(cServerResourceChurchParcel::GetChurchChristianityBonus(count), bonus) << count;
+    int32_t* t = cServerResourceChurchParcel::s_ChristianityThresholds;
+    const int32_t saved[5] = {t[0], t[1], t[2], t[3], t[4]};
+    const int32_t changed[5] = {3, 5, 9, 12, 16};
+    std::copy(changed, changed + 5, t);
+    EXPECT_EQ(cServerResourceChurchParcel::GetChurchChristianityBonus(14), 0.0f);
+    std::copy(saved, saved + 5, t);
+}
+
+TEST_F(ParcelsTest, ScriptFunctionsSetThresholdsAndAnswerKinds)
+{
+    GSInterpreter* p = gGame.GetInterpreter();
+    if (!p)
+        p = gGame.CreateInterpreter();
+    ASSERT_NE(p, nullptr);
+    AddParcel(12, P::KIND_CHURCH);
+    int32_t kinds[3] = {};
+    ASSERT_TRUE(p->ExecuteString(u"12 ParcelGetType 500 ParcelGetType 13 ParcelGetType"));
+    for (int32_t i = 2; i >= 0; --i)
+        ASSERT_TRUE(p->PopInteger(kinds[i]));
+    EXPECT_EQ(kinds[0], P::KIND_CHURCH);
+    EXPECT_EQ(kinds[1], -1);
+    EXPECT_EQ(kinds[2], -1);
+
+    const int32_t saved[5] = {P::s_ProductivityLevels[0], P::s_ProductivityLevels[1], P::s_ProductivityLevels[2],
+                              P::s_ProductivityLevels[3], P::s_ProductivityLevels[4]};
+    // A good index stores; an index outside 0..4 or a mistyped value stores nothing.
+    ASSERT_TRUE(p->ExecuteString(u"30 1 ParcelSetEstateProductivityLevel 31 5 ParcelSetProductivityLevel"));
+    ASSERT_TRUE(p->ExecuteString(u"\"x\" 2 ParcelSetProductivityLevel"));
+    p->TakeErrorCode();
+    EXPECT_EQ(P::s_ProductivityLevels[1], 30);
+    EXPECT_EQ(P::s_ProductivityLevels[2], saved[2]);
+    EXPECT_EQ(P::s_ManorProductivityLevels[1], 50);
+    std::copy(saved, saved + 5, P::s_ProductivityLevels);
+}
+
+// The shipped tuning script sets every value without an operand error and turns
+// the frequencies into ticks.
+TEST_F(ParcelsTest, TheShippedTuningScriptSetsTheKinds)
+{
+    GSInterpreter* p = gGame.GetInterpreter();
+    if (!p)
+        p = gGame.CreateInterpreter();
+    ASSERT_NE(p, nullptr);
+    p->TakeErrorCode();
+    std::ifstream file(std::string(GAME_SOURCE_DIR) + "/Data/parcels.gs");
+    ASSERT_TRUE(file);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_TRUE(p->ExecuteString(Utf8ToU16(text).c_str()));
+    EXPECT_EQ(p->TakeErrorCode(), 0);
+    EXPECT_EQ(cServerResourceFarmParcel::s_ConstructionBonusPoints[4], 20);
+    EXPECT_EQ(cServerResourceFarmParcel::s_iConstructionBonusPointsTicks, 60 * 15);
+    EXPECT_EQ(cServerResourceManorHouse::s_iConstructionPointsTicks, 60 * 15);
+    EXPECT_FLOAT_EQ(cServerResourceManorHouse::s_LaborPercentage[0], 10.0f);
+    EXPECT_EQ(cServerResourceChurchParcel::s_ChristianityThresholds[3], 15);
+    EXPECT_FLOAT_EQ(cServerResourceChurchParcel::s_ChristianityBonus[3], 4.0f);
+    EXPECT_EQ(P::s_ProductivityLevels[3], 99);
+    // Back to the values at program start for the other cases.
+    cServerResourceFarmParcel::s_iConstructionBonusPointsTicks = cServerResourceManorHouse::s_iConstructionPointsTicks = 0;
+    for (int32_t i = 0; i < P::kLevels; ++i)
+    {
+        cServerResourceFarmParcel::s_ConstructionBonusPoints[i] = 0;
+        cServerResourceChurchParcel::s_ProductivityBonus[i] = cServerResourceCathedralParcel::s_ProductivityBonus[i] = 0;
+        cServerResourceChurchParcel::s_ParcelGrowthIncrease[i] = cServerResourceCathedralParcel::s_ParcelGrowthIncrease[i] = 0;
+        cServerResourceCathedralParcel::s_MaxProductivityBonus[i] = 0;
+        cServerResourceCathedralParcel::s_MaxSocialServiceBonus[i] = 0;
+    }
+}
