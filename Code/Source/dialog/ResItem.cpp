@@ -17,14 +17,21 @@ std::u16string TitleOf(const char16_t* pPath)
     OsSplitPath(pPath ? pPath : u"", nullptr, nullptr, name, nullptr);
     return name;
 }
+
+std::u16string LowerPath(const char16_t* pPath)
+{
+    std::u16string path = pPath ? pPath : u"";
+    for (char16_t& c : path)
+        c = WToLower(c);
+    return path;
+}
 }
 
-ResItem::ResItem(ResSys* pOwner, const char16_t* pPath) : m_pOwner(pOwner)
+// A new resource's size stays 0 until its path is set again, so its file is
+// not measured here.
+ResItem::ResItem(ResSys* pOwner, const char16_t* pPath)
+    : m_pOwner(pOwner), m_Path(LowerPath(pPath)), m_Name(TitleOf(pPath))
 {
-    SetPath(pPath, false);
-    const std::u16string title = TitleOf(pPath);
-    SetName(title.c_str(), false);
-    m_iSize = 0;   // the length SetPath measured is not kept at construction
 }
 
 ResItem::~ResItem()
@@ -132,12 +139,7 @@ void ResItem::DetachAll()
 
 void ResItem::SetPath(const char16_t* pPath, bool bReregister)
 {
-    const bool bRegistered = bReregister && m_pOwner && !m_Path.empty() && !m_Name.empty();
-    if (bRegistered)
-        m_pOwner->Unregister(this);
-    m_Path = pPath ? pPath : u"";
-    for (char16_t& c : m_Path)
-        c = WToLower(c);
+    SetKeys(m_Name, LowerPath(pPath), bReregister);
     if (FILE* f = OsFileOpen(m_Path.c_str(), u"rb")) {
         if (std::fseek(f, 0, SEEK_END) == 0) {
             const long length = std::ftell(f);
@@ -146,17 +148,26 @@ void ResItem::SetPath(const char16_t* pPath, bool bReregister)
         }
         std::fclose(f);
     }
-    if (bReregister && m_pOwner && !m_Path.empty() && !m_Name.empty())
-        m_pOwner->Register(this);
 }
 
 void ResItem::SetName(const char16_t* pName, bool bReregister)
 {
+    SetKeys(pName ? pName : u"", m_Path, bReregister);
+}
+
+// A registered resource leaves the tables under its old keys and enters them
+// under the new ones; one that has no name or path is in neither.
+void ResItem::SetKeys(std::u16string name, std::u16string path, bool bReregister)
+{
     const bool bRegistered = bReregister && m_pOwner && !m_Path.empty() && !m_Name.empty();
-    if (bRegistered)
+    const bool bRegister = bReregister && m_pOwner && !path.empty() && !name.empty();
+    if (bRegistered && !bRegister)
         m_pOwner->Unregister(this);
-    m_Name = pName ? pName : u"";
-    if (bReregister && m_pOwner && !m_Path.empty() && !m_Name.empty())
+    std::swap(m_Name, name);
+    std::swap(m_Path, path);
+    if (bRegistered && bRegister)
+        m_pOwner->Rekey(this, name, path);
+    else if (bRegister)
         m_pOwner->Register(this);
 }
 

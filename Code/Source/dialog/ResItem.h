@@ -152,6 +152,7 @@ public:
 protected:
     void TakeReference();
     void DropReference();
+    void SetKeys(std::u16string name, std::u16string path, bool bReregister);
 
     ResSys* m_pOwner;
     bool m_bGraphic = false;

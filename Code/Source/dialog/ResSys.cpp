@@ -158,6 +158,29 @@ void ResSys::Unregister(ResItem* pResource)
     m_Paths.Remove(cNameHashKey(pResource->GetPath()));
 }
 
+namespace
+{
+// A key that stays and whose newest entry is the resource keeps that entry:
+// taking it out and putting it back changes no lookup.
+void RekeyTable(cNameHashTable<ResItem*>& table, ResItem* pResource, std::u16string_view oldText,
+                std::u16string_view newText)
+{
+    const cNameHashKey oldKey(oldText), newKey(newText);
+    ResItem* pFound = nullptr;
+    if (oldKey.hash == newKey.hash && NameEqualsNoCase(oldKey.name, newKey.name) && table.Find(oldKey, pFound) &&
+        pFound == pResource)
+        return;
+    table.Remove(oldKey);
+    table.Insert(newKey, pResource);
+}
+}  // namespace
+
+void ResSys::Rekey(ResItem* pResource, std::u16string_view oldName, std::u16string_view oldPath)
+{
+    RekeyTable(m_Names, pResource, oldName, pResource->GetName());
+    RekeyTable(m_Paths, pResource, oldPath, pResource->GetPath());
+}
+
 bool CreateResSys(ResSys** ppResSys, DlgSys* pOwner, uint32_t uBuckets, uint32_t uBudget)
 {
     if (!ppResSys)

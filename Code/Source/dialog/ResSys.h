@@ -49,6 +49,9 @@ public:
     // The name and path tables (used by ResItem::SetPath and SetName).
     void Register(ResItem* pResource);
     void Unregister(ResItem* pResource);
+    // What Unregister under the old name and path and Register under the
+    // resource's present ones do, for a resource registered before and after.
+    void Rekey(ResItem* pResource, std::u16string_view oldName, std::u16string_view oldPath);
 
     DlgSys* GetOwner() const { return m_pOwner; }
     bool IsClosing() const { return m_bClosing; }

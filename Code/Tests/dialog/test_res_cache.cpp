@@ -138,6 +138,35 @@ TEST(ResTypes, PathAndNameReregisterAndMeasureTheFile)
     EXPECT_EQ(sys.FindResourceByPath(u"pic.bmp"), nullptr);
 }
 
+// Setting a key again takes the newest entry of that key out and puts the
+// resource in front, even when the entry taken out was another resource's.
+TEST(ResTypes, SettingAKeyAgainReplacesTheNewestEntryOfThatKey)
+{
+    ResSys sys(nullptr, ResSys::kDefaultBuckets, ResSys::kDefaultBudget);
+    ResItem* pOld = sys.CreateResource(u"a\\frame.bmp", 0);
+    ResItem* pNew = sys.CreateResource(u"b\\frame.bmp", 0);
+    ASSERT_NE(pOld, nullptr);
+    ASSERT_NE(pNew, nullptr);
+    EXPECT_EQ(sys.FindResource(u"frame"), pNew);
+
+    pOld->SetPath(u"A\\Frame.bmp", true);   // the same path: the name comes back to it
+    EXPECT_EQ(sys.FindResource(u"frame"), pOld);
+    EXPECT_EQ(sys.FindResourceByPath(u"a\\frame.bmp"), pOld);
+    EXPECT_EQ(sys.FindResourceByPath(u"b\\frame.bmp"), pNew);
+
+    pNew->SetName(u"FRAME", true);
+    pNew->SetPath(u"b\\frame.bmp", true);
+    EXPECT_EQ(sys.FindResource(u"frame"), pNew);
+    EXPECT_EQ(sys.FindResourceByPath(u"b\\frame.bmp"), pNew);
+
+    pNew->SetName(u"", true);   // a resource without a name leaves both tables
+    EXPECT_EQ(sys.FindResource(u"frame"), pOld);
+    EXPECT_EQ(sys.FindResourceByPath(u"b\\frame.bmp"), nullptr);
+    pNew->SetName(u"Back", true);
+    EXPECT_EQ(sys.FindResource(u"back"), pNew);
+    EXPECT_EQ(sys.FindResourceByPath(u"b\\frame.bmp"), pNew);
+}
+
 TEST_F(ResCacheTest, ReferencesLoadOnceAndReleasesCacheOrUnload)
 {
     FakeItem open, closed(false);
