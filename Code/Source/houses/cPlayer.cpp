@@ -489,9 +489,12 @@ bool cPlayer::Load(cByteReader& in, int32_t version, int32_t iHouses)
     in.ReadS32(m_iNationality);
     in.ReadS32(m_iConqueredBy);
     std::vector<int32_t> ids;
+    ids.reserve(size_t(kRegionCount));
     constexpr int32_t kLastKingdom = kKingdomCount - 1, kLastRegion = kRegionCount - 1;
     if (!ReadIdList(in, ids, 0, kLastKingdom, size_t(kKingdomCount)))
         return false;
+    m_HomeKingdoms.reserve(ids.size());
+    m_OwnedKingdoms.reserve(ids.size());
     for (int32_t id : ids)
         if (std::find(m_HomeKingdoms.begin(), m_HomeKingdoms.end(), id) == m_HomeKingdoms.end())
         {
@@ -500,14 +503,17 @@ bool cPlayer::Load(cByteReader& in, int32_t version, int32_t iHouses)
         }
     if (!ReadIdList(in, ids, 0, kLastKingdom, size_t(kKingdomCount)))
         return false;
+    m_OwnedKingdoms.reserve(m_OwnedKingdoms.size() + ids.size());
     for (int32_t id : ids)
         AddKingdomID(id);
     if (!ReadIdList(in, ids, 1, kLastRegion, size_t(kLastRegion)))
         return false;
+    m_HomeRegions.reserve(ids.size());
     for (int32_t id : ids)
         AppendOnce(m_HomeRegions, id);
     if (!ReadIdList(in, ids, 1, kLastRegion, size_t(kLastRegion)))
         return false;
+    m_OwnedRegions.reserve(ids.size());
     for (int32_t id : ids)
         AddRegionID(id);
     if (V <= 2)

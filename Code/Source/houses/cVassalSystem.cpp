@@ -8,6 +8,7 @@
 #include "core/ByteStream.h"
 #include "core/FileSystem.h"
 #include "core/TextUtil.h"
+#include "core/WideFormat.h"
 #include "houses/VassalLists.h"
 #include "houses/cParcelRegion.h"
 #include "houses/cPlayer.h"
@@ -740,4 +741,24 @@ void cVassalSystem::ClientProcessKnightReturnedToUnassignedVassalPool(int32_t va
 {
     if (cVassal* v = ClientReleaseCaptive(vassal, "KnightReturnedToUnassignedVassalPool"))
         JoinCourt(*v, player);
+}
+
+bool cVassalSystem::ValidateScenarioVassals(std::u16string& report) const
+{
+    bool valid = true;
+    for (const cVassal* v : m_Available)
+    {
+        const char16_t* name = v->GetName() ? v->GetName() : u"";
+        if (v->m_iPowerLevel == POWER_REGIONAL && (!v->IsRegionVassal() || v->m_iHomeID <= 0))
+        {
+            report += WFormat(u"\nRegion Vassal %d Name = %s is not assigned to a Region!", v->m_iVassalID, name);
+            valid = false;
+        }
+        else if (v->m_iPowerLevel == POWER_KINGDOM && (!v->IsKingdomVassal() || v->m_iHomeID <= 0))
+        {
+            report += WFormat(u"\nKingdom Vassal %d Name = %s is not assigned to a Kingdom!", v->m_iVassalID, name);
+            valid = false;
+        }
+    }
+    return valid;
 }

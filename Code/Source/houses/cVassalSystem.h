@@ -145,6 +145,10 @@ public:
     void ClearAvailablePool();
     void ResetAvailablePool() { ClearAvailablePool(); }
     const std::vector<cVassal*>& GetAvailablePool() const { return m_Available; }
+    // Scenario validation: every available Regional vassal must be a region vassal
+    // with a home ID above 0, every Kingdom vassal a kingdom vassal with one. Each
+    // one that is not adds its line to the report; false when any did.
+    bool ValidateScenarioVassals(std::u16string& report) const;
     int32_t GetAvailableWithRequirements() const { return m_iRequirementCount; }
     int32_t GetAvailableByLevel(int32_t level) const { return level >= 0 && level < 4 ? m_LevelCounts[level] : 0; }
     int32_t GetAvailableByType(int32_t type) const { return type >= 0 && type < 8 ? m_TypeCounts[type] : 0; }

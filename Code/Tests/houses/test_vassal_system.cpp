@@ -55,6 +55,31 @@ TEST_F(VassalTest, NonSpecialVassalsWhoseHomeIsHeldElsewhereAreSkipped)
     EXPECT_EQ(m_Vassals->GetPlayerNonSpecialVassal(1, POWER_REGIONAL, false), elsewhere);
 }
 
+// A scenario's Regional and Kingdom vassals need a home of their kind.
+TEST_F(VassalTest, ScenarioValidationNamesRegionalAndKingdomVassalsWithoutAHome)
+{
+    cVassal* housed = TableVassal(1, VASSAL_KNIGHT, POWER_REGIONAL);
+    housed->MakeRegionVassal(3);
+    cVassal* wrongKind = TableVassal(2, VASSAL_CLERGY, POWER_REGIONAL);
+    wrongKind->MakeKingdomVassal(4);
+    cVassal* kingless = TableVassal(3, VASSAL_KNIGHT, POWER_KINGDOM);
+    kingless->MakeKingdomVassal(0);
+    cVassal* common = TableVassal(4, VASSAL_SERF, POWER_COMMON);
+    for (cVassal* v : {housed, wrongKind, kingless, common})
+        m_Vassals->AddAvailableVassal(v);
+    std::u16string report;
+    EXPECT_FALSE(m_Vassals->ValidateScenarioVassals(report));
+    const std::u16string wrongName = wrongKind->GetName() ? wrongKind->GetName() : u"";
+    const std::u16string kinglessName = kingless->GetName() ? kingless->GetName() : u"";
+    EXPECT_EQ(report, u"\nRegion Vassal 2 Name = " + wrongName + u" is not assigned to a Region!" +
+                          u"\nKingdom Vassal 3 Name = " + kinglessName + u" is not assigned to a Kingdom!");
+    kingless->MakeKingdomVassal(5);
+    wrongKind->MakeRegionVassal(7);
+    report.clear();
+    EXPECT_TRUE(m_Vassals->ValidateScenarioVassals(report));
+    EXPECT_TRUE(report.empty());
+}
+
 TEST_F(VassalTest, HomelessVassalsGoHome)
 {
     AddHouses(2);
