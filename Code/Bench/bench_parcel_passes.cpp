@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+#include <benchmark/benchmark.h>
+
 #include "resource/cServerResourceParcel.h"
 #include "resource/cServerResourceParcelKinds.h"
 
@@ -61,8 +63,14 @@ int main(int argc, char** argv)
         table.TickAll(kSecondsPerTick);
     });
     const double empty = BestSeconds(rounds, updates, [&] {
+        // The object's type is hidden from the optimiser, so each call stays a
+        // virtual call as the parcel table's is.
         for (auto& o : objects)
-            o->Tick(kSecondsPerTick);
+        {
+            cEmptyTicker* p = o.get();
+            benchmark::DoNotOptimize(p);
+            benchmark::DoNotOptimize(p->Tick(kSecondsPerTick));
+        }
     });
     const double parcelNs = parcels / double(updates) * 1e9, emptyNs = empty / double(updates) * 1e9;
     std::printf("parcel passes, 500 parcels   %9.1f ns/update\n", parcelNs);
