@@ -1,6 +1,7 @@
 #include "houses/cColorSystem.h"
 
 #include "core/GSInterpreter.h"
+#include "core/TuningCommands.h"
 #include "dialog/DlgSys.h"
 #include "houses/cPlayerList.h"
 #include "shell/util_Game.h"
@@ -66,22 +67,13 @@ std::u16string DisplayText(const char16_t* pKey)
     return pText ? pText : pKey ? pKey : u"";
 }
 
-// Pops count numbers into out[count - 1] .. out[0]; false when any failed.
-bool PopNumbers(GSInterpreter* p, int32_t* out, int32_t count)
-{
-    bool ok = true;
-    for (int32_t i = count - 1; i >= 0; --i)
-        ok = p->PopInteger(out[i]) && ok;
-    return ok;
-}
-
 uint8_t Byte(int32_t v) { return static_cast<uint8_t>(v); }
 
 // index extra "key" red green blue similar1 similar2 similar3
 int32_t SF_colorsystem_settincturecolor(GSInterpreter* p)
 {
     int32_t rgbs[6] = {};
-    bool ok = PopNumbers(p, rgbs, 6);
+    bool ok = PopIntegers(p, rgbs, 6);
     const char16_t* pKey = p->PopString();
     int32_t extra = 0, index = 0;
     ok = p->PopInteger(extra) && ok;
@@ -105,7 +97,7 @@ int32_t SF_colorsystem_settincturecolor(GSInterpreter* p)
 int32_t SF_colorsystem_settrimcolor(GSInterpreter* p)
 {
     int32_t rgb[3] = {};
-    bool ok = PopNumbers(p, rgb, 3);
+    bool ok = PopIntegers(p, rgb, 3);
     const char16_t* pKey = p->PopString();
     int32_t index = 0;
     ok = p->PopInteger(index) && ok;
@@ -153,7 +145,7 @@ int32_t SF_colorsystem_clear(GSInterpreter*)
 int32_t SF_colorsystem_SetEmptyParcelColors(GSInterpreter* p)
 {
     int32_t rgb[3] = {};
-    if (PopNumbers(p, rgb, 3))
+    if (PopIntegers(p, rgb, 3))
         for (int32_t i = 0; i < 3; ++i)
             GetColorSystem().m_NeutralTint[i] = rgb[i];
     return 0;

@@ -1,6 +1,7 @@
 #include "houses/cPoliticsTuning.h"
 
 #include "core/GSInterpreter.h"
+#include "core/TuningCommands.h"
 #include "houses/cPlayer.h"
 
 cPoliticsTuning g_PoliticsTuning;
@@ -34,24 +35,12 @@ namespace
 {
 cPoliticsTuning& T() { return g_PoliticsTuning; }
 
-// One integer operand; a bad one leaves the value as it was.
-int32_t SetInteger(GSInterpreter* p, int32_t& value)
-{
-    int32_t v = 0;
-    if (p->PopInteger(v))
-        value = v;
-    return 0;
-}
-
 // One real per level in force, written in level order; a bad operand stores nothing.
 int32_t SetMultipliers(GSInterpreter* p, std::vector<float>& table)
 {
     const int32_t levels = T().iNumLevels > 0 ? T().iNumLevels : 0;
     std::vector<float> values(size_t(levels), 0.0f);
-    bool ok = true;
-    for (int32_t i = levels - 1; i >= 0; --i)
-        ok = p->PopReal(values[size_t(i)]) && ok;
-    if (ok)
+    if (PopReals(p, values.data(), levels))
         table = std::move(values);
     return 0;
 }
@@ -92,14 +81,11 @@ int32_t SF_AddGiftDispositionBonusLevel(GSInterpreter* p)
 
 int32_t SF_SetFeedingTime(GSInterpreter* p)
 {
-    float v = 0.0f;
-    if (p->PopReal(v))
-        T().fFeedingTime = v;
-    return 0;
+    return PopRealSetting(p, T().fFeedingTime);
 }
 
 #define POLITICS_INTEGER_COMMAND(name, value) \
-    int32_t SF_##name(GSInterpreter* p) { return SetInteger(p, value); }
+    int32_t SF_##name(GSInterpreter* p) { return PopIntegerSetting(p, value); }
 POLITICS_INTEGER_COMMAND(SetNumUnassignedVassalsPerRegion, cPlayer::s_iNumUnassignedVassalsPerRegion)
 POLITICS_INTEGER_COMMAND(SetOneSpecialVassalComingPerXMeetingRequirements, cPlayer::s_iOneSpecialVassalComingPerX)
 POLITICS_INTEGER_COMMAND(SetPoliticalDispositionNumLevels, T().iNumLevels)

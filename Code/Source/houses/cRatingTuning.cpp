@@ -1,6 +1,7 @@
 #include "houses/cRatingTuning.h"
 
 #include "core/GSInterpreter.h"
+#include "core/TuningCommands.h"
 
 // Constant-initialised: the game object's ratings read it while globals are built.
 constinit sRatingTuning g_RatingTuning;
@@ -12,10 +13,7 @@ namespace
 template <float sRatingTuning::*Value>
 int32_t SetFloat(GSInterpreter* p)
 {
-    float f = 0.0f;
-    if (p->PopReal(f))
-        g_RatingTuning.*Value = f;
-    return 0;
+    return PopRealSetting(p, g_RatingTuning.*Value);
 }
 
 // One number popped into an integer value (a fixed value shifted right by 8
@@ -23,29 +21,20 @@ int32_t SetFloat(GSInterpreter* p)
 template <int32_t sRatingTuning::*Value>
 int32_t SetInteger(GSInterpreter* p)
 {
-    int32_t i = 0;
-    if (p->PopInteger(i))
-        g_RatingTuning.*Value = i;
-    return 0;
+    return PopIntegerSetting(p, g_RatingTuning.*Value);
 }
 
 // The same for one entry of a table of values by power level.
 template <float (sRatingTuning::*Table)[5], int Index>
 int32_t SetFloatEntry(GSInterpreter* p)
 {
-    float f = 0.0f;
-    if (p->PopReal(f))
-        (g_RatingTuning.*Table)[Index] = f;
-    return 0;
+    return PopRealSetting(p, (g_RatingTuning.*Table)[Index]);
 }
 
 template <int32_t (sRatingTuning::*Table)[5], int Index>
 int32_t SetIntegerEntry(GSInterpreter* p)
 {
-    int32_t i = 0;
-    if (p->PopInteger(i))
-        (g_RatingTuning.*Table)[Index] = i;
-    return 0;
+    return PopIntegerSetting(p, (g_RatingTuning.*Table)[Index]);
 }
 
 // Five numbers, entry 0 the first written. A bad operand stores nothing: the
@@ -54,10 +43,7 @@ int32_t SF_SetChivalry_CitySiegeValues(GSInterpreter* p)
 {
     constexpr int kValues = 5;
     float values[kValues] = {};
-    bool good = true;
-    for (int i = kValues - 1; i >= 0; --i)
-        good = p->PopReal(values[i]) && good;
-    if (good)
+    if (PopReals(p, values, kValues))
         g_RatingTuning.Chivalry_CitySiegeValues.assign(values, values + kValues);
     return 0;
 }

@@ -2,7 +2,7 @@
 
 #include "core/GSInterpreter.h"
 #include "maps/cBaseMap.h"
-#include "resource/TuningCommands.h"
+#include "core/TuningCommands.h"
 #include "shell/util_Game.h"
 
 cArmyTuning g_ArmyTuning;

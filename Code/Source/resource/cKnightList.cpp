@@ -4,7 +4,7 @@
 #include "core/GSInterpreter.h"
 #include "houses/cPlayer.h"
 #include "houses/cVassal.h"
-#include "resource/TuningCommands.h"
+#include "core/TuningCommands.h"
 #include "resource/cKnightData.h"
 #include "shell/util_Game.h"
 

@@ -18,7 +18,7 @@
 #include "houses/cPlayer.h"
 #include "houses/cRatingSystem.h"
 #include "houses/cVassal.h"
-#include "resource/TuningCommands.h"
+#include "core/TuningCommands.h"
 #include "resource/cKnightData.h"
 #include "resource/cServerResourceArmyData.h"
 #include "shell/util_Game.h"

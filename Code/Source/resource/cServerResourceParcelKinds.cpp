@@ -5,6 +5,7 @@
 
 #include "core/ByteStream.h"
 #include "core/GSInterpreter.h"
+#include "core/TuningCommands.h"
 #include "houses/cParcelRegion.h"
 #include "houses/cPlayer.h"
 #include "houses/cRegion.h"
@@ -500,17 +501,9 @@ int32_t SF_SetLevelTable(GSInterpreter* p)
     for (int32_t i = cServerResourceParcel::kLevels - 1; i >= 0; --i)
     {
         if constexpr (std::is_same_v<tValue, float>)
-        {
-            float v = 0;
-            if (p->PopReal(v))
-                (*tTable)[i] = v;
-        }
+            PopRealSetting(p, (*tTable)[i]);
         else
-        {
-            int32_t v = 0;
-            if (p->PopInteger(v))
-                (*tTable)[i] = v;
-        }
+            PopIntegerSetting(p, (*tTable)[i]);
     }
     return 0;
 }
@@ -518,10 +511,7 @@ int32_t SF_SetLevelTable(GSInterpreter* p)
 template <float* tTarget>
 int32_t SF_SetRealSetting(GSInterpreter* p)
 {
-    float v = 0;
-    if (p->PopReal(v))
-        *tTarget = v;
-    return 0;
+    return PopRealSetting(p, *tTarget);
 }
 
 // b0, t0, ..., b4, t4: bonus (real) and threshold (integer) pairs.
@@ -529,12 +519,8 @@ int32_t SF_SetChurchChristianityBonus(GSInterpreter* p)
 {
     for (int32_t i = cServerResourceParcel::kLevels - 1; i >= 0; --i)
     {
-        int32_t t = 0;
-        float b = 0;
-        if (p->PopInteger(t))
-            cServerResourceChurchParcel::s_ChristianityThresholds[i] = t;
-        if (p->PopReal(b))
-            cServerResourceChurchParcel::s_ChristianityBonus[i] = b;
+        PopIntegerSetting(p, cServerResourceChurchParcel::s_ChristianityThresholds[i]);
+        PopRealSetting(p, cServerResourceChurchParcel::s_ChristianityBonus[i]);
     }
     return 0;
 }

@@ -1,4 +1,4 @@
-// The operand rules shared by the tuning commands of the resource level: a
+// The operand rules shared by the tuning commands the configuration scripts run: a
 // real setting takes an integer (converted), a fixed-point number (value / 256)
 // or a real; an integer setting takes an integer, a fixed-point number (its
 // fraction dropped by an arithmetic shift) or a real (truncated toward zero).
