@@ -1,7 +1,9 @@
 // Agreement expiry benchmark: the per-update ExpireAgreements pass over 1,000
 // pending agreements between 16 houses (every one still valid, none due), beside
 // a plain scan of the same expiry ticks in a std::vector (the floor). Prints the
-// best of several rounds of each, per pass, and the ratio (goal: within 3x).
+// best of several rounds of each, per pass, and the ratio (goal: within 3x);
+// then the pass when a relation was written before it, so that every agreement
+// is checked again.
 //
 //   bench_agreements [passes [rounds]]
 #include <algorithm>
@@ -50,7 +52,7 @@ int main(int argc, char** argv)
         system.AddAgreement(std::move(p));
     }
 
-    double best = 1e9, floor = 1e9;
+    double best = 1e9, floor = 1e9, changed = 1e9;
     long check = 0;
     for (int r = 0; r < rounds; ++r)
     {
@@ -72,9 +74,19 @@ int main(int argc, char** argv)
             check += long(expiries.size()) - due;
         }
         floor = std::min(floor, Seconds(t0) / double(passes));
+        t0 = Clock::now();
+        for (long i = 0; i < passes; ++i)
+        {
+            GetPoliticalRelationships().ClientSetRelation(14, 15, cPoliticalRelationships::RELATION_PEACE);
+            system.ExpireAgreements();
+            check += long(system.GetAgreements().size());
+        }
+        changed = std::min(changed, Seconds(t0) / double(passes));
     }
     std::printf("ExpireAgreements, %zu pending: %.3f us per pass, plain vector scan %.3f us, ratio %.2f (check %ld)\n",
                 system.GetAgreements().size(), best * 1e6, floor * 1e6, best / floor, check);
+    std::printf("ExpireAgreements after a relation change: %.3f us per pass, ratio %.2f\n", changed * 1e6,
+                changed / floor);
     gGame.m_PlayerList.Clear();
     return system.GetAgreements().size() == size_t(kAgreements) ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 #include "houses/cAgreementSystem.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <iterator>
@@ -84,6 +85,7 @@ int32_t CurrentTick() { return int32_t(uint32_t(uint64_t(gGame.m_Clock.m_iTickCo
 struct sPoliticalState
 {
     uint32_t uActive = 0;  // bit i: house i is in the game
+    const uint64_t uRelations = GetPoliticalRelationships().GetChangeCount();
     const int32_t* pCells = GetPoliticalRelationships().GetCells().data();
     const int32_t iTableHouses = GetPoliticalRelationships().GetHouseCount();
 
@@ -309,13 +311,41 @@ int32_t cAgreementSystem::ServerResolveAgreement(cAgreement* pAgreement, bool bA
 
 bool cAgreementSystem::IsDue(const cAgreement& agreement, uint32_t uNow)
 {
-    return agreement.m_iExpiryTick > 0 && uint32_t(agreement.m_iExpiryTick) < uNow;
+    return ExpiryBound(agreement) < uNow;
+}
+
+bool cAgreementSystem::ReadsLand(const cAgreement& agreement)
+{
+    switch (agreement.m_iType)
+    {
+    case AGREEMENT_OFFER_PEACE:
+    case AGREEMENT_INVITE_ATTACK:
+    case AGREEMENT_REQUEST_HELP:
+    case AGREEMENT_GIFT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+uint32_t cAgreementSystem::ExpiryBound(const cAgreement& agreement)
+{
+    return agreement.m_iExpiryTick > 0 ? uint32_t(agreement.m_iExpiryTick) : UINT32_MAX;
+}
+
+uint32_t cAgreementSystem::EarliestExpiry() const
+{
+    uint32_t earliest = UINT32_MAX;
+    for (const auto& p : m_Agreements)
+        earliest = std::min(earliest, ExpiryBound(*p));
+    return earliest;
 }
 
 void cAgreementSystem::ExpireAgreements()
 {
     const uint32_t now = uint32_t(CurrentTick());
-    if (!DropSuperseded(nullptr, now))
+    DropInvalid(nullptr, true);
+    if (now <= m_uEarliestExpiry)
         return;
     for (size_t i = 0; i < m_Agreements.size();)
     {
@@ -336,6 +366,7 @@ void cAgreementSystem::ExpireAgreements()
         i = size_t(at);
         RemoveAgreement(p, true);
     }
+    m_uEarliestExpiry = EarliestExpiry();
 }
 
 void cAgreementSystem::ApplyPhase(cAgreement& agreement, int32_t phase)
@@ -353,8 +384,13 @@ void cAgreementSystem::ApplyPhase(cAgreement& agreement, int32_t phase)
 void cAgreementSystem::AddAgreement(std::unique_ptr<cAgreement> pAgreement)
 {
     // The political screen keeps no list of offers yet to rebuild for the local house.
-    if (pAgreement)
-        m_Agreements.push_back(std::move(pAgreement));
+    if (!pAgreement)
+        return;
+    // Not checked yet.
+    m_bAllChecked = false;
+    m_iLandAgreements += ReadsLand(*pAgreement);
+    m_uEarliestExpiry = std::min(m_uEarliestExpiry, ExpiryBound(*pAgreement));
+    m_Agreements.push_back(std::move(pAgreement));
 }
 
 int32_t cAgreementSystem::IndexOf(const cAgreement* pAgreement) const
@@ -376,27 +412,31 @@ void cAgreementSystem::RemoveAgreement(cAgreement* pAgreement, bool bNotify)
         if (cMessageSystem* pMessages = Messages())
             pMessages->GameServerMessageRemoveAgreement(pAgreement->m_iID);
     }
+    m_iLandAgreements -= ReadsLand(*pAgreement);
     m_Agreements.erase(m_Agreements.begin() + at);
 }
 
-void cAgreementSystem::DropSuperseded(const cAgreement* pNewer) { DropSuperseded(pNewer, 0); }
+void cAgreementSystem::DropSuperseded(const cAgreement* pNewer) { DropInvalid(pNewer, false); }
 
-bool cAgreementSystem::DropSuperseded(const cAgreement* pNewer, uint32_t uNow)
+void cAgreementSystem::DropInvalid(const cAgreement* pNewer, bool bKnownValid)
 {
     const sPoliticalState state;
-    bool due = false;
+    const bool bLandOnly = bKnownValid && m_bAllChecked && m_uCheckedActive == state.uActive &&
+                           m_uCheckedRelations == state.uRelations;
+    if (bLandOnly && m_iLandAgreements == 0)
+        return;
+    // Noted first: an agreement added meanwhile is left for the next check.
+    m_bAllChecked = true;
+    m_uCheckedActive = state.uActive;
+    m_uCheckedRelations = state.uRelations;
     for (size_t i = 0; i < m_Agreements.size();)
     {
         cAgreement* p = m_Agreements[i].get();
-        if (StillStands(*p, pNewer, state))
-        {
-            due |= IsDue(*p, uNow);
-            ++i;
-        }
-        else
+        if ((!bLandOnly || ReadsLand(*p)) && !StillStands(*p, pNewer, state))
             RemoveAgreement(p, true);
+        else
+            ++i;
     }
-    return due;
 }
 
 cAgreement* cAgreementSystem::FindAgreement(int32_t type, int32_t from, int32_t to, int32_t region, int32_t value2,
@@ -438,6 +478,9 @@ void cAgreementSystem::Clear()
 {
     m_Agreements.clear();
     m_iNextID = 0;
+    m_bAllChecked = false;
+    m_iLandAgreements = 0;
+    m_uEarliestExpiry = UINT32_MAX;
 }
 
 void cAgreementSystem::Save(cByteWriter& out) const

@@ -118,7 +118,9 @@ public:
     // (it stays pending), 1 an agreement that is not pending.
     int32_t ServerResolveAgreement(cAgreement* pAgreement, bool bAccept);
     // Once per resource-level update of the server: drops what is no longer
-    // valid and ends the agreements whose expiry tick has passed.
+    // valid and ends the agreements whose expiry tick has passed. What stood at
+    // the last update is checked again only when the houses in the game or the
+    // relations changed since, or when its validity reads the land.
     virtual void ExpireAgreements();
     // The reactions, rating event and relation change of a phase.
     void ApplyPhase(cAgreement& agreement, int32_t phase);
@@ -151,15 +153,37 @@ public:
     int32_t GetNextID() const { return m_iNextID; }
 
 private:
-    // DropSuperseded; whether any agreement left is due to expire before the tick.
-    bool DropSuperseded(const cAgreement* pNewer, uint32_t uNow);
+    // DropSuperseded. With bKnownValid, an agreement that passed the last check
+    // while the houses in the game and the relation table are still as they
+    // were then is known to stand: only those whose validity reads the land are
+    // checked again.
+    void DropInvalid(const cAgreement* pNewer, bool bKnownValid);
+    // Whether the validity of the agreement reads the land (armies on parcels,
+    // the owner of a region, a treasury), which no change count follows.
+    static bool ReadsLand(const cAgreement& agreement);
+    // Its expiry tick (low 32 bits) when set, else UINT32_MAX.
+    static uint32_t ExpiryBound(const cAgreement& agreement);
     // Its expiry tick is set and below the tick (low 32 bits).
     static bool IsDue(const cAgreement& agreement, uint32_t uNow);
+    // The lowest ExpiryBound of the pending agreements.
+    uint32_t EarliestExpiry() const;
     // Index of the pending agreement; -1 when it is not pending.
     int32_t IndexOf(const cAgreement* pAgreement) const;
 
+    // The pending agreements are never changed in place: what a check found
+    // holds until the state it read changes or the list gains an agreement.
     std::vector<std::unique_ptr<cAgreement>> m_Agreements;
     int32_t m_iNextID = 0;
+    // Every pending agreement stood at the last check, made with these houses
+    // in the game (bit i: house i) and this change count of the relations.
+    bool m_bAllChecked = false;
+    uint32_t m_uCheckedActive = 0;
+    uint64_t m_uCheckedRelations = 0;
+    // How many pending agreements read the land.
+    int32_t m_iLandAgreements = 0;
+    // No pending agreement expires before this tick (low 32 bits): lowered by
+    // each agreement added, made exact again after expiries.
+    uint32_t m_uEarliestExpiry = UINT32_MAX;
 };
 
 // The game's agreement system; null until the program creates it.

@@ -34,6 +34,7 @@ void cPoliticalRelationships::Reset()
     m_iHouseCount = kHouses;
     m_iCellCount = CellCountFor(kHouses);
     m_Cells = ResetCells(kHouses);
+    ++m_uChangeCount;
 }
 
 void cPoliticalRelationships::ResetAll()
@@ -48,6 +49,7 @@ void cPoliticalRelationships::SetCell(int32_t a, int32_t b, int32_t code, bool b
     if (i < 0)
         return;
     m_Cells[size_t(i)] = code;
+    ++m_uChangeCount;
     if (bTell)
         TellChange(a, b, code);
 }
@@ -202,5 +204,6 @@ bool cPoliticalRelationships::Load(cByteReader& in)
     m_iHouseCount = n;
     m_iCellCount = CellCountFor(n);
     m_Cells = std::move(cells);
+    ++m_uChangeCount;
     return true;
 }

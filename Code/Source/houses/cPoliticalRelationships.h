@@ -102,6 +102,9 @@ public:
     int32_t GetHouseCount() const { return m_iHouseCount; }
     int32_t GetCellCount() const { return m_iCellCount; }
     const std::vector<int32_t>& GetCells() const { return m_Cells; }
+    // Goes up with every write of the table (a cell, a reset, a load), so a
+    // reader can tell whether the relations are still those it last saw.
+    uint64_t GetChangeCount() const { return m_uChangeCount; }
 
 private:
     int32_t CellOf(int32_t a, int32_t b) const
@@ -117,6 +120,7 @@ private:
     int32_t m_iHouseCount = 0;
     int32_t m_iCellCount = 0;
     std::vector<int32_t> m_Cells;
+    uint64_t m_uChangeCount = 0;
 };
 
 cPoliticalRelationships& GetPoliticalRelationships();

@@ -1,6 +1,7 @@
 // Agreements between houses: validation codes, crusades, superseded and
 // invalid offers, expiry, answers, the client's mirrors and "GameAgreements".
 #include <cstring>
+#include <functional>
 
 #include "core/ByteStream.h"
 #include "interface/AgreementRefusal.h"
@@ -156,6 +157,111 @@ TEST_F(AgreementTest, APendingAllianceOfferDropsOnceThePairIsAtWar)
     m_Agreements.ExpireAgreements();
     EXPECT_EQ(Pending(), 0u);
     EXPECT_EQ(m_Told, (std::vector<std::string>{"remove 0"}));
+}
+
+TEST_F(AgreementTest, AnAgreementThatTurnsInvalidBetweenUpdatesIsDroppedAtTheNextOne)
+{
+    // The relation table of a saved game in which houses 0 and 1 are at war.
+    std::vector<uint8_t> warTable;
+    {
+        cPoliticalRelationships table;
+        table.ClientSetRelation(0, 1, R::RELATION_WAR);
+        cByteWriter out(warTable);
+        table.Save(out, 4);
+    }
+    const struct
+    {
+        const char* what;
+        int32_t type, from, to, region, relation;
+        std::function<void()> change;
+    } kCases[] = {
+        {"an alliance offer, the pair goes to war", 4, 0, 1, -1, R::RELATION_PEACE,
+         [] { SetRelation(0, 1, R::RELATION_WAR); }},
+        {"an alliance offer, a saved table of war is read", 4, 0, 1, -1, R::RELATION_PEACE,
+         [&] {
+             cByteReader in(warTable.data(), warTable.size());
+             ASSERT_TRUE(GetPoliticalRelationships().Load(in));
+         }},
+        {"an alliance offer, the table is reset and a crusade begins", 4, 1, 0, -1, R::RELATION_PEACE,
+         [] {
+             GetPoliticalRelationships().Reset();
+             SetRelation(1, 0, R::RELATION_CRUSADE_BY_LOWER);
+         }},
+        {"a peace offer, the pair makes peace", 5, 1, 0, -1, R::RELATION_WAR,
+         [] { SetRelation(0, 1, R::RELATION_PEACE); }},
+        {"an alliance offer, the to-house leaves the game", 4, 0, 1, -1, R::RELATION_PEACE,
+         [] { House(1).MarkOutOfGame(); }},
+        {"a trade request, the from-house is flagged out of the game", 13, 2, 3, -1, R::RELATION_PEACE,
+         [] { House(2).m_uFlags |= cPlayer::FLAG_OUT_OF_GAME; }},
+        {"a request for help, the region changes hands", 8, 0, 2, 7, R::RELATION_PEACE,
+         [] { gGame.GetRegionList()->GetRegion(7)->m_iOwner = 1; }},
+        {"an invitation to attack, the region passes to the inviter", 7, 1, 2, 7, R::RELATION_PEACE,
+         [] { gGame.GetRegionList()->GetRegion(7)->m_iOwner = 1; }},
+    };
+    for (const auto& c : kCases)
+    {
+        gGame.m_PlayerList.Clear();
+        AddHouses(4);
+        GetPoliticalRelationships().Reset();
+        HoldRegion(7, 0);
+        m_Agreements.Clear();
+        SetRelation(c.from, c.to, c.relation);
+        ASSERT_EQ(Create(c.type, c.from, c.to, 0.0f, c.region), 0) << c.what;
+        // Updates with nothing changed keep it.
+        m_Told.clear();
+        m_Agreements.ExpireAgreements();
+        m_Agreements.ExpireAgreements();
+        EXPECT_EQ(Pending(), 1u) << c.what;
+        EXPECT_TRUE(m_Told.empty()) << c.what;
+        c.change();
+        ASSERT_NE(m_Agreements.GetAgreements()[0]->Validate(), 0) << c.what;
+        m_Told.clear();
+        m_Agreements.ExpireAgreements();
+        EXPECT_EQ(Pending(), 0u) << c.what;
+        EXPECT_EQ(m_Told, (std::vector<std::string>{"remove 0"})) << c.what;
+    }
+
+    // An agreement the list gains after an update (a mirror, a load) is
+    // checked at the next one, though nothing else changed.
+    gGame.m_PlayerList.Clear();
+    AddHouses(4);
+    GetPoliticalRelationships().Reset();
+    m_Agreements.Clear();
+    SetRelation(0, 1, R::RELATION_WAR);
+    ASSERT_EQ(Create(4, 2, 3), 0);
+    m_Agreements.ExpireAgreements();
+    m_Agreements.ClientCreateAgreement(41, 4, 0, 1, 0.0f, -1, -1, -1);
+    m_Told.clear();
+    m_Agreements.ExpireAgreements();
+    EXPECT_EQ(m_Told, (std::vector<std::string>{"remove 41"}));
+    ASSERT_EQ(Pending(), 1u);
+    EXPECT_EQ(m_Agreements.GetAgreements()[0]->m_iID, 0);
+}
+
+TEST_F(AgreementTest, AnOfferMadeAfterAnUpdateExpiresAtItsOwnTick)
+{
+    gGame.m_Clock.m_iTickCount = 1000;
+    EXPECT_EQ(Create(4, 0, 1, 60.0f), 0);  // expires after tick 1900
+    m_Agreements.ExpireAgreements();
+    EXPECT_EQ(Create(4, 2, 3, 30.0f), 0);  // after tick 1450
+    const struct
+    {
+        int32_t tick;
+        std::vector<std::string> told;
+    } kUpdates[] = {
+        {1450, {}},
+        {1451, {"news 3 type 4 phase 2", "news 2 type 4 phase 2", "remove 1"}},
+        {1900, {}},
+        {1901, {"news 1 type 4 phase 2", "news 0 type 4 phase 2", "remove 0"}},
+    };
+    for (const auto& u : kUpdates)
+    {
+        gGame.m_Clock.m_iTickCount = u.tick;
+        m_Told.clear();
+        m_Agreements.ExpireAgreements();
+        EXPECT_EQ(m_Told, u.told) << "tick " << u.tick;
+    }
+    EXPECT_EQ(Pending(), 0u);
 }
 
 TEST_F(AgreementTest, AnOfferExpiresAfterItsDurationTheToHouseReactingFirst)
