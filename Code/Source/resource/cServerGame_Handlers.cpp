@@ -2,8 +2,13 @@
 // message system needs so far: the army orders answer false until the army AI
 // takes them, and the vassal assignment checks the parcel and its controlling
 // house before it records the vassal on the parcel. The army, vassal,
-// mercenary, agreement, ransom and combat systems fill the rest in.
+// mercenary, ransom and combat systems fill the rest in.
 #include "resource/cServerGame.h"
+
+#include "shell/util_Game.h"
+#include "houses/cAgreementSystem.h"
+#include "interface/AgreementRefusal.h"
+#include "net/cMessageSystem.h"
 
 bool cServerGame::ProcessMessageArmyAttackParcel(int32_t, int32_t) { return false; }
 bool cServerGame::ProcessMessageArmyAttackArmy(int32_t, int32_t) { return false; }
@@ -40,13 +45,46 @@ void cServerGame::ProcessMessageSelectMercenaryTarget(int32_t, int32_t, int32_t,
 void cServerGame::ProcessMessageReleaseMercenary(int32_t, int32_t) {}
 void cServerGame::ProcessMessagePendingPlayer(int32_t, int32_t) {}
 
-int32_t cServerGame::ProcessMessageProposeAgreement(int32_t agreement, int32_t, int32_t, int32_t, int32_t, int32_t,
-                                                    int32_t, int32_t, int32_t)
+int32_t cServerGame::ProcessMessageProposeAgreement(int32_t agreement, int32_t type, int32_t from, int32_t to,
+                                                    int32_t /*ignored*/, int32_t value1, int32_t value2,
+                                                    int32_t value3, int32_t refusal)
 {
-    return agreement;
+    cAgreementSystem* pAgreements = g_pAgreementSystem;
+    if (!pAgreements)
+        return 0;
+    if (agreement != -1)
+    {
+        // The server's agreement, mirrored here.
+        pAgreements->ClientCreateAgreement(agreement, type, from, to, 0.0f, value1, value2, value3);
+        ShowAgreementRefusalMessage(refusal);
+        return refusal;
+    }
+    // A proposal already pending is not made twice.
+    if (const cAgreement* pPending = pAgreements->FindAgreement(type, from, to, value1, value2, value3))
+        return pPending->m_iID;
+    const int32_t code = pAgreements->ServerCreateAgreement(type, from, to, 0.0f, value1, value2, value3);
+    if (from == gGame.m_User.m_iPlayerId)
+        ShowAgreementRefusalMessage(code);
+    else if (code != 0)
+        if (cMessageSystem* pMessages = gGame.GetMessageSystem())
+            pMessages->GameServerMessageAgreementRefused(from, to, code);
+    return code;
 }
 
-int32_t cServerGame::ProcessMessageAgreementResponse(int32_t, int32_t) { return 0; }
+int32_t cServerGame::ProcessMessageAgreementResponse(int32_t agreement, int32_t accept)
+{
+    cAgreementSystem* pAgreements = g_pAgreementSystem;
+    if (cAgreement* pAgreement = pAgreements ? pAgreements->GetAgreement(agreement) : nullptr)
+    {
+        const int32_t code = pAgreements->ServerResolveAgreement(pAgreement, accept != 0);
+        ShowAgreementRefusalMessage(code);
+        return code;
+    }
+    // The agreement is gone: the clients drop their mirror of it.
+    if (cMessageSystem* pMessages = gGame.GetMessageSystem())
+        pMessages->GameServerMessageRemoveAgreement(agreement);
+    return 0;
+}
 bool cServerGame::ProcessMessageRansomChoice(int32_t, int32_t, const int32_t*, int32_t) { return false; }
 void cServerGame::ProcessMessageRansomAnswer(int32_t, int32_t, const int32_t*, int32_t) {}
 void cServerGame::ProcessMessageCombatStarted(int32_t, const float[3], int32_t, const char*, const char*, int32_t,

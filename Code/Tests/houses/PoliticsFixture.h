@@ -35,6 +35,10 @@ public:
              std::to_string(to) + " code " + std::to_string(code));
     }
     void GameServerMessageRemoveAgreement(int32_t id) override { Note("remove " + std::to_string(id)); }
+    void GameServerMessageAgreementRefused(int32_t from, int32_t to, int32_t code) override
+    {
+        Note("refused " + std::to_string(from) + "->" + std::to_string(to) + " code " + std::to_string(code));
+    }
     void GameServerMessageAgreementNews(int32_t player, int32_t type, int32_t phase, int32_t, int32_t, int32_t,
                                         int32_t, int32_t, int32_t) override
     {

@@ -6,6 +6,7 @@
 #include "core/ByteStream.h"
 #include "interface/AgreementRefusal.h"
 #include "houses/PoliticsFixture.h"
+#include "resource/cServerGame.h"
 
 namespace
 {
@@ -306,6 +307,35 @@ TEST_F(AgreementTest, AnswersResolveOrRefusePendingAgreements)
     EXPECT_EQ(Relation(1, 0), R::RELATION_PEACE);
     EXPECT_EQ(m_Agreements.ServerResolveAgreement(second, true), 1);
     EXPECT_EQ(m_Agreements.ServerResolveAgreement(nullptr, true), 1);
+}
+
+TEST_F(AgreementTest, TheServerGameTakesProposalsAndAnswersOfTheHouses)
+{
+    cServerGame& server = GetServerGame();
+    gGame.m_User.m_iPlayerId = 0;
+    // A new offer, then the same offer again: the pending one is answered.
+    EXPECT_EQ(server.ProcessMessageProposeAgreement(-1, 4, 1, 0, 0, -1, -1, -1, 0), 0);
+    EXPECT_EQ(server.ProcessMessageProposeAgreement(-1, 4, 1, 0, 0, -1, -1, -1, 0), 0);
+    EXPECT_EQ(Pending(), 1u);
+    // Another house's refusal goes back to it; the local house's is shown.
+    m_Told.clear();
+    cUIMessageSystem::Get().Clear();
+    EXPECT_EQ(server.ProcessMessageProposeAgreement(-1, 5, 2, 3, 0, -1, -1, -1, 0), 6);
+    EXPECT_EQ(m_Told, (std::vector<std::string>{"refused 2->3 code 6"}));
+    EXPECT_TRUE(cUIMessageSystem::Get().m_Posted.empty());
+    EXPECT_EQ(server.ProcessMessageProposeAgreement(-1, 5, 0, 3, 0, -1, -1, -1, 0), 6);
+    EXPECT_EQ(cUIMessageSystem::Get().m_Posted, (std::vector<std::u16string>{u"T_AM_AlreadyAtPeace"}));
+    // The answer resolves the offer; an answer to an agreement that is gone
+    // tells the clients to drop it.
+    m_Told.clear();
+    EXPECT_EQ(server.ProcessMessageAgreementResponse(0, 1), 0);
+    EXPECT_EQ(Relation(0, 1), R::RELATION_ALLIANCE);
+    EXPECT_EQ(server.ProcessMessageAgreementResponse(0, 1), 0);
+    EXPECT_EQ(m_Told.back(), "remove 0");
+    EXPECT_EQ(Pending(), 0u);
+    // A mirror of the server's agreement on a client.
+    EXPECT_EQ(server.ProcessMessageProposeAgreement(17, 3, 2, 1, 0, -1, -1, -1, 0), 0);
+    EXPECT_NE(m_Agreements.GetAgreement(17), nullptr);
 }
 
 TEST_F(AgreementTest, ClientMirrorsAreAddedAndRemovedByID)
