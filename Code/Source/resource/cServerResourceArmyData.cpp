@@ -203,10 +203,11 @@ void cServerResourceArmyData::MergeArmy(cServerResourceArmyData& other, int32_t 
     if (&other == this)
         return;
     // AddKnight takes each knight out of the other army; its last one tells the
-    // clients that the other army is gone.
-    while (other.GetKnightCount() > 0)
+    // clients that the other army is gone, which may delete it: it is not
+    // touched after that.
+    const std::vector<cKnight*> knights = other.m_Knights;
+    for (cKnight* k : knights)
     {
-        cKnight* k = other.m_Knights.front();
         AddKnight(k);
         k->GetData().SetArmy(this);
     }

@@ -12,6 +12,9 @@
 #include "maps/cBaseMap.h"
 #include "maps/cTileMap.h"
 #include "net/cMessageSystem.h"
+#include "resource/cKnightData.h"
+#include "resource/cKnightList.h"
+#include "resource/cServerResourceArmy.h"
 #include "resource/cServerResourceParcelKinds.h"
 #include "resource/cServerResourceSystems.h"
 #include "shell/util_Game.h"
@@ -388,9 +391,12 @@ bool cServerResourceParcel::AssignVassal(cServerResourceParcel*& slot, int32_t v
         region->m_iOccupier = -1;
         region->SetOccupyingPlayer(-1);
     }
+    const int32_t knightID = vassal->m_iKnightID;
     cServerResourceParcel* pNew = ReplaceByKind(slot, kind, vassalID, development);
     if (!pNew)
         return true;
+    if ((kind == KIND_FIEF || kind == KIND_CASTLE) && knightID != -1)
+        pNew->RaiseFiefKnightArmy(*vassal, knightID);
     pNew->RecomputeOccupation();
     if (pNew->m_pRegion)
         pNew->m_pRegion->UpdateParcelStatistics();
@@ -408,6 +414,31 @@ bool cServerResourceParcel::AssignVassal(cServerResourceParcel*& slot, int32_t v
         return true;
     owner->ReplenishUnassignedVassals();
     return true;
+}
+
+void cServerResourceParcel::RaiseFiefKnightArmy(const cVassal& vassal, int32_t knightID)
+{
+    const cKnight* held = GetFiefKnight();
+    if (held && held->GetID() == knightID)
+        return;
+    cKnight* knight = GetKnightList().FindKnight(knightID);
+    if (!knight)
+        return;
+    cKnightData& d = knight->GetData();
+    d.AddAbilityCompanies(&vassal, GetId());
+    cServerResourceFief* fief = GetFief();
+    if (!fief)
+        return;
+    d.SetPlayer(GetOwnerPlayerID());
+    fief->SetKnight(knight);
+    int32_t x = -1, y = -1;
+    GetSeedColRow(x, y);
+    if (cServerResourceArmy* army = knight->DoCallToArms(x, y, x, y))
+    {
+        AddKingdomArmyToBuilding(army);
+        army->GetArmyData().FindNearestParcels();
+        army->GetArmyData().FindNearestArmies();
+    }
 }
 
 void cServerResourceParcel::ClientMakePlain(cServerResourceParcel*& slot)

@@ -39,6 +39,7 @@ class cRegion;
 class cServerResourceArmy;
 class cServerResourceArmyData;
 class cServerResourceBuilding;
+class cVassal;
 
 // Set while a multiplayer client cleans up or replaces parcels: the parcel
 // constructors and destructors then skip their server-side work.
@@ -187,6 +188,9 @@ public:
     // ---- vassals (server); the slot is the table's, as the object may be replaced
     static bool AssignVassal(cServerResourceParcel*& slot, int32_t vassalID, int32_t development);
     static bool UnassignVassal(cServerResourceParcel*& slot);
+    // The fief or castle given to a knight's vassal raises his army on its seed
+    // tile and keeps it in its building (nothing when it holds him already).
+    void RaiseFiefKnightArmy(const cVassal& vassal, int32_t knightID);
     static cServerResourceParcel* ReplaceByKind(cServerResourceParcel*& slot, int32_t kind, int32_t vassalID,
                                                 int32_t development);
     // Client mirrors: no pools changed, nothing sent; an unknown vassal is ignored.
