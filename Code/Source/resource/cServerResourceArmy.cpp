@@ -71,13 +71,10 @@ cServerResourceArmy::~cServerResourceArmy()
     if (m_pData)
     {
         cServerResourceArmyData& d = GetArmyData();
-        if (d.IsGarrison())
-        {
-            cServerResourceParcel* home = ParcelOf(d.m_iTargetParcelId);
-            RemoveFromParcelBuilding();
-            if (home)
-                home->DetachGarrisonArmy();
-        }
+        cServerResourceParcel* home = d.IsGarrison() ? ParcelOf(d.m_iTargetParcelId) : nullptr;
+        RemoveFromParcelBuilding();
+        if (home)
+            home->DetachGarrisonArmy();
         ArmiesLog(u"Destroy iArmyID = %d\n", d.GetID());
         if (gGame.m_User.m_ResourceInterface.m_iSelectedArmy == d.GetID())
             gGame.m_User.m_ResourceInterface.ClearSelection();
