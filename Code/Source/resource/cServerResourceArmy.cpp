@@ -23,9 +23,9 @@ namespace
 constexpr int32_t kErrorInvalidOperand = 18;
 constexpr const char16_t* kArmiesLog = u"armies_debug.txt";
 constexpr uint32_t kArmiesLogFlag = 0x400000;
-// The smallest army record a file can hold: the base record, the fields, no
-// knight and no order.
-constexpr size_t kMinArmyRecordBytes = 20 + 97;
+// The smallest army record a file can hold: the base record (20 bytes), the
+// fields (80) and the knight and order counts (8), no knight and no order.
+constexpr size_t kMinArmyRecordBytes = 20 + 80 + 8;
 
 bool ArmiesLogOn() { return (gGame.m_uDebugFlags & kArmiesLogFlag) != 0; }
 

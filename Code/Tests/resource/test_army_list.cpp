@@ -199,6 +199,19 @@ TEST_F(ArmyListTest, ArmiesAndShipsShareOneCounterAndALoadRestoresIt)
     EXPECT_EQ(Army(0, 1).GetID(), 3) << "no ID of the save is handed out again";
 }
 
+TEST_F(ArmyListTest, TheSmallestArmiesLoadBack)
+{
+    for (int32_t i = 0; i < 3; ++i)
+        Army(1, i);
+    std::vector<uint8_t> bytes;
+    cByteWriter out(bytes);
+    ASSERT_TRUE(m_Armies.Save(out));
+    cByteReader in(bytes.data(), bytes.size());
+    ASSERT_TRUE(m_Armies.Load(in, kResourceDataVersion));
+    EXPECT_EQ(m_Armies.GetArmyCount(), 3);
+    EXPECT_EQ(in.Remaining(), 0u);
+}
+
 TEST_F(ArmyListTest, ABadArmyChunkFailsTheLoad)
 {
     struct Case
@@ -558,5 +571,33 @@ TEST_F(ArmyListTest, AKnightGoingHomeFromTwoMergesIntoTheArmyInHisFief)
     EXPECT_EQ(home.m_iTargetParcelId, 1);
     EXPECT_EQ(fief.GetKeptArmyCount(), 1);
     EXPECT_EQ(fief.GetFiefKnight(), k);
+}
+}  // namespace
+
+namespace
+{
+TEST_F(ArmyListTest, AKnightGivenAFiefRaisesHisArmyIntoItsBuilding)
+{
+    Parcel(cServerResourceParcel::KIND_NORMAL, 3, 0);
+    cVassal* v = Vassal(8, VASSAL_KNIGHT, POWER_COMMON);
+    v->CreateKnight();
+    const int32_t knightID = v->m_iKnightID;
+    v->CreateKnight();
+    EXPECT_EQ(v->m_iKnightID, knightID) << "one knight per vassal";
+    cKnight* knight = GetKnightList().FindKnight(knightID);
+    ASSERT_NE(knight, nullptr);
+    EXPECT_EQ(knight->GetData().GetCompanyMen(0), v->m_iBaseMen);
+
+    ASSERT_TRUE(m_Parcels.AssignVassal(3, 8, 0));
+    cServerResourceParcel* fief = m_Parcels.GetParcel(3);
+    ASSERT_EQ(fief->GetKind(), cServerResourceParcel::KIND_FIEF);
+    EXPECT_EQ(fief->GetFiefKnight(), knight);
+    ASSERT_EQ(m_Armies.GetArmyCount(), 1);
+    cServerResourceArmy* army = m_Armies.GetArmyOfVassal(8);
+    ASSERT_NE(army, nullptr);
+    EXPECT_EQ(knight->GetData().GetArmy(), &army->GetArmyData());
+    EXPECT_EQ(army->GetArmyData().m_iTargetParcelId, 3);
+    EXPECT_TRUE(army->GetArmyData().m_uFlags & cServerResourceArmyData::FLAG_BESIEGING);
+    EXPECT_EQ(fief->GetKeptArmyCount(), 1);
 }
 }  // namespace
