@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "BestSeconds.h"
 #include "maps/cKingdomMap.h"
 #include "resource/cKnightData.h"
 #include "resource/cKnightList.h"
@@ -38,19 +39,6 @@ public:
     }
 };
 
-template <class tFn>
-double BestSeconds(int rounds, long updates, tFn fn)
-{
-    double best = 1e30;
-    for (int r = 0; r < rounds; ++r)
-    {
-        const auto t0 = std::chrono::steady_clock::now();
-        for (long i = 0; i < updates; ++i)
-            fn();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    }
-    return best;
-}
 }  // namespace
 
 int main(int argc, char** argv)
