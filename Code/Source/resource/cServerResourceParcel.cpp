@@ -416,6 +416,23 @@ bool cServerResourceParcel::AssignVassal(cServerResourceParcel*& slot, int32_t v
     return true;
 }
 
+bool cServerResourceParcel::IsHeldByPlayer(int32_t playerID) const
+{
+    const uint32_t flags = m_pParcelData->m_uFlags;
+    if ((flags & cServerResourceParcelData::FLAG_RAZED) || GetControllingPlayerID() != playerID)
+        return false;
+    if (flags & cServerResourceParcelData::FLAG_OCCUPIED)
+        return g_pServerArmyList && g_pServerArmyList->IsPlayerDominantOnParcel(playerID, GetId(), false);
+    return true;
+}
+
+void cServerResourceParcel::RefreshMainBuilding(bool vacant)
+{
+    cServerResourceObject* building = GetOwnBuilding();
+    if (building && building->GetType() == cServerResourceObject::TYPE_BUILDING)
+        static_cast<cServerResourceBuilding*>(building)->UpdateGraphic(GetOwnerPlayerID(), IsEstate(), vacant);
+}
+
 void cServerResourceParcel::RaiseFiefKnightArmy(const cVassal& vassal, int32_t knightID)
 {
     const cKnight* held = GetFiefKnight();

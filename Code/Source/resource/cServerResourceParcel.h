@@ -220,6 +220,13 @@ public:
     static int32_t LevelForProductivity(const int32_t thresholds[kLevels], int32_t value);
     // Clears the occupation flags and lets the army list mark them again.
     void RecomputeOccupation();
+    // The player holds the parcel: not razed, he controls it, and while it is
+    // occupied his armies dominate it.
+    bool IsHeldByPlayer(int32_t playerID) const;
+    // The main building shows the owner, whether the parcel is an estate, and
+    // the parcel as held or as vacant.
+    void UpdateMainBuilding() { RefreshMainBuilding(false); }
+    void UpdateMainBuildingVacant() { RefreshMainBuilding(true); }
     // The army whose ID the parcel keeps as the first field army in its building.
     int32_t GetFirstFieldArmyInBuilding() const { return m_iFirstFieldArmy; }
     // The army may enter the parcel.
@@ -266,6 +273,8 @@ public:
     int32_t m_iCastleLayoutCost = 0;
 
 protected:
+    void RefreshMainBuilding(bool vacant);
+
     // The state record, owned by the object's base.
     cServerResourceParcelData* m_pParcelData;
 };

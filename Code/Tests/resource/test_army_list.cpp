@@ -601,3 +601,37 @@ TEST_F(ArmyListTest, AKnightGivenAFiefRaisesHisArmyIntoItsBuilding)
     EXPECT_EQ(fief->GetKeptArmyCount(), 1);
 }
 }  // namespace
+
+namespace
+{
+TEST_F(ArmyListTest, AParcelIsHeldWhileItsPlayerDominatesItsOccupiers)
+{
+    UseTensMap();
+    cServerResourceParcel& parcel = Parcel(cServerResourceParcel::KIND_NORMAL, 1, 0);
+    GetPoliticalRelationships().SetRelation(0, 1, 0);
+    struct Case
+    {
+        const char* what;
+        uint32_t flags;
+        int32_t player;
+        bool enemy;
+        bool held;
+    };
+    const Case cases[] = {
+        {"unoccupied", 0, 0, false, true},
+        {"another house's", 0, 1, false, false},
+        {"razed", cServerResourceParcelData::FLAG_RAZED, 0, false, false},
+        {"occupied, no enemy army there", cServerResourceParcelData::FLAG_OCCUPIED, 0, false, true},
+        {"occupied by a stronger enemy", cServerResourceParcelData::FLAG_OCCUPIED, 0, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        m_Armies.Clear();
+        Join(Army(0, 11), Knight(0, 1));
+        if (c.enemy)
+            Join(Army(1, 12), Knight(1, 3));
+        parcel.GetParcelData().m_uFlags = c.flags;
+        EXPECT_EQ(parcel.IsHeldByPlayer(c.player), c.held) << c.what;
+    }
+}
+}  // namespace
