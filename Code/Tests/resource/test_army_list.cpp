@@ -635,3 +635,30 @@ TEST_F(ArmyListTest, AParcelIsHeldWhileItsPlayerDominatesItsOccupiers)
     }
 }
 }  // namespace
+
+namespace
+{
+TEST_F(ArmyListTest, TheKnightsOfAHousesUnassignedVassalsDrift)
+{
+    g_KnightTuning.m_iDriftTicks = 2;
+    g_KnightTuning.m_iDriftMen = 3;
+    gGame.m_PlayerList.Add();
+    cPlayer* house = gGame.m_PlayerList.GetPlayer(gGame.m_PlayerList.Add());
+    // On odd ticks house 1 leaves its common-vassal balance alone.
+    const int64_t savedTick = gGame.m_Clock.m_iTickCount;
+    gGame.m_Clock.m_iTickCount = 1;
+    cVassal* v = Vassal(8, VASSAL_KNIGHT, POWER_COMMON);
+    v->CreateKnight();
+    cKnight* knight = GetKnightList().FindKnight(v->m_iKnightID);
+    ASSERT_NE(knight, nullptr);
+    cKnightCompany* troop = knight->GetData().AddCompany();
+    troop->m_pUnitType = Type("Footmen");
+    troop->m_iFullMen = troop->m_iCurrentMen = 10;
+    house->m_UnassignedVassals.push_back(v);
+    for (int32_t i = 0; i < 4; ++i)
+        house->UpdateVassalBalance();
+    EXPECT_EQ(troop->m_iCurrentMen, 4) << "two drifts of 3 men";
+    house->m_UnassignedVassals.clear();
+    gGame.m_Clock.m_iTickCount = savedTick;
+}
+}  // namespace
