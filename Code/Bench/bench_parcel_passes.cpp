@@ -14,6 +14,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BestSeconds.h"
+
 #include "resource/cServerResourceParcel.h"
 #include "resource/cServerResourceParcelKinds.h"
 
@@ -25,19 +27,6 @@ struct cEmptyTicker
     virtual bool Tick(double) { return true; }
 };
 
-template <class tFn>
-double BestSeconds(int rounds, long updates, tFn fn)
-{
-    double best = 1e30;
-    for (int r = 0; r < rounds; ++r)
-    {
-        const auto t0 = std::chrono::steady_clock::now();
-        for (long i = 0; i < updates; ++i)
-            fn();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-    }
-    return best;
-}
 }  // namespace
 
 int main(int argc, char** argv)

@@ -17,6 +17,5 @@ inline void ResetServerGame()
     level.Reset();
     level.m_Parcels.Clear();
     level.m_Armies.Clear();
-    level.m_ArmyData.clear();
     g_ArmyTuning.m_iMaxCompaniesPerArmy = g_ArmyTuning.m_iMaxSiegeCompaniesPerArmy = 10;
 }

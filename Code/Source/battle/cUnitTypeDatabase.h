@@ -94,6 +94,9 @@ public:
     std::u16string m_Column37;
     int32_t m_iEngineerPercent = 100;
     int32_t m_iCaptainPercent = 100;
+    // The price of one man, which the knights' reinforcement pays (no column
+    // of the table sets it yet).
+    float m_fUnitCost = 1.0f;
 
     bool HasFormation(int32_t code) const;
     // The text of "T_<wide name>" with every blank made "_"; the key itself

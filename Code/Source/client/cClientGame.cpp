@@ -53,7 +53,7 @@ int32_t cClientGame::CreateResourceObjects(const cServerResourceLevel& level)
     int32_t created = 0;
     for (const auto& object : level.GetObjects()) {
         const cServerResourceObjectData& data = object->GetData();
-        created += CreateResourceObject(object->GetTypeCode(), data.GetID(), data.GetTypeID(), data.GetPosition())
+        created += CreateResourceObject(object->GetType(), data.GetID(), data.GetTypeID(), data.GetPosition())
                        ? 1
                        : 0;
     }

@@ -76,6 +76,8 @@ public:
     // for a removal), the server game's code (0 made) and the removal mark.
     virtual void NotifyVassalAction(int32_t player, int32_t parcel, int32_t vassal, int32_t result, bool removal);
     virtual void NotifyCreateArmy(int32_t army, int32_t owner, const float position[3]);
+    // The army marches to the tile: the message system's move request.
+    bool RequestArmyMove(int32_t army, int32_t x, int32_t y);
     // Drops the client objects of an army and of a ship.
     virtual void RemoveResourceArmy(int32_t army);
     virtual void RemoveResourceShip(int32_t ship);

@@ -5,6 +5,7 @@
 
 #include "dialog/DlgSys.h"
 #include "interface/cUIMessageSystem.h"
+#include "net/cMessageSystem.h"
 #include "resource/cServerGame.h"
 #include "shell/cGameCallbackTable.h"
 #include "shell/util_Game.h"
@@ -13,6 +14,11 @@ void cClientGame::NotifyRansomCaptor(int32_t, int32_t, int32_t, const int32_t*, 
 void cClientGame::NotifyRansomCaptive(int32_t, int32_t, int32_t, const int32_t*, int32_t) {}
 void cClientGame::NotifyVassalAction(int32_t, int32_t, int32_t, int32_t, bool) {}
 void cClientGame::NotifyCreateArmy(int32_t, int32_t, const float[3]) {}
+bool cClientGame::RequestArmyMove(int32_t army, int32_t x, int32_t y)
+{
+    cMessageSystem* messages = gGame.GetMessageSystem();
+    return messages && messages->RequestArmyMove(army, x, y);
+}
 // Armies and ships have no client objects yet (their IDs come from another
 // counter than those of the trees and buildings, so they must not be looked
 // up among those).

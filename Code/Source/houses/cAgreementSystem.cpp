@@ -14,6 +14,7 @@
 #include "houses/cRegion.h"
 #include "maps/cBaseMap.h"
 #include "net/cMessageSystem.h"
+#include "resource/cServerResourceArmy.h"
 #include "resource/cServerResourceParcel.h"
 #include "shell/util_Game.h"
 
@@ -55,11 +56,14 @@ bool ArmyStandsOnParcelOf(int32_t armyHouse, int32_t parcelHouse)
     const cBaseMap* pMap = gGame.GetKingdomMap();
     if (!g_pServerArmyList || !g_pServerParcelTable || !pMap)
         return false;
-    for (const auto& pArmy : g_pServerArmyList->GetArmies())
+    for (auto* node = g_pServerArmyList->GetArmies().Head(); node; node = node->next)
     {
+        const cServerResourceArmy* pArmy = node->item;
         if (pArmy->GetOwnerPlayerID() != armyHouse)
             continue;
-        const int32_t id = pMap->GetParcelAtTilePoint(pArmy->m_iTile[0], pArmy->m_iTile[1]);
+        int32_t x = 0, y = 0;
+        pArmy->GetTilePosition(x, y);
+        const int32_t id = pMap->GetParcelAtTilePoint(x, y);
         const cServerResourceParcel* pParcel = g_pServerParcelTable->GetParcel(id);
         if (pParcel && pParcel->GetOwnerPlayerID() == parcelHouse)
             return true;

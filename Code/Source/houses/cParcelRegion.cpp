@@ -20,6 +20,8 @@
 #include "houses/cVassalSystem.h"
 #include "maps/cKingdomMap.h"
 #include "maps/cOverviewMap.h"
+#include "resource/cServerGame.h"
+#include "resource/cServerResourceArmy.h"
 #include "resource/cServerResourceParcel.h"
 #include "resource/cServerResourceSystems.h"
 #include "maps/cTileMap.h"
@@ -335,13 +337,43 @@ void cParcelRegionlist::AssignVassals(cBaseMap& map)
             g_pServerParcelTable->AssignVassal(id, r->m_iStartVassal, r->m_iDevelopment);
     }
     ArmiesDebugLog("End cParcelRegionlist::AssignVassals\n");
-    // The knights of the knight starts go to their tiles with the armies of the
-    // army list (not kept there yet).
+    PlaceKnightStarts(map);
     if (g_pCultivationSystem)
         g_pCultivationSystem->InitParcels();
 }
 
 // ---- knight starts ---------------------------------------------------------------
+
+void cParcelRegionlist::PlaceKnightStarts(cBaseMap& map)
+{
+    if (!g_pServerArmyList)
+        return;
+    for (const cKnightStart& start : std::vector<cKnightStart>(m_KnightStarts))
+    {
+        cServerResourceArmy* army = g_pServerArmyList->GetArmyOfVassal(start.m_iVassalID);
+        if (!army)
+            continue;
+        cServerResourceArmyData& d = army->GetArmyData();
+        if (d.m_uFlags & cServerResourceArmyData::FLAG_BESIEGING)
+            if (cServerResourceParcel* home =
+                    g_pServerParcelTable ? g_pServerParcelTable->GetParcel(d.m_iTargetParcelId) : nullptr)
+            {
+                ArmiesDebugLog("cParcelRegionlist::AssignVassals calls RemoveKingdomArmyFromBuilding\n");
+                home->RemoveKingdomArmyFromBuilding(army, true);
+            }
+        int32_t x = start.m_iX, y = start.m_iY;
+        if (map.GetMoveCost(true, x, y) == kMoveBlocked)
+            map.FindUsableTileInParcel(map.GetParcelAtTile(x, y), start.m_iX, start.m_iY, x, y);
+        float position[3];
+        map.GetTileWorldPosition(x, y, position);
+        const float none[3] = {0, 0, 0};
+        d.SetMotion(position, GetServerGame().m_iTick, none);
+        if (!map.ContainsTile(x, y))
+            d.m_iTileX = x, d.m_iTileY = y;
+        d.ResetMoveTarget();
+        g_pServerArmyList->MergeWithArmyOnTile(army, x, y, 1);
+    }
+}
 
 void cKnightStart::SetCell(const char16_t* pText, int32_t cell)
 {

@@ -222,6 +222,10 @@ public:
     bool m_bKeepSites = false;
 
 private:
+    // Every knight start's army goes to its tile (a usable tile of the same
+    // parcel when armies cannot stand there) and merges into an army of its
+    // house already there.
+    void PlaceKnightStarts(cBaseMap& map);
     cParcelRegion m_Records[kParcelRegionCount];
     std::vector<int32_t> m_Active;
     int32_t m_iHighest = -1;

@@ -10,6 +10,8 @@
 #include "houses/cVassal.h"
 #include "houses/cVassalSystem.h"
 #include "net/cMessageSystem.h"
+#include "resource/cKnightData.h"
+#include "resource/cKnightList.h"
 #include "shell/util_Game.h"
 
 namespace
@@ -323,8 +325,11 @@ void cPlayer::UpdateVassalBalance()
             }
         }
     }
-    // The knights' idle updates and the rewards of longstanding alliance and
-    // peace come with the knight registry and the dispositions.
+    // The knights of the unassigned vassals idle (the pool may change meanwhile).
+    for (const cVassal* v : std::vector<cVassal*>(m_UnassignedVassals))
+        if (cKnight* knight = v->m_iKnightID != -1 ? GetKnightList().FindKnight(v->m_iKnightID) : nullptr)
+            knight->UpdateIdle();
+    // The rewards of longstanding alliance and peace come with the dispositions.
 }
 
 void cPlayer::DismissUnassignedVassal(int32_t counts[5])

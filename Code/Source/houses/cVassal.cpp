@@ -14,6 +14,8 @@
 #include "houses/cRegion.h"
 #include "houses/cVassalSystem.h"
 #include "interface/PhraseKeywords.h"
+#include "resource/cKnightData.h"
+#include "resource/cKnightList.h"
 #include "shell/util_Game.h"
 
 sVassalNamingContext g_VassalNaming;
@@ -638,4 +640,21 @@ void cVassal::SaveBindings(cByteWriter& out) const
         out.WriteS32(v);
     out.WriteS8(m_iBarredHouse);
     out.WriteS32(m_iHomeID);
+}
+
+void cVassal::CreateKnight()
+{
+    if ((m_iKnightID != -1 && GetKnightList().FindKnight(m_iKnightID)) ||
+        (m_iType != VASSAL_KNIGHT && m_iType != VASSAL_MERCENARY_CAPTAIN && m_iType != VASSAL_SIEGE_ENGINEER))
+        return;
+    cKnight* knight = GetKnightList().CreateKnight(0, m_iVassalID);
+    if (!knight)
+        return;
+    m_iKnightID = knight->GetID();
+    cKnightData& d = knight->GetData();
+    d.SetCompanyBaseMen(m_iBaseMen, 0);
+    d.SetCompanyMen(m_iBaseMen, 0);
+    d.SetCompanyFullStrength(m_iFullMen, 0);
+    if (m_iType != VASSAL_KNIGHT)
+        d.SetFlags(cKnightData::FLAG_MERCENARY);
 }

@@ -106,7 +106,10 @@ public:
     bool StartingGameCheckAdded2Player();
     void ClearResolvedRequirements();
     // His knight (the knight registry gives vassals their knights; none yet).
-    void CreateKnight() {}
+    // His knight, made once for a knight, mercenary captain or siege engineer:
+    // his leader company with his base men (of his full men); the two
+    // special kinds serve as mercenary knights.
+    void CreateKnight();
 
     // ---- texts
     const char16_t* GetName() const { return m_bHasName ? m_Name.c_str() : nullptr; }

@@ -9,6 +9,12 @@ namespace
 {
 cServerResourceArmy* Army(int32_t id) { return GetServerGame().GetResourceLevel().m_Armies.GetArmy(id); }
 cMessageSystem& Messages() { return *gGame.GetMessageSystem(); }
+bool IsOnSameTile(const cServerResourceArmy& a, const cServerResourceArmy& b)
+{
+    int32_t x = 0, y = 0;
+    b.GetTilePosition(x, y);
+    return a.IsOnTile(x, y);
+}
 }
 
 void User::ClearSelection()
@@ -35,7 +41,7 @@ bool User::AddSelectedArmy(int32_t player, int32_t army, bool bKeepAll)
         return true;
     if (!bKeepAll)
         for (int32_t& id : m_SelectedArmies)
-            if (const cServerResourceArmy* s = Army(id); s && s->m_iTile[0] == a->m_iTile[0] && s->m_iTile[1] == a->m_iTile[1])
+            if (const cServerResourceArmy* s = Army(id); s && IsOnSameTile(*s, *a))
             {
                 id = army;
                 return true;
@@ -98,7 +104,7 @@ void User::MarchSelectedArmiesToParcel(int32_t parcel)
     for (int32_t id : m_SelectedArmies)
         if (const cServerResourceArmy* a = Army(id))
         {
-            if (a->m_bOnShip && p && p->HasCastleSite())
+            if (a->IsOnShip() && p && p->HasCastleSite())
                 Messages().RequestShipToParcel(id, parcel);
             else if (a->CanTakeOrders())
                 Messages().RequestArmyMoveToParcel(id, parcel);
@@ -108,14 +114,14 @@ void User::MarchSelectedArmiesToParcel(int32_t parcel)
 void User::AttackParcelWithSelectedArmies(int32_t parcel)
 {
     for (int32_t id : m_SelectedArmies)
-        if (const cServerResourceArmy* a = Army(id); a && a->CanTakeOrders() && !a->m_bOnShip)
+        if (const cServerResourceArmy* a = Army(id); a && a->CanTakeOrders() && !a->IsOnShip())
             Messages().RequestArmyAttackParcel(id, parcel);
 }
 
 void User::SailSelectedArmiesToParcel(int32_t parcel)
 {
     for (int32_t id : m_SelectedArmies)
-        if (const cServerResourceArmy* a = Army(id); a && (a->m_bOnShip || a->CanTakeOrders()))
+        if (const cServerResourceArmy* a = Army(id); a && (a->IsOnShip() || a->CanTakeOrders()))
             Messages().RequestArmySeaTravelToParcel(id, parcel);
 }
 
@@ -139,7 +145,7 @@ void User::MoveSelectedArmiesToTile(int32_t x, int32_t y, bool& bVoice)
     for (int32_t id : m_SelectedArmies)
         if (const cServerResourceArmy* a = Army(id))
         {
-            if (a->m_bOnShip)
+            if (a->IsOnShip())
                 Messages().RequestArmySeaTravelTo(id, x, y);
             else if (a->CanTakeOrders())
                 Messages().RequestArmyMove(id, x, y);

@@ -464,6 +464,18 @@ int32_t cBaseMap::GetDirectionBetweenTiles(int32_t a, int32_t b) const
     return Direction8(x1, y1, x2, y2);
 }
 
+void cBaseMap::GetTileWorldPosition(int32_t x, int32_t y, float out[3]) const
+{
+    if (!ContainsTile(x, y))
+    {
+        out[0] = float(x), out[1] = float(y), out[2] = 0.0f;
+        return;
+    }
+    const cMapTile& tile = GetTileMap().GetTile(x, y);
+    out[0] = tile.x, out[1] = tile.y;
+    out[2] = GetElevationAtPoint(out[0], out[1]);
+}
+
 void cBaseMap::GetTileSize(float& x, float& y) const
 {
     x = m_fTileSizeX;

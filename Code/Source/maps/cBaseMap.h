@@ -236,6 +236,9 @@ public:
     int32_t GetTileSizeY() const;
     // Ground height between the corner heights of the tile under the point.
     float GetElevationAtPoint(float x, float y) const;
+    // The world position of the tile's centre, z the ground height there; the
+    // column and row as x and y (z 0) for a tile outside the map.
+    void GetTileWorldPosition(int32_t x, int32_t y, float out[3]) const;
     // A game object's position on the ground: its x and y, z the ground height there.
     void GetObjectGroundPosition(const float objectPosition[3], float out[3]) const;
     // The mouse help closes; the overview's colours are recomputed and it is painted anew.

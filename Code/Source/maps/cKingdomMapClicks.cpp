@@ -166,7 +166,7 @@ bool cKingdomMap::IsSurroundingOpen(int32_t x, int32_t y, int32_t layer) const
 bool cKingdomMap::FindFreeAdjacentTile(int32_t sx, int32_t sy, int32_t target[2]) const
 {
     auto free = [&](int32_t x, int32_t y) {
-        return IsValidTile(x, y) && GetMoveCost(true, x, y) != kMoveBlocked && !Armies().IsArmyOnTile(x, y, -1);
+        return IsValidTile(x, y) && GetMoveCost(true, x, y) != kMoveBlocked && !Armies().IsArmyOnTile(x, y, nullptr);
     };
     for (const auto& s : kKingdomScan)
     {
@@ -452,7 +452,7 @@ bool cKingdomMap::HandleClick(int32_t x, int32_t y, int32_t button)
         }
         case 2:
             if (const cServerResourceArmy* a = Armies().PickFieldArmyAt(x, y, user.m_iPlayerId))
-                target = a->GetId();
+                target = a->GetID();
             break;
         case 3:
             if (const cServerResourceParcel* p = Parcels().GetParcel(GetParcelAtTile(x, y)))
@@ -507,7 +507,7 @@ bool cKingdomMap::HandleDoubleClick(int32_t sx, int32_t sy)
     // An own field army in a combat: the battle opens once the resource level's
     // battle system knows the combat (it keeps none so far, so nothing opens).
     if (const cServerResourceArmy* pArmy = Armies().PickFieldArmyAt(x, y, user.m_iPlayerId);
-        pArmy && (pArmy->m_uState & 0x1) && pArmy->GetOwnerPlayerID() == user.m_iPlayerId)
+        pArmy && pArmy->GetArmyData().IsInCombat() && pArmy->GetOwnerPlayerID() == user.m_iPlayerId)
     {
         if (pCursor)
             pCursor->HideMouseHelp();
@@ -536,15 +536,15 @@ bool cKingdomMap::LeftClickArmy(cServerResourceArmy* pArmy)
     if (pArmy->GetOwnerPlayerID() != user.m_iPlayerId)
     {
         user.m_ResourceInterface.ClearSelection();
-        user.m_ResourceInterface.SelectArmy(pArmy->GetId());
+        user.m_ResourceInterface.SelectArmy(pArmy->GetID());
         return true;
     }
-    if (pArmy->m_uState & cServerResourceArmy::STATE_NO_SELECT)
+    if (pArmy->GetArmyData().m_uFlags & cServerResourceArmyData::FLAG_BESIEGING)
         return true;
     if (gGame.m_bShift)
-        user.AddSelectedArmy(pArmy->GetOwnerPlayerID(), pArmy->GetId(), true);
+        user.AddSelectedArmy(pArmy->GetOwnerPlayerID(), pArmy->GetID(), true);
     else
-        user.SelectArmy(pArmy->GetOwnerPlayerID(), pArmy->GetId());
+        user.SelectArmy(pArmy->GetOwnerPlayerID(), pArmy->GetID());
     return true;
 }
 
@@ -554,9 +554,9 @@ bool cKingdomMap::RightClickArmy(cServerResourceArmy* pArmy)
     if (!pArmy || IsPaused() || user.GetSelectedArmyCount() == 0 || GetScriptInterface().IsTroopMovementDisabled())
         return true;
     if (pArmy->GetOwnerPlayerID() == user.m_iPlayerId)
-        user.MergeSelectedArmiesWith(pArmy->GetId());
+        user.MergeSelectedArmiesWith(pArmy->GetID());
     else
-        user.AttackArmyWithSelectedArmies(pArmy->GetId());
+        user.AttackArmyWithSelectedArmies(pArmy->GetID());
     return true;
 }
 
@@ -642,13 +642,16 @@ void cKingdomMap::SelectInQuad(const float p0[3], const float p1[3], const float
     auto inside = [&](float x, float y) {
         return PointInQuad(x, y, p0[0], p0[1], p1[0], p1[1], p2[0], p2[1], p3[0], p3[1]);
     };
-    for (const auto& a : Armies().GetArmies())
+    for (auto* node = Armies().GetArmies().Head(); node; node = node->next)
     {
-        if (a->m_uState & 0x1c)
+        const cServerResourceArmy* a = node->item;
+        if (a->IsGarrison())
             continue;
-        const float wx = (float(a->m_iTile[0]) + 0.5f) * m_fTileSizeX, wy = (float(a->m_iTile[1]) + 0.5f) * m_fTileSizeY;
-        if (inside(wx, wy) && !GetScriptInterface().IsArmySelectionBlocked(a.get(), 0))
-            user.AddSelectedArmy(a->GetOwnerPlayerID(), a->GetId(), flag != 0);
+        int32_t tx = 0, ty = 0;
+        a->GetTilePosition(tx, ty);
+        const float wx = (float(tx) + 0.5f) * m_fTileSizeX, wy = (float(ty) + 0.5f) * m_fTileSizeY;
+        if (inside(wx, wy) && !GetScriptInterface().IsArmySelectionBlocked(a, 0))
+            user.AddSelectedArmy(a->GetOwnerPlayerID(), a->GetID(), flag != 0);
     }
     for (cServerResourceParcel* p : Parcels().GetAll())
     {

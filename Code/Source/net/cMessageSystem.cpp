@@ -223,8 +223,6 @@ void cMessageSystemSinglePlayer::GameServerMessageCreateArmy(int32_t army, int32
 void cMessageSystemSinglePlayer::GameServerMessageResourceRemoveArmy(int32_t player, int32_t army)
 {
     gGame.m_User.RemoveSelectedArmy(player, army);
-    if (g_pClientGame)
-        g_pClientGame->RemoveResourceArmy(army);
     Server().GetResourceLevel().m_Armies.ServerRemoveArmyObject(army);
 }
 

@@ -577,7 +577,8 @@ cServerResourceArmyData* BaseMouseCursor::GetArmyUnderMouse(int32_t x, int32_t y
 {
     cBaseMap* kingdom = gGame.GetKingdomMap();
     cServerResourceArmyData* found = nullptr;
-    for (cServerResourceArmyData* army : GetServerGame().GetResourceLevel().m_ArmyData) {
+    for (auto* node = GetServerGame().GetResourceLevel().m_Armies.GetArmies().Head(); node; node = node->next) {
+        cServerResourceArmyData* army = &node->item->GetArmyData();
         army->m_bHighlight = 0;
         int32_t tx = -1, ty = -1;
         army->GetTilePosition(tx, ty);
@@ -640,8 +641,9 @@ cServerResourceCombat* BaseMouseCursor::FindCombatNear(const cBaseMap* pMap, int
 
 cServerResourceArmyData* BaseMouseCursor::FindBesiegingArmy(int32_t parcelId)
 {
-    for (cServerResourceArmyData* army : GetServerGame().GetResourceLevel().m_ArmyData)
-        if (!army->IsGarrison() && (army->m_uFlags & cServerResourceArmyData::FLAG_BESIEGING) &&
+    for (auto* node = GetServerGame().GetResourceLevel().m_Armies.GetArmies().Head(); node; node = node->next)
+        if (cServerResourceArmyData* army = &node->item->GetArmyData();
+            !army->IsGarrison() && (army->m_uFlags & cServerResourceArmyData::FLAG_BESIEGING) &&
             army->m_iTargetParcelId == parcelId)
             return army;
     return nullptr;

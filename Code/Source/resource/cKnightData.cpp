@@ -322,6 +322,11 @@ int32_t cKnightData::GetTroopCompanyCount() const
     return int32_t(std::count_if(m_Companies.begin(), m_Companies.end(), [](const auto& c) { return c->IsTroop(); }));
 }
 
+int32_t cKnightData::GetSiegeCompanyCount() const
+{
+    return int32_t(std::count_if(m_Companies.begin(), m_Companies.end(), [](const auto& c) { return c->IsSiege(); }));
+}
+
 cKnightCompany* cKnightData::FindCompany(int32_t sourceVassalID, int32_t abilityIndex, bool siege) const
 {
     for (const auto& c : m_Companies)
@@ -528,7 +533,8 @@ void cKnightData::AddAbilityCompanies(const cVassal* vassal, int32_t parcelID)
 void cKnightData::ReleaseFromArmy()
 {
     if (m_pParcel && !IsGarrisonKnight())
-        m_pParcel->m_pFiefKnight = nullptr;  // the fief holding loses its knight
+        if (cServerResourceFief* fief = m_pParcel->GetFief())
+            fief->SetKnight(nullptr);  // the fief holding loses its knight
     if (KnightLogOn())
     {
         const int32_t garrison = IsGarrisonKnight() ? 1 : 0;
@@ -676,29 +682,4 @@ void cKnightData::RelinkAfterLoad()
         c->m_pUnitType = UnitTypeByID(c->m_iUnitTypeID);
         c->m_LinkedCompanies.clear();
     }
-}
-
-// ---------------------------------------------------------------------------
-// the knight object
-
-cKnight::cKnight(int32_t vassalID) : m_Data(this)
-{
-    m_Data.Reset();
-    m_Data.SetVassalID(vassalID);
-}
-
-void cKnight::IdleTick()
-{
-    cKnightData& d = m_Data;
-    if (d.IsGarrisonKnight() || d.GetParcel() || (d.m_uFlags & cKnightData::FLAG_CALLED_TO_ARMS))
-        return;
-    if (d.m_iIdleTicks < 2)
-        d.RemoveForeignAbilityCompanies();
-    ++d.m_iIdleTicks;
-    const int32_t drift = g_KnightTuning.m_iDriftTicks;
-    if (drift > 0 && d.m_iIdleTicks % drift == 0)
-        d.RemoveTroopMen(g_KnightTuning.m_iDriftMen);
-    const int32_t minute = SecondsToTicks(60.0, gGame.m_Clock.m_dSecondsPerTick);
-    if (d.m_iMoraleLevel != 0 && minute > 0 && d.m_iIdleTicks % minute == 0)
-        d.LowerMoraleToMaximum(5.0f);
 }

@@ -22,7 +22,8 @@
 #include <memory>
 #include <vector>
 
-#include "resource/cServerResourceLevel.h"
+#include "ai/cServerResourceKnightAI.h"
+#include "resource/cServerResourceObject.h"
 
 class cByteReader;
 class cByteWriter;
@@ -169,6 +170,7 @@ public:
     int32_t GetSiegeEngineCount() const;
     int32_t GetSiegeEngineCurrent() const;
     int32_t GetTroopCompanyCount() const;
+    int32_t GetSiegeCompanyCount() const;
     cKnightCompany* FindCompany(int32_t sourceVassalID, int32_t abilityIndex, bool siege) const;
     static void AddMenToCompany(cKnightCompany* company, int32_t n);
     void RemoveMenFromCompany(int32_t i, int32_t n);
@@ -232,30 +234,53 @@ private:
     std::vector<std::unique_ptr<cKnightCompany>> m_Companies;
 };
 
-// A knight: a kingdom-map server object with one record. Made for a vassal
-// (-1 none): the record is reset, then bound to the vassal.
-class cKnight
+// A knight: a kingdom-map server object (type code 1) with his record and his
+// AI. Made for a vassal (-1 none): the record is reset, then bound to the vassal.
+class cServerResourceArmy;
+
+class cKnight : public cServerResourceObject
 {
 public:
     explicit cKnight(int32_t vassalID);
-    ~cKnight() = default;
-    cKnight(const cKnight&) = delete;
-    cKnight& operator=(const cKnight&) = delete;
+    ~cKnight() override;
 
-    cKnightData& GetData() { return m_Data; }
-    const cKnightData& GetData() const { return m_Data; }
-    int32_t GetID() const { return m_Data.GetID(); }
-    void ResetData() { m_Data.Reset(); }
-    bool Load(cByteReader& in, int32_t version) { return m_Data.Load(in, version); }
+    cKnightData& GetData() { return static_cast<cKnightData&>(*m_pData); }
+    const cKnightData& GetData() const { return static_cast<const cKnightData&>(*m_pData); }
+    int32_t GetID() const { return GetData().GetID(); }
+    void ResetData() { GetData().Reset(); }
+    bool Load(cByteReader& in, int32_t version) { return GetData().Load(in, version); }
     bool Save(cByteWriter& out) const
     {
-        m_Data.Save(out);
+        GetData().Save(out);
         return true;
     }
-    // The knight's tick while his vassal is unassigned: drift and the return of
-    // his morale to its maximum.
-    void IdleTick();
+
+    // True without an army, or when the army stays inside the building of the
+    // knight's own parcel.
+    bool IsArmyInOwnParcel() const;
+    // Where his army stands for the recruitment of fiefs and castles: 0 none
+    // or at home, 1 on his house's land, 2 elsewhere, -1 in combat, aboard or
+    // foraging elsewhere.
+    int32_t GetArmyRecruitmentPlace() const;
+    // The per-tick step of a knight in his house's pool: his foreign companies
+    // go, his men drift away every drift period (never while it is 0), and his
+    // morale drifts down while his record's drift switch (his morale level) is set.
+    void UpdateIdle();
+    // The knight is called to arms with a new army on the tile, which marches
+    // to the destination when it differs; the army.
+    cServerResourceArmy* DoCallToArms(int32_t x, int32_t y, int32_t destX, int32_t destY);
+    // The knight leaves his army for a new one on the tile (released from the
+    // old one first when asked); the army.
+    cServerResourceArmy* CreateArmyAt(int32_t x, int32_t y, int32_t destX, int32_t destY, bool releaseFirst);
+    // The unit cost and unit type of company i (0 and null when none).
+    float GetCompanyUnitCost(int32_t i) const;
+    const cUnitType* GetCompanyUnitType(int32_t i) const;
+    // Men bought for the points into the troop companies, in order; the points
+    // left. "full" tells whether no troop company misses men afterwards.
+    int32_t ReinforceTroopCompanies(int32_t points, bool& full);
+    // The same for the siege companies with fractional points.
+    float ReinforceSiegeCompanies(float points, bool& full);
 
 private:
-    cKnightData m_Data;
+    cServerResourceArmy* PlaceNewArmy(int32_t x, int32_t y);
 };

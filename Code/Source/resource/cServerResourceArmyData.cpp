@@ -12,12 +12,14 @@
 #include "interface/cUIMessageEvent.h"
 #include "interface/cUIMessageSystem.h"
 #include "maps/cBaseMap.h"
+#include "maps/cKingdomMap.h"
 #include "net/cMessageSystem.h"
 #include "resource/cArmyTuning.h"
 #include "resource/cKnightData.h"
 #include "resource/cKnightList.h"
 #include "resource/cServerArmyOrder.h"
 #include "resource/cServerGame.h"
+#include "resource/cServerResourceArmy.h"
 #include "resource/cServerResourceParcel.h"
 #include "shell/util_Game.h"
 
@@ -35,7 +37,6 @@ constexpr int32_t kEventMercenaryLeft = 21;
 constexpr int32_t kRegionKeyword = 5;
 // The vassal flag of a homeless vassal: his knight has no home to go to.
 constexpr int32_t kHomelessVassal = 0x40;
-constexpr uint8_t kParcelInCombat = 0x80;
 
 bool ArmyLogOn() { return (gGame.m_uDebugFlags & kArmyKnightDebugFlag) != 0; }
 
@@ -44,10 +45,8 @@ int32_t Ticks(double seconds) { return SecondsToTicks(seconds, gGame.m_Clock.m_d
 
 cServerResourceArmyData* FindServerArmyData(int32_t id)
 {
-    for (cServerResourceArmyData* army : GetServerGame().GetResourceLevel().m_ArmyData)
-        if (army && army->GetID() == id)
-            return army;
-    return nullptr;
+    cServerResourceArmy* army = g_pServerArmyList ? g_pServerArmyList->GetArmy(id) : nullptr;
+    return army ? &army->GetArmyData() : nullptr;
 }
 
 cServerResourceArmyData::cServerResourceArmyData()
@@ -55,7 +54,8 @@ cServerResourceArmyData::cServerResourceArmyData()
 {
 }
 
-cServerResourceArmyData::~cServerResourceArmyData() = default;
+// Knights still naming the army lose the link.
+cServerResourceArmyData::~cServerResourceArmyData() { ReleaseKnightLinks(); }
 
 const char16_t* cServerResourceArmyData::GetNoOrdersReason() const
 {
@@ -93,10 +93,7 @@ bool cServerResourceArmyData::CanMergeWith(const cServerResourceArmyData& other,
         others += c - t;
         const int32_t allTroops = t + other.GetTroopCompanyCount();
         const int32_t allOthers = c + other.GetCompanyCount() - allTroops;
-        int32_t engines = 0;
-        for (const cServerResourceArmyData* a : {this, &other})
-            for (const cKnight* k : a->m_Knights)
-                engines += k->GetData().GetSiegeEngineCount();
+        const int32_t engines = GetSiegeEngineCount() + other.GetSiegeEngineCount();
         if (g_ArmyTuning.m_iMaxCompaniesPerArmy >= allTroops && g_ArmyTuning.m_iMaxSiegeCompaniesPerArmy >= allOthers &&
             engines < kMaxSiegeEnginesTogether)
             return true;
@@ -160,6 +157,9 @@ void cServerResourceArmyData::RemoveKnight(cKnight* knight, bool release)
     if (!knight || it == m_Knights.end())
         return;
     m_Knights.erase(it);
+    // A knight no longer in the army does not keep pointing at it.
+    if (knight->GetData().GetArmy() == this)
+        knight->GetData().SetArmy(nullptr);
     if (ArmyLogOn())
         LogPrintf(kArmyKnightLog, u"a", u"cServerResourceArmyData::RemoveKnight (Player=%d) iArmyID = %d - Knight ID=%d\n",
                   m_iOwnerPlayerId, GetID(), knight->GetID());
@@ -189,6 +189,61 @@ void cServerResourceArmyData::ReleaseAllKnights()
     }
     m_Knights.clear();
     UpdateSizeClass();
+}
+
+void cServerResourceArmyData::ReleaseKnightLinks()
+{
+    for (cKnight* k : m_Knights)
+        if (k->GetData().GetArmy() == this)
+            k->GetData().SetArmy(nullptr);
+}
+
+void cServerResourceArmyData::MergeArmy(cServerResourceArmyData& other, int32_t /*flag*/)
+{
+    if (&other == this)
+        return;
+    // AddKnight takes each knight out of the other army; its last one tells the
+    // clients that the other army is gone, which may delete it: it is not
+    // touched after that.
+    const std::vector<cKnight*> knights = other.m_Knights;
+    for (cKnight* k : knights)
+    {
+        AddKnight(k);
+        k->GetData().SetArmy(this);
+    }
+}
+
+void cServerResourceArmyData::SplitOffLastKnight()
+{
+    if (GetKnightCount() < 2)
+        return;
+    int32_t x = 0, y = 0;
+    GetTilePosition(x, y);
+    m_Knights.back()->CreateArmyAt(x, y, x, y, true);
+}
+
+int32_t cServerResourceArmyData::GetTroopCompanyCount() const
+{
+    int32_t n = m_iTroopCompanies;
+    for (const cKnight* k : m_Knights)
+        n += k->GetData().GetTroopCompanyCount();
+    return n;
+}
+
+int32_t cServerResourceArmyData::GetCompanyCount() const
+{
+    int32_t n = m_iCompanies;
+    for (const cKnight* k : m_Knights)
+        n += k->GetData().GetTroopCompanyCount() + k->GetData().GetSiegeCompanyCount();
+    return n;
+}
+
+int32_t cServerResourceArmyData::GetSiegeEngineCount() const
+{
+    int32_t n = 0;
+    for (const cKnight* k : m_Knights)
+        n += k->GetData().GetSiegeEngineCount();
+    return n;
 }
 
 void cServerResourceArmyData::ChangeMorale(float amount)
@@ -424,6 +479,56 @@ void cServerResourceArmyData::KnightsMayGoHome(bool afterBattle)
     }
 }
 
+namespace
+{
+// The army stays inside the building of the parcel.
+bool heldAtHome(const cServerResourceArmyData& army, const cServerResourceParcel* home)
+{
+    return home && (army.m_uFlags & cServerResourceArmyData::FLAG_BESIEGING) && army.m_iTargetParcelId == home->GetId();
+}
+}  // namespace
+
+void cServerResourceArmyData::EnterHome(cKnight* knight, cServerResourceParcel& home, int32_t seedX, int32_t seedY,
+                                        bool report)
+{
+    cVassal* vassal = knight->GetData().GetVassal();
+    knight->GetData().ClearParcelLink(&home);
+    if (cServerResourceFief* fief = home.GetFief())
+        fief->SetKnight(knight);
+    if (vassal)
+        home.GetParcelData().m_iVassalID = vassal->m_iVassalID;
+    if (m_pObject)
+        m_pObject->RemoveFromParcelBuilding();
+    float seat[3] = {float(seedX), float(seedY), 0.0f};
+    if (const cBaseMap* map = gGame.GetKingdomMap())
+        map->GetTileWorldPosition(seedX, seedY, seat);
+    cServerResourceArmy* other = g_pServerArmyList && home.GetFirstFieldArmyInBuilding() != -1
+                                     ? g_pServerArmyList->GetArmy(home.GetFirstFieldArmyInBuilding())
+                                     : nullptr;
+    int32_t troops = 0, others = 0;
+    if (other && &other->GetArmyData() != this && CanMergeWith(other->GetArmyData(), troops, others, 0))
+    {
+        home.RemoveKingdomArmyFromBuilding(other, false);
+        home.AddKingdomArmyToBuilding(m_pObject);
+        PlaceAt(seat);
+        MergeArmy(other->GetArmyData(), 0);
+        if (report)
+            m_uFlags |= FLAG_MERGED_AT_HOME;
+    }
+    else
+    {
+        int32_t free[2] = {seedX, seedY};
+        const auto* kingdom = dynamic_cast<const cKingdomMap*>(gGame.GetKingdomMap());
+        if (other && &other->GetArmyData() != this && kingdom && kingdom->FindFreeAdjacentTile(seedX, seedY, free))
+            other->GetArmyData().OrderMove(free[0], free[1]);
+        home.AddKingdomArmyToBuilding(m_pObject);
+        PlaceAt(seat);
+    }
+    // The current order is finished: its paths are let go and it is removed.
+    CancelPathRequests();
+    PopOrder();
+}
+
 void cServerResourceArmyData::KnightGoHome(cKnight* knight, bool report)
 {
     if (!knight)
@@ -440,30 +545,33 @@ void cServerResourceArmyData::KnightGoHome(cKnight* knight, bool report)
         vassal && g_pServerParcelTable ? g_pServerParcelTable->GetParcel(vassal->m_iAssignedParcel) : nullptr;
     bool canEnter = false;
     if (home && (home->GetVassal() == -1 || home->GetVassal() == vassal->m_iVassalID) &&
-        !(home->m_uFlagByte & kParcelInCombat))
+        !(home->GetParcelData().m_uFlags & cServerResourceParcelData::FLAG_COMBAT))
     {
         const cRegion* region = gGame.GetRegion(home->m_iRegionId);
         canEnter = home->m_iKind == cServerResourceParcel::KIND_FIEF ||
                    (home->m_iKind == cServerResourceParcel::KIND_CASTLE && (!region || region->m_iOccupier == -1));
     }
-    const bool armyGoes = GetKnightCount() == 1 && m_Knights.front() == knight;
-    const bool heldAtHome = home && (m_uFlags & FLAG_BESIEGING) && m_iTargetParcelId == home->GetId();
-    if (!armyGoes)
+    int32_t seedX = -1, seedY = -1;
+    if (home)
+        home->GetSeedColRow(seedX, seedY);
+    cServerResourceArmyData* going = this;
+    if (GetKnightCount() != 1 || m_Knights.front() != knight)
     {
-        if (heldAtHome)
+        if (heldAtHome(*this, home))
             return;
         RemoveKnight(knight, false);
         d.SetArmy(nullptr);
+        // He forms a new army at home, which then enters the building.
+        cServerResourceArmy* formed = canEnter ? knight->CreateArmyAt(seedX, seedY, seedX, seedY, false) : nullptr;
+        going = formed ? &formed->GetArmyData() : nullptr;
     }
-    else if (canEnter)
+    if (going && canEnter)
     {
-        if (heldAtHome)
+        if (heldAtHome(*going, home))
             return;
-        d.ClearParcelLink(home);
-        home->m_pFiefKnight = knight;
-        home->GetParcelData().m_iVassalID = vassal->m_iVassalID;
+        going->EnterHome(knight, *home, seedX, seedY, report);
     }
-    else
+    else if (going)
         m_uFlags |= FLAG_TO_BE_REMOVED;
     if (report)
         PostEvent(mercenary ? kEventMercenaryLeft : kEventKnightWentHome, vassal ? vassal->m_iVassalID : -1);
@@ -759,6 +867,22 @@ const char16_t* cServerResourceArmyData::GetVictorySound() const { return kVicto
 // position and heading
 
 void cServerResourceArmyData::PlaceAt(const float position[3]) { SetPosition(position); }
+
+void cServerResourceArmyData::SetPosition(const float position[3])
+{
+    cServerResourceMobileObjectData::SetPosition(position);
+    if (const cBaseMap* map = gGame.GetKingdomMap(); map && map->GetWidthInTiles() > 0)
+        cServerResourceObjectData::GetTilePosition(map, m_iTileX, m_iTileY);
+}
+
+bool cServerResourceArmyData::StartQueuedPath()
+{
+    if (m_PathQueue.empty())
+        return false;
+    m_iCurrentPath = m_PathQueue.front();
+    m_PathQueue.erase(m_PathQueue.begin());
+    return true;
+}
 
 void cServerResourceArmyData::TurnTo(int32_t degrees)
 {

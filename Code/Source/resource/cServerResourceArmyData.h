@@ -19,22 +19,25 @@
 // the owner's Scrounger bonus. A forced march changes the knights' morale when
 // it starts and every 15 s after (the timer restarts at each change).
 //
-// Still stand-ins for the mouse cursor: the tile, the company counts, the
-// friendly-parcel and retreat answers and the highlight byte.
+// The tile follows the position on the kingdom map (without a map it is set
+// directly). The company counts add the knights' companies to two counts set
+// directly (the mouse cursor's callers). Still stand-ins for the mouse cursor:
+// the friendly-parcel and retreat answers and the highlight byte.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-#include "resource/cServerResourceLevel.h"
+#include "resource/cServerResourceObjectData.h"
 
 class cClientGameObject;
 class cKnight;
 class cServerArmyOrder;
+class cServerResourceArmy;
 class cServerResourceParcel;
 
-class cServerResourceArmyData : public cServerResourceObjectData
+class cServerResourceArmyData : public cServerResourceMobileObjectData
 {
 public:
     enum : uint32_t
@@ -47,6 +50,7 @@ public:
         FLAG_POST_COMBAT = 0x2000,
         FLAG_ON_SHIP = 0x4000,
         FLAG_WOOED = 0x8000,
+        FLAG_TICKED = 0x10000,
         FLAG_FORCE_MARCH = 0x40000,
         FLAG_BESIEGING = 0x80000,  // kept in the building of the building parcel
         FLAG_TO_BE_REMOVED = 0x100000,
@@ -79,8 +83,10 @@ public:
     // A current Retreat order (or the cursor's mark).
     virtual bool IsRetreating() const;
     // Troop companies (unit class below 6), and all companies.
-    virtual int32_t GetTroopCompanyCount() const { return m_iTroopCompanies; }
-    virtual int32_t GetCompanyCount() const { return m_iCompanies; }
+    virtual int32_t GetTroopCompanyCount() const;
+    virtual int32_t GetCompanyCount() const;
+    // The men of the knights' siege companies.
+    int32_t GetSiegeEngineCount() const;
     // Whether this army may merge with the other; adds this army's troop and
     // other company counts to the two counters. A refusal is posted when reporting.
     virtual bool CanMergeWith(const cServerResourceArmyData& other, int32_t& troops, int32_t& others,
@@ -98,6 +104,13 @@ public:
     void RemoveKnight(cKnight* knight, bool release);
     void ReleaseKnights();
     void ReleaseAllKnights();
+    // Every knight that still names this army loses the link; the army keeps its list.
+    void ReleaseKnightLinks();
+    // The other army's knights join this army (the flag is kept for the
+    // callers; it changes nothing here).
+    void MergeArmy(cServerResourceArmyData& other, int32_t flag);
+    // The last knight leaves and forms an army of his own on this tile.
+    void SplitOffLastKnight();
     int32_t GetKnightCount() const { return int32_t(m_Knights.size()); }
     cKnight* GetKnight(int32_t i) const
     {
@@ -136,6 +149,10 @@ public:
     // tells his house.
     void KnightGoHome(cKnight* knight, bool report = false);
     void KnightsMayGoHome(bool afterBattle);
+    // The army of a knight come home enters his parcel's building at the seed
+    // tile, merging the field army already kept there when it can, else
+    // sending that one to a free tile beside the seed tile.
+    void EnterHome(cKnight* knight, cServerResourceParcel& home, int32_t seedX, int32_t seedY, bool report);
 
     // ---- more knights and counts
     // The knight whose vassal ranks highest (requirements, then kingdom 10,
@@ -164,12 +181,18 @@ public:
 
     // ---- position and heading
     void PlaceAt(const float position[3]);
+    // The tile follows the position while there is a kingdom map.
+    void SetPosition(const float position[3]) override;
     void SetHeading(int32_t degrees) { m_iHeading = degrees; }
     void TurnTo(int32_t degrees);
     float GetHeadingRadians() const { return float(m_iHeading) * 0.017453293f; }
     void ResetMoveTarget();
     bool IsNearTile(int32_t column, int32_t row) const;
     bool IsNearArmy(const cServerResourceArmyData& other) const;
+    // The parcels and armies nearest to the army, which its AI's engagement
+    // search keeps (nothing is kept yet).
+    void FindNearestParcels() {}
+    void FindNearestArmies() {}
     // The kingdom map's parcel under the army (-1 without a map), its object
     // and its region (null off the parcels).
     int32_t GetParcelID() const;
@@ -181,6 +204,10 @@ public:
     // ---- more orders and states
     void AppendOrderOfKind(int32_t kind);
     void CancelPathRequests() {}
+    // The path being followed (-1 none) and the paths queued after it.
+    bool HasCurrentPath() const { return m_iCurrentPath != -1; }
+    // The first queued path becomes the current one; false when none is queued.
+    bool StartQueuedPath();
     void CancelOrders();
     void OrderMove(int32_t column, int32_t row);
     void OrderAttackArmy(int32_t armyID);
@@ -226,6 +253,9 @@ public:
     int32_t m_iLastTurnTick = 0;
     int32_t m_iLastTurn = 0;
     std::vector<int32_t> m_LoadedKnightIDs;
+    int32_t m_iCurrentPath = -1;
+    std::vector<int32_t> m_PathQueue;
+    cServerResourceArmy* m_pObject = nullptr;  // the army object that owns the record
 
     int32_t m_iTileX = 0, m_iTileY = 0;
     int32_t m_iTroopCompanies = 0, m_iCompanies = 0;
@@ -243,5 +273,5 @@ private:
     int32_t m_iSizeClass = 0;
 };
 
-// The army record of that ID among the resource level's armies; null when none.
+// The army record of that ID in the army list; null when none.
 cServerResourceArmyData* FindServerArmyData(int32_t id);

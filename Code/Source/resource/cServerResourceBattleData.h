@@ -1,15 +1,19 @@
 // The data of one resource-level combat. Only what the end of a combat's
 // rating changes read is here so far: the combat's kind, its parcel, the
-// armies that fought and the winner and loser.
+// armies that fought and the winner and loser, and whether its tactical
+// battle is open.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "resource/cServerResourceObjectData.h"
+
 class cServerResourceArmyData;
+class cServerResourceBattleObject;
 class cServerResourceParcel;
 
-class cServerResourceBattleData
+class cServerResourceBattleData : public cServerResourceObjectData
 {
 public:
     enum : int32_t
@@ -22,10 +26,13 @@ public:
 
     int32_t GetBattleWinner() const { return m_iWinner; }
     int32_t GetBattleLoser() const { return m_iLoser; }
+    bool HasTacticalBattleOpen() const { return m_bTacticalBattleOpen; }
 
+    cServerResourceBattleObject* m_pObject = nullptr;
     int32_t m_iKind = KIND_OPEN_FIELD;
     const cServerResourceParcel* m_pParcel = nullptr;
     std::vector<const cServerResourceArmyData*> m_Armies;  // reached, not owned
     int32_t m_iWinner = -1;
     int32_t m_iLoser = -1;
+    bool m_bTacticalBattleOpen = false;
 };

@@ -39,7 +39,7 @@ cServerResourceObject* cServerResourceLevel::CreateTree(int32_t typeId, const fl
 {
     auto data = std::make_unique<cServerResourceObjectData>(m_iNextObjectID++, typeId, position[0], position[1],
                                                             position[2]);
-    m_ObjectList.push_back(std::make_unique<cServerResourceObject>(cServerResourceObject::TYPE_TREE, std::move(data)));
+    m_ObjectList.push_back(std::make_unique<cServerResourceTree>(std::move(data)));
     m_iObjectCount = int32_t(m_ObjectList.size());
     return m_ObjectList.back().get();
 }
@@ -48,9 +48,9 @@ cServerResourceObject* cServerResourceLevel::CreateBuilding(int32_t typeId, cons
 {
     auto data = std::make_unique<cServerResourceBuildingData>(m_iNextObjectID++, typeId, position[0], position[1],
                                                               position[2]);
-    data->m_iCreationValue = value;
-    m_ObjectList.push_back(
-        std::make_unique<cServerResourceObject>(cServerResourceObject::TYPE_BUILDING, std::move(data)));
+    auto building = std::make_unique<cServerResourceBuilding>(std::move(data));
+    building->SetBaseType(value);
+    m_ObjectList.push_back(std::move(building));
     m_iObjectCount = int32_t(m_ObjectList.size());
     return m_ObjectList.back().get();
 }
@@ -59,11 +59,13 @@ std::unique_ptr<cServerResourceObject> cServerResourceLevel::CreateObjectOfType(
 {
     switch (typeCode) {
     case cServerResourceObject::TYPE_OBJECT:
+        return std::make_unique<cServerResourceObject>(std::make_unique<cServerResourceObjectData>());
     case cServerResourceObject::TYPE_TREE:
+        return std::make_unique<cServerResourceTree>(std::make_unique<cServerResourceObjectData>());
     case cServerResourceObject::TYPE_BATTLE_OBJECT:
-        return std::make_unique<cServerResourceObject>(typeCode, std::make_unique<cServerResourceObjectData>());
+        return std::make_unique<cServerResourceBattleObject>();
     case cServerResourceObject::TYPE_BUILDING:
-        return std::make_unique<cServerResourceObject>(typeCode, std::make_unique<cServerResourceBuildingData>());
+        return std::make_unique<cServerResourceBuilding>();
     default:
         return nullptr;
     }
@@ -100,7 +102,7 @@ cServerResourceObject* cServerResourceLevel::GetResourceObjectAt(const cBaseMap*
     if (!map)
         return nullptr;
     for (const auto& o : m_ObjectList) {
-        if (o->GetTypeCode() != cServerResourceObject::TYPE_TREE)
+        if (o->GetType() != cServerResourceObject::TYPE_TREE)
             continue;
         int32_t tx = 0, ty = 0;
         o->GetData().GetTilePosition(map, tx, ty);
@@ -140,7 +142,7 @@ void cServerResourceLevel::SaveResourceObjects(cByteWriter& out) const
     out.WriteS32(m_iNextObjectID);
     out.WriteS32(int32_t(m_ObjectList.size()));  // recounted
     for (const auto& o : m_ObjectList) {
-        out.WriteS32(o->GetTypeCode());
+        out.WriteS32(o->GetType());
         o->GetData().Save(out);
     }
 }
@@ -185,7 +187,7 @@ bool cServerResourceLevel::LoadResourceObjects(cByteReader& in, int32_t version,
         // The client game shows it: a building as kind 3, anything else by its type code.
         if (g_pClientGame) {
             const cServerResourceObjectData& data = object->GetData();
-            g_pClientGame->CreateResourceObject(object->GetTypeCode(), data.GetID(), data.GetTypeID(),
+            g_pClientGame->CreateResourceObject(object->GetType(), data.GetID(), data.GetTypeID(),
                                                 data.GetPosition());
         }
         m_ObjectList.push_back(std::move(object));

@@ -21,7 +21,9 @@
 #include <memory>
 #include <vector>
 
+#include "resource/cServerResourceArmy.h"
 #include "resource/cServerResourceBattleSystem.h"
+#include "resource/cServerResourceObject.h"
 #include "resource/cServerResourceObjectData.h"
 #include "resource/cServerResourceParcel.h"
 
@@ -29,29 +31,6 @@ class cBaseMap;
 class cByteReader;
 class cByteWriter;
 class cMapObjectDatabase;
-
-// A tree, building or other object of the resource level, owning its record.
-class cServerResourceObject
-{
-public:
-    enum : int32_t
-    {
-        TYPE_OBJECT = 1,
-        TYPE_TREE = 2,
-        TYPE_BUILDING = 3,
-        TYPE_BATTLE_OBJECT = 5,
-    };
-    cServerResourceObject(int32_t typeCode, std::unique_ptr<cServerResourceObjectData> data)
-        : m_iTypeCode(typeCode), m_pData(std::move(data))
-    {
-    }
-    int32_t GetTypeCode() const { return m_iTypeCode; }
-    cServerResourceObjectData& GetData() const { return *m_pData; }
-
-private:
-    int32_t m_iTypeCode;
-    std::unique_ptr<cServerResourceObjectData> m_pData;
-};
 
 class cServerResourceLevel
 {
@@ -99,9 +78,6 @@ public:
     // The parcels (the owner) and the armies (the owner).
     cServerParcelTable m_Parcels;
     cServerArmyList m_Armies;
-    // What the mouse cursor reads of the armies: the army records in their own
-    // order. They only reach objects that their owners keep.
-    std::vector<cServerResourceArmyData*> m_ArmyData;
     // The combat registry.
     std::unique_ptr<cServerResourceBattleSystem> m_pBattleSystem;
 

@@ -12,6 +12,9 @@
 #include "maps/cBaseMap.h"
 #include "maps/cTileMap.h"
 #include "net/cMessageSystem.h"
+#include "resource/cKnightData.h"
+#include "resource/cKnightList.h"
+#include "resource/cServerResourceArmy.h"
 #include "resource/cServerResourceParcelKinds.h"
 #include "resource/cServerResourceSystems.h"
 #include "shell/util_Game.h"
@@ -49,17 +52,39 @@ bool cServerResourceFief::Load(cByteReader& in)
 
 // ---- construction ---------------------------------------------------------------------
 
+namespace
+{
+// The record of a new parcel object: owned by the object's base, reached
+// through the parcel's typed pointer.
+cServerResourceParcelData* NewParcelRecord(std::unique_ptr<cServerResourceObjectData>& owner)
+{
+    auto data = std::make_unique<cServerResourceParcelData>();
+    cServerResourceParcelData* p = data.get();
+    owner = std::move(data);
+    return p;
+}
+
+// The list of the kinds that keep no armies: always empty.
+cParcelGarrisonList s_EmptyGarrisonList;
+}  // namespace
+
+cParcelGarrisonList& cServerResourceParcel::GetGarrisonList()
+{
+    s_EmptyGarrisonList.Clear();
+    return s_EmptyGarrisonList;
+}
+
 cServerResourceParcel::cServerResourceParcel(int32_t kind, int32_t id)
-    : m_iKind(kind), m_pData(std::make_unique<cServerResourceParcelData>())
+    : m_iKind(kind), m_pParcelData(NewParcelRecord(m_pData))
 {
     if (id != -1)
-        m_pData->m_iObjectId = id;
+        m_pParcelData->m_iObjectId = id;
 }
 
 cServerResourceParcel::cServerResourceParcel(int32_t kind, const cServerResourceParcel& from)
-    : m_pRegion(from.m_pRegion), m_iKind(kind), m_pData(std::make_unique<cServerResourceParcelData>())
+    : m_pRegion(from.m_pRegion), m_iKind(kind), m_pParcelData(NewParcelRecord(m_pData))
 {
-    m_pData->InitFrom(*from.m_pData);
+    m_pParcelData->InitFrom(*from.m_pParcelData);
     m_iOwner = from.m_iOwner;
     m_iRegionId = from.m_iRegionId;
     m_iTileX = from.m_iTileX, m_iTileY = from.m_iTileY;
@@ -138,23 +163,23 @@ int32_t cServerResourceParcel::VassalTypeForParcelKind(int32_t kind)
 
 bool cServerResourceParcel::IsNotProducing() const
 {
-    if (m_pData->m_uFlags & (kFlagCombat | kFlagOccupied))
+    if (m_pParcelData->m_uFlags & (kFlagCombat | kFlagOccupied))
         return true;
-    return (m_pData->m_uFlags & kFlagNotProducing) != 0;
+    return (m_pParcelData->m_uFlags & kFlagNotProducing) != 0;
 }
 
 bool cServerResourceParcel::IsOccupied() const
 {
-    if (m_pData->m_uFlags & kFlagCombat)
+    if (m_pParcelData->m_uFlags & kFlagCombat)
         return true;
-    return (m_pData->m_uFlags & kFlagOccupied) != 0;
+    return (m_pParcelData->m_uFlags & kFlagOccupied) != 0;
 }
 
 bool cServerResourceParcel::IsFree() const
 {
     if (IsEstate() && m_pRegion && m_pRegion->m_iOccupier != -1)
         return false;
-    return (m_pData->m_uFlags & kFlagOccupied) == 0;
+    return (m_pParcelData->m_uFlags & kFlagOccupied) == 0;
 }
 
 bool cServerResourceParcel::HasCastleSite() const
@@ -183,14 +208,14 @@ int32_t cServerResourceParcel::GetBuildingSpawnChanceModifier() const { return s
 
 bool cServerResourceParcel::Tick(double)
 {
-    if (m_pData->m_iTickCounter > 0)
-        --m_pData->m_iTickCounter;
+    if (m_pParcelData->m_iTickCounter > 0)
+        --m_pParcelData->m_iTickCounter;
     return true;
 }
 
 bool cServerResourceParcel::Load(cByteReader& in)
 {
-    if (!m_pData->Load(in, g_iParcelSaveVersion))
+    if (!m_pParcelData->Load(in, g_iParcelSaveVersion))
         return false;
     if (g_iParcelSaveVersion < 1)
     {
@@ -201,7 +226,7 @@ bool cServerResourceParcel::Load(cByteReader& in)
     return !in.Failed();
 }
 
-void cServerResourceParcel::Save(cByteWriter& out) const { m_pData->Save(out); }
+void cServerResourceParcel::Save(cByteWriter& out) const { m_pParcelData->Save(out); }
 
 // ---- queries ---------------------------------------------------------------------------------
 
@@ -284,7 +309,7 @@ int32_t cServerResourceParcel::GetLevelForProductivity(int32_t value) const
 
 void cServerResourceParcel::RecomputeOccupation()
 {
-    m_pData->m_uFlags &= ~kOccupationFlags;
+    m_pParcelData->m_uFlags &= ~kOccupationFlags;
     if (g_pServerArmyList)
         g_pServerArmyList->MarkOccupiedParcels();
 }
@@ -296,9 +321,9 @@ cServerResourceParcel* cServerResourceParcel::ReplaceByKind(cServerResourceParce
 {
     cServerResourceParcel* old = slot;
     old->PrepareForReplacement();
-    if (const int32_t oldVassal = old->m_pData->m_iVassalID; oldVassal != -1)
+    if (const int32_t oldVassal = old->m_pParcelData->m_iVassalID; oldVassal != -1)
     {
-        const cVassal* v = old->m_pData->GetVassal();
+        const cVassal* v = old->m_pParcelData->GetVassal();
         if (cPlayer* house = v ? gGame.GetPlayer(v->m_iPlayerID) : nullptr)
         {
             const int32_t player = house->GetPlayerId();
@@ -311,7 +336,7 @@ cServerResourceParcel* cServerResourceParcel::ReplaceByKind(cServerResourceParce
                 moved->m_iAssignedParcel = -1;
             }
         }
-        old->m_pData->m_iVassalID = -1;
+        old->m_pParcelData->m_iVassalID = -1;
     }
     std::unique_ptr<cServerResourceParcel> made = CreateReplacement(*old, kind);
     if (!made)
@@ -328,7 +353,7 @@ cServerResourceParcel* cServerResourceParcel::ReplaceByKind(cServerResourceParce
     slot = pNew;
     if (g_pCultivationSystem)
         g_pCultivationSystem->SetParcelKind(id, oldKind, kind, development);
-    pNew->m_pData->m_iVassalID = vassalID;
+    pNew->m_pParcelData->m_iVassalID = vassalID;
     return pNew;
 }
 
@@ -366,9 +391,12 @@ bool cServerResourceParcel::AssignVassal(cServerResourceParcel*& slot, int32_t v
         region->m_iOccupier = -1;
         region->SetOccupyingPlayer(-1);
     }
+    const int32_t knightID = vassal->m_iKnightID;
     cServerResourceParcel* pNew = ReplaceByKind(slot, kind, vassalID, development);
     if (!pNew)
         return true;
+    if ((kind == KIND_FIEF || kind == KIND_CASTLE) && knightID != -1)
+        pNew->RaiseFiefKnightArmy(*vassal, knightID);
     pNew->RecomputeOccupation();
     if (pNew->m_pRegion)
         pNew->m_pRegion->UpdateParcelStatistics();
@@ -388,9 +416,51 @@ bool cServerResourceParcel::AssignVassal(cServerResourceParcel*& slot, int32_t v
     return true;
 }
 
+bool cServerResourceParcel::IsHeldByPlayer(int32_t playerID) const
+{
+    const uint32_t flags = m_pParcelData->m_uFlags;
+    if ((flags & cServerResourceParcelData::FLAG_RAZED) || GetControllingPlayerID() != playerID)
+        return false;
+    if (flags & cServerResourceParcelData::FLAG_OCCUPIED)
+        return g_pServerArmyList && g_pServerArmyList->IsPlayerDominantOnParcel(playerID, GetId(), false);
+    return true;
+}
+
+void cServerResourceParcel::RefreshMainBuilding(bool vacant)
+{
+    cServerResourceObject* building = GetOwnBuilding();
+    if (building && building->GetType() == cServerResourceObject::TYPE_BUILDING)
+        static_cast<cServerResourceBuilding*>(building)->UpdateGraphic(GetOwnerPlayerID(), IsEstate(), vacant);
+}
+
+void cServerResourceParcel::RaiseFiefKnightArmy(const cVassal& vassal, int32_t knightID)
+{
+    const cKnight* held = GetFiefKnight();
+    if (held && held->GetID() == knightID)
+        return;
+    cKnight* knight = GetKnightList().FindKnight(knightID);
+    if (!knight)
+        return;
+    cKnightData& d = knight->GetData();
+    d.AddAbilityCompanies(&vassal, GetId());
+    cServerResourceFief* fief = GetFief();
+    if (!fief)
+        return;
+    d.SetPlayer(GetOwnerPlayerID());
+    fief->SetKnight(knight);
+    int32_t x = -1, y = -1;
+    GetSeedColRow(x, y);
+    if (cServerResourceArmy* army = knight->DoCallToArms(x, y, x, y))
+    {
+        AddKingdomArmyToBuilding(army);
+        army->GetArmyData().FindNearestParcels();
+        army->GetArmyData().FindNearestArmies();
+    }
+}
+
 void cServerResourceParcel::ClientMakePlain(cServerResourceParcel*& slot)
 {
-    slot->m_pData->m_iVassalID = -1;
+    slot->m_pParcelData->m_iVassalID = -1;
     const int32_t kind = slot->IsEstate() ? KIND_ESTATE : KIND_NORMAL;
     gbNetworkClient = true;
     ReplaceByKind(slot, kind, -1, 0);
@@ -412,7 +482,7 @@ bool cServerResourceParcel::ClientAssignVassal(cServerResourceParcel*& slot, int
         return false;
     const int32_t kind = ParcelKindForVassal(vassal->m_iType, slot->IsEstate());
     slot->ClearBuildings();
-    slot->m_pData->m_iVassalID = -1;
+    slot->m_pParcelData->m_iVassalID = -1;
     gbNetworkClient = true;
     cServerResourceParcel* pNew = ReplaceByKind(slot, kind, vassalID, development);
     gbNetworkClient = false;

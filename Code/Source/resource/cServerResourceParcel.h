@@ -26,7 +26,8 @@
 #include <memory>
 #include <vector>
 
-#include "resource/cServerResourceArmy.h"
+#include "resource/cParcelGarrisonList.h"
+#include "resource/cServerResourceObject.h"
 #include "resource/cServerResourceObjectData.h"
 
 class cByteReader;
@@ -35,8 +36,10 @@ class cKnight;
 class cParcelRegion;
 class cPlayer;
 class cRegion;
+class cServerResourceArmy;
+class cServerResourceArmyData;
 class cServerResourceBuilding;
-class cServerResourceObject;
+class cVassal;
 
 // Set while a multiplayer client cleans up or replaces parcels: the parcel
 // constructors and destructors then skip their server-side work.
@@ -67,7 +70,7 @@ public:
     int32_t m_iKnightID = -1;
 };
 
-class cServerResourceParcel
+class cServerResourceParcel : public virtual cServerResourceObject
 {
 public:
     enum : int32_t
@@ -126,8 +129,18 @@ public:
     virtual bool IsSelectable() const { return true; }
     virtual int32_t GetKeptArmyCount() const { return 0; }
     virtual bool IsFree() const;
+    // The armies kept inside the parcel's building (fief, castle and city);
+    // the base keeps none: adding does nothing, removing answers false, and
+    // its list is one shared empty list.
+    virtual void AddKingdomArmyToBuilding(cServerResourceArmy* /*army*/) {}
+    virtual bool RemoveKingdomArmyFromBuilding(cServerResourceArmy* /*army*/, bool /*notify*/) { return false; }
+    virtual cParcelGarrisonList& GetGarrisonList();
+    virtual bool DestroyGarrisonArmy() { return false; }
+    virtual void DetachGarrisonArmy() {}
+    virtual cServerResourceArmy* GetGarrisonArmy() const { return nullptr; }
+    virtual void SetGarrisonArmy(cServerResourceArmy* /*army*/) {}
     virtual cKnight* GetFiefKnight() const { return nullptr; }
-    virtual void SetLevel(int32_t level) { m_pData->m_iLevel = level; }
+    virtual void SetLevel(int32_t level) { m_pParcelData->m_iLevel = level; }
     virtual bool IsPortTown() const;
     virtual bool HasCastleSite() const;
     virtual int32_t GetMainBuildingType() const;
@@ -143,7 +156,7 @@ public:
     virtual int32_t GetParcelGrowthIncrease() const { return 0; }
     virtual float GetMaxProductivityBonus() const { return 0.0f; }
     virtual void CheckLiberation() {}
-    virtual void ClearOccupationFlags() { m_pData->m_uFlags &= ~kOccupationFlags; }
+    virtual void ClearOccupationFlags() { m_pParcelData->m_uFlags &= ~kOccupationFlags; }
     // Counts the tick counter down while above 0.
     virtual bool Tick(double dSecondsPerTick);
     virtual void PrepareForNewGame() {}
@@ -175,6 +188,9 @@ public:
     // ---- vassals (server); the slot is the table's, as the object may be replaced
     static bool AssignVassal(cServerResourceParcel*& slot, int32_t vassalID, int32_t development);
     static bool UnassignVassal(cServerResourceParcel*& slot);
+    // The fief or castle given to a knight's vassal raises his army on its seed
+    // tile and keeps it in its building (nothing when it holds him already).
+    void RaiseFiefKnightArmy(const cVassal& vassal, int32_t knightID);
     static cServerResourceParcel* ReplaceByKind(cServerResourceParcel*& slot, int32_t kind, int32_t vassalID,
                                                 int32_t development);
     // Client mirrors: no pools changed, nothing sent; an unknown vassal is ignored.
@@ -182,14 +198,14 @@ public:
     static void ClientMakePlain(cServerResourceParcel*& slot);
 
     // ---- queries
-    cServerResourceParcelData& GetParcelData() const { return *m_pData; }
-    int32_t GetId() const { return m_pData->m_iObjectId; }
+    cServerResourceParcelData& GetParcelData() const { return *m_pParcelData; }
+    int32_t GetId() const { return m_pParcelData->m_iObjectId; }
     cParcelRegion* GetParcelRegion() const;
     // The region's owner; a parcel without a region link answers the owner it keeps.
     virtual int32_t GetOwnerPlayerID() const;
     cPlayer* GetOwnerPlayer() const;
     int32_t GetControllingPlayerID() const;
-    int32_t GetVassal() const { return m_pData->m_iVassalID; }
+    int32_t GetVassal() const { return m_pParcelData->m_iVassalID; }
     void GetSeedColRow(int32_t& x, int32_t& y) const;
     // The seed tile with the row + 3.
     void GetApproachTile(int32_t& x, int32_t& y) const;
@@ -198,12 +214,19 @@ public:
     const char16_t* GetKindText() const;
     bool IsOccupiedBy(int32_t playerID) const;
     bool IsPort() const { return IsPortTown(); }
-    int32_t GetProductivity() const { return int32_t(m_pData->m_uHalfScale) * 2; }
-    void SetProductivity(int32_t value) { m_pData->m_uHalfScale = uint16_t(int32_t(value * 0.5)); }
+    int32_t GetProductivity() const { return int32_t(m_pParcelData->m_uHalfScale) * 2; }
+    void SetProductivity(int32_t value) { m_pParcelData->m_uHalfScale = uint16_t(int32_t(value * 0.5)); }
     int32_t GetLevelForProductivity(int32_t value) const;
     static int32_t LevelForProductivity(const int32_t thresholds[kLevels], int32_t value);
     // Clears the occupation flags and lets the army list mark them again.
     void RecomputeOccupation();
+    // The player holds the parcel: not razed, he controls it, and while it is
+    // occupied his armies dominate it.
+    bool IsHeldByPlayer(int32_t playerID) const;
+    // The main building shows the owner, whether the parcel is an estate, and
+    // the parcel as held or as vacant.
+    void UpdateMainBuilding() { RefreshMainBuilding(false); }
+    void UpdateMainBuildingVacant() { RefreshMainBuilding(true); }
     // The army whose ID the parcel keeps as the first field army in its building.
     int32_t GetFirstFieldArmyInBuilding() const { return m_iFirstFieldArmy; }
     // The army may enter the parcel.
@@ -244,14 +267,16 @@ public:
     int32_t m_iTileX = 0, m_iTileY = 0;
     cParcelRegion* m_pParcelRegion = nullptr;  // a record of its own instead of the map's
     uint8_t m_bHighlight = 0;  // the highlight byte of the main building's graphic
-    cKnight* m_pFiefKnight = nullptr;  // the knight of the parcel's fief holding
     // A city's level field, and the construction cost in crowns of a castle's
     // layout (what the end of a siege weighs).
     int32_t m_iCityLevel = 0;
     int32_t m_iCastleLayoutCost = 0;
 
 protected:
-    std::unique_ptr<cServerResourceParcelData> m_pData;
+    void RefreshMainBuilding(bool vacant);
+
+    // The state record, owned by the object's base.
+    cServerResourceParcelData* m_pParcelData;
 };
 
 // The table of the server game's parcels.

@@ -132,7 +132,7 @@ void cServerResourcePlainParcel::PostLoad()
 {
     cServerResourceObject* o =
         m_iBuildingID == -1 ? nullptr : GetServerGame().GetResourceLevel().GetResourceObject(m_iBuildingID);
-    m_pBuilding = o && o->GetTypeCode() == cServerResourceObject::TYPE_BUILDING ? o : nullptr;
+    m_pBuilding = o && o->GetType() == cServerResourceObject::TYPE_BUILDING ? o : nullptr;
 }
 
 void CheckEstateLiberation(cServerResourceParcel& parcel)
@@ -155,29 +155,29 @@ std::vector<int32_t> cServerResourceFarmParcel::GetAllowedBuildingTypes() const 
 
 int32_t cServerResourceFarmParcel::GetConstructionPoints() const
 {
-    if (m_pData->m_iVassalID == -1)
+    if (m_pParcelData->m_iVassalID == -1)
         return 0;
-    const cPlayer* house = VassalHouse(*m_pData);
-    return ApplyPercentBonus(s_ConstructionBonusPoints[LevelIndex(m_pData->m_iLevel)],
+    const cPlayer* house = VassalHouse(*m_pParcelData);
+    return ApplyPercentBonus(s_ConstructionBonusPoints[LevelIndex(m_pParcelData->m_iLevel)],
                              house ? house->GetIndustriousBonus(GetId()) : 0);
 }
 
 float cServerResourceFarmParcel::GetFoodProduced() const
 {
-    return ServedFood(*this, s_FoodSupport[LevelIndex(m_pData->m_iLevel)],
+    return ServedFood(*this, s_FoodSupport[LevelIndex(m_pParcelData->m_iLevel)],
                       EstateMarked(*this, cServerResourceParcelData::FLAG_ALEWIFE));
 }
 
 bool cServerResourceFarmParcel::Tick(double)
 {
-    if (m_pData->m_uFlags & cServerResourceParcelData::FLAG_NOT_PRODUCING)
+    if (m_pParcelData->m_uFlags & cServerResourceParcelData::FLAG_NOT_PRODUCING)
         return true;
-    ++m_pData->m_iTickCounter;
+    ++m_pParcelData->m_iTickCounter;
     // A construction period of 0 ticks (never set) hands nothing over.
-    if (s_iConstructionBonusPointsTicks <= 0 || m_pData->m_iTickCounter % s_iConstructionBonusPointsTicks != 0)
+    if (s_iConstructionBonusPointsTicks <= 0 || m_pParcelData->m_iTickCounter % s_iConstructionBonusPointsTicks != 0)
         return true;
     m_iHeldConstructionBonusPoints = GetConstructionPoints();
-    if (m_pData->m_uFlags & cServerResourceParcelData::FLAG_OCCUPIED)
+    if (m_pParcelData->m_uFlags & cServerResourceParcelData::FLAG_OCCUPIED)
         return true;
     cServerResourceParcel* estate = m_pRegion ? m_pRegion->m_pEstateParcel : nullptr;
     if (estate && estate->GetKind() == KIND_CASTLE)
@@ -239,26 +239,26 @@ std::vector<int32_t> cServerResourceManorHouse::GetAllowedBuildingTypes() const 
 
 int32_t cServerResourceManorHouse::GetFoodStorageCapacity() const
 {
-    return s_FoodStorageCapacity[LevelIndex(m_pData->m_iLevel)];
+    return s_FoodStorageCapacity[LevelIndex(m_pParcelData->m_iLevel)];
 }
 
 int32_t cServerResourceManorHouse::GetConstructionPoints() const
 {
-    if (m_pData->m_iVassalID == -1)
+    if (m_pParcelData->m_iVassalID == -1)
         return 0;
-    const cPlayer* house = VassalHouse(*m_pData);
-    return ApplyPercentBonus(s_ConstructionPoints[LevelIndex(m_pData->m_iLevel)],
+    const cPlayer* house = VassalHouse(*m_pParcelData);
+    return ApplyPercentBonus(s_ConstructionPoints[LevelIndex(m_pParcelData->m_iLevel)],
                              house ? house->GetIndustriousBonus(GetId()) : 0);
 }
 
 int32_t cServerResourceManorHouse::GetMoneyProduction()
 {
-    if ((m_pData->m_uFlags & cServerResourceParcelData::FLAG_OCCUPIED) || m_pData->m_iVassalID == -1)
+    if ((m_pParcelData->m_uFlags & cServerResourceParcelData::FLAG_OCCUPIED) || m_pParcelData->m_iVassalID == -1)
         return 0;
-    int32_t m = s_BaseMoneyProduction[LevelIndex(m_pData->m_iLevel)];
+    int32_t m = s_BaseMoneyProduction[LevelIndex(m_pParcelData->m_iLevel)];
     if (m_pRegion)
         m += int32_t(m_pRegion->GetCathedralBonus() * float(m));
-    if (const cPlayer* house = VassalHouse(*m_pData))
+    if (const cPlayer* house = VassalHouse(*m_pParcelData))
         m = ApplyPercentBonus(m, house->GetFinancierBonus(GetId()));
     if (m > 0)
         AddToOwnerTreasury(m);
@@ -267,25 +267,25 @@ int32_t cServerResourceManorHouse::GetMoneyProduction()
 
 float cServerResourceManorHouse::GetFoodProduced() const
 {
-    return ServedFood(*this, s_FoodSupport[LevelIndex(m_pData->m_iLevel)],
-                      (m_pData->m_uFlags & cServerResourceParcelData::FLAG_ALEWIFE) != 0);
+    return ServedFood(*this, s_FoodSupport[LevelIndex(m_pParcelData->m_iLevel)],
+                      (m_pParcelData->m_uFlags & cServerResourceParcelData::FLAG_ALEWIFE) != 0);
 }
 
 bool cServerResourceManorHouse::Tick(double)
 {
-    if (m_pData->m_uFlags & cServerResourceParcelData::FLAG_NOT_PRODUCING)
+    if (m_pParcelData->m_uFlags & cServerResourceParcelData::FLAG_NOT_PRODUCING)
         return true;
-    ++m_pData->m_iTickCounter;
+    ++m_pParcelData->m_iTickCounter;
     // A construction period of 0 ticks (never set) hands nothing over.
-    if (s_iConstructionPointsTicks > 0 && m_pData->m_iTickCounter > 0 &&
-        m_pData->m_iTickCounter % s_iConstructionPointsTicks == 0)
+    if (s_iConstructionPointsTicks > 0 && m_pParcelData->m_iTickCounter > 0 &&
+        m_pParcelData->m_iTickCounter % s_iConstructionPointsTicks == 0)
         DistributeConstructionPoints();
     return true;
 }
 
 void cServerResourceManorHouse::GetRazeLoot(int32_t& food, int32_t& crowns) const
 {
-    food = int32_t(m_pData->m_fFoodStored) + int32_t(GetFoodProduced() * 10.0f);
+    food = int32_t(m_pParcelData->m_fFoodStored) + int32_t(GetFoodProduced() * 10.0f);
     const cPlayer* owner = GetOwnerPlayer();
     crowns = owner ? owner->GetTreasuryShare(GetKind()) : 0;
 }
@@ -368,7 +368,7 @@ void cServerResourceManorHouse::DistributeConstructionPoints()
     if (!region || region->m_iOccupier != -1)
         return;
     const int32_t points = AddLabourShare(GetConstructionPoints(), region->m_iFarmTotal,
-                                          s_LaborPercentage[LevelIndex(m_pData->m_iLevel)]);
+                                          s_LaborPercentage[LevelIndex(m_pParcelData->m_iLevel)]);
     if (points <= 0)
         return;
     cKingdomMap* map = dynamic_cast<cKingdomMap*>(gGame.GetKingdomMap());
@@ -427,46 +427,46 @@ std::vector<int32_t> cServerResourceCathedralParcel::GetAllowedBuildingTypes() c
 
 float cServerResourceChurchParcel::GetProductivityBonus() const
 {
-    return DevotionBonus(*m_pData, s_ProductivityBonus[LevelIndex(m_pData->m_iLevel)],
+    return DevotionBonus(*m_pParcelData, s_ProductivityBonus[LevelIndex(m_pParcelData->m_iLevel)],
                          EstateMarked(*this, cServerResourceParcelData::FLAG_DEVOTION));
 }
 
 float cServerResourceCathedralParcel::GetProductivityBonus() const
 {
-    return DevotionBonus(*m_pData, s_ProductivityBonus[LevelIndex(m_pData->m_iLevel)],
-                         (m_pData->m_uFlags & cServerResourceParcelData::FLAG_DEVOTION) != 0);
+    return DevotionBonus(*m_pParcelData, s_ProductivityBonus[LevelIndex(m_pParcelData->m_iLevel)],
+                         (m_pParcelData->m_uFlags & cServerResourceParcelData::FLAG_DEVOTION) != 0);
 }
 
 int32_t cServerResourceChurchParcel::GetParcelGrowthIncrease() const
 {
-    return s_ParcelGrowthIncrease[LevelIndex(m_pData->m_iLevel)];
+    return s_ParcelGrowthIncrease[LevelIndex(m_pParcelData->m_iLevel)];
 }
 
 int32_t cServerResourceCathedralParcel::GetParcelGrowthIncrease() const
 {
-    return s_ParcelGrowthIncrease[LevelIndex(m_pData->m_iLevel)];
+    return s_ParcelGrowthIncrease[LevelIndex(m_pParcelData->m_iLevel)];
 }
 
 float cServerResourceCathedralParcel::GetMaxProductivityBonus() const
 {
-    return float(s_MaxProductivityBonus[LevelIndex(m_pData->m_iLevel)]);
+    return float(s_MaxProductivityBonus[LevelIndex(m_pParcelData->m_iLevel)]);
 }
 
 float cServerResourceCathedralParcel::GetMaxSocialServiceBonus() const
 {
-    return s_MaxSocialServiceBonus[LevelIndex(m_pData->m_iLevel)];
+    return s_MaxSocialServiceBonus[LevelIndex(m_pParcelData->m_iLevel)];
 }
 
 void cServerResourceChurchParcel::GetRazeLoot(int32_t& food, int32_t& crowns) const
 {
-    const int32_t l = m_pData->m_iLevel + 1;
+    const int32_t l = m_pParcelData->m_iLevel + 1;
     food = 0;
     crowns = l * l * 50;
 }
 
 void cServerResourceCathedralParcel::GetRazeLoot(int32_t& food, int32_t& crowns) const
 {
-    const int32_t l = m_pData->m_iLevel + 1;
+    const int32_t l = m_pParcelData->m_iLevel + 1;
     food = 0;
     crowns = l * l * 200;
 }
@@ -572,3 +572,44 @@ const GSOperatorEntry g_ParcelKindFunctions[] = {
     {"SetCathedralSocialServiceBonusModifier", SF_SetRealSetting<&K::s_fSocialServiceBonusModifier>},
     {nullptr, nullptr},
 };
+
+// ---------------------------------------------------------------------------
+// the armies kept inside the building of a fief, castle or city
+
+template <class Base> void cArmyKeepingParcel<Base>::AddKingdomArmyToBuilding(cServerResourceArmy* army)
+{
+    if (!army || !m_KeptArmies.Add(army))
+        return;
+    cServerResourceArmyData& d = army->GetArmyData();
+    d.m_uFlags |= cServerResourceArmyData::FLAG_BESIEGING;
+    d.m_iTargetParcelId = this->GetId();
+    UpdateFirstFieldArmy();
+}
+
+template <class Base> bool cArmyKeepingParcel<Base>::RemoveKingdomArmyFromBuilding(cServerResourceArmy* army, bool)
+{
+    if (!m_KeptArmies.Remove(army))
+        return false;
+    cServerResourceArmyData& d = army->GetArmyData();
+    if (d.m_iTargetParcelId == this->GetId())
+    {
+        d.m_uFlags &= ~uint32_t(cServerResourceArmyData::FLAG_BESIEGING);
+        d.m_iTargetParcelId = -1;
+    }
+    UpdateFirstFieldArmy();
+    return true;
+}
+
+template <class Base> void cArmyKeepingParcel<Base>::UpdateFirstFieldArmy()
+{
+    this->m_iFirstFieldArmy = -1;
+    for (auto* node = m_KeptArmies.GetArmies().Head(); node; node = node->next)
+        if (!node->item->IsGarrison())
+        {
+            this->m_iFirstFieldArmy = node->item->GetID();
+            return;
+        }
+}
+
+template class cArmyKeepingParcel<cServerResourceParcel>;
+template class cArmyKeepingParcel<cServerResourceManorHouse>;

@@ -62,7 +62,7 @@ public:
     int32_t GetKind() const override { return KIND_FARM; }
     int32_t GetVassalType() const override { return VASSAL_SERF; }
     int32_t GetAssignableVassalType() const override { return VASSAL_SERF; }
-    int32_t GetMainBuildingType() const override { return m_pData->m_iLevel; }
+    int32_t GetMainBuildingType() const override { return m_pParcelData->m_iLevel; }
     std::vector<int32_t> GetAllowedBuildingTypes() const override;
     int32_t GetConstructionPoints() const override;
     float GetFoodProduced() const override;
@@ -97,7 +97,7 @@ public:
     bool IsOccupied() const override;
     bool IsManorLevel() const override { return true; }
     bool IsEstate() const override { return true; }
-    int32_t GetMainBuildingType() const override { return m_pData->m_iLevel + 5; }
+    int32_t GetMainBuildingType() const override { return m_pParcelData->m_iLevel + 5; }
     std::vector<int32_t> GetAllowedBuildingTypes() const override;
     int32_t GetFoodStorageCapacity() const override;
     int32_t GetConstructionPoints() const override;
@@ -148,7 +148,7 @@ public:
     int32_t GetKind() const override { return KIND_CHURCH; }
     int32_t GetVassalType() const override { return VASSAL_CLERGY; }
     int32_t GetAssignableVassalType() const override { return VASSAL_BURGHER; }
-    int32_t GetMainBuildingType() const override { return m_pData->m_iLevel + 20; }
+    int32_t GetMainBuildingType() const override { return m_pParcelData->m_iLevel + 20; }
     std::vector<int32_t> GetAllowedBuildingTypes() const override;
     float GetProductivityBonus() const override;
     int32_t GetParcelGrowthIncrease() const override;
@@ -171,7 +171,7 @@ public:
     int32_t GetKind() const override { return KIND_CATHEDRAL; }
     int32_t GetVassalType() const override { return VASSAL_CLERGY; }
     int32_t GetAssignableVassalType() const override { return VASSAL_BURGHER; }
-    int32_t GetMainBuildingType() const override { return m_pData->m_iLevel + 25; }
+    int32_t GetMainBuildingType() const override { return m_pParcelData->m_iLevel + 25; }
     std::vector<int32_t> GetAllowedBuildingTypes() const override;
     int32_t GetFoodStorageCapacity() const override { return 0; }
     float GetProductivityBonus() const override;
@@ -179,7 +179,7 @@ public:
     float GetMaxProductivityBonus() const override;
     bool Tick(double) override
     {
-        ++m_pData->m_iTickCounter;
+        ++m_pParcelData->m_iTickCounter;
         return true;
     }
     void GetRazeLoot(int32_t& food, int32_t& crowns) const override;
@@ -192,27 +192,62 @@ public:
     static float s_fSocialServiceBonusModifier;
 };
 
-// The fortified and trading kinds: kind codes with the base behaviour so far.
-class cServerResourceFiefParcel : public cServerResourceParcel
+// The kinds that keep armies inside their building (fief, castle, city): the
+// kept armies, in the order they entered, and the parcel's garrison army.
+// An army entering is marked kept (army flag 0x80000) with this parcel as its
+// building parcel; leaving clears both. The first field army among the kept
+// ones is the parcel's first field army in its building.
+template <class Base> class cArmyKeepingParcel : public Base
 {
 public:
-    explicit cServerResourceFiefParcel(int32_t id = -1) : cServerResourceParcel(KIND_FIEF, id) {}
-    explicit cServerResourceFiefParcel(const cServerResourceParcel& from) : cServerResourceParcel(KIND_FIEF, from) {}
+    using Base::Base;
+    void AddKingdomArmyToBuilding(cServerResourceArmy* army) override;
+    bool RemoveKingdomArmyFromBuilding(cServerResourceArmy* army, bool notify) override;
+    cParcelGarrisonList& GetGarrisonList() override { return m_KeptArmies; }
+    int32_t GetKeptArmyCount() const override { return m_KeptArmies.GetArmyCount(); }
+    void DetachGarrisonArmy() override { m_pGarrisonArmy = nullptr; }
+    cServerResourceArmy* GetGarrisonArmy() const override { return m_pGarrisonArmy; }
+    void SetGarrisonArmy(cServerResourceArmy* army) override { m_pGarrisonArmy = army; }
+    cServerResourceFief* GetFief() override { return &m_Fief; }
+    cKnight* GetFiefKnight() const override { return m_Fief.m_pKnight; }
+
+protected:
+    void UpdateFirstFieldArmy();
+
+    cParcelGarrisonList m_KeptArmies;
+    cServerResourceArmy* m_pGarrisonArmy = nullptr;
+    cServerResourceFief m_Fief;
+};
+
+// The fortified and trading kinds: kind codes with the base behaviour so far.
+class cServerResourceFiefParcel : public cArmyKeepingParcel<cServerResourceParcel>
+{
+public:
+    explicit cServerResourceFiefParcel(int32_t id = -1) : cArmyKeepingParcel(KIND_FIEF, id) { m_Fief.Init(this); }
+    explicit cServerResourceFiefParcel(const cServerResourceParcel& from) : cArmyKeepingParcel(KIND_FIEF, from)
+    {
+        m_Fief.Init(this);
+    }
     int32_t GetKind() const override { return KIND_FIEF; }
     int32_t GetVassalType() const override { return VASSAL_KNIGHT; }
     int32_t GetAssignableVassalType() const override { return VASSAL_KNIGHT; }
-    int32_t GetMainBuildingType() const override { return m_pData->m_iLevel + 30; }
+    bool CanRaiseArmy() const override { return true; }
+    int32_t GetMainBuildingType() const override { return m_pParcelData->m_iLevel + 30; }
 };
 
-class cServerResourceCastleParcel : public cServerResourceManorHouse
+class cServerResourceCastleParcel : public cArmyKeepingParcel<cServerResourceManorHouse>
 {
 public:
-    explicit cServerResourceCastleParcel(int32_t id = -1) : cServerResourceManorHouse(KIND_CASTLE, id) {}
-    explicit cServerResourceCastleParcel(const cServerResourceParcel& from) : cServerResourceManorHouse(KIND_CASTLE, from) {}
+    explicit cServerResourceCastleParcel(int32_t id = -1) : cArmyKeepingParcel(KIND_CASTLE, id) { m_Fief.Init(this); }
+    explicit cServerResourceCastleParcel(const cServerResourceParcel& from) : cArmyKeepingParcel(KIND_CASTLE, from)
+    {
+        m_Fief.Init(this);
+    }
     int32_t GetKind() const override { return KIND_CASTLE; }
     int32_t GetVassalType() const override { return VASSAL_KNIGHT; }
     int32_t GetAssignableVassalType() const override { return VASSAL_KNIGHT; }
-    int32_t GetMainBuildingType() const override { return m_pData->m_iLevel + 35; }
+    bool CanRaiseArmy() const override { return true; }
+    int32_t GetMainBuildingType() const override { return m_pParcelData->m_iLevel + 35; }
     // The construction points still needed (0 until castle construction is built).
     float m_fConstructionPointsLeft = 0.0f;
     void AddConstructionPoints(int32_t points) override { m_iReceivedPoints += points; }
@@ -227,19 +262,26 @@ public:
     int32_t GetKind() const override { return KIND_TOWN; }
     int32_t GetVassalType() const override { return VASSAL_BURGHER; }
     int32_t GetAssignableVassalType() const override { return VASSAL_CLERGY; }
-    int32_t GetMainBuildingType() const override { return m_pData->m_iLevel + 10; }
+    int32_t GetMainBuildingType() const override { return m_pParcelData->m_iLevel + 10; }
 };
 
-class cServerResourceCityParcel : public cServerResourceManorHouse
+class cServerResourceCityParcel : public cArmyKeepingParcel<cServerResourceManorHouse>
 {
 public:
-    explicit cServerResourceCityParcel(int32_t id = -1) : cServerResourceManorHouse(KIND_CITY, id) {}
-    explicit cServerResourceCityParcel(const cServerResourceParcel& from) : cServerResourceManorHouse(KIND_CITY, from) {}
+    explicit cServerResourceCityParcel(int32_t id = -1) : cArmyKeepingParcel(KIND_CITY, id) { m_Fief.Init(this); }
+    explicit cServerResourceCityParcel(const cServerResourceParcel& from) : cArmyKeepingParcel(KIND_CITY, from)
+    {
+        m_Fief.Init(this);
+    }
     int32_t GetKind() const override { return KIND_CITY; }
     int32_t GetVassalType() const override { return VASSAL_BURGHER; }
     int32_t GetAssignableVassalType() const override { return VASSAL_CLERGY; }
-    int32_t GetMainBuildingType() const override { return m_pData->m_iLevel + 15; }
+    bool CanRaiseArmy() const override { return true; }
+    int32_t GetMainBuildingType() const override { return m_pParcelData->m_iLevel + 15; }
 };
+
+extern template class cArmyKeepingParcel<cServerResourceParcel>;
+extern template class cArmyKeepingParcel<cServerResourceManorHouse>;
 
 // The tuning commands of the farm, manor house, church and cathedral.
 struct GSOperatorEntry;

@@ -6,12 +6,25 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
+class cServerResourceArmy;
+class cServerResourceShip;
+
+// The ships of the kingdom map (owned). Only what the armies ask of them is
+// here so far: adding a ship and the ship that carries an army.
 class cServerShipList
 {
 public:
-    virtual ~cServerShipList() = default;
+    virtual ~cServerShipList();
     virtual void Tick() {}
+    void AddShip(std::unique_ptr<cServerResourceShip> ship);
+    // The ship whose record holds the army on board; null when none.
+    cServerResourceShip* GetShipCarryingArmy(const cServerResourceArmy* army) const;
+
+private:
+    std::vector<std::unique_ptr<cServerResourceShip>> m_Ships;
 };
 
 class cServerResourceRansomSystem

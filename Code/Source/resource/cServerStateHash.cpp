@@ -59,14 +59,18 @@ std::vector<sServerStateField> cServerStateHash::Collect(const cServerGame& serv
         w.Add("m_iLevel", p->GetParcelData().m_iLevel);
         w.Add("m_iFirstFieldArmy", p->m_iFirstFieldArmy);
     }
-    for (const auto& a : level.m_Armies.GetArmies())
+    for (auto* node = level.m_Armies.GetArmies().Head(); node; node = node->next)
     {
-        w.Object("army " + std::to_string(a->m_iId));
-        w.Add("m_iOwner", a->m_iOwner);
-        w.Add("m_iTile[0]", a->m_iTile[0]);
-        w.Add("m_iTile[1]", a->m_iTile[1]);
-        w.Add("m_uState", a->m_uState);
-        w.Add("m_bOnShip", a->m_bOnShip);
+        const cServerResourceArmyData& a = node->item->GetArmyData();
+        int32_t x = 0, y = 0;
+        a.GetTilePosition(x, y);
+        w.Object("army " + std::to_string(a.GetID()));
+        w.Add("m_iOwnerPlayerId", a.m_iOwnerPlayerId);
+        w.Add("tile x", x);
+        w.Add("tile y", y);
+        w.Add("m_uFlags", a.m_uFlags);
+        w.Add("knights", a.GetKnightCount());
+        w.Add("orders", a.GetOrderCount());
     }
     w.Object("resource level");
     w.Add("m_iNextObjectID", level.GetNextObjectID());
@@ -75,7 +79,7 @@ std::vector<sServerStateField> cServerStateHash::Collect(const cServerGame& serv
     {
         const cServerResourceObjectData& d = o->GetData();
         w.Object("object " + std::to_string(d.GetID()));
-        w.Add("type code", o->GetTypeCode());
+        w.Add("type code", o->GetType());
         w.Add("m_iTypeId", d.m_iTypeId);
         w.AddFloat("m_Position[0]", d.m_Position[0]);
         w.AddFloat("m_Position[1]", d.m_Position[1]);

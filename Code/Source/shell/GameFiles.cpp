@@ -138,6 +138,7 @@ bool cGame::RestoreAfterLoad()
         g_pVassalSystem->AfterLoad();
     m_PlayerList.ResolveAllVassalPools();
     GetKnightList().AfterLoad();
+    GetServerGame().GetResourceLevel().m_Armies.RelinkAfterLoad();
     ProgressStep();
     // The cultivation and battle systems relink here.
     if (pKingdom)

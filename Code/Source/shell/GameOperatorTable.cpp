@@ -14,6 +14,7 @@
 #include "maps/MapScriptFunctions.h"
 #include "maps/cDecorationSprites.h"
 #include "houses/cParcelRegion.h"
+#include "resource/cServerResourceArmy.h"
 #include "resource/cServerResourceParcel.h"
 #include "resource/cServerResourceParcelKinds.h"
 #include "maps/cOverviewMap.h"
@@ -81,7 +82,9 @@ const GSOperatorEntry* GetGameOperatorTable()
             // the chat log
             g_ChatLogFunctions,
             // the knights
-            g_KnightListFunctions, g_KnightTuningFunctions, g_ArmyTuningFunctions};
+            g_KnightListFunctions, g_KnightTuningFunctions, g_ArmyTuningFunctions,
+            // the armies
+            g_ArmyListFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)

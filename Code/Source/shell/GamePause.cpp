@@ -212,6 +212,7 @@ void cGame::EndGame()
     m_PlayerList.Clear();
     if (g_pAgreementSystem)
         g_pAgreementSystem->Clear();
+    GetServerGame().GetResourceLevel().m_Armies.Clear();
     GetKnightList().DeleteAll();
     GetPoliticalRelationships().ResetAll();
     UnloadTriggerLibrary();

@@ -432,6 +432,10 @@ bool cSerializeChunkSet::WriteChunk(cByteWriter& out, int32_t id)
         if (m_Owners.pServerGame)
             m_Owners.pServerGame->GetResourceLevel().m_Parcels.Save(out);
         break;
+    case CHUNK_GameArmyList:
+        if (m_Owners.pServerGame && !m_Owners.pServerGame->GetResourceLevel().m_Armies.Save(out))
+            return false;
+        break;
     case CHUNK_GameServer:
         if (m_Owners.pServerGame)
             m_Owners.pServerGame->Save(out);
@@ -621,6 +625,11 @@ bool cSerializeChunkSet::ReadChunk(cByteReader& in, int32_t id)
         g_iParcelSaveVersion = kResourceDataVersion;
         return ok;
     }
+    case CHUNK_GameArmyList:
+        return m_Owners.pServerGame ? m_Owners.pServerGame->GetResourceLevel().m_Armies.Load(
+                                          in, m_Owners.pGeneralInfo ? m_Owners.pGeneralInfo->loadedVersions[0]
+                                                                    : cGameGeneralInfo::kWrittenFamilyVersions[0])
+                                    : true;
     case CHUNK_GameServer:
         return m_Owners.pServerGame
                    ? m_Owners.pServerGame->Load(in, m_Owners.pGeneralInfo ? m_Owners.pGeneralInfo->loadedVersions[3]

@@ -6,6 +6,7 @@
 #include "KingdomFixture.h"
 
 #include <functional>
+#include "TestArmies.h"
 
 class KingdomClickTest : public KingdomTest
 {
@@ -25,9 +26,9 @@ protected:
         cServerResourceParcel& foreign = GetServerGame().GetResourceLevel().m_Parcels.Add(2);
         foreign.m_iOwner = 1;
         foreign.m_Building[0] = 10, foreign.m_Building[1] = 0;
-        GetServerGame().GetResourceLevel().m_Armies.Add(7, 0, 2, 10);
-        GetServerGame().GetResourceLevel().m_Armies.Add(8, 0, 3, 10);
-        GetServerGame().GetResourceLevel().m_Armies.Add(9, 1, 12, 10);
+        AddTestArmy(GetServerGame().GetResourceLevel().m_Armies, 7, 0, 2, 10);
+        AddTestArmy(GetServerGame().GetResourceLevel().m_Armies, 8, 0, 3, 10);
+        AddTestArmy(GetServerGame().GetResourceLevel().m_Armies, 9, 1, 12, 10);
     }
 
     void SelectBoth()

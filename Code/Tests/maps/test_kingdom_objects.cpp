@@ -97,7 +97,7 @@ TEST_F(ResourceObjectsFileTest, TreesMountainsAndBuildingsTravelInTheMapFileAndM
     for (int i = 0; i < 3; ++i)
     {
         EXPECT_EQ(level.GetObjects()[size_t(i)]->GetData().GetID(), ids[i]);
-        EXPECT_EQ(level.GetObjects()[size_t(i)]->GetTypeCode(), codes[i]);
+        EXPECT_EQ(level.GetObjects()[size_t(i)]->GetType(), codes[i]);
     }
     EXPECT_EQ(level.GetObjects()[0]->GetData().GetPosition()[1], 7.0f);
     EXPECT_EQ(static_cast<const cServerResourceBuildingData&>(level.GetObjects()[2]->GetData()).m_iCreationValue, 7);

@@ -3,6 +3,7 @@
 // row 15; every tile land (flag 0x10) with open army and ship cells unless a
 // case blocks some.
 #include "KingdomFixture.h"
+#include "TestArmies.h"
 
 class KingdomSearchTest : public KingdomTest
 {
@@ -117,7 +118,7 @@ TEST_F(KingdomSearchTest, ParcelTileSearches)
     EXPECT_EQ(7, t[1]);
 
     // A free neighbour of the target within one tile of the source, no army on it.
-    GetServerGame().GetResourceLevel().m_Armies.Add(1, 0, 4, 4);
+    AddTestArmy(GetServerGame().GetResourceLevel().m_Armies, 1, 0, 4, 4);
     int32_t target[2] = {5, 5};
     ASSERT_TRUE(m_Map.FindFreeAdjacentTile(4, 5, target));
     // (4, 4) holds the army; (5, 4) is the first free one.

@@ -14,6 +14,7 @@
 #include "net/cMessageSystem.h"
 #include "shell/cGameCallbackTable.h"
 #include "shell/util_Game.h"
+#include "TestArmies.h"
 
 namespace
 {
@@ -401,8 +402,8 @@ TEST_F(SinglePlayerMessages, UserAndScreenNotificationsReachTheLocalUser)
     const std::vector<int32_t> selection = user.m_SelectedArmies;
     // A removed army leaves the selection (the others keep their order), then
     // its client object and its server object go.
-    m_pServer->GetResourceLevel().m_Armies.Add(9, kLocalPlayer, 1, 1);
-    m_pServer->GetResourceLevel().m_Armies.Add(4, kLocalPlayer, 1, 1);
+    AddTestArmy(m_pServer->GetResourceLevel().m_Armies, 9, kLocalPlayer, 1, 1);
+    AddTestArmy(m_pServer->GetResourceLevel().m_Armies, 4, kLocalPlayer, 1, 1);
     user.m_SelectedArmies = {4, 9, 6};
     user.m_ResourceInterface.m_iSelectedArmy = 9;
     m_Messages.GameServerMessageResourceRemoveArmy(kLocalPlayer, 9);
@@ -418,8 +419,8 @@ TEST_F(SinglePlayerMessages, UserAndScreenNotificationsReachTheLocalUser)
 
     // The server asks to select an army for a house: only the local house's.
     cServerArmyList& armies = GetServerGame().GetResourceLevel().m_Armies;
-    armies.Add(70, kLocalPlayer, 1, 1);
-    armies.Add(71, 1, 2, 2);
+    AddTestArmy(armies, 70, kLocalPlayer, 1, 1);
+    AddTestArmy(armies, 71, 1, 2, 2);
     m_Messages.GameServerMessageSelectArmy(1, 71);
     EXPECT_EQ(user.m_SelectedArmies, selection);
     m_Messages.GameServerMessageSelectArmy(kLocalPlayer, 70);

@@ -35,6 +35,7 @@
 #include "resource/cServerResourceBattleSystem.h"
 #include "resource/cServerResourceArmyData.h"
 #include "resource/cServerResourceParcel.h"
+#include "TestArmies.h"
 
 namespace {
 
@@ -386,7 +387,7 @@ public:
     void TearDown() override
     {
         cServerResourceLevel& server = GetServerGame().GetResourceLevel();
-        server.m_ArmyData.clear();
+        server.m_Armies.Clear();
         server.m_Parcels.DeleteAll();
         gGame.m_User.m_SelectedArmyData.clear();
         gGame.m_User.m_iPlayerId = -1;
@@ -397,12 +398,10 @@ public:
 
     cServerResourceArmyData* Army(int32_t owner, int32_t x, int32_t y, uint32_t flags = 0, bool selected = false)
     {
-        auto& a = *m_Armies.emplace_back(std::make_unique<cServerResourceArmyData>());
-        a.m_iOwnerPlayerId = owner;
-        a.m_iTileX = x, a.m_iTileY = y;
+        auto& a = AddTestArmy(GetServerGame().GetResourceLevel().m_Armies, m_iNextArmy++, owner, x, y).GetArmyData();
+        m_Armies.push_back(&a);
         a.m_uFlags = flags;
         a.m_iTroopCompanies = a.m_iCompanies = 2;
-        GetServerGame().GetResourceLevel().m_ArmyData.push_back(&a);
         if (selected)
             gGame.m_User.m_SelectedArmyData.push_back(&a);
         return &a;
@@ -445,7 +444,8 @@ public:
     }
 
     KingdomMap* m_pMap = nullptr;
-    std::vector<std::unique_ptr<cServerResourceArmyData>> m_Armies;
+    std::vector<cServerResourceArmyData*> m_Armies;
+    int32_t m_iNextArmy = 0;
     int32_t m_iLastParcel = 0;
     std::deque<cParcelRegion> m_Regions;
 };

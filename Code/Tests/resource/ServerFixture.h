@@ -103,7 +103,7 @@ struct RecordingArmies : cServerArmyList
     Calls& calls;
     explicit RecordingArmies(Calls& c) : calls(c) {}
     void Tick() override { calls.push_back("armies"); }
-    void MarkOccupiedParcels() override { calls.push_back("armies mark parcels"); }
+    void MarkOccupiedParcels(int32_t) override { calls.push_back("armies mark parcels"); }
     void CheckArmySize() override { calls.push_back("armies size"); }
 };
 

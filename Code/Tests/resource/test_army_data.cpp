@@ -253,8 +253,8 @@ TEST_F(ArmyDataTest, ALoneKnightTakesHisArmyHomeOrDisbandsIt)
     cServerParcelTable* saved = g_pServerParcelTable;
     cServerParcelTable parcels;
     g_pServerParcelTable = &parcels;
-    cServerResourceParcel& fief = parcels.Add(30);
-    fief.m_iKind = cServerResourceParcel::KIND_FIEF;
+    const float origin[3] = {0, 0, 0};
+    cServerResourceParcel& fief = *parcels.CreateParcel(cServerResourceParcel::KIND_FIEF, 30, origin);
     cVassal* v = Vassal(8, VASSAL_KNIGHT, POWER_COMMON);
     v->m_iAssignedParcel = 30;
 
@@ -262,7 +262,7 @@ TEST_F(ArmyDataTest, ALoneKnightTakesHisArmyHomeOrDisbandsIt)
     cKnight* k = Join(army, 50, 8);
     army.KnightGoHome(k, true);
     EXPECT_EQ(k->GetData().GetParcel(), &fief);
-    EXPECT_EQ(fief.m_pFiefKnight, k);
+    EXPECT_EQ(fief.GetFiefKnight(), k);
     EXPECT_EQ(fief.GetVassal(), 8);
     EXPECT_FALSE(army.m_uFlags & cServerResourceArmyData::FLAG_TO_BE_REMOVED);
 

@@ -7,6 +7,7 @@
 #include "core/ByteStream.h"
 #include "interface/cUIMessageSystem.h"
 #include "resource/cServerResourceParcel.h"
+#include "resource/cServerResourceParcelKinds.h"
 #include "shell/cSerializeGame.h"
 
 namespace
@@ -180,16 +181,16 @@ TEST_F(KnightTest, ReleaseKeepsAGarrisonKnightReservedAndUnbindsAFiefKnight)
     g.ReleaseFromArmy();
     EXPECT_EQ(g.GetFlags(), uint32_t(cKnightData::FLAG_CASTLE_GARRISON | cKnightData::FLAG_IN_USE));
 
-    cServerResourceParcel fief(cServerResourceParcel::KIND_FIEF, 12);
+    cServerResourceFiefParcel fief(12);
     cKnight* k = GetKnightList().CreateKnight(0, -1);
-    fief.m_pFiefKnight = k;
+    fief.GetFief()->SetKnight(k);
     cKnightData& d = k->GetData();
     d.ClearParcelLink(&fief);
     EXPECT_EQ(d.GetParcel(), &fief) << "the link is kept";
     d.SetFlags(cKnightData::FLAG_CALLED_TO_ARMS | cKnightData::FLAG_IN_USE);
     d.m_iPlayer = 3;
     d.ReleaseFromArmy();
-    EXPECT_EQ(fief.m_pFiefKnight, nullptr) << "the fief holding loses its knight";
+    EXPECT_EQ(fief.GetFiefKnight(), nullptr) << "the fief holding loses its knight";
     EXPECT_EQ(d.GetParcel(), nullptr);
     EXPECT_EQ(d.GetFlags(), 0u);
     EXPECT_EQ(d.GetPlayerID(), -1);
@@ -338,12 +339,12 @@ TEST_F(KnightTest, AnIdleKnightDriftsDownToHisBaseMen)
     cKnight* k = KnightWith({{"Footmen", 6}, {"Light Cavalry", 3}});
     k->GetData().SetCompanyBaseMen(5, 0);
     for (int32_t i = 0; i < 6; ++i)
-        k->IdleTick();
+        k->UpdateIdle();
     EXPECT_EQ(Men(k->GetData()), (std::vector<int32_t>{5, 0}));
     g_KnightTuning.m_iDriftTicks = 0;  // never
     k->GetData().SetCompanyMen(6, 0);
     for (int32_t i = 0; i < 6; ++i)
-        k->IdleTick();
+        k->UpdateIdle();
     EXPECT_EQ(k->GetData().GetCompanyMen(0), 6);
 }
 }

@@ -4,6 +4,7 @@
 
 #include "ServerFixture.h"
 #include "resource/cServerStateHash.h"
+#include "TestArmies.h"
 
 namespace
 {
@@ -17,7 +18,7 @@ std::vector<sServerStateField> RunSmallGame(int32_t ticks)
     gGame.m_PlayerList.GetPlayer(gGame.m_PlayerList.Add());
     gGame.m_PlayerList.GetPlayer(gGame.m_PlayerList.Add())->SetComputerControlled();
     level.m_Parcels.Add(12).m_iOwner = 1;
-    level.m_Armies.Add(40, 0, 5, 6);
+    AddTestArmy(level.m_Armies, 40, 0, 5, 6);
     const float at[3] = {1.5f, 2.25f, 0.0f};
     level.CreateTree(3, at);
     server.CreateServerBattle(40, 0, 77, 0, 0, 0, 0, 1, 0);

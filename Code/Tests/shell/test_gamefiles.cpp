@@ -155,7 +155,8 @@ TEST_F(GameFileTest, SavedGameRoundTripThroughLoadgameIsByteIdentical)
     const std::vector<uint8_t> first = ReadGameFile(u"Saves\\first.qxg");
     EXPECT_EQ((std::vector<std::string>{"Header", "GameGeneralInfo", "KingdomMap", "GameKingdomList", "GameRegionList",
                                         "GameParcelRegionList", "GameParcelList", "GamePlayerList", "GameTime",
-                                        "ResourceObjects", "GameBorderSystem", "GameVassalSystem", "GameKnightList",
+                                        "ResourceObjects", "GameBorderSystem", "GameVassalSystem", "GameArmyList",
+                                        "GameKnightList",
                                         "GamePoliticalRatings", "GamePoliticalRelationships", "GameServer",
                                         "UserInfo"}),
               ChunkNames(first));

@@ -1,0 +1,35 @@
+// The state record of a ship on the kingdom map. Only what the armies read of
+// it is here so far: its flags (0x100 an army on board), owner, home port and
+// destination parcels and the army on board.
+#pragma once
+
+#include <cstdint>
+
+#include "resource/cServerResourceObjectData.h"
+
+class cServerResourceArmyData;
+class cServerResourceShip;
+
+class cServerResourceShipData : public cServerResourceMobileObjectData
+{
+public:
+    enum : uint32_t
+    {
+        FLAG_ARMY_ABOARD = 0x100,
+    };
+    explicit cServerResourceShipData(cServerResourceShip* owner = nullptr) : m_pShip(owner) {}
+    cServerResourceArmyData* GetArmyAboard() const { return m_pArmy; }
+    // The army leaves the ship: no army on board, flag 0x100 cleared.
+    void ClearArmyAboard()
+    {
+        m_pArmy = nullptr;
+        m_uFlags &= ~uint32_t(FLAG_ARMY_ABOARD);
+    }
+
+    cServerResourceShip* m_pShip;
+    uint32_t m_uFlags = 0;
+    int32_t m_iOwnerPlayerId = -1;
+    int32_t m_iParcelID = -1;
+    int32_t m_iDestinationParcelID = -1;
+    cServerResourceArmyData* m_pArmy = nullptr;
+};
