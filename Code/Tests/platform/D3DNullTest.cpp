@@ -494,12 +494,9 @@ public:  // the cases below change the fixture from lambdas
 
 TEST_F(FrameReuseTest, FramesLikeTheOneOnScreenAreNotDrawnAgain)
 {
-    // The first frame starts from the device's defaults, the next ones from
-    // the state a frame leaves. A frame is compared only as far as it matches
-    // the one on screen, so the frame after one that differed is measured in
-    // full; two in a row alike are drawn (the second shows they repeat), the
+    // Two in a row alike are drawn (the second shows they repeat), the
     // following ones are only compared.
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 2; ++i)
         EXPECT_TRUE(Frame(0xFFFF0000u).drawn) << i;
     for (int i = 0; i < 3; ++i) {
         FrameOutcome f = Frame(0xFFFF0000u);
@@ -514,14 +511,19 @@ TEST_F(FrameReuseTest, FramesLikeTheOneOnScreenAreNotDrawnAgain)
     FrameOutcome again = Frame(0xFF00FF00u);
     EXPECT_TRUE(again.drawn);
     EXPECT_FALSE(again.notShown);
-    // A change after a still picture is mostly one step (a game tick): the
-    // frame drawn for it is held on at once, with no second drawing.
+    // A change after a picture that stood for a frame is mostly one step (a
+    // game tick): the frame drawn for it is held on at once, with no second
+    // drawing.
     EXPECT_FALSE(Frame(0xFF00FF00u).drawn);
-    // A change right after a short hold is drawn until it repeats.
     EXPECT_TRUE(Frame(0xFF0000FFu).notShown);
     EXPECT_TRUE(Frame(0xFF0000FFu).drawn);
-    EXPECT_TRUE(Frame(0xFF0000FFu).drawn);
-    EXPECT_FALSE(Frame(0xFF0000FFu).drawn);
+    // A change right after a redraw (a picture that moves every frame) is
+    // drawn until it repeats, and the first frame like it shows that it does.
+    EXPECT_TRUE(Frame(0xFFFF0000u).notShown);
+    EXPECT_TRUE(Frame(0xFFFF0000u).drawn);
+    EXPECT_TRUE(Frame(0xFF00FF00u).drawn);
+    EXPECT_TRUE(Frame(0xFF00FF00u).drawn);
+    EXPECT_FALSE(Frame(0xFF00FF00u).drawn);
     // Asking clears the answer.
     EXPECT_FALSE(FrameNotShown(device_));
 }
@@ -542,6 +544,12 @@ TEST_F(FrameReuseTest, WhatMakesAFrameDifferent)
          false},
         {"a texture with new texels", [](FrameReuseTest& t) { t.FillTexture(0xFF8080FFu); }, 0, 0, true},
         {"a moved quad", [](FrameReuseTest&) {}, 0, 1, true},
+        {"state that the clear does not read and the draw sets again",
+         [](FrameReuseTest& t) {
+             t.Device()->SetTexture(0, nullptr);
+             t.Device()->SetVertexShader(D3DFVF_XYZ);
+         },
+         0, 0, false},
         {"the texture factor, which no stage takes",
          [](FrameReuseTest& t) { t.Device()->SetRenderState(D3DRS_TEXTUREFACTOR, 0x12345678u); }, 0, 0, false},
         {"an argument the operation does not take",

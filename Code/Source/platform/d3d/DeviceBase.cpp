@@ -608,7 +608,7 @@ HRESULT DeviceBase::Present(const RECT*, const RECT*, HWND, const void*)
         ++drawnFrames_;
         return DoPresent(false);
     }
-    const bool same = shownKnown_ && !differs_ && shownTrailWhole_ && trail_.size() == shownTrail_.size() &&
+    const bool same = shownKnown_ && !differs_ && trail_.size() == shownTrail_.size() &&
                       frameDigest_ == shownDigest_;
     HRESULT hr = D3D_OK;
     lastHeld_ = false;
@@ -624,9 +624,12 @@ HRESULT DeviceBase::Present(const RECT*, const RECT*, HWND, const void*)
         notShown_ = true;
         matchedFrames_ = 0;
         shownKnown_ = false;
-        // After a still picture a change is mostly one step (a game tick):
-        // the frame drawn for it is held on at once.
-        holdAfterRedraw_ = heldFrames_ >= 2;
+        // After a picture that stood for a frame or more a change is mostly
+        // one step (a game tick, which a slow machine draws every other
+        // frame): the frame drawn for it is held on at once. A change right
+        // after a redraw (a picture that moves every frame) is drawn until
+        // it repeats.
+        holdAfterRedraw_ = heldFrames_ >= 1;
         heldFrames_ = 0;
         DoDropKept();
     } else {
@@ -640,7 +643,6 @@ HRESULT DeviceBase::Present(const RECT*, const RECT*, HWND, const void*)
         hr = DoPresent(holding_);
         shownDigest_ = frameDigest_;
         shownTrail_.swap(trail_);
-        shownTrailWhole_ = !differs_;
         shownKnown_ = SUCCEEDED(hr);
         if (!shownKnown_)
             holding_ = false;
@@ -671,17 +673,16 @@ bool DeviceBase::TakeFrameNotShown()
 bool DeviceBase::BackBufferCurrent() const { return !holding_ || (!differs_ && frameDigest_ == shownDigest_); }
 
 // After each clear and draw: where the frame first parts from the one on
-// screen it differs for sure, and the rest of it is not digested (a scene
-// that moves costs a part of a frame's calls, not all). Past the end of a
-// shown frame that was not digested whole the frame goes on being digested,
-// so that it can serve as the next frame's measure.
+// screen it differs for sure. A held frame's calls are then no longer
+// digested (it is drawn again anyway, and a scene that moves costs a part of
+// a frame's calls, not all); a frame being drawn is digested whole, so that
+// it is the measure of the next one (after a change, the first frame alike
+// is known as such).
 void DeviceBase::NoteStep()
 {
     const size_t i = trail_.size();
     trail_.push_back(frameDigest_);
-    if (!shownKnown_)
-        return;
-    if (i < shownTrail_.size() ? shownTrail_[i] != frameDigest_ : shownTrailWhole_)
+    if (shownKnown_ && (i >= shownTrail_.size() || shownTrail_[i] != frameDigest_))
         differs_ = true;
 }
 
@@ -775,9 +776,12 @@ uint64_t DeviceBase::StateDigest()
 
 void DeviceBase::NoteClear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil)
 {
-    if (differs_)
+    if (differs_ && holding_)
         return;
-    uint64_t h = FrameDigestMix(frameDigest_, StateDigest());
+    // A clear reads the viewport and nothing else of the device state: the
+    // state a frame starts from (what the frame before left, lights the scene
+    // commits after its clear) does not make its clear another.
+    uint64_t h = FrameDigestBytes(frameDigest_, &state_.viewport, sizeof state_.viewport);
     const uint32_t args[5] = {count, flags, color, FloatBits(z), stencil};
     h = FrameDigestBytes(h, args, sizeof args);
     if (count)
@@ -788,7 +792,7 @@ void DeviceBase::NoteClear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCO
 
 void DeviceBase::NoteDraw(const DrawCall& d)
 {
-    if (differs_)
+    if (differs_ && holding_)
         return;
     uint64_t h = FrameDigestMix(frameDigest_, StateDigest());
     const uint64_t shape[3] = {uint64_t(d.type) << 32 | d.primitiveCount, uint64_t(d.elementCount) << 32 | d.fvf,

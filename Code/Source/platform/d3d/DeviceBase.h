@@ -416,11 +416,9 @@ private:
     uint64_t frameDigest_ = 0;
     uint64_t shownDigest_ = 0;
     // The digest after each clear and draw, of this frame and of the frame on
-    // screen (whole unless digesting stopped where it differed); whether this
-    // frame is known to differ.
+    // screen; whether this frame is known to differ.
     void NoteStep();
     std::vector<uint64_t> trail_, shownTrail_;
-    bool shownTrailWhole_ = false;
     bool differs_ = false;
     uint32_t shaderEpoch_ = 0;  // counts shader creations and deletions
 };
