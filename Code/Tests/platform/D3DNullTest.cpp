@@ -417,6 +417,7 @@ struct ReuseVertex {
     DWORD colour;
 };
 constexpr DWORD kReuseFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE;
+constexpr D3DMATRIX kIdentityMatrix = {{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}};
 
 // Frame reuse: frames that match the one on screen are compared, not drawn;
 // a frame that differs is reported not shown and drawn when the caller draws
@@ -511,21 +512,33 @@ TEST_F(FrameReuseTest, FramesLikeTheOneOnScreenAreNotDrawnAgain)
     FrameOutcome again = Frame(0xFF00FF00u);
     EXPECT_TRUE(again.drawn);
     EXPECT_FALSE(again.notShown);
-    // A change after a picture that stood for a frame is mostly one step (a
-    // game tick): the frame drawn for it is held on at once, with no second
-    // drawing.
+    // A change soon after a repeated picture is mostly one step (a game
+    // tick): the frame drawn for it is held on at once, with no second
+    // drawing; on a slow machine a tick comes every other frame or so.
     EXPECT_FALSE(Frame(0xFF00FF00u).drawn);
     EXPECT_TRUE(Frame(0xFF0000FFu).notShown);
     EXPECT_TRUE(Frame(0xFF0000FFu).drawn);
-    // A change right after a redraw (a picture that moves every frame) is
-    // drawn until it repeats, and the first frame like it shows that it does.
     EXPECT_TRUE(Frame(0xFFFF0000u).notShown);
     EXPECT_TRUE(Frame(0xFFFF0000u).drawn);
+    // A picture that goes on changing is compared for two frames drawn since
+    // it last repeated, then drawn until it repeats, and the first frame like
+    // the one before shows that it does.
+    EXPECT_TRUE(Frame(0xFF00FF00u).notShown);
     EXPECT_TRUE(Frame(0xFF00FF00u).drawn);
-    EXPECT_TRUE(Frame(0xFF00FF00u).drawn);
-    EXPECT_FALSE(Frame(0xFF00FF00u).drawn);
+    EXPECT_TRUE(Frame(0xFF0000FFu).drawn);
+    EXPECT_TRUE(Frame(0xFF0000FFu).drawn);
+    EXPECT_FALSE(Frame(0xFF0000FFu).drawn);
     // Asking clears the answer.
     EXPECT_FALSE(FrameNotShown(device_));
+}
+
+// Stage 0's texture matrix moves the coordinates by a quarter (where the
+// stage's transform is on).
+void ShiftTexture0(FrameReuseTest& t)
+{
+    D3DMATRIX m = kIdentityMatrix;
+    m.m[2][0] = 0.25f;
+    t.Device()->SetTransform(D3DTS_TEXTURE0, &m);
 }
 
 TEST_F(FrameReuseTest, WhatMakesAFrameDifferent)
@@ -561,6 +574,13 @@ TEST_F(FrameReuseTest, WhatMakesAFrameDifferent)
              t.Device()->SetRenderState(D3DRS_TEXTUREFACTOR, 0x12345678u);
          },
          0, 0, true},
+        {"a texture matrix on a stage that does not transform its coordinates", ShiftTexture0, 0, 0, false},
+        {"a texture matrix on a stage that transforms them",
+         [](FrameReuseTest& t) {
+             ShiftTexture0(t);
+             t.Device()->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
+         },
+         0, 0, true},
         {"a render state",
          [](FrameReuseTest& t) { t.Device()->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE); }, 0, 0, true},
         {"a texture stage state",
@@ -577,6 +597,8 @@ TEST_F(FrameReuseTest, WhatMakesAFrameDifferent)
         device_->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_CURRENT);
         device_->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_CURRENT);
         device_->SetRenderState(D3DRS_TEXTUREFACTOR, 0);
+        device_->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+        device_->SetTransform(D3DTS_TEXTURE0, &kIdentityMatrix);
         for (int i = 0; i < 4; ++i)
             Frame(0xFFFF0000u, 0);
         c.change(*this);

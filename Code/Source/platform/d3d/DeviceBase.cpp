@@ -588,7 +588,8 @@ HRESULT DeviceBase::Reset(D3DPRESENT_PARAMETERS* params)
     gLoss = DeviceLoss::None;
     // A reset device starts from a picture of its own.
     holding_ = lastHeld_ = shownKnown_ = holdAfterRedraw_ = false;
-    matchedFrames_ = heldFrames_ = 0;
+    matchedFrames_ = 0;
+    sinceRepeat_ = kHoldWindow;
     StartFrameDigest();
     return D3D_OK;
 }
@@ -615,7 +616,7 @@ HRESULT DeviceBase::Present(const RECT*, const RECT*, HWND, const void*)
     if (holding_ && same) {
         // The screen shows this frame already.
         lastHeld_ = true;
-        ++heldFrames_;
+        sinceRepeat_ = 0;
         if (KeptNeedsShowing())
             hr = DoShowKept();
     } else if (holding_) {
@@ -624,19 +625,19 @@ HRESULT DeviceBase::Present(const RECT*, const RECT*, HWND, const void*)
         notShown_ = true;
         matchedFrames_ = 0;
         shownKnown_ = false;
-        // After a picture that stood for a frame or more a change is mostly
-        // one step (a game tick, which a slow machine draws every other
-        // frame): the frame drawn for it is held on at once. A change right
-        // after a redraw (a picture that moves every frame) is drawn until
-        // it repeats.
-        holdAfterRedraw_ = heldFrames_ >= 1;
-        heldFrames_ = 0;
+        // A change soon after a picture repeated is mostly one step (a game
+        // tick; a slow machine draws one every other frame or so): the frame
+        // drawn for it is held on at once. A picture that goes on changing
+        // is compared no longer once kHoldWindow frames have been drawn
+        // since it last repeated, but drawn until it repeats.
+        holdAfterRedraw_ = sinceRepeat_ < kHoldWindow;
         DoDropKept();
     } else {
         matchedFrames_ = same ? matchedFrames_ + 1 : 0;
-        // Two frames in a row alike (or a redrawn change after a still
-        // picture): the next ones are only compared, and the back buffer
-        // keeps this one's picture for them.
+        sinceRepeat_ = same ? 0 : std::min(sinceRepeat_ + 1, kHoldWindow);
+        // Two frames in a row alike (or a redrawn change soon after a
+        // repeated picture): the next ones are only compared, and the back
+        // buffer keeps this one's picture for them.
         holding_ = (matchedFrames_ >= 1 || holdAfterRedraw_) && CanKeepFrames();
         holdAfterRedraw_ = false;
         ++drawnFrames_;
@@ -659,7 +660,8 @@ void DeviceBase::SetFrameReuse(bool on)
         DoDropKept();
     reuse_ = on;
     holding_ = lastHeld_ = notShown_ = shownKnown_ = holdAfterRedraw_ = false;
-    matchedFrames_ = heldFrames_ = 0;
+    matchedFrames_ = 0;
+    sinceRepeat_ = kHoldWindow;
     StartFrameDigest();
 }
 
@@ -746,7 +748,16 @@ uint64_t DeviceBase::StateDigest()
     put(state_.renderState + D3DRS_TEXTUREFACTOR + 1,
         (D3D_RENDERSTATE_COUNT - D3DRS_TEXTUREFACTOR - 1) * sizeof(DWORD));
     put(stages, sizeof stages);
-    put(state_.transforms, sizeof state_.transforms);
+    // A texture matrix counts where fixed-function vertex processing applies
+    // it: on a stage that transforms its coordinates (one a frame set before
+    // and left, with the stage's transform switched off, changes nothing).
+    const bool programmable = VertexShaderOf(state_.vertexShader) != nullptr;
+    put(state_.transforms, 3 * sizeof(D3DMATRIX));
+    static const D3DMATRIX kUnread{};
+    for (DWORD st = 0; st < D3D_MAX_TEXTURE_STAGES; ++st) {
+        const bool read = !programmable && stages[st][D3DTSS_TEXTURETRANSFORMFLAGS] != 0;
+        put(read ? &state_.transforms[3 + st] : &kUnread, sizeof(D3DMATRIX));
+    }
     put(&state_.material, sizeof state_.material);
     put(&state_.viewport, sizeof state_.viewport);
     put(&state_.vertexShader, sizeof state_.vertexShader);

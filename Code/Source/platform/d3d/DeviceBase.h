@@ -410,7 +410,10 @@ private:
     bool notShown_ = false;
     bool shownKnown_ = false;
     int matchedFrames_ = 0;
-    int heldFrames_ = 0;            // frames held in the present run
+    // Frames drawn since one repeated the picture on screen (held, or drawn
+    // alike), up to kHoldWindow.
+    static constexpr int kHoldWindow = 2;
+    int sinceRepeat_ = kHoldWindow;
     int64_t drawnFrames_ = 0;
     bool holdAfterRedraw_ = false;  // the frame drawn after a failed hold is held on
     uint64_t frameDigest_ = 0;
