@@ -748,14 +748,13 @@ uint64_t DeviceBase::StateDigest()
     put(state_.renderState + D3DRS_TEXTUREFACTOR + 1,
         (D3D_RENDERSTATE_COUNT - D3DRS_TEXTUREFACTOR - 1) * sizeof(DWORD));
     put(stages, sizeof stages);
-    // A texture matrix counts where fixed-function vertex processing applies
-    // it: on a stage that transforms its coordinates (one a frame set before
-    // and left, with the stage's transform switched off, changes nothing).
-    const bool programmable = VertexShaderOf(state_.vertexShader) != nullptr;
+    // A texture matrix counts on a stage that transforms its coordinates (one
+    // a frame set before and left, with the stage's transform switched off,
+    // changes nothing).
     put(state_.transforms, 3 * sizeof(D3DMATRIX));
     static const D3DMATRIX kUnread{};
     for (DWORD st = 0; st < D3D_MAX_TEXTURE_STAGES; ++st) {
-        const bool read = !programmable && stages[st][D3DTSS_TEXTURETRANSFORMFLAGS] != 0;
+        const bool read = stages[st][D3DTSS_TEXTURETRANSFORMFLAGS] != D3DTTFF_DISABLE;
         put(read ? &state_.transforms[3 + st] : &kUnread, sizeof(D3DMATRIX));
     }
     put(&state_.material, sizeof state_.material);
