@@ -400,7 +400,20 @@ void cTerrainWater::RenderOcean(const cTerrainPatchGrid& grid, float t)
         m_pOceanPS->Apply(t);
     }
     else
+    {
+        // The pulse moves on with the water's clock, not with the frames: a
+        // frame at the time of the one before (between two ticks, or the same
+        // frame drawn again) starts from the same pulse state and so sets the
+        // same states.
+        if (t != m_fPulseTime)
+        {
+            m_PulseBefore = m_Pulse;
+            m_fPulseTime = t;
+        }
+        else
+            m_Pulse = m_PulseBefore;
         SetOceanFixedStates(rs, m_Pulse, t, false, m_pOceanMaterial, m_iBlendFactorAlpha == 1);
+    }
     ForVisible(grid, [&](int32_t i) {
         cDeepOceanPatch* p = GetDeepOceanPatch(i);
         if (p && p->IsUsingShader() == shaders && p->Render())

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -151,6 +152,9 @@ private:
     cMaterial* m_pRiverMaterial = nullptr;
     cMaterial* m_pShallowMaterial = nullptr;
     sOceanPulseState m_Pulse;
+    // The pulse state before the ocean pass at m_fPulseTime (none yet: NaN).
+    sOceanPulseState m_PulseBefore;
+    float m_fPulseTime = std::numeric_limits<float>::quiet_NaN();
     // The water shaders (one use each, kept for the program), null without shaders.
     cOceanWaterVS* m_pOceanVS = nullptr;
     cRiverWaterVS* m_pRiverVS = nullptr;

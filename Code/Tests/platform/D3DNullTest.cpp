@@ -417,6 +417,7 @@ struct ReuseVertex {
     DWORD colour;
 };
 constexpr DWORD kReuseFvf = D3DFVF_XYZRHW | D3DFVF_DIFFUSE;
+constexpr D3DMATRIX kIdentityMatrix = {{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}};
 
 // Frame reuse: frames that match the one on screen are compared, not drawn;
 // a frame that differs is reported not shown and drawn when the caller draws
@@ -494,12 +495,9 @@ public:  // the cases below change the fixture from lambdas
 
 TEST_F(FrameReuseTest, FramesLikeTheOneOnScreenAreNotDrawnAgain)
 {
-    // The first frame starts from the device's defaults, the next ones from
-    // the state a frame leaves. A frame is compared only as far as it matches
-    // the one on screen, so the frame after one that differed is measured in
-    // full; two in a row alike are drawn (the second shows they repeat), the
+    // Two in a row alike are drawn (the second shows they repeat), the
     // following ones are only compared.
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 2; ++i)
         EXPECT_TRUE(Frame(0xFFFF0000u).drawn) << i;
     for (int i = 0; i < 3; ++i) {
         FrameOutcome f = Frame(0xFFFF0000u);
@@ -514,16 +512,33 @@ TEST_F(FrameReuseTest, FramesLikeTheOneOnScreenAreNotDrawnAgain)
     FrameOutcome again = Frame(0xFF00FF00u);
     EXPECT_TRUE(again.drawn);
     EXPECT_FALSE(again.notShown);
-    // A change after a still picture is mostly one step (a game tick): the
-    // frame drawn for it is held on at once, with no second drawing.
+    // A change soon after a repeated picture is mostly one step (a game
+    // tick): the frame drawn for it is held on at once, with no second
+    // drawing; on a slow machine a tick comes every other frame or so.
     EXPECT_FALSE(Frame(0xFF00FF00u).drawn);
-    // A change right after a short hold is drawn until it repeats.
     EXPECT_TRUE(Frame(0xFF0000FFu).notShown);
+    EXPECT_TRUE(Frame(0xFF0000FFu).drawn);
+    EXPECT_TRUE(Frame(0xFFFF0000u).notShown);
+    EXPECT_TRUE(Frame(0xFFFF0000u).drawn);
+    // A picture that goes on changing is compared for two frames drawn since
+    // it last repeated, then drawn until it repeats, and the first frame like
+    // the one before shows that it does.
+    EXPECT_TRUE(Frame(0xFF00FF00u).notShown);
+    EXPECT_TRUE(Frame(0xFF00FF00u).drawn);
     EXPECT_TRUE(Frame(0xFF0000FFu).drawn);
     EXPECT_TRUE(Frame(0xFF0000FFu).drawn);
     EXPECT_FALSE(Frame(0xFF0000FFu).drawn);
     // Asking clears the answer.
     EXPECT_FALSE(FrameNotShown(device_));
+}
+
+// Stage 0's texture matrix moves the coordinates by a quarter (where the
+// stage's transform is on).
+void ShiftTexture0(FrameReuseTest& t)
+{
+    D3DMATRIX m = kIdentityMatrix;
+    m.m[2][0] = 0.25f;
+    t.Device()->SetTransform(D3DTS_TEXTURE0, &m);
 }
 
 TEST_F(FrameReuseTest, WhatMakesAFrameDifferent)
@@ -542,6 +557,12 @@ TEST_F(FrameReuseTest, WhatMakesAFrameDifferent)
          false},
         {"a texture with new texels", [](FrameReuseTest& t) { t.FillTexture(0xFF8080FFu); }, 0, 0, true},
         {"a moved quad", [](FrameReuseTest&) {}, 0, 1, true},
+        {"state that the clear does not read and the draw sets again",
+         [](FrameReuseTest& t) {
+             t.Device()->SetTexture(0, nullptr);
+             t.Device()->SetVertexShader(D3DFVF_XYZ);
+         },
+         0, 0, false},
         {"the texture factor, which no stage takes",
          [](FrameReuseTest& t) { t.Device()->SetRenderState(D3DRS_TEXTUREFACTOR, 0x12345678u); }, 0, 0, false},
         {"an argument the operation does not take",
@@ -551,6 +572,13 @@ TEST_F(FrameReuseTest, WhatMakesAFrameDifferent)
          [](FrameReuseTest& t) {
              t.Device()->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_TFACTOR);
              t.Device()->SetRenderState(D3DRS_TEXTUREFACTOR, 0x12345678u);
+         },
+         0, 0, true},
+        {"a texture matrix on a stage that does not transform its coordinates", ShiftTexture0, 0, 0, false},
+        {"a texture matrix on a stage that transforms them",
+         [](FrameReuseTest& t) {
+             ShiftTexture0(t);
+             t.Device()->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_COUNT2);
          },
          0, 0, true},
         {"a render state",
@@ -569,6 +597,8 @@ TEST_F(FrameReuseTest, WhatMakesAFrameDifferent)
         device_->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_CURRENT);
         device_->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_CURRENT);
         device_->SetRenderState(D3DRS_TEXTUREFACTOR, 0);
+        device_->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+        device_->SetTransform(D3DTS_TEXTURE0, &kIdentityMatrix);
         for (int i = 0; i < 4; ++i)
             Frame(0xFFFF0000u, 0);
         c.change(*this);

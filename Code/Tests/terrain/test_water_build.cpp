@@ -359,16 +359,28 @@ TEST_F(WaterTest, PassesDrawAfterTheGroundWithTheirFixedFunctionStatesAtTimeZero
     D3DMATRIX m = TextureTransform(1);
     EXPECT_FLOAT_EQ(m.m[2][0], 1.0f);  // (cos 0, sin 0)
     EXPECT_FLOAT_EQ(m.m[2][1], 0.0f);
-    // The ocean's pulse turned from phase 0 to 1 in the frame above (B = 0.5) and
-    // has summed to A = 1 over the two calls: the second layer stands half a
-    // texture off plus the drift of A; the first layer has not moved.
-    grid.GetWater().RenderOcean(grid, 0.0f);
+    // The ocean's pulse turned from phase 0 to 1 in the frame above (B = 0.5)
+    // and summed to A = 0.5; a pass at the same time starts from the same
+    // pulse state and leaves the same offsets, so frames between two steps of
+    // the water's clock are alike: the second layer stands half a texture off
+    // plus the drift of A; the first layer has not moved.
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        grid.GetWater().RenderOcean(grid, 0.0f);
+        m = TextureTransform(1);
+        EXPECT_FLOAT_EQ(m.m[2][0], -(0.0105f * 0.0003f * 0.5f + 0.5f)) << pass;
+        EXPECT_FLOAT_EQ(m.m[2][1], -(0.0056f * 0.0003f * 0.5f)) << pass;
+        m = TextureTransform(0);
+        EXPECT_FLOAT_EQ(m.m[2][0], 0.0f);
+        EXPECT_FLOAT_EQ(m.m[2][1], 0.0f);
+    }
+    // A later time moves the pulse on from there: A grows by the pulse at
+    // that time, B stays (the phase stays 1).
+    const float a = 0.5f + OceanPulse(0.1f);
+    grid.GetWater().RenderOcean(grid, 0.1f);
     m = TextureTransform(1);
-    EXPECT_FLOAT_EQ(m.m[2][0], -(0.0105f * 0.0003f * 1.0f + 0.5f));
-    EXPECT_FLOAT_EQ(m.m[2][1], -(0.0056f * 0.0003f * 1.0f));
-    m = TextureTransform(0);
-    EXPECT_FLOAT_EQ(m.m[2][0], 0.0f);
-    EXPECT_FLOAT_EQ(m.m[2][1], 0.0f);
+    EXPECT_FLOAT_EQ(m.m[2][0], -(0.0105f * 0.0003f * a + 0.5f + 0.0105f * 0.1f));
+    EXPECT_FLOAT_EQ(m.m[2][1], -(0.0056f * 0.0003f * a + 0.0056f * 0.1f));
     // The river scrolls by its speed times the time: nothing yet.
     grid.GetWater().RenderRivers(grid, 0.0f);
     m = TextureTransform(1);

@@ -588,7 +588,8 @@ HRESULT DeviceBase::Reset(D3DPRESENT_PARAMETERS* params)
     gLoss = DeviceLoss::None;
     // A reset device starts from a picture of its own.
     holding_ = lastHeld_ = shownKnown_ = holdAfterRedraw_ = false;
-    matchedFrames_ = heldFrames_ = 0;
+    matchedFrames_ = 0;
+    sinceRepeat_ = kHoldWindow;
     StartFrameDigest();
     return D3D_OK;
 }
@@ -608,14 +609,14 @@ HRESULT DeviceBase::Present(const RECT*, const RECT*, HWND, const void*)
         ++drawnFrames_;
         return DoPresent(false);
     }
-    const bool same = shownKnown_ && !differs_ && shownTrailWhole_ && trail_.size() == shownTrail_.size() &&
+    const bool same = shownKnown_ && !differs_ && trail_.size() == shownTrail_.size() &&
                       frameDigest_ == shownDigest_;
     HRESULT hr = D3D_OK;
     lastHeld_ = false;
     if (holding_ && same) {
         // The screen shows this frame already.
         lastHeld_ = true;
-        ++heldFrames_;
+        sinceRepeat_ = 0;
         if (KeptNeedsShowing())
             hr = DoShowKept();
     } else if (holding_) {
@@ -624,23 +625,25 @@ HRESULT DeviceBase::Present(const RECT*, const RECT*, HWND, const void*)
         notShown_ = true;
         matchedFrames_ = 0;
         shownKnown_ = false;
-        // After a still picture a change is mostly one step (a game tick):
-        // the frame drawn for it is held on at once.
-        holdAfterRedraw_ = heldFrames_ >= 2;
-        heldFrames_ = 0;
+        // A change soon after a picture repeated is mostly one step (a game
+        // tick; a slow machine draws one every other frame or so): the frame
+        // drawn for it is held on at once. A picture that goes on changing
+        // is compared no longer once kHoldWindow frames have been drawn
+        // since it last repeated, but drawn until it repeats.
+        holdAfterRedraw_ = sinceRepeat_ < kHoldWindow;
         DoDropKept();
     } else {
         matchedFrames_ = same ? matchedFrames_ + 1 : 0;
-        // Two frames in a row alike (or a redrawn change after a still
-        // picture): the next ones are only compared, and the back buffer
-        // keeps this one's picture for them.
+        sinceRepeat_ = same ? 0 : std::min(sinceRepeat_ + 1, kHoldWindow);
+        // Two frames in a row alike (or a redrawn change soon after a
+        // repeated picture): the next ones are only compared, and the back
+        // buffer keeps this one's picture for them.
         holding_ = (matchedFrames_ >= 1 || holdAfterRedraw_) && CanKeepFrames();
         holdAfterRedraw_ = false;
         ++drawnFrames_;
         hr = DoPresent(holding_);
         shownDigest_ = frameDigest_;
         shownTrail_.swap(trail_);
-        shownTrailWhole_ = !differs_;
         shownKnown_ = SUCCEEDED(hr);
         if (!shownKnown_)
             holding_ = false;
@@ -657,7 +660,8 @@ void DeviceBase::SetFrameReuse(bool on)
         DoDropKept();
     reuse_ = on;
     holding_ = lastHeld_ = notShown_ = shownKnown_ = holdAfterRedraw_ = false;
-    matchedFrames_ = heldFrames_ = 0;
+    matchedFrames_ = 0;
+    sinceRepeat_ = kHoldWindow;
     StartFrameDigest();
 }
 
@@ -671,17 +675,16 @@ bool DeviceBase::TakeFrameNotShown()
 bool DeviceBase::BackBufferCurrent() const { return !holding_ || (!differs_ && frameDigest_ == shownDigest_); }
 
 // After each clear and draw: where the frame first parts from the one on
-// screen it differs for sure, and the rest of it is not digested (a scene
-// that moves costs a part of a frame's calls, not all). Past the end of a
-// shown frame that was not digested whole the frame goes on being digested,
-// so that it can serve as the next frame's measure.
+// screen it differs for sure. A held frame's calls are then no longer
+// digested (it is drawn again anyway, and a scene that moves costs a part of
+// a frame's calls, not all); a frame being drawn is digested whole, so that
+// it is the measure of the next one (after a change, the first frame alike
+// is known as such).
 void DeviceBase::NoteStep()
 {
     const size_t i = trail_.size();
     trail_.push_back(frameDigest_);
-    if (!shownKnown_)
-        return;
-    if (i < shownTrail_.size() ? shownTrail_[i] != frameDigest_ : shownTrailWhole_)
+    if (shownKnown_ && (i >= shownTrail_.size() || shownTrail_[i] != frameDigest_))
         differs_ = true;
 }
 
@@ -745,7 +748,15 @@ uint64_t DeviceBase::StateDigest()
     put(state_.renderState + D3DRS_TEXTUREFACTOR + 1,
         (D3D_RENDERSTATE_COUNT - D3DRS_TEXTUREFACTOR - 1) * sizeof(DWORD));
     put(stages, sizeof stages);
-    put(state_.transforms, sizeof state_.transforms);
+    // A texture matrix counts on a stage that transforms its coordinates (one
+    // a frame set before and left, with the stage's transform switched off,
+    // changes nothing).
+    put(state_.transforms, 3 * sizeof(D3DMATRIX));
+    static const D3DMATRIX kUnread{};
+    for (DWORD st = 0; st < D3D_MAX_TEXTURE_STAGES; ++st) {
+        const bool read = stages[st][D3DTSS_TEXTURETRANSFORMFLAGS] != D3DTTFF_DISABLE;
+        put(read ? &state_.transforms[3 + st] : &kUnread, sizeof(D3DMATRIX));
+    }
     put(&state_.material, sizeof state_.material);
     put(&state_.viewport, sizeof state_.viewport);
     put(&state_.vertexShader, sizeof state_.vertexShader);
@@ -775,9 +786,12 @@ uint64_t DeviceBase::StateDigest()
 
 void DeviceBase::NoteClear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil)
 {
-    if (differs_)
+    if (differs_ && holding_)
         return;
-    uint64_t h = FrameDigestMix(frameDigest_, StateDigest());
+    // A clear reads the viewport and nothing else of the device state: the
+    // state a frame starts from (what the frame before left, lights the scene
+    // commits after its clear) does not make its clear another.
+    uint64_t h = FrameDigestBytes(frameDigest_, &state_.viewport, sizeof state_.viewport);
     const uint32_t args[5] = {count, flags, color, FloatBits(z), stencil};
     h = FrameDigestBytes(h, args, sizeof args);
     if (count)
@@ -788,7 +802,7 @@ void DeviceBase::NoteClear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCO
 
 void DeviceBase::NoteDraw(const DrawCall& d)
 {
-    if (differs_)
+    if (differs_ && holding_)
         return;
     uint64_t h = FrameDigestMix(frameDigest_, StateDigest());
     const uint64_t shape[3] = {uint64_t(d.type) << 32 | d.primitiveCount, uint64_t(d.elementCount) << 32 | d.fvf,

@@ -410,17 +410,18 @@ private:
     bool notShown_ = false;
     bool shownKnown_ = false;
     int matchedFrames_ = 0;
-    int heldFrames_ = 0;            // frames held in the present run
+    // Frames drawn since one repeated the picture on screen (held, or drawn
+    // alike), up to kHoldWindow.
+    static constexpr int kHoldWindow = 2;
+    int sinceRepeat_ = kHoldWindow;
     int64_t drawnFrames_ = 0;
     bool holdAfterRedraw_ = false;  // the frame drawn after a failed hold is held on
     uint64_t frameDigest_ = 0;
     uint64_t shownDigest_ = 0;
     // The digest after each clear and draw, of this frame and of the frame on
-    // screen (whole unless digesting stopped where it differed); whether this
-    // frame is known to differ.
+    // screen; whether this frame is known to differ.
     void NoteStep();
     std::vector<uint64_t> trail_, shownTrail_;
-    bool shownTrailWhole_ = false;
     bool differs_ = false;
     uint32_t shaderEpoch_ = 0;  // counts shader creations and deletions
 };
