@@ -577,15 +577,11 @@ void cKnightData::Killed()
         event.iType = kCastleLostKnightEvent;
         event.iRecipients[0] = m_iPlayer;
         event.iKeywords[kRegionKeyword] = m_pParcel->m_iRegionId;
-        int32_t x = -1, y = -1;
-        m_pParcel->GetSeedColRow(x, y);
-        const cBaseMap* map = gGame.GetKingdomMap();
-        if (map && x >= 0 && y >= 0 && x < map->GetTileMap().GetWidth() && y < map->GetTileMap().GetHeight())
+        if (const cMapTile* tile = m_pParcel->GetSeedTile())
         {
-            const auto& tile = map->GetTileMap().GetTile(x, y);
-            event.fPosition[0] = tile.x;
-            event.fPosition[1] = tile.y;
-            event.fPosition[2] = tile.z + 0.1f;
+            event.fPosition[0] = tile->x;
+            event.fPosition[1] = tile->y;
+            event.fPosition[2] = tile->z + 0.1f;
         }
         if (cMessageSystem* messages = gGame.GetMessageSystem())
             messages->GameServerMessageEvent(event);

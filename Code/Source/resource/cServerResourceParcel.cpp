@@ -253,6 +253,16 @@ void cServerResourceParcel::GetSeedColRow(int32_t& x, int32_t& y) const
     y = r ? r->m_Seed[1] : -1;
 }
 
+const cMapTile* cServerResourceParcel::GetSeedTile() const
+{
+    int32_t x = -1, y = -1;
+    GetSeedColRow(x, y);
+    const cBaseMap* map = gGame.GetKingdomMap();
+    if (!map || x < 0 || y < 0 || x >= map->GetTileMap().GetWidth() || y >= map->GetTileMap().GetHeight())
+        return nullptr;
+    return &map->GetTileMap().GetTile(x, y);
+}
+
 void cServerResourceParcel::GetApproachTile(int32_t& x, int32_t& y) const
 {
     GetSeedColRow(x, y);

@@ -33,6 +33,7 @@
 class cByteReader;
 class cByteWriter;
 class cKnight;
+struct cMapTile;
 class cParcelRegion;
 class cPlayer;
 class cRegion;
@@ -207,6 +208,10 @@ public:
     int32_t GetControllingPlayerID() const;
     int32_t GetVassal() const { return m_pParcelData->m_iVassalID; }
     void GetSeedColRow(int32_t& x, int32_t& y) const;
+    // The seed tile's column and row, as GetSeedColRow.
+    void GetSeedPoint(int32_t& x, int32_t& y) const { GetSeedColRow(x, y); }
+    // The kingdom map's tile under the seed; null without a map or a seed on it.
+    const cMapTile* GetSeedTile() const;
     // The seed tile with the row + 3.
     void GetApproachTile(int32_t& x, int32_t& y) const;
     void GetCastleSiteTile(int32_t& x, int32_t& y) const;
