@@ -3,6 +3,10 @@
 #include "core/ByteStream.h"
 #include "core/GSInterpreter.h"
 #include "houses/cParcelRegion.h"
+#include "houses/cVassalSystem.h"
+#include "net/cMessageSystem.h"
+#include "shell/cGameCallbackTable.h"
+#include "sound/cSoundManager.h"
 #include "maps/cBaseMap.h"
 #include "maps/cTileMap.h"
 #include "resource/cServerResourceParcel.h"
@@ -270,6 +274,33 @@ int32_t SF_ParcelGetType(GSInterpreter* p)
     return 0;
 }
 
+// (mercenary vassal ID, parcel ID): the local player hires a mercenary at a
+// town or city of his own.
+int32_t SF_PurchaseMercenary(GSInterpreter* p)
+{
+    int32_t parcelId = -1, vassalId = -1;
+    const bool bParcel = p->PopInteger(parcelId);
+    if (!p->PopInteger(vassalId) || !bParcel)
+        return 0;
+    const User& user = gGame.m_User;
+    const cServerResourceParcel* parcel = g_pServerParcelTable ? g_pServerParcelTable->GetParcel(parcelId) : nullptr;
+    if (!parcel || !user.IsInGame() || parcel->GetOwnerPlayerID() != user.m_iPlayerId)
+        return 0;
+    if (!parcel->IsTownOrCity())
+        return 0;
+    const bool bAvailable = g_pVassalSystem && g_pVassalSystem->FindVassal(vassalId);
+    if (bAvailable && !(parcel->GetParcelData().m_uFlags & cServerResourceParcelData::FLAG_COMBAT))
+    {
+        gGame.m_User.ClearSelection();
+        if (cMessageSystem* messages = gGame.GetMessageSystem())
+            messages->RequestHireMercenary(user.m_iPlayerId, parcelId, vassalId);
+        GetSoundManager().PlayRealmSoundFile(u"Audio\\Res - Interface\\RLFXHire.wav", 80);
+    }
+    else
+        QueueMessageBoxCall(u"T_ThisMercIsNoLongerAvailable", true, false, nullptr, false);
+    return 0;
+}
+
 // Names without effect: their number operands are taken and checked.
 template <int tCount>
 int32_t SF_TakeNumbers(GSInterpreter* p)
@@ -292,6 +323,7 @@ const GSOperatorEntry g_ParcelFunctions[] = {
     {"SetDefaultPercentChanceSpawningBuildingModifier",
      SF_SetIntegerSetting<&cServerResourceParcel::s_iBuildingSpawnChanceModifier>},
     {"ParcelGetType", SF_ParcelGetType},
+    {"PurchaseMercenary", SF_PurchaseMercenary},
     {"ToggleCovertTrading", SF_TakeNumbers<2>},
     {"CanParcelCovertTrade", SF_TakeNumbers<2>},
     {"GetFiefKnight", SF_TakeNumbers<2>},

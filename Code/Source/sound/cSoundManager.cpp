@@ -28,6 +28,13 @@ void cSoundManager::PlayNextAmbienceSound() {}
 void cSoundManager::PlaySample(const char16_t* pFile)
 {
     m_LastSample = pFile ? pFile : u"";
+    m_iLastSampleVolume = 100;
+}
+
+void cSoundManager::PlayRealmSoundFile(const char16_t* pFile, int32_t iVolumePercent)
+{
+    m_LastSample = pFile ? pFile : u"";
+    m_iLastSampleVolume = iVolumePercent;
 }
 
 std::u16string cSoundManager::GetRandomMusicFile() const

@@ -23,6 +23,8 @@ public:
     void PlayNextAmbienceSound();
     // Plays a sample once at the current effects level.
     void PlaySample(const char16_t* pFile);
+    // Plays a sound file as an effect of the kingdom map at a volume in percent.
+    void PlayRealmSoundFile(const char16_t* pFile, int32_t iVolumePercent);
     // A music file of the installation, chosen at random; empty when none.
     std::u16string GetRandomMusicFile() const;
 
@@ -30,6 +32,7 @@ public:
     int32_t m_iMusicVolume = 100, m_iSoundFxVolume = 100, m_iSpeechVolume = 100;
     std::u16string m_Streams[kStreamCount];
     std::u16string m_LastSample;
+    int32_t m_iLastSampleVolume = 100;
 };
 
 cSoundManager& GetSoundManager();

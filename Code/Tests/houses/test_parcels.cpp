@@ -2,6 +2,7 @@
 // level of a productivity, the chunk of the table, the plain parcels' record,
 // the serf kinds' construction points and food helpers, the clergy kinds and
 // the parcel script functions.
+#include <array>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -12,6 +13,9 @@
 #include "core/TextUtil.h"
 #include "houses/cVassal.h"
 #include "houses/cVassalSystem.h"
+#include "net/cMessageSystem.h"
+#include "shell/cGameCallbackTable.h"
+#include "sound/cSoundManager.h"
 
 namespace
 {
@@ -339,6 +343,64 @@ TEST_F(ParcelsTest, ScriptFunctionsSetThresholdsAndAnswerKinds)
     EXPECT_EQ(P::s_ProductivityLevels[2], saved[2]);
     EXPECT_EQ(P::s_ManorProductivityLevels[1], 50);
     std::copy(saved, saved + 5, P::s_ProductivityLevels);
+}
+
+namespace
+{
+// Notes the hire requests the local player's interface makes.
+class HireRequests : public cMessageSystemSinglePlayer
+{
+public:
+    void RequestHireMercenary(int32_t player, int32_t parcel, int32_t mercenary) override
+    {
+        m_Requests.push_back({player, parcel, mercenary});
+    }
+    std::vector<std::array<int32_t, 3>> m_Requests;
+};
+}  // namespace
+
+TEST_F(ParcelsTest, PurchaseMercenaryHiresOnlyAtTheLocalPlayersTownOrCity)
+{
+    GSInterpreter* p = gGame.GetInterpreter();
+    if (!p)
+        p = gGame.CreateInterpreter();
+    ASSERT_NE(p, nullptr);
+    AddHouse();
+    AddHouse();
+    AddParcel(3, P::KIND_TOWN);
+    AddParcel(4, P::KIND_FIEF);
+    AddParcel(5, P::KIND_CITY);
+    AddRegion(1, {3, 4}).m_iOwner = 0;
+    AddRegion(2, {5}).m_iOwner = 1;
+    AddVassal(77, 2, -1);
+    auto saved = std::move(gGame.m_pMessageSystem);
+    auto requests = std::make_unique<HireRequests>();
+    HireRequests& told = *requests;
+    gGame.m_pMessageSystem = std::move(requests);
+    gGame.m_User.m_iPlayerId = 0;
+    g_DialogCallQueue.Clear();
+    GetSoundManager().m_LastSample.clear();
+
+    // The own fief, the enemy's city and a slot outside the table: nothing.
+    ASSERT_TRUE(p->ExecuteString(u"77 4 PurchaseMercenary 77 5 PurchaseMercenary 77 500 PurchaseMercenary"));
+    EXPECT_TRUE(told.m_Requests.empty());
+    EXPECT_EQ(g_DialogCallQueue.Count(), 0u);
+    // The own town: the request and the hire sound.
+    ASSERT_TRUE(p->ExecuteString(u"77 3 PurchaseMercenary"));
+    ASSERT_EQ(told.m_Requests.size(), 1u);
+    EXPECT_EQ(told.m_Requests[0], (std::array<int32_t, 3>{0, 3, 77}));
+    EXPECT_EQ(GetSoundManager().m_LastSample, u"Audio\\Res - Interface\\RLFXHire.wav");
+    EXPECT_EQ(GetSoundManager().m_iLastSampleVolume, 80);
+    // A mercenary that is gone, or a town in combat: the message box.
+    Parcels().GetParcel(3)->GetParcelData().m_uFlags |= cServerResourceParcelData::FLAG_COMBAT;
+    ASSERT_TRUE(p->ExecuteString(u"78 3 PurchaseMercenary 77 3 PurchaseMercenary"));
+    EXPECT_EQ(told.m_Requests.size(), 1u);
+    ASSERT_EQ(g_DialogCallQueue.Count(), 2u);
+    EXPECT_EQ(g_DialogCallQueue.At(1)->m_Args[0].m_Text, u"T_ThisMercIsNoLongerAvailable");
+
+    g_DialogCallQueue.Clear();
+    gGame.m_User.m_iPlayerId = -1;
+    gGame.m_pMessageSystem = std::move(saved);
 }
 
 // The shipped tuning script sets every value without an operand error and turns
