@@ -99,6 +99,7 @@ public:
     bool IsKingdomVassal() const { return (m_iFlags & FLAG_KINGDOM_VASSAL) != 0; }
     bool IsHomeHeldBy(int32_t player) const;
     void SetHomeless(bool on) { SetFlags(FLAG_HOMELESS, on); }
+    bool IsHomeless() const { return (m_iFlags & FLAG_HOMELESS) != 0; }
     bool IsSpecial() const { return m_iType >= VASSAL_MERCENARY_CAPTAIN && m_iType <= VASSAL_RETAINER; }
     bool HasRequirements() const { return !m_Requirements.empty(); }
     void ResetBindings();

@@ -15,12 +15,8 @@
 
 namespace
 {
-constexpr const char16_t* kArmiesLog = u"armies_debug.txt";
-constexpr uint32_t kArmiesLogFlag = 0x400000;
 constexpr double kMoraleDriftSeconds = 60.0;
 constexpr float kMoraleDriftStep = 5.0f;
-
-bool ArmiesLogOn() { return (gGame.m_uDebugFlags & kArmiesLogFlag) != 0; }
 
 // The world position of the tile's centre on the kingdom map (its column and
 // row without a map).
@@ -88,8 +84,7 @@ cKnight::~cKnight()
 {
     if (const cPlayer* house = GetData().GetOwnerPlayer(); house && house->GetAIController())
         house->GetAIController()->ForgetKnight(this);
-    if (ArmiesLogOn())
-        LogPrintf(kArmiesLog, u"a", u"\t~cKnight iKnightID = %d\n", GetID());
+    ArmiesLog(u"\t~cKnight iKnightID = %d\n", GetID());
     m_pAI.reset();
     if (gbNetworkClient && g_pServerArmyList)
         g_pServerArmyList->ClientRemoveKnight(this);
@@ -182,8 +177,7 @@ cServerResourceArmy* cKnight::DoCallToArms(int32_t x, int32_t y, int32_t destX, 
     army->GetArmyData().AddKnight(this);
     d.SetArmy(&army->GetArmyData());
     GiveOneManWhenEmpty(d);
-    if (ArmiesLogOn())
-        LogPrintf(kArmiesLog, u"a", u"cKnight::DoCallToArms - Server sends message to create an army \n");
+    ArmiesLog(u"cKnight::DoCallToArms - Server sends message to create an army \n");
     AnnounceAndMarch(army, x, y, destX, destY);
     return army;
 }

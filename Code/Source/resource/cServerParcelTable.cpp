@@ -4,14 +4,14 @@
 #include "core/GSInterpreter.h"
 #include "houses/cParcelRegion.h"
 #include "houses/cVassalSystem.h"
-#include "net/cMessageSystem.h"
-#include "shell/cGameCallbackTable.h"
-#include "sound/cSoundManager.h"
 #include "maps/cBaseMap.h"
 #include "maps/cTileMap.h"
+#include "net/cMessageSystem.h"
 #include "resource/cServerResourceParcel.h"
 #include "resource/cServerResourceParcelKinds.h"
+#include "shell/cGameCallbackTable.h"
 #include "shell/util_Game.h"
+#include "sound/cSoundManager.h"
 
 cServerParcelTable::cServerParcelTable() { Allocate(); }
 
@@ -183,6 +183,30 @@ bool cServerParcelTable::ClientAssignVassal(int32_t parcelID, int32_t vassalID, 
     if (GetParcel(parcelID))
         cServerResourceParcel::ClientAssignVassal(m_ppParcels[parcelID], vassalID, development);
     return true;
+}
+
+bool cServerParcelTable::ClientUnlinkVassal(int32_t parcelID)
+{
+    if (cServerResourceParcel* parcel = GetParcel(parcelID))
+        cServerResourceParcel::ClientUnlinkVassal(parcel);
+    return true;
+}
+
+void cServerParcelTable::RefreshMainBuildings()
+{
+    for (cServerResourceParcel* p : m_ParcelList)
+    {
+        if (p->GetKind() == cServerResourceParcel::KIND_CASTLE && p->GetVassal() == -1)
+            p->UpdateMainBuildingVacant();
+        else
+            p->UpdateMainBuilding();
+    }
+}
+
+void cServerParcelTable::ReportMissingCastleLayouts()
+{
+    if (m_iMissingCastleLayout == 1)
+        QueueDialogCallback(CB_LOADING_ERROR_MISSING_CASTLE, nullptr, nullptr, 0, false);
 }
 
 void cServerParcelTable::Save(cByteWriter& out) const

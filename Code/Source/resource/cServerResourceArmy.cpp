@@ -21,19 +21,9 @@
 namespace
 {
 constexpr int32_t kErrorInvalidOperand = 18;
-constexpr const char16_t* kArmiesLog = u"armies_debug.txt";
-constexpr uint32_t kArmiesLogFlag = 0x400000;
 // The smallest army record a file can hold: the base record (20 bytes), the
 // fields (80) and the knight and order counts (8), no knight and no order.
 constexpr size_t kMinArmyRecordBytes = 20 + 80 + 8;
-
-bool ArmiesLogOn() { return (gGame.m_uDebugFlags & kArmiesLogFlag) != 0; }
-
-template <class... A> void ArmiesLog(const char16_t* format, A... args)
-{
-    if (ArmiesLogOn())
-        LogPrintf(kArmiesLog, u"a", format, args...);
-}
 
 // The kingdom map's parcel ID at the army's tile (-1 without a map).
 int32_t ParcelUnder(const cServerResourceArmyData& army, const cBaseMap* map)
@@ -54,6 +44,8 @@ cServerResourceParcel* ParcelOf(int32_t id)
 
 const cServerResourceArmyData& DataOf(const cServerResourceArmy* army) { return army->GetArmyData(); }
 }  // namespace
+
+bool ArmiesLogOn() { return (gGame.m_uDebugFlags & 0x400000u) != 0; }
 
 // ---------------------------------------------------------------------------
 // the army object

@@ -19,9 +19,18 @@
 #include <cstdint>
 
 #include "ai/cServerResourceArmyAI.h"
+#include "core/cLogFile.h"
 #include "core/cPtrList.h"
 #include "resource/cServerResourceArmyData.h"
 #include "resource/cServerResourceObject.h"
+
+// The armies log, "armies_debug.txt", written while debug flag 0x400000 is on.
+bool ArmiesLogOn();
+template <class... A> void ArmiesLog(const char16_t* format, A... args)
+{
+    if (ArmiesLogOn())
+        LogPrintf(u"armies_debug.txt", u"a", format, args...);
+}
 
 class cByteReader;
 class cByteWriter;

@@ -5,6 +5,7 @@
 #include "core/ByteStream.h"
 #include "core/RandomGenerator.h"
 #include "houses/cParcelRegion.h"
+#include "houses/cPoliticalRelationships.h"
 #include "houses/cPlayer.h"
 #include "houses/cRegion.h"
 #include "houses/cVassal.h"
@@ -347,19 +348,33 @@ cServerResourceParcel* cServerResourceParcel::ReplaceByKind(cServerResourceParce
             }
         }
         old->m_pParcelData->m_iVassalID = -1;
+        if (cServerResourceFief* fief = old->GetFief())
+            fief->SetKnight(nullptr);
     }
+    return InstallReplacement(slot, kind, vassalID, development, false);
+}
+
+cServerResourceParcel* cServerResourceParcel::InstallReplacement(cServerResourceParcel*& slot, int32_t kind,
+                                                                 int32_t vassalID, int32_t development, bool client)
+{
+    cServerResourceParcel* old = slot;
+    const bool wasClient = gbNetworkClient;
+    gbNetworkClient = wasClient || client;
     std::unique_ptr<cServerResourceParcel> made = CreateReplacement(*old, kind);
+    gbNetworkClient = wasClient;
     if (!made)
         return nullptr;
     cServerResourceParcel* pNew = made.release();
-    if (old->m_pRegion)
-        old->m_pRegion->SwapParcelObject(old, pNew);
     const int32_t oldKind = old->GetKind();
     const int32_t id = pNew->GetId();
+    gbNetworkClient = wasClient || client;
+    if (old->m_pRegion)
+        old->m_pRegion->SwapParcelObject(old, pNew);
     if (g_pServerParcelTable && g_pServerParcelTable->GetParcel(id) == old)
         g_pServerParcelTable->ReplaceParcel(old, pNew);
     else
         delete old;
+    gbNetworkClient = wasClient;
     slot = pNew;
     if (g_pCultivationSystem)
         g_pCultivationSystem->SetParcelKind(id, oldKind, kind, development);
@@ -369,6 +384,7 @@ cServerResourceParcel* cServerResourceParcel::ReplaceByKind(cServerResourceParce
 
 bool cServerResourceParcel::UnassignVassal(cServerResourceParcel*& slot)
 {
+    mCheckParcelBeforeChangedVassal(slot);
     const int32_t kind = slot->IsEstate() ? KIND_ESTATE : KIND_NORMAL;
     cServerResourceParcel* pNew = ReplaceByKind(slot, kind, -1, 0);
     if (!pNew)
@@ -401,6 +417,7 @@ bool cServerResourceParcel::AssignVassal(cServerResourceParcel*& slot, int32_t v
         region->m_iOccupier = -1;
         region->SetOccupyingPlayer(-1);
     }
+    mCheckParcelBeforeChangedVassal(slot);
     const int32_t knightID = vassal->m_iKnightID;
     cServerResourceParcel* pNew = ReplaceByKind(slot, kind, vassalID, development);
     if (!pNew)
@@ -438,7 +455,7 @@ bool cServerResourceParcel::IsHeldByPlayer(int32_t playerID) const
 
 void cServerResourceParcel::RefreshMainBuilding(bool vacant)
 {
-    cServerResourceObject* building = GetOwnBuilding();
+    cServerResourceObject* building = GetMainBuilding();
     if (building && building->GetType() == cServerResourceObject::TYPE_BUILDING)
         static_cast<cServerResourceBuilding*>(building)->UpdateGraphic(GetOwnerPlayerID(), IsEstate(), vacant);
 }
@@ -468,13 +485,146 @@ void cServerResourceParcel::RaiseFiefKnightArmy(const cVassal& vassal, int32_t k
     }
 }
 
+cKnight* cServerResourceParcel::KnightOfVassal(const cVassal* vassal)
+{
+    return vassal && vassal->m_iKnightID != -1 ? GetKnightList().FindKnight(vassal->m_iKnightID) : nullptr;
+}
+
+namespace
+{
+// A vassal whose knight's army is held in a combat loses his home for good:
+// out of his house's assigned pool into the homeless pool, the clients told.
+void SendVassalHomeless(cVassal* vassal, const char* removeLine, const char* sendLine)
+{
+    cPlayer* house = gGame.GetPlayer(vassal->m_iPlayerID);
+    if (!house)
+        return;
+    const int32_t player = house->GetPlayerId();
+    VassalLog(removeLine, vassal->m_iVassalID);
+    house->RemoveAssignedVassal(vassal);
+    if (g_pVassalSystem)
+        g_pVassalSystem->AddHomelessVassal(vassal);
+    VassalLog(sendLine, vassal->m_iVassalID, player);
+    if (cMessageSystem* ms = gGame.GetMessageSystem())
+        ms->GameServerMessageVassalMovedToHomelessPool(vassal->m_iVassalID, player);
+    vassal->m_iPlayerID = player;
+}
+
+void LogGarrisonStillInCombat(const cServerResourceParcel* parcel, const char16_t* line)
+{
+    const cServerResourceArmy* garrison = parcel->GetGarrisonArmy();
+    if (garrison && garrison->GetArmyData().IsInCombat())
+        ArmiesLog(line, garrison->GetArmyData().GetID());
+}
+}  // namespace
+
+cVassal* cServerResourceParcel::DetachVassal(cServerResourceParcel* parcel)
+{
+    parcel->UpdateMainBuildingVacant();
+    const int32_t vassalID = parcel->m_pParcelData->m_iVassalID;
+    if (vassalID == -1)
+        return nullptr;
+    parcel->m_pParcelData->m_iVassalID = -1;
+    if (cServerResourceFief* fief = parcel->GetFief())
+        fief->SetKnight(nullptr);
+    return g_pVassalSystem ? g_pVassalSystem->FindVassal(vassalID) : nullptr;
+}
+
+void cServerResourceParcel::UnlinkVassalFromParcel(cServerResourceParcel* parcel)
+{
+    cVassal* vassal = parcel ? DetachVassal(parcel) : nullptr;
+    if (!vassal)
+        return;
+    const int32_t vassalID = vassal->m_iVassalID;
+    if (cKnight* knight = KnightOfVassal(vassal))
+    {
+        cKnightData& d = knight->GetData();
+        d.ClearParcelLink(nullptr);
+        if (cServerResourceArmyData* army = d.GetArmy())
+        {
+            if (army->IsInCombat())
+                SendVassalHomeless(vassal, "cServerResourceParcel::UnlinkVassalFromParcel calls RemoveAssignedVassal VassalID = %d\n",
+                                   "cServerResourceParcel::UnlinkVassalFromParcel - Server sends message VassalMovedToHomeless "
+                                   "VassalID = %d iFromPlayer = %d\n");
+            else if (army->m_uFlags & cServerResourceArmyData::FLAG_ON_SHIP)
+            {
+                if (g_pServerShipList)
+                    g_pServerShipList->RemoveArmyShip(knight);
+            }
+            else
+            {
+                army->RemoveKnight(knight, true);
+                if (army->GetKnightCount() == 0 && army->m_pObject)
+                {
+                    const int32_t armyID = army->GetID();
+                    army->m_pObject->RemoveFromParcelBuilding();
+                    ArmiesLog(u"cServerResourceParcel::UnlinkVassalFromParcel GameServerMessageResourceRemoveArmy "
+                              u"iArmyID = %d\n",
+                              armyID);
+                    if (cMessageSystem* ms = gGame.GetMessageSystem())
+                        ms->GameServerMessageResourceRemoveArmy(army->m_iOwnerPlayerId, armyID);
+                }
+            }
+        }
+    }
+    if (!vassal->IsHomeless())
+        if (cPlayer* house = gGame.GetPlayer(vassal->m_iPlayerID))
+            house->RemoveAssignedVassal2UnassignedVassal(vassalID, false);
+}
+
+void cServerResourceParcel::mCheckParcelBeforeChangedVassal(cServerResourceParcel* parcel)
+{
+    // Combats on the kingdom map settle before the vassal changes; none stand
+    // on a parcel until the combat registry keeps them.
+    const cVassal* assigned = parcel->m_pParcelData->m_iVassalID != -1 && g_pVassalSystem
+                                  ? g_pVassalSystem->FindVassal(parcel->m_pParcelData->m_iVassalID)
+                                  : nullptr;
+    cKnight* knight = KnightOfVassal(assigned);
+    if (cServerResourceArmyData* army = knight ? knight->GetData().GetArmy() : nullptr)
+    {
+        if (army->IsInCombat())
+        {
+            // The army's combat goes on: the parcel loses the vassal now.
+            cVassal* vassal = g_pVassalSystem->FindVassal(parcel->m_pParcelData->m_iVassalID);
+            parcel->m_pParcelData->m_iVassalID = -1;
+            if (cServerResourceFief* fief = parcel->GetFief())
+                fief->SetKnight(nullptr);
+            knight->GetData().ClearParcelLink(nullptr);
+            SendVassalHomeless(vassal, "mCheckParcelBeforeChangedVassal calls RemoveAssignedVassal VassalID = %d\n",
+                               "Server sends message VassalMovedToHomeless VassalID = %d iFromPlayer = %d\n");
+        }
+        else if (army->m_uFlags & cServerResourceArmyData::FLAG_ON_SHIP)
+        {
+            if (g_pServerShipList)
+                g_pServerShipList->RemoveArmyShip(knight);
+        }
+    }
+    LogGarrisonStillInCombat(parcel,
+                             u"cServerResourceParcel::mCheckParcelBeforeChangedVassal iGarrisonID = %d is still in combat#4\n");
+}
+
+cServerResourceObject* cServerResourceParcel::GetMainBuilding() const
+{
+    if (cServerResourceObject* own = GetOwnBuilding())
+        return own;
+    // A cultivation record keeps no building until the cultivation system places them.
+    return nullptr;
+}
+
+bool cServerResourceParcel::IsFriendlyLandingParcel(int32_t playerID) const
+{
+    if (m_pParcelData->m_uFlags & cServerResourceParcelData::FLAG_OCCUPIED)
+        return false;
+    const int32_t owner = GetOwnerPlayerID();
+    if (owner < 0 || playerID < 0)
+        return false;
+    return GetPoliticalRelationships().GetRelation(owner, playerID) >= cPoliticalRelationships::RELATION_ALLIANCE &&
+           IsPortTown();
+}
+
 void cServerResourceParcel::ClientMakePlain(cServerResourceParcel*& slot)
 {
-    slot->m_pParcelData->m_iVassalID = -1;
-    const int32_t kind = slot->IsEstate() ? KIND_ESTATE : KIND_NORMAL;
-    gbNetworkClient = true;
-    ReplaceByKind(slot, kind, -1, 0);
-    gbNetworkClient = false;
+    ClientReplaceByKind(slot, slot->IsEstate() ? KIND_ESTATE : KIND_NORMAL, -1, 0);
 }
 
 bool cServerResourceParcel::ClientAssignVassal(cServerResourceParcel*& slot, int32_t vassalID, int32_t development)
@@ -492,16 +642,31 @@ bool cServerResourceParcel::ClientAssignVassal(cServerResourceParcel*& slot, int
         return false;
     const int32_t kind = ParcelKindForVassal(vassal->m_iType, slot->IsEstate());
     slot->ClearBuildings();
-    slot->m_pParcelData->m_iVassalID = -1;
-    gbNetworkClient = true;
-    cServerResourceParcel* pNew = ReplaceByKind(slot, kind, vassalID, development);
-    gbNetworkClient = false;
+    cServerResourceParcel* pNew = ClientReplaceByKind(slot, kind, vassalID, development);
     if (!pNew)
         return false;
     if (house->HasUnassignedVassal(vassal))
         house->RemoveUnassignedVassal2AssignedVassal(vassalID);
     vassal->m_iAssignedParcel = pNew->GetId();
     return true;
+}
+
+cServerResourceParcel* cServerResourceParcel::ClientReplaceByKind(cServerResourceParcel*& slot, int32_t kind,
+                                                                  int32_t vassalID, int32_t development)
+{
+    slot->m_pParcelData->m_iVassalID = -1;
+    return InstallReplacement(slot, kind, vassalID, development, true);
+}
+
+void cServerResourceParcel::ClientUnlinkVassal(cServerResourceParcel* parcel)
+{
+    cVassal* vassal = DetachVassal(parcel);
+    if (!vassal)
+        return;
+    if (cKnight* knight = KnightOfVassal(vassal))
+        knight->GetData().ClearParcelLink(nullptr);
+    if (cPlayer* house = gGame.GetPlayer(vassal->m_iPlayerID); house && !vassal->IsHomeless())
+        house->ClientRemoveAssignedVassal2UnassignedVassal(vassal);
 }
 
 // ---- supply stages --------------------------------------------------------------------------

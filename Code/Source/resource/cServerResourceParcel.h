@@ -194,9 +194,18 @@ public:
     void RaiseFiefKnightArmy(const cVassal& vassal, int32_t knightID);
     static cServerResourceParcel* ReplaceByKind(cServerResourceParcel*& slot, int32_t kind, int32_t vassalID,
                                                 int32_t development);
+    // Cuts the link between the parcel and its vassal without replacing the
+    // object: his knight leaves the parcel (and his army, or the army's ship),
+    // and his house takes him back among its unassigned vassals.
+    static void UnlinkVassalFromParcel(cServerResourceParcel* parcel);
+    // Settles the old vassal's army before the parcel's vassal changes.
+    static void mCheckParcelBeforeChangedVassal(cServerResourceParcel* parcel);
     // Client mirrors: no pools changed, nothing sent; an unknown vassal is ignored.
     static bool ClientAssignVassal(cServerResourceParcel*& slot, int32_t vassalID, int32_t development);
     static void ClientMakePlain(cServerResourceParcel*& slot);
+    static cServerResourceParcel* ClientReplaceByKind(cServerResourceParcel*& slot, int32_t kind, int32_t vassalID,
+                                                      int32_t development);
+    static void ClientUnlinkVassal(cServerResourceParcel* parcel);
 
     // ---- queries
     cServerResourceParcelData& GetParcelData() const { return *m_pParcelData; }
@@ -231,6 +240,10 @@ public:
     // The main building shows the owner, whether the parcel is an estate, and
     // the parcel as held or as vacant.
     void UpdateMainBuilding() { RefreshMainBuilding(false); }
+    // The parcel's own building, else the one of its cultivation record; null when none.
+    cServerResourceObject* GetMainBuilding() const;
+    // No enemy occupies it, and it is a port town of the player's own house or an ally's.
+    bool IsFriendlyLandingParcel(int32_t playerID) const;
     void UpdateMainBuildingVacant() { RefreshMainBuilding(true); }
     // The army whose ID the parcel keeps as the first field army in its building.
     int32_t GetFirstFieldArmyInBuilding() const { return m_iFirstFieldArmy; }
@@ -279,6 +292,17 @@ public:
 
 protected:
     void RefreshMainBuilding(bool vacant);
+    // The replacement's steps shared by the server and a client: the new object
+    // made from the old one, filed in the region's list and the table (the old
+    // one deleted), the cultivation told and the vassal set. A client makes and
+    // files it with gbNetworkClient set. Null leaves the old object in place.
+    static cServerResourceParcel* InstallReplacement(cServerResourceParcel*& slot, int32_t kind, int32_t vassalID,
+                                                     int32_t development, bool client);
+    // The knight of the vassal, null when none.
+    static cKnight* KnightOfVassal(const cVassal* vassal);
+    // The parcel's building shows it vacant, and the parcel and its fief member
+    // let go of the vassal; answers him (null without one or when unknown).
+    static cVassal* DetachVassal(cServerResourceParcel* parcel);
 
     // The state record, owned by the object's base.
     cServerResourceParcelData* m_pParcelData;
@@ -320,6 +344,11 @@ public:
     void PostLoadAll();
     bool AssignVassal(int32_t parcelID, int32_t vassalID, int32_t development);
     bool ClientAssignVassal(int32_t parcelID, int32_t vassalID, int32_t development);
+    bool ClientUnlinkVassal(int32_t parcelID);
+    // Every main building shows its owner again; a castle without vassal as vacant.
+    void RefreshMainBuildings();
+    // After a load: a castle whose layout was missing queues the notice (game event 71).
+    void ReportMissingCastleLayouts();
     void Clear() { DeleteAll(); }
     // The objects in the order they were filed.
     const std::list<cServerResourceParcel*>& GetParcelList() const { return m_ParcelList; }

@@ -14,6 +14,8 @@ class cServerResourceShip;
 
 // The ships of the kingdom map (owned). Only what the armies ask of them is
 // here so far: adding a ship and the ship that carries an army.
+class cKnight;
+
 class cServerShipList
 {
 public:
@@ -22,6 +24,10 @@ public:
     void AddShip(std::unique_ptr<cServerResourceShip> ship);
     // The ship whose record holds the army on board; null when none.
     cServerResourceShip* GetShipCarryingArmy(const cServerResourceArmy* army) const;
+    // When the knight's army has him alone, every ship carrying it is removed
+    // (the clients are told first).
+    void RemoveArmyShip(const cKnight* knight);
+    size_t GetShipCount() const { return m_Ships.size(); }
 
 private:
     std::vector<std::unique_ptr<cServerResourceShip>> m_Ships;

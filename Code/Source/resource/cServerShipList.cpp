@@ -1,4 +1,8 @@
 #include "resource/cServerResourceArmy.h"
+#include "client/cClientGame.h"
+#include "net/cMessageSystem.h"
+#include "resource/cKnightData.h"
+#include "shell/util_Game.h"
 #include "resource/cServerResourceShipData.h"
 #include "resource/cServerResourceSystems.h"
 
@@ -18,4 +22,22 @@ cServerResourceShip* cServerShipList::GetShipCarryingArmy(const cServerResourceA
         if (ship->GetShipData().GetArmyAboard() == &army->GetArmyData())
             return ship.get();
     return nullptr;
+}
+
+void cServerShipList::RemoveArmyShip(const cKnight* knight)
+{
+    const cServerResourceArmyData* army = knight ? knight->GetData().GetArmy() : nullptr;
+    if (!army || army->GetKnightCount() != 1)
+        return;
+    std::erase_if(m_Ships, [army](const std::unique_ptr<cServerResourceShip>& ship) {
+        if (ship->GetShipData().GetArmyAboard() != army)
+            return false;
+        const int32_t id = ship->GetShipData().GetID();
+        if (cMessageSystem* messages = gGame.GetMessageSystem())
+            messages->GameServerMessageRemoveShip(id);
+        ArmiesLog(u"cServerShipList::RemoveArmyShip delete iShipID = %d\n", id);
+        if (g_pClientGame)
+            g_pClientGame->RemoveResourceShip(id);
+        return true;
+    });
 }

@@ -119,7 +119,9 @@ bool cGame::LoadGameFile(const char16_t* pFileName)
     }
     if (m_GeneralInfo.loadedVersions[1] <= kDamagedHouseVersion)
         ShowOkMessageBox(u"Warning! This saved game is corrupted.", false, false);
-    GetServerGame().GetResourceLevel().m_Parcels.PostLoadAll();
+    cServerParcelTable& parcels = GetServerGame().GetResourceLevel().m_Parcels;
+    parcels.ReportMissingCastleLayouts();
+    parcels.PostLoadAll();
     return true;
 }
 
@@ -155,8 +157,10 @@ bool cGame::RestoreAfterLoad()
     if (pKingdom && g_pClientGame)
         g_pClientGame->RefreshBorderPieces(pKingdom->GetBorderSystem());
     ProgressStep();
-    // The client battles, the interface states, the script interface and the castle
-    // parcels without a vassal finish here.
+    // The main buildings show their owners again, a castle without vassal as
+    // vacant. The client battles, the interface states and the script
+    // interface finish here.
+    GetServerGame().GetResourceLevel().m_Parcels.RefreshMainBuildings();
     return true;
 }
 

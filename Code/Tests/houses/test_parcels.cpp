@@ -11,6 +11,7 @@
 #include "core/ByteStream.h"
 #include "core/GSInterpreter.h"
 #include "core/TextUtil.h"
+#include "houses/cPoliticalRelationships.h"
 #include "houses/cVassal.h"
 #include "houses/cVassalSystem.h"
 #include "net/cMessageSystem.h"
@@ -183,6 +184,44 @@ TEST_F(ParcelsTest, APortTownSaysSo)
     KingdomMap()->GetParcelRegions().Get(9)->SetCastleSite(0, 4, 4);
     EXPECT_EQ(std::u16string(Parcels().GetParcel(9)->GetKindText()), u"T_PortTown");
     EXPECT_TRUE(Parcels().GetParcel(9)->IsPortTown());
+}
+
+// Armies land at a port town of their own house or an ally, unless an enemy
+// occupies it.
+TEST_F(ParcelsTest, FriendlyLandingParcels)
+{
+    for (int i = 0; i < 3; ++i)
+        AddHouse();
+    GetPoliticalRelationships().Reset();
+    GetPoliticalRelationships().SetRelation(0, 1, 3);  // allies
+    AddParcel(9, P::KIND_TOWN);
+    AddParcel(10, P::KIND_FARM);
+    AddRegion(1, {9, 10}).m_iOwner = 0;
+    KingdomMap()->GetParcelRegions().Get(9)->SetCastleSite(0, 4, 4);
+    KingdomMap()->GetParcelRegions().Get(10)->SetCastleSite(0, 6, 6);
+    P* port = Parcels().GetParcel(9);
+    EXPECT_TRUE(port->IsFriendlyLandingParcel(0));
+    EXPECT_TRUE(port->IsFriendlyLandingParcel(1));
+    EXPECT_FALSE(port->IsFriendlyLandingParcel(2));
+    EXPECT_FALSE(Parcels().GetParcel(10)->IsFriendlyLandingParcel(0)) << "not a town";
+    port->GetParcelData().m_uFlags |= cServerResourceParcelData::FLAG_OCCUPIED;
+    EXPECT_FALSE(port->IsFriendlyLandingParcel(0));
+    GetPoliticalRelationships().Reset();
+}
+
+// A castle whose layout was missing from a loaded game is told once, after the load.
+TEST_F(ParcelsTest, AMissingCastleLayoutIsReportedAfterTheLoad)
+{
+    g_DialogCallQueue.Clear();
+    Parcels().ReportMissingCastleLayouts();
+    EXPECT_EQ(g_DialogCallQueue.Count(), 0u);
+    Parcels().m_iMissingCastleLayout = 1;
+    Parcels().ReportMissingCastleLayouts();
+    ASSERT_EQ(g_DialogCallQueue.Count(), 1u);
+    EXPECT_EQ(g_DialogCallQueue.At(0)->m_iEvent, CB_LOADING_ERROR_MISSING_CASTLE);
+    EXPECT_EQ(g_DialogCallQueue.At(0)->m_iArgCount, 0);
+    g_DialogCallQueue.Clear();
+    Parcels().m_iMissingCastleLayout = 0;
 }
 
 // Slots 3 and 7 filled: the header, 498 empty records and the two parcels in

@@ -14,7 +14,9 @@
 #include "TestArmies.h"
 #include "core/ByteStream.h"
 #include "houses/cAgreementSystem.h"
+#include "houses/cPlayer.h"
 #include "houses/cPoliticalRelationships.h"
+#include "houses/cVassal.h"
 #include "maps/cKingdomMap.h"
 #include "resource/cParcelGarrisonList.h"
 #include "resource/cServerArmyOrder.h"
@@ -604,6 +606,81 @@ TEST_F(ArmyListTest, AKnightGivenAFiefRaisesHisArmyIntoItsBuilding)
 
 namespace
 {
+TEST_F(ArmyListTest, AVassalUnlinkedFromHisFiefLeavesHisArmyOrGoesHomelessFromACombat)
+{
+    const int32_t houseID = gGame.m_PlayerList.Add();
+    ASSERT_NE(houseID, -1);
+    cPlayer& house = *gGame.m_PlayerList.GetPlayer(houseID);
+    // Knights 8 and 9 hold fiefs 3 and 4 of the house, their armies kept inside.
+    for (int32_t id : {8, 9})
+    {
+        Parcel(cServerResourceParcel::KIND_NORMAL, id - 5, houseID);
+        cVassal* v = Vassal(id, VASSAL_KNIGHT, POWER_COMMON);
+        v->m_iPlayerID = houseID;
+        v->CreateKnight();
+        ASSERT_TRUE(house.AddVassal2UnassignedPool(v, false));
+    }
+    for (int32_t id : {8, 9})
+    {
+        ASSERT_TRUE(m_Parcels.AssignVassal(id - 5, id, 0));
+        ASSERT_TRUE(house.HasAssignedVassal(m_Vassals->FindVassal(id)));
+    }
+    cServerResourceParcel* field = m_Parcels.GetParcel(3);
+    cServerResourceArmy* army = m_Armies.GetArmyOfVassal(8);
+    ASSERT_NE(army, nullptr);
+    cKnight* knight = field->GetFiefKnight();
+    ASSERT_NE(knight, nullptr);
+
+    // Out of combat: the knight leaves his army, which leaves the building.
+    cServerResourceParcel::UnlinkVassalFromParcel(field);
+    EXPECT_EQ(field->GetVassal(), -1);
+    EXPECT_EQ(field->GetFiefKnight(), nullptr);
+    EXPECT_EQ(knight->GetData().GetParcel(), nullptr);
+    EXPECT_EQ(army->GetArmyData().GetKnightCount(), 0);
+    EXPECT_EQ(field->GetKeptArmyCount(), 0);
+    EXPECT_TRUE(house.HasUnassignedVassal(m_Vassals->FindVassal(8)));
+
+    // In combat: the army stays as it is and the vassal loses his home.
+    cServerResourceParcel* fought = m_Parcels.GetParcel(4);
+    cServerResourceArmy* fighting = m_Armies.GetArmyOfVassal(9);
+    ASSERT_NE(fighting, nullptr);
+    fighting->GetArmyData().m_uFlags |= cServerResourceArmyData::FLAG_IN_COMBAT;
+    cVassal* homeless = m_Vassals->FindVassal(9);
+    cServerResourceParcel::UnlinkVassalFromParcel(fought);
+    EXPECT_EQ(fought->GetVassal(), -1);
+    EXPECT_EQ(fighting->GetArmyData().GetKnightCount(), 1);
+    EXPECT_FALSE(house.HasAssignedVassal(homeless));
+    EXPECT_FALSE(house.HasUnassignedVassal(homeless));
+    EXPECT_TRUE(homeless->IsHomeless());
+    EXPECT_EQ(homeless->m_iPlayerID, houseID);
+    fighting->GetArmyData().m_uFlags &= ~uint32_t(cServerResourceArmyData::FLAG_IN_COMBAT);
+    gGame.m_PlayerList.Clear();
+}
+
+TEST_F(ArmyListTest, AKnightLeavingForGoodTakesTheShipOfHisArmyAlone)
+{
+    cKnight* alone = Knight(0, 1);
+    cKnight* first = Knight(0, 1);
+    cKnight* second = Knight(0, 1);
+    cServerResourceArmy& single = Army(0, 1);
+    cServerResourceArmy& pair = Army(0, 2);
+    Join(single, alone);
+    Join(pair, first);
+    Join(pair, second);
+    for (cServerResourceArmy* a : {&single, &pair})
+    {
+        auto ship = std::make_unique<cServerResourceShip>();
+        ship->GetShipData().m_pArmy = &a->GetArmyData();
+        m_Ships.AddShip(std::move(ship));
+    }
+    m_Ships.RemoveArmyShip(first);
+    EXPECT_EQ(m_Ships.GetShipCount(), 2u) << "his army keeps another knight";
+    m_Ships.RemoveArmyShip(alone);
+    EXPECT_EQ(m_Ships.GetShipCount(), 1u);
+    EXPECT_EQ(m_Ships.GetShipCarryingArmy(&single), nullptr);
+    EXPECT_NE(m_Ships.GetShipCarryingArmy(&pair), nullptr);
+}
+
 TEST_F(ArmyListTest, AParcelIsHeldWhileItsPlayerDominatesItsOccupiers)
 {
     UseTensMap();
