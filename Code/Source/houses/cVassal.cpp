@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "battle/cUnitTypeDatabase.h"
+#include "client/cClientGame.h"
 #include "core/ByteStream.h"
 #include "core/RandomGenerator.h"
 #include "core/TextUtil.h"
@@ -14,8 +15,10 @@
 #include "houses/cRegion.h"
 #include "houses/cVassalSystem.h"
 #include "interface/PhraseKeywords.h"
+#include "net/cMessageSystem.h"
 #include "resource/cKnightData.h"
 #include "resource/cKnightList.h"
+#include "resource/cServerResourceParcel.h"
 #include "shell/util_Game.h"
 
 sVassalNamingContext g_VassalNaming;
@@ -364,6 +367,40 @@ bool cVassal::MeetsAllRequirements(const cPlayer& house, bool skipEnemyArmy)
         return KingdomOwner(m_iHomeID) == house.GetPlayerId();
     if (IsRegionVassal())
         return RegionOwner(m_iHomeID) == house.GetPlayerId();
+    return true;
+}
+
+bool cVassal::RemoveFromAssignedParcel()
+{
+    cServerResourceParcel* parcel = g_pServerParcelTable ? g_pServerParcelTable->GetParcel(m_iAssignedParcel) : nullptr;
+    if (!parcel)
+        return false;
+    m_iAssignedParcel = -1;
+    VassalLog("cVassal::RemoveFromAssignedParcel iVassalID = %d SetAssignedParcel = %d \n", m_iVassalID, -1);
+    if (parcel->GetVassal() != -1)
+        return false;
+    const int32_t kind = parcel->GetKind();
+    if (kind != cServerResourceParcel::KIND_FIEF && kind != cServerResourceParcel::KIND_CASTLE)
+        return false;
+    VassalLog("cVassal::RemoveFromAssignedParcel VassalID = %d\n", m_iVassalID);
+    const int32_t parcelID = parcel->GetId();
+    cMessageSystem* messages = gGame.GetMessageSystem();
+    if (kind == cServerResourceParcel::KIND_CASTLE)
+    {
+        cServerResourceParcel::UnlinkVassalFromParcel(parcel);
+        if (messages)
+            messages->GameServerMessageUnlinkVassalFromParcel(parcelID, 0);
+    }
+    else
+    {
+        cServerResourceParcel*& slot = g_pServerParcelTable->Slot(parcelID);
+        cServerResourceParcel::UnassignVassal(slot);
+        if (messages)
+            messages->GameServerMessageRemovedFromParcel(parcelID);
+    }
+    // A castle is of a kind that bears an estate: its house is asked for a new vassal.
+    if (kind == cServerResourceParcel::KIND_CASTLE && g_pClientGame)
+        g_pClientGame->NotifyEstateNeedsVassal(parcelID);
     return true;
 }
 

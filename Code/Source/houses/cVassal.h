@@ -105,6 +105,9 @@ public:
     void ResetBindings();
     bool MeetsAllRequirements(const cPlayer& house, bool skipEnemyArmy);
     bool StartingGameCheckAdded2Player();
+    // A captured knight's vassal leaves the fief or castle that no longer names
+    // him: true when a fief or castle let him go.
+    bool RemoveFromAssignedParcel();
     void ClearResolvedRequirements();
     // His knight (the knight registry gives vassals their knights; none yet).
     // His knight, made once for a knight, mercenary captain or siege engineer:

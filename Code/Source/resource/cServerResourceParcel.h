@@ -342,6 +342,8 @@ public:
     virtual void TickAll(double dSecondsPerTick);
     void PrepareAllForNewGame();
     void PostLoadAll();
+    // The table's slot of a filled parcel ID, for the operations that replace it.
+    cServerResourceParcel*& Slot(int32_t id) { return m_ppParcels[id]; }
     bool AssignVassal(int32_t parcelID, int32_t vassalID, int32_t development);
     bool ClientAssignVassal(int32_t parcelID, int32_t vassalID, int32_t development);
     bool ClientUnlinkVassal(int32_t parcelID);

@@ -209,6 +209,36 @@ TEST_F(ParcelsTest, FriendlyLandingParcels)
     GetPoliticalRelationships().Reset();
 }
 
+// A captured knight's vassal leaves only a fief or castle that no longer
+// names him: the fief turns plain, the castle stays and waits for a vassal.
+TEST_F(ParcelsTest, ACapturedKnightsVassalLeavesHisFiefOrCastle)
+{
+    AddParcel(3, P::KIND_FIEF);
+    AddParcel(4, P::KIND_CASTLE);
+    AddParcel(5, P::KIND_CASTLE);
+    AddParcel(6, P::KIND_CHURCH);
+    Parcels().GetParcel(5)->GetParcelData().m_iVassalID = 45;
+    const struct
+    {
+        int32_t parcel, result, kindAfter;
+    } cases[] = {
+        {3, true, P::KIND_NORMAL},
+        {4, true, P::KIND_CASTLE},
+        {5, false, P::KIND_CASTLE},  // the castle still names him
+        {6, false, P::KIND_CHURCH},
+        {7, false, -1},  // no parcel: nothing changes
+    };
+    for (const auto& c : cases)
+    {
+        cVassal& v = AddVassal(40 + c.parcel, P::VASSAL_KNIGHT, -1);
+        v.m_iAssignedParcel = c.parcel;
+        EXPECT_EQ(v.RemoveFromAssignedParcel(), c.result) << c.parcel;
+        EXPECT_EQ(v.m_iAssignedParcel, c.kindAfter == -1 ? c.parcel : -1) << c.parcel;
+        const P* after = Parcels().GetParcel(c.parcel);
+        EXPECT_EQ(after ? after->GetKind() : -1, c.kindAfter) << c.parcel;
+    }
+}
+
 // A castle whose layout was missing from a loaded game is told once, after the load.
 TEST_F(ParcelsTest, AMissingCastleLayoutIsReportedAfterTheLoad)
 {
