@@ -194,13 +194,13 @@ bool cServerResourceParcel::IsPortTown() const { return IsTownOrCity() && HasCas
 int32_t cServerResourceParcel::GetMainBuildingType() const
 {
     // Drawn from the game's seeded generator so that every run of a game agrees.
-    return g_randomGenerator.Next(1) ? BUILDING_UNASSIGNED_2 : BUILDING_UNASSIGNED_1;
+    return g_randomGenerator.Next(1) ? eBuilding_UnassignedParcel_2 : eBuilding_UnassignedParcel_1;
 }
 
 std::vector<int32_t> cServerResourceParcel::GetAllowedBuildingTypes() const
 {
     std::vector<int32_t> types;
-    for (int32_t t = 55; t <= 80; ++t)
+    for (int32_t t = eBuilding_Farmhouse1; t <= eBuilding_Residence2; ++t)
         types.push_back(t);
     return types;
 }

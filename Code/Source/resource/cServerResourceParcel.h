@@ -26,13 +26,16 @@
 #include <memory>
 #include <vector>
 
+#include "resource/BuildingTypes.h"
 #include "resource/cParcelGarrisonList.h"
 #include "resource/cServerResourceObject.h"
 #include "resource/cServerResourceObjectData.h"
 
 class cByteReader;
 class cByteWriter;
+class cCastleLayout;
 class cKnight;
+class cMercenary;
 struct cMapTile;
 class cParcelRegion;
 class cPlayer;
@@ -95,12 +98,6 @@ public:
         VASSAL_BURGHER = 2,
         VASSAL_SERF = 3,
     };
-    enum : int32_t
-    {
-        BUILDING_PORT = 81,
-        BUILDING_UNASSIGNED_1 = 82,
-        BUILDING_UNASSIGNED_2 = 83,
-    };
     static constexpr int32_t kLevels = 5;
     // Bit 7 of the flag byte the cursor reads: no siege cursor is offered.
     static constexpr uint8_t kNoSiegeFlag = 0x80;
@@ -127,7 +124,20 @@ public:
     virtual bool IsOccupied() const;
     virtual bool IsManorLevel() const { return false; }
     virtual bool IsEstate() const { return false; }
+    // The trading kinds hire out mercenaries; the base has none for hire.
+    virtual bool CanHireMercenary(const cMercenary* /*mercenary*/) const { return false; }
+    virtual bool CanHireAnyMercenary() const { return false; }
+    virtual void HireMercenary(cMercenary* /*mercenary*/) {}
+    virtual void HireFirstAffordableMercenary() {}
+    virtual int32_t GetMercenaryCapacity() const { return 0; }
     virtual bool IsSelectable() const { return true; }
+    // The fortified kinds keep field armies in their building; the base keeps none.
+    virtual bool CanMergeKeptArmiesWith(const cServerResourceArmy* /*army*/) const { return false; }
+    virtual void MoveAllKingdomArmiesOutOfBuilding() {}
+    virtual void RemoveFieldArmiesFromList() {}
+    // The kept-army count as a multiplayer client last received it.
+    virtual int32_t GetKeptArmyCountMirror() const { return 0; }
+    virtual void SetKeptArmyCountMirror(int32_t /*count*/) {}
     virtual int32_t GetKeptArmyCount() const { return 0; }
     virtual bool IsFree() const;
     // The armies kept inside the parcel's building (fief, castle and city);
@@ -141,11 +151,12 @@ public:
     virtual cServerResourceArmy* GetGarrisonArmy() const { return nullptr; }
     virtual void SetGarrisonArmy(cServerResourceArmy* /*army*/) {}
     virtual cKnight* GetFiefKnight() const { return nullptr; }
+    virtual void DoNothing34(int32_t, int32_t) {}
     virtual void SetLevel(int32_t level) { m_pParcelData->m_iLevel = level; }
     virtual bool IsPortTown() const;
     virtual bool HasCastleSite() const;
     virtual int32_t GetMainBuildingType() const;
-    virtual int32_t GetPortBuildingType() const { return HasCastleSite() ? BUILDING_PORT : -1; }
+    virtual int32_t GetPortBuildingType() const { return HasCastleSite() ? eBuilding_Port : -1; }
     // The further building types the parcel may show.
     virtual std::vector<int32_t> GetAllowedBuildingTypes() const;
     virtual int32_t GetBuildingSpawnChanceModifier() const;
@@ -161,13 +172,19 @@ public:
     // Counts the tick counter down while above 0.
     virtual bool Tick(double dSecondsPerTick);
     virtual void PrepareForNewGame() {}
-    virtual void PrepareForReplacement() {}
+    virtual void PrepareForReplacement() { MoveAllKingdomArmiesOutOfBuilding(); }
+    // The castle layout the parcel stands in, and its mercenaries for hire.
+    virtual const cCastleLayout* GetCastleLayout() const { return nullptr; }
+    virtual cServerResourceParcelMercenaryData* GetMercenaryData() { return nullptr; }
     // Food and crowns an army takes when it razes the parcel.
     virtual void GetRazeLoot(int32_t& food, int32_t& crowns) const
     {
         food = 0;
         crowns = 0;
     }
+    // A castle builds or repairs its layout from the treasury.
+    virtual bool CanAffordConstruction(int32_t /*cost*/) const { return false; }
+    virtual void StartConstruction(int32_t /*layoutID*/, int32_t /*cost*/) {}
     virtual void AddConstructionPoints(int32_t /*points*/) {}
     // The common part: the state record; a parcel save version below 1 holds two
     // more int32 values, which are dropped.
@@ -177,6 +194,7 @@ public:
     virtual void RemoveBuilding() {}
     virtual void ClearBuildings() {}
     virtual cServerResourceObject* GetOwnBuilding() const { return nullptr; }
+    virtual void DoNothing66(int32_t) {}
 
     // ---- factories
     static std::unique_ptr<cServerResourceParcel> CreateByKind(int32_t kind, int32_t id);

@@ -31,12 +31,17 @@ int32_t SecondsToTicks(float seconds) { return int32_t(seconds * float(cServerGa
 std::vector<int32_t> SerfBuildingTypes()
 {
     std::vector<int32_t> types;
-    for (int32_t t = 55; t <= 71; ++t)
+    for (int32_t t = eBuilding_Farmhouse1; t <= eBuilding_SheepGroup; ++t)
         types.push_back(t);
     return types;
 }
 
-std::vector<int32_t> ClergyBuildingTypes() { return {55, 56, 57, 58, 59, 72, 73, 75, 74, 67}; }
+std::vector<int32_t> ClergyBuildingTypes()
+{
+    return {eBuilding_Farmhouse1, eBuilding_Farmhouse2, eBuilding_Farmhouse3, eBuilding_Farmhouse4,
+            eBuilding_VillageHouse, eBuilding_Monastery, eBuilding_Graveyard, eBuilding_Hospital,
+            eBuilding_Inn, eBuilding_Vineyard};
+}
 
 cPlayer* VassalHouse(const cServerResourceParcelData& data)
 {

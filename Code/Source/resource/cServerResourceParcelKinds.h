@@ -18,7 +18,11 @@ public:
     using cServerResourceParcel::cServerResourceParcel;
     void PlaceBuildings() override;
     void PrepareForNewGame() override { PlaceBuildings(); }
-    void PrepareForReplacement() override { ClearBuildings(); }
+    void PrepareForReplacement() override
+    {
+        MoveAllKingdomArmiesOutOfBuilding();
+        ClearBuildings();
+    }
     bool Load(cByteReader& in) override;
     void Save(cByteWriter& out) const override;
     void PostLoad() override;
@@ -62,7 +66,7 @@ public:
     int32_t GetKind() const override { return KIND_FARM; }
     int32_t GetVassalType() const override { return VASSAL_SERF; }
     int32_t GetAssignableVassalType() const override { return VASSAL_SERF; }
-    int32_t GetMainBuildingType() const override { return m_pParcelData->m_iLevel; }
+    int32_t GetMainBuildingType() const override { return m_pParcelData->m_iLevel + eBuilding_Farmstead_1; }
     std::vector<int32_t> GetAllowedBuildingTypes() const override;
     int32_t GetConstructionPoints() const override;
     float GetFoodProduced() const override;
@@ -97,7 +101,7 @@ public:
     bool IsOccupied() const override;
     bool IsManorLevel() const override { return true; }
     bool IsEstate() const override { return true; }
-    int32_t GetMainBuildingType() const override { return m_pParcelData->m_iLevel + 5; }
+    int32_t GetMainBuildingType() const override { return m_pParcelData->m_iLevel + eBuilding_ManorHouse_1; }
     std::vector<int32_t> GetAllowedBuildingTypes() const override;
     int32_t GetFoodStorageCapacity() const override;
     int32_t GetConstructionPoints() const override;
@@ -148,7 +152,7 @@ public:
     int32_t GetKind() const override { return KIND_CHURCH; }
     int32_t GetVassalType() const override { return VASSAL_CLERGY; }
     int32_t GetAssignableVassalType() const override { return VASSAL_BURGHER; }
-    int32_t GetMainBuildingType() const override { return m_pParcelData->m_iLevel + 20; }
+    int32_t GetMainBuildingType() const override { return m_pParcelData->m_iLevel + eBuilding_Church_1; }
     std::vector<int32_t> GetAllowedBuildingTypes() const override;
     float GetProductivityBonus() const override;
     int32_t GetParcelGrowthIncrease() const override;
@@ -171,7 +175,7 @@ public:
     int32_t GetKind() const override { return KIND_CATHEDRAL; }
     int32_t GetVassalType() const override { return VASSAL_CLERGY; }
     int32_t GetAssignableVassalType() const override { return VASSAL_BURGHER; }
-    int32_t GetMainBuildingType() const override { return m_pParcelData->m_iLevel + 25; }
+    int32_t GetMainBuildingType() const override { return m_pParcelData->m_iLevel + eBuilding_Cathedral_1; }
     std::vector<int32_t> GetAllowedBuildingTypes() const override;
     int32_t GetFoodStorageCapacity() const override { return 0; }
     float GetProductivityBonus() const override;
@@ -232,7 +236,7 @@ public:
     int32_t GetVassalType() const override { return VASSAL_KNIGHT; }
     int32_t GetAssignableVassalType() const override { return VASSAL_KNIGHT; }
     bool CanRaiseArmy() const override { return true; }
-    int32_t GetMainBuildingType() const override { return m_pParcelData->m_iLevel + 30; }
+    int32_t GetMainBuildingType() const override { return m_pParcelData->m_iLevel + eBuilding_Fief_Stronghold_1; }
 };
 
 class cServerResourceCastleParcel : public cArmyKeepingParcel<cServerResourceManorHouse>
@@ -247,7 +251,7 @@ public:
     int32_t GetVassalType() const override { return VASSAL_KNIGHT; }
     int32_t GetAssignableVassalType() const override { return VASSAL_KNIGHT; }
     bool CanRaiseArmy() const override { return true; }
-    int32_t GetMainBuildingType() const override { return m_pParcelData->m_iLevel + 35; }
+    int32_t GetMainBuildingType() const override { return m_pParcelData->m_iLevel + eBuilding_Fief_Castle1_1; }
     // The construction points still needed (0 until castle construction is built).
     float m_fConstructionPointsLeft = 0.0f;
     void AddConstructionPoints(int32_t points) override { m_iReceivedPoints += points; }
@@ -262,7 +266,7 @@ public:
     int32_t GetKind() const override { return KIND_TOWN; }
     int32_t GetVassalType() const override { return VASSAL_BURGHER; }
     int32_t GetAssignableVassalType() const override { return VASSAL_CLERGY; }
-    int32_t GetMainBuildingType() const override { return m_pParcelData->m_iLevel + 10; }
+    int32_t GetMainBuildingType() const override { return m_pParcelData->m_iLevel + eBuilding_Town_Hall_1; }
 };
 
 class cServerResourceCityParcel : public cArmyKeepingParcel<cServerResourceManorHouse>
@@ -277,7 +281,7 @@ public:
     int32_t GetVassalType() const override { return VASSAL_BURGHER; }
     int32_t GetAssignableVassalType() const override { return VASSAL_CLERGY; }
     bool CanRaiseArmy() const override { return true; }
-    int32_t GetMainBuildingType() const override { return m_pParcelData->m_iLevel + 15; }
+    int32_t GetMainBuildingType() const override { return m_pParcelData->m_iLevel + eBuilding_City_Hall_1; }
 };
 
 extern template class cArmyKeepingParcel<cServerResourceParcel>;
