@@ -248,6 +248,9 @@ public:
     int32_t GetGoodEmployerBonus(int32_t /*parcel*/) const { return 0; }
     int32_t GetRenownBonus(int32_t /*parcel*/) const { return 0; }
     int32_t GetScroungerBonus(const class cServerResourceArmyData* /*army*/) const { return 0; }
+    int32_t GetSpeedBonus(const class cServerResourceArmyData* /*army*/) const { return 0; }
+    int32_t GetQuartermasterBonus(const class cServerResourceArmyData* /*army*/) const { return 0; }
+    int32_t GetLootBonus(const class cServerResourceArmyData* /*army*/) const { return 0; }
     // The percent bonuses of the house's vassal abilities at a parcel (none yet).
     int32_t GetIndustriousBonus(int32_t /*parcel*/) const { return 0; }
     int32_t GetFinancierBonus(int32_t /*parcel*/) const { return 0; }

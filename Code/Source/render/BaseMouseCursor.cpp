@@ -610,7 +610,7 @@ cServerResourceParcel* BaseMouseCursor::GetParcelUnderMouse(int32_t x, int32_t y
 cServerResourceParcel* BaseMouseCursor::FindPortParcelNear(int32_t x, int32_t y)
 {
     for (cServerResourceParcel* parcel : GetServerGame().GetResourceLevel().m_Parcels.GetParcelList()) {
-        if (!parcel->IsPort())
+        if (!parcel->HasPort())
             continue;
         int32_t sx = -1, sy = -1;
         parcel->GetCastleSiteTile(sx, sy);
@@ -762,7 +762,7 @@ void BaseMouseCursor::ShowParcelHelp(cServerResourceParcel* pParcel)
     const cRegion* region = gGame.GetRegion(pParcel->m_iRegionId);
     std::u16string text = region ? region->GetName() : u"";
     const cParcelRegion* parcelRegion = pParcel->GetParcelRegion();
-    const char16_t* token = pParcel->IsPort()                                    ? u"T_MOUSEHELP_Port"
+    const char16_t* token = pParcel->HasPort()                                    ? u"T_MOUSEHELP_Port"
                             : parcelRegion && parcelRegion->HasCastleSite() ? u"T_Landing"
                                                                             : nullptr;
     if (token) {

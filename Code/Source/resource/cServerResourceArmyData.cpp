@@ -6,7 +6,9 @@
 #include "battle/cUnitTypeDatabase.h"
 #include "core/ByteStream.h"
 #include "core/cLogFile.h"
+#include "houses/cAgreementSystem.h"
 #include "houses/cPlayer.h"
+#include "houses/cPoliticalRelationships.h"
 #include "houses/cRegion.h"
 #include "houses/cVassal.h"
 #include "interface/cUIMessageEvent.h"
@@ -21,6 +23,7 @@
 #include "resource/cServerGame.h"
 #include "resource/cServerResourceArmy.h"
 #include "resource/cServerResourceParcel.h"
+#include "resource/cServerResourceSystems.h"
 #include "shell/util_Game.h"
 
 namespace
@@ -359,8 +362,7 @@ void cServerResourceArmyData::SupplyMoraleTick()
     float penalty = m_iSupplyState == 1   ? g_KnightTuning.m_fForagingMoralePenalty
                     : m_iSupplyState == 2 ? g_KnightTuning.m_fOutOfSupplyForagingMoralePenalty
                                           : 0.0f;
-    const cPlayer* owner = gGame.GetPlayer(m_iOwnerPlayerId);
-    penalty = ApplyScroungerBonus(penalty, owner ? owner->GetScroungerBonus(this) : 0);
+    penalty = ApplyScroungerBonus(penalty, GetScroungerBonus());
     ApplyMoraleLoss(penalty, true);
 }
 
@@ -985,6 +987,97 @@ bool cServerResourceArmyData::IsPillaging() const
 {
     const cServerArmyOrder* order = GetCurrentOrder();
     return order && order->GetKind() == cServerArmyOrder::KIND_PILLAGING;
+}
+
+bool cServerResourceArmyData::CanPillageParcel(int32_t parcelID) const
+{
+    const cServerResourceParcel* parcel = g_pServerParcelTable ? g_pServerParcelTable->GetParcel(parcelID) : nullptr;
+    if (!parcel)
+        return false;
+    const cMessageSystem* ms = gGame.GetMessageSystem();
+    const bool client = ms && ms->IsMultiplayer() && !ms->IsServer();
+    if ((client ? parcel->GetKeptArmyCountMirror() : parcel->GetKeptArmyCount()) > 0)
+        return false;
+    if (g_pServerArmyList)
+        for (auto* node = g_pServerArmyList->GetArmies().Head(); node; node = node->next)
+            if (node->item->GetOwnerPlayerID() != m_iOwnerPlayerId && node->item->GetArmyData().GetParcelID() == parcelID)
+                return false;
+    const cCultivationRecord* record = g_pCultivationSystem ? g_pCultivationSystem->GetParcelCultivation(parcelID) : nullptr;
+    return record && record->GetCultivatedTileCount() > 0 && parcel->GetCultivatedCount() > 0;
+}
+
+bool cServerResourceArmyData::CanStartPillaging() const
+{
+    return IsCommandable() && !IsPillaging() && GetParcel() && CanPillageParcel(GetParcelID());
+}
+
+void cServerResourceArmyData::SetPillaging(bool on)
+{
+    if (!IsCommandable())
+        return;
+    if (!on)
+    {
+        if (IsPillaging())
+            CancelOrders();
+        return;
+    }
+    if (IsPillaging())
+        return;
+    CancelOrders();
+    const cServerResourceParcel* parcel = GetParcel();
+    if (!parcel || !CanPillageParcel(parcel->GetId()))
+        return;
+    // Pillaging an ally's land breaks the alliance with a declaration of war.
+    const cPoliticalRelationships& relations = GetPoliticalRelationships();
+    const int32_t owner = parcel->GetOwnerPlayerID();
+    if (g_pAgreementSystem && owner >= 0 && relations.GetRelation(m_iOwnerPlayerId, owner) ==
+                                                 cPoliticalRelationships::RELATION_ALLIANCE)
+        g_pAgreementSystem->ServerCreateAgreement(0, m_iOwnerPlayerId, owner, 0.0f, -1, -1, -1);
+    const cRegion* region = parcel->m_pRegion;
+    const int32_t occupier = region ? region->m_iOccupier : -1;
+    if (g_pAgreementSystem && occupier >= 0 && occupier != m_iOwnerPlayerId &&
+        relations.GetRelation(m_iOwnerPlayerId, occupier) == cPoliticalRelationships::RELATION_ALLIANCE)
+        g_pAgreementSystem->ServerCreateAgreement(0, m_iOwnerPlayerId, occupier, 0.0f, -1, -1, -1);
+    auto* order = new cServerArmyOrderPillaging;
+    order->m_iParcelID = parcel->GetId();
+    AddOrder(order);
+    SetForaging(0, 0);
+    SetSupplyStage(1);
+}
+
+int32_t cServerResourceArmyData::GetQuartermasterBonus() const
+{
+    const cPlayer* owner = gGame.GetPlayer(m_iOwnerPlayerId);
+    return owner ? owner->GetQuartermasterBonus(this) : 0;
+}
+
+int32_t cServerResourceArmyData::GetSpeedBonus() const
+{
+    const cPlayer* owner = gGame.GetPlayer(m_iOwnerPlayerId);
+    return owner ? owner->GetSpeedBonus(this) : 0;
+}
+
+int32_t cServerResourceArmyData::GetScroungerBonus() const
+{
+    const cPlayer* owner = gGame.GetPlayer(m_iOwnerPlayerId);
+    return owner ? owner->GetScroungerBonus(this) : 0;
+}
+
+float cServerResourceArmyData::GetLootMultiplier() const
+{
+    const cPlayer* owner = gGame.GetPlayer(m_iOwnerPlayerId);
+    return 1.0f + 0.01f * float(owner ? owner->GetLootBonus(this) : 0);
+}
+
+bool cServerResourceArmyData::IsOnOwnChurchParcel(int32_t player) const
+{
+    const int32_t id = GetParcelID();
+    const cServerResourceParcel* parcel = id >= 1 ? GetParcel() : nullptr;
+    if (!parcel)
+        return false;
+    const int32_t kind = parcel->GetKind();
+    return (kind == cServerResourceParcel::KIND_CHURCH || kind == cServerResourceParcel::KIND_CATHEDRAL) &&
+           parcel->GetOwnerPlayerID() == player;
 }
 
 bool cServerResourceArmyData::CanReceiveOrders() const

@@ -217,6 +217,20 @@ public:
     void OrderSeaTravel(int32_t boardingParcelID, int32_t destinationParcelID);
     void OrderGotoCombat(int32_t combatID);
     bool IsPillaging() const;
+    // The parcel may be pillaged: no army in its building, none of another
+    // house on it, and cultivated land on it.
+    bool CanPillageParcel(int32_t parcelID) const;
+    bool CanStartPillaging() const;
+    // On: the army pillages the parcel under it (declaring war on an allied
+    // owner or occupier first); off: it stops.
+    void SetPillaging(bool on);
+    // The owner's bonuses of that kind for this army, and the loot factor.
+    int32_t GetQuartermasterBonus() const;
+    int32_t GetSpeedBonus() const;
+    int32_t GetScroungerBonus() const;
+    float GetLootMultiplier() const;
+    // The parcel under the army is a church or cathedral of the player.
+    bool IsOnOwnChurchParcel(int32_t player) const;
     bool IsFieldArmy() const { return !IsGarrison(); }
     bool CanReceiveOrders() const;
     bool IsFreeToMove() const;

@@ -245,8 +245,11 @@ public:
     void GetPlacedSiteTile(int32_t& x, int32_t& y) const;
     const char16_t* GetKindText() const;
     bool IsOccupiedBy(int32_t playerID) const;
-    bool IsPort() const { return IsPortTown(); }
-    int32_t GetProductivity() const { return int32_t(m_pParcelData->m_uHalfScale) * 2; }
+    // A town or city whose parcel region has its castle site set.
+    bool HasPort() const { return IsPortTown(); }
+    // The parcel's cultivated count: the half-scale field of its record, doubled.
+    int32_t GetCultivatedCount() const { return int32_t(m_pParcelData->m_uHalfScale) * 2; }
+    int32_t GetProductivity() const { return GetCultivatedCount(); }
     void SetProductivity(int32_t value) { m_pParcelData->m_uHalfScale = uint16_t(int32_t(value * 0.5)); }
     int32_t GetLevelForProductivity(int32_t value) const;
     static int32_t LevelForProductivity(const int32_t thresholds[kLevels], int32_t value);

@@ -40,7 +40,13 @@ public:
     virtual void Tick() {}
 };
 
-class cCultivationRecord;
+// A parcel's cultivation record: only its cultivated tile count so far.
+class cCultivationRecord
+{
+public:
+    int32_t GetCultivatedTileCount() const { return m_iCultivatedTiles; }
+    int32_t m_iCultivatedTiles = 0;
+};
 
 class cCultivationSystem
 {

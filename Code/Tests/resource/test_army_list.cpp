@@ -681,6 +681,62 @@ TEST_F(ArmyListTest, AKnightLeavingForGoodTakesTheShipOfHisArmyAlone)
     EXPECT_NE(m_Ships.GetShipCarryingArmy(&pair), nullptr);
 }
 
+namespace
+{
+// Every parcel has a cultivation record with the given cultivated tiles.
+class FieldsEverywhere : public cCultivationSystem
+{
+public:
+    cCultivationRecord* GetParcelCultivation(int32_t) const override { return m_iTiles ? &m_Record : nullptr; }
+    mutable cCultivationRecord m_Record;
+    int32_t m_iTiles = 0;
+};
+}  // namespace
+
+TEST_F(ArmyListTest, AnArmyPillagesCultivatedLandThatNoOtherArmyHolds)
+{
+    UseTensMap();
+    for (int i = 0; i < 2; ++i)
+        gGame.m_PlayerList.Add();
+    FieldsEverywhere fields;
+    cCultivationSystem* savedFields = g_pCultivationSystem;
+    g_pCultivationSystem = &fields;
+    cAgreementSystem agreements;
+    cAgreementSystem* savedAgreements = g_pAgreementSystem;
+    g_pAgreementSystem = &agreements;
+    cServerResourceParcel& land = Parcel(cServerResourceParcel::KIND_NORMAL, 1, 1);
+    land.SetProductivity(20);
+    cServerResourceArmyData& raider = Army(0, 12).GetArmyData();
+
+    EXPECT_FALSE(raider.CanPillageParcel(1)) << "no cultivation record";
+    fields.m_iTiles = 4;
+    fields.m_Record.m_iCultivatedTiles = 4;
+    EXPECT_TRUE(raider.CanPillageParcel(1));
+    EXPECT_FALSE(raider.CanPillageParcel(2)) << "no parcel";
+    cServerResourceArmy& guard = Army(1, 15);
+    EXPECT_FALSE(raider.CanPillageParcel(1)) << "another house's army stands on it";
+    guard.GetArmyData().m_iTileX = 25;
+    land.SetProductivity(0);
+    EXPECT_FALSE(raider.CanPillageParcel(1)) << "nothing cultivated";
+    land.SetProductivity(20);
+
+    // Pillaging an ally's land declares war on him first.
+    GetPoliticalRelationships().SetRelation(0, 1, 3);
+    raider.m_iSupplyStage = 5;
+    EXPECT_TRUE(raider.CanStartPillaging());
+    raider.SetPillaging(true);
+    EXPECT_TRUE(raider.IsPillaging());
+    EXPECT_FALSE(raider.CanStartPillaging()) << "already pillaging";
+    EXPECT_EQ(raider.m_iSupplyStage, 1);
+    EXPECT_TRUE(GetPoliticalRelationships().AtWar(0, 1));
+    raider.SetPillaging(false);
+    EXPECT_FALSE(raider.IsPillaging());
+
+    g_pCultivationSystem = savedFields;
+    g_pAgreementSystem = savedAgreements;
+    gGame.m_PlayerList.Clear();
+}
+
 TEST_F(ArmyListTest, AParcelIsHeldWhileItsPlayerDominatesItsOccupiers)
 {
     UseTensMap();
