@@ -68,6 +68,7 @@ void GSInterpreter::ReleaseObjects(bool bKeepTableNames)
         m_pTableOperators = nullptr;
         m_pTableConstants = nullptr;
         m_uTableNames = m_uTableOperators = 0;
+        m_TablePairs.clear();
     }
 }
 

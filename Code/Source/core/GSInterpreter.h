@@ -870,6 +870,9 @@ private:
     const GSConstantEntry* m_pTableConstants = nullptr;
     size_t m_uTableNames = 0;
     size_t m_uTableOperators = 0;
+    // The system dictionary's pairs made from those tables: a Reset that kept
+    // their names and operators would look every one up again to the same pair.
+    std::vector<GSDictPair> m_TablePairs;
 
     // shared text buffers
     std::u16string m_TextBuffer;

@@ -301,7 +301,17 @@ void GSInterpreter::InitSystemDict(const GSOperatorEntry* pOperators, const GSCo
 
     const GSObject sys = AddDictionary(static_cast<int32_t>(nTotal), true);
     GSDictionary* pSys = GetDict(sys);
-    if (pSys)
+    // The same tables, their names and operators kept: the pairs they made.
+    const bool bKept = pSys && pOperators == m_pTableOperators && pConstants == m_pTableConstants &&
+                       m_TablePairs.size() == nTotal && m_Names.size() == m_uTableNames &&
+                       m_Operators.size() == m_uTableOperators;
+    if (bKept)
+    {
+        std::copy(m_TablePairs.begin(), m_TablePairs.end(), pSys->m_pPairs);
+        pSys->m_iLowestId = 0;
+        pSys->m_iHighestId = NameCount() - 1;
+    }
+    else if (pSys)
     {
         size_t k = 0;
         std::u16string wide;   // one buffer for every name
@@ -326,6 +336,7 @@ void GSInterpreter::InitSystemDict(const GSOperatorEntry* pOperators, const GSCo
         m_pTableConstants = pConstants;
         m_uTableNames = m_Names.size();
         m_uTableOperators = m_Operators.size();
+        m_TablePairs.assign(pSys->m_pPairs, pSys->m_pPairs + k);
     }
     // systemdict passes over the operand stack onto the dictionary stack.
     PushObject(sys);

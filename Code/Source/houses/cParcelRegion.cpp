@@ -507,43 +507,77 @@ bool cParcelRegionlist::ValidateScenario(std::u16string& report) const
 
 namespace
 {
-// The seed tile with its size code, then the castle site with its size code.
-void WriteSites(cByteWriter& out, const cParcelRegion& r)
+// The records are fixed in size: both chunks code all 500 in place in one block.
+constexpr size_t kSiteBytes = 18;
+constexpr size_t kMapRecordBytes = 1 + 4 + kSiteBytes;
+constexpr size_t kGameRecordBytes = 1 + 4 + 1 + 1 + kSiteBytes + 9 * 4;
+
+uint8_t* PutS32(uint8_t* p, int32_t v)
 {
-    out.WriteS32(r.m_Seed[0]);
-    out.WriteS32(r.m_Seed[1]);
-    out.WriteU8(r.m_uSeedSize);
-    out.WriteS32(r.m_Castle[0]);
-    out.WriteS32(r.m_Castle[1]);
-    out.WriteU8(r.m_uCastleSize);
+    PutLE32(p, uint32_t(v));
+    return p + 4;
 }
 
-// The same, stored through SetSeedTile and SetCastleSite (the placed site is kept);
-// false for a short chunk or a site off the largest map.
-bool ReadSites(cByteReader& in, cParcelRegion& r)
+// The seed tile with its size code, then the castle site with its size code.
+uint8_t* PutSites(uint8_t* p, const cParcelRegion& r)
+{
+    p = PutS32(PutS32(p, r.m_Seed[0]), r.m_Seed[1]);
+    *p++ = r.m_uSeedSize;
+    p = PutS32(PutS32(p, r.m_Castle[0]), r.m_Castle[1]);
+    *p++ = r.m_uCastleSize;
+    return p;
+}
+
+// The two sites as a chunk holds them.
+struct sSites
 {
     int32_t seed[2] = {-1, -1}, castle[2] = {-1, -1};
     uint8_t seedSize = 0, castleSize = 0;
-    if (!(in.ReadS32(seed[0]) && in.ReadS32(seed[1]) && in.ReadU8(seedSize) && in.ReadS32(castle[0]) &&
-          in.ReadS32(castle[1]) && in.ReadU8(castleSize)) ||
-        !ValidSite(seed) || !ValidSite(castle))
-        return false;
+};
+
+// The same, read back; false for a short chunk or a site off the largest map.
+bool ReadSites(cByteReader& in, sSites& s)
+{
+    return in.ReadS32(s.seed[0]) && in.ReadS32(s.seed[1]) && in.ReadU8(s.seedSize) && in.ReadS32(s.castle[0]) &&
+           in.ReadS32(s.castle[1]) && in.ReadU8(s.castleSize) && ValidSite(s.seed) && ValidSite(s.castle);
+}
+
+// Stored through SetSeedTile and SetCastleSite; the placed site is kept.
+void StoreSites(const sSites& s, cParcelRegion& r)
+{
     const int32_t placed[2] = {r.m_Placed[0], r.m_Placed[1]};
-    r.SetSeedTile(seedSize, seed[0], seed[1]);
-    r.SetCastleSite(castleSize, castle[0], castle[1]);
+    r.SetSeedTile(s.seedSize, s.seed[0], s.seed[1]);
+    r.SetCastleSite(s.castleSize, s.castle[0], s.castle[1]);
     r.m_Placed[0] = placed[0], r.m_Placed[1] = placed[1];
-    return true;
+}
+
+// One record of the "GameParcelRegionList" chunk, record index i.
+struct sGameRecord
+{
+    uint8_t flags = 0, region = kNoRegionByte, kingdom = kNoRegionByte;
+    int32_t id = -1;
+    sSites sites;
+    int32_t values[9] = {};  // placed site, start vassal, development, food, military, economic, social, farm
+};
+
+bool ReadGameRecord(cByteReader& in, int32_t i, sGameRecord& r)
+{
+    bool ok = in.ReadU8(r.flags) && in.ReadS32(r.id) && in.ReadU8(r.region) && in.ReadU8(r.kingdom) &&
+              ValidRecordID(r.id, i) && ReadSites(in, r.sites);
+    for (int32_t& v : r.values)
+        ok = ok && in.ReadS32(v);
+    return ok && ValidSite(r.values);
 }
 }  // namespace
 
 void cParcelRegionlist::Save(cByteWriter& out) const
 {
     out.WriteU32(kChunkVersion);
+    uint8_t* p = out.Append(kParcelRegionCount * kMapRecordBytes);
     for (const cParcelRegion& r : m_Records)
     {
-        out.WriteU8(r.m_uFlags);
-        out.WriteS32(r.m_iParcelId);
-        WriteSites(out, r);
+        *p++ = r.m_uFlags;
+        p = PutSites(PutS32(p, r.m_iParcelId), r);
     }
 }
 
@@ -560,13 +594,15 @@ bool cParcelRegionlist::Load(cByteReader& in)
     for (int32_t i = 0; i < count; ++i)
     {
         cParcelRegion& r = m_Records[i];
+        sSites sites;
         if (!in.ReadU8(r.m_uFlags) || !in.ReadS32(r.m_iParcelId) || !ValidRecordID(r.m_iParcelId, i) ||
-            !ReadSites(in, r))
+            !ReadSites(in, sites))
         {
             for (cParcelRegion& rec : m_Records)
                 rec.Init();
             return false;
         }
+        StoreSites(sites, r);
     }
     return true;
 }
@@ -575,20 +611,22 @@ void cParcelRegionlist::SaveGameState(cByteWriter& out) const
 {
     out.WriteU32(kChunkVersion);
     out.WriteS32(m_iHighest);
+    uint8_t* p = out.Append(kParcelRegionCount * kGameRecordBytes);
     for (const cParcelRegion& r : m_Records)
     {
-        out.WriteU8(r.m_uFlags);
-        out.WriteS32(r.m_iParcelId);
-        out.WriteU8(r.m_uRegionID);
-        out.WriteU8(r.m_uKingdomID);
-        WriteSites(out, r);
+        *p++ = r.m_uFlags;
+        p = PutS32(p, r.m_iParcelId);
+        *p++ = r.m_uRegionID;
+        *p++ = r.m_uKingdomID;
+        p = PutSites(p, r);
         for (int32_t v : {r.m_Placed[0], r.m_Placed[1], r.m_iStartVassal, r.m_iDevelopment, r.m_iFood, r.m_iMilitary,
                           r.m_iEconomic, r.m_iSocial, r.m_iFarm})
-            out.WriteS32(v);
+            p = PutS32(p, v);
     }
     out.WriteU32(uint32_t(m_Active.size()));
+    p = out.Append(m_Active.size() * 4);
     for (int32_t id : m_Active)
-        out.WriteS32(id);
+        p = PutS32(p, id);
 }
 
 bool cParcelRegionlist::LoadGameState(cByteReader& in)
@@ -599,45 +637,36 @@ bool cParcelRegionlist::LoadGameState(cByteReader& in)
         highest >= kParcelRegionCount)
         return false;
     // Read whole before anything changes: a failed load leaves the list as it was.
-    struct sRecord
-    {
-        uint8_t flags = 0, region = kNoRegionByte, kingdom = kNoRegionByte;
-        int32_t id = -1;
-        cParcelRegion sites;
-        int32_t values[9] = {};
-    };
+    // A first pass checks every record and the active list, a second reads the
+    // records again from the same place and stores them (no copy of 500 records).
     const int32_t count = version == 0 ? kOldRecordCount : kParcelRegionCount;
-    auto records = std::make_unique<sRecord[]>(size_t(count));
+    const cByteReader records = in;
+    sGameRecord from;
     for (int32_t i = 0; i < count; ++i)
-    {
-        sRecord& r = records[size_t(i)];
-        bool ok = in.ReadU8(r.flags) && in.ReadS32(r.id) && in.ReadU8(r.region) && in.ReadU8(r.kingdom) &&
-                  ValidRecordID(r.id, i) && ReadSites(in, r.sites);
-        for (int32_t& v : r.values)
-            ok = ok && in.ReadS32(v);
-        if (!ok || !ValidSite(r.values))
+        if (!ReadGameRecord(in, i, from))
             return false;
-    }
     std::vector<int32_t> active;
     if (!ReadIdList(in, active, 0, kParcelRegionCount - 1, size_t(kParcelRegionCount)))
         return false;
+    const cByteReader end = in;
+    in = records;
     for (cParcelRegion& r : m_Records)
         r.Clear(false);
     for (int32_t i = 0; i < count; ++i)
     {
-        const sRecord& from = records[size_t(i)];
+        ReadGameRecord(in, i, from);
         cParcelRegion& r = m_Records[i];
         r.m_uFlags = from.flags;
         r.m_iParcelId = from.id;
         r.m_uRegionID = from.region;
         r.m_uKingdomID = from.kingdom;
-        r.SetSeedTile(from.sites.m_uSeedSize, from.sites.m_Seed[0], from.sites.m_Seed[1]);
-        r.SetCastleSite(from.sites.m_uCastleSize, from.sites.m_Castle[0], from.sites.m_Castle[1]);
+        StoreSites(from.sites, r);
         int32_t* to[9] = {&r.m_Placed[0], &r.m_Placed[1], &r.m_iStartVassal, &r.m_iDevelopment, &r.m_iFood,
                           &r.m_iMilitary, &r.m_iEconomic, &r.m_iSocial, &r.m_iFarm};
         for (int k = 0; k < 9; ++k)
             *to[k] = from.values[k];
     }
+    in = end;
     m_iHighest = highest;
     m_Active = std::move(active);
     return true;

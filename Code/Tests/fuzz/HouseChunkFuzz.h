@@ -24,11 +24,21 @@ int RoundTrip(const uint8_t* data, size_t size, tSave save, tLoad load)
 {
     static T* s_pFirst = new T();  // the tables are large: made once, refilled per input
     T& first = *s_pFirst;
-    std::vector<uint8_t> before;
-    {
-        cByteWriter out(before);
-        save(first, out);
-    }
+    // The buffers live as long as the run: a table's save is tens of kilobytes,
+    // and allocating them anew costs more than the load under the sanitizers.
+    static auto* s_pBuffers = new std::vector<uint8_t>[3];
+    std::vector<uint8_t>& before = s_pBuffers[0];  // what the first table saves to
+    std::vector<uint8_t>& saved = s_pBuffers[1];
+    std::vector<uint8_t>& resaved = s_pBuffers[2];
+    auto saveTo = [&save](const T& table, std::vector<uint8_t>& bytes) {
+        bytes.clear();
+        cByteWriter out(bytes);
+        save(table, out);
+    };
+    // Only a load changes the first table, so its save is kept from the last
+    // input that loaded (or from the new table).
+    static const bool s_bSaved = (saveTo(first, before), true);
+    (void)s_bSaved;
     cByteReader in(data, size);
     if (!load(first, in))
     {
@@ -38,29 +48,20 @@ int RoundTrip(const uint8_t* data, size_t size, tSave save, tLoad load)
                 std::abort();
             return 0;
         }
-        std::vector<uint8_t> after;
-        cByteWriter out(after);
-        save(first, out);
-        if (after != before)
+        saveTo(first, saved);
+        if (saved != before)
             std::abort();
         return 0;
     }
-    std::vector<uint8_t> saved;
-    {
-        cByteWriter out(saved);
-        save(first, out);
-    }
+    saveTo(first, saved);
     static T* s_pSecond = new T();
     cByteReader again(saved.data(), saved.size());
     if (!load(*s_pSecond, again) || again.Remaining() != 0)
         std::abort();
-    std::vector<uint8_t> resaved;
-    {
-        cByteWriter out(resaved);
-        save(*s_pSecond, out);
-    }
+    saveTo(*s_pSecond, resaved);
     if (resaved != saved)
         std::abort();
+    before.swap(saved);
     return 0;
 }
 

@@ -11,7 +11,6 @@
 #include "dialog/ProjFile.h"
 #include "platform/win/WinControl.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
@@ -21,12 +20,25 @@ namespace
 {
 bool NamesAHomePage(const uint8_t* pData, size_t uSize)
 {
-    std::string lower(reinterpret_cast<const char*>(pData), uSize);
-    lower.erase(std::remove(lower.begin(), lower.end(), '\0'), lower.end());
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    // The input without its zero bytes (UTF-16 text), in lower case; one buffer
+    // for the run.
+    static std::string* s_pLower = new std::string;
+    std::string& lower = *s_pLower;
+    lower.clear();
+    for (size_t i = 0; i < uSize; ++i)
+        if (pData[i] != 0)
+            lower.push_back(static_cast<char>(std::tolower(pData[i])));
     return lower.find("homepage") != std::string::npos || lower.find("dllfilename") != std::string::npos;
 }
 }  // namespace
+
+// A project makes and frees thousands of small blocks. With the address
+// sanitizer's default quarantine (256 MB) every block comes from memory not
+// touched for hundreds of inputs, and its page faults and cache misses slow
+// the run; 32 MB still holds every block an input frees until long after that
+// input ended, so a use after free inside an input is still caught.
+// ASAN_OPTIONS set for a run overrides this.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=32"; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pData, size_t uSize)
 {

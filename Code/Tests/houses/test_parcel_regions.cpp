@@ -169,10 +169,37 @@ TEST_F(ParcelRegionsTest, TheGameChunkCarriesTheRecordsAndTheActiveList)
     EXPECT_EQ(back.m_iFarm, 4);
     EXPECT_EQ(back.m_iCastleConstruction, 0);
 
-    bytes[bytes.size() - 4] = 0xF4, bytes[bytes.size() - 3] = 0x01;  // active ID 500
-    cByteReader bad(bytes.data(), bytes.size());
-    EXPECT_FALSE(list->LoadGameState(bad));
-    EXPECT_EQ(list->GetActive(), (std::vector<int32_t>{8, 3}));
+    // Each record is 61 bytes after the version and the highest ID; a chunk that
+    // fails anywhere leaves the list as it was.
+    constexpr size_t kRecord8 = 8 + 8 * 61;
+    struct sCase
+    {
+        const char* what;
+        size_t at;       // the two bytes changed (or where the chunk is cut)
+        uint16_t value;  // little-endian
+        bool cut;
+    };
+    const sCase cases[] = {
+        {"active ID 500", bytes.size() - 4, 500, false},
+        {"record 8 claims ID 9", kRecord8 + 1, 9, false},
+        {"record 8's castle site off the largest map", kRecord8 + 7 + 9 + 1, 0x7F, false},
+        {"record 8's placed site off the largest map", kRecord8 + 7 + 18 + 1, 0x7F, false},
+        {"cut inside record 8", kRecord8 + 30, 0, true},
+        {"cut inside the active list", bytes.size() - 2, 0, true},
+    };
+    for (const sCase& c : cases)
+    {
+        std::vector<uint8_t> bad = bytes;
+        if (c.cut)
+            bad.resize(c.at);
+        else
+            PutLE16(bad.data() + c.at, c.value);
+        cByteReader in2(bad.data(), bad.size());
+        EXPECT_FALSE(list->LoadGameState(in2)) << c.what;
+        EXPECT_EQ(list->GetActive(), (std::vector<int32_t>{8, 3})) << c.what;
+        EXPECT_EQ(list->Get(8)->m_Placed[1], 9) << c.what;
+        EXPECT_EQ(list->Get(8)->m_iStartVassal, 33) << c.what;
+    }
 }
 
 TEST_F(ParcelRegionsTest, ScriptOperatorsResetAndClearTheRecords)
