@@ -5,6 +5,7 @@
 
 #include "battle/cUnitTypeDatabase.h"
 #include "core/ByteStream.h"
+#include "core/Geometry.h"
 #include "core/cLogFile.h"
 #include "houses/cAgreementSystem.h"
 #include "houses/cPlayer.h"
@@ -987,6 +988,72 @@ bool cServerResourceArmyData::IsPillaging() const
 {
     const cServerArmyOrder* order = GetCurrentOrder();
     return order && order->GetKind() == cServerArmyOrder::KIND_PILLAGING;
+}
+
+namespace
+{
+// A house below alliance with the army's house; a house of none (-1) is
+// nobody's enemy.
+bool IsHostileTo(int32_t house, int32_t other)
+{
+    return house >= 0 && other >= 0 &&
+           GetPoliticalRelationships().GetRelation(house, other) < cPoliticalRelationships::RELATION_ALLIANCE;
+}
+}  // namespace
+
+void cServerResourceArmyData::FindNearestParcels()
+{
+    int32_t x = 0, y = 0;
+    GetTilePosition(x, y);
+    NearestPointTracker hostile, friendly;
+    hostile.Init(x, y);
+    friendly.Init(x, y);
+    if (g_pServerParcelTable)
+        for (const cServerResourceParcel* parcel : g_pServerParcelTable->GetParcelList())
+        {
+            int32_t sx = -1, sy = -1;
+            parcel->GetSeedPoint(sx, sy);
+            (IsHostileTo(m_iOwnerPlayerId, parcel->GetControllingPlayerID()) ? hostile : friendly)
+                .ConsiderXY(parcel->GetId(), sx, sy);
+        }
+    m_iNearestHostileParcel = hostile.m_iBestId;
+    m_iNearestFriendlyParcel = friendly.m_iBestId;
+}
+
+void cServerResourceArmyData::FindNearestArmies()
+{
+    int32_t x = 0, y = 0;
+    GetTilePosition(x, y);
+    const int32_t parcel = GetParcelID();
+    NearestPointTracker hostileHere, hostile, friendly;
+    hostileHere.Init(x, y);
+    hostile.Init(x, y);
+    friendly.Init(x, y);
+    if (g_pServerArmyList)
+        for (auto* node = g_pServerArmyList->GetArmies().Head(); node; node = node->next)
+        {
+            const cServerResourceArmyData& other = node->item->GetArmyData();
+            if (&other == this || other.IsGarrison())
+                continue;
+            int32_t ox = 0, oy = 0;
+            other.GetTilePosition(ox, oy);
+            if (!IsHostileTo(m_iOwnerPlayerId, other.m_iOwnerPlayerId))
+                friendly.ConsiderXY(other.GetID(), ox, oy);
+            else
+            {
+                hostile.ConsiderXY(other.GetID(), ox, oy);
+                if (other.GetParcelID() == parcel)
+                    hostileHere.ConsiderXY(other.GetID(), ox, oy);
+            }
+        }
+    m_iNearestHostileArmy = hostileHere.m_iBestId != -1 ? hostileHere.m_iBestId : hostile.m_iBestId;
+    m_iNearestFriendlyArmy = friendly.m_iBestId;
+    const auto noteThis = [this](int32_t id, int32_t cServerResourceArmyData::*field) {
+        if (cServerResourceArmy* army = id != -1 && g_pServerArmyList ? g_pServerArmyList->GetArmy(id) : nullptr)
+            army->GetArmyData().*field = GetID();
+    };
+    noteThis(m_iNearestHostileArmy, &cServerResourceArmyData::m_iNearestHostileArmy);
+    noteThis(m_iNearestFriendlyArmy, &cServerResourceArmyData::m_iNearestFriendlyArmy);
 }
 
 bool cServerResourceArmyData::CanPillageParcel(int32_t parcelID) const

@@ -189,10 +189,15 @@ public:
     void ResetMoveTarget();
     bool IsNearTile(int32_t column, int32_t row) const;
     bool IsNearArmy(const cServerResourceArmyData& other) const;
-    // The parcels and armies nearest to the army, which its AI's engagement
-    // search keeps (nothing is kept yet).
-    void FindNearestParcels() {}
-    void FindNearestArmies() {}
+    // The nearest hostile and friendly parcels (by their seed tiles) and field
+    // armies from the army's tile; hostile armies on the army's own parcel come
+    // first, and each nearest army notes this one in turn.
+    void FindNearestParcels();
+    void FindNearestArmies();
+    int32_t m_iNearestHostileParcel = -1;
+    int32_t m_iNearestHostileArmy = -1;
+    int32_t m_iNearestFriendlyParcel = -1;
+    int32_t m_iNearestFriendlyArmy = -1;
     // The kingdom map's parcel under the army (-1 without a map), its object
     // and its region (null off the parcels).
     int32_t GetParcelID() const;

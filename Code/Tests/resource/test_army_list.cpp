@@ -737,6 +737,42 @@ TEST_F(ArmyListTest, AnArmyPillagesCultivatedLandThatNoOtherArmyHolds)
     gGame.m_PlayerList.Clear();
 }
 
+TEST_F(ArmyListTest, AnArmyFindsItsNearestParcelsAndArmies)
+{
+    UseTensMap();
+    auto* map = static_cast<cKingdomMap*>(gGame.GetKingdomMap());
+    const struct
+    {
+        int32_t id, owner, seedX;
+    } parcels[] = {{1, 0, 14}, {2, 1, 25}, {3, 1, 33}, {4, -1, 11}};
+    for (const auto& p : parcels)
+    {
+        Parcel(cServerResourceParcel::KIND_NORMAL, p.id, p.owner);
+        cParcelRegion* record = map->GetParcelRegions().Get(p.id);
+        record->m_iParcelId = p.id;
+        record->m_uFlags |= PARCEL_REGION_ON_MAP;
+        record->SetSeedTile(0, p.seedX, 0);
+    }
+    cServerResourceArmyData& me = Army(0, 12).GetArmyData();
+    const int32_t nearHostile = Army(1, 9).GetID();    // parcel 0, 3 tiles away
+    const int32_t hereHostile = Army(1, 18).GetID();   // my parcel 1, 6 tiles away
+    Army(1, 12).GetArmyData().m_uFlags = 0x10;         // a garrison counts for nothing
+    const int32_t friendID = Army(0, 30).GetID();
+
+    me.FindNearestParcels();
+    EXPECT_EQ(me.m_iNearestHostileParcel, 2);
+    EXPECT_EQ(me.m_iNearestFriendlyParcel, 4) << "a parcel of no house is nobody's enemy";
+    me.FindNearestArmies();
+    EXPECT_EQ(me.m_iNearestHostileArmy, hereHostile) << "hostiles on the own parcel come first";
+    EXPECT_EQ(me.m_iNearestFriendlyArmy, friendID);
+    EXPECT_EQ(m_Armies.GetArmy(hereHostile)->GetArmyData().m_iNearestHostileArmy, me.GetID());
+    EXPECT_EQ(m_Armies.GetArmy(friendID)->GetArmyData().m_iNearestFriendlyArmy, me.GetID());
+    // Off the own parcel the nearest hostile army of all counts.
+    m_Armies.GetArmy(hereHostile)->GetArmyData().m_iTileX = 38;
+    me.FindNearestArmies();
+    EXPECT_EQ(me.m_iNearestHostileArmy, nearHostile);
+}
+
 TEST_F(ArmyListTest, AParcelIsHeldWhileItsPlayerDominatesItsOccupiers)
 {
     UseTensMap();
