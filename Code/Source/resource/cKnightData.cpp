@@ -23,8 +23,6 @@
 
 namespace
 {
-constexpr uint32_t kKnightDebugFlag = 0x400000;
-constexpr const char16_t* kKnightLog = u"knights_debug.txt";
 constexpr size_t kMaxTypeName8 = 259;
 // The parcel data flag of a Mediator retainer at home.
 constexpr uint32_t kMediatorFlag = 0x8000;
@@ -32,7 +30,6 @@ constexpr int32_t kCastleLostKnightEvent = 11;
 constexpr int32_t kRegionKeyword = 5;
 constexpr size_t kCompanyRecordBytes = 20;
 
-bool KnightLogOn() { return (gGame.m_uDebugFlags & kKnightDebugFlag) != 0; }
 
 const cUnitType* UnitTypeByID(int32_t id)
 {
@@ -41,7 +38,9 @@ const cUnitType* UnitTypeByID(int32_t id)
 
 // The basic type code of the company's unit: 0..4 men, 5 the cauldron, 6 and more engines.
 int32_t UnitClass(const cKnightCompany& c) { return c.m_pUnitType ? c.m_pUnitType->m_Stats.m_iBasicType : -1; }
-}
+}  // namespace
+
+bool KnightsLogOn() { return (gGame.m_uDebugFlags & 0x400000u) != 0; }
 
 bool cKnightCompany::IsTroop() const { return m_pUnitType && UnitClass(*this) < 6; }
 bool cKnightCompany::IsSiege() const { return m_pUnitType && UnitClass(*this) >= 6; }
@@ -535,19 +534,17 @@ void cKnightData::ReleaseFromArmy()
     if (m_pParcel && !IsGarrisonKnight())
         if (cServerResourceFief* fief = m_pParcel->GetFief())
             fief->SetKnight(nullptr);  // the fief holding loses its knight
-    if (KnightLogOn())
+    if (KnightsLogOn())
     {
         const int32_t garrison = IsGarrisonKnight() ? 1 : 0;
         const int32_t used = int32_t(m_uFlags & FLAG_IN_USE);
         if (m_pArmy)
-            LogPrintf(kKnightLog, u"a",
-                      u" \t\tcKnightData::ReleaseFromArmy (Player=%d) - iKnightID=%d iArmyID = %d IsGarrison=%d "
-                      u"IsUsed=%d\n",
-                      int32_t(m_iPlayer), GetID(), m_pArmy->GetID(), garrison, used);
+            KnightsLog(u" \t\tcKnightData::ReleaseFromArmy (Player=%d) - iKnightID=%d iArmyID = %d IsGarrison=%d "
+                       u"IsUsed=%d\n",
+                       int32_t(m_iPlayer), GetID(), m_pArmy->GetID(), garrison, used);
         else
-            LogPrintf(kKnightLog, u"a",
-                      u" \t\tcKnightData::ReleaseFromArmy (Player=%d) - iKnightID=%d IsGarrison=%d IsUsed=%d\n",
-                      int32_t(m_iPlayer), GetID(), garrison, used);
+            KnightsLog(u" \t\tcKnightData::ReleaseFromArmy (Player=%d) - iKnightID=%d IsGarrison=%d IsUsed=%d\n",
+                       int32_t(m_iPlayer), GetID(), garrison, used);
     }
     m_pParcel = nullptr;
     m_pArmy = nullptr;
@@ -586,8 +583,7 @@ void cKnightData::Killed()
         if (cMessageSystem* messages = gGame.GetMessageSystem())
             messages->GameServerMessageEvent(event);
     }
-    if (KnightLogOn())
-        LogPrintf(kKnightLog, u"a", u" cKnightData::Killed calls ReleaseFromArmy\n");
+    KnightsLog(u" cKnightData::Killed calls ReleaseFromArmy\n");
     ReleaseFromArmy();
     m_uFlags |= FLAG_DEAD;
 }

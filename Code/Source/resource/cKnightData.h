@@ -23,7 +23,16 @@
 #include <vector>
 
 #include "ai/cServerResourceKnightAI.h"
+#include "core/cLogFile.h"
 #include "resource/cServerResourceObject.h"
+
+// The knights log, "knights_debug.txt", written while debug flag 0x400000 is on.
+bool KnightsLogOn();
+template <class... A> void KnightsLog(const char16_t* format, A... args)
+{
+    if (KnightsLogOn())
+        LogPrintf(u"knights_debug.txt", u"a", format, args...);
+}
 
 class cByteReader;
 class cByteWriter;

@@ -29,8 +29,6 @@
 
 namespace
 {
-constexpr const char16_t* kArmyKnightLog = u"knights_debug.txt";
-constexpr uint32_t kArmyKnightDebugFlag = 0x400000;
 constexpr int32_t kMaxSiegeEnginesTogether = 23;
 constexpr int32_t kRefusedGarrison = 18;
 constexpr int32_t kRefusedInCombat = 16;
@@ -42,7 +40,6 @@ constexpr int32_t kRegionKeyword = 5;
 // The vassal flag of a homeless vassal: his knight has no home to go to.
 constexpr int32_t kHomelessVassal = 0x40;
 
-bool ArmyLogOn() { return (gGame.m_uDebugFlags & kArmyKnightDebugFlag) != 0; }
 
 int32_t Ticks(double seconds) { return SecondsToTicks(seconds, gGame.m_Clock.m_dSecondsPerTick); }
 }
@@ -137,10 +134,8 @@ void cServerResourceArmyData::AddKnight(cKnight* knight)
         before->RemoveKnight(knight, false);
         if (before->GetKnightCount() == 0)
         {
-            if (ArmyLogOn())
-                LogPrintf(kArmyKnightLog, u"a",
-                          u"cServerResourceArmyData::AddKnight GameServerMessageResourceRemoveArmy iArmyID = %d\n",
-                          before->GetID());
+            KnightsLog(u"cServerResourceArmyData::AddKnight GameServerMessageResourceRemoveArmy iArmyID = %d\n",
+                       before->GetID());
             if (cMessageSystem* messages = gGame.GetMessageSystem())
                 messages->GameServerMessageResourceRemoveArmy(before->m_iOwnerPlayerId, before->GetID());
         }
@@ -148,9 +143,8 @@ void cServerResourceArmyData::AddKnight(cKnight* knight)
     d.InitMorale();
     m_Knights.push_back(knight);
     UpdateSizeClass();
-    if (ArmyLogOn())
-        LogPrintf(kArmyKnightLog, u"a", u"cServerResourceArmyData::AddKnight (Player=%d) iArmyId = %d - Knight ID=%d used\n",
-                  m_iOwnerPlayerId, GetID(), knight->GetID());
+    KnightsLog(u"cServerResourceArmyData::AddKnight (Player=%d) iArmyId = %d - Knight ID=%d used\n",
+               m_iOwnerPlayerId, GetID(), knight->GetID());
     if (m_iOwnerPlayerId == -1)
         m_iOwnerPlayerId = d.GetPlayerID();
 }
@@ -164,9 +158,8 @@ void cServerResourceArmyData::RemoveKnight(cKnight* knight, bool release)
     // A knight no longer in the army does not keep pointing at it.
     if (knight->GetData().GetArmy() == this)
         knight->GetData().SetArmy(nullptr);
-    if (ArmyLogOn())
-        LogPrintf(kArmyKnightLog, u"a", u"cServerResourceArmyData::RemoveKnight (Player=%d) iArmyID = %d - Knight ID=%d\n",
-                  m_iOwnerPlayerId, GetID(), knight->GetID());
+    KnightsLog(u"cServerResourceArmyData::RemoveKnight (Player=%d) iArmyID = %d - Knight ID=%d\n",
+               m_iOwnerPlayerId, GetID(), knight->GetID());
     if (release)
         knight->GetData().ReleaseFromArmy();
     UpdateSizeClass();
@@ -174,9 +167,7 @@ void cServerResourceArmyData::RemoveKnight(cKnight* knight, bool release)
 
 void cServerResourceArmyData::ReleaseKnights()
 {
-    if (ArmyLogOn())
-        LogPrintf(kArmyKnightLog, u"a",
-                  u"\tcServerResourceArmyData::ReleaseKnights calls ReleaseFromArmy iArmyID = %d \n", GetID());
+    KnightsLog(u"\tcServerResourceArmyData::ReleaseKnights calls ReleaseFromArmy iArmyID = %d \n", GetID());
     for (cKnight* k : m_Knights)
         k->GetData().ReleaseFromArmy();
     m_Knights.clear();
