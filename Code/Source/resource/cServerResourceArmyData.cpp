@@ -981,17 +981,6 @@ bool cServerResourceArmyData::IsPillaging() const
     return order && order->GetKind() == cServerArmyOrder::KIND_PILLAGING;
 }
 
-namespace
-{
-// A house below alliance with the army's house; a house of none (-1) is
-// nobody's enemy.
-bool IsHostileTo(int32_t house, int32_t other)
-{
-    return house >= 0 && other >= 0 &&
-           GetPoliticalRelationships().GetRelation(house, other) < cPoliticalRelationships::RELATION_ALLIANCE;
-}
-}  // namespace
-
 void cServerResourceArmyData::FindNearestParcels()
 {
     int32_t x = 0, y = 0;
@@ -1004,7 +993,7 @@ void cServerResourceArmyData::FindNearestParcels()
         {
             int32_t sx = -1, sy = -1;
             parcel->GetSeedPoint(sx, sy);
-            (IsHostileTo(m_iOwnerPlayerId, parcel->GetControllingPlayerID()) ? hostile : friendly)
+            (cServerArmyList::AreHostile(m_iOwnerPlayerId, parcel->GetControllingPlayerID()) ? hostile : friendly)
                 .ConsiderXY(parcel->GetId(), sx, sy);
         }
     m_iNearestHostileParcel = hostile.m_iBestId;
@@ -1028,7 +1017,7 @@ void cServerResourceArmyData::FindNearestArmies()
                 continue;
             int32_t ox = 0, oy = 0;
             other.GetTilePosition(ox, oy);
-            if (!IsHostileTo(m_iOwnerPlayerId, other.m_iOwnerPlayerId))
+            if (!cServerArmyList::AreHostile(m_iOwnerPlayerId, other.m_iOwnerPlayerId))
                 friendly.ConsiderXY(other.GetID(), ox, oy);
             else
             {

@@ -576,16 +576,15 @@ void cServerResourceParcel::mCheckParcelBeforeChangedVassal(cServerResourceParce
 {
     // Combats on the kingdom map settle before the vassal changes; none stand
     // on a parcel until the combat registry keeps them.
-    const cVassal* assigned = parcel->m_pParcelData->m_iVassalID != -1 && g_pVassalSystem
-                                  ? g_pVassalSystem->FindVassal(parcel->m_pParcelData->m_iVassalID)
-                                  : nullptr;
-    cKnight* knight = KnightOfVassal(assigned);
+    cVassal* vassal = parcel->m_pParcelData->m_iVassalID != -1 && g_pVassalSystem
+                          ? g_pVassalSystem->FindVassal(parcel->m_pParcelData->m_iVassalID)
+                          : nullptr;
+    cKnight* knight = KnightOfVassal(vassal);
     if (cServerResourceArmyData* army = knight ? knight->GetData().GetArmy() : nullptr)
     {
         if (army->IsInCombat())
         {
             // The army's combat goes on: the parcel loses the vassal now.
-            cVassal* vassal = g_pVassalSystem->FindVassal(parcel->m_pParcelData->m_iVassalID);
             parcel->m_pParcelData->m_iVassalID = -1;
             if (cServerResourceFief* fief = parcel->GetFief())
                 fief->SetKnight(nullptr);
