@@ -16,6 +16,9 @@ class cCastleComponentType
 public:
     std::string m_Name;
     bool m_bStone = false;  // the name contains "Stone"
+    int32_t m_iKind = 0;    // 0 wall, 1 tower, 2 gate, 3 keep, 4 building, 5 other, 8 custom
+    int32_t m_iPrice = 0;               // column 9: crowns, also what repairing it costs
+    int32_t m_iConstructionPoints = 0;  // column 10: points to build it, also to repair it
 };
 
 class cCastleComponentDatabase final : public cTabDelimitedFile
