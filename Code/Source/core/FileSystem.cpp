@@ -601,6 +601,15 @@ bool cFileSystem::IsDirectory(std::u16string_view path)
     return ResolveRead(path, native) && IsDir(native);
 }
 
+int64_t cFileSystem::FileSize(std::u16string_view path)
+{
+    std::string native;
+    struct stat st;
+    if (!ResolveRead(path, native) || stat(native.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return -1;
+    return int64_t(st.st_size);
+}
+
 bool cFileSystem::Remove(std::u16string_view path)
 {
     std::vector<std::string> parts;

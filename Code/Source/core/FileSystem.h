@@ -72,6 +72,8 @@ public:
 
     static bool Exists(std::u16string_view path);      // a file or a folder
     static bool IsDirectory(std::u16string_view path);
+    // The size of the file Open would read; -1 for none or a folder.
+    static int64_t FileSize(std::u16string_view path);
     // In the user folder only: a file, or an empty folder.
     static bool Remove(std::u16string_view path);
     // In the user folder only. As on Windows, fails when the target already exists

@@ -142,6 +142,13 @@ FILE* OsFileOpen(const char16_t* name, const char16_t* mode)
     return cFileSystem::Open(FromCurrent(View(name)), m.c_str());
 }
 
+int64_t OsFileSize(const char16_t* name)
+{
+    if (!name || !*name)
+        return -1;
+    return cFileSystem::FileSize(FromCurrent(View(name)));
+}
+
 int OsMakeDirectory(const char16_t* path)
 {
     if (!path || !*path)

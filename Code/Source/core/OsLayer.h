@@ -60,6 +60,8 @@ struct OsFindData
 
 // fopen through cFileSystem. A null or empty name or a null mode gives null at once.
 FILE* OsFileOpen(const char16_t* name, const char16_t* mode);
+// The size in bytes of the file OsFileOpen would read; -1 when there is none.
+int64_t OsFileSize(const char16_t* name);
 // Creates the folder (and missing parents) in the user folder. Non-zero when the
 // folder exists afterwards (an existing folder is no error), 0 on failure and for a
 // null or empty path (CreateDirectoryW's convention).

@@ -280,11 +280,13 @@ const char16_t* DlgItem::ReadProperties(ProjFile* pLoader, const char16_t* pText
             continue;
         const std::u16string_view key = TrimLine(line.m_Text.substr(0, eq));
         const std::u16string value(TrimLine(line.m_Text.substr(eq + 1)));
+        // The first letters decide most comparisons at once.
+        const char16_t first = key.empty() ? char16_t(0) : WToLower(key[0]);
         int32_t iKey = -1;
         for (int32_t i = 0; i < iCount && iKey < 0; ++i)
         {
             const char16_t* pName = GetPropertyName(i);
-            if (pName && WStrICmp(key, pName) == 0)
+            if (pName && WToLower(pName[0]) == first && WStrICmp(key, pName) == 0)
                 iKey = i;
         }
         if (iKey >= kDlgBaseKeyCount)

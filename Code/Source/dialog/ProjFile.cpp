@@ -256,8 +256,9 @@ const char16_t* KeyNameOf(int32_t iNumber, const DlgKeyRow* pTable, int32_t iFir
 
 int32_t KeyIndexOf(std::u16string_view name, const DlgKeyRow* pTable, int32_t iFirst, int32_t iEnd)
 {
+    const char16_t first = name.empty() ? char16_t(0) : WToLower(name[0]);
     for (int32_t i = 0; i < iEnd - iFirst; ++i)
-        if (WStrICmp(name, pTable[i].m_pName) == 0)
+        if (pTable[i].m_pName && WToLower(pTable[i].m_pName[0]) == first && WStrICmp(name, pTable[i].m_pName) == 0)
             return pTable[i].m_iNumber;
     return -1;
 }

@@ -140,14 +140,9 @@ void ResItem::DetachAll()
 void ResItem::SetPath(const char16_t* pPath, bool bReregister)
 {
     SetKeys(m_Name, LowerPath(pPath), bReregister);
-    if (FILE* f = OsFileOpen(m_Path.c_str(), u"rb")) {
-        if (std::fseek(f, 0, SEEK_END) == 0) {
-            const long length = std::ftell(f);
-            if (length >= 0)
-                m_iSize = length > INT32_MAX ? INT32_MAX : static_cast<int32_t>(length);
-        }
-        std::fclose(f);
-    }
+    const int64_t length = OsFileSize(m_Path.c_str());
+    if (length >= 0)
+        m_iSize = length > INT32_MAX ? INT32_MAX : static_cast<int32_t>(length);
 }
 
 void ResItem::SetName(const char16_t* pName, bool bReregister)

@@ -170,13 +170,13 @@ private:
 
 // The table readers of the thresholds and the level table; the game builds
 // them but no file of theirs exists, so they are never loaded.
-class cRatingSystemDB : public cTabDelimitedFile
+class cRatingSystemDB final : public cTabDelimitedFile
 {
 protected:
     bool ReadCell(int32_t column, const char* cell) override;
 };
 
-class cRatingsDB : public cTabDelimitedFile
+class cRatingsDB final : public cTabDelimitedFile
 {
 public:
     explicit cRatingsDB(cRatingSystem& system) : m_System(system) {}

@@ -24,10 +24,12 @@ bool NamesAHomePage(const uint8_t* pData, size_t uSize)
     // for the run.
     static std::string* s_pLower = new std::string;
     std::string& lower = *s_pLower;
-    lower.clear();
+    lower.resize(uSize);
+    size_t n = 0;
     for (size_t i = 0; i < uSize; ++i)
-        if (pData[i] != 0)
-            lower.push_back(static_cast<char>(std::tolower(pData[i])));
+        if (const uint8_t c = pData[i]; c != 0)
+            lower[n++] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    lower.resize(n);
     return lower.find("homepage") != std::string::npos || lower.find("dllfilename") != std::string::npos;
 }
 }  // namespace

@@ -19,6 +19,8 @@
 #include "houses/cPoliticalRelationships.h"
 #include "houses/cRatingSystem.h"
 #include "maps/cKingdomMap.h"
+#include "resource/cKnightList.h"
+#include "resource/cServerResourceArmyData.h"
 #include "resource/cServerResourceParcel.h"
 #include "shell/BaseConfig.h"
 #include "shell/GameInfo.h"
@@ -101,6 +103,27 @@ void ParcelTableSeeds()
     cByteWriter out;
     table.Save(out);
     PutSeed("fuzz_gameparcellist_chunk", "parcels_6.bin", out.Take());
+}
+
+// An army record with two orders and two knights, and a knight list of three,
+// each behind the byte that picks the newest version.
+void ArmyAndKnightSeeds()
+{
+    cServerResourceArmyData army;
+    army.AppendOrderOfKind(1);
+    army.AppendOrderOfKind(2);
+    army.m_LoadedKnightIDs = {4, 9};
+    cByteWriter armyOut;
+    army.Save(armyOut);
+    PutSeed("fuzz_army_record", "two_orders_v7.bin", WithPrefix(1, armyOut.Take()));
+
+    cKnightList knights;
+    for (int32_t vassal : {-1, 3, 5})
+        knights.CreateKnight(0, vassal);
+    cByteWriter knightsOut;
+    if (!knights.Save(knightsOut))
+        ++g_iSeedFailures;
+    PutSeed("fuzz_knightlist_chunk", "three_knights_v7.bin", WithPrefix(1, knightsOut.Take()));
 }
 
 void RecordSeeds()
@@ -257,6 +280,7 @@ int main(int argc, char** argv)
     RatingSeeds();
     AgreementSeeds();
     ParcelTableSeeds();
+    ArmyAndKnightSeeds();
     for (const housefuzz::sSeed& seed : housefuzz::HouseChunkSeeds())
         PutSeed(seed.target, seed.name, seed.bytes);
     return g_iSeedFailures == 0 ? 0 : 1;
