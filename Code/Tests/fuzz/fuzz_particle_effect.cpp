@@ -8,8 +8,6 @@
 // count or size must keep the particles within the pool.
 #include "render/cParticleEmitter.h"
 
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -17,20 +15,20 @@
 #include <memory>
 #include <string>
 
+#include "FuzzScratchFolder.h"
 #include "core/FileSystem.h"
 
 namespace
 {
 constexpr int kFuzzEffectFiles = 3;
 
+// The run's scratch folder (in memory where the machine allows) as the
+// installation folder, with the effects folder in it.
 const std::filesystem::path& FuzzFolder()
 {
     static const std::filesystem::path folder = [] {
-        const std::filesystem::path f =
-            std::filesystem::temp_directory_path() / ("fuzz_particle_effect_" + std::to_string(::getpid()));
+        const std::filesystem::path f = fuzzscratch::UseScratchFolder();
         std::filesystem::create_directories(f / "ParticleEffects");
-        cFileSystem::SetInstallFolder(f.string());
-        cFileSystem::SetUserFolder((f / "user").string());
         return f;
     }();
     return folder;
