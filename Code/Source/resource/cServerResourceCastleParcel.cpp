@@ -70,8 +70,16 @@ bool EqualsNoCase(const char* a, const char* b)
     return *a == *b;
 }
 
+// A tick counter one further; past the largest value it wraps to the most
+// negative one (which the callers treat as no tick).
+int32_t NextTick(int32_t& counter)
+{
+    counter = int32_t(uint32_t(counter) + 1u);
+    return counter;
+}
+
 // The multiple test of a period in ticks: a period of 0 or less never comes.
-bool IsPeriodTick(int32_t counter, int32_t period) { return period > 0 && counter % period == 0; }
+bool IsPeriodTick(int32_t counter, int32_t period) { return period > 0 && counter > 0 && counter % period == 0; }
 
 cPlayer* VassalHouse(const tParcelData& data)
 {
@@ -350,7 +358,7 @@ void cServerResourceCastleParcel::DoGarrisonRecruitment()
         return;
     cPlayer* house = VassalHouse(*m_pParcelData);
     const int32_t level = LevelIndex(m_pParcelData->m_iLevel);
-    ++m_iGarrisonRecruitTick;
+    NextTick(m_iGarrisonRecruitTick);
     cKnight* lastKnight = nullptr;
     bool created = false;
     if (IsPeriodTick(m_iGarrisonRecruitTick, g_CastleTuning.m_iGarrisonRecruitmentTicks))
@@ -545,7 +553,7 @@ void cServerResourceCastleParcel::DistributeRevenue()
 
 bool cServerResourceCastleParcel::Tick(double)
 {
-    const int32_t counter = ++m_pParcelData->m_iTickCounter;
+    const int32_t counter = NextTick(m_pParcelData->m_iTickCounter);
     if (counter <= 0)
         return true;
     UpdateRevenue();
@@ -700,6 +708,9 @@ void cServerResourceCastleParcel::CompleteConstruction()
 
 void cServerResourceCastleParcel::MarkComponentDamaged(int32_t cell)
 {
+    // Only layout cells are listed, so that every saved list reads back.
+    if (cell < 0 || cell >= kCells)
+        return;
     if (std::find(m_DamagedComponents.begin(), m_DamagedComponents.end(), cell) != m_DamagedComponents.end())
         return;
     m_DamagedComponents.push_back(cell);

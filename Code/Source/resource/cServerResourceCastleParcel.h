@@ -167,6 +167,7 @@ public:
     bool SetCastleLayout(const char16_t* fileName);
     int32_t GetLayoutCost(const cCastleLayoutEntry& entry) const;
     int32_t GetRepairCost() const;
+    // A cell outside 0..4095 is not listed.
     void MarkComponentDamaged(int32_t cell);
     void CountBuildings();
     void AddBuildingCount(const char* componentName, int32_t add);

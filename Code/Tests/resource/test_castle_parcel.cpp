@@ -323,6 +323,8 @@ TEST_F(CastleTest, ADamagedComponentStopsCountingAndAShortRepairWaitsWithIt)
     castle.MarkComponentDamaged(4);
     castle.MarkComponentDamaged(3);  // listed once
     castle.MarkComponentDamaged(100);  // an empty cell is listed and dropped by the repair
+    castle.MarkComponentDamaged(C::kCells);
+    castle.MarkComponentDamaged(-1);
     EXPECT_EQ(castle.m_DamagedComponents, (std::vector<int32_t>{3, 4, 100}));
     EXPECT_EQ(castle.GetBuildingCount(C::COUNT_BARRACKS_TOTAL), 0);
     EXPECT_EQ(castle.GetBuildingCount(C::COUNT_BLACKSMITH), 0);
@@ -595,6 +597,12 @@ TEST_F(CastleTest, ProductionAndLootFollowTheTables)
     g_CastleTuning.m_iMoneyProductionTicks = 0;
     for (int i = 0; i < 8; ++i)
         castle.Tick(1.0 / 15);
+    EXPECT_EQ(m_pHouse->GetTreasury(), 80);
+    // A tick counter past its largest value stops the tick.
+    g_CastleTuning.m_iMoneyProductionTicks = 1;
+    castle.GetParcelData().m_iTickCounter = INT32_MAX;
+    castle.Tick(1.0 / 15);
+    EXPECT_LT(castle.GetParcelData().m_iTickCounter, 0);
     EXPECT_EQ(m_pHouse->GetTreasury(), 80);
     castle.GetParcelData().m_uFlags |= cServerResourceParcelData::FLAG_OCCUPIED;
     EXPECT_EQ(castle.GetMoneyProduction(), 0);
