@@ -637,6 +637,9 @@ void cServerResourceCastleParcel::StartConstruction(int32_t layoutID, int32_t co
         return;
     }
     const cCastleLayoutEntry& entry = cCastleLayoutList::Get().FindByID(layoutID);
+    // An ID without a layout would be paid for and never built.
+    if (!entry.m_pLayout)
+        return;
     if (CanAffordConstruction(cost))
     {
         owner->SpendTreasury(cost);

@@ -11,6 +11,7 @@
 #include "editors/cCastleLayoutList.h"
 #include "houses/cRegion.h"
 #include "net/cMessageSystem.h"
+#include "resource/cServerGame.h"
 #include "resource/cServerResourceArmy.h"
 #include "resource/cServerResourceCastleParcel.h"
 #include "sound/cSoundManager.h"
@@ -405,11 +406,25 @@ TEST_F(CastleTest, StartConstructionChargesOrNotifiesByBusinessAndTreasury)
     EXPECT_EQ(castle.m_pTargetLayout, nullptr);
     EXPECT_FLOAT_EQ(castle.m_fConstructionPointsLeft, 0.0f);
     EXPECT_EQ(Calls(), (std::vector<std::string>{"done 0 11"}));
-    // No vassal, no construction.
+    // No vassal, no construction; a layout ID the list lacks costs nothing.
     castle.GetParcelData().m_iVassalID = -1;
     m_pHouse->AddTreasury(1000);
     castle.StartConstruction(stone.m_iID, 200);
     EXPECT_EQ(castle.m_pTargetLayout, nullptr);
+    castle.GetParcelData().m_iVassalID = 7;
+    const int32_t treasury = m_pHouse->GetTreasury();
+    castle.StartConstruction(stone.m_iID + 1, 200);
+    EXPECT_EQ(m_pHouse->GetTreasury(), treasury);
+    EXPECT_FLOAT_EQ(castle.m_fConstructionPointsLeft, 0.0f);
+
+    // The computer houses' request: a named layout at its cost, or the repair.
+    GetServerGame().ProcessMessageBuildCastle(11, u"Unknown.cas");
+    EXPECT_EQ(m_pHouse->GetTreasury(), treasury);
+    GetServerGame().ProcessMessageBuildCastle(11, u"stone.cas");
+    EXPECT_EQ(castle.m_pTargetLayout, stone.m_pLayout.get());
+    EXPECT_EQ(m_pHouse->GetTreasury(), treasury - 200);
+    EXPECT_TRUE(GetServerGame().ProcessMessageStartCastleConstruction(11, stone.m_iID, 200));
+    EXPECT_FALSE(GetServerGame().ProcessMessageStartCastleConstruction(499, stone.m_iID, 200));
 }
 
 TEST_F(CastleTest, ACastleBuiltFromACastleKeepsLayoutConstructionAndRepair)
