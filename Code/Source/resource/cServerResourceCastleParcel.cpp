@@ -408,7 +408,7 @@ void cServerResourceCastleParcel::DoGarrisonRecruitment()
         float morale = float(g_CastleTuning.m_GarrisonBaseMoraleRecovery[level]);
         if (house)
         {
-            morale *= RecoveryFactor(lastKnight ? house->GetLoyaltyBonus(GetId(), lastKnight) : 0);
+            morale *= RecoveryFactor(house->GetLoyaltyBonus(GetId(), lastKnight));
             morale *= RecoveryFactor(GetChivalryGarrisonModifier(ChivalryLevel(house)));
         }
         if (greatHall && level >= 4)

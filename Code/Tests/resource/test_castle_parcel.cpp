@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "KnightFixture.h"
+#include "TestCastleLayouts.h"
 #include "battle/cCastleComponentDatabase.h"
 #include "core/ByteStream.h"
 #include "editors/cCastleLayoutList.h"
@@ -70,7 +71,7 @@ protected:
         g_CastleTuning = cCastleTuning();
         g_CastleTuning.m_GarrisonInfo[0] = {u"Footmen", 20};
         g_CastleTuning.m_GarrisonInfo[4] = {u"Peasants", 10};
-        AddLayout(C::kStarterLayout, {{0, &kWall}, {1, &kKeep}});
+        AddTestCastleLayout(C::kStarterLayout, {{0, &kWall}, {1, &kKeep}});
         m_pHouse = gGame.m_PlayerList.GetPlayer(gGame.m_PlayerList.Add());
         // A chivalry level whose recruitment and garrison modifiers are 0.
         m_Ratings.GetHouseRatings(m_pHouse->GetPlayerId())->m_Levels[RATING_CHIVALRY] = 2;
@@ -87,27 +88,6 @@ protected:
         gGame.m_pMessageSystem = std::move(m_pSavedMessages);
         g_iParcelSaveVersion = kResourceDataVersion;
         KnightTest::TearDown();
-    }
-
-    // A layout entry of the game's folder with the components in those cells.
-    static cCastleLayoutEntry& AddLayout(const char16_t* file,
-                                         std::vector<std::pair<int32_t, const cCastleComponentType*>> pieces,
-                                         int32_t price = 0, int32_t points = 0)
-    {
-        cCastleLayoutEntry& entry = *cCastleLayoutList::Get().LoadEntry(file, false);
-        entry.m_pLayout = std::make_unique<cDatabaseCastleLayout>();
-        for (const auto& [cell, type] : pieces)
-        {
-            cCastleLayoutPiece piece;
-            piece.m_iX = cell % 64;
-            piece.m_iY = cell / 64;
-            piece.m_iKind = type->m_iKind;
-            piece.m_pComponentType = type;
-            entry.m_pLayout->StorePiece(piece);
-        }
-        entry.m_iPrice = price;
-        entry.m_iConstructionPoints = points;
-        return entry;
     }
 
     // A castle of the house held by vassal 7, in the table.
@@ -141,7 +121,7 @@ protected:
 
 TEST_F(CastleTest, TheLayoutCountsItsBuildingsByNameWithoutCase)
 {
-    AddLayout(u"Big.cas", {{3, &kHeavyBarracks}, {4, &kHeavyBarracks}, {5, &kBowBarracks}, {6, &kBlacksmith},
+    AddTestCastleLayout(u"Big.cas", {{3, &kHeavyBarracks}, {4, &kHeavyBarracks}, {5, &kBowBarracks}, {6, &kBlacksmith},
                            {7, &kGreatHall}, {64 * 63 + 63, &kBlacksmith}, {8, &kWall}});
     C& castle = AddCastle(3);
     EXPECT_EQ(castle.GetCastleLayout(), cCastleLayoutList::Get().FindByName(C::kStarterLayout).m_pLayout.get());
@@ -170,7 +150,7 @@ TEST_F(CastleTest, TheLayoutCountsItsBuildingsByNameWithoutCase)
 
 TEST_F(CastleTest, BarracksRaiseAGarrisonOfTheirKnightsAndNoneWithout)
 {
-    AddLayout(u"Barracks.cas", {{3, &kHeavyBarracks}, {4, &kHeavyBarracks}, {5, &kBowBarracks}});
+    AddTestCastleLayout(u"Barracks.cas", {{3, &kHeavyBarracks}, {4, &kHeavyBarracks}, {5, &kBowBarracks}});
     g_CastleTuning.m_GarrisonBaseRecruitmentRevenue[0] = 50;
     g_CastleTuning.m_iGarrisonRecruitmentTicks = 1;
     C& castle = AddCastle(3);
@@ -208,7 +188,7 @@ TEST_F(CastleTest, BarracksRaiseAGarrisonOfTheirKnightsAndNoneWithout)
 
 TEST_F(CastleTest, GarrisonRecruitmentRaisesTheArmyFromPointsAndCarriesWhatIsTooLittle)
 {
-    AddLayout(u"Barracks.cas", {{3, &kHeavyBarracks}, {4, &kBowBarracks}});
+    AddTestCastleLayout(u"Barracks.cas", {{3, &kHeavyBarracks}, {4, &kBowBarracks}});
     const_cast<cUnitType*>(Type("Peasants"))->m_fUnitCost = 10.0f;
     C& castle = AddCastle(3);
     castle.GetParcelData().m_uFlags |= cServerResourceParcelData::FLAG_COMBAT;  // no garrison at once
@@ -255,7 +235,7 @@ TEST_F(CastleTest, GarrisonRecruitmentRaisesTheArmyFromPointsAndCarriesWhatIsToo
 
 TEST_F(CastleTest, GarrisonMoraleRecoversByItsFrequencyHalvedByAGreatHall)
 {
-    AddLayout(u"Hall.cas", {{3, &kHeavyBarracks}, {4, &kGreatHall}});
+    AddTestCastleLayout(u"Hall.cas", {{3, &kHeavyBarracks}, {4, &kGreatHall}});
     C& castle = AddCastle(3);
     ASSERT_TRUE(castle.SetCastleLayout(u"Hall.cas"));
     ASSERT_NE(castle.GetGarrisonArmy(), nullptr);
@@ -317,7 +297,7 @@ TEST_F(CastleTest, TheFiefKnightsArmyIsReinforcedEveryFrequencyPlusTwoTicksButNo
 
 TEST_F(CastleTest, ADamagedComponentStopsCountingAndAShortRepairWaitsWithIt)
 {
-    AddLayout(u"Barracks.cas", {{3, &kHeavyBarracks}, {4, &kBlacksmith}, {5, &kWall}});
+    AddTestCastleLayout(u"Barracks.cas", {{3, &kHeavyBarracks}, {4, &kBlacksmith}, {5, &kWall}});
     C& castle = AddCastle(3);
     ASSERT_TRUE(castle.SetCastleLayout(u"Barracks.cas"));
     castle.MarkComponentDamaged(3);
@@ -353,7 +333,7 @@ TEST_F(CastleTest, ADamagedComponentStopsCountingAndAShortRepairWaitsWithIt)
 
 TEST_F(CastleTest, StartConstructionChargesOrNotifiesByBusinessAndTreasury)
 {
-    const cCastleLayoutEntry& stone = AddLayout(u"Stone.cas", {{3, &kKeep}}, 200, 30);
+    const cCastleLayoutEntry& stone = AddTestCastleLayout(u"Stone.cas", {{3, &kKeep}}, 200, 30);
     const struct
     {
         const char* name;
@@ -429,7 +409,7 @@ TEST_F(CastleTest, StartConstructionChargesOrNotifiesByBusinessAndTreasury)
 
 TEST_F(CastleTest, ACastleBuiltFromACastleKeepsLayoutConstructionAndRepair)
 {
-    const cCastleLayoutEntry& barracks = AddLayout(u"Barracks.cas", {{3, &kHeavyBarracks}, {4, &kWall}});
+    const cCastleLayoutEntry& barracks = AddTestCastleLayout(u"Barracks.cas", {{3, &kHeavyBarracks}, {4, &kWall}});
     C& old = AddCastle(3);
     ASSERT_TRUE(old.SetCastleLayout(u"Barracks.cas"));
     old.m_fConstructionPointsLeft = 12.0f;
@@ -458,7 +438,7 @@ TEST_F(CastleTest, ACastleBuiltFromACastleKeepsLayoutConstructionAndRepair)
 
 TEST_F(CastleTest, TheSaveRecordReadsBackAndFollowsTheParcelSaveVersion)
 {
-    AddLayout(u"Barracks.cas", {{3, &kHeavyBarracks}, {4, &kBlacksmith}, {5, &kWall}});
+    AddTestCastleLayout(u"Barracks.cas", {{3, &kHeavyBarracks}, {4, &kBlacksmith}, {5, &kWall}});
     C& castle = AddCastle(3);
     ASSERT_TRUE(castle.SetCastleLayout(u"Barracks.cas"));
     castle.m_iRecruitRevenue = 11;
@@ -535,7 +515,7 @@ TEST_F(CastleTest, TheSaveRecordReadsBackAndFollowsTheParcelSaveVersion)
 
 TEST_F(CastleTest, AMissingLayoutGivesTheStarterAndBadRecordsFailTheLoad)
 {
-    AddLayout(u"Gone.cas", {{1, &kKeep}});
+    AddTestCastleLayout(u"Gone.cas", {{1, &kKeep}});
     C& castle = AddCastle(3);
     ASSERT_TRUE(castle.SetCastleLayout(u"Gone.cas"));
     castle.MarkComponentDamaged(1);
@@ -545,8 +525,8 @@ TEST_F(CastleTest, AMissingLayoutGivesTheStarterAndBadRecordsFailTheLoad)
 
     // The layout's file is gone: the starter layout, and the table's mark.
     cCastleLayoutList::Get().Clear();
-    AddLayout(u"Other.cas", {});
-    AddLayout(C::kStarterLayout, {{0, &kWall}});
+    AddTestCastleLayout(u"Other.cas", {});
+    AddTestCastleLayout(C::kStarterLayout, {{0, &kWall}});
     g_pServerParcelTable->m_iMissingCastleLayout = 0;
     {
         C loaded;
@@ -630,7 +610,7 @@ TEST_F(CastleTest, ProductionAndLootFollowTheTables)
     EXPECT_EQ(crowns, 20 + 9 * 25 + m_pHouse->GetTreasuryShare(cServerResourceParcel::KIND_CASTLE));
 
     // The layout cost follows the honor level's value of the vassal's house.
-    const cCastleLayoutEntry& stone = AddLayout(u"Stone.cas", {}, 200, 30);
+    const cCastleLayoutEntry& stone = AddTestCastleLayout(u"Stone.cas", {}, 200, 30);
     EXPECT_EQ(castle.GetLayoutCost(stone), 200);
     const int32_t honor = m_Ratings.GetRatingLevel(m_pHouse->GetPlayerId(), RATING_HONOR);
     m_Ratings.m_LevelValues[honor] = -50;
@@ -713,14 +693,14 @@ TEST_F(CastleTest, TheTuningScriptSetsEveryValueAndGarrisonInfoRefusesBadOperand
 
 TEST_F(CastleTest, AGameWithACastleWhoseLayoutIsGoneLoadsTheStarter)
 {
-    AddLayout(u"Gone.cas", {{1, &kKeep}});
+    AddTestCastleLayout(u"Gone.cas", {{1, &kKeep}});
     C& castle = AddCastle(3);
     ASSERT_TRUE(castle.SetCastleLayout(u"Gone.cas"));
     cByteWriter out;
     g_pServerParcelTable->Save(out);
     const std::vector<uint8_t> chunk = out.Take();
     cCastleLayoutList::Get().Clear();
-    AddLayout(C::kStarterLayout, {{0, &kWall}});
+    AddTestCastleLayout(C::kStarterLayout, {{0, &kWall}});
     g_pServerParcelTable->Clear();
 
     cByteReader in(chunk.data(), chunk.size());
