@@ -6,6 +6,7 @@
 #include "battle/cCastleComponentDatabase.h"
 #include "core/ByteStream.h"
 #include "core/GSInterpreter.h"
+#include "core/GSObject.h"
 #include "core/TuningCommands.h"
 #include "editors/cCastleLayoutList.h"
 #include "houses/cPlayer.h"
@@ -476,7 +477,7 @@ void cServerResourceCastleParcel::UpdateRevenue()
     const int32_t level = LevelIndex(m_pParcelData->m_iLevel);
     m_iRecruitRevenue = g_CastleTuning.m_RecruitmentRevenue[level];
     m_fSiegeRevenue = g_CastleTuning.m_SiegeEngineRevenue[level];
-    m_iRecruitRevenue = int32_t((float(GetBlacksmithBonus()) * 0.01f + 1.0f) * float(m_iRecruitRevenue));
+    m_iRecruitRevenue = GSTruncateToInt((float(GetBlacksmithBonus()) * 0.01f + 1.0f) * float(m_iRecruitRevenue));
     float bonus = 0.0f;
     if (m_pRegion)
         bonus = m_pRegion->GetDevotion() * 0.01f + m_pRegion->GetCathedralBonus();
@@ -492,7 +493,7 @@ void cServerResourceCastleParcel::UpdateRevenue()
             bonus += float(c) * 0.01f;
     }
     if (m_iRecruitRevenue >= 1)
-        m_iRecruitRevenue += int32_t(float(m_iRecruitRevenue) * bonus);
+        m_iRecruitRevenue += GSTruncateToInt(float(m_iRecruitRevenue) * bonus);
     if (m_iRecruitRevenue < 0)
         m_iRecruitRevenue = 0;
 }
@@ -532,7 +533,7 @@ void cServerResourceCastleParcel::DistributeRevenue()
         if (!full && left >= 0)
             m_iRecruitLeftover = left;
     }
-    const float siege = m_fSiegeRevenue + float(int32_t(m_fSiegeLeftover));
+    const float siege = m_fSiegeRevenue + float(GSTruncateToInt(m_fSiegeLeftover));
     m_fSiegeLeftover = 0.0f;
     if (siege > 0.0f)
     {
@@ -588,11 +589,11 @@ int32_t cServerResourceCastleParcel::GetMoneyProduction()
 
 void cServerResourceCastleParcel::GetRazeLoot(int32_t& food, int32_t& crowns) const
 {
-    food = int32_t(m_pParcelData->m_fFoodStored);
+    food = GSTruncateToInt(m_pParcelData->m_fFoodStored);
     const int32_t l = m_pParcelData->m_iLevel + 1;
     const cPlayer* owner = GetOwnerPlayer();
     const int32_t share = owner ? owner->GetTreasuryShare(KIND_CASTLE) : 0;
-    crowns = int32_t(double(m_iConstructionCost) * 0.1 + double(l * l * 25) + double(share));
+    crowns = GSTruncateToInt(double(m_iConstructionCost) * 0.1 + double(l * l * 25) + double(share));
 }
 
 float cServerResourceCastleParcel::GetFoodDistributeFraction() const

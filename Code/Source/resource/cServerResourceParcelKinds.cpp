@@ -5,6 +5,7 @@
 
 #include "core/ByteStream.h"
 #include "core/GSInterpreter.h"
+#include "core/GSObject.h"
 #include "core/TuningCommands.h"
 #include "houses/cParcelRegion.h"
 #include "houses/cPlayer.h"
@@ -399,7 +400,7 @@ void cServerResourceManorHouse::DistributeConstructionPoints()
         auto* castle = dynamic_cast<cServerResourceCastleParcel*>(other->m_pEstateParcel);
         if (!castle || castle->m_fConstructionPointsLeft <= 0.0f)
             continue;
-        if (const int32_t need = int32_t(castle->m_fConstructionPointsLeft); need > 0)
+        if (const int32_t need = GSTruncateToInt(castle->m_fConstructionPointsLeft); need > 0)
         {
             castles.push_back(castle);
             needs.push_back(need);
