@@ -48,3 +48,17 @@ inline bool PopReals(GSInterpreter* p, float* values, int32_t n)
         ok = p->PopReal(values[i]) && ok;
     return ok;
 }
+
+// n settings in script order (the last written is taken first), each as
+// PopIntegerSetting / PopRealSetting does: a bad operand leaves its value.
+inline void PopIntegerSettings(GSInterpreter* p, int32_t* values, int32_t n)
+{
+    for (int32_t i = n; i-- > 0;)
+        PopIntegerSetting(p, values[i]);
+}
+
+inline void PopRealSettings(GSInterpreter* p, float* values, int32_t n)
+{
+    for (int32_t i = n; i-- > 0;)
+        PopRealSetting(p, values[i]);
+}

@@ -22,6 +22,7 @@
 #include "maps/cOverviewMap.h"
 #include "resource/cServerGame.h"
 #include "resource/cServerResourceArmy.h"
+#include "resource/cServerResourceCastleParcel.h"
 #include "resource/cServerResourceParcel.h"
 #include "resource/cServerResourceSystems.h"
 #include "maps/cTileMap.h"
@@ -334,7 +335,13 @@ void cParcelRegionlist::AssignVassals(cBaseMap& map)
         const cPlayer* owner = parcel->GetOwnerPlayer();
         const cVassal* vassal = g_pVassalSystem ? g_pVassalSystem->FindVassal(r->m_iStartVassal) : nullptr;
         if (owner && vassal && owner->HasUnassignedVassal(vassal))
+        {
             g_pServerParcelTable->AssignVassal(id, r->m_iStartVassal, r->m_iDevelopment);
+            // A castle of the scenario stands in the layout its record names.
+            auto* castle = dynamic_cast<cServerResourceCastleParcel*>(g_pServerParcelTable->GetParcel(id));
+            if (castle && r->GetCastleName())
+                castle->SetCastleLayout(r->GetCastleName());
+        }
     }
     ArmiesDebugLog("End cParcelRegionlist::AssignVassals\n");
     PlaceKnightStarts(map);

@@ -17,6 +17,8 @@ class cAIPlayer;
 class cByteReader;
 class cByteWriter;
 class cGameClock;
+class cKnight;
+class cServerResourceArmy;
 class cServerResourceParcel;
 class cVassal;
 class cVassalAbility;
@@ -254,6 +256,16 @@ public:
     // The percent bonuses of the house's vassal abilities at a parcel (none yet).
     int32_t GetIndustriousBonus(int32_t /*parcel*/) const { return 0; }
     int32_t GetFinancierBonus(int32_t /*parcel*/) const { return 0; }
+    int32_t GetArchitectBonus(int32_t /*parcel*/) const { return 0; }
+    int32_t GetArmorerBonus(int32_t /*parcel*/, const cKnight* /*knight*/) const { return 0; }
+    int32_t GetLoyaltyBonus(int32_t /*parcel*/, const cKnight* /*knight*/) const { return 0; }
+    // An assigned vassal has an AdditionalCompany or SiegeTrain ability.
+    bool HasVassalWithExtraUnits() const;
+    // The extra units of those abilities for the garrisons of the house's
+    // castles and cities (or the one parcel given) and for its armies (or the
+    // one army given); none are handed out yet.
+    void AddAbilityCompaniesToGarrisons(cServerResourceParcel* /*parcel*/) {}
+    void AddAbilityCompaniesToArmies(cServerResourceArmy* /*army*/) {}
     float GetFarmerBonus(int32_t /*parcel*/) const { return 0.0f; }
     float GetDevotionBonus(int32_t /*parcel*/) const { return 0.0f; }
     void WithdrawAbilityCompanies(cVassal* /*vassal*/) {}

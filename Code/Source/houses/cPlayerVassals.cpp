@@ -86,6 +86,16 @@ int32_t cPlayer::GetDiplomaticBonus(int32_t ratingType) const
 
 bool cPlayer::HasCrusaderVassal() const { return HasAbility(m_AssignedVassals, ABILITY_CRUSADER); }
 bool cPlayer::HasSaintlyVassal() const { return HasAbility(m_AssignedVassals, ABILITY_SAINTLY); }
+bool cPlayer::HasVassalWithExtraUnits() const
+{
+    for (const cVassal* vassal : m_AssignedVassals)
+        if (vassal)
+            for (const cVassalAbility& ability : vassal->m_Abilities)
+                if (const int32_t type = GetAbilityType(ability.m_iID);
+                    type == ABILITY_SIEGE_TRAIN || type == ABILITY_ADDITIONAL_COMPANY)
+                    return true;
+    return false;
+}
 
 bool cPlayer::HasUnassignedVassal(const cVassal* vassal) const
 {

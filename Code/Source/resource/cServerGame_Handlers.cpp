@@ -1,14 +1,18 @@
 // The request handlers of the server game. Each has the least behaviour the
 // message system needs so far: the army orders answer false until the army AI
 // takes them, and the vassal assignment checks the parcel and its controlling
-// house before it records the vassal on the parcel. The army, vassal,
+// house before it records the vassal on the parcel; the castle requests start
+// its construction or repair. The army, vassal,
 // mercenary, ransom and combat systems fill the rest in.
 #include "resource/cServerGame.h"
 
-#include "shell/util_Game.h"
+#include "editors/cCastleLayoutList.h"
 #include "houses/cAgreementSystem.h"
 #include "interface/AgreementRefusal.h"
 #include "net/cMessageSystem.h"
+#include "resource/cServerResourceCastleParcel.h"
+#include "resource/cServerResourceLevel.h"
+#include "shell/util_Game.h"
 
 bool cServerGame::ProcessMessageArmyAttackParcel(int32_t, int32_t) { return false; }
 bool cServerGame::ProcessMessageArmyAttackArmy(int32_t, int32_t) { return false; }
@@ -23,7 +27,14 @@ bool cServerGame::ProcessMessageArmyForcedMarch(int32_t, bool) { return false; }
 bool cServerGame::ProcessMessageArmyPillage(int32_t, bool) { return false; }
 cServerResourceArmyData* cServerGame::ProcessMessageSetArmyAIControl(int32_t, int32_t) { return nullptr; }
 bool cServerGame::ProcessMessageArmyMove(int32_t, int32_t, int32_t) { return false; }
-bool cServerGame::ProcessMessageStartCastleConstruction(int32_t, int32_t, int32_t) { return false; }
+bool cServerGame::ProcessMessageStartCastleConstruction(int32_t parcel, int32_t layout, int32_t cost)
+{
+    cServerResourceParcel* p = GetResourceLevel().m_Parcels.GetParcel(parcel);
+    if (!p)
+        return false;
+    p->StartConstruction(layout, cost);
+    return true;
+}
 
 int32_t cServerGame::ProcessMessageAssignVassal(int32_t player, int32_t parcel, int32_t vassal)
 {
@@ -40,7 +51,19 @@ void cServerGame::ProcessMessageCallToArms(int32_t, int32_t, int32_t) {}
 void cServerGame::ProcessMessageBatchCallToArms(int32_t, const int32_t*, int32_t, int32_t) {}
 void cServerGame::ProcessMessageArmyDetachKnights(int32_t, const int32_t*, int32_t) {}
 void cServerGame::ProcessMessageHireMercenary(int32_t, int32_t, int32_t) {}
-void cServerGame::ProcessMessageBuildCastle(int32_t, const char16_t*) {}
+void cServerGame::ProcessMessageBuildCastle(int32_t parcel, const char16_t* layout)
+{
+    // A castle repairs itself for an empty name and builds the named layout otherwise.
+    auto* castle = dynamic_cast<cServerResourceCastleParcel*>(GetResourceLevel().m_Parcels.GetParcel(parcel));
+    if (!castle)
+        return;
+    if (!layout || !*layout)
+        return castle->StartConstruction(0, castle->GetRepairCost());
+    const cCastleLayoutEntry& entry = cCastleLayoutList::Get().FindByName(layout);
+    if (!entry.m_pLayout)
+        return;  // an unknown name asks for nothing (its ID 0 would mean a repair)
+    castle->StartConstruction(entry.m_iID, castle->GetLayoutCost(entry));
+}
 void cServerGame::ProcessMessageSelectMercenaryTarget(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}
 void cServerGame::ProcessMessageReleaseMercenary(int32_t, int32_t) {}
 void cServerGame::ProcessMessagePendingPlayer(int32_t, int32_t) {}

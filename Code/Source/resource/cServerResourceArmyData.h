@@ -259,6 +259,10 @@ public:
     int32_t m_iForcedMarchTimer = 0;
     int32_t m_iSupplyMoraleTimer = 0;
     int32_t m_iTargetParcelId = -1;  // the building parcel while FLAG_BESIEGING is set
+    // Set when the army enters a building: its plans are made again.
+    int32_t m_iReplanMark = 0;
+    // Cleared when the army enters or leaves a building.
+    uint8_t m_uMoveState = 0;
     int32_t m_iCombatID = -1;
     int32_t m_iValueB = 1;
     int32_t m_iTurnRate = 24;

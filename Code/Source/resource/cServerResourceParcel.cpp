@@ -16,6 +16,7 @@
 #include "resource/cKnightData.h"
 #include "resource/cKnightList.h"
 #include "resource/cServerResourceArmy.h"
+#include "resource/cServerResourceCastleParcel.h"
 #include "resource/cServerResourceParcelKinds.h"
 #include "resource/cServerResourceSystems.h"
 #include "shell/util_Game.h"
@@ -49,6 +50,30 @@ bool cServerResourceFief::Load(cByteReader& in)
     in.ReadS32(m_iValue);
     in.ReadS32(m_iKnightID);
     return !in.Failed();
+}
+
+void cServerResourceFief::DoDisenfeoffment()
+{
+    cKnight* knight = m_pKnight;
+    if (!knight)
+        return;
+    cKnightData& d = knight->GetData();
+    d.ClearParcelLink(nullptr);
+    m_pKnight = nullptr;
+    cServerResourceArmyData* army = d.GetArmy();
+    // An army in a combat stays as it is: the combat decides about it.
+    if (!army || army->IsInCombat())
+        return;
+    d.ClearCalledToArms();
+    army->RemoveKnight(knight, true);
+    if (army->GetKnightCount() != 0 || !army->m_pObject)
+        return;
+    const int32_t armyID = army->GetID();
+    const int32_t owner = army->m_iOwnerPlayerId;
+    army->m_pObject->RemoveFromParcelBuilding();
+    ArmiesLog(u"cServerResourceFief::DoDisenfeoffment GameServerMessageResourceRemoveArmy iArmyID = %d \n", armyID);
+    if (cMessageSystem* ms = gGame.GetMessageSystem())
+        ms->GameServerMessageResourceRemoveArmy(owner, armyID);
 }
 
 // ---- construction ---------------------------------------------------------------------
@@ -483,6 +508,48 @@ void cServerResourceParcel::RaiseFiefKnightArmy(const cVassal& vassal, int32_t k
         army->GetArmyData().FindNearestParcels();
         army->GetArmyData().FindNearestArmies();
     }
+}
+
+void cServerResourceParcel::ReleaseGarrisonKnights()
+{
+    for (int32_t id : m_GarrisonKnightIDs)
+        if (cKnight* knight = GetKnightList().FindKnight(id))
+            knight->GetData().ClearFlags(cKnightData::FLAG_IN_USE);
+    m_GarrisonKnightIDs.clear();
+}
+
+int32_t cServerResourceParcel::GetNextGarrisonKnightID() const
+{
+    const cServerResourceArmy* garrison = GetGarrisonArmy();
+    for (int32_t id : m_GarrisonKnightIDs)
+    {
+        const cKnight* knight = GetKnightList().FindKnight(id);
+        if (!knight)
+            continue;
+        if (!garrison)
+            return id;
+        const cServerResourceArmyData& army = garrison->GetArmyData();
+        bool inArmy = false;
+        for (int32_t i = 0; i < army.GetKnightCount() && !inArmy; ++i)
+            inArmy = army.GetKnight(i)->GetID() == id;
+        if (!inArmy)
+            return id;
+    }
+    return -1;
+}
+
+void cServerResourceParcel::AddKnightToGarrisonArmy(cKnight* knight, bool fullStrength)
+{
+    cServerResourceArmy* garrison = GetGarrisonArmy();
+    if (!garrison || !knight)
+        return;
+    cKnightData& d = knight->GetData();
+    d.SetPlayer(GetOwnerPlayerID());
+    if (cKnightCompany* own = d.GetCompany(0))
+        own->m_iCurrentMen = fullStrength ? own->m_iFullMen : own->m_iBaseMen;
+    d.SetFlags(cKnightData::FLAG_CALLED_TO_ARMS | cKnightData::FLAG_IN_USE);
+    garrison->GetArmyData().AddKnight(knight);
+    d.SetArmy(&garrison->GetArmyData());
 }
 
 cKnight* cServerResourceParcel::KnightOfVassal(const cVassal* vassal)

@@ -65,6 +65,9 @@ public:
         m_iKnightID = -1;
     }
     void SetKnight(cKnight* knight) { m_pKnight = knight; }
+    // The knight leaves the fief: unlinked from the parcel and, unless his army
+    // fights, released from it (an army left without knights is removed).
+    void DoDisenfeoffment();
     void Save(cByteWriter& out) const;
     bool Load(cByteReader& in);
 
@@ -279,9 +282,15 @@ public:
         x = m_iTileX;
         y = m_iTileY;
     }
-    // The garrison knights.
-    void ReleaseGarrisonKnights() { m_GarrisonKnightIDs.clear(); }
-    int32_t GetNextGarrisonKnightID() const { return m_GarrisonKnightIDs.empty() ? -1 : m_GarrisonKnightIDs[0]; }
+    // The garrison knights: each listed knight the knight list still holds
+    // loses his in-army mark and the list is emptied.
+    void ReleaseGarrisonKnights();
+    // The first listed knight the knight list holds and the garrison army does
+    // not; -1 when none (IDs the knight list lacks are passed over).
+    int32_t GetNextGarrisonKnightID() const;
+    // The knight joins the garrison army (nothing without one) for the
+    // parcel's owner, his own company at its full or its starting men.
+    void AddKnightToGarrisonArmy(cKnight* knight, bool fullStrength);
 
     // The level thresholds of the kinds that are not of manor level (set by the
     // script functions) and of those that are.

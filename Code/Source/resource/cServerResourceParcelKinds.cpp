@@ -5,6 +5,7 @@
 
 #include "core/ByteStream.h"
 #include "core/GSInterpreter.h"
+#include "core/GSObject.h"
 #include "core/TuningCommands.h"
 #include "houses/cParcelRegion.h"
 #include "houses/cPlayer.h"
@@ -13,6 +14,7 @@
 #include "houses/cVassalAbility.h"
 #include "maps/cKingdomMap.h"
 #include "resource/cServerGame.h"
+#include "resource/cServerResourceCastleParcel.h"
 #include "resource/cServerResourceLevel.h"
 #include "resource/cServerResourceSystems.h"
 #include "shell/util_Game.h"
@@ -249,18 +251,27 @@ int32_t cServerResourceManorHouse::GetFoodStorageCapacity() const
 
 int32_t cServerResourceManorHouse::GetConstructionPoints() const
 {
+    return ProduceConstructionPoints(s_ConstructionPoints[LevelIndex(m_pParcelData->m_iLevel)]);
+}
+
+int32_t cServerResourceManorHouse::ProduceConstructionPoints(int32_t base) const
+{
     if (m_pParcelData->m_iVassalID == -1)
         return 0;
     const cPlayer* house = VassalHouse(*m_pParcelData);
-    return ApplyPercentBonus(s_ConstructionPoints[LevelIndex(m_pParcelData->m_iLevel)],
-                             house ? house->GetIndustriousBonus(GetId()) : 0);
+    return ApplyPercentBonus(base, house ? house->GetIndustriousBonus(GetId()) : 0);
 }
 
 int32_t cServerResourceManorHouse::GetMoneyProduction()
 {
+    return ProduceMoney(s_BaseMoneyProduction[LevelIndex(m_pParcelData->m_iLevel)]);
+}
+
+int32_t cServerResourceManorHouse::ProduceMoney(int32_t base)
+{
     if ((m_pParcelData->m_uFlags & cServerResourceParcelData::FLAG_OCCUPIED) || m_pParcelData->m_iVassalID == -1)
         return 0;
-    int32_t m = s_BaseMoneyProduction[LevelIndex(m_pParcelData->m_iLevel)];
+    int32_t m = base;
     if (m_pRegion)
         m += int32_t(m_pRegion->GetCathedralBonus() * float(m));
     if (const cPlayer* house = VassalHouse(*m_pParcelData))
@@ -389,7 +400,7 @@ void cServerResourceManorHouse::DistributeConstructionPoints()
         auto* castle = dynamic_cast<cServerResourceCastleParcel*>(other->m_pEstateParcel);
         if (!castle || castle->m_fConstructionPointsLeft <= 0.0f)
             continue;
-        if (const int32_t need = int32_t(castle->m_fConstructionPointsLeft); need > 0)
+        if (const int32_t need = GSTruncateToInt(castle->m_fConstructionPointsLeft); need > 0)
         {
             castles.push_back(castle);
             needs.push_back(need);

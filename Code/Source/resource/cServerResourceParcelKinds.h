@@ -1,7 +1,7 @@
 // The ten parcel kinds over cServerResourceParcel: the plain parcels (normal,
 // estate), the serf kinds (farm, manor house), the clergy kinds (church,
 // cathedral) with their tuning values, and the fortified and trading kinds
-// (fief, castle, town, city), which keep the base behaviour so far. The manor
+// (fief, town, city), which keep the base behaviour so far. The manor
 // house is the base of the castle, the city and the cathedral.
 #pragma once
 
@@ -115,6 +115,13 @@ public:
 
     void DistributeConstructionPoints();
     void AddToOwnerTreasury(int32_t amount) const;
+    // The crowns of a base production raised by the region's cathedral bonus
+    // and the house's Financier bonus, paid to the owner when positive; 0 while
+    // occupied or without vassal.
+    int32_t ProduceMoney(int32_t base);
+    // Construction points of a base raised by the house's Industrious bonus; 0
+    // without vassal.
+    int32_t ProduceConstructionPoints(int32_t base) const;
     // The construction period, money production frequency and rate of food
     // distributed into ticks.
     static void ConvertRealTimeVars();
@@ -223,7 +230,8 @@ protected:
     cServerResourceFief m_Fief;
 };
 
-// The fortified and trading kinds: kind codes with the base behaviour so far.
+// The fortified and trading kinds: kind codes with the base behaviour so far
+// (the castle is in cServerResourceCastleParcel.h).
 class cServerResourceFiefParcel : public cArmyKeepingParcel<cServerResourceParcel>
 {
 public:
@@ -237,25 +245,6 @@ public:
     int32_t GetAssignableVassalType() const override { return VASSAL_KNIGHT; }
     bool CanRaiseArmy() const override { return true; }
     int32_t GetMainBuildingType() const override { return m_pParcelData->m_iLevel + eBuilding_Fief_Stronghold_1; }
-};
-
-class cServerResourceCastleParcel : public cArmyKeepingParcel<cServerResourceManorHouse>
-{
-public:
-    explicit cServerResourceCastleParcel(int32_t id = -1) : cArmyKeepingParcel(KIND_CASTLE, id) { m_Fief.Init(this); }
-    explicit cServerResourceCastleParcel(const cServerResourceParcel& from) : cArmyKeepingParcel(KIND_CASTLE, from)
-    {
-        m_Fief.Init(this);
-    }
-    int32_t GetKind() const override { return KIND_CASTLE; }
-    int32_t GetVassalType() const override { return VASSAL_KNIGHT; }
-    int32_t GetAssignableVassalType() const override { return VASSAL_KNIGHT; }
-    bool CanRaiseArmy() const override { return true; }
-    int32_t GetMainBuildingType() const override { return m_pParcelData->m_iLevel + eBuilding_Fief_Castle1_1; }
-    // The construction points still needed (0 until castle construction is built).
-    float m_fConstructionPointsLeft = 0.0f;
-    void AddConstructionPoints(int32_t points) override { m_iReceivedPoints += points; }
-    int32_t m_iReceivedPoints = 0;  // what the castle has been handed
 };
 
 class cServerResourceTownParcel : public cServerResourceParcel

@@ -16,6 +16,7 @@
 #include "houses/cParcelRegion.h"
 #include "resource/cServerResourceArmy.h"
 #include "resource/cServerResourceParcel.h"
+#include "resource/cServerResourceCastleParcel.h"
 #include "resource/cServerResourceParcelKinds.h"
 #include "maps/cOverviewMap.h"
 #include "maps/cScratchMapData.h"
@@ -70,6 +71,8 @@ const GSOperatorEntry* GetGameOperatorTable()
             g_GameMapFileFunctions, g_OverviewFunctions, g_RegionKingdomFunctions,
             // the server parcels
             g_ParcelFunctions, g_ParcelKindFunctions,
+            // the castles
+            g_CastleParcelFunctions,
             // the front-end screens
             g_PlayerOptionFunctions, g_NobleFunctions, g_CommandPromptFunctions, g_CreditsFunctions,
             g_ScenarioListFunctions, g_PatternFunctions, g_PlayerSetupFunctions,

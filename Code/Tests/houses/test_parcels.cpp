@@ -8,6 +8,7 @@
 #include <string>
 
 #include "HousesFixture.h"
+#include "TestCastleLayouts.h"
 #include "core/ByteStream.h"
 #include "core/GSInterpreter.h"
 #include "core/TextUtil.h"
@@ -15,6 +16,7 @@
 #include "houses/cVassal.h"
 #include "houses/cVassalSystem.h"
 #include "net/cMessageSystem.h"
+#include "resource/cServerResourceCastleParcel.h"
 #include "shell/cGameCallbackTable.h"
 #include "sound/cSoundManager.h"
 
@@ -503,4 +505,38 @@ TEST_F(ParcelsTest, TheShippedTuningScriptSetsTheKinds)
         cServerResourceCathedralParcel::s_MaxProductivityBonus[i] = 0;
         cServerResourceCathedralParcel::s_MaxSocialServiceBonus[i] = 0;
     }
+}
+
+// The castles of a scenario at game start: a knight placed on an estate parcel
+// whose record names a castle layout stands in that layout.
+TEST_F(ParcelsTest, AStartKnightOnAnEstateStandsInTheLayoutItsRecordNames)
+{
+    cCastleLayoutList::Get().Clear();
+    static const cCastleComponentType kWall{"Wall_Stone", true, 0, 10, 4};
+    for (const char16_t* name : {u"Castle_Starter.cas", u"Keep.cas"})
+        AddTestCastleLayout(name, {{0, &kWall}});
+    cPlayer& house = AddHouse();
+    AddParcel(5, P::KIND_ESTATE);
+    AddParcel(6, P::KIND_ESTATE);
+    AddRegion(2, {5}).m_iOwner = house.GetPlayerId();
+    AddRegion(3, {6}).m_iOwner = house.GetPlayerId();
+    for (int32_t id : {101, 102})
+        house.AddVassal2UnassignedPool(&AddVassal(id, P::VASSAL_KNIGHT, house.GetPlayerId()), false);
+    cParcelRegionlist& records = KingdomMap()->GetParcelRegions();
+    records.Get(5)->m_iStartVassal = 101;
+    records.Get(5)->SetCastleName(u"keep.cas");
+    records.Get(6)->m_iStartVassal = 102;  // no name: the starter layout
+    int32_t tiles[kParcelRegionCount] = {};
+    tiles[5] = tiles[6] = 1;
+    records.MarkParcelsOnMap(tiles);
+
+    records.AssignVassals(*KingdomMap());
+    const auto* keep = dynamic_cast<const cServerResourceCastleParcel*>(Parcels().GetParcel(5));
+    const auto* starter = dynamic_cast<const cServerResourceCastleParcel*>(Parcels().GetParcel(6));
+    ASSERT_NE(keep, nullptr);
+    ASSERT_NE(starter, nullptr);
+    EXPECT_EQ(keep->GetCastleLayout(), cCastleLayoutList::Get().FindByName(u"Keep.cas").m_pLayout.get());
+    EXPECT_EQ(starter->GetCastleLayout(), cCastleLayoutList::Get().FindByName(u"Castle_Starter.cas").m_pLayout.get());
+    records.Get(5)->FreeCastleName();
+    cCastleLayoutList::Get().Clear();
 }
