@@ -17,6 +17,8 @@
 #include "resource/cServerResourceArmy.h"
 #include "resource/cServerResourceParcel.h"
 #include "resource/cServerResourceParcelKinds.h"
+#include "resource/cServerResourceCityParcel.h"
+#include "resource/cServerResourceTownParcel.h"
 #include "maps/cOverviewMap.h"
 #include "maps/cScratchMapData.h"
 #include "net/cChatDialogSystem.h"
@@ -70,6 +72,7 @@ const GSOperatorEntry* GetGameOperatorTable()
             g_GameMapFileFunctions, g_OverviewFunctions, g_RegionKingdomFunctions,
             // the server parcels
             g_ParcelFunctions, g_ParcelKindFunctions,
+            g_CityParcelFunctions, g_TownParcelFunctions,
             // the front-end screens
             g_PlayerOptionFunctions, g_NobleFunctions, g_CommandPromptFunctions, g_CreditsFunctions,
             g_ScenarioListFunctions, g_PatternFunctions, g_PlayerSetupFunctions,
