@@ -732,3 +732,30 @@ TEST_F(TradingParcelsTest, TheShippedTuningScriptSetsCitiesAndTowns)
     EXPECT_EQ(Town::s_iBaseMoneyProductionTicks, int32_t(Town::s_fBaseMoneyProductionFrequency * 15));
     EXPECT_GT(Town::s_iBaseMoneyProductionTicks, 0);
 }
+
+// The parcel table's chunk holds cities and towns with their own records and
+// writes them again byte for byte.
+TEST_F(TradingParcelsTest, TheParcelTableChunkKeepsCitiesAndTowns)
+{
+    City& city = static_cast<City&>(AddParcel(5, P::KIND_CITY));
+    city.m_GarrisonKnightIDs = {3, 11};
+    city.m_iGarrisonLevel = 1;
+    city.m_Fief.m_iValue = 4;
+    AddParcel(6, P::KIND_TOWN).GetParcelData().m_iLevel = 2;
+    static_cast<Town&>(*Parcels().GetParcel(6)).DestroyMercenaryData();
+    cByteWriter out;
+    Parcels().Save(out);
+    const std::vector<uint8_t> bytes = out.Take();
+    cServerParcelTable table;
+    cByteReader in(bytes.data(), bytes.size());
+    ASSERT_TRUE(table.Load(in));
+    EXPECT_EQ(in.Remaining(), 0u);
+    const auto* read = dynamic_cast<const City*>(table.GetParcel(5));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->m_GarrisonKnightIDs, (std::vector<int32_t>{3, 11}));
+    ASSERT_NE(table.GetParcel(6), nullptr);
+    EXPECT_EQ(table.GetParcel(6)->GetMercenaryData(), nullptr);
+    cByteWriter again;
+    table.Save(again);
+    EXPECT_EQ(again.Take(), bytes);
+}
