@@ -207,7 +207,9 @@ bool cServerResourceTownParcel::Tick(double)
 {
     if (m_pParcelData->m_uFlags & cServerResourceParcelData::FLAG_NOT_PRODUCING)
         return true;
-    if (++m_pParcelData->m_iTickCounter > s_iBaseMoneyProductionTicks)
+    // A counter read from a file may stand at the top: it runs over instead of overflowing.
+    m_pParcelData->m_iTickCounter = int32_t(uint32_t(m_pParcelData->m_iTickCounter) + 1u);
+    if (m_pParcelData->m_iTickCounter > s_iBaseMoneyProductionTicks)
     {
         m_pParcelData->m_iCrownsProduced = GetMoneyProduction();
         m_pParcelData->m_iTickCounter = 0;

@@ -360,8 +360,7 @@ TEST_F(TradingParcelsTest, TheNeighbourBonusIsPaidUpToTheFarmPointTotal)
 }
 
 // A period of 15 ticks pays on the 16th tick; production stopped counts
-// nothing; a period of 0 ticks pays every tick; a city's counter that runs
-// over waits.
+// nothing; a period of 0 ticks pays every tick; a counter that runs over waits.
 TEST_F(TradingParcelsTest, ProductionComesOnceAPeriod)
 {
     cPlayer& house = AddHouse();
@@ -399,9 +398,12 @@ TEST_F(TradingParcelsTest, ProductionComesOnceAPeriod)
     Parcels().GetParcel(4)->Tick(1.0 / 15);
     EXPECT_EQ(house.GetTreasury(), start + 14);
 
-    Parcels().GetParcel(3)->GetParcelData().m_iTickCounter = INT32_MAX;
-    Parcels().GetParcel(3)->Tick(1.0 / 15);
-    EXPECT_EQ(Parcels().GetParcel(3)->GetParcelData().m_iTickCounter, INT32_MIN);
+    for (int32_t id : {3, 4})
+    {
+        Parcels().GetParcel(id)->GetParcelData().m_iTickCounter = INT32_MAX;
+        Parcels().GetParcel(id)->Tick(1.0 / 15);
+        EXPECT_EQ(Parcels().GetParcel(id)->GetParcelData().m_iTickCounter, INT32_MIN);
+    }
     EXPECT_EQ(house.GetTreasury(), start + 14);
 }
 
