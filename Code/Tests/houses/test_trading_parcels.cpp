@@ -16,6 +16,8 @@
 #include "houses/cVassal.h"
 #include "houses/cVassalSystem.h"
 #include "maps/cBorderSystem.h"
+#include "resource/cKnightData.h"
+#include "resource/cKnightList.h"
 #include "resource/cMercenary.h"
 #include "resource/cServerResourceCityParcel.h"
 #include "resource/cServerResourceTownParcel.h"
@@ -760,4 +762,37 @@ TEST_F(TradingParcelsTest, TheParcelTableChunkKeepsCitiesAndTowns)
     cByteWriter again;
     table.Save(again);
     EXPECT_EQ(again.Take(), bytes);
+}
+
+// A hired mercenary's knight serves the owner with an army on the parcel's
+// tile, which joins the house's army already standing there.
+TEST_F(TradingParcelsTest, AHiredMercenarysKnightJoinsTheHousesArmyOnTheParcel)
+{
+    cPlayer& house = AddHouse();
+    house.AddTreasury(100);
+    P& city = AddParcel(2, P::KIND_CITY);
+    AddRegion(1, {2}).m_iOwner = house.GetPlayerId();
+    ASSERT_NO_FATAL_FAILURE(LayTiles({{2, 2}, {2, 2}}));
+    cVassal* captains[2] = {&AddVassal(60, VASSAL_MERCENARY_CAPTAIN, -1), &AddVassal(61, VASSAL_MERCENARY_CAPTAIN, -1)};
+    cMercenary hired[2];
+    cKnight* knights[2] = {};
+    for (int i = 0; i < 2; ++i)
+    {
+        captains[i]->CreateKnight();
+        knights[i] = GetKnightList().FindKnight(captains[i]->m_iKnightID);
+        ASSERT_NE(knights[i], nullptr);
+        hired[i].m_pVassal = captains[i];
+        hired[i].m_iParcelID = 2;
+        hired[i].m_iPrice = 30;
+        city.GetMercenaryData()->AddMercenary(&hired[i], false);
+        city.HireMercenary(&hired[i]);
+        EXPECT_EQ(knights[i]->GetData().GetPlayerID(), house.GetPlayerId());
+        ASSERT_NE(knights[i]->GetData().GetArmy(), nullptr);
+    }
+    EXPECT_EQ(house.GetTreasury(), 40);
+    EXPECT_EQ(knights[1]->GetData().GetArmy(), knights[0]->GetData().GetArmy()) << "merged on the tile";
+    EXPECT_EQ(knights[0]->GetData().GetArmy()->GetKnightCount(), 2);
+    GetServerGame().GetResourceLevel().m_Armies.Clear();
+    for (cKnight* k : knights)
+        GetKnightList().DeleteKnight(k);
 }
