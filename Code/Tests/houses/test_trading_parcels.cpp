@@ -796,3 +796,21 @@ TEST_F(TradingParcelsTest, AHiredMercenarysKnightJoinsTheHousesArmyOnTheParcel)
     for (cKnight* k : knights)
         GetKnightList().DeleteKnight(k);
 }
+
+// The fief member writes its knight's ID and finds him again after the load.
+TEST(TradingParcels, TheCitysFiefKnightComesBackAfterTheLoad)
+{
+    cKnight* knight = GetKnightList().CreateKnight(0, -1);
+    ASSERT_NE(knight, nullptr);
+    City city(9);
+    city.m_Fief.SetKnight(knight);
+    cByteWriter out;
+    city.Save(out);
+    City read;
+    ASSERT_TRUE(LoadAtVersion(read, out.Take(), 7));
+    EXPECT_EQ(read.m_Fief.m_iKnightID, knight->GetID());
+    read.PostLoad();
+    EXPECT_EQ(read.GetFiefKnight(), knight);
+    EXPECT_EQ(read.m_Fief.m_pParcel, &read);
+    GetKnightList().DeleteKnight(knight);
+}
