@@ -25,6 +25,7 @@
 ; The tuning of the parcel kinds.
 "parcels.gs" run
 "castles.gs" run
+"cities.gs" run
 
 ; The house colours: index, extra value, name key, red, green, blue and the three
 ; similar colours whose bearers make a house take the other trim. 0..7 are the

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "core/GSInterpreter.h"
 
@@ -41,6 +42,21 @@ inline bool PopIntegers(GSInterpreter* p, int32_t* values, int32_t n, bool* good
     return ok;
 }
 
+// Pops n integers: an index into tables of that size and n - 1 values, to be
+// written at the index only when every operand is good and the index fits (a
+// bad index reports error 18).
+template <int32_t Size> bool PopIndexed(GSInterpreter* p, int32_t* values, int32_t n)
+{
+    if (!PopIntegers(p, values, n))
+        return false;
+    if (values[0] < 0 || values[0] >= Size)
+    {
+        p->RaiseErrorCode(18);
+        return false;
+    }
+    return true;
+}
+
 inline bool PopReals(GSInterpreter* p, float* values, int32_t n)
 {
     bool ok = true;
@@ -61,4 +77,31 @@ inline void PopRealSettings(GSInterpreter* p, float* values, int32_t n)
 {
     for (int32_t i = n; i-- > 0;)
         PopRealSetting(p, values[i]);
+}
+
+// Values by level in level order: the last written is taken first; a mistyped
+// or missing operand leaves its value as it was.
+template <auto* tTable>
+int32_t SF_SetLevelTable(GSInterpreter* p)
+{
+    using tValue = std::remove_reference_t<decltype((*tTable)[0])>;
+    constexpr int32_t kCount = int32_t(std::extent_v<std::remove_pointer_t<decltype(tTable)>>);
+    if constexpr (std::is_same_v<tValue, float>)
+        PopRealSettings(p, *tTable, kCount);
+    else
+        PopIntegerSettings(p, *tTable, kCount);
+    return 0;
+}
+
+template <float* tTarget>
+int32_t SF_SetRealSetting(GSInterpreter* p)
+{
+    return PopRealSetting(p, *tTarget);
+}
+
+// One integer setting: a mistyped or missing operand stores nothing.
+template <int32_t* tTarget>
+int32_t SF_SetIntegerSetting(GSInterpreter* p)
+{
+    return PopIntegerSetting(p, *tTarget);
 }

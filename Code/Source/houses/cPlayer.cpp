@@ -9,8 +9,10 @@
 #include "core/TextUtil.h"
 #include "houses/cParcelRegion.h"
 #include "houses/cPoliticalRelationships.h"
+#include "houses/cRatingSystem.h"
 #include "houses/cRegion.h"
 #include "houses/cVassal.h"
+#include "resource/cMercenary.h"
 #include "resource/cServerGame.h"
 #include "resource/cServerResourceParcel.h"
 #include "shell/NobleProfiles.h"
@@ -214,6 +216,14 @@ int32_t cPlayer::GetTreasuryShare(int32_t kind) const
     const int32_t estates = counts[cServerResourceParcel::KIND_CASTLE] + counts[cServerResourceParcel::KIND_MANOR] +
                             counts[cServerResourceParcel::KIND_CITY] + counts[cServerResourceParcel::KIND_CATHEDRAL];
     return m_iTreasury / (2 * estates);
+}
+
+void cPlayer::HireMercenary(const cMercenary& mercenary)
+{
+    SpendTreasury(mercenary.m_iPrice);
+    cHouseRatings* ratings = g_pRatingSystem ? g_pRatingSystem->GetHouseRatings(m_iPlayerId) : nullptr;
+    if (ratings && mercenary.m_pVassal)
+        ratings->HireMercenary(*mercenary.m_pVassal);
 }
 
 void cPlayer::YieldTreasuryShare(const cServerResourceParcel& parcel)

@@ -95,6 +95,8 @@ public:
     // The share of the treasury a parcel of the kind carries away when its region is lost.
     int32_t GetTreasuryShare(int32_t kind) const;
     void YieldTreasuryShare(const cServerResourceParcel& parcel);
+    // The house pays the mercenary's price and its ratings take the hiring.
+    void HireMercenary(const class cMercenary& mercenary);
 
     // ---- statistics and abilities (other indexes change nothing and read as 0)
     void AddStatistic(int32_t i, int32_t amount);

@@ -56,20 +56,6 @@ int32_t SF_SetArmyMovementPenaltyForForaging(GSInterpreter* p)
     return 0;
 }
 
-// Pops n integers: an index into tables of that size and n - 1 values, written
-// at the index only when every operand is good and the index fits.
-template <int32_t Size> bool PopIndexed(GSInterpreter* p, int32_t* values, int32_t n)
-{
-    if (!PopIntegers(p, values, n))
-        return false;
-    if (values[0] < 0 || values[0] >= Size)
-    {
-        p->RaiseErrorCode(18);
-        return false;
-    }
-    return true;
-}
-
 // index value
 int32_t SF_SetArmySize(GSInterpreter* p)
 {

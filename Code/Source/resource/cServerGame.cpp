@@ -280,6 +280,3 @@ bool cServerGame::Load(cByteReader& in, int32_t iVersion)
     m_iVictoryCandidate = v[5];
     return true;
 }
-
-// No mercenary records exist before the mercenary system keeps them.
-int32_t cMercenarySystem::GetMercenaryID(const cMercenary*) { return -1; }

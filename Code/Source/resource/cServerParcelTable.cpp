@@ -2,6 +2,7 @@
 
 #include "core/ByteStream.h"
 #include "core/GSInterpreter.h"
+#include "core/TuningCommands.h"
 #include "houses/cParcelRegion.h"
 #include "houses/cVassalSystem.h"
 #include "maps/cBaseMap.h"
@@ -276,16 +277,6 @@ int32_t SF_ParcelSetProductivityLevel(GSInterpreter* p)
     const bool okValue = p->PopInteger(value);
     if (okIndex && okValue && index >= 0 && index < cServerResourceParcel::kLevels)
         cServerResourceParcel::s_ProductivityLevels[index] = value;
-    return 0;
-}
-
-// One integer setting: a mistyped or missing operand stores nothing.
-template <int32_t* tTarget>
-int32_t SF_SetIntegerSetting(GSInterpreter* p)
-{
-    int32_t v = 0;
-    if (p->PopInteger(v))
-        *tTarget = v;
     return 0;
 }
 

@@ -82,6 +82,7 @@ public:
         FLAGS_OCCUPATION = 0x70,
         FLAG_COMBAT = 0x80,
         FLAG_NOT_PRODUCING = 0x100,
+        FLAG_MERCHANT = 0x200,
         FLAG_ALEWIFE = 0x400,
         FLAG_DEVOTION = 0x1000,
         FLAG_RAZED = 0x10000,

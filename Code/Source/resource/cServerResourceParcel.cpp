@@ -17,7 +17,9 @@
 #include "resource/cKnightList.h"
 #include "resource/cServerResourceArmy.h"
 #include "resource/cServerResourceCastleParcel.h"
+#include "resource/cServerResourceCityParcel.h"
 #include "resource/cServerResourceParcelKinds.h"
+#include "resource/cServerResourceTownParcel.h"
 #include "resource/cServerResourceSystems.h"
 #include "shell/util_Game.h"
 
@@ -42,7 +44,7 @@ constexpr uint32_t kFlagNotProducing = cServerResourceParcelData::FLAG_NOT_PRODU
 void cServerResourceFief::Save(cByteWriter& out) const
 {
     out.WriteS32(m_iValue);
-    out.WriteS32(m_pKnight ? m_iKnightID : -1);
+    out.WriteS32(m_pKnight ? m_pKnight->GetID() : -1);
 }
 
 bool cServerResourceFief::Load(cByteReader& in)
@@ -74,6 +76,11 @@ void cServerResourceFief::DoDisenfeoffment()
     ArmiesLog(u"cServerResourceFief::DoDisenfeoffment GameServerMessageResourceRemoveArmy iArmyID = %d \n", armyID);
     if (cMessageSystem* ms = gGame.GetMessageSystem())
         ms->GameServerMessageResourceRemoveArmy(owner, armyID);
+}
+
+void cServerResourceFief::PostLoad()
+{
+    m_pKnight = m_iKnightID == -1 ? nullptr : GetKnightList().FindKnight(m_iKnightID);
 }
 
 // ---- construction ---------------------------------------------------------------------
@@ -119,6 +126,14 @@ cServerResourceParcel::cServerResourceParcel(int32_t kind, const cServerResource
 }
 
 cServerResourceParcel::~cServerResourceParcel() = default;
+
+float cServerResourceParcel::GetRegionTradeFactor() const
+{
+    if (!m_pRegion)
+        return 1.0f;
+    const int32_t c = m_pRegion->GetParcelCountOfKind(KIND_TOWN) + m_pRegion->GetParcelCountOfKind(KIND_CITY);
+    return c <= 1 ? 1.0f : c == 2 ? 0.75f : c == 3 ? 0.5f : 0.25f;
+}
 
 std::unique_ptr<cServerResourceParcel> cServerResourceParcel::CreateByKind(int32_t kind, int32_t id)
 {

@@ -64,12 +64,21 @@ public:
         m_iValue = 0;
         m_iKnightID = -1;
     }
+    // As Init, with the knight and the counter of another parcel's member.
+    void InitFrom(class cServerResourceParcel* parcel, const cServerResourceFief& other)
+    {
+        Init(parcel);
+        m_pKnight = other.m_pKnight;
+        m_iValue = other.m_iValue;
+    }
     void SetKnight(cKnight* knight) { m_pKnight = knight; }
     // The knight leaves the fief: unlinked from the parcel and, unless his army
     // fights, released from it (an army left without knights is removed).
     void DoDisenfeoffment();
     void Save(cByteWriter& out) const;
     bool Load(cByteReader& in);
+    // The knight of the ID read, from the knight list (none for -1 or an unknown ID).
+    void PostLoad();
 
     cKnight* m_pKnight = nullptr;
     class cServerResourceParcel* m_pParcel = nullptr;
@@ -255,6 +264,10 @@ public:
     int32_t GetProductivity() const { return GetCultivatedCount(); }
     void SetProductivity(int32_t value) { m_pParcelData->m_uHalfScale = uint16_t(int32_t(value * 0.5)); }
     int32_t GetLevelForProductivity(int32_t value) const;
+    // The share of a town's or city's income its region's trading parcels
+    // leave it: 1.0 for one town or city (or none, or no region), 0.75 for
+    // two, 0.5 for three, 0.25 for four or more.
+    float GetRegionTradeFactor() const;
     static int32_t LevelForProductivity(const int32_t thresholds[kLevels], int32_t value);
     // Clears the occupation flags and lets the army list mark them again.
     void RecomputeOccupation();

@@ -508,28 +508,6 @@ float cServerResourceChurchParcel::GetChurchChristianityBonus(int32_t count)
 
 namespace
 {
-// Values by level in level order: the last written is taken first; a mistyped
-// or missing operand leaves its value as it was.
-template <auto* tTable>
-int32_t SF_SetLevelTable(GSInterpreter* p)
-{
-    using tValue = std::remove_reference_t<decltype((*tTable)[0])>;
-    for (int32_t i = cServerResourceParcel::kLevels - 1; i >= 0; --i)
-    {
-        if constexpr (std::is_same_v<tValue, float>)
-            PopRealSetting(p, (*tTable)[i]);
-        else
-            PopIntegerSetting(p, (*tTable)[i]);
-    }
-    return 0;
-}
-
-template <float* tTarget>
-int32_t SF_SetRealSetting(GSInterpreter* p)
-{
-    return PopRealSetting(p, *tTarget);
-}
-
 // b0, t0, ..., b4, t4: bonus (real) and threshold (integer) pairs.
 int32_t SF_SetChurchChristianityBonus(GSInterpreter* p)
 {

@@ -247,32 +247,6 @@ public:
     int32_t GetMainBuildingType() const override { return m_pParcelData->m_iLevel + eBuilding_Fief_Stronghold_1; }
 };
 
-class cServerResourceTownParcel : public cServerResourceParcel
-{
-public:
-    explicit cServerResourceTownParcel(int32_t id = -1) : cServerResourceParcel(KIND_TOWN, id) {}
-    explicit cServerResourceTownParcel(const cServerResourceParcel& from) : cServerResourceParcel(KIND_TOWN, from) {}
-    int32_t GetKind() const override { return KIND_TOWN; }
-    int32_t GetVassalType() const override { return VASSAL_BURGHER; }
-    int32_t GetAssignableVassalType() const override { return VASSAL_CLERGY; }
-    int32_t GetMainBuildingType() const override { return m_pParcelData->m_iLevel + eBuilding_Town_Hall_1; }
-};
-
-class cServerResourceCityParcel : public cArmyKeepingParcel<cServerResourceManorHouse>
-{
-public:
-    explicit cServerResourceCityParcel(int32_t id = -1) : cArmyKeepingParcel(KIND_CITY, id) { m_Fief.Init(this); }
-    explicit cServerResourceCityParcel(const cServerResourceParcel& from) : cArmyKeepingParcel(KIND_CITY, from)
-    {
-        m_Fief.Init(this);
-    }
-    int32_t GetKind() const override { return KIND_CITY; }
-    int32_t GetVassalType() const override { return VASSAL_BURGHER; }
-    int32_t GetAssignableVassalType() const override { return VASSAL_CLERGY; }
-    bool CanRaiseArmy() const override { return true; }
-    int32_t GetMainBuildingType() const override { return m_pParcelData->m_iLevel + eBuilding_City_Hall_1; }
-};
-
 extern template class cArmyKeepingParcel<cServerResourceParcel>;
 extern template class cArmyKeepingParcel<cServerResourceManorHouse>;
 

@@ -18,6 +18,8 @@
 #include "resource/cServerResourceParcel.h"
 #include "resource/cServerResourceCastleParcel.h"
 #include "resource/cServerResourceParcelKinds.h"
+#include "resource/cServerResourceCityParcel.h"
+#include "resource/cServerResourceTownParcel.h"
 #include "maps/cOverviewMap.h"
 #include "maps/cScratchMapData.h"
 #include "net/cChatDialogSystem.h"
@@ -73,6 +75,7 @@ const GSOperatorEntry* GetGameOperatorTable()
             g_ParcelFunctions, g_ParcelKindFunctions,
             // the castles
             g_CastleParcelFunctions,
+            g_CityParcelFunctions, g_TownParcelFunctions,
             // the front-end screens
             g_PlayerOptionFunctions, g_NobleFunctions, g_CommandPromptFunctions, g_CreditsFunctions,
             g_ScenarioListFunctions, g_PatternFunctions, g_PlayerSetupFunctions,

@@ -460,6 +460,15 @@ cParcelRegion* cGame::GetParcelRegion(int32_t id) const
     return pRecord && pRecord->IsUsed() ? pRecord : nullptr;
 }
 
+const cBattleMap* cGame::FindBattleMapForTile(int32_t column, int32_t row, int32_t flag) const
+{
+    return ChooseBattleMap(column, row, flag != 0);
+}
+
+// The battle map table and the description of the tile come with the
+// tactical battle set-up; until then no map is chosen.
+const cBattleMap* cGame::ChooseBattleMap(int32_t, int32_t, bool) const { return nullptr; }
+
 void cGame::ReadModifierKeys()
 {
     auto held = [](int vk) -> uint8_t { return (GetAsyncKeyState(vk) & 0x8000) ? 1 : 0; };

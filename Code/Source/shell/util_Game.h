@@ -35,6 +35,7 @@
 #include "maps/cTilesetList.h"
 
 class cBaseMap;
+class cBattleMap;
 class cBinkPlayer;
 class BaseGraphics;
 class Scene;
@@ -242,6 +243,11 @@ public:
     cKingdom* GetKingdom(int32_t id) const;
     cRegion* GetRegion(int32_t id) const;
     cParcelRegion* GetParcelRegion(int32_t id) const;
+    // The battle map chosen for the kingdom map tile (with flag 0 a town, city,
+    // castle or fief parcel there counts as a settlement); null while the
+    // battle map table holds no map.
+    const cBattleMap* FindBattleMapForTile(int32_t column, int32_t row, int32_t flag) const;
+    const cBattleMap* ChooseBattleMap(int32_t x, int32_t y, bool noSettlement) const;
     int32_t GetPlayerCount() const { return m_PlayerList.GetCount(); }
     // A valid index and the house not out of the game.
     bool IsPlayerActive(int32_t i) const;

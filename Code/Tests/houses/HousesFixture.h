@@ -7,6 +7,8 @@
 #include "houses/cParcelRegion.h"
 #include "houses/cPlayerList.h"
 #include "houses/cRegion.h"
+#include "houses/cVassal.h"
+#include "houses/cVassalSystem.h"
 #include "maps/cKingdomMap.h"
 #include "maps/cMapList.h"
 #include "resource/cServerGame.h"
@@ -75,4 +77,34 @@ private:
         GetServerGame().m_iWinner = -1;
         GetServerGame().m_iTick = 0;
     }
+};
+
+// The same with a vassal system of its own.
+class HousesVassalsTest : public HousesTest
+{
+protected:
+    void SetUp() override
+    {
+        HousesTest::SetUp();
+        m_pSavedVassals = g_pVassalSystem;
+        m_Vassals = std::make_unique<cVassalSystem>();
+        g_pVassalSystem = m_Vassals.get();
+    }
+    void TearDown() override
+    {
+        g_pVassalSystem = m_pSavedVassals;
+        HousesTest::TearDown();
+    }
+    cVassal& AddVassal(int32_t id, int32_t type, int32_t house)
+    {
+        auto v = std::make_unique<cVassal>();
+        v->m_iVassalID = id;
+        v->m_iType = type;
+        v->m_iPlayerID = house;
+        cVassal& ref = *v;
+        m_Vassals->GetDB().AddVassal(std::move(v));
+        return ref;
+    }
+    std::unique_ptr<cVassalSystem> m_Vassals;
+    cVassalSystem* m_pSavedVassals = nullptr;
 };

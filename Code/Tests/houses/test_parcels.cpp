@@ -25,33 +25,8 @@ namespace
 using P = cServerResourceParcel;
 constexpr float kOrigin[3] = {0, 0, 0};
 
-class ParcelsTest : public HousesTest
+class ParcelsTest : public HousesVassalsTest
 {
-protected:
-    void SetUp() override
-    {
-        HousesTest::SetUp();
-        m_pSaved = g_pVassalSystem;
-        m_Vassals = std::make_unique<cVassalSystem>();
-        g_pVassalSystem = m_Vassals.get();
-    }
-    void TearDown() override
-    {
-        g_pVassalSystem = m_pSaved;
-        HousesTest::TearDown();
-    }
-    cVassal& AddVassal(int32_t id, int32_t type, int32_t house)
-    {
-        auto v = std::make_unique<cVassal>();
-        v->m_iVassalID = id;
-        v->m_iType = type;
-        v->m_iPlayerID = house;
-        cVassal& ref = *v;
-        m_Vassals->GetDB().AddVassal(std::move(v));
-        return ref;
-    }
-    std::unique_ptr<cVassalSystem> m_Vassals;
-    cVassalSystem* m_pSaved = nullptr;
 };
 }  // namespace
 
