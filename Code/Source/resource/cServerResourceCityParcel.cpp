@@ -30,7 +30,7 @@ int32_t cServerResourceCityParcel::s_iBuildingSpawnChanceModifier = 3;
 
 namespace
 {
-constexpr uint32_t kFlagOccupied = cServerResourceParcelData::FLAG_OCCUPIED;
+constexpr uint32_t kCityFlagOccupied = cServerResourceParcelData::FLAG_OCCUPIED;
 
 bool IsRegionOccupied(const cRegion* region) { return region && region->m_iOccupier != -1; }
 }  // namespace
@@ -116,7 +116,7 @@ int32_t cServerResourceCityParcel::GetFoodStorageCapacity() const
 int32_t cServerResourceCityParcel::GetMoneyProduction()
 {
     const cVassal* vassal = m_pParcelData->GetVassal();
-    if ((m_pParcelData->m_uFlags & kFlagOccupied) || !vassal || IsRegionOccupied(m_pRegion))
+    if ((m_pParcelData->m_uFlags & kCityFlagOccupied) || !vassal || IsRegionOccupied(m_pRegion))
         return 0;
     const float f =
         TradeIncomeFactor(*this, *vassal, (m_pParcelData->m_uFlags & cServerResourceParcelData::FLAG_MERCHANT) != 0);
@@ -141,7 +141,7 @@ int32_t cServerResourceCityParcel::GetMoneyProduction()
             continue;
         n += int32_t(std::count_if(other->GetParcelObjects().begin(), other->GetParcelObjects().end(),
                                    [](const cServerResourceParcel* p) {
-                                       return p && p->IsTownOrCity() && !(p->GetParcelData().m_uFlags & kFlagOccupied);
+                                       return p && p->IsTownOrCity() && !(p->GetParcelData().m_uFlags & kCityFlagOccupied);
                                    }));
     }
     if (n > 0)
@@ -177,7 +177,7 @@ bool cServerResourceCityParcel::Tick(double)
     }
     DoGarrisonRecruitment();
     const int32_t level = d.m_iLevel;
-    const bool occupied = (d.m_uFlags & kFlagOccupied) != 0;
+    const bool occupied = (d.m_uFlags & kCityFlagOccupied) != 0;
     if (m_iBattleMapLevel == -1 || m_iBattleMapLevel > level)
         RefreshBattleMap();
     else if (occupied)
@@ -321,34 +321,34 @@ void cServerResourceCityParcel::PostLoad()
 
 namespace
 {
-using C = cServerResourceCityParcel;
+using City = cServerResourceCityParcel;
 
 // level value: the value of the level's table entry; nothing is stored after
 // a bad operand or for a level outside 0..4.
-template <int32_t C::sLevel::*tField>
+template <int32_t City::sLevel::*tField>
 int32_t SF_SetCityLevelValue(GSInterpreter* p)
 {
     int32_t v[2] = {};
-    if (PopIndexed<C::kLevels>(p, v, 2))
-        C::s_Levels[v[0]].*tField = v[1];
+    if (PopIndexed<City::kLevels>(p, v, 2))
+        City::s_Levels[v[0]].*tField = v[1];
     return 0;
 }
 
 int32_t SF_CitySetRealTimeVars2TickTime(GSInterpreter*)
 {
-    C::ConvertRealTimeVars();
+    City::ConvertRealTimeVars();
     return 0;
 }
 }  // namespace
 
 const GSOperatorEntry g_CityParcelFunctions[] = {
-    {"SetCityOccupancy", SF_SetCityLevelValue<&C::sLevel::m_iOccupancy>},
-    {"SetCityFoodStorage", SF_SetCityLevelValue<&C::sLevel::m_iFoodStorageCapacity>},
-    {"SetCityPercentChanceSpawningBuildingModifier", SF_SetIntegerSetting<&C::s_iBuildingSpawnChanceModifier>},
-    {"SetCityMoneyProduction", SF_SetLevelTable<&C::s_MoneyProduction>},
-    {"SetCityMoneyProductionBonus", SF_SetLevelTable<&C::s_MoneyProductionBonus>},
-    {"SetCityBaseMoneyProductionFrequency", SF_SetRealSetting<&C::s_fBaseMoneyProductionFrequency>},
-    {"CitySetMaxUnhiredMercs", SF_SetLevelTable<&C::s_MaxUnhiredMercs>},
+    {"SetCityOccupancy", SF_SetCityLevelValue<&City::sLevel::m_iOccupancy>},
+    {"SetCityFoodStorage", SF_SetCityLevelValue<&City::sLevel::m_iFoodStorageCapacity>},
+    {"SetCityPercentChanceSpawningBuildingModifier", SF_SetIntegerSetting<&City::s_iBuildingSpawnChanceModifier>},
+    {"SetCityMoneyProduction", SF_SetLevelTable<&City::s_MoneyProduction>},
+    {"SetCityMoneyProductionBonus", SF_SetLevelTable<&City::s_MoneyProductionBonus>},
+    {"SetCityBaseMoneyProductionFrequency", SF_SetRealSetting<&City::s_fBaseMoneyProductionFrequency>},
+    {"CitySetMaxUnhiredMercs", SF_SetLevelTable<&City::s_MaxUnhiredMercs>},
     {"CitySetRealTimeVars2TickTime", SF_CitySetRealTimeVars2TickTime},
     {nullptr, nullptr},
 };

@@ -27,8 +27,8 @@ int32_t LevelIndex(int32_t level)
     return level < 0 ? 0 : level >= cServerResourceParcel::kLevels ? cServerResourceParcel::kLevels - 1 : level;
 }
 
-// Seconds of game time in ticks, by the server's rate.
-int32_t SecondsToTicks(float seconds) { return int32_t(seconds * float(cServerGame::kTicksPerSecond)); }
+// Seconds of game time in ticks, by the game clock's tick length.
+int32_t ParcelSecondsToTicks(float seconds) { return SecondsToTicks(seconds, gGame.m_Clock.m_dSecondsPerTick); }
 
 std::vector<int32_t> SerfBuildingTypes()
 {
@@ -214,7 +214,7 @@ void cServerResourceFarmParcel::Save(cByteWriter& out) const
 
 void cServerResourceFarmParcel::ConvertRealTimeVars()
 {
-    s_iConstructionBonusPointsTicks = SecondsToTicks(s_fConstructionBonusPointsFrequency);
+    s_iConstructionBonusPointsTicks = ParcelSecondsToTicks(s_fConstructionBonusPointsFrequency);
 }
 
 // ---- manor houses -------------------------------------------------------------------------------
@@ -421,9 +421,9 @@ void cServerResourceManorHouse::AddToOwnerTreasury(int32_t amount) const
 
 void cServerResourceManorHouse::ConvertRealTimeVars()
 {
-    s_iConstructionPointsTicks = SecondsToTicks(s_fConstructionPointsFrequency);
-    s_iBaseMoneyProductionTicks = SecondsToTicks(s_fBaseMoneyProductionFrequency);
-    s_iRateOfFoodDistributedTicks = SecondsToTicks(s_fRateOfFoodDistributed);
+    s_iConstructionPointsTicks = ParcelSecondsToTicks(s_fConstructionPointsFrequency);
+    s_iBaseMoneyProductionTicks = ParcelSecondsToTicks(s_fBaseMoneyProductionFrequency);
+    s_iRateOfFoodDistributedTicks = ParcelSecondsToTicks(s_fRateOfFoodDistributed);
 }
 
 // ---- churches and cathedrals -------------------------------------------------------------------
