@@ -25,6 +25,8 @@
 ; The tuning of the parcel kinds.
 "parcels.gs" run
 "castles.gs" run
+; The fiefs and the garrisons of cities and fiefs.
+"fiefs.gs" run
 "cities.gs" run
 
 ; The house colours: index, extra value, name key, red, green, blue and the three

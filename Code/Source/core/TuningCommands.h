@@ -27,6 +27,19 @@ inline int32_t PopIntegerSetting(GSInterpreter* p, int32_t& value)
     return 0;
 }
 
+// n settings in script order (the last written is popped first); each
+// mistyped or missing operand leaves its value as it was.
+inline void PopSettings(GSInterpreter* p, int32_t* values, int32_t n)
+{
+    for (int32_t i = n; i-- > 0;)
+        PopIntegerSetting(p, values[i]);
+}
+inline void PopSettings(GSInterpreter* p, float* values, int32_t n)
+{
+    for (int32_t i = n; i-- > 0;)
+        PopRealSetting(p, values[i]);
+}
+
 // Pops n integers (the last in script order first) into values[0..n-1];
 // false when any of them was bad (all are popped).
 inline bool PopIntegers(GSInterpreter* p, int32_t* values, int32_t n, bool* good = nullptr)
@@ -65,31 +78,12 @@ inline bool PopReals(GSInterpreter* p, float* values, int32_t n)
     return ok;
 }
 
-// n settings in script order (the last written is taken first), each as
-// PopIntegerSetting / PopRealSetting does: a bad operand leaves its value.
-inline void PopIntegerSettings(GSInterpreter* p, int32_t* values, int32_t n)
-{
-    for (int32_t i = n; i-- > 0;)
-        PopIntegerSetting(p, values[i]);
-}
-
-inline void PopRealSettings(GSInterpreter* p, float* values, int32_t n)
-{
-    for (int32_t i = n; i-- > 0;)
-        PopRealSetting(p, values[i]);
-}
-
 // Values by level in level order: the last written is taken first; a mistyped
 // or missing operand leaves its value as it was.
 template <auto* tTable>
 int32_t SF_SetLevelTable(GSInterpreter* p)
 {
-    using tValue = std::remove_reference_t<decltype((*tTable)[0])>;
-    constexpr int32_t kCount = int32_t(std::extent_v<std::remove_pointer_t<decltype(tTable)>>);
-    if constexpr (std::is_same_v<tValue, float>)
-        PopRealSettings(p, *tTable, kCount);
-    else
-        PopIntegerSettings(p, *tTable, kCount);
+    PopSettings(p, *tTable, int32_t(std::extent_v<std::remove_pointer_t<decltype(tTable)>>));
     return 0;
 }
 

@@ -259,15 +259,6 @@ public:
     int32_t GetIndustriousBonus(int32_t /*parcel*/) const { return 0; }
     int32_t GetFinancierBonus(int32_t /*parcel*/) const { return 0; }
     int32_t GetArchitectBonus(int32_t /*parcel*/) const { return 0; }
-    int32_t GetArmorerBonus(int32_t /*parcel*/, const cKnight* /*knight*/) const { return 0; }
-    int32_t GetLoyaltyBonus(int32_t /*parcel*/, const cKnight* /*knight*/) const { return 0; }
-    // An assigned vassal has an AdditionalCompany or SiegeTrain ability.
-    bool HasVassalWithExtraUnits() const;
-    // The extra units of those abilities for the garrisons of the house's
-    // castles and cities (or the one parcel given) and for its armies (or the
-    // one army given); none are handed out yet.
-    void AddAbilityCompaniesToGarrisons(cServerResourceParcel* /*parcel*/) {}
-    void AddAbilityCompaniesToArmies(cServerResourceArmy* /*army*/) {}
     float GetFarmerBonus(int32_t /*parcel*/) const { return 0.0f; }
     float GetDevotionBonus(int32_t /*parcel*/) const { return 0.0f; }
     void WithdrawAbilityCompanies(cVassal* /*vassal*/) {}
@@ -287,6 +278,18 @@ public:
     // the vassal holding the parcel (the region and kingdom scopes come with
     // the ability bonuses of the house).
     std::vector<sExtraUnitAbility> CollectExtraUnitAbilities(const cVassal* except, int32_t parcelID) const;
+    // ---- the garrisons of the fortified kinds
+    // The Armorer and Loyalty percent bonuses of the house's vassals at a
+    // parcel, for a knight or none (none summed yet).
+    int32_t GetArmorerBonus(int32_t /*parcel*/, const class cKnight* /*knight*/) const { return 0; }
+    int32_t GetLoyaltyBonus(int32_t /*parcel*/, const class cKnight* /*knight*/) const { return 0; }
+    // An assigned vassal has an AdditionalCompany or SiegeTrain ability.
+    bool HasVassalWithExtraUnits() const;
+    // The units of those abilities join the garrison knights of the parcel
+    // (null: of every castle and city of the house), and the knights of the
+    // army (null: of every army of the house).
+    void AddAbilityCompaniesToGarrisons(const cServerResourceParcel* parcel) const;
+    void AddAbilityCompaniesToArmies(const class cServerResourceArmy* army) const;
 
     bool HasAssignedVassal(const cVassal* vassal) const;
     bool HasUnassignedVassal(const cVassal* vassal) const;

@@ -12,6 +12,8 @@
 #include "net/cMessageSystem.h"
 #include "resource/cKnightData.h"
 #include "resource/cKnightList.h"
+#include "resource/cServerResourceArmy.h"
+#include "resource/cServerResourceParcel.h"
 #include "shell/util_Game.h"
 
 namespace
@@ -508,4 +510,41 @@ std::vector<cPlayer::sExtraUnitAbility> cPlayer::CollectExtraUnitAbilities(const
         }
     }
     return found;
+}
+
+void cPlayer::AddAbilityCompaniesToGarrisons(const cServerResourceParcel* parcel) const
+{
+    const auto addTo = [this](const cServerResourceParcel& p) {
+        for (const int32_t id : p.m_GarrisonKnightIDs)
+            if (cKnight* knight = GetKnightList().FindKnight(id))
+                knight->GetData().AddAbilityCompanies(this, nullptr, p.GetId());
+    };
+    if (parcel)
+        return addTo(*parcel);
+    if (!g_pServerParcelTable)
+        return;
+    for (const cServerResourceParcel* p : g_pServerParcelTable->GetParcelList())
+        if ((p->GetKind() == cServerResourceParcel::KIND_CASTLE || p->GetKind() == cServerResourceParcel::KIND_CITY) &&
+            p->GetOwnerPlayerID() == m_iPlayerId)
+            addTo(*p);
+}
+
+void cPlayer::AddAbilityCompaniesToArmies(const cServerResourceArmy* army) const
+{
+    const auto addTo = [this](const cServerResourceArmyData& a) {
+        // A knight kept in a building takes the abilities that reach that parcel.
+        const int32_t parcelID = (a.m_uFlags & cServerResourceArmyData::FLAG_BESIEGING) ? a.m_iTargetParcelId : -1;
+        for (int32_t i = 0; i < a.GetKnightCount(); ++i)
+        {
+            cKnightData& d = a.GetKnight(i)->GetData();
+            d.AddAbilityCompanies(this, d.GetVassal(), d.GetParcel() ? d.GetParcel()->GetId() : parcelID);
+        }
+    };
+    if (army)
+        return addTo(army->GetArmyData());
+    if (!g_pServerArmyList)
+        return;
+    for (auto* node = g_pServerArmyList->GetArmies().Head(); node; node = node->next)
+        if (node->item->GetOwnerPlayerID() == m_iPlayerId)
+            addTo(node->item->GetArmyData());
 }

@@ -154,18 +154,20 @@ const sRequirementKind kAbRequirements[kRequirementKindCount] = {
 #undef REQ
 
 // The value tables of the level-table ability types 2..19, levels 0..6.
-const int32_t kAbValues[20][7] = {
+// The eighth value (level 7) is a retainer's: the SwordMaster's Armorer value
+// and the Industrious value the castle's construction takes.
+const int32_t kAbValues[20][8] = {
     {},
     {},
     {0, -5, -10, -25, -50, -100, 50},   // Architect
-    {0, 5, 10, 25, 50, 100, -50},       // Armorer
+    {0, 5, 10, 25, 50, 100, -50, 20},   // Armorer
     {0, 5, 10, 25, 50, 100, -50},       // Negotiator
     {0, 5, 10, 25, 50, 100, -50},       // Loyalty
     {0, -5, -10, -25, -33, -50, 50},    // Speed
     {},                                 // Farmer (floats)
     {0, 5, 10, 25, 50, 100, -50},       // Financier
     {0, 5, 10, 25, 50, 100, -50},       // Devotion
-    {0, 5, 10, 25, 50, 100, -50},       // Industrious
+    {0, 5, 10, 25, 50, 100, -50, 20},   // Industrious
     {0, 5, 10, 25, 50, 100, -50},       // Loot
     {0, -5, -10, -25, -33, -50, 50},    // Scrounger
     {0, -1, -2, -3, -4, -5, 3},         // Consumption
@@ -178,8 +180,8 @@ const int32_t kAbValues[20][7] = {
 };
 const float kAbFarmer[7] = {0.0f, 0.5f, 1.0f, 1.5f, 2.0f, 3.0f, -1.0f};
 
-// The entry of a value table; 0 for a level outside 0..6.
-int32_t AbTableValue(int32_t type, int32_t level) { return level >= 0 && level < 7 ? kAbValues[type][level] : 0; }
+// The entry of a value table; 0 for a level outside 0..7.
+int32_t AbTableValue(int32_t type, int32_t level) { return level >= 0 && level < 8 ? kAbValues[type][level] : 0; }
 
 // Description levels: rising gains, with thresholds below which a level applies.
 int32_t AbGainLevel(int32_t v)

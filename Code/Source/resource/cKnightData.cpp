@@ -488,12 +488,17 @@ void cKnightData::BuildCompaniesFromVassal()
 
 void cKnightData::AddAbilityCompanies(const cVassal* vassal, int32_t parcelID)
 {
-    const cPlayer* house = vassal ? vassal->GetPlayer() : nullptr;
+    if (vassal)
+        AddAbilityCompanies(vassal->GetPlayer(), vassal, parcelID);
+}
+
+void cKnightData::AddAbilityCompanies(const cPlayer* house, const cVassal* except, int32_t parcelID)
+{
     if (!house)
         return;
     const bool garrison = IsGarrisonKnight();
     const int32_t maxCompanies = g_ArmyTuning.m_iMaxCompaniesPerArmy;
-    for (const cPlayer::sExtraUnitAbility& e : house->CollectExtraUnitAbilities(vassal, parcelID))
+    for (const cPlayer::sExtraUnitAbility& e : house->CollectExtraUnitAbilities(except, parcelID))
     {
         const cVassalAbility& a = *e.pAbility;
         const cUnitType* unit = UnitTypeByID(a.m_iUnitType);

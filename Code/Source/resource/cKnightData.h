@@ -196,6 +196,8 @@ public:
     void BuildCompaniesFromVassal();
     // The company abilities of the vassal's house's other vassals that reach the parcel.
     void AddAbilityCompanies(const cVassal* vassal, int32_t parcelID);
+    // Those of the house's vassals other than 'except' (null: all of them).
+    void AddAbilityCompanies(const cPlayer* house, const cVassal* except, int32_t parcelID);
 
     // ---- release and death
     void ReleaseFromArmy();
@@ -208,6 +210,8 @@ public:
     void ApplyMoralePenalty(float x);
     void ApplyForcedMarchMorale();
     void AddMorale(float x);
+    // The morale a fief or garrison gives back, as AddMorale.
+    void RecoverMorale(float x) { AddMorale(x); }
     void LowerMoraleToMaximum(float x);
     float GetCombatStrength();
     // The parcel's food ration and food stored (two reals of its data record).

@@ -234,7 +234,10 @@ bool cServerParcelTable::Load(cByteReader& in)
     std::vector<int32_t> ports;
     if (!in.ReadS32(version) || !in.ReadS32(highest) ||
         !ReadIdList(in, ports, 0, kSlots - 1, size_t(kSlots)))
+    {
+        DeleteAll();
         return false;
+    }
     m_iVersion = version;
     m_iHighestParcelID = highest;
     m_PortParcelIDs = std::move(ports);

@@ -65,8 +65,14 @@ cServerResourceArmy::~cServerResourceArmy()
         cServerResourceArmyData& d = GetArmyData();
         cServerResourceParcel* home = d.IsGarrison() ? ParcelOf(d.m_iTargetParcelId) : nullptr;
         RemoveFromParcelBuilding();
-        if (home)
+        // No parcel keeps a garrison army that is gone (a saved game may name
+        // any army as a parcel's garrison army).
+        if (home && home->GetGarrisonArmy() == this)
             home->DetachGarrisonArmy();
+        for (int32_t id = 0; g_pServerParcelTable && id < cServerParcelTable::kSlots; ++id)
+            if (cServerResourceParcel* parcel = g_pServerParcelTable->GetParcel(id);
+                parcel && parcel->GetGarrisonArmy() == this)
+                parcel->DetachGarrisonArmy();
         ArmiesLog(u"Destroy iArmyID = %d\n", d.GetID());
         if (gGame.m_User.m_ResourceInterface.m_iSelectedArmy == d.GetID())
             gGame.m_User.m_ResourceInterface.ClearSelection();

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+class cServerResourceBattleData;
 class cServerResourceCombat;
 
 class cServerResourceBattleSystem
@@ -14,6 +15,8 @@ public:
     virtual ~cServerResourceBattleSystem() = default;
     // The combat standing on the tile, or null (none are known so far).
     virtual cServerResourceCombat* GetCombatAtTile(int32_t, int32_t) const { return nullptr; }
+    // The combat taking place at the parcel, or null (none are known so far).
+    virtual cServerResourceBattleData* GetCombatAtParcel(int32_t /*parcelID*/) const { return nullptr; }
     // Every combat's tick.
     virtual void Tick() {}
 };

@@ -161,7 +161,7 @@ cServerResourceCastleParcel::~cServerResourceCastleParcel()
     if (gbNetworkClient || !m_pGarrisonArmy)
         return;
     cServerResourceArmy* garrison = m_pGarrisonArmy;
-    m_KeptArmies.Remove(garrison);
+    m_GarrisonList.Remove(garrison);
     m_pGarrisonArmy = nullptr;
     if (cMessageSystem* ms = gGame.GetMessageSystem())
     {
@@ -176,7 +176,7 @@ cServerResourceCastleParcel::~cServerResourceCastleParcel()
 
 void cServerResourceCastleParcel::ResetCastle()
 {
-    m_KeptArmies.Clear();
+    m_GarrisonList.Clear();
     m_iFirstFieldArmy = -1;
     m_pGarrisonArmy = nullptr;
     m_iGarrisonRecruitTick = 0;
@@ -431,7 +431,7 @@ bool cServerResourceCastleParcel::DestroyGarrisonArmy()
 {
     if (cServerResourceArmy* garrison = m_pGarrisonArmy; garrison && !garrison->GetArmyData().IsInCombat())
     {
-        m_KeptArmies.Remove(garrison);
+        m_GarrisonList.Remove(garrison);
         UpdateFirstFieldArmy();
         const int32_t id = garrison->GetID();
         ArmiesLog(u"cServerResourceCastleParcel::DestroyGarrisonArmy GameServerMessageResourceRemoveArmy iArmyID = %d\n",
@@ -749,7 +749,7 @@ int32_t cServerResourceCastleParcel::GetRepairCost() const
 
 bool cServerResourceCastleParcel::CanRaiseArmy() const
 {
-    if (m_KeptArmies.GetArmyCount() > 0)
+    if (m_GarrisonList.GetArmyCount() > 0)
         return true;
     const cKnight* knight = m_Fief.m_pKnight;
     return knight && !(knight->GetData().GetFlags() & cKnightData::FLAG_CALLED_TO_ARMS);
@@ -759,7 +759,7 @@ bool cServerResourceCastleParcel::CanMergeKeptArmiesWith(const cServerResourceAr
 {
     if (HasOccupiedRegion() || HasCombat())
         return false;
-    for (auto* node = m_KeptArmies.GetArmies().Head(); node; node = node->next)
+    for (auto* node = m_GarrisonList.GetArmies().Head(); node; node = node->next)
     {
         const tArmyData& kept = node->item->GetArmyData();
         if (kept.IsGarrison())
@@ -775,7 +775,7 @@ void cServerResourceCastleParcel::AddKingdomArmyToBuilding(cServerResourceArmy* 
 {
     if (!army)
         return;
-    m_KeptArmies.Add(army);
+    m_GarrisonList.Add(army);
     tArmyData& d = army->GetArmyData();
     SetBuildingParcel(d, GetId());
     d.m_iReplanMark = 1;
@@ -788,7 +788,7 @@ bool cServerResourceCastleParcel::RemoveKingdomArmyFromBuilding(cServerResourceA
 {
     if (!army)
         return false;
-    const bool listed = m_KeptArmies.Remove(army);
+    const bool listed = m_GarrisonList.Remove(army);
     SetBuildingParcel(army->GetArmyData(), -1);
     UpdateFirstFieldArmy();
     ArmiesLog(u"cServerResourceCastleParcel::RemoveKingdomArmyFromBuilding - iArmyID = %d is out from iParcelID = %d \n",
@@ -798,7 +798,7 @@ bool cServerResourceCastleParcel::RemoveKingdomArmyFromBuilding(cServerResourceA
 
 void cServerResourceCastleParcel::MoveAllKingdomArmiesOutOfBuilding()
 {
-    for (auto* node = m_KeptArmies.GetArmies().Head(); node; node = node->next)
+    for (auto* node = m_GarrisonList.GetArmies().Head(); node; node = node->next)
     {
         cServerResourceArmy* army = node->item;
         tArmyData& d = army->GetArmyData();
@@ -816,7 +816,7 @@ void cServerResourceCastleParcel::MoveAllKingdomArmiesOutOfBuilding()
 
 void cServerResourceCastleParcel::RemoveFieldArmiesFromList()
 {
-    m_KeptArmies.RemoveFieldArmies();
+    m_GarrisonList.RemoveFieldArmies();
     UpdateFirstFieldArmy();
 }
 
@@ -856,7 +856,7 @@ void cServerResourceCastleParcel::Save(cByteWriter& out) const
     for (int32_t id : m_GarrisonKnightIDs)
         out.WriteS32(id);
     m_Fief.Save(out);
-    m_KeptArmies.Save(out);
+    m_GarrisonList.Save(out);
 }
 
 namespace
@@ -931,7 +931,7 @@ bool cServerResourceCastleParcel::Load(cByteReader& in)
     for (int32_t& id : m_GarrisonKnightIDs)
         in.ReadS32(id);
     m_Fief.m_pParcel = this;
-    return m_Fief.Load(in) && m_KeptArmies.Load(in) && !in.Failed();
+    return m_Fief.Load(in) && m_GarrisonList.Load(in) && !in.Failed();
 }
 
 void cServerResourceCastleParcel::PostLoad()
@@ -939,7 +939,7 @@ void cServerResourceCastleParcel::PostLoad()
     m_pGarrisonArmy = m_iGarrisonArmyID != -1 && g_pServerArmyList ? g_pServerArmyList->GetArmy(m_iGarrisonArmyID)
                                                                    : nullptr;
     m_Fief.m_pKnight = m_Fief.m_iKnightID != -1 ? GetKnightList().FindKnight(m_Fief.m_iKnightID) : nullptr;
-    m_KeptArmies.ResolveAfterLoad();
+    m_GarrisonList.ResolveAfterLoad();
     UpdateFirstFieldArmy();
 }
 
@@ -979,14 +979,14 @@ int32_t SF_CastleSetRealTimeVars2TickTime(GSInterpreter*)
 template <auto tMember> int32_t SF_Integers(GSInterpreter* p)
 {
     auto& values = Tuning().*tMember;
-    PopIntegerSettings(p, values, int32_t(std::size(values)));
+    PopSettings(p, values, int32_t(std::size(values)));
     return 0;
 }
 
 template <auto tMember> int32_t SF_Reals(GSInterpreter* p)
 {
     auto& values = Tuning().*tMember;
-    PopRealSettings(p, values, int32_t(std::size(values)));
+    PopSettings(p, values, int32_t(std::size(values)));
     return 0;
 }
 

@@ -138,8 +138,6 @@ public:
     bool CanMergeKeptArmiesWith(const cServerResourceArmy* army) const override;
     void MoveAllKingdomArmiesOutOfBuilding() override;
     void RemoveFieldArmiesFromList() override;
-    int32_t GetKeptArmyCountMirror() const override { return m_iKeptArmyCountMirror; }
-    void SetKeptArmyCountMirror(int32_t count) override { m_iKeptArmyCountMirror = count; }
     void AddKingdomArmyToBuilding(cServerResourceArmy* army) override;
     bool RemoveKingdomArmyFromBuilding(cServerResourceArmy* army, bool notify) override;
     bool DestroyGarrisonArmy() override;
@@ -191,9 +189,6 @@ public:
     float m_fSiegeRevenue = 0.0f;
     float m_fSiegeLeftover = 0.0f;
     int32_t m_iGarrisonRecruitCarry = 0;
-    // The armies kept in the castle, the garrison army among them.
-    cParcelGarrisonList& m_GarrisonList = m_KeptArmies;
-    int32_t m_iKeptArmyCountMirror = 0;
     const cCastleLayout* m_pCastleLayout = nullptr;
     const cCastleLayout* m_pTargetLayout = nullptr;
     int32_t m_iConstructionCost = 0;

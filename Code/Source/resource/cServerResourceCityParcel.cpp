@@ -37,7 +37,7 @@ bool IsRegionOccupied(const cRegion* region) { return region && region->m_iOccup
 
 // ---- life cycle ---------------------------------------------------------------------------------
 
-cServerResourceCityParcel::cServerResourceCityParcel(int32_t id) : cArmyKeepingParcel(KIND_CITY, id)
+cServerResourceCityParcel::cServerResourceCityParcel(int32_t id) : cGarrisonParcel(KIND_CITY, id)
 {
     m_Fief.Init(this);
     Init();
@@ -47,7 +47,7 @@ cServerResourceCityParcel::cServerResourceCityParcel(int32_t id) : cArmyKeepingP
 }
 
 cServerResourceCityParcel::cServerResourceCityParcel(const cServerResourceParcel& from)
-    : cArmyKeepingParcel(KIND_CITY, from)
+    : cGarrisonParcel(KIND_CITY, from)
 {
     m_Fief.Init(this);
     Init();
@@ -59,43 +59,14 @@ cServerResourceCityParcel::cServerResourceCityParcel(const cServerResourceParcel
     CreateGarrisonArmy();
 }
 
-cServerResourceCityParcel::~cServerResourceCityParcel()
-{
-    DestroyMercenaryData();
-    if (!gbNetworkClient && m_pGarrisonArmy)
-    {
-        cServerResourceArmy* army = m_pGarrisonArmy;
-        const int32_t armyID = army->GetID();
-        m_KeptArmies.Remove(army);
-        if (cMessageSystem* messages = gGame.GetMessageSystem())
-        {
-            ArmiesLog(u"cServerResourceCityParcel::~cServerResourceCityParcel GameServerMessageResourceRemoveArmy "
-                      u"iArmyID = %d\n",
-                      armyID);
-            DetachGarrisonArmy();
-            messages->GameServerMessageResourceRemoveArmy(army->GetOwnerPlayerID(), armyID);
-        }
-        else
-        {
-            DetachGarrisonArmy();
-            if (g_pServerArmyList)
-                g_pServerArmyList->DestroyAndRemoveArmy(army);
-        }
-    }
-    DetachGarrisonArmy();
-}
+// The garrison army goes in the garrison machinery's destructor.
+cServerResourceCityParcel::~cServerResourceCityParcel() { DestroyMercenaryData(); }
 
 void cServerResourceCityParcel::Init()
 {
     CreateMercenaryData();
-    m_KeptArmies.Clear();
-    m_GarrisonKnightIDs.clear();
-    m_iGarrisonRecruitTick = 0;
-    m_iGarrisonRecruitCarry = 0;
-    m_iKeptArmyCountMirror = 0;
-    m_pGarrisonArmy = nullptr;
+    InitGarrison();
     m_pBattleMap = nullptr;
-    m_iGarrisonLevel = -1;
     m_iBattleMapLevel = -1;
 }
 
@@ -200,8 +171,7 @@ void cServerResourceCityParcel::GetRazeLoot(int32_t& food, int32_t& crowns) cons
 void cServerResourceCityParcel::ConvertRealTimeVars()
 {
     s_iBaseMoneyProductionTicks = SecondsToTicks(s_fBaseMoneyProductionFrequency, gGame.m_Clock.m_dSecondsPerTick);
-    // MERGE: the garrison recruitment and morale recovery frequencies are
-    // converted here by the shared garrison machinery's conversion.
+    g_CityGarrison.ConvertRealTimeVars();
 }
 
 // ---- the battle map and the castle layout ---------------------------------------------------------
@@ -271,15 +241,7 @@ int32_t cServerResourceCityParcel::GetMercenaryCapacity() const
 void cServerResourceCityParcel::Save(cByteWriter& out) const
 {
     cServerResourceManorHouse::Save(out);
-    out.WriteS32(m_iGarrisonLevel);
-    m_iGarrisonArmyID = m_pGarrisonArmy ? m_pGarrisonArmy->GetID() : -1;
-    out.WriteS32(m_iGarrisonArmyID);
-    out.WriteS32(m_iGarrisonRecruitTick);
-    out.WriteS32(int32_t(m_GarrisonKnightIDs.size()));
-    for (int32_t id : m_GarrisonKnightIDs)
-        out.WriteS32(id);
-    m_Fief.Save(out);
-    m_KeptArmies.Save(out);
+    SaveGarrison(out);
     MercenaryTrade::Save(out, m_pMercenaryData.get());
 }
 
@@ -294,14 +256,7 @@ bool cServerResourceCityParcel::Load(cByteReader& in)
         if (!in.ReadS32(n) || n < 0 || size_t(n) > in.Remaining() / 2 || !in.Skip(size_t(n) * 2))
             return false;
     }
-    if (!in.ReadS32(m_iGarrisonLevel) || !in.ReadS32(m_iGarrisonArmyID))
-        return false;
-    m_GarrisonKnightIDs.clear();
-    if (v >= 7 && (!in.ReadS32(m_iGarrisonRecruitTick) ||
-                   !ReadIdList(in, m_GarrisonKnightIDs, 0, INT32_MAX, kMaxLoadedGarrisonKnights)))
-        return false;
-    m_Fief.m_pParcel = this;
-    if (!m_Fief.Load(in) || !m_KeptArmies.Load(in) || !MercenaryTrade::Load(in, m_pMercenaryData))
+    if (!LoadGarrison(in) || !MercenaryTrade::Load(in, m_pMercenaryData))
         return false;
     m_iBattleMapLevel = -1;
     return true;
@@ -309,12 +264,9 @@ bool cServerResourceCityParcel::Load(cByteReader& in)
 
 void cServerResourceCityParcel::PostLoad()
 {
-    m_pGarrisonArmy = m_iGarrisonArmyID != -1 && g_pServerArmyList ? g_pServerArmyList->GetArmy(m_iGarrisonArmyID)
-                                                                    : nullptr;
     if (m_pMercenaryData)
         m_pMercenaryData->ResolveAfterLoad();
-    m_Fief.PostLoad();
-    m_KeptArmies.ResolveAfterLoad();
+    PostLoadGarrison();
 }
 
 // ---- tuning commands ---------------------------------------------------------------------------

@@ -16,12 +16,12 @@
 
 #include <memory>
 
-#include "resource/cServerResourceParcelKinds.h"
+#include "resource/cGarrisonParcel.h"
 #include "resource/cServerResourceTownParcel.h"
 
 class cBattleMap;
 
-class cServerResourceCityParcel : public cArmyKeepingParcel<cServerResourceManorHouse>
+class cServerResourceCityParcel : public cGarrisonParcel<cServerResourceManorHouse, sCityGarrisonKind>
 {
 public:
     // The level table's entry of a level (its garrison entries are the
@@ -31,9 +31,6 @@ public:
         int32_t m_iOccupancy = 0;  // kept; nothing in the simulation reads it
         int32_t m_iFoodStorageCapacity = 0;
     };
-    // A garrison knight count read from a file is never above this.
-    static constexpr uint32_t kMaxLoadedGarrisonKnights = 4096;
-
     // Plain (a game being read: -1) or for a parcel ID.
     explicit cServerResourceCityParcel(int32_t id = -1);
     // Replacing a parcel: its fief member's knight and counter are taken over.
@@ -43,14 +40,11 @@ public:
     int32_t GetKind() const override { return KIND_CITY; }
     int32_t GetVassalType() const override { return VASSAL_BURGHER; }
     int32_t GetAssignableVassalType() const override { return VASSAL_CLERGY; }
-    bool CanRaiseArmy() const override { return true; }
     bool CanHireMercenary(const cMercenary* mercenary) const override;
     bool CanHireAnyMercenary() const override;
     void HireMercenary(cMercenary* mercenary) override;
     void HireFirstAffordableMercenary() override;
     int32_t GetMercenaryCapacity() const override;
-    int32_t GetKeptArmyCountMirror() const override { return m_iKeptArmyCountMirror; }
-    void SetKeptArmyCountMirror(int32_t count) override { m_iKeptArmyCountMirror = count; }
     int32_t GetMainBuildingType() const override { return m_pParcelData->m_iLevel + eBuilding_City_Hall_1; }
     std::vector<int32_t> GetAllowedBuildingTypes() const override { return TradingBuildingTypes(); }
     int32_t GetBuildingSpawnChanceModifier() const override { return s_iBuildingSpawnChanceModifier; }
@@ -69,14 +63,6 @@ public:
     void Save(cByteWriter& out) const override;
     void PostLoad() override;
 
-    // ---- the garrison (the garrison machinery the city shares with the fief)
-    // MERGE: joined with the shared garrison machinery; until then no garrison is raised.
-    virtual bool CreateGarrisonArmy() { return m_pGarrisonArmy != nullptr; }
-    // MERGE: joined with the shared garrison machinery; until then nothing is recruited.
-    virtual void DoGarrisonRecruitment() {}
-    // MERGE: joined with the shared garrison machinery; until then the list stays as it is.
-    virtual void BuildGarrisonKnightList() {}
-
     // The battle map of the seed tile, looked up when none is kept yet.
     const cBattleMap* GetBattleMap() const;
     // A battle map other than the kept one is kept with the level, and the
@@ -89,16 +75,9 @@ public:
     // The base money production frequency (and the garrison frequencies) into ticks.
     static void ConvertRealTimeVars();
 
-    using cArmyKeepingParcel::m_Fief;
-    using cArmyKeepingParcel::m_pGarrisonArmy;
-
     mutable const cBattleMap* m_pBattleMap = nullptr;
     int32_t m_iBattleMapLevel = -1;
-    int32_t m_iKeptArmyCountMirror = 0;
-    int32_t m_iGarrisonLevel = -1;
-    int32_t m_iGarrisonRecruitCarry = 0;
     std::unique_ptr<cServerResourceParcelMercenaryData> m_pMercenaryData;
-    mutable int32_t m_iGarrisonArmyID = -1;  // as last written or read
 
     static sLevel s_Levels[kLevels];
     static int32_t s_MoneyProduction[kLevels];

@@ -18,6 +18,7 @@
 #include "resource/cServerResourceArmy.h"
 #include "resource/cServerResourceCastleParcel.h"
 #include "resource/cServerResourceCityParcel.h"
+#include "resource/cServerResourceFiefParcel.h"
 #include "resource/cServerResourceParcelKinds.h"
 #include "resource/cServerResourceTownParcel.h"
 #include "resource/cServerResourceSystems.h"
@@ -63,7 +64,8 @@ void cServerResourceFief::DoDisenfeoffment()
     d.ClearParcelLink(nullptr);
     m_pKnight = nullptr;
     cServerResourceArmyData* army = d.GetArmy();
-    // An army in a combat stays as it is: the combat decides about it.
+    // An army in combat stays as it is; the combats of the kingdom map end
+    // their own way once the combat registry keeps them.
     if (!army || army->IsInCombat())
         return;
     d.ClearCalledToArms();

@@ -72,12 +72,15 @@ public:
         m_iValue = other.m_iValue;
     }
     void SetKnight(cKnight* knight) { m_pKnight = knight; }
-    // The knight leaves the fief: unlinked from the parcel and, unless his army
-    // fights, released from it (an army left without knights is removed).
+    // The knight leaves the holding: his parcel link goes, and his army out of
+    // combat lets him go (an army left without knights leaves every building
+    // and the clients remove it); a combat of his army without a tactical
+    // battle ends at once, any other combat goes on as it is.
     void DoDisenfeoffment();
+    // int32 value, int32 knight ID (-1 none, taken from the knight at save time).
     void Save(cByteWriter& out) const;
     bool Load(cByteReader& in);
-    // The knight of the ID read, from the knight list (none for -1 or an unknown ID).
+    // The knight of the loaded ID from the knight list (null for -1 or none).
     void PostLoad();
 
     cKnight* m_pKnight = nullptr;
@@ -295,15 +298,18 @@ public:
         x = m_iTileX;
         y = m_iTileY;
     }
-    // The garrison knights: each listed knight the knight list still holds
-    // loses his in-army mark and the list is emptied.
-    void ReleaseGarrisonKnights();
-    // The first listed knight the knight list holds and the garrison army does
-    // not; -1 when none (IDs the knight list lacks are passed over).
+    // The garrison knights. The next one to join the garrison army: the first
+    // listed knight the knight list holds that is not in the garrison army
+    // (the first listed one held without a garrison army); -1 when none is
+    // left. IDs the knight list no longer holds are passed over.
     int32_t GetNextGarrisonKnightID() const;
-    // The knight joins the garrison army (nothing without one) for the
-    // parcel's owner, his own company at its full or its starting men.
+    // Only while there is a garrison army: the knight serves the parcel's
+    // owner, his first company at its maximum men (fullStrength) or its
+    // starting men, called to arms and in use, in the garrison army.
     void AddKnightToGarrisonArmy(cKnight* knight, bool fullStrength);
+    // The listed knights the knight list still holds are no longer in use; the
+    // list is emptied.
+    void ReleaseGarrisonKnights();
 
     // The level thresholds of the kinds that are not of manor level (set by the
     // script functions) and of those that are.

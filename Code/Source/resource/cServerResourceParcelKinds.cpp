@@ -13,8 +13,10 @@
 #include "houses/cVassal.h"
 #include "houses/cVassalAbility.h"
 #include "maps/cKingdomMap.h"
+#include "resource/cKnightData.h"
 #include "resource/cServerGame.h"
 #include "resource/cServerResourceCastleParcel.h"
+#include "resource/cServerResourceArmy.h"
 #include "resource/cServerResourceLevel.h"
 #include "resource/cServerResourceSystems.h"
 #include "shell/util_Game.h"
@@ -570,34 +572,87 @@ const GSOperatorEntry g_ParcelKindFunctions[] = {
 // ---------------------------------------------------------------------------
 // the armies kept inside the building of a fief, castle or city
 
+template <class Base> const char16_t* cArmyKeepingParcel<Base>::KeeperClassName() const
+{
+    switch (this->GetKind())
+    {
+    case cServerResourceParcel::KIND_FIEF: return u"cServerResourceFiefParcel";
+    case cServerResourceParcel::KIND_CASTLE: return u"cServerResourceCastleParcel";
+    default: return u"cServerResourceCityParcel";
+    }
+}
+
+template <class Base> bool cArmyKeepingParcel<Base>::CanRaiseArmy() const
+{
+    if (m_GarrisonList.GetArmyCount() > 0)
+        return true;
+    return m_Fief.m_pKnight && !(m_Fief.m_pKnight->GetData().GetFlags() & cKnightData::FLAG_CALLED_TO_ARMS);
+}
+
 template <class Base> void cArmyKeepingParcel<Base>::AddKingdomArmyToBuilding(cServerResourceArmy* army)
 {
-    if (!army || !m_KeptArmies.Add(army))
+    if (!army)
         return;
+    m_GarrisonList.Add(army);
     cServerResourceArmyData& d = army->GetArmyData();
     d.m_uFlags |= cServerResourceArmyData::FLAG_BESIEGING;
     d.m_iTargetParcelId = this->GetId();
+    ArmiesLog(u"%s::AddKingdomArmyToBuilding - iArmyID = %d is in iParcelID = %d \n", KeeperClassName(), d.GetID(),
+              this->GetId());
     UpdateFirstFieldArmy();
 }
 
 template <class Base> bool cArmyKeepingParcel<Base>::RemoveKingdomArmyFromBuilding(cServerResourceArmy* army, bool)
 {
-    if (!m_KeptArmies.Remove(army))
+    if (!army)
         return false;
+    const bool held = m_GarrisonList.Remove(army);
     cServerResourceArmyData& d = army->GetArmyData();
+    // An army kept in another building meanwhile stays kept there.
     if (d.m_iTargetParcelId == this->GetId())
     {
         d.m_uFlags &= ~uint32_t(cServerResourceArmyData::FLAG_BESIEGING);
         d.m_iTargetParcelId = -1;
     }
+    ArmiesLog(u"%s::RemoveKingdomArmyFromBuilding - iArmyID = %d is out from iParcelID = %d \n", KeeperClassName(),
+              d.GetID(), this->GetId());
     UpdateFirstFieldArmy();
-    return true;
+    return held;
+}
+
+template <class Base> void cArmyKeepingParcel<Base>::MoveAllKingdomArmiesOutOfBuilding()
+{
+    for (auto* node = m_GarrisonList.GetArmies().Head(); node; node = node->next)
+    {
+        cServerResourceArmyData& d = node->item->GetArmyData();
+        if (d.IsGarrison())
+            continue;
+        d.m_uFlags &= ~uint32_t(cServerResourceArmyData::FLAG_BESIEGING);
+        d.m_iTargetParcelId = -1;
+        ArmiesLog(u"%s::MoveAllKingdomArmiesOutOfBuilding - iArmyID = %d is out from iParcelID = %d \n",
+                  KeeperClassName(), d.GetID(), this->GetId());
+        gGame.m_User.RemoveSelectedArmy(d.m_iOwnerPlayerId, d.GetID());
+    }
+    RemoveFieldArmiesFromList();
+}
+
+template <class Base> void cArmyKeepingParcel<Base>::RemoveFieldArmiesFromList()
+{
+    m_GarrisonList.RemoveFieldArmies();
+    UpdateFirstFieldArmy();
+}
+
+template <class Base> void cArmyKeepingParcel<Base>::DetachGarrisonArmy()
+{
+    if (cServerResourceArmy* army = m_pGarrisonArmy)
+        army->RemoveFromParcelBuilding();
+    m_pGarrisonArmy = nullptr;
 }
 
 template <class Base> void cArmyKeepingParcel<Base>::UpdateFirstFieldArmy()
 {
     this->m_iFirstFieldArmy = -1;
-    for (auto* node = m_KeptArmies.GetArmies().Head(); node; node = node->next)
+    for (auto* node = m_GarrisonList.GetArmies().Head(); node; node = node->next)
         if (!node->item->IsGarrison())
         {
             this->m_iFirstFieldArmy = node->item->GetID();

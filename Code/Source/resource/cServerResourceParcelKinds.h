@@ -1,8 +1,9 @@
 // The ten parcel kinds over cServerResourceParcel: the plain parcels (normal,
 // estate), the serf kinds (farm, manor house), the clergy kinds (church,
-// cathedral) with their tuning values, and the fortified and trading kinds
-// (fief, town, city), which keep the base behaviour so far. The manor
-// house is the base of the castle, the city and the cathedral.
+// cathedral) with their tuning values, and the armies kept inside a building,
+// which the fief (cServerResourceFiefParcel.h), the castle
+// (cServerResourceCastleParcel.h) and the city (cServerResourceCityParcel.h)
+// share. The manor house is the base of the castle, the city and the cathedral.
 #pragma once
 
 #include "resource/cServerResourceParcel.h"
@@ -207,44 +208,40 @@ public:
 // kept armies, in the order they entered, and the parcel's garrison army.
 // An army entering is marked kept (army flag 0x80000) with this parcel as its
 // building parcel; leaving clears both. The first field army among the kept
-// ones is the parcel's first field army in its building.
+// ones is the parcel's first field army in its building. The log lines name
+// the kind's class.
 template <class Base> class cArmyKeepingParcel : public Base
 {
 public:
     using Base::Base;
+    // The garrison list holds an army, or the fief knight is not called to arms.
+    bool CanRaiseArmy() const override;
     void AddKingdomArmyToBuilding(cServerResourceArmy* army) override;
     bool RemoveKingdomArmyFromBuilding(cServerResourceArmy* army, bool notify) override;
-    cParcelGarrisonList& GetGarrisonList() override { return m_KeptArmies; }
-    int32_t GetKeptArmyCount() const override { return m_KeptArmies.GetArmyCount(); }
-    void DetachGarrisonArmy() override { m_pGarrisonArmy = nullptr; }
+    // Every kept field army leaves the building (and the local user's
+    // selection); the garrison army stays.
+    void MoveAllKingdomArmiesOutOfBuilding() override;
+    void RemoveFieldArmiesFromList() override;
+    int32_t GetKeptArmyCountMirror() const override { return m_iKeptArmyCountMirror; }
+    void SetKeptArmyCountMirror(int32_t count) override { m_iKeptArmyCountMirror = count; }
+    cParcelGarrisonList& GetGarrisonList() override { return m_GarrisonList; }
+    int32_t GetKeptArmyCount() const override { return m_GarrisonList.GetArmyCount(); }
+    // The garrison army leaves every parcel building and is no longer the parcel's.
+    void DetachGarrisonArmy() override;
     cServerResourceArmy* GetGarrisonArmy() const override { return m_pGarrisonArmy; }
     void SetGarrisonArmy(cServerResourceArmy* army) override { m_pGarrisonArmy = army; }
     cServerResourceFief* GetFief() override { return &m_Fief; }
     cKnight* GetFiefKnight() const override { return m_Fief.m_pKnight; }
 
-protected:
-    void UpdateFirstFieldArmy();
-
-    cParcelGarrisonList m_KeptArmies;
+    cParcelGarrisonList m_GarrisonList;
     cServerResourceArmy* m_pGarrisonArmy = nullptr;
     cServerResourceFief m_Fief;
-};
+    int32_t m_iKeptArmyCountMirror = 0;
 
-// The fortified and trading kinds: kind codes with the base behaviour so far
-// (the castle is in cServerResourceCastleParcel.h).
-class cServerResourceFiefParcel : public cArmyKeepingParcel<cServerResourceParcel>
-{
-public:
-    explicit cServerResourceFiefParcel(int32_t id = -1) : cArmyKeepingParcel(KIND_FIEF, id) { m_Fief.Init(this); }
-    explicit cServerResourceFiefParcel(const cServerResourceParcel& from) : cArmyKeepingParcel(KIND_FIEF, from)
-    {
-        m_Fief.Init(this);
-    }
-    int32_t GetKind() const override { return KIND_FIEF; }
-    int32_t GetVassalType() const override { return VASSAL_KNIGHT; }
-    int32_t GetAssignableVassalType() const override { return VASSAL_KNIGHT; }
-    bool CanRaiseArmy() const override { return true; }
-    int32_t GetMainBuildingType() const override { return m_pParcelData->m_iLevel + eBuilding_Fief_Stronghold_1; }
+protected:
+    void UpdateFirstFieldArmy();
+    // The class the log lines name.
+    const char16_t* KeeperClassName() const;
 };
 
 extern template class cArmyKeepingParcel<cServerResourceParcel>;

@@ -20,6 +20,7 @@
 #include "resource/cServerResourceParcelKinds.h"
 #include "resource/cServerResourceCityParcel.h"
 #include "resource/cServerResourceTownParcel.h"
+#include "resource/cServerResourceFiefParcel.h"
 #include "maps/cOverviewMap.h"
 #include "maps/cScratchMapData.h"
 #include "net/cChatDialogSystem.h"
@@ -76,6 +77,7 @@ const GSOperatorEntry* GetGameOperatorTable()
             // the castles
             g_CastleParcelFunctions,
             g_CityParcelFunctions, g_TownParcelFunctions,
+            g_FiefFunctions, g_GarrisonFunctions,
             // the front-end screens
             g_PlayerOptionFunctions, g_NobleFunctions, g_CommandPromptFunctions, g_CreditsFunctions,
             g_ScenarioListFunctions, g_PatternFunctions, g_PlayerSetupFunctions,

@@ -90,7 +90,9 @@ protected:
                 r->m_iDevelopment = 0;
         HousesVassalsTest::TearDown();
         if (m_bMapChanged)
+        {
             ASSERT_TRUE(gGame.m_MapList.initialize());
+        }
     }
     // A parcel of the kind held for the house by a vassal of its own (ID 100 + parcel ID).
     P& Held(int32_t id, int32_t kind, int32_t house)
@@ -608,7 +610,7 @@ TEST(TradingParcels, ABadCountInACityRecordFailsTheLoad)
 {
     CityRecord negative, huge, beyond, presence, text, kept;
     negative.knightCount = -1;
-    huge.knightCount = int32_t(City::kMaxLoadedGarrisonKnights) + 1;
+    huge.knightCount = City::kMaxLoadedKnights + 1;
     beyond.knightCount = 100;  // two IDs follow
     presence.presence = 2;
     text.version = 4;
@@ -659,7 +661,9 @@ TEST_F(TradingParcelsTest, AReplacingCityTakesOverTheFiefMember)
     EXPECT_EQ(fromCastle->GetFief()->m_pParcel, fromCastle.get());
     const auto fromTown = P::CreateReplacement(AddParcel(4, P::KIND_TOWN), P::KIND_CITY);
     EXPECT_EQ(fromTown->GetFief()->m_iValue, 0);
-    EXPECT_EQ(static_cast<City&>(*fromTown).m_iGarrisonLevel, -1);
+    // The garrison is built for its level; no garrison is defined, so no army is raised.
+    EXPECT_EQ(static_cast<City&>(*fromTown).m_iGarrisonLevel, fromTown->GetParcelData().m_iLevel);
+    EXPECT_EQ(fromTown->GetGarrisonArmy(), nullptr);
 }
 
 // Level commands store nothing for a level outside 0..4 or after a bad

@@ -6,6 +6,7 @@
 #include "KnightFixture.h"
 #include "core/ByteStream.h"
 #include "interface/cUIMessageSystem.h"
+#include "resource/cServerResourceFiefParcel.h"
 #include "resource/cServerResourceParcel.h"
 #include "resource/cServerResourceParcelKinds.h"
 #include "shell/cSerializeGame.h"
