@@ -96,18 +96,8 @@ template <class Base, class tKind> void cGarrisonParcel<Base, tKind>::GetSeedPos
 template <class Base, class tKind>
 bool cGarrisonParcel<Base, tKind>::CanMergeKeptArmiesWith(const cServerResourceArmy* army) const
 {
-    if (RefusesForRegion() || (this->m_pParcelData->m_uFlags & cServerResourceParcelData::FLAG_COMBAT))
-        return false;
-    for (auto* node = this->m_GarrisonList.GetArmies().Head(); node; node = node->next)
-    {
-        const cServerResourceArmyData& kept = node->item->GetArmyData();
-        if (kept.IsGarrison())
-            continue;
-        int32_t troops = 0, others = 0;
-        if (!army || !army->GetArmyData().CanMergeWith(kept, troops, others, 0))
-            return false;
-    }
-    return true;
+    return !RefusesForRegion() && !(this->m_pParcelData->m_uFlags & cServerResourceParcelData::FLAG_COMBAT) &&
+           this->FieldArmiesCanMergeWith(army);
 }
 
 template <class Base, class tKind>

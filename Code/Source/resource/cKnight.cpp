@@ -4,6 +4,7 @@
 #include "ai/cAIPlayer.h"
 #include "battle/cUnitTypeDatabase.h"
 #include "client/cClientGame.h"
+#include "core/GSObject.h"
 #include "core/cLogFile.h"
 #include "houses/cPlayer.h"
 #include "maps/cBaseMap.h"
@@ -229,4 +230,27 @@ int32_t cKnight::ReinforceTroopCompanies(int32_t points, bool& full)
 float cKnight::ReinforceSiegeCompanies(float points, bool& full)
 {
     return Reinforce(*this, points, full, [](const cKnightCompany& c) { return c.IsSiege(); });
+}
+
+void cKnight::ReinforceWithRevenue(int32_t troops, float siege, int32_t& troopLeftover, float& siegeLeftover)
+{
+    const int32_t troopPoints = troops + troopLeftover;
+    troopLeftover = 0;
+    if (troopPoints > 0)
+    {
+        bool full = true;
+        const int32_t left = ReinforceTroopCompanies(troopPoints, full);
+        if (!full && left >= 0)
+            troopLeftover = left;
+    }
+    // Only whole siege points are carried over.
+    const float siegePoints = siege + float(GSTruncateToInt(siegeLeftover));
+    siegeLeftover = 0.0f;
+    if (siegePoints > 0.0f)
+    {
+        bool full = true;
+        const float left = ReinforceSiegeCompanies(siegePoints, full);
+        if (!full && left >= 0.0f)
+            siegeLeftover = left;
+    }
 }

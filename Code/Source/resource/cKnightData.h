@@ -293,6 +293,11 @@ public:
     int32_t ReinforceTroopCompanies(int32_t points, bool& full);
     // The same for the siege companies with fractional points.
     float ReinforceSiegeCompanies(float points, bool& full);
+    // A holding's revenue of one period with what the last one left: the troop
+    // companies take troops + troopLeftover points, the siege companies siege
+    // + the whole siege points left. While a company still misses men, what
+    // it could not take is the new leftover; otherwise the leftovers are 0.
+    void ReinforceWithRevenue(int32_t troops, float siege, int32_t& troopLeftover, float& siegeLeftover);
 
 private:
     cServerResourceArmy* PlaceNewArmy(int32_t x, int32_t y);

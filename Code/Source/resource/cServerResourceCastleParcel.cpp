@@ -524,24 +524,7 @@ void cServerResourceCastleParcel::DistributeRevenue()
     cKnightData& d = knight->GetData();
     if (!d.GetArmy() || d.GetArmy()->IsInCombat())
         return;
-    const int32_t points = m_iRecruitRevenue + m_iRecruitLeftover;
-    m_iRecruitLeftover = 0;
-    if (points > 0)
-    {
-        bool full = true;
-        const int32_t left = knight->ReinforceTroopCompanies(points, full);
-        if (!full && left >= 0)
-            m_iRecruitLeftover = left;
-    }
-    const float siege = m_fSiegeRevenue + float(GSTruncateToInt(m_fSiegeLeftover));
-    m_fSiegeLeftover = 0.0f;
-    if (siege > 0.0f)
-    {
-        bool full = true;
-        const float left = knight->ReinforceSiegeCompanies(siege, full);
-        if (!full && left >= 0.0f)
-            m_fSiegeLeftover = left;
-    }
+    knight->ReinforceWithRevenue(m_iRecruitRevenue, m_fSiegeRevenue, m_iRecruitLeftover, m_fSiegeLeftover);
     float morale = float(g_CastleTuning.m_BaseMoraleRecovery[LevelIndex(m_pParcelData->m_iLevel)]);
     if (const cPlayer* house = VassalHouse(*m_pParcelData))
     {
@@ -757,18 +740,7 @@ bool cServerResourceCastleParcel::CanRaiseArmy() const
 
 bool cServerResourceCastleParcel::CanMergeKeptArmiesWith(const cServerResourceArmy* army) const
 {
-    if (HasOccupiedRegion() || HasCombat())
-        return false;
-    for (auto* node = m_GarrisonList.GetArmies().Head(); node; node = node->next)
-    {
-        const tArmyData& kept = node->item->GetArmyData();
-        if (kept.IsGarrison())
-            continue;
-        int32_t troops = 0, others = 0;
-        if (!army || !army->GetArmyData().CanMergeWith(kept, troops, others, 0))
-            return false;
-    }
-    return true;
+    return !HasOccupiedRegion() && !HasCombat() && FieldArmiesCanMergeWith(army);
 }
 
 void cServerResourceCastleParcel::AddKingdomArmyToBuilding(cServerResourceArmy* army)

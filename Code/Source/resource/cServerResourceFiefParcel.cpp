@@ -210,24 +210,7 @@ void cServerResourceFiefParcel::DistributeRevenue()
     if (!army || army->IsInCombat())
         return;
 
-    const int32_t troops = m_iRecruitRevenue + m_iRecruitLeftover;
-    m_iRecruitLeftover = 0;
-    if (troops > 0)
-    {
-        bool full = true;
-        const int32_t left = knight->ReinforceTroopCompanies(troops, full);
-        if (!full && left >= 0)
-            m_iRecruitLeftover = left;
-    }
-    const float siege = m_fSiegeRevenue + float(int32_t(m_fSiegeLeftover));
-    m_fSiegeLeftover = 0.0f;
-    if (siege > 0.0f)
-    {
-        bool full = true;
-        const float left = knight->ReinforceSiegeCompanies(siege, full);
-        if (!full && left >= 0.0f)
-            m_fSiegeLeftover = left;
-    }
+    knight->ReinforceWithRevenue(m_iRecruitRevenue, m_fSiegeRevenue, m_iRecruitLeftover, m_fSiegeLeftover);
 
     const int32_t level = m_pParcelData->m_iLevel;
     float morale = IsLevel(level) ? float(s_BaseMoraleRecovery[level]) : 0.0f;

@@ -33,7 +33,9 @@ void BlockTile(cBaseMap& map, int32_t x, int32_t y)
 
 cServerResourceLevel::cServerResourceLevel() : m_pBattleSystem(std::make_unique<cServerResourceBattleSystem>()) {}
 
-cServerResourceLevel::~cServerResourceLevel() = default;
+// The parcels go first: a garrison parcel lets its garrison army go, which
+// must still be there.
+cServerResourceLevel::~cServerResourceLevel() { m_Parcels.Clear(); }
 
 cServerResourceObject* cServerResourceLevel::CreateTree(int32_t typeId, const float position[3])
 {

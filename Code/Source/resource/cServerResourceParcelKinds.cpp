@@ -582,6 +582,21 @@ template <class Base> const char16_t* cArmyKeepingParcel<Base>::KeeperClassName(
     }
 }
 
+template <class Base>
+bool cArmyKeepingParcel<Base>::FieldArmiesCanMergeWith(const cServerResourceArmy* army) const
+{
+    for (auto* node = m_GarrisonList.GetArmies().Head(); node; node = node->next)
+    {
+        const cServerResourceArmyData& kept = node->item->GetArmyData();
+        if (kept.IsGarrison())
+            continue;
+        int32_t troops = 0, others = 0;
+        if (!army || !army->GetArmyData().CanMergeWith(kept, troops, others, 0))
+            return false;
+    }
+    return true;
+}
+
 template <class Base> bool cArmyKeepingParcel<Base>::CanRaiseArmy() const
 {
     if (m_GarrisonList.GetArmyCount() > 0)

@@ -240,6 +240,8 @@ public:
 
 protected:
     void UpdateFirstFieldArmy();
+    // Every kept field army (the garrison army aside) can merge with the army.
+    bool FieldArmiesCanMergeWith(const cServerResourceArmy* army) const;
     // The class the log lines name.
     const char16_t* KeeperClassName() const;
 };

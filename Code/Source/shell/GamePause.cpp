@@ -206,6 +206,9 @@ void cGame::EndGame()
     // and buildings, and their client objects.
     GetServerGame().Reset();
     GetServerGame().GetResourceLevel().Reset();
+    // The parcels go before the armies: a garrison parcel lets its garrison
+    // army go, which must still be there.
+    GetServerGame().GetResourceLevel().m_Parcels.Clear();
     if (g_pClientGame)
         g_pClientGame->RemoveAll();
     g_ParticleEmitterList.Clear();

@@ -348,6 +348,19 @@ TYPED_TEST(BothKinds, ADestroyedParcelTakesItsGarrisonArmyAlong)
     EXPECT_EQ(this->Told().back(), "remove " + std::to_string(armyID));
 }
 
+// The end of a game takes the parcels before the armies: the garrison army
+// is let go while it still exists.
+TYPED_TEST(BothKinds, TheEndOfAGameLetsTheGarrisonArmyGoFirst)
+{
+    TypeParam& p = this->Held();
+    this->Define(this->Settings(), 0, u"Footmen", 10);
+    ASSERT_TRUE(p.CreateGarrisonArmy());
+    const int32_t armyID = p.GetGarrisonArmy()->GetID();
+    gGame.EndGame();
+    EXPECT_EQ(GetServerGame().GetResourceLevel().m_Parcels.GetParcel(1), nullptr);
+    EXPECT_EQ(this->Told().back(), "remove " + std::to_string(armyID));
+}
+
 // The armies log names the kind's class in each line.
 TYPED_TEST(BothKinds, TheArmiesLogNamesTheKind)
 {
