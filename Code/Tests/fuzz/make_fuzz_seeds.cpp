@@ -95,14 +95,16 @@ void ServerChunkSeeds()
 
 void ParcelTableSeeds()
 {
-    // A table of a few kinds in scattered slots, written by the table itself.
+    // A table of every kind in scattered slots, written by the table itself,
+    // behind the byte that picks the newest parcel save version.
     cServerParcelTable table;
     const float at[3] = {1.0f, 2.0f, 0.0f};
-    for (const auto& [kind, id] : {std::pair{0, 3}, {1, 7}, {4, 12}, {5, 40}, {8, 41}, {9, 499}})
+    for (const auto& [kind, id] : {std::pair{0, 3}, {1, 7}, {2, 9}, {3, 10}, {4, 12}, {5, 40}, {6, 41}, {7, 42},
+                                   {8, 43}, {9, 499}})
         table.CreateParcel(kind, id, at);
     cByteWriter out;
     table.Save(out);
-    PutSeed("fuzz_gameparcellist_chunk", "parcels_6.bin", out.Take());
+    PutSeed("fuzz_gameparcellist_chunk", "parcels_10_kinds_v7.bin", WithPrefix(7, out.Take()));
 }
 
 // An army record with two orders and two knights, and a knight list of three,
