@@ -46,12 +46,12 @@ struct CastleMessages : cMessageSystemSinglePlayer
 };
 
 // Component types of the layouts (price, construction points).
-const cCastleComponentType kWall{"Wall_Stone", true, 0, 10, 4};
-const cCastleComponentType kKeep{"Keep_Stone", true, 3, 50, 20};
-const cCastleComponentType kHeavyBarracks{"GarrisonBarracks_HeavyInfantry", false, 4, 30, 6};
-const cCastleComponentType kBowBarracks{"garrisonbarracks_bowmen", false, 4, 30, 6};
-const cCastleComponentType kBlacksmith{"BLACKSMITH", false, 4, 20, 5};
-const cCastleComponentType kGreatHall{"GreatHall", false, 4, 40, 8};
+const cCastleComponentType kWall = TestComponentType("Wall_Stone", 0, 10, 4);
+const cCastleComponentType kKeep = TestComponentType("Keep_Stone", 3, 50, 20);
+const cCastleComponentType kHeavyBarracks = TestComponentType("GarrisonBarracks_HeavyInfantry", 4, 30, 6);
+const cCastleComponentType kBowBarracks = TestComponentType("garrisonbarracks_bowmen", 4, 30, 6);
+const cCastleComponentType kBlacksmith = TestComponentType("BLACKSMITH", 4, 20, 5);
+const cCastleComponentType kGreatHall = TestComponentType("GreatHall", 4, 40, 8);
 
 class CastleTest : public KnightTest
 {
