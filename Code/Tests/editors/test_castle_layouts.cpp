@@ -676,3 +676,59 @@ TEST_F(CastleLayoutTest, TheChecksumIsFixedAndSeesEveryBit)
     EXPECT_NE(ComputeCastleFileChecksum(u"Castles\\Sum.cas"), sum);
     EXPECT_EQ(ComputeCastleFileChecksum(u"Castles\\None.cas"), 0);
 }
+
+// ---- the layouts that come with the game -----------------------------------------------
+
+// The staged layouts, read with the staged component table and texts: each has
+// its keep, every piece a component type, a price, its portrait and its name.
+TEST_F(CastleLayoutTest, TheBundledLayoutsStandOnTheBundledComponents)
+{
+    const std::filesystem::path stage = std::filesystem::path(GAME_BINARY_DIR) / "stage";
+    cFileSystem::SetInstallFolder(stage.string());
+    LoadTextLibraryFile(u"qarv3text.dll");
+    gGame.m_pCastleComponents = std::make_unique<cCastleComponentDatabase>();
+    ASSERT_TRUE(gGame.m_pCastleComponents->Load(cCastleComponentDatabase::kFileName));
+    for (const char* weapon : {"Ballista", "Catapult", "Mangonel", "Cauldron_Main"})
+        EXPECT_NE(Type(weapon), nullptr) << weapon;
+    cCastleLayoutList& list = cCastleLayoutList::Get();
+    list.LoadAll();
+    const struct
+    {
+        const char16_t* file;
+        const char16_t* name;
+        const char* barracks;  // one barracks of the layout
+    } kLayouts[] = {
+        {u"Castle_Starter.cas", u"Starter Castle", "GarrisonBarracks_HeavyInfantry"},
+        {u"Castle_Stone_S_1.cas", u"Small Stone Castle", "GarrisonBarracks_Crossbowmen"},
+        {u"Castle_Wood_S_1.cas", u"Small Wooden Castle", "GarrisonBarracks_Bowmen"},
+    };
+    ASSERT_EQ(list.GetEntries().size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+    {
+        const cCastleLayoutEntry& e = *list.GetEntries()[i];
+        SCOPED_TRACE(U16ToUtf8(e.m_FileName));
+        EXPECT_EQ(e.m_FileName, kLayouts[i].file);
+        EXPECT_EQ(std::u16string(e.GetDisplayName()), kLayouts[i].name);
+        EXPECT_EQ(e.m_pLayout->m_iUserMade, 0);
+        EXPECT_EQ(e.m_pLayout->m_bHasKeep, 1);
+        EXPECT_EQ(e.m_pLayout->GetPiece(e.m_pLayout->m_iKeepX + 64 * e.m_pLayout->m_iKeepY)->m_iKind, 3);
+        EXPECT_NE(e.m_pPortrait, nullptr);
+        EXPECT_GT(e.m_iPrice, 0);
+        EXPECT_GT(e.m_iConstructionPoints, 0);
+        EXPECT_NE(e.m_iChecksum, 0);
+        bool barracks = false;
+        for (const Piece& p : e.m_pLayout->GetPieces())
+        {
+            if (p.m_iKind == -1)
+                continue;
+            ASSERT_NE(p.m_pComponentType, nullptr) << p.GetCellIndex();
+            EXPECT_EQ(p.m_iKind, p.m_pComponentType->m_iKind);
+            barracks = barracks || p.m_pComponentType->m_Name == kLayouts[i].barracks;
+        }
+        EXPECT_TRUE(barracks);
+    }
+    const std::vector<uint8_t> portrait = Read(cCastleLayoutList::kDefaultPortrait);
+    ASSERT_GE(portrait.size(), 2u);
+    EXPECT_EQ(portrait[0], 0xFF);  // a JPEG file
+    EXPECT_EQ(portrait[1], 0xD8);
+}
