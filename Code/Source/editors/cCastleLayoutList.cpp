@@ -1,8 +1,10 @@
 #include "editors/cCastleLayoutList.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdio>
+#include <cstring>
 
 #include <strings.h>
 
@@ -22,6 +24,42 @@ namespace
 // The feedback constant of the layout file checksum.
 constexpr uint32_t kCastleChecksumFeedback = 0x2F5A91C3u;
 constexpr size_t kCastleChecksumBlock = 1024;
+
+// The shift register a byte at a time: steps[0][b] is eight steps from the
+// value b << 24 with zero bits coming in (a bit that differs from the top bit
+// feeds the constant back); steps[k][b] the same byte k bytes further up, so
+// that four bytes go in at once.
+constexpr std::array<std::array<uint32_t, 256>, 4> kCastleChecksumSteps = [] {
+    std::array<std::array<uint32_t, 256>, 4> steps{};
+    for (uint32_t b = 0; b < 256; ++b)
+    {
+        uint32_t v = b << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            v = (v & 0x80000000u) ? (v << 1) ^ kCastleChecksumFeedback : v << 1;
+        steps[0][b] = v;
+    }
+    for (size_t k = 1; k < 4; ++k)
+        for (uint32_t b = 0; b < 256; ++b)
+            steps[k][b] = (steps[k - 1][b] << 8) ^ steps[0][steps[k - 1][b] >> 24];
+    return steps;
+}();
+
+enum class CastleFileRead
+{
+    kMissing,   // cannot be opened
+    kTooLarge,  // larger than any layout
+    kRead,
+};
+
+CastleFileRead ReadCastleFileBytes(const char16_t* path, std::vector<uint8_t>& bytes)
+{
+    const int64_t size = path ? cFileSystem::FileSize(path) : -1;
+    if (size < 0)
+        return CastleFileRead::kMissing;
+    if (size > int64_t(cCastleLayout::kMaxFileBytes))
+        return CastleFileRead::kTooLarge;
+    return cFileSystem::ReadWholeFile(path, bytes) ? CastleFileRead::kRead : CastleFileRead::kMissing;
+}
 constexpr int32_t kCastleQuarterTurn = 0x4000;
 constexpr size_t kCastleOldNameField = 100;  // the NUL-terminated name of files before version 16
 constexpr const char16_t* kCastleNoFileName = u"User Defined Castles\\.cas";
@@ -30,6 +68,27 @@ const cCastleComponentType* CastleComponentNamed(const char* name)
 {
     return gGame.m_pCastleComponents ? gGame.m_pCastleComponents->FindComponent(name) : nullptr;
 }
+
+// The component types of the names of one file: a file names few types for
+// many pieces, so each name is looked up in the table once.
+class CastleTypeCache
+{
+public:
+    const cCastleComponentType* Find(const char* name)
+    {
+        for (const auto& [seen, type] : m_Seen)
+            if (seen == name)
+                return type;
+        const cCastleComponentType* type = CastleComponentNamed(name);
+        if (m_Seen.size() < kCastleCachedNames)
+            m_Seen.emplace_back(name, type);
+        return type;
+    }
+
+private:
+    static constexpr size_t kCastleCachedNames = 64;
+    std::vector<std::pair<std::string, const cCastleComponentType*>> m_Seen;
+};
 
 // The rotation of a file before version 5: a direction 0..3.
 int32_t CastleRotationOfDirection(int32_t d)
@@ -119,14 +178,12 @@ void cCastleLayout::ClearFields()
 
 bool cCastleLayout::Load(const char16_t* path)
 {
-    const int64_t size = path ? cFileSystem::FileSize(path) : -1;
-    if (size < 0)
-        return false;
     std::vector<uint8_t> bytes;
-    if (size > int64_t(kMaxFileBytes) || !cFileSystem::ReadWholeFile(path, bytes))
+    switch (ReadCastleFileBytes(path, bytes))
     {
-        Reset();
-        return false;
+    case CastleFileRead::kMissing: return false;
+    case CastleFileRead::kTooLarge: Reset(); return false;
+    case CastleFileRead::kRead: break;
     }
     return LoadFromBytes(bytes.data(), bytes.size());
 }
@@ -166,6 +223,7 @@ bool cCastleLayout::ReadFrom(cByteReader& in)
         count = kCells;
     if (in.Failed() || count < 0 || count > kCells || size_t(count) * CastlePieceBytes(v) > in.Remaining())
         return false;
+    CastleTypeCache types;
     for (int32_t i = 0; i < count; ++i)
     {
         cCastleLayoutPiece piece;
@@ -180,19 +238,19 @@ bool cCastleLayout::ReadFrom(cByteReader& in)
         int32_t rotation = 0;
         in.ReadS32(rotation);
         piece.m_Rotation = cFixed::FromRaw(v >= 5 ? rotation : CastleRotationOfDirection(rotation));
-        std::string name;
+        // At most 255 bytes, or a 100-byte field, and room for "Single".
+        char name[256 + 8] = {};
         if (v >= 16)
         {
             uint8_t length = 0;
             in.ReadU8(length);
-            name.resize(length);
-            in.ReadBytes(name.data(), length);
+            in.ReadBytes(name, length);
+            name[length] = 0;
         }
         else
         {
-            char field[kCastleOldNameField];
-            in.ReadBytes(field, sizeof field);
-            name.assign(field, std::find(field, field + sizeof field, '\0'));
+            in.ReadBytes(name, kCastleOldNameField);
+            name[kCastleOldNameField] = 0;
         }
         if (v < 11)
             in.Skip(4);
@@ -205,13 +263,16 @@ bool cCastleLayout::ReadFrom(cByteReader& in)
         }
         if (in.Failed() || CellIndex(piece.m_iX, piece.m_iY) < 0)
             return false;
-        if (v < 20 && strcasecmp(name.c_str(), "Cauldron_Small") == 0)
-            name = "Cauldron_Main";
-        if (v <= 5 && (strcasecmp(name.c_str(), "SmStoneWall") == 0 || strcasecmp(name.c_str(), "LgStoneWall") == 0))
-            name += "Single";
-        piece.m_pComponentType = name.empty() ? nullptr : CastleComponentNamed(name.c_str());
-        if (!name.empty() && !piece.m_pComponentType)
-            piece.m_iKind = -1;
+        if (v < 20 && strcasecmp(name, "Cauldron_Small") == 0)
+            std::strcpy(name, "Cauldron_Main");
+        if (v <= 5 && (strcasecmp(name, "SmStoneWall") == 0 || strcasecmp(name, "LgStoneWall") == 0))
+            std::strcat(name, "Single");
+        if (*name)
+        {
+            piece.m_pComponentType = types.Find(name);
+            if (!piece.m_pComponentType)
+                piece.m_iKind = -1;
+        }
         StorePiece(piece);
     }
     in.ReadU8(m_bHasKeep);
@@ -447,12 +508,16 @@ const cCastleLayoutPiece* cDatabaseCastleLayout::GetPiece(int32_t index) const
 
 uint32_t ComputeCastleChecksum(const uint8_t* data, size_t size, uint32_t value)
 {
-    for (size_t i = 0; i < size; ++i)
-        for (int32_t bit = 7; bit >= 0; --bit)
-        {
-            const uint32_t in = (data[i] >> bit) & 1u;
-            value = in != (value >> 31) ? (value << 1) ^ kCastleChecksumFeedback : value << 1;
-        }
+    // Four bytes at a time (most significant first), then byte by byte.
+    const auto& t = kCastleChecksumSteps;
+    size_t i = 0;
+    for (; i + 4 <= size; i += 4)
+    {
+        value ^= uint32_t(data[i]) << 24 | uint32_t(data[i + 1]) << 16 | uint32_t(data[i + 2]) << 8 | data[i + 3];
+        value = t[3][value >> 24] ^ t[2][(value >> 16) & 0xFFu] ^ t[1][(value >> 8) & 0xFFu] ^ t[0][value & 0xFFu];
+    }
+    for (; i < size; ++i)
+        value = (value << 8) ^ t[0][((value >> 24) ^ data[i]) & 0xFFu];
     return value;
 }
 
@@ -534,7 +599,7 @@ void cCastleLayoutList::LoadFolder(const char16_t* pattern, bool bUserMade)
         const std::u16string portrait =
             bUserMade ? u"User Defined Castles\\Portraits\\" + entry->m_FileName + u".jpg"
                       : u"Castles\\Portraits\\" + CastleFileStem(entry->m_FileName) + u".jpg";
-        if (cFileSystem::Exists(portrait) && !cFileSystem::IsDirectory(portrait))
+        if (cFileSystem::FileSize(portrait) >= 0)  // a file, not a folder
         {
             entry->m_pPortrait = std::make_unique<cBillboardSprite>();
             entry->m_pPortrait->Load(portrait.c_str(), nullptr);
@@ -551,9 +616,23 @@ cCastleLayoutEntry* cCastleLayoutList::LoadEntry(const char16_t* fileName, bool 
     entry->m_FileName = fileName;
     entry->m_bUserMade = bUserMade;
     const std::u16string path = (bUserMade ? u"User Defined Castles\\" : u"Castles\\") + entry->m_FileName;
-    entry->m_iChecksum = ComputeCastleFileChecksum(path.c_str());
     entry->m_pLayout = std::make_unique<cDatabaseCastleLayout>();
-    if (!entry->m_pLayout->Load(path.c_str()) && cFileSystem::Exists(path))
+    // The file is read once for its checksum and its layout.
+    std::vector<uint8_t> bytes;
+    bool bad = false;
+    switch (ReadCastleFileBytes(path.c_str(), bytes))
+    {
+    case CastleFileRead::kMissing: entry->m_iChecksum = 0; break;
+    case CastleFileRead::kTooLarge:
+        entry->m_iChecksum = ComputeCastleFileChecksum(path.c_str());
+        bad = true;
+        break;
+    case CastleFileRead::kRead:
+        entry->m_iChecksum = int32_t(ComputeCastleChecksum(bytes.data(), bytes.size()));
+        bad = !entry->m_pLayout->LoadFromBytes(bytes.data(), bytes.size());
+        break;
+    }
+    if (bad)
         gGame.m_MainLog.Printf(u"cCastleLayoutList: the castle layout %s cannot be read; it is empty\n", path.c_str());
     entry->m_iID = HashWideName(path);
 
@@ -564,11 +643,17 @@ cCastleLayoutEntry* cCastleLayoutList::LoadEntry(const char16_t* fileName, bool 
     for (size_t w = 0; w < 4; ++w)
         weapons[w] = CastleComponentNamed(kWeapons[w]);
     int64_t price = 0, points = 0;
-    for (int32_t cell = 0; cell < cCastleLayout::kCells; ++cell)
+    // Every cell of the square counts its piece once: the stored pieces in
+    // cell order, and of several pieces of one cell the one GetPiece answers.
+    const std::vector<cCastleLayoutPiece>& stored = entry->m_pLayout->GetPieces();
+    for (size_t i = 0; i < stored.size(); ++i)
     {
-        const cCastleLayoutPiece* piece = entry->m_pLayout->GetPiece(cell);
-        if (!piece)
+        const int32_t cell = stored[i].GetCellIndex();
+        const bool shared = (i > 0 && stored[i - 1].GetCellIndex() == cell) ||
+                            (i + 1 < stored.size() && stored[i + 1].GetCellIndex() == cell);
+        if (shared && entry->m_pLayout->GetPiece(cell) != &stored[i])
             continue;
+        const cCastleLayoutPiece* piece = &stored[i];
         if (const cCastleComponentType* type = piece->m_pComponentType)
         {
             price += type->m_iPrice;

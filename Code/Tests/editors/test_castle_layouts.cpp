@@ -441,11 +441,22 @@ TEST_F(CastleLayoutTest, BadFilesFailTheLoadAndLeaveTheLayoutEmpty)
         EXPECT_EQ(layout.GetPieceCount(), 0) << c.what;
         EXPECT_EQ(layout.m_bHasKeep, 0) << c.what;
     }
-    // A file that cannot be opened changes nothing.
+    // A file that cannot be opened changes nothing; one larger than any layout
+    // is not read.
     cDatabaseCastleLayout layout;
     layout.StorePiece(Piece{});
     EXPECT_FALSE(layout.Load(u"Castles\\Missing.cas"));
     EXPECT_EQ(layout.GetPieceCount(), 1);
+    std::vector<uint8_t> huge = good;
+    huge.resize(cCastleLayout::kMaxFileBytes + 1);
+    Put(u"Castles\\Huge.cas", huge);
+    EXPECT_FALSE(layout.Load(u"Castles\\Huge.cas"));
+    EXPECT_EQ(layout.GetPieceCount(), 0);
+    const cCastleLayoutEntry* entry = cCastleLayoutList::Get().LoadEntry(u"Huge.cas", false);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->m_pLayout->GetPieceCount(), 0);
+    EXPECT_EQ(entry->m_iChecksum, ComputeCastleFileChecksum(u"Castles\\Huge.cas"));
+    EXPECT_NE(entry->m_iChecksum, 0);
 }
 
 TEST_F(CastleLayoutTest, AnEmptyLayoutLoadsAndIsNotSaved)
@@ -668,6 +679,11 @@ TEST_F(CastleLayoutTest, TheChecksumIsFixedAndSeesEveryBit)
     // Blocks of 1024 bytes sum as the whole.
     EXPECT_EQ(sum, int32_t(ComputeCastleChecksum(bytes.data(), bytes.size())));
     EXPECT_EQ(uint32_t(sum), kCastleSumOf3000);
+    // Lengths that are no multiple of four, whole and in 1024-byte blocks.
+    EXPECT_EQ(ComputeCastleChecksum(bytes.data(), 2999), 0xDAF5B3F2u);
+    EXPECT_EQ(ComputeCastleChecksum(bytes.data(), 5), 0xA9FC5582u);
+    Put(u"Castles\\Sum2999.cas", std::vector<uint8_t>(bytes.begin(), bytes.begin() + 2999));
+    EXPECT_EQ(uint32_t(ComputeCastleFileChecksum(u"Castles\\Sum2999.cas")), 0xDAF5B3F2u);
     EXPECT_EQ(ComputeCastleChecksum(nullptr, 0), 0u);
     const uint8_t zeros[4] = {};
     EXPECT_EQ(ComputeCastleChecksum(zeros, 4), 0u);
