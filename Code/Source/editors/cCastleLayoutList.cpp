@@ -15,6 +15,7 @@
 #include "core/OsLayer.h"
 #include "core/TextUtil.h"
 #include "dialog/DlgSys.h"
+#include "editors/cMapEditor.h"
 #include "render/cBillboardSprite.h"
 #include "shell/cGameCallbackTable.h"
 #include "shell/util_Game.h"
@@ -395,6 +396,133 @@ void cCastleLayout::ClearKeep()
 {
     m_iKeepX = m_iKeepY = 0;
     m_bHasKeep = 0;
+}
+
+namespace
+{
+// The piece of a cell by the map editor's look-up, null off the square.
+cCastleLayoutPiece* CastlePieceAt(cCastleLayout& layout, int32_t x, int32_t y)
+{
+    const int32_t index = GetMapEditor().CellIndexAt(x, y);
+    return index < 0 ? nullptr : layout.GetPiece(index);
+}
+
+// Calls f on every piece of the rectangle (x0, y0) .. (x1, y1), inclusive.
+template <typename tFn>
+void ForCastleCells(cCastleLayout& layout, int32_t x0, int32_t y0, int32_t x1, int32_t y1, tFn f)
+{
+    for (int32_t y = y0; y <= y1; ++y)
+        for (int32_t x = x0; x <= x1; ++x)
+            if (cCastleLayoutPiece* p = CastlePieceAt(layout, x, y))
+                f(*p);
+}
+
+// The footprint of a piece for its rotation; false without a type.
+bool CastleFootprint(const cCastleLayoutPiece& piece, int32_t& w, int32_t& d)
+{
+    if (!piece.m_pComponentType)
+        return false;
+    piece.m_pComponentType->GetFootprint(piece.m_Rotation, w, d);
+    return true;
+}
+}  // namespace
+
+void cCastleLayoutPiece::MarkSurroundings(cCastleLayout& layout, bool setRings) const
+{
+    int32_t w = 0, d = 0;
+    if (!CastleFootprint(*this, w, d))
+        return;
+    ForCastleCells(layout, m_iX - 1, m_iY - 1, m_iX + w, m_iY + d, [&](cCastleLayoutPiece& p) {
+        p.m_uFlags &= ~(FLAG_OUTER_RING | FLAG_MOAT | FLAG_INNER_RING);
+        if (setRings && !(p.m_uFlags & FLAG_OCCUPIED))
+            p.m_uFlags |= FLAG_INNER_RING;
+    });
+    ForCastleCells(layout, m_iX - 2, m_iY - 2, m_iX + w + 1, m_iY + d + 1, [&](cCastleLayoutPiece& p) {
+        p.m_uFlags &= ~(FLAG_OUTER_RING | FLAG_MOAT);
+        if (setRings && !(p.m_uFlags & (FLAG_OCCUPIED | FLAG_INNER_RING)))
+            p.m_uFlags |= FLAG_OUTER_RING;
+    });
+}
+
+void cCastleLayout::MarkFootprint(int32_t index)
+{
+    const cCastleLayoutPiece* piece = GetPiece(index);
+    int32_t w = 0, d = 0;
+    if (!piece || !CastleFootprint(*piece, w, d))
+        return;
+    ForCastleCells(*this, piece->m_iX, piece->m_iY, piece->m_iX + w - 1, piece->m_iY + d - 1,
+                   [](cCastleLayoutPiece& p) {
+                       p.m_uFlags |= cCastleLayoutPiece::FLAG_OCCUPIED;
+                       p.m_uFlags &= ~(cCastleLayoutPiece::FLAG_OUTER_RING | cCastleLayoutPiece::FLAG_MOAT |
+                                       cCastleLayoutPiece::FLAG_INNER_RING);
+                   });
+}
+
+void cCastleLayout::UnmarkFootprint(int32_t index)
+{
+    const cCastleLayoutPiece* piece = GetPiece(index);
+    int32_t w = 0, d = 0;
+    if (!piece || !CastleFootprint(*piece, w, d))
+        return;
+    ForCastleCells(*this, piece->m_iX, piece->m_iY, piece->m_iX + w - 1, piece->m_iY + d - 1,
+                   [this](cCastleLayoutPiece& p) {
+                       p.m_uFlags &= ~cCastleLayoutPiece::FLAG_OCCUPIED;
+                       p.MarkSurroundings(*this, false);
+                   });
+}
+
+void cCastleLayout::TraceMoat()
+{
+    for (int32_t i = 0; i < kCells; ++i)
+        if (cCastleLayoutPiece* p = GetPiece(i))
+            p->m_uFlags &= ~cCastleLayoutPiece::FLAG_MOAT;
+    int32_t first = -1;
+    for (int32_t i = 0; i < kCells && first < 0; ++i)
+        if (const cCastleLayoutPiece* p = GetPiece(i); p && (p->m_uFlags & cCastleLayoutPiece::FLAG_OCCUPIED))
+            first = i;
+    if (first < 0)
+        return;
+    int32_t x = first % kSide - 2, y = first / kSide - 2;
+    const int32_t start = CellIndex(x, y);
+    m_bMoatClosed = 0;
+    int32_t previous = -1, current = start;
+    static constexpr int32_t kSteps[4][2] = {{0, -1}, {1, 0}, {0, 1}, {-1, 0}};  // up, right, down, left
+    for (bool done = false; !done;)
+    {
+        bool taken = false;
+        for (const auto& step : kSteps)
+        {
+            const int32_t index = CellIndex(x + step[0], y + step[1]);
+            if (index == -1 || index == previous)
+                continue;
+            cCastleLayoutPiece* next = GetPiece(index);
+            if (!next)
+                continue;
+            if (next->m_uFlags & cCastleLayoutPiece::FLAG_MOAT)
+            {
+                done = true;
+                if (index == start)
+                    m_bMoatClosed = 1;
+            }
+            if (next->m_uFlags & cCastleLayoutPiece::FLAG_OUTER_RING)
+            {
+                previous = current;
+                current = index;
+                x += step[0];
+                y += step[1];
+                next->m_uFlags |= cCastleLayoutPiece::FLAG_MOAT;
+                taken = true;
+                break;
+            }
+        }
+        if (!taken)
+            break;
+        if (current == start)
+        {
+            done = true;
+            m_bMoatClosed = 1;
+        }
+    }
 }
 
 void cCastleLayout::GetBounds(int32_t minOut[2], int32_t maxOut[2]) const

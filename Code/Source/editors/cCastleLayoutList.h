@@ -35,6 +35,7 @@ class cByteReader;
 class cByteWriter;
 class cBillboardSprite;
 class cCastleComponentType;
+class cCastleLayout;
 
 // One cell of a castle layout.
 class cCastleLayoutPiece
@@ -73,6 +74,12 @@ public:
     bool Clear();
     // The type's name; "" without a type.
     const char* GetComponentName() const;
+    // With a component type: the cells of the layout next to the footprint
+    // lose the ring and moat bits and, with setRings, a free one gets the
+    // inner ring; the cells two away lose the outer ring and moat bits and,
+    // with setRings, one neither occupied nor in the inner ring gets the
+    // outer ring. Cells are found with the map editor's CellIndexAt.
+    void MarkSurroundings(cCastleLayout& layout, bool setRings) const;
     // x + 64 * y (wrapping, for a piece off the square).
     int32_t GetCellIndex() const { return int32_t(uint32_t(m_iX) + 64u * uint32_t(m_iY)); }
 };
@@ -131,6 +138,17 @@ public:
     // has no keep any more.
     void ClearPieceAt(int32_t index);
     void ClearKeep();
+
+    // The cells under the footprint of the piece at the index (for its
+    // rotation) become occupied and lose the ring and moat bits; Unmark frees
+    // them and clears their surroundings. Nothing for a piece without a type.
+    void MarkFootprint(int32_t index);
+    void UnmarkFootprint(int32_t index);
+    // Follows the outer ring clockwise from two cells up and left of the first
+    // occupied cell (cells of the square, neighbours tried up, right, down,
+    // left), marking the moat, until it meets the moat again or finds no way
+    // on; the moat is closed when the trace returned to its start.
+    void TraceMoat();
 
     // The rectangle of the occupied cells, widened by moat kind + 6 on every
     // side when there is a moat; min (64, 64) and max (0, 0) with none.

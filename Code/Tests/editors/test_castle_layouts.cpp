@@ -13,6 +13,7 @@
 #include "core/ByteStream.h"
 #include "core/NameHash.h"
 #include "editors/cCastleLayoutList.h"
+#include "editors/cMapEditor.h"
 #include "shell/ShellFixture.h"
 
 namespace
@@ -747,4 +748,64 @@ TEST_F(CastleLayoutTest, TheBundledLayoutsStandOnTheBundledComponents)
     ASSERT_GE(portrait.size(), 2u);
     EXPECT_EQ(portrait[0], 0xFF);  // a JPEG file
     EXPECT_EQ(portrait[1], 0xD8);
+}
+
+// ---- footprints, rings and the moat ----------------------------------------------------
+
+TEST_F(CastleLayoutTest, CellsOfTheSquareByTheMapEditor)
+{
+    cMapEditor& editor = GetMapEditor();
+    editor.m_iOriginX = 10;
+    editor.m_iOriginY = 20;
+    const struct
+    {
+        int32_t mode, x, y, index;
+    } kCases[] = {{0, 64, 0, -1}, {0, 63, 63, 4095}, {0, 0, -1, -1}, {0, 5, 1, 69},
+                  {3, 15, 21, 69}, {3, 5, 1, -1}, {1, 5, 1, 69}};
+    for (const auto& c : kCases)
+    {
+        gGame.m_iEditorMode = c.mode;
+        EXPECT_EQ(editor.CellIndexAt(c.x, c.y), c.index) << c.mode << " " << c.x << "," << c.y;
+    }
+    gGame.m_iEditorMode = 0;
+    editor.m_iOriginX = editor.m_iOriginY = 0;
+}
+
+TEST_F(CastleLayoutTest, AFootprintRingsItAndTheMoatFollowsTheOuterRing)
+{
+    cEditorCastleLayout layout;
+    const int32_t tower = 10 + 64 * 10;
+    layout.SetPiece(tower, 1, 0, cFixed::FromRaw(kQuarter), Type("Tower_Stone"), 0, 0);  // 2 x 2
+    layout.MarkFootprint(tower);
+    layout.GetPiece(tower)->MarkSurroundings(layout, true);
+    const auto count = [&](uint32_t bit) {
+        int32_t n = 0;
+        for (const Piece& p : layout.GetPieces())
+            n += (p.m_uFlags & bit) ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(count(Piece::FLAG_OCCUPIED), 4);
+    EXPECT_EQ(count(Piece::FLAG_INNER_RING), 16 - 4);  // the 4 x 4 round it
+    EXPECT_EQ(count(Piece::FLAG_OUTER_RING), 36 - 16);  // the 6 x 6 round that
+    EXPECT_TRUE(layout.GetPiece(8 + 64 * 8)->m_uFlags & Piece::FLAG_OUTER_RING);
+    EXPECT_TRUE(layout.GetPiece(11 + 64 * 11)->m_uFlags & Piece::FLAG_OCCUPIED);
+
+    layout.TraceMoat();
+    EXPECT_EQ(count(Piece::FLAG_MOAT), 20);
+    EXPECT_EQ(layout.m_bMoatClosed, 1);
+    EXPECT_TRUE(layout.GetPiece(8 + 64 * 8)->m_uFlags & Piece::FLAG_MOAT);  // the start, reached last
+
+    // A ring with a gap: the trace ends at the gap, not closed.
+    layout.GetPiece(13 + 64 * 8)->m_uFlags &= ~Piece::FLAG_OUTER_RING;
+    layout.TraceMoat();
+    EXPECT_EQ(layout.m_bMoatClosed, 0);
+    EXPECT_EQ(count(Piece::FLAG_MOAT), 4);  // (9, 8) to (12, 8)
+
+    layout.UnmarkFootprint(tower);
+    EXPECT_EQ(count(Piece::FLAG_OCCUPIED), 0);
+    EXPECT_EQ(count(Piece::FLAG_INNER_RING), 0);
+    EXPECT_EQ(count(Piece::FLAG_OUTER_RING), 0);
+    EXPECT_EQ(count(Piece::FLAG_MOAT), 0);
+    layout.TraceMoat();  // nothing occupied: nothing traced
+    EXPECT_EQ(count(Piece::FLAG_MOAT), 0);
 }
