@@ -446,29 +446,28 @@ void cCastleLayoutPiece::MarkSurroundings(cCastleLayout& layout, bool setRings) 
 
 void cCastleLayout::MarkFootprint(int32_t index)
 {
-    const cCastleLayoutPiece* piece = GetPiece(index);
-    int32_t w = 0, d = 0;
-    if (!piece || !CastleFootprint(*piece, w, d))
-        return;
-    ForCastleCells(*this, piece->m_iX, piece->m_iY, piece->m_iX + w - 1, piece->m_iY + d - 1,
-                   [](cCastleLayoutPiece& p) {
-                       p.m_uFlags |= cCastleLayoutPiece::FLAG_OCCUPIED;
-                       p.m_uFlags &= ~(cCastleLayoutPiece::FLAG_OUTER_RING | cCastleLayoutPiece::FLAG_MOAT |
-                                       cCastleLayoutPiece::FLAG_INNER_RING);
-                   });
+    ForFootprint(index, [](cCastleLayoutPiece& p) {
+        p.m_uFlags |= cCastleLayoutPiece::FLAG_OCCUPIED;
+        p.m_uFlags &= ~(cCastleLayoutPiece::FLAG_OUTER_RING | cCastleLayoutPiece::FLAG_MOAT |
+                        cCastleLayoutPiece::FLAG_INNER_RING);
+    });
 }
 
 void cCastleLayout::UnmarkFootprint(int32_t index)
 {
+    ForFootprint(index, [this](cCastleLayoutPiece& p) {
+        p.m_uFlags &= ~cCastleLayoutPiece::FLAG_OCCUPIED;
+        p.MarkSurroundings(*this, false);
+    });
+}
+
+template <typename tFn>
+void cCastleLayout::ForFootprint(int32_t index, tFn f)
+{
     const cCastleLayoutPiece* piece = GetPiece(index);
     int32_t w = 0, d = 0;
-    if (!piece || !CastleFootprint(*piece, w, d))
-        return;
-    ForCastleCells(*this, piece->m_iX, piece->m_iY, piece->m_iX + w - 1, piece->m_iY + d - 1,
-                   [this](cCastleLayoutPiece& p) {
-                       p.m_uFlags &= ~cCastleLayoutPiece::FLAG_OCCUPIED;
-                       p.MarkSurroundings(*this, false);
-                   });
+    if (piece && CastleFootprint(*piece, w, d))
+        ForCastleCells(*this, piece->m_iX, piece->m_iY, piece->m_iX + w - 1, piece->m_iY + d - 1, f);
 }
 
 void cCastleLayout::TraceMoat()

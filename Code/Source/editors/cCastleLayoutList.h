@@ -174,6 +174,9 @@ protected:
 
 private:
     bool ReadFrom(cByteReader& in);
+    // Calls f on every cell under the footprint of the piece at the index.
+    template <typename tFn>
+    void ForFootprint(int32_t index, tFn f);
 };
 
 // The castle editor's layout: every one of the 4096 cells, piece i at
