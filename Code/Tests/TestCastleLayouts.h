@@ -9,6 +9,17 @@
 #include "battle/cCastleComponentDatabase.h"
 #include "editors/cCastleLayoutList.h"
 
+// A component type of the kind, price (column 9) and construction points (column 10).
+inline cCastleComponentType TestComponentType(const char* name, int32_t kind, int32_t price, int32_t points)
+{
+    cCastleComponentType type;
+    type.m_Name = name;
+    type.m_iKind = kind;
+    type.m_iPrice = price;
+    type.m_iConstructionPoints = points;
+    return type;
+}
+
 inline cCastleLayoutEntry& AddTestCastleLayout(const char16_t* file,
                                                const std::vector<std::pair<int32_t, const cCastleComponentType*>>& pieces,
                                                int32_t price = 0, int32_t points = 0)

@@ -2,6 +2,8 @@
 
 #include "battle/cServerBattleGameObject.h"
 #include "core/FileSystem.h"
+#include "editors/cCastleLayoutList.h"
+#include "shell/util_Game.h"
 
 #include <string>
 
@@ -11,6 +13,18 @@ cServerBattleCastleComponent* cMapEditor::FindCastlePieceAt(int32_t x, int32_t y
         if (piece->m_iTileX == x && piece->m_iTileY == y)
             return piece;
     return nullptr;
+}
+
+int32_t cMapEditor::CellIndexAt(int32_t x, int32_t y) const
+{
+    if (gGame.m_iEditorMode == kCastleEditMode)
+    {
+        int32_t originX = 0, originY = 0;
+        GetCastleOrigin(originX, originY);
+        x -= originX;
+        y -= originY;
+    }
+    return cCastleLayout::CellIndex(x, y);
 }
 
 cMapEditor& GetMapEditor()

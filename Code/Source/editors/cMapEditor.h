@@ -18,6 +18,8 @@ class cMapEditor
 public:
     // Mode flag: the editor places melee targets (the cursor shows the attack).
     static constexpr uint32_t kMeleeMode = 0x40000;
+    // The edit mode of the castle editor.
+    static constexpr int32_t kCastleEditMode = 3;
 
     // The battle tile of the castle's origin.
     void GetCastleOrigin(int32_t& x, int32_t& y) const
@@ -25,6 +27,10 @@ public:
         x = m_iOriginX;
         y = m_iOriginY;
     }
+    // The cell index of (x, y) in a castle layout's square: while the castle
+    // editor is the active editor the castle origin is taken off first; -1
+    // when the cell lies off the square.
+    int32_t CellIndexAt(int32_t x, int32_t y) const;
     // The component on the tile (x, y) relative to the castle origin, or null
     // (components keep their tiles relative to the origin).
     cServerBattleCastleComponent* FindCastlePieceAt(int32_t x, int32_t y) const;

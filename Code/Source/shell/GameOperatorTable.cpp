@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "ai/cAIPlayer.h"
+#include "battle/cCastleComponentDatabase.h"
 #include "core/GSInterpreter.h"
 #include "core/GSOperators.h"
 #include "core/GSUtilityFunctions.h"
@@ -74,8 +75,8 @@ const GSOperatorEntry* GetGameOperatorTable()
             g_GameMapFileFunctions, g_OverviewFunctions, g_RegionKingdomFunctions,
             // the server parcels
             g_ParcelFunctions, g_ParcelKindFunctions,
-            // the castles
-            g_CastleParcelFunctions,
+            // the castles and their components
+            g_CastleParcelFunctions, g_CastleComponentFunctions,
             g_CityParcelFunctions, g_TownParcelFunctions,
             g_FiefFunctions, g_GarrisonFunctions,
             // the front-end screens

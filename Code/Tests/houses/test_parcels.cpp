@@ -487,7 +487,7 @@ TEST_F(ParcelsTest, TheShippedTuningScriptSetsTheKinds)
 TEST_F(ParcelsTest, AStartKnightOnAnEstateStandsInTheLayoutItsRecordNames)
 {
     cCastleLayoutList::Get().Clear();
-    static const cCastleComponentType kWall{"Wall_Stone", true, 0, 10, 4};
+    static const cCastleComponentType kWall = TestComponentType("Wall_Stone", 0, 10, 4);
     for (const char16_t* name : {u"Castle_Starter.cas", u"Keep.cas"})
         AddTestCastleLayout(name, {{0, &kWall}});
     cPlayer& house = AddHouse();

@@ -2,6 +2,7 @@
 // construction from the treasury, the garrison its barracks raise, the
 // reinforcement of the fief knight's army, its save record and its tuning
 // commands.
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -9,6 +10,8 @@
 #include "TestCastleLayouts.h"
 #include "battle/cCastleComponentDatabase.h"
 #include "core/ByteStream.h"
+#include "core/FileSystem.h"
+#include "shell/cGameCallbackTable.h"
 #include "editors/cCastleLayoutList.h"
 #include "houses/cRegion.h"
 #include "net/cMessageSystem.h"
@@ -46,12 +49,12 @@ struct CastleMessages : cMessageSystemSinglePlayer
 };
 
 // Component types of the layouts (price, construction points).
-const cCastleComponentType kWall{"Wall_Stone", true, 0, 10, 4};
-const cCastleComponentType kKeep{"Keep_Stone", true, 3, 50, 20};
-const cCastleComponentType kHeavyBarracks{"GarrisonBarracks_HeavyInfantry", false, 4, 30, 6};
-const cCastleComponentType kBowBarracks{"garrisonbarracks_bowmen", false, 4, 30, 6};
-const cCastleComponentType kBlacksmith{"BLACKSMITH", false, 4, 20, 5};
-const cCastleComponentType kGreatHall{"GreatHall", false, 4, 40, 8};
+const cCastleComponentType kWall = TestComponentType("Wall_Stone", 0, 10, 4);
+const cCastleComponentType kKeep = TestComponentType("Keep_Stone", 3, 50, 20);
+const cCastleComponentType kHeavyBarracks = TestComponentType("GarrisonBarracks_HeavyInfantry", 4, 30, 6);
+const cCastleComponentType kBowBarracks = TestComponentType("garrisonbarracks_bowmen", 4, 30, 6);
+const cCastleComponentType kBlacksmith = TestComponentType("BLACKSMITH", 4, 20, 5);
+const cCastleComponentType kGreatHall = TestComponentType("GreatHall", 4, 40, 8);
 
 class CastleTest : public KnightTest
 {
@@ -711,4 +714,68 @@ TEST_F(CastleTest, AGameWithACastleWhoseLayoutIsGoneLoadsTheStarter)
     EXPECT_EQ(g_pServerParcelTable->m_iMissingCastleLayout, 1);
     g_pServerParcelTable->PostLoadAll();
     EXPECT_EQ(loaded->GetVassal(), 7);
+}
+
+// Layout files on disk: a game saved with two castles in a layout whose file
+// is gone by the time it is loaded again. Both castles stand in the starter,
+// and the player is told once.
+TEST_F(CastleTest, AGameWhoseLayoutFileIsGoneLoadsTheStarterAndTellsOnce)
+{
+    char pattern[] = "/tmp/castle-files-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string savedUser = cFileSystem::UserFolder(), savedInstall = cFileSystem::InstallFolder();
+    cFileSystem::SetUserFolder(pattern);
+    cFileSystem::SetInstallFolder(pattern);
+    std::unique_ptr<cCastleComponentDatabase> savedTypes = std::move(gGame.m_pCastleComponents);
+    gGame.m_pCastleComponents = std::make_unique<cCastleComponentDatabase>();
+    const std::string table = "Wall_Stone\tWALL\t1\t1\t0\tw\t0\t0\t0\t10\t4\r\nKeep_Stone\tKEEP\t4\t4\t0\tk\t0\t0\t0\t50\t20\r\n";
+    ASSERT_TRUE(gGame.m_pCastleComponents->LoadText(reinterpret_cast<const uint8_t*>(table.data()), table.size()));
+
+    // The starter of the game's folder and a castle of the user's own.
+    cEditorCastleLayout layout;
+    layout.SetPiece(0, 0, 0, cFixed(), gGame.m_pCastleComponents->FindComponent("Wall_Stone"), 0, 0);
+    cByteWriter starter;
+    layout.WriteTo(starter);
+    ASSERT_TRUE(cFileSystem::WriteWholeFile(u"Castles\\Castle_Starter.cas", starter.Data(), starter.Size()));
+    layout.SetPiece(65, 3, 0, cFixed(), gGame.m_pCastleComponents->FindComponent("Keep_Stone"), 0, 0);
+    ASSERT_TRUE(layout.Save(u"User Defined Castles\\Mine.cas"));
+    cCastleLayoutList& layouts = cCastleLayoutList::Get();
+    layouts.LoadAll();
+    ASSERT_EQ(layouts.GetEntries().size(), 2u);
+    EXPECT_EQ(layouts.FindByName(u"Mine.cas").m_iPrice, 60);
+
+    for (int32_t id : {3, 4})
+        ASSERT_TRUE(AddCastle(id).SetCastleLayout(u"Mine.cas"));
+    cByteWriter out;
+    g_pServerParcelTable->Save(out);
+    const std::vector<uint8_t> chunk = out.Take();
+
+    ASSERT_TRUE(cFileSystem::Remove(u"User Defined Castles\\Mine.cas"));
+    layouts.LoadAll();
+    ASSERT_EQ(layouts.GetEntries().size(), 1u);
+    g_pServerParcelTable->Clear();
+    g_DialogCallQueue.Clear();
+    cByteReader in(chunk.data(), chunk.size());
+    ASSERT_TRUE(g_pServerParcelTable->Load(in));
+    const cCastleLayout* fallback = layouts.FindByName(C::kStarterLayout).m_pLayout.get();
+    ASSERT_NE(fallback, nullptr);
+    for (int32_t id : {3, 4})
+    {
+        auto* castle = dynamic_cast<C*>(g_pServerParcelTable->GetParcel(id));
+        ASSERT_NE(castle, nullptr);
+        EXPECT_EQ(castle->GetCastleLayout(), fallback);
+    }
+    g_pServerParcelTable->ReportMissingCastleLayouts();
+    ASSERT_EQ(g_DialogCallQueue.Count(), 1u);
+    EXPECT_EQ(g_DialogCallQueue.At(0)->m_iEvent, CB_LOADING_ERROR_MISSING_CASTLE);
+    EXPECT_EQ(g_DialogCallQueue.At(0)->m_iEvent, 71);
+
+    g_DialogCallQueue.Clear();
+    g_pServerParcelTable->Clear();
+    layouts.Clear();
+    gGame.m_pCastleComponents = std::move(savedTypes);
+    cFileSystem::SetUserFolder(savedUser);
+    cFileSystem::SetInstallFolder(savedInstall);
+    std::error_code ec;
+    std::filesystem::remove_all(pattern, ec);
 }

@@ -179,15 +179,20 @@ TEST(Startup, HeadlessRunReachesTheMainMenuAndQuits)
     EXPECT_NE(gKnightUnitTypes.m_pMountedKnight, nullptr);
     const cCastleComponentDatabase& components = *gGame.m_pCastleComponents;
     ASSERT_NE(components.FindComponent("stonewall"), nullptr);
-    EXPECT_TRUE(components.FindComponent("stonewall")->m_bStone);
-    EXPECT_FALSE(components.FindComponent("WoodGate")->m_bStone);
+    EXPECT_TRUE(components.FindComponent("stonewall")->IsStone());
+    EXPECT_FALSE(components.FindComponent("WoodGate")->IsStone());
     EXPECT_GT(GetMapObjectDatabase().GetRecordCount(), 0);  // the installed table
     const auto& layouts = cCastleLayoutList::Get().GetEntries();
-    ASSERT_EQ(layouts.size(), 2u);
+    // The user's starter stands in for the installed one; the other two are installed.
+    ASSERT_EQ(layouts.size(), 4u);
     EXPECT_EQ(layouts[0]->m_FileName, u"Castle_Starter.cas");
+    EXPECT_EQ(layouts[0]->m_pLayout->GetPieceCount(), 0);
+    EXPECT_EQ(layouts[1]->m_FileName, u"Castle_Stone_S_1.cas");
+    EXPECT_EQ(layouts[2]->m_FileName, u"Castle_Wood_S_1.cas");
+    EXPECT_GT(layouts[2]->m_pLayout->GetPieceCount(), 0);
     EXPECT_FALSE(layouts[0]->m_bUserMade);
-    EXPECT_EQ(layouts[1]->m_FileName, u"Mine.cas");
-    EXPECT_TRUE(layouts[1]->m_bUserMade);
+    EXPECT_EQ(layouts[3]->m_FileName, u"Mine.cas");
+    EXPECT_TRUE(layouts[3]->m_bUserMade);
     EXPECT_TRUE(fs::is_directory(user / "User Defined Castles" / "Portraits"));
 
     // The title movie played until the click skipped it.
