@@ -44,7 +44,7 @@ void BuildVariant(int variant, const cCastleComponentDatabase& types, cEditorCas
     };
     for (int32_t i = 0; i < side; ++i)
     {
-        const uint32_t cauldron = i % 7 == 3 ? cCastleLayoutPiece::FLAG_CAULDRON : 0;
+        const uint32_t cauldron = i % 7 == 3 ? uint32_t(cCastleLayoutPiece::FLAG_CAULDRON) : 0u;
         put(left + i, top, "Wall_Stone", cauldron);
         put(left + i, top + side - 1, "Wall_Stone", 0);
         put(left, top + i, "Wall_Stone", 0);

@@ -2,7 +2,7 @@
 // (occupation cleared, liberation checked, every parcel's Tick) over a full
 // parcel table of 200 castles, 100 cities, 100 towns and 100 fiefs, held by
 // vassals of two houses at every level, with the shipped tuning scripts, the
-// shipped castle layouts, a knight with his army in the field for every
+// staged castle layouts, a knight with his army in the field for every
 // castle and fief, and the garrisons of the cities and fiefs raised. Prints
 // the time per tick, averaged over the run of ticks (best of the rounds), and
 // its share of one server tick (1/15 s).
@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "battle/cCastleComponentDatabase.h"
 #include "battle/cUnitTypeDatabase.h"
 #include "core/FileSystem.h"
 #include "core/GSInterpreter.h"
@@ -81,7 +82,8 @@ int main(int argc, char** argv)
     if (!mkdtemp(pattern))
         return 1;
     cFileSystem::SetUserFolder(pattern);
-    cFileSystem::SetInstallFolder(std::string(GAME_SOURCE_DIR) + "/Data");
+    // The staged installation: the unit type table and the castle layouts.
+    cFileSystem::SetInstallFolder(GAME_STAGE_DIR);
 
     gGame.m_pUnitTypes = std::make_unique<cUnitTypeDatabase>();
     if (!gGame.m_pUnitTypes->Load(cUnitTypeDatabase::kFileName))
@@ -90,6 +92,12 @@ int main(int argc, char** argv)
         return 1;
     }
     ResolveKnightUnitTypes(*gGame.m_pUnitTypes);
+    gGame.m_pCastleComponents = std::make_unique<cCastleComponentDatabase>();
+    if (!gGame.m_pCastleComponents->Load(cCastleComponentDatabase::kFileName))
+    {
+        std::fprintf(stderr, "no castle component table\n");
+        return 1;
+    }
     cVassalSystem vassals;
     g_pVassalSystem = &vassals;
     cServerGame& server = GetServerGame();
@@ -150,7 +158,7 @@ int main(int argc, char** argv)
     }
     const double perTick = best / double(ticks) * 1e3;
     std::printf("500 fortified parcels (200 castles, 100 cities, 100 towns, 100 fiefs)\n");
-    std::printf("  armies at the end %d, parcels with a garrison army %zu, layouts %zu\n", armies, garrisons,
+    std::printf("  armies at the end %d, parcels with a garrison army %zu, castle layouts %zu\n", armies, garrisons,
                 cCastleLayoutList::Get().GetEntries().size());
     std::printf("  parcel passes      %9.4f ms/tick  (%ld ticks, best of %d)\n", perTick, ticks, rounds);
     std::printf("  share of one server tick (66.7 ms)  %7.4f %%  (goal under 1 %%)\n",
