@@ -233,10 +233,16 @@ void cEntityRegistry::Tick(float fSecondsPerTick)
 
     // The changed values in identity order; the survivors (still changed)
     // keep their order for the next tick.
-    std::sort(m_Changed.begin(), m_Changed.end(), cByIdentity());
+    if (!std::is_sorted(m_Changed.begin(), m_Changed.end(), cByIdentity()))
+        std::sort(m_Changed.begin(), m_Changed.end(), cByIdentity());
     size_t kept = 0;
+    // The rules lie apart in memory: the first rule of a value a few places
+    // ahead is fetched while this one is passed on.
+    constexpr size_t kPrefetchAhead = 4;
     for (size_t i = 0; i < m_Changed.size(); ++i)
     {
+        if (i + kPrefetchAhead < m_Changed.size())
+            __builtin_prefetch(m_Changed[i + kPrefetchAhead]->GetFirstDependent());
         cHotType* pValue = m_Changed[i];
         pValue->NotifyDependents();
         if (pValue->IsChanged())

@@ -35,27 +35,59 @@ cHotType::~cHotType()
 {
     if (m_bInChangedSet)
         GetEntityRegistry().RemoveChangedValue(this);
-    for (cIERule* pRule : m_Dependents)
+    for (cIERule* pRule : GetDependents())
         std::erase(pRule->m_Subscriptions, this);
+}
+
+std::vector<cIERule*> cHotType::GetDependents() const
+{
+    std::vector<cIERule*> rules;
+    if (m_pFirstDependent)
+        rules.push_back(m_pFirstDependent);
+    rules.insert(rules.end(), m_MoreDependents.begin(), m_MoreDependents.end());
+    return rules;
 }
 
 void cHotType::AddDependentRule(cIERule* pRule)
 {
-    if (!pRule)
+    if (!pRule || pRule == m_pFirstDependent)
         return;
-    const auto it = std::lower_bound(m_Dependents.begin(), m_Dependents.end(), pRule, cByIdentity());
-    if (it != m_Dependents.end() && *it == pRule)
-        return;
-    m_Dependents.insert(it, pRule);
+    if (!m_pFirstDependent || cByIdentity()(pRule, m_pFirstDependent))
+    {
+        if (m_pFirstDependent)
+            m_MoreDependents.insert(m_MoreDependents.begin(), m_pFirstDependent);
+        m_pFirstDependent = pRule;
+    }
+    else
+    {
+        const auto it = std::lower_bound(m_MoreDependents.begin(), m_MoreDependents.end(), pRule, cByIdentity());
+        if (it != m_MoreDependents.end() && *it == pRule)
+            return;
+        m_MoreDependents.insert(it, pRule);
+    }
     pRule->m_Subscriptions.push_back(this);
 }
 
 void cHotType::RemoveDependentRule(cIERule* pRule)
 {
-    const auto it = std::find(m_Dependents.begin(), m_Dependents.end(), pRule);
-    if (it == m_Dependents.end())
+    if (!pRule)
         return;
-    m_Dependents.erase(it);
+    if (pRule == m_pFirstDependent)
+    {
+        m_pFirstDependent = nullptr;
+        if (!m_MoreDependents.empty())
+        {
+            m_pFirstDependent = m_MoreDependents.front();
+            m_MoreDependents.erase(m_MoreDependents.begin());
+        }
+    }
+    else
+    {
+        const auto it = std::find(m_MoreDependents.begin(), m_MoreDependents.end(), pRule);
+        if (it == m_MoreDependents.end())
+            return;
+        m_MoreDependents.erase(it);
+    }
     std::erase(pRule->m_Subscriptions, this);
 }
 
@@ -69,8 +101,12 @@ void cHotType::MarkChanged()
 
 void cHotType::NotifyDependents()
 {
-    for (cIERule* pRule : m_Dependents)
-        pRule->Invalidate();
+    if (m_pFirstDependent)
+    {
+        m_pFirstDependent->Invalidate();
+        for (cIERule* pRule : m_MoreDependents)
+            pRule->Invalidate();
+    }
     ClearChanged();
 }
 

@@ -48,7 +48,9 @@ public:
     // The world tick's pass: invalidates every dependent rule in identity
     // order, then ClearChanged.
     void NotifyDependents();
-    const std::vector<cIERule*>& GetDependents() const { return m_Dependents; }
+    // The dependents in identity order.
+    std::vector<cIERule*> GetDependents() const;
+    cIERule* GetFirstDependent() const { return m_pFirstDependent; }
 
     // Creation serial: the identity the ordered sets sort by.
     uint64_t m_uIdentity;
@@ -56,7 +58,10 @@ public:
     bool m_bInChangedSet = false;
 
 protected:
-    std::vector<cIERule*> m_Dependents;   // ordered by rule identity, no duplicates
+    // The dependents, ordered by rule identity without duplicates: the first
+    // in the variable itself (most variables have one reader), the rest after.
+    cIERule* m_pFirstDependent = nullptr;
+    std::vector<cIERule*> m_MoreDependents;
     bool m_bChanged = false;
 };
 

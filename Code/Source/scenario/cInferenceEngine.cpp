@@ -94,9 +94,13 @@ void cInferenceEngine::FreeDeferred()
 
 void cInferenceEngine::EvaluatePending()
 {
+    // Taken out of the pending set first: a rule invalidated during the pass
+    // stays pending for the next one.
     std::vector<cIERule*> pending;
+    pending.swap(m_Evaluating);
     pending.swap(m_Pending);
-    std::sort(pending.begin(), pending.end(), cByIdentity());
+    if (!std::is_sorted(pending.begin(), pending.end(), cByIdentity()))
+        std::sort(pending.begin(), pending.end(), cByIdentity());
     ++m_iPassDepth;
     for (cIERule* pRule : pending)
     {
@@ -111,6 +115,9 @@ void cInferenceEngine::EvaluatePending()
             m_Active.erase(FindIERule(m_Active, pRule));
     }
     --m_iPassDepth;
+    pending.clear();
+    if (m_Evaluating.empty())
+        m_Evaluating.swap(pending);   // its buffer serves the next pass
     if (m_iPassDepth == 0)
         FreeDeferred();
 }

@@ -81,6 +81,7 @@ private:
     void FreeDeferred();
 
     std::vector<cIERule*> m_Pending;   // unordered until the pass sorts it
+    std::vector<cIERule*> m_Evaluating;  // the pending rules of the running pass
     std::vector<cIERule*> m_Active;    // by identity
     std::vector<cIERule*> m_AllRules;  // by identity
     std::string m_Name;
