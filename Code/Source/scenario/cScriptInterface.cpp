@@ -446,6 +446,11 @@ bool cScriptInterface::FailScriptGoal()
     return true;
 }
 
+void cScriptInterface::RegisterScriptBuilder(const char* pName)
+{
+    RegisterTriggerFunction(pName);
+}
+
 void cScriptInterface::ForgetScript(const cIEScript* pScript)
 {
     for (cIEScript** pp : {&m_pDialogButtonScript, &m_pItemClickScript, &m_pNarrationScript, &m_Turn.pScript,

@@ -126,6 +126,10 @@ public:
     virtual int32_t Wait(float fSeconds, cIEScript* pScript);
     virtual void CompleteScriptGoal() { m_bScriptGoalComplete = true; }
     virtual bool FailScriptGoal();
+    // The library names the export that builds the script of that name again
+    // when a saved game is loaded; a saved script whose name no library
+    // registered is not built again (no other export is ever called for it).
+    virtual void RegisterScriptBuilder(const char* pName);
 
     // Forgets every reference the state holds to a script being deleted.
     void ForgetScript(const cIEScript* pScript);
