@@ -54,7 +54,8 @@ cEntity::cEntity(const char* pName) : m_Name(pName ? pName : ""), m_pEngine(new 
 
 cEntity::~cEntity()
 {
-    DeleteAllScripts();
+    for (cIEScript* pScript : m_Scripts)
+        delete pScript;
     delete m_pEngine;
 }
 

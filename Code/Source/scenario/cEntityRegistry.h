@@ -32,13 +32,14 @@ class cHotType;
 class cIEScript;
 class cInferenceEngine;
 
-class cEntity
+class cEntity final
 {
 public:
     explicit cEntity(const char* pName);
     cEntity(const cEntity&) = delete;
     cEntity& operator=(const cEntity&) = delete;
-    virtual ~cEntity();
+    // Deletes its scripts (at program end: nothing else is told) and its engine.
+    ~cEntity();
 
     // A new script of that name (names are not checked for uniqueness).
     virtual cIEScript* CreateScript(const char* pName);

@@ -24,13 +24,13 @@ class cIEScript;
 
 typedef void (*IEScriptStep)(cIEScript*);
 
-class cIEScript
+class cIEScript final
 {
 public:
     explicit cIEScript(const char* pName);
     cIEScript(const cIEScript&) = delete;
     cIEScript& operator=(const cIEScript&) = delete;
-    virtual ~cIEScript() = default;
+    ~cIEScript() = default;
 
     // Appends a step; a script at its end starts again at its first step.
     virtual void AddStep(IEScriptStep pStep);

@@ -76,6 +76,12 @@ void cInferenceEngine::DeleteRule(cIERule* pRule)
 
 // Unsubscribes the rule and hands it to the deferred list, which is freed
 // when no pass is running.
+void cInferenceEngine::DeleteAllRules()
+{
+    while (!m_AllRules.empty())
+        DeleteRule(m_AllRules.back());
+}
+
 void cInferenceEngine::DeleteNow(cIERule* pRule)
 {
     const std::vector<cHotType*> subscriptions = pRule->m_Subscriptions;

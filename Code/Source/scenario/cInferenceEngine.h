@@ -65,6 +65,9 @@ public:
     // does not hold is ignored.
     virtual void DeleteRule(cIERule* pRule);
 
+    // Deletes every rule (those a library left behind when it was unloaded).
+    void DeleteAllRules();
+
     // Evaluates every pending rule in identity order and updates the active
     // set; a rule invalidated meanwhile stays pending for the next pass.
     void EvaluatePending();

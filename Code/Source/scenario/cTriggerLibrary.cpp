@@ -6,6 +6,8 @@
 #include "core/OsLayer.h"
 #include "core/WideFormat.h"
 #include "platform/win/WinApi.h"
+#include "scenario/cEntityRegistry.h"
+#include "scenario/cInferenceEngine.h"
 #include "scenario/cScriptInterface.h"
 #include "shell/util_Game.h"
 
@@ -29,7 +31,7 @@ bool LoadTriggerLibrary(const char16_t* pPath)
     auto pVersion = reinterpret_cast<TriggerVersionFn>(OsGetProcAddress(hModule, "GetSIVersion"));
     auto pAttach = reinterpret_cast<TriggerAttachFn>(OsGetProcAddress(hModule, "Attach"));
     // A library without either export is refused like one of another version.
-    const int32_t iVersion = pVersion && pAttach ? pVersion() : -1;
+    const int32_t iVersion = pVersion && pAttach ? pVersion() : 0;
     if (iVersion != kScriptInterfaceVersion)
     {
         const std::u16string text = WFormat(
@@ -67,6 +69,9 @@ void UnloadTriggerLibrary()
         return;
     OsFreeLibrary(s_hTriggerLibrary);
     GetScriptInterface().Reset();
+    // Rules the library left behind would call into its freed code.
+    if (cEntity* pWorld = GetEntityRegistry().GetWorld())
+        pWorld->GetEngine()->DeleteAllRules();
     s_hTriggerLibrary = nullptr;
     s_TriggerLibraryPath.clear();
     s_RegisteredTriggerFunctions.clear();

@@ -18,8 +18,9 @@ bool IsTriggerLibraryLoaded();
 // is refused with a message box and freed. Otherwise "Attach" is given the
 // script interface. True when the library is now loaded.
 bool LoadTriggerLibrary(const char16_t* pPath);
-// Frees the library, resets the script interface's state and forgets the
-// registered names; nothing when no library is loaded.
+// Frees the library, resets the script interface's state, deletes the rules
+// the library left behind and forgets the registered names; nothing when no
+// library is loaded.
 void UnloadTriggerLibrary();
 // The named export of the loaded library; null when no library is loaded or
 // it has no such export.

@@ -171,3 +171,15 @@ TEST_F(LibraryTest, ABlockCutAnywhereAfterTheLibraryFailsTheLoad)
         EXPECT_FALSE(m_Interface.Load(in)) << n << " of " << saved.size();
     }
 }
+
+TEST_F(LibraryTest, RulesTheLibraryLeavesBehindGoWithIt)
+{
+    ASSERT_TRUE(LoadTriggerLibrary(kLibrary));
+    cHotInt* pValue = Make<cHotInt>("cHotInt");
+    pValue->AddDependentRule(Engine().CreateRule(Answer, CountFiring, "left behind"));
+    UnloadTriggerLibrary();
+    EXPECT_TRUE(Engine().GetAllRules().empty());
+    EXPECT_TRUE(pValue->GetDependents().empty());
+    Tick(2);
+    EXPECT_EQ(g_Library.iEvaluations, 0);
+}
