@@ -115,6 +115,8 @@ void cInferenceEngine::EvaluatePending()
         const auto active = FindIERule(m_Active, pRule);
         const bool bWasActive = active != m_Active.end();
         const bool bTrue = pRule->Evaluate();
+        if (pRule->m_bDeleted)
+            continue;   // deleted by its own condition
         if (bTrue && !bWasActive)
             m_Active.insert(std::lower_bound(m_Active.begin(), m_Active.end(), pRule, cByIdentity()), pRule);
         else if (!bTrue && bWasActive)

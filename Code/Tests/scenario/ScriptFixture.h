@@ -54,6 +54,13 @@ inline void DeleteOwnRule()
     ++g_Library.iFirings;
     GetEntityRegistry().GetWorld()->GetEngine()->DeleteRule(g_Library.pRule);
 }
+// A condition that deletes the rule pRule (its own or another) and answers true.
+inline bool DeletingCondition()
+{
+    ++g_Library.iEvaluations;
+    GetEntityRegistry().GetWorld()->GetEngine()->DeleteRule(g_Library.pRule);
+    return true;
+}
 inline void StepA(cIEScript*) { g_Library.steps.push_back("A"); }
 inline void StepB(cIEScript*) { g_Library.steps.push_back("B"); }
 inline void StepWait(cIEScript* p)

@@ -294,6 +294,26 @@ TEST_F(ScriptTest, ARuleDeletedByItsOwnActionGoesAfterThePass)
     EXPECT_EQ(g_Library.iFirings, 3);
 }
 
+TEST_F(ScriptTest, ARuleDeletedByAConditionIsNeitherEvaluatedNorFired)
+{
+    // Its own condition: it answers true but never becomes active.
+    g_Library.pRule = Subscribe(Engine(), nullptr, DeletingCondition, CountFiring);
+    Tick(2);
+    EXPECT_EQ(g_Library.iEvaluations, 1);
+    EXPECT_EQ(g_Library.iFirings, 0);
+    EXPECT_TRUE(Engine().GetActive().empty());
+
+    // A later pending rule deleted by an earlier rule's condition.
+    g_Library.bAnswer = true;
+    Subscribe(Engine(), nullptr, DeletingCondition, CountFiring);
+    g_Library.pRule = Subscribe(Engine(), nullptr, Answer, CountFiring);
+    g_Library.iEvaluations = 0;
+    Tick();
+    EXPECT_EQ(g_Library.iEvaluations, 1) << "only the deleting condition ran";
+    EXPECT_EQ(g_Library.iFirings, 1);
+    EXPECT_EQ(Engine().GetAllRules().size(), 1u);
+}
+
 TEST_F(ScriptTest, RulesAreEvaluatedAndFiredInCreationOrderWhateverTheirNames)
 {
     g_Library.bAnswer = true;
