@@ -16,7 +16,8 @@ cScriptInterface* s_pCurrent = &s_Interface;
 
 const char* const kNoName = "NULL";
 
-typedef void (*IELibraryData)(void* pStream);
+typedef void (*IELibrarySave)(cByteWriter* pOut);
+typedef void (*IELibraryLoad)(cByteReader* pIn);
 
 // --- writing ------------------------------------------------------------------
 
@@ -174,7 +175,7 @@ bool cScriptInterface::Save(cByteWriter& out)
     }
     block.WriteText(pPath);
     bool ok = GetEntityRegistry().Save(block);
-    if (auto pSave = reinterpret_cast<IELibraryData>(GetTriggerFunction("save")))
+    if (auto pSave = reinterpret_cast<IELibrarySave>(GetTriggerFunction("save")))
         pSave(&block);
     ok = ok && GetScriptWaitList().Save(block);
 
@@ -288,7 +289,7 @@ bool cScriptInterface::Load(cByteReader& in)
     m_bLibraryRestored = true;
     if (!GetEntityRegistry().Load(in))
         return false;
-    if (auto pLoad = reinterpret_cast<IELibraryData>(GetTriggerFunction("load")))
+    if (auto pLoad = reinterpret_cast<IELibraryLoad>(GetTriggerFunction("load")))
         pLoad(&in);
     if (in.Failed() || !GetScriptWaitList().Load(in))
         return false;
