@@ -152,8 +152,16 @@ bool cEntity::Load(cByteReader& in)
         {
             if (auto pBuild = reinterpret_cast<IEScriptBuilder>(GetTriggerFunction(name.c_str())))
             {
+                // The script this call built: with two saved scripts of one
+                // name, each position goes to its own script.
+                const uint64_t uLatest = m_Scripts.empty() ? 0 : m_Scripts.back()->m_uIdentity;
                 pBuild();
-                pScript = FindScript(name.c_str());
+                for (cIEScript* p : m_Scripts)
+                    if (p->m_uIdentity > uLatest && p->GetName() && name == p->GetName())
+                    {
+                        pScript = p;
+                        break;
+                    }
             }
         }
         if (pScript)

@@ -60,8 +60,10 @@ public:
     // False (nothing written) when a script's name is too long to read back.
     bool Save(cByteWriter& out) const;
     // Deletes the scripts, then builds each saved one again through the
-    // library's export of its name and restores its position. False for a
-    // block that ends early or a count the block cannot hold.
+    // library's export of its name (when the library registered it) and
+    // restores the position of the script that call built, so that two saved
+    // scripts of one name each get their own. False for a block that ends
+    // early or a count the block cannot hold.
     bool Load(cByteReader& in);
 
 private:

@@ -183,3 +183,22 @@ TEST_F(LibraryTest, RulesTheLibraryLeavesBehindGoWithIt)
     Tick(2);
     EXPECT_EQ(g_Library.iEvaluations, 0);
 }
+
+TEST_F(LibraryTest, TwoSavedScriptsOfOneNameEachComeBackWithTheirOwnPosition)
+{
+    ASSERT_TRUE(LoadTriggerLibrary(kLibrary));
+    auto pBuild = reinterpret_cast<void (*)()>(GetTriggerFunction("Script_Intro"));
+    ASSERT_NE(pBuild, nullptr);
+    pBuild();
+    World().GetScripts().back()->AddWait();
+    pBuild();
+    ASSERT_EQ(World().GetScripts().size(), 2u);
+    const std::vector<uint8_t> saved = SaveBlock();
+    UnloadTriggerLibrary();
+    cByteReader in(saved.data(), saved.size());
+    ASSERT_TRUE(m_Interface.Load(in));
+    ASSERT_EQ(World().GetScripts().size(), 2u);
+    EXPECT_EQ(World().GetScripts()[0]->GetWaitCount(), 1);
+    EXPECT_EQ(World().GetScripts()[1]->GetWaitCount(), 0);
+    EXPECT_EQ(SaveBlock(), saved);
+}
