@@ -247,7 +247,7 @@ void cEntityRegistry::Tick(float fSecondsPerTick)
     size_t kept = 0;
     // The rules lie apart in memory: the first rule of a value a few places
     // ahead is fetched while this one is passed on.
-    constexpr size_t kPrefetchAhead = 4;
+    constexpr size_t kPrefetchAhead = 8;
     for (size_t i = 0; i < m_Changed.size(); ++i)
     {
         if (i + kPrefetchAhead < m_Changed.size())
