@@ -106,6 +106,26 @@ bool cByteReader::Seek(size_t pos)
     return true;
 }
 
+bool cByteReader::ReadLine8(std::string& out, size_t limit, bool bEndAtLimit)
+{
+    out.clear();
+    for (;;)
+    {
+        if (out.size() == limit && bEndAtLimit)
+            return true;
+        uint8_t c = 0;
+        if (!ReadU8(c))
+            return false;
+        if (c == 0 || c == '\n')
+            return true;
+        if (c == '\r')
+            return ReadU8(c);
+        if (out.size() == limit)
+            return false;
+        out.push_back(char(c));
+    }
+}
+
 // ---------------------------------------------------------------------------
 // cByteWriter
 

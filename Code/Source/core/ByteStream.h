@@ -101,6 +101,12 @@ public:
     }
     bool ReadText(std::u16string& out, bool& present);
 
+    // An 8-bit text ended by NUL, LF, or CR and one more byte (the LF of a CR LF
+    // pair), without its end. After limit characters the text ends there when
+    // bEndAtLimit (the rest stays in the stream); otherwise a longer text fails.
+    // False when the stream ends first.
+    bool ReadLine8(std::string& out, size_t limit, bool bEndAtLimit);
+
     bool Failed() const { return m_failed; }
     size_t Remaining() const { return m_size - m_pos; }
     size_t Position() const { return m_pos; }

@@ -22,6 +22,7 @@
 #include "render/gfx_Scene.h"
 #include "resource/cKnightList.h"
 #include "resource/cServerGame.h"
+#include "scenario/cScriptInterface.h"
 #include "shell/ShellUtil.h"
 #include "shell/cProgressBar.h"
 #include "shell/cSerializeGame.h"
@@ -74,6 +75,7 @@ cChunkOwners cGame::GetChunkOwners()
     owners.pVassalSystem = g_pVassalSystem;
     owners.pAgreements = g_pAgreementSystem;
     owners.pKnightList = &GetKnightList();
+    owners.pScriptInterface = &GetScriptInterface();
     // A map saved from the editor carries no scenario name.
     m_GeneralInfo.mapEditorActive = IsMapEditorActive() != 0;
     return owners;
@@ -122,6 +124,7 @@ bool cGame::LoadGameFile(const char16_t* pFileName)
     cServerParcelTable& parcels = GetServerGame().GetResourceLevel().m_Parcels;
     parcels.ReportMissingCastleLayouts();
     parcels.PostLoadAll();
+    GetScriptInterface().RestoreAfterLoad();
     return true;
 }
 

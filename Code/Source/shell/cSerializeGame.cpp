@@ -24,6 +24,7 @@
 #include "resource/cServerResourceParcel.h"
 #include "resource/cServerGame.h"
 #include "resource/cServerResourceLevel.h"
+#include "scenario/cScriptInterface.h"
 #include "render/ter_BaseScene.h"
 #include "shell/cGameCallbackTable.h"
 #include "shell/cGameClock.h"
@@ -141,23 +142,7 @@ const char16_t* const kLogFile = u"Logs\\messages.txt";
 // characters before its end; false when it runs past the limit or the stream.
 bool ReadName8(cByteReader& in, std::string& out, size_t limit)
 {
-    out.clear();
-    for (;;)
-    {
-        uint8_t c = 0;
-        if (!in.ReadU8(c))
-            return false;
-        if (c == 0 || c == '\n')
-            return true;
-        if (c == '\r')
-        {
-            uint8_t next = 0;
-            return in.ReadU8(next);
-        }
-        if (out.size() == limit)
-            return false;
-        out.push_back(char(c));
-    }
+    return in.ReadLine8(out, limit, false);
 }
 
 // Chunks that exist only in older files, read and ignored.
@@ -464,6 +449,10 @@ bool cSerializeChunkSet::WriteChunk(cByteWriter& out, int32_t id)
         if (m_Owners.pKnightList && !m_Owners.pKnightList->Save(out))
             return false;
         break;
+    case CHUNK_GameIEScriptState:
+        if (m_Owners.pScriptInterface && !m_Owners.pScriptInterface->Save(out))
+            return false;
+        break;
     default:
         // The owners of the other chunks write through the game object as they come.
         break;
@@ -655,6 +644,8 @@ bool cSerializeChunkSet::ReadChunk(cByteReader& in, int32_t id)
                                                         ? m_Owners.pGeneralInfo->loadedVersions[0]
                                                         : cGameGeneralInfo::kWrittenFamilyVersions[0])
                    : true;
+    case CHUNK_GameIEScriptState:
+        return m_Owners.pScriptInterface ? m_Owners.pScriptInterface->Load(in) : true;
     case CHUNK_CastleLayouts:
         return false;
     default:

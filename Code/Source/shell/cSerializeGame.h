@@ -177,6 +177,7 @@ class cRatingSystem;
 class cVassalSystem;
 class cAgreementSystem;
 class cKnightList;
+class cScriptInterface;
 struct cChunkOwners
 {
     cMapList* pMapList = nullptr;              // "KingdomMap", "CombatMap"
@@ -206,6 +207,8 @@ struct cChunkOwners
     cAgreementSystem* pAgreements = nullptr;     // "GameAgreements": the pending agreements
     // "GameKnightList": every knight; read at the resource-data version.
     cKnightList* pKnightList = nullptr;
+    // "GameIEScriptState": the scenario script's state and its library.
+    cScriptInterface* pScriptInterface = nullptr;
 };
 constexpr size_t kScenarioNameChars = 260;
 

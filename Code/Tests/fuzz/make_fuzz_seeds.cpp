@@ -22,6 +22,9 @@
 #include "resource/cKnightList.h"
 #include "resource/cServerResourceArmyData.h"
 #include "resource/cServerResourceParcel.h"
+#include "scenario/cEntityRegistry.h"
+#include "scenario/cIEScript.h"
+#include "scenario/cScriptInterface.h"
 #include "shell/BaseConfig.h"
 #include "shell/GameInfo.h"
 #include "shell/NobleProfiles.h"
@@ -265,6 +268,28 @@ void AgreementSeeds()
     }
 }
 
+// The script state of a game without a library, and a registry block and a
+// wait list as a library's game holds them.
+void ScriptStateSeeds()
+{
+    {
+        cScriptInterface script;
+        cByteWriter out;
+        script.Save(out);
+        PutSeed("fuzz_iescriptstate_chunk", "no_library.bin", out.Take());
+    }
+    cEntityRegistry registry;
+    cIEScript* pScript = registry.GetWorld()->CreateScript("Script_Intro");
+    cByteWriter out;
+    registry.Save(out);
+    PutSeed("fuzz_iescriptstate_chunk", "world.bin", out.Take());
+    cScriptWaitList waits;
+    waits.Add(2.5f, pScript);
+    cByteWriter timed;
+    waits.Save(timed);
+    PutSeed("fuzz_iescriptstate_chunk", "waits.bin", timed.Take());
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2)
@@ -281,6 +306,7 @@ int main(int argc, char** argv)
     RelationSeeds();
     RatingSeeds();
     AgreementSeeds();
+    ScriptStateSeeds();
     ParcelTableSeeds();
     ArmyAndKnightSeeds();
     for (const housefuzz::sSeed& seed : housefuzz::HouseChunkSeeds())

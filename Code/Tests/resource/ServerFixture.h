@@ -39,8 +39,13 @@ struct RecordingWorld : cEntityRegistry
     void Tick(float dt) override
     {
         cEntityRegistry::Tick(dt);
+        ++m_iTickCount;
+        m_dTime += double(dt);
         calls.push_back("world");
     }
+    // The world ticks run and the script time they add up to.
+    int32_t m_iTickCount = 0;
+    double m_dTime = 0.0;
 };
 
 // Answers the pause question and notes whether the latch was already cleared.

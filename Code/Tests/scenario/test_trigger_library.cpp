@@ -1,0 +1,204 @@
+// The scenario's script library: loading, the version check, running headless,
+// and the save block of a game with a library.
+#include "scenario/ScriptFixture.h"
+
+#include <filesystem>
+
+#include "core/ByteStream.h"
+#include "core/FileSystem.h"
+#include "scenario/cTriggerLibrary.h"
+
+using namespace scripttest;
+
+namespace
+{
+const char16_t* const kLibrary = u"Scenarios\\IEScripts\\IETestScript81.iel";
+const char16_t* const kOldLibrary = u"Scenarios\\IEScripts\\IETestScript78.iel";
+
+class LibraryTest : public ScriptTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptTest::SetUp();
+        char pattern[] = "/tmp/ietest-user-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_User = pattern;
+        cFileSystem::SetUserFolder(m_User.string());
+        cFileSystem::SetInstallFolder(GAME_BINARY_DIR "/ietest");
+    }
+    void TearDown() override
+    {
+        UnloadTriggerLibrary();
+        ScriptTest::TearDown();
+        std::error_code ec;
+        std::filesystem::remove_all(m_User, ec);
+    }
+    int32_t Call(const char* pName)
+    {
+        auto p = reinterpret_cast<int (*)()>(GetTriggerFunction(pName));
+        return p ? p() : -1;
+    }
+    std::vector<uint8_t> SaveBlock()
+    {
+        cByteWriter out;
+        EXPECT_TRUE(m_Interface.Save(out));
+        return std::vector<uint8_t>(out.Data(), out.Data() + out.Size());
+    }
+    std::filesystem::path m_User;
+};
+}  // namespace
+
+TEST_F(LibraryTest, TheLibraryAttachesAndRunsItsRulesAndScriptsHeadless)
+{
+    ASSERT_TRUE(LoadTriggerLibrary(kLibrary));
+    ASSERT_NE(GetTriggerLibraryHandle(), nullptr);
+    EXPECT_EQ(std::u16string(GetTriggerLibraryPath()), kLibrary);
+    EXPECT_TRUE(m_Interface.IsTroopMovementDisabled()) << "set in its Attach";
+    EXPECT_EQ(Call("GetStage"), 0);
+    Tick();
+    EXPECT_EQ(Call("GetStage"), 1);
+    ASSERT_NE(World().FindScript("Script_Intro"), nullptr);
+    EXPECT_EQ(World().FindScript("Script_Intro")->GetWaitCount(), 1) << "its first step waits 0.2 s";
+    Tick(6);
+    EXPECT_EQ(Call("GetStage"), 4);
+    EXPECT_TRUE(m_Interface.IsScriptGoalComplete());
+    Tick();
+    EXPECT_TRUE(World().GetScripts().empty());
+    EXPECT_TRUE(Engine().GetActive().empty());
+}
+
+TEST_F(LibraryTest, ALibraryOfAnotherVersionIsRefusedWithItsMessage)
+{
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(LoadTriggerLibrary(kOldLibrary));
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("MessageBox [ Error] IEScript load Failure, Scenarios\\IEScripts\\IETestScript78.iel was compiled "
+                       "with cScriptInterface version 78d, exe was compiled with version 81d."),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(GetTriggerLibraryHandle(), nullptr);
+    EXPECT_EQ(GetTriggerLibraryPath(), nullptr);
+    EXPECT_FALSE(IsTriggerLibraryLoaded()) << "autosaves go on";
+    EXPECT_TRUE(Engine().GetAllRules().empty()) << "nothing of it was attached";
+}
+
+TEST_F(LibraryTest, NoLibraryNameLeavesTheFolderAloneAndFailsSilently)
+{
+    for (const char16_t* path : {u"Scenarios\\IEScripts\\", u"Scenarios\\IEScripts\\Missing"})
+    {
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(LoadTriggerLibrary(path));
+        EXPECT_EQ(testing::internal::GetCapturedStderr().find("MessageBox"), std::string::npos);
+        EXPECT_EQ(GetTriggerLibraryHandle(), nullptr);
+    }
+}
+
+TEST_F(LibraryTest, LoadingTwiceResetsBetween)
+{
+    ASSERT_TRUE(LoadTriggerLibrary(kLibrary));
+    Tick(2);
+    m_Interface.FailScriptGoal();
+    ASSERT_FALSE(World().GetScripts().empty());
+    UnloadTriggerLibrary();
+    EXPECT_TRUE(World().GetScripts().empty());
+    EXPECT_TRUE(Engine().GetAllRules().empty()) << "its unload deleted its rules";
+    EXPECT_TRUE(m_Registry.GetChangedValues().empty()) << "and its variables";
+    EXPECT_FALSE(m_Interface.IsScriptGoalFailed());
+    EXPECT_FALSE(m_Interface.IsTroopMovementDisabled());
+    ASSERT_TRUE(LoadTriggerLibrary(kLibrary));
+    EXPECT_EQ(Call("GetStage"), 0);
+    EXPECT_EQ(Engine().GetAllRules().size(), 2u);
+}
+
+TEST_F(LibraryTest, AGameSavedMidScriptLoadsToTheSameState)
+{
+    ASSERT_TRUE(LoadTriggerLibrary(kLibrary));
+    Tick(2);   // Script_Intro waits
+    reinterpret_cast<void (*)(int)>(GetTriggerFunction("SetOwnData"))(77);
+    m_Interface.FailScriptGoal();
+    m_Interface.m_bCameraControlDisabled = true;
+    m_Interface.m_afSavedCameraSpeeds[1] = 2.5f;
+    m_Interface.m_BlinkingArmies.push_back({12, true});
+    m_Interface.m_BorderRegions = {3, 9};
+    m_Interface.m_TileMarkers.push_back({4, 5, true, 66});
+    const std::vector<uint8_t> saved = SaveBlock();
+
+    UnloadTriggerLibrary();
+    cByteReader in(saved.data(), saved.size());
+    ASSERT_TRUE(m_Interface.Load(in));
+    EXPECT_EQ(in.Remaining(), 0u);
+    m_Interface.RestoreAfterLoad();
+    EXPECT_TRUE(IsTriggerLibraryLoaded());
+    EXPECT_EQ(Call("GetOwnData"), 77);
+    EXPECT_EQ(Call("GetStage"), 1);
+    cIEScript* pIntro = World().FindScript("Script_Intro");
+    ASSERT_NE(pIntro, nullptr);
+    EXPECT_EQ(pIntro->GetStepIndex(), 1);
+    EXPECT_EQ(pIntro->GetWaitCount(), 1);
+    EXPECT_TRUE(m_Interface.IsScriptGoalFailed()) << "a failed goal stays failed";
+    EXPECT_TRUE(m_Interface.m_bCameraControlDisabled);
+    EXPECT_EQ(m_Interface.m_afSavedCameraSpeeds[1], 2.5f);
+    EXPECT_EQ(SaveBlock(), saved);
+
+    Tick(6);   // the wait that came back releases the loaded script
+    EXPECT_EQ(Call("GetStage"), 4);
+}
+
+TEST_F(LibraryTest, ABlockWrittenWithoutTheFailedByteReadsTheGoalAsBefore)
+{
+    ASSERT_TRUE(LoadTriggerLibrary(kLibrary));
+    m_Interface.CompleteScriptGoal();
+    std::vector<uint8_t> saved = SaveBlock();
+    saved.pop_back();   // the failed byte
+    UnloadTriggerLibrary();
+    cByteReader in(saved.data(), saved.size());
+    ASSERT_TRUE(m_Interface.Load(in));
+    EXPECT_TRUE(m_Interface.IsScriptGoalComplete());
+    EXPECT_FALSE(m_Interface.IsScriptGoalFailed());
+}
+
+TEST_F(LibraryTest, ABlockCutAnywhereAfterTheLibraryFailsTheLoad)
+{
+    ASSERT_TRUE(LoadTriggerLibrary(kLibrary));
+    Tick(2);
+    const std::vector<uint8_t> saved = SaveBlock();
+    // Without the goal byte and the failed byte every cut lacks a field.
+    for (size_t n = 0; n + 2 < saved.size(); n += 3)
+    {
+        UnloadTriggerLibrary();
+        cByteReader in(saved.data(), n);
+        EXPECT_FALSE(m_Interface.Load(in)) << n << " of " << saved.size();
+    }
+}
+
+TEST_F(LibraryTest, RulesTheLibraryLeavesBehindGoWithIt)
+{
+    ASSERT_TRUE(LoadTriggerLibrary(kLibrary));
+    cHotInt* pValue = Make<cHotInt>("cHotInt");
+    pValue->AddDependentRule(Engine().CreateRule(Answer, CountFiring, "left behind"));
+    UnloadTriggerLibrary();
+    EXPECT_TRUE(Engine().GetAllRules().empty());
+    EXPECT_TRUE(pValue->GetDependents().empty());
+    Tick(2);
+    EXPECT_EQ(g_Library.iEvaluations, 0);
+}
+
+TEST_F(LibraryTest, TwoSavedScriptsOfOneNameEachComeBackWithTheirOwnPosition)
+{
+    ASSERT_TRUE(LoadTriggerLibrary(kLibrary));
+    auto pBuild = reinterpret_cast<void (*)()>(GetTriggerFunction("Script_Intro"));
+    ASSERT_NE(pBuild, nullptr);
+    pBuild();
+    World().GetScripts().back()->AddWait();
+    pBuild();
+    ASSERT_EQ(World().GetScripts().size(), 2u);
+    const std::vector<uint8_t> saved = SaveBlock();
+    UnloadTriggerLibrary();
+    cByteReader in(saved.data(), saved.size());
+    ASSERT_TRUE(m_Interface.Load(in));
+    ASSERT_EQ(World().GetScripts().size(), 2u);
+    EXPECT_EQ(World().GetScripts()[0]->GetWaitCount(), 1);
+    EXPECT_EQ(World().GetScripts()[1]->GetWaitCount(), 0);
+    EXPECT_EQ(SaveBlock(), saved);
+}
