@@ -5,6 +5,8 @@
 #include "ai/cServerResourceArmyAI.h"
 #include "ai/cServerResourceShipAI.h"
 #include "core/ByteStream.h"
+#include "core/WideFormat.h"
+#include "core/cFrameTimer.h"
 #include "maps/cBaseMap.h"
 #include "maps/cMapList.h"
 #include "resource/cServerResourceArmy.h"
@@ -74,6 +76,7 @@ void cFindMove::DispatchResults()
     WaitForPending();
     if (m_bFollowGameMaps)
         UseGameMaps();
+    m_bTimeSearches = (gGame.m_uDebugFlags & GAME_FLAG_PATHFINDING_TIME) != 0;
     while (std::unique_ptr<cPathResult> r = TakeResult())
         DeliverResult(*r);
 }
@@ -129,15 +132,31 @@ namespace
 {
 // A result record for the job from the grid's pool, filled by the search and
 // handed to the main thread (no moves when the search failed).
+// With the search timing on, the line "<pName> from=(x,y) to=(x,y)=<ms> ms" goes
+// to the frame timer's log.
 template <class tSearch>
-bool FindMoveRun(cFindMove& finder, const cPathResult& job, tSearch search)
+bool FindMoveRun(cFindMove& finder, const cPathResult& job, const char16_t* pName, tSearch search)
 {
+    cFrameTimer& timer = cFrameTimer::Instance();
+    const bool bTimed = finder.IsTimingSearches();
+    if (bTimed)
+        timer.m_aStamps[cFrameTimer::kWorkerSlot] = timer.ReadCounter();
     MoveMap& map = finder.GetMoveMap();
     std::unique_ptr<cPathResult> r(map.AllocResult(&job));
     r->m_info.m_NumMoves = 0;
     if (!search(map, job.m_info.m_iFromTile, job.m_info.m_iToTile, *r))
         r->m_info.m_NumMoves = 0;
     finder.PostResult(std::move(r));
+    const cBaseMap* pMap = map.GetKingdomMap();
+    if (bTimed && pMap)
+    {
+        int32_t fx = -1, fy = -1, tx = -1, ty = -1;
+        pMap->GetTileCoords(job.m_info.m_iFromTile, fx, fy);
+        pMap->GetTileCoords(job.m_info.m_iToTile, tx, ty);
+        char16_t name[cFrameTimer::kMaxTimingLineLength + 1];
+        WFormatBuf(name, sizeof(name) / sizeof(name[0]), u"%s from=(%d,%d) to=(%d,%d)", pName, fx, fy, tx, ty);
+        WriteTimeMs(timer.ElapsedMs(cFrameTimer::kWorkerSlot), name);
+    }
     return true;
 }
 
@@ -153,17 +172,17 @@ namespace Visit
 {
 bool CalculateMoveRequest_None(cFindMove& finder, const cPathResult& job)
 {
-    return FindMoveRun(finder, job, FindMoveStepOrSearch);
+    return FindMoveRun(finder, job, u"Visit::CalculateMoveRequest_None", FindMoveStepOrSearch);
 }
 
 bool CalculateMoveRequest_QuickFullPath(cFindMove& finder, const cPathResult& job)
 {
-    return FindMoveRun(finder, job, FindMoveStepOrSearch);
+    return FindMoveRun(finder, job, u"Visit::CalculateMoveRequest_QuickFullPath", FindMoveStepOrSearch);
 }
 
 bool CalculateMoveRequest_FullPath(cFindMove& finder, const cPathResult& job)
 {
-    return FindMoveRun(finder, job, [](MoveMap& map, int32_t from, int32_t to, cPathResult& r) {
+    return FindMoveRun(finder, job, u"Visit::CalculateMoveRequest_FullPath", [](MoveMap& map, int32_t from, int32_t to, cPathResult& r) {
         int32_t next = -1;
         return map.FindPath(from, to, r, next);
     });
@@ -171,7 +190,7 @@ bool CalculateMoveRequest_FullPath(cFindMove& finder, const cPathResult& job)
 
 bool CalculateMoveRequest_Combat(cFindMove& finder, const cPathResult& job)
 {
-    return FindMoveRun(finder, job, [](MoveMap& map, int32_t from, int32_t to, cPathResult& r) {
+    return FindMoveRun(finder, job, u"Visit::CalculateMoveRequest_Combat", [](MoveMap& map, int32_t from, int32_t to, cPathResult& r) {
         int32_t next = -1;
         return map.MakeStraightMoves(from, to, r, next) || map.FindCombatPath(from, to, r, next);
     });
@@ -179,7 +198,7 @@ bool CalculateMoveRequest_Combat(cFindMove& finder, const cPathResult& job)
 
 bool CalculateMoveRequest(cFindMove& finder, const cPathResult& job)
 {
-    return FindMoveRun(finder, job, [](MoveMap& map, int32_t from, int32_t to, cPathResult& r) {
+    return FindMoveRun(finder, job, u"Visit::CalculateMoveRequest", [](MoveMap& map, int32_t from, int32_t to, cPathResult& r) {
         return map.MakeStraightMoves(from, to, r) || map.FindRequestPath(from, to, r);
     });
 }

@@ -17,6 +17,7 @@
 // skipped); a count the chunk does not hold fails the load and keeps the buffer.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "ai/BFindMove.h"
@@ -54,6 +55,11 @@ public:
     bool IsInitialised() const { return m_bInitialised; }
     int32_t GetVersion() const { return m_iVersion; }
 
+    // The timing lines of the searches (debug flag 0x2000, taken at every
+    // delivery): "Visit::CalculateMoveRequest_FullPath from=(x,y) to=(x,y)=<ms> ms".
+    bool IsTimingSearches() const { return m_bTimeSearches.load(); }
+    void SetTimingSearches(bool b) { m_bTimeSearches = b; }
+
     // Delivery of one result (overridable by tests).
     virtual void DeliverResult(const cPathResult& r);
 
@@ -61,6 +67,7 @@ private:
     void SetMaps(const cBaseMap* pKingdom, const cBaseMap* pCombat);
 
     bool m_bFollowGameMaps = true;
+    std::atomic<bool> m_bTimeSearches{false};
     bool m_bInitialised = false;
     int32_t m_iVersion = 0;
     MoveMap m_MoveMap;
