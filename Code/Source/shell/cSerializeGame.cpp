@@ -1,5 +1,7 @@
 #include "shell/cSerializeGame.h"
 
+#include "ai/cFindMove.h"
+
 #include "maps/cKingdomMap.h"
 
 #include <algorithm>
@@ -464,6 +466,10 @@ bool cSerializeChunkSet::WriteChunk(cByteWriter& out, int32_t id)
         if (m_Owners.pKnightList && !m_Owners.pKnightList->Save(out))
             return false;
         break;
+    case CHUNK_PathFinding:
+        if (m_Owners.pFindMove)
+            m_Owners.pFindMove->SaveMoveBuffer(out);
+        break;
     default:
         // The owners of the other chunks write through the game object as they come.
         break;
@@ -655,6 +661,8 @@ bool cSerializeChunkSet::ReadChunk(cByteReader& in, int32_t id)
                                                         ? m_Owners.pGeneralInfo->loadedVersions[0]
                                                         : cGameGeneralInfo::kWrittenFamilyVersions[0])
                    : true;
+    case CHUNK_PathFinding:
+        return m_Owners.pFindMove ? m_Owners.pFindMove->LoadMoveBuffer(in) : true;
     case CHUNK_CastleLayouts:
         return false;
     default:

@@ -177,6 +177,7 @@ class cRatingSystem;
 class cVassalSystem;
 class cAgreementSystem;
 class cKnightList;
+class cFindMove;
 struct cChunkOwners
 {
     cMapList* pMapList = nullptr;              // "KingdomMap", "CombatMap"
@@ -206,6 +207,7 @@ struct cChunkOwners
     cAgreementSystem* pAgreements = nullptr;     // "GameAgreements": the pending agreements
     // "GameKnightList": every knight; read at the resource-data version.
     cKnightList* pKnightList = nullptr;
+    cFindMove* pFindMove = nullptr;               // "PathFinding": the move buffer of the routes
 };
 constexpr size_t kScenarioNameChars = 260;
 

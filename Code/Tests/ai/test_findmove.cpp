@@ -12,6 +12,7 @@
 #include "ai/cServerResourceArmyAI.h"
 #include "core/ByteStream.h"
 #include "resource/cServerGame.h"
+#include "shell/cSerializeGame.h"
 
 using namespace path_test;
 
@@ -332,4 +333,32 @@ TEST(FindMoveShutdown, AnIdleWorkerStopsAtOnce)
     EXPECT_TRUE(finder.IsWorkerEnded());
     EXPECT_STREQ("", finder.GetLastDiagnostic());
     EXPECT_FALSE(finder.Shutdown());
+}
+
+TEST(FindMoveChunk, ASavedGameCarriesTheMoveBuffer)
+{
+    cFindMove finder;
+    finder.init(64);
+    cPathResult r;
+    r.m_info.m_NumMoves = 3;
+    r.m_Moves[0] = 1, r.m_Moves[1] = 2, r.m_Moves[2] = 3;
+    ASSERT_EQ(0, finder.GetMoveBuffer().StorePath(r));
+    cGameGeneralInfo info;
+    cChunkOwners owners;
+    owners.pGeneralInfo = &info;
+    owners.pFindMove = &finder;
+    std::vector<uint8_t> file;
+    {
+        cSerializeGame s(u"test");
+        s.SetOwners(owners);
+        ASSERT_TRUE(s.SaveToBytes(file));
+    }
+    int32_t p = 0;
+    finder.GetMoveBuffer().FreePath(p);
+    ASSERT_EQ(kMoveFree, finder.GetMoveBuffer().GetBytes()[0]);
+    cSerializeGame s(u"test");
+    s.SetOwners(owners);
+    ASSERT_TRUE(s.LoadFromBytes(file.data(), file.size()));
+    const uint8_t* bytes = finder.GetMoveBuffer().GetBytes();
+    EXPECT_EQ((std::vector<uint8_t>{1, 2, 3, 8, 16}), std::vector<uint8_t>(bytes, bytes + 5));
 }
