@@ -26,7 +26,7 @@ bool Allied(int32_t a, int32_t b) { return Relation(a, b) == R::RELATION_ALLIANC
 bool AtPeace(int32_t a, int32_t b) { return Relation(a, b) == R::RELATION_PEACE; }
 bool AtWar(int32_t a, int32_t b) { return R::IsAtWar(Relation(a, b)); }
 
-int32_t CurrentTick() { return int32_t(uint32_t(uint64_t(gGame.m_Clock.m_iTickCount))); }
+int32_t DispositionCurrentTick() { return int32_t(uint32_t(uint64_t(gGame.m_Clock.m_iTickCount))); }
 
 bool ValidHouse(int32_t house) { return house >= 0 && house < cPlayer::kHouses; }
 
@@ -264,7 +264,7 @@ void cPlayer::ReactToAgreement(const cAgreement& a, int32_t phase)
                                      t.iBreakAllianceWithPeacePenalty, t.iBreakAllianceWithEnemyBonus});
         if (type == AGREEMENT_DECLARE_WAR)
         {
-            const int32_t now = CurrentTick();
+            const int32_t now = DispositionCurrentTick();
             for (auto [x, y] : {std::pair{from, to}, std::pair{to, from}})
                 if (cPlayer* p = gGame.GetPlayer(x); p && ValidHouse(y))
                 {
@@ -329,7 +329,7 @@ void cPlayer::ReactToAgreement(const cAgreement& a, int32_t phase)
     {
         const bool alliance = type == AGREEMENT_OFFER_ALLIANCE;
         if (ValidHouse(to))
-            m_TickStamps[alliance ? STAMP_ALLIANCE_START : STAMP_PEACE_START][to] = CurrentTick();
+            m_TickStamps[alliance ? STAMP_ALLIANCE_START : STAMP_PEACE_START][to] = DispositionCurrentTick();
         const int32_t parties = alliance ? t.iMakeAlliancePartiesInvolvedBonus : t.iPeaceTreatyPartiesInvolvedBonus;
         const int32_t neutral = alliance ? t.iMakeAllianceNonEnemiesBonus : t.iPeaceTreatyNonEnemiesBonus;
         ForEachHouse([&](cPlayer& house, int32_t i) {
@@ -407,7 +407,7 @@ void cPlayer::DeclareFightHonorably(int32_t target)
     if (!ValidHouse(target) || m_FightingModes[target] == 1)
         return;
     m_FightingModes[target] = 1;
-    m_TickStamps[STAMP_HONORABLE_FIGHTING][target] = CurrentTick();
+    m_TickStamps[STAMP_HONORABLE_FIGHTING][target] = DispositionCurrentTick();
     const cPoliticsTuning& t = g_PoliticsTuning;
     FightingModeReactions(m_iPlayerId, target, t.iDeclareFightHonorablyAtMeBonus, t.iDeclareFightHonorablyAtAllyBonus,
                           t.iDeclareFightHonorablyAtNonenemyBonus, true);

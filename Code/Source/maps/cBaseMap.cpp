@@ -391,6 +391,20 @@ uint8_t cBaseMap::GetMoveCost(bool bArmy, int32_t x, int32_t y) const
     return g.bytes[size_t(i)];
 }
 
+template <class tOk>
+bool cBaseMap::FindTileInRings(int32_t x, int32_t y, int32_t iRadius, tOk ok, int32_t& outX, int32_t& outY) const
+{
+    for (int32_t r = 0; r <= iRadius; ++r)
+        for (int32_t ty = y - r; ty <= y + r; ++ty)
+            for (int32_t tx = x - r; tx <= x + r; ++tx)
+                if ((std::abs(tx - x) == r || std::abs(ty - y) == r) && IsValidTile(tx, ty) && ok(tx, ty))
+                {
+                    outX = tx, outY = ty;
+                    return true;
+                }
+    return false;
+}
+
 bool cBaseMap::FindLandingTileNear(int32_t x, int32_t y, int32_t& outX, int32_t& outY) const
 {
     constexpr int32_t kMaxRadius = 20;
@@ -398,15 +412,15 @@ bool cBaseMap::FindLandingTileNear(int32_t x, int32_t y, int32_t& outX, int32_t&
         return GetMoveCost(true, tx, ty) != kMoveBlocked && GetMoveCost(false, tx, ty) != kMoveBlocked;
     };
     outX = x, outY = y;
-    for (int32_t r = 0; r <= kMaxRadius; ++r)
-        for (int32_t ty = y - r; ty <= y + r; ++ty)
-            for (int32_t tx = x - r; tx <= x + r; ++tx)
-                if ((std::abs(tx - x) == r || std::abs(ty - y) == r) && IsValidTile(tx, ty) && landing(tx, ty))
-                {
-                    outX = tx, outY = ty;
-                    return true;
-                }
-    return false;
+    return FindTileInRings(x, y, kMaxRadius, landing, outX, outY);
+}
+
+bool cBaseMap::FindPassableTileNear(int32_t& x, int32_t& y, int32_t iRings) const
+{
+    auto passable = [&](int32_t tx, int32_t ty) {
+        return (GetTileFlags(tx, ty) & 0x10) && GetMoveCost(true, tx, ty) != kMoveBlocked;
+    };
+    return FindTileInRings(x, y, iRings, passable, x, y);
 }
 
 bool cBaseMap::FindClosestTileInParcel(int32_t parcel, int32_t x, int32_t y, int32_t& outX, int32_t& outY) const

@@ -220,6 +220,10 @@ public:
     // From (x, y) the first tile that ships and armies can both enter: the tile
     // itself, then square rings of radius 1..20; false (out = the start) when none.
     bool FindLandingTileNear(int32_t x, int32_t y, int32_t& outX, int32_t& outY) const;
+    // From (x, y) in and out the first tile with tile flag 0x10 that armies can
+    // enter: the tile itself, then square rings of radius 1..iRings; false (x, y
+    // unchanged) when none.
+    bool FindPassableTileNear(int32_t& x, int32_t& y, int32_t iRings) const;
     // The tile of the parcel nearest (x, y) by squared distance that armies can
     // stand on; false when the parcel has none.
     bool FindClosestTileInParcel(int32_t parcel, int32_t x, int32_t y, int32_t& outX, int32_t& outY) const;
@@ -479,6 +483,10 @@ public:
     int32_t m_SelectionRect[4] = {0, 0, 0, 0};
 
 protected:
+    // The first tile in square rings of radius 0..iRadius around (x, y), each
+    // ring row by row, for which ok(x, y) holds.
+    template <class tOk>
+    bool FindTileInRings(int32_t x, int32_t y, int32_t iRadius, tOk ok, int32_t& outX, int32_t& outY) const;
     // The UTF-16 texts of old records: characters up to NUL, LF or CR, at most limit
     // of them kept. The character after a CR ends the text; with bKeepCharAfterCR it
     // takes the CR's place (unless it is NUL or LF), else it is dropped.

@@ -827,8 +827,7 @@ void cBorderSystem::Save(cByteWriter& out, bool bForGame)
     {
         ComputeDistanceTable();
         cUIMessageSystem::Get().PostUIMessage(u"Generating Path Table, takes several minutes");
-        static const cParcelRegionlist s_NoRecords;
-        m_pPathTable->Generate(m_pMap ? m_pMap->GetParcelRegions() : s_NoRecords);
+        m_pPathTable->Build();
         OutputDebugStringW(u"... Done computing Path table.");
     }
     else if (m_iDistanceSide == 0)

@@ -102,6 +102,7 @@ public:
 
     // The map whose parcel grid, regions and kingdoms the borders describe.
     void SetMap(cKingdomMap* pMap) { m_pMap = pMap; }
+    cKingdomMap* GetMap() const { return m_pMap; }
 
     // ---- parcel colour registry (used while a parcels bitmap is read): 500
     // records of a colour key and a used mark, and a one-entry cache.

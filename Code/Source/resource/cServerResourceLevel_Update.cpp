@@ -2,7 +2,8 @@
 // ("battle-only" is the game flag of a game that plays a combat map by itself;
 // "decided" means the server game has a winner):
 //   1  the game clock's seconds per tick, for step 9
-//   2  the game's service tick (always)
+//   2  the game's service tick (always), then the path finder's results handed
+//      to the armies and ships that asked
 //   3  unless battle-only: when decided stop; else the homeless vassals, the
 //      parcel statistics of the current map's regions, every parcel's
 //      occupation flags cleared, the vassal arrivals, the parcels the armies
@@ -19,6 +20,7 @@
 //   15 unless decided: the end-of-game test of the server game
 #include "resource/cServerResourceLevel.h"
 
+#include "ai/cFindMove.h"
 #include "houses/cAgreementSystem.h"
 #include "houses/cParcelRegion.h"
 #include "houses/cRatingSystem.h"
@@ -37,6 +39,8 @@ void cServerResourceLevel::UpdateResourceLevel()
     const double dSecondsPerTick = game.m_Clock.m_dSecondsPerTick;
     const bool bBattleOnly = (game.m_uFlags & GAME_FLAG_BATTLE_ONLY) != 0;
     game.ServiceTick();
+    if (g_pFindMove)
+        g_pFindMove->DispatchResults();
 
     if (!bBattleOnly)
     {

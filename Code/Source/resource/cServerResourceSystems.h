@@ -22,6 +22,8 @@ public:
     virtual ~cServerShipList();
     virtual void Tick() {}
     void AddShip(std::unique_ptr<cServerResourceShip> ship);
+    // The ship of that ID; null when none.
+    cServerResourceShip* GetShip(int32_t id) const;
     // The ship whose record holds the army on board; null when none.
     cServerResourceShip* GetShipCarryingArmy(const cServerResourceArmy* army) const;
     // When the knight's army has him alone, every ship carrying it is removed

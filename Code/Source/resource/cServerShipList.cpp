@@ -14,6 +14,14 @@ void cServerShipList::AddShip(std::unique_ptr<cServerResourceShip> ship)
         m_Ships.push_back(std::move(ship));
 }
 
+cServerResourceShip* cServerShipList::GetShip(int32_t id) const
+{
+    for (const auto& ship : m_Ships)
+        if (ship->GetShipData().GetID() == id)
+            return ship.get();
+    return nullptr;
+}
+
 cServerResourceShip* cServerShipList::GetShipCarryingArmy(const cServerResourceArmy* army) const
 {
     if (!army)

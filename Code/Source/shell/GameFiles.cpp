@@ -5,6 +5,7 @@
 // states, the client game) are not built yet; their chunks are left out of a saved
 // game and skipped when read, and their post-load steps have nothing to do. The steps
 // below run what exists, in the order the owners need them.
+#include "ai/cFindMove.h"
 #include <algorithm>
 #include <cstdio>
 
@@ -76,6 +77,7 @@ cChunkOwners cGame::GetChunkOwners()
     owners.pAgreements = g_pAgreementSystem;
     owners.pKnightList = &GetKnightList();
     owners.pScriptInterface = &GetScriptInterface();
+    owners.pFindMove = g_pFindMove;
     // A map saved from the editor carries no scenario name.
     m_GeneralInfo.mapEditorActive = IsMapEditorActive() != 0;
     return owners;
@@ -97,7 +99,13 @@ bool cGame::SaveGameFile(const char16_t* pFileName)
 
 bool cGame::LoadGameFile(const char16_t* pFileName)
 {
-    // The loaded game starts from a reset server game.
+    // The loaded game starts from a reset server game, with no route searched or
+    // waiting for the game before it.
+    if (g_pFindMove)
+    {
+        g_pFindMove->ClearQueues();
+        g_pFindMove->WaitForPending();
+    }
     GetServerGame().Reset();
     GetServerGame().GetResourceLevel().Reset();
     cSerializeGame serializer(pFileName);

@@ -7,6 +7,7 @@
 
 #include "core/WideFormat.h"
 
+#include "ai/cFindMove.h"
 #include "client/cClientGame.h"
 #include "core/FileSystem.h"
 #include "core/GSInterpreter.h"
@@ -222,6 +223,11 @@ void cGame::EndGame()
     m_uFlags &= ~(GAME_FLAG_GAME_START | GAME_FLAG_GAME_START_COMBAT | GAME_FLAG_GAME_START_KINGDOM |
                   GAME_FLAG_GAME_PAUSED | GAME_FLAG_KINGDOM_PAUSED);
     m_Clock.Reset();
+    if (g_pFindMove)
+    {
+        g_pFindMove->ClearQueues();
+        g_pFindMove->WaitForPending();
+    }
     m_MapList.SetCurrentMap(-1);
     m_MapList.FreeAllGrids();
     if (g_pDlgSys)

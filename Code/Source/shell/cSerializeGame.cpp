@@ -1,5 +1,7 @@
 #include "shell/cSerializeGame.h"
 
+#include "ai/cFindMove.h"
+
 #include "maps/cKingdomMap.h"
 
 #include <algorithm>
@@ -453,6 +455,10 @@ bool cSerializeChunkSet::WriteChunk(cByteWriter& out, int32_t id)
         if (m_Owners.pScriptInterface && !m_Owners.pScriptInterface->Save(out))
             return false;
         break;
+    case CHUNK_PathFinding:
+        if (m_Owners.pFindMove)
+            m_Owners.pFindMove->SaveMoveBuffer(out);
+        break;
     default:
         // The owners of the other chunks write through the game object as they come.
         break;
@@ -646,6 +652,8 @@ bool cSerializeChunkSet::ReadChunk(cByteReader& in, int32_t id)
                    : true;
     case CHUNK_GameIEScriptState:
         return m_Owners.pScriptInterface ? m_Owners.pScriptInterface->Load(in) : true;
+    case CHUNK_PathFinding:
+        return m_Owners.pFindMove ? m_Owners.pFindMove->LoadMoveBuffer(in) : true;
     case CHUNK_CastleLayouts:
         return false;
     default:

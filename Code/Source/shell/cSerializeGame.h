@@ -178,6 +178,7 @@ class cVassalSystem;
 class cAgreementSystem;
 class cKnightList;
 class cScriptInterface;
+class cFindMove;
 struct cChunkOwners
 {
     cMapList* pMapList = nullptr;              // "KingdomMap", "CombatMap"
@@ -209,6 +210,7 @@ struct cChunkOwners
     cKnightList* pKnightList = nullptr;
     // "GameIEScriptState": the scenario script's state and its library.
     cScriptInterface* pScriptInterface = nullptr;
+    cFindMove* pFindMove = nullptr;               // "PathFinding": the move buffer of the routes
 };
 constexpr size_t kScenarioNameChars = 260;
 

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <vector>
 
+#include "ai/cFindMove.h"
 #include "battle/cCastleComponentDatabase.h"
 #include "battle/cUnitTypeDatabase.h"
 #include "core/FileSystem.h"
@@ -383,6 +384,8 @@ bool cGame::cleanup()
         m_pScene->release();
         m_pScene.reset();
     }
+    // The path finder stops before the maps it searches go away.
+    GetGameFindMove().Shutdown();
     m_MapList.DeleteMaps();
     m_Tilesets.DeleteAll();
     m_OverlayTilesets.DeleteAll();
@@ -643,6 +646,7 @@ bool cGame::InitGameParameters()
         cProfileScope scriptTimer(u"start.gs");
         m_pInterpreter->RunFile(script.c_str());
     }
+    GetGameFindMove().Init();
     // The tile sets' textures, and the slot textures of the map blocks' ground.
     m_Tilesets.LoadAllTextures();
     m_OverlayTilesets.LoadAllTextures();

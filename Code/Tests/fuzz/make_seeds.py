@@ -363,7 +363,20 @@ def vassal_dicts():
                "counts, IDs and the none of the vassal records")
 
 
+# --- the path finder's records ---------------------------------------------------
+
+def path_seeds():
+    """The first byte picks the record: 0 "PathFinding", 1 the parcel path table, 2 a path queue."""
+    put("fuzz_path_records", "pathfinding_8.bin",
+        b"\x00" + struct.pack("<ii", 0, 8) + bytes([2, 3, 8, 16, 16, 16, 16, 16]))
+    put("fuzz_path_records", "pathtable_v2_3.bin", b"\x01" + struct.pack("<Ii", 2, 3) + bytes([255, 1, 2, 0, 255, 2, 1, 1, 255]))
+    put("fuzz_path_records", "pathtable_v1_9.bin", b"\x01" + struct.pack("<Ii", 1, 9) + struct.pack("<9h", -1, 2, 2, 1, -1, 2, 1, 1, -1))
+    put("fuzz_path_records", "pathtable_v0_4.bin", b"\x01" + struct.pack("<Ii", 0, 4) + struct.pack("<4h", -1, 1, 0, -1))
+    put("fuzz_path_records", "pathqueue_2.bin", b"\x02" + struct.pack("<5i", 5, 2, 77, 10, 20))
+
+
 def main():
+    path_seeds()
     archive_seeds()
     dds_seeds()
     bmp_seeds()

@@ -137,7 +137,7 @@ TEST_F(BorderTest, DistanceAndPathTables)
         EXPECT_EQ(c.hops, b.GetDistance(c.a, c.b)) << c.a << "-" << c.b;
 
     cParcelPathTable& paths = b.GetPathTable();
-    paths.Generate(m_Map.GetParcelRegions());
+    paths.Build();
     EXPECT_EQ(2, paths.GetNextHop(1, 4));
     EXPECT_EQ(3, paths.GetNextHop(4, 1));
     EXPECT_EQ(255, paths.GetNextHop(0, 3));

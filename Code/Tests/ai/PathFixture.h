@@ -1,0 +1,80 @@
+// A kingdom map for the path finder's tests: w x h tiles whose army and ship
+// movement grids start with the outer rows and columns blocked and every other
+// tile costing the same.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ai/cPathResult.h"
+#include "maps/cBorderSystem.h"
+#include "maps/cKingdomMap.h"
+
+namespace path_test
+{
+constexpr uint8_t kBlocked = 255;
+
+class PathMap
+{
+public:
+    // Both grids, border blocked, every other tile iCost.
+    void Build(int32_t w, int32_t h, uint8_t iCost = 1)
+    {
+        ASSERT_TRUE(m_Map.CreateTileMap(w, h));
+        for (cMoveGrid* g : {&m_Map.GetTileMap().GetArmyGrid(), &m_Map.GetTileMap().GetShipGrid()})
+        {
+            ASSERT_TRUE(g->Allocate(w, h));
+            for (int32_t y = 0; y < h; ++y)
+                for (int32_t x = 0; x < w; ++x)
+                    g->bytes[size_t(y * w + x)] = x == 0 || y == 0 || x == w - 1 || y == h - 1 ? kBlocked : iCost;
+        }
+    }
+    void SetArmyCost(int32_t x, int32_t y, uint8_t cost)
+    {
+        m_Map.GetTileMap().GetArmyGrid().bytes[size_t(Tile(x, y))] = cost;
+    }
+    // Every interior tile of the army grid blocked.
+    void BlockAll()
+    {
+        for (int32_t y = 1; y < m_Map.GetHeightInTiles() - 1; ++y)
+            for (int32_t x = 1; x < m_Map.GetWidthInTiles() - 1; ++x)
+                SetArmyCost(x, y, kBlocked);
+    }
+    // Tile (x, y) gets parcel(x, y) (0 none); tiles counted, borders rebuilt.
+    void SetParcels(const std::function<int32_t(int32_t, int32_t)>& parcel)
+    {
+        const int32_t w = m_Map.GetWidthInTiles(), h = m_Map.GetHeightInTiles();
+        ASSERT_TRUE(m_Map.CreateTileIdGrid(w, h, false));
+        cBorderSystem& borders = m_Map.GetBorderSystem();
+        borders.ClearTileCounts();
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x)
+            {
+                m_Map.SetTileParcel(x, y, parcel(x, y));
+                borders.RecordParcelTile(parcel(x, y), x, y);
+            }
+        m_Map.RebuildBorders();
+    }
+    int32_t Tile(int32_t x, int32_t y) const { return m_Map.GetTileIndex(x, y); }
+    cKingdomMap m_Map;
+};
+
+inline std::vector<int32_t> Moves(const cPathResult& r)
+{
+    return std::vector<int32_t>(r.m_Moves, r.m_Moves + r.m_info.m_NumMoves);
+}
+
+inline cPathRequest Request(int32_t kind, int32_t object, int32_t reply, int32_t from, int32_t to)
+{
+    cPathRequest q;
+    q.m_iKind = kind;
+    q.m_iObjectID = object;
+    q.m_iReplyKind = reply;
+    q.m_iFromTile = from;
+    q.m_iToTile = to;
+    return q;
+}
+}  // namespace path_test
