@@ -245,11 +245,14 @@ void cEntityRegistry::Tick(float fSecondsPerTick)
     if (!std::is_sorted(m_Changed.begin(), m_Changed.end(), cByIdentity()))
         std::sort(m_Changed.begin(), m_Changed.end(), cByIdentity());
     size_t kept = 0;
-    // The rules lie apart in memory: the first rule of a value a few places
-    // ahead is fetched while this one is passed on.
+    // Values and rules lie apart in memory: the value twice a few places
+    // ahead, and the first rule of the value a few places ahead, are fetched
+    // while this one is passed on.
     constexpr size_t kPrefetchAhead = 8;
     for (size_t i = 0; i < m_Changed.size(); ++i)
     {
+        if (i + 2 * kPrefetchAhead < m_Changed.size())
+            __builtin_prefetch(m_Changed[i + 2 * kPrefetchAhead]);
         if (i + kPrefetchAhead < m_Changed.size())
             __builtin_prefetch(m_Changed[i + kPrefetchAhead]->GetFirstDependent());
         cHotType* pValue = m_Changed[i];
