@@ -436,6 +436,7 @@ void cScriptImplementation::Reset()
     m_bReservedFlag = true;
     m_Turn = m_Pan = m_Zoom = m_Tilt = sCameraAnimation{};
     m_TileMarkers.clear();
+    m_uNextTileMarker = 0;
     m_BlinkingArmies.clear();
     m_BlinkingCompanies.clear();
     m_FlashingButtons.clear();

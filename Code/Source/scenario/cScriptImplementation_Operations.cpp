@@ -356,10 +356,12 @@ void cScriptImplementation::StopAllHighlights()
 // ---------------------------------------------------------------------------
 // Callbacks, dialogs and narration
 
+// A callback is called only under a name the library itself gave (set by it
+// while it runs, or registered by it), never under a name a saved game holds.
 bool cScriptImplementation::OnMapClick(int32_t x, int32_t y, bool bLeft)
 {
     typedef bool (*MapClickFn)(cTilePos tile, bool bLeft);
-    if (m_MapClickCallback.empty())
+    if (m_MapClickCallback.empty() || !IsTriggerFunctionRegistered(m_MapClickCallback.c_str()))
         return false;
     auto pCallback = reinterpret_cast<MapClickFn>(GetTriggerFunction(m_MapClickCallback.c_str()));
     return pCallback ? pCallback(cTilePos{x, y}, bLeft) : false;
@@ -368,6 +370,7 @@ bool cScriptImplementation::OnMapClick(int32_t x, int32_t y, bool bLeft)
 void cScriptImplementation::SetMapClickCallback(const char* pCallback)
 {
     m_MapClickCallback = pCallback ? pCallback : "";
+    RegisterTriggerFunction(pCallback);
 }
 
 // The items' event procedures are not taken over yet: no item is bound, so
@@ -411,6 +414,7 @@ void cScriptImplementation::ShowOneButtonDialog(const char* pTextKey, const char
     m_OneButtonOkText = pButtonKey ? WidenBytes(pButtonKey) : u"";
     m_bOneButtonDialogShown = true;
     m_DialogCallback = pCallback ? pCallback : "";
+    RegisterTriggerFunction(pCallback);
     // Its OK button has nothing to answer it yet: the script is not made to
     // wait for a press that cannot come.
     (void)pScript;

@@ -212,3 +212,19 @@ TEST_F(LibraryTest, ALibraryCallingByPositionReachesTheOperationsOfTheTable)
     EXPECT_TRUE(m_Interface.m_TileMarkers.empty());
     EXPECT_FALSE(m_Interface.IsSimulationPaused());
 }
+
+TEST_F(LibraryTest, AMapClickGoesToTheCallbackTheLibraryNamedButNotToOneASaveNamed)
+{
+    ASSERT_TRUE(LoadTriggerLibrary(kLibrary));
+    m_Interface.SetMapClickCallback("OnTestMapClick");
+    EXPECT_TRUE(m_Interface.OnMapClick(5, 6, true));
+    EXPECT_FALSE(m_Interface.OnMapClick(5, 6, false));
+    EXPECT_FALSE(m_Interface.OnMapClick(4, 6, true));
+
+    const std::vector<uint8_t> saved = SaveBlock();
+    UnloadTriggerLibrary();
+    cByteReader in(saved.data(), saved.size());
+    ASSERT_TRUE(m_Interface.Load(in));
+    EXPECT_EQ(m_Interface.m_MapClickCallback, "OnTestMapClick");
+    EXPECT_FALSE(m_Interface.OnMapClick(5, 6, true)) << "the loaded library did not name it";
+}
