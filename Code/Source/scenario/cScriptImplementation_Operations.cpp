@@ -13,14 +13,19 @@
 #include "dialog/DlgItem.h"
 #include "dialog/DlgSys.h"
 #include "houses/cParcelRegion.h"
+#include "interface/User.h"
+#include "interface/cResourceLevelInterface.h"
+#include "interface/cUIMessageSystem.h"
 #include "houses/cRegion.h"
 #include "houses/cVassal.h"
 #include "houses/cVassalSystem.h"
 #include "maps/cBaseMap.h"
+#include "net/cMessageSystem.h"
 #include "resource/cKnightData.h"
 #include "resource/cKnightList.h"
 #include "resource/cServerResourceArmy.h"
 #include "resource/cServerResourceArmyData.h"
+#include "resource/cServerGame.h"
 #include "resource/cServerResourceParcel.h"
 #include "scenario/cIEScript.h"
 #include "scenario/cScriptImplementation.h"
@@ -224,9 +229,14 @@ void cScriptImplementation::SetArmyException(int32_t iKnight, bool b)
     SiSetException({&m_ArmyListOne, &m_ArmyListZero}, iKnight, b, m_bArmySelectionDisabled);
 }
 
-// The interface screens' switches: only the update flag is the script's own.
+// The interface screens' switches: the update flag is the script's own; the
+// scripted switches have no button bars to rebuild yet.
 void cScriptImplementation::EnableResourceInterfaceUpdate(bool b) { m_bResourceInterfaceUpdate = b; }
-void cScriptImplementation::SetResourceInterfaceLocked(bool) {}
+void cScriptImplementation::SetResourceInterfaceLocked(bool b)
+{
+    cResourceLevelInterface& ui = gGame.m_User.m_ResourceInterface;
+    ui.m_bLocked = ui.m_bSelectionLocked = b;
+}
 void cScriptImplementation::SetBattleInterfaceScripted(bool) {}
 void cScriptImplementation::SetResourceInterfaceScripted(bool) {}
 
@@ -441,7 +451,11 @@ void cScriptImplementation::PlayNarrationAndWait(const char* pFile, int32_t iLoo
 }
 bool cScriptImplementation::StopNarration() { return false; }
 
-void cScriptImplementation::PostUIMessage(const char*) {}
+void cScriptImplementation::PostUIMessage(const char* pText)
+{
+    if (pText)
+        cUIMessageSystem::Get().PostUIMessage(WidenBytes(pText).c_str());
+}
 
 // ---------------------------------------------------------------------------
 // Houses, regions, parcels and vassals
@@ -486,7 +500,14 @@ cTilePos* cScriptImplementation::GetParcelSitePosition(cTilePos* pOut, int32_t i
     return SiAnswerTile(pOut, x, y);
 }
 
-void cScriptImplementation::SetParcelVisible(int32_t, bool) {}
+void cScriptImplementation::SetParcelVisible(int32_t iParcel, bool b)
+{
+    const int32_t iPlayer = gGame.m_User.m_iPlayerId;
+    if (iParcel < 1 || iParcel >= kSiParcelSlots || iPlayer < 0 || iPlayer >= 32)
+        return;
+    if (cParcelRegion* pRecord = gGame.GetParcelRegion(iParcel))
+        pRecord->SetFlags(b ? 1u << iPlayer : 0u, iPlayer);
+}
 void cScriptImplementation::ToggleFogOfWar() {}
 
 int32_t cScriptImplementation::GetVassalKnightID(int32_t iVassal)
@@ -495,7 +516,12 @@ int32_t cScriptImplementation::GetVassalKnightID(int32_t iVassal)
     return pVassal ? pVassal->m_iKnightID : -1;
 }
 
-int32_t cScriptImplementation::AssignVassalToParcel(int32_t, int32_t) { return -1; }
+// The server game's handler checks the vassal and the parcel and answers its
+// refusal code.
+int32_t cScriptImplementation::AssignVassalToParcel(int32_t iVassal, int32_t iParcel)
+{
+    return GetServerGame().ProcessMessageAssignVassal(gGame.m_User.m_iPlayerId, iParcel, iVassal);
+}
 
 bool cScriptImplementation::IsBattleLevel() { return gGame.IsCombatMapCurrent(); }
 bool cScriptImplementation::IsResourceLevel() { return gGame.IsKingdomMapCurrent(); }
@@ -543,7 +569,14 @@ bool cScriptImplementation::IsObjectAlive(int32_t iKnight)
 
 void cScriptImplementation::SetArmyScriptState(int32_t, int32_t) {}
 bool cScriptImplementation::OrderArmyAttackArmy(int32_t, int32_t) { return false; }
-int32_t cScriptImplementation::MoveArmyTo(int32_t, const cTilePos*) { return 0; }
+int32_t cScriptImplementation::MoveArmyTo(int32_t iKnight, const cTilePos* pTile)
+{
+    const cServerResourceArmyData* pArmy = SiFindKnightArmy(iKnight);
+    cMessageSystem* pMessages = gGame.GetMessageSystem();
+    if (!pArmy || !pTile || !pMessages)
+        return 0;
+    return pMessages->ServerArmyMove(pArmy->GetID(), pTile->x, pTile->y) ? 1 : 0;
+}
 void cScriptImplementation::CancelArmyOrders(int32_t) {}
 bool cScriptImplementation::IsArmyVisible(int32_t) { return false; }
 int32_t cScriptImplementation::GetArmyBattleID(int32_t) { return -1; }
@@ -553,19 +586,57 @@ bool cScriptImplementation::LeaveBattleView() { return false; }
 // ---------------------------------------------------------------------------
 // Selection and the resource-level interface
 
-void cScriptImplementation::SelectArmy(int32_t) {}
-bool cScriptImplementation::IsArmySelected(int32_t) { return false; }
-void cScriptImplementation::ClearSelection() {}
-int32_t cScriptImplementation::GetSelectedObjectID() { return -1; }
-int32_t cScriptImplementation::GetSelectedArmyID() { return -1; }
-bool cScriptImplementation::ClearResourceSelection() { return false; }
-bool cScriptImplementation::SelectVassal(int32_t) { return false; }
-bool cScriptImplementation::SelectParcel(int32_t) { return false; }
-void cScriptImplementation::SetShowTypeNone() {}
-void cScriptImplementation::SetShowTypeVassal() {}
-void cScriptImplementation::SetShowTypeArmies() {}
-void cScriptImplementation::SetShowTypeMercs() {}
-void cScriptImplementation::SetShowTypeThree() {}
+void cScriptImplementation::SelectArmy(int32_t iKnight)
+{
+    if (const cServerResourceArmyData* pArmy = SiFindKnightArmy(iKnight))
+        gGame.m_User.AddSelectedArmy(pArmy->m_iOwnerPlayerId, pArmy->GetID(), true);
+}
+
+bool cScriptImplementation::IsArmySelected(int32_t iKnight)
+{
+    const cServerResourceArmyData* pArmy = SiFindKnightArmy(iKnight);
+    return pArmy && SiContains(gGame.m_User.m_SelectedArmies, pArmy->GetID());
+}
+
+void cScriptImplementation::ClearSelection() { gGame.m_User.ClearSelection(); }
+
+int32_t cScriptImplementation::GetSelectedObjectID() { return gGame.m_User.m_ResourceInterface.GetSelectedObject(); }
+
+int32_t cScriptImplementation::GetSelectedArmyID()
+{
+    const int32_t iArmy = gGame.m_User.m_ResourceInterface.m_iSelectedArmy;
+    return iArmy >= 0 ? iArmy : -1;
+}
+
+// False while the selection is locked (nothing is cleared then).
+bool cScriptImplementation::ClearResourceSelection()
+{
+    cResourceLevelInterface& ui = gGame.m_User.m_ResourceInterface;
+    ui.ClearSelection();
+    return !ui.m_bSelectionLocked;
+}
+
+// The interface has no vassal selection yet: a vassal is not selected.
+bool cScriptImplementation::SelectVassal(int32_t iVassal)
+{
+    ClearResourceSelection();
+    (void)iVassal;
+    return false;
+}
+
+bool cScriptImplementation::SelectParcel(int32_t iParcel)
+{
+    if (!ClearResourceSelection() || !SiFindParcel(iParcel))
+        return false;
+    gGame.m_User.m_ResourceInterface.SelectParcel(iParcel);
+    return true;
+}
+
+void cScriptImplementation::SetShowTypeNone() { gGame.m_User.m_ResourceInterface.SetShowType(-1); }
+void cScriptImplementation::SetShowTypeVassal() { gGame.m_User.m_ResourceInterface.SetShowType(0); }
+void cScriptImplementation::SetShowTypeArmies() { gGame.m_User.m_ResourceInterface.SetShowType(1); }
+void cScriptImplementation::SetShowTypeMercs() { gGame.m_User.m_ResourceInterface.SetShowType(2); }
+void cScriptImplementation::SetShowTypeThree() { gGame.m_User.m_ResourceInterface.SetShowType(3); }
 
 // ---------------------------------------------------------------------------
 // Battle companies: the battle's companies and the battle interface's

@@ -3,10 +3,13 @@
 
 #include <cstring>
 
+#include "interface/User.h"
+#include "interface/cUIMessageSystem.h"
 #include "resource/cKnightData.h"
 #include "resource/cKnightList.h"
 #include "resource/cServerResourceArmy.h"
 #include "resource/cServerResourceArmyData.h"
+#include "shell/util_Game.h"
 
 using namespace scripttest;
 
@@ -278,4 +281,52 @@ TEST_F(ScriptArmyTest, AKnightNamesTheArmyThatHoldsHim)
     m_Interface.m_ArmyListZero.clear();
     EXPECT_FALSE(m_Interface.IsArmySelectionBlocked(&m_Army, true));
     EXPECT_TRUE(m_Interface.IsArmySelectionBlocked(&m_Army, false));
+}
+
+// --- the player's interface ------------------------------------------------------
+
+TEST_F(ScriptTest, TheResourceListAndSelectionFollowTheScriptUnlessLocked)
+{
+    const User saved = gGame.m_User;
+    cResourceLevelInterface& ui = gGame.m_User.m_ResourceInterface;
+    ui = cResourceLevelInterface();
+    const struct
+    {
+        void (cScriptImplementation::*show)();
+        int32_t iType;
+    } cases[] = {
+        {&cScriptImplementation::SetShowTypeNone, -1}, {&cScriptImplementation::SetShowTypeVassal, 0},
+        {&cScriptImplementation::SetShowTypeArmies, 1}, {&cScriptImplementation::SetShowTypeMercs, 2},
+        {&cScriptImplementation::SetShowTypeThree, 3},
+    };
+    for (const auto& c : cases)
+    {
+        (m_Interface.*c.show)();
+        EXPECT_EQ(ui.m_iShowType, c.iType);
+    }
+    ui.SelectArmy(17);
+    EXPECT_EQ(m_Interface.GetSelectedArmyID(), 17);
+    EXPECT_EQ(m_Interface.GetSelectedObjectID(), 17);
+
+    m_Interface.SetResourceInterfaceLocked(true);
+    m_Interface.SetShowTypeMercs();
+    EXPECT_EQ(ui.m_iShowType, 3);
+    EXPECT_FALSE(m_Interface.ClearResourceSelection());
+    EXPECT_EQ(m_Interface.GetSelectedArmyID(), 17);
+    m_Interface.SetResourceInterfaceLocked(false);
+    EXPECT_TRUE(m_Interface.ClearResourceSelection());
+    EXPECT_EQ(m_Interface.GetSelectedObjectID(), -1);
+    EXPECT_FALSE(m_Interface.SelectParcel(-3)) << "no such parcel";
+    gGame.m_User = saved;
+}
+
+TEST_F(ScriptTest, AMessageTextIsPostedWidened)
+{
+    cUIMessageSystem& messages = cUIMessageSystem::Get();
+    const size_t before = messages.m_Posted.size();
+    m_Interface.PostUIMessage("Hold the bridge");
+    m_Interface.PostUIMessage(nullptr);
+    ASSERT_EQ(messages.m_Posted.size(), before + 1);
+    EXPECT_EQ(messages.m_Posted.back(), u"Hold the bridge");
+    messages.m_Posted.resize(before);
 }
