@@ -3,8 +3,10 @@
 
 #include <cstring>
 
+#include "houses/cRegion.h"
 #include "interface/User.h"
 #include "interface/cUIMessageSystem.h"
+#include "maps/cKingdomMap.h"
 #include "resource/cKnightData.h"
 #include "resource/cKnightList.h"
 #include "resource/cServerResourceArmy.h"
@@ -329,4 +331,22 @@ TEST_F(ScriptTest, AMessageTextIsPostedWidened)
     ASSERT_EQ(messages.m_Posted.size(), before + 1);
     EXPECT_EQ(messages.m_Posted.back(), u"Hold the bridge");
     messages.m_Posted.resize(before);
+}
+
+TEST_F(ScriptTest, ARegionIsFoundByItsExactName)
+{
+    ASSERT_EQ(gGame.GetKingdomMap(), nullptr);
+    auto map = std::make_unique<cKingdomMap>();
+    cKingdomMap* pMap = map.get();
+    gGame.GetMapList().SetMap(KINGDOM, std::move(map));
+    cRegion* pRegion = pMap->GetRegionList().CreateRegion(7);
+    ASSERT_NE(pRegion, nullptr);
+    pRegion->SetName(u"Eastmarch");
+    pRegion->m_iOwner = 2;
+    pRegion->m_iOccupier = 5;
+    EXPECT_EQ(m_Interface.GetRegionOwnerByName("Eastmarch"), 2);
+    EXPECT_EQ(m_Interface.GetRegionControllerByName("Eastmarch"), 5);
+    EXPECT_EQ(m_Interface.GetRegionOwnerByName("eastmarch"), -1) << "case counts";
+    EXPECT_EQ(m_Interface.GetRegionOwnerByName(std::string(300, 'E').c_str()), -1);
+    gGame.GetMapList().SetMap(KINGDOM, nullptr);
 }
