@@ -266,14 +266,9 @@ void cScriptImplementation::PanCameraToTile(const cTilePos*, float, cIEScript*) 
 void cScriptImplementation::ZoomCameraTo(float, float, cIEScript*) {}
 void cScriptImplementation::TiltCameraTo(float, float, cIEScript*) {}
 
-void cScriptImplementation::EnableCameraControl(bool b)
-{
-    // The scene's speeds are not reachable yet: the saved speeds stay as kept.
-    if (!b && !m_bCameraControlDisabled)
-        m_bCameraControlDisabled = true;
-    else if (b && m_bCameraControlDisabled)
-        m_bCameraControlDisabled = false;
-}
+// The scene's camera speeds are not reachable yet: the saved speeds stay as
+// they are and only the block is kept.
+void cScriptImplementation::EnableCameraControl(bool b) { m_bCameraControlDisabled = !b; }
 
 // ---------------------------------------------------------------------------
 // Highlights and markers
@@ -418,7 +413,7 @@ void cScriptImplementation::WaitOnDialogItemRightClick(const char* pItem, cIEScr
 void cScriptImplementation::SetTutorialDialogOnLeft(bool b) { m_bTutorialDialogsLeft = b; }
 
 void cScriptImplementation::ShowOneButtonDialog(const char* pTextKey, const char* pButtonKey, const char* pCallback,
-                                                cIEScript* pScript)
+                                                cIEScript*)
 {
     m_OneButtonText = pTextKey ? WidenBytes(pTextKey) : u"";
     m_OneButtonOkText = pButtonKey ? WidenBytes(pButtonKey) : u"";
@@ -427,7 +422,6 @@ void cScriptImplementation::ShowOneButtonDialog(const char* pTextKey, const char
     RegisterTriggerFunction(pCallback);
     // Its OK button has nothing to answer it yet: the script is not made to
     // wait for a press that cannot come.
-    (void)pScript;
 }
 
 void cScriptImplementation::ShowNoButtonDialog(const char* pTextKey)
@@ -617,10 +611,9 @@ bool cScriptImplementation::ClearResourceSelection()
 }
 
 // The interface has no vassal selection yet: a vassal is not selected.
-bool cScriptImplementation::SelectVassal(int32_t iVassal)
+bool cScriptImplementation::SelectVassal(int32_t)
 {
     ClearResourceSelection();
-    (void)iVassal;
     return false;
 }
 
