@@ -17,7 +17,7 @@
 #include "scenario/cEntityRegistry.h"
 #include "scenario/cHotType.h"
 #include "scenario/cInferenceEngine.h"
-#include "scenario/cScriptInterface.h"
+#include "scenario/cScriptImplementation.h"
 #include "shell/util_Game.h"
 
 namespace
@@ -67,7 +67,7 @@ int main(int argc, char** argv)
     gGame.m_uFlags |= GAME_FLAG_GAME_START;
     cFrameTimer::Instance().m_iFrameCount = 2;
 
-    cScriptInterface& script = GetScriptInterface();
+    cScriptImplementation& script = GetScriptInterface();
     cEntityRegistry& registry = GetEntityRegistry();
     cInferenceEngine& engine = *script.GetEntity("WORLD")->GetEngine();
     for (size_t i = 0; i < kVariables; ++i)

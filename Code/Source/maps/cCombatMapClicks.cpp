@@ -9,7 +9,7 @@
 #include "render/BaseMouseCursor.h"
 #include "render/cGrannySystem.h"
 #include "render/ter_BaseScene.h"
-#include "scenario/cScriptInterface.h"
+#include "scenario/cScriptImplementation.h"
 #include "shell/util_Game.h"
 
 #include <vector>

@@ -7,7 +7,7 @@
 #include "render/BaseMouseCursor.h"
 #include "render/ter_BaseScene.h"
 #include "resource/cServerGame.h"
-#include "scenario/cScriptInterface.h"
+#include "scenario/cScriptImplementation.h"
 #include "shell/ShellUtil.h"
 #include "shell/util_Game.h"
 

@@ -33,7 +33,7 @@
 #include "resource/cServerResourceArmyData.h"
 #include "resource/cServerResourceBattleSystem.h"
 #include "resource/cServerResourceParcel.h"
-#include "scenario/cScriptInterface.h"
+#include "scenario/cScriptImplementation.h"
 #include "shell/util_Game.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "resource/cServerResourceBattleSystem.h"
 #include "resource/cServerResourceSystems.h"
 #include "scenario/cEntityRegistry.h"
-#include "scenario/cScriptInterface.h"
+#include "scenario/cScriptImplementation.h"
 #include "shell/util_Game.h"
 
 cServerResourceBattleSystem* g_pResourceBattleSystem = nullptr;

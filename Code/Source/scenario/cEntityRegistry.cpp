@@ -8,7 +8,7 @@
 #include "scenario/cHotType.h"
 #include "scenario/cIEScript.h"
 #include "scenario/cInferenceEngine.h"
-#include "scenario/cScriptInterface.h"
+#include "scenario/cScriptImplementation.h"
 #include "scenario/cTriggerLibrary.h"
 #include "shell/util_Game.h"
 

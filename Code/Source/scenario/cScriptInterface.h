@@ -1,41 +1,31 @@
-// The interface the scenario's script library and the game answer through, and
-// the state the library builds up in it while it runs.
+// The interface a scenario's script library drives the game through, and the
+// only header of the program (with the runtime classes it hands out:
+// cHotType and its kinds, cEntity, cInferenceEngine, cIEScript) a library is
+// built against.
 //
-// The game asks it whether the script restricts the player, runs its Update in
-// every world tick, writes and reads its state in the chunk
-// "GameIEScriptState" and resets it when the library is unloaded. A library
-// creates its hot variables, finds the entity "WORLD" and saves its own data
-// through it.
+// The order of the virtual operations below is the binary contract: a
+// library calls each operation by its position, numbered from 0, and the
+// interface version (81) names that order. Every operation is pure here; the
+// program implements them once (cScriptImplementation). The class has no
+// virtual destructor, so that position n of the table of virtual functions
+// is operation n: the one object lives from program start to end and is
+// never deleted through this interface.
 //
-// Chunk "GameIEScriptState" (little-endian; a wide text is ByteStream's text
-// form, a narrow text 8-bit with its NUL, "NULL" for none, read back like a
-// script reference; a list an int32 count and int32 elements):
-//   int32 81; the library path as wide text, "NULL" when no library is loaded,
-//   which ends the block. Otherwise: the entity registry's block, the
-//   library's own data (its "save" export), the timed waits, the dialog
-//   bindings, the three dialog callback names, the dialog button's and the
-//   item click's scripts, the restriction flags and exception lists, the
-//   saved camera speeds while camera control is disabled, the four camera
-//   animations with their scripts, blinking armies (by leading knight) and
-//   companies, tile markers, flashing buttons, blinking parcels, parcels and
-//   regions with blinking borders, disabled dialog items, the narration's
-//   script, the map click callback, the tutorial dialogs' flags and texts, the
-//   resource interface flag, disabled formations, the goal complete byte and
-//   the goal failed byte (read only when the chunk holds it).
-// The version is not checked. A library path is accepted only as the bare
-// name of a library in "Scenarios\IEScripts\"; a library that cannot be
-// loaded fails the load (its data has no length of its own). Counts are
-// checked against the bytes the chunk holds; names too long to read back fail
-// the save.
+// Conventions: texts from a library are 8-bit and NUL-terminated; callback
+// names are exact export names of the library (or "DoWaitOnLClick" and
+// "DoWaitOnRClick"); knights, vassals, companies, combats, parcels (0..499),
+// regions and houses are named by their 32-bit IDs, and an operation named
+// after an army takes a knight ID and acts on the army holding that knight;
+// seconds, angles (radians) and camera distances are floats; a cIEScript*
+// argument is the script that waits for the operation's event; the save
+// helpers write and read exactly the bytes they name, little-endian.
 #pragma once
 
 #include <cstdint>
-#include <set>
-#include <string>
-#include <vector>
 
 class cByteReader;
 class cByteWriter;
+class cClientCompany;
 class cDirtyInt;
 class cEntity;
 class cHotFloat;
@@ -46,6 +36,7 @@ class cPeriodicInt;
 class cServerResourceArmy;
 class cTimerInt;
 
+// A tile of the current map.
 struct cTilePos
 {
     int32_t x = 0;
@@ -54,175 +45,253 @@ struct cTilePos
 
 // The version of the interface the program and its libraries are built against.
 constexpr int32_t kScriptInterfaceVersion = 81;
-// The folder the libraries are loaded from.
-constexpr const char16_t* kTriggerLibraryFolder = u"Scenarios\\IEScripts\\";
 
 class cScriptInterface
 {
 public:
-    virtual ~cScriptInterface() = default;
+    // 0-5: the save block, the world tick's part and the script goal. Save
+    // answers false when the state cannot be written so that it reads back
+    // (nothing is written then); Load false for a block that fails to read.
+    virtual bool Save(cByteWriter& out) = 0;
+    virtual bool Load(cByteReader& in) = 0;
+    virtual void RestoreAfterLoad() = 0;
+    virtual void Update(float fSeconds) = 0;
+    virtual bool IsScriptGoalComplete() const = 0;
+    virtual bool IsScriptGoalFailed() const = 0;
+    // 6-8: unit blinking and the map-drawn tile markers.
+    virtual void ApplyUnitBlink() = 0;
+    virtual void BeginTileMarkerIteration() = 0;
+    virtual bool GetNextTileMarker(cTilePos* pOut, void** ppData) = 0;
+    // 9-23: the player's restrictions.
+    virtual bool IsTroopMovementDisabled() const = 0;
+    virtual bool IsMiniMapMovementDisabled() const = 0;
+    virtual bool IsFacingDisabled() const = 0;
+    virtual bool IsArmySelectionBlocked(const cServerResourceArmy* pArmy, bool bListOne) const = 0;
+    virtual bool IsArmyDeselectDisabled() const = 0;
+    virtual bool IsCompanySelectionBlocked(const cClientCompany* pCompany, bool bListOne) const = 0;
+    virtual bool IsCompanyDeselectDisabled() const = 0;
+    virtual bool IsCameraControlDisabled() const = 0;
+    virtual bool IsBattleViewDisabled() const = 0;
+    virtual bool IsVassalDragDisabled() const = 0;
+    virtual bool IsReservedFlagSet() const = 0;
+    virtual bool IsTabKeyDisabled() const = 0;
+    virtual bool IsKeyboardRestricted() const = 0;
+    virtual bool IsSimulationPaused() const = 0;
+    virtual void SetRightDragFlag(bool b) = 0;
+    // 24-31: the scripted camera animations, advanced once a frame.
+    virtual bool IsCameraYawAnimating() const = 0;
+    virtual void UpdateCameraYawAnimation(float f) = 0;
+    virtual bool IsCameraPanAnimating() const = 0;
+    virtual void UpdateCameraPanAnimation(float f) = 0;
+    virtual bool IsCameraZoomAnimating() const = 0;
+    virtual void UpdateCameraZoomAnimation(float f) = 0;
+    virtual bool IsCameraPitchAnimating() const = 0;
+    virtual void UpdateCameraPitchAnimation(float f) = 0;
+    // 32-33
+    virtual bool OnMapClick(int32_t x, int32_t y, bool bLeft) = 0;
+    virtual void Reset() = 0;
+    // 34-53: the save helpers of a library's "load" and "save" exports.
+    virtual void LoadTilePos(cTilePos* pPos, cByteReader* pIn) = 0;
+    virtual void LoadDirtyInt(cDirtyInt* pValue, cByteReader* pIn) = 0;
+    virtual void LoadHotFloat(cHotFloat* pValue, cByteReader* pIn) = 0;
+    virtual void LoadTimerInt(cTimerInt* pValue, cByteReader* pIn) = 0;
+    virtual void LoadPeriodicInt(cPeriodicInt* pValue, cByteReader* pIn) = 0;
+    virtual void LoadHotInt(cHotInt* pValue, cByteReader* pIn) = 0;
+    virtual void LoadBool(bool* pValue, cByteReader* pIn) = 0;
+    virtual void LoadDouble(double* pValue, cByteReader* pIn) = 0;
+    virtual void LoadUInt(unsigned* pValue, cByteReader* pIn) = 0;
+    virtual void LoadInt(int* pValue, cByteReader* pIn) = 0;
+    virtual void SaveTilePos(const cTilePos* pPos, cByteWriter* pOut) = 0;
+    virtual void SaveDirtyInt(const cDirtyInt* pValue, cByteWriter* pOut) = 0;
+    virtual void SaveHotFloat(const cHotFloat* pValue, cByteWriter* pOut) = 0;
+    virtual void SaveTimerInt(const cTimerInt* pValue, cByteWriter* pOut) = 0;
+    virtual void SavePeriodicInt(const cPeriodicInt* pValue, cByteWriter* pOut) = 0;
+    virtual void SaveHotInt(const cHotInt* pValue, cByteWriter* pOut) = 0;
+    virtual void SaveBool(const bool* pValue, cByteWriter* pOut) = 0;
+    virtual void SaveDouble(const double* pValue, cByteWriter* pOut) = 0;
+    virtual void SaveUInt(const unsigned* pValue, cByteWriter* pOut) = 0;
+    virtual void SaveInt(const int* pValue, cByteWriter* pOut) = 0;
+    // 54-57: a variable of the kind named "cHotInt", "cHotFloat", "cDirtyInt",
+    // "cTimerInt" or "cPeriodicInt" (null for any other name), its deletion,
+    // the entity of a name ("WORLD" only) and an operation without effect.
+    virtual cHotType* CreateHotVariable(const char* pName, const char* pTypeName) = 0;
+    virtual void DeleteHotVariable(const char* pTypeName, cHotType* pValue) = 0;
+    virtual cEntity* GetEntity(const char* pName) = 0;
+    virtual void Nop() = 0;
+    // 58-63: houses, regions and parcels.
+    virtual int32_t GetParcelVassalID(int32_t iParcel) = 0;
+    virtual int32_t GetRegionOwnerByName(const char* pRegion) = 0;
+    virtual int32_t GetRegionControllerByName(const char* pRegion) = 0;
+    virtual float GetPlayerHoldingsRatio(int32_t iHouseA, int32_t iHouseB) = 0;
+    virtual float GetPlayerHoldingsShare(int32_t iHouse) = 0;
+    virtual void SetAIPersonality(int32_t iHouse, const char* pName) = 0;
+    // 64-67: callbacks and messages.
+    virtual void SetMapClickCallback(const char* pCallback) = 0;
+    virtual void SetDialogItemCallback(const char* pItem, const char* pCallback) = 0;
+    virtual void ClearDialogItemCallback(const char* pItem) = 0;
+    virtual void PostUIMessage(const char* pText) = 0;
+    // 68-69
+    virtual bool SetReservedFlag(bool b) = 0;
+    virtual bool EnableTabKey(bool b) = 0;
+    // 70-77: tutorial dialogs and dialog items.
+    virtual void SetTutorialDialogOnLeft(bool b) = 0;
+    virtual void ShowOneButtonDialog(const char* pTextKey, const char* pButtonKey, const char* pCallback,
+                                     cIEScript* pScript) = 0;
+    virtual void ShowNoButtonDialog(const char* pTextKey) = 0;
+    virtual void CloseNoButtonDialog() = 0;
+    virtual void DisableDialogItem(const char* pItem) = 0;
+    virtual void EnableDialogItem(const char* pItem) = 0;
+    virtual void EnableAllDialogItems() = 0;
+    virtual void ReapplyDisabledDialogItems() = 0;
+    // 78-81: the interface screens' switches.
+    virtual void EnableResourceInterfaceUpdate(bool b) = 0;
+    virtual void SetResourceInterfaceLocked(bool b) = 0;
+    virtual void SetBattleInterfaceScripted(bool b) = 0;
+    virtual void SetResourceInterfaceScripted(bool b) = 0;
+    // 82-84
+    virtual bool OrderArmyAttackArmy(int32_t iKnight, int32_t iTargetKnight) = 0;
+    virtual void HideFormationButtons() = 0;
+    virtual int32_t GetParcelUnderCursor() = 0;
+    // 85-89: click waits and highlights.
+    virtual void WaitOnDialogItemClick(const char* pItem, bool bLeft, cIEScript* pScript) = 0;
+    virtual void WaitOnDialogItemLeftClick(const char* pItem, cIEScript* pScript) = 0;
+    virtual void WaitOnDialogItemRightClick(const char* pItem, cIEScript* pScript) = 0;
+    virtual int32_t HighlightDialogButton(const char* pItem) = 0;
+    virtual void StopAllHighlights() = 0;
+    // 90-94
+    virtual bool EnableKeyboard(bool b) = 0;
+    virtual bool IsBattleLevel() = 0;
+    virtual bool IsResourceLevel() = 0;
+    virtual bool GetRightDragFlag() = 0;
+    virtual int32_t Wait(float fSeconds, cIEScript* pScript) = 0;
+    // 95-105: battle companies, armies and the selection.
+    virtual void SelectCompany(int32_t iCompany) = 0;
+    virtual void SelectArmy(int32_t iKnight) = 0;
+    virtual const char* GetCompanyButtonName(int32_t iCompany) = 0;
+    virtual const char* GetFormationButtonName(int32_t iCompany, int32_t iFormation) = 0;
+    virtual bool IsCompanyMoving(int32_t iCompany) = 0;
+    virtual void EnableBattleAI(bool b) = 0;
+    virtual void EnablePlayerAI(int32_t iHouse, bool b) = 0;
+    virtual int32_t SetFormationDisabled(int32_t iCompany, int32_t iFormation, bool bDisabled) = 0;
+    virtual bool IsFormationDisabled(int32_t iCompany, int32_t iFormation) = 0;
+    virtual void DeselectAllCompanies() = 0;
+    virtual void ClearSelection() = 0;
+    // 106-118: restrictions (and the camera jump to a combat).
+    virtual void EnableCameraControl(bool b) = 0;
+    virtual bool EnableTroopMovement(bool b) = 0;
+    virtual bool EnableMiniMapMovement(bool b) = 0;
+    virtual bool EnableFacing(bool b) = 0;
+    virtual void CenterCameraOnCombat(int32_t iCombat) = 0;
+    virtual void EnableCompanySelection(bool b) = 0;
+    virtual void SetCompanyException(int32_t iCompany, bool b) = 0;
+    virtual void SetCompanyListOneException(int32_t iCompany, bool b) = 0;
+    virtual void EnableCompanyDeselection(bool b) = 0;
+    virtual void EnableArmySelection(bool b) = 0;
+    virtual void SetArmyException(int32_t iKnight, bool b) = 0;
+    virtual void EnableArmyDeselection(bool b) = 0;
+    virtual bool EnableBattleView(bool b) = 0;
+    // 119-124: the script goal, the pause and narration.
+    virtual void CompleteScriptGoal() = 0;
+    virtual bool FailScriptGoal() = 0;
+    virtual void PauseSimulation(bool b) = 0;
+    virtual void PlayNarration(const char* pFile, int32_t iLoops) = 0;
+    virtual void PlayNarrationAndWait(const char* pFile, int32_t iLoops, cIEScript* pScript) = 0;
+    virtual bool StopNarration() = 0;
+    // 125-130
+    virtual int32_t GetBattleCompanyID(int32_t iKnight) = 0;
+    virtual void SetCompanyFormation(int32_t iCompany, int32_t iFormation) = 0;
+    virtual void EnableCompanyIdleOrders(bool b) = 0;
+    virtual float GetCameraYaw() = 0;
+    virtual float GetCameraDistance() = 0;
+    virtual float GetCameraPitch() = 0;
+    // 131-144: positions, orders and what the player sees and selects.
+    virtual cTilePos* GetCompanyPosition(cTilePos* pOut, int32_t iCompany) = 0;
+    virtual cTilePos* GetArmyPosition(cTilePos* pOut, int32_t iKnight) = 0;
+    virtual cTilePos* GetCompanyEntryPosition(cTilePos* pOut, int32_t iCompany) = 0;
+    virtual int32_t MoveCompanyTo(int32_t iCompany, const cTilePos* pTile, int32_t iFacing) = 0;
+    virtual void OrderCompanyAttackTile(int32_t iCompany, const cTilePos* pTile) = 0;
+    virtual void HaltCompany(int32_t iCompany) = 0;
+    virtual int32_t MoveArmyTo(int32_t iKnight, const cTilePos* pTile) = 0;
+    virtual void CancelArmyOrders(int32_t iKnight) = 0;
+    virtual bool IsCompanyVisible(int32_t iCompany) = 0;
+    virtual bool IsArmyVisible(int32_t iKnight) = 0;
+    virtual bool IsCompanySelected(int32_t iCompany) = 0;
+    virtual bool IsArmySelected(int32_t iKnight) = 0;
+    virtual int32_t GetSelectedObjectID() = 0;
+    virtual int32_t GetSelectedArmyID() = 0;
+    // 145-149: the resource list's type.
+    virtual void SetShowTypeNone() = 0;
+    virtual void SetShowTypeVassal() = 0;
+    virtual void SetShowTypeArmies() = 0;
+    virtual void SetShowTypeMercs() = 0;
+    virtual void SetShowTypeThree() = 0;
+    // 150-154
+    virtual int32_t GetVassalKnightID(int32_t iVassal) = 0;
+    virtual void SetArmyScriptState(int32_t iKnight, int32_t iValue) = 0;
+    virtual void HighlightArmyCompanies(int32_t iKnight, bool b) = 0;
+    virtual void HighlightCompanyLeader(int32_t iCompany, bool b) = 0;
+    virtual void HighlightCompany(int32_t iCompany, bool b) = 0;
+    // 155-165: distances, life and targets.
+    virtual bool IsCompanyNear(int32_t iCompany, const cTilePos* pTile, int32_t iRadius) = 0;
+    virtual bool IsArmyNear(int32_t iKnight, const cTilePos* pTile, int32_t iRadius) = 0;
+    virtual bool IsWithinRadius(const cTilePos* pA, const cTilePos* pB, int32_t iRadius) = 0;
+    virtual bool IsCompanyLeaderAlive(int32_t iCompany) = 0;
+    virtual bool IsCompanyAlive(int32_t iCompany) = 0;
+    virtual bool IsObjectAlive(int32_t iKnight) = 0;
+    virtual bool IsCompanyAttackingTile(int32_t iCompany, const cTilePos* pTile) = 0;
+    virtual bool IsCompanyAttackingCompany(int32_t iCompany, int32_t iTargetCompany) = 0;
+    virtual bool IsTargetAtTile(const cTilePos* pTile) = 0;
+    virtual bool IsTargetAtTileActive(const cTilePos* pTile) = 0;
+    virtual float GetTargetHealthAtTile(const cTilePos* pTile) = 0;
+    // 166-181: battles, the fog, parcels, borders and the resource selection.
+    virtual int32_t GetArmyBattleID(int32_t iKnight) = 0;
+    virtual void EnterBattleView(int32_t iCombat) = 0;
+    virtual bool LeaveBattleView() = 0;
+    virtual void ToggleFogOfWar() = 0;
+    virtual void SetParcelVisible(int32_t iParcel, bool b) = 0;
+    virtual void BlinkRegionBorders(int32_t iRegion) = 0;
+    virtual void BlinkParcelBorders(int32_t iParcel) = 0;
+    virtual void BlinkParcel(int32_t iParcel) = 0;
+    virtual cTilePos* GetParcelSitePosition(cTilePos* pOut, int32_t iParcel) = 0;
+    virtual bool ClearResourceSelection() = 0;
+    virtual bool SelectVassal(int32_t iVassal) = 0;
+    virtual bool SelectParcel(int32_t iParcel) = 0;
+    virtual int32_t GetParcelAtTile(const cTilePos* pTile) = 0;
+    virtual bool EnableVassalDrag(bool b) = 0;
+    virtual int32_t AssignVassalToParcel(int32_t iVassal, int32_t iParcel) = 0;
+    virtual int32_t GetKnightArmyID(int32_t iKnight) = 0;
+    // 182-189: the scripted camera.
+    virtual void SetCameraYaw(float fRadians) = 0;
+    virtual void RotateCameraTo(float fRadians, float fSeconds, bool bNegative, cIEScript* pScript) = 0;
+    virtual void CenterCameraOnTile(const cTilePos* pTile) = 0;
+    virtual void PanCameraToTile(const cTilePos* pTile, float fSeconds, cIEScript* pScript) = 0;
+    virtual void SetCameraDistance(float fDistance) = 0;
+    virtual void ZoomCameraTo(float fDistance, float fSeconds, cIEScript* pScript) = 0;
+    virtual void SetCameraPitch(float fRadians) = 0;
+    virtual void TiltCameraTo(float fRadians, float fSeconds, cIEScript* pScript) = 0;
+    // 190-191: without effect.
+    virtual void DebugPrint(const char* pText) = 0;
+    virtual void SetDebugLevel(int32_t iLevel) = 0;
+    // 192-197: tile markers and blinking units.
+    virtual int32_t ShowTileMarker(const cTilePos* pTile, bool bMapDrawn, void* pData) = 0;
+    virtual int32_t BlinkArmy(int32_t iKnight, bool bSteady) = 0;
+    virtual int32_t BlinkCompanyLeader(int32_t iCompany, bool bSteady) = 0;
+    virtual int32_t BlinkCompany(int32_t iCompany, bool bSteady) = 0;
+    virtual void StopBlinkingUnits() = 0;
+    virtual void ClearTileMarkers() = 0;
 
-    // The chunk "GameIEScriptState"; Save is false when a name is too long to
-    // be read back (nothing is written then), Load false for a block that
-    // fails to read or names a library that cannot be loaded.
-    virtual bool Save(cByteWriter& out);
-    virtual bool Load(cByteReader& in);
-    // After every chunk of a saved game was read.
-    virtual void RestoreAfterLoad();
-    // Step 3 of the world tick: the timed waits and the dialogs re-shown after
-    // a load.
-    virtual void Update(float fSeconds);
-    virtual bool IsScriptGoalComplete() const { return m_bScriptGoalComplete; }
-    virtual bool IsScriptGoalFailed() const { return m_bScriptGoalFailed; }
+    // 198, this program's own addition after the table of version 81, so
+    // that no operation above moves: the library names the export that
+    // builds the script of that name again when a saved game is loaded; a
+    // saved script whose name no library registered is not built again.
+    virtual void RegisterScriptBuilder(const char* pName) = 0;
 
-    virtual bool IsTroopMovementDisabled() const { return m_bTroopMovementDisabled; }
-    // The script's first look at a map click; true when it consumed the click.
-    virtual bool OnMapClick(int32_t /*x*/, int32_t /*y*/, bool /*bLeft*/) { return false; }
-    virtual bool IsArmySelectionBlocked(const cServerResourceArmy*, int32_t) const { return false; }
-    virtual bool IsBattleViewDisabled() const { return m_bBattleViewDisabled; }
-    // The scenario script blocks facing orders (the right-button drag).
-    bool IsFacingDisabled() const { return m_bFacingDisabled; }
-    // The scenario script holds the simulation: the server tick runs the world
-    // tick and nothing of the simulation.
-    virtual bool IsSimulationPaused() const { return m_bSimulationPaused; }
-    // Clears the state the library built up and deletes the scripts of
-    // "WORLD"; the timed waits of those scripts go with them.
-    virtual void Reset();
-
-    // The save helpers of a library's "load" and "save" exports: exactly the
-    // bytes named, little-endian. A load that does not fit reads nothing.
-    virtual void LoadTilePos(cTilePos* pPos, cByteReader* pIn);
-    virtual void LoadDirtyInt(cDirtyInt* pValue, cByteReader* pIn);
-    virtual void LoadHotFloat(cHotFloat* pValue, cByteReader* pIn);
-    virtual void LoadTimerInt(cTimerInt* pValue, cByteReader* pIn);
-    virtual void LoadPeriodicInt(cPeriodicInt* pValue, cByteReader* pIn);
-    virtual void LoadHotInt(cHotInt* pValue, cByteReader* pIn);
-    virtual void LoadBool(bool* pValue, cByteReader* pIn);
-    virtual void LoadDouble(double* pValue, cByteReader* pIn);
-    virtual void LoadUInt(unsigned* pValue, cByteReader* pIn);
-    virtual void LoadInt(int* pValue, cByteReader* pIn);
-    virtual void SaveTilePos(const cTilePos* pPos, cByteWriter* pOut);
-    virtual void SaveDirtyInt(const cDirtyInt* pValue, cByteWriter* pOut);
-    virtual void SaveHotFloat(const cHotFloat* pValue, cByteWriter* pOut);
-    virtual void SaveTimerInt(const cTimerInt* pValue, cByteWriter* pOut);
-    virtual void SavePeriodicInt(const cPeriodicInt* pValue, cByteWriter* pOut);
-    virtual void SaveHotInt(const cHotInt* pValue, cByteWriter* pOut);
-    virtual void SaveBool(const bool* pValue, cByteWriter* pOut);
-    virtual void SaveDouble(const double* pValue, cByteWriter* pOut);
-    virtual void SaveUInt(const unsigned* pValue, cByteWriter* pOut);
-    virtual void SaveInt(const int* pValue, cByteWriter* pOut);
-    // A variable of the kind named "cHotInt", "cHotFloat", "cDirtyInt",
-    // "cTimerInt" or "cPeriodicInt"; null for any other name.
-    virtual cHotType* CreateHotVariable(const char* pName, const char* pTypeName);
-    // Drops the variable from the changed set and deletes it; nothing for a
-    // type name that is none of the five.
-    virtual void DeleteHotVariable(const char* pTypeName, cHotType* pValue);
-    // The entity of that name ("WORLD" only); null otherwise.
-    virtual cEntity* GetEntity(const char* pName);
-    // Has no effect.
-    virtual void Nop() {}
-    // The script waits fSeconds (0 or less: until the next world tick); the
-    // number of timed waits.
-    virtual int32_t Wait(float fSeconds, cIEScript* pScript);
-    virtual void CompleteScriptGoal() { m_bScriptGoalComplete = true; }
-    virtual bool FailScriptGoal();
-    // The library names the export that builds the script of that name again
-    // when a saved game is loaded; a saved script whose name no library
-    // registered is not built again (no other export is ever called for it).
-    virtual void RegisterScriptBuilder(const char* pName);
-
-    // Forgets every reference the state holds to a script being deleted.
-    void ForgetScript(const cIEScript* pScript);
-
-    // --- the state the library builds up -----------------------------------
-    struct sCameraAnimation
-    {
-        bool bRunning = false;
-        float fRate = 0.0f;       // turn, zoom, tilt
-        float afVelocity[3] = {};  // pan
-        float afStart[3] = {};     // pan: the start point; others: [0] the start value
-        float fStartTime = 0.0f;
-        float fDuration = 0.0f;
-        cIEScript* pScript = nullptr;
-    };
-    struct sBlinkingArmy
-    {
-        int32_t iKnightId = 0;    // the army's leading knight
-        bool bSteady = false;
-    };
-    struct sBlinkingCompany
-    {
-        int32_t iCompanyId = 0;
-        bool bLeaderOnly = false;
-        bool bSteady = false;
-    };
-    struct sTileMarker
-    {
-        int32_t x = 0, y = 0;
-        bool bMapDrawn = false;
-        int32_t iData = 0;
-    };
-    struct sDisabledFormation
-    {
-        int32_t iCompanyId = 0;
-        int32_t iFormation = 0;
-    };
-
-    // Callback names: the one-button dialog's and the OK/Cancel dialog's.
-    std::string m_DialogCallback, m_OkCallback, m_CancelCallback;
-    std::string m_MapClickCallback;
-    cIEScript* m_pDialogButtonScript = nullptr;
-    cIEScript* m_pItemClickScript = nullptr;
-    cIEScript* m_pNarrationScript = nullptr;
-
-    bool m_bTroopMovementDisabled = false;
-    bool m_bMiniMapMovementDisabled = false;
-    bool m_bFacingDisabled = false;
-    bool m_bCompanySelectionDisabled = false;
-    bool m_bArmySelectionDisabled = false;
-    bool m_bCompanyDeselectionDisabled = false;
-    bool m_bArmyDeselectionDisabled = false;
-    bool m_bCameraControlDisabled = false;
-    bool m_bBattleViewDisabled = false;
-    bool m_bVassalDragDisabled = false;
-    bool m_bTabKeyDisabled = false;
-    bool m_bKeyboardRestricted = false;
-    bool m_bSimulationPaused = false;
-    bool m_bReservedFlag = true;
-    bool m_bRightDragFlag = true;
-    bool m_bTutorialDialogsLeft = true;
-    bool m_bResourceInterfaceUpdate = true;
-
-    std::vector<int32_t> m_CompanyListOne, m_CompanyListZero;   // company IDs
-    std::vector<int32_t> m_ArmyListOne, m_ArmyListZero;         // knight IDs
-    // Rotation, scroll and zoom speed while camera control is disabled.
-    float m_afSavedCameraSpeeds[3] = {};
-    sCameraAnimation m_Turn, m_Pan, m_Zoom, m_Tilt;
-
-    std::vector<sBlinkingArmy> m_BlinkingArmies;
-    std::vector<sBlinkingCompany> m_BlinkingCompanies;
-    std::vector<sTileMarker> m_TileMarkers;
-    std::vector<std::u16string> m_FlashingButtons;   // item names
-    std::vector<int32_t> m_BlinkingParcels;          // parcel indexes
-    std::set<int32_t> m_BorderParcels, m_BorderRegions;
-    std::vector<std::u16string> m_DisabledItems;     // item names
-    std::vector<sDisabledFormation> m_DisabledFormations;
-
-    bool m_bNoButtonDialogShown = false;
-    bool m_bOneButtonDialogShown = false;
-    std::u16string m_NoButtonText, m_OneButtonText, m_OneButtonOkText;
-
-    bool m_bScriptGoalComplete = false;
-    bool m_bScriptGoalFailed = false;
-    bool m_bLibraryRestored = false;
-    bool m_bReshowDialogs = false;
+protected:
+    cScriptInterface() = default;
+    cScriptInterface(const cScriptInterface&) = default;
+    cScriptInterface& operator=(const cScriptInterface&) = default;
+    ~cScriptInterface() = default;
 };
 
-// The current interface object; never null. Set replaces it (null: the game's own).
-cScriptInterface& GetScriptInterface();
-void SetScriptInterface(cScriptInterface* p);
-
-// The bare library name of a saved library path: the path must be the library
-// folder followed by a plain file name (no separators, no ".."); empty
-// otherwise.
-std::u16string GetTriggerLibraryName(const std::u16string& path);
+// The number of operations of version 81 (RegisterScriptBuilder comes after them).
+constexpr int32_t kScriptInterfaceOperationCount = 198;

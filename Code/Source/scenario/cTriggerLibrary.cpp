@@ -8,7 +8,7 @@
 #include "platform/win/WinApi.h"
 #include "scenario/cEntityRegistry.h"
 #include "scenario/cInferenceEngine.h"
-#include "scenario/cScriptInterface.h"
+#include "scenario/cScriptImplementation.h"
 #include "shell/util_Game.h"
 
 namespace

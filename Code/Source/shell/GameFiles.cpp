@@ -23,7 +23,7 @@
 #include "render/gfx_Scene.h"
 #include "resource/cKnightList.h"
 #include "resource/cServerGame.h"
-#include "scenario/cScriptInterface.h"
+#include "scenario/cScriptImplementation.h"
 #include "shell/ShellUtil.h"
 #include "shell/cProgressBar.h"
 #include "shell/cSerializeGame.h"

@@ -14,7 +14,7 @@
 #include "core/ByteStream.h"
 #include "scenario/cEntityRegistry.h"
 #include "scenario/cIEScript.h"
-#include "scenario/cScriptInterface.h"
+#include "scenario/cScriptImplementation.h"
 #include "scenario/cTriggerLibrary.h"
 
 namespace
@@ -25,7 +25,7 @@ const std::vector<uint8_t> kNoLibraryBlock = {81, 0, 0, 0, 5, 0, 0, 0, 'N', 0, '
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzzscratch::UseScratchFolder();
-    cScriptInterface script;
+    cScriptImplementation script;
     cByteReader in(data, size);
     if (script.Load(in))
     {

@@ -11,7 +11,7 @@
 #include "core/ByteStream.h"
 #include "core/FileSystem.h"
 #include "scenario/cEntityRegistry.h"
-#include "scenario/cScriptInterface.h"
+#include "scenario/cScriptImplementation.h"
 #include "scenario/cTriggerLibrary.h"
 
 namespace

@@ -24,7 +24,7 @@
 #include "resource/cServerResourceParcel.h"
 #include "scenario/cEntityRegistry.h"
 #include "scenario/cIEScript.h"
-#include "scenario/cScriptInterface.h"
+#include "scenario/cScriptImplementation.h"
 #include "shell/BaseConfig.h"
 #include "shell/GameInfo.h"
 #include "shell/NobleProfiles.h"
@@ -273,7 +273,7 @@ void AgreementSeeds()
 void ScriptStateSeeds()
 {
     {
-        cScriptInterface script;
+        cScriptImplementation script;
         cByteWriter out;
         script.Save(out);
         PutSeed("fuzz_iescriptstate_chunk", "no_library.bin", out.Take());

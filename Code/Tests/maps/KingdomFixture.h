@@ -14,7 +14,7 @@
 #include "maps/cKingdomMap.h"
 #include "net/cMessageSystem.h"
 #include "resource/cServerGame.h"
-#include "scenario/cScriptInterface.h"
+#include "scenario/cScriptImplementation.h"
 #include "shell/util_Game.h"
 
 // Every request as a line "<request> <arguments...>".
@@ -53,7 +53,7 @@ private:
     }
 };
 
-class cFakeScript : public cScriptInterface
+class cFakeScript : public cScriptImplementation
 {
 public:
     bool OnMapClick(int32_t, int32_t, bool) override { return m_bConsume; }

@@ -28,7 +28,7 @@
 #include "maps/cCombatMap.h"
 #include "maps/cKingdomMap.h"
 #include "maps/cOverviewMap.h"
-#include "scenario/cScriptInterface.h"
+#include "scenario/cScriptImplementation.h"
 #include "shell/WinMain.h"
 #include "render/cBillboardSprite.h"
 #include "resource/cServerGame.h"

@@ -25,7 +25,7 @@
 #include "resource/cServerResourceSystems.h"
 #include "scenario/cEntityRegistry.h"
 #include "scenario/cScenarioGoalList.h"
-#include "scenario/cScriptInterface.h"
+#include "scenario/cScriptImplementation.h"
 #include "shell/util_Game.h"
 
 namespace servertest
@@ -49,7 +49,7 @@ struct RecordingWorld : cEntityRegistry
 };
 
 // Answers the pause question and notes whether the latch was already cleared.
-struct RecordingScript : cScriptInterface
+struct RecordingScript : cScriptImplementation
 {
     Calls& calls;
     explicit RecordingScript(Calls& c) : calls(c) {}

@@ -13,7 +13,7 @@
 #include "scenario/cHotType.h"
 #include "scenario/cIEScript.h"
 #include "scenario/cInferenceEngine.h"
-#include "scenario/cScriptInterface.h"
+#include "scenario/cScriptImplementation.h"
 #include "shell/util_Game.h"
 
 namespace scripttest
@@ -125,7 +125,7 @@ protected:
     }
 
     cEntityRegistry m_Registry;
-    cScriptInterface m_Interface;
+    cScriptImplementation m_Interface;
     std::vector<std::pair<std::string, cHotType*>> m_Variables;
     uint32_t m_uSavedFlags = 0;
     int32_t m_iSavedFrames = 0;

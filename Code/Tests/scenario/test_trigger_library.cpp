@@ -202,3 +202,29 @@ TEST_F(LibraryTest, TwoSavedScriptsOfOneNameEachComeBackWithTheirOwnPosition)
     EXPECT_EQ(World().GetScripts()[1]->GetWaitCount(), 0);
     EXPECT_EQ(SaveBlock(), saved);
 }
+
+TEST_F(LibraryTest, ALibraryCallingByPositionReachesTheOperationsOfTheTable)
+{
+    ASSERT_TRUE(LoadTriggerLibrary(kLibrary));
+    auto pProbe = reinterpret_cast<const char* (*)()>(GetTriggerFunction("ProbeSlots"));
+    ASSERT_NE(pProbe, nullptr);
+    EXPECT_STREQ(pProbe(), "107=0 9=0 108=1 10=1 157=1 157=0 192=1 8=1 8=304 8=42 56=1 22=1 68=0 19=0");
+    EXPECT_TRUE(m_Interface.m_TileMarkers.empty());
+    EXPECT_FALSE(m_Interface.IsSimulationPaused());
+}
+
+TEST_F(LibraryTest, AMapClickGoesToTheCallbackTheLibraryNamedButNotToOneASaveNamed)
+{
+    ASSERT_TRUE(LoadTriggerLibrary(kLibrary));
+    m_Interface.SetMapClickCallback("OnTestMapClick");
+    EXPECT_TRUE(m_Interface.OnMapClick(5, 6, true));
+    EXPECT_FALSE(m_Interface.OnMapClick(5, 6, false));
+    EXPECT_FALSE(m_Interface.OnMapClick(4, 6, true));
+
+    const std::vector<uint8_t> saved = SaveBlock();
+    UnloadTriggerLibrary();
+    cByteReader in(saved.data(), saved.size());
+    ASSERT_TRUE(m_Interface.Load(in));
+    EXPECT_EQ(m_Interface.m_MapClickCallback, "OnTestMapClick");
+    EXPECT_FALSE(m_Interface.OnMapClick(5, 6, true)) << "the loaded library did not name it";
+}

@@ -1,18 +1,30 @@
-#include "scenario/cScriptInterface.h"
+#include "scenario/cScriptImplementation.h"
 
 #include <algorithm>
 
 #include "core/ByteStream.h"
+#include "core/TextUtil.h"
 #include "core/cLogFile.h"
+#include "houses/cParcelRegion.h"
+#include "houses/cRegion.h"
+#include "houses/cVassal.h"
+#include "houses/cVassalSystem.h"
+#include "maps/cBaseMap.h"
+#include "resource/cKnightData.h"
+#include "resource/cKnightList.h"
+#include "resource/cServerResourceArmy.h"
+#include "resource/cServerResourceArmyData.h"
+#include "resource/cServerResourceParcel.h"
 #include "scenario/cEntityRegistry.h"
 #include "scenario/cHotType.h"
 #include "scenario/cIEScript.h"
 #include "scenario/cTriggerLibrary.h"
+#include "shell/util_Game.h"
 
 namespace
 {
-cScriptInterface s_Interface;
-cScriptInterface* s_pCurrent = &s_Interface;
+cScriptImplementation s_Interface;
+cScriptImplementation* s_pCurrent = &s_Interface;
 
 const char* const kNoName = "NULL";
 
@@ -41,7 +53,7 @@ void WriteNames(cByteWriter& out, const std::vector<std::u16string>& names)
         out.WriteTextOrNone(name);
 }
 
-void WriteAnimation(cByteWriter& out, const cScriptInterface::sCameraAnimation& a, bool bPan, bool& bOk)
+void WriteAnimation(cByteWriter& out, const cScriptImplementation::sCameraAnimation& a, bool bPan, bool& bOk)
 {
     out.WriteU8(a.bRunning ? 1 : 0);
     if (a.bRunning)
@@ -114,7 +126,7 @@ bool ReadNames(cByteReader& in, std::vector<std::u16string>& names)
     return true;
 }
 
-bool ReadAnimation(cByteReader& in, cScriptInterface::sCameraAnimation& a, bool bPan)
+bool ReadAnimation(cByteReader& in, cScriptImplementation::sCameraAnimation& a, bool bPan)
 {
     a = {};
     if (!ReadFlag(in, a.bRunning))
@@ -141,12 +153,12 @@ bool ReadAnimation(cByteReader& in, cScriptInterface::sCameraAnimation& a, bool 
 
 void LogScriptStateFailure(const char16_t* pWhat, const std::u16string& path)
 {
-    LogPrintf(u"Logs\\messages.txt", u"a", u"cScriptInterface::Load - %s \"%s\"\n", pWhat, path.c_str());
+    LogPrintf(u"Logs\\messages.txt", u"a", u"cScriptImplementation::Load - %s \"%s\"\n", pWhat, path.c_str());
 }
 }  // namespace
 
-cScriptInterface& GetScriptInterface() { return *s_pCurrent; }
-void SetScriptInterface(cScriptInterface* p) { s_pCurrent = p ? p : &s_Interface; }
+cScriptImplementation& GetScriptInterface() { return *s_pCurrent; }
+void SetScriptInterface(cScriptImplementation* p) { s_pCurrent = p ? p : &s_Interface; }
 
 std::u16string GetTriggerLibraryName(const std::u16string& path)
 {
@@ -162,7 +174,7 @@ std::u16string GetTriggerLibraryName(const std::u16string& path)
 // ---------------------------------------------------------------------------
 // The save block
 
-bool cScriptInterface::Save(cByteWriter& out)
+bool cScriptImplementation::Save(cByteWriter& out)
 {
     cByteWriter block;
     block.WriteS32(kScriptInterfaceVersion);
@@ -263,7 +275,7 @@ bool cScriptInterface::Save(cByteWriter& out)
     return true;
 }
 
-bool cScriptInterface::Load(cByteReader& in)
+bool cScriptImplementation::Load(cByteReader& in)
 {
     int32_t iVersion = 0;
     std::u16string path;
@@ -387,19 +399,25 @@ bool cScriptInterface::Load(cByteReader& in)
     return !in.Failed();
 }
 
-void cScriptInterface::RestoreAfterLoad()
+void cScriptImplementation::RestoreAfterLoad()
 {
     if (m_bLibraryRestored)
         m_bReshowDialogs = true;
 }
 
-void cScriptInterface::Update(float fSeconds)
+void cScriptImplementation::Update(float fSeconds)
 {
     GetScriptWaitList().Tick(fSeconds);
+    // No narration plays: the script waiting for its end goes on.
+    if (cIEScript* pScript = m_pNarrationScript)
+    {
+        m_pNarrationScript = nullptr;
+        pScript->ReleaseWait();
+    }
     m_bReshowDialogs = false;
 }
 
-void cScriptInterface::Reset()
+void cScriptImplementation::Reset()
 {
     m_DialogCallback.clear();
     m_OkCallback.clear();
@@ -418,6 +436,7 @@ void cScriptInterface::Reset()
     m_bReservedFlag = true;
     m_Turn = m_Pan = m_Zoom = m_Tilt = sCameraAnimation{};
     m_TileMarkers.clear();
+    m_uNextTileMarker = 0;
     m_BlinkingArmies.clear();
     m_BlinkingCompanies.clear();
     m_FlashingButtons.clear();
@@ -440,19 +459,19 @@ void cScriptInterface::Reset()
         pWorld->DeleteAllScripts();
 }
 
-bool cScriptInterface::FailScriptGoal()
+bool cScriptImplementation::FailScriptGoal()
 {
     m_bScriptGoalComplete = true;
     m_bScriptGoalFailed = true;
     return true;
 }
 
-void cScriptInterface::RegisterScriptBuilder(const char* pName)
+void cScriptImplementation::RegisterScriptBuilder(const char* pName)
 {
     RegisterTriggerFunction(pName);
 }
 
-void cScriptInterface::ForgetScript(const cIEScript* pScript)
+void cScriptImplementation::ForgetScript(const cIEScript* pScript)
 {
     for (cIEScript** pp : {&m_pDialogButtonScript, &m_pItemClickScript, &m_pNarrationScript, &m_Turn.pScript,
                            &m_Pan.pScript, &m_Zoom.pScript, &m_Tilt.pScript})
@@ -463,58 +482,58 @@ void cScriptInterface::ForgetScript(const cIEScript* pScript)
 // ---------------------------------------------------------------------------
 // Save helpers
 
-void cScriptInterface::LoadTilePos(cTilePos* pPos, cByteReader* pIn)
+void cScriptImplementation::LoadTilePos(cTilePos* pPos, cByteReader* pIn)
 {
     int32_t x = 0, y = 0;
     if (pPos && pIn && pIn->ReadS32(x) && pIn->ReadS32(y))
         *pPos = {x, y};
 }
-void cScriptInterface::LoadDirtyInt(cDirtyInt*, cByteReader*) {}
-void cScriptInterface::LoadHotFloat(cHotFloat* pValue, cByteReader* pIn)
+void cScriptImplementation::LoadDirtyInt(cDirtyInt*, cByteReader*) {}
+void cScriptImplementation::LoadHotFloat(cHotFloat* pValue, cByteReader* pIn)
 {
     float f = 0.0f;
     if (pValue && pIn && pIn->ReadF32(f))
         pValue->Set(f);
 }
-void cScriptInterface::LoadTimerInt(cTimerInt* pValue, cByteReader* pIn)
+void cScriptImplementation::LoadTimerInt(cTimerInt* pValue, cByteReader* pIn)
 {
     if (pValue && pIn)
         pValue->Load(*pIn);
 }
-void cScriptInterface::LoadPeriodicInt(cPeriodicInt* pValue, cByteReader* pIn)
+void cScriptImplementation::LoadPeriodicInt(cPeriodicInt* pValue, cByteReader* pIn)
 {
     if (pValue && pIn)
         pValue->Load(*pIn);
 }
-void cScriptInterface::LoadHotInt(cHotInt* pValue, cByteReader* pIn)
+void cScriptImplementation::LoadHotInt(cHotInt* pValue, cByteReader* pIn)
 {
     int32_t i = 0;
     if (pValue && pIn && pIn->ReadS32(i))
         pValue->Set(i);
 }
-void cScriptInterface::LoadBool(bool* pValue, cByteReader* pIn)
+void cScriptImplementation::LoadBool(bool* pValue, cByteReader* pIn)
 {
     if (pValue && pIn)
         ReadFlag(*pIn, *pValue);
 }
-void cScriptInterface::LoadDouble(double* pValue, cByteReader* pIn)
+void cScriptImplementation::LoadDouble(double* pValue, cByteReader* pIn)
 {
     if (pValue && pIn)
         pIn->ReadF64(*pValue);
 }
-void cScriptInterface::LoadUInt(unsigned* pValue, cByteReader* pIn)
+void cScriptImplementation::LoadUInt(unsigned* pValue, cByteReader* pIn)
 {
     uint32_t u = 0;
     if (pValue && pIn && pIn->ReadU32(u))
         *pValue = u;
 }
-void cScriptInterface::LoadInt(int* pValue, cByteReader* pIn)
+void cScriptImplementation::LoadInt(int* pValue, cByteReader* pIn)
 {
     int32_t i = 0;
     if (pValue && pIn && pIn->ReadS32(i))
         *pValue = i;
 }
-void cScriptInterface::SaveTilePos(const cTilePos* pPos, cByteWriter* pOut)
+void cScriptImplementation::SaveTilePos(const cTilePos* pPos, cByteWriter* pOut)
 {
     if (pPos && pOut)
     {
@@ -522,43 +541,43 @@ void cScriptInterface::SaveTilePos(const cTilePos* pPos, cByteWriter* pOut)
         pOut->WriteS32(pPos->y);
     }
 }
-void cScriptInterface::SaveDirtyInt(const cDirtyInt*, cByteWriter*) {}
-void cScriptInterface::SaveHotFloat(const cHotFloat* pValue, cByteWriter* pOut)
+void cScriptImplementation::SaveDirtyInt(const cDirtyInt*, cByteWriter*) {}
+void cScriptImplementation::SaveHotFloat(const cHotFloat* pValue, cByteWriter* pOut)
 {
     if (pValue && pOut)
         pOut->WriteF32(pValue->Get());
 }
-void cScriptInterface::SaveTimerInt(const cTimerInt* pValue, cByteWriter* pOut)
+void cScriptImplementation::SaveTimerInt(const cTimerInt* pValue, cByteWriter* pOut)
 {
     if (pValue && pOut)
         const_cast<cTimerInt*>(pValue)->Save(*pOut);
 }
-void cScriptInterface::SavePeriodicInt(const cPeriodicInt* pValue, cByteWriter* pOut)
+void cScriptImplementation::SavePeriodicInt(const cPeriodicInt* pValue, cByteWriter* pOut)
 {
     if (pValue && pOut)
         const_cast<cPeriodicInt*>(pValue)->Save(*pOut);
 }
-void cScriptInterface::SaveHotInt(const cHotInt* pValue, cByteWriter* pOut)
+void cScriptImplementation::SaveHotInt(const cHotInt* pValue, cByteWriter* pOut)
 {
     if (pValue && pOut)
         pOut->WriteS32(pValue->Get());
 }
-void cScriptInterface::SaveBool(const bool* pValue, cByteWriter* pOut)
+void cScriptImplementation::SaveBool(const bool* pValue, cByteWriter* pOut)
 {
     if (pValue && pOut)
         pOut->WriteU8(*pValue ? 1 : 0);
 }
-void cScriptInterface::SaveDouble(const double* pValue, cByteWriter* pOut)
+void cScriptImplementation::SaveDouble(const double* pValue, cByteWriter* pOut)
 {
     if (pValue && pOut)
         pOut->WriteF64(*pValue);
 }
-void cScriptInterface::SaveUInt(const unsigned* pValue, cByteWriter* pOut)
+void cScriptImplementation::SaveUInt(const unsigned* pValue, cByteWriter* pOut)
 {
     if (pValue && pOut)
         pOut->WriteU32(*pValue);
 }
-void cScriptInterface::SaveInt(const int* pValue, cByteWriter* pOut)
+void cScriptImplementation::SaveInt(const int* pValue, cByteWriter* pOut)
 {
     if (pValue && pOut)
         pOut->WriteS32(*pValue);
@@ -567,12 +586,12 @@ void cScriptInterface::SaveInt(const int* pValue, cByteWriter* pOut)
 // ---------------------------------------------------------------------------
 // Variables, entities, waits
 
-cHotType* cScriptInterface::CreateHotVariable(const char* pName, const char* pTypeName)
+cHotType* cScriptImplementation::CreateHotVariable(const char* pName, const char* pTypeName)
 {
     return CreateHotType(FindHotTypeName(pTypeName), pName);
 }
 
-void cScriptInterface::DeleteHotVariable(const char* pTypeName, cHotType* pValue)
+void cScriptImplementation::DeleteHotVariable(const char* pTypeName, cHotType* pValue)
 {
     if (FindHotTypeName(pTypeName) < 0 || !pValue)
         return;
@@ -580,12 +599,22 @@ void cScriptInterface::DeleteHotVariable(const char* pTypeName, cHotType* pValue
     delete pValue;
 }
 
-cEntity* cScriptInterface::GetEntity(const char* pName)
+cEntity* cScriptImplementation::GetEntity(const char* pName)
 {
     return GetEntityRegistry().GetEntity(pName);
 }
 
-int32_t cScriptInterface::Wait(float fSeconds, cIEScript* pScript)
+int32_t cScriptImplementation::Wait(float fSeconds, cIEScript* pScript)
 {
     return GetScriptWaitList().Add(fSeconds, pScript);
 }
+
+// ---------------------------------------------------------------------------
+// The script goal
+
+bool cScriptImplementation::IsScriptGoalComplete() const { return m_bScriptGoalComplete; }
+bool cScriptImplementation::IsScriptGoalFailed() const { return m_bScriptGoalFailed; }
+void cScriptImplementation::CompleteScriptGoal() { m_bScriptGoalComplete = true; }
+void cScriptImplementation::Nop() {}
+void cScriptImplementation::DebugPrint(const char*) {}
+void cScriptImplementation::SetDebugLevel(int32_t) {}
