@@ -356,8 +356,11 @@ bool cScriptImplementation::Load(cByteReader& in)
     for (sTileMarker& m : m_TileMarkers)
         if (!in.ReadS32(m.x) || !in.ReadS32(m.y) || !ReadFlag(in, m.bMapDrawn) || (m.bMapDrawn && !in.ReadS32(m.iData)))
             return false;
-    if (!ReadNames(in, m_FlashingButtons) || !ReadCount(in, 4, count))
+    std::vector<std::u16string> flashing;
+    if (!ReadNames(in, flashing) || !ReadCount(in, 4, count))
         return false;
+    ClearScriptHighlights();
+    FlashButtons(flashing);
     m_BlinkingParcels.assign(count, 0);
     for (int32_t& i : m_BlinkingParcels)
         in.ReadS32(i);
@@ -385,6 +388,7 @@ bool cScriptImplementation::Load(cByteReader& in)
         return false;
     if (!ReadFlag(in, m_bResourceInterfaceUpdate) || !ReadCount(in, 8, count))
         return false;
+    ClearDisabledFormations();
     m_DisabledFormations.assign(count, {});
     for (sDisabledFormation& f : m_DisabledFormations)
     {
@@ -439,11 +443,8 @@ void cScriptImplementation::Reset()
     m_uNextTileMarker = 0;
     m_BlinkingArmies.clear();
     m_BlinkingCompanies.clear();
-    m_FlashingButtons.clear();
-    m_BlinkingParcels.clear();
+    ClearScriptHighlights();
     m_DisabledItems.clear();
-    m_BorderParcels.clear();
-    m_BorderRegions.clear();
     m_pNarrationScript = nullptr;
     m_MapClickCallback.clear();
     m_bTutorialDialogsLeft = true;
@@ -452,7 +453,7 @@ void cScriptImplementation::Reset()
     m_OneButtonText.clear();
     m_OneButtonOkText.clear();
     m_bScriptGoalComplete = m_bScriptGoalFailed = false;
-    m_DisabledFormations.clear();
+    ClearDisabledFormations();
     m_bResourceInterfaceUpdate = true;
     m_bLibraryRestored = m_bReshowDialogs = false;
     if (cEntity* pWorld = GetEntityRegistry().GetWorld())

@@ -253,6 +253,12 @@ public:
 
     // Forgets every reference the state holds to a script being deleted.
     void ForgetScript(const cIEScript* pScript);
+    // Every flashing button stops flashing; the flashing buttons, the
+    // blinking parcels and the border sets are emptied.
+    void ClearScriptHighlights();
+    // The buttons of the names flash again, those the dialogs have.
+    void FlashButtons(const std::vector<std::u16string>& names);
+    void ClearDisabledFormations() { m_DisabledFormations.clear(); }
 
     // --- the state the library builds up -----------------------------------
     struct sCameraAnimation

@@ -347,7 +347,9 @@ void cScriptImplementation::BlinkParcel(int32_t iParcel) { m_BlinkingParcels.pus
 void cScriptImplementation::BlinkParcelBorders(int32_t iParcel) { m_BorderParcels.insert(iParcel); }
 void cScriptImplementation::BlinkRegionBorders(int32_t iRegion) { m_BorderRegions.insert(iRegion); }
 
-void cScriptImplementation::StopAllHighlights()
+void cScriptImplementation::StopAllHighlights() { ClearScriptHighlights(); }
+
+void cScriptImplementation::ClearScriptHighlights()
 {
     for (const std::u16string& name : m_FlashingButtons)
         if (DlgButton* pButton = SiFindButton(name.c_str()))
@@ -356,6 +358,16 @@ void cScriptImplementation::StopAllHighlights()
     m_BlinkingParcels.clear();
     m_BorderParcels.clear();
     m_BorderRegions.clear();
+}
+
+void cScriptImplementation::FlashButtons(const std::vector<std::u16string>& names)
+{
+    for (const std::u16string& name : names)
+        if (DlgButton* pButton = SiFindButton(name.c_str()))
+        {
+            pButton->SetFlashing(true);
+            m_FlashingButtons.push_back(name);
+        }
 }
 
 // ---------------------------------------------------------------------------

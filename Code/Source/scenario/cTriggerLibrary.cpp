@@ -3,13 +3,17 @@
 #include <set>
 #include <string>
 
+#include "core/GSInterpreter.h"
 #include "core/OsLayer.h"
+#include "core/cProfileTimerSet.h"
 #include "core/WideFormat.h"
 #include "platform/win/WinApi.h"
 #include "scenario/cEntityRegistry.h"
 #include "scenario/cInferenceEngine.h"
 #include "scenario/cScriptImplementation.h"
 #include "shell/util_Game.h"
+
+char16_t gScenarioTriggerLibrary[kScenarioTriggerLibraryChars] = {};
 
 namespace
 {
@@ -92,3 +96,35 @@ bool IsTriggerFunctionRegistered(const char* pName)
 {
     return pName && s_RegisteredTriggerFunctions.count(pName) != 0;
 }
+
+void LoadScenarioTriggerLibrary()
+{
+    UnloadTriggerLibrary();
+    const std::u16string name(gScenarioTriggerLibrary);
+    if (name.find_first_of(u"\\/:") != std::u16string::npos || name.find(u"..") != std::u16string::npos)
+        return;
+    LoadTriggerLibrary((std::u16string(kTriggerLibraryFolder) + name).c_str());
+}
+
+namespace
+{
+int32_t SF_loadtriggerlibrary(GSInterpreter*)
+{
+    cProfileScope timer(u"SF_loadtriggerlibrary()");
+    LoadScenarioTriggerLibrary();
+    return 0;
+}
+
+int32_t SF_unloadtriggerlibraries(GSInterpreter*)
+{
+    cProfileScope timer(u"SF_unloadtriggerlibraries()");
+    UnloadTriggerLibrary();
+    return 0;
+}
+}  // namespace
+
+const GSOperatorEntry g_TriggerLibraryFunctions[] = {
+    {"loadtriggerlibrary", SF_loadtriggerlibrary},
+    {"unloadtriggerlibraries", SF_unloadtriggerlibraries},
+    {nullptr, nullptr},
+};

@@ -5,7 +5,21 @@
 // any other export of the library.
 #pragma once
 
+#include <cstddef>
+
 #include "platform/win/WinTypes.h"
+
+struct GSOperatorEntry;
+
+// The scenario's script library name (its row TRIGGER_EVENT_NAME), at most
+// kScenarioTriggerLibraryChars - 1 characters; empty when the scenario names
+// none.
+constexpr size_t kScenarioTriggerLibraryChars = 260;
+extern char16_t gScenarioTriggerLibrary[kScenarioTriggerLibraryChars];
+// Unloads the current library and loads "Scenarios\IEScripts\" followed by
+// gScenarioTriggerLibrary. A name that is not a plain file name (a separator,
+// a drive colon or "..") loads nothing.
+void LoadScenarioTriggerLibrary();
 
 // The loaded library's module (null when none is loaded) and the path it was
 // loaded from (null when none).
@@ -30,3 +44,6 @@ void* GetTriggerFunction(const char* pName);
 // as a callback; forgotten when the library is unloaded.
 void RegisterTriggerFunction(const char* pName);
 bool IsTriggerFunctionRegistered(const char* pName);
+
+// loadtriggerlibrary, unloadtriggerlibraries.
+extern const GSOperatorEntry g_TriggerLibraryFunctions[];

@@ -26,6 +26,7 @@
 #include "maps/cScratchMapData.h"
 #include "net/cChatDialogSystem.h"
 #include "render/BaseMouseCursor.h"
+#include "scenario/cTriggerLibrary.h"
 #include "resource/cArmyTuning.h"
 #include "resource/cKnightData.h"
 #include "resource/cKnightList.h"
@@ -93,7 +94,9 @@ const GSOperatorEntry* GetGameOperatorTable()
             // the knights
             g_KnightListFunctions, g_KnightTuningFunctions, g_ArmyTuningFunctions,
             // the armies
-            g_ArmyListFunctions};
+            g_ArmyListFunctions,
+            // the scenario's script library
+            g_TriggerLibraryFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)

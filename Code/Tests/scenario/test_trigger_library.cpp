@@ -7,6 +7,8 @@
 #include "core/ByteStream.h"
 #include "core/FileSystem.h"
 #include "scenario/cTriggerLibrary.h"
+#include "shell/GameOperatorTable.h"
+#include "core/GSInterpreter.h"
 
 using namespace scripttest;
 
@@ -92,6 +94,32 @@ TEST_F(LibraryTest, NoLibraryNameLeavesTheFolderAloneAndFailsSilently)
         EXPECT_EQ(testing::internal::GetCapturedStderr().find("MessageBox"), std::string::npos);
         EXPECT_EQ(GetTriggerLibraryHandle(), nullptr);
     }
+}
+
+// The script operators load the scenario's library by its name in the
+// library folder and unload it; a name that is not a plain file name, or
+// none, loads nothing and says nothing.
+TEST_F(LibraryTest, TheScriptOperatorsLoadTheScenariosLibraryByItsPlainName)
+{
+    std::unique_ptr<GSInterpreter> interp = CreateGameInterpreter();
+    const auto run = [&](const char16_t* library, const char16_t* text) {
+        std::u16string(library).copy(gScenarioTriggerLibrary, kScenarioTriggerLibraryChars - 1);
+        gScenarioTriggerLibrary[std::u16string(library).size()] = 0;
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(interp->ExecuteString(text));
+        EXPECT_EQ(testing::internal::GetCapturedStderr().find("MessageBox"), std::string::npos);
+    };
+    run(u"IETestScript81.iel", u"loadtriggerlibrary");
+    ASSERT_NE(GetTriggerLibraryHandle(), nullptr);
+    EXPECT_EQ(std::u16string(GetTriggerLibraryPath()), kLibrary);
+    run(u"IETestScript81.iel", u"unloadtriggerlibraries");
+    EXPECT_EQ(GetTriggerLibraryHandle(), nullptr);
+    for (const char16_t* name : {u"", u"../IEScripts/IETestScript81.iel", u"sub\\IETestScript81.iel"})
+    {
+        run(name, u"loadtriggerlibrary");
+        EXPECT_EQ(GetTriggerLibraryHandle(), nullptr);
+    }
+    gScenarioTriggerLibrary[0] = 0;
 }
 
 TEST_F(LibraryTest, LoadingTwiceResetsBetween)
