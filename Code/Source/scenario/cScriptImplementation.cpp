@@ -87,6 +87,19 @@ bool ReadNarrow(cByteReader& in, std::string& name)
     return true;
 }
 
+// A saved callback name, set (and so resolved only when the library named it).
+bool ReadCallback(cByteReader& in, cScriptCallback& callback)
+{
+    std::string name;
+    if (!ReadNarrow(in, name))
+        return false;
+    if (name.empty())
+        callback.Clear();
+    else
+        callback.Set(name.c_str());
+    return true;
+}
+
 bool ReadFlag(cByteReader& in, bool& b)
 {
     uint8_t v = 0;
@@ -192,9 +205,9 @@ bool cScriptImplementation::Save(cByteWriter& out)
     ok = ok && GetScriptWaitList().Save(block);
 
     block.WriteU32(0);   // dialog bindings: none is made without the dialog items
-    WriteNarrow(block, m_DialogCallback);
-    WriteNarrow(block, m_OkCallback);
-    WriteNarrow(block, m_CancelCallback);
+    WriteNarrow(block, m_DialogCallback.m_Name);
+    WriteNarrow(block, m_OkCallback.m_Name);
+    WriteNarrow(block, m_CancelCallback.m_Name);
     ok = ok && WriteScriptRef(block, m_pDialogButtonScript) && WriteScriptRef(block, m_pItemClickScript);
     for (bool b : {m_bTroopMovementDisabled, m_bMiniMapMovementDisabled, m_bFacingDisabled, m_bCompanySelectionDisabled})
         block.WriteU8(b ? 1 : 0);
@@ -249,7 +262,7 @@ bool cScriptImplementation::Save(cByteWriter& out)
     }
     WriteNames(block, m_DisabledItems);
     ok = ok && WriteScriptRef(block, m_pNarrationScript);
-    WriteNarrow(block, m_MapClickCallback);
+    WriteNarrow(block, m_MapClickCallback.m_Name);
     block.WriteU8(m_bTutorialDialogsLeft ? 1 : 0);
     block.WriteU8(m_bNoButtonDialogShown ? 1 : 0);
     if (m_bNoButtonDialogShown)
@@ -318,7 +331,7 @@ bool cScriptImplementation::Load(cByteReader& in)
         if (!in.ReadText(item) || !ReadNarrow(in, callback))
             return false;
     }
-    if (!ReadNarrow(in, m_DialogCallback) || !ReadNarrow(in, m_OkCallback) || !ReadNarrow(in, m_CancelCallback) ||
+    if (!ReadCallback(in, m_DialogCallback) || !ReadCallback(in, m_OkCallback) || !ReadCallback(in, m_CancelCallback) ||
         !ReadScriptRef(in, m_pDialogButtonScript) || !ReadScriptRef(in, m_pItemClickScript))
         return false;
     if (!ReadFlag(in, m_bTroopMovementDisabled) || !ReadFlag(in, m_bMiniMapMovementDisabled) ||
@@ -377,7 +390,7 @@ bool cScriptImplementation::Load(cByteReader& in)
         }
     }
     if (in.Failed() || !ReadNames(in, m_DisabledItems) || !ReadScriptRef(in, m_pNarrationScript) ||
-        !ReadNarrow(in, m_MapClickCallback) || !ReadFlag(in, m_bTutorialDialogsLeft) ||
+        !ReadCallback(in, m_MapClickCallback) || !ReadFlag(in, m_bTutorialDialogsLeft) ||
         !ReadFlag(in, m_bNoButtonDialogShown))
         return false;
     if (m_bNoButtonDialogShown && !in.ReadText(m_NoButtonText))
@@ -423,9 +436,9 @@ void cScriptImplementation::Update(float fSeconds)
 
 void cScriptImplementation::Reset()
 {
-    m_DialogCallback.clear();
-    m_OkCallback.clear();
-    m_CancelCallback.clear();
+    m_DialogCallback.Clear();
+    m_OkCallback.Clear();
+    m_CancelCallback.Clear();
     m_ArmyListOne.clear();
     m_ArmyListZero.clear();
     m_pDialogButtonScript = nullptr;
@@ -446,7 +459,7 @@ void cScriptImplementation::Reset()
     ClearScriptHighlights();
     m_DisabledItems.clear();
     m_pNarrationScript = nullptr;
-    m_MapClickCallback.clear();
+    m_MapClickCallback.Clear();
     m_bTutorialDialogsLeft = true;
     m_bNoButtonDialogShown = m_bOneButtonDialogShown = false;
     m_NoButtonText.clear();

@@ -43,6 +43,27 @@
 // The folder the libraries are loaded from.
 constexpr const char16_t* kTriggerLibraryFolder = u"Scenarios\\IEScripts\\";
 
+// A library callback: its name and the export it resolves to. Set with a
+// null name clears both; another name is kept and resolved to the loaded
+// library's export of that name, but only once the library itself has named
+// it as a callback (so a saved game can never make the program call any other
+// export); Function resolves it then. The built-in names "DoWaitOnLClick" and
+// "DoWaitOnRClick" are kept and resolve to nothing until the dialog items'
+// click waits exist.
+struct cScriptCallback
+{
+    std::string m_Name;
+    void* m_pFunction = nullptr;
+
+    void Set(const char* pName);
+    void* Function();
+    void Clear()
+    {
+        m_Name.clear();
+        m_pFunction = nullptr;
+    }
+};
+
 class cScriptImplementation : public cScriptInterface
 {
 public:
@@ -294,9 +315,9 @@ public:
         int32_t iFormation = 0;
     };
 
-    // Callback names: the one-button dialog's and the OK/Cancel dialog's.
-    std::string m_DialogCallback, m_OkCallback, m_CancelCallback;
-    std::string m_MapClickCallback;
+    // The one-button dialog's callback and the OK/Cancel dialog's.
+    cScriptCallback m_DialogCallback, m_OkCallback, m_CancelCallback;
+    cScriptCallback m_MapClickCallback;
     cIEScript* m_pDialogButtonScript = nullptr;
     cIEScript* m_pItemClickScript = nullptr;
     cIEScript* m_pNarrationScript = nullptr;

@@ -375,19 +375,34 @@ void cScriptImplementation::FlashButtons(const std::vector<std::u16string>& name
 
 // A callback is called only under a name the library itself gave (set by it
 // while it runs, or registered by it), never under a name a saved game holds.
+void cScriptCallback::Set(const char* pName)
+{
+    Clear();
+    if (!pName)
+        return;
+    m_Name = pName;
+    Function();
+}
+
+void* cScriptCallback::Function()
+{
+    if (!m_pFunction && !m_Name.empty() && m_Name != "DoWaitOnLClick" && m_Name != "DoWaitOnRClick" &&
+        IsTriggerFunctionRegistered(m_Name.c_str()))
+        m_pFunction = GetTriggerFunction(m_Name.c_str());
+    return m_pFunction;
+}
+
 bool cScriptImplementation::OnMapClick(int32_t x, int32_t y, bool bLeft)
 {
     typedef bool (*MapClickFn)(cTilePos tile, bool bLeft);
-    if (m_MapClickCallback.empty() || !IsTriggerFunctionRegistered(m_MapClickCallback.c_str()))
-        return false;
-    auto pCallback = reinterpret_cast<MapClickFn>(GetTriggerFunction(m_MapClickCallback.c_str()));
+    auto pCallback = reinterpret_cast<MapClickFn>(m_MapClickCallback.Function());
     return pCallback ? pCallback(cTilePos{x, y}, bLeft) : false;
 }
 
 void cScriptImplementation::SetMapClickCallback(const char* pCallback)
 {
-    m_MapClickCallback = pCallback ? pCallback : "";
     RegisterTriggerFunction(pCallback);
+    m_MapClickCallback.Set(pCallback);
 }
 
 // The items' event procedures are not taken over yet: no item is bound, so
@@ -430,8 +445,8 @@ void cScriptImplementation::ShowOneButtonDialog(const char* pTextKey, const char
     m_OneButtonText = pTextKey ? WidenBytes(pTextKey) : u"";
     m_OneButtonOkText = pButtonKey ? WidenBytes(pButtonKey) : u"";
     m_bOneButtonDialogShown = true;
-    m_DialogCallback = pCallback ? pCallback : "";
     RegisterTriggerFunction(pCallback);
+    m_DialogCallback.Set(pCallback);
     // Its OK button has nothing to answer it yet: the script is not made to
     // wait for a press that cannot come.
 }

@@ -229,7 +229,7 @@ TEST_F(ScriptTest, AMapClickCallbackTheLibraryDoesNotExportConsumesNothing)
     m_Interface.SetMapClickCallback("NoSuchExport");
     EXPECT_FALSE(m_Interface.OnMapClick(1, 1, true));
     m_Interface.SetMapClickCallback(nullptr);
-    EXPECT_TRUE(m_Interface.m_MapClickCallback.empty());
+    EXPECT_TRUE(m_Interface.m_MapClickCallback.m_Name.empty());
 }
 
 // --- armies by knight ----------------------------------------------------------

@@ -253,6 +253,6 @@ TEST_F(LibraryTest, AMapClickGoesToTheCallbackTheLibraryNamedButNotToOneASaveNam
     UnloadTriggerLibrary();
     cByteReader in(saved.data(), saved.size());
     ASSERT_TRUE(m_Interface.Load(in));
-    EXPECT_EQ(m_Interface.m_MapClickCallback, "OnTestMapClick");
+    EXPECT_EQ(m_Interface.m_MapClickCallback.m_Name, "OnTestMapClick");
     EXPECT_FALSE(m_Interface.OnMapClick(5, 6, true)) << "the loaded library did not name it";
 }
