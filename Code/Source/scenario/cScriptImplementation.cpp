@@ -416,10 +416,24 @@ bool cScriptImplementation::Load(cByteReader& in)
     return !in.Failed();
 }
 
+// Blinking armies and companies are kept by knight and company ID, so they
+// are found again as they blink.
 void cScriptImplementation::RestoreAfterLoad()
 {
-    if (m_bLibraryRestored)
-        m_bReshowDialogs = true;
+    if (!m_bLibraryRestored)
+        return;
+    const std::vector<sDisabledFormation> formations = std::move(m_DisabledFormations);
+    ClearDisabledFormations();
+    for (const sDisabledFormation& f : formations)
+        SetFormationDisabled(f.iCompanyId, f.iFormation, true);
+    const std::set<int32_t> parcels = std::move(m_BorderParcels), regions = std::move(m_BorderRegions);
+    m_BorderParcels.clear();
+    m_BorderRegions.clear();
+    for (const int32_t id : parcels)
+        BlinkParcelBorders(id);
+    for (const int32_t id : regions)
+        BlinkRegionBorders(id);
+    m_bReshowDialogs = true;
 }
 
 void cScriptImplementation::Update(float fSeconds)

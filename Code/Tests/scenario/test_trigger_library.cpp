@@ -3,6 +3,7 @@
 #include "scenario/ScriptFixture.h"
 
 #include <filesystem>
+#include <set>
 
 #include "core/ByteStream.h"
 #include "core/FileSystem.h"
@@ -120,6 +121,25 @@ TEST_F(LibraryTest, TheScriptOperatorsLoadTheScenariosLibraryByItsPlainName)
         EXPECT_EQ(GetTriggerLibraryHandle(), nullptr);
     }
     gScenarioTriggerLibrary[0] = 0;
+}
+
+// Camera control disabled and blinking borders come back with a loaded game.
+TEST_F(LibraryTest, DisabledCameraControlAndBlinkingBordersSurviveALoad)
+{
+    ASSERT_TRUE(LoadTriggerLibrary(kLibrary));
+    m_Interface.EnableCameraControl(false);
+    m_Interface.BlinkParcelBorders(12);
+    m_Interface.BlinkRegionBorders(3);
+    const std::vector<uint8_t> saved = SaveBlock();
+    UnloadTriggerLibrary();
+    EXPECT_FALSE(m_Interface.IsCameraControlDisabled());
+    cByteReader in(saved.data(), saved.size());
+    ASSERT_TRUE(m_Interface.Load(in));
+    m_Interface.RestoreAfterLoad();
+    EXPECT_TRUE(m_Interface.IsCameraControlDisabled());
+    EXPECT_EQ(m_Interface.m_BorderParcels, std::set<int32_t>{12});
+    EXPECT_EQ(m_Interface.m_BorderRegions, std::set<int32_t>{3});
+    EXPECT_EQ(SaveBlock(), saved);
 }
 
 TEST_F(LibraryTest, LoadingTwiceResetsBetween)
