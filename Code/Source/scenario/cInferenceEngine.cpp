@@ -65,9 +65,9 @@ void cInferenceEngine::DeleteRule(cIERule* pRule)
     if (it == m_AllRules.end())
         return;
     m_AllRules.erase(it);
-    const auto active = FindIERule(m_Active, pRule);
-    if (active != m_Active.end())
-        m_Active.erase(active);
+    if (pRule->m_bActive)
+        m_Active.erase(FindIERule(m_Active, pRule));
+    pRule->m_bActive = false;
     std::erase(m_Pending, pRule);
     DeleteNow(pRule);
     if (m_iPassDepth == 0)
@@ -112,8 +112,7 @@ void cInferenceEngine::EvaluatePending()
     {
         if (pRule->m_bDeleted)
             continue;
-        const auto active = FindIERule(m_Active, pRule);
-        const bool bWasActive = active != m_Active.end();
+        const bool bWasActive = pRule->m_bActive;
         const bool bTrue = pRule->Evaluate();
         if (pRule->m_bDeleted)
             continue;   // deleted by its own condition
@@ -121,6 +120,7 @@ void cInferenceEngine::EvaluatePending()
             m_Active.insert(std::lower_bound(m_Active.begin(), m_Active.end(), pRule, cByIdentity()), pRule);
         else if (!bTrue && bWasActive)
             m_Active.erase(FindIERule(m_Active, pRule));
+        pRule->m_bActive = bTrue;
     }
     --m_iPassDepth;
     pending.clear();

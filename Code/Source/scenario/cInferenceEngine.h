@@ -45,6 +45,7 @@ public:
 
     uint64_t m_uIdentity = 0;
     bool m_bDeleted = false;          // deleted during a pass, freed after it
+    bool m_bActive = false;           // in its engine's active set
     // The variables the rule is subscribed to (their dependents hold it).
     std::vector<cHotType*> m_Subscriptions;
 };
