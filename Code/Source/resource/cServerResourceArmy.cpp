@@ -22,8 +22,9 @@ namespace
 {
 constexpr int32_t kErrorInvalidOperand = 18;
 // The smallest army record a file can hold: the base record (20 bytes), the
-// fields (80) and the knight and order counts (8), no knight and no order.
-constexpr size_t kMinArmyRecordBytes = 20 + 80 + 8;
+// fields (80), the knight and order counts (8), no knight and no order, and
+// an empty path queue (12).
+constexpr size_t kMinArmyRecordBytes = 20 + 80 + 8 + 12;
 
 // The kingdom map's parcel ID at the army's tile (-1 without a map).
 int32_t ParcelUnder(const cServerResourceArmyData& army, const cBaseMap* map)
@@ -63,6 +64,7 @@ cServerResourceArmy::~cServerResourceArmy()
     if (m_pData)
     {
         cServerResourceArmyData& d = GetArmyData();
+        d.CancelPathRequests();
         cServerResourceParcel* home = d.IsGarrison() ? ParcelOf(d.m_iTargetParcelId) : nullptr;
         RemoveFromParcelBuilding();
         // No parcel keeps a garrison army that is gone (a saved game may name
