@@ -64,7 +64,6 @@ cServerResourceArmy::~cServerResourceArmy()
     if (m_pData)
     {
         cServerResourceArmyData& d = GetArmyData();
-        d.CancelPathRequests();
         cServerResourceParcel* home = d.IsGarrison() ? ParcelOf(d.m_iTargetParcelId) : nullptr;
         RemoveFromParcelBuilding();
         // No parcel keeps a garrison army that is gone (a saved game may name
@@ -203,6 +202,9 @@ void cServerArmyList::DestroyAndRemoveArmy(cServerResourceArmy* army)
     if (!mRemoveArmyFromList(army))
         return;
     LogRemoval(army);
+    // Its routes leave the move buffer. Clearing the whole list (a game left or
+    // loaded) leaves the buffer alone: a loaded buffer holds the new game's routes.
+    army->GetArmyData().CancelPathRequests();
     delete army;
 }
 
@@ -222,6 +224,7 @@ void cServerArmyList::ClientDestroyAndRemoveArmy(cServerResourceArmy* army)
         return;
     LogRemoval(army);
     army->GetArmyData().ReleaseAllKnights();
+    army->GetArmyData().CancelPathRequests();
     delete army;
 }
 

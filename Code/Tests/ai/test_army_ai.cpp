@@ -10,6 +10,7 @@
 #include "PathFixture.h"
 #include "ServerReset.h"
 #include "ai/cFindMove.h"
+#include "core/ByteStream.h"
 #include "houses/cAgreementSystem.h"
 #include "houses/cPoliticalRelationships.h"
 #include "interface/cUIMessageEvent.h"
@@ -337,4 +338,43 @@ TEST_F(ArmyAITest, AMarchFollowsTheWorkersRouteAndReportsItsArrivalTheSameWayTwi
     EXPECT_EQ(first.arrivalTick, second.arrivalTick);
     EXPECT_EQ(first.trace, second.trace);
     EXPECT_EQ(first.events, second.events);
+}
+
+TEST_F(ArmyAITest, AGameSavedMidMarchLoadsAndArrivesOnTheSameTick)
+{
+    cServerResourceArmy& army = AddArmy(0, 3, 3);
+    const int32_t id = army.GetID();
+    army.GetArmyAI()->OrderMove(17, 9);
+    // Under way, with the route kept and no request in flight.
+    for (int32_t tick = 0; tick < 100; ++tick)
+        Tick();
+    ASSERT_TRUE(Armies().GetArmy(id)->GetArmyData().HasCurrentPath());
+    ASSERT_EQ(0u, m_Finder.GetPendingRequestCount());
+    cByteWriter armies, buffer;
+    ASSERT_TRUE(Armies().Save(armies));
+    m_Finder.SaveMoveBuffer(buffer);
+    const auto arrive = [&] {
+        for (int32_t tick = 0; tick < 3000; ++tick)
+        {
+            Tick();
+            if (Armies().GetArmy(id)->GetArmyData().GetOrderCount() == 0)
+                return tick;
+        }
+        return -1;
+    };
+    const int32_t straight = arrive();
+    ASSERT_GT(straight, 0);
+    m_pEvents->m_Types.clear();
+
+    // Loaded as a game loads: the move buffer's chunk first, then the armies.
+    cByteReader inBuffer(buffer.Data(), buffer.Size());
+    ASSERT_TRUE(m_Finder.LoadMoveBuffer(inBuffer));
+    cByteReader inArmies(armies.Data(), armies.Size());
+    ASSERT_TRUE(Armies().Load(inArmies, cServerArmyOrder::kMoveStartVersion));
+    EXPECT_EQ(straight, arrive());
+    int32_t x = 0, y = 0;
+    Armies().GetArmy(id)->GetArmyData().GetTilePosition(x, y);
+    EXPECT_EQ(17, x);
+    EXPECT_EQ(9, y);
+    EXPECT_EQ(std::vector<int32_t>{cServerResourceArmyAI::kEventArmyReachedDestination}, m_pEvents->m_Types);
 }
