@@ -78,8 +78,8 @@ public:
         x = m_iTileX;
         y = m_iTileY;
     }
-    // A field army (no garrison) that can take orders.
-    virtual bool IsCommandable() const { return (m_uFlags & FLAG_GARRISONS) == 0; }
+    // A field army (no garrison) that can take orders now (CanReceiveOrders).
+    virtual bool IsCommandable() const { return (m_uFlags & FLAG_GARRISONS) == 0 && CanReceiveOrders(); }
     // The parcel under the army belongs to its own player or an ally.
     virtual bool IsOnFriendlyParcel() const { return m_bOnFriendlyParcel; }
     // A current Retreat order (or the cursor's mark).

@@ -193,6 +193,32 @@ TEST_F(ArmyAITest, AnOrderToItsOwnTileChangesNothing)
     EXPECT_NE(0u, d.m_uFlags & cServerResourceArmyAI::FLAG_WAITING_FOR_PATH);
 }
 
+TEST_F(ArmyAITest, OnlyAFieldArmyThatCanReceiveOrdersTakesAMove)
+{
+    struct Case
+    {
+        const char* what;
+        uint32_t flags;
+        bool retreating;
+        bool takes;
+    };
+    const Case cases[] = {
+        {"free field army", 0, false, true},       {"castle garrison", 0x10, false, false},
+        {"in combat", 0x1, false, false},          {"on a ship", 0x4000, false, false},
+        {"post-combat pause", 0x2000, false, false}, {"wooed", 0x8000, false, false},
+        {"retreating", 0, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        cServerResourceArmy& army = AddArmy(0, 5, 5);
+        army.GetArmyData().m_uFlags |= c.flags;
+        army.GetArmyData().m_bRetreating = c.retreating;
+        army.GetArmyAI()->OrderMove(9, 5);
+        EXPECT_EQ(c.takes ? 1 : 0, army.GetArmyData().GetOrderCount()) << c.what;
+        Armies().DestroyAndRemoveArmy(&army);
+    }
+}
+
 TEST_F(ArmyAITest, AttackingAnAlliedArmyDeclaresWarFirstEvenWhenRefused)
 {
     gGame.m_PlayerList.Add();
