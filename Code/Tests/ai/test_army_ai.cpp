@@ -7,14 +7,13 @@
 #include <array>
 #include <cstring>
 
+#include "EventRecorder.h"
 #include "PathFixture.h"
 #include "ServerReset.h"
 #include "ai/cFindMove.h"
 #include "core/ByteStream.h"
 #include "houses/cAgreementSystem.h"
 #include "houses/cPoliticalRelationships.h"
-#include "interface/cUIMessageEvent.h"
-#include "net/cMessageSystem.h"
 #include "resource/cArmyTuning.h"
 #include "resource/cServerArmyOrder.h"
 #include "resource/cServerGame.h"
@@ -23,13 +22,6 @@
 
 namespace
 {
-class cEventRecorder : public cMessageSystemSinglePlayer
-{
-public:
-    void GameServerMessageEvent(const cUIMessageEvent& event) override { m_Types.push_back(event.iType); }
-    std::vector<int32_t> m_Types;
-};
-
 class cWarRecorder : public cAgreementSystem
 {
 public:
@@ -57,15 +49,12 @@ protected:
         g_ArmyTuning.m_fBaseMovementRate = 2.0f;
         for (float& f : g_ArmyTuning.m_ForagingMovementPenalty)
             f = 1.0f;
-        m_SavedMessages = std::move(gGame.m_pMessageSystem);
-        auto recorder = std::make_unique<cEventRecorder>();
-        m_pEvents = recorder.get();
-        gGame.m_pMessageSystem = std::move(recorder);
+        m_pEvents = std::make_unique<cEventRecording>();
     }
     void TearDown() override
     {
         ResetServerGame();
-        gGame.m_pMessageSystem = std::move(m_SavedMessages);
+        m_pEvents.reset();
         g_ArmyTuning = m_SavedTuning;
         // No search runs on the map once it is gone.
         m_Finder.Shutdown();
@@ -103,8 +92,7 @@ protected:
     cKingdomMap* m_pMap = nullptr;
     cFindMove m_Finder;
     cArmyTuning m_SavedTuning;
-    std::unique_ptr<cMessageSystem> m_SavedMessages;
-    cEventRecorder* m_pEvents = nullptr;
+    std::unique_ptr<cEventRecording> m_pEvents;
 };
 }  // namespace
 
@@ -350,8 +338,8 @@ TEST_F(ArmyAITest, AMarchFollowsTheWorkersRouteAndReportsItsArrivalTheSameWayTwi
         army.GetArmyData().GetTilePosition(x, y);
         EXPECT_EQ(18, x);
         EXPECT_EQ(4, y);
-        result.events = m_pEvents->m_Types;
-        m_pEvents->m_Types.clear();
+        result.events = m_pEvents->Types();
+        m_pEvents->Types().clear();
         Armies().DestroyAndRemoveArmy(&army);
         return result;
     };
@@ -390,7 +378,7 @@ TEST_F(ArmyAITest, AGameSavedMidMarchLoadsAndArrivesOnTheSameTick)
     };
     const int32_t straight = arrive();
     ASSERT_GT(straight, 0);
-    m_pEvents->m_Types.clear();
+    m_pEvents->Types().clear();
 
     // Loaded as a game loads: the move buffer's chunk first, then the armies.
     cByteReader inBuffer(buffer.Data(), buffer.Size());
@@ -402,5 +390,5 @@ TEST_F(ArmyAITest, AGameSavedMidMarchLoadsAndArrivesOnTheSameTick)
     Armies().GetArmy(id)->GetArmyData().GetTilePosition(x, y);
     EXPECT_EQ(17, x);
     EXPECT_EQ(9, y);
-    EXPECT_EQ(std::vector<int32_t>{cServerResourceArmyAI::kEventArmyReachedDestination}, m_pEvents->m_Types);
+    EXPECT_EQ(std::vector<int32_t>{cServerResourceArmyAI::kEventArmyReachedDestination}, m_pEvents->Types());
 }
