@@ -4,6 +4,7 @@
 
 #include "ai/cFindMove.h"
 #include "houses/cAgreementSystem.h"
+#include "houses/cParcelRegion.h"
 #include "houses/cPoliticalRelationships.h"
 #include "houses/cRegion.h"
 #include "interface/cUIMessageEvent.h"
@@ -17,6 +18,8 @@
 #include "resource/cServerGame.h"
 #include "resource/cServerResourceArmy.h"
 #include "resource/cServerResourceParcel.h"
+#include "resource/cServerResourceShipData.h"
+#include "resource/cServerResourceSystems.h"
 #include "shell/ShellUtil.h"
 #include "shell/util_Game.h"
 
@@ -87,6 +90,8 @@ void cServerResourceArmyAI::Tick()
         }
         return;
     }
+    if (!d.IsInCombat() && DoForaging())
+        return;
     ClaimLand(false);
     d.m_uFlags &= ~uint32_t(FLAG_MOVED);
     if (d.m_uFlags & FLAG_WAITING_FOR_PATH)
@@ -418,15 +423,18 @@ bool cServerResourceArmyAI::OrderMergeArmy(int32_t armyID)
 void cServerResourceArmyAI::OrderSeaTravelToParcel(int32_t parcelID)
 {
     cServerResourceArmyData& d = Data();
-    // An army aboard a ship is steered by the ship, which comes with the ship AI.
+    const cServerResourceParcel* target = ArmyAIParcel(parcelID);
     if (d.m_uFlags & cServerResourceArmyData::FLAG_ON_SHIP)
+    {
+        if (target && target->IsTownOrCity())
+            OrderShipToParcel(parcelID);
         return;
+    }
     if (!d.CanReceiveOrders())
     {
         FinishOrder();
         return;
     }
-    const cServerResourceParcel* target = ArmyAIParcel(parcelID);
     const cServerArmyOrder* current = d.GetCurrentOrder();
     if (current && current->GetKind() == cServerArmyOrder::KIND_SEA_TRAVEL && d.IsOnFriendlyParcel())
     {
@@ -450,6 +458,25 @@ void cServerResourceArmyAI::OrderSeaTravelToParcel(int32_t parcelID)
         FinishOrder();
     if (target && target->IsFriendlyLandingParcel(d.m_iOwnerPlayerId))
         d.OrderSeaTravel(parcelID, -1);
+}
+
+void cServerResourceArmyAI::OrderShipToParcel(int32_t parcelID)
+{
+    const cServerResourceParcel* parcel = ArmyAIParcel(parcelID);
+    const cParcelRegion* region = parcel ? parcel->GetParcelRegion() : nullptr;
+    cServerResourceShip* ship =
+        (Data().m_uFlags & cServerResourceArmyData::FLAG_ON_SHIP) && g_pServerShipList
+            ? g_pServerShipList->GetShipCarryingArmy(&Army())
+            : nullptr;
+    if (ship && region && region->HasCastleSite())
+        ship->GetShipData().m_iDestinationParcelID = parcelID;
+}
+
+void cServerResourceArmyAI::OrderRazeParcel(int32_t parcelID)
+{
+    if (const cServerResourceParcel* parcel = ArmyAIParcel(parcelID);
+        parcel && parcel->IsOccupiedBy(Data().m_iOwnerPlayerId))
+        mRazeBuilding(parcelID);
 }
 
 void cServerResourceArmyAI::SplitArmy()
@@ -480,8 +507,21 @@ bool cServerResourceArmyAI::CheckOrder()
     {
     case cServerArmyOrder::KIND_MOVE:
         return CheckOrderMove();
+    case cServerArmyOrder::KIND_MERGE_ARMY:
+        return CheckOrderMergeArmy();
+    case cServerArmyOrder::KIND_MOVE_TO_PARCEL:
+        return CheckOrderMoveToParcel();
+    case cServerArmyOrder::KIND_ATTACK_PARCEL:
+        return CheckOrderAttackParcel();
+    case cServerArmyOrder::KIND_ATTACK_ARMY:
+        return CheckOrderAttackArmy();
+    case cServerArmyOrder::KIND_GOTO_COMBAT:
+        return CheckOrderGotoCombat();
+    case cServerArmyOrder::KIND_RETREAT:
+        return CheckOrderRetreat();
+    case cServerArmyOrder::KIND_SEA_TRAVEL:
+        return CheckOrderSeaTravel();
     default:
-        // The checks of the other kinds come with their handlers.
         return false;
     }
 }
@@ -498,19 +538,64 @@ void cServerResourceArmyAI::DoOrder()
     }
     switch (order->GetKind())
     {
+    case 0:
+        FinishOrder();
+        DoNoOrder();
+        break;
     case cServerArmyOrder::KIND_MOVE:
         DoOrderMove();
+        break;
+    case cServerArmyOrder::KIND_MERGE_ARMY:
+        DoOrderMergeArmy();
         break;
     case cServerArmyOrder::KIND_MOVE_TO_PARCEL:
         DoOrderMoveToParcel();
         break;
+    case cServerArmyOrder::KIND_ATTACK_PARCEL:
+        DoOrderAttackParcel();
+        break;
+    case cServerArmyOrder::KIND_ATTACK_ARMY:
+        DoOrderAttackArmy();
+        break;
+    case cServerArmyOrder::KIND_GOTO_COMBAT:
+        DoOrderGotoCombat();
+        break;
+    case cServerArmyOrder::KIND_PILLAGING:
+        DoOrderPillaging();
+        break;
+    case cServerArmyOrder::KIND_RETREAT:
+        DoOrderRetreat();
+        break;
+    case cServerArmyOrder::KIND_SEA_TRAVEL:
+        DoOrderSeaTravel();
+        break;
     default:
-        if (order->GetKind() < 1 || order->GetKind() > cServerArmyOrder::KIND_SEA_TRAVEL)
-            DoNoOrder();
-        // The actions of the other kinds come with their handlers.
+        DoNoOrder();
         break;
     }
 }
+
+// The handlers below are called at their moments of the tick; what each order
+// does there beyond Move (and reaching a parcel) is still to come, and until
+// then the order stands.
+void cServerResourceArmyAI::CheckForCombat() {}
+void cServerResourceArmyAI::DoNoOrder() {}
+bool cServerResourceArmyAI::DoForaging() { return false; }
+void cServerResourceArmyAI::mRazeBuilding(int32_t /*parcelID*/) {}
+bool cServerResourceArmyAI::CheckOrderMergeArmy() { return false; }
+bool cServerResourceArmyAI::CheckOrderMoveToParcel() { return false; }
+bool cServerResourceArmyAI::CheckOrderAttackParcel() { return false; }
+bool cServerResourceArmyAI::CheckOrderAttackArmy() { return false; }
+bool cServerResourceArmyAI::CheckOrderGotoCombat() { return false; }
+bool cServerResourceArmyAI::CheckOrderRetreat() { return false; }
+bool cServerResourceArmyAI::CheckOrderSeaTravel() { return false; }
+void cServerResourceArmyAI::DoOrderMergeArmy() {}
+void cServerResourceArmyAI::DoOrderAttackParcel() {}
+void cServerResourceArmyAI::DoOrderAttackArmy() {}
+void cServerResourceArmyAI::DoOrderGotoCombat() {}
+void cServerResourceArmyAI::DoOrderPillaging() {}
+void cServerResourceArmyAI::DoOrderRetreat() {}
+void cServerResourceArmyAI::DoOrderSeaTravel() {}
 
 bool cServerResourceArmyAI::CheckOrderMove()
 {

@@ -67,6 +67,11 @@ public:
     bool OrderAttackArmy(int32_t armyID);
     bool OrderMergeArmy(int32_t armyID);
     void OrderSeaTravelToParcel(int32_t parcelID);
+    // An army aboard a ship: the ship that carries it makes for the parcel
+    // (one with a castle site).
+    void OrderShipToParcel(int32_t parcelID);
+    // The parcel's building is razed when the army's house occupies its region.
+    void OrderRazeParcel(int32_t parcelID);
     // Every knight but the first forms an army of his own on this army's tile.
     void SplitArmy();
     void CancelOrders();
@@ -95,8 +100,12 @@ public:
     bool CheckOrder();
     // The action of the current order once the army has no route left.
     void DoOrder();
-    void CheckForCombat() {}
-    void DoNoOrder() {}
+    // The combat checks at a step's end, and an army without orders.
+    void CheckForCombat();
+    void DoNoOrder();
+    // Foraging on the march; true when it removed the army.
+    bool DoForaging();
+    void mRazeBuilding(int32_t parcelID);
 
 protected:
     cServerResourceArmy& Army() const;
@@ -115,6 +124,20 @@ private:
     void ClaimLand(bool unlessCombat);
 
     bool CheckOrderMove();
+    bool CheckOrderMergeArmy();
+    bool CheckOrderMoveToParcel();
+    bool CheckOrderAttackParcel();
+    bool CheckOrderAttackArmy();
+    bool CheckOrderGotoCombat();
+    bool CheckOrderRetreat();
+    bool CheckOrderSeaTravel();
     void DoOrderMove();
+    void DoOrderMergeArmy();
     void DoOrderMoveToParcel();
+    void DoOrderAttackParcel();
+    void DoOrderAttackArmy();
+    void DoOrderGotoCombat();
+    void DoOrderPillaging();
+    void DoOrderRetreat();
+    void DoOrderSeaTravel();
 };
