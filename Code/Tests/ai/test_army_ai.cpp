@@ -286,6 +286,62 @@ TEST_F(ArmyAITest, AnArmyToBeRemovedDisappearsInItsNextTick)
     EXPECT_EQ(nullptr, Armies().GetArmy(id));
 }
 
+TEST_F(ArmyAITest, ThePostCombatPauseRunsOutOrIsSkipped)
+{
+    struct Case
+    {
+        const char* what;
+        uint32_t flags;
+        int32_t pause;
+        int32_t ticksToEnd;
+    };
+    const Case cases[] = {
+        {"three ticks", 0x2000, 3, 3},
+        {"already run out", 0x2000, 0, 1},
+        {"skipped", 0x2000 | 0x400000, 50, 1},
+    };
+    for (const Case& c : cases)
+    {
+        cServerResourceArmy& army = AddArmy(0, 5, 5);
+        cServerResourceArmyData& d = army.GetArmyData();
+        d.m_uFlags |= c.flags;
+        d.m_iPostCombatPause = c.pause;
+        d.OrderMove(9, 5);
+        int32_t ticks = 0;
+        while ((d.m_uFlags & cServerResourceArmyData::FLAG_POST_COMBAT) && ticks < 100)
+        {
+            army.GetArmyAI()->Tick();
+            ++ticks;
+        }
+        EXPECT_EQ(c.ticksToEnd, ticks) << c.what;
+        // The pause's ticks ask for no route.
+        EXPECT_EQ(0u, m_Finder.GetPendingRequestCount()) << c.what;
+        Armies().DestroyAndRemoveArmy(&army);
+    }
+}
+
+TEST_F(ArmyAITest, ARouteByteThatIsNoDirectionReleasesTheRoutes)
+{
+    cServerResourceArmy& army = AddArmy(0, 5, 5);
+    cServerResourceArmyData& d = army.GetArmyData();
+    d.OrderMove(9, 5);
+    cPathResult r;
+    r.m_info.m_NumMoves = 2;
+    r.m_Moves[0] = 2;
+    r.m_Moves[1] = 9;
+    army.GetArmyAI()->ProcessPath(r);
+    // The first step, to (6, 5), then the byte 9.
+    for (int32_t i = 0; i < 200 && (d.HasCurrentPath() || d.m_PathQueue.m_iCount > 0); ++i)
+        army.GetArmyAI()->Tick();
+    EXPECT_FALSE(d.HasCurrentPath());
+    EXPECT_EQ(0, d.m_PathQueue.m_iCount);
+    int32_t x = 0, y = 0;
+    d.GetTilePosition(x, y);
+    EXPECT_EQ(6, x);
+    EXPECT_EQ(kMoveFree, m_Finder.GetMoveBuffer().GetBytes()[1]);
+    EXPECT_EQ(kMoveFree, m_Finder.GetMoveBuffer().GetBytes()[2]);
+}
+
 TEST_F(ArmyAITest, ARouteNeverComingEndsTheOrderAfter500Ticks)
 {
     cServerResourceArmy& army = AddArmy(0, 5, 5);
