@@ -121,10 +121,10 @@ void cServerResourceArmyAI::Tick()
     {
         const int32_t id = d.GetID();
         DoOrder();
-        // The order may have removed the army, or asked for its removal.
-        cServerResourceArmy* army = g_pServerArmyList ? g_pServerArmyList->GetArmy(id) : nullptr;
-        if (army == &Army() && (d.m_uFlags & cServerResourceArmyData::FLAG_TO_BE_REMOVED))
-            RemoveArmy(u"cServerResourceArmyAI::Tick GameServerMessageResourceRemoveArmy#2 iArmyID = %d \n");
+        // The order may have removed the army (and this AI), or asked for its removal.
+        const cServerResourceArmy* army = g_pServerArmyList ? g_pServerArmyList->GetArmy(id) : nullptr;
+        if (army && (army->GetArmyData().m_uFlags & cServerResourceArmyData::FLAG_TO_BE_REMOVED))
+            army->GetArmyAI()->RemoveArmy(u"cServerResourceArmyAI::Tick GameServerMessageResourceRemoveArmy#2 iArmyID = %d \n");
         return;
     }
     cMoveBuffer* buffer = g_pFindMove ? &g_pFindMove->GetMoveBuffer() : nullptr;
@@ -486,7 +486,7 @@ void cServerResourceArmyAI::SplitArmy()
     d.GetTilePosition(x, y);
     while (d.GetKnightCount() > 1)
     {
-        cKnight* knight = d.GetKnight(d.GetKnightCount() - 1);
+        cKnight* knight = d.GetKnight(1);
         d.RemoveKnight(knight, false);
         knight->GetData().SetArmy(nullptr);
         knight->CreateArmyAt(x, y, x, y, false);

@@ -286,6 +286,43 @@ TEST_F(ArmyAITest, AnArmyToBeRemovedDisappearsInItsNextTick)
     EXPECT_EQ(nullptr, Armies().GetArmy(id));
 }
 
+TEST_F(ArmyAITest, AMoveEndsWithItsMessageOnlyOnItsTile)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<uint8_t> route;  // from (5, 5) toward the target (9, 5)
+        int32_t orders;              // left once the route is walked
+        std::vector<int32_t> events;
+        size_t requests;
+    };
+    const Case cases[] = {
+        {"on the target", {2, 2, 2, 2}, 0, {cServerResourceArmyAI::kEventArmyReachedDestination}, 0},
+        {"two tiles short", {2, 2}, 0, {}, 0},
+        {"four tiles off: asks again", {6}, 1, {}, 1},
+    };
+    for (const Case& c : cases)
+    {
+        cServerResourceArmy& army = AddArmy(0, 5, 5);
+        cServerResourceArmyData& d = army.GetArmyData();
+        d.OrderMove(9, 5);
+        cPathResult r;
+        r.m_info.m_NumMoves = int32_t(c.route.size());
+        std::copy(c.route.begin(), c.route.end(), r.m_Moves);
+        army.GetArmyAI()->ProcessPath(r);
+        m_pEvents->Types().clear();
+        for (int32_t i = 0; i < 400 && !(d.m_uFlags & cServerResourceArmyAI::FLAG_WAITING_FOR_PATH) &&
+                            d.GetOrderCount() > 0;
+             ++i)
+            army.GetArmyAI()->Tick();
+        EXPECT_EQ(c.orders, d.GetOrderCount()) << c.what;
+        EXPECT_EQ(c.events, m_pEvents->Types()) << c.what;
+        EXPECT_EQ(c.requests, m_Finder.GetPendingRequestCount() + m_Finder.GetResultCount()) << c.what;
+        m_Finder.ClearQueues();
+        Armies().DestroyAndRemoveArmy(&army);
+    }
+}
+
 TEST_F(ArmyAITest, ThePostCombatPauseRunsOutOrIsSkipped)
 {
     struct Case
