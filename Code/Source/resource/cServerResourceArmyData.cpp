@@ -865,11 +865,20 @@ const char16_t* cServerResourceArmyData::GetVictorySound() const { return kVicto
 // ---------------------------------------------------------------------------
 // position and heading
 
-void cServerResourceArmyData::PlaceAt(const float position[3]) { SetPosition(position); }
+void cServerResourceArmyData::PlaceAt(const float position[3])
+{
+    cServerResourceObjectData::SetPosition(position);
+    FollowPositionWithTile();
+}
 
 void cServerResourceArmyData::SetPosition(const float position[3])
 {
     cServerResourceMobileObjectData::SetPosition(position);
+    FollowPositionWithTile();
+}
+
+void cServerResourceArmyData::FollowPositionWithTile()
+{
     if (const cBaseMap* map = gGame.GetKingdomMap(); map && map->GetWidthInTiles() > 0)
         cServerResourceObjectData::GetTilePosition(map, m_iTileX, m_iTileY);
 }

@@ -182,6 +182,7 @@ public:
     const char16_t* GetVictorySound() const;
 
     // ---- position and heading
+    // Sets the position without the displacement bookkeeping of SetPosition.
     void PlaceAt(const float position[3]);
     // The tile follows the position while there is a kingdom map.
     void SetPosition(const float position[3]) override;
@@ -299,6 +300,7 @@ public:
 
 private:
     void UpdateSizeClass();
+    void FollowPositionWithTile();
 
     std::vector<cKnight*> m_Knights;
     std::vector<std::unique_ptr<cServerArmyOrder>> m_Orders;

@@ -164,6 +164,25 @@ TEST_F(ArmyAITest, RoadsForcedMarchAndRetreatShortenAStep)
     }
 }
 
+TEST_F(ArmyAITest, OnlyTheServersWalkRecordsTheMovementAndTheTurn)
+{
+    for (const bool server : {true, false})
+    {
+        cServerResourceArmy& army = AddArmy(0, 10, 10);
+        cServerResourceArmyData& d = army.GetArmyData();
+        d.SetHeading(0);
+        d.m_iLastMoveTick = d.m_iLastTurnTick = -5;
+        GetServerGame().m_iTick = 40;
+        army.GetArmyAI()->BeginStep(0);  // a quarter turn, then a step
+        for (int32_t i = 0; i < 8; ++i)
+            server ? army.GetArmyAI()->StepAlongPath() : army.GetArmyAI()->StepTowardTarget();
+        EXPECT_EQ(90, d.m_iHeading) << server;
+        EXPECT_EQ(server ? 40 : -5, d.m_iLastTurnTick) << server;
+        EXPECT_EQ(server ? 40 : -5, d.m_iLastMoveTick) << server;
+        Armies().DestroyAndRemoveArmy(&army);
+    }
+}
+
 TEST_F(ArmyAITest, AnOrderToItsOwnTileChangesNothing)
 {
     cServerResourceArmy& army = AddArmy(0, 5, 5);
