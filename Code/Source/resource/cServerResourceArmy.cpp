@@ -22,8 +22,9 @@ namespace
 {
 constexpr int32_t kErrorInvalidOperand = 18;
 // The smallest army record a file can hold: the base record (20 bytes), the
-// fields (80) and the knight and order counts (8), no knight and no order.
-constexpr size_t kMinArmyRecordBytes = 20 + 80 + 8;
+// fields (80), the knight and order counts (8), no knight and no order, and
+// an empty path queue (12).
+constexpr size_t kMinArmyRecordBytes = 20 + 80 + 8 + 12;
 
 // The kingdom map's parcel ID at the army's tile (-1 without a map).
 int32_t ParcelUnder(const cServerResourceArmyData& army, const cBaseMap* map)
@@ -201,6 +202,9 @@ void cServerArmyList::DestroyAndRemoveArmy(cServerResourceArmy* army)
     if (!mRemoveArmyFromList(army))
         return;
     LogRemoval(army);
+    // Its routes leave the move buffer. Clearing the whole list (a game left or
+    // loaded) leaves the buffer alone: a loaded buffer holds the new game's routes.
+    army->GetArmyData().CancelPathRequests();
     delete army;
 }
 
@@ -220,6 +224,7 @@ void cServerArmyList::ClientDestroyAndRemoveArmy(cServerResourceArmy* army)
         return;
     LogRemoval(army);
     army->GetArmyData().ReleaseAllKnights();
+    army->GetArmyData().CancelPathRequests();
     delete army;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ai/cFindMove.h"
 #include "battle/cUnitTypeDatabase.h"
 #include "core/ByteStream.h"
 #include "core/Geometry.h"
@@ -603,6 +604,7 @@ void cServerResourceArmyData::Save(cByteWriter& out) const
         out.WriteU8(uint8_t(order->GetKind()));
         order->Save(out);
     }
+    m_PathQueue.Save(out);
 }
 
 bool cServerResourceArmyData::Load(cByteReader& in, int32_t version)
@@ -648,6 +650,9 @@ bool cServerResourceArmyData::Load(cByteReader& in, int32_t version)
             return false;
         m_Orders.push_back(std::move(order));
     }
+    // The routes live in the path finder's move buffer, loaded from its own chunk.
+    if (!m_PathQueue.Load(in, g_pFindMove ? g_pFindMove->GetMoveBuffer().GetLength() : 0))
+        return false;
     return !in.Failed();
 }
 
@@ -860,22 +865,41 @@ const char16_t* cServerResourceArmyData::GetVictorySound() const { return kVicto
 // ---------------------------------------------------------------------------
 // position and heading
 
-void cServerResourceArmyData::PlaceAt(const float position[3]) { SetPosition(position); }
+void cServerResourceArmyData::PlaceAt(const float position[3])
+{
+    cServerResourceObjectData::SetPosition(position);
+    FollowPositionWithTile();
+}
 
 void cServerResourceArmyData::SetPosition(const float position[3])
 {
     cServerResourceMobileObjectData::SetPosition(position);
+    FollowPositionWithTile();
+}
+
+void cServerResourceArmyData::FollowPositionWithTile()
+{
     if (const cBaseMap* map = gGame.GetKingdomMap(); map && map->GetWidthInTiles() > 0)
         cServerResourceObjectData::GetTilePosition(map, m_iTileX, m_iTileY);
 }
 
 bool cServerResourceArmyData::StartQueuedPath()
 {
-    if (m_PathQueue.empty())
+    cPathQueue& q = m_PathQueue;
+    if (q.m_iCount <= 0)
         return false;
-    m_iCurrentPath = m_PathQueue.front();
-    m_PathQueue.erase(m_PathQueue.begin());
+    q.m_iCurrent = q.m_Queued[0];
+    std::copy(q.m_Queued + 1, q.m_Queued + q.m_iCount, q.m_Queued);
+    q.m_Queued[--q.m_iCount] = -1;
     return true;
+}
+
+void cServerResourceArmyData::CancelPathRequests()
+{
+    if (g_pFindMove)
+        m_PathQueue.ReleaseAll(g_pFindMove->GetMoveBuffer());
+    else
+        m_PathQueue = cPathQueue();
 }
 
 void cServerResourceArmyData::TurnTo(int32_t degrees)

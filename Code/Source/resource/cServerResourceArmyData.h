@@ -11,8 +11,9 @@
 // float step length, float movement target x, y, z, int32 target heading,
 // heading, post-combat pause, value C, int8 size class, int32 knight count and
 // the knights' IDs, int32 order count and per order its kind byte and its own
-// record (which repeats the kind). An unknown order kind or a count beyond the
-// bytes fails the load.
+// record (which repeats the kind), then the path queue. An unknown order kind,
+// a count beyond the bytes or a path queue that does not fit the move buffer
+// fails the load.
 //
 // Supply: the supply stage 1..7; the supply-morale timer runs while the army
 // forages or is out of supply and every 15 s takes a morale penalty scaled by
@@ -29,6 +30,7 @@
 #include <memory>
 #include <vector>
 
+#include "ai/BFindMove.h"
 #include "resource/cServerResourceObjectData.h"
 
 class cClientGameObject;
@@ -76,8 +78,8 @@ public:
         x = m_iTileX;
         y = m_iTileY;
     }
-    // A field army (no garrison) that can take orders.
-    virtual bool IsCommandable() const { return (m_uFlags & FLAG_GARRISONS) == 0; }
+    // A field army (no garrison) that can take orders now (CanReceiveOrders).
+    virtual bool IsCommandable() const { return (m_uFlags & FLAG_GARRISONS) == 0 && CanReceiveOrders(); }
     // The parcel under the army belongs to its own player or an ally.
     virtual bool IsOnFriendlyParcel() const { return m_bOnFriendlyParcel; }
     // A current Retreat order (or the cursor's mark).
@@ -180,6 +182,7 @@ public:
     const char16_t* GetVictorySound() const;
 
     // ---- position and heading
+    // Sets the position without the displacement bookkeeping of SetPosition.
     void PlaceAt(const float position[3]);
     // The tile follows the position while there is a kingdom map.
     void SetPosition(const float position[3]) override;
@@ -208,9 +211,10 @@ public:
 
     // ---- more orders and states
     void AppendOrderOfKind(int32_t kind);
-    void CancelPathRequests() {}
-    // The path being followed (-1 none) and the paths queued after it.
-    bool HasCurrentPath() const { return m_iCurrentPath != -1; }
+    // Every route of the path queue is freed in the path finder's move buffer.
+    void CancelPathRequests();
+    // The route being followed (-1 none) and the routes queued after it.
+    bool HasCurrentPath() const { return m_PathQueue.m_iCurrent != -1; }
     // The first queued path becomes the current one; false when none is queued.
     bool StartQueuedPath();
     void CancelOrders();
@@ -270,14 +274,17 @@ public:
     float m_MoveTarget[3] = {0, 0, 0};
     int32_t m_iTargetHeading = 0;
     int32_t m_iHeading = 0;
+    // The ticks left of the step under way; while the post-combat pause runs,
+    // the ticks left of the pause.
     int32_t m_iPostCombatPause = 0;
     int32_t m_iValueC = 0;
     int32_t m_iRestTimer = 0;
     int32_t m_iLastTurnTick = 0;
     int32_t m_iLastTurn = 0;
     std::vector<int32_t> m_LoadedKnightIDs;
-    int32_t m_iCurrentPath = -1;
-    std::vector<int32_t> m_PathQueue;
+    cPathQueue m_PathQueue;
+    // Ticks spent waiting for a route (flag 0x80).
+    int32_t m_iPathWait = 0;
     cServerResourceArmy* m_pObject = nullptr;  // the army object that owns the record
 
     int32_t m_iTileX = 0, m_iTileY = 0;
@@ -287,9 +294,13 @@ public:
     uint8_t m_bHighlight = 0;  // the highlight byte of the army's client graphic
     cClientGameObject* m_pClientObject = nullptr;
 
+    // An event message of that type for the army's house, at the army's
+    // position and naming its region.
+    void PostEvent(int32_t type, int32_t vassalID) const;
+
 private:
     void UpdateSizeClass();
-    void PostEvent(int32_t type, int32_t vassalID) const;
+    void FollowPositionWithTile();
 
     std::vector<cKnight*> m_Knights;
     std::vector<std::unique_ptr<cServerArmyOrder>> m_Orders;

@@ -21,10 +21,11 @@ class PathMap
 {
 public:
     // Both grids, border blocked, every other tile iCost.
-    void Build(int32_t w, int32_t h, uint8_t iCost = 1)
+    void Build(int32_t w, int32_t h, uint8_t iCost = 1) { BuildGrids(m_Map, w, h, iCost); }
+    static void BuildGrids(cKingdomMap& map, int32_t w, int32_t h, uint8_t iCost)
     {
-        ASSERT_TRUE(m_Map.CreateTileMap(w, h));
-        for (cMoveGrid* g : {&m_Map.GetTileMap().GetArmyGrid(), &m_Map.GetTileMap().GetShipGrid()})
+        ASSERT_TRUE(map.CreateTileMap(w, h));
+        for (cMoveGrid* g : {&map.GetTileMap().GetArmyGrid(), &map.GetTileMap().GetShipGrid()})
         {
             ASSERT_TRUE(g->Allocate(w, h));
             for (int32_t y = 0; y < h; ++y)

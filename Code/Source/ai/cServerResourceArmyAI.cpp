@@ -1,0 +1,653 @@
+#include "ai/cServerResourceArmyAI.h"
+
+#include <cmath>
+
+#include "ai/cFindMove.h"
+#include "houses/cAgreementSystem.h"
+#include "houses/cParcelRegion.h"
+#include "houses/cPoliticalRelationships.h"
+#include "houses/cRegion.h"
+#include "interface/cUIMessageEvent.h"
+#include "maps/cBaseMap.h"
+#include "maps/cBorderSystem.h"
+#include "maps/cKingdomMap.h"
+#include "net/cMessageSystem.h"
+#include "resource/cArmyTuning.h"
+#include "resource/cKnightData.h"
+#include "resource/cServerArmyOrder.h"
+#include "resource/cServerGame.h"
+#include "resource/cServerResourceArmy.h"
+#include "resource/cServerResourceParcel.h"
+#include "resource/cServerResourceShipData.h"
+#include "resource/cServerResourceSystems.h"
+#include "shell/ShellUtil.h"
+#include "shell/util_Game.h"
+
+namespace
+{
+// The neighbour offsets of directions 0..7 on the tile grid.
+constexpr int32_t kArmyStepDx[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+constexpr int32_t kArmyStepDy[8] = {-1, -1, 0, 1, 1, 1, 0, -1};
+
+cServerResourceParcel* ArmyAIParcel(int32_t id)
+{
+    return g_pServerParcelTable && id >= 0 && id < cServerParcelTable::kSlots ? g_pServerParcelTable->GetParcel(id)
+                                                                              : nullptr;
+}
+
+// A bonus b in percent applied to a factor: b >= 0 multiplies by (100 + b) %,
+// b < 0 divides by (100 - b) %.
+float ArmyAIApplyBonus(float value, int32_t bonus)
+{
+    return bonus >= 0 ? value * float(100 + bonus) * 0.01f : value / (float(100 - bonus) * 0.01f);
+}
+
+float ArmyAIDistance(const float a[3], const float b[3])
+{
+    const float dx = b[0] - a[0], dy = b[1] - a[1], dz = b[2] - a[2];
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+bool ArmyAISamePoint(const float a[3], const float b[3]) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
+
+// The war declaration (agreement type 0) of one house on an ally.
+void ArmyAIDeclareWarOnAlly(int32_t from, int32_t to)
+{
+    if (from < 0 || to < 0 || from == to || !g_pAgreementSystem)
+        return;
+    if (GetPoliticalRelationships().GetRelation(from, to) == cPoliticalRelationships::RELATION_ALLIANCE)
+        g_pAgreementSystem->ServerCreateAgreement(0, from, to, 0.0f, -1, -1, -1);
+}
+}  // namespace
+
+cServerResourceArmyAI::cServerResourceArmyAI(cServerResourceObject* owner) : cServerResourceAI(owner) {}
+
+cServerResourceArmy& cServerResourceArmyAI::Army() const { return static_cast<cServerResourceArmy&>(*GetOwner()); }
+
+cServerResourceArmyData& cServerResourceArmyAI::Data() const { return Army().GetArmyData(); }
+
+int32_t cServerResourceArmyAI::TileIndex(int32_t x, int32_t y) const
+{
+    const cBaseMap* map = gGame.GetKingdomMap();
+    return map && map->GetWidthInTiles() > 0 ? map->GetTileIndex(x, y) : -1;
+}
+
+// ---------------------------------------------------------------------------
+// the tick
+
+void cServerResourceArmyAI::Tick()
+{
+    cServerResourceArmyData& d = Data();
+    if (d.m_uFlags & (cServerResourceArmyData::FLAG_GARRISONS | cServerResourceArmyData::FLAG_ON_SHIP))
+        return;
+    if (d.m_uFlags & cServerResourceArmyData::FLAG_POST_COMBAT)
+    {
+        const bool ends = (d.m_uFlags & FLAG_SKIP_POST_COMBAT) != 0 || --d.m_iPostCombatPause < 1;
+        if (ends)
+        {
+            d.m_uFlags &= ~uint32_t(cServerResourceArmyData::FLAG_POST_COMBAT);
+            ClaimLand(true);
+        }
+        return;
+    }
+    if (!d.IsInCombat() && DoForaging())
+        return;
+    ClaimLand(false);
+    d.m_uFlags &= ~uint32_t(FLAG_MOVED);
+    if (d.m_uFlags & FLAG_WAITING_FOR_PATH)
+    {
+        if (++d.m_iPathWait > kMaxPathWait)
+        {
+            d.m_uFlags &= ~uint32_t(FLAG_WAITING_FOR_PATH);
+            d.m_iPathWait = 0;
+            FinishOrder();
+        }
+        return;
+    }
+    if (!d.IsInCombat())
+        d.ForcedMarchTick(true);
+    if (d.m_uFlags & cServerResourceArmyData::FLAG_TO_BE_REMOVED)
+    {
+        RemoveArmy(u"cServerResourceArmyAI::Tick GameServerMessageResourceRemoveArmy#1 iArmyID = %d \n");
+        return;
+    }
+    if (!StepAlongPath())
+        return;
+    CheckForCombat();
+    if (CheckOrder())
+        return;
+    cPathQueue& q = d.m_PathQueue;
+    if (q.m_iCurrent == -1 && !d.StartQueuedPath())
+    {
+        const int32_t id = d.GetID();
+        DoOrder();
+        // The order may have removed the army (and this AI), or asked for its removal.
+        const cServerResourceArmy* army = g_pServerArmyList ? g_pServerArmyList->GetArmy(id) : nullptr;
+        if (army && (army->GetArmyData().m_uFlags & cServerResourceArmyData::FLAG_TO_BE_REMOVED))
+            army->GetArmyAI()->RemoveArmy(u"cServerResourceArmyAI::Tick GameServerMessageResourceRemoveArmy#2 iArmyID = %d \n");
+        return;
+    }
+    cMoveBuffer* buffer = g_pFindMove ? &g_pFindMove->GetMoveBuffer() : nullptr;
+    const uint8_t direction = buffer ? buffer->GetDirection(q.m_iCurrent) : kMoveEnd;
+    if (direction > 7)
+    {
+        d.CancelPathRequests();
+        return;
+    }
+    buffer->GetStep(q.m_iCurrent, true);
+    BeginStep(direction);
+    d.m_uFlags |= FLAG_STEP_SOUND | FLAG_STEP_STARTED;
+    d.FindNearestParcels();
+    d.FindNearestArmies();
+}
+
+void cServerResourceArmyAI::RemoveArmy(const char16_t* logLine)
+{
+    cServerResourceArmyData& d = Data();
+    d.m_uFlags &= ~uint32_t(cServerResourceArmyData::FLAG_TO_BE_REMOVED);
+    Army().RemoveFromParcelBuilding();
+    const int32_t id = d.GetID(), owner = d.m_iOwnerPlayerId;
+    ArmiesLog(logLine, id);
+    // The message system deletes the army (and this AI) on the server.
+    if (cMessageSystem* messages = gGame.GetMessageSystem())
+        messages->GameServerMessageResourceRemoveArmy(owner, id);
+}
+
+void cServerResourceArmyAI::ClaimLand(bool /*unlessCombat*/)
+{
+    // A house takes a region through its own occupation rules, which are not
+    // part of the game yet; the army claims nothing until then.
+}
+
+// ---------------------------------------------------------------------------
+// steps
+
+void cServerResourceArmyAI::BeginStep(int32_t direction)
+{
+    cServerResourceArmyData& d = Data();
+    const cBaseMap* map = gGame.GetKingdomMap();
+    if (!map || direction < 0 || direction > 7)
+        return;
+    int32_t x = 0, y = 0;
+    d.GetTilePosition(x, y);
+    const int32_t nx = x + kArmyStepDx[direction], ny = y + kArmyStepDy[direction];
+    map->GetTileWorldPosition(nx, ny, d.m_MoveTarget);
+    d.m_iTargetHeading = int32_t(DirectionToDegrees(direction));
+    const float distance = ArmyAIDistance(d.m_Position, d.m_MoveTarget);
+
+    float seconds = ArmyAIApplyBonus(g_ArmyTuning.m_fBaseMovementRate, d.GetSpeedBonus());
+    const int32_t foraging = d.m_iSupplyState;
+    if (foraging >= 0 && foraging < cArmyTuning::kForagingStages)
+        seconds *= ArmyAIApplyBonus(g_ArmyTuning.m_ForagingMovementPenalty[foraging], d.GetScroungerBonus());
+    if (d.m_uFlags & cServerResourceArmyData::FLAG_FORCE_MARCH)
+        seconds *= kForcedMarchFactor;
+    if (d.IsRetreating())
+        seconds *= kRetreatFactor;
+    const uint32_t ground = uint32_t(map->GetTileFlags(nx, ny));
+    if (ground & kRoadTileFlags)
+        seconds *= kRoadFactor;
+    else if (ground & kSlowTileFlag)
+        seconds *= 2.0f;
+
+    // A tile that takes no time (or a step of no length) is reached at the next tick.
+    const float perTick = seconds * float(cServerGame::kTicksPerSecond);
+    if (perTick > 0.0f && distance > 0.0f)
+    {
+        d.m_fStepLength = distance / perTick;
+        d.m_iPostCombatPause = int32_t(distance / d.m_fStepLength);
+    }
+    else
+    {
+        d.m_fStepLength = distance;
+        d.m_iPostCombatPause = 0;
+    }
+
+    // Entering a foreign parcel with an overwhelming army is not announced: the
+    // message system carries no such announcement yet.
+    if (cMessageSystem* messages = gGame.GetMessageSystem())
+        messages->GameServerMessageArmyState(d.GetID());
+}
+
+bool cServerResourceArmyAI::TurnStep(bool bookkeeping)
+{
+    cServerResourceArmyData& d = Data();
+    if (d.m_iHeading == d.m_iTargetHeading)
+        return true;
+    int32_t difference = d.m_iTargetHeading - d.m_iHeading;
+    if (difference > 180)
+        difference -= 360;
+    else if (difference < -180)
+        difference += 360;
+    const int32_t rate = std::max(d.m_iTurnRate, 0);
+    int32_t heading = d.m_iTargetHeading;
+    if (std::abs(difference) > rate)
+        heading = ((d.m_iHeading + (difference > 0 ? rate : -rate)) % 360 + 360) % 360;
+    if (bookkeeping)
+        d.TurnTo(heading);
+    else
+        d.SetHeading(heading);
+    return false;
+}
+
+bool cServerResourceArmyAI::Walk(bool bookkeeping)
+{
+    cServerResourceArmyData& d = Data();
+    if (!TurnStep(bookkeeping))
+    {
+        d.m_uFlags |= FLAG_STEPPING;
+        return false;
+    }
+    const auto place = [&](const float p[3]) {
+        if (bookkeeping)
+            d.SetPosition(p);
+        else
+            d.PlaceAt(p);
+    };
+    if (!ArmyAISamePoint(d.m_Position, d.m_MoveTarget) && d.m_iPostCombatPause > 0)
+    {
+        const float remaining = ArmyAIDistance(d.m_Position, d.m_MoveTarget);
+        if (remaining <= d.m_fStepLength)
+        {
+            place(d.m_MoveTarget);
+            return true;
+        }
+        const float f = d.m_fStepLength / remaining;
+        float p[3];
+        for (int i = 0; i < 3; ++i)
+            p[i] = d.m_Position[i] + (d.m_MoveTarget[i] - d.m_Position[i]) * f;
+        place(p);
+        d.m_uFlags |= FLAG_STEPPING;
+        --d.m_iPostCombatPause;
+        return false;
+    }
+    const float target[3] = {d.m_MoveTarget[0], d.m_MoveTarget[1], d.m_MoveTarget[2]};
+    place(target);
+    return true;
+}
+
+bool cServerResourceArmyAI::StepAlongPath() { return Walk(true); }
+
+bool cServerResourceArmyAI::StepTowardTarget() { return Walk(false); }
+
+void cServerResourceArmyAI::ResumePath()
+{
+    cServerResourceArmyData& d = Data();
+    if (d.IsGarrison() || (d.m_uFlags & FLAG_WAITING))
+        return;
+    d.m_uFlags &= ~uint32_t(FLAG_MOVED);
+    StepTowardTarget();
+}
+
+// ---------------------------------------------------------------------------
+// routes
+
+bool cServerResourceArmyAI::FindMove(int32_t fromTile, int32_t toTile)
+{
+    cServerResourceArmyData& d = Data();
+    d.CancelPathRequests();
+    if (d.IsGarrison())
+        return false;
+    if (d.m_uFlags & cServerResourceArmyData::FLAG_BESIEGING)
+        if (cServerResourceParcel* parcel = ArmyAIParcel(d.m_iTargetParcelId))
+        {
+            ArmiesLog(u"cServerResourceArmyAI::FindMove calls RemoveKingdomArmyFromBuilding\n");
+            parcel->RemoveKingdomArmyFromBuilding(&Army(), false);
+        }
+    d.m_iPathWait = 0;
+    d.m_uFlags |= FLAG_WAITING_FOR_PATH;
+    cPathRequest request;
+    request.m_iKind = PATH_REQUEST_FullPath;
+    request.m_iObjectID = d.GetID();
+    request.m_iReplyKind = PATH_REPLY_ARMY;
+    request.m_iTag = -1;
+    request.m_iFromTile = fromTile;
+    request.m_iToTile = toTile;
+    const bool queued = g_pFindMove && g_pFindMove->AddRequest(request);
+    if (!queued)
+        d.m_uFlags &= ~uint32_t(FLAG_WAITING_FOR_PATH);
+    return queued;
+}
+
+bool cServerResourceArmyAI::FindMoveTo(int32_t x, int32_t y)
+{
+    int32_t ax = 0, ay = 0;
+    Data().GetTilePosition(ax, ay);
+    return FindMove(TileIndex(ax, ay), TileIndex(x, y));
+}
+
+void cServerResourceArmyAI::ProcessPath(const cPathResult& result)
+{
+    cServerResourceArmyData& d = Data();
+    d.m_uFlags &= ~uint32_t(FLAG_WAITING_FOR_PATH);
+    if (!d.IsGarrison())
+    {
+        if (result.m_info.m_NumMoves > 0 && g_pFindMove)
+        {
+            cPathQueue& q = d.m_PathQueue;
+            cMoveBuffer& buffer = g_pFindMove->GetMoveBuffer();
+            q.ReleaseAll(buffer);
+            q.Push(buffer.StorePath(result), result.m_info.m_iToTile);
+            return;
+        }
+        // An army in combat that cannot reach it ends the combat's post-combat
+        // phase; combats on the kingdom map come with the combat AI.
+    }
+    d.m_iPathWait = 0;
+    FinishOrder();
+}
+
+void cServerResourceArmyAI::FinishOrder()
+{
+    Data().CancelPathRequests();
+    Data().PopOrder();
+}
+
+// ---------------------------------------------------------------------------
+// order entry
+
+void cServerResourceArmyAI::OrderMove(int32_t x, int32_t y)
+{
+    cServerResourceArmyData& d = Data();
+    if (!d.IsCommandable() || Army().IsOnTile(x, y))
+        return;
+    d.OrderMove(x, y);
+    FindMoveTo(x, y);
+}
+
+void cServerResourceArmyAI::OrderMoveToParcel(int32_t parcelID)
+{
+    cServerResourceArmyData& d = Data();
+    const cServerResourceParcel* parcel = ArmyAIParcel(parcelID);
+    const bool held = (d.m_uFlags & cServerResourceArmyData::FLAG_BESIEGING) && d.m_iTargetParcelId == parcelID;
+    if (!d.IsCommandable() || !parcel || held)
+        return;
+    int32_t x = -1, y = -1;
+    parcel->GetSeedColRow(x, y);
+    d.OrderMoveToParcel(parcelID, x, y);
+}
+
+bool cServerResourceArmyAI::OrderAttackParcel(int32_t parcelID)
+{
+    cServerResourceArmyData& d = Data();
+    const cServerResourceParcel* parcel = ArmyAIParcel(parcelID);
+    const int32_t house = d.m_iOwnerPlayerId;
+    if (!d.IsCommandable() || !parcel || parcel->GetOwnerPlayerID() == house)
+        return false;
+    ArmyAIDeclareWarOnAlly(house, parcel->GetOwnerPlayerID());
+    const int32_t occupier = parcel->m_pRegion ? parcel->m_pRegion->m_iOccupier : -1;
+    if (occupier >= 0)
+    {
+        if (occupier == house)
+        {
+            OrderMoveToParcel(parcelID);
+            return true;
+        }
+        ArmyAIDeclareWarOnAlly(house, occupier);
+    }
+    if (d.CurrentOrderIs(cServerArmyOrder::KIND_ATTACK_PARCEL, parcelID))
+        return false;
+    int32_t x = -1, y = -1;
+    parcel->GetApproachTile(x, y);
+    d.OrderAttackParcel(parcelID, x, y);
+    return true;
+}
+
+bool cServerResourceArmyAI::OrderAttackArmy(int32_t armyID)
+{
+    cServerResourceArmyData& d = Data();
+    cServerResourceArmy* target = g_pServerArmyList ? g_pServerArmyList->GetArmy(armyID) : nullptr;
+    if (!target)
+        return false;
+    ArmyAIDeclareWarOnAlly(d.m_iOwnerPlayerId, target->GetOwnerPlayerID());
+    if (!d.IsCommandable() || target == &Army() || d.CurrentOrderIs(cServerArmyOrder::KIND_ATTACK_ARMY, armyID))
+        return false;
+    d.OrderAttackArmy(armyID);
+    return true;
+}
+
+bool cServerResourceArmyAI::OrderMergeArmy(int32_t armyID)
+{
+    cServerResourceArmyData& d = Data();
+    cServerResourceArmy* target = g_pServerArmyList ? g_pServerArmyList->GetArmy(armyID) : nullptr;
+    if (target && d.IsCommandable() && target->GetArmyData().IsCommandable() && target != &Army() &&
+        !d.CurrentOrderIs(cServerArmyOrder::KIND_MERGE_ARMY, armyID))
+    {
+        d.OrderMergeArmy(armyID);
+        return true;
+    }
+    const bool inCombat = d.IsInCombat() || (target && target->GetArmyData().IsInCombat());
+    d.PostEvent(inCombat ? kEventCannotMergeInCombat : kEventCannotMergeNow, -1);
+    return false;
+}
+
+void cServerResourceArmyAI::OrderSeaTravelToParcel(int32_t parcelID)
+{
+    cServerResourceArmyData& d = Data();
+    const cServerResourceParcel* target = ArmyAIParcel(parcelID);
+    if (d.m_uFlags & cServerResourceArmyData::FLAG_ON_SHIP)
+    {
+        if (target && target->IsTownOrCity())
+            OrderShipToParcel(parcelID);
+        return;
+    }
+    if (!d.CanReceiveOrders())
+    {
+        FinishOrder();
+        return;
+    }
+    const cServerArmyOrder* current = d.GetCurrentOrder();
+    if (current && current->GetKind() == cServerArmyOrder::KIND_SEA_TRAVEL && d.IsOnFriendlyParcel())
+    {
+        const int32_t here = d.GetParcelID();
+        if (here == parcelID)
+            return;
+        cKingdomMap* map = static_cast<cKingdomMap*>(gGame.GetKingdomMap());
+        if (map && target && ArmyAIParcel(here) &&
+            map->GetBorderSystem().GetPathTable().GetNextHop(here, parcelID) == 255)
+        {
+            FinishOrder();
+            int32_t x = -1, y = -1;
+            target->GetCastleSiteTile(x, y);
+            OrderMove(x, y);
+            return;
+        }
+        static_cast<cServerArmyOrderSeaTravel*>(d.GetCurrentOrder())->m_iDestinationParcelID = parcelID;
+        return;
+    }
+    if (current)
+        FinishOrder();
+    if (target && target->IsFriendlyLandingParcel(d.m_iOwnerPlayerId))
+        d.OrderSeaTravel(parcelID, -1);
+}
+
+void cServerResourceArmyAI::OrderShipToParcel(int32_t parcelID)
+{
+    const cServerResourceParcel* parcel = ArmyAIParcel(parcelID);
+    const cParcelRegion* region = parcel ? parcel->GetParcelRegion() : nullptr;
+    cServerResourceShip* ship =
+        (Data().m_uFlags & cServerResourceArmyData::FLAG_ON_SHIP) && g_pServerShipList
+            ? g_pServerShipList->GetShipCarryingArmy(&Army())
+            : nullptr;
+    if (ship && region && region->HasCastleSite())
+        ship->GetShipData().m_iDestinationParcelID = parcelID;
+}
+
+void cServerResourceArmyAI::OrderRazeParcel(int32_t parcelID)
+{
+    if (const cServerResourceParcel* parcel = ArmyAIParcel(parcelID);
+        parcel && parcel->IsOccupiedBy(Data().m_iOwnerPlayerId))
+        mRazeBuilding(parcelID);
+}
+
+void cServerResourceArmyAI::SplitArmy()
+{
+    cServerResourceArmyData& d = Data();
+    int32_t x = 0, y = 0;
+    d.GetTilePosition(x, y);
+    while (d.GetKnightCount() > 1)
+    {
+        cKnight* knight = d.GetKnight(1);
+        d.RemoveKnight(knight, false);
+        knight->GetData().SetArmy(nullptr);
+        knight->CreateArmyAt(x, y, x, y, false);
+    }
+}
+
+void cServerResourceArmyAI::CancelOrders() { Data().CancelOrders(); }
+
+// ---------------------------------------------------------------------------
+// orders carried out
+
+bool cServerResourceArmyAI::CheckOrder()
+{
+    const cServerArmyOrder* order = Data().GetCurrentOrder();
+    if (!order)
+        return false;
+    switch (order->GetKind())
+    {
+    case cServerArmyOrder::KIND_MOVE:
+        return CheckOrderMove();
+    case cServerArmyOrder::KIND_MERGE_ARMY:
+        return CheckOrderMergeArmy();
+    case cServerArmyOrder::KIND_MOVE_TO_PARCEL:
+        return CheckOrderMoveToParcel();
+    case cServerArmyOrder::KIND_ATTACK_PARCEL:
+        return CheckOrderAttackParcel();
+    case cServerArmyOrder::KIND_ATTACK_ARMY:
+        return CheckOrderAttackArmy();
+    case cServerArmyOrder::KIND_GOTO_COMBAT:
+        return CheckOrderGotoCombat();
+    case cServerArmyOrder::KIND_RETREAT:
+        return CheckOrderRetreat();
+    case cServerArmyOrder::KIND_SEA_TRAVEL:
+        return CheckOrderSeaTravel();
+    default:
+        return false;
+    }
+}
+
+void cServerResourceArmyAI::DoOrder()
+{
+    cServerResourceArmyData& d = Data();
+    const cServerArmyOrder* order = d.GetCurrentOrder();
+    if (!order)
+    {
+        if (!d.IsInCombat() && !(d.m_uFlags & 0xe000))
+            DoNoOrder();
+        return;
+    }
+    switch (order->GetKind())
+    {
+    case 0:
+        FinishOrder();
+        DoNoOrder();
+        break;
+    case cServerArmyOrder::KIND_MOVE:
+        DoOrderMove();
+        break;
+    case cServerArmyOrder::KIND_MERGE_ARMY:
+        DoOrderMergeArmy();
+        break;
+    case cServerArmyOrder::KIND_MOVE_TO_PARCEL:
+        DoOrderMoveToParcel();
+        break;
+    case cServerArmyOrder::KIND_ATTACK_PARCEL:
+        DoOrderAttackParcel();
+        break;
+    case cServerArmyOrder::KIND_ATTACK_ARMY:
+        DoOrderAttackArmy();
+        break;
+    case cServerArmyOrder::KIND_GOTO_COMBAT:
+        DoOrderGotoCombat();
+        break;
+    case cServerArmyOrder::KIND_PILLAGING:
+        DoOrderPillaging();
+        break;
+    case cServerArmyOrder::KIND_RETREAT:
+        DoOrderRetreat();
+        break;
+    case cServerArmyOrder::KIND_SEA_TRAVEL:
+        DoOrderSeaTravel();
+        break;
+    default:
+        DoNoOrder();
+        break;
+    }
+}
+
+// The handlers below are called at their moments of the tick; what each order
+// does there beyond Move (and reaching a parcel) is still to come, and until
+// then the order stands.
+void cServerResourceArmyAI::CheckForCombat() {}
+void cServerResourceArmyAI::DoNoOrder() {}
+bool cServerResourceArmyAI::DoForaging() { return false; }
+void cServerResourceArmyAI::mRazeBuilding(int32_t /*parcelID*/) {}
+bool cServerResourceArmyAI::CheckOrderMergeArmy() { return false; }
+bool cServerResourceArmyAI::CheckOrderMoveToParcel() { return false; }
+bool cServerResourceArmyAI::CheckOrderAttackParcel() { return false; }
+bool cServerResourceArmyAI::CheckOrderAttackArmy() { return false; }
+bool cServerResourceArmyAI::CheckOrderGotoCombat() { return false; }
+bool cServerResourceArmyAI::CheckOrderRetreat() { return false; }
+bool cServerResourceArmyAI::CheckOrderSeaTravel() { return false; }
+void cServerResourceArmyAI::DoOrderMergeArmy() {}
+void cServerResourceArmyAI::DoOrderAttackParcel() {}
+void cServerResourceArmyAI::DoOrderAttackArmy() {}
+void cServerResourceArmyAI::DoOrderGotoCombat() {}
+void cServerResourceArmyAI::DoOrderPillaging() {}
+void cServerResourceArmyAI::DoOrderRetreat() {}
+void cServerResourceArmyAI::DoOrderSeaTravel() {}
+
+bool cServerResourceArmyAI::CheckOrderMove()
+{
+    const auto& order = static_cast<const cServerArmyOrderMove&>(*Data().GetCurrentOrder());
+    int32_t x = 0, y = 0;
+    Data().GetTilePosition(x, y);
+    const int32_t tx = order.m_iTargetColumn, ty = order.m_iTargetRow;
+    if (std::abs(x - tx) > 1 || std::abs(y - ty) > 1 || !g_pServerArmyList ||
+        !g_pServerArmyList->GetArmyOnTile(tx, ty) || Army().IsOnTile(tx, ty))
+        return false;
+    if (!g_pServerArmyList->IsTileTakenByOtherArmy(x, y, &Army()))
+    {
+        FinishOrder();
+        return true;
+    }
+    FinishOrder();
+    cKingdomMap* map = static_cast<cKingdomMap*>(gGame.GetKingdomMap());
+    int32_t free[2] = {-1, -1};
+    if (map && (map->FindFreeAdjacentTile(tx, ty, free) || map->FindFreeAdjacentTile(x, y, free)))
+        OrderMove(free[0], free[1]);
+    return true;
+}
+
+void cServerResourceArmyAI::DoOrderMove()
+{
+    cServerResourceArmyData& d = Data();
+    const auto& order = static_cast<const cServerArmyOrderMove&>(*d.GetCurrentOrder());
+    const int32_t tx = order.m_iTargetColumn, ty = order.m_iTargetRow;
+    if (Army().IsOnTile(tx, ty))
+    {
+        const cKnight* leader = d.GetLeadingKnight();
+        d.PostEvent(kEventArmyReachedDestination, leader ? leader->GetData().GetVassalID() : -1);
+        FinishOrder();
+        return;
+    }
+    int32_t x = 0, y = 0;
+    d.GetTilePosition(x, y);
+    const int64_t dx = x - tx, dy = y - ty;
+    if ((x == order.m_iStartColumn && y == order.m_iStartRow) || dx * dx + dy * dy > kMoveGiveUpDistanceSquared)
+        FindMoveTo(tx, ty);
+    else
+        FinishOrder();
+}
+
+void cServerResourceArmyAI::DoOrderMoveToParcel()
+{
+    const auto& order = static_cast<const cServerArmyOrderMoveToParcel&>(*Data().GetCurrentOrder());
+    if (!Army().IsOnTile(order.m_iTargetColumn, order.m_iTargetRow))
+    {
+        FindMoveTo(order.m_iTargetColumn, order.m_iTargetRow);
+        return;
+    }
+    // What the army does on the parcel comes with the parcel handlers.
+    FinishOrder();
+}

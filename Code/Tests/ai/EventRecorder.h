@@ -1,0 +1,36 @@
+// The single-player message system with the event messages it is given kept
+// (their types in order), installed as the game's for the life of the recorder.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "interface/cUIMessageEvent.h"
+#include "net/cMessageSystem.h"
+#include "shell/util_Game.h"
+
+class cEventRecorder : public cMessageSystemSinglePlayer
+{
+public:
+    void GameServerMessageEvent(const cUIMessageEvent& event) override { m_Types.push_back(event.iType); }
+    std::vector<int32_t> m_Types;
+};
+
+class cEventRecording
+{
+public:
+    cEventRecording() : m_pSaved(std::move(gGame.m_pMessageSystem))
+    {
+        auto recorder = std::make_unique<cEventRecorder>();
+        m_pRecorder = recorder.get();
+        gGame.m_pMessageSystem = std::move(recorder);
+    }
+    ~cEventRecording() { gGame.m_pMessageSystem = std::move(m_pSaved); }
+    cEventRecording(const cEventRecording&) = delete;
+    cEventRecording& operator=(const cEventRecording&) = delete;
+    std::vector<int32_t>& Types() { return m_pRecorder->m_Types; }
+
+private:
+    std::unique_ptr<cMessageSystem> m_pSaved;
+    cEventRecorder* m_pRecorder = nullptr;
+};
