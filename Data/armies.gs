@@ -5,7 +5,9 @@
 10 SetMaxCompaniesPerArmy
 10 SetMaxSiegeCompaniesPerArmy
 1.0 SetArmyBaseMovementRate
-0.0 0.1 0.25 SetArmyMovementPenaltyForForaging
+; The time per tile is multiplied by the entry of the army's foraging stage (none,
+; medium, full).
+1.0 1.1 1.25 SetArmyMovementPenaltyForForaging
 40 SetArmyMinimumMoraleForForcedMarch
 15.0 SetArmyForagingFrequency
 0.5 SetArmyMovementBonusForForcedMarch
