@@ -1,32 +1,136 @@
-// The request handlers of the server game. Each has the least behaviour the
-// message system needs so far: the army orders answer false until the army AI
-// takes them, and the vassal assignment checks the parcel and its controlling
-// house before it records the vassal on the parcel; the castle requests start
-// its construction or repair. The army, vassal,
-// mercenary, ransom and combat systems fill the rest in.
+// The request handlers of the server game. Each takes IDs, never pointers,
+// and does nothing when an ID names no object. The army orders forward to the
+// army's AI or data; the vassal assignment answers its refusal codes 1..5 in
+// the order of its checks; calls to arms raise fief knights and send kept
+// armies out; a detach list moves every listed knight or none; the castle
+// requests start construction or repair; only the victory candidate's yes ends
+// the game. Mercenaries, ransoms and combats keep their least behaviour until
+// those systems take them.
 #include "resource/cServerGame.h"
+
+#include <vector>
 
 #include "editors/cCastleLayoutList.h"
 #include "houses/cAgreementSystem.h"
+#include "houses/cPlayerList.h"
+#include "houses/cRegion.h"
+#include "houses/cVassalSystem.h"
 #include "interface/AgreementRefusal.h"
 #include "net/cMessageSystem.h"
+#include "resource/cKnightData.h"
+#include "resource/cKnightList.h"
+#include "resource/cServerResourceArmy.h"
 #include "resource/cServerResourceCastleParcel.h"
 #include "resource/cServerResourceLevel.h"
 #include "shell/util_Game.h"
 
-bool cServerGame::ProcessMessageArmyAttackParcel(int32_t, int32_t) { return false; }
-bool cServerGame::ProcessMessageArmyAttackArmy(int32_t, int32_t) { return false; }
-bool cServerGame::ProcessMessageArmyMerge(int32_t, int32_t) { return false; }
-bool cServerGame::ProcessMessageArmySplit(int32_t) { return false; }
-bool cServerGame::ProcessMessageArmyRaze(int32_t, int32_t) { return false; }
-bool cServerGame::ProcessMessageArmyMoveToParcel(int32_t, int32_t) { return false; }
-bool cServerGame::ProcessMessageArmySeaTravelToParcel(int32_t, int32_t) { return false; }
-bool cServerGame::ProcessMessageShipToParcel(int32_t, int32_t) { return false; }
+namespace
+{
+// The army of a request's ID, or null.
+cServerResourceArmy* HandlerArmy(int32_t id)
+{
+    return g_pServerArmyList ? g_pServerArmyList->GetArmy(id) : nullptr;
+}
+cServerResourceArmyAI* HandlerArmyAI(int32_t id)
+{
+    cServerResourceArmy* army = HandlerArmy(id);
+    return army ? army->GetArmyAI() : nullptr;
+}
+// The vassal of a request's ID (unknown IDs name none).
+cVassal* HandlerVassal(int32_t id) { return g_pVassalSystem ? g_pVassalSystem->FindVassal(id) : nullptr; }
+// The knight of a vassal, or null.
+cKnight* HandlerVassalKnight(const cVassal* vassal)
+{
+    return vassal && vassal->m_iKnightID != -1 ? GetKnightList().FindKnight(vassal->m_iKnightID) : nullptr;
+}
+// An order that answers nothing: true once the army's AI has it.
+bool HandlerOrderToParcel(int32_t army, void (cServerResourceArmyAI::*order)(int32_t), int32_t parcel)
+{
+    cServerResourceArmyAI* ai = HandlerArmyAI(army);
+    if (!ai)
+        return false;
+    (ai->*order)(parcel);
+    return true;
+}
+// A switch of the army's data: true once it is set.
+bool HandlerSwitch(int32_t army, void (cServerResourceArmyData::*set)(bool), bool on)
+{
+    cServerResourceArmy* a = HandlerArmy(army);
+    if (!a)
+        return false;
+    (a->GetArmyData().*set)(on);
+    return true;
+}
+// The lord's army stands on the parcel (set beside the enemy-army flag).
+constexpr uint32_t kHandlerLordArmyOnParcel = 0x20;
+}  // namespace
+
+bool cServerGame::ProcessMessageArmyAttackParcel(int32_t army, int32_t parcel)
+{
+    cServerResourceArmyAI* ai = HandlerArmyAI(army);
+    return ai && ai->OrderAttackParcel(parcel);
+}
+bool cServerGame::ProcessMessageArmyAttackArmy(int32_t army, int32_t target)
+{
+    cServerResourceArmyAI* ai = HandlerArmyAI(army);
+    return ai && ai->OrderAttackArmy(target);
+}
+bool cServerGame::ProcessMessageArmyMerge(int32_t army, int32_t target)
+{
+    cServerResourceArmyAI* ai = HandlerArmyAI(army);
+    return ai && ai->OrderMergeArmy(target);
+}
+bool cServerGame::ProcessMessageArmySplit(int32_t army)
+{
+    cServerResourceArmyAI* ai = HandlerArmyAI(army);
+    if (!ai)
+        return false;
+    ai->SplitArmy();
+    return true;
+}
+bool cServerGame::ProcessMessageArmyRaze(int32_t army, int32_t parcel)
+{
+    return HandlerOrderToParcel(army, &cServerResourceArmyAI::OrderRazeParcel, parcel);
+}
+bool cServerGame::ProcessMessageArmyMoveToParcel(int32_t army, int32_t parcel)
+{
+    return HandlerOrderToParcel(army, &cServerResourceArmyAI::OrderMoveToParcel, parcel);
+}
+bool cServerGame::ProcessMessageArmySeaTravelToParcel(int32_t army, int32_t parcel)
+{
+    return HandlerOrderToParcel(army, &cServerResourceArmyAI::OrderSeaTravelToParcel, parcel);
+}
+bool cServerGame::ProcessMessageShipToParcel(int32_t army, int32_t parcel)
+{
+    return HandlerOrderToParcel(army, &cServerResourceArmyAI::OrderShipToParcel, parcel);
+}
+// Sea travel to a tile waits for the ships: no army takes it yet.
 bool cServerGame::ProcessMessageArmySeaTravelTo(int32_t, int32_t, int32_t) { return false; }
-bool cServerGame::ProcessMessageArmyForcedMarch(int32_t, bool) { return false; }
-bool cServerGame::ProcessMessageArmyPillage(int32_t, bool) { return false; }
-cServerResourceArmyData* cServerGame::ProcessMessageSetArmyAIControl(int32_t, int32_t) { return nullptr; }
-bool cServerGame::ProcessMessageArmyMove(int32_t, int32_t, int32_t) { return false; }
+bool cServerGame::ProcessMessageArmyForcedMarch(int32_t army, bool on)
+{
+    return HandlerSwitch(army, &cServerResourceArmyData::SetForcedMarch, on);
+}
+bool cServerGame::ProcessMessageArmyPillage(int32_t army, bool on)
+{
+    return HandlerSwitch(army, &cServerResourceArmyData::SetPillaging, on);
+}
+cServerResourceArmyData* cServerGame::ProcessMessageSetArmyAIControl(int32_t army, int32_t control)
+{
+    cServerResourceArmy* a = HandlerArmy(army);
+    if (!a)
+        return nullptr;
+    a->GetArmyData().m_iAIControl = control;
+    return &a->GetArmyData();
+}
+bool cServerGame::ProcessMessageArmyMove(int32_t army, int32_t x, int32_t y)
+{
+    cServerResourceArmy* a = HandlerArmy(army);
+    if (!a || !a->GetArmyData().IsCommandable())
+        return false;
+    a->GetArmyAI()->CancelOrders();
+    a->GetArmyAI()->OrderMove(x, y);
+    return true;
+}
 bool cServerGame::ProcessMessageStartCastleConstruction(int32_t parcel, int32_t layout, int32_t cost)
 {
     cServerResourceParcel* p = GetResourceLevel().m_Parcels.GetParcel(parcel);
@@ -38,18 +142,142 @@ bool cServerGame::ProcessMessageStartCastleConstruction(int32_t parcel, int32_t 
 
 int32_t cServerGame::ProcessMessageAssignVassal(int32_t player, int32_t parcel, int32_t vassal)
 {
-    // Code 1: the house neither rules the parcel's region nor occupies it (an
-    // unknown parcel has no ruler either).
+    const auto refuse = [&](int32_t code, const char* because) {
+        VassalLog("iPlayerID = %d can't assign VassalID = %d to iParcelID = %d because %s\n", player, vassal, parcel,
+                  because);
+        return code;
+    };
+    if (vassal != -1)
+    {
+        cVassal* v = HandlerVassal(vassal);
+        if (!v || v->m_iPlayerID != player)
+            return refuse(5, "this player is not a vassal owner #1");
+        cPlayer* house = gGame.m_PlayerList.GetPlayer(player);
+        if (!house || !house->HasUnassignedVassal(v))
+            return refuse(5, "this player is not a vassal owner #2");
+    }
     cServerResourceParcel* p = GetResourceLevel().m_Parcels.GetParcel(parcel);
     if (!p || p->GetControllingPlayerID() != player)
-        return 1;
+        return refuse(1, "this player has no right (not region lord or conquerer)");
+    const uint32_t flags = p->GetParcelData().m_uFlags;
+    if (flags & cServerResourceParcelData::FLAG_RAZED)
+        return refuse(2, "this parcel is razed");
+    const bool occupierOfEstate = p->IsEstate() && p->m_pRegion && p->m_pRegion->m_iOccupier == player;
+    if ((flags & cServerResourceParcelData::FLAG_OCCUPIED) || (occupierOfEstate && (flags & kHandlerLordArmyOnParcel)))
+    {
+        if (!g_pServerArmyList || !g_pServerArmyList->IsPlayerDominantOnParcel(player, parcel, false))
+            return refuse(3, "enemy occupied this parcel");
+    }
+    else if (p->GetVassal() != -1 && !occupierOfEstate)
+    {
+        const cKnight* knight = HandlerVassalKnight(HandlerVassal(p->GetVassal()));
+        const cServerResourceArmyData* army = knight ? knight->GetData().GetArmy() : nullptr;
+        if (army && army->IsInCombat())
+            return refuse(4, "the knight of this parcel is in combat");
+    }
     GetResourceLevel().m_Parcels.AssignVassal(parcel, vassal, 0);
     return 0;
 }
 
-void cServerGame::ProcessMessageCallToArms(int32_t, int32_t, int32_t) {}
-void cServerGame::ProcessMessageBatchCallToArms(int32_t, const int32_t*, int32_t, int32_t) {}
-void cServerGame::ProcessMessageArmyDetachKnights(int32_t, const int32_t*, int32_t) {}
+void cServerGame::ProcessMessageCallToArms(int32_t parcel, int32_t x, int32_t y)
+{
+    cServerResourceParcel* p = GetResourceLevel().m_Parcels.GetParcel(parcel);
+    cServerResourceFief* fief = p && p->IsFree() ? p->GetFief() : nullptr;
+    cKnight* knight = fief ? fief->m_pKnight : nullptr;
+    if (!knight || (knight->GetData().GetFlags() & cKnightData::FLAG_CALLED_TO_ARMS))
+        return;
+    if (cServerResourceArmy* army = knight->DoCallToArms(x, y, x, y))
+    {
+        army->GetArmyData().FindNearestParcels();
+        army->GetArmyData().FindNearestArmies();
+    }
+}
+
+void cServerGame::ProcessMessageBatchCallToArms(int32_t count, const int32_t* parcels, int32_t x, int32_t y)
+{
+    if (!parcels)
+        return;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const int32_t id = parcels[i];
+        cServerResourceParcel* p = GetResourceLevel().m_Parcels.GetParcel(id);
+        if (!p || !p->IsFree())
+            continue;
+        cServerResourceFief* fief = p->GetFief();
+        cKnight* knight = fief ? fief->m_pKnight : nullptr;
+        if (knight && !(knight->GetData().GetFlags() & cKnightData::FLAG_CALLED_TO_ARMS))
+        {
+            int32_t seedX = -1, seedY = -1;
+            p->GetSeedColRow(seedX, seedY);
+            if (cServerResourceArmy* army = knight->DoCallToArms(seedX, seedY, x, y))
+            {
+                army->GetArmyData().FindNearestParcels();
+                army->GetArmyData().FindNearestArmies();
+            }
+        }
+        if (p->GetKeptArmyCount() <= 0)
+            continue;
+        for (;;)
+        {
+            cServerResourceArmy* out = nullptr;
+            for (auto* node = p->GetGarrisonList().GetArmies().Head(); node && !out; node = node->next)
+                if (node->item && node->item->GetArmyData().IsCommandable())
+                    out = node->item;
+            if (!out)
+                break;
+            ArmiesLog(u"cServerGame::ProcessMessageBatchCallToArms calls RemoveKingdomArmyFromBuilding\n");
+            if (!p->RemoveKingdomArmyFromBuilding(out, true) && p->GetGarrisonList().Contains(out))
+                break;  // the building keeps it: asking again would never end
+            ArmiesLog(u"cServerGame::ProcessMessageBatchCallToArms - iArmyID = %d is out from iParcelID = %d \n",
+                      out->GetID(), id);
+            if (cMessageSystem* messages = gGame.GetMessageSystem())
+                messages->ServerArmyMove(out->GetID(), x, y);
+        }
+    }
+}
+
+void cServerGame::ProcessMessageArmyDetachKnights(int32_t army, const int32_t* vassals, int32_t count)
+{
+    cServerResourceArmy* a = HandlerArmy(army);
+    if (count <= 0 || !vassals || !a || !a->GetArmyData().IsCommandable())
+        return;
+    cServerResourceArmyData& from = a->GetArmyData();
+    std::vector<cKnight*> knights;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        cKnight* knight = HandlerVassalKnight(HandlerVassal(vassals[i]));
+        if (!knight || knight->GetData().GetArmy() != &from)
+            return;  // one stranger in the list and nobody leaves
+        knights.push_back(knight);
+    }
+    int32_t x = 0, y = 0;
+    from.GetTilePosition(x, y);
+    const int32_t owner = from.m_iOwnerPlayerId;
+    cServerResourceArmy* made = nullptr;
+    for (cKnight* knight : knights)
+    {
+        if (!made)
+        {
+            if (from.IsInCombat())
+                break;
+            from.RemoveKnight(knight, false);
+            made = knight->CreateArmyAt(x, y, x, y, false);
+            if (!made)
+                break;
+        }
+        else
+        {
+            // Joining leaves the old army; the knight then names the new one.
+            made->GetArmyData().AddKnight(knight);
+            knight->GetData().SetArmy(&made->GetArmyData());
+        }
+    }
+    const cPlayer* house = gGame.m_PlayerList.GetPlayer(owner);
+    if (made && house && !house->IsComputerControlled())
+        if (cMessageSystem* messages = gGame.GetMessageSystem())
+            messages->GameServerMessageSelectArmy(made->GetOwnerPlayerID(), made->GetID());
+}
+
 void cServerGame::ProcessMessageHireMercenary(int32_t, int32_t, int32_t) {}
 void cServerGame::ProcessMessageBuildCastle(int32_t parcel, const char16_t* layout)
 {
@@ -66,7 +294,18 @@ void cServerGame::ProcessMessageBuildCastle(int32_t parcel, const char16_t* layo
 }
 void cServerGame::ProcessMessageSelectMercenaryTarget(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}
 void cServerGame::ProcessMessageReleaseMercenary(int32_t, int32_t) {}
-void cServerGame::ProcessMessagePendingPlayer(int32_t, int32_t) {}
+void cServerGame::ProcessMessagePendingPlayer(int32_t player, int32_t claims)
+{
+    // Only the asked candidate's yes ends the game.
+    if (player == -1 || player != m_iVictoryCandidate || !claims)
+        return;
+    gGame.m_PlayerList.EndGame(player, 4);
+    m_iWinner = player;
+    if (cPlayer* house = gGame.m_PlayerList.GetPlayer(player))
+        house->SetVictorious();
+    if (cMessageSystem* messages = gGame.GetMessageSystem())
+        messages->GameServerMessageGameEnd(player, 1);
+}
 
 int32_t cServerGame::ProcessMessageProposeAgreement(int32_t agreement, int32_t type, int32_t from, int32_t to,
                                                     int32_t /*ignored*/, int32_t value1, int32_t value2,

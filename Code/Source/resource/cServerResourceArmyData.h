@@ -254,6 +254,8 @@ public:
 
     uint32_t m_uFlags = 0;
     int32_t m_iOwnerPlayerId = -1;
+    // The AI-control word a house's request sets (kept in memory only).
+    int32_t m_iAIControl = 0;
     int32_t m_iForagingAnnounced = 0;
     int32_t m_iSupplyState = 0;
     int32_t m_iSupplyStage = 1;

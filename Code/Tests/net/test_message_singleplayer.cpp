@@ -241,12 +241,20 @@ TEST_F(SinglePlayerMessages, TheRealHandlerChecksTheParcelsRulerBeforeItAssigns)
     auto knight = std::make_unique<cVassal>();
     knight->m_iVassalID = 12;
     knight->m_iType = cServerResourceParcel::VASSAL_KNIGHT;
+    knight->m_iPlayerID = kLocalPlayer;
+    cVassal* pKnight = knight.get();
     vassals->GetDB().AddVassal(std::move(knight));
     g_pVassalSystem = vassals.get();
+    // The local house, its knight waiting in its unassigned pool.
+    gGame.m_PlayerList.Clear();
+    for (int32_t i = 0; i <= kLocalPlayer + 1; ++i)
+        gGame.m_PlayerList.Add();
+    gGame.m_PlayerList.GetPlayer(kLocalPlayer)->mAddVassal2UnassignedPool(pKnight);
     cServerParcelTable& table = server.GetResourceLevel().m_Parcels;
     table.Add(60).m_iOwner = kLocalPlayer;
     cMessageSystemSinglePlayer messages;
-    EXPECT_EQ(messages.RequestAssignVassal(kLocalPlayer + 1, 60, 12), 1);
+    EXPECT_EQ(messages.RequestAssignVassal(kLocalPlayer + 1, 60, 12), 5) << "not that house's vassal";
+    EXPECT_EQ(messages.RequestAssignVassal(kLocalPlayer + 1, 60, -1), 1);
     EXPECT_EQ(table.GetParcel(60)->GetVassal(), -1);
     EXPECT_EQ(messages.RequestAssignVassal(kLocalPlayer, 60, 12), 0);
     // The knight's parcel becomes a fief in the same slot.
@@ -258,8 +266,9 @@ TEST_F(SinglePlayerMessages, TheRealHandlerChecksTheParcelsRulerBeforeItAssigns)
     EXPECT_EQ(table.GetParcel(60)->GetKind(), cServerResourceParcel::KIND_NORMAL);
     g_pVassalSystem = pSaved;
     EXPECT_EQ(m_Client.m_Log.m_Lines, std::vector<std::string>{"NotifyVassalAction 2 60 12 0 true"});
-    EXPECT_EQ(messages.RequestAssignVassal(kLocalPlayer, 500, 12), 1);
+    EXPECT_EQ(messages.RequestAssignVassal(kLocalPlayer, 500, -1), 1);
     server.GetResourceLevel().m_Parcels.Clear();
+    gGame.m_PlayerList.Clear();
 }
 
 TEST_F(SinglePlayerMessages, CastleRepairOpensTheDialogAtOnce)

@@ -1,0 +1,324 @@
+// The request handlers of the server game: vassal assignment codes, calls to
+// arms, detaching knights, the victory answer and the army order forwards.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GarrisonFixture.h"
+#include "TestArmies.h"
+#include "houses/cPlayerList.h"
+#include "resource/cServerGame.h"
+#include "resource/cServerResourceFiefParcel.h"
+#include "resource/cServerResourceParcelKinds.h"
+
+namespace
+{
+// The requests the handlers pass on to the message system, in order.
+struct HandlerMessages : cMessageSystemSinglePlayer
+{
+    std::vector<std::string> told;
+    bool ServerArmyMove(int32_t army, int32_t x, int32_t y) override
+    {
+        told.push_back("move " + std::to_string(army) + " " + std::to_string(x) + " " + std::to_string(y));
+        return true;
+    }
+    void GameServerMessageSelectArmy(int32_t player, int32_t army) override
+    {
+        told.push_back("select " + std::to_string(player) + " " + std::to_string(army));
+    }
+    void GameServerMessageGameEnd(int32_t player, int32_t code) override
+    {
+        told.push_back("end " + std::to_string(player) + " " + std::to_string(code));
+    }
+};
+
+class ServerHandlers : public GarrisonTest
+{
+protected:
+    static constexpr int32_t kParcel = 2;  // tiles 20..29 of each row
+    static constexpr int32_t kOnParcelX = 24, kOnParcelY = 4;
+
+    void SetUp() override
+    {
+        GarrisonTest::SetUp();
+        auto messages = std::make_unique<HandlerMessages>();
+        m_pTold = &messages->told;
+        gGame.m_pMessageSystem = std::move(messages);
+    }
+    void TearDown() override
+    {
+        m_Regions.clear();
+        GarrisonTest::TearDown();
+    }
+
+    static cServerGame& Server() { return GetServerGame(); }
+    cServerArmyList& Armies() { return Level().m_Armies; }
+
+    cRegion* Region(int32_t lord, int32_t occupier = -1)
+    {
+        m_Regions.push_back(std::make_unique<cRegion>());
+        cRegion* r = m_Regions.back().get();
+        r->m_iOwner = lord;
+        r->m_iOccupier = occupier;
+        return r;
+    }
+    cServerResourceParcel& ParcelOfKind(int32_t kind, cRegion* region)
+    {
+        const float at[3] = {0, 0, 0};
+        cServerResourceParcel& p = *Level().m_Parcels.CreateParcel(kind, kParcel, at);
+        p.m_pRegion = region;
+        return p;
+    }
+    // A vassal of the house in its unassigned pool.
+    cVassal* PoolVassal(int32_t id, int32_t house = kHouse)
+    {
+        cVassal* v = Vassal(id, VASSAL_KNIGHT, POWER_COMMON);
+        v->m_iPlayerID = house;
+        gGame.m_PlayerList.GetPlayer(house)->mAddVassal2UnassignedPool(v);
+        return v;
+    }
+    // A vassal whose knight serves in the army.
+    cKnight* Serving(int32_t vassalID, cServerResourceArmy& army)
+    {
+        cVassal* v = Vassal(vassalID, VASSAL_KNIGHT, POWER_COMMON);
+        v->m_iPlayerID = army.GetOwnerPlayerID();
+        cKnight* k = KnightWith({{"Footmen", 10}}, vassalID);
+        v->m_iKnightID = k->GetID();
+        k->GetData().m_iPlayer = int8_t(army.GetOwnerPlayerID());
+        army.GetArmyData().AddKnight(k);
+        k->GetData().SetArmy(&army.GetArmyData());
+        return k;
+    }
+    cServerResourceArmy& ArmyOn(int32_t id, int32_t owner) { return AddTestArmy(Armies(), id, owner, kOnParcelX, kOnParcelY); }
+
+    std::vector<std::string>* m_pTold = nullptr;
+    std::vector<std::unique_ptr<cRegion>> m_Regions;
+};
+
+TEST_F(ServerHandlers, AssignVassalAnswersTheCodeOfTheFirstFailedCheck)
+{
+    using P = cServerResourceParcel;
+    using D = cServerResourceParcelData;
+    struct sCase
+    {
+        const char* what;
+        int32_t vassal;
+        std::function<void()> setUp;
+        int32_t code;
+    };
+    const sCase cases[] = {
+        {"an unknown vassal", 99, [this] { this->ParcelOfKind(P::KIND_NORMAL, this->Region(kHouse)); }, 5},
+        {"another house's vassal", 7,
+         [this] {
+             this->PoolVassal(7, kOtherHouse);
+             this->ParcelOfKind(P::KIND_NORMAL, this->Region(kHouse));
+         },
+         5},
+        {"a vassal outside the pool", 7,
+         [this] {
+             this->Vassal(7, VASSAL_KNIGHT, POWER_COMMON)->m_iPlayerID = kHouse;
+             this->ParcelOfKind(P::KIND_NORMAL, this->Region(kHouse));
+         },
+         5},
+        {"the vassal checks come before the parcel's", 99, [] {}, 5},
+        {"no parcel", 7, [this] { this->PoolVassal(7); }, 1},
+        {"another house's region", 7,
+         [this] {
+             this->PoolVassal(7);
+             this->ParcelOfKind(P::KIND_NORMAL, this->Region(kOtherHouse));
+         },
+         1},
+        {"a lord whose estate is occupied", -1,
+         [this] { this->ParcelOfKind(P::KIND_ESTATE, this->Region(kHouse, kOtherHouse)); }, 1},
+        {"no vassal on a razed parcel", -1,
+         [this] {
+             this->ParcelOfKind(P::KIND_NORMAL, this->Region(kHouse)).GetParcelData().m_uFlags |= D::FLAG_RAZED;
+         },
+         2},
+        {"an enemy army stronger on the parcel", 7,
+         [this] {
+             this->PoolVassal(7);
+             this->ParcelOfKind(P::KIND_NORMAL, this->Region(kHouse)).GetParcelData().m_uFlags |= D::FLAG_OCCUPIED;
+             this->ArmyOn(40, kOtherHouse);
+         },
+         3},
+        {"the enemy flag with no army there", 7,
+         [this] {
+             this->PoolVassal(7);
+             this->ParcelOfKind(P::KIND_NORMAL, this->Region(kHouse)).GetParcelData().m_uFlags |= D::FLAG_OCCUPIED;
+         },
+         0},
+        {"an occupier with the lord's army on the estate", 7,
+         [this] {
+             this->PoolVassal(7);
+             this->ParcelOfKind(P::KIND_ESTATE, this->Region(kOtherHouse, kHouse)).GetParcelData().m_uFlags |= 0x20;
+             this->ArmyOn(40, kOtherHouse);
+         },
+         3},
+        {"an occupier without the lord's army", 7,
+         [this] {
+             this->PoolVassal(7);
+             this->ParcelOfKind(P::KIND_ESTATE, this->Region(kOtherHouse, kHouse));
+         },
+         0},
+        {"the parcel's knight in combat", 7,
+         [this] {
+             this->PoolVassal(7);
+             P& p = this->ParcelOfKind(P::KIND_NORMAL, this->Region(kHouse));
+             cServerResourceArmy& army = this->ArmyOn(41, kHouse);
+             this->Serving(8, army);
+             army.GetArmyData().m_uFlags |= cServerResourceArmyData::FLAG_IN_COMBAT;
+             p.GetParcelData().m_iVassalID = 8;
+         },
+         4},
+        {"the parcel's knight in an army out of combat", 7,
+         [this] {
+             this->PoolVassal(7);
+             P& p = this->ParcelOfKind(P::KIND_NORMAL, this->Region(kHouse));
+             this->Serving(8, this->ArmyOn(41, kHouse));
+             p.GetParcelData().m_iVassalID = 8;
+         },
+         0},
+        {"a free parcel of the house", 7,
+         [this] {
+             this->PoolVassal(7);
+             this->ParcelOfKind(P::KIND_NORMAL, this->Region(kHouse));
+         },
+         0},
+    };
+    for (const sCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        c.setUp();
+        EXPECT_EQ(Server().ProcessMessageAssignVassal(kHouse, kParcel, c.vassal), c.code);
+        Level().m_Parcels.DeleteAll();
+        Armies().Clear();
+        GetKnightList().DeleteAll();
+        m_Vassals = std::make_unique<cVassalSystem>();
+        g_pVassalSystem = m_Vassals.get();
+        gGame.m_PlayerList.Clear();
+        ASSERT_EQ(gGame.m_PlayerList.Add(), kHouse);
+        ASSERT_EQ(gGame.m_PlayerList.Add(), kOtherHouse);
+    }
+    EXPECT_EQ(Server().ProcessMessageAssignVassal(kHouse, 500, -1), 1) << "a parcel ID past the table";
+    EXPECT_EQ(Server().ProcessMessageAssignVassal(kHouse, -1, -1), 1);
+}
+
+TEST_F(ServerHandlers, ADetachListWithOneStrangerDetachesNobody)
+{
+    cServerResourceArmy& army = ArmyOn(40, kHouse);
+    cServerResourceArmy& other = AddTestArmy(Armies(), 41, kHouse, 5, 5);
+    cKnight* first = Serving(11, army);
+    cKnight* second = Serving(12, army);
+    Serving(13, army);
+    Serving(14, other);
+
+    const int32_t withStranger[] = {11, 14};
+    Server().ProcessMessageArmyDetachKnights(40, withStranger, 2);
+    const int32_t withUnknown[] = {11, 77};
+    Server().ProcessMessageArmyDetachKnights(40, withUnknown, 2);
+    const int32_t both[] = {11, 12};
+    Server().ProcessMessageArmyDetachKnights(40, both, 0);
+    Server().ProcessMessageArmyDetachKnights(99, both, 2);
+    EXPECT_EQ(army.GetArmyData().GetKnightCount(), 3);
+    EXPECT_EQ(other.GetArmyData().GetKnightCount(), 1);
+    EXPECT_TRUE(m_pTold->empty());
+
+    Server().ProcessMessageArmyDetachKnights(40, both, 2);
+    EXPECT_EQ(army.GetArmyData().GetKnightCount(), 1);
+    cServerResourceArmyData* made = first->GetData().GetArmy();
+    ASSERT_NE(made, nullptr);
+    ASSERT_NE(made, &army.GetArmyData());
+    EXPECT_EQ(second->GetData().GetArmy(), made);
+    EXPECT_EQ(made->GetKnightCount(), 2);
+    ASSERT_FALSE(m_pTold->empty());
+    EXPECT_EQ(m_pTold->back(), "select " + std::to_string(kHouse) + " " + std::to_string(made->GetID()));
+}
+
+TEST_F(ServerHandlers, AComputerHouseIsNotToldToSelectItsDetachedArmy)
+{
+    gGame.m_PlayerList.GetPlayer(kHouse)->SetComputerControlled();
+    cServerResourceArmy& army = ArmyOn(40, kHouse);
+    Serving(11, army);
+    Serving(12, army);
+    const int32_t one[] = {12};
+    Server().ProcessMessageArmyDetachKnights(40, one, 1);
+    EXPECT_EQ(army.GetArmyData().GetKnightCount(), 1);
+    for (const std::string& line : *m_pTold)
+        EXPECT_NE(line.rfind("select", 0), 0u) << line;
+}
+
+TEST_F(ServerHandlers, ABatchCallToArmsSendsOutOnlyTheCommandableKeptArmies)
+{
+    auto& fief = Make<cServerResourceFiefParcel>(kParcel);
+    cServerResourceArmy& a = ArmyOn(40, kHouse);
+    cServerResourceArmy& fighting = ArmyOn(41, kHouse);
+    cServerResourceArmy& b = ArmyOn(42, kHouse);
+    fighting.GetArmyData().m_uFlags |= cServerResourceArmyData::FLAG_IN_COMBAT;
+    for (cServerResourceArmy* army : {&a, &fighting, &b})
+        fief.AddKingdomArmyToBuilding(army);
+    ASSERT_EQ(fief.GetKeptArmyCount(), 3);
+
+    // Unknown and out-of-range IDs are passed over.
+    const int32_t parcels[] = {-1, 500, 7, kParcel};
+    m_pTold->clear();
+    Server().ProcessMessageBatchCallToArms(4, parcels, 3, 6);
+    const std::vector<std::string> expected = {"move 40 3 6", "move 42 3 6"};
+    EXPECT_EQ(*m_pTold, expected);
+    EXPECT_TRUE(fief.GetGarrisonList().Contains(&fighting));
+    EXPECT_FALSE(fief.GetGarrisonList().Contains(&a));
+    EXPECT_FALSE(fief.GetGarrisonList().Contains(&b));
+}
+
+TEST_F(ServerHandlers, OnlyTheCandidatesYesEndsTheGame)
+{
+    struct sCase
+    {
+        int32_t player;
+        int32_t claims;
+        bool ends;
+    } cases[] = {{kHouse, 1, false}, {kOtherHouse, 0, false}, {-1, 1, false}, {kOtherHouse, 1, true}};
+    for (const sCase& c : cases)
+    {
+        SCOPED_TRACE(c.player);
+        Server().m_iWinner = -1;
+        Server().m_iVictoryCandidate = kOtherHouse;
+        m_pTold->clear();
+        Server().ProcessMessagePendingPlayer(c.player, c.claims);
+        EXPECT_EQ(Server().m_iWinner, c.ends ? kOtherHouse : -1);
+        EXPECT_EQ(m_pTold->size(), c.ends ? 1u : 0u);
+    }
+    EXPECT_EQ(m_pTold->back(), "end 1 1");
+    EXPECT_TRUE(gGame.m_PlayerList.GetPlayer(kOtherHouse)->IsVictorious());
+    EXPECT_FALSE(gGame.m_PlayerList.GetPlayer(kHouse)->IsInGame());
+    Server().m_iWinner = Server().m_iVictoryCandidate = -1;
+}
+
+TEST_F(ServerHandlers, ArmyRequestsForAMissingArmyDoNothing)
+{
+    const int32_t missing = 99;
+    EXPECT_FALSE(Server().ProcessMessageArmyAttackParcel(missing, kParcel));
+    EXPECT_FALSE(Server().ProcessMessageArmyAttackArmy(missing, 40));
+    EXPECT_FALSE(Server().ProcessMessageArmyMerge(missing, 40));
+    EXPECT_FALSE(Server().ProcessMessageArmySplit(missing));
+    EXPECT_FALSE(Server().ProcessMessageArmyRaze(missing, kParcel));
+    EXPECT_FALSE(Server().ProcessMessageArmyMoveToParcel(missing, kParcel));
+    EXPECT_FALSE(Server().ProcessMessageArmySeaTravelToParcel(missing, kParcel));
+    EXPECT_FALSE(Server().ProcessMessageShipToParcel(missing, kParcel));
+    EXPECT_FALSE(Server().ProcessMessageArmyForcedMarch(missing, true));
+    EXPECT_FALSE(Server().ProcessMessageArmyPillage(missing, true));
+    EXPECT_FALSE(Server().ProcessMessageArmyMove(missing, 1, 1));
+    EXPECT_EQ(Server().ProcessMessageSetArmyAIControl(missing, 3), nullptr);
+
+    cServerResourceArmy& army = ArmyOn(40, kHouse);
+    cServerResourceArmyData* data = Server().ProcessMessageSetArmyAIControl(40, 3);
+    ASSERT_EQ(data, &army.GetArmyData());
+    EXPECT_EQ(data->m_iAIControl, 3);
+    army.GetArmyData().m_uFlags |= cServerResourceArmyData::FLAG_IN_COMBAT;
+    EXPECT_FALSE(Server().ProcessMessageArmyMove(40, 1, 1)) << "an army in combat takes no move";
+    EXPECT_EQ(army.GetArmyData().GetCurrentOrder(), nullptr);
+}
+}  // namespace
