@@ -21,6 +21,7 @@
 #include "resource/cKnightList.h"
 #include "resource/cServerResourceArmy.h"
 #include "resource/cServerResourceCastleParcel.h"
+#include "resource/cServerResourceSystems.h"
 #include "resource/cServerResourceLevel.h"
 #include "shell/util_Game.h"
 
@@ -42,6 +43,13 @@ cVassal* HandlerVassal(int32_t id) { return g_pVassalSystem ? g_pVassalSystem->F
 cKnight* HandlerVassalKnight(const cVassal* vassal)
 {
     return vassal && vassal->m_iKnightID != -1 ? GetKnightList().FindKnight(vassal->m_iKnightID) : nullptr;
+}
+// The vassal's mercenary record, or null.
+cMercenary* HandlerMercenaryOf(const cVassal* vassal)
+{
+    return vassal && vassal->m_iMercenaryID != -1 && g_pMercenarySystem
+               ? g_pMercenarySystem->FindMercenaryByID(vassal->m_iMercenaryID)
+               : nullptr;
 }
 // An order that answers nothing: true once the army's AI has it.
 bool HandlerOrderToParcel(int32_t army, void (cServerResourceArmyAI::*order)(int32_t), int32_t parcel)
@@ -278,7 +286,19 @@ void cServerGame::ProcessMessageArmyDetachKnights(int32_t army, const int32_t* v
             messages->GameServerMessageSelectArmy(made->GetOwnerPlayerID(), made->GetID());
 }
 
-void cServerGame::ProcessMessageHireMercenary(int32_t, int32_t, int32_t) {}
+void cServerGame::ProcessMessageHireMercenary(int32_t player, int32_t parcel, int32_t vassal)
+{
+    cServerResourceParcel* p = GetResourceLevel().m_Parcels.GetParcel(parcel);
+    if (!p || p->GetOwnerPlayerID() != player)
+        return;
+    const bool town = p->GetKind() == cServerResourceParcel::KIND_TOWN;
+    if (p->GetKind() != cServerResourceParcel::KIND_CITY &&
+        !(town && !(p->GetParcelData().m_uFlags & cServerResourceParcelData::FLAG_COMBAT)))
+        return;
+    cMercenary* record = HandlerMercenaryOf(HandlerVassal(vassal));
+    if (record)
+        p->HireMercenary(record);
+}
 void cServerGame::ProcessMessageBuildCastle(int32_t parcel, const char16_t* layout)
 {
     // A castle repairs itself for an empty name and builds the named layout otherwise.
@@ -292,7 +312,12 @@ void cServerGame::ProcessMessageBuildCastle(int32_t parcel, const char16_t* layo
         return;  // an unknown name asks for nothing (its ID 0 would mean a repair)
     castle->StartConstruction(entry.m_iID, castle->GetLayoutCost(entry));
 }
-void cServerGame::ProcessMessageSelectMercenaryTarget(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}
+void cServerGame::ProcessMessageSelectMercenaryTarget(int32_t player, int32_t, int32_t, int32_t, int32_t, int32_t)
+{
+    // No mercenary takes a target yet: the house hears that none was set.
+    if (cMessageSystem* messages = gGame.GetMessageSystem())
+        messages->GameServerMessageReplaceRetainer(player, -1, -1, -1, -1, -1);
+}
 void cServerGame::ProcessMessageReleaseMercenary(int32_t, int32_t) {}
 void cServerGame::ProcessMessagePendingPlayer(int32_t player, int32_t claims)
 {
@@ -360,7 +385,15 @@ void cServerGame::ProcessMessageOpenTacticalBattle(int32_t, const float[3], int3
 }
 void cServerGame::ProcessMessageDoBattleOver(int32_t) {}
 void cServerGame::ProcessMessageDoPostCombat(int32_t) {}
-void cServerGame::NotifyCombatArmy(int32_t, int32_t) {}
-void cServerGame::NotifyArmyJoinsBattle(int32_t, int32_t) {}
+void cServerGame::NotifyCombatArmy(int32_t combat, int32_t army)
+{
+    if (cMessageSystem* messages = gGame.GetMessageSystem())
+        messages->GameServerMessageCombatArmy(combat, army);
+}
+void cServerGame::NotifyArmyJoinsBattle(int32_t combat, int32_t army)
+{
+    if (cMessageSystem* messages = gGame.GetMessageSystem())
+        messages->GameServerMessageArmyJoinsBattle(combat, army);
+}
 void cServerGame::ProcessMessageCombatArmy(int32_t, int32_t) {}
 void cServerGame::ProcessMessageArmyJoinsBattle(int32_t, int32_t) {}

@@ -10,6 +10,8 @@
 #include "GarrisonFixture.h"
 #include "TestArmies.h"
 #include "houses/cPlayerList.h"
+#include "resource/cMercenary.h"
+#include "resource/cServerResourceSystems.h"
 #include "resource/cServerGame.h"
 #include "resource/cServerResourceFiefParcel.h"
 #include "resource/cServerResourceParcelKinds.h"
@@ -29,10 +31,45 @@ struct HandlerMessages : cMessageSystemSinglePlayer
     {
         told.push_back("select " + std::to_string(player) + " " + std::to_string(army));
     }
+    void GameServerMessageCombatArmy(int32_t combat, int32_t army) override
+    {
+        told.push_back("combat army " + std::to_string(combat) + " " + std::to_string(army));
+    }
+    void GameServerMessageArmyJoinsBattle(int32_t combat, int32_t army) override
+    {
+        told.push_back("joins " + std::to_string(combat) + " " + std::to_string(army));
+    }
+    void GameServerMessageReplaceRetainer(int32_t player, int32_t a, int32_t b, int32_t vassal, int32_t record,
+                                          int32_t c) override
+    {
+        told.push_back("retainer " + std::to_string(player) + " " + std::to_string(a) + " " + std::to_string(b) +
+                       " " + std::to_string(vassal) + " " + std::to_string(record) + " " + std::to_string(c));
+    }
     void GameServerMessageGameEnd(int32_t player, int32_t code) override
     {
         told.push_back("end " + std::to_string(player) + " " + std::to_string(code));
     }
+};
+
+// A parcel of any kind that notes the mercenaries it hires.
+class HiringParcel : public cServerResourceParcel
+{
+public:
+    HiringParcel(int32_t kind, const cServerResourceParcel& from) : cServerResourceParcel(kind, from), m_iKindOf(kind) {}
+    int32_t GetKind() const override { return m_iKindOf; }
+    void HireMercenary(cMercenary* mercenary) override { hired.push_back(mercenary); }
+    std::vector<cMercenary*> hired;
+
+private:
+    int32_t m_iKindOf;
+};
+
+// One mercenary of ID 3.
+struct OneMercenary : cMercenarySystem
+{
+    mutable cMercenary mercenary;
+    OneMercenary() { mercenary.m_iID = 3; }
+    cMercenary* FindMercenaryByID(int32_t id) const override { return id == 3 ? &mercenary : nullptr; }
 };
 
 class ServerHandlers : public GarrisonTest
@@ -273,6 +310,44 @@ TEST_F(ServerHandlers, ABatchCallToArmsSendsOutOnlyTheCommandableKeptArmies)
     EXPECT_FALSE(fief.GetGarrisonList().Contains(&b));
 }
 
+TEST_F(ServerHandlers, ACallToArmsRaisesAFreeFiefsKnightOnce)
+{
+    struct sCase
+    {
+        const char* what;
+        uint32_t parcelFlags;
+        uint32_t knightFlags;
+        int32_t parcelID;
+        bool raised;
+    } cases[] = {
+        {"a free fief", 0, 0, kParcel, true},
+        {"an occupied fief", cServerResourceParcelData::FLAG_OCCUPIED, 0, kParcel, false},
+        {"a knight already under arms", 0, cKnightData::FLAG_CALLED_TO_ARMS, kParcel, false},
+        {"an ID past the table", 0, 0, 500, false},
+    };
+    for (const sCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto& fief = Make<cServerResourceFiefParcel>(kParcel);
+        fief.GetParcelData().m_uFlags |= c.parcelFlags;
+        cKnight* knight = KnightWith({{"Footmen", 10}});
+        knight->GetData().SetFlags(c.knightFlags);
+        fief.m_Fief.m_pKnight = knight;
+        Server().ProcessMessageCallToArms(c.parcelID, 3, 6);
+        EXPECT_EQ(knight->GetData().GetArmy() != nullptr, c.raised);
+        if (c.raised)
+        {
+            EXPECT_TRUE(knight->GetData().GetFlags() & cKnightData::FLAG_CALLED_TO_ARMS);
+            Server().ProcessMessageCallToArms(c.parcelID, 3, 6);
+            EXPECT_EQ(Armies().GetArmyCount(), 1) << "a second call raises no second army";
+        }
+        fief.m_Fief.m_pKnight = nullptr;
+        Level().m_Parcels.DeleteAll();
+        Armies().Clear();
+        GetKnightList().DeleteAll();
+    }
+}
+
 TEST_F(ServerHandlers, OnlyTheCandidatesYesEndsTheGame)
 {
     struct sCase
@@ -320,5 +395,58 @@ TEST_F(ServerHandlers, ArmyRequestsForAMissingArmyDoNothing)
     army.GetArmyData().m_uFlags |= cServerResourceArmyData::FLAG_IN_COMBAT;
     EXPECT_FALSE(Server().ProcessMessageArmyMove(40, 1, 1)) << "an army in combat takes no move";
     EXPECT_EQ(army.GetArmyData().GetCurrentOrder(), nullptr);
+}
+TEST_F(ServerHandlers, AMercenaryIsHiredOnlyAtTheHousesCityOrTownOutOfCombat)
+{
+    using P = cServerResourceParcel;
+    OneMercenary mercenaries;
+    cMercenarySystem* saved = g_pMercenarySystem;
+    g_pMercenarySystem = &mercenaries;
+    struct sCase
+    {
+        const char* what;
+        int32_t kind;
+        int32_t owner;
+        bool inCombat;
+        int32_t mercenaryID;
+        bool hired;
+    } cases[] = {
+        {"a city of the house", P::KIND_CITY, kHouse, false, 3, true},
+        {"a town of the house", P::KIND_TOWN, kHouse, false, 3, true},
+        {"a city in combat", P::KIND_CITY, kHouse, true, 3, true},
+        {"a town in combat", P::KIND_TOWN, kHouse, true, 3, false},
+        {"another house's city", P::KIND_CITY, kOtherHouse, false, 3, false},
+        {"a fief", P::KIND_FIEF, kHouse, false, 3, false},
+        {"a vassal without a mercenary record", P::KIND_CITY, kHouse, false, -1, false},
+        {"a record the system does not have", P::KIND_CITY, kHouse, false, 4, false},
+    };
+    for (const sCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        cServerResourceParcel& old = Plain(kParcel, c.owner);
+        auto* parcel = new HiringParcel(c.kind, old);
+        Level().m_Parcels.ReplaceParcel(&old, parcel);
+        if (c.inCombat)
+            parcel->GetParcelData().m_uFlags |= cServerResourceParcelData::FLAG_COMBAT;
+        m_Vassals = std::make_unique<cVassalSystem>();
+        g_pVassalSystem = m_Vassals.get();
+        Vassal(9, VASSAL_KNIGHT, POWER_COMMON)->m_iMercenaryID = c.mercenaryID;
+        Server().ProcessMessageHireMercenary(kHouse, kParcel, 9);
+        EXPECT_EQ(parcel->hired.size(), c.hired ? 1u : 0u);
+        Server().ProcessMessageHireMercenary(kHouse, kParcel, 10);  // no such vassal
+        Server().ProcessMessageHireMercenary(kHouse, 500, 9);
+        EXPECT_EQ(parcel->hired.size(), c.hired ? 1u : 0u);
+        Level().m_Parcels.DeleteAll();
+    }
+    g_pMercenarySystem = saved;
+}
+
+TEST_F(ServerHandlers, CombatNoticesAndAnUnsetRetainerTargetGoToTheMessageSystem)
+{
+    Server().NotifyCombatArmy(4, 40);
+    Server().NotifyArmyJoinsBattle(4, 41);
+    Server().ProcessMessageSelectMercenaryTarget(kHouse, 1, 2, 9, 3, 0);
+    const std::vector<std::string> expected = {"combat army 4 40", "joins 4 41", "retainer 0 -1 -1 -1 -1 -1"};
+    EXPECT_EQ(*m_pTold, expected);
 }
 }  // namespace
