@@ -9,6 +9,8 @@
 
 #include "GarrisonFixture.h"
 #include "TestArmies.h"
+#include "core/FileSystem.h"
+#include "core/TempFolder.h"
 #include "houses/cPlayerList.h"
 #include "resource/cMercenary.h"
 #include "resource/cServerResourceSystems.h"
@@ -242,6 +244,48 @@ TEST_F(ServerHandlers, AssignVassalAnswersTheCodeOfTheFirstFailedCheck)
     }
     EXPECT_EQ(Server().ProcessMessageAssignVassal(kHouse, 500, -1), 1) << "a parcel ID past the table";
     EXPECT_EQ(Server().ProcessMessageAssignVassal(kHouse, -1, -1), 1);
+}
+
+// The refusals and the kept armies sent out are logged only under their bits.
+TEST_F(ServerHandlers, RefusalsAndSendingsAreLoggedUnderTheirDebugBits)
+{
+    cTempFolder folder("handler-log");
+    const std::string userFolder = cFileSystem::UserFolder();
+    cFileSystem::SetUserFolder(folder.Path().string());
+    const auto read = [](const char16_t* name) {
+        std::vector<uint8_t> bytes;
+        return cFileSystem::ReadWholeFile(name, bytes) ? std::string(bytes.begin(), bytes.end()) : std::string();
+    };
+    Server().ProcessMessageAssignVassal(kHouse, kParcel, 99);
+    EXPECT_EQ(read(u"vassals_debug.txt"), "") << "no line while the bit is clear";
+
+    // The vassal log reads its bit in the game's flag word, the armies log in the debug word.
+    gGame.m_uFlags |= 0x80000u;
+    gGame.m_uDebugFlags |= 0x400000u;
+    Server().ProcessMessageAssignVassal(kHouse, kParcel, 99);
+    Server().ProcessMessageAssignVassal(kHouse, kParcel, -1);
+    auto& fief = Make<cServerResourceFiefParcel>(kParcel);
+    cServerResourceArmy& kept = ArmyOn(40, kHouse);
+    fief.AddKingdomArmyToBuilding(&kept);
+    const int32_t parcels[] = {kParcel};
+    Server().ProcessMessageBatchCallToArms(1, parcels, 3, 6);
+    gGame.m_uFlags &= ~0x80000u;
+    gGame.m_uDebugFlags &= ~0x400000u;
+
+    const std::string vassals = read(u"vassals_debug.txt");
+    for (const char* line : {
+             "iPlayerID = 0 can't assign VassalID = 99 to iParcelID = 2 because this player is not a vassal owner #1\n",
+             "iPlayerID = 0 can't assign VassalID = -1 to iParcelID = 2 because this player has no right (not region "
+             "lord or conquerer)\n",
+         })
+        EXPECT_NE(vassals.find(line), std::string::npos) << line;
+    const std::string armies = read(u"armies_debug.txt");
+    for (const char* line : {
+             "cServerGame::ProcessMessageBatchCallToArms calls RemoveKingdomArmyFromBuilding\n",
+             "cServerGame::ProcessMessageBatchCallToArms - iArmyID = 40 is out from iParcelID = 2 \n",
+         })
+        EXPECT_NE(armies.find(line), std::string::npos) << line;
+    cFileSystem::SetUserFolder(userFolder);
 }
 
 TEST_F(ServerHandlers, ADetachListWithOneStrangerDetachesNobody)
