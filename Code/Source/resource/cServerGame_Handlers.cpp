@@ -8,6 +8,7 @@
 // those systems take them.
 #include "resource/cServerGame.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "editors/cCastleLayoutList.h"
@@ -254,8 +255,10 @@ void cServerGame::ProcessMessageArmyDetachKnights(int32_t army, const int32_t* v
     for (int32_t i = 0; i < count; ++i)
     {
         cKnight* knight = HandlerVassalKnight(HandlerVassal(vassals[i]));
-        if (!knight || knight->GetData().GetArmy() != &from)
-            return;  // one stranger in the list and nobody leaves
+        // One stranger in the list, or one knight named twice, and nobody leaves.
+        if (!knight || knight->GetData().GetArmy() != &from ||
+            std::find(knights.begin(), knights.end(), knight) != knights.end())
+            return;
         knights.push_back(knight);
     }
     int32_t x = 0, y = 0;

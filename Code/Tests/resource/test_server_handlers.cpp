@@ -301,6 +301,8 @@ TEST_F(ServerHandlers, ADetachListWithOneStrangerDetachesNobody)
     Server().ProcessMessageArmyDetachKnights(40, withStranger, 2);
     const int32_t withUnknown[] = {11, 77};
     Server().ProcessMessageArmyDetachKnights(40, withUnknown, 2);
+    const int32_t twice[] = {11, 11};
+    Server().ProcessMessageArmyDetachKnights(40, twice, 2);
     const int32_t both[] = {11, 12};
     Server().ProcessMessageArmyDetachKnights(40, both, 0);
     Server().ProcessMessageArmyDetachKnights(99, both, 2);
