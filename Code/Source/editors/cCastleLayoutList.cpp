@@ -580,12 +580,17 @@ void cEditorCastleLayout::StorePiece(const cCastleLayoutPiece& piece)
 void cEditorCastleLayout::Reset()
 {
     ClearFields();
-    m_Pieces.assign(size_t(kCells), cCastleLayoutPiece());
-    for (int32_t i = 0; i < kCells; ++i)
-    {
-        m_Pieces[size_t(i)].m_iX = i % kSide;
-        m_Pieces[size_t(i)].m_iY = i / kSide;
-    }
+    // Every cell empty at its own x and y, made once and copied.
+    static const std::vector<cCastleLayoutPiece> s_Empty = [] {
+        std::vector<cCastleLayoutPiece> cells(static_cast<size_t>(kCells));
+        for (int32_t i = 0; i < kCells; ++i)
+        {
+            cells[size_t(i)].m_iX = i % kSide;
+            cells[size_t(i)].m_iY = i / kSide;
+        }
+        return cells;
+    }();
+    m_Pieces = s_Empty;
 }
 
 const cCastleLayoutPiece* cEditorCastleLayout::GetPiece(int32_t index) const
