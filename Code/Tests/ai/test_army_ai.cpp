@@ -336,6 +336,8 @@ TEST_F(ArmyAITest, AMoveEndsWithItsMessageOnlyOnItsTile)
             army.GetArmyAI()->Tick();
         EXPECT_EQ(c.orders, d.GetOrderCount()) << c.what;
         EXPECT_EQ(c.events, m_pEvents->Types()) << c.what;
+        // The worker may hold a request it has taken but not yet answered.
+        m_Finder.WaitForPending();
         EXPECT_EQ(c.requests, m_Finder.GetPendingRequestCount() + m_Finder.GetResultCount()) << c.what;
         m_Finder.ClearQueues();
         Armies().DestroyAndRemoveArmy(&army);
