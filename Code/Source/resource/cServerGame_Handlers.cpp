@@ -72,6 +72,22 @@ bool HandlerSwitch(int32_t army, void (cServerResourceArmyData::*set)(bool), boo
 }
 // The lord's army stands on the parcel (set beside the enemy-army flag).
 constexpr uint32_t kHandlerLordArmyOnParcel = 0x20;
+
+// Sets a castle to build the entry's layout at that layout's price, or to its
+// repair at the repair's price when there is no entry; an entry without a
+// layout (an unknown name or ID) asks for nothing. False when nothing started.
+bool StartCastleWork(cServerResourceCastleParcel& castle, const cCastleLayoutEntry* entry)
+{
+    if (!entry)
+    {
+        castle.StartConstruction(0, castle.GetRepairCost());
+        return true;
+    }
+    if (!entry->m_pLayout)
+        return false;
+    castle.StartConstruction(entry->m_iID, castle.GetLayoutCost(*entry));
+    return true;
+}
 }  // namespace
 
 bool cServerGame::ProcessMessageArmyAttackParcel(int32_t army, int32_t parcel)
@@ -140,13 +156,15 @@ bool cServerGame::ProcessMessageArmyMove(int32_t army, int32_t x, int32_t y)
     a->GetArmyAI()->OrderMove(x, y);
     return true;
 }
-bool cServerGame::ProcessMessageStartCastleConstruction(int32_t parcel, int32_t layout, int32_t cost)
+bool cServerGame::ProcessMessageStartCastleConstruction(int32_t parcel, int32_t layout, int32_t /*cost*/)
 {
-    cServerResourceParcel* p = GetResourceLevel().m_Parcels.GetParcel(parcel);
-    if (!p)
+    // The price comes from the layout (or the repair), never from the request.
+    auto* castle = dynamic_cast<cServerResourceCastleParcel*>(GetResourceLevel().m_Parcels.GetParcel(parcel));
+    if (!castle)
         return false;
-    p->StartConstruction(layout, cost);
-    return true;
+    if (layout == 0)
+        return StartCastleWork(*castle, nullptr);
+    return StartCastleWork(*castle, &cCastleLayoutList::Get().FindByID(layout));
 }
 
 int32_t cServerGame::ProcessMessageAssignVassal(int32_t player, int32_t parcel, int32_t vassal)
@@ -308,12 +326,7 @@ void cServerGame::ProcessMessageBuildCastle(int32_t parcel, const char16_t* layo
     auto* castle = dynamic_cast<cServerResourceCastleParcel*>(GetResourceLevel().m_Parcels.GetParcel(parcel));
     if (!castle)
         return;
-    if (!layout || !*layout)
-        return castle->StartConstruction(0, castle->GetRepairCost());
-    const cCastleLayoutEntry& entry = cCastleLayoutList::Get().FindByName(layout);
-    if (!entry.m_pLayout)
-        return;  // an unknown name asks for nothing (its ID 0 would mean a repair)
-    castle->StartConstruction(entry.m_iID, castle->GetLayoutCost(entry));
+    StartCastleWork(*castle, layout && *layout ? &cCastleLayoutList::Get().FindByName(layout) : nullptr);
 }
 void cServerGame::ProcessMessageSelectMercenaryTarget(int32_t player, int32_t, int32_t, int32_t, int32_t, int32_t)
 {

@@ -406,7 +406,14 @@ TEST_F(CastleTest, StartConstructionChargesOrNotifiesByBusinessAndTreasury)
     GetServerGame().ProcessMessageBuildCastle(11, u"stone.cas");
     EXPECT_EQ(castle.m_pTargetLayout, stone.m_pLayout.get());
     EXPECT_EQ(m_pHouse->GetTreasury(), treasury - 200);
-    EXPECT_TRUE(GetServerGame().ProcessMessageStartCastleConstruction(11, stone.m_iID, 200));
+    // A house's request names the layout; its price is the layout's whatever the request says.
+    castle.m_pTargetLayout = nullptr;
+    castle.m_fConstructionPointsLeft = 0.0f;
+    const int32_t before = m_pHouse->GetTreasury();
+    EXPECT_TRUE(GetServerGame().ProcessMessageStartCastleConstruction(11, stone.m_iID, 1));
+    EXPECT_EQ(castle.m_pTargetLayout, stone.m_pLayout.get());
+    EXPECT_EQ(m_pHouse->GetTreasury(), before - 200);
+    EXPECT_FALSE(GetServerGame().ProcessMessageStartCastleConstruction(11, stone.m_iID + 1, 0));
     EXPECT_FALSE(GetServerGame().ProcessMessageStartCastleConstruction(499, stone.m_iID, 200));
 }
 
