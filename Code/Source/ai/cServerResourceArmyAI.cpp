@@ -169,9 +169,19 @@ void cServerResourceArmyAI::BeginStep(int32_t direction)
         d.m_iPostCombatPause = 0;
     }
 
-    // Entering a foreign parcel with an overwhelming army is not announced: the
-    // message system carries no such announcement yet.
-    if (cMessageSystem* messages = gGame.GetMessageSystem())
+    cMessageSystem* messages = gGame.GetMessageSystem();
+    const int32_t into = map->GetParcelAtTile(nx, ny);
+    if (messages && into != map->GetParcelAtTile(x, y))
+        if (const cServerResourceParcel* parcel = ArmyAIParcel(into))
+        {
+            const int32_t owner = parcel->GetOwnerPlayerID();
+            if (owner >= 0 &&
+                GetPoliticalRelationships().GetRelation(owner, d.m_iOwnerPlayerId) <
+                    cPoliticalRelationships::RELATION_ALLIANCE &&
+                g_pServerArmyList && g_pServerArmyList->IsStrongEnoughToEnterParcel(d, into, false))
+                messages->GameServerMessageOverwhelmingArmyEnterParcel(d.GetID(), into, owner);
+        }
+    if (messages)
         messages->GameServerMessageArmyState(d.GetID());
 }
 

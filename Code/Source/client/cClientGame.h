@@ -107,6 +107,8 @@ public:
                                        int32_t record, int32_t target3);
     virtual void NotifyAgentReport(int32_t player, int32_t region, int32_t kind, int32_t value1, int32_t value2);
     virtual void NotifyCastleUnderAttack(int32_t player, int32_t parcel);
+    // The local player hears that an overwhelming army entered the parcel (the army is not named).
+    virtual void NotifyOverwhelmingArmy(int32_t army, int32_t parcel, int32_t player);
     // The local player's post-battle information: the record's entries and a value.
     virtual void NotifyPostBattleInfo(int32_t player, const int32_t* entries, int32_t count, int32_t value);
     virtual void NotifyRatingChanged(int32_t player, int32_t type, int32_t level, int32_t value);

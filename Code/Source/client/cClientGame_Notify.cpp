@@ -4,9 +4,11 @@
 #include "client/cClientGame.h"
 
 #include "dialog/DlgSys.h"
+#include "interface/PhraseKeywords.h"
 #include "interface/cUIMessageSystem.h"
 #include "net/cMessageSystem.h"
 #include "resource/cServerGame.h"
+#include "resource/cServerResourceParcel.h"
 #include "shell/cGameCallbackTable.h"
 #include "shell/util_Game.h"
 
@@ -54,6 +56,16 @@ void cClientGame::NotifyUpgradeCastleDone(int32_t, int32_t) {}
 void cClientGame::NotifyReplaceRetainer(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}
 void cClientGame::NotifyAgentReport(int32_t, int32_t, int32_t, int32_t, int32_t) {}
 void cClientGame::NotifyCastleUnderAttack(int32_t, int32_t) {}
+void cClientGame::NotifyOverwhelmingArmy(int32_t, int32_t parcel, int32_t player)
+{
+    if (player != gGame.m_User.m_iPlayerId || parcel < 0 || parcel >= cServerParcelTable::kSlots ||
+        !g_pServerParcelTable || !g_pServerParcelTable->GetParcel(parcel))
+        return;
+    SetKeywordValue(5, g_pServerParcelTable->GetParcel(parcel)->m_iRegionId);
+    char16_t text[512];
+    GetPhraseText(u"T_MessageOverwhelmingArmyEnterParcel", text, 512);
+    cUIMessageSystem::Get().PostUIMessage(text);
+}
 // A battle without entries says so in a message box; the post-battle screen
 // that shows the entries comes with the battle's scoring.
 void cClientGame::NotifyPostBattleInfo(int32_t, const int32_t*, int32_t count, int32_t)

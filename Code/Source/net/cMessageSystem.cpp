@@ -411,6 +411,12 @@ void cMessageSystemSinglePlayer::GameServerMessageCastleUnderAttack(int32_t play
     MS_PRESENT(NotifyCastleUnderAttack(player, parcel));
 }
 
+void cMessageSystemSinglePlayer::GameServerMessageOverwhelmingArmyEnterParcel(int32_t army, int32_t parcel,
+                                                                            int32_t owner)
+{
+    MS_PRESENT(NotifyOverwhelmingArmy(army, parcel, owner));
+}
+
 void cMessageSystemSinglePlayer::GameServerMessagePostBattleInfo(int32_t player, const int32_t* entries,
                                                                  int32_t count, int32_t value)
 {

@@ -502,6 +502,11 @@ public:
     // The server ends the network game for every player and returns to the main
     // menu; nothing outside a network game.
     virtual void ServerExitGameToMainMenu() {}
+    // An army strong enough to overwhelm the parcel's defenders enters a parcel
+    // of a house not allied with its own; the owner hears of it.
+    virtual void GameServerMessageOverwhelmingArmyEnterParcel(int32_t /*army*/, int32_t /*parcel*/, int32_t /*owner*/)
+    {
+    }
 
     // Set by WaitForAllReady once the game has started for every participant.
     uint8_t m_bAllReady = 0;
@@ -623,6 +628,7 @@ public:
     void GameServerMessageKnightDied(int32_t player, int32_t battle, int32_t value) override;
     void GameServerMessageBattleNews(int32_t player, int32_t battle, int32_t value) override;
     void GameServerMessageEvent(const cUIMessageEvent& event) override;
+    void GameServerMessageOverwhelmingArmyEnterParcel(int32_t army, int32_t parcel, int32_t owner) override;
 
 private:
     cServerGame& Server() const { return *m_pServer; }

@@ -2,6 +2,7 @@
 // (their types in order), installed as the game's for the life of the recorder.
 #pragma once
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -13,7 +14,12 @@ class cEventRecorder : public cMessageSystemSinglePlayer
 {
 public:
     void GameServerMessageEvent(const cUIMessageEvent& event) override { m_Types.push_back(event.iType); }
+    void GameServerMessageOverwhelmingArmyEnterParcel(int32_t army, int32_t parcel, int32_t owner) override
+    {
+        m_Overwhelming.push_back({army, parcel, owner});
+    }
     std::vector<int32_t> m_Types;
+    std::vector<std::array<int32_t, 3>> m_Overwhelming;  // army, parcel, owner
 };
 
 class cEventRecording
@@ -29,6 +35,7 @@ public:
     cEventRecording(const cEventRecording&) = delete;
     cEventRecording& operator=(const cEventRecording&) = delete;
     std::vector<int32_t>& Types() { return m_pRecorder->m_Types; }
+    std::vector<std::array<int32_t, 3>>& Overwhelming() { return m_pRecorder->m_Overwhelming; }
 
 private:
     std::unique_ptr<cMessageSystem> m_pSaved;

@@ -344,6 +344,42 @@ TEST_F(ArmyAITest, AMoveEndsWithItsMessageOnlyOnItsTile)
     }
 }
 
+TEST_F(ArmyAITest, AnArmyCrossingIntoAForeignParcelIsAnnouncedToItsOwner)
+{
+    // Parcel 1 west of column 12, parcel 2 (house 1's) from there on.
+    ASSERT_TRUE(m_pMap->CreateTileIdGrid(24, 24, false));
+    for (int32_t y = 0; y < 24; ++y)
+        for (int32_t x = 0; x < 24; ++x)
+            m_pMap->SetTileParcel(x, y, x < 12 ? 1 : 2);
+    const float at[3] = {0, 0, 0};
+    GetServerGame().GetResourceLevel().m_Parcels.CreateParcel(0, 2, at)->m_iOwner = 1;
+    struct Case
+    {
+        const char* what;
+        int32_t x, direction;
+        int32_t scenarioRelation;  // 0 war, 2 peace, 3 alliance
+        size_t announced;
+    };
+    const Case cases[] = {
+        {"into a foe's parcel", 11, 2, 0, 1},
+        {"into a parcel at peace", 11, 2, 2, 1},
+        {"into an ally's parcel", 11, 2, 3, 0},
+        {"within its own parcel", 10, 2, 0, 0},
+        {"out of the foreign parcel", 12, 6, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        GetPoliticalRelationships().SetRelation(0, 1, c.scenarioRelation);
+        cServerResourceArmy& army = AddArmy(0, c.x, 5);
+        m_pEvents->Overwhelming().clear();
+        army.GetArmyAI()->BeginStep(c.direction);
+        ASSERT_EQ(c.announced, m_pEvents->Overwhelming().size()) << c.what;
+        if (c.announced)
+            EXPECT_EQ((std::array<int32_t, 3>{army.GetID(), 2, 1}), m_pEvents->Overwhelming()[0]) << c.what;
+        Armies().DestroyAndRemoveArmy(&army);
+    }
+}
+
 TEST_F(ArmyAITest, ThePostCombatPauseRunsOutOrIsSkipped)
 {
     struct Case
