@@ -3,6 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "scenario/cMissionGoal.h"
 
 // No end texts exist yet: nothing is shown and the answer is true.
 bool ShowEndGamePopup(const char16_t* pScenarioName, int32_t iEndType);
@@ -23,6 +28,15 @@ public:
     };
     virtual ~cScenarioGoalList() = default;
     virtual eGoalState CheckHouseGoals(const cPlayer& /*house*/) const { return GOALS_OPEN; }
+    // Takes the goal into the win or lose list its win flag names.
+    void AddGoal(std::unique_ptr<cMissionGoal> goal, bool win);
+    // Appends the SCENARIO_GOAL rows of both lists (win list first).
+    void WriteScenarioRecords(std::string& text) const;
+    void Clear();
+
+protected:
+    std::vector<std::unique_ptr<cMissionGoal>> m_WinGoals;
+    std::vector<std::unique_ptr<cMissionGoal>> m_LoseGoals;
 };
 
 // The current list; never null. Set replaces it (null: the game's own).
