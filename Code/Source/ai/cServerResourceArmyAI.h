@@ -103,9 +103,20 @@ public:
     // The combat checks at a step's end, and an army without orders.
     void CheckForCombat();
     void DoNoOrder();
-    // Foraging on the march; true when it removed the army.
+    // ---- living off the land
+    // The events of a parcel's owner: "T_Message_ParcelPillaged", "T_Message_ParcelRazed".
+    static constexpr int32_t kEventParcelPillaged = 12;
+    static constexpr int32_t kEventParcelRazed = 15;
+    // A pillage pass runs every so many seconds of a Pillaging order; beyond
+    // the pillaging radius the army marches toward cultivated land this near.
+    static constexpr double kPillagePassSeconds = 5.0;
+    static constexpr int32_t kPillageSearchRings = 200;
+    // Foraging upkeep and foraging on the march; true when the tick must end
+    // (the army was removed, or a skip was pending).
     bool DoForaging();
-    void mRazeBuilding(int32_t parcelID);
+    // Razes the building of the parcel (not of a normal or estate parcel, nor
+    // while a hostile army stands on it) for its loot; 1 when razed, else 0.
+    int32_t mRazeBuilding(int32_t parcelID);
 
 protected:
     cServerResourceArmy& Army() const;

@@ -102,6 +102,10 @@ public:
     void AddStatistic(int32_t i, int32_t amount);
     int32_t GetStatistic(int32_t i) const { return i >= 0 && i < kStatisticCount ? m_Statistics[i] : 0; }
     void AddBattleStat(int32_t i, int32_t amount);
+    // A parcel of the kind razed by the house's armies: statistic 13 for a fief
+    // or castle, 11 for a church or cathedral, 12 for a town or city, 14 for a
+    // farm or manor house; other kinds count nowhere.
+    void CountRazedParcel(int32_t kind);
     int32_t GetBattleStat(int32_t i) const { return i >= 0 && i < kBattleStatCount ? m_BattleStats[i] : 0; }
     void ClearBattleStats();
     void SetBattleStats(const int32_t stats[kBattleStatCount]);
@@ -255,6 +259,8 @@ public:
     int32_t GetSpeedBonus(const class cServerResourceArmyData* /*army*/) const { return 0; }
     int32_t GetQuartermasterBonus(const class cServerResourceArmyData* /*army*/) const { return 0; }
     int32_t GetLootBonus(const class cServerResourceArmyData* /*army*/) const { return 0; }
+    // The smallest Raider value among the army's knights (none summed yet).
+    int32_t GetRaiderBonus(const class cServerResourceArmyData* /*army*/) const { return 0; }
     // The percent bonuses of the house's vassal abilities at a parcel (none yet).
     int32_t GetIndustriousBonus(int32_t /*parcel*/) const { return 0; }
     int32_t GetFinancierBonus(int32_t /*parcel*/) const { return 0; }

@@ -93,13 +93,17 @@ void cServerArmyOrderAttackParcel::SaveFields(cByteWriter& out) const
 
 void cServerArmyOrderPillaging::LoadFields(cByteReader& in, int32_t)
 {
-    ReadAll(in, {&m_iParcelID, &m_iCounter1, &m_iCounter2, &m_iCounter3, &m_iCounter4});
-    m_iWorking = 0;
+    ReadAll(in, {&m_iParcelID, &m_iTotalPillaged, &m_iTickCounter});
+    in.ReadF32(m_fFoodRemainder);
+    in.ReadF32(m_fCrownsRemainder);
+    m_fRaiderRemainder = 0.0f;
 }
 
 void cServerArmyOrderPillaging::SaveFields(cByteWriter& out) const
 {
-    WriteAll(out, {m_iParcelID, m_iCounter1, m_iCounter2, m_iCounter3, m_iCounter4});
+    WriteAll(out, {m_iParcelID, m_iTotalPillaged, m_iTickCounter});
+    out.WriteF32(m_fFoodRemainder);
+    out.WriteF32(m_fCrownsRemainder);
 }
 
 void cServerArmyOrderRetreat::LoadFields(cByteReader& in, int32_t)

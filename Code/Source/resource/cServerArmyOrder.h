@@ -8,7 +8,8 @@
 // resource-data version 7 on); 2 MergeArmy and 5 AttackArmy army ID, last
 // column, last row, reserved; 3 MoveToParcel parcel ID, target column, row;
 // 4 AttackParcel parcel ID, target column, row, reserved; 6 GotoCombat combat
-// ID, arrived flag (int8), reserved; 7 Pillaging parcel ID, c1, c2, c3, c4;
+// ID, arrived flag (int8), reserved; 7 Pillaging parcel ID, tiles pillaged,
+// tick counter, food remainder and crowns remainder (float32 each);
 // 8 Retreat target column, row, retreat parcel ID, saved value; 9 SeaTravel
 // boarding parcel ID, destination parcel ID, two reserved, saved value. The
 // working values of Pillaging and Retreat are not saved.
@@ -161,11 +162,14 @@ public:
     cServerArmyOrderPillaging() : cServerArmyOrder(KIND_PILLAGING) {}
 
     int32_t m_iParcelID = -1;
-    int32_t m_iCounter1 = 0;
-    int32_t m_iCounter2 = 0;
-    int32_t m_iWorking = 0;  // not saved
-    int32_t m_iCounter3 = 0;
-    int32_t m_iCounter4 = 0;
+    int32_t m_iTotalPillaged = 0;  // tiles taken so far
+    int32_t m_iTickCounter = 0;    // 0 until the order's first tick
+    // The fractions carried to the next pass: of the tiles to take (not
+    // saved), of the food and of the crowns (saved as floats in the two
+    // last fields).
+    float m_fRaiderRemainder = 0.0f;
+    float m_fFoodRemainder = 0.0f;
+    float m_fCrownsRemainder = 0.0f;
 
 protected:
     void LoadFields(cByteReader& in, int32_t version) override;

@@ -42,7 +42,7 @@ constexpr int32_t kRegionKeyword = 5;
 constexpr int32_t kHomelessVassal = 0x40;
 
 
-int32_t Ticks(double seconds) { return SecondsToTicks(seconds, gGame.m_Clock.m_dSecondsPerTick); }
+int32_t Ticks(double seconds) { return gGame.m_Clock.ToTicks(seconds); }
 }
 
 cServerResourceArmyData* FindServerArmyData(int32_t id)
@@ -363,10 +363,7 @@ int32_t cServerResourceArmyData::ForagingFoodDue()
 {
     if (m_iSupplyState != 1 && m_iSupplyState != 2)
         return 0;
-    int32_t men = 0;
-    for (const cKnight* k : m_Knights)
-        men += k->GetData().GetCurrentStrength();
-    m_fForageAccumulator += float(men) * (m_iSupplyState == 1 ? 0.005f : 0.01f);
+    m_fForageAccumulator += float(GetTotalMen()) * (m_iSupplyState == 1 ? 0.005f : 0.01f);
     const float whole = std::floor(m_fForageAccumulator);
     m_fForageAccumulator -= whole;
     return int32_t(whole);
@@ -1073,7 +1070,7 @@ bool cServerResourceArmyData::CanPillageParcel(int32_t parcelID) const
         for (auto* node = g_pServerArmyList->GetArmies().Head(); node; node = node->next)
             if (node->item->GetOwnerPlayerID() != m_iOwnerPlayerId && node->item->GetArmyData().GetParcelID() == parcelID)
                 return false;
-    const cCultivationRecord* record = g_pCultivationSystem ? g_pCultivationSystem->GetParcelCultivation(parcelID) : nullptr;
+    const cParcelCultivation* record = g_pCultivationSystem ? g_pCultivationSystem->GetParcelCultivation(parcelID) : nullptr;
     return record && record->GetCultivatedTileCount() > 0 && parcel->GetCultivatedCount() > 0;
 }
 

@@ -367,6 +367,14 @@ void cServerResourceParcel::RecomputeOccupation()
         g_pServerArmyList->MarkOccupiedParcels();
 }
 
+void cServerResourceParcel::StoreFood(int32_t food)
+{
+    float& stored = m_pParcelData->m_fFoodStored;
+    const float capacity = float(GetFoodStorageCapacity());
+    if (food > 0 && stored < capacity)
+        stored = std::min(stored + float(food), capacity);
+}
+
 // ---- vassals ------------------------------------------------------------------------------
 
 cServerResourceParcel* cServerResourceParcel::ReplaceByKind(cServerResourceParcel*& slot, int32_t kind,

@@ -274,6 +274,9 @@ public:
     static int32_t LevelForProductivity(const int32_t thresholds[kLevels], int32_t value);
     // Clears the occupation flags and lets the army list mark them again.
     void RecomputeOccupation();
+    // The food store grows by the amount, never beyond the storage capacity (a
+    // store already above it keeps what it has).
+    void StoreFood(int32_t food);
     // The player holds the parcel: not razed, he controls it, and while it is
     // occupied his armies dominate it.
     bool IsHeldByPlayer(int32_t playerID) const;
