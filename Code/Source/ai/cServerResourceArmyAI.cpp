@@ -57,8 +57,12 @@ void cServerResourceArmyAI::Tick()
         }
         return;
     }
-    if (!d.IsInCombat() && DoForaging())
-        return;
+    if (!d.IsInCombat())
+    {
+        d.RestTick();
+        if (DoForaging())
+            return;
+    }
     ClaimLand(false);
     d.m_uFlags &= ~uint32_t(FLAG_MOVED);
     if (d.m_uFlags & FLAG_WAITING_FOR_PATH)

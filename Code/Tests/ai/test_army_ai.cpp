@@ -380,6 +380,28 @@ TEST_F(ArmyAITest, AnArmyCrossingIntoAForeignParcelIsAnnouncedToItsOwner)
     }
 }
 
+TEST_F(ArmyAITest, AnArmyOutOfCombatRestsEveryTick)
+{
+    const struct
+    {
+        const char* what;
+        uint32_t flags;
+        int32_t restTicks;
+    } cases[] = {
+        {"idle", 0, 3},
+        {"in combat", cServerResourceArmyData::FLAG_IN_COMBAT, 0},
+    };
+    for (const auto& c : cases)
+    {
+        cServerResourceArmy& army = AddArmy(0, 5, 5);
+        army.GetArmyData().m_uFlags |= c.flags;
+        for (int32_t i = 0; i < 3; ++i)
+            army.GetArmyAI()->Tick();
+        EXPECT_EQ(c.restTicks, army.GetArmyData().m_iRestTimer) << c.what;
+        Armies().DestroyAndRemoveArmy(&army);
+    }
+}
+
 TEST_F(ArmyAITest, ThePostCombatPauseRunsOutOrIsSkipped)
 {
     struct Case
