@@ -93,6 +93,14 @@ bool IsBesideCombat(const cServerResourceArmyData& army, const cServerResourceBa
     return IsWithinOneTile(x, y, cx, cy);
 }
 
+// An army joining an open-field combat (not its first army) counts as there
+// within one tile of it.
+bool HasJoinedOpenFieldCombat(const cServerResourceArmyData& army, const cServerResourceBattleData& combat)
+{
+    return combat.m_iKind == cServerResourceBattleData::KIND_OPEN_FIELD && combat.IsNotFirstArmy(army) &&
+           IsBesideCombat(army, combat);
+}
+
 // Counts a call of a paced check; true on every second one.
 bool IsCheckDue(int32_t& counter)
 {
@@ -125,7 +133,8 @@ cServerResourceBattleData* CreateCombat(int32_t kind, const float position[3], c
 
 bool HasCastleSite(int32_t parcelID)
 {
-    const cParcelRegion* region = gGame.GetParcelRegion(parcelID);
+    const cServerResourceParcel* parcel = ArmyAIParcel(parcelID);
+    const cParcelRegion* region = parcel ? parcel->GetParcelRegion() : gGame.GetParcelRegion(parcelID);
     return region && region->HasCastleSite();
 }
 
@@ -569,9 +578,7 @@ bool cServerResourceArmyAI::CheckOrderGotoCombat()
         d.LeaveCombat();
         return true;
     }
-    // An army joining an open-field combat stops beside it.
-    if (combat && combat->m_iKind == cServerResourceBattleData::KIND_OPEN_FIELD && combat->IsNotFirstArmy(d) &&
-        IsBesideCombat(d, *combat))
+    if (combat && HasJoinedOpenFieldCombat(d, *combat))
         d.CancelPathRequests();
     return false;
 }
@@ -588,7 +595,7 @@ void cServerResourceArmyAI::DoOrderGotoCombat()
     }
     const bool openField = combat->m_iKind == cServerResourceBattleData::KIND_OPEN_FIELD;
     const bool leaving = order.m_uLeave != 0;
-    if (openField && !leaving && combat->IsNotFirstArmy(d) && IsBesideCombat(d, *combat))
+    if (!leaving && HasJoinedOpenFieldCombat(d, *combat))
     {
         d.m_uFlags |= cServerResourceArmyData::FLAG_IN_POSITION;
         FinishOrder();
