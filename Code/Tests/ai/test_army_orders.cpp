@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "ArmyAIFixture.h"
+#include "core/FileSystem.h"
+#include "core/TempFolder.h"
 #include "houses/cParcelRegion.h"
 #include "houses/cPlayer.h"
 #include "houses/cPoliticalRelationships.h"
@@ -276,7 +278,8 @@ TEST_F(ArmyOrdersTest, ACombatAtAParcelTakesTheParcelsKindAndApproachTileAndItsK
         EXPECT_TRUE(a.IsInCombat()) << c.parcelKind;
         EXPECT_TRUE(a.CurrentOrderIs(cServerArmyOrder::KIND_GOTO_COMBAT, combat.GetID())) << c.parcelKind;
         EXPECT_EQ(0u, a.m_uFlags & ArmyData::FLAG_IN_POSITION) << c.parcelKind;
-        const uint32_t keptFlags = kept.GetArmyData().m_uFlags & (ArmyData::FLAG_IN_COMBAT | ArmyData::FLAG_IN_POSITION);
+        const uint32_t keptFlags =
+            kept.GetArmyData().m_uFlags & (ArmyData::FLAG_IN_COMBAT | ArmyData::FLAG_IN_POSITION);
         EXPECT_EQ(c.keepsArmies ? ArmyData::FLAG_IN_COMBAT | ArmyData::FLAG_IN_POSITION : 0u, keptFlags)
             << c.parcelKind;
         EXPECT_FALSE(combat.IsNotFirstArmy(a)) << "the attacker leads";
@@ -788,7 +791,8 @@ TEST_F(ArmyOrdersTest, AnArmyReachingAParcelEntersItsOwnAndRazesFightsOrTakesAFo
         EXPECT_EQ(c.razed ? std::vector<int32_t>{5} : std::vector<int32_t>{}, m_Razed) << c.what;
         EXPECT_EQ(c.occupies ? 1u : 0u, m_Houses[0]->m_Occupied.size()) << c.what;
         EXPECT_EQ(combats + (c.fights ? 1 : 0), m_Battles.m_Combats.size()) << c.what;
-        const int32_t kind = c.fights ? cServerArmyOrder::KIND_GOTO_COMBAT : c.stepsAside ? cServerArmyOrder::KIND_MOVE : 0;
+        const int32_t kind =
+            c.fights ? cServerArmyOrder::KIND_GOTO_COMBAT : c.stepsAside ? cServerArmyOrder::KIND_MOVE : 0;
         EXPECT_EQ(kind, Kind(army)) << c.what;
         EXPECT_EQ(kind ? 1 : 0, d.GetOrderCount()) << c.what << ": the order ends once";
         ForgetRequests(army);
@@ -891,6 +895,89 @@ TEST_F(ArmyOrdersTest, AtAStepsEndAnAggressiveArmyFightsTheEnemyItMayAndAnyArmyC
             ASSERT_EQ(2u, LastCombat().m_Armies.size()) << c.what;
             EXPECT_EQ(c.foughtHouse, LastCombat().m_Armies[1]->m_iOwnerPlayerId) << c.what;
         }
+        const std::vector<sOccupation> claimed{{5, false, army.GetID()}}, none;
+        EXPECT_EQ(c.claims ? claimed : none, m_Houses[0]->m_Occupied) << c.what;
+    }
+}
+
+TEST_F(ArmyOrdersTest, TheArmiesLogNamesTheAttacksAndTheArmiesTakenOutOfBuildings)
+{
+    LayParcels();
+    cTempFolder folder("army-orders-log");
+    const std::string userFolder = cFileSystem::UserFolder();
+    cFileSystem::SetUserFolder(folder.Path().string());
+    gGame.m_uDebugFlags |= 0x400000u;
+    GetServerGame().m_iTick = 42;
+
+    // An attack on a defended fief.
+    Parcel& fief = MakeParcel(5, Parcel::KIND_FIEF, 1, 12, 10);
+    fief.AddKingdomArmyToBuilding(&Army(1, 12, 10, 10));
+    cServerResourceArmy& besieger = Army(0, 12, 13, 10);
+    besieger.GetArmyData().OrderAttackParcel(5, 12, 13);
+    AI(besieger).DoOrder();
+    // An army held in its own building sets up a combat in the open.
+    Parcel& home = MakeParcel(4, Parcel::KIND_FIEF, 0, 4, 12);
+    cServerResourceArmy& sortie = Army(0, 4, 12, 10);
+    home.AddKingdomArmyToBuilding(&sortie);
+    cServerResourceArmy& raider = Army(1, 6, 12, 10);
+    AI(sortie).SetupCombat(raider);
+    EXPECT_FALSE(home.GetGarrisonList().Contains(&sortie));
+    // An attack on an army, on its tile.
+    cServerResourceArmy& hunter = Army(2, 20, 20, 10);
+    cServerResourceArmy& prey = Army(1, 20, 20, 10);
+    hunter.GetArmyData().OrderAttackArmy(prey.GetID());
+    AI(hunter).DoOrder();
+
+    gGame.m_uDebugFlags &= ~0x400000u;
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(cFileSystem::ReadWholeFile(u"armies_debug.txt", bytes));
+    const std::string log(bytes.begin(), bytes.end());
+    const auto id = [](const cServerResourceArmy& a) { return std::to_string(a.GetID()); };
+    for (const std::string& line : {
+             "Tick = 42 cServerResourceArmyAI::DoOrderAttackParcel iArmyID = " + id(besieger) + "\n",
+             std::string("cServerResourceArmyAI::SetupCombat calls RemoveKingdomArmyFromBuilding\n"),
+             "Tick = 42 cServerResourceArmyAI::SetupCombat iArmyID = " + id(sortie) + " attacks iEnemyID = " +
+                 id(raider) + " \n",
+             "Tick = 42 cServerResourceArmyAI::DoOrderAttackArmy iArmyID = " + id(hunter) + " attacks iEnemyID = " +
+                 id(prey) + " \n",
+         })
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+    EXPECT_EQ(3u, m_Battles.m_Combats.size());
+    GetServerGame().m_iTick = 0;
+    cFileSystem::SetUserFolder(userFolder);
+}
+
+TEST_F(ArmyOrdersTest, ATickClaimsTheSeatUnderTheArmyUnlessACombatRunsThere)
+{
+    LayParcels();
+    struct Case
+    {
+        const char* what;
+        int32_t kind;
+        uint32_t parcelFlags;
+        bool postCombat, combatThere;
+        bool claims;
+    };
+    const Case cases[] = {
+        {"foreign estate", Parcel::KIND_ESTATE, 0, false, false, true},
+        {"foreign estate marked with a combat", Parcel::KIND_ESTATE, 0x80, false, false, false},
+        {"foreign farm", Parcel::KIND_FARM, 0, false, false, false},
+        {"the pause after a combat ends", Parcel::KIND_CITY, 0, true, false, true},
+        {"the pause ends, a combat still there", Parcel::KIND_CITY, 0, true, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        Clear();
+        Parcel& parcel = MakeParcel(5, c.kind, 1, 12, 9);
+        parcel.GetParcelData().m_uFlags = c.parcelFlags;
+        if (c.combatThere)
+            AddCombat(3, 12, 12, &parcel);
+        cServerResourceArmy& army = Army(0, 11, 12, 10);
+        ArmyData& d = army.GetArmyData();
+        // Waiting for a route, the tick ends right after the claim.
+        d.m_uFlags |= c.postCombat ? uint32_t(ArmyData::FLAG_POST_COMBAT)
+                                   : uint32_t(cServerResourceArmyAI::FLAG_WAITING_FOR_PATH);
+        AI(army).Tick();
         const std::vector<sOccupation> claimed{{5, false, army.GetID()}}, none;
         EXPECT_EQ(c.claims ? claimed : none, m_Houses[0]->m_Occupied) << c.what;
     }
