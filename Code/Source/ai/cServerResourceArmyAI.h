@@ -2,7 +2,9 @@
 // record, asks the path finder for routes and walks the army along them tile
 // by tile, and removes the army when its record says so. Its working state all
 // lives in the army's record (flags, heading and movement target, path queue,
-// path-wait counter), so saving the army saves the AI.
+// path-wait counter), so saving the army saves the AI. At each step's end it
+// also looks for enemies to fight, and sets up the combats of the kingdom map
+// through the resource level's battle system.
 //
 // A step: the army turns toward the next tile at its turn rate (a tick that
 // turns does not move), then advances by its step length each tick until it
