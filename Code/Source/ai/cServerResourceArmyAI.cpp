@@ -7,6 +7,7 @@
 #include "ai/cFindMove.h"
 #include "houses/cAgreementSystem.h"
 #include "houses/cParcelRegion.h"
+#include "houses/cPlayer.h"
 #include "houses/cPoliticalRelationships.h"
 #include "houses/cRegion.h"
 #include "interface/cUIMessageEvent.h"
@@ -124,10 +125,15 @@ void cServerResourceArmyAI::RemoveArmy(const char16_t* logLine)
         messages->GameServerMessageResourceRemoveArmy(owner, id);
 }
 
-void cServerResourceArmyAI::ClaimLand(bool /*unlessCombat*/)
+void cServerResourceArmyAI::ClaimLand(bool unlessCombat)
 {
-    // A house takes a region through its own occupation rules, which are not
-    // part of the game yet; the army claims nothing until then.
+    cServerResourceParcel* parcel = Data().GetParcel();
+    if (!parcel || !parcel->CanRegionBeOccupied() ||
+        (parcel->GetParcelData().m_uFlags & cServerResourceParcelData::FLAG_COMBAT) ||
+        (unlessCombat && parcel->HasCombatAtParcel()))
+        return;
+    if (cPlayer* house = gGame.GetPlayer(Data().m_iOwnerPlayerId))
+        house->OccupyRegion(parcel, false, &Army());
 }
 
 // ---------------------------------------------------------------------------
@@ -268,12 +274,7 @@ bool cServerResourceArmyAI::FindMove(int32_t fromTile, int32_t toTile)
     d.CancelPathRequests();
     if (d.IsGarrison())
         return false;
-    if (d.m_uFlags & cServerResourceArmyData::FLAG_BESIEGING)
-        if (cServerResourceParcel* parcel = ArmyAIParcel(d.m_iTargetParcelId))
-        {
-            ArmiesLog(u"cServerResourceArmyAI::FindMove calls RemoveKingdomArmyFromBuilding\n");
-            parcel->RemoveKingdomArmyFromBuilding(&Army(), false);
-        }
+    LeaveParcelBuilding(u"cServerResourceArmyAI::FindMove calls RemoveKingdomArmyFromBuilding\n");
     d.m_iPathWait = 0;
     d.m_uFlags |= FLAG_WAITING_FOR_PATH;
     cPathRequest request;
@@ -287,6 +288,18 @@ bool cServerResourceArmyAI::FindMove(int32_t fromTile, int32_t toTile)
     if (!queued)
         d.m_uFlags &= ~uint32_t(FLAG_WAITING_FOR_PATH);
     return queued;
+}
+
+void cServerResourceArmyAI::LeaveParcelBuilding(const char16_t* logLine)
+{
+    cServerResourceArmyData& d = Data();
+    if (!(d.m_uFlags & cServerResourceArmyData::FLAG_BESIEGING))
+        return;
+    if (cServerResourceParcel* parcel = ArmyAIParcel(d.m_iTargetParcelId))
+    {
+        ArmiesLog(logLine);
+        parcel->RemoveKingdomArmyFromBuilding(&Army(), false);
+    }
 }
 
 bool cServerResourceArmyAI::FindMoveTo(int32_t x, int32_t y)

@@ -2,7 +2,9 @@
 // record, asks the path finder for routes and walks the army along them tile
 // by tile, and removes the army when its record says so. Its working state all
 // lives in the army's record (flags, heading and movement target, path queue,
-// path-wait counter), so saving the army saves the AI.
+// path-wait counter), so saving the army saves the AI. At each step's end it
+// also looks for enemies to fight, and sets up the combats of the kingdom map
+// through the resource level's battle system.
 //
 // A step: the army turns toward the next tile at its turn rate (a tick that
 // turns does not move), then advances by its step length each tick until it
@@ -25,6 +27,8 @@
 struct cPathResult;
 class cServerResourceArmy;
 class cServerResourceArmyData;
+class cServerResourceBattleData;
+class cServerResourceParcel;
 
 class cServerResourceArmyAI : public cServerResourceAI
 {
@@ -116,7 +120,24 @@ public:
     bool DoForaging();
     // Razes the building of the parcel (not of a normal or estate parcel, nor
     // while a hostile army stands on it) for its loot; 1 when razed, else 0.
-    int32_t mRazeBuilding(int32_t parcelID);
+    virtual int32_t mRazeBuilding(int32_t parcelID);
+
+    // ---- combats on the kingdom map
+    // An aggressive army at a step's end: a weaker enemy on its parcel is
+    // fought, else the land is claimed.
+    void TryAttackOnParcel();
+    // An army bound to a combat that is gone, or that it stands away from (and
+    // is not held in the building of its parcel), leaves it and ends its
+    // order; true when it left.
+    bool CheckLeaveCombat();
+    // Sets up a combat of this army against the enemy: at the parcel whose
+    // building holds the enemy, else in the open between the two armies.
+    void SetupCombat(cServerResourceArmy& enemy);
+    // A combat against the armies held in the parcel's building.
+    void AttackParcelDefenders(cServerResourceParcel& parcel);
+    // A random parcel beside the army's parcel from the safest group of
+    // candidates (see the source); null when none is safe enough.
+    cServerResourceParcel* FindRetreatParcel() const;
 
 protected:
     cServerResourceArmy& Army() const;
@@ -133,6 +154,18 @@ private:
     void RemoveArmy(const char16_t* logLine);
     // The army's house takes the region of the estate-type parcel under it.
     void ClaimLand(bool unlessCombat);
+    // The army leaves the building that holds it, logging the line first.
+    void LeaveParcelBuilding(const char16_t* logLine);
+    // The army's house takes the region of a foreign parcel of a kind whose
+    // region can be occupied (null: the parcel under the army).
+    void ClaimParcel(cServerResourceParcel* parcel);
+    // A Move order to a free tile beside the tile, from this army's tile.
+    void MoveToFreeTileBeside(int32_t x, int32_t y);
+    // The combat at the parcel's approach tile against the armies its building
+    // holds, which join it in position; null when none was made.
+    cServerResourceBattleData* StartParcelCombat(cServerResourceParcel& parcel, bool declareWar);
+    // This army and the enemy join a new open-field combat at the point.
+    void StartFieldCombat(cServerResourceArmy& enemy, float point[3]);
 
     bool CheckOrderMove();
     bool CheckOrderMergeArmy();

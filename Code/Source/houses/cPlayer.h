@@ -122,6 +122,13 @@ public:
     void RemoveHomeRegion(int32_t id);
     void AddRegionID(int32_t id);
     void AddKingdomID(int32_t id);
+    // An army of the house (or none named) takes the parcel's region, forced
+    // or not; true when the house now occupies it. The occupation rules come
+    // with the houses' conquest: until then no region is taken.
+    virtual bool OccupyRegion(cServerResourceParcel* /*parcel*/, bool /*forced*/, cServerResourceArmy* /*army*/)
+    {
+        return false;
+    }
     const std::vector<int32_t>& GetHomeRegions() const { return m_HomeRegions; }
     const std::vector<int32_t>& GetOwnedRegions() const { return m_OwnedRegions; }
     // Takes over the house's starting regions (the region gain is not built yet:

@@ -24,6 +24,7 @@
 #include "resource/cServerArmyOrder.h"
 #include "resource/cServerGame.h"
 #include "resource/cServerResourceArmy.h"
+#include "resource/cServerResourceBattleData.h"
 #include "resource/cServerResourceParcel.h"
 #include "resource/cServerResourceSystems.h"
 #include "shell/util_Game.h"
@@ -1158,10 +1159,17 @@ bool cServerResourceArmyData::IsFreeToMove() const
     return !(m_uFlags & (FLAG_IN_COMBAT | FLAG_ON_SHIP)) && !IsRetreating();
 }
 
+void cServerResourceArmyData::JoinCombat(cServerResourceBattleData& combat, bool inPosition)
+{
+    m_iCombatID = combat.GetID();
+    m_uFlags |= FLAG_IN_COMBAT | (inPosition ? uint32_t(FLAG_IN_POSITION) : 0u);
+    combat.AddArmy(this);
+}
+
 void cServerResourceArmyData::LeaveCombat()
 {
     m_iCombatID = -1;
-    m_uFlags &= ~uint32_t(FLAG_IN_COMBAT | FLAG_ATTACKER | FLAG_COMBAT_STATES);
+    m_uFlags &= ~uint32_t(FLAG_IN_COMBAT | FLAG_IN_POSITION | FLAG_COMBAT_STATES);
     RemoveCompaniesBySource(-1);
 }
 

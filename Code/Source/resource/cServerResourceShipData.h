@@ -19,6 +19,9 @@ public:
     };
     explicit cServerResourceShipData(cServerResourceShip* owner = nullptr) : m_pShip(owner) {}
     cServerResourceArmyData* GetArmyAboard() const { return m_pArmy; }
+    // The army boards the ship bound for the destination parcel: it is on
+    // board (flag 0x100, the army's 0x4000) and the destination is set.
+    void TakeArmyAboardFor(cServerResourceArmyData& army, int32_t destinationParcelID);
     // The army leaves the ship: no army on board, flag 0x100 cleared.
     void ClearArmyAboard()
     {

@@ -29,6 +29,10 @@ public:
     // When the knight's army has him alone, every ship carrying it is removed
     // (the clients are told first).
     void RemoveArmyShip(const cKnight* knight);
+    // The idle ship lying at the parcel, and a new ship made at it; ships
+    // sailing on their own come with the ship AI, so there is none yet.
+    virtual cServerResourceShip* GetIdleShipAtParcel(int32_t /*parcelID*/) { return nullptr; }
+    virtual cServerResourceShip* CreateShipAtParcel(int32_t /*parcelID*/) { return nullptr; }
     size_t GetShipCount() const { return m_Ships.size(); }
 
 private:
