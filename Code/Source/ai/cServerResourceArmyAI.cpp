@@ -195,7 +195,7 @@ void cServerResourceArmyAI::BeginStep(int32_t direction)
         messages->GameServerMessageArmyState(d.GetID());
 }
 
-bool cServerResourceArmyAI::TurnStep(bool bookkeeping)
+bool cServerResourceArmyAI::Turn(bool bookkeeping)
 {
     cServerResourceArmyData& d = Data();
     if (d.m_iHeading == d.m_iTargetHeading)
@@ -219,7 +219,7 @@ bool cServerResourceArmyAI::TurnStep(bool bookkeeping)
 bool cServerResourceArmyAI::Walk(bool bookkeeping)
 {
     cServerResourceArmyData& d = Data();
-    if (!TurnStep(bookkeeping))
+    if (!(bookkeeping ? TurnStep() : TurnToward()))
     {
         d.m_uFlags |= FLAG_STEPPING;
         return false;
@@ -463,7 +463,29 @@ void cServerResourceArmyAI::OrderShipToParcel(int32_t parcelID)
             ? g_pServerShipList->GetShipCarryingArmy(&Army())
             : nullptr;
     if (ship && region && region->HasCastleSite())
-        ship->GetShipData().m_iDestinationParcelID = parcelID;
+        ship->GetShipData().SetDestinationParcel(parcelID);
+}
+
+void cServerResourceArmyAI::OrderSeaTravelTo(int32_t x, int32_t y)
+{
+    cServerResourceArmyData& d = Data();
+    if (!g_pServerShipList)
+        return;
+    if (d.m_uFlags & cServerResourceArmyData::FLAG_ON_SHIP)
+    {
+        if (cServerResourceShip* ship = g_pServerShipList->GetShipCarryingArmy(&Army()))
+            ship->GetShipData().SailTo(x, y);
+        return;
+    }
+    if (!d.CanReceiveOrders() || !d.IsOnFriendlyParcel())
+        return;
+    const int32_t parcel = d.GetParcelID();
+    cServerResourceShip* ship = g_pServerShipList->GetIdleShipAtParcel(parcel);
+    if (!ship)
+        return;
+    FinishOrder();
+    ship->GetShipData().TakeArmyAboard(d, x, y);
+    g_pServerShipList->CreateShipAtParcel(parcel);
 }
 
 void cServerResourceArmyAI::OrderRazeParcel(int32_t parcelID)

@@ -74,6 +74,9 @@ public:
     // An army aboard a ship: the ship that carries it makes for the parcel
     // (one with a castle site).
     void OrderShipToParcel(int32_t parcelID);
+    // Sea travel to a tile: the carrying ship sails there, or an army on a
+    // friendly parcel boards the parcel's idle ship for it.
+    void OrderSeaTravelTo(int32_t x, int32_t y);
     // The parcel's building is razed when the army's house occupies its region.
     void OrderRazeParcel(int32_t parcelID);
     // Every knight but the first forms an army of his own on this army's tile.
@@ -145,7 +148,10 @@ protected:
 
 private:
     // One tick of turning: true when the heading already was the target.
-    bool TurnStep(bool bookkeeping);
+    bool TurnStep() { return Turn(true); }
+    // The same turn without the bookkeeping (the walk of StepTowardTarget).
+    bool TurnToward() { return Turn(false); }
+    bool Turn(bool bookkeeping);
     bool Walk(bool bookkeeping);
     // The army's tile as a tile index of the kingdom map (-1 without a map).
     int32_t TileIndex(int32_t x, int32_t y) const;

@@ -129,8 +129,14 @@ bool cServerGame::ProcessMessageShipToParcel(int32_t army, int32_t parcel)
 {
     return HandlerOrderToParcel(army, &cServerResourceArmyAI::OrderShipToParcel, parcel);
 }
-// Sea travel to a tile waits for the ships: no army takes it yet.
-bool cServerGame::ProcessMessageArmySeaTravelTo(int32_t, int32_t, int32_t) { return false; }
+bool cServerGame::ProcessMessageArmySeaTravelTo(int32_t army, int32_t x, int32_t y)
+{
+    cServerResourceArmyAI* ai = HandlerArmyAI(army);
+    if (!ai)
+        return false;
+    ai->OrderSeaTravelTo(x, y);
+    return true;
+}
 bool cServerGame::ProcessMessageArmyForcedMarch(int32_t army, bool on)
 {
     return HandlerSwitch(army, &cServerResourceArmyData::SetForcedMarch, on);

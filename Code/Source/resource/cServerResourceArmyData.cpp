@@ -1179,6 +1179,16 @@ bool cServerResourceArmyData::IsRetreating() const
     return m_bRetreating || (order && order->GetKind() == cServerArmyOrder::KIND_RETREAT);
 }
 
+bool cServerResourceArmyData::IsOnFriendlyParcel() const
+{
+    const int32_t id = GetParcelID();
+    const cServerResourceParcel* parcel =
+        g_pServerParcelTable && id >= 0 && id < cServerParcelTable::kSlots ? g_pServerParcelTable->GetParcel(id) : nullptr;
+    return parcel && parcel->HasPort() &&
+           GetPoliticalRelationships().GetRelation(m_iOwnerPlayerId, parcel->GetOwnerPlayerID()) >
+               cPoliticalRelationships::RELATION_PEACE;
+}
+
 int32_t cServerResourceArmyData::GetParcelID() const
 {
     const cBaseMap* map = gGame.GetKingdomMap();

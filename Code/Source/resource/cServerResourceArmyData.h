@@ -82,7 +82,9 @@ public:
     // A field army (no garrison) that can take orders now (CanReceiveOrders).
     virtual bool IsCommandable() const { return (m_uFlags & FLAG_GARRISONS) == 0 && CanReceiveOrders(); }
     // The parcel under the army belongs to its own player or an ally.
-    virtual bool IsOnFriendlyParcel() const { return m_bOnFriendlyParcel; }
+    // The parcel under the army is a port (a town or city with a castle site)
+    // of its own house or an ally.
+    virtual bool IsOnFriendlyParcel() const;
     // A current Retreat order (or the cursor's mark).
     virtual bool IsRetreating() const;
     // Troop companies (unit class below 6), and all companies.
@@ -303,7 +305,6 @@ public:
 
     int32_t m_iTileX = 0, m_iTileY = 0;
     int32_t m_iTroopCompanies = 0, m_iCompanies = 0;
-    bool m_bOnFriendlyParcel = false;
     bool m_bRetreating = false;
     uint8_t m_bHighlight = 0;  // the highlight byte of the army's client graphic
     cClientGameObject* m_pClientObject = nullptr;

@@ -57,3 +57,9 @@ void cServerResourceShipData::TakeArmyAboardFor(cServerResourceArmyData& army, i
     m_iDestinationParcelID = destinationParcelID;
     army.m_uFlags |= cServerResourceArmyData::FLAG_ON_SHIP;
 }
+
+void cServerResourceShipData::TakeArmyAboard(cServerResourceArmyData& army, int32_t x, int32_t y)
+{
+    TakeArmyAboardFor(army, m_iDestinationParcelID);
+    SailTo(x, y);
+}

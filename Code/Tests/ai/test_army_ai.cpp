@@ -303,7 +303,9 @@ TEST_F(ArmyAITest, AnArmyCrossingIntoAForeignParcelIsAnnouncedToItsOwner)
         army.GetArmyAI()->BeginStep(c.direction);
         ASSERT_EQ(c.announced, m_pEvents->Overwhelming().size()) << c.what;
         if (c.announced)
+        {
             EXPECT_EQ((std::array<int32_t, 3>{army.GetID(), 2, 1}), m_pEvents->Overwhelming()[0]) << c.what;
+        }
         Armies().DestroyAndRemoveArmy(&army);
     }
 }

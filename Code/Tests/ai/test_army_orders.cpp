@@ -19,6 +19,7 @@
 #include "houses/cRegion.h"
 #include "resource/KnightFixture.h"
 #include "resource/cServerArmyOrder.h"
+#include "resource/cServerGame.h"
 #include "resource/cServerResourceBattleData.h"
 #include "resource/cServerResourceBattleSystem.h"
 #include "resource/cServerResourceParcel.h"
@@ -90,10 +91,21 @@ public:
     bool m_bTakes = false;
 };
 
-// One idle ship at every parcel; the ships made are counted.
+// One idle ship at every parcel; the ships made are counted. It is the
+// game's ship list while it lives.
 class cShipRecorder : public cServerShipList
 {
 public:
+    cShipRecorder() : m_pSaved(g_pServerShipList) { g_pServerShipList = this; }
+    ~cShipRecorder() override { g_pServerShipList = m_pSaved; }
+    // Each case starts with the idle ship empty and nothing made.
+    void Reset(bool idle)
+    {
+        m_Made.clear();
+        m_Idle.GetShipData().ClearArmyAboard();
+        m_Idle.GetShipData().SailTo(-1, -1);
+        m_bIdle = idle;
+    }
     cServerResourceShip* GetIdleShipAtParcel(int32_t /*parcelID*/) override { return m_bIdle ? &m_Idle : nullptr; }
     cServerResourceShip* CreateShipAtParcel(int32_t parcelID) override
     {
@@ -103,6 +115,9 @@ public:
     cServerResourceShip m_Idle;
     bool m_bIdle = true;
     std::vector<int32_t> m_Made;
+
+private:
+    cServerShipList* m_pSaved;
 };
 
 class cRazeRecordingAI : public cServerResourceArmyAI
@@ -807,8 +822,6 @@ TEST_F(ArmyOrdersTest, AnArmyAtItsBoardingParcelSailsOnlyForALandingWithACastleS
 {
     LayParcels();
     cShipRecorder ships;
-    cServerShipList* saved = g_pServerShipList;
-    g_pServerShipList = &ships;
     struct Case
     {
         const char* what;
@@ -829,9 +842,7 @@ TEST_F(ArmyOrdersTest, AnArmyAtItsBoardingParcelSailsOnlyForALandingWithACastleS
     for (const Case& c : cases)
     {
         Clear();
-        ships.m_Made.clear();
-        ships.m_Idle.GetShipData().ClearArmyAboard();
-        ships.m_bIdle = c.idleShip;
+        ships.Reset(c.idleShip);
         Parcel& boarding = MakeParcel(5, Parcel::KIND_TOWN, 0, 12, 9);
         GiveCastleSite(boarding, 12, 10);
         if (c.boardingOccupied)
@@ -858,7 +869,40 @@ TEST_F(ArmyOrdersTest, AnArmyAtItsBoardingParcelSailsOnlyForALandingWithACastleS
         }
         ForgetRequests(army);
     }
-    g_pServerShipList = saved;
+}
+
+TEST_F(ArmyOrdersTest, SeaTravelToATileBoardsTheIdleShipOfAFriendlyParcel)
+{
+    LayParcels();
+    cShipRecorder ships;
+    const struct
+    {
+        const char* what;
+        bool idleShip, friendly;
+        bool boards;
+    } cases[] = {
+        {"boards and sails", true, true, true},
+        {"no idle ship", false, true, false},
+        {"a parcel of another house", true, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        Clear();
+        ships.Reset(c.idleShip);
+        GiveCastleSite(MakeParcel(5, Parcel::KIND_TOWN, c.friendly ? 0 : 1, 12, 9), 12, 10);
+        cServerResourceArmy& army = Army(0, 12, 10, 10);
+        ArmyData& d = army.GetArmyData();
+        d.OrderMove(14, 14);
+        EXPECT_TRUE(GetServerGame().ProcessMessageArmySeaTravelTo(army.GetID(), 30, 31)) << c.what;
+        const cServerResourceShipData& ship = ships.m_Idle.GetShipData();
+        EXPECT_EQ(c.boards ? &d : nullptr, ship.GetArmyAboard()) << c.what;
+        EXPECT_EQ(c.boards ? 30 : -1, ship.m_iSailToColumn) << c.what;
+        EXPECT_EQ(c.boards ? 31 : -1, ship.m_iSailToRow) << c.what;
+        EXPECT_EQ(c.boards ? std::vector<int32_t>{5} : std::vector<int32_t>{}, ships.m_Made) << c.what;
+        EXPECT_EQ(c.boards ? 0 : 1, d.GetOrderCount()) << c.what << ": boarding ends the march";
+        ForgetRequests(army);
+    }
+    EXPECT_FALSE(GetServerGame().ProcessMessageArmySeaTravelTo(-5, 30, 31));
 }
 
 TEST_F(ArmyOrdersTest, AtAStepsEndAnAggressiveArmyFightsTheEnemyItMayAndAnyArmyClaimsASeat)
