@@ -63,6 +63,9 @@ public:
     static const char16_t* GetDisplayName(const cPlayer* pHouse);
     void SetAIFileName(const char16_t* p) { m_AIFile = p ? p : u""; }
     const std::u16string& GetAIFileName() const { return m_AIFile; }
+    // The nationality 0..7 the house's vassals and names are drawn from; a
+    // house without one (or with a value outside the table) counts as 0.
+    int32_t GetNationality() const;
 
     // ---- control
     bool IsInGame() const { return (m_uFlags & FLAG_OUT_OF_GAME) == 0; }
@@ -178,6 +181,14 @@ public:
     void EndHonorableFighting(int32_t house);
     // Mode 0, 1 or 2 for each player ID; other values are ignored.
     void SetFightingModes(const int32_t modes[kHouses]);
+
+    // ---- the records of the scenario file (cPlayerScenarioRecords.cpp)
+    // HOUSE, HOUSE_REGION_LIST, HOUSE_KINGDOM_LIST, HOUSE_SPECIAL_ABILITIES.
+    void WriteHouseRecord(std::u16string& out) const;
+    // The relation, friend value and fighting-mode records toward the other houses.
+    void WritePoliticalRecords(std::u16string& out) const;
+    // Appends a line to the report for each fault; false when there was one.
+    bool ValidateHouse(std::u16string& report) const;
 
     // ---- the house status a multiplayer client receives from the server
     // Treasury (32 bits), conquered-by (8), statistics 0 and 1 (16 each),

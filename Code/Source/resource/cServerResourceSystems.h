@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class cServerResourceArmy;
@@ -129,7 +130,29 @@ public:
     virtual cMercenary* FindMercenaryByID(int32_t /*id*/) const { return nullptr; }
     // The mercenary's ID, -1 for null.
     static int32_t GetMercenaryID(const cMercenary* m);
+
+    // The scenario's mercenary settings, one set per process: the weights by
+    // which a new agent's (10) or retainer's (7) sub-type is drawn, with their
+    // defaults, and the flag that keeps mercenaries out during play.
+    static constexpr int32_t kAgentValues = 10;
+    static constexpr int32_t kRetainerValues = 7;
+    static inline int32_t s_AgentValues[kAgentValues] = {};
+    static inline int32_t s_RetainerValues[kRetainerValues] = {};
+    static inline int32_t s_DefaultAgentValues[kAgentValues] = {};
+    static inline int32_t s_DefaultRetainerValues[kRetainerValues] = {};
+    static inline bool s_bDisabledInGame = false;
+    // The current values from the defaults, the disabled flag cleared.
+    static void Reset();
+    // "DISABLE_IN_GAME_MERCENARIES" when disabled, then MERC_RETAINER_VALUES
+    // and MERC_AGENT_VALUES, each with its values.
+    static void WriteScenarioRecords(std::u16string& out);
 };
+
+// Index 0..9 (agents) or 0..6 (retainers); other indexes change nothing and read as 0.
+void SetMercenaryAgentValue(int32_t index, int32_t value);
+void SetMercenaryRetainerValue(int32_t index, int32_t value);
+int32_t GetMercenaryAgentValue(int32_t index);
+int32_t GetMercenaryRetainerValue(int32_t index);
 
 extern cServerShipList* g_pServerShipList;
 extern cServerResourceRansomSystem* g_pServerResourceRansomSystem;

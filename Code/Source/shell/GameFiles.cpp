@@ -78,6 +78,7 @@ cChunkOwners cGame::GetChunkOwners()
     owners.pKnightList = &GetKnightList();
     owners.pScriptInterface = &GetScriptInterface();
     owners.pFindMove = g_pFindMove;
+    owners.bScenarioInfo = true;
     // A map saved from the editor carries no scenario name.
     m_GeneralInfo.mapEditorActive = IsMapEditorActive() != 0;
     return owners;

@@ -11,6 +11,7 @@
 #include "core/IParse.h"
 #include "core/cFixed.h"
 #include "dialog/DlgSys.h"
+#include "editors/cMapEditor.h"
 #include "maps/MapOperatorFunctions.h"
 #include "maps/MapScriptFunctions.h"
 #include "maps/cDecorationSprites.h"
@@ -96,7 +97,9 @@ const GSOperatorEntry* GetGameOperatorTable()
             // the armies
             g_ArmyListFunctions,
             // the scenario's script library
-            g_TriggerLibraryFunctions};
+            g_TriggerLibraryFunctions,
+            // the scenario files
+            g_ScenarioFileFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)

@@ -211,6 +211,9 @@ struct cChunkOwners
     // "GameIEScriptState": the scenario script's state and its library.
     cScriptInterface* pScriptInterface = nullptr;
     cFindMove* pFindMove = nullptr;               // "PathFinding": the move buffer of the routes
+    // "GameScenarioLoadInfo": the loaded scenario's identity (the scenario
+    // information globals).
+    bool bScenarioInfo = false;
 };
 constexpr size_t kScenarioNameChars = 260;
 
