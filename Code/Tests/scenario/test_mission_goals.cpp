@@ -16,6 +16,7 @@
 #include "scenario/cScenarioGoalList.h"
 #include "scenario/cScenarioInfo.h"
 #include "scenario/cScriptImplementation.h"
+#include "shell/cMissionGoalUI.h"
 #include "shell/util_Game.h"
 
 class MissionGoalsTest : public HousesVassalsTest
@@ -575,4 +576,187 @@ TEST_F(MissionGoalsTest, PhrasesSetTheirKeywordValues)
     EXPECT_EQ(Goal(cMissionGoal::TYPE_POSSESS_VASSAL, 0, 2, 99)->GetStatusPhrase(), nullptr);
     EXPECT_EQ(Goal(cMissionGoal::TYPE_BATTLE_CONTROL_POINT, 0, 2, 0)->GetBriefingPhrase(), nullptr);
     EXPECT_EQ(std::u16string(Goal(cMissionGoal::TYPE_IESCRIPT, 0, 2, 0)->GetNamePhrase()), u"T_Phrase_finish_tutorial");
+}
+
+// ---- goal lists and goal editing
+
+class GoalListsTest : public MissionGoalsTest
+{
+protected:
+    void SetUp() override
+    {
+        MissionGoalsTest::SetUp();
+        SetScenarioGoalList(&m_Goals);
+    }
+    void TearDown() override
+    {
+        SetScenarioGoalList(nullptr);
+        MissionGoalsTest::TearDown();
+    }
+    static std::vector<int32_t> Items(const cScrollableList& list)
+    {
+        std::vector<int32_t> out;
+        for (int32_t i = 0; i < list.Items().Count(); ++i)
+            out.push_back(list.Items()[i]);
+        return out;
+    }
+};
+
+TEST_F(GoalListsTest, EditorPagesMakeTheirKindsWithTheEditorsFields)
+{
+    struct Page
+    {
+        const char16_t* name;
+        int32_t type;
+        const char* offers;   // sub-kinds 0..3 as '1' or '0'
+    };
+    const Page pages[] = {
+        {u"Treasury Goal", 10, "0010"},      {u"Kingdom Goal", 0, "1111"},       {u"Region Goal", 1, "1111"},
+        {u"Fief Goal", 11, "0010"},          {u"Build Castle Goal", 2, "0011"},  {u"Control Castle Goal", 3, "0001"},
+        {u"Time Goal", 4, "0010"},           {u"House Goal", 5, "1111"},         {u"Chivalry Goal", 6, "0010"},
+        {u"Christianity Goal", 7, "0010"},   {u"Honor Goal", 8, "0010"},         {u"IEScript Goal", 12, "0000"},
+        {u"Kill Vassal Goal", 13, "0010"},   {u"Possess Vassal Goal", 17, "0010"},
+    };
+    EditLoseConditions();
+    for (int32_t i = 0; i < cMissionGoalUI::kPageCount; ++i)
+    {
+        const cMissionGoalUI* page = GetCurrentGoalPages()[i];
+        EXPECT_EQ(page, GetWinGoalPages()[i]);
+        if (i >= int32_t(std::size(pages)))
+        {
+            EXPECT_EQ(page, nullptr) << i;
+            continue;
+        }
+        const Page& p = pages[i];
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(std::u16string(page->GetDisplayName()), p.name);
+        for (int32_t k = 0; k < 4; ++k)
+            EXPECT_EQ(page->Offers(k), p.offers[k] == '1') << i << " " << k;
+        const auto goal = page->CreateGoal(3, u"Aldmoor", 42);
+        ASSERT_NE(goal, nullptr);
+        EXPECT_EQ(goal->GetTypeID(), p.type);
+        EXPECT_EQ(std::make_tuple(goal->m_iWin, goal->m_iHouse, goal->m_iGroup), std::make_tuple(0, -1, -1));
+        const bool script = p.type == cMissionGoal::TYPE_IESCRIPT;
+        const bool castle = p.type == 2 || p.type == 3;
+        EXPECT_EQ(goal->m_iSubType, script ? 0 : 3) << i;
+        EXPECT_EQ(goal->m_iNumber, script || castle ? 0 : 42) << i;
+        EXPECT_EQ(goal->HasText(), !script) << i;
+        EXPECT_EQ(std::u16string(GetGoalPageName(p.type)), p.name);
+    }
+    for (int32_t type : {15, 18, 19})
+        EXPECT_EQ(GetGoalPageName(type), nullptr);
+    EXPECT_TRUE(ToggleEditingWinConditions());
+    EXPECT_EQ(GetCurrentGoalPages()[0]->CreateGoal(2, nullptr, 1)->m_iWin, 1);
+    EXPECT_FALSE(GetCurrentGoalPages()[0]->CreateGoal(2, nullptr, 1)->HasText());
+    EXPECT_FALSE(ToggleEditingWinConditions());
+    EXPECT_EQ(std::u16string(cMissionGoalUI::kSubKindRows[2].pLabel), u"Specific Amount");
+    EXPECT_TRUE(cMissionGoalUI::kSubKindRows[2].bNumber);
+    EXPECT_TRUE(cMissionGoalUI::kSubKindRows[3].bExtraText);
+}
+
+TEST_F(GoalListsTest, EditingAddsSortsRemovesAndGroupsTheCurrentList)
+{
+    // The win list: treasury for house 2, time for house 0, time for house 1.
+    ToggleEditingWinConditions();
+    ASSERT_EQ(g_uEditingWinConditions, 0);
+    ToggleEditingWinConditions();
+    EXPECT_TRUE(CreateScenarioGoal(0, 2, nullptr, 100, 2));
+    EXPECT_TRUE(CreateScenarioGoal(6, 2, nullptr, 5, 0));
+    EXPECT_TRUE(CreateScenarioGoal(6, 2, nullptr, 7, 1));
+    EXPECT_FALSE(CreateScenarioGoal(14, 2, nullptr, 7, 1));   // an empty page
+    EXPECT_FALSE(CreateScenarioGoal(-1, 2, nullptr, 7, 1));
+    ASSERT_EQ(m_Goals.GetGoalCount(true), 3);
+    EXPECT_EQ(m_Goals.GetGoal(0, true)->m_iHouse, 0);   // sorted by house
+    EXPECT_EQ(m_Goals.GetGoal(2, true)->GetTypeID(), cMissionGoal::TYPE_TREASURY);
+
+    EXPECT_TRUE(AssignGroupIDToGoal(1, 6));
+    EXPECT_TRUE(AssignGroupIDToGoal(2, 6));
+    EXPECT_FALSE(AssignGroupIDToGoal(3, 6));   // no such row: nothing changes
+    EXPECT_EQ(GetGoalGroupID(1), 6);
+    EXPECT_EQ(GetGoalGroupID(3), -1);
+    EXPECT_EQ(FilterGoalsByGroupID(6), (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(GetListedGoals(true, 0), (std::vector<int32_t>{0, 1, 2}));
+    EXPECT_EQ(GetListedGoals(false, 1), (std::vector<int32_t>{1}));
+
+    // The lose list is edited apart.
+    EditLoseConditions();
+    EXPECT_TRUE(CreateScenarioGoal(4, 3, u"R1", 0, 1));
+    EXPECT_EQ(m_Goals.GetGoalCount(false), 1);
+    EXPECT_EQ(FilterGoalsByGroupID(6), std::vector<int32_t>{});
+    EXPECT_TRUE(RemoveScenarioGoal(0));
+    EXPECT_FALSE(RemoveScenarioGoal(0));
+    EXPECT_EQ(m_Goals.GetGoalCount(true), 3);
+
+    // By position: the list stays in step with the list box rows.
+    ToggleEditingWinConditions();
+    EXPECT_TRUE(RemoveScenarioGoal(1));
+    EXPECT_EQ(m_Goals.GetGoal(1, true)->GetTypeID(), cMissionGoal::TYPE_TREASURY);
+
+    // A goal's text in the list: its name phrase in the editor, its briefing
+    // outside, with keyword 14 its index and 2 its house.
+    // (No text library is loaded here: a key stands for its text.)
+    EXPECT_EQ(GetGoalListText(1, true), u"T_PHRASE_Treasury_of_n");
+    int32_t values[kPhraseKeywordCount];
+    GetAllKeywordData(values);
+    EXPECT_EQ(values[14], 1);
+    EXPECT_EQ(values[2], 2);
+    EXPECT_EQ(GetGoalListText(9, true), u"");
+    EXPECT_EQ(GetGoalListText(1, false), u"T_PHRASE_BT_N_Crowns");
+    // Without the phrase: the name of its kind's page, or nothing.
+    m_Goals.AddGoal(Goal(cMissionGoal::TYPE_HOUSE, 0, 1, 0), true);
+    m_Goals.AddGoal(Goal(cMissionGoal::TYPE_BATTLE_CONTROL_POINT, 0, 1, 0), true);
+    EXPECT_EQ(GetGoalListText(2, false), u"House Goal");
+    EXPECT_EQ(GetGoalListText(3, false), u"");
+}
+
+TEST_F(GoalListsTest, SetupListShowsTheHousesGoalsWithOrBoxesBetweenGroups)
+{
+    DefineRegions(3);
+    const auto add = [&](int32_t type, int32_t house, int32_t group) {
+        m_Goals.AddGoal(Goal(type, house, 2, 1, nullptr, group), true);
+    };
+    add(cMissionGoal::TYPE_TIME, 0, -1);
+    add(cMissionGoal::TYPE_TREASURY, 1, -1);
+    add(cMissionGoal::TYPE_TREASURY, 1, 3);
+    add(cMissionGoal::TYPE_FIEF, 1, 3);
+    auto xy = std::make_unique<cControlXOfYRegionsGoal>();
+    xy->m_iHouse = 1;
+    xy->m_iGroup = 4;
+    xy->m_Regions = {2, 3};
+    m_Goals.AddGoal(std::move(xy), true);
+    add(cMissionGoal::TYPE_TIME, 2, -1);
+    m_Goals.SortGoals();
+
+    cPlayerSetupVictoryConditionsGoalList& setup = GetPlayerSetupGoalList();
+    setup.m_iHouse = 1;
+    setup.Fill();
+    EXPECT_EQ(Items(setup), (std::vector<int32_t>{1, 2, 3, 4, RegionRowItem(4, 2), RegionRowItem(4, 3)}));
+    EXPECT_EQ(RegionRowGoal(RegionRowItem(4, 3)), 4);
+    EXPECT_EQ(RegionRowRegion(RegionRowItem(4, 3)), 3);
+    EXPECT_TRUE(cPlayerSetupVictoryConditionsGoalList::ShowsOrBefore(2));    // ungrouped, then group 3
+    EXPECT_FALSE(cPlayerSetupVictoryConditionsGoalList::ShowsOrBefore(3));   // within group 3
+    EXPECT_TRUE(cPlayerSetupVictoryConditionsGoalList::ShowsOrBefore(4));    // group 3, then 4
+    EXPECT_FALSE(cPlayerSetupVictoryConditionsGoalList::ShowsOrBefore(0));
+    setup.m_iHouse = 5;
+    setup.Fill();
+    EXPECT_TRUE(Items(setup).empty());
+
+    // The in-game list: every house in the game; a divider where the house changes.
+    House(2).SetDefeated();
+    cVictoryConditionsGoalList& inGame = GetVictoryConditionsGoalList();
+    inGame.Fill();
+    EXPECT_EQ(Items(inGame), (std::vector<int32_t>{0, 1, 2, 3, 4, RegionRowItem(4, 2), RegionRowItem(4, 3)}));
+    inGame.m_bAllHouses = true;
+    inGame.Fill();
+    EXPECT_EQ(Items(inGame).back(), 5);
+    inGame.m_bAllHouses = false;
+    using S = cVictoryConditionsGoalList;
+    EXPECT_EQ(S::SeparatorAfter(0), S::SEPARATOR_DIVIDER);
+    EXPECT_EQ(S::SeparatorAfter(1), S::SEPARATOR_OR);
+    EXPECT_EQ(S::SeparatorAfter(2), S::SEPARATOR_NONE);
+    EXPECT_EQ(S::SeparatorAfter(3), S::SEPARATOR_OR);
+    EXPECT_EQ(S::SeparatorAfter(5), S::SEPARATOR_NONE);   // the last goal
+    // Drawing without the dialog's items does nothing.
+    inGame.Refresh();
+    setup.Refresh();
 }
