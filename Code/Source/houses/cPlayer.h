@@ -89,6 +89,8 @@ public:
     void MarkOutOfGame();
     bool IsVictorious() const { return (m_uFlags & FLAG_VICTORIOUS) != 0; }
     double GetEndTime() const { return m_dEndTime; }
+    // The player ID of the house that put this one out of the game, -1 none.
+    int32_t GetConqueredBy() const { return m_iConqueredBy; }
 
     // ---- treasury (ignored once the game has a winner and for a house out of the game)
     int32_t GetTreasury() const { return m_iTreasury; }
@@ -134,6 +136,7 @@ public:
     }
     const std::vector<int32_t>& GetHomeRegions() const { return m_HomeRegions; }
     const std::vector<int32_t>& GetOwnedRegions() const { return m_OwnedRegions; }
+    const std::vector<int32_t>& GetOwnedKingdoms() const { return m_OwnedKingdoms; }
     // Takes over the house's starting regions (the region gain is not built yet:
     // nothing to take over).
     void ApplyStartingOwnership() {}

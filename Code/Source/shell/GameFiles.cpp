@@ -23,6 +23,7 @@
 #include "render/gfx_Scene.h"
 #include "resource/cKnightList.h"
 #include "resource/cServerGame.h"
+#include "scenario/cScenarioGoalList.h"
 #include "scenario/cScriptImplementation.h"
 #include "shell/ShellUtil.h"
 #include "shell/cProgressBar.h"
@@ -79,6 +80,7 @@ cChunkOwners cGame::GetChunkOwners()
     owners.pScriptInterface = &GetScriptInterface();
     owners.pFindMove = g_pFindMove;
     owners.bScenarioInfo = true;
+    owners.pMissionGoals = &GetScenarioGoalList();
     // A map saved from the editor carries no scenario name.
     m_GeneralInfo.mapEditorActive = IsMapEditorActive() != 0;
     return owners;

@@ -179,6 +179,7 @@ class cAgreementSystem;
 class cKnightList;
 class cScriptInterface;
 class cFindMove;
+class cScenarioGoalList;
 struct cChunkOwners
 {
     cMapList* pMapList = nullptr;              // "KingdomMap", "CombatMap"
@@ -214,6 +215,8 @@ struct cChunkOwners
     // "GameScenarioLoadInfo": the loaded scenario's identity (the scenario
     // information globals).
     bool bScenarioInfo = false;
+    // "GameMissionGoals": the scenario's win and lose goals; read at the save version.
+    cScenarioGoalList* pMissionGoals = nullptr;
 };
 constexpr size_t kScenarioNameChars = 260;
 
