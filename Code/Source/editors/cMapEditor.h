@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "scenario/cScenarioInfo.h"   // eScenarioType_Resource, eScenarioType_Battle
+
 class cServerBattleCastleComponent;
 
-enum eScenarioType : int32_t
+// The editor's name of a resource scenario.
+enum : int32_t
 {
-    eScenarioType_Kingdom = 0,
-    eScenarioType_Battle = 1,
+    eScenarioType_Kingdom = eScenarioType_Resource,
 };
 
 class cMapEditor

@@ -1,10 +1,5 @@
 #include "scenario/cScenarioGoalList.h"
 
-bool ShowEndGamePopup(const char16_t*, int32_t)
-{
-    return true;
-}
-
 namespace
 {
 cScenarioGoalList s_ScenarioGoalList;

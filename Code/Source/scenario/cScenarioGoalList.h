@@ -1,5 +1,4 @@
-// The scenario's goals. Only the end-of-game popup is here so far: it shows
-// the scenario's end text of the end type (2 won, 3 lost, 5 unexpected).
+// The scenario's goals.
 #pragma once
 
 #include <cstdint>
@@ -8,9 +7,7 @@
 #include <vector>
 
 #include "scenario/cMissionGoal.h"
-
-// No end texts exist yet: nothing is shown and the answer is true.
-bool ShowEndGamePopup(const char16_t* pScenarioName, int32_t iEndType);
+#include "scenario/cScenarioTextDB.h"   // ShowEndGamePopup
 
 class cPlayer;
 

@@ -23,6 +23,7 @@
 #include "render/gfx_Scene.h"
 #include "resource/cKnightList.h"
 #include "resource/cServerGame.h"
+#include "scenario/cCampaignSystem.h"
 #include "scenario/cScriptImplementation.h"
 #include "shell/ShellUtil.h"
 #include "shell/cProgressBar.h"
@@ -78,6 +79,7 @@ cChunkOwners cGame::GetChunkOwners()
     owners.pKnightList = &GetKnightList();
     owners.pScriptInterface = &GetScriptInterface();
     owners.pFindMove = g_pFindMove;
+    owners.pCampaignSystem = &GetCampaignSystem();
     // A map saved from the editor carries no scenario name.
     m_GeneralInfo.mapEditorActive = IsMapEditorActive() != 0;
     return owners;

@@ -26,6 +26,8 @@
 #include "maps/cScratchMapData.h"
 #include "net/cChatDialogSystem.h"
 #include "render/BaseMouseCursor.h"
+#include "scenario/cCampaignSystem.h"
+#include "scenario/cScenarioTextDB.h"
 #include "scenario/cTriggerLibrary.h"
 #include "resource/cArmyTuning.h"
 #include "resource/cKnightData.h"
@@ -96,7 +98,9 @@ const GSOperatorEntry* GetGameOperatorTable()
             // the armies
             g_ArmyListFunctions,
             // the scenario's script library
-            g_TriggerLibraryFunctions};
+            g_TriggerLibraryFunctions,
+            // the scenario texts and the campaigns
+            g_ScenarioTextFunctions, g_CampaignFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)
@@ -111,7 +115,7 @@ const GSConstantEntry* GetGameConstantTable()
 {
     static const std::vector<GSConstantEntry> s_Table = [] {
         std::vector<GSConstantEntry> rows;
-        for (const GSConstantEntry* pTable : {GetShellConstants(), g_PlayerOptionConstants})
+        for (const GSConstantEntry* pTable : {GetShellConstants(), g_PlayerOptionConstants, g_ScenarioTextConstants})
             for (const GSConstantEntry* pRow = pTable; pRow->m_pName; ++pRow)
                 rows.push_back(*pRow);
         rows.push_back({nullptr, 0});

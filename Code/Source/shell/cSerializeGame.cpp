@@ -26,6 +26,7 @@
 #include "resource/cServerResourceParcel.h"
 #include "resource/cServerGame.h"
 #include "resource/cServerResourceLevel.h"
+#include "scenario/cCampaignSystem.h"
 #include "scenario/cScriptInterface.h"
 #include "render/ter_BaseScene.h"
 #include "shell/cGameCallbackTable.h"
@@ -459,6 +460,10 @@ bool cSerializeChunkSet::WriteChunk(cByteWriter& out, int32_t id)
         if (m_Owners.pFindMove)
             m_Owners.pFindMove->SaveMoveBuffer(out);
         break;
+    case CHUNK_GameCampaignInfo:
+        if (m_Owners.pCampaignSystem)
+            m_Owners.pCampaignSystem->Save(out);
+        break;
     default:
         // The owners of the other chunks write through the game object as they come.
         break;
@@ -654,6 +659,8 @@ bool cSerializeChunkSet::ReadChunk(cByteReader& in, int32_t id)
         return m_Owners.pScriptInterface ? m_Owners.pScriptInterface->Load(in) : true;
     case CHUNK_PathFinding:
         return m_Owners.pFindMove ? m_Owners.pFindMove->LoadMoveBuffer(in) : true;
+    case CHUNK_GameCampaignInfo:
+        return m_Owners.pCampaignSystem ? m_Owners.pCampaignSystem->Load(in) : true;
     case CHUNK_CastleLayouts:
         return false;
     default:

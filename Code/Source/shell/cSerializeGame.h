@@ -179,6 +179,7 @@ class cAgreementSystem;
 class cKnightList;
 class cScriptInterface;
 class cFindMove;
+class cCampaignSystem;
 struct cChunkOwners
 {
     cMapList* pMapList = nullptr;              // "KingdomMap", "CombatMap"
@@ -211,6 +212,8 @@ struct cChunkOwners
     // "GameIEScriptState": the scenario script's state and its library.
     cScriptInterface* pScriptInterface = nullptr;
     cFindMove* pFindMove = nullptr;               // "PathFinding": the move buffer of the routes
+    // "GameCampaignInfo": the chosen campaign and scenario and whether this game unlocked.
+    cCampaignSystem* pCampaignSystem = nullptr;
 };
 constexpr size_t kScenarioNameChars = 260;
 

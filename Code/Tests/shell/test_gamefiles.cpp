@@ -158,7 +158,7 @@ TEST_F(GameFileTest, SavedGameRoundTripThroughLoadgameIsByteIdentical)
                                         "ResourceObjects", "GameBorderSystem", "GameVassalSystem", "GameArmyList",
                                         "GameKnightList",
                                         "GamePoliticalRatings", "GamePoliticalRelationships", "GameServer",
-                                        "GameIEScriptState", "UserInfo"}),
+                                        "GameIEScriptState", "UserInfo", "GameCampaignInfo"}),
               ChunkNames(first));
 
     // Another game is running when the saved one is loaded.
