@@ -28,6 +28,7 @@
 #include "resource/cServerResourceLevel.h"
 #include "scenario/cScenarioLoad.h"
 #include "scenario/cScenarioGoalList.h"
+#include "scenario/cCampaignSystem.h"
 #include "scenario/cScriptInterface.h"
 #include "render/ter_BaseScene.h"
 #include "shell/cGameCallbackTable.h"
@@ -469,6 +470,10 @@ bool cSerializeChunkSet::WriteChunk(cByteWriter& out, int32_t id)
         if (m_Owners.bScenarioInfo)
             SaveScenarioInfo(out);
         break;
+    case CHUNK_GameCampaignInfo:
+        if (m_Owners.pCampaignSystem)
+            m_Owners.pCampaignSystem->Save(out);
+        break;
     default:
         // The owners of the other chunks write through the game object as they come.
         break;
@@ -668,6 +673,8 @@ bool cSerializeChunkSet::ReadChunk(cByteReader& in, int32_t id)
         return m_Owners.pFindMove ? m_Owners.pFindMove->LoadMoveBuffer(in) : true;
     case CHUNK_GameScenarioLoadInfo:
         return m_Owners.bScenarioInfo ? LoadScenarioInfo(in) : true;
+    case CHUNK_GameCampaignInfo:
+        return m_Owners.pCampaignSystem ? m_Owners.pCampaignSystem->Load(in) : true;
     case CHUNK_CastleLayouts:
         return false;
     default:

@@ -180,6 +180,7 @@ class cKnightList;
 class cScriptInterface;
 class cFindMove;
 class cScenarioGoalList;
+class cCampaignSystem;
 struct cChunkOwners
 {
     cMapList* pMapList = nullptr;              // "KingdomMap", "CombatMap"
@@ -217,6 +218,8 @@ struct cChunkOwners
     bool bScenarioInfo = false;
     // "GameMissionGoals": the scenario's win and lose goals; read at the save version.
     cScenarioGoalList* pMissionGoals = nullptr;
+    // "GameCampaignInfo": the chosen campaign and scenario and whether this game unlocked.
+    cCampaignSystem* pCampaignSystem = nullptr;
 };
 constexpr size_t kScenarioNameChars = 260;
 
