@@ -7,10 +7,9 @@
 #include "dialog/DlgSys.h"
 #include "houses/cPlayer.h"
 #include "resource/cServerGame.h"
+#include "scenario/cScenarioGoalList.h"
 #include "shell/ShellDialogs.h"
 #include "shell/util_Game.h"
-
-double gdScenarioEndTime = -1.0;
 
 namespace
 {
@@ -157,7 +156,7 @@ bool ShowEndGamePopup(const char16_t* pScenarioName, int32_t iEndType)
     const cGameClock& clock = gGame.m_Clock;
     const bool bBattleOnly = (gGame.m_uFlags & GAME_FLAG_BATTLE_ONLY) != 0;
     const double ticks = bBattleOnly ? double(clock.m_iBattleTickCount) : double(GetServerGame().m_iTick);
-    gdScenarioEndTime = double(int64_t(ticks * clock.m_dSecondsPerTick));
+    g_dGameEndTime = double(int64_t(ticks * clock.m_dSecondsPerTick));
 
     const char16_t* pText = GetScenarioTextDB().GetText(pScenarioName, iEndType, true);
     if (!pText)

@@ -88,13 +88,11 @@ bool LoadScenarioTexts();
 void SetItemScenarioText(const char16_t* pItemName, const char16_t* pScenario, int32_t iKind);
 
 // The end of a game for the local player (kind 2 won, 3 lost, 5 ended
-// otherwise): records the game's end time, then shows the scenario's end text
+// otherwise): records the game's end time (g_dGameEndTime, whole seconds of
+// game time), then shows the scenario's end text
 // for the local house in "EndGamePopUp", or without a text opens the scoring
 // screen. Answers true: the end is handled.
 bool ShowEndGamePopup(const char16_t* pScenarioName, int32_t iEndType);
-
-// The elapsed game time in whole seconds when the game ended, -1.0 while it runs.
-extern double gdScenarioEndTime;
 
 extern const GSOperatorEntry g_ScenarioTextFunctions[];
 extern const GSConstantEntry g_ScenarioTextConstants[];

@@ -12,6 +12,7 @@
 #include "houses/cPlayer.h"
 #include "resource/cServerGame.h"
 #include "scenario/cScenarioInfo.h"
+#include "scenario/cScenarioGoalList.h"
 #include "scenario/cScenarioTextDB.h"
 #include "shell/FrontEndItems.h"
 #include "shell/ShellDialogs.h"
@@ -51,7 +52,7 @@ protected:
         for (const char16_t* pName : {u"Other", u"Gerault"})
             gGame.m_PlayerList.GetPlayer(gGame.m_PlayerList.Add())->SetName(pName);
         gGame.m_User.m_iPlayerId = gGame.m_PlayerList.GetPlayer(1)->GetPlayerId();
-        gdScenarioEndTime = -1.0;
+        g_dGameEndTime = -1.0;
     }
     void TearDown() override
     {
@@ -181,7 +182,7 @@ TEST_F(ScenarioTextTest, EndPopupShowsTheHouseTextAndRecordsTheEndTime)
     GetServerGame().m_iTick = 100;   // 6.67 s at 15 ticks a second
 
     EXPECT_TRUE(ShowEndGamePopup(u"Vael", eScenarioTextTypes_Win));
-    EXPECT_DOUBLE_EQ(gdScenarioEndTime, 6.0);
+    EXPECT_DOUBLE_EQ(g_dGameEndTime, 6.0);
     EXPECT_TRUE(IsOpen(u"EndGamePopUp"));
     EXPECT_EQ(ItemText(u"PopUpWinLoseTextbox"), u"Gerault won");
     EXPECT_FALSE(IsOpen(u"ScoringScreen_Dlg"));
@@ -203,7 +204,7 @@ TEST_F(ScenarioTextTest, EndWithoutTextOpensTheScoringScreenAndKindFiveNoPopup)
     EXPECT_TRUE(ShowEndGamePopup(u"Vael", eScenarioTextTypes_GameOut));
     EXPECT_FALSE(IsOpen(u"EndGamePopUp"));
     EXPECT_FALSE(IsOpen(u"ScoringScreen_Dlg"));
-    EXPECT_GE(gdScenarioEndTime, 0.0);
+    EXPECT_GE(g_dGameEndTime, 0.0);
 }
 
 TEST_F(ScenarioTextTest, TheClientShowsTheLoadedScenariosEndTextForTheWinner)
