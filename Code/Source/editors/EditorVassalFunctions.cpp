@@ -230,7 +230,8 @@ int32_t SF_AddVassalToContainer(GSInterpreter* p)
         break;
     case EDITOR_VASSALS_POOL:
         GetEditorVassalSelection().m_iVassalListKind = EDITOR_VASSALS_POOL;
-        g_pVassalSystem->AddAvailableVassal(v);  // refuses a vassal already in the pool
+        if (!g_pVassalSystem->TakeAvailableVassalByID(v->m_iVassalID, false))
+            g_pVassalSystem->AddAvailableVassal(v);
         break;
     default: break;
     }

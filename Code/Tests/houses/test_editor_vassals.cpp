@@ -419,12 +419,13 @@ TEST_F(EditorPlacementTest, AddVassalToContainerNeedsASelectionAndAVassal)
 
 TEST_F(EditorPlacementTest, PoolAddKeepsTheCountsOfAVassalAlreadyInIt)
 {
-    Vassal(1, u"Pooled", POWER_KINGDOM);
+    Vassal(1, u"Pooled", POWER_KINGDOM).m_iBarredHouse = 2;
     Vassal(2, u"Outside", POWER_REGIONAL, false);
     ASSERT_EQ(m_Vassals->GetAvailableByLevel(POWER_KINGDOM), 1);
     Run(u"1 4 AddVassalToContainer");
     EXPECT_EQ(Pool(), (std::vector<int32_t>{1}));
     EXPECT_EQ(m_Vassals->GetAvailableByLevel(POWER_KINGDOM), 1);
+    EXPECT_EQ(m_Vassals->FindVassal(1)->m_iBarredHouse, 2) << "a pooled vassal is left as he is";
     EXPECT_EQ(GetEditorVassalSelection().m_iVassalListKind, EDITOR_VASSALS_POOL);
     Run(u"2 4 AddVassalToContainer");
     EXPECT_EQ(Pool(), (std::vector<int32_t>{1, 2}));
