@@ -11,6 +11,7 @@
 #include "core/IParse.h"
 #include "core/cFixed.h"
 #include "dialog/DlgSys.h"
+#include "editors/EditorVassalFunctions.h"
 #include "editors/cMapEditor.h"
 #include "maps/MapOperatorFunctions.h"
 #include "maps/MapScriptFunctions.h"
@@ -90,6 +91,7 @@ const GSOperatorEntry* GetGameOperatorTable()
             g_ColorSystemFunctions, g_HeraldryFunctions,
             // the houses and their ratings
             g_HouseScriptFunctions, g_RatingTuningFunctions,
+            g_EditorVassalFunctions,  // the scenario editor's vassal pages
             // the politics tuning commands and the sensitivities of houses without AI
             g_PoliticsTuningFunctions, g_AIDefaultPersonalityFunctions,
             // the chat log
