@@ -116,6 +116,11 @@ public:
     // The first type of the name (compared without case, cut at 255
     // characters); null for a null or unknown name.
     const cUnitType* FindUnitType(const char* name) const;
+    // The same for a caller that edits the type (the scenario's percentages).
+    cUnitType* FindUnitType(const char* name)
+    {
+        return const_cast<cUnitType*>(static_cast<const cUnitTypeDatabase&>(*this).FindUnitType(name));
+    }
     const cUnitType* FindUnitTypeByID(int32_t id) const;
     int32_t GetCount() const { return int32_t(m_Types.size()); }
     // The types in the order they were read.

@@ -1,11 +1,34 @@
 #include "editors/cMapEditor.h"
 
+#include "battle/cBattleScenarioCompanyManager.h"
 #include "battle/cServerBattleGameObject.h"
 #include "core/FileSystem.h"
+#include "core/GSInterpreter.h"
+#include "core/TextUtil.h"
+#include "core/cFileLoader.h"
+#include "core/cLogFile.h"
+#include "dialog/DlgItem.h"
+#include "dialog/DlgSys.h"
 #include "editors/cCastleLayoutList.h"
+#include "houses/cParcelRegion.h"
+#include "houses/cPlayerList.h"
+#include "houses/cPoliticalRelationships.h"
+#include "houses/cVassalSystem.h"
+#include "maps/cBaseMap.h"
+#include "maps/cOverviewMap.h"
+#include "resource/cServerResourceSystems.h"
+#include "scenario/cScenarioGoalList.h"
+#include "scenario/cScenarioLoad.h"
 #include "shell/util_Game.h"
+#include "terrain/ter_WaterTweakValues.h"
 
 #include <string>
+
+namespace
+{
+// The data archive a scenario file is read from when no loose file has it.
+constexpr int32_t kDataArchive = 1;
+}
 
 cServerBattleCastleComponent* cMapEditor::FindCastlePieceAt(int32_t x, int32_t y) const
 {
@@ -33,11 +56,196 @@ cMapEditor& GetMapEditor()
     return s_Editor;
 }
 
+namespace
+{
+// The name cut at its first '.'.
+std::u16string ScenarioStem(const char16_t* pName)
+{
+    std::u16string name(pName);
+    if (const size_t dot = name.find(u'.'); dot != std::u16string::npos)
+        name.resize(dot);
+    return name;
+}
+
+// Steps 2 to 8 of a load: nothing of the last scenario stays.
+void EmptyScenarioWorld(const std::u16string& stem)
+{
+    if (cRegionList* pRegions = gGame.GetRegionList())
+        pRegions->ClearRegionTypes();
+    // The parcels leave their regions and kingdoms with the records, so that
+    // the next REGION rows take them in again.
+    if (cParcelRegionlist* pParcels = gGame.GetParcelRegionList())
+        pParcels->ForEach([](cParcelRegion& r) {
+            r.m_uRegionID = kNoRegionByte;
+            r.m_uKingdomID = kNoRegionByte;
+            r.m_uFlags &= uint8_t(~PARCEL_REGION_ESTATE);
+            return true;
+        });
+    if (cKingdomList* pKingdoms = gGame.GetKingdomList())
+        pKingdoms->ClearKingdomTypes();
+    gGame.m_PlayerList.Clear();
+    GetScenarioGoalList().Clear();
+    cMercenarySystem::Reset();
+    if (g_pVassalSystem)
+        g_pVassalSystem->ClearScenarioBindings();
+    gScenarioCastleName[0] = 0;
+    gScenarioTriggerLibrary[0] = 0;
+    gScenarioType = eScenarioType_Resource;
+    gScenarioAIHouseCount = gScenarioHumanHouseCount = 0;
+    gScenarioDefaultHouse = -1;
+    gScenarioCastleOwner = -1;
+    WStrCopy(gScenarioFileName, kScenarioInfoChars, std::u16string_view(stem).substr(0, kScenarioInfoChars - 1));
+    GetBattleScenarioCompanyManager().Clear();
+}
+}  // namespace
+
+bool cMapEditor::LoadScenario(const char16_t* pFileName)
+{
+    if (!pFileName || !IsPlainScenarioName(pFileName))
+    {
+        LogPrintf(u"Logs\\messages.txt", u"a", u"cMapEditor::LoadScenario - \"%s\" is not a plain name\n",
+                  pFileName ? pFileName : u"");
+        return false;
+    }
+    ++m_iScenarioReads;
+    const std::u16string stem = ScenarioStem(pFileName);
+    const std::u16string path = u"Scenarios\\" + stem + u".txt";
+    const bool quick = (gGame.m_uFlags & GAME_FLAG_LOAD_SCENARIO_INFO_ONLY) != 0;
+
+    EmptyScenarioWorld(stem);
+    bool ok = false;
+    {
+        cScenarioLoad reader;  // clears the validation, relations and battle flags
+        cFileLoader file;
+        file.Open(path.c_str(), FILELOADER_LOAD, nullptr, 0, kDataArchive);
+        if (file.Status() == FILELOADER_LOADED)
+            ok = reader.LoadText(file.Data(), file.Size() > 0 ? size_t(file.Size()) : 0) && !reader.WasRefused();
+        else
+            LogPrintf(u"Logs\\messages.txt", u"a", u"cMapEditor::LoadScenario - cannot read %s\n", path.c_str());
+    }
+    if (!quick)
+    {
+        if (!gbRelationsInitialised)
+        {
+            gbRelationsInitialised = 1;
+            if (cKingdomList* pKingdoms = gGame.GetKingdomList())
+                GetPoliticalRelationships().InitFromKingdoms(gGame.m_PlayerList.GetCount(), *pKingdoms);
+        }
+        cWaterTweakValues::Instance().Load(cWaterTweakValues::kFileName);
+        if (cBaseMap* pMap = gGame.GetKingdomMap())
+            if (cOverviewMap* pOverview = pMap->GetOverviewMap())
+                pOverview->UpdateColours();
+    }
+    else
+        gbRelationsInitialised = 1;
+    m_iScenarioType = gScenarioType;
+    return ok;
+}
+
 bool cMapEditor::LoadScenario(const char16_t* pFileName, ScenarioHeader& header)
 {
     header = ScenarioHeader();
-    if (!pFileName)
+    const uint32_t saved = gGame.m_uFlags;
+    gGame.m_uFlags |= GAME_FLAG_LOAD_SCENARIO_INFO_ONLY;
+    const bool ok = LoadScenario(pFileName);
+    gGame.m_uFlags = (gGame.m_uFlags & ~GAME_FLAG_LOAD_SCENARIO_INFO_ONLY) | (saved & GAME_FLAG_LOAD_SCENARIO_INFO_ONLY);
+    if (!ok)
         return false;
-    ++m_iScenarioReads;
-    return cFileSystem::Exists(u"Scenarios\\" + std::u16string(pFileName));
+    header.m_iKind = gScenarioType;
+    header.m_iHumanHouses = gScenarioHumanHouseCount;
+    header.m_bMultiplayer = gbBattleMultiplayer;
+    header.m_bTutorial = gbBattleTutorial;
+    return true;
 }
+
+bool ValidateScenario(std::u16string& report)
+{
+    report.clear();
+    bool ok = true;
+    if (const cParcelRegionlist* pParcels = gGame.GetParcelRegionList())
+        ok = pParcels->ValidateScenario(report) && ok;
+    if (const cRegionList* pRegions = gGame.GetRegionList())
+        ok = pRegions->Validate(report) && ok;
+    if (const cKingdomList* pKingdoms = gGame.GetKingdomList())
+        ok = pKingdoms->Validate(report) && ok;
+    ok = gGame.m_PlayerList.ValidateHouses(report) && ok;
+    if (g_pVassalSystem)
+        ok = g_pVassalSystem->ValidateScenarioVassals(report) && ok;
+    if (!ok)
+        gbScenarioInvalid = 1;
+    return ok;
+}
+
+bool SaveScenarioFile(const char16_t* pName)
+{
+    if (!pName || !IsPlainScenarioName(pName))
+        return false;
+    const std::u16string stem = ScenarioStem(pName);
+    if (stem.empty())
+        return false;
+    const std::string text = BuildScenarioText();
+    if (!cFileSystem::WriteWholeFile(u"Scenarios\\" + stem + u".txt", text.data(), text.size()))
+        return false;
+    std::u16string report;
+    ValidateScenario(report);
+    if (cBaseMap* pMap = gGame.GetKingdomMap())
+        if (cOverviewMap* pOverview = pMap->GetOverviewMap())
+            pOverview->SavePreviewImage((u"Scenarios\\PreviewMaps\\" + stem + u".tga").c_str(), true);
+    return true;
+}
+
+namespace
+{
+int32_t SF_savescenario(GSInterpreter* p)
+{
+    if (const char16_t* pName = p->PopString())
+        SaveScenarioFile(pName);
+    return 0;
+}
+
+int32_t SF_loadscenario(GSInterpreter* p)
+{
+    if (const char16_t* pName = p->PopString())
+        GetMapEditor().LoadScenario(pName);
+    return 0;
+}
+
+int32_t SF_setscenariofilename(GSInterpreter* p)
+{
+    if (const char16_t* pName = p->PopString(); pName && IsPlainScenarioName(pName))
+        WStrCopy(gScenarioMapName, kScenarioInfoChars, std::u16string_view(pName).substr(0, kScenarioInfoChars - 1));
+    return 0;
+}
+
+int32_t SF_setscenariotriggerfilename(GSInterpreter* p)
+{
+    if (const char16_t* pName = p->PopString(); pName && IsPlainScenarioName(pName))
+        WStrCopy(gScenarioTriggerLibrary, kScenarioTriggerLibraryChars,
+                 std::u16string_view(pName).substr(0, kScenarioTriggerLibraryChars - 1));
+    return 0;
+}
+
+int32_t SF_setnulltrigger(GSInterpreter*)
+{
+    WStrCopy(gScenarioTriggerLibrary, kScenarioTriggerLibraryChars, u"NULL");
+    return 0;
+}
+
+int32_t SF_getscenariotriggerfilename(GSInterpreter*)
+{
+    if (DlgItem* pItem = g_pDlgSys ? g_pDlgSys->FindItem(u"Scenario_Editor_TriggerEditBox", false) : nullptr)
+        if (pItem->GetItemType() == DLG_KIND_EDITBOX)
+            pItem->SetText(gScenarioTriggerLibrary, false, true);
+    return 0;
+}
+}  // namespace
+
+const GSOperatorEntry g_ScenarioFileFunctions[] = {
+    {"savescenario", SF_savescenario},
+    {"loadscenario", SF_loadscenario},
+    {"setscenariofilename", SF_setscenariofilename},
+    {"setscenariotriggerfilename", SF_setscenariotriggerfilename},
+    {"setnulltrigger", SF_setnulltrigger},
+    {"getscenariotriggerfilename", SF_getscenariotriggerfilename},
+    {nullptr, nullptr},
+};

@@ -3,15 +3,16 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
-class cServerBattleCastleComponent;
+#include "scenario/cScenarioInfo.h"
 
-enum eScenarioType : int32_t
-{
-    eScenarioType_Kingdom = 0,
-    eScenarioType_Battle = 1,
-};
+class cServerBattleCastleComponent;
+struct GSOperatorEntry;
+
+// The map editor's name for a resource scenario (eScenarioType_Battle the other).
+constexpr int32_t eScenarioType_Kingdom = eScenarioType_Resource;
 
 class cMapEditor
 {
@@ -35,7 +36,15 @@ public:
     // (components keep their tiles relative to the origin).
     cServerBattleCastleComponent* FindCastlePieceAt(int32_t x, int32_t y) const;
 
-    // What the scenario list learns from a scenario file's header.
+    // Empties the world (regions, kingdoms, houses, goals, mercenary settings,
+    // vassal bindings, battle companies, the scenario information) and reads
+    // "Scenarios\<name>.txt", the name cut at its first '.'. False, with the
+    // world left empty or read as far as it came, when the name is not a plain
+    // name, the file is missing or unreadable, or a row refused it (a file
+    // name that leaves its folder); the caller tells the player.
+    bool LoadScenario(const char16_t* pFileName);
+
+    // What the scenario list learns from a scenario file.
     struct ScenarioHeader
     {
         int32_t m_iKind = 0;          // the battle flag: 0 resource scenario, 1 battle scenario
@@ -43,9 +52,8 @@ public:
         uint8_t m_bMultiplayer = 0;   // "BATTLE_SCENARIO_MULTIPLAYER"
         uint8_t m_bTutorial = 0;      // "BATTLE_SCENARIO_TUTORIAL"
     };
-    // Reads the header of the scenario file "Scenarios\<file>"; false when it
-    // cannot be read. The scenario reader is not built yet: a file that
-    // exists gives a resource scenario without human houses.
+    // The same with the quick-load flag set (only the scenario's identity is
+    // learnt), the header filled from the scenario information.
     bool LoadScenario(const char16_t* pFileName, ScenarioHeader& header);
     int32_t m_iScenarioReads = 0;  // how many scenario files were read
 
@@ -60,3 +68,18 @@ public:
 };
 
 cMapEditor& GetMapEditor();
+
+// The scenario validation: the parcel, region, kingdom, house and vassal
+// checks in that order, each fault a line of the report; sets
+// gbScenarioInvalid when there was one. True when there was none.
+bool ValidateScenario(std::u16string& report);
+
+// "savescenario": writes "Scenarios\<name>.txt" (cut at its first '.'), then
+// runs the validation and saves the kingdom map's preview picture
+// "Scenarios\PreviewMaps\<name>.tga". False, with nothing written, for a name
+// that is not plain or a file that cannot be created.
+bool SaveScenarioFile(const char16_t* pName);
+
+// savescenario, loadscenario, setscenariofilename, setscenariotriggerfilename,
+// setnulltrigger, getscenariotriggerfilename.
+extern const GSOperatorEntry g_ScenarioFileFunctions[];

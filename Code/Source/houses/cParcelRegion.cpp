@@ -759,6 +759,14 @@ bool cRegionList::AddRegion(int32_t id, bool bUnique)
     return true;
 }
 
+bool cRegionList::AppendRegion(int32_t id)
+{
+    if (!GetRegion(id) || Contains(id))
+        return false;
+    m_Defined.push_back(id);
+    return true;
+}
+
 void cRegionList::RemoveRegion(int32_t id)
 {
     m_Defined.erase(std::remove(m_Defined.begin(), m_Defined.end(), id), m_Defined.end());

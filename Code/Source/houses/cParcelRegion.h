@@ -258,6 +258,9 @@ public:
     // Puts the region at the head of the defined list; with bUnique a region
     // already listed is not added.
     bool AddRegion(int32_t id, bool bUnique);
+    // Puts the region at the end of the defined list unless it is listed (the
+    // scenario reader keeps the file's order); false then or outside 1..100.
+    bool AppendRegion(int32_t id);
     void RemoveRegion(int32_t id);
     bool Contains(int32_t id) const;
     cRegion* FindRegionByName(const char16_t* pName);

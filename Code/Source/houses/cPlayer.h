@@ -63,6 +63,9 @@ public:
     static const char16_t* GetDisplayName(const cPlayer* pHouse);
     void SetAIFileName(const char16_t* p) { m_AIFile = p ? p : u""; }
     const std::u16string& GetAIFileName() const { return m_AIFile; }
+    // The nationality 0..7 the house's vassals and names are drawn from; a
+    // house without one (or with a value outside the table) counts as 0.
+    int32_t GetNationality() const;
 
     // ---- control
     bool IsInGame() const { return (m_uFlags & FLAG_OUT_OF_GAME) == 0; }
@@ -104,6 +107,10 @@ public:
     void AddStatistic(int32_t i, int32_t amount);
     int32_t GetStatistic(int32_t i) const { return i >= 0 && i < kStatisticCount ? m_Statistics[i] : 0; }
     void AddBattleStat(int32_t i, int32_t amount);
+    // A parcel of the kind razed by the house's armies: statistic 13 for a fief
+    // or castle, 11 for a church or cathedral, 12 for a town or city, 14 for a
+    // farm or manor house; other kinds count nowhere.
+    void CountRazedParcel(int32_t kind);
     int32_t GetBattleStat(int32_t i) const { return i >= 0 && i < kBattleStatCount ? m_BattleStats[i] : 0; }
     void ClearBattleStats();
     void SetBattleStats(const int32_t stats[kBattleStatCount]);
@@ -120,6 +127,13 @@ public:
     void RemoveHomeRegion(int32_t id);
     void AddRegionID(int32_t id);
     void AddKingdomID(int32_t id);
+    // An army of the house (or none named) takes the parcel's region, forced
+    // or not; true when the house now occupies it. The occupation rules come
+    // with the houses' conquest: until then no region is taken.
+    virtual bool OccupyRegion(cServerResourceParcel* /*parcel*/, bool /*forced*/, cServerResourceArmy* /*army*/)
+    {
+        return false;
+    }
     const std::vector<int32_t>& GetHomeRegions() const { return m_HomeRegions; }
     const std::vector<int32_t>& GetOwnedRegions() const { return m_OwnedRegions; }
     const std::vector<int32_t>& GetOwnedKingdoms() const { return m_OwnedKingdoms; }
@@ -170,6 +184,14 @@ public:
     void EndHonorableFighting(int32_t house);
     // Mode 0, 1 or 2 for each player ID; other values are ignored.
     void SetFightingModes(const int32_t modes[kHouses]);
+
+    // ---- the records of the scenario file (cPlayerScenarioRecords.cpp)
+    // HOUSE, HOUSE_REGION_LIST, HOUSE_KINGDOM_LIST, HOUSE_SPECIAL_ABILITIES.
+    void WriteHouseRecord(std::u16string& out) const;
+    // The relation, friend value and fighting-mode records toward the other houses.
+    void WritePoliticalRecords(std::u16string& out) const;
+    // Appends a line to the report for each fault; false when there was one.
+    bool ValidateHouse(std::u16string& report) const;
 
     // ---- the house status a multiplayer client receives from the server
     // Treasury (32 bits), conquered-by (8), statistics 0 and 1 (16 each),
@@ -258,6 +280,8 @@ public:
     int32_t GetSpeedBonus(const class cServerResourceArmyData* /*army*/) const { return 0; }
     int32_t GetQuartermasterBonus(const class cServerResourceArmyData* /*army*/) const { return 0; }
     int32_t GetLootBonus(const class cServerResourceArmyData* /*army*/) const { return 0; }
+    // The smallest Raider value among the army's knights (none summed yet).
+    int32_t GetRaiderBonus(const class cServerResourceArmyData* /*army*/) const { return 0; }
     // The percent bonuses of the house's vassal abilities at a parcel (none yet).
     int32_t GetIndustriousBonus(int32_t /*parcel*/) const { return 0; }
     int32_t GetFinancierBonus(int32_t /*parcel*/) const { return 0; }

@@ -38,6 +38,14 @@ public:
     // Calls fn(house, data) for each house of the 16 slots until it answers false.
     bool AllPlayers(bool (*fn)(cPlayer&, void*), void* data);
 
+    // The first house whose name is the text (any case); null when none.
+    cPlayer* FindPlayerByName(const char16_t* pName) const;
+    // The scenario file's house records: the identity records of every house
+    // in slot order, then the political records of every house.
+    void WriteHouseRecords(std::u16string& out) const;
+    // cPlayer::ValidateHouse on every house; false when any found a fault.
+    bool ValidateHouses(std::u16string& report) const;
+
     // "GamePlayerList": version, count, one house record per house in slot order.
     void Save(cByteWriter& out) const;
     // At most 16 houses; a failed load leaves the list empty.

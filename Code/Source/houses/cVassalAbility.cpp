@@ -587,7 +587,7 @@ bool cVassalRequirement::Test(const cPlayer& house)
     case 25: return h.GetBuildingLevel(x) >= m_iY;
     case 26: return int32_t(house.m_fFoodSupply) >= x;
     case 27: return h.GetUnits(m_iResolved) >= x;
-    case 28: return house.m_iNationality == x;
+    case 28: return house.GetNationality() == x;
     case 29: return gGame.m_Clock.m_iTickCount >= int64_t(x) * kVassalTicksPerMinute;
     case 30: return house.GetPlayerId() == x;
     case 31:

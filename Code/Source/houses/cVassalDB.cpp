@@ -349,14 +349,13 @@ void cVassalDB::LoadTables()
 const char16_t* cVassalDB::GetNameForHouse(int32_t player)
 {
     const cPlayer* house = gGame.GetPlayer(player);
-    if (!house || house->m_iNationality < 0 || house->m_iNationality >= kNationalityCount)
+    if (!house)
         return nullptr;
-    return m_NameTables[house->m_iNationality].PickName(*house);
+    return m_NameTables[house->GetNationality()].PickName(*house);
 }
 
 bool cVassalDB::HouseNameTableIsEmpty(int32_t player)
 {
     const cPlayer* house = gGame.GetPlayer(player);
-    return house && house->m_iNationality >= 0 && house->m_iNationality < kNationalityCount &&
-           m_NameTables[house->m_iNationality].GetCount() == 0;
+    return house && m_NameTables[house->GetNationality()].GetCount() == 0;
 }

@@ -743,6 +743,35 @@ void cVassalSystem::ClientProcessKnightReturnedToUnassignedVassalPool(int32_t va
         JoinCourt(*v, player);
 }
 
+void cVassalSystem::WriteScenarioRecords(std::u16string& out) const
+{
+    out += u"SCENARIO_VASSAL_POOL\t";
+    for (const cVassal* v : m_Available)
+        out += WFormat(u"%d\t", v->m_iVassalID);
+    out += u"\n";
+    if (cRegionList* pRegions = gGame.GetRegionList())
+        pRegions->ForEachRegion([&](cRegion& r) {
+            out += u"REGION_VASSAL_LIST\t" + r.m_Name + u"\t";
+            for (const cVassal* v : r.m_Vassals)
+                out += WFormat(u"%d\t", v->m_iVassalID);
+            out += u"\n";
+            return true;
+        });
+    if (const cKingdomList* pKingdoms = gGame.GetKingdomList())
+        pKingdoms->WriteKingdomVassalRecords(out);
+    for (int32_t i = 0; i < gGame.GetPlayerCount(); ++i)
+        if (const cPlayer* house = gGame.GetPlayer(i))
+        {
+            const char16_t* name = cPlayer::GetDisplayName(house);
+            out += u"HOUSE_VASSAL_LIST\t" + std::u16string(name ? name : u"") + u"\t";
+            for (const cVassal* v : m_Available)
+                if (v->IsHouseVassal() && v->m_iHomeID == i)
+                    out += WFormat(u"%d\t", v->m_iVassalID);
+            out += u"\n";
+        }
+    out += u"\n";
+}
+
 bool cVassalSystem::ValidateScenarioVassals(std::u16string& report) const
 {
     bool valid = true;

@@ -96,7 +96,7 @@ public:
     // Reads the vassal table and the eight name tables (a missing file is an empty table).
     void LoadTables();
     const char16_t* GetNameForHouse(int32_t player);
-    // The house exists, its nationality is 0..7 and that name table has no name.
+    // The house exists and the name table of its nationality (cPlayer::GetNationality) has no name.
     bool HouseNameTableIsEmpty(int32_t player);
 
     int32_t m_iNextVassalID = 0;
@@ -149,6 +149,10 @@ public:
     // with a home ID above 0, every Kingdom vassal a kingdom vassal with one. Each
     // one that is not adds its line to the report; false when any did.
     bool ValidateScenarioVassals(std::u16string& report) const;
+    // The scenario file's vassal records: SCENARIO_VASSAL_POOL, one
+    // REGION_VASSAL_LIST per defined region, the kingdom vassal records, one
+    // HOUSE_VASSAL_LIST per house, then an empty line.
+    void WriteScenarioRecords(std::u16string& out) const;
     int32_t GetAvailableWithRequirements() const { return m_iRequirementCount; }
     int32_t GetAvailableByLevel(int32_t level) const { return level >= 0 && level < 4 ? m_LevelCounts[level] : 0; }
     int32_t GetAvailableByType(int32_t type) const { return type >= 0 && type < 8 ? m_TypeCounts[type] : 0; }

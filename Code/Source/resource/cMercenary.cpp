@@ -1,5 +1,10 @@
 #include "resource/cMercenary.h"
 
+#include <algorithm>
+#include <iterator>
+
+#include "core/WideFormat.h"
+
 #include "net/cMessageSystem.h"
 #include "resource/cServerResourceObjectData.h"
 #include "resource/cServerResourceParcel.h"
@@ -20,3 +25,45 @@ void cMercenary::HireBy(int32_t playerID)
 }
 
 int32_t cMercenarySystem::GetMercenaryID(const cMercenary* m) { return m ? m->m_iID : -1; }
+
+void cMercenarySystem::Reset()
+{
+    std::copy(std::begin(s_DefaultAgentValues), std::end(s_DefaultAgentValues), s_AgentValues);
+    std::copy(std::begin(s_DefaultRetainerValues), std::end(s_DefaultRetainerValues), s_RetainerValues);
+    s_bDisabledInGame = false;
+}
+
+void cMercenarySystem::WriteScenarioRecords(std::u16string& out)
+{
+    if (s_bDisabledInGame)
+        out += u"DISABLE_IN_GAME_MERCENARIES\n";
+    out += u"MERC_RETAINER_VALUES\t";
+    for (int32_t v : s_RetainerValues)
+        out += WFormat(u"%d\t", v);
+    out += u"\nMERC_AGENT_VALUES\t";
+    for (int32_t v : s_AgentValues)
+        out += WFormat(u"%d\t", v);
+    out += u"\n";
+}
+
+void SetMercenaryAgentValue(int32_t index, int32_t value)
+{
+    if (index >= 0 && index < cMercenarySystem::kAgentValues)
+        cMercenarySystem::s_AgentValues[index] = value;
+}
+
+void SetMercenaryRetainerValue(int32_t index, int32_t value)
+{
+    if (index >= 0 && index < cMercenarySystem::kRetainerValues)
+        cMercenarySystem::s_RetainerValues[index] = value;
+}
+
+int32_t GetMercenaryAgentValue(int32_t index)
+{
+    return index >= 0 && index < cMercenarySystem::kAgentValues ? cMercenarySystem::s_AgentValues[index] : 0;
+}
+
+int32_t GetMercenaryRetainerValue(int32_t index)
+{
+    return index >= 0 && index < cMercenarySystem::kRetainerValues ? cMercenarySystem::s_RetainerValues[index] : 0;
+}

@@ -6,11 +6,6 @@
 #include "core/cLogFile.h"
 #include "houses/cPlayer.h"
 
-bool ShowEndGamePopup(const char16_t*, int32_t)
-{
-    return true;
-}
-
 double g_dGameEndTime = -1.0;
 uint8_t g_uEditingWinConditions = 1;
 

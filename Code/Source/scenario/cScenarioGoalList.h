@@ -12,13 +12,11 @@
 #include <vector>
 
 #include "scenario/cMissionGoal.h"
+#include "scenario/cScenarioTextDB.h"  // ShowEndGamePopup
 
 class cByteReader;
 class cByteWriter;
 class cPlayer;
-
-// No end texts exist yet: nothing is shown and the answer is true.
-bool ShowEndGamePopup(const char16_t* pScenarioName, int32_t iEndType);
 
 // The recorded end time of the game in seconds, -1.0 while it runs (the
 // end-of-game popup sets it; the time goals' status reads it).

@@ -26,7 +26,9 @@
 #include "resource/cServerResourceParcel.h"
 #include "resource/cServerGame.h"
 #include "resource/cServerResourceLevel.h"
+#include "scenario/cScenarioLoad.h"
 #include "scenario/cScenarioGoalList.h"
+#include "scenario/cCampaignSystem.h"
 #include "scenario/cScriptInterface.h"
 #include "render/ter_BaseScene.h"
 #include "shell/cGameCallbackTable.h"
@@ -464,6 +466,14 @@ bool cSerializeChunkSet::WriteChunk(cByteWriter& out, int32_t id)
         if (m_Owners.pFindMove)
             m_Owners.pFindMove->SaveMoveBuffer(out);
         break;
+    case CHUNK_GameScenarioLoadInfo:
+        if (m_Owners.bScenarioInfo)
+            SaveScenarioInfo(out);
+        break;
+    case CHUNK_GameCampaignInfo:
+        if (m_Owners.pCampaignSystem)
+            m_Owners.pCampaignSystem->Save(out);
+        break;
     default:
         // The owners of the other chunks write through the game object as they come.
         break;
@@ -661,6 +671,10 @@ bool cSerializeChunkSet::ReadChunk(cByteReader& in, int32_t id)
         return m_Owners.pMissionGoals ? m_Owners.pMissionGoals->Load(in, g_iSaveVersion) : true;
     case CHUNK_PathFinding:
         return m_Owners.pFindMove ? m_Owners.pFindMove->LoadMoveBuffer(in) : true;
+    case CHUNK_GameScenarioLoadInfo:
+        return m_Owners.bScenarioInfo ? LoadScenarioInfo(in) : true;
+    case CHUNK_GameCampaignInfo:
+        return m_Owners.pCampaignSystem ? m_Owners.pCampaignSystem->Load(in) : true;
     case CHUNK_CastleLayouts:
         return false;
     default:

@@ -180,6 +180,7 @@ class cKnightList;
 class cScriptInterface;
 class cFindMove;
 class cScenarioGoalList;
+class cCampaignSystem;
 struct cChunkOwners
 {
     cMapList* pMapList = nullptr;              // "KingdomMap", "CombatMap"
@@ -212,8 +213,13 @@ struct cChunkOwners
     // "GameIEScriptState": the scenario script's state and its library.
     cScriptInterface* pScriptInterface = nullptr;
     cFindMove* pFindMove = nullptr;               // "PathFinding": the move buffer of the routes
+    // "GameScenarioLoadInfo": the loaded scenario's identity (the scenario
+    // information globals).
+    bool bScenarioInfo = false;
     // "GameMissionGoals": the scenario's win and lose goals; read at the save version.
     cScenarioGoalList* pMissionGoals = nullptr;
+    // "GameCampaignInfo": the chosen campaign and scenario and whether this game unlocked.
+    cCampaignSystem* pCampaignSystem = nullptr;
 };
 constexpr size_t kScenarioNameChars = 260;
 

@@ -89,10 +89,15 @@ TEST_F(NamingTest, NewVassalsOfAHouseAreNamedFromItsTable)
     cVassal* counted = m_Vassals->InGameCreateVassal(VASSAL_SERF, POWER_LESSER, nullptr, 30, 10);
     ASSERT_NE(counted->GetName(), nullptr);
     EXPECT_EQ(std::u16string(counted->GetName()).rfind(u"T_Serf_Amount", 0), 0u);
-    // A nationality outside 0..7 gives no name.
-    m_pHouse->m_iNationality = 8;
-    g_VassalNaming = {0, -1, -1};
-    EXPECT_EQ(m_Vassals->InGameCreateVassal(VASSAL_SERF, POWER_LESSER, nullptr, 30, 10)->GetName(), nullptr);
+    // A nationality outside 0..7 (none, -1, or a damaged value) counts as 0.
+    for (int32_t nationality : {8, -1, 1000})
+    {
+        m_pHouse->m_iNationality = nationality;
+        g_VassalNaming = {0, -1, -1};
+        cVassal* named = m_Vassals->InGameCreateVassal(VASSAL_SERF, POWER_LESSER, nullptr, 30, 10);
+        ASSERT_NE(named->GetName(), nullptr) << nationality;
+        EXPECT_EQ(std::u16string(named->GetName()), u"A") << nationality;
+    }
     g_VassalNaming = {};
 }
 

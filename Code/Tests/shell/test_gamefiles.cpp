@@ -167,7 +167,8 @@ TEST_F(GameFileTest, SavedGameRoundTripThroughLoadgameIsByteIdentical)
                                         "ResourceObjects", "GameBorderSystem", "GameVassalSystem", "GameArmyList",
                                         "GameKnightList",
                                         "GamePoliticalRatings", "GamePoliticalRelationships", "GameServer",
-                                        "GameMissionGoals", "GameIEScriptState", "UserInfo"}),
+                                        "GameMissionGoals", "GameIEScriptState", "UserInfo", "GameCampaignInfo",
+                                        "GameScenarioLoadInfo"}),
               ChunkNames(first));
 
     // Another game is running when the saved one is loaded.

@@ -1,0 +1,137 @@
+// Scenario files "Scenarios\<name>.txt": the reader that turns the rows of one
+// into regions, kingdoms, houses, politics, vassals, parcel values, knight
+// starts, goals and mercenary settings, the writer behind "savescenario", the
+// save chunk of the scenario information and the script operators.
+//
+// A file is 8-bit text in the system code page, one row per line, cells split
+// at TAB; column 0 is the row's keyword (any case), which gives the row's later
+// cells their meaning. Cells become UTF-16 text of at most 259 characters.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "core/cTabDelimitedFile.h"
+#include "houses/cParcelRegion.h"
+
+class cByteReader;
+class cByteWriter;
+class cKingdom;
+class cMissionGoal;
+class cPlayer;
+class cRegion;
+class cUnitType;
+
+class cScenarioLoad final : public cTabDelimitedFile
+{
+public:
+    // Characters a cell keeps; a longer one is cut.
+    static constexpr size_t kMaxCellChars = 259;
+
+    // Clears gbScenarioInvalid, gbRelationsInitialised, gbBattleTutorial and
+    // gbBattleMultiplayer.
+    cScenarioLoad();
+    ~cScenarioLoad() = default;
+
+    // A row named a file or folder that is not a plain name (MAP_NAME,
+    // CASTLE_NAME, TRIGGER_EVENT_NAME): the reading stopped there.
+    bool WasRefused() const { return m_bRefused; }
+
+protected:
+    // False only when a REGION or KINGDOM row finds no free record, or when a
+    // row names a file that is not a plain name; false stops the reading.
+    bool ReadCell(int32_t column, const char* cell) override;
+
+public:
+    // The row keywords; each sets the mode of its row.
+    enum eMode : int32_t
+    {
+        MODE_NONE,
+        MODE_RESOURCE_SCENARIO,
+        MODE_BATTLE_SCENARIO,
+        MODE_BATTLE_SCENARIO_MULTIPLAYER,
+        MODE_BATTLE_SCENARIO_TUTORIAL,
+        MODE_MAP_NAME,
+        MODE_CASTLE_NAME,
+        MODE_TRIGGER_EVENT_NAME,
+        MODE_REGION,
+        MODE_KINGDOM,
+        MODE_ADDITIONAL_KINGDOM_DATA,
+        MODE_HOUSE,
+        MODE_HOUSE_REGION_LIST,
+        MODE_HOUSE_KINGDOM_LIST,
+        MODE_HOUSE_SPECIAL_ABILITIES,
+        MODE_HOUSE_POLITICAL_AT_WAR,
+        MODE_HOUSE_POLITICAL_AT_PEACE,
+        MODE_HOUSE_POLITICAL_ALLY,
+        MODE_HOUSE_POLITICAL_NOQUARTER,
+        MODE_HOUSE_POLITICAL_HONORABLEFIGHTING,
+        MODE_HOUSE_POLITICAL_NEUTRAL,
+        MODE_HOUSE_FRIEND_VALUES,
+        MODE_SCENARIO_VASSAL_POOL,
+        MODE_REGION_VASSAL_LIST,
+        MODE_KINGDOM_VASSAL_LIST,
+        MODE_HOUSE_VASSAL_LIST,
+        MODE_PARCEL_INFO,
+        MODE_KNIGHT_STARTS,
+        MODE_SCENARIO_GOAL,
+        MODE_SPECIAL_SCENARIO_GOAL,
+        MODE_MERC_RETAINER_VALUES,
+        MODE_MERC_AGENT_VALUES,
+        MODE_MERC_CAPTAIN_SETUP,
+        MODE_SIEGE_ENGINEER_SETUP,
+        MODE_DISABLE_IN_GAME_MERCENARIES,
+        MODE_DISABLE_CHECK_MIN_VASSALS,
+        MODE_BATTLE_COMPANY,
+    };
+    // The mode of a keyword (any case); MODE_NONE for an unknown one.
+    static eMode FindKeyword(const char* keyword);
+
+private:
+    void ClearRowState();
+    bool StartRow(const char* keyword);
+    bool ReadRowCell(int32_t column, const char* cell, const std::u16string& text);
+    bool StartRegion();
+    bool StartKingdom();
+    void StartHouse();
+    void ReadRegionCell(int32_t column, const char* cell, const std::u16string& text);
+    void ReadKingdomCell(int32_t column, const std::u16string& text);
+    void ReadHouseCell(int32_t column, const char* cell, const std::u16string& text);
+    void ReadParcelCell(int32_t column, const char* cell, const std::u16string& text);
+    void ReadGoalCell(int32_t column, const char* cell);
+    void AddHomeRegion(const std::u16string& name);
+    void SetUpRelations();
+
+    eMode m_eMode = MODE_NONE;
+    cRegion* m_pRegion = nullptr;
+    cKingdom* m_pKingdom = nullptr;
+    cPlayer* m_pHouse = nullptr;
+    cKingdom* m_pAdditionalKingdom = nullptr;
+    cParcelRegion* m_pParcel = nullptr;
+    int32_t m_iParcelID = -1;
+    int32_t m_iGoalType = -1;
+    cMissionGoal* m_pGoal = nullptr;  // the goal list owns it
+    bool m_bGoalRefused = false;      // the goal type makes no goal: the row's cells are ignored
+    cKnightStart m_KnightStart;
+    // Kept from row to row.
+    int32_t m_iFriendHouse = -1;
+    cUnitType* m_pCaptainType = nullptr;
+    cUnitType* m_pEngineerType = nullptr;
+    bool m_bRefused = false;
+};
+
+// A name that stays inside its folder: no separator, no drive colon, no "..".
+// The empty name counts as plain.
+bool IsPlainScenarioName(const char16_t* pName);
+
+// The scenario file's text as "savescenario" writes it (8-bit in the system
+// code page, CR LF line ends).
+std::string BuildScenarioText();
+
+// The chunk "GameScenarioLoadInfo". A text whose count is negative or above
+// 259 characters, or a body too short, fails the load with a log line and
+// leaves the scenario information as it was.
+constexpr int32_t kScenarioInfoVersion = 2;
+void SaveScenarioInfo(cByteWriter& out);
+bool LoadScenarioInfo(cByteReader& in);

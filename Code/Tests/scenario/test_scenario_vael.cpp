@@ -1,0 +1,116 @@
+// The bundled scenario "Vael" on the staged kingdom map Vael.qxm: its houses,
+// regions, politics and knight starts as the game reads them.
+#include <gtest/gtest.h>
+
+#include "ScenarioFileFixture.h"
+#include "shell/cSerializeGame.h"
+
+namespace scenario_file
+{
+namespace
+{
+class VaelScenarioTest : public ScenarioFileTest
+{
+protected:
+    void SetUp() override
+    {
+        ScenarioFileTest::SetUp();
+        cFileSystem::SetInstallFolder(std::string(GAME_BINARY_DIR) + "/stage");
+        cFileSystem::InvalidateCache();
+        ParcelRegions().Reset();
+        cGameGeneralInfo info;
+        cSerializeMap load(u"Map\\Resource\\Vael.qxm");
+        cChunkOwners owners{&gGame.GetMapList(), &info, nullptr, nullptr};
+        load.SetOwners(owners);
+        ASSERT_TRUE(load.Load());
+        ASSERT_NE(KingdomMap(), nullptr);
+        m_Vassals.GetDB().LoadTables();
+    }
+    void TearDown() override
+    {
+        ScenarioFileTest::TearDown();
+        gGame.GetMapList().SetCurrentMap(-1);
+        gGame.GetMapList().DeleteMaps();
+    }
+};
+
+TEST_F(VaelScenarioTest, LoadsOnItsMapWithItsHousesAndRegions)
+{
+    // The map has the fifteen parcels the scenario names, and no more.
+    for (int32_t id = 1; id <= 15; ++id)
+        EXPECT_NE(gGame.GetParcelRegion(id), nullptr) << id;
+    EXPECT_EQ(gGame.GetParcelRegion(16), nullptr);
+
+    ASSERT_TRUE(GetMapEditor().LoadScenario(u"Vael"));
+    EXPECT_EQ(std::u16string(gScenarioMapName), u"Vael.qxm");
+    EXPECT_EQ(gScenarioDefaultHouse, 0);
+    EXPECT_EQ(gScenarioHumanHouseCount, 1);
+    EXPECT_EQ(gScenarioAIHouseCount, 2);
+
+    ASSERT_EQ(Houses().GetCount(), 3);
+    const cPlayer& a = *Houses().GetPlayer(0);
+    const cPlayer& b = *Houses().GetPlayer(1);
+    const cPlayer& c = *Houses().GetPlayer(2);
+    EXPECT_FALSE(a.IsComputerControlled());
+    EXPECT_EQ(a.m_iTreasury, 1500);
+    EXPECT_EQ(b.GetAIFileName(), u"Aggressive.aip");
+    EXPECT_EQ(c.GetAIFileName(), u"Cautious.aip");
+    for (const cPlayer* h : {&a, &b, &c})
+        EXPECT_EQ(h->m_iNationality, 0);
+
+    struct sRegion
+    {
+        const char16_t* name;
+        int32_t owner;
+        std::vector<int32_t> parcels;
+    };
+    const sRegion regions[] = {{u"Ashford", 0, {1, 2, 3, 4}},
+                               {u"Brenmoor", 1, {5, 6, 7, 8}},
+                               {u"Corwick", 2, {9, 11, 12}},
+                               {u"Dunmere", 2, {10, 13}},
+                               {u"Eastmarch", 1, {14, 15}}};
+    for (const sRegion& r : regions)
+    {
+        SCOPED_TRACE(U16ToUtf8(r.name));
+        const cRegion* region = Region(r.name);
+        ASSERT_NE(region, nullptr);
+        EXPECT_EQ(region->m_iOwner, r.owner);
+        EXPECT_EQ(region->m_Parcels, r.parcels);
+        EXPECT_EQ(region->m_iEstateParcelId, r.parcels.front());
+        EXPECT_NE(region->GetKingdomID(), cRegion::kNoKingdom);
+        for (int32_t p : r.parcels)
+            EXPECT_EQ(ParcelRegions().Get(p)->GetRegionID(), region->m_iId);
+    }
+
+    const cPoliticalRelationships& rel = GetPoliticalRelationships();
+    EXPECT_EQ(rel.GetRelation(0, 1), cPoliticalRelationships::RELATION_WAR);
+    EXPECT_EQ(rel.GetRelation(0, 2), cPoliticalRelationships::RELATION_PEACE);
+    EXPECT_EQ(rel.GetRelation(1, 2), cPoliticalRelationships::RELATION_PEACE);
+
+    // Two field armies of A, one of B and one of C, each on a tile of a parcel
+    // of its house's regions.
+    ASSERT_EQ(ParcelRegions().GetKnightStartCount(), 4);
+    const int32_t houses[] = {0, 0, 1, 2};
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        const cKnightStart& k = *ParcelRegions().GetKnightStart(i);
+        const cVassal* v = m_Vassals.FindVassal(k.m_iVassalID);
+        ASSERT_NE(v, nullptr) << k.m_iVassalID;
+        EXPECT_TRUE(v->IsHouseVassal());
+        EXPECT_EQ(v->m_iHomeID, houses[i]);
+        const cParcelRegion* parcel = gGame.GetParcelRegion(KingdomMap()->GetParcelAtTile(k.m_iX, k.m_iY));
+        ASSERT_NE(parcel, nullptr) << k.m_iX << "," << k.m_iY;
+        const cRegion* region = parcel->GetRegion();
+        ASSERT_NE(region, nullptr);
+        EXPECT_EQ(region->m_iOwner, houses[i]) << k.m_iX << "," << k.m_iY;
+    }
+
+    // The scenario passes the validation but for what comes with the game start
+    // (the houses' ownership of the parcels).
+    std::u16string report;
+    ValidateScenario(report);
+    EXPECT_EQ(report.find(u"nationality"), std::u16string::npos) << U16ToUtf8(report);
+    EXPECT_EQ(report.find(u"not assigned to a"), std::u16string::npos) << U16ToUtf8(report);
+}
+}  // namespace
+}  // namespace scenario_file
