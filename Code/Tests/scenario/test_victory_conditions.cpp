@@ -6,6 +6,7 @@
 // fill and read them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,9 @@
 #include "houses/cParcelRegion.h"
 #include "houses/cPlayer.h"
 #include "houses/cRegion.h"
+#include "houses/cVassal.h"
+#include "houses/cVassalSystem.h"
+#include "editors/cMapEditor.h"
 #include "maps/cKingdomMap.h"
 #include "scenario/cMissionGoal.h"
 #include "scenario/cScenarioGoalList.h"
@@ -33,11 +37,8 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        const std::filesystem::path stage = std::filesystem::path(GAME_BINARY_DIR) / "stage";
-        ASSERT_TRUE(std::filesystem::exists(stage / "qarv3.idp")) << "the build stages the dialog project";
-        cFileSystem::SetInstallFolder(stage.string());
+        LoadStagedProject();
         LoadTextLibraryFile(u"qarv3text.dll");
-        ASSERT_TRUE(m_pDlg->LoadProject(u"qarv3.idp"));
         SetCurrentMap(KINGDOM);
         Clean();
         SetScenarioGoalList(&m_Goals);
@@ -212,4 +213,209 @@ TEST_F(VictoryConditionsTest, MoreGoalsThanRowsScrollAPageAtATime)
     // The close button closes it.
     ASSERT_TRUE(m_pDlg->FindItem(u"VC_Close_Button", false)->OnLButtonUp());
     EXPECT_FALSE(IsDialogOpen(u"VictoryConditions"));
+}
+
+// ---- the goal editor's fields
+
+namespace
+{
+class GoalEditorTest : public VictoryConditionsTest
+{
+protected:
+    void SetUp() override
+    {
+        VictoryConditionsTest::SetUp();
+        m_pSavedVassals = g_pVassalSystem;
+        g_pVassalSystem = &m_Vassals;
+        // A combo box makes its list when it opens.
+        for (const char16_t* name : {u"Condition_Type_Combobox", u"Condition_SubType_Combobox", u"ExtraTextCombobox"})
+        {
+            AddDialog(name, DLG_KIND_COMBOBOX);
+            ASSERT_TRUE(OpenGameDialog(name));
+        }
+        for (const char16_t* name : {u"SEIWinLoseHouseListbox", u"Scenario_GSetupCondition_Listbox",
+                                     u"SEIGoalFilterListbox", u"Scenario_House_Vassals_Listbox", u"Vassal_List"})
+            AddDialog(name, DLG_KIND_LISTBOX);
+        for (const char16_t* name : {u"Name_Number_Editbox", u"GoalGroupID_Editbox"})
+            AddDialog(name, DLG_KIND_EDITBOX);
+        AddButton(u"WinLoseButton");
+        gGame.m_iEditorMode = 1;
+        g_uEditingWinConditions = 1;
+    }
+    void TearDown() override
+    {
+        m_Vassals.ClearAvailablePool();
+        g_pVassalSystem = m_pSavedVassals;
+        GetMapEditor() = cMapEditor();
+        g_uEditingWinConditions = 1;
+        VictoryConditionsTest::TearDown();
+    }
+    void Run(const char16_t* script) { ASSERT_TRUE(Interp()->ExecuteString(script)) << U16ToUtf8(script); }
+    static std::vector<std::string> Rows(const char16_t* name)
+    {
+        const FrontEndList list(name);
+        std::vector<std::string> out;
+        for (int32_t i = 0; i < list.Count(); ++i)
+            out.push_back(U16ToUtf8(list.Text(i)));
+        return out;
+    }
+    bool Enabled(const char16_t* name) const { return Item(name)->IsActive(); }
+    cVassal& PoolVassal(int32_t id, const char16_t* name, int32_t type, int32_t level, int32_t category, int32_t home)
+    {
+        auto v = std::make_unique<cVassal>();
+        v->m_iVassalID = id;
+        v->SetName(name);
+        v->m_iType = type;
+        v->m_iPowerLevel = level;
+        v->m_iFlags = category;
+        v->m_iHomeID = home;
+        cVassal& ref = *v;
+        m_Vassals.GetDB().AddVassal(std::move(v));
+        m_Vassals.AddAvailableVassal(&ref);
+        return ref;
+    }
+
+    cVassalSystem m_Vassals;
+    cVassalSystem* m_pSavedVassals = nullptr;
+};
+}  // namespace
+
+// A goal made from the fields: the page, the sub-kind with its fields, a
+// named target, the house; then listed, grouped and removed by row.
+TEST_F(GoalEditorTest, TheOperatorsMakeListGroupAndRemoveGoalsFromTheFields)
+{
+    Run(u"populateconditiontypecombo");
+    ASSERT_EQ(Rows(u"Condition_Type_Combobox").size(), 14u);
+    EXPECT_EQ(Rows(u"Condition_Type_Combobox")[2], "Region Goal");
+
+    // The IEScript page offers no sub-kind: the box is disabled.
+    FrontEndList(u"Condition_Type_Combobox").Select(11);
+    Run(u"selectgoaltype");
+    EXPECT_TRUE(Rows(u"Condition_SubType_Combobox").empty());
+    EXPECT_FALSE(Enabled(u"Condition_SubType_Combobox"));
+
+    // The region page: four sub-kinds, the first chosen; "One" opens the
+    // named regions and closes the number.
+    FrontEndList(u"Condition_Type_Combobox").Select(2);
+    Run(u"selectgoaltype");
+    EXPECT_EQ(Rows(u"Condition_SubType_Combobox"),
+              (std::vector<std::string>{"Any", "All", "Specific Amount", "One"}));
+    EXPECT_TRUE(Enabled(u"Condition_SubType_Combobox"));
+    EXPECT_EQ(FrontEndList(u"Condition_SubType_Combobox").Selected(), 0);
+    EXPECT_FALSE(Enabled(u"ExtraTextCombobox"));
+    EXPECT_FALSE(Enabled(u"Name_Number_Editbox"));
+    FrontEndList(u"Condition_SubType_Combobox").Select(2);
+    Run(u"selectgoalsubtype");
+    EXPECT_TRUE(Enabled(u"Name_Number_Editbox"));
+    FrontEndList(u"Condition_SubType_Combobox").Select(3);
+    Run(u"selectgoalsubtype");
+    EXPECT_TRUE(Enabled(u"ExtraTextCombobox"));
+    EXPECT_FALSE(Enabled(u"Name_Number_Editbox"));
+    EXPECT_EQ(Rows(u"ExtraTextCombobox"), (std::vector<std::string>{"R3", "R2", "R1"}));   // the defined list's order
+    EXPECT_EQ(FrontEndList(u"ExtraTextCombobox").Data(1), 2);
+
+    Run(u"SEIPopulateWinLoseHouseListbox");
+    EXPECT_EQ(Rows(u"SEIWinLoseHouseListbox"), (std::vector<std::string>{"Alba", "Brega", "Cendre"}));
+    FrontEndList(u"ExtraTextCombobox").Select(1);
+    FrontEndList(u"SEIWinLoseHouseListbox").Select(1);
+    SetFrontEndItemText(u"Name_Number_Editbox", u"12", false);
+    Run(u"CreateScenarioGoals");
+    ASSERT_EQ(m_Goals.GetGoalCount(true), 1);
+    const cMissionGoal& goal = *m_Goals.GetGoal(0, true);
+    EXPECT_EQ(goal.GetTypeID(), cMissionGoal::TYPE_REGION);
+    EXPECT_EQ(goal.m_iSubType, 3);
+    EXPECT_EQ(goal.m_iHouse, 1);
+    EXPECT_EQ(goal.m_iNumber, 12);
+    EXPECT_EQ(std::u16string(goal.GetText()), u"R2");
+
+    // A time goal for Alba in front of it; the editor lists every goal by name.
+    FrontEndList(u"Condition_Type_Combobox").Select(6);
+    Run(u"selectgoaltype");
+    FrontEndList(u"SEIWinLoseHouseListbox").Select(0);
+    SetFrontEndItemText(u"Name_Number_Editbox", u" 30 minutes", false);
+    Run(u"CreateScenarioGoals");
+    ASSERT_EQ(m_Goals.GetGoalCount(true), 2);
+    EXPECT_EQ(m_Goals.GetGoal(0, true)->m_iNumber, 30);
+    Run(u"AddScenarioGoalToList");
+    EXPECT_EQ(Rows(u"Scenario_GSetupCondition_Listbox"),
+              (std::vector<std::string>{"Time limit", "Control a named region"}));
+
+    // Grouping needs a row: without one nothing changes.
+    SetFrontEndItemText(u"GoalGroupID_Editbox", u"7", false);
+    Run(u"SEIAssignGroupIDToGoal");
+    EXPECT_EQ(m_Goals.GetGoal(1, true)->m_iGroup, -1);
+    Run(u"SEIUpdateGoalGroupID");
+    EXPECT_EQ(Text(u"GoalGroupID_Editbox"), "7");
+    FrontEndList(u"Scenario_GSetupCondition_Listbox").Select(1);
+    Run(u"SEIAssignGroupIDToGoal");
+    EXPECT_EQ(m_Goals.GetGoal(1, true)->m_iGroup, 7);
+    SetFrontEndItemText(u"GoalGroupID_Editbox", u"", false);
+    Run(u"SEIUpdateGoalGroupID");
+    EXPECT_EQ(Text(u"GoalGroupID_Editbox"), "7");
+    Run(u"SEIFilterGoalsByID");
+    EXPECT_EQ(Rows(u"SEIGoalFilterListbox"), (std::vector<std::string>{"Control a named region"}));
+
+    // Removing by row keeps the box and the list in step.
+    FrontEndList(u"Scenario_GSetupCondition_Listbox").Select(0);
+    Run(u"RemoveScenarioGoalFromList");
+    EXPECT_EQ(Rows(u"Scenario_GSetupCondition_Listbox"), (std::vector<std::string>{"Control a named region"}));
+    ASSERT_EQ(m_Goals.GetGoalCount(true), 1);
+    EXPECT_EQ(m_Goals.GetGoal(0, true)->GetTypeID(), cMissionGoal::TYPE_REGION);
+
+    // The win and lose lists are edited apart.
+    Run(u"EditingWinConditions");
+    EXPECT_EQ(g_uEditingWinConditions, 0);
+    EXPECT_EQ(Text(u"WinLoseButton"), "Lose");
+    Run(u"EditingWinConditions");
+    EXPECT_EQ(Text(u"WinLoseButton"), "Win");
+    Run(u"EditingLoseConditions");
+    Run(u"CreateScenarioGoals");
+    EXPECT_EQ(m_Goals.GetGoalCount(false), 1);
+}
+
+// The map editor's vassal lists by kind: the pool's vassals of the selected
+// region, kingdom or house, the house's with the homes it owns, or all.
+TEST_F(GoalEditorTest, TheVassalListsTakeThePoolsVassalsOfTheirKind)
+{
+    Regions().GetRegion(2)->m_iOwner = 1;
+    PoolVassal(11, u"Aldo", VASSAL_KNIGHT, 2, cVassal::FLAG_REGION_VASSAL, 2);
+    PoolVassal(12, u"Bero", VASSAL_KNIGHT, 2, cVassal::FLAG_REGION_VASSAL, 3);
+    PoolVassal(13, u"Cuno", VASSAL_KNIGHT, 3, cVassal::FLAG_KINGDOM_VASSAL, 1);
+    PoolVassal(14, u"Dido", VASSAL_KNIGHT, 0, cVassal::FLAG_HOUSE_VASSAL, 1).m_iTroopUnitType = -1;
+    PoolVassal(15, u"Egon", VASSAL_KNIGHT, 1, cVassal::FLAG_HOUSE_VASSAL, 0);
+    cMapEditor& editor = GetMapEditor();
+    editor.m_iSelectedRegion = 2;
+    editor.m_iSelectedKingdom = 1;
+    editor.m_iSelectedHouse = 1;
+    const struct
+    {
+        int32_t kind;
+        std::vector<int32_t> ids;
+    } cases[] = {
+        {0, {11}}, {1, {13}}, {2, {14}}, {3, {11, 14}}, {4, {11, 12, 13, 14, 15}}, {5, {}},
+    };
+    for (const auto& c : cases)
+    {
+        FillScenarioVassalListbox(c.kind, u"Vassal_List");
+        const FrontEndList list(u"Vassal_List");
+        std::vector<int32_t> ids;
+        for (int32_t i = 0; i < list.Count(); ++i)
+            ids.push_back(list.Data(i));
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(ids, c.ids) << "kind " << c.kind;
+    }
+    editor.m_iSelectedHouse = -1;
+    FillScenarioVassalListbox(3, u"Vassal_List");
+    EXPECT_EQ(FrontEndList(u"Vassal_List").Count(), 0);
+
+    // Five columns, sorted by name; the house list one short text.
+    FillScenarioVassalListbox(4, u"Vassal_List");
+    EXPECT_EQ(Rows(u"Vassal_List"), (std::vector<std::string>{"Aldo", "Bero", "Cuno", "Dido", "Egon"}));
+    const auto* list = static_cast<const DlgListbox*>(Item(u"Vassal_List"));
+    EXPECT_EQ(U16ToUtf8(list->GetItemColumnText(0, 1)), "Knight");
+    EXPECT_EQ(U16ToUtf8(list->GetItemColumnText(0, 2)), "Regional");
+    EXPECT_EQ(U16ToUtf8(list->GetItemColumnText(0, 4)), "11");
+    editor.m_iSelectedHouse = 0;
+    FillScenarioVassalListbox(2, u"Scenario_House_Vassals_Listbox");
+    EXPECT_EQ(Rows(u"Scenario_House_Vassals_Listbox"), (std::vector<std::string>{"Egon (K, C)"}));
 }
