@@ -419,3 +419,40 @@ TEST_F(GoalEditorTest, TheVassalListsTakeThePoolsVassalsOfTheirKind)
     FillScenarioVassalListbox(2, u"Scenario_House_Vassals_Listbox");
     EXPECT_EQ(Rows(u"Scenario_House_Vassals_Listbox"), (std::vector<std::string>{"Egon (K, C)"}));
 }
+
+// The player setup screen's list: the local house's win goals, five rows, an
+// "or" before a goal that is ungrouped or starts another group.
+TEST_F(GoalEditorTest, TheSetupListShowsOrBetweenGroupsAndTheRegionRows)
+{
+    for (int32_t r = 0; r < 5; ++r)
+    {
+        AddDialog(Row(u"PS_VC_Text", r), DLG_KIND_TEXTBOX);
+        AddDialog(Row(u"PS_VC_Or_Box", r), DLG_KIND_TEXTBOX);
+        AddDialog(Row(u"PS_VC_Divider", r), DLG_KIND_TEXTBOX);
+    }
+    AddGoal(cMissionGoal::TYPE_TREASURY, 0, 100, -1);
+    AddGoal(cMissionGoal::TYPE_FIEF, 0, 2, 3);
+    AddGoal(cMissionGoal::TYPE_TIME, 0, 5, 3);
+    auto xy = std::make_unique<cControlXOfYRegionsGoal>();
+    xy->m_iHouse = 0;
+    xy->m_iGroup = 4;
+    xy->m_Regions = {1};
+    m_Goals.AddGoal(std::move(xy), true);
+    AddGoal(cMissionGoal::TYPE_TREASURY, 1, 5, -1);
+    m_Goals.SortGoals();
+    Run(u"UpdatePlayerSetupVictoryConditionsPanel");
+    EXPECT_EQ(GetPlayerSetupGoalList().m_iHouse, 0);
+    const char* const texts[] = {"Gather {amount} crowns.", "Control {amount} fiefs.",
+                                 "Hold out until the time is over.", "Control {amount} of the listed regions.", "R1"};
+    const bool orBefore[] = {false, true, false, true, false};   // row 4 is a region row
+    for (int32_t r = 0; r < 5; ++r)
+    {
+        SCOPED_TRACE("row " + std::to_string(r));
+        EXPECT_EQ(Text(Row(u"PS_VC_Text", r)), texts[r]);
+        if (r > 0 && r < 4)
+        {
+            EXPECT_EQ(Shown(Row(u"PS_VC_Or_Box", r - 1)), orBefore[r]);
+            EXPECT_FALSE(Shown(Row(u"PS_VC_Divider", r - 1)));
+        }
+    }
+}
