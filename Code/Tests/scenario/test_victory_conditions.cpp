@@ -79,6 +79,20 @@ protected:
         goal->m_iGroup = group;
         m_Goals.AddGoal(std::move(goal), true);
     }
+    // Alba's win goals: 100 crowns alone; 2 fiefs and 5 minutes in group 3;
+    // 1 of the regions in group 4.
+    void AddAlbasGoals(std::vector<int32_t> regions)
+    {
+        AddGoal(cMissionGoal::TYPE_TREASURY, 0, 100, -1);
+        AddGoal(cMissionGoal::TYPE_FIEF, 0, 2, 3);
+        AddGoal(cMissionGoal::TYPE_TIME, 0, 5, 3);
+        auto xy = std::make_unique<cControlXOfYRegionsGoal>();
+        xy->m_iHouse = 0;
+        xy->m_iGroup = 4;
+        xy->m_iRequired = 1;
+        xy->m_Regions = std::move(regions);
+        m_Goals.AddGoal(std::move(xy), true);
+    }
     const DlgItem* Item(const std::u16string& name) const { return m_pDlg->FindItem(name.c_str(), false); }
     std::string Text(const std::u16string& name) const
     {
@@ -106,15 +120,7 @@ TEST_F(VictoryConditionsTest, TheDialogListsTheWinGoalsOfTheHousesInTheGame)
     gGame.GetPlayer(0)->AddTreasury(150);
     Regions().GetRegion(2)->m_iOwner = 0;
     gGame.GetPlayer(0)->AddRegionID(2);
-    AddGoal(cMissionGoal::TYPE_TREASURY, 0, 100, -1);
-    AddGoal(cMissionGoal::TYPE_FIEF, 0, 2, 3);
-    AddGoal(cMissionGoal::TYPE_TIME, 0, 5, 3);
-    auto xy = std::make_unique<cControlXOfYRegionsGoal>();
-    xy->m_iHouse = 0;
-    xy->m_iGroup = 4;
-    xy->m_iRequired = 1;
-    xy->m_Regions = {1, 2};
-    m_Goals.AddGoal(std::move(xy), true);
+    AddAlbasGoals({1, 2});
     AddGoal(cMissionGoal::TYPE_TREASURY, 1, 500, -1);
     AddGoal(cMissionGoal::TYPE_TREASURY, 2, 1, -1);
     m_Goals.SortGoals();
@@ -430,14 +436,7 @@ TEST_F(GoalEditorTest, TheSetupListShowsOrBetweenGroupsAndTheRegionRows)
         AddDialog(Row(u"PS_VC_Or_Box", r), DLG_KIND_TEXTBOX);
         AddDialog(Row(u"PS_VC_Divider", r), DLG_KIND_TEXTBOX);
     }
-    AddGoal(cMissionGoal::TYPE_TREASURY, 0, 100, -1);
-    AddGoal(cMissionGoal::TYPE_FIEF, 0, 2, 3);
-    AddGoal(cMissionGoal::TYPE_TIME, 0, 5, 3);
-    auto xy = std::make_unique<cControlXOfYRegionsGoal>();
-    xy->m_iHouse = 0;
-    xy->m_iGroup = 4;
-    xy->m_Regions = {1};
-    m_Goals.AddGoal(std::move(xy), true);
+    AddAlbasGoals({1});
     AddGoal(cMissionGoal::TYPE_TREASURY, 1, 5, -1);
     m_Goals.SortGoals();
     Run(u"UpdatePlayerSetupVictoryConditionsPanel");
