@@ -64,6 +64,9 @@ public:
     int32_t m_iOriginX = 0, m_iOriginY = 0;
     // The player ID of the house selected in the scenario editor; -1 none.
     int32_t m_iSelectedHouse = -1;
+    // The region ID and kingdom ID selected in the scenario editor; -1 none.
+    int32_t m_iSelectedRegion = -1;
+    int32_t m_iSelectedKingdom = -1;
     std::vector<cServerBattleCastleComponent*> m_Pieces;  // reached, not owned
 };
 

@@ -55,6 +55,7 @@
 #include "shell/cProgressBar.h"
 #include "shell/cGameCallbackTable.h"
 #include "shell/cGameClock.h"
+#include "shell/cMissionGoalUI.h"
 #include "shell/util_Game.h"
 
 namespace
@@ -105,7 +106,9 @@ const GSOperatorEntry* GetGameOperatorTable()
             // the scenario files
             g_ScenarioFileFunctions,
             // the scenario texts and the campaigns
-            g_ScenarioTextFunctions, g_CampaignFunctions};
+            g_ScenarioTextFunctions, g_CampaignFunctions,
+            // the goal pages, goal lists and victory-conditions panels
+            g_MissionGoalFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)

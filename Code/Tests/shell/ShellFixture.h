@@ -147,6 +147,16 @@ protected:
         gGame.m_Clock.RestampTimers();
     }
 
+    // The build's staged installation as the install folder, with the game's
+    // dialog project loaded.
+    void LoadStagedProject()
+    {
+        const std::filesystem::path stage = std::filesystem::path(GAME_BINARY_DIR) / "stage";
+        ASSERT_TRUE(std::filesystem::exists(stage / "qarv3.idp")) << "the build stages the dialog project";
+        cFileSystem::SetInstallFolder(stage.string());
+        ASSERT_TRUE(m_pDlg->LoadProject(u"qarv3.idp"));
+    }
+
     GSInterpreter* Interp() { return gGame.GetInterpreter(); }
     bool Run(const std::string& text) { return Interp()->ExecuteString(Utf8ToU16(text)); }
     // The operand stack, bottom first, as object texts separated by spaces.
