@@ -14,16 +14,11 @@
 #include "houses/cRegion.h"
 #include "houses/cVassal.h"
 #include "houses/cVassalSystem.h"
+#include "shell/cMissionGoalUI.h"
 #include "shell/util_Game.h"
 
 int32_t g_KnightPowerLevelModifiers[4] = {};
 int32_t g_KnightValues[4] = {};
-
-sEditorVassalSelection& GetEditorVassalSelection()
-{
-    static sEditorVassalSelection s_Selection;
-    return s_Selection;
-}
 
 namespace
 {
@@ -33,8 +28,8 @@ constexpr size_t kMaxTroopNameChars = 259;
 DlgItem* FindEditorItem(const char16_t* pName) { return g_pDlgSys ? g_pDlgSys->FindItem(pName, false) : nullptr; }
 DlgListbox* FindListBox(const char16_t* pName) { return dynamic_cast<DlgListbox*>(FindEditorItem(pName)); }
 
-cRegion* SelectedRegion() { return gGame.GetRegion(GetEditorVassalSelection().m_iSelectedRegion); }
-cKingdom* SelectedKingdom() { return gGame.GetKingdom(GetEditorVassalSelection().m_iSelectedKingdom); }
+cRegion* SelectedRegion() { return gGame.GetRegion(GetMapEditor().m_iSelectedRegion); }
+cKingdom* SelectedKingdom() { return gGame.GetKingdom(GetMapEditor().m_iSelectedKingdom); }
 cPlayer* SelectedHouse() { return gGame.GetPlayer(GetMapEditor().m_iSelectedHouse); }
 
 const char16_t* NameOf(const cVassal& v) { return v.GetName() ? v.GetName() : u""; }
@@ -51,45 +46,6 @@ void SetVassalIDColumn(DlgListbox& list, int32_t row, const cVassal& v, bool red
 {
     list.SetItemText(row, WidenBytes(std::to_string(v.m_iVassalID)).c_str(), 4, redraw);
 }
-
-// Whether a pool vassal belongs in the editor's list of that kind.
-bool FitsListKind(const cVassal& v, int32_t kind)
-{
-    switch (kind)
-    {
-    case EDITOR_VASSALS_REGION:
-    {
-        const cRegion* r = SelectedRegion();
-        return r && v.IsRegionVassal() && v.m_iHomeID == r->m_iId;
-    }
-    case EDITOR_VASSALS_KINGDOM:
-    {
-        const cKingdom* k = SelectedKingdom();
-        return k && v.IsKingdomVassal() && v.m_iHomeID == k->m_iId;
-    }
-    case EDITOR_VASSALS_HOUSE:
-    {
-        const cPlayer* h = SelectedHouse();
-        return h && v.IsHouseVassal() && v.m_iHomeID == h->GetPlayerId();
-    }
-    case EDITOR_VASSALS_HOUSE_ALL:
-    {
-        const cPlayer* h = SelectedHouse();
-        if (!h)
-            return false;
-        const int32_t house = h->GetPlayerId();
-        if (v.IsKingdomVassal())
-            return KingdomOwner(v.m_iHomeID) == house;
-        if (v.IsRegionVassal())
-            return RegionOwner(v.m_iHomeID) == house;
-        return v.IsHouseVassal() && v.m_iHomeID == house;
-    }
-    case EDITOR_VASSALS_POOL: return true;
-    default: return false;
-    }
-}
-
-char16_t FirstLetter(const std::u16string& text) { return text.empty() ? u' ' : text.front(); }
 
 // ---- list fillers
 
@@ -147,7 +103,7 @@ int32_t SF_AddPoolVassalsOfLevel(GSInterpreter* p)
     const char16_t* pName = p->PopString();
     if (!pName)
         return 0;
-    GetEditorVassalSelection().m_iVassalListKind = tListKind;
+    GetMapEditor().m_iVassalListKind = tListKind;
     DlgItem* pItem = FindEditorItem(pName);
     auto* pList = dynamic_cast<DlgListbox*>(pItem);
     auto* pCombo = pList ? nullptr : dynamic_cast<DlgCombobox*>(pItem);
@@ -229,7 +185,7 @@ int32_t SF_AddVassalToContainer(GSInterpreter* p)
         }
         break;
     case EDITOR_VASSALS_POOL:
-        GetEditorVassalSelection().m_iVassalListKind = EDITOR_VASSALS_POOL;
+        GetMapEditor().m_iVassalListKind = EDITOR_VASSALS_POOL;
         if (!g_pVassalSystem->TakeAvailableVassalByID(v->m_iVassalID, false))
             g_pVassalSystem->AddAvailableVassal(v);
         break;
@@ -470,46 +426,6 @@ int32_t SF_SetKnightTableValue(GSInterpreter* p)
 
 int32_t SF_NoEffect(GSInterpreter*) { return 0; }
 }  // namespace
-
-void FillScenarioVassalListbox(int32_t kind, const char16_t* pListName)
-{
-    DlgListbox* pList = pListName ? FindListBox(pListName) : nullptr;
-    if (!pList)
-        return;
-    pList->RemoveAllItems();
-    if (g_pVassalSystem)
-    {
-        const bool bHouseList = WStrCmp(pListName, u"Scenario_House_Vassals_Listbox") == 0;
-        for (const cVassal* v : g_pVassalSystem->GetAvailablePool())
-        {
-            if (!FitsListKind(*v, kind))
-                continue;
-            if (bHouseList)
-            {
-                std::u16string row = NameOf(*v);
-                row += u" (";
-                row += FirstLetter(v->GetTypeText());
-                row += u", ";
-                row += FirstLetter(v->GetPowerLevelText());
-                if (v->m_iTroopUnitType != -1)
-                {
-                    row += u", ";
-                    row += FirstLetter(v->GetTroopTypeDisplayName());
-                }
-                row += u")";
-                pList->AddItem(row.c_str(), v->m_iVassalID, false);
-                continue;
-            }
-            const int32_t row = pList->AddItem(NameOf(*v), v->m_iVassalID, false);
-            SetVassalColumns(*pList, row, *v, false);
-            SetVassalIDColumn(*pList, row, *v, false);
-        }
-        const int32_t sortColumn = pList->GetSortColumn();
-        if (!bHouseList && sortColumn >= 0 && sortColumn < DlgListbox::kMaxColumns)
-            pList->Sort();
-    }
-    pList->OnChange();
-}
 
 const GSOperatorEntry g_EditorVassalFunctions[] = {
     // the vassal list boxes

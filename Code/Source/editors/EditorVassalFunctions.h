@@ -1,5 +1,4 @@
-// The scenario editor's vassal pages: the editor's selection that vassals are
-// placed into, the refill of its vassal list boxes, and the script functions
+// The scenario editor's vassal pages: the script functions
 // that fill the list boxes, place vassals in regions, kingdoms, houses and the
 // scenario vassal pool, and edit the scratch vassal field by field.
 //
@@ -14,7 +13,8 @@
 
 struct GSOperatorEntry;
 
-// The kinds of vassal list the editor shows.
+// The kinds of vassal list the editor shows (cMapEditor::m_iVassalListKind;
+// the lists are filled by FillScenarioVassalListbox, shell/cMissionGoalUI.h).
 enum : int32_t
 {
     EDITOR_VASSALS_REGION = 0,     // region vassals of the selected region
@@ -23,25 +23,6 @@ enum : int32_t
     EDITOR_VASSALS_HOUSE_ALL = 3,  // the selected house's vassals of held homes and its house vassals
     EDITOR_VASSALS_POOL = 4,       // the whole scenario vassal pool
 };
-
-// What the map editor has selected for placing vassals. The selected house
-// is cMapEditor::m_iSelectedHouse.
-struct sEditorVassalSelection
-{
-    int32_t m_iSelectedRegion = -1;   // region ID, -1 none
-    int32_t m_iSelectedKingdom = -1;  // kingdom ID, -1 none
-    int32_t m_iVassalListKind = EDITOR_VASSALS_REGION;
-};
-sEditorVassalSelection& GetEditorVassalSelection();
-
-// The map editor's vassal list refresh: empties the list box of that name and
-// adds every vassal of the scenario vassal pool that fits the kind, in pool
-// order. "Scenario_House_Vassals_Listbox" gets one row "name (T, P)" or, with
-// a troop type, "name (T, P, U)" (first letters of the type, power level and
-// troop type texts); any other list box five columns (name, type, power
-// level, troop type, vassal ID in decimal), sorted again by its sort column.
-// Each row's data is the vassal ID. Nothing without such a list box.
-void FillScenarioVassalListbox(int32_t kind, const char16_t* pListName);
 
 // The knight power level modifiers and knight values, by index 0..3; set by
 // SetKnightPowerLevelModifier and SetKnightValue, which refuse another index.

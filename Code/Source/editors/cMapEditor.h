@@ -67,6 +67,15 @@ public:
     // The region ID and kingdom ID selected in the scenario editor; -1 none.
     int32_t m_iSelectedRegion = -1;
     int32_t m_iSelectedKingdom = -1;
+    // The kind of vassal list the editor shows (EDITOR_VASSALS_REGION ..
+    // EDITOR_VASSALS_POOL, editors/EditorVassalFunctions.h).
+    int32_t m_iVassalListKind = 0;
+    // Back to no selection (the editor's vassal pages start from nothing).
+    void ClearVassalSelection()
+    {
+        m_iSelectedHouse = m_iSelectedRegion = m_iSelectedKingdom = -1;
+        m_iVassalListKind = 0;
+    }
     std::vector<cServerBattleCastleComponent*> m_Pieces;  // reached, not owned
 };
 

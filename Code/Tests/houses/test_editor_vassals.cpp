@@ -37,14 +37,12 @@ protected:
         gGame.m_pUnitTypes = std::move(types);
         ASSERT_NO_FATAL_FAILURE(m_Script.Attach());
         m_p = m_Script.p;
-        GetEditorVassalSelection() = {};
-        GetMapEditor().m_iSelectedHouse = -1;
+        GetMapEditor().ClearVassalSelection();
     }
     void TearDown() override
     {
         m_Script.Detach();
-        GetEditorVassalSelection() = {};
-        GetMapEditor().m_iSelectedHouse = -1;
+        GetMapEditor().ClearVassalSelection();
         g_pDlgSys = nullptr;
         m_pDlg.reset();
         std::swap(m_pSavedUnitTypes, gGame.m_pUnitTypes);
@@ -347,8 +345,8 @@ protected:
         EditorVassalTest::SetUp();
         AddHouse();
         AddRegion(7, {});
-        GetEditorVassalSelection().m_iSelectedRegion = 7;
-        GetEditorVassalSelection().m_iSelectedKingdom = 3;
+        GetMapEditor().m_iSelectedRegion = 7;
+        GetMapEditor().m_iSelectedKingdom = 3;
         GetMapEditor().m_iSelectedHouse = 0;
     }
     std::vector<int32_t> IDs(const std::vector<cVassal*>& list)
@@ -407,8 +405,7 @@ TEST_F(EditorPlacementTest, AddVassalToContainerPlacesAnUnplacedVassal)
 TEST_F(EditorPlacementTest, AddVassalToContainerNeedsASelectionAndAVassal)
 {
     cVassal& v = Vassal(1, u"Edric", POWER_REGIONAL);
-    GetEditorVassalSelection() = {};
-    GetMapEditor().m_iSelectedHouse = -1;
+    GetMapEditor().ClearVassalSelection();
     Run(u"1 0 AddVassalToContainer 1 1 AddVassalToContainer 1 2 AddVassalToContainer 44 0 AddVassalToContainer");
     EXPECT_EQ(v.m_iPlacement, -1);
     EXPECT_EQ(v.m_iFlags & cVassal::FLAGS_CATEGORY, 0);
@@ -426,7 +423,7 @@ TEST_F(EditorPlacementTest, PoolAddKeepsTheCountsOfAVassalAlreadyInIt)
     EXPECT_EQ(Pool(), (std::vector<int32_t>{1}));
     EXPECT_EQ(m_Vassals->GetAvailableByLevel(POWER_KINGDOM), 1);
     EXPECT_EQ(m_Vassals->FindVassal(1)->m_iBarredHouse, 2) << "a pooled vassal is left as he is";
-    EXPECT_EQ(GetEditorVassalSelection().m_iVassalListKind, EDITOR_VASSALS_POOL);
+    EXPECT_EQ(GetMapEditor().m_iVassalListKind, EDITOR_VASSALS_POOL);
     Run(u"2 4 AddVassalToContainer");
     EXPECT_EQ(Pool(), (std::vector<int32_t>{1, 2}));
     EXPECT_EQ(m_Vassals->GetAvailableByLevel(POWER_REGIONAL), 1);
@@ -465,7 +462,7 @@ TEST_F(EditorPlacementTest, RemoveVassalFromScenarioPoolUndoesEachPlacement)
 
     // Without a selection or a vassal, nothing.
     Run(u"1 0 AddVassalToContainer");
-    GetEditorVassalSelection().m_iSelectedRegion = -1;
+    GetMapEditor().m_iSelectedRegion = -1;
     Run(u"1 0 RemoveVassalFromScenarioPool 77 4 RemoveVassalFromScenarioPool 1 9 RemoveVassalFromScenarioPool");
     EXPECT_EQ(region.m_iPlacement, 7);
     EXPECT_EQ(Pool(), (std::vector<int32_t>{1, 3}));
@@ -591,14 +588,14 @@ TEST_F(EditorVassalListTest, RegionAndKingdomListBoxesShowEveryPoolVassalOfTheir
 {
     DlgListbox* list = ListBox(u"SEI_RegionVassals");
     Run(u"\"SEI_RegionVassals\" AddVassalsToRegionListBox");
-    EXPECT_EQ(GetEditorVassalSelection().m_iVassalListKind, EDITOR_VASSALS_REGION);
+    EXPECT_EQ(GetMapEditor().m_iVassalListKind, EDITOR_VASSALS_REGION);
     EXPECT_EQ(Data(*list), (std::vector<int32_t>{13, 15}));
 
     m_Vassals->FindVassal(13)->m_iPlacement = 7;
     auto* combo = static_cast<DlgCombobox*>(Dialogs().CreateItem(DLG_KIND_COMBOBOX, u"SEI_KingdomCombo"));
     Dialogs().OpenDialog(combo);
     Run(u"\"SEI_KingdomCombo\" AddVassalsToKingdomListBox \"SEI_RegionVassals\" AddVassalsToRegionListBox");
-    EXPECT_EQ(GetEditorVassalSelection().m_iVassalListKind, EDITOR_VASSALS_REGION);
+    EXPECT_EQ(GetMapEditor().m_iVassalListKind, EDITOR_VASSALS_REGION);
     ASSERT_EQ(combo->GetItemCount(), 1);
     EXPECT_EQ(std::u16string(combo->GetItemText(0)), u"Cynric");
     EXPECT_EQ(combo->GetItemData(0), 14);
@@ -637,7 +634,7 @@ TEST_F(EditorVassalListTest, UpdateVassalListboxRefillsWithTheVassalsOfTheKind)
                                                 cynric.GetTroopTypeDisplayName(), u"14"}));
 
     // Without a selection the selection's kinds list nobody.
-    GetEditorVassalSelection().m_iSelectedRegion = -1;
+    GetMapEditor().m_iSelectedRegion = -1;
     GetMapEditor().m_iSelectedHouse = -1;
     for (const char16_t* text : {u"\"Scenario_Vassals_Listbox\" 0 UpdateVassalListbox",
                                  u"\"Scenario_Vassals_Listbox\" 2 UpdateVassalListbox",
