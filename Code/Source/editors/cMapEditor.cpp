@@ -110,18 +110,31 @@ bool cMapEditor::LoadScenario(const char16_t* pFileName)
     ++m_iScenarioReads;
     const std::u16string stem = ScenarioStem(pFileName);
     const std::u16string path = u"Scenarios\\" + stem + u".txt";
-    const bool quick = (gGame.m_uFlags & GAME_FLAG_LOAD_SCENARIO_INFO_ONLY) != 0;
+    cFileLoader file;
+    file.Open(path.c_str(), FILELOADER_LOAD, nullptr, 0, kDataArchive);
+    if (file.Status() != FILELOADER_LOADED)
+    {
+        LogPrintf(u"Logs\\messages.txt", u"a", u"cMapEditor::LoadScenario - cannot read %s\n", path.c_str());
+        ReadScenario(stem.c_str(), nullptr, 0);
+        return false;
+    }
+    return ReadScenario(stem.c_str(), file.Data(), file.Size() > 0 ? size_t(file.Size()) : 0);
+}
 
-    EmptyScenarioWorld(stem);
+bool cMapEditor::ReadScenario(const char16_t* pName, const uint8_t* pText, size_t size)
+{
+    const bool quick = (gGame.m_uFlags & GAME_FLAG_LOAD_SCENARIO_INFO_ONLY) != 0;
+    EmptyScenarioWorld(pName ? pName : u"");
     bool ok = false;
+    if (pText)
     {
         cScenarioLoad reader;  // clears the validation, relations and battle flags
-        cFileLoader file;
-        file.Open(path.c_str(), FILELOADER_LOAD, nullptr, 0, kDataArchive);
-        if (file.Status() == FILELOADER_LOADED)
-            ok = reader.LoadText(file.Data(), file.Size() > 0 ? size_t(file.Size()) : 0) && !reader.WasRefused();
-        else
-            LogPrintf(u"Logs\\messages.txt", u"a", u"cMapEditor::LoadScenario - cannot read %s\n", path.c_str());
+        ok = reader.LoadText(pText, size) && !reader.WasRefused();
+    }
+    else
+    {
+        // No file: the reader's flags are cleared all the same.
+        cScenarioLoad reader;
     }
     if (!quick)
     {

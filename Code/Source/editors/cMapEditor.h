@@ -2,6 +2,7 @@
 // castle-component lookup of the mouse cursor is here so far.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -43,6 +44,9 @@ public:
     // name, the file is missing or unreadable, or a row refused it (a file
     // name that leaves its folder); the caller tells the player.
     bool LoadScenario(const char16_t* pFileName);
+    // The same for a scenario text in memory (null: no file) under the name
+    // (without folder or extension).
+    bool ReadScenario(const char16_t* pName, const uint8_t* pText, size_t size);
 
     // What the scenario list learns from a scenario file.
     struct ScenarioHeader
