@@ -25,4 +25,21 @@
 1 2 3 SetTerrainMovementCost
 2 3 4 SetTerrainMovementCost
 3 2 2 SetTerrainMovementCost
+; Pillaging: the morale change per tile taken, the loot per tile by the land
+; usage of the parcel, the search radius for cultivated tiles in tiles.
+0.1 SetMoraleBonusPerTilePillaged
+0.05 SetLoot_FoodPerMilitaryTile
+1.25 SetLoot_CrownsPerMilitaryTile
+0.0 SetLoot_FoodPerEconomicTile
+2.5 SetLoot_CrownsPerEconomicTile
+0.1 SetLoot_FoodPerSocialTile
+2.5 SetLoot_CrownsPerSocialTile
+0.1 SetLoot_FoodPerFarmTile
+0.0 SetLoot_CrownsPerFarmTile
+5 SetPillagingRadius
+; The loot multiplier of each supply stage, stage 0 first.
+1.0 1.0 1.0 1.2 1.2 1.5 1.5 2.0 SetSupplyStageModifiers
+; The waits after a combat of its winners and its losers, in seconds.
+15.0 SetPostCombatDelayTimeWinning
+10.0 SetPostCombatDelayTimeLosing
 ArmySetRealTimeVars2TickTime

@@ -7,6 +7,7 @@
 #include "ai/cFindMove.h"
 #include "houses/cAgreementSystem.h"
 #include "houses/cParcelRegion.h"
+#include "houses/cPlayer.h"
 #include "houses/cPoliticalRelationships.h"
 #include "houses/cRegion.h"
 #include "interface/cUIMessageEvent.h"
@@ -57,8 +58,12 @@ void cServerResourceArmyAI::Tick()
         }
         return;
     }
-    if (!d.IsInCombat() && DoForaging())
-        return;
+    if (!d.IsInCombat())
+    {
+        d.RestTick();
+        if (DoForaging())
+            return;
+    }
     ClaimLand(false);
     d.m_uFlags &= ~uint32_t(FLAG_MOVED);
     if (d.m_uFlags & FLAG_WAITING_FOR_PATH)
@@ -120,10 +125,15 @@ void cServerResourceArmyAI::RemoveArmy(const char16_t* logLine)
         messages->GameServerMessageResourceRemoveArmy(owner, id);
 }
 
-void cServerResourceArmyAI::ClaimLand(bool /*unlessCombat*/)
+void cServerResourceArmyAI::ClaimLand(bool unlessCombat)
 {
-    // A house takes a region through its own occupation rules, which are not
-    // part of the game yet; the army claims nothing until then.
+    cServerResourceParcel* parcel = Data().GetParcel();
+    if (!parcel || !parcel->CanRegionBeOccupied() ||
+        (parcel->GetParcelData().m_uFlags & cServerResourceParcelData::FLAG_COMBAT) ||
+        (unlessCombat && parcel->HasCombatAtParcel()))
+        return;
+    if (cPlayer* house = gGame.GetPlayer(Data().m_iOwnerPlayerId))
+        house->OccupyRegion(parcel, false, &Army());
 }
 
 // ---------------------------------------------------------------------------
@@ -185,7 +195,7 @@ void cServerResourceArmyAI::BeginStep(int32_t direction)
         messages->GameServerMessageArmyState(d.GetID());
 }
 
-bool cServerResourceArmyAI::TurnStep(bool bookkeeping)
+bool cServerResourceArmyAI::Turn(bool bookkeeping)
 {
     cServerResourceArmyData& d = Data();
     if (d.m_iHeading == d.m_iTargetHeading)
@@ -209,7 +219,7 @@ bool cServerResourceArmyAI::TurnStep(bool bookkeeping)
 bool cServerResourceArmyAI::Walk(bool bookkeeping)
 {
     cServerResourceArmyData& d = Data();
-    if (!TurnStep(bookkeeping))
+    if (!(bookkeeping ? TurnStep() : TurnToward()))
     {
         d.m_uFlags |= FLAG_STEPPING;
         return false;
@@ -264,12 +274,7 @@ bool cServerResourceArmyAI::FindMove(int32_t fromTile, int32_t toTile)
     d.CancelPathRequests();
     if (d.IsGarrison())
         return false;
-    if (d.m_uFlags & cServerResourceArmyData::FLAG_BESIEGING)
-        if (cServerResourceParcel* parcel = ArmyAIParcel(d.m_iTargetParcelId))
-        {
-            ArmiesLog(u"cServerResourceArmyAI::FindMove calls RemoveKingdomArmyFromBuilding\n");
-            parcel->RemoveKingdomArmyFromBuilding(&Army(), false);
-        }
+    LeaveParcelBuilding(u"cServerResourceArmyAI::FindMove calls RemoveKingdomArmyFromBuilding\n");
     d.m_iPathWait = 0;
     d.m_uFlags |= FLAG_WAITING_FOR_PATH;
     cPathRequest request;
@@ -283,6 +288,18 @@ bool cServerResourceArmyAI::FindMove(int32_t fromTile, int32_t toTile)
     if (!queued)
         d.m_uFlags &= ~uint32_t(FLAG_WAITING_FOR_PATH);
     return queued;
+}
+
+void cServerResourceArmyAI::LeaveParcelBuilding(const char16_t* logLine)
+{
+    cServerResourceArmyData& d = Data();
+    if (!(d.m_uFlags & cServerResourceArmyData::FLAG_BESIEGING))
+        return;
+    if (cServerResourceParcel* parcel = ArmyAIParcel(d.m_iTargetParcelId))
+    {
+        ArmiesLog(logLine);
+        parcel->RemoveKingdomArmyFromBuilding(&Army(), false);
+    }
 }
 
 bool cServerResourceArmyAI::FindMoveTo(int32_t x, int32_t y)
@@ -446,7 +463,29 @@ void cServerResourceArmyAI::OrderShipToParcel(int32_t parcelID)
             ? g_pServerShipList->GetShipCarryingArmy(&Army())
             : nullptr;
     if (ship && region && region->HasCastleSite())
-        ship->GetShipData().m_iDestinationParcelID = parcelID;
+        ship->GetShipData().SetDestinationParcel(parcelID);
+}
+
+void cServerResourceArmyAI::OrderSeaTravelTo(int32_t x, int32_t y)
+{
+    cServerResourceArmyData& d = Data();
+    if (!g_pServerShipList)
+        return;
+    if (d.m_uFlags & cServerResourceArmyData::FLAG_ON_SHIP)
+    {
+        if (cServerResourceShip* ship = g_pServerShipList->GetShipCarryingArmy(&Army()))
+            ship->GetShipData().SailTo(x, y);
+        return;
+    }
+    if (!d.CanReceiveOrders() || !d.IsOnFriendlyParcel())
+        return;
+    const int32_t parcel = d.GetParcelID();
+    cServerResourceShip* ship = g_pServerShipList->GetIdleShipAtParcel(parcel);
+    if (!ship)
+        return;
+    FinishOrder();
+    ship->GetShipData().TakeArmyAboard(d, x, y);
+    g_pServerShipList->CreateShipAtParcel(parcel);
 }
 
 void cServerResourceArmyAI::OrderRazeParcel(int32_t parcelID)

@@ -2,7 +2,9 @@
 // record, asks the path finder for routes and walks the army along them tile
 // by tile, and removes the army when its record says so. Its working state all
 // lives in the army's record (flags, heading and movement target, path queue,
-// path-wait counter), so saving the army saves the AI.
+// path-wait counter), so saving the army saves the AI. At each step's end it
+// also looks for enemies to fight, and sets up the combats of the kingdom map
+// through the resource level's battle system.
 //
 // A step: the army turns toward the next tile at its turn rate (a tick that
 // turns does not move), then advances by its step length each tick until it
@@ -25,6 +27,8 @@
 struct cPathResult;
 class cServerResourceArmy;
 class cServerResourceArmyData;
+class cServerResourceBattleData;
+class cServerResourceParcel;
 
 class cServerResourceArmyAI : public cServerResourceAI
 {
@@ -70,6 +74,9 @@ public:
     // An army aboard a ship: the ship that carries it makes for the parcel
     // (one with a castle site).
     void OrderShipToParcel(int32_t parcelID);
+    // Sea travel to a tile: the carrying ship sails there, or an army on a
+    // friendly parcel boards the parcel's idle ship for it.
+    void OrderSeaTravelTo(int32_t x, int32_t y);
     // The parcel's building is razed when the army's house occupies its region.
     void OrderRazeParcel(int32_t parcelID);
     // Every knight but the first forms an army of his own on this army's tile.
@@ -103,9 +110,37 @@ public:
     // The combat checks at a step's end, and an army without orders.
     void CheckForCombat();
     void DoNoOrder();
-    // Foraging on the march; true when it removed the army.
+    // ---- living off the land
+    // The events of a parcel's owner: "T_Message_ParcelPillaged", "T_Message_ParcelRazed".
+    static constexpr int32_t kEventParcelPillaged = 12;
+    static constexpr int32_t kEventParcelRazed = 15;
+    // A pillage pass runs every so many seconds of a Pillaging order; beyond
+    // the pillaging radius the army marches toward cultivated land this near.
+    static constexpr double kPillagePassSeconds = 5.0;
+    static constexpr int32_t kPillageSearchRings = 200;
+    // Foraging upkeep and foraging on the march; true when the tick must end
+    // (the army was removed, or a skip was pending).
     bool DoForaging();
-    void mRazeBuilding(int32_t parcelID);
+    // Razes the building of the parcel (not of a normal or estate parcel, nor
+    // while a hostile army stands on it) for its loot; 1 when razed, else 0.
+    virtual int32_t mRazeBuilding(int32_t parcelID);
+
+    // ---- combats on the kingdom map
+    // An aggressive army at a step's end: a weaker enemy on its parcel is
+    // fought, else the land is claimed.
+    void TryAttackOnParcel();
+    // An army bound to a combat that is gone, or that it stands away from (and
+    // is not held in the building of its parcel), leaves it and ends its
+    // order; true when it left.
+    bool CheckLeaveCombat();
+    // Sets up a combat of this army against the enemy: at the parcel whose
+    // building holds the enemy, else in the open between the two armies.
+    void SetupCombat(cServerResourceArmy& enemy);
+    // A combat against the armies held in the parcel's building.
+    void AttackParcelDefenders(cServerResourceParcel& parcel);
+    // A random parcel beside the army's parcel from the safest group of
+    // candidates (see the source); null when none is safe enough.
+    cServerResourceParcel* FindRetreatParcel() const;
 
 protected:
     cServerResourceArmy& Army() const;
@@ -113,7 +148,10 @@ protected:
 
 private:
     // One tick of turning: true when the heading already was the target.
-    bool TurnStep(bool bookkeeping);
+    bool TurnStep() { return Turn(true); }
+    // The same turn without the bookkeeping (the walk of StepTowardTarget).
+    bool TurnToward() { return Turn(false); }
+    bool Turn(bool bookkeeping);
     bool Walk(bool bookkeeping);
     // The army's tile as a tile index of the kingdom map (-1 without a map).
     int32_t TileIndex(int32_t x, int32_t y) const;
@@ -122,6 +160,18 @@ private:
     void RemoveArmy(const char16_t* logLine);
     // The army's house takes the region of the estate-type parcel under it.
     void ClaimLand(bool unlessCombat);
+    // The army leaves the building that holds it, logging the line first.
+    void LeaveParcelBuilding(const char16_t* logLine);
+    // The army's house takes the region of a foreign parcel of a kind whose
+    // region can be occupied (null: the parcel under the army).
+    void ClaimParcel(cServerResourceParcel* parcel);
+    // A Move order to a free tile beside the tile, from this army's tile.
+    void MoveToFreeTileBeside(int32_t x, int32_t y);
+    // The combat at the parcel's approach tile against the armies its building
+    // holds, which join it in position; null when none was made.
+    cServerResourceBattleData* StartParcelCombat(cServerResourceParcel& parcel, bool declareWar);
+    // This army and the enemy join a new open-field combat at the point.
+    void StartFieldCombat(cServerResourceArmy& enemy, float point[3]);
 
     bool CheckOrderMove();
     bool CheckOrderMergeArmy();

@@ -9,6 +9,8 @@
 #include "net/cMessageSystem.h"
 #include "resource/cServerGame.h"
 #include "resource/cServerResourceParcel.h"
+#include "scenario/cScenarioInfo.h"
+#include "scenario/cScenarioTextDB.h"
 #include "shell/cGameCallbackTable.h"
 #include "shell/util_Game.h"
 
@@ -35,7 +37,12 @@ void cClientGame::NotifyArmyJoinsBattle(int32_t combat, int32_t army)
 void cClientGame::NotifyCombatNews(int32_t, int32_t, int32_t) {}
 void cClientGame::NotifyBattleEnd(int32_t, int32_t, int32_t) {}
 void cClientGame::NotifyPlayerDefeated(int32_t, int32_t, int32_t) {}
-void cClientGame::NotifyScenarioEnd(int32_t) {}
+// The end of the scenario for the local player: its end text, won or lost.
+void cClientGame::NotifyScenarioEnd(int32_t winner)
+{
+    ShowEndGamePopup(gScenarioFileName, winner == gGame.m_User.m_iPlayerId ? eScenarioTextTypes_Win
+                                                                          : eScenarioTextTypes_Lose);
+}
 void cClientGame::NotifyMercenaryButton(int32_t, int32_t) {}
 void cClientGame::NotifyRegionVassals(int32_t, int32_t, int32_t) {}
 void cClientGame::NotifyVassalLeaving(int32_t player, int32_t)

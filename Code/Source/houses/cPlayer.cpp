@@ -245,6 +245,22 @@ void cPlayer::AddStatistic(int32_t i, int32_t amount)
         m_Statistics[i] += amount;
 }
 
+void cPlayer::CountRazedParcel(int32_t kind)
+{
+    switch (kind)
+    {
+    case cServerResourceParcel::KIND_FIEF:
+    case cServerResourceParcel::KIND_CASTLE: AddStatistic(13, 1); return;
+    case cServerResourceParcel::KIND_CHURCH:
+    case cServerResourceParcel::KIND_CATHEDRAL: AddStatistic(11, 1); return;
+    case cServerResourceParcel::KIND_TOWN:
+    case cServerResourceParcel::KIND_CITY: AddStatistic(12, 1); return;
+    case cServerResourceParcel::KIND_FARM:
+    case cServerResourceParcel::KIND_MANOR: AddStatistic(14, 1); return;
+    default: return;
+    }
+}
+
 void cPlayer::AddBattleStat(int32_t i, int32_t amount)
 {
     if (i >= 0 && i < kBattleStatCount && !IsFrozen())

@@ -89,6 +89,8 @@ public:
     void MarkOutOfGame();
     bool IsVictorious() const { return (m_uFlags & FLAG_VICTORIOUS) != 0; }
     double GetEndTime() const { return m_dEndTime; }
+    // The player ID of the house that put this one out of the game, -1 none.
+    int32_t GetConqueredBy() const { return m_iConqueredBy; }
 
     // ---- treasury (ignored once the game has a winner and for a house out of the game)
     int32_t GetTreasury() const { return m_iTreasury; }
@@ -105,6 +107,10 @@ public:
     void AddStatistic(int32_t i, int32_t amount);
     int32_t GetStatistic(int32_t i) const { return i >= 0 && i < kStatisticCount ? m_Statistics[i] : 0; }
     void AddBattleStat(int32_t i, int32_t amount);
+    // A parcel of the kind razed by the house's armies: statistic 13 for a fief
+    // or castle, 11 for a church or cathedral, 12 for a town or city, 14 for a
+    // farm or manor house; other kinds count nowhere.
+    void CountRazedParcel(int32_t kind);
     int32_t GetBattleStat(int32_t i) const { return i >= 0 && i < kBattleStatCount ? m_BattleStats[i] : 0; }
     void ClearBattleStats();
     void SetBattleStats(const int32_t stats[kBattleStatCount]);
@@ -121,8 +127,16 @@ public:
     void RemoveHomeRegion(int32_t id);
     void AddRegionID(int32_t id);
     void AddKingdomID(int32_t id);
+    // An army of the house (or none named) takes the parcel's region, forced
+    // or not; true when the house now occupies it. The occupation rules come
+    // with the houses' conquest: until then no region is taken.
+    virtual bool OccupyRegion(cServerResourceParcel* /*parcel*/, bool /*forced*/, cServerResourceArmy* /*army*/)
+    {
+        return false;
+    }
     const std::vector<int32_t>& GetHomeRegions() const { return m_HomeRegions; }
     const std::vector<int32_t>& GetOwnedRegions() const { return m_OwnedRegions; }
+    const std::vector<int32_t>& GetOwnedKingdoms() const { return m_OwnedKingdoms; }
     // Takes over the house's starting regions (the region gain is not built yet:
     // nothing to take over).
     void ApplyStartingOwnership() {}
@@ -266,6 +280,8 @@ public:
     int32_t GetSpeedBonus(const class cServerResourceArmyData* /*army*/) const { return 0; }
     int32_t GetQuartermasterBonus(const class cServerResourceArmyData* /*army*/) const { return 0; }
     int32_t GetLootBonus(const class cServerResourceArmyData* /*army*/) const { return 0; }
+    // The smallest Raider value among the army's knights (none summed yet).
+    int32_t GetRaiderBonus(const class cServerResourceArmyData* /*army*/) const { return 0; }
     // The percent bonuses of the house's vassal abilities at a parcel (none yet).
     int32_t GetIndustriousBonus(int32_t /*parcel*/) const { return 0; }
     int32_t GetFinancierBonus(int32_t /*parcel*/) const { return 0; }

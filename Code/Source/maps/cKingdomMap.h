@@ -71,7 +71,10 @@ public:
 
     // ---- free-tile searches (army grid unless the ship grid is named)
     bool FindFreeAdjacentTile(int32_t sx, int32_t sy, int32_t target[2]) const;
-    void FindNearestFreeParcelTile(float point[3]) const;
+    // A world point on its parcel's approach tile or seed tile moves to the
+    // centre of a free tile beside it (a point elsewhere, or with no free tile
+    // beside it, stays).
+    void MovePointOffParcelSites(float point[3]) const;
     bool FindOpenSeedTile(int32_t point[2]) const;
     bool FindOpenTile(int32_t point[2], int32_t ringLimit) const;
     bool IsOpenLandTile(int32_t x, int32_t y) const;

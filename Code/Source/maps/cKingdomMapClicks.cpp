@@ -183,7 +183,7 @@ bool cKingdomMap::FindFreeAdjacentTile(int32_t sx, int32_t sy, int32_t target[2]
     return false;
 }
 
-void cKingdomMap::FindNearestFreeParcelTile(float point[3]) const
+void cKingdomMap::MovePointOffParcelSites(float point[3]) const
 {
     int32_t tx, ty;
     PointToTile(point[0], point[1], tx, ty);

@@ -6,6 +6,12 @@
 #include "shell/util_Game.h"
 
 cArmyTuning g_ArmyTuning;
+cDynArray<float> g_SupplyStageModifiers;
+
+float GetSupplyStageModifier(int32_t stage)
+{
+    return stage >= 0 && stage < g_SupplyStageModifiers.Count() ? g_SupplyStageModifiers[stage] : 1.0f;
+}
 
 void ComputeEngagementRadiiSquared()
 {
@@ -89,6 +95,22 @@ int32_t SF_SetTerrainMovementCost(GSInterpreter* p)
     return 0;
 }
 
+// Eight multipliers, stage 0 first: the table is emptied, then each number
+// popped goes to its front. A bad or missing operand ends the command.
+int32_t SF_SetSupplyStageModifiers(GSInterpreter* p)
+{
+    constexpr int32_t kStages = 8;
+    g_SupplyStageModifiers.Clear();
+    for (int32_t i = 0; i < kStages; ++i)
+    {
+        float value = 0.0f;
+        if (!p->PopReal(value))
+            break;
+        g_SupplyStageModifiers.InsertAt(0, value);
+    }
+    return 0;
+}
+
 int32_t SF_ArmySetRealTimeVars2TickTime(GSInterpreter*)
 {
     ComputeArmyForagingTicks();
@@ -118,5 +140,24 @@ const GSOperatorEntry g_ArmyTuningFunctions[] = {
     {"SetArmySize", SF_SetArmySize},
     {"SetArmyMinMaxSize", SF_SetArmyMinMaxSize},
     {"SetTerrainMovementCost", SF_SetTerrainMovementCost},
+    {"SetMoraleBonusPerTilePillaged",
+     [](GSInterpreter* p) { return PopRealSetting(p, ArmyTuning().m_fMoraleBonusPerTilePillaged); }},
+    {"SetLoot_FoodPerMilitaryTile", [](GSInterpreter* p) { return PopRealSetting(p, ArmyTuning().m_LootFoodPerTile[0]); }},
+    {"SetLoot_CrownsPerMilitaryTile",
+     [](GSInterpreter* p) { return PopRealSetting(p, ArmyTuning().m_LootCrownsPerTile[0]); }},
+    {"SetLoot_FoodPerEconomicTile", [](GSInterpreter* p) { return PopRealSetting(p, ArmyTuning().m_LootFoodPerTile[1]); }},
+    {"SetLoot_CrownsPerEconomicTile",
+     [](GSInterpreter* p) { return PopRealSetting(p, ArmyTuning().m_LootCrownsPerTile[1]); }},
+    {"SetLoot_FoodPerSocialTile", [](GSInterpreter* p) { return PopRealSetting(p, ArmyTuning().m_LootFoodPerTile[2]); }},
+    {"SetLoot_CrownsPerSocialTile",
+     [](GSInterpreter* p) { return PopRealSetting(p, ArmyTuning().m_LootCrownsPerTile[2]); }},
+    {"SetLoot_FoodPerFarmTile", [](GSInterpreter* p) { return PopRealSetting(p, ArmyTuning().m_LootFoodPerTile[3]); }},
+    {"SetLoot_CrownsPerFarmTile", [](GSInterpreter* p) { return PopRealSetting(p, ArmyTuning().m_LootCrownsPerTile[3]); }},
+    {"SetPillagingRadius", [](GSInterpreter* p) { return PopIntegerSetting(p, ArmyTuning().m_iPillagingRadius); }},
+    {"SetPostCombatDelayTimeWinning",
+     [](GSInterpreter* p) { return PopRealSetting(p, ArmyTuning().m_fPostCombatDelayTimeWinning); }},
+    {"SetPostCombatDelayTimeLosing",
+     [](GSInterpreter* p) { return PopRealSetting(p, ArmyTuning().m_fPostCombatDelayTimeLosing); }},
+    {"SetSupplyStageModifiers", SF_SetSupplyStageModifiers},
     {nullptr, nullptr},
 };

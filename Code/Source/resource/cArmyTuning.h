@@ -1,10 +1,17 @@
 // The army tuning values of the kingdom map: the two engagement radii (and
 // their squares in world units), the movement rates, the foraging period and
-// the army size limits and a few stored values no rule reads yet. Process-wide,
-// set by the start-up scripts and not saved with a game.
+// the army size limits, the loot and morale of pillaging, the post-combat
+// waits and a few stored values no rule reads yet. Process-wide, set by the
+// start-up scripts and not saved with a game.
+//
+// The supply-stage modifiers multiply the loot of a pillaging army by its
+// supply stage; their table starts empty, and a stage without an entry (or
+// an empty table) multiplies by 1.0.
 #pragma once
 
 #include <cstdint>
+
+#include "core/cDynArray.h"
 
 struct GSOperatorEntry;
 
@@ -32,8 +39,25 @@ struct cArmyTuning
     int32_t m_ArmyMinSize[kSizeEntries] = {};
     int32_t m_ArmyMaxSize[kSizeEntries] = {};
     int32_t m_TerrainCost[2][kTerrainEntries] = {};
+
+    // Pillaging: loot per tile by the land usage of the parcel (military,
+    // economic, social, farm), the morale change per tile, the search radius
+    // for cultivated tiles (tiles).
+    static constexpr int32_t kLootCategories = 4;
+    float m_fMoraleBonusPerTilePillaged = 0.1f;
+    float m_LootFoodPerTile[kLootCategories] = {0.05f, 0.0f, 0.1f, 0.1f};
+    float m_LootCrownsPerTile[kLootCategories] = {1.25f, 2.5f, 2.5f, 0.0f};
+    int32_t m_iPillagingRadius = 5;
+    // The waits of the winners and the losers after a combat (seconds).
+    float m_fPostCombatDelayTimeWinning = 15.0f;
+    float m_fPostCombatDelayTimeLosing = 10.0f;
 };
 extern cArmyTuning g_ArmyTuning;
+
+// Entry i is the loot multiplier of supply stage i.
+extern cDynArray<float> g_SupplyStageModifiers;
+// 1.0 for a stage the table has no entry for.
+float GetSupplyStageModifier(int32_t stage);
 
 // Squares of both radii in world units with the tile width of the kingdom map
 // (both 0 without a map); run again when the kingdom map changes.

@@ -79,11 +79,6 @@ template <class Base, class tKind> bool cGarrisonParcel<Base, tKind>::RefusesFor
     return tKind::kRefusesInOccupiedRegion && this->m_pRegion && this->m_pRegion->m_iOccupier != -1;
 }
 
-template <class Base, class tKind> bool cGarrisonParcel<Base, tKind>::HasCombatAtParcel() const
-{
-    return g_pResourceBattleSystem && g_pResourceBattleSystem->GetCombatAtParcel(this->GetId());
-}
-
 template <class Base, class tKind> void cGarrisonParcel<Base, tKind>::GetSeedPosition(float out[3]) const
 {
     int32_t x = -1, y = -1;
@@ -182,7 +177,7 @@ template <class Base, class tKind> bool cGarrisonParcel<Base, tKind>::CreateGarr
     }
     m_iGarrisonLevel = level;
     BuildGarrisonKnightList();
-    if (this->m_GarrisonKnightIDs.empty() || HasCombatAtParcel() || !g_pServerArmyList)
+    if (this->m_GarrisonKnightIDs.empty() || this->HasCombatAtParcel() || !g_pServerArmyList)
         return false;
     float position[3];
     GetSeedPosition(position);
@@ -220,7 +215,7 @@ template <class Base, class tKind> void cGarrisonParcel<Base, tKind>::DoGarrison
         return;
     // The counter runs over from the largest value to the smallest.
     const int32_t tick = this->m_iGarrisonRecruitTick = int32_t(uint32_t(this->m_iGarrisonRecruitTick) + 1u);
-    if (this->m_GarrisonKnightIDs.empty() || HasCombatAtParcel())
+    if (this->m_GarrisonKnightIDs.empty() || this->HasCombatAtParcel())
         return;
     const cGarrisonSettings& settings = tKind::Settings();
     const int32_t level = data.m_iLevel;

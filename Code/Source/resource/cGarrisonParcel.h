@@ -149,7 +149,6 @@ protected:
     void InitGarrison();
     // The city refuses while its region has an occupying player.
     bool RefusesForRegion() const;
-    bool HasCombatAtParcel() const;
     // The world position of the parcel's seed tile.
     void GetSeedPosition(float out[3]) const;
     // A new garrison army at the position, with the kind's flag, kept inside.

@@ -36,26 +36,26 @@ void cServerArmyOrder::Save(cByteWriter& out) const
 
 void cServerArmyOrderArmy::LoadFields(cByteReader& in, int32_t)
 {
-    ReadAll(in, {&m_iArmyID, &m_iLastColumn, &m_iLastRow, &m_iReserved});
+    ReadAll(in, {&m_iArmyID, &m_iLastColumn, &m_iLastRow, &m_iCheckCounter});
 }
 
 void cServerArmyOrderArmy::SaveFields(cByteWriter& out) const
 {
-    WriteAll(out, {m_iArmyID, m_iLastColumn, m_iLastRow, m_iReserved});
+    WriteAll(out, {m_iArmyID, m_iLastColumn, m_iLastRow, m_iCheckCounter});
 }
 
 void cServerArmyOrderCombat::LoadFields(cByteReader& in, int32_t)
 {
     in.ReadS32(m_iCombatID);
-    in.ReadU8(m_uArrived);
-    in.ReadS32(m_iReserved);
+    in.ReadU8(m_uLeave);
+    in.ReadS32(m_iCheckCounter);
 }
 
 void cServerArmyOrderCombat::SaveFields(cByteWriter& out) const
 {
     out.WriteS32(m_iCombatID);
-    out.WriteU8(m_uArrived);
-    out.WriteS32(m_iReserved);
+    out.WriteU8(m_uLeave);
+    out.WriteS32(m_iCheckCounter);
 }
 
 void cServerArmyOrderMove::LoadFields(cByteReader& in, int32_t version)
@@ -83,44 +83,48 @@ void cServerArmyOrderMoveToParcel::SaveFields(cByteWriter& out) const
 
 void cServerArmyOrderAttackParcel::LoadFields(cByteReader& in, int32_t)
 {
-    ReadAll(in, {&m_iParcelID, &m_iTargetColumn, &m_iTargetRow, &m_iReserved});
+    ReadAll(in, {&m_iParcelID, &m_iTargetColumn, &m_iTargetRow, &m_iCheckCounter});
 }
 
 void cServerArmyOrderAttackParcel::SaveFields(cByteWriter& out) const
 {
-    WriteAll(out, {m_iParcelID, m_iTargetColumn, m_iTargetRow, m_iReserved});
+    WriteAll(out, {m_iParcelID, m_iTargetColumn, m_iTargetRow, m_iCheckCounter});
 }
 
 void cServerArmyOrderPillaging::LoadFields(cByteReader& in, int32_t)
 {
-    ReadAll(in, {&m_iParcelID, &m_iCounter1, &m_iCounter2, &m_iCounter3, &m_iCounter4});
-    m_iWorking = 0;
+    ReadAll(in, {&m_iParcelID, &m_iTotalPillaged, &m_iTickCounter});
+    in.ReadF32(m_fFoodRemainder);
+    in.ReadF32(m_fCrownsRemainder);
+    m_fRaiderRemainder = 0.0f;
 }
 
 void cServerArmyOrderPillaging::SaveFields(cByteWriter& out) const
 {
-    WriteAll(out, {m_iParcelID, m_iCounter1, m_iCounter2, m_iCounter3, m_iCounter4});
+    WriteAll(out, {m_iParcelID, m_iTotalPillaged, m_iTickCounter});
+    out.WriteF32(m_fFoodRemainder);
+    out.WriteF32(m_fCrownsRemainder);
 }
 
 void cServerArmyOrderRetreat::LoadFields(cByteReader& in, int32_t)
 {
-    ReadAll(in, {&m_iTargetColumn, &m_iTargetRow, &m_iRetreatParcelID, &m_iSaved});
-    m_iWorking = 0;
+    ReadAll(in, {&m_iTargetColumn, &m_iTargetRow, &m_iRetreatParcelID, &m_iAttempts});
+    m_iCheckCounter = 0;
 }
 
 void cServerArmyOrderRetreat::SaveFields(cByteWriter& out) const
 {
-    WriteAll(out, {m_iTargetColumn, m_iTargetRow, m_iRetreatParcelID, m_iSaved});
+    WriteAll(out, {m_iTargetColumn, m_iTargetRow, m_iRetreatParcelID, m_iAttempts});
 }
 
 void cServerArmyOrderSeaTravel::LoadFields(cByteReader& in, int32_t)
 {
-    ReadAll(in, {&m_iBoardingParcelID, &m_iDestinationParcelID, &m_Reserved[0], &m_Reserved[1], &m_iSaved});
+    ReadAll(in, {&m_iBoardingParcelID, &m_iDestinationParcelID, &m_Reserved[0], &m_Reserved[1], &m_iCheckCounter});
 }
 
 void cServerArmyOrderSeaTravel::SaveFields(cByteWriter& out) const
 {
-    WriteAll(out, {m_iBoardingParcelID, m_iDestinationParcelID, m_Reserved[0], m_Reserved[1], m_iSaved});
+    WriteAll(out, {m_iBoardingParcelID, m_iDestinationParcelID, m_Reserved[0], m_Reserved[1], m_iCheckCounter});
 }
 
 cServerArmyOrder* CreateArmyOrder(int32_t kind)

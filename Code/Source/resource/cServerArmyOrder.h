@@ -7,11 +7,15 @@
 // noted): 1 Move target column, row, start column, row (the start tile from
 // resource-data version 7 on); 2 MergeArmy and 5 AttackArmy army ID, last
 // column, last row, reserved; 3 MoveToParcel parcel ID, target column, row;
-// 4 AttackParcel parcel ID, target column, row, reserved; 6 GotoCombat combat
-// ID, arrived flag (int8), reserved; 7 Pillaging parcel ID, c1, c2, c3, c4;
-// 8 Retreat target column, row, retreat parcel ID, saved value; 9 SeaTravel
-// boarding parcel ID, destination parcel ID, two reserved, saved value. The
+// 4 AttackParcel parcel ID, target column, row, check counter; 6 GotoCombat
+// combat ID, leave flag (int8), check counter; 7 Pillaging parcel ID, tiles
+// pillaged, tick counter, food remainder and crowns remainder (float32 each);
+// 8 Retreat target column, row, retreat parcel ID, attempts; 9 SeaTravel
+// boarding parcel ID, destination parcel ID, two reserved, check counter. The
 // working values of Pillaging and Retreat are not saved.
+//
+// A check counter paces an order's progress check, which acts only on every
+// second call.
 #pragma once
 
 #include <cstdint>
@@ -57,8 +61,10 @@ protected:
     int32_t m_iKind;
 };
 
-// An order aimed at another army: its ID and where that army stood when the
-// march was last aimed.
+// An order aimed at another army: its ID, where that army stood when the
+// march was last aimed, and the check counter (saved in the reserved slot of
+// the record: 2 MergeArmy and 5 AttackArmy army ID, last column, last row,
+// check counter).
 class cServerArmyOrderArmy : public cServerArmyOrder
 {
 public:
@@ -68,7 +74,7 @@ public:
     int32_t m_iArmyID = -1;
     int32_t m_iLastColumn = -1;
     int32_t m_iLastRow = -1;
-    int32_t m_iReserved = 0;
+    int32_t m_iCheckCounter = 0;
 
 protected:
     void LoadFields(cByteReader& in, int32_t version) override;
@@ -95,8 +101,9 @@ public:
     bool IsTarget(int32_t id) const override { return id == m_iCombatID; }
 
     int32_t m_iCombatID = -1;
-    uint8_t m_uArrived = 0;
-    int32_t m_iReserved = 0;
+    // Set when the army is to leave the combat (0 when the order is made).
+    uint8_t m_uLeave = 0;
+    int32_t m_iCheckCounter = 0;
 
 protected:
     void LoadFields(cByteReader& in, int32_t version) override;
@@ -148,7 +155,7 @@ public:
     int32_t m_iParcelID = -1;
     int32_t m_iTargetColumn = -1;
     int32_t m_iTargetRow = -1;
-    int32_t m_iReserved = 0;
+    int32_t m_iCheckCounter = 0;
 
 protected:
     void LoadFields(cByteReader& in, int32_t version) override;
@@ -161,11 +168,14 @@ public:
     cServerArmyOrderPillaging() : cServerArmyOrder(KIND_PILLAGING) {}
 
     int32_t m_iParcelID = -1;
-    int32_t m_iCounter1 = 0;
-    int32_t m_iCounter2 = 0;
-    int32_t m_iWorking = 0;  // not saved
-    int32_t m_iCounter3 = 0;
-    int32_t m_iCounter4 = 0;
+    int32_t m_iTotalPillaged = 0;  // tiles taken so far
+    int32_t m_iTickCounter = 0;    // 0 until the order's first tick
+    // The fractions carried to the next pass: of the tiles to take (not
+    // saved), of the food and of the crowns (saved as floats in the two
+    // last fields).
+    float m_fRaiderRemainder = 0.0f;
+    float m_fFoodRemainder = 0.0f;
+    float m_fCrownsRemainder = 0.0f;
 
 protected:
     void LoadFields(cByteReader& in, int32_t version) override;
@@ -180,8 +190,9 @@ public:
     int32_t m_iTargetColumn = -1;
     int32_t m_iTargetRow = -1;
     int32_t m_iRetreatParcelID = -1;
-    int32_t m_iWorking = 0;  // not saved
-    int32_t m_iSaved = 0;
+    int32_t m_iCheckCounter = 0;  // not saved
+    // The retreat targets chosen so far.
+    int32_t m_iAttempts = 0;
 
 protected:
     void LoadFields(cByteReader& in, int32_t version) override;
@@ -196,7 +207,7 @@ public:
     int32_t m_iBoardingParcelID = -1;
     int32_t m_iDestinationParcelID = -1;
     int32_t m_Reserved[2] = {0, 0};
-    int32_t m_iSaved = 0;
+    int32_t m_iCheckCounter = 0;
 
 protected:
     void LoadFields(cByteReader& in, int32_t version) override;

@@ -129,8 +129,14 @@ bool cServerGame::ProcessMessageShipToParcel(int32_t army, int32_t parcel)
 {
     return HandlerOrderToParcel(army, &cServerResourceArmyAI::OrderShipToParcel, parcel);
 }
-// Sea travel to a tile waits for the ships: no army takes it yet.
-bool cServerGame::ProcessMessageArmySeaTravelTo(int32_t, int32_t, int32_t) { return false; }
+bool cServerGame::ProcessMessageArmySeaTravelTo(int32_t army, int32_t x, int32_t y)
+{
+    cServerResourceArmyAI* ai = HandlerArmyAI(army);
+    if (!ai)
+        return false;
+    ai->OrderSeaTravelTo(x, y);
+    return true;
+}
 bool cServerGame::ProcessMessageArmyForcedMarch(int32_t army, bool on)
 {
     return HandlerSwitch(army, &cServerResourceArmyData::SetForcedMarch, on);
@@ -209,15 +215,8 @@ int32_t cServerGame::ProcessMessageAssignVassal(int32_t player, int32_t parcel, 
 void cServerGame::ProcessMessageCallToArms(int32_t parcel, int32_t x, int32_t y)
 {
     cServerResourceParcel* p = GetResourceLevel().m_Parcels.GetParcel(parcel);
-    cServerResourceFief* fief = p && p->IsFree() ? p->GetFief() : nullptr;
-    cKnight* knight = fief ? fief->m_pKnight : nullptr;
-    if (!knight || (knight->GetData().GetFlags() & cKnightData::FLAG_CALLED_TO_ARMS))
-        return;
-    if (cServerResourceArmy* army = knight->DoCallToArms(x, y, x, y))
-    {
-        army->GetArmyData().FindNearestParcels();
-        army->GetArmyData().FindNearestArmies();
-    }
+    if (cServerResourceFief* fief = p && p->IsFree() ? p->GetFief() : nullptr)
+        fief->CallToArms(x, y, x, y);
 }
 
 void cServerGame::ProcessMessageBatchCallToArms(int32_t count, const int32_t* parcels, int32_t x, int32_t y)
@@ -230,17 +229,11 @@ void cServerGame::ProcessMessageBatchCallToArms(int32_t count, const int32_t* pa
         cServerResourceParcel* p = GetResourceLevel().m_Parcels.GetParcel(id);
         if (!p || !p->IsFree())
             continue;
-        cServerResourceFief* fief = p->GetFief();
-        cKnight* knight = fief ? fief->m_pKnight : nullptr;
-        if (knight && !(knight->GetData().GetFlags() & cKnightData::FLAG_CALLED_TO_ARMS))
+        if (cServerResourceFief* fief = p->GetFief())
         {
             int32_t seedX = -1, seedY = -1;
             p->GetSeedColRow(seedX, seedY);
-            if (cServerResourceArmy* army = knight->DoCallToArms(seedX, seedY, x, y))
-            {
-                army->GetArmyData().FindNearestParcels();
-                army->GetArmyData().FindNearestArmies();
-            }
+            fief->CallToArms(seedX, seedY, x, y);
         }
         if (p->GetKeptArmyCount() <= 0)
             continue;

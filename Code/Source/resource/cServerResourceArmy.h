@@ -108,7 +108,14 @@ public:
     bool IsPlayerDominantOnParcel(int32_t player, int32_t parcelID, bool requireEnemy) const;
     bool IsStrongEnoughToEnterParcel(const cServerResourceArmyData& army, int32_t parcelID, bool requireEnemy) const;
     bool IsEnemyArmyOnParcel(int32_t parcelID, int32_t player) const;
+    // The nearest field army standing on the parcel, not held in a building,
+    // of a house hostile to the army's (only of that player unless -1) that is
+    // not strong enough to overwhelm the army: its ID (-1 none), or the army.
     int32_t FindNearestEnemyOnParcel(const cServerResourceArmy* army, int32_t parcelID, int32_t player) const;
+    cServerResourceArmy* FindEnemyArmyOnParcel(const cServerResourceArmy* army, int32_t parcelID, int32_t player) const
+    {
+        return GetArmy(FindNearestEnemyOnParcel(army, parcelID, player));
+    }
     bool MergeWithArmyOnTile(cServerResourceArmy* army, int32_t x, int32_t y, int32_t flag);
     // Two houses are hostile when their relation is 3 (peace) or lower; a
     // player ID below 0 (no owner) is hostile to nobody.

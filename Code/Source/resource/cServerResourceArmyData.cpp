@@ -24,6 +24,7 @@
 #include "resource/cServerArmyOrder.h"
 #include "resource/cServerGame.h"
 #include "resource/cServerResourceArmy.h"
+#include "resource/cServerResourceBattleData.h"
 #include "resource/cServerResourceParcel.h"
 #include "resource/cServerResourceSystems.h"
 #include "shell/util_Game.h"
@@ -42,7 +43,7 @@ constexpr int32_t kRegionKeyword = 5;
 constexpr int32_t kHomelessVassal = 0x40;
 
 
-int32_t Ticks(double seconds) { return SecondsToTicks(seconds, gGame.m_Clock.m_dSecondsPerTick); }
+int32_t Ticks(double seconds) { return gGame.m_Clock.ToTicks(seconds); }
 }
 
 cServerResourceArmyData* FindServerArmyData(int32_t id)
@@ -363,10 +364,7 @@ int32_t cServerResourceArmyData::ForagingFoodDue()
 {
     if (m_iSupplyState != 1 && m_iSupplyState != 2)
         return 0;
-    int32_t men = 0;
-    for (const cKnight* k : m_Knights)
-        men += k->GetData().GetCurrentStrength();
-    m_fForageAccumulator += float(men) * (m_iSupplyState == 1 ? 0.005f : 0.01f);
+    m_fForageAccumulator += float(GetTotalMen()) * (m_iSupplyState == 1 ? 0.005f : 0.01f);
     const float whole = std::floor(m_fForageAccumulator);
     m_fForageAccumulator -= whole;
     return int32_t(whole);
@@ -1073,7 +1071,7 @@ bool cServerResourceArmyData::CanPillageParcel(int32_t parcelID) const
         for (auto* node = g_pServerArmyList->GetArmies().Head(); node; node = node->next)
             if (node->item->GetOwnerPlayerID() != m_iOwnerPlayerId && node->item->GetArmyData().GetParcelID() == parcelID)
                 return false;
-    const cCultivationRecord* record = g_pCultivationSystem ? g_pCultivationSystem->GetParcelCultivation(parcelID) : nullptr;
+    const cParcelCultivation* record = g_pCultivationSystem ? g_pCultivationSystem->GetParcelCultivation(parcelID) : nullptr;
     return record && record->GetCultivatedTileCount() > 0 && parcel->GetCultivatedCount() > 0;
 }
 
@@ -1161,10 +1159,17 @@ bool cServerResourceArmyData::IsFreeToMove() const
     return !(m_uFlags & (FLAG_IN_COMBAT | FLAG_ON_SHIP)) && !IsRetreating();
 }
 
+void cServerResourceArmyData::JoinCombat(cServerResourceBattleData& combat, bool inPosition)
+{
+    m_iCombatID = combat.GetID();
+    m_uFlags |= FLAG_IN_COMBAT | (inPosition ? uint32_t(FLAG_IN_POSITION) : 0u);
+    combat.AddArmy(this);
+}
+
 void cServerResourceArmyData::LeaveCombat()
 {
     m_iCombatID = -1;
-    m_uFlags &= ~uint32_t(FLAG_IN_COMBAT | FLAG_ATTACKER | FLAG_COMBAT_STATES);
+    m_uFlags &= ~uint32_t(FLAG_IN_COMBAT | FLAG_IN_POSITION | FLAG_COMBAT_STATES);
     RemoveCompaniesBySource(-1);
 }
 
@@ -1172,6 +1177,16 @@ bool cServerResourceArmyData::IsRetreating() const
 {
     const cServerArmyOrder* order = GetCurrentOrder();
     return m_bRetreating || (order && order->GetKind() == cServerArmyOrder::KIND_RETREAT);
+}
+
+bool cServerResourceArmyData::IsOnFriendlyParcel() const
+{
+    const int32_t id = GetParcelID();
+    const cServerResourceParcel* parcel =
+        g_pServerParcelTable && id >= 0 && id < cServerParcelTable::kSlots ? g_pServerParcelTable->GetParcel(id) : nullptr;
+    return parcel && parcel->HasPort() &&
+           GetPoliticalRelationships().GetRelation(m_iOwnerPlayerId, parcel->GetOwnerPlayerID()) >
+               cPoliticalRelationships::RELATION_PEACE;
 }
 
 int32_t cServerResourceArmyData::GetParcelID() const

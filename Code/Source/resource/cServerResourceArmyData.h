@@ -37,6 +37,7 @@ class cClientGameObject;
 class cKnight;
 class cServerArmyOrder;
 class cServerResourceArmy;
+class cServerResourceBattleData;
 class cServerResourceParcel;
 
 class cServerResourceArmyData : public cServerResourceMobileObjectData
@@ -47,7 +48,7 @@ public:
         FLAG_IN_COMBAT = 0x1,
         FLAG_GARRISONS = 0x1c,  // the three garrison kinds together
         FLAG_LOSER = 0x100 | 0x200,
-        FLAG_ATTACKER = 0x400,
+        FLAG_IN_POSITION = 0x400,  // in position at its combat
         FLAG_COMBAT_STATES = 0x800 | 0x1000,
         FLAG_POST_COMBAT = 0x2000,
         FLAG_ON_SHIP = 0x4000,
@@ -81,7 +82,9 @@ public:
     // A field army (no garrison) that can take orders now (CanReceiveOrders).
     virtual bool IsCommandable() const { return (m_uFlags & FLAG_GARRISONS) == 0 && CanReceiveOrders(); }
     // The parcel under the army belongs to its own player or an ally.
-    virtual bool IsOnFriendlyParcel() const { return m_bOnFriendlyParcel; }
+    // The parcel under the army is a port (a town or city with a castle site)
+    // of its own house or an ally.
+    virtual bool IsOnFriendlyParcel() const;
     // A current Retreat order (or the cursor's mark).
     virtual bool IsRetreating() const;
     // Troop companies (unit class below 6), and all companies.
@@ -244,6 +247,9 @@ public:
     bool CanReceiveOrders() const;
     bool IsFreeToMove() const;
     bool IsAvailableFieldArmy() const { return IsFreeToAct(); }
+    // The army takes part in the combat (in combat, its combat ID; marked in
+    // position with inPosition) and the combat lists it.
+    void JoinCombat(cServerResourceBattleData& combat, bool inPosition);
     void LeaveCombat();
 
     // ---- saving
@@ -254,8 +260,16 @@ public:
 
     uint32_t m_uFlags = 0;
     int32_t m_iOwnerPlayerId = -1;
-    // The AI-control word a house's request sets (kept in memory only).
-    int32_t m_iAIControl = 0;
+    // The AI-control word a house's request sets (kept in memory only): the
+    // army's stance toward the enemies it meets.
+    enum : int32_t
+    {
+        STANCE_AGGRESSIVE = 0,
+        STANCE_DEFENSIVE = 1,
+    };
+    int32_t m_iAIControl = STANCE_AGGRESSIVE;
+    // The enemy army the army's AI has in mind (-1 none; kept in memory only).
+    int32_t m_iEnemyArmyID = -1;
     int32_t m_iForagingAnnounced = 0;
     int32_t m_iSupplyState = 0;
     int32_t m_iSupplyStage = 1;
@@ -291,7 +305,6 @@ public:
 
     int32_t m_iTileX = 0, m_iTileY = 0;
     int32_t m_iTroopCompanies = 0, m_iCompanies = 0;
-    bool m_bOnFriendlyParcel = false;
     bool m_bRetreating = false;
     uint8_t m_bHighlight = 0;  // the highlight byte of the army's client graphic
     cClientGameObject* m_pClientObject = nullptr;

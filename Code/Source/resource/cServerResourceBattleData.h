@@ -1,9 +1,11 @@
 // The data of one resource-level combat. Only what the end of a combat's
-// rating changes read is here so far: the combat's kind, its parcel, the
-// armies that fought and the winner and loser, and whether its tactical
-// battle is open.
+// rating changes and the army AI read is here so far: the combat's kind, its
+// parcel, the armies that joined it (in the order they joined; the first is
+// its first army) and the winner and loser, and whether its tactical battle
+// is open.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -27,6 +29,21 @@ public:
     int32_t GetBattleWinner() const { return m_iWinner; }
     int32_t GetBattleLoser() const { return m_iLoser; }
     bool HasTacticalBattleOpen() const { return m_bTacticalBattleOpen; }
+    // The army is listed among the combat's armies (once).
+    void AddArmy(const cServerResourceArmyData* army)
+    {
+        if (army && std::find(m_Armies.begin(), m_Armies.end(), army) == m_Armies.end())
+            m_Armies.push_back(army);
+    }
+    // True unless the army is the combat's first army.
+    bool IsNotFirstArmy(const cServerResourceArmyData& army) const
+    {
+        return m_Armies.empty() || m_Armies.front() != &army;
+    }
+    // Once every army of an open-field combat is in position its first two
+    // armies turn to face each other; the armies' stand at a combat comes with
+    // the combat AI, and until then nobody turns.
+    virtual void FaceCombatants() {}
 
     cServerResourceBattleObject* m_pObject = nullptr;
     int32_t m_iKind = KIND_OPEN_FIELD;

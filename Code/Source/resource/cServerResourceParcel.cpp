@@ -16,6 +16,8 @@
 #include "resource/cKnightData.h"
 #include "resource/cKnightList.h"
 #include "resource/cServerResourceArmy.h"
+#include "resource/cServerResourceBattleData.h"
+#include "resource/cServerResourceBattleSystem.h"
 #include "resource/cServerResourceCastleParcel.h"
 #include "resource/cServerResourceCityParcel.h"
 #include "resource/cServerResourceFiefParcel.h"
@@ -78,6 +80,27 @@ void cServerResourceFief::DoDisenfeoffment()
     ArmiesLog(u"cServerResourceFief::DoDisenfeoffment GameServerMessageResourceRemoveArmy iArmyID = %d \n", armyID);
     if (cMessageSystem* ms = gGame.GetMessageSystem())
         ms->GameServerMessageResourceRemoveArmy(owner, armyID);
+}
+
+cServerResourceArmy* cServerResourceFief::CallToArms(int32_t x, int32_t y, int32_t destX, int32_t destY)
+{
+    if (!m_pKnight || (m_pKnight->GetData().GetFlags() & cKnightData::FLAG_CALLED_TO_ARMS))
+        return nullptr;
+    cServerResourceArmy* army = m_pKnight->DoCallToArms(x, y, destX, destY);
+    if (army)
+    {
+        army->GetArmyData().FindNearestParcels();
+        army->GetArmyData().FindNearestArmies();
+    }
+    return army;
+}
+
+cServerResourceArmy* cServerResourceFief::CallToArms()
+{
+    int32_t x = -1, y = -1;
+    if (m_pParcel)
+        m_pParcel->GetSeedColRow(x, y);
+    return CallToArms(x, y, x, y);
 }
 
 void cServerResourceFief::PostLoad()
@@ -341,6 +364,26 @@ const char16_t* cServerResourceParcel::GetKindText() const
     return kKeys[kind + (HasCastleSite() ? KIND_COUNT : 0)];
 }
 
+int32_t cServerResourceBattleSystem::CombatKindForParcel(const cServerResourceParcel* parcel)
+{
+    switch (parcel ? parcel->GetKind() : -1)
+    {
+    case cServerResourceParcel::KIND_CASTLE:
+        return cServerResourceBattleData::KIND_CASTLE;
+    case cServerResourceParcel::KIND_FIEF:
+        return cServerResourceBattleData::KIND_FIEF;
+    case cServerResourceParcel::KIND_CITY:
+        return cServerResourceBattleData::KIND_CITY;
+    default:
+        return cServerResourceBattleData::KIND_OPEN_FIELD;
+    }
+}
+
+bool cServerResourceParcel::HasCombatAtParcel() const
+{
+    return g_pResourceBattleSystem && g_pResourceBattleSystem->GetCombatAtParcel(GetId());
+}
+
 bool cServerResourceParcel::IsOccupiedBy(int32_t playerID) const
 {
     return IsEstate() && m_pRegion && m_pRegion->m_iOccupier == playerID;
@@ -365,6 +408,14 @@ void cServerResourceParcel::RecomputeOccupation()
     m_pParcelData->m_uFlags &= ~kOccupationFlags;
     if (g_pServerArmyList)
         g_pServerArmyList->MarkOccupiedParcels();
+}
+
+void cServerResourceParcel::StoreFood(int32_t food)
+{
+    float& stored = m_pParcelData->m_fFoodStored;
+    const float capacity = float(GetFoodStorageCapacity());
+    if (food > 0 && stored < capacity)
+        stored = std::min(stored + float(food), capacity);
 }
 
 // ---- vassals ------------------------------------------------------------------------------

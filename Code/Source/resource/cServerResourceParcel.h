@@ -72,6 +72,11 @@ public:
         m_iValue = other.m_iValue;
     }
     void SetKnight(cKnight* knight) { m_pKnight = knight; }
+    // The knight, unless already called to arms, leaves with a new army on
+    // the tile, which marches to the destination when it differs (without
+    // tiles: on the parcel's seed tile, staying there); the army, or null.
+    cServerResourceArmy* CallToArms(int32_t x, int32_t y, int32_t destX, int32_t destY);
+    cServerResourceArmy* CallToArms();
     // The knight leaves the holding: his parcel link goes, and his army out of
     // combat lets him go (an army left without knights leaves every building
     // and the clients remove it); a combat of his army without a tactical
@@ -117,6 +122,8 @@ public:
     // Bit 7 of the flag byte the cursor reads: no siege cursor is offered.
     static constexpr uint8_t kNoSiegeFlag = 0x80;
     static constexpr uint32_t kOccupationFlags = cServerResourceParcelData::FLAGS_OCCUPATION;
+    static constexpr uint32_t kOwnerArmyFlag = 0x20;
+    static constexpr uint32_t kOccupierArmyFlag = 0x40;
 
     // A new state record; with id -1 the record keeps its initial ID.
     explicit cServerResourceParcel(int32_t kind, int32_t id = -1);
@@ -218,6 +225,12 @@ public:
     static int32_t VassalTypeForParcelKind(int32_t kind);
     bool IsNormalOrEstate() const { return GetKind() == KIND_NORMAL || GetKind() == KIND_ESTATE; }
     bool IsTownOrCity() const { return GetKind() == KIND_TOWN || GetKind() == KIND_CITY; }
+    // The kinds whose regions a house can occupy: estate, castle, city and cathedral.
+    bool CanRegionBeOccupied() const
+    {
+        const int32_t kind = GetKind();
+        return kind == KIND_ESTATE || kind == KIND_CASTLE || kind == KIND_CITY || kind == KIND_CATHEDRAL;
+    }
 
     // ---- vassals (server); the slot is the table's, as the object may be replaced
     static bool AssignVassal(cServerResourceParcel*& slot, int32_t vassalID, int32_t development);
@@ -274,6 +287,9 @@ public:
     static int32_t LevelForProductivity(const int32_t thresholds[kLevels], int32_t value);
     // Clears the occupation flags and lets the army list mark them again.
     void RecomputeOccupation();
+    // The food store grows by the amount, never beyond the storage capacity (a
+    // store already above it keeps what it has).
+    void StoreFood(int32_t food);
     // The player holds the parcel: not razed, he controls it, and while it is
     // occupied his armies dominate it.
     bool IsHeldByPlayer(int32_t playerID) const;
@@ -287,6 +303,16 @@ public:
     void UpdateMainBuildingVacant() { RefreshMainBuilding(true); }
     // The army whose ID the parcel keeps as the first field army in its building.
     int32_t GetFirstFieldArmyInBuilding() const { return m_iFirstFieldArmy; }
+    // The armies on the parcel as the army list marked them this tick: a
+    // hostile army (state flag 0x10), an army of the owner (0x20), an army of
+    // the house occupying its region (0x40).
+    bool HasHostileArmy() const { return (m_pParcelData->m_uFlags & cServerResourceParcelData::FLAG_OCCUPIED) != 0; }
+    bool HasOwnerArmy() const { return (m_pParcelData->m_uFlags & kOwnerArmyFlag) != 0; }
+    bool HasOccupierArmy() const { return (m_pParcelData->m_uFlags & kOccupierArmyFlag) != 0; }
+    // The resource level's battle system holds a combat at the parcel.
+    bool HasCombatAtParcel() const;
+    // The parcel's building holds armies (its defenders).
+    bool HasDefenders() { return GetGarrisonList().GetArmyCount() > 0; }
     // The army may enter the parcel.
     virtual bool CanEnter(const cServerResourceArmyData&) const { return m_bEnterable; }
     // The defending strength as the server and as a multiplayer client know it.

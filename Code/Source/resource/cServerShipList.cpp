@@ -49,3 +49,17 @@ void cServerShipList::RemoveArmyShip(const cKnight* knight)
         return true;
     });
 }
+
+void cServerResourceShipData::TakeArmyAboardFor(cServerResourceArmyData& army, int32_t destinationParcelID)
+{
+    m_pArmy = &army;
+    m_uFlags |= FLAG_ARMY_ABOARD;
+    m_iDestinationParcelID = destinationParcelID;
+    army.m_uFlags |= cServerResourceArmyData::FLAG_ON_SHIP;
+}
+
+void cServerResourceShipData::TakeArmyAboard(cServerResourceArmyData& army, int32_t x, int32_t y)
+{
+    TakeArmyAboardFor(army, m_iDestinationParcelID);
+    SailTo(x, y);
+}

@@ -23,6 +23,8 @@
 #include "render/gfx_Scene.h"
 #include "resource/cKnightList.h"
 #include "resource/cServerGame.h"
+#include "scenario/cScenarioGoalList.h"
+#include "scenario/cCampaignSystem.h"
 #include "scenario/cScriptImplementation.h"
 #include "shell/ShellUtil.h"
 #include "shell/cProgressBar.h"
@@ -79,6 +81,8 @@ cChunkOwners cGame::GetChunkOwners()
     owners.pScriptInterface = &GetScriptInterface();
     owners.pFindMove = g_pFindMove;
     owners.bScenarioInfo = true;
+    owners.pMissionGoals = &GetScenarioGoalList();
+    owners.pCampaignSystem = &GetCampaignSystem();
     // A map saved from the editor carries no scenario name.
     m_GeneralInfo.mapEditorActive = IsMapEditorActive() != 0;
     return owners;

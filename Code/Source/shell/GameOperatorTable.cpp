@@ -27,6 +27,8 @@
 #include "maps/cScratchMapData.h"
 #include "net/cChatDialogSystem.h"
 #include "render/BaseMouseCursor.h"
+#include "scenario/cCampaignSystem.h"
+#include "scenario/cScenarioTextDB.h"
 #include "scenario/cTriggerLibrary.h"
 #include "resource/cArmyTuning.h"
 #include "resource/cKnightData.h"
@@ -99,7 +101,9 @@ const GSOperatorEntry* GetGameOperatorTable()
             // the scenario's script library
             g_TriggerLibraryFunctions,
             // the scenario files
-            g_ScenarioFileFunctions};
+            g_ScenarioFileFunctions,
+            // the scenario texts and the campaigns
+            g_ScenarioTextFunctions, g_CampaignFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)
@@ -114,7 +118,7 @@ const GSConstantEntry* GetGameConstantTable()
 {
     static const std::vector<GSConstantEntry> s_Table = [] {
         std::vector<GSConstantEntry> rows;
-        for (const GSConstantEntry* pTable : {GetShellConstants(), g_PlayerOptionConstants})
+        for (const GSConstantEntry* pTable : {GetShellConstants(), g_PlayerOptionConstants, g_ScenarioTextConstants})
             for (const GSConstantEntry* pRow = pTable; pRow->m_pName; ++pRow)
                 rows.push_back(*pRow);
         rows.push_back({nullptr, 0});

@@ -14,6 +14,7 @@
 #include "render/cMaterial.h"
 #include "render/cMaterialManager.h"
 #include "render/cTexture.h"
+#include "scenario/cCampaignSystem.h"
 #include "shell/FrontEndItems.h"
 #include "shell/GameInfo.h"
 #include "shell/PlayerSetup.h"
@@ -220,6 +221,7 @@ void cNobleInfo::CopyFrom(const cNobleInfo& other)
     m_iPattern = other.m_iPattern;
     m_Portrait = other.m_Portrait;
     m_Campaigns = other.m_Campaigns;
+    m_iCampaignRow = other.m_iCampaignRow;
     m_bHasName = true;
     m_Name = other.m_StoredName;
 }
@@ -247,7 +249,20 @@ void cNobleInfo::AddCampaignProgress(const char16_t* pCampaign, int32_t k)
 void cNobleInfo::ApplyCampaignDefaults()
 {
     // Every campaign of the campaign system raises its count to the
-    // campaign's default; no campaign is known before the campaigns load.
+    // campaign's default (kept unsaved: the caller saves the profile).
+    for (const auto& pCampaign : GetCampaignSystem().GetCampaigns())
+    {
+        const std::u16string& id = pCampaign->m_Identifier;
+        auto it = std::find_if(m_Campaigns.begin(), m_Campaigns.end(),
+                               [&](const CampaignProgress& e) { return WStrICmp(e.m_Name, id) == 0; });
+        if (it == m_Campaigns.end())
+        {
+            if (pCampaign->m_iDefaultUnlocked > 1)
+                m_Campaigns.push_back({id.substr(0, kMaxCampaignName), pCampaign->m_iDefaultUnlocked});
+        }
+        else if (it->m_iUnlocked < pCampaign->m_iDefaultUnlocked)
+            it->m_iUnlocked = pCampaign->m_iDefaultUnlocked;
+    }
 }
 
 // ----- the list -------------------------------------------------------------------------

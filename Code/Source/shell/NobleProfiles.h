@@ -76,6 +76,9 @@ public:
     std::u16string m_Name;
     std::u16string m_StoredName;
     std::vector<CampaignProgress> m_Campaigns;
+    // The row of the campaign list last chosen (kept while the program runs;
+    // the file has no place for it).
+    int32_t m_iCampaignRow = 0;
     int32_t m_iReserved = 0;
 };
 

@@ -37,6 +37,8 @@ public:
     int32_t GetMarkerHouse(int32_t i) const { return i >= 0 && i < kMarkerCount ? m_MarkerHouse[i] : -1; }
 
     int32_t m_iChosenPattern = -1;
+    // Raised by the screen's operators when the screen must show a change.
+    uint8_t m_bChanged = 0;
     int32_t m_iChosenColor = -1;
     int32_t m_MarkerHouse[kMarkerCount] = {-1, -1, -1, -1, -1, -1, -1, -1};
 };

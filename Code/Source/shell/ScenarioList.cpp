@@ -1,10 +1,13 @@
 #include "shell/ScenarioList.h"
 #include "shell/util_Game.h"
 
+#include <algorithm>
+
 #include "core/ByteStream.h"
 #include "core/FileSystem.h"
 #include "core/GSInterpreter.h"
 #include "core/NameHash.h"
+#include "core/TextUtil.h"
 #include "core/WideFormat.h"
 #include "editors/cMapEditor.h"
 #include "shell/FrontEndItems.h"
@@ -104,6 +107,33 @@ const char16_t* cScenarioNameTable::FileNameOfRow(int32_t iData) const
                                                                       : nullptr;
 }
 
+const char16_t* cScenarioNameTable::NameOfRow(int32_t iData) const
+{
+    return iData >= 0 && static_cast<size_t>(iData) < m_Rows.size() ? m_Rows[static_cast<size_t>(iData)]->m_Name.c_str()
+                                                                      : nullptr;
+}
+
+int32_t cScenarioNameTable::RowOf(const char16_t* pName)
+{
+    const ScenarioNameEntry* pEntry = FindEntry(pName);
+    if (!pEntry)
+        return -1;
+    const auto it = std::find(m_Rows.begin(), m_Rows.end(), pEntry);
+    if (it != m_Rows.end())
+        return static_cast<int32_t>(it - m_Rows.begin());
+    m_Rows.push_back(pEntry);
+    return static_cast<int32_t>(m_Rows.size() - 1);
+}
+
+std::vector<const ScenarioNameEntry*> cScenarioNameTable::Entries() const
+{
+    std::vector<const ScenarioNameEntry*> entries;
+    for (const auto& head : m_Buckets)
+        for (const ScenarioNameEntry* p = head.get(); p; p = p->m_pNext.get())
+            entries.push_back(p);
+    return entries;
+}
+
 bool cScenarioNameTable::ReadScenarioInfoChunk(cByteReader& r)
 {
     int32_t v = 0, dropped = 0;
@@ -141,7 +171,8 @@ void AddBundledScenarios()
     if (!cFileSystem::ListDirectory(u"Scenarios", entries))
         return;
     for (const cDirEntry& e : entries)
-        if (!e.isDirectory && cFileSystem::MatchWildcard(u"*.txt", e.name))
+        // The scenario text table lives beside the scenarios and is none.
+        if (!e.isDirectory && cFileSystem::MatchWildcard(u"*.txt", e.name) && WStrICmp(e.name, u"ScenarioText.txt") != 0)
             GetScenarioNameTable().AddScenario(e.name.c_str());
 }
 

@@ -47,6 +47,14 @@ public:
     static bool ReadScenarioInfoChunk(cByteReader& r);
     // The file name of a row's data handle; null for an unknown handle.
     const char16_t* FileNameOfRow(int32_t iData) const;
+    // The registered name of a row's data handle; null for an unknown handle.
+    const char16_t* NameOfRow(int32_t iData) const;
+    // The data handle of the scenario's entry for a row of a list filled
+    // elsewhere (the entry joins the rows when it is not among them); -1
+    // without an entry.
+    int32_t RowOf(const char16_t* pName);
+    // Every entry in table order.
+    std::vector<const ScenarioNameEntry*> Entries() const;
 
 private:
     const ScenarioNameEntry* FindEntry(const char16_t* pName) const;

@@ -9,6 +9,7 @@
 #include "maps/cOverviewMap.h"
 #include "render/gfx_Graphics.h"
 #include "render/gfx_Scene.h"
+#include "scenario/cCampaignSystem.h"
 #include "scenario/cTriggerLibrary.h"
 #include "shell/ShellDialogs.h"
 #include "shell/cGameCallbackTable.h"
@@ -80,6 +81,9 @@ void cGame::StartFromPlayerSetup(bool)
 
 void cGame::ShowScoringScreen()
 {
+    // A win of the local house unlocks the campaign's next scenario.
+    if (m_iGameOverState == GAME_WON)
+        GetCampaignSystem().UnlockNextScenario();
     CloseGameDialog(u"EndGamePopUp");
     if (g_pDlgSys)
         g_pDlgSys->CloseAll();

@@ -68,6 +68,8 @@ void cGameClock::RestampTimers()
         timer.Stamp();
 }
 
+int32_t cGameClock::ToTicks(double dSeconds) const { return SecondsToTicks(dSeconds, m_dSecondsPerTick); }
+
 int32_t SecondsToTicks(double dSeconds, double dSecondsPerTick)
 {
     if (!(dSeconds > 0.0) || !(dSecondsPerTick > 0.0))

@@ -68,6 +68,8 @@ public:
 
     // The number of ticks to run now (see above).
     int32_t GetTicksDue();
+    // A tuning value in seconds as ticks of this clock (SecondsToTicks).
+    int32_t ToTicks(double dSeconds) const;
     // Year, month, week, day, hour and the period flags from the tick count,
     // and whether the autosave is due.
     void UpdateCalendar();

@@ -27,6 +27,8 @@
 #include "resource/cServerGame.h"
 #include "resource/cServerResourceLevel.h"
 #include "scenario/cScenarioLoad.h"
+#include "scenario/cScenarioGoalList.h"
+#include "scenario/cCampaignSystem.h"
 #include "scenario/cScriptInterface.h"
 #include "render/ter_BaseScene.h"
 #include "shell/cGameCallbackTable.h"
@@ -456,6 +458,10 @@ bool cSerializeChunkSet::WriteChunk(cByteWriter& out, int32_t id)
         if (m_Owners.pScriptInterface && !m_Owners.pScriptInterface->Save(out))
             return false;
         break;
+    case CHUNK_GameMissionGoals:
+        if (m_Owners.pMissionGoals)
+            m_Owners.pMissionGoals->Save(out);
+        break;
     case CHUNK_PathFinding:
         if (m_Owners.pFindMove)
             m_Owners.pFindMove->SaveMoveBuffer(out);
@@ -463,6 +469,10 @@ bool cSerializeChunkSet::WriteChunk(cByteWriter& out, int32_t id)
     case CHUNK_GameScenarioLoadInfo:
         if (m_Owners.bScenarioInfo)
             SaveScenarioInfo(out);
+        break;
+    case CHUNK_GameCampaignInfo:
+        if (m_Owners.pCampaignSystem)
+            m_Owners.pCampaignSystem->Save(out);
         break;
     default:
         // The owners of the other chunks write through the game object as they come.
@@ -657,10 +667,14 @@ bool cSerializeChunkSet::ReadChunk(cByteReader& in, int32_t id)
                    : true;
     case CHUNK_GameIEScriptState:
         return m_Owners.pScriptInterface ? m_Owners.pScriptInterface->Load(in) : true;
+    case CHUNK_GameMissionGoals:
+        return m_Owners.pMissionGoals ? m_Owners.pMissionGoals->Load(in, g_iSaveVersion) : true;
     case CHUNK_PathFinding:
         return m_Owners.pFindMove ? m_Owners.pFindMove->LoadMoveBuffer(in) : true;
     case CHUNK_GameScenarioLoadInfo:
         return m_Owners.bScenarioInfo ? LoadScenarioInfo(in) : true;
+    case CHUNK_GameCampaignInfo:
+        return m_Owners.pCampaignSystem ? m_Owners.pCampaignSystem->Load(in) : true;
     case CHUNK_CastleLayouts:
         return false;
     default:

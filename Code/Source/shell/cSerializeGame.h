@@ -179,6 +179,8 @@ class cAgreementSystem;
 class cKnightList;
 class cScriptInterface;
 class cFindMove;
+class cScenarioGoalList;
+class cCampaignSystem;
 struct cChunkOwners
 {
     cMapList* pMapList = nullptr;              // "KingdomMap", "CombatMap"
@@ -214,6 +216,10 @@ struct cChunkOwners
     // "GameScenarioLoadInfo": the loaded scenario's identity (the scenario
     // information globals).
     bool bScenarioInfo = false;
+    // "GameMissionGoals": the scenario's win and lose goals; read at the save version.
+    cScenarioGoalList* pMissionGoals = nullptr;
+    // "GameCampaignInfo": the chosen campaign and scenario and whether this game unlocked.
+    cCampaignSystem* pCampaignSystem = nullptr;
 };
 constexpr size_t kScenarioNameChars = 260;
 

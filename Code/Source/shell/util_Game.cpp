@@ -8,8 +8,10 @@
 #include "battle/cCastleComponentDatabase.h"
 #include "battle/cUnitTypeDatabase.h"
 #include "core/FileSystem.h"
+#include "core/TextUtil.h"
 #include "core/cFileLoader.h"
 #include "houses/cHeraldrySystem.h"
+#include "houses/cPlayer.h"
 #include "houses/cRatingSystem.h"
 #include "core/cProfileTimerSet.h"
 #include "core/GSInterpreter.h"
@@ -448,6 +450,22 @@ cKingdom* cGame::GetKingdom(int32_t id) const
 {
     cKingdomList* pList = GetKingdomList();
     return pList ? pList->GetKingdom(id) : nullptr;
+}
+
+cPlayer* cGame::FindPlayerByName(const char16_t* pName) const
+{
+    if (!pName)
+        return nullptr;
+    for (int32_t i = 0; i < m_PlayerList.GetCount(); ++i)
+    {
+        cPlayer* p = m_PlayerList.GetPlayer(i);
+        if (!p)
+            continue;
+        const char16_t* shown = cPlayer::GetDisplayName(p);
+        if ((shown && WStrICmp(shown, pName) == 0) || WStrICmp(p->GetName(), pName) == 0)
+            return p;
+    }
+    return nullptr;
 }
 
 cRegion* cGame::GetRegion(int32_t id) const

@@ -45,19 +45,20 @@ public:
                 SetArmyCost(x, y, kBlocked);
     }
     // Tile (x, y) gets parcel(x, y) (0 none); tiles counted, borders rebuilt.
-    void SetParcels(const std::function<int32_t(int32_t, int32_t)>& parcel)
+    void SetParcels(const std::function<int32_t(int32_t, int32_t)>& parcel) { SetParcelsOf(m_Map, parcel); }
+    static void SetParcelsOf(cKingdomMap& map, const std::function<int32_t(int32_t, int32_t)>& parcel)
     {
-        const int32_t w = m_Map.GetWidthInTiles(), h = m_Map.GetHeightInTiles();
-        ASSERT_TRUE(m_Map.CreateTileIdGrid(w, h, false));
-        cBorderSystem& borders = m_Map.GetBorderSystem();
+        const int32_t w = map.GetWidthInTiles(), h = map.GetHeightInTiles();
+        ASSERT_TRUE(map.CreateTileIdGrid(w, h, false));
+        cBorderSystem& borders = map.GetBorderSystem();
         borders.ClearTileCounts();
         for (int32_t y = 0; y < h; ++y)
             for (int32_t x = 0; x < w; ++x)
             {
-                m_Map.SetTileParcel(x, y, parcel(x, y));
+                map.SetTileParcel(x, y, parcel(x, y));
                 borders.RecordParcelTile(parcel(x, y), x, y);
             }
-        m_Map.RebuildBorders();
+        map.RebuildBorders();
     }
     int32_t Tile(int32_t x, int32_t y) const { return m_Map.GetTileIndex(x, y); }
     cKingdomMap m_Map;

@@ -7,8 +7,7 @@
 #include <array>
 #include <cstring>
 
-#include "EventRecorder.h"
-#include "PathFixture.h"
+#include "ArmyAIFixture.h"
 #include "ServerReset.h"
 #include "ai/cFindMove.h"
 #include "core/ByteStream.h"
@@ -22,78 +21,7 @@
 
 namespace
 {
-class cWarRecorder : public cAgreementSystem
-{
-public:
-    int32_t ServerCreateAgreement(int32_t type, int32_t from, int32_t to, float, int32_t, int32_t, int32_t) override
-    {
-        m_Made.push_back({type, from, to});
-        return 0;
-    }
-    std::vector<std::array<int32_t, 3>> m_Made;
-};
-
-class ArmyAITest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ResetServerGame();
-        auto map = std::make_unique<cKingdomMap>();
-        ASSERT_NO_FATAL_FAILURE(path_test::PathMap::BuildGrids(*map, 24, 24, 1));
-        m_pMap = map.get();
-        gGame.GetMapList().SetMap(KINGDOM, std::move(map));
-        m_Finder.Init();
-        m_Finder.UseMaps(m_pMap, nullptr);
-        m_SavedTuning = g_ArmyTuning;
-        g_ArmyTuning.m_fBaseMovementRate = 2.0f;
-        for (float& f : g_ArmyTuning.m_ForagingMovementPenalty)
-            f = 1.0f;
-        m_pEvents = std::make_unique<cEventRecording>();
-    }
-    void TearDown() override
-    {
-        ResetServerGame();
-        m_pEvents.reset();
-        g_ArmyTuning = m_SavedTuning;
-        // No search runs on the map once it is gone.
-        m_Finder.Shutdown();
-        gGame.GetMapList().SetMap(KINGDOM, nullptr);
-        GetPoliticalRelationships().Reset();
-    }
-    cServerArmyList& Armies() { return GetServerGame().GetResourceLevel().m_Armies; }
-    cServerResourceArmy& AddArmy(int32_t owner, int32_t x, int32_t y)
-    {
-        float at[3];
-        m_pMap->GetTileWorldPosition(x, y, at);
-        cServerResourceArmy* army = Armies().CreateArmy(-1, at);
-        army->GetArmyData().m_iOwnerPlayerId = owner;
-        army->GetArmyData().PlaceAt(at);
-        army->GetArmyData().ResetMoveTarget();
-        Armies().mAddArmy2List(army);
-        return *army;
-    }
-    // Ticks of StepAlongPath until the army stands on its target.
-    static int32_t TicksToArrive(cServerResourceArmyAI& ai)
-    {
-        int32_t ticks = 1;
-        while (!ai.StepAlongPath() && ticks < 1000)
-            ++ticks;
-        return ticks;
-    }
-    // One resource-level tick as far as armies go: results handed over, every army's AI.
-    void Tick()
-    {
-        m_Finder.DispatchResults();
-        Armies().Tick();
-        ++GetServerGame().m_iTick;
-    }
-
-    cKingdomMap* m_pMap = nullptr;
-    cFindMove m_Finder;
-    cArmyTuning m_SavedTuning;
-    std::unique_ptr<cEventRecording> m_pEvents;
-};
+using ArmyAITest = ArmyAIFixture<>;
 }  // namespace
 
 TEST_F(ArmyAITest, AnArmyTurnsAtItsTurnRateBeforeItMoves)
@@ -375,7 +303,31 @@ TEST_F(ArmyAITest, AnArmyCrossingIntoAForeignParcelIsAnnouncedToItsOwner)
         army.GetArmyAI()->BeginStep(c.direction);
         ASSERT_EQ(c.announced, m_pEvents->Overwhelming().size()) << c.what;
         if (c.announced)
+        {
             EXPECT_EQ((std::array<int32_t, 3>{army.GetID(), 2, 1}), m_pEvents->Overwhelming()[0]) << c.what;
+        }
+        Armies().DestroyAndRemoveArmy(&army);
+    }
+}
+
+TEST_F(ArmyAITest, AnArmyOutOfCombatRestsEveryTick)
+{
+    const struct
+    {
+        const char* what;
+        uint32_t flags;
+        int32_t restTicks;
+    } cases[] = {
+        {"idle", 0, 3},
+        {"in combat", cServerResourceArmyData::FLAG_IN_COMBAT, 0},
+    };
+    for (const auto& c : cases)
+    {
+        cServerResourceArmy& army = AddArmy(0, 5, 5);
+        army.GetArmyData().m_uFlags |= c.flags;
+        for (int32_t i = 0; i < 3; ++i)
+            army.GetArmyAI()->Tick();
+        EXPECT_EQ(c.restTicks, army.GetArmyData().m_iRestTimer) << c.what;
         Armies().DestroyAndRemoveArmy(&army);
     }
 }

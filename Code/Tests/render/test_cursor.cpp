@@ -355,7 +355,10 @@ class KingdomMap : public cKingdomMap
 public:
     int32_t GetMapKind() const override { return KINGDOM; }
     bool IsKingdomMap() const override { return true; }
-    int32_t GetParcelAtTile(int32_t x, int32_t y) const override { return x == 5 && y == 5 ? m_iParcelAtMouse : -1; }
+    int32_t GetParcelAtTile(int32_t x, int32_t y) const override
+    {
+        return x == 5 && y == 5 ? m_iParcelAtMouse : x == 9 && y == 9 ? m_iParcelAtArmy : -1;
+    }
     cOverviewMap* GetOverviewMap() override { return &m_Overview; }
     // A screen point lies over the tile of its tens.
     bool PickTile(int32_t x, int32_t y, int32_t tile[2]) override
@@ -364,6 +367,7 @@ public:
         return true;
     }
     int32_t m_iParcelAtMouse = -1;
+    int32_t m_iParcelAtArmy = -1;  // the parcel of tile (9, 9)
     cOverviewMap m_Overview{this};
 };
 
@@ -555,20 +559,40 @@ TEST_F(KingdomCursorTest, PortsAndEmptyGround)
         r->m_uFlags |= PARCEL_REGION_ON_MAP;
         r->m_Castle[0] = 6, r->m_Castle[1] = 4;
     };
+    // The army's tile (9, 9) lies in a port town of the player whose landing site is far off.
+    const auto onShore = [](T& t, int32_t owner) {
+        cServerResourceParcel* p = t.Parcel(owner, cServerResourceParcel::KIND_TOWN, 12);
+        cParcelRegion* r = p->GetParcelRegion();
+        r->m_iParcelId = p->GetId();
+        r->m_uFlags |= PARCEL_REGION_ON_MAP;
+        r->m_Castle[0] = r->m_Castle[1] = 15;
+        t.m_pMap->m_iParcelAtArmy = p->GetId();
+        GetPoliticalRelationships().Reset();  // each house with itself 5, at peace with others
+    };
+    const auto onOwnShore = [onShore](T& t) { onShore(t, kMe); };
     ExpectCursors<T>({
         {"own port near the mouse", [port](T& t) { port(t, kMe); t.Army(kMe, 9, 9, 0, true); }, 25},
         {"another's port", [port](T& t) { port(t, kOther); t.Army(kMe, 9, 9, 0, true); }, 0},
         {"embarking onto water",
-         [](T& t) {
+         [onOwnShore](T& t) {
              t.m_pMap->SetTileFlags(5, 5, 0x1000, true);
-             t.Army(kMe, 9, 9, 0, true)->m_bOnFriendlyParcel = true;
+             onOwnShore(t);
+             t.Army(kMe, 9, 9, 0, true);
          },
          26},
+        {"embarking from a port at peace, not allied",
+         [onShore](T& t) {
+             t.m_pMap->SetTileFlags(5, 5, 0x1000, true);
+             onShore(t, kOther);
+             t.Army(kMe, 9, 9, 0, true);
+         },
+         0},
         {"embarking onto impassable water",
-         [](T& t) {
+         [onOwnShore](T& t) {
              t.m_pMap->SetTileFlags(5, 5, 0x1000, true);
              t.m_pMap->GetTileMap().GetArmyGrid().bytes[5 * 16 + 5] = 0xFF;
-             t.Army(kMe, 9, 9, 0, true)->m_bOnFriendlyParcel = true;
+             onOwnShore(t);
+             t.Army(kMe, 9, 9, 0, true);
          },
          0},
         {"disembarking onto a landing",

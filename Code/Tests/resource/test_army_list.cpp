@@ -687,8 +687,8 @@ namespace
 class FieldsEverywhere : public cCultivationSystem
 {
 public:
-    cCultivationRecord* GetParcelCultivation(int32_t) const override { return m_iTiles ? &m_Record : nullptr; }
-    mutable cCultivationRecord m_Record;
+    cParcelCultivation* GetParcelCultivation(int32_t) const override { return m_iTiles ? &m_Record : nullptr; }
+    mutable cParcelCultivation m_Record;
     int32_t m_iTiles = 0;
 };
 }  // namespace

@@ -91,14 +91,14 @@ TEST(ArmyOrders, AMoveOrderReadsItsStartTileFromVersionSeven)
 TEST(ArmyOrders, WorkingValuesAreNotSavedAndBadRecordsFail)
 {
     cServerArmyOrderPillaging pillage;
-    pillage.m_iParcelID = 8, pillage.m_iWorking = 99, pillage.m_iCounter4 = 4;
+    pillage.m_iParcelID = 8, pillage.m_fRaiderRemainder = 0.5f, pillage.m_fCrownsRemainder = 0.25f;
     const std::vector<uint8_t> bytes = Saved(pillage);
     cServerArmyOrderPillaging back;
-    back.m_iWorking = 5;
+    back.m_fRaiderRemainder = 0.75f;
     cByteReader in(bytes.data(), bytes.size());
     ASSERT_TRUE(back.Load(in, 7));
-    EXPECT_EQ(back.m_iWorking, 0);
-    EXPECT_EQ(back.m_iCounter4, 4);
+    EXPECT_EQ(back.m_fRaiderRemainder, 0.0f);
+    EXPECT_EQ(back.m_fCrownsRemainder, 0.25f);
 
     cServerArmyOrderRetreat other;
     cByteReader wrongKind(bytes.data(), bytes.size());

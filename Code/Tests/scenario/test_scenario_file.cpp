@@ -520,6 +520,7 @@ public:
     int32_t GetTypeID() const override { return 7; }
     void WriteScenarioRecord(std::string& text) const override { text += "SCENARIO_GOAL\t7\tWIN\techo\r\n"; }
     void ReadCell(const char*, int32_t) override {}
+    bool IsMet(int32_t, bool) const override { return false; }
 };
 
 TEST_F(ScenarioFileTest, WriterOrdersItsRows)

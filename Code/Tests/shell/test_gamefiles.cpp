@@ -13,6 +13,7 @@
 #include "houses/cVassalSystem.h"
 #include "maps/cKingdomMap.h"
 #include "maps/cFogOfWarSystem.h"
+#include "scenario/cScenarioGoalList.h"
 #include "shell/ShellDialogs.h"
 #include "shell/cProgressBar.h"
 
@@ -101,6 +102,7 @@ protected:
                 pMap->SetTileset(nullptr);
             }
         g_pVassalSystem = m_pSavedVassals;
+        GetScenarioGoalList().Clear();
         ShellTest::TearDown();
     }
 
@@ -151,14 +153,22 @@ TEST_F(GameFileTest, SavedGameRoundTripThroughLoadgameIsByteIdentical)
     MakeGame();
     ASSERT_NE(g_pRatingSystem, nullptr);
     g_pRatingSystem->GetHouseRatings(1)->m_Levels[RATING_HONOR] = 6;
+    std::unique_ptr<cMissionGoal> goal(CreateMissionGoal(cMissionGoal::TYPE_TIME, false));
+    goal->m_iHouse = 2;
+    goal->m_iGroup = 4;
+    goal->m_iNumber = 30;
+    GetScenarioGoalList().AddGoal(std::move(goal), false);
     ASSERT_TRUE(gGame.SaveGameFile(u"Saves\\first.qxg"));
+    GetScenarioGoalList().Clear();
+    GetScenarioGoalList().AddGoal(std::unique_ptr<cMissionGoal>(CreateMissionGoal(cMissionGoal::TYPE_FIEF, true)), true);
     const std::vector<uint8_t> first = ReadGameFile(u"Saves\\first.qxg");
     EXPECT_EQ((std::vector<std::string>{"Header", "GameGeneralInfo", "KingdomMap", "GameKingdomList", "GameRegionList",
                                         "GameParcelRegionList", "GameParcelList", "GamePlayerList", "GameTime",
                                         "ResourceObjects", "GameBorderSystem", "GameVassalSystem", "GameArmyList",
                                         "GameKnightList",
                                         "GamePoliticalRatings", "GamePoliticalRelationships", "GameServer",
-                                        "GameIEScriptState", "UserInfo", "GameScenarioLoadInfo"}),
+                                        "GameMissionGoals", "GameIEScriptState", "UserInfo", "GameCampaignInfo",
+                                        "GameScenarioLoadInfo"}),
               ChunkNames(first));
 
     // Another game is running when the saved one is loaded.
@@ -172,6 +182,11 @@ TEST_F(GameFileTest, SavedGameRoundTripThroughLoadgameIsByteIdentical)
     EXPECT_EQ(GetServerGame().m_iTick, 4990);
     EXPECT_EQ(GetServerGame().m_iWinner, -1);
     EXPECT_EQ(GetServerGame().m_iVictoryCandidate, 2);
+    // The saved goals replace the running game's.
+    ASSERT_EQ(GetScenarioGoalList().GetGoalCount(true), 0);
+    ASSERT_EQ(GetScenarioGoalList().GetGoalCount(false), 1);
+    EXPECT_EQ(GetScenarioGoalList().GetGoal(0, false)->GetTypeID(), cMissionGoal::TYPE_TIME);
+    EXPECT_EQ(GetScenarioGoalList().GetGoal(0, false)->m_iGroup, 4);
     EXPECT_TRUE(m_Errors.empty());
     EXPECT_EQ(std::u16string(gGame.m_ScenarioName), u"Vael");
     EXPECT_EQ(gGame.m_User.m_iPlayerId, 3);

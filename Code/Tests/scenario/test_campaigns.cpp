@@ -1,0 +1,402 @@
+// The campaigns: the file's campaigns and the ones it drops, the unlocked and
+// locked scenarios of a noble profile, unlocking the next scenario once per
+// game, the saved-game chunk that keeps that, and the setup lists.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/ByteStream.h"
+#include "core/FileSystem.h"
+#include "core/TextUtil.h"
+#include "scenario/cCampaignSystem.h"
+#include "scenario/cScenarioInfo.h"
+#include "scenario/cScenarioTextDB.h"
+#include "shell/FrontEndItems.h"
+#include "shell/NobleProfiles.h"
+#include "shell/ScenarioList.h"
+#include "shell/ShellFixture.h"
+
+namespace
+{
+using Names = std::vector<std::u16string>;
+
+// Three campaigns: Vael of three scenarios, a multiplayer one, and Short
+// with one scenario unlocked by default beyond the first.
+const char* const kCampaigns =
+    "; campaigns\r\n"
+    "START_CAMPAIGN\tVael\r\n"
+    "MULTIPLAYER\t0\r\n"
+    "Vael1\t7\t0\t1\t0\r\n"
+    "Vael2\r\n"
+    "Vael3\r\n"
+    "END_CAMPAIGN\r\n"
+    "start_campaign\tDuel\r\n"
+    "multiplayer\t1\r\n"
+    "Duel1\r\n"
+    "end_campaign\r\n"
+    "START_CAMPAIGN\tShort\r\n"
+    "MULTIPLAYER\t0\r\n"
+    "DEFAULT_UNLOCKED\t2\r\n"
+    "Short1\r\n"
+    "Short2\r\n"
+    "Short3\r\n"
+    "END_CAMPAIGN\r\n"
+    "BATTLE_LIST\tField\tHill\tEND_BATTLE_LIST\r\n";
+
+class CampaignTest : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        InstallTexts({{u"T_Locked", u"Locked"},
+                      {u"T_Campaign_Vael_Name", u"The Crown of Vael"},
+                      {u"T_TVael1", u"First Battle"},
+                      {u"T_Vael_Description", u"About Vael"}});
+        const char* const kTexts = "Vael1_NAME_TEXT\tT_TVael1\r\n";
+        GetScenarioTextDB().ClearRecords();
+        GetScenarioTextDB().LoadTableText(reinterpret_cast<const uint8_t*>(kTexts), strlen(kTexts));
+        ASSERT_TRUE(cFileSystem::WriteWholeFile(u"Campaigns.txt", kCampaigns, strlen(kCampaigns)));
+        cFileSystem::InvalidateCache();
+        gNobleList.ClearProfiles();
+        gScenarioType = eScenarioType_Resource;
+        gbBattleTutorial = 0;
+        cCampaignSystem& system = GetCampaignSystem();
+        ASSERT_TRUE(system.LoadCampaigns());
+        system.SetCurrentCampaign(nullptr);
+        system.ClearUnlockDone();
+    }
+    void TearDown() override
+    {
+        GetCampaignSystem().ClearCampaigns();
+        GetCampaignSystem().SetCurrentCampaign(nullptr);
+        GetScenarioNameTable().Clear();
+        GetScenarioTextDB().ClearRecords();
+        gNobleList.ClearProfiles();
+        gNobleList.Reload();
+        ShellTest::TearDown();
+    }
+
+    // A current noble profile "Aldric" saved in the user folder, with the
+    // unlocked counts given.
+    cNobleInfo& UseProfile(const std::vector<std::pair<std::u16string, int32_t>>& counts = {})
+    {
+        cNobleInfo noble;
+        noble.SetName(u"Aldric");
+        for (const auto& [name, count] : counts)
+            noble.m_Campaigns.push_back({name, count});
+        EXPECT_TRUE(noble.Save(NobleFilePath(u"Aldric").c_str()));
+        gNobleList.Reload();
+        gNobleList.SetCurrentRow(0);
+        EXPECT_NE(gNobleList.GetCurrent(), nullptr);
+        return *gNobleList.GetCurrent();
+    }
+    // The unlocked count kept in the profile's file.
+    static int32_t SavedCount(const char16_t* pCampaign)
+    {
+        cNobleInfo saved;
+        EXPECT_TRUE(saved.Load(NobleFilePath(u"Aldric").c_str(), u"Aldric"));
+        return saved.GetCampaignProgress(pCampaign);
+    }
+    static Names Unlocked(const char16_t* pCampaign)
+    {
+        Names out;
+        GetCampaignSystem().GetUnlockedBattles(pCampaign, out);
+        return out;
+    }
+    static Names Locked(const char16_t* pCampaign)
+    {
+        Names out;
+        GetCampaignSystem().GetLockedBattles(pCampaign, out);
+        return out;
+    }
+    static bool Win(const char16_t* pCampaign, const char16_t* pScenario)
+    {
+        GetCampaignSystem().SetCurrentCampaign(pCampaign);
+        GetCampaignSystem().SetCurrentScenario(pScenario);
+        return GetCampaignSystem().UnlockNextScenario();
+    }
+    static Names Identifiers()
+    {
+        Names out;
+        for (const auto& p : GetCampaignSystem().GetCampaigns())
+            out.push_back(p->m_Identifier);
+        return out;
+    }
+    static std::vector<uint8_t> SavedChunk()
+    {
+        cByteWriter out;
+        GetCampaignSystem().Save(out);
+        return out.Buffer();
+    }
+    static std::vector<std::u16string> Rows(const char16_t* pList)
+    {
+        FrontEndList list(pList);
+        std::vector<std::u16string> rows;
+        for (int32_t i = 0; i < list.Count(); ++i)
+            rows.push_back(list.Text(i) ? list.Text(i) : u"");
+        return rows;
+    }
+};
+
+TEST_F(CampaignTest, TheFileKeepsItsCampaignsWithTheirEntries)
+{
+    const cCampaignSystem& system = GetCampaignSystem();
+    EXPECT_TRUE(system.IsLoaded());
+    EXPECT_EQ(Identifiers(), (Names{u"Vael", u"Duel", u"Short"}));
+    const cCampaignRecord* pVael = system.FindCampaign(u"vael", false);
+    ASSERT_NE(pVael, nullptr);
+    EXPECT_EQ(pVael, system.FindCampaign(u"THE CROWN OF VAEL", true));
+    EXPECT_EQ(pVael->m_DisplayName, u"The Crown of Vael");
+    EXPECT_EQ(pVael->m_bMultiplayer, 0);
+    EXPECT_EQ(pVael->m_iDefaultUnlocked, 1);
+    ASSERT_EQ(pVael->m_Battles.size(), 3u);
+    const cCampaignBattleEntry& first = pVael->m_Battles[0];
+    EXPECT_EQ(first.m_ScenarioName, u"Vael1");
+    EXPECT_EQ(first.m_iValue, 7);
+    const uint8_t kFlags[8] = {0, 1, 0, 1, 1, 1, 1, 1};   // columns 2..4 given, the rest 1
+    EXPECT_TRUE(std::equal(std::begin(kFlags), std::end(kFlags), first.m_Flags));
+    EXPECT_EQ(pVael->m_Battles[1].m_iValue, 0);
+    EXPECT_EQ(system.FindCampaign(u"Duel", false)->m_bMultiplayer, 1);
+    EXPECT_EQ(system.FindCampaign(u"Short", false)->m_iDefaultUnlocked, 2);
+    EXPECT_EQ(system.FindCampaign(u"Nowhere", false), nullptr);
+    // Every scenario named is in the scenario table, the battle list's too.
+    cScenarioNameTable& table = GetScenarioNameTable();
+    for (const char16_t* pName : {u"Vael1", u"Vael3", u"Duel1", u"Short2", u"Field", u"Hill"})
+        EXPECT_GE(table.RowOf(pName), 0) << U16ToUtf8(pName);
+    EXPECT_EQ(table.RowOf(u"END_BATTLE_LIST"), -1);
+}
+
+TEST_F(CampaignTest, CampaignsTheFileBreaksOffAreDropped)
+{
+    const struct
+    {
+        const char* file;
+        Names kept;
+        Names registered;      // in the scenario table
+        Names notRegistered;
+    } kCases[] = {
+        // the first keyword after the identifier is not MULTIPLAYER: dropped up to its END_CAMPAIGN
+        {"START_CAMPAIGN\tA\r\nDEFAULT_UNLOCKED\t2\r\nA1\r\nEND_CAMPAIGN\r\n"
+         "START_CAMPAIGN\tB\r\nMULTIPLAYER\t0\r\nB1\r\nEND_CAMPAIGN\r\n",
+         {u"B"}, {u"B1"}, {u"A1"}},
+        // START_CAMPAIGN inside a campaign drops it, and the new one with it
+        {"START_CAMPAIGN\tA\r\nMULTIPLAYER\t0\r\nA1\r\nSTART_CAMPAIGN\tB\r\nMULTIPLAYER\t0\r\nB1\r\nEND_CAMPAIGN\r\n"
+         "START_CAMPAIGN\tC\r\nMULTIPLAYER\t1\r\nC1\r\nEND_CAMPAIGN\r\n",
+         {u"C"}, {u"A1", u"C1"}, {u"B1"}},
+        // a file that ends inside a campaign keeps none of it
+        {"START_CAMPAIGN\tA\r\nMULTIPLAYER\t0\r\nA1\r\n", {}, {u"A1"}, {}},
+        // text outside a campaign skips to the next END_CAMPAIGN
+        {"Stray\tA1\r\nEND_CAMPAIGN\r\nSTART_CAMPAIGN\tB\r\nMULTIPLAYER\t0\r\nB1\r\nEND_CAMPAIGN\r\n",
+         {u"B"}, {u"B1"}, {u"A1"}},
+        // names that are no plain file names are no entries
+        {"START_CAMPAIGN\tA\r\nMULTIPLAYER\t0\r\n..\\..\\evil\r\nsub/dir\r\nC:drive\r\nA1\r\nEND_CAMPAIGN\r\n"
+         "BATTLE_LIST\t..\tx\\y\tField\tEND_BATTLE_LIST\r\n",
+         {u"A"}, {u"A1", u"Field"}, {u"..\\..\\evil", u"sub/dir", u"C:drive", u"..", u"x\\y"}},
+    };
+    for (const auto& c : kCases)
+    {
+        cCampaignSystem& system = GetCampaignSystem();
+        ASSERT_TRUE(system.LoadCampaignsText(reinterpret_cast<const uint8_t*>(c.file), strlen(c.file)));
+        EXPECT_EQ(Identifiers(), c.kept) << c.file;
+        for (const std::u16string& name : c.registered)
+            EXPECT_GE(GetScenarioNameTable().RowOf(name.c_str()), 0) << c.file << " " << U16ToUtf8(name);
+        for (const std::u16string& name : c.notRegistered)
+            EXPECT_EQ(GetScenarioNameTable().RowOf(name.c_str()), -1) << c.file << " " << U16ToUtf8(name);
+    }
+    const cCampaignRecord* pA = GetCampaignSystem().FindCampaign(u"A", false);
+    ASSERT_NE(pA, nullptr);
+    ASSERT_EQ(pA->m_Battles.size(), 1u);
+    EXPECT_EQ(pA->m_Battles[0].m_ScenarioName, u"A1");
+}
+
+TEST_F(CampaignTest, FirstScenarioUnlockedTheRestLocked)
+{
+    // Without a profile and with a profile that has no record for the campaign.
+    EXPECT_EQ(Unlocked(u"Vael"), (Names{u"Vael1"}));
+    EXPECT_EQ(Locked(u"Vael"), (Names{u"Vael2", u"Vael3"}));
+    UseProfile({{u"Short", 2}});
+    EXPECT_EQ(Unlocked(u"VAEL"), (Names{u"Vael1"}));
+    EXPECT_EQ(Locked(u"Vael"), (Names{u"Vael2", u"Vael3"}));
+    EXPECT_EQ(Unlocked(u"Short"), (Names{u"Short1", u"Short2"}));
+    EXPECT_EQ(Unlocked(u"Nowhere"), Names{});
+
+    // The setup screen's lists: the profile's campaign row, then the unlocked
+    // scenario by its name text and a "T_Locked" row per locked one.
+    for (const char16_t* pName : {u"Player_setup_CampaignPanel", u"Player_setup_BattlePanel"})
+        AddDialog(pName);
+    AddDialog(u"Player_Setup_CampaignMainListbox", DLG_KIND_LISTBOX);
+    AddDialog(u"Player_Setup_CampaignSubListbox", DLG_KIND_LISTBOX);
+    AddDialog(u"Player_Setup_Scenario_Text", DLG_KIND_TEXTBOX);
+    DlgButton* pGo = AddButton(u"Player_setup_go");
+    ASSERT_TRUE(Run("PlayerSetupPopulateCampaignMainListbox"));
+    EXPECT_TRUE(IsOpen(u"Player_setup_CampaignPanel"));
+    EXPECT_EQ(pGo->GetState(), DLG_BTN_STATE_DISABLED);
+    EXPECT_EQ(Rows(u"Player_Setup_CampaignMainListbox"), (Names{u"The Crown of Vael", u"T_Campaign_Short_Name"}));
+    EXPECT_EQ(FrontEndList(u"Player_Setup_CampaignMainListbox").Selected(), 0);
+    ASSERT_TRUE(Run("set_current_campaign PlayerSetupPopulateCampaignSubListbox"));
+    EXPECT_EQ(std::u16string(GetCampaignSystem().GetCurrentCampaign()), u"Vael");
+    EXPECT_EQ(std::u16string(FrontEndItemText(u"Player_Setup_Scenario_Text")), u"About Vael");
+    EXPECT_EQ(Rows(u"Player_Setup_CampaignSubListbox"), (Names{u"First Battle", u"Locked", u"Locked"}));
+
+    // Choosing the unlocked row enables the go button; a locked row disables it.
+    FrontEndList sub(u"Player_Setup_CampaignSubListbox");
+    sub.Select(0);
+    ASSERT_TRUE(Run("set_current_scenario"));
+    EXPECT_EQ(std::u16string(GetCampaignSystem().GetCurrentScenario()), u"Vael1");
+    EXPECT_EQ(pGo->GetState(), DLG_BTN_STATE_NORMAL);
+    EXPECT_TRUE(GetCampaignSystem().IsNextUnlock());
+    sub.Select(2);
+    ASSERT_TRUE(Run("set_current_scenario"));
+    EXPECT_EQ(pGo->GetState(), DLG_BTN_STATE_DISABLED);
+    EXPECT_FALSE(GetCampaignSystem().IsNextUnlock());
+}
+
+TEST_F(CampaignTest, WinningTheLastUnlockedScenarioUnlocksTheNextOncePerGame)
+{
+    UseProfile();
+    EXPECT_TRUE(Win(u"Vael", u"Vael1"));
+    EXPECT_EQ(SavedCount(u"Vael"), 2);   // the record made with 2, saved
+    EXPECT_EQ(Unlocked(u"Vael"), (Names{u"Vael1", u"Vael2"}));
+    // The same game: the second win and the next scenario's win unlock nothing.
+    EXPECT_FALSE(GetCampaignSystem().UnlockNextScenario());
+    EXPECT_FALSE(Win(u"Vael", u"Vael2"));
+    EXPECT_EQ(SavedCount(u"Vael"), 2);
+    // A new game may unlock again.
+    GetCampaignSystem().ClearUnlockDone();
+    EXPECT_TRUE(Win(u"Vael", u"vael2"));
+    EXPECT_EQ(SavedCount(u"Vael"), 3);
+}
+
+TEST_F(CampaignTest, TheFinalOrAnAlreadyPassedScenarioUnlocksNothing)
+{
+    UseProfile({{u"Vael", 3}});
+    const struct
+    {
+        const char16_t* scenario;
+        bool last, next;
+    } kCases[] = {
+        {u"Vael3", true, false},   // the final scenario
+        {u"Vael1", false, false},  // passed before
+        {u"Vael2", false, false},
+        {u"Elsewhere", false, false},
+    };
+    for (const auto& c : kCases)
+    {
+        EXPECT_FALSE(Win(u"Vael", c.scenario)) << U16ToUtf8(c.scenario);
+        EXPECT_EQ(GetCampaignSystem().IsLastScenario(), c.last) << U16ToUtf8(c.scenario);
+        EXPECT_EQ(GetCampaignSystem().IsNextUnlock(), c.next) << U16ToUtf8(c.scenario);
+    }
+    EXPECT_EQ(SavedCount(u"Vael"), 3);
+    EXPECT_FALSE(GetCampaignSystem().IsUnlockDone());
+
+    // The script sees the final scenario only once it is chosen.
+    GetCampaignSystem().SetCurrentCampaign(u"Vael");
+    EXPECT_EQ(StackAfter("last_scenario_in_campaign"), "0");
+    GetCampaignSystem().SetCurrentScenario(u"VAEL3");
+    EXPECT_EQ(StackAfter("last_scenario_in_campaign get_current_campaign get_current_scenario"),
+              "-1 \"Vael\" \"VAEL3\"");
+}
+
+TEST_F(CampaignTest, NoUnlockInBattlesNotTutorialsOrWithoutProfileOrCampaign)
+{
+    // Without a profile.
+    EXPECT_FALSE(Win(u"Vael", u"Vael1"));
+    UseProfile();
+    // Without a current campaign.
+    EXPECT_FALSE(Win(nullptr, u"Vael1"));
+    // A battle scenario, unless it is a tutorial.
+    gScenarioType = eScenarioType_Battle;
+    EXPECT_FALSE(Win(u"Vael", u"Vael1"));
+    gbBattleTutorial = 1;
+    EXPECT_TRUE(Win(u"Vael", u"Vael1"));
+    EXPECT_EQ(SavedCount(u"Vael"), 2);
+}
+
+TEST_F(CampaignTest, TheSavedGameKeepsThatThisGameUnlocked)
+{
+    UseProfile();
+    ASSERT_TRUE(Win(u"Vael", u"Vael1"));
+    const std::vector<uint8_t> chunk = SavedChunk();
+    // version 3, unlock done, last scenario, "Vael", "Vael1"
+    std::vector<uint8_t> expected = {3, 0, 0, 0, 1, 0, 4, 0, 0, 0};
+    for (char c : std::string("Vael"))
+        expected.insert(expected.end(), {uint8_t(c), 0});
+    expected.insert(expected.end(), {5, 0, 0, 0});
+    for (char c : std::string("Vael1"))
+        expected.insert(expected.end(), {uint8_t(c), 0});
+    EXPECT_EQ(chunk, expected);
+
+    // The profile back at one unlocked scenario: Vael1 unlocks again in a new
+    // game, but not in the loaded one, which already unlocked.
+    UseProfile();
+    GetCampaignSystem().ClearUnlockDone();
+    GetCampaignSystem().SetCurrentCampaign(u"Short");
+    cByteReader in(chunk.data(), chunk.size());
+    ASSERT_TRUE(GetCampaignSystem().Load(in));
+    EXPECT_TRUE(GetCampaignSystem().IsUnlockDone());
+    EXPECT_EQ(std::u16string(GetCampaignSystem().GetCurrentCampaign()), u"Vael");
+    EXPECT_EQ(std::u16string(GetCampaignSystem().GetCurrentScenario()), u"Vael1");
+    EXPECT_TRUE(GetCampaignSystem().IsNextUnlock());
+    EXPECT_FALSE(GetCampaignSystem().UnlockNextScenario());
+    EXPECT_EQ(SavedCount(u"Vael"), 1);
+    std::vector<uint8_t> notDone = chunk;
+    notDone[4] = 0;
+    cByteReader again(notDone.data(), notDone.size());
+    ASSERT_TRUE(GetCampaignSystem().Load(again));
+    EXPECT_TRUE(GetCampaignSystem().UnlockNextScenario());
+    EXPECT_EQ(SavedCount(u"Vael"), 2);
+
+    // A version 1 chunk carries no flags: the game has not unlocked.
+    const std::vector<uint8_t> v1 = {1, 0, 0, 0, 1, 0, 0, 0, 'V', 0, 0, 0, 0, 0};
+    cByteReader old(v1.data(), v1.size());
+    ASSERT_TRUE(GetCampaignSystem().Load(old));
+    EXPECT_FALSE(GetCampaignSystem().IsUnlockDone());
+    EXPECT_EQ(std::u16string(GetCampaignSystem().GetCurrentCampaign()), u"V");
+}
+
+TEST_F(CampaignTest, ABadChunkIsRefusedAndChangesNothing)
+{
+    GetCampaignSystem().SetCurrentCampaign(u"Vael");
+    GetCampaignSystem().SetCurrentScenario(u"Vael1");
+    const std::vector<uint8_t> good = SavedChunk();
+    auto withCount = [&](uint32_t n) {
+        std::vector<uint8_t> bad = {3, 0, 0, 0, 1, 1};
+        for (int i = 0; i < 4; ++i)
+            bad.push_back(uint8_t(n >> (8 * i)));
+        bad.insert(bad.end(), 8, 'A');
+        return bad;
+    };
+    const std::vector<std::vector<uint8_t>> kBad = {
+        {},
+        {4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},   // an unknown version
+        {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+        withCount(0xFFFFFFFFu),                        // a negative count
+        withCount(0x7FFFFFFFu),                        // more than the chunk holds
+        withCount(260),                                // longer than a name may be
+        std::vector<uint8_t>(good.begin(), good.end() - 1),   // cut short
+    };
+    for (const std::vector<uint8_t>& bytes : kBad)
+    {
+        cByteReader in(bytes.data(), bytes.size());
+        EXPECT_FALSE(GetCampaignSystem().Load(in)) << bytes.size();
+        EXPECT_EQ(std::u16string(GetCampaignSystem().GetCurrentScenario()), u"Vael1");
+        EXPECT_FALSE(GetCampaignSystem().IsUnlockDone());
+    }
+}
+
+TEST_F(CampaignTest, StoringAProfileRaisesItsCountsToTheCampaignDefaults)
+{
+    cNobleInfo noble;
+    noble.m_Campaigns = {{u"Vael", 3}, {u"short", 1}};
+    noble.ApplyCampaignDefaults();
+    ASSERT_EQ(noble.m_Campaigns.size(), 2u);
+    EXPECT_EQ(noble.GetCampaignProgress(u"Vael"), 3);    // default 1: unchanged
+    EXPECT_EQ(noble.GetCampaignProgress(u"Short"), 2);   // raised to the default
+    cNobleInfo fresh;
+    fresh.ApplyCampaignDefaults();
+    EXPECT_EQ(fresh.GetCampaignProgress(u"Short"), 2);
+    EXPECT_EQ(fresh.GetCampaignProgress(u"Vael"), 1);
+}
+}  // namespace
