@@ -5,6 +5,7 @@
 #include "core/FileSystem.h"
 #include "core/GSInterpreter.h"
 #include "core/TextUtil.h"
+#include "core/WideFormat.h"
 #include "core/cFileLoader.h"
 #include "core/cLogFile.h"
 #include "dialog/DlgItem.h"
@@ -105,11 +106,12 @@ bool cMapEditor::LoadScenario(const char16_t* pFileName)
     {
         LogPrintf(u"Logs\\messages.txt", u"a", u"cMapEditor::LoadScenario - \"%s\" is not a plain name\n",
                   pFileName ? pFileName : u"");
+        m_pLoadFailure = kScenarioBadName;
         return false;
     }
     ++m_iScenarioReads;
     const std::u16string stem = ScenarioStem(pFileName);
-    const std::u16string path = u"Scenarios\\" + stem + u".txt";
+    const std::u16string path = WFormat(kScenarioFileFormat, stem.c_str());
     cFileLoader file;
     file.Open(path.c_str(), FILELOADER_LOAD, nullptr, 0, kDataArchive);
     if (file.Status() != FILELOADER_LOADED)
@@ -126,10 +128,12 @@ bool cMapEditor::ReadScenario(const char16_t* pName, const uint8_t* pText, size_
     const bool quick = (gGame.m_uFlags & GAME_FLAG_LOAD_SCENARIO_INFO_ONLY) != 0;
     EmptyScenarioWorld(pName ? pName : u"");
     bool ok = false;
+    m_pLoadFailure = kScenarioNotFound;
     if (pText)
     {
         cScenarioLoad reader;  // clears the validation, relations and battle flags
         ok = reader.LoadText(pText, size) && !reader.WasRefused();
+        m_pLoadFailure = ok ? nullptr : reader.WasRefused() ? kScenarioBadName : kScenarioDamaged;
     }
     else
     {
@@ -197,13 +201,13 @@ bool SaveScenarioFile(const char16_t* pName)
     if (stem.empty())
         return false;
     const std::string text = BuildScenarioText();
-    if (!cFileSystem::WriteWholeFile(u"Scenarios\\" + stem + u".txt", text.data(), text.size()))
+    if (!cFileSystem::WriteWholeFile(WFormat(kScenarioFileFormat, stem.c_str()), text.data(), text.size()))
         return false;
     std::u16string report;
     ValidateScenario(report);
     if (cBaseMap* pMap = gGame.GetKingdomMap())
         if (cOverviewMap* pOverview = pMap->GetOverviewMap())
-            pOverview->SavePreviewImage((u"Scenarios\\PreviewMaps\\" + stem + u".tga").c_str(), true);
+            pOverview->SavePreviewImage(WFormat(kScenarioPreviewFormat, stem.c_str()).c_str(), true);
     return true;
 }
 

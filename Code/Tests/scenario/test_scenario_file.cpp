@@ -418,6 +418,7 @@ TEST_F(ScenarioFileTest, RegionAndKingdomTablesFullStopTheReading)
     text += "HOUSE\tlate\r\n";
     WriteScenarioText("Full", text);
     EXPECT_FALSE(GetMapEditor().LoadScenario(u"Full"));
+    EXPECT_EQ(std::u16string(GetMapEditor().GetLoadFailure()), u"T_Scenario_Damaged");
     EXPECT_EQ(Regions().GetDefined().size(), 100u);
     EXPECT_EQ(Houses().GetCount(), 0);
 
@@ -449,7 +450,9 @@ TEST_F(ScenarioFileTest, ALoadStartsFromAnEmptyWorld)
 TEST_F(ScenarioFileTest, MissingFileFailsWithAnEmptyWorld)
 {
     ASSERT_TRUE(Load({Row({"REGION", "R"}), Row({"HOUSE", "A", "HUMAN"})}));
+    EXPECT_EQ(GetMapEditor().GetLoadFailure(), nullptr);
     EXPECT_FALSE(GetMapEditor().LoadScenario(u"NoSuchScenario"));
+    EXPECT_EQ(std::u16string(GetMapEditor().GetLoadFailure()), u"T_Scenario_Not_Found");
     EXPECT_TRUE(Regions().GetDefined().empty());
     EXPECT_EQ(Houses().GetCount(), 0);
     EXPECT_EQ(std::u16string(gScenarioFileName), u"NoSuchScenario");
@@ -458,6 +461,7 @@ TEST_F(ScenarioFileTest, MissingFileFailsWithAnEmptyWorld)
     fs::create_directories(m_User / "Scenarios" / "Folder.txt");
     cFileSystem::InvalidateCache();
     EXPECT_FALSE(GetMapEditor().LoadScenario(u"Folder"));
+    EXPECT_EQ(std::u16string(GetMapEditor().GetLoadFailure()), u"T_Scenario_Not_Found");
 }
 
 TEST_F(ScenarioFileTest, NamesThatLeaveTheirFolderAreRefused)
@@ -471,8 +475,11 @@ TEST_F(ScenarioFileTest, NamesThatLeaveTheirFolderAreRefused)
         {
             EXPECT_FALSE(Load({Row({keyword, bad}), Row({"HOUSE", "after"})})) << keyword;
             EXPECT_EQ(Houses().GetCount(), 0) << keyword;
+            EXPECT_EQ(std::u16string(GetMapEditor().GetLoadFailure()), u"T_Scenario_Bad_File_Name");
         }
+        EXPECT_TRUE(Load({Row({"HOUSE", "fine"})}));
         EXPECT_FALSE(GetMapEditor().LoadScenario(Utf8ToU16(bad).c_str()));
+        EXPECT_EQ(std::u16string(GetMapEditor().GetLoadFailure()), u"T_Scenario_Bad_File_Name");
         EXPECT_FALSE(SaveScenarioFile(Utf8ToU16(bad).c_str()));
     }
     EXPECT_TRUE(IsPlainScenarioName(u"Vael.qxm"));
