@@ -343,6 +343,18 @@ TEST_F(ScenarioFileTest, EdgesOfTheRows)
              EXPECT_EQ(Regions().GetRegion(2)->GetKingdomID(), cRegion::kNoKingdom);
              EXPECT_EQ(Regions().GetRegion(1)->GetKingdomID(), 1);
          }},
+        {"a house or region named twice: later rows find the first, in any case",
+         {Row({"REGION", "\xC6rby"}), Row({"REGION", "\xE6RBY"}), Row({"HOUSE", "\xC6lf", "AI"}),
+          Row({"HOUSE", "\xE6LF", "AI"}), Row({"HOUSE_REGION_LIST", "\xE6lf", "\xE6rby"}),
+          Row({"HOUSE_KINGDOM_LIST", "\xC6LF"}), Row({"REGION", "Late"}), Row({"HOUSE", "Newer", "AI"}),
+          Row({"HOUSE_REGION_LIST", "newer", "LATE", "\xC6RBY"})},
+         [] {
+             EXPECT_EQ(Houses().GetPlayer(0)->GetHomeRegions(), std::vector<int32_t>{1});
+             EXPECT_TRUE(Houses().GetPlayer(1)->GetHomeRegions().empty());
+             // Regions and houses defined after the first look-up are found too.
+             EXPECT_EQ(Houses().GetPlayer(2)->GetHomeRegions(), (std::vector<int32_t>{3, 1}));
+             EXPECT_EQ(Regions().GetRegion(1)->m_iOwner, 2);
+         }},
         {"CASTLE_NAME before BATTLE_SCENARIO keeps no castle",
          {Row({"CASTLE_NAME", "Keep.cas", "", "2"}), "BATTLE_SCENARIO"},
          [] {
