@@ -354,7 +354,8 @@ bool cScenarioLoad::ReadRowCell(int32_t column, const char* cell)
             if (!IsPlainScenarioName(Text().c_str()))
             {
                 m_bRefused = true;
-                LogPrintf(kLogFile, u"a", u"cScenarioLoad - the castle name \"%s\" is not a plain name\n", Text().c_str());
+                LogPrintf(kLogFile, u"a", u"cScenarioLoad - the castle name \"%s\" is not a plain name\n",
+                          Text().c_str());
                 return false;
             }
             const bool keep = gScenarioType == eScenarioType_Battle && WStrICmp(Text(), u"None") != 0;

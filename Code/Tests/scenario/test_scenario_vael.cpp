@@ -118,7 +118,8 @@ TEST_F(VaelScenarioTest, LoadsOnItsMapWithItsHousesAndRegions)
 TEST_F(VaelScenarioTest, LoadFailuresHaveTheirTexts)
 {
     LoadTextLibraryFile(u"qarv3text.dll");
-    for (const char16_t* key : {cMapEditor::kScenarioNotFound, cMapEditor::kScenarioBadName, cMapEditor::kScenarioDamaged})
+    for (const char16_t* key :
+         {cMapEditor::kScenarioNotFound, cMapEditor::kScenarioBadName, cMapEditor::kScenarioDamaged})
     {
         const char16_t* text = ResolveTokenText(key);
         ASSERT_NE(text, nullptr) << U16ToUtf8(key);
