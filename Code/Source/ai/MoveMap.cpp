@@ -299,9 +299,10 @@ int32_t MoveMap::BestPredecessor(int32_t iTile) const
     if (!m_Stamp || iTile < 0 || iTile >= m_iSize || m_Stamp[size_t(iTile)] != m_iGeneration)
         return kMoveMapNoTile;
     int32_t best = kMoveMapNoTile;
-    for (int32_t d = 0; d < 8; ++d)
+    int32_t around[8];
+    Neighbours(iTile, around);
+    for (const int32_t n : around)
     {
-        const int32_t n = Neighbour(iTile, d);
         if (n == iTile || m_Stamp[size_t(n)] != m_iGeneration)
             continue;
         if (best == kMoveMapNoTile || m_Cost[size_t(n)] < m_Cost[size_t(best)] ||
