@@ -1,7 +1,9 @@
 #include "ai/MoveMap.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
+#include <iterator>
 #include <new>
 #include <shared_mutex>
 
@@ -90,14 +92,7 @@ bool MoveMap::Reserve(int32_t iTiles)
 
 void MoveMap::FreeNodes()
 {
-    while (m_iHead != kNone)
-    {
-        const int32_t n = m_iHead;
-        m_iHead = m_Nodes[size_t(n)].next;
-        m_Nodes[size_t(n)].next = m_iFreeNode;
-        m_iFreeNode = n;
-    }
-    m_iCursor = m_iBeforeCursor = kNone;
+    m_Open.Clear(0);
 }
 
 void MoveMap::Diagnostic(const char* text)
@@ -108,67 +103,123 @@ void MoveMap::Diagnostic(const char* text)
 
 // ---- open list -------------------------------------------------------------------------
 
-int32_t MoveMap::SquaredDistance(int32_t a, int32_t b) const
+void cMoveOpenList::Clear(int32_t iMaxKey)
 {
-    const int32_t dy = a / m_iWidth - b / m_iWidth;
-    const int32_t dx = a % m_iWidth - b % m_iWidth;
-    return dy * dy + dx * dx;
+    for (int32_t key = m_iLowestKey; key != kNone; key = NextKey(key + 1))
+    {
+        m_First[size_t(key)] = kNone;
+        UnmarkKey(key);
+    }
+    m_iLowestKey = kNone;
+    m_Nodes.clear();
+    m_iCursor = m_iBeforeCursor = kNone;
+    if (int32_t(m_First.size()) <= iMaxKey)
+    {
+        m_First.resize(size_t(iMaxKey) + 1, kNone);
+        m_KeyBits.resize(m_First.size() / 64 + 1, 0);
+        m_WordBits.resize(m_KeyBits.size() / 64 + 1, 0);
+    }
 }
 
-int32_t MoveMap::NewNode(int32_t tile, int32_t key)
+void cMoveOpenList::MarkKey(int32_t key)
 {
-    int32_t n = m_iFreeNode;
-    if (n != kNone)
-        m_iFreeNode = m_Nodes[size_t(n)].next;
-    else
-    {
-        n = int32_t(m_Nodes.size());
-        m_Nodes.push_back({});
-    }
-    m_Nodes[size_t(n)] = {tile, key, kNone};
-    return n;
+    const size_t word = size_t(key) / 64;
+    m_KeyBits[word] |= uint64_t(1) << (key % 64);
+    m_WordBits[word / 64] |= uint64_t(1) << (word % 64);
 }
 
-// Ascending keys; among equal keys a node goes before those of smaller cost. The
-// cursor (the last node inserted) is where the next insertion starts unless its
-// key is greater than the new one.
-void MoveMap::Insert(int32_t tile, int32_t key)
+void cMoveOpenList::UnmarkKey(int32_t key)
 {
-    const int32_t node = NewNode(tile, key);
-    const int32_t cost = m_Cost[size_t(tile)];
-    int32_t before = m_iBeforeCursor;
-    int32_t at = m_iCursor;
-    if (at == kNone || m_Nodes[size_t(at)].key > key)
+    const size_t word = size_t(key) / 64;
+    m_KeyBits[word] &= ~(uint64_t(1) << (key % 64));
+    if (m_KeyBits[word] == 0)
+        m_WordBits[word / 64] &= ~(uint64_t(1) << (word % 64));
+}
+
+int32_t cMoveOpenList::NextKey(int32_t key) const
+{
+    size_t word = size_t(key) / 64;
+    if (word >= m_KeyBits.size())
+        return kNone;
+    uint64_t bits = m_KeyBits[word] & (~uint64_t(0) << (key % 64));
+    if (bits == 0)
     {
-        before = kNone;
-        at = m_iHead;
+        // The next word that is not 0, by the second bit set.
+        const size_t after = word + 1;
+        size_t group = after / 64;
+        uint64_t words = group < m_WordBits.size() ? m_WordBits[group] & (~uint64_t(0) << (after % 64)) : 0;
+        while (words == 0)
+        {
+            if (++group >= m_WordBits.size())
+                return kNone;
+            words = m_WordBits[group];
+        }
+        word = group * 64 + size_t(std::countr_zero(words));
+        bits = m_KeyBits[word];
     }
-    while (at != kNone)
+    return int32_t(word * 64 + size_t(std::countr_zero(bits)));
+}
+
+// As in one sorted list: a scan from the cursor passes every node of smaller
+// key first, so it differs from a scan from the head only when the cursor has
+// the new key; then it starts at the cursor instead of at the key's first node.
+void cMoveOpenList::Insert(int32_t tile, int32_t key, int32_t cost)
+{
+    const int32_t node = int32_t(m_Nodes.size());
+    m_Nodes.push_back({tile, key, cost, kNone});
+    int32_t& first = m_First[size_t(key)];
+    if (first == kNone)
     {
-        const sNode& c = m_Nodes[size_t(at)];
-        if (!(c.key < key || (c.key == key && m_Cost[size_t(c.tile)] >= cost)))
-            break;
+        MarkKey(key);
+        if (m_iLowestKey == kNone || key < m_iLowestKey)
+            m_iLowestKey = key;
+    }
+    int32_t before = kNone;
+    int32_t at = first;
+    if (m_iCursor != kNone && m_Nodes[size_t(m_iCursor)].key == key)
+    {
+        before = m_iBeforeCursor;
+        at = m_iCursor;
+    }
+    while (at != kNone && m_Nodes[size_t(at)].cost >= cost)
+    {
         before = at;
-        at = c.next;
+        at = m_Nodes[size_t(at)].next;
     }
     m_Nodes[size_t(node)].next = at;
     if (before == kNone)
-        m_iHead = node;
+        first = node;
     else
         m_Nodes[size_t(before)].next = node;
     m_iCursor = node;
     m_iBeforeCursor = before;
 }
 
-int32_t MoveMap::PopFirst()
+// The node before the cursor is kept among the cursor's key only: when the
+// cursor is the first of its key, the node ahead of it in the whole order has a
+// smaller key, and a cursor left at the front of its key scans exactly as a
+// cleared one would.
+int32_t cMoveOpenList::PopFirst()
 {
-    const int32_t n = m_iHead;
-    if (n == m_iCursor || n == m_iBeforeCursor)
+    const int32_t key = m_iLowestKey;
+    int32_t& first = m_First[size_t(key)];
+    const int32_t node = first;
+    if (node == m_iCursor || node == m_iBeforeCursor)
         m_iCursor = m_iBeforeCursor = kNone;
-    m_iHead = m_Nodes[size_t(n)].next;
-    m_Nodes[size_t(n)].next = m_iFreeNode;
-    m_iFreeNode = n;
-    return m_Nodes[size_t(n)].tile;
+    first = m_Nodes[size_t(node)].next;
+    if (first == kNone)
+    {
+        UnmarkKey(key);
+        m_iLowestKey = NextKey(key + 1);
+    }
+    return m_Nodes[size_t(node)].tile;
+}
+
+int32_t MoveMap::SquaredDistance(int32_t a, int32_t b) const
+{
+    const int32_t dy = a / m_iWidth - b / m_iWidth;
+    const int32_t dx = a % m_iWidth - b % m_iWidth;
+    return dy * dy + dx * dx;
 }
 
 // ---- searches --------------------------------------------------------------------------
@@ -179,29 +230,51 @@ int32_t MoveMap::Neighbour(int32_t tile, int32_t direction) const
     return n >= 0 && n < m_iSize ? n : tile;
 }
 
+void MoveMap::Neighbours(int32_t tile, int32_t (&neighbours)[8]) const
+{
+    if (m_pNeighbourMap)
+        m_pNeighbourMap->GetNeighbourTiles(tile, neighbours);
+    else
+        std::fill(std::begin(neighbours), std::end(neighbours), -1);
+    for (int32_t& n : neighbours)
+        if (n < 0 || n >= m_iSize)
+            n = tile;
+}
+
 bool MoveMap::RunSearch(int32_t iFrom, int32_t iTo, uint16_t uFlag)
 {
     FreeNodes();
     if (!m_Stamp || !m_pGrid || iFrom < 0 || iTo < 0 || iFrom >= m_iSize || iTo >= m_iSize ||
         m_iSize > m_iCapacity)
         return false;
+    // The greatest key: the squared distance between opposite corners.
+    m_Open.Clear(SquaredDistance(0, m_iSize - 1));
     const int32_t gen = ++m_iGeneration;
-    m_Stamp[size_t(iFrom)] = gen;
-    m_Cost[size_t(iFrom)] = 0;
-    Insert(iFrom, SquaredDistance(iFrom, iTo));
-    while (m_iHead != kNone)
+    // Held in locals: the stores into the arrays could otherwise alias the members.
+    const int32_t width = m_iWidth;
+    const int32_t goalX = iTo % width, goalY = iTo / width;
+    int32_t* const stamp = m_Stamp.get();
+    int32_t* const cost = m_Cost.get();
+    const uint8_t* const grid = m_pGrid;
+    stamp[iFrom] = gen;
+    cost[iFrom] = 0;
+    m_Open.Insert(iFrom, SquaredDistance(iFrom, iTo), 0);
+    while (!m_Open.IsEmpty())
     {
-        const int32_t c = PopFirst();
-        for (int32_t d = 0; d < 8; ++d)
+        const int32_t c = m_Open.PopFirst();
+        int32_t around[8];
+        Neighbours(c, around);
+        for (const int32_t n : around)
         {
-            const int32_t n = Neighbour(c, d);
-            if (n == c || m_Stamp[size_t(n)] == gen || m_pGrid[n] == kMoveBlocked)
+            if (n == c || stamp[n] == gen || grid[n] == kMoveBlocked)
                 continue;
-            if (uFlag && !(m_pKingdomMap->GetTileFlags(n % m_iWidth, n / m_iWidth) & uFlag))
+            if (uFlag && !(m_pKingdomMap->GetTileFlags(n % width, n / width) & uFlag))
                 continue;
-            m_Stamp[size_t(n)] = gen;
-            m_Cost[size_t(n)] = int32_t(int8_t(m_pGrid[n])) + m_Cost[size_t(c)];
-            Insert(n, SquaredDistance(n, iTo));
+            stamp[n] = gen;
+            cost[n] = int32_t(int8_t(grid[n])) + cost[c];
+            // SquaredDistance(n, iTo) with the goal's row and column taken once.
+            const int32_t dy = n / width - goalY, dx = n % width - goalX;
+            m_Open.Insert(n, dy * dy + dx * dx, cost[n]);
         }
         if (c == iTo)
             return true;
@@ -226,9 +299,10 @@ int32_t MoveMap::BestPredecessor(int32_t iTile) const
     if (!m_Stamp || iTile < 0 || iTile >= m_iSize || m_Stamp[size_t(iTile)] != m_iGeneration)
         return kMoveMapNoTile;
     int32_t best = kMoveMapNoTile;
-    for (int32_t d = 0; d < 8; ++d)
+    int32_t around[8];
+    Neighbours(iTile, around);
+    for (const int32_t n : around)
     {
-        const int32_t n = Neighbour(iTile, d);
         if (n == iTile || m_Stamp[size_t(n)] != m_iGeneration)
             continue;
         if (best == kMoveMapNoTile || m_Cost[size_t(n)] < m_Cost[size_t(best)] ||
@@ -237,6 +311,51 @@ int32_t MoveMap::BestPredecessor(int32_t iTile) const
             best = n;
     }
     return best;
+}
+
+void MoveMap::LabelArmyRegions(std::vector<int32_t>& regions) const
+{
+    regions.clear();
+    const uint8_t* grid = m_pKingdomMap ? m_pKingdomMap->GetArmyMoveGrid() : nullptr;
+    if (!grid)
+        return;
+    const int32_t size = m_pKingdomMap->GetWidthInTiles() * m_pKingdomMap->GetHeightInTiles();
+    regions.assign(size_t(size), -1);
+    std::vector<int32_t> queue;
+    for (int32_t seed = 0, region = 0; seed < size; ++seed)
+    {
+        if (grid[seed] == kMoveBlocked || regions[size_t(seed)] != -1)
+            continue;
+        regions[size_t(seed)] = region;
+        queue.assign(1, seed);
+        for (size_t head = 0; head < queue.size(); ++head)
+        {
+            int32_t around[8];
+            m_pKingdomMap->GetNeighbourTiles(queue[head], around);
+            for (const int32_t n : around)
+                if (n >= 0 && n < size && grid[n] != kMoveBlocked && regions[size_t(n)] == -1)
+                {
+                    regions[size_t(n)] = region;
+                    queue.push_back(n);
+                }
+        }
+        ++region;
+    }
+}
+
+bool MoveMap::CanReach(const std::vector<int32_t>& regions, int32_t from, int32_t to) const
+{
+    if (regions.empty())
+        return true;
+    if (from < 0 || to < 0 || size_t(from) >= regions.size() || size_t(to) >= regions.size() ||
+        regions[size_t(to)] == -1)
+        return false;
+    int32_t around[8];
+    m_pKingdomMap->GetNeighbourTiles(from, around);
+    for (const int32_t n : around)
+        if (n >= 0 && size_t(n) < regions.size() && n != from && regions[size_t(n)] == regions[size_t(to)])
+            return true;
+    return false;
 }
 
 // ---- preparing and tracing -----------------------------------------------------------

@@ -43,6 +43,62 @@ class cBaseMap;
 class cBorderSystem;
 class cParcelRegionlist;
 
+// The open list of the move-map search.
+//
+// Tiles come out in ascending key order. Among equal keys the order is the one
+// of a sorted list with an insertion cursor (the node inserted last): an insert
+// scans from the cursor when the cursor's key equals the new key, else from the
+// first node of that key, passes every node of that key whose cost is not
+// smaller than the new cost and goes before the next one. So equal keys mostly
+// fall by cost, but a node may land behind an earlier one of smaller cost that
+// lies before the cursor. Taking the first node clears the cursor when that node
+// is the cursor or the node before it.
+//
+// Kept as one short list per key (the nodes of equal key, in that order) and a
+// bit per key that has nodes, with a bit per 64 of those to find the next key
+// with nodes quickly: an insert or removal costs a scan of the equal-key nodes,
+// never of the whole list.
+//
+// Nodes are kept in one array for the time of a search (each tile is inserted
+// at most once) and its storage is reused by the next search.
+class cMoveOpenList
+{
+public:
+    // Empties the list; keys 0..iMaxKey may be inserted after.
+    void Clear(int32_t iMaxKey);
+    bool IsEmpty() const { return m_iLowestKey == kNone; }
+    void Insert(int32_t tile, int32_t key, int32_t cost);
+    // Removes the first node and answers its tile; the list must not be empty.
+    int32_t PopFirst();
+
+private:
+    struct sNode
+    {
+        int32_t tile;
+        int32_t key;
+        int32_t cost;
+        int32_t next;  // the next node of the same key
+    };
+    static constexpr int32_t kNone = -1;
+
+    // The lowest key from `key` on that has nodes, kNone when there is none.
+    int32_t NextKey(int32_t key) const;
+    void MarkKey(int32_t key);
+    void UnmarkKey(int32_t key);
+
+    std::vector<sNode> m_Nodes;
+    // Per key the first node of its list, kNone for a key without nodes.
+    std::vector<int32_t> m_First;
+    // Bit k of word k / 64: key k has nodes; and bit w of word w / 64 of the
+    // second: word w of the first is not 0.
+    std::vector<uint64_t> m_KeyBits;
+    std::vector<uint64_t> m_WordBits;
+    int32_t m_iLowestKey = kNone;
+    // The last node inserted and the node before it among its key's nodes.
+    int32_t m_iCursor = kNone;
+    int32_t m_iBeforeCursor = kNone;
+};
+
 class MoveMap
 {
 public:
@@ -98,6 +154,16 @@ public:
     cPathResult* FindPathNow(int32_t iFrom, int32_t iTo);
     void FreePathResult(cPathResult* p);
 
+    // The open regions of the kingdom map's army grid: per tile the region it
+    // shares with the open tiles a search can step to and from (the eight
+    // directions pair up, so a region is closed under steps), -1 for a blocked
+    // tile; empty without a kingdom map or army grid.
+    void LabelArmyRegions(std::vector<int32_t>& regions) const;
+    // Whether an army-grid search from `from` can reach `to` by those regions:
+    // `to` is open and an open neighbour of `from` lies in its region (the start
+    // itself is entered whatever its grid byte). Always true without regions.
+    bool CanReach(const std::vector<int32_t>& regions, int32_t from, int32_t to) const;
+
     // Breadth-first parcel hops from start to goal over the kingdom map's border
     // system: the start must be 1..499, neighbours are IDs 1..499 whose record's
     // parcel ID is not -1; -1 when the goal is not reached.
@@ -128,18 +194,7 @@ public:
     const std::string& GetLastDiagnostic() const { return m_LastDiagnostic; }
 
 private:
-    struct sNode
-    {
-        int32_t tile;
-        int32_t key;
-        int32_t next;
-    };
-    static constexpr int32_t kNone = -1;
-
     int32_t SquaredDistance(int32_t a, int32_t b) const;
-    int32_t NewNode(int32_t tile, int32_t key);
-    void Insert(int32_t tile, int32_t key);
-    int32_t PopFirst();
     bool RunSearch(int32_t iFrom, int32_t iTo, uint16_t uFlag);
     // The first steps of every search: who asks, map, sizes, from != to, start and goal.
     bool Prepare(int32_t iFrom, int32_t iTo, cPathResult& r, bool bCheckObject);
@@ -151,6 +206,8 @@ private:
                     bool bReportLength);
     void WriteMoves(cPathResult& r, int32_t k) const;
     int32_t Neighbour(int32_t tile, int32_t direction) const;
+    // Neighbour for all eight directions.
+    void Neighbours(int32_t tile, int32_t (&neighbours)[8]) const;
     void Diagnostic(const char* text);
 
     int32_t m_iWidth = 0, m_iHeight = 0, m_iSize = 0, m_iCapacity = 0;
@@ -159,11 +216,7 @@ private:
     std::unique_ptr<uint8_t[]> m_OwnGrid;
     const uint8_t* m_pGrid = nullptr;
 
-    std::vector<sNode> m_Nodes;
-    int32_t m_iFreeNode = kNone;
-    int32_t m_iHead = kNone;
-    int32_t m_iCursor = kNone;
-    int32_t m_iBeforeCursor = kNone;
+    cMoveOpenList m_Open;
 
     int32_t m_iStart = -1, m_iGoal = -1;
     int32_t m_iGeneration = 1;

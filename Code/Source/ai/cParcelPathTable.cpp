@@ -34,14 +34,17 @@ bool cParcelPathTable::CentreTile(int32_t parcel, int32_t& x, int32_t& y) const
     return x > 0 && y > 0;
 }
 
-cParcelPathTable::sHop cParcelPathTable::HopSearch(MoveMap& grid, int32_t start, int32_t reference, int32_t goal) const
+cParcelPathTable::sHop cParcelPathTable::HopSearch(MoveMap& grid, const std::vector<int32_t>& open, int32_t start,
+                                                   int32_t reference, int32_t goal) const
 {
     sHop hop;
     const cKingdomMap* map = m_pOwner->GetMap();
     int32_t sx, sy, gx, gy;
     if (!map || !CentreTile(start, sx, sy) || !CentreTile(goal, gx, gy))
         return hop;
-    cPathResult* path = grid.FindPathNow(map->GetTileIndex(sx, sy), map->GetTileIndex(gx, gy));
+    // A goal the search cannot reach would only make it flood its region.
+    const int32_t from = map->GetTileIndex(sx, sy), to = map->GetTileIndex(gx, gy);
+    cPathResult* path = grid.CanReach(open, from, to) ? grid.FindPathNow(from, to) : nullptr;
     if (!path)
         return hop;
     const cParcelRegionlist& regions = map->GetParcelRegions();
@@ -134,12 +137,14 @@ void cParcelPathTable::Build()
     MoveMap grid;
     grid.Init(1024, map->GetWidthInTiles(), map->GetHeightInTiles());
     grid.SetKingdomMap(map);
+    std::vector<int32_t> open;
+    grid.LabelArmyRegions(open);
     for (int32_t j = 0; j < n; ++j)
         for (int32_t i = 0; i < n; ++i)
         {
             if (i == j || !regions.GetUsed(j) || !regions.GetUsed(i) || m_pOwner->GetDistance(j, i) == 255)
                 continue;
-            const sHop hop = HopSearch(grid, j, j, i);
+            const sHop hop = HopSearch(grid, open, j, j, i);
             m_Cells[size_t(j * n + i)] = hop.next;
             lengths[size_t(j * n + i)] = hop.length;
         }
@@ -158,7 +163,7 @@ void cParcelPathTable::Build()
                 {
                     const bool cLonger = lengths[size_t(c * n + k)] >= lengths[size_t(b * n + k)];
                     const int32_t x = cLonger ? c : b, y = cLonger ? b : c;
-                    const sHop hop = HopSearch(grid, y, x, k);
+                    const sHop hop = HopSearch(grid, open, y, x, k);
                     m_Cells[size_t(x * n + k)] = hop.next;
                     lengths[size_t(x * n + k)] = hop.length;
                     repaired = true;

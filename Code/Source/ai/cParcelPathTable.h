@@ -69,8 +69,10 @@ private:
         uint8_t next = kNoRoute;
         int32_t length = 0;
     };
-    // The next parcel after the reference parcel on the path from start to goal.
-    sHop HopSearch(MoveMap& grid, int32_t start, int32_t reference, int32_t goal) const;
+    // The next parcel after the reference parcel on the path from start to goal;
+    // open holds the grid's open regions (MoveMap::LabelArmyRegions).
+    sHop HopSearch(MoveMap& grid, const std::vector<int32_t>& open, int32_t start, int32_t reference,
+                   int32_t goal) const;
     bool CentreTile(int32_t parcel, int32_t& x, int32_t& y) const;
     // Whether the walk from i toward k meets a parcel twice: b the parcel met
     // again, c the one before it.

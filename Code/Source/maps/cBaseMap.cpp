@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "client/cClientObjectList.h"
@@ -456,6 +457,14 @@ bool cBaseMap::FindUsableTileInParcel(int32_t parcel, int32_t x, int32_t y, int3
 int32_t cBaseMap::GetNeighbourTile(int32_t index, int32_t direction) const
 {
     return m_TileMap.HasTiles() ? m_TileMap.GetNeighbour(index, direction) : -1;
+}
+
+void cBaseMap::GetNeighbourTiles(int32_t index, int32_t (&neighbours)[8]) const
+{
+    if (m_TileMap.HasTiles())
+        m_TileMap.GetNeighbours(index, neighbours);
+    else
+        std::fill(std::begin(neighbours), std::end(neighbours), -1);
 }
 
 int64_t cBaseMap::s_iNeighbourSteps = 0;

@@ -231,6 +231,8 @@ public:
     // (x, y) to the right and down, row by row; false when none.
     bool FindUsableTileInParcel(int32_t parcel, int32_t x, int32_t y, int32_t& outX, int32_t& outY) const;
     int32_t GetNeighbourTile(int32_t index, int32_t direction) const;
+    // All eight in direction order (-1 each without tiles).
+    void GetNeighbourTiles(int32_t index, int32_t (&neighbours)[8]) const;
     // The same, counted in the editor's flood-fill statistics.
     int32_t GetNeighbourTileCounted(int32_t index, int32_t direction);
     static int64_t GetNeighbourStepCount() { return s_iNeighbourSteps; }

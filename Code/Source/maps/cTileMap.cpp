@@ -273,6 +273,27 @@ int32_t cTileMap::GetNeighbour(int32_t index, int32_t direction) const
     }
 }
 
+void cTileMap::GetNeighbours(int32_t index, int32_t (&neighbours)[8]) const
+{
+    const int32_t w = m_iWidth;
+    const int32_t column = index % w;
+    if (index < w || index >= m_iNeighbour[0] || column == 0 || column == w - 1)
+    {
+        for (int32_t d = 0; d < 8; ++d)
+            neighbours[d] = GetNeighbour(index, d);
+        return;
+    }
+    // Off the edges no step wraps.
+    neighbours[0] = index - w;
+    neighbours[1] = index - w + 1;
+    neighbours[2] = index + 1;
+    neighbours[3] = index + w + 1;
+    neighbours[4] = index + w;
+    neighbours[5] = index + w - 1;
+    neighbours[6] = index - 1;
+    neighbours[7] = index - w - 1;
+}
+
 void cTileMap::BuildMoveGrid(bool bArmy, const int8_t* pCosts, int32_t iCostCount, uint16_t uFlagMask,
                              uint8_t uMaskValue, bool bBlockedBorder)
 {

@@ -171,6 +171,8 @@ public:
     // The neighbour of a tile in direction 0..7 (0 = up, clockwise), wrapping at every
     // edge; any other direction returns the index unchanged.
     int32_t GetNeighbour(int32_t index, int32_t direction) const;
+    // The neighbours in the eight directions, in direction order.
+    void GetNeighbours(int32_t index, int32_t (&neighbours)[8]) const;
 
     // Fills the ship grid (bArmy false) or the army grid: 255 for a blocked tile; the
     // mask value for a tile with any bit of the flag mask; else the cost table entry of

@@ -125,6 +125,50 @@ TEST_F(MoveMapTest, AMapLargerThan512SquareGrowsTheArrays)
     EXPECT_EQ(1u, m_Grid.GetPooledResults());
 }
 
+TEST_F(MoveMapTest, OpenRegionsTellExactlyWhichSearchesCanSucceed)
+{
+    // Every ordered pair of tiles of small maps with scattered blocked tiles and
+    // an open border (the steps wrap around the edges): a search must find a
+    // route exactly when the regions say it can reach its goal, blocked starts
+    // and goals and walled-in pockets included.
+    const uint32_t seeds[] = {1, 2, 3};
+    for (const uint32_t seed : seeds)
+    {
+        m_Path.Build(9, 7);
+        uint32_t state = seed;
+        for (int32_t y = 0; y < 7; ++y)
+            for (int32_t x = 0; x < 9; ++x)
+            {
+                state = state * 1103515245u + 12345u;
+                m_Path.SetArmyCost(x, y, (state >> 16) % 100 < 45 ? kBlocked : uint8_t(1 + (state >> 8) % 3));
+            }
+        m_Grid.SetKingdomMap(&m_Path.m_Map);
+        std::vector<int32_t> regions;
+        m_Grid.LabelArmyRegions(regions);
+        ASSERT_EQ(size_t(9 * 7), regions.size());
+        int32_t reached = 0, refused = 0;
+        for (int32_t from = 0; from < 9 * 7; ++from)
+            for (int32_t to = 0; to < 9 * 7; ++to)
+            {
+                if (from == to)
+                    continue;
+                cPathResult* r = m_Grid.FindPathNow(from, to);
+                EXPECT_EQ(r != nullptr, m_Grid.CanReach(regions, from, to)) << "seed " << seed << " " << from << "->" << to;
+                (r ? reached : refused) += 1;
+                m_Grid.FreePathResult(r);
+            }
+        EXPECT_GT(reached, 100) << "seed " << seed;
+        EXPECT_GT(refused, 100) << "seed " << seed;
+    }
+    // Without an army grid there are no regions, and every search is tried.
+    cKingdomMap bare;
+    m_Grid.SetKingdomMap(&bare);
+    std::vector<int32_t> regions{1, 2};
+    m_Grid.LabelArmyRegions(regions);
+    EXPECT_TRUE(regions.empty());
+    EXPECT_TRUE(m_Grid.CanReach(regions, 3, 40));
+}
+
 TEST_F(MoveMapTest, ParcelHopsCountBorderSteps)
 {
     // Parcels 1 | 2 | 3 side by side, 4 alone behind a column of no parcel.

@@ -1,6 +1,10 @@
 // The parcel path table: hops from real tile paths, parcels without routes, walks
-// that never meet a parcel twice, and the record of every version.
+// that never meet a parcel twice, the record of every version, and a generated
+// map whose table must never change.
 #include "ai/cParcelPathTable.h"
+
+#include <algorithm>
+#include <random>
 
 #include "PathFixture.h"
 #include "core/ByteStream.h"
@@ -164,4 +168,50 @@ TEST(ParcelPathTable, RecordsOfEveryVersionLoad)
         EXPECT_EQ(c.ok, t.Load(r)) << c.name;
         EXPECT_EQ(c.ok ? 3 : 0, t.GetSide()) << c.name;
     }
+}
+
+TEST(ParcelPathTable, AGeneratedMapBuildsTheSameTableAsEver)
+{
+    // 6 x 6 parcels of 14 x 14 tiles; step costs 1..4 and round blobs of blocked
+    // ground from a fixed seed: many searches meet equal distances and costs, so
+    // the hash holds the open list's order of ties. Maps saved with a table and
+    // lock-step peers rely on every cell staying as it is.
+    constexpr int32_t kSide = 6, kParcel = 14, w = kSide * kParcel + 2, h = w;
+    PathMap path;
+    path.Build(w, h);
+    uint8_t* grid = path.m_Map.GetTileMap().GetArmyGrid().bytes.get();
+    std::mt19937 rng(7);
+    for (int32_t i = 0; i < w * h; ++i)
+        grid[i] = uint8_t(1 + rng() % 4);
+    for (int32_t blob = 0; blob < w * h / 400; ++blob)
+    {
+        const int32_t cx = int32_t(rng() % uint32_t(w)), cy = int32_t(rng() % uint32_t(h)), r = 2 + int32_t(rng() % 6);
+        for (int32_t y = std::max(0, cy - r); y < std::min(h, cy + r); ++y)
+            for (int32_t x = std::max(0, cx - r); x < std::min(w, cx + r); ++x)
+                if ((x - cx) * (x - cx) + (y - cy) * (y - cy) < r * r)
+                    grid[y * w + x] = kBlocked;
+    }
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            if (x == 0 || y == 0 || x == w - 1 || y == h - 1)
+                grid[y * w + x] = kBlocked;
+    path.SetParcels([&](int32_t x, int32_t y) {
+        if (x == 0 || y == 0 || x == w - 1 || y == h - 1)
+            return 0;
+        return 1 + std::min((x - 1) / kParcel, kSide - 1) + std::min((y - 1) / kParcel, kSide - 1) * kSide;
+    });
+    cParcelPathTable& table = path.m_Map.GetBorderSystem().GetPathTable();
+    table.Build();
+    ASSERT_EQ(kSide * kSide + 1, table.GetSide());
+    uint64_t hash = 1469598103934665603ull;  // FNV-1a over the cells, row by row
+    int32_t routes = 0;
+    for (int32_t r = 0; r < table.GetSide(); ++r)
+        for (int32_t c = 0; c < table.GetSide(); ++c)
+        {
+            hash = (hash ^ table.GetNextHop(r, c)) * 1099511628211ull;
+            routes += table.GetNextHop(r, c) != 255;
+        }
+    EXPECT_GT(routes, 700);
+    EXPECT_EQ(0x9ba2382870df09f8ull, hash);
+    ExpectWalksWithoutLoops(table);
 }

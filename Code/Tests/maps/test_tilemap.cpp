@@ -52,12 +52,17 @@ TEST(TileMap, NeighbourStepsWrapAtEveryEdge)
         map.ComputeNeighbourOffsets();
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
+            {
+                int32_t all[8];
+                map.GetNeighbours(x + y * w, all);
                 for (int d = 0; d < 8; ++d)
                 {
                     const int expected = Wrap(x + kDx[d], w) + Wrap(y + kDy[d], h) * w;
                     EXPECT_EQ(expected, map.GetNeighbour(x + y * w, d))
                         << w << "x" << h << " tile (" << x << "," << y << ") direction " << d;
+                    EXPECT_EQ(expected, all[d]) << w << "x" << h << " tile (" << x << "," << y << ") direction " << d;
                 }
+            }
         EXPECT_EQ(0, map.GetNeighbour(0, 8));
         EXPECT_EQ(0, map.GetNeighbour(0, -1));
     }
