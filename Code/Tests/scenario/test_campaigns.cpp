@@ -15,7 +15,7 @@
 #include "shell/FrontEndItems.h"
 #include "shell/NobleProfiles.h"
 #include "shell/ScenarioList.h"
-#include "shell/ShellFixture.h"
+#include "ScenarioTextFixture.h"
 
 namespace
 {
@@ -44,19 +44,12 @@ const char* const kCampaigns =
     "END_CAMPAIGN\r\n"
     "BATTLE_LIST\tField\tHill\tEND_BATTLE_LIST\r\n";
 
-class CampaignTest : public ShellTest
+class CampaignTest : public ScenarioTextShellTest
 {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
-        InstallTexts({{u"T_Locked", u"Locked"},
-                      {u"T_Campaign_Vael_Name", u"The Crown of Vael"},
-                      {u"T_TVael1", u"First Battle"},
-                      {u"T_Vael_Description", u"About Vael"}});
-        const char* const kTexts = "Vael1_NAME_TEXT\tT_TVael1\r\n";
-        GetScenarioTextDB().ClearRecords();
-        GetScenarioTextDB().LoadTableText(reinterpret_cast<const uint8_t*>(kTexts), strlen(kTexts));
+        ScenarioTextShellTest::SetUp();
         ASSERT_TRUE(cFileSystem::WriteWholeFile(u"Campaigns.txt", kCampaigns, strlen(kCampaigns)));
         cFileSystem::InvalidateCache();
         gNobleList.ClearProfiles();
@@ -72,10 +65,9 @@ protected:
         GetCampaignSystem().ClearCampaigns();
         GetCampaignSystem().SetCurrentCampaign(nullptr);
         GetScenarioNameTable().Clear();
-        GetScenarioTextDB().ClearRecords();
         gNobleList.ClearProfiles();
         gNobleList.Reload();
-        ShellTest::TearDown();
+        ScenarioTextShellTest::TearDown();
     }
 
     // A current noble profile "Aldric" saved in the user folder, with the
