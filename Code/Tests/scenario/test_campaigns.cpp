@@ -201,6 +201,19 @@ TEST_F(CampaignTest, CampaignsTheFileBreaksOffAreDropped)
     ASSERT_NE(pA, nullptr);
     ASSERT_EQ(pA->m_Battles.size(), 1u);
     EXPECT_EQ(pA->m_Battles[0].m_ScenarioName, u"A1");
+
+    // A name longer than the scenario table keeps (255) is no entry either:
+    // the table would know it by another name.
+    const std::string tooLong(256, 'L'), longest(255, 'K');
+    const std::string file =
+        "START_CAMPAIGN\tA\r\nMULTIPLAYER\t0\r\n" + tooLong + "\r\n" + longest + "\r\nEND_CAMPAIGN\r\n";
+    ASSERT_TRUE(GetCampaignSystem().LoadCampaignsText(reinterpret_cast<const uint8_t*>(file.data()), file.size()));
+    pA = GetCampaignSystem().FindCampaign(u"A", false);
+    ASSERT_NE(pA, nullptr);
+    ASSERT_EQ(pA->m_Battles.size(), 1u);
+    EXPECT_EQ(pA->m_Battles[0].m_ScenarioName, Utf8ToU16(longest));
+    EXPECT_GE(GetScenarioNameTable().RowOf(Utf8ToU16(longest).c_str()), 0);
+    EXPECT_EQ(GetScenarioNameTable().RowOf(Utf8ToU16(tooLong.substr(0, 255)).c_str()), -1);
 }
 
 TEST_F(CampaignTest, FirstScenarioUnlockedTheRestLocked)
