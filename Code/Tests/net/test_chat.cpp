@@ -18,10 +18,7 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        const std::filesystem::path stage = std::filesystem::path(GAME_BINARY_DIR) / "stage";
-        ASSERT_TRUE(std::filesystem::exists(stage / "qarv3.idp")) << "the build stages the dialog project";
-        cFileSystem::SetInstallFolder(stage.string());
-        ASSERT_TRUE(m_pDlg->LoadProject(u"qarv3.idp"));
+        ASSERT_NO_FATAL_FAILURE(UseStagedProject());
         SetCurrentMap(KINGDOM);
         Chat().ClearAll();
         Chat().m_iMaxShownLines = 3;   // a test may change it

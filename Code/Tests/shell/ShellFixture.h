@@ -129,6 +129,16 @@ protected:
         return pItem && pItem->IsOpen();
     }
 
+    // The build's staged installation as the installation folder, with its
+    // dialog project loaded.
+    void UseStagedProject()
+    {
+        const std::filesystem::path stage = std::filesystem::path(GAME_BINARY_DIR) / "stage";
+        ASSERT_TRUE(std::filesystem::exists(stage / "qarv3.idp")) << "the build stages the dialog project";
+        cFileSystem::SetInstallFolder(stage.string());
+        ASSERT_TRUE(m_pDlg->LoadProject(u"qarv3.idp"));
+    }
+
     // A current map of the kind (KINGDOM or COMBAT).
     void SetCurrentMap(int32_t iKind)
     {
