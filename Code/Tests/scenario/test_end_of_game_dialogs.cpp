@@ -108,12 +108,16 @@ TEST_F(EndOfGameDialogTest, ABattleOnlyGameShowsTheBattleScoringScreenWithItsRes
     {
         int32_t winner;   // the winner the game recorded
         std::u16string name, endText;
+        bool win, lose;   // the result picture attached
     } kCases[] = {
-        {m_iLocal, u"", u"T_Missing_Scenario_Text"},
-        {m_iOther, u"", u"T_Missing_Scenario_Text"},
-        // No winner: the name box and the end text both show the game-out text.
-        {-1, Token(u"T_ClientGameOutText"), Token(u"T_ClientGameOutText")},
+        {m_iLocal, u"", u"T_Missing_Scenario_Text", true, false},
+        {m_iOther, u"", u"T_Missing_Scenario_Text", false, true},
+        // No winner: the name box and the end text both show the game-out
+        // text, and the picture stays as it was.
+        {-1, Token(u"T_ClientGameOutText"), Token(u"T_ClientGameOutText"), false, true},
     };
+    const DlgItem* pPicture = m_pDlg->FindItem(u"BSSWinLoseGraphicPanel", false);
+    ASSERT_NE(pPicture, nullptr);
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(c.winner);
@@ -123,6 +127,8 @@ TEST_F(EndOfGameDialogTest, ABattleOnlyGameShowsTheBattleScoringScreenWithItsRes
         ASSERT_TRUE(IsOpen(u"BattleScoringScreen_Dlg"));
         EXPECT_EQ(ItemText(u"BSS_ScenarioNameTextBox"), c.name);
         EXPECT_EQ(ItemText(u"BSS_WinLoseTextBox"), c.endText);
+        EXPECT_EQ(pPicture->FindResourceByName(u"win") != nullptr, c.win);
+        EXPECT_EQ(pPicture->FindResourceByName(u"lose") != nullptr, c.lose);
         m_pDlg->CloseAll();
     }
 
