@@ -268,8 +268,9 @@ TEST_F(CampaignTest, WinningTheLastUnlockedScenarioUnlocksTheNextOncePerGame)
     EXPECT_FALSE(GetCampaignSystem().UnlockNextScenario());
     EXPECT_FALSE(Win(u"Vael", u"Vael2"));
     EXPECT_EQ(SavedCount(u"Vael"), 2);
-    // A new game may unlock again.
-    GetCampaignSystem().ClearUnlockDone();
+    // The game's end lets the next game unlock again.
+    gGame.EndGame();
+    EXPECT_FALSE(GetCampaignSystem().IsUnlockDone());
     EXPECT_TRUE(Win(u"Vael", u"vael2"));
     EXPECT_EQ(SavedCount(u"Vael"), 3);
 }
