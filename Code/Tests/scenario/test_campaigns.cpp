@@ -3,7 +3,9 @@
 // game, the saved-game chunk that keeps that, and the setup lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/ByteStream.h"
@@ -15,6 +17,7 @@
 #include "shell/FrontEndItems.h"
 #include "shell/NobleProfiles.h"
 #include "shell/ScenarioList.h"
+#include "shell/ShellDialogs.h"
 #include "ScenarioTextFixture.h"
 
 namespace
@@ -256,6 +259,51 @@ TEST_F(CampaignTest, FirstScenarioUnlockedTheRestLocked)
     ASSERT_TRUE(Run("set_current_scenario"));
     EXPECT_EQ(pGo->GetState(), DLG_BTN_STATE_DISABLED);
     EXPECT_FALSE(GetCampaignSystem().IsNextUnlock());
+}
+
+TEST_F(CampaignTest, TheBattleListHoldsTheBattlesNoCampaignKeepsLocked)
+{
+    // Battle scenarios: Field in the battle list only, Drill a tutorial,
+    // Siege1 unlocked and Siege2 locked in Wars, Siege3 locked in Wars but
+    // unlocked in Raids; Vael1 is a kingdom scenario.
+    const char* const kBattle = "BATTLE_SCENARIO\r\n";
+    const char* const kTutorial = "BATTLE_SCENARIO_TUTORIAL\r\n";
+    for (const auto& [name, text] : {std::pair{u"Field", kBattle}, std::pair{u"Drill", kTutorial},
+                                     std::pair{u"Siege1", kBattle}, std::pair{u"Siege2", kBattle},
+                                     std::pair{u"Siege3", kBattle}})
+        ASSERT_TRUE(cFileSystem::WriteWholeFile(u"Scenarios\\" + std::u16string(name) + u".txt", text, strlen(text)));
+    cFileSystem::InvalidateCache();
+    const char* const kFile = "START_CAMPAIGN\tWars\r\nMULTIPLAYER\t0\r\nSiege1\r\nSiege2\r\nSiege3\r\nEND_CAMPAIGN\r\n"
+                              "START_CAMPAIGN\tRaids\r\nMULTIPLAYER\t0\r\nSiege3\r\nVael1\r\nEND_CAMPAIGN\r\n"
+                              "BATTLE_LIST\tField\tDrill\tEND_BATTLE_LIST\r\n";
+    ASSERT_TRUE(GetCampaignSystem().LoadCampaignsText(reinterpret_cast<const uint8_t*>(kFile), strlen(kFile)));
+    InstallTexts({{u"T_TSiege1", u"The First Siege"}});
+    const char* const kNames = "Siege1_NAME_TEXT\tT_TSiege1\r\n";
+    ASSERT_TRUE(GetScenarioTextDB().LoadTableText(reinterpret_cast<const uint8_t*>(kNames), strlen(kNames)));
+
+    for (const char16_t* pName : {u"Player_setup_CampaignPanel", u"Player_setup_BattlePanel", u"Player_setup_SaveGamePanel"})
+        AddDialog(pName);
+    AddDialog(u"Player_Setup_BattleMainListbox", DLG_KIND_LISTBOX);
+    DlgButton* pGo = AddButton(u"Player_setup_go");
+    OpenGameDialog(u"Player_setup_CampaignPanel");
+    ASSERT_TRUE(Run("PlayerSetupPopulateBattleMainListbox"));
+    EXPECT_TRUE(IsOpen(u"Player_setup_BattlePanel"));
+    EXPECT_FALSE(IsOpen(u"Player_setup_CampaignPanel"));
+    EXPECT_EQ(pGo->GetState(), DLG_BTN_STATE_DISABLED);
+    Names rows = Rows(u"Player_Setup_BattleMainListbox");
+    std::sort(rows.begin(), rows.end());
+    // A name text where there is one, else the scenario's name.
+    EXPECT_EQ(rows, (Names{u"Field", u"Siege3", u"The First Siege"}));
+    FrontEndList list(u"Player_Setup_BattleMainListbox");
+    EXPECT_EQ(list.Selected(), 0);
+    // Each row knows its scenario's file.
+    for (int32_t i = 0; i < list.Count(); ++i)
+        EXPECT_NE(GetScenarioNameTable().FileNameOfRow(list.Data(i)), nullptr) << i;
+
+    // Shown already: the list is left as it is.
+    list.Clear();
+    ASSERT_TRUE(Run("PlayerSetupPopulateBattleMainListbox"));
+    EXPECT_EQ(list.Count(), 0);
 }
 
 TEST_F(CampaignTest, WinningTheLastUnlockedScenarioUnlocksTheNextOncePerGame)
