@@ -306,6 +306,48 @@ TEST_F(CampaignTest, TheBattleListHoldsTheBattlesNoCampaignKeepsLocked)
     EXPECT_EQ(list.Count(), 0);
 }
 
+TEST_F(CampaignTest, TheMultiplayerListsHoldScenariosForMoreThanOnePlayer)
+{
+    // Duel1 for two players, Duel2 for one, Duel3 for three; Vael is no
+    // multiplayer campaign.
+    auto houses = [](int n) {
+        std::string text;
+        for (int i = 0; i < n; ++i)
+            text += "HOUSE\tH" + std::to_string(i) + "\tHUMAN\tRandom.aip\t1500\t3\t3\t3\t0\t\r\n";
+        return text;
+    };
+    for (const auto& [name, humans] : {std::pair{u"Duel1", 2}, std::pair{u"Duel2", 1}, std::pair{u"Duel3", 3}})
+    {
+        const std::string text = houses(humans);
+        ASSERT_TRUE(cFileSystem::WriteWholeFile(u"Scenarios\\" + std::u16string(name) + u".txt", text.data(), text.size()));
+    }
+    cFileSystem::InvalidateCache();
+    const char* const kFile = "START_CAMPAIGN\tVael\r\nMULTIPLAYER\t0\r\nVael1\r\nEND_CAMPAIGN\r\n"
+                              "START_CAMPAIGN\tDuel\r\nMULTIPLAYER\t1\r\nDuel1\r\nDuel2\r\nDuel3\r\nEND_CAMPAIGN\r\n";
+    ASSERT_TRUE(GetCampaignSystem().LoadCampaignsText(reinterpret_cast<const uint8_t*>(kFile), strlen(kFile)));
+
+    for (const char16_t* pName : {u"Multiplayer_setup_game_CampaignPanel", u"Multiplayer_setup_game_BattlePanel"})
+        AddDialog(pName);
+    AddDialog(u"MultiPlayer_Setup_CampaignMainListbox", DLG_KIND_LISTBOX);
+    AddDialog(u"MultiPlayer_Setup_CampaignSubListbox", DLG_KIND_LISTBOX);
+    DlgButton* pCreate = AddButton(u"Multiplayer_Setup_Game_Create");
+    ASSERT_TRUE(Run("MultiPlayerSetupPopulateCampaignMainListbox MultiPlayerSetupPopulateCampaignSubListbox"));
+    EXPECT_TRUE(IsOpen(u"Multiplayer_setup_game_CampaignPanel"));
+    EXPECT_EQ(Rows(u"MultiPlayer_Setup_CampaignMainListbox"), (Names{u"T_Campaign_Duel_Name"}));
+    // The unlocked Duel1, then the locked Duel3; Duel2 is for one player only.
+    FrontEndList sub(u"MultiPlayer_Setup_CampaignSubListbox");
+    ASSERT_EQ(sub.Count(), 2);
+    EXPECT_EQ(GetScenarioNameTable().NameOfRow(sub.Data(0)), std::u16string(u"Duel1"));
+    EXPECT_EQ(GetScenarioNameTable().NameOfRow(sub.Data(1)), std::u16string(u"Duel3"));
+    EXPECT_EQ(sub.Selected(), -1);
+    EXPECT_EQ(pCreate->GetState(), DLG_BTN_STATE_DISABLED);
+    ASSERT_TRUE(Run("OnSelectMultiplayerCampaignScenario"));   // no row chosen: nothing
+    EXPECT_EQ(pCreate->GetState(), DLG_BTN_STATE_DISABLED);
+    sub.Select(1);
+    ASSERT_TRUE(Run("OnSelectMultiplayerCampaignScenario"));
+    EXPECT_EQ(pCreate->GetState(), DLG_BTN_STATE_NORMAL);
+}
+
 TEST_F(CampaignTest, WinningTheLastUnlockedScenarioUnlocksTheNextOncePerGame)
 {
     UseProfile();
