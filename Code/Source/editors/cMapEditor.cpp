@@ -5,6 +5,7 @@
 #include "core/FileSystem.h"
 #include "core/GSInterpreter.h"
 #include "core/TextUtil.h"
+#include "core/WideFormat.h"
 #include "core/cFileLoader.h"
 #include "core/cLogFile.h"
 #include "dialog/DlgItem.h"
@@ -105,23 +106,39 @@ bool cMapEditor::LoadScenario(const char16_t* pFileName)
     {
         LogPrintf(u"Logs\\messages.txt", u"a", u"cMapEditor::LoadScenario - \"%s\" is not a plain name\n",
                   pFileName ? pFileName : u"");
+        m_pLoadFailure = kScenarioBadName;
         return false;
     }
     ++m_iScenarioReads;
     const std::u16string stem = ScenarioStem(pFileName);
-    const std::u16string path = u"Scenarios\\" + stem + u".txt";
-    const bool quick = (gGame.m_uFlags & GAME_FLAG_LOAD_SCENARIO_INFO_ONLY) != 0;
+    const std::u16string path = WFormat(kScenarioFileFormat, stem.c_str());
+    cFileLoader file;
+    file.Open(path.c_str(), FILELOADER_LOAD, nullptr, 0, kDataArchive);
+    if (file.Status() != FILELOADER_LOADED)
+    {
+        LogPrintf(u"Logs\\messages.txt", u"a", u"cMapEditor::LoadScenario - cannot read %s\n", path.c_str());
+        ReadScenario(stem.c_str(), nullptr, 0);
+        return false;
+    }
+    return ReadScenario(stem.c_str(), file.Data(), file.Size() > 0 ? size_t(file.Size()) : 0);
+}
 
-    EmptyScenarioWorld(stem);
+bool cMapEditor::ReadScenario(const char16_t* pName, const uint8_t* pText, size_t size)
+{
+    const bool quick = (gGame.m_uFlags & GAME_FLAG_LOAD_SCENARIO_INFO_ONLY) != 0;
+    EmptyScenarioWorld(pName ? pName : u"");
     bool ok = false;
+    m_pLoadFailure = kScenarioNotFound;
+    if (pText)
     {
         cScenarioLoad reader;  // clears the validation, relations and battle flags
-        cFileLoader file;
-        file.Open(path.c_str(), FILELOADER_LOAD, nullptr, 0, kDataArchive);
-        if (file.Status() == FILELOADER_LOADED)
-            ok = reader.LoadText(file.Data(), file.Size() > 0 ? size_t(file.Size()) : 0) && !reader.WasRefused();
-        else
-            LogPrintf(u"Logs\\messages.txt", u"a", u"cMapEditor::LoadScenario - cannot read %s\n", path.c_str());
+        ok = reader.LoadText(pText, size) && !reader.WasRefused();
+        m_pLoadFailure = ok ? nullptr : reader.WasRefused() ? kScenarioBadName : kScenarioDamaged;
+    }
+    else
+    {
+        // No file: the reader's flags are cleared all the same.
+        cScenarioLoad reader;
     }
     if (!quick)
     {
@@ -184,13 +201,13 @@ bool SaveScenarioFile(const char16_t* pName)
     if (stem.empty())
         return false;
     const std::string text = BuildScenarioText();
-    if (!cFileSystem::WriteWholeFile(u"Scenarios\\" + stem + u".txt", text.data(), text.size()))
+    if (!cFileSystem::WriteWholeFile(WFormat(kScenarioFileFormat, stem.c_str()), text.data(), text.size()))
         return false;
     std::u16string report;
     ValidateScenario(report);
     if (cBaseMap* pMap = gGame.GetKingdomMap())
         if (cOverviewMap* pOverview = pMap->GetOverviewMap())
-            pOverview->SavePreviewImage((u"Scenarios\\PreviewMaps\\" + stem + u".tga").c_str(), true);
+            pOverview->SavePreviewImage(WFormat(kScenarioPreviewFormat, stem.c_str()).c_str(), true);
     return true;
 }
 

@@ -2,6 +2,7 @@
 // castle-component lookup of the mouse cursor is here so far.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,6 +14,10 @@ struct GSOperatorEntry;
 
 // The map editor's name for a resource scenario (eScenarioType_Battle the other).
 constexpr int32_t eScenarioType_Kingdom = eScenarioType_Resource;
+
+// The scenario file of a name (without folder or extension), and its preview image.
+constexpr const char16_t* kScenarioFileFormat = u"Scenarios\\%s.txt";
+constexpr const char16_t* kScenarioPreviewFormat = u"Scenarios\\PreviewMaps\\%s.tga";
 
 class cMapEditor
 {
@@ -41,8 +46,19 @@ public:
     // "Scenarios\<name>.txt", the name cut at its first '.'. False, with the
     // world left empty or read as far as it came, when the name is not a plain
     // name, the file is missing or unreadable, or a row refused it (a file
-    // name that leaves its folder); the caller tells the player.
+    // name that leaves its folder); the caller tells the player the text of
+    // GetLoadFailure.
     bool LoadScenario(const char16_t* pFileName);
+    // The same for a scenario text in memory (null: no file) under the name
+    // (without folder or extension).
+    bool ReadScenario(const char16_t* pName, const uint8_t* pText, size_t size);
+    // The text key of the message for the player on why the last load
+    // failed: kScenarioNotFound, kScenarioBadName or kScenarioDamaged; null
+    // after a load that succeeded.
+    static constexpr const char16_t* kScenarioNotFound = u"T_Scenario_Not_Found";
+    static constexpr const char16_t* kScenarioBadName = u"T_Scenario_Bad_File_Name";
+    static constexpr const char16_t* kScenarioDamaged = u"T_Scenario_Damaged";
+    const char16_t* GetLoadFailure() const { return m_pLoadFailure; }
 
     // What the scenario list learns from a scenario file.
     struct ScenarioHeader
@@ -56,6 +72,7 @@ public:
     // learnt), the header filled from the scenario information.
     bool LoadScenario(const char16_t* pFileName, ScenarioHeader& header);
     int32_t m_iScenarioReads = 0;  // how many scenario files were read
+    const char16_t* m_pLoadFailure = nullptr;
 
     uint32_t m_uModeFlags = 0;
     // The scenario header's type: 0 a kingdom scenario, anything else a battle
@@ -64,6 +81,18 @@ public:
     int32_t m_iOriginX = 0, m_iOriginY = 0;
     // The player ID of the house selected in the scenario editor; -1 none.
     int32_t m_iSelectedHouse = -1;
+    // The region ID and kingdom ID selected in the scenario editor; -1 none.
+    int32_t m_iSelectedRegion = -1;
+    int32_t m_iSelectedKingdom = -1;
+    // The kind of vassal list the editor shows (EDITOR_VASSALS_REGION ..
+    // EDITOR_VASSALS_POOL, editors/EditorVassalFunctions.h).
+    int32_t m_iVassalListKind = 0;
+    // Back to no selection (the editor's vassal pages start from nothing).
+    void ClearVassalSelection()
+    {
+        m_iSelectedHouse = m_iSelectedRegion = m_iSelectedKingdom = -1;
+        m_iVassalListKind = 0;
+    }
     std::vector<cServerBattleCastleComponent*> m_Pieces;  // reached, not owned
 };
 

@@ -30,16 +30,17 @@ struct VassalSTypeRow
     const char* name;
     const char16_t* key;
     const char16_t* prefix;
+    int32_t portraits;  // the variants the editor steps through
 };
 const VassalSTypeRow kVassalTypes[kVassalTypeCount] = {
-    {"Knight", u"T_TypeKnight", u"portrait_knight_"},
-    {"Clergy", u"T_TypeClergy", u"portrait_clergy_"},
-    {"Burgher", u"T_TypeBurgher", u"portrait_burgher_"},
-    {"Serf", u"T_TypeSerf", u"portrait_serf_"},
-    {"MercenaryCaptain", u"T_TypeMercenaryCaptain", u"Portrait_Mercenary_"},
-    {"SiegeEngineer", u"T_TypeSiegeEngineer", u"Portrait_Mercenary_"},
-    {"Agent", u"T_TypeAgent", u"Portrait_Agent_"},
-    {"Retainer", u"T_TypeRetainer", u"Portrait_Retainer_"},
+    {"Knight", u"T_TypeKnight", u"portrait_knight_", 53},
+    {"Clergy", u"T_TypeClergy", u"portrait_clergy_", 16},
+    {"Burgher", u"T_TypeBurgher", u"portrait_burgher_", 15},
+    {"Serf", u"T_TypeSerf", u"portrait_serf_", 10},
+    {"MercenaryCaptain", u"T_TypeMercenaryCaptain", u"Portrait_Mercenary_", 10},
+    {"SiegeEngineer", u"T_TypeSiegeEngineer", u"Portrait_Mercenary_", 10},
+    {"Agent", u"T_TypeAgent", u"Portrait_Agent_", 0},
+    {"Retainer", u"T_TypeRetainer", u"Portrait_Retainer_", 0},
 };
 
 struct VassalSOrderRow
@@ -146,6 +147,7 @@ const char16_t* GetNamedVassalTitleKey(int32_t order)
 {
     return order >= 0 && order < kOrderCount ? kVassalOrders[order].key : nullptr;
 }
+int32_t GetPortraitVariantCount(int32_t type) { return VassalValidType(type) ? kVassalTypes[type].portraits : 0; }
 int32_t GetPowerLevelWorth(int32_t level) { return VassalValidPower(level) ? kVassalWorth[level] : 0; }
 
 std::u16string GetVassalPortraitName(bool small, int32_t type, int32_t variant)
@@ -517,6 +519,33 @@ std::u16string cVassal::GetTroopTypeDisplayName() const
     const cUnitType* type =
         gGame.m_pUnitTypes && m_iTroopUnitType != -1 ? gGame.m_pUnitTypes->FindUnitTypeByID(m_iTroopUnitType) : nullptr;
     return type ? type->GetDisplayName() : u"";
+}
+
+// ---- portrait
+
+void cVassal::SwitchPortraitVariant(bool small, int32_t step)
+{
+    // An agent's or retainer's variant names his kind: it is kept.
+    const int32_t n = GetPortraitVariantCount(m_iType);
+    if (n > 0)
+    {
+        int32_t v = int32_t(m_uPortrait) + step;
+        if (v < 0)
+            v = n - 1;
+        else if (v >= n)
+            v = 0;
+        m_uPortrait = uint8_t(v);
+    }
+    ShowPortrait(GetVassalPortraitName(small, m_iType, m_uPortrait).c_str());
+}
+
+void cVassal::ShowPortrait(const char16_t* textureName)
+{
+    DlgItem* panel = g_pDlgSys ? g_pDlgSys->FindItem(u"Vassal_Portrait", false) : nullptr;
+    if (!panel)
+        return;
+    g_pDlgSys->DetachResourceType(panel, 0);
+    g_pDlgSys->AssignResource(panel, textureName);
 }
 
 // ---- abilities and ranking

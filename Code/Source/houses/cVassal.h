@@ -57,6 +57,8 @@ const char* GetOrderName(int32_t order);
 const char* GetNamedVassalTitleText(int32_t order);
 const char16_t* GetNamedVassalTitleKey(int32_t order);
 std::u16string GetVassalPortraitName(bool small, int32_t type, int32_t variant);
+// How many portrait variants the editor steps through for a type (0 outside 0..7).
+int32_t GetPortraitVariantCount(int32_t type);
 // The worth of a power level 0..3 (0 outside).
 int32_t GetPowerLevelWorth(int32_t powerLevel);
 
@@ -89,6 +91,7 @@ public:
     // ---- identity and bindings
     void SetVassalID(int32_t id) { m_iVassalID = id; }
     void SetPlayerID(int32_t id) { m_iPlayerID = id; }
+    void SetType(int32_t type) { m_iType = type; }
     cPlayer* GetPlayer() const;
     void SetFlags(int32_t bits, bool set) { m_iFlags = set ? (m_iFlags | bits) : (m_iFlags & ~bits); }
     void MakeHouseVassal(int32_t player) { MakeCategory(FLAG_HOUSE_VASSAL, player); }
@@ -130,6 +133,14 @@ public:
     const char* GetTroopTypeName() const { return UnitTypeName(m_iTroopUnitType); }
     const char* GetSecondTroopTypeName() const { return UnitTypeName(m_iKnightUnitType); }
     std::u16string GetTroopTypeDisplayName() const;
+
+    // ---- portrait (the scenario editor's vassal page)
+    // Steps the portrait variant by step, wrapping within his type's variants
+    // (below 0 to the last, past the last to 0), and shows the new portrait,
+    // small or large. A type without variants keeps its variant.
+    void SwitchPortraitVariant(bool small, int32_t step);
+    // The panel "Vassal_Portrait" drops its picture and shows the texture of that name.
+    static void ShowPortrait(const char16_t* textureName);
 
     int32_t GetChivalry() const { return m_iChivalry; }
     int32_t GetChristianity() const { return m_iChristianity; }

@@ -431,6 +431,8 @@ void cVassalSystem::ClearScenarioBindings()
 
 void cVassalSystem::ResetForLoad()
 {
+    // The scratch vassal may be one of the in-game vassals deleted here.
+    m_pScratch = nullptr;
     m_DB.DeleteInGameVassals();
     ClearInGameList();
 }
@@ -438,9 +440,9 @@ void cVassalSystem::ResetForLoad()
 void cVassalSystem::Reset()
 {
     ResetForLoad();
-    m_Dead.clear();
-    m_Homeless.clear();
-    m_Captured.clear();
+    ClearDeadList();
+    ClearHomelessPool();
+    ClearCapturedPool();
     ResetAvailablePool();
 }
 

@@ -187,6 +187,8 @@ public:
     bool IsDead(int32_t id) const;
     void AddToDeadList(cVassal* vassal);
     void ClearCapturedPool() { m_Captured.clear(); }
+    void ClearHomelessPool() { m_Homeless.clear(); }
+    void ClearDeadList() { m_Dead.clear(); }
     const std::vector<cVassal*>& GetHomelessPool() const { return m_Homeless; }
     const std::vector<cVassal*>& GetCapturedPool() const { return m_Captured; }
     const std::vector<cVassal*>& GetDeadList() const { return m_Dead; }
@@ -197,7 +199,9 @@ public:
     void ClearScenarioBindings();
     void Reset();
     void ResetForLoad();
+    // The vassal the scenario editor's vassal page edits; null when none.
     cVassal* GetScratchVassal() const { return m_pScratch; }
+    void SetScratchVassal(cVassal* vassal) { m_pScratch = vassal; }
 
     // ---- saving ("GameVassalSystem"); the vassal data version comes from "GameGeneralInfo"
     void Save(cByteWriter& out) const;

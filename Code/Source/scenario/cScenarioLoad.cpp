@@ -1,6 +1,7 @@
 #include "scenario/cScenarioLoad.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -86,6 +87,13 @@ constexpr sKeyword kKeywords[] = {
 // The C library's integer conversion, held to 32 bits: text that is no number reads as 0.
 int32_t ToInt(const char* cell)
 {
+    // Most cells are a few plain digits: read them here, the rest as the C library does.
+    const char* p = cell + (*cell == '-');
+    int32_t digits = 0, v32 = 0;
+    while (p[digits] >= '0' && p[digits] <= '9' && digits < 9)
+        v32 = v32 * 10 + (p[digits++] - '0');
+    if (digits > 0 && p[digits] == 0)
+        return *cell == '-' ? -v32 : v32;
     const long long v = std::strtoll(cell, nullptr, 10);
     return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v);
 }
@@ -133,6 +141,19 @@ bool IsHouseRow(cScenarioLoad::eMode mode)
 }
 }  // namespace
 
+size_t sCaseBlindHash::operator()(std::u16string_view name) const
+{
+    size_t h = 14695981039346656037ull;
+    for (char16_t c : name)
+        h = (h ^ WToLower(c)) * 1099511628211ull;
+    return h;
+}
+
+bool sCaseBlindEqual::operator()(std::u16string_view a, std::u16string_view b) const
+{
+    return a.size() == b.size() && WStrICmp(a, b) == 0;
+}
+
 bool IsPlainScenarioName(const char16_t* pName)
 {
     if (!pName)
@@ -153,9 +174,16 @@ cScenarioLoad::eMode cScenarioLoad::FindKeyword(const char* keyword)
 {
     if (!keyword)
         return MODE_NONE;
-    for (const sKeyword& k : kKeywords)
-        if (strcasecmp(k.name, keyword) == 0)
-            return k.mode;
+    static const auto s_Lengths = [] {
+        std::array<size_t, std::size(kKeywords)> lengths{};
+        for (size_t i = 0; i < lengths.size(); ++i)
+            lengths[i] = std::strlen(kKeywords[i].name);
+        return lengths;
+    }();
+    const size_t length = std::strlen(keyword);
+    for (size_t i = 0; i < s_Lengths.size(); ++i)
+        if (s_Lengths[i] == length && strcasecmp(kKeywords[i].name, keyword) == 0)
+            return kKeywords[i].mode;
     return MODE_NONE;
 }
 
@@ -183,10 +211,21 @@ bool cScenarioLoad::ReadCell(int32_t column, const char* cell)
         ClearRowState();
         return StartRow(cell);
     }
-    std::u16string text = Cp1252ToU16(cell);
-    if (text.size() > kMaxCellChars)
-        text.resize(kMaxCellChars);
-    return ReadRowCell(column, cell, text);
+    m_pCell = cell;
+    m_bTextMade = false;
+    return ReadRowCell(column, cell);
+}
+
+const std::u16string& cScenarioLoad::Text()
+{
+    if (!m_bTextMade)
+    {
+        m_bTextMade = true;
+        m_Text = Cp1252ToU16(m_pCell ? m_pCell : "");
+        if (m_Text.size() > kMaxCellChars)
+            m_Text.resize(kMaxCellChars);
+    }
+    return m_Text;
 }
 
 bool cScenarioLoad::StartRow(const char* keyword)
@@ -251,6 +290,7 @@ bool cScenarioLoad::StartRegion()
         r->m_uFlags |= cRegion::FLAG_DEFINED;
         pRegions->AppendRegion(id);
         m_pRegion = r;
+        m_bRegionIndexStale = true;
         return true;
     }
     return false;
@@ -282,25 +322,27 @@ void cScenarioLoad::StartHouse()
     m_pHouse = id >= 0 ? gGame.m_PlayerList.GetPlayer(id) : nullptr;
     if (m_pHouse)
         m_pHouse->SetPlayerID(id);
+    m_bHouseIndexStale = true;
 }
 
-bool cScenarioLoad::ReadRowCell(int32_t column, const char* cell, const std::u16string& text)
+bool cScenarioLoad::ReadRowCell(int32_t column, const char* cell)
 {
     switch (m_eMode)
     {
     case MODE_MAP_NAME:
         if (column != 1)
             return true;
-        if (!IsPlainScenarioName(text.c_str()))
+        if (!IsPlainScenarioName(Text().c_str()))
         {
             m_bRefused = true;
-            LogPrintf(kLogFile, u"a", u"cScenarioLoad - the map name \"%s\" is not a plain name\n", text.c_str());
+            LogPrintf(kLogFile, u"a", u"cScenarioLoad - the map name \"%s\" is not a plain name\n", Text().c_str());
             return false;
         }
-        CopyInfoText(gScenarioMapName, text);
+        CopyInfoText(gScenarioMapName, Text());
         if (gGame.IsMapEditorActive())
         {
-            gGame.LoadMapFile((u"Map\\Resource\\" + text).c_str(), true);
+            gGame.LoadMapFile((u"Map\\Resource\\" + Text()).c_str(), true);
+            m_bRegionIndexStale = true;
             if (cBaseMap* pMap = gGame.GetKingdomMap())
                 if (cOverviewMap* pOverview = pMap->GetOverviewMap())
                     pOverview->UpdateColours();
@@ -309,14 +351,15 @@ bool cScenarioLoad::ReadRowCell(int32_t column, const char* cell, const std::u16
     case MODE_CASTLE_NAME:
         if (column == 1)
         {
-            if (!IsPlainScenarioName(text.c_str()))
+            if (!IsPlainScenarioName(Text().c_str()))
             {
                 m_bRefused = true;
-                LogPrintf(kLogFile, u"a", u"cScenarioLoad - the castle name \"%s\" is not a plain name\n", text.c_str());
+                LogPrintf(kLogFile, u"a", u"cScenarioLoad - the castle name \"%s\" is not a plain name\n",
+                          Text().c_str());
                 return false;
             }
-            const bool keep = gScenarioType == eScenarioType_Battle && WStrICmp(text, u"None") != 0;
-            CopyInfoText(gScenarioCastleName, keep ? text : std::u16string());
+            const bool keep = gScenarioType == eScenarioType_Battle && WStrICmp(Text(), u"None") != 0;
+            CopyInfoText(gScenarioCastleName, keep ? Text() : std::u16string());
         }
         else if (column == 3)
             gScenarioCastleOwner = ToInt(cell);
@@ -324,15 +367,15 @@ bool cScenarioLoad::ReadRowCell(int32_t column, const char* cell, const std::u16
     case MODE_TRIGGER_EVENT_NAME:
         if (column != 1)
             return true;
-        if (!IsPlainScenarioName(text.c_str()))
+        if (!IsPlainScenarioName(Text().c_str()))
         {
             m_bRefused = true;
             LogPrintf(kLogFile, u"a", u"cScenarioLoad - the script library \"%s\" is not a plain name\n",
-                      text.c_str());
+                      Text().c_str());
             return false;
         }
         WStrCopy(gScenarioTriggerLibrary, kScenarioTriggerLibraryChars,
-                 std::u16string_view(text).substr(0, kScenarioTriggerLibraryChars - 1));
+                 std::u16string_view(Text()).substr(0, kScenarioTriggerLibraryChars - 1));
         return true;
     case MODE_SCENARIO_VASSAL_POOL:
         if (g_pVassalSystem)
@@ -341,26 +384,25 @@ bool cScenarioLoad::ReadRowCell(int32_t column, const char* cell, const std::u16
         return true;
     case MODE_REGION:
         if (m_pRegion)
-            ReadRegionCell(column, cell, text);
+            ReadRegionCell(column, cell);
         return true;
     case MODE_KINGDOM:
         if (m_pKingdom)
-            ReadKingdomCell(column, text);
+            ReadKingdomCell(column);
         return true;
     case MODE_ADDITIONAL_KINGDOM_DATA:
         if (column == 1)
         {
             cKingdomList* pKingdoms = gGame.GetKingdomList();
-            m_pAdditionalKingdom = pKingdoms ? pKingdoms->FindKingdomByName(text.c_str()) : nullptr;
+            m_pAdditionalKingdom = pKingdoms ? pKingdoms->FindKingdomByName(Text().c_str()) : nullptr;
         }
         else if (m_pAdditionalKingdom)
-            m_pAdditionalKingdom->SetTitleType(text.c_str());
+            m_pAdditionalKingdom->SetTitleType(Text().c_str());
         return true;
     case MODE_REGION_VASSAL_LIST:
         if (column == 1)
         {
-            cRegionList* pRegions = gGame.GetRegionList();
-            m_pRegion = pRegions ? pRegions->FindRegionByName(text.c_str()) : nullptr;
+            m_pRegion = FindRegion(Text());
             if (m_pRegion)
                 m_pRegion->ClearRegionVassals();
         }
@@ -374,7 +416,7 @@ bool cScenarioLoad::ReadRowCell(int32_t column, const char* cell, const std::u16
         if (column == 1)
         {
             cKingdomList* pKingdoms = gGame.GetKingdomList();
-            m_pKingdom = pKingdoms ? pKingdoms->FindKingdomByName(text.c_str()) : nullptr;
+            m_pKingdom = pKingdoms ? pKingdoms->FindKingdomByName(Text().c_str()) : nullptr;
             if (m_pKingdom)
                 m_pKingdom->ClearKingdomVassals();
         }
@@ -386,14 +428,14 @@ bool cScenarioLoad::ReadRowCell(int32_t column, const char* cell, const std::u16
         return true;
     case MODE_HOUSE:
         if (m_pHouse)
-            ReadHouseCell(column, cell, text);
+            ReadHouseCell(column, cell);
         return true;
     case MODE_PARCEL_INFO:
-        ReadParcelCell(column, cell, text);
+        ReadParcelCell(column, cell);
         return true;
     case MODE_KNIGHT_STARTS:
         // The third field of each triple adds the start; an incomplete one is dropped.
-        m_KnightStart.SetCell(text.c_str(), column);
+        m_KnightStart.SetCell(Text().c_str(), column);
         return true;
     case MODE_SCENARIO_GOAL:
         ReadGoalCell(column, cell);
@@ -425,22 +467,22 @@ bool cScenarioLoad::ReadRowCell(int32_t column, const char* cell, const std::u16
     if (IsHouseRow(m_eMode))
     {
         if (column == 1)
-            m_pHouse = gGame.m_PlayerList.FindPlayerByName(text.c_str());
+            m_pHouse = FindHouse(Text());
         else if (m_pHouse)
-            ReadHouseCell(column, cell, text);
+            ReadHouseCell(column, cell);
     }
     return true;
 }
 
-void cScenarioLoad::ReadRegionCell(int32_t column, const char* cell, const std::u16string& text)
+void cScenarioLoad::ReadRegionCell(int32_t column, const char* cell)
 {
     cRegion& r = *m_pRegion;
     if (column == 1)
-        r.SetName(text.c_str());
+        r.SetName(Text().c_str());
     else if (column == 2)
-        r.SetMaleTitle(text.c_str());
+        r.SetMaleTitle(Text().c_str());
     else if (column == 3)
-        r.SetFemaleTitle(text.c_str());
+        r.SetFemaleTitle(Text().c_str());
     else if (column == 4)
         r.m_iEstateParcelId = ToInt(cell);
     else if (column <= 13)
@@ -452,29 +494,56 @@ void cScenarioLoad::ReadRegionCell(int32_t column, const char* cell, const std::
     else if (column <= 18)
         r.SetLocationVariable(column - 14, ToInt(cell));
     else if (column == 19)
-        r.SetTitleType(text.c_str());
+        r.SetTitleType(Text().c_str());
 }
 
-void cScenarioLoad::ReadKingdomCell(int32_t column, const std::u16string& text)
+void cScenarioLoad::ReadKingdomCell(int32_t column)
 {
     cKingdom& k = *m_pKingdom;
     if (column == 1)
-        k.SetName(text.c_str());
+        k.SetName(Text().c_str());
     else if (column == 2)
-        k.SetMaleTitle(text.c_str());
+        k.SetMaleTitle(Text().c_str());
     else if (column == 3)
-        k.SetFemaleTitle(text.c_str());
-    else if (cRegionList* pRegions = gGame.GetRegionList())
+        k.SetFemaleTitle(Text().c_str());
+    else if (cRegion* r = FindRegion(Text()))
         // The writer's count of regions in column 4 names no region and is skipped.
-        if (cRegion* r = pRegions->FindRegionByName(text.c_str()))
-            if (k.AddRegion(r->m_iId))
-                r->SetKingdomID(k.m_iId);
+        if (k.AddRegion(r->m_iId))
+            r->SetKingdomID(k.m_iId);
+}
+
+cRegion* cScenarioLoad::FindRegion(const std::u16string& name)
+{
+    if (m_bRegionIndexStale)
+    {
+        m_bRegionIndexStale = false;
+        m_RegionsByName.clear();
+        if (cRegionList* pRegions = gGame.GetRegionList())
+            for (int32_t id : pRegions->GetDefined())
+                if (cRegion* r = pRegions->GetRegion(id))
+                    m_RegionsByName.emplace(r->m_Name, r);  // the first defined keeps the name
+    }
+    const auto found = m_RegionsByName.find(std::u16string_view(name));
+    return found != m_RegionsByName.end() ? found->second : nullptr;
+}
+
+cPlayer* cScenarioLoad::FindHouse(const std::u16string& name)
+{
+    if (m_bHouseIndexStale)
+    {
+        m_bHouseIndexStale = false;
+        m_HousesByName.clear();
+        for (int32_t i = 0; i < gGame.m_PlayerList.GetCount(); ++i)
+            if (cPlayer* p = gGame.m_PlayerList.GetPlayer(i))
+                m_HousesByName.emplace(p->GetName(), p);  // the first slot keeps the name
+    }
+    const auto found = m_HousesByName.find(std::u16string_view(name));
+    return found != m_HousesByName.end() ? found->second : nullptr;
 }
 
 void cScenarioLoad::AddHomeRegion(const std::u16string& name)
 {
-    cRegionList* pRegions = gGame.GetRegionList();
-    if (cRegion* r = pRegions ? pRegions->FindRegionByName(name.c_str()) : nullptr)
+    if (cRegion* r = FindRegion(name))
     {
         m_pHouse->AddHomeRegion(r->m_iId);
         r->m_iOwner = m_pHouse->GetPlayerId();
@@ -495,12 +564,12 @@ void cScenarioLoad::SetUpRelations()
         GetPoliticalRelationships().Reset();
 }
 
-void cScenarioLoad::ReadHouseCell(int32_t column, const char* cell, const std::u16string& text)
+void cScenarioLoad::ReadHouseCell(int32_t column, const char* cell)
 {
     cPlayer& house = *m_pHouse;
     const int32_t player = house.GetPlayerId();
     auto otherHouse = [&]() -> int32_t {
-        const cPlayer* p = gGame.m_PlayerList.FindPlayerByName(text.c_str());
+        const cPlayer* p = FindHouse(Text());
         return p ? p->GetPlayerId() : -1;
     };
     switch (m_eMode)
@@ -509,8 +578,8 @@ void cScenarioLoad::ReadHouseCell(int32_t column, const char* cell, const std::u
         switch (column)
         {
         case 1:
-            house.SetName(text.c_str());
-            house.SetSecondName(text.c_str());
+            house.SetName(Text().c_str());
+            house.SetSecondName(Text().c_str());
             break;
         case 2:
             if (std::strncmp(cell, "AI", 2) == 0)
@@ -527,7 +596,7 @@ void cScenarioLoad::ReadHouseCell(int32_t column, const char* cell, const std::u
             }
             break;
         case 3:
-            house.SetAIFileName(text.c_str());
+            house.SetAIFileName(Text().c_str());
             break;
         case 4:
             house.m_iTreasury = house.m_iStartingTreasury = ToInt(cell);
@@ -552,17 +621,17 @@ void cScenarioLoad::ReadHouseCell(int32_t column, const char* cell, const std::u
         case 10:
             break;
         default:
-            AddHomeRegion(text);
+            AddHomeRegion(Text());
             break;
         }
         return;
     case MODE_HOUSE_REGION_LIST:
-        AddHomeRegion(text);
+        AddHomeRegion(Text());
         return;
     case MODE_HOUSE_KINGDOM_LIST:
     {
         cKingdomList* pKingdoms = gGame.GetKingdomList();
-        if (cKingdom* k = pKingdoms ? pKingdoms->FindKingdomByName(text.c_str()) : nullptr)
+        if (cKingdom* k = pKingdoms ? pKingdoms->FindKingdomByName(Text().c_str()) : nullptr)
         {
             if (std::find(house.m_HomeKingdoms.begin(), house.m_HomeKingdoms.end(), k->m_iId) ==
                 house.m_HomeKingdoms.end())
@@ -619,7 +688,7 @@ void cScenarioLoad::ReadHouseCell(int32_t column, const char* cell, const std::u
     }
 }
 
-void cScenarioLoad::ReadParcelCell(int32_t column, const char* cell, const std::u16string& text)
+void cScenarioLoad::ReadParcelCell(int32_t column, const char* cell)
 {
     if (column == 1)
     {
@@ -656,7 +725,7 @@ void cScenarioLoad::ReadParcelCell(int32_t column, const char* cell, const std::
         }
         else
         {
-            r.SetCastleName(text.c_str());
+            r.SetCastleName(Text().c_str());
             r.m_bHasCastleLayout = 1;
         }
         break;

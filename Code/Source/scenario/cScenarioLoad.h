@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "core/cTabDelimitedFile.h"
 #include "houses/cParcelRegion.h"
@@ -22,6 +24,21 @@ class cMissionGoal;
 class cPlayer;
 class cRegion;
 class cUnitType;
+
+// Names matched without regard to case, as the scenario rows name regions and
+// houses; found with a u16string_view.
+struct sCaseBlindHash
+{
+    using is_transparent = void;
+    size_t operator()(std::u16string_view name) const;
+};
+struct sCaseBlindEqual
+{
+    using is_transparent = void;
+    bool operator()(std::u16string_view a, std::u16string_view b) const;
+};
+template <typename T>
+using tCaseBlindIndex = std::unordered_map<std::u16string, T*, sCaseBlindHash, sCaseBlindEqual>;
 
 class cScenarioLoad final : public cTabDelimitedFile
 {
@@ -89,18 +106,26 @@ public:
     static eMode FindKeyword(const char* keyword);
 
 private:
+    // The cell being read as UTF-16 text cut at 259 characters, made when first
+    // asked for (most cells are numbers).
+    const std::u16string& Text();
     void ClearRowState();
     bool StartRow(const char* keyword);
-    bool ReadRowCell(int32_t column, const char* cell, const std::u16string& text);
+    bool ReadRowCell(int32_t column, const char* cell);
     bool StartRegion();
     bool StartKingdom();
     void StartHouse();
-    void ReadRegionCell(int32_t column, const char* cell, const std::u16string& text);
-    void ReadKingdomCell(int32_t column, const std::u16string& text);
-    void ReadHouseCell(int32_t column, const char* cell, const std::u16string& text);
-    void ReadParcelCell(int32_t column, const char* cell, const std::u16string& text);
+    void ReadRegionCell(int32_t column, const char* cell);
+    void ReadKingdomCell(int32_t column);
+    void ReadHouseCell(int32_t column, const char* cell);
+    void ReadParcelCell(int32_t column, const char* cell);
     void ReadGoalCell(int32_t column, const char* cell);
     void AddHomeRegion(const std::u16string& name);
+    // The defined region of that name (any case), the first defined when
+    // several share it; null when none.
+    cRegion* FindRegion(const std::u16string& name);
+    // The house of that name (any case), the first in slot order; null when none.
+    cPlayer* FindHouse(const std::u16string& name);
     void SetUpRelations();
 
     eMode m_eMode = MODE_NONE;
@@ -119,6 +144,16 @@ private:
     cUnitType* m_pCaptainType = nullptr;
     cUnitType* m_pEngineerType = nullptr;
     bool m_bRefused = false;
+    const char* m_pCell = nullptr;
+    std::u16string m_Text;
+    bool m_bTextMade = false;
+    // The defined regions by name, made again after a REGION row
+    // or a map load (a file names its regions hundreds of times).
+    tCaseBlindIndex<cRegion> m_RegionsByName;
+    bool m_bRegionIndexStale = true;
+    // The same for the houses, made again after a HOUSE row.
+    tCaseBlindIndex<cPlayer> m_HousesByName;
+    bool m_bHouseIndexStale = true;
 };
 
 // A name that stays inside its folder: no separator, no drive colon, no "..".

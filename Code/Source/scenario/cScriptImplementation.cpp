@@ -1,8 +1,11 @@
 #include "scenario/cScriptImplementation.h"
 
+#include "core/NameHash.h"
+
 #include <algorithm>
 
 #include "core/ByteStream.h"
+#include "core/NameHash.h"
 #include "core/TextUtil.h"
 #include "core/cLogFile.h"
 #include "houses/cParcelRegion.h"
@@ -299,8 +302,9 @@ bool cScriptImplementation::Load(cByteReader& in)
         m_bLibraryRestored = false;
         return true;
     }
+    // Only the scenario's own library, by a plain name in the library folder.
     const std::u16string name = GetTriggerLibraryName(path);
-    if (name.empty())
+    if (name.empty() || !NameEqualsNoCase(name.c_str(), gScenarioTriggerLibrary))
     {
         LogScriptStateFailure(u"refuses the library path", path);
         return false;

@@ -11,6 +11,7 @@
 #include "core/IParse.h"
 #include "core/cFixed.h"
 #include "dialog/DlgSys.h"
+#include "editors/EditorVassalFunctions.h"
 #include "editors/cMapEditor.h"
 #include "maps/MapOperatorFunctions.h"
 #include "maps/MapScriptFunctions.h"
@@ -54,6 +55,7 @@
 #include "shell/cProgressBar.h"
 #include "shell/cGameCallbackTable.h"
 #include "shell/cGameClock.h"
+#include "shell/cMissionGoalUI.h"
 #include "shell/util_Game.h"
 
 namespace
@@ -90,6 +92,7 @@ const GSOperatorEntry* GetGameOperatorTable()
             g_ColorSystemFunctions, g_HeraldryFunctions,
             // the houses and their ratings
             g_HouseScriptFunctions, g_RatingTuningFunctions,
+            g_EditorVassalFunctions,  // the scenario editor's vassal pages
             // the politics tuning commands and the sensitivities of houses without AI
             g_PoliticsTuningFunctions, g_AIDefaultPersonalityFunctions,
             // the chat log
@@ -103,7 +106,9 @@ const GSOperatorEntry* GetGameOperatorTable()
             // the scenario files
             g_ScenarioFileFunctions,
             // the scenario texts and the campaigns
-            g_ScenarioTextFunctions, g_CampaignFunctions};
+            g_ScenarioTextFunctions, g_CampaignFunctions,
+            // the goal pages, goal lists and victory-conditions panels
+            g_MissionGoalFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)

@@ -7,8 +7,11 @@
 // goal indexes into the win list, or -(goal index x 256 + region ID) for the
 // region rows that follow an X-of-Y goal.
 //
-// The editor's combo boxes (sub-kinds, extra choices) are not part of this;
-// the pages answer what those would offer.
+// The editor's fields are dialog items found by name: the sub-kind choice
+// "Condition_SubType_Combobox", the named targets "ExtraTextCombobox" and the
+// number "Name_Number_Editbox"; a missing item, or one of another kind, is
+// skipped. The script operators of the goal pages and lists are in
+// g_MissionGoalFunctions.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +22,10 @@
 #include "core/cScrollableList.h"
 
 class cMissionGoal;
+class cPlayer;
+class cRegion;
+class FrontEndList;
+struct GSOperatorEntry;
 
 class cMissionGoalUI
 {
@@ -33,6 +40,17 @@ public:
     static const sSubKindRow kSubKindRows[4];
     static constexpr int32_t kPageCount = 20;
 
+    // Empties "Condition_SubType_Combobox" and adds the label of each offered
+    // sub-kind with the sub-kind as user data; without one the box is disabled
+    // and nothing is selected, else it is enabled and the first offered
+    // sub-kind is selected (OnSubTypeSelected runs for it).
+    virtual void FillSubTypeCombo(int32_t pageIndex) const;
+    // Enables "ExtraTextCombobox" and "Name_Number_Editbox" as the sub-kind's
+    // row says; with the extra text on, FillExtraCombo fills the choices.
+    virtual void OnSubTypeSelected(int32_t subKind) const;
+    // Empties "ExtraTextCombobox" and adds the page's named targets; nothing
+    // on pages without them.
+    virtual void FillExtraCombo() const {}
     virtual const char16_t* GetDisplayName() const = 0;
     // A new goal of the page's kind with house -1, group -1, the editor's win
     // flag, the sub-kind, a copy of the extra text (none for null) and the number.
@@ -85,6 +103,22 @@ std::vector<int32_t> GetListedGoals(bool bEditor, int32_t localHouse);
 // "SEIFilterGoalsByID": the indexes of the current list's goals of the group.
 std::vector<int32_t> FilterGoalsByGroupID(int32_t group);
 
+// The walk callbacks of the editors' region and house lists: one row with
+// the region's name and ID, or the house's display name and player ID, as
+// user data. Both answer true, so that the walk goes on.
+bool AddRegionToListbox(const cRegion& region, FrontEndList& list);
+bool AddHouseToListbox(const cPlayer& house, FrontEndList& list);
+
+// The map editor's vassal list: empties the list box and adds every vassal of
+// the available pool of the kind: 0 region vassals of the selected region, 1
+// kingdom vassals of the selected kingdom, 2 house vassals of the selected
+// house, 3 the selected house's vassals with the kingdom and region vassals
+// of the homes it owns, 4 all. "Scenario_House_Vassals_Listbox" shows one
+// text "name (t, p)" or "name (t, p, u)" (first letters of the type, power
+// level and troop type); any other list box five columns (name, type, power
+// level, troop type, vassal ID), sorted again. The vassal ID is the user data.
+void FillScenarioVassalListbox(int32_t kind, const char16_t* pListName);
+
 // ---- the scrolling lists
 
 // The row item of a region of an X-of-Y goal, and its parts.
@@ -126,9 +160,14 @@ public:
         SEPARATOR_DIVIDER,   // the next goal belongs to another house
     };
     static eSeparator SeparatorAfter(int32_t goalIndex);
-    // Every goal, not only those of houses in the game (the scoring screen).
+    // Every goal, not only those of houses in the game (also while the
+    // scoring screen "ScoringScreen_Dlg" is shown).
     bool m_bAllHouses = false;
 };
 
 cPlayerSetupVictoryConditionsGoalList& GetPlayerSetupGoalList();
 cVictoryConditionsGoalList& GetVictoryConditionsGoalList();
+
+// The script operators of the goal pages, the goal lists and the
+// victory-conditions panels.
+extern const GSOperatorEntry g_MissionGoalFunctions[];

@@ -736,8 +736,33 @@ bool cSerializeChunkSet::ReadChunks(const uint8_t* data, size_t size, bool bStop
     return result;
 }
 
+bool cSerializeChunkSet::ReadScenarioInfoAhead(const uint8_t* data, size_t size)
+{
+    cByteReader in(data, size);
+    std::string name;
+    int32_t bodySize = 0;
+    // A bad frame is left for the walk over all chunks to report.
+    while (in.Remaining() > 0 && ReadChunkHeader(in, name, bodySize))
+    {
+        const size_t bodyAt = in.Position();
+        if (FindChunk(name.c_str()) == CHUNK_GameScenarioLoadInfo)
+        {
+            cByteReader body(data + bodyAt, size_t(bodySize));
+            return ReadChunk(body, CHUNK_GameScenarioLoadInfo);
+        }
+        in.Seek(bodyAt + size_t(bodySize));
+    }
+    return true;
+}
+
 bool cSerializeChunkSet::LoadFromBytes(const uint8_t* data, size_t size)
 {
+    if (m_Owners.bScenarioInfo && !ReadScenarioInfoAhead(data, size))
+    {
+        m_LastChunk = "GameScenarioLoadInfo";
+        LogBadChunk("bad");
+        return false;
+    }
     return ReadChunks(data, size, true);
 }
 

@@ -276,6 +276,10 @@ protected:
     // A reader that wants more than its chunk holds (other than "Header") keeps
     // what it read and the walk goes on after the chunk.
     bool ReadChunks(const uint8_t* data, size_t size, bool bStopAtFailure);
+    // Reads the chunk "GameScenarioLoadInfo" ahead of the others, so that the
+    // script block, which comes earlier, is judged against the scenario the
+    // file was saved from. True when the file has no such chunk.
+    bool ReadScenarioInfoAhead(const uint8_t* data, size_t size);
     void LogBadChunk(const char* what) const;
 
     struct sHashEntry

@@ -22,6 +22,7 @@
 #include "core/ByteStream.h"
 #include "core/FileSystem.h"
 #include "core/OsLayer.h"
+#include "core/TextUtil.h"
 #include "scenario/cEntityRegistry.h"
 #include "scenario/cScriptImplementation.h"
 #include "scenario/cTriggerLibrary.h"
@@ -73,6 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const bool s_bFolders = [] {
         cFileSystem::SetInstallFolder(IE_TEST_INSTALL_DIR);
         cFileSystem::SetUserFolder(IE_TEST_INSTALL_DIR "/no-user-folder");
+        // The scenario that runs names the library, as a saved game's must.
+        WStrCopy(gScenarioTriggerLibrary, kScenarioTriggerLibraryChars, u"IETestScript81.iel");
         return true;
     }();
     (void)s_bFolders;

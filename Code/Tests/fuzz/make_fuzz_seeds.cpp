@@ -24,6 +24,7 @@
 #include "resource/cServerResourceParcel.h"
 #include "scenario/cEntityRegistry.h"
 #include "scenario/cIEScript.h"
+#include "scenario/cScenarioGoalList.h"
 #include "scenario/cScriptImplementation.h"
 #include "shell/BaseConfig.h"
 #include "shell/GameInfo.h"
@@ -33,6 +34,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -290,6 +292,41 @@ void ScriptStateSeeds()
     PutSeed("fuzz_iescriptstate_chunk", "waits.bin", timed.Take());
 }
 
+// A scenario's goals: a grouped pair and an X-of-Y goal to win, a time limit
+// and a named house to lose (the first byte picks the current save version).
+void MissionGoalSeeds()
+{
+    cScenarioGoalList goals;
+    const auto add = [&](int32_t type, bool win, int32_t house, int32_t group, const char16_t* text) {
+        std::unique_ptr<cMissionGoal> g(CreateMissionGoal(type, win));
+        g->m_iHouse = house;
+        g->m_iGroup = group;
+        g->m_iSubType = 2;
+        g->m_iNumber = 3;
+        g->SetText(text);
+        if (auto* xy = dynamic_cast<cControlXOfYRegionsGoal*>(g.get()))
+        {
+            xy->m_iRequired = 2;
+            xy->m_Regions = {1, 4, 7};
+        }
+        goals.AddGoal(std::move(g), win);
+    };
+    add(cMissionGoal::TYPE_REGION, true, 0, 1, u"Aldmoor");
+    add(cMissionGoal::TYPE_BUILD_CASTLE, true, 0, 1, u"Aldmoor");
+    add(cMissionGoal::TYPE_CONTROL_X_OF_Y_REGIONS, true, 1, -1, nullptr);
+    add(cMissionGoal::TYPE_TIME, false, 0, -1, nullptr);
+    add(cMissionGoal::TYPE_HOUSE, false, 1, 2, u"Brega");
+    add(cMissionGoal::TYPE_IESCRIPT, false, 1, 2, nullptr);
+    cByteWriter out;
+    out.WriteU8(0);
+    goals.Save(out);
+    PutSeed("fuzz_missiongoals_chunk", "goals.bin", out.Take());
+    cByteWriter empty;
+    empty.WriteU8(0);
+    cScenarioGoalList().Save(empty);
+    PutSeed("fuzz_missiongoals_chunk", "empty.bin", empty.Take());
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2)
@@ -307,6 +344,7 @@ int main(int argc, char** argv)
     RatingSeeds();
     AgreementSeeds();
     ScriptStateSeeds();
+    MissionGoalSeeds();
     ParcelTableSeeds();
     ArmyAndKnightSeeds();
     for (const housefuzz::sSeed& seed : housefuzz::HouseChunkSeeds())

@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(UseStagedProject());
+        LoadStagedProject();
         SetCurrentMap(KINGDOM);
         Chat().ClearAll();
         Chat().m_iMaxShownLines = 3;   // a test may change it

@@ -23,7 +23,7 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        ASSERT_NO_FATAL_FAILURE(UseStagedProject());
+        ASSERT_NO_FATAL_FAILURE(LoadStagedProject());
         LoadTextLibraryFile(u"qarv3text.dll");
         ASSERT_TRUE(LoadScenarioTexts());
         // Vael's human house leads against a computer house.

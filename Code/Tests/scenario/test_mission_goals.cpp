@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "core/ByteStream.h"
+#include "core/FileSystem.h"
+#include "core/TempFolder.h"
 #include "houses/HousesFixture.h"
 #include "houses/cPlayerList.h"
 #include "houses/cRatingSystem.h"
@@ -426,7 +428,18 @@ TEST_F(MissionGoalsTest, OldSavesLackHouseAndGroupAndBadChunksChangeNothing)
         cByteReader in(b.data(), b.size());
         return list.Load(in, 18);
     };
-    EXPECT_FALSE(corrupt(4, 9));            // a type that names no kind
+    {
+        // A type that names no kind fails the load with a line in the main log.
+        cTempFolder folder("goal_log");
+        const std::string before = cFileSystem::UserFolder();
+        cFileSystem::SetUserFolder(folder.Path().string());
+        EXPECT_FALSE(corrupt(4, 9));
+        std::vector<uint8_t> log;
+        ASSERT_TRUE(cFileSystem::ReadWholeFile(u"Logs\\messages.txt", log));
+        EXPECT_NE(std::string(log.begin(), log.end()).find("cScenarioGoalList::Load - unknown goal type 9\n"),
+                  std::string::npos);
+        cFileSystem::SetUserFolder(before);
+    }
     EXPECT_FALSE(corrupt(4, 99));
     EXPECT_FALSE(corrupt(0, -1));           // negative count
     EXPECT_FALSE(corrupt(0, 0x7fffffff));   // more goals than bytes

@@ -343,6 +343,18 @@ TEST_F(ScenarioFileTest, EdgesOfTheRows)
              EXPECT_EQ(Regions().GetRegion(2)->GetKingdomID(), cRegion::kNoKingdom);
              EXPECT_EQ(Regions().GetRegion(1)->GetKingdomID(), 1);
          }},
+        {"a house or region named twice: later rows find the first, in any case",
+         {Row({"REGION", "\xC6rby"}), Row({"REGION", "\xE6RBY"}), Row({"HOUSE", "\xC6lf", "AI"}),
+          Row({"HOUSE", "\xE6LF", "AI"}), Row({"HOUSE_REGION_LIST", "\xE6lf", "\xE6rby"}),
+          Row({"HOUSE_KINGDOM_LIST", "\xC6LF"}), Row({"REGION", "Late"}), Row({"HOUSE", "Newer", "AI"}),
+          Row({"HOUSE_REGION_LIST", "newer", "LATE", "\xC6RBY"})},
+         [] {
+             EXPECT_EQ(Houses().GetPlayer(0)->GetHomeRegions(), std::vector<int32_t>{1});
+             EXPECT_TRUE(Houses().GetPlayer(1)->GetHomeRegions().empty());
+             // Regions and houses defined after the first look-up are found too.
+             EXPECT_EQ(Houses().GetPlayer(2)->GetHomeRegions(), (std::vector<int32_t>{3, 1}));
+             EXPECT_EQ(Regions().GetRegion(1)->m_iOwner, 2);
+         }},
         {"CASTLE_NAME before BATTLE_SCENARIO keeps no castle",
          {Row({"CASTLE_NAME", "Keep.cas", "", "2"}), "BATTLE_SCENARIO"},
          [] {
@@ -418,6 +430,7 @@ TEST_F(ScenarioFileTest, RegionAndKingdomTablesFullStopTheReading)
     text += "HOUSE\tlate\r\n";
     WriteScenarioText("Full", text);
     EXPECT_FALSE(GetMapEditor().LoadScenario(u"Full"));
+    EXPECT_EQ(std::u16string(GetMapEditor().GetLoadFailure()), u"T_Scenario_Damaged");
     EXPECT_EQ(Regions().GetDefined().size(), 100u);
     EXPECT_EQ(Houses().GetCount(), 0);
 
@@ -449,7 +462,9 @@ TEST_F(ScenarioFileTest, ALoadStartsFromAnEmptyWorld)
 TEST_F(ScenarioFileTest, MissingFileFailsWithAnEmptyWorld)
 {
     ASSERT_TRUE(Load({Row({"REGION", "R"}), Row({"HOUSE", "A", "HUMAN"})}));
+    EXPECT_EQ(GetMapEditor().GetLoadFailure(), nullptr);
     EXPECT_FALSE(GetMapEditor().LoadScenario(u"NoSuchScenario"));
+    EXPECT_EQ(std::u16string(GetMapEditor().GetLoadFailure()), u"T_Scenario_Not_Found");
     EXPECT_TRUE(Regions().GetDefined().empty());
     EXPECT_EQ(Houses().GetCount(), 0);
     EXPECT_EQ(std::u16string(gScenarioFileName), u"NoSuchScenario");
@@ -458,6 +473,7 @@ TEST_F(ScenarioFileTest, MissingFileFailsWithAnEmptyWorld)
     fs::create_directories(m_User / "Scenarios" / "Folder.txt");
     cFileSystem::InvalidateCache();
     EXPECT_FALSE(GetMapEditor().LoadScenario(u"Folder"));
+    EXPECT_EQ(std::u16string(GetMapEditor().GetLoadFailure()), u"T_Scenario_Not_Found");
 }
 
 TEST_F(ScenarioFileTest, NamesThatLeaveTheirFolderAreRefused)
@@ -471,8 +487,11 @@ TEST_F(ScenarioFileTest, NamesThatLeaveTheirFolderAreRefused)
         {
             EXPECT_FALSE(Load({Row({keyword, bad}), Row({"HOUSE", "after"})})) << keyword;
             EXPECT_EQ(Houses().GetCount(), 0) << keyword;
+            EXPECT_EQ(std::u16string(GetMapEditor().GetLoadFailure()), u"T_Scenario_Bad_File_Name");
         }
+        EXPECT_TRUE(Load({Row({"HOUSE", "fine"})}));
         EXPECT_FALSE(GetMapEditor().LoadScenario(Utf8ToU16(bad).c_str()));
+        EXPECT_EQ(std::u16string(GetMapEditor().GetLoadFailure()), u"T_Scenario_Bad_File_Name");
         EXPECT_FALSE(SaveScenarioFile(Utf8ToU16(bad).c_str()));
     }
     EXPECT_TRUE(IsPlainScenarioName(u"Vael.qxm"));

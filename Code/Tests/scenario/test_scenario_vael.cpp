@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ScenarioFileFixture.h"
+#include "dialog/DlgTokens.h"
 #include "shell/cSerializeGame.h"
 
 namespace scenario_file
@@ -111,6 +112,20 @@ TEST_F(VaelScenarioTest, LoadsOnItsMapWithItsHousesAndRegions)
     ValidateScenario(report);
     EXPECT_EQ(report.find(u"nationality"), std::u16string::npos) << U16ToUtf8(report);
     EXPECT_EQ(report.find(u"not assigned to a"), std::u16string::npos) << U16ToUtf8(report);
+}
+
+// The messages for a scenario that does not load are in the staged text table.
+TEST_F(VaelScenarioTest, LoadFailuresHaveTheirTexts)
+{
+    LoadTextLibraryFile(u"qarv3text.dll");
+    for (const char16_t* key :
+         {cMapEditor::kScenarioNotFound, cMapEditor::kScenarioBadName, cMapEditor::kScenarioDamaged})
+    {
+        const char16_t* text = ResolveTokenText(key);
+        ASSERT_NE(text, nullptr) << U16ToUtf8(key);
+        EXPECT_NE(std::u16string(text).find(u"scenario"), std::u16string::npos) << U16ToUtf8(text);
+    }
+    FreeTextLibrary();
 }
 }  // namespace
 }  // namespace scenario_file

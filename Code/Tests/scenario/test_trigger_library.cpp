@@ -7,6 +7,8 @@
 
 #include "core/ByteStream.h"
 #include "core/FileSystem.h"
+#include "core/TextUtil.h"
+#include "shell/cSerializeGame.h"
 #include "scenario/cTriggerLibrary.h"
 #include "shell/GameOperatorTable.h"
 #include "core/GSInterpreter.h"
@@ -29,9 +31,12 @@ protected:
         m_User = pattern;
         cFileSystem::SetUserFolder(m_User.string());
         cFileSystem::SetInstallFolder(GAME_BINARY_DIR "/ietest");
+        // The scenario that runs names the test library.
+        WStrCopy(gScenarioTriggerLibrary, kScenarioTriggerLibraryChars, u"IETestScript81.iel");
     }
     void TearDown() override
     {
+        gScenarioTriggerLibrary[0] = 0;
         UnloadTriggerLibrary();
         ScriptTest::TearDown();
         std::error_code ec;
@@ -140,6 +145,44 @@ TEST_F(LibraryTest, DisabledCameraControlAndBlinkingBordersSurviveALoad)
     EXPECT_EQ(m_Interface.m_BorderParcels, std::set<int32_t>{12});
     EXPECT_EQ(m_Interface.m_BorderRegions, std::set<int32_t>{3});
     EXPECT_EQ(SaveBlock(), saved);
+}
+
+// A saved game loads only the library of the scenario it was saved from,
+// whatever scenario runs when it is loaded: the file's scenario identity,
+// which comes after the script block, is read first.
+TEST_F(LibraryTest, ASavedGameLoadsOnlyTheLibraryOfItsOwnScenario)
+{
+    cChunkOwners owners;
+    owners.pScriptInterface = &m_Interface;
+    owners.bScenarioInfo = true;
+    const struct
+    {
+        const char16_t* savedFrom;   // the library the saved scenario names
+        const char16_t* running;     // the library of the scenario running at the load
+        bool loads;
+    } cases[] = {
+        {u"IETestScript81.iel", u"Other.iel", true},
+        {u"ietestscript81.IEL", u"", true},   // letter case does not matter
+        {u"Other.iel", u"IETestScript81.iel", false},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(LoadTriggerLibrary(kLibrary));
+        WStrCopy(gScenarioTriggerLibrary, kScenarioTriggerLibraryChars, c.savedFrom);
+        cSerializeGame save(u"Saves\\x.sav");
+        save.SetOwners(owners);
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(save.SaveToBytes(bytes));
+        UnloadTriggerLibrary();
+
+        WStrCopy(gScenarioTriggerLibrary, kScenarioTriggerLibraryChars, c.running);
+        cSerializeGame load(u"Saves\\x.sav");
+        load.SetOwners(owners);
+        EXPECT_EQ(load.LoadFromBytes(bytes.data(), bytes.size()), c.loads) << U16ToUtf8(c.savedFrom);
+        EXPECT_EQ(IsTriggerLibraryLoaded(), c.loads) << U16ToUtf8(c.savedFrom);
+        EXPECT_EQ(std::u16string(gScenarioTriggerLibrary), c.savedFrom) << "the file's scenario holds";
+        UnloadTriggerLibrary();
+    }
 }
 
 TEST_F(LibraryTest, LoadingTwiceResetsBetween)

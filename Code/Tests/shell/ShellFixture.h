@@ -129,16 +129,6 @@ protected:
         return pItem && pItem->IsOpen();
     }
 
-    // The build's staged installation as the installation folder, with its
-    // dialog project loaded.
-    void UseStagedProject()
-    {
-        const std::filesystem::path stage = std::filesystem::path(GAME_BINARY_DIR) / "stage";
-        ASSERT_TRUE(std::filesystem::exists(stage / "qarv3.idp")) << "the build stages the dialog project";
-        cFileSystem::SetInstallFolder(stage.string());
-        ASSERT_TRUE(m_pDlg->LoadProject(u"qarv3.idp"));
-    }
-
     // A current map of the kind (KINGDOM or COMBAT).
     void SetCurrentMap(int32_t iKind)
     {
@@ -155,6 +145,16 @@ protected:
         SetCurrentMap(KINGDOM);
         gGame.m_uFlags |= GAME_FLAG_GAME_START | GAME_FLAG_GAME_START_KINGDOM;
         gGame.m_Clock.RestampTimers();
+    }
+
+    // The build's staged installation as the install folder, with the game's
+    // dialog project loaded.
+    void LoadStagedProject()
+    {
+        const std::filesystem::path stage = std::filesystem::path(GAME_BINARY_DIR) / "stage";
+        ASSERT_TRUE(std::filesystem::exists(stage / "qarv3.idp")) << "the build stages the dialog project";
+        cFileSystem::SetInstallFolder(stage.string());
+        ASSERT_TRUE(m_pDlg->LoadProject(u"qarv3.idp"));
     }
 
     GSInterpreter* Interp() { return gGame.GetInterpreter(); }
