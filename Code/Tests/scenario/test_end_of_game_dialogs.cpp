@@ -145,4 +145,24 @@ TEST_F(EndOfGameDialogTest, ABattleOnlyGameShowsTheBattleScoringScreenWithItsRes
     m_Client.ShowBattleScoringScreen(false);
     EXPECT_EQ(ItemText(u"BSS_WinLoseTextBox"), Token(u"T_Vael_Lose"));
 }
+TEST_F(EndOfGameDialogTest, InABattleOnlyGameThePopupLeadsToTheBattleScoringScreen)
+{
+    gGame.m_uFlags |= GAME_FLAG_BATTLE_ONLY;
+    gGame.m_iBattleId = m_iLocal;
+    EXPECT_TRUE(ShowEndGamePopup(u"Vael", eScenarioTextTypes_Win));
+    ASSERT_TRUE(IsOpen(u"EndGamePopUp"));
+    ASSERT_TRUE(Click(u"EndGamePopUp_Ok_Button"));
+    EXPECT_FALSE(IsOpen(u"EndGamePopUp"));
+    EXPECT_FALSE(IsOpen(u"ScoringScreen_Dlg"));
+    ASSERT_TRUE(IsOpen(u"BattleScoringScreen_Dlg"));
+    EXPECT_EQ(ItemText(u"BSS_WinLoseTextBox"), Token(u"T_Vael_Win"));
+    EXPECT_NE(m_pDlg->FindItem(u"BSSWinLoseGraphicPanel", false)->FindResourceByName(u"win"), nullptr);
+    // An unexpected end builds the open screen anew, now without a winner.
+    m_pDlg->FindItem(u"BSS_WinLoseTextBox", false)->SetText(u"changed", false, true);
+    gGame.m_uFlags |= GAME_FLAG_GAME_START;
+    gGame.m_iBattleId = -1;
+    ASSERT_TRUE(Run("DoGameOverUnexpected"));
+    ASSERT_TRUE(IsOpen(u"BattleScoringScreen_Dlg"));
+    EXPECT_EQ(ItemText(u"BSS_WinLoseTextBox"), Token(u"T_ClientGameOutText"));
+}
 }  // namespace
