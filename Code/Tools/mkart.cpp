@@ -18,6 +18,8 @@
 //   credits_backdrop.bmp 800 x 600: a starry night over dark hills in a stone
 //                   arch, for the rising credits
 //   herald_marker.bmp 32 x 40: a small shield that marks a starting house
+//   win.bmp, lose.bmp 200 x 90: the scoring screens' result, "Victory" or
+//                   "Defeat" inked on a framed sheet
 //   button_plain.bmp 240 x 40: a plaque without a label, for buttons whose
 //                   text the game sets; prompt_bar.bmp 500 x 32: the well of
 //                   the command prompt
@@ -31,6 +33,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -565,6 +568,14 @@ int main(int argc, char** argv)
     Picture marker(32, 40);
     PaintMarker(marker);
     ok = ok && Write(folder, "credits_backdrop.bmp", backdrop) && Write(folder, "herald_marker.bmp", marker);
+    // The scoring screens' result pictures: a small framed sheet with the word.
+    for (const auto& [file, word] : {std::pair{"win.bmp", u"Victory"}, std::pair{"lose.bmp", u"Defeat"}})
+    {
+        Picture result(200, 90);
+        PaintPanel(result, 10);
+        DrawInk(result, pHeadFont.get(), word, 100, 58, true);
+        ok = ok && Write(folder, file, result);
+    }
     for (const auto& b : kButtons)
     {
         Picture button(b.width, b.height);

@@ -61,6 +61,12 @@ public:
     int32_t GetObjectCount() const { return int32_t(m_Objects.size()); }
     float m_fKingdomModelScale = 0.5f;
 
+    // The battle scoring screen at the end of a battle-only game: kept as it
+    // is when it is open and bKeepIfOpen is set; otherwise every dialog is
+    // closed and the screen opened with the result (won, lost, or no winner
+    // recorded), the scenario's name and end texts and the houses' shields.
+    void ShowBattleScoringScreen(bool bKeepIfOpen);
+
     // ---- presentation of the server's notifications
     // What the single-player message system (and a network client's receive
     // operations) hand to the client game. Each presents the change for the

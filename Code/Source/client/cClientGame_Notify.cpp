@@ -1,9 +1,16 @@
 // The client game's presentation of the server's notifications. The client
 // objects of armies and ships and the combat steps are reached from here; the
-// messages, sounds and dialogs come with the in-game interface.
+// messages, sounds and dialogs come with the in-game interface. The battle
+// scoring screen of a battle-only game is shown from here too.
 #include "client/cClientGame.h"
 
+#include <string>
+
+#include "dialog/DlgItem.h"
 #include "dialog/DlgSys.h"
+#include "dialog/ResItem.h"
+#include "houses/cHeraldrySystem.h"
+#include "houses/cPlayer.h"
 #include "interface/PhraseKeywords.h"
 #include "interface/cUIMessageSystem.h"
 #include "net/cMessageSystem.h"
@@ -11,6 +18,7 @@
 #include "resource/cServerResourceParcel.h"
 #include "scenario/cScenarioInfo.h"
 #include "scenario/cScenarioTextDB.h"
+#include "shell/ShellDialogs.h"
 #include "shell/cGameCallbackTable.h"
 #include "shell/util_Game.h"
 
@@ -37,10 +45,14 @@ void cClientGame::NotifyArmyJoinsBattle(int32_t combat, int32_t army)
 void cClientGame::NotifyCombatNews(int32_t, int32_t, int32_t) {}
 void cClientGame::NotifyBattleEnd(int32_t, int32_t, int32_t) {}
 void cClientGame::NotifyPlayerDefeated(int32_t, int32_t, int32_t) {}
-// The end of the scenario for the local player: its end text, won or lost.
+// The end of the scenario for the local player: its end text, won or lost,
+// looked up by the scenario's name without the file's extension.
 void cClientGame::NotifyScenarioEnd(int32_t winner)
 {
-    ShowEndGamePopup(gScenarioFileName, winner == gGame.m_User.m_iPlayerId ? eScenarioTextTypes_Win
+    std::u16string scenario = gScenarioFileName;
+    if (const size_t dot = scenario.rfind(u'.'); dot != std::u16string::npos)
+        scenario.resize(dot);
+    ShowEndGamePopup(scenario.c_str(), winner == gGame.m_User.m_iPlayerId ? eScenarioTextTypes_Win
                                                                           : eScenarioTextTypes_Lose);
 }
 void cClientGame::NotifyMercenaryButton(int32_t, int32_t) {}
@@ -87,3 +99,68 @@ void cClientGame::NotifyRout(int32_t, int32_t, int32_t) {}
 void cClientGame::NotifyCompanyDied(int32_t, int32_t, int32_t) {}
 void cClientGame::NotifyKnightDied(int32_t, int32_t, int32_t) {}
 void cClientGame::NotifyBattleNews(int32_t, int32_t, int32_t) {}
+
+// ----- the battle scoring screen of a battle-only game ------------------------------
+
+namespace
+{
+const char16_t* const kScreen = u"BattleScoringScreen_Dlg";
+
+enum : int32_t
+{
+    RESULT_LOST = 0,
+    RESULT_WON = 1,
+    RESULT_NO_WINNER = 2,
+};
+
+DlgItem* FindScreenItem(const char16_t* pName)
+{
+    return g_pDlgSys ? g_pDlgSys->FindItem(pName, false) : nullptr;
+}
+}  // namespace
+
+void cClientGame::ShowBattleScoringScreen(bool bKeepIfOpen)
+{
+    if (bKeepIfOpen && IsDialogOpen(kScreen))
+        return;
+    if (g_pDlgSys)
+        g_pDlgSys->CloseAll();
+    g_DialogCallQueue.Clear();
+
+    // The winner the game recorded for the battle scenario (-1: none).
+    const int32_t winner = gGame.m_iBattleId;
+    const int32_t result = winner == -1 ? RESULT_NO_WINNER : winner == gGame.m_User.m_iPlayerId ? RESULT_WON : RESULT_LOST;
+
+    if (g_pDlgSys && g_pDlgSys->GetHelpCtrl())
+        g_pDlgSys->HideHelpBalloon();
+    if (!IsDialogOpen(kScreen))
+        OpenGameDialog(kScreen);
+
+    if (DlgItem* pPicture = FindScreenItem(u"BSSWinLoseGraphicPanel"); pPicture && result != RESULT_NO_WINNER)
+    {
+        g_pDlgSys->DetachResourceType(pPicture, ResItem::RES_BITMAP);
+        g_pDlgSys->AssignResource(pPicture, result == RESULT_WON ? u"win" : u"lose");
+    }
+
+    std::u16string scenario = gScenarioFileName;
+    if (const size_t dot = scenario.rfind(u'.'); dot != std::u16string::npos)
+        scenario.resize(dot);
+    if (DlgItem* pName = FindScreenItem(u"BSS_ScenarioNameTextBox"))
+    {
+        const int32_t kind = result == RESULT_NO_WINNER ? eScenarioTextTypes_GameOut : eScenarioText_KeyName;
+        const char16_t* pText = GetScenarioTextDB().GetText(scenario.c_str(), kind, false);
+        pName->SetText(pText ? pText : u"", false, true);
+    }
+    const int32_t endKind = result == RESULT_WON    ? eScenarioTextTypes_Win
+                            : result == RESULT_LOST ? eScenarioTextTypes_Lose
+                                                    : eScenarioTextTypes_GameOut;
+    SetItemScenarioText(u"BSS_WinLoseTextBox", scenario.c_str(), endKind);
+
+    cHeraldrySystem& heraldry = GetHeraldrySystem();
+    const int32_t count = gGame.GetPlayerCount();
+    for (int32_t slot = 0; slot < 16; ++slot)
+    {
+        const cPlayer* pPlayer = slot < count ? gGame.GetPlayer(slot) : nullptr;
+        heraldry.SetBattleScoringHeraldry(pPlayer ? pPlayer->GetPlayerId() : -1, slot);
+    }
+}

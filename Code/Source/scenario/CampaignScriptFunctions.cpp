@@ -110,6 +110,17 @@ void FillCampaignList(const char16_t* pListName, bool bMultiplayer)
             list.Add(CampaignName(*campaigns[i]).c_str(), int32_t(i));
 }
 
+// The operators that act on the row selected in a list: the action gets the
+// list and the row; without a selected row nothing happens.
+template <class Action>
+int32_t WithSelectedRow(const char16_t* pListName, Action&& action)
+{
+    FrontEndList list(pListName);
+    if (const int32_t row = list.Selected(); row >= 0)
+        action(list, row);
+    return 0;
+}
+
 // ----- the current campaign --------------------------------------------------------
 
 int32_t SF_get_current_campaign(GSInterpreter* p)
@@ -132,45 +143,40 @@ int32_t SF_last_scenario_in_campaign(GSInterpreter* p)
 
 int32_t SF_set_current_campaign(GSInterpreter*)
 {
-    FrontEndList main(kCampaignMain);
-    const int32_t row = main.Selected();
-    if (row < 0)
-        return 0;
-    FrontEndList sub(kCampaignSub);
-    if (sub.Selected() < 0)
-        EnableItem(kGoButton, false);
-    const cCampaignRecord* pCampaign = CampaignOfRow(main, row);
-    GetCampaignSystem().SetCurrentCampaign(pCampaign ? pCampaign->m_Identifier.c_str() : nullptr);
-    if (cNobleInfo* pProfile = gNobleList.GetCurrentNobleInfo())
-    {
-        pProfile->m_iCampaignRow = row;
-        if (IsValidNobleName(pProfile->m_Name.c_str()))
-            pProfile->Save(pProfile->ProfilePath().c_str());
-    }
-    sub.ScrollToTop();
-    ClosePanel(kVictoryConditions);
-    if (DlgItem* pText = FindFrontEndItem(kScenarioText); pText && pCampaign)
-    {
-        pText->SetVisible(true);
-        pText->SetTextLine(0);
-        pText->SetText(TokenText(WFormat(u"T_%s_Description", pCampaign->m_Identifier.c_str())).c_str(), false, true);
-    }
-    MarkSetupChanged();
-    return 0;
+    return WithSelectedRow(kCampaignMain, [](FrontEndList& main, int32_t row) {
+        FrontEndList sub(kCampaignSub);
+        if (sub.Selected() < 0)
+            EnableItem(kGoButton, false);
+        const cCampaignRecord* pCampaign = CampaignOfRow(main, row);
+        GetCampaignSystem().SetCurrentCampaign(pCampaign ? pCampaign->m_Identifier.c_str() : nullptr);
+        if (cNobleInfo* pProfile = gNobleList.GetCurrentNobleInfo())
+        {
+            pProfile->m_iCampaignRow = row;
+            if (IsValidNobleName(pProfile->m_Name.c_str()))
+                pProfile->Save(pProfile->ProfilePath().c_str());
+        }
+        sub.ScrollToTop();
+        ClosePanel(kVictoryConditions);
+        if (DlgItem* pText = FindFrontEndItem(kScenarioText); pText && pCampaign)
+        {
+            pText->SetVisible(true);
+            pText->SetTextLine(0);
+            pText->SetText(TokenText(WFormat(u"T_%s_Description", pCampaign->m_Identifier.c_str())).c_str(), false,
+                           true);
+        }
+        MarkSetupChanged();
+    });
 }
 
 int32_t SF_set_current_scenario(GSInterpreter*)
 {
-    FrontEndList sub(kCampaignSub);
-    const int32_t row = sub.Selected();
-    if (row < 0)
-        return 0;
-    GetCampaignSystem().SetCurrentScenario(GetScenarioNameTable().NameOfRow(sub.Data(row)));
-    const char16_t* pLocked = DlgSys::GetTokenText(kLockedToken);
-    const char16_t* pRowText = sub.Text(row);
-    EnableItem(kGoButton, !(pLocked && pRowText && WStrCmp(pRowText, pLocked) == 0));
-    MarkSetupChanged();
-    return 0;
+    return WithSelectedRow(kCampaignSub, [](FrontEndList& sub, int32_t row) {
+        GetCampaignSystem().SetCurrentScenario(GetScenarioNameTable().NameOfRow(sub.Data(row)));
+        const char16_t* pLocked = DlgSys::GetTokenText(kLockedToken);
+        const char16_t* pRowText = sub.Text(row);
+        EnableItem(kGoButton, !(pLocked && pRowText && WStrCmp(pRowText, pLocked) == 0));
+        MarkSetupChanged();
+    });
 }
 
 // ----- the single-player setup lists -------------------------------------------------
@@ -334,12 +340,10 @@ int32_t SF_MultiPlayerSetupPopulateCampaignSubListbox(GSInterpreter*)
 
 int32_t SF_OnSelectMultiplayerCampaignScenario(GSInterpreter*)
 {
-    FrontEndList sub(kMpCampaignSub);
-    if (sub.Selected() < 0)
-        return 0;
-    EnableItem(kMpCreate, true);
-    MarkSetupChanged();
-    return 0;
+    return WithSelectedRow(kMpCampaignSub, [](FrontEndList&, int32_t) {
+        EnableItem(kMpCreate, true);
+        MarkSetupChanged();
+    });
 }
 
 int32_t SF_MultiPlayerSetupPopulateBattleMainListbox(GSInterpreter*)
@@ -362,26 +366,23 @@ int32_t SF_SetFocusToBattleListbox(GSInterpreter*)
 
 int32_t SF_OnSelectMultiplayerBattleScenario(GSInterpreter*)
 {
-    FrontEndList list(kMpBattleMain);
-    const int32_t row = list.Selected();
-    if (row < 0)
-        return 0;
-    EnableItem(kMpCreate, true);
-    cGame& game = gGame;
-    if (game.m_uFlags & GAME_FLAG_LOAD_SCENARIO_INFO_ONLY)
-    {
-        if (const char16_t* pFile = GetScenarioNameTable().FileNameOfRow(list.Data(row)))
+    return WithSelectedRow(kMpBattleMain, [](FrontEndList& list, int32_t row) {
+        EnableItem(kMpCreate, true);
+        cGame& game = gGame;
+        if (game.m_uFlags & GAME_FLAG_LOAD_SCENARIO_INFO_ONLY)
         {
-            // The game's clearing of the scenario state before the load comes
-            // with the scenario start.
-            cMapEditor::ScenarioHeader header;
-            GetMapEditor().LoadScenario(pFile, header);
-            game.RefreshKingdomMapAfterLoad();
+            if (const char16_t* pFile = GetScenarioNameTable().FileNameOfRow(list.Data(row)))
+            {
+                // The game's clearing of the scenario state before the load
+                // comes with the scenario start.
+                cMapEditor::ScenarioHeader header;
+                GetMapEditor().LoadScenario(pFile, header);
+                game.RefreshKingdomMapAfterLoad();
+            }
+            game.m_uFlags &= ~uint32_t(GAME_FLAG_LOAD_SCENARIO_INFO_ONLY);
         }
-        game.m_uFlags &= ~uint32_t(GAME_FLAG_LOAD_SCENARIO_INFO_ONLY);
-    }
-    MarkSetupChanged();
-    return 0;
+        MarkSetupChanged();
+    });
 }
 
 int32_t SF_SetMultiPlayerScreenConquestButtonDepressed(GSInterpreter*)

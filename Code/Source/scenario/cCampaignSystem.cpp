@@ -43,9 +43,11 @@ std::u16string CellText(const char* pCell)
     return text;
 }
 
+// A name the scenario table keeps whole, and a plain file name.
 bool IsPlainScenarioName(const std::u16string& name)
 {
-    return !IsInvalidFileName(name.c_str(), true) && name.find(u"..") == std::u16string::npos;
+    return name.size() <= cScenarioNameTable::kMaxName && !IsInvalidFileName(name.c_str(), true) &&
+           name.find(u"..") == std::u16string::npos;
 }
 
 void RegisterScenario(const std::u16string& name)

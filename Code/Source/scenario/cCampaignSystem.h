@@ -16,7 +16,8 @@
 // does a file that ends before its END_CAMPAIGN. Every scenario named is
 // registered in the game's scenario table. A scenario name that is not a
 // plain file name (a separator, "..", a drive colon and the other characters
-// file names refuse) is no entry: it is never registered nor played.
+// file names refuse), or is longer than the scenario table keeps (255
+// characters), is no entry: it is never registered nor played.
 //
 // Saved-game chunk "GameCampaignInfo", little-endian: int32 version (3), byte
 // unlock done (version 2 on), byte last scenario (version 3 on), then the

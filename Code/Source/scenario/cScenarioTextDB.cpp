@@ -1,5 +1,6 @@
 #include "scenario/cScenarioTextDB.h"
 
+#include "client/cClientGame.h"
 #include "core/GSInterpreter.h"
 #include "core/TextUtil.h"
 #include "core/WideFormat.h"
@@ -161,10 +162,11 @@ bool ShowEndGamePopup(const char16_t* pScenarioName, int32_t iEndType)
     const char16_t* pText = GetScenarioTextDB().GetText(pScenarioName, iEndType, true);
     if (!pText)
     {
-        // The battle scoring screen of a battle-only game belongs to the
-        // client game; its dialog is opened here.
         if (bBattleOnly)
-            OpenGameDialog(u"BattleScoringScreen_Dlg");
+        {
+            if (g_pClientGame)
+                g_pClientGame->ShowBattleScoringScreen(true);
+        }
         else
             gGame.ShowScoringScreen();
         return true;

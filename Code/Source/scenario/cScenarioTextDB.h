@@ -89,9 +89,10 @@ void SetItemScenarioText(const char16_t* pItemName, const char16_t* pScenario, i
 
 // The end of a game for the local player (kind 2 won, 3 lost, 5 ended
 // otherwise): records the game's end time (g_dGameEndTime, whole seconds of
-// game time), then shows the scenario's end text
-// for the local house in "EndGamePopUp", or without a text opens the scoring
-// screen. Answers true: the end is handled.
+// game time), then shows the scenario's end text for the local house in
+// "EndGamePopUp" (kind 5 shows none), or without a text opens the scoring
+// screen: in a battle-only game the client game's battle scoring screen,
+// kept as it is when open. Answers true: the end is handled.
 bool ShowEndGamePopup(const char16_t* pScenarioName, int32_t iEndType);
 
 extern const GSOperatorEntry g_ScenarioTextFunctions[];

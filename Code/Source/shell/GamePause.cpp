@@ -22,6 +22,7 @@
 #include "render/gfx_Graphics.h"
 #include "resource/cKnightList.h"
 #include "resource/cServerGame.h"
+#include "scenario/cCampaignSystem.h"
 #include "scenario/cScenarioGoalList.h"
 #include "scenario/cTriggerLibrary.h"
 #include "shell/GameInfo.h"
@@ -242,6 +243,8 @@ void cGame::EndGame()
     m_PendingStart = {};  // a start still waiting for the players is dropped
     OpenDebugLogs();
     m_Mouse.m_bLeftDown = m_Mouse.m_bButtonDown = 0;
+    // The next game may unlock a campaign's next scenario again.
+    GetCampaignSystem().ClearUnlockDone();
     // The player options forget the scenario; the goals' time value comes
     // with the goal list.
     std::fill(std::begin(gGameInfo.m_Scenario), std::end(gGameInfo.m_Scenario), u'\0');

@@ -8,6 +8,7 @@
 // full stack error 3. Every row reports its misuse and returns; the script goes on.
 #include <string>
 
+#include "client/cClientGame.h"
 #include "core/FileSystem.h"
 #include "core/GSInterpreter.h"
 #include "core/OsLayer.h"
@@ -501,10 +502,10 @@ int32_t SF_OnCloseEndGamePopup(GSInterpreter*)
 {
     if (g_pDlgSys)
         g_pDlgSys->CloseAll();
-    // A battle-only game shows the client game's battle scoring screen, which comes
-    // with the client game.
     if (!(gGame.m_uFlags & GAME_FLAG_BATTLE_ONLY))
         gGame.ShowScoringScreen();
+    else if (g_pClientGame)
+        g_pClientGame->ShowBattleScoringScreen(true);
     return 0;
 }
 
@@ -529,6 +530,8 @@ int32_t SF_DoGameOverUnexpected(GSInterpreter* p)
     game.OnBattleOver(-1, -1);
     if (!(game.m_uFlags & GAME_FLAG_BATTLE_ONLY))
         game.ShowScoringScreen();
+    else if (g_pClientGame)
+        g_pClientGame->ShowBattleScoringScreen(false);   // built anew even when open
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include "core/FileSystem.h"
 #include "core/GSInterpreter.h"
 #include "core/TextUtil.h"
+#include "core/WideFormat.h"
 #include "dialog/DlgItem.h"
 #include "dialog/DlgSys.h"
 #include "net/cMessageSystem.h"
@@ -82,7 +83,7 @@ bool IsValidNobleName(const char16_t* pName)
 
 std::u16string NobleFilePath(const std::u16string& name)
 {
-    return u"Nobles\\" + name + u".nif";
+    return WFormat(u"Nobles\\%s.nif", name.c_str());
 }
 
 std::u16string NobleFolderPath(const std::u16string& name)

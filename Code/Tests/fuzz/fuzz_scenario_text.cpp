@@ -21,11 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         cells += data[i] == '\t';
     if (table.GetRecordCount() < 0 || size_t(table.GetRecordCount()) > cells)
         __builtin_trap();
-    // A first row "key TAB token ..." that no comment, blank or CR starts.
+    // A first row "key TAB token ..." that no comment, blank or CR starts (a
+    // TAB that ends the text starts no cell).
     const std::string text(reinterpret_cast<const char*>(data), size);
     const size_t tab = text.find('\t');
     const size_t end = text.find_first_of(std::string("\r\0", 2));
-    if (!text.empty() && text[0] != ';' && tab != std::string::npos && tab < end)
+    if (!text.empty() && text[0] != ';' && tab != std::string::npos && tab < end && tab + 1 < size)
     {
         std::u16string key = Cp1252ToU16(text.substr(0, tab));
         if (!table.FindToken(key.c_str()))

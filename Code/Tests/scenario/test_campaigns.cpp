@@ -3,7 +3,9 @@
 // game, the saved-game chunk that keeps that, and the setup lists.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/ByteStream.h"
@@ -15,7 +17,8 @@
 #include "shell/FrontEndItems.h"
 #include "shell/NobleProfiles.h"
 #include "shell/ScenarioList.h"
-#include "shell/ShellFixture.h"
+#include "shell/ShellDialogs.h"
+#include "ScenarioTextFixture.h"
 
 namespace
 {
@@ -44,19 +47,12 @@ const char* const kCampaigns =
     "END_CAMPAIGN\r\n"
     "BATTLE_LIST\tField\tHill\tEND_BATTLE_LIST\r\n";
 
-class CampaignTest : public ShellTest
+class CampaignTest : public ScenarioTextShellTest
 {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
-        InstallTexts({{u"T_Locked", u"Locked"},
-                      {u"T_Campaign_Vael_Name", u"The Crown of Vael"},
-                      {u"T_TVael1", u"First Battle"},
-                      {u"T_Vael_Description", u"About Vael"}});
-        const char* const kTexts = "Vael1_NAME_TEXT\tT_TVael1\r\n";
-        GetScenarioTextDB().ClearRecords();
-        GetScenarioTextDB().LoadTableText(reinterpret_cast<const uint8_t*>(kTexts), strlen(kTexts));
+        ScenarioTextShellTest::SetUp();
         ASSERT_TRUE(cFileSystem::WriteWholeFile(u"Campaigns.txt", kCampaigns, strlen(kCampaigns)));
         cFileSystem::InvalidateCache();
         gNobleList.ClearProfiles();
@@ -72,10 +68,9 @@ protected:
         GetCampaignSystem().ClearCampaigns();
         GetCampaignSystem().SetCurrentCampaign(nullptr);
         GetScenarioNameTable().Clear();
-        GetScenarioTextDB().ClearRecords();
         gNobleList.ClearProfiles();
         gNobleList.Reload();
-        ShellTest::TearDown();
+        ScenarioTextShellTest::TearDown();
     }
 
     // A current noble profile "Aldric" saved in the user folder, with the
@@ -209,6 +204,19 @@ TEST_F(CampaignTest, CampaignsTheFileBreaksOffAreDropped)
     ASSERT_NE(pA, nullptr);
     ASSERT_EQ(pA->m_Battles.size(), 1u);
     EXPECT_EQ(pA->m_Battles[0].m_ScenarioName, u"A1");
+
+    // A name longer than the scenario table keeps (255) is no entry either:
+    // the table would know it by another name.
+    const std::string tooLong(256, 'L'), longest(255, 'K');
+    const std::string file =
+        "START_CAMPAIGN\tA\r\nMULTIPLAYER\t0\r\n" + tooLong + "\r\n" + longest + "\r\nEND_CAMPAIGN\r\n";
+    ASSERT_TRUE(GetCampaignSystem().LoadCampaignsText(reinterpret_cast<const uint8_t*>(file.data()), file.size()));
+    pA = GetCampaignSystem().FindCampaign(u"A", false);
+    ASSERT_NE(pA, nullptr);
+    ASSERT_EQ(pA->m_Battles.size(), 1u);
+    EXPECT_EQ(pA->m_Battles[0].m_ScenarioName, Utf8ToU16(longest));
+    EXPECT_GE(GetScenarioNameTable().RowOf(Utf8ToU16(longest).c_str()), 0);
+    EXPECT_EQ(GetScenarioNameTable().RowOf(Utf8ToU16(tooLong.substr(0, 255)).c_str()), -1);
 }
 
 TEST_F(CampaignTest, FirstScenarioUnlockedTheRestLocked)
@@ -253,6 +261,93 @@ TEST_F(CampaignTest, FirstScenarioUnlockedTheRestLocked)
     EXPECT_FALSE(GetCampaignSystem().IsNextUnlock());
 }
 
+TEST_F(CampaignTest, TheBattleListHoldsTheBattlesNoCampaignKeepsLocked)
+{
+    // Battle scenarios: Field in the battle list only, Drill a tutorial,
+    // Siege1 unlocked and Siege2 locked in Wars, Siege3 locked in Wars but
+    // unlocked in Raids; Vael1 is a kingdom scenario.
+    const char* const kBattle = "BATTLE_SCENARIO\r\n";
+    const char* const kTutorial = "BATTLE_SCENARIO_TUTORIAL\r\n";
+    for (const auto& [name, text] : {std::pair{u"Field", kBattle}, std::pair{u"Drill", kTutorial},
+                                     std::pair{u"Siege1", kBattle}, std::pair{u"Siege2", kBattle},
+                                     std::pair{u"Siege3", kBattle}})
+        ASSERT_TRUE(cFileSystem::WriteWholeFile(u"Scenarios\\" + std::u16string(name) + u".txt", text, strlen(text)));
+    cFileSystem::InvalidateCache();
+    const char* const kFile = "START_CAMPAIGN\tWars\r\nMULTIPLAYER\t0\r\nSiege1\r\nSiege2\r\nSiege3\r\nEND_CAMPAIGN\r\n"
+                              "START_CAMPAIGN\tRaids\r\nMULTIPLAYER\t0\r\nSiege3\r\nVael1\r\nEND_CAMPAIGN\r\n"
+                              "BATTLE_LIST\tField\tDrill\tEND_BATTLE_LIST\r\n";
+    ASSERT_TRUE(GetCampaignSystem().LoadCampaignsText(reinterpret_cast<const uint8_t*>(kFile), strlen(kFile)));
+    InstallTexts({{u"T_TSiege1", u"The First Siege"}});
+    const char* const kNames = "Siege1_NAME_TEXT\tT_TSiege1\r\n";
+    ASSERT_TRUE(GetScenarioTextDB().LoadTableText(reinterpret_cast<const uint8_t*>(kNames), strlen(kNames)));
+
+    for (const char16_t* pName : {u"Player_setup_CampaignPanel", u"Player_setup_BattlePanel", u"Player_setup_SaveGamePanel"})
+        AddDialog(pName);
+    AddDialog(u"Player_Setup_BattleMainListbox", DLG_KIND_LISTBOX);
+    DlgButton* pGo = AddButton(u"Player_setup_go");
+    OpenGameDialog(u"Player_setup_CampaignPanel");
+    ASSERT_TRUE(Run("PlayerSetupPopulateBattleMainListbox"));
+    EXPECT_TRUE(IsOpen(u"Player_setup_BattlePanel"));
+    EXPECT_FALSE(IsOpen(u"Player_setup_CampaignPanel"));
+    EXPECT_EQ(pGo->GetState(), DLG_BTN_STATE_DISABLED);
+    Names rows = Rows(u"Player_Setup_BattleMainListbox");
+    std::sort(rows.begin(), rows.end());
+    // A name text where there is one, else the scenario's name.
+    EXPECT_EQ(rows, (Names{u"Field", u"Siege3", u"The First Siege"}));
+    FrontEndList list(u"Player_Setup_BattleMainListbox");
+    EXPECT_EQ(list.Selected(), 0);
+    // Each row knows its scenario's file.
+    for (int32_t i = 0; i < list.Count(); ++i)
+        EXPECT_NE(GetScenarioNameTable().FileNameOfRow(list.Data(i)), nullptr) << i;
+
+    // Shown already: the list is left as it is.
+    list.Clear();
+    ASSERT_TRUE(Run("PlayerSetupPopulateBattleMainListbox"));
+    EXPECT_EQ(list.Count(), 0);
+}
+
+TEST_F(CampaignTest, TheMultiplayerListsHoldScenariosForMoreThanOnePlayer)
+{
+    // Duel1 for two players, Duel2 for one, Duel3 for three; Vael is no
+    // multiplayer campaign.
+    auto houses = [](int n) {
+        std::string text;
+        for (int i = 0; i < n; ++i)
+            text += "HOUSE\tH" + std::to_string(i) + "\tHUMAN\tRandom.aip\t1500\t3\t3\t3\t0\t\r\n";
+        return text;
+    };
+    for (const auto& [name, humans] : {std::pair{u"Duel1", 2}, std::pair{u"Duel2", 1}, std::pair{u"Duel3", 3}})
+    {
+        const std::string text = houses(humans);
+        ASSERT_TRUE(cFileSystem::WriteWholeFile(u"Scenarios\\" + std::u16string(name) + u".txt", text.data(), text.size()));
+    }
+    cFileSystem::InvalidateCache();
+    const char* const kFile = "START_CAMPAIGN\tVael\r\nMULTIPLAYER\t0\r\nVael1\r\nEND_CAMPAIGN\r\n"
+                              "START_CAMPAIGN\tDuel\r\nMULTIPLAYER\t1\r\nDuel1\r\nDuel2\r\nDuel3\r\nEND_CAMPAIGN\r\n";
+    ASSERT_TRUE(GetCampaignSystem().LoadCampaignsText(reinterpret_cast<const uint8_t*>(kFile), strlen(kFile)));
+
+    for (const char16_t* pName : {u"Multiplayer_setup_game_CampaignPanel", u"Multiplayer_setup_game_BattlePanel"})
+        AddDialog(pName);
+    AddDialog(u"MultiPlayer_Setup_CampaignMainListbox", DLG_KIND_LISTBOX);
+    AddDialog(u"MultiPlayer_Setup_CampaignSubListbox", DLG_KIND_LISTBOX);
+    DlgButton* pCreate = AddButton(u"Multiplayer_Setup_Game_Create");
+    ASSERT_TRUE(Run("MultiPlayerSetupPopulateCampaignMainListbox MultiPlayerSetupPopulateCampaignSubListbox"));
+    EXPECT_TRUE(IsOpen(u"Multiplayer_setup_game_CampaignPanel"));
+    EXPECT_EQ(Rows(u"MultiPlayer_Setup_CampaignMainListbox"), (Names{u"T_Campaign_Duel_Name"}));
+    // The unlocked Duel1, then the locked Duel3; Duel2 is for one player only.
+    FrontEndList sub(u"MultiPlayer_Setup_CampaignSubListbox");
+    ASSERT_EQ(sub.Count(), 2);
+    EXPECT_EQ(GetScenarioNameTable().NameOfRow(sub.Data(0)), std::u16string(u"Duel1"));
+    EXPECT_EQ(GetScenarioNameTable().NameOfRow(sub.Data(1)), std::u16string(u"Duel3"));
+    EXPECT_EQ(sub.Selected(), -1);
+    EXPECT_EQ(pCreate->GetState(), DLG_BTN_STATE_DISABLED);
+    ASSERT_TRUE(Run("OnSelectMultiplayerCampaignScenario"));   // no row chosen: nothing
+    EXPECT_EQ(pCreate->GetState(), DLG_BTN_STATE_DISABLED);
+    sub.Select(1);
+    ASSERT_TRUE(Run("OnSelectMultiplayerCampaignScenario"));
+    EXPECT_EQ(pCreate->GetState(), DLG_BTN_STATE_NORMAL);
+}
+
 TEST_F(CampaignTest, WinningTheLastUnlockedScenarioUnlocksTheNextOncePerGame)
 {
     UseProfile();
@@ -263,8 +358,9 @@ TEST_F(CampaignTest, WinningTheLastUnlockedScenarioUnlocksTheNextOncePerGame)
     EXPECT_FALSE(GetCampaignSystem().UnlockNextScenario());
     EXPECT_FALSE(Win(u"Vael", u"Vael2"));
     EXPECT_EQ(SavedCount(u"Vael"), 2);
-    // A new game may unlock again.
-    GetCampaignSystem().ClearUnlockDone();
+    // The game's end lets the next game unlock again.
+    gGame.EndGame();
+    EXPECT_FALSE(GetCampaignSystem().IsUnlockDone());
     EXPECT_TRUE(Win(u"Vael", u"vael2"));
     EXPECT_EQ(SavedCount(u"Vael"), 3);
 }

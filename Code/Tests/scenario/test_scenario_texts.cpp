@@ -16,38 +16,17 @@
 #include "scenario/cScenarioTextDB.h"
 #include "shell/FrontEndItems.h"
 #include "shell/ShellDialogs.h"
-#include "shell/ShellFixture.h"
+#include "ScenarioTextFixture.h"
 
 namespace
 {
-// Rows of the table, the texts their tokens resolve to, and a local house
-// "Gerault".
-const char* const kTable =
-    "; scenario texts\r\n"
-    "Vael_NAME_TEXT\tT_TVaelName\textra cell\r\n"
-    "Vael_WIN_TEXT\tT_TVaelWin\r\n"
-    "vael_win_text\tT_TSecondRow\r\n"          // already there in another case: not entered
-    "Vael_Gerault_WIN_TEXT\tT_TGeraultWin\r\n"
-    "Solo_Gerault_LOSE_TEXT\tT_TSoloLose\r\n"   // only per house
-    "Vael_LOSE_TEXT\r\n"                         // no token: nothing entered
-    "Vael_DEBRIEF_TEXT\tT_TNoText\r\n"          // a token without a text
-    "\r\n";
-
-class ScenarioTextTest : public ShellTest
+// The fixture's table with a local house "Gerault".
+class ScenarioTextTest : public ScenarioTextShellTest
 {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
-        InstallTexts({{u"T_TVaelName", u"The Crown"},
-                      {u"T_TVaelWin", u"Won"},
-                      {u"T_TSecondRow", u"Second row"},
-                      {u"T_TGeraultWin", u"Gerault won"},
-                      {u"T_TSoloLose", u"Solo lost"},
-                      {u"T_ClientGameOutText", u"Out of the game"},
-                      {u"T_Missing_Scenario_Text", u"No text"}});
-        GetScenarioTextDB().ClearRecords();
-        ASSERT_TRUE(GetScenarioTextDB().LoadTableText(reinterpret_cast<const uint8_t*>(kTable), strlen(kTable)));
+        ScenarioTextShellTest::SetUp();
         gGame.m_PlayerList.Clear();
         for (const char16_t* pName : {u"Other", u"Gerault"})
             gGame.m_PlayerList.GetPlayer(gGame.m_PlayerList.Add())->SetName(pName);
@@ -56,9 +35,8 @@ protected:
     }
     void TearDown() override
     {
-        GetScenarioTextDB().ClearRecords();
         gGame.m_PlayerList.Clear();
-        ShellTest::TearDown();
+        ScenarioTextShellTest::TearDown();
     }
     static std::optional<std::u16string> Text(const char16_t* pScenario, int32_t kind, bool perHouse)
     {
@@ -100,7 +78,7 @@ TEST_F(ScenarioTextTest, KeysAreMadeOfScenarioHouseAndKindAndIgnoreCase)
     for (const auto& c : kCases)
         EXPECT_EQ(Text(c.scenario, c.kind, c.perHouse), c.text)
             << U16ToUtf8(c.scenario ? c.scenario : u"(null)") << " kind " << c.kind << " house " << c.perHouse;
-    EXPECT_EQ(GetScenarioTextDB().GetRecordCount(), 5);
+    EXPECT_EQ(GetScenarioTextDB().GetRecordCount(), scenariotexts::kRecords);
     EXPECT_EQ(cScenarioTextDB::HashKey(u"VAEL_Win_Text"), cScenarioTextDB::HashKey(u"vael_win_text"));
 }
 
