@@ -11,6 +11,9 @@
 // Longest text LogPrintf writes; a longer one is cut.
 constexpr int32_t kLogPrintfMaxLength = 259;
 
+// The game's message log, where loads and readers report what they refused.
+inline constexpr const char16_t* kMessagesLog = u"Logs\\messages.txt";
+
 // Formats the arguments (wide rules) into at most 259 characters, opens the
 // file with the mode (callers pass "a"), writes the text and closes the file.
 // Nothing happens when the file cannot be opened.

@@ -104,7 +104,7 @@ bool cMapEditor::LoadScenario(const char16_t* pFileName)
 {
     if (!pFileName || !IsPlainScenarioName(pFileName))
     {
-        LogPrintf(u"Logs\\messages.txt", u"a", u"cMapEditor::LoadScenario - \"%s\" is not a plain name\n",
+        LogPrintf(kMessagesLog, u"a", u"cMapEditor::LoadScenario - \"%s\" is not a plain name\n",
                   pFileName ? pFileName : u"");
         m_pLoadFailure = kScenarioBadName;
         return false;
@@ -116,7 +116,7 @@ bool cMapEditor::LoadScenario(const char16_t* pFileName)
     file.Open(path.c_str(), FILELOADER_LOAD, nullptr, 0, kDataArchive);
     if (file.Status() != FILELOADER_LOADED)
     {
-        LogPrintf(u"Logs\\messages.txt", u"a", u"cMapEditor::LoadScenario - cannot read %s\n", path.c_str());
+        LogPrintf(kMessagesLog, u"a", u"cMapEditor::LoadScenario - cannot read %s\n", path.c_str());
         ReadScenario(stem.c_str(), nullptr, 0);
         return false;
     }

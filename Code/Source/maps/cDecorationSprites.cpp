@@ -8,7 +8,6 @@
 
 namespace
 {
-constexpr const char16_t* kDecorationLog = u"Logs\\messages.txt";
 
 cTreeSpriteTypes s_Trees;
 cScrubSpriteTypes s_Scrub;
@@ -24,7 +23,7 @@ float GridCoord(int32_t i, float first, float step)
 
 void LogOutOfRange(const char16_t* table, int32_t a, int32_t b)
 {
-    LogPrintf(kDecorationLog, u"a", u"%s: index %d, %d outside the table, ignored\n", table, a, b);
+    LogPrintf(kMessagesLog, u"a", u"%s: index %d, %d outside the table, ignored\n", table, a, b);
 }
 
 int32_t SF_set_tree_density_spritetype(GSInterpreter* p)

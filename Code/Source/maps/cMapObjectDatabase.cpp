@@ -17,7 +17,6 @@
 
 namespace
 {
-constexpr const char16_t* kMapObjectLog = u"Logs\\messages.txt";
 
 // The decoration counters of the table: they start at 0 and are never reset
 // while the program runs.
@@ -37,7 +36,7 @@ std::vector<sRotationEntry> s_BuildingRotations;
 
 void LogIgnored(const char* what, const std::string& name)
 {
-    LogPrintf(kMapObjectLog, u"a", u"MapObjects: %s full, row %s ignored\n", WidenBytes(what).c_str(),
+    LogPrintf(kMessagesLog, u"a", u"MapObjects: %s full, row %s ignored\n", WidenBytes(what).c_str(),
               WidenBytes(name).c_str());
 }
 

@@ -72,7 +72,7 @@ void LogMapMessage(const char16_t* pFormat, ...)
     va_start(args, pFormat);
     const std::u16string text = WFormatV(pFormat, args);
     va_end(args);
-    LogPrintf(u"Logs\\messages.txt", u"a", u"%s", text.c_str());
+    LogPrintf(kMessagesLog, u"a", u"%s", text.c_str());
 }
 
 // ---------------------------------------------------------------------------

@@ -282,7 +282,7 @@ void cServerResourceFiefParcel::ConvertRealTimeVars()
 
 namespace
 {
-using F = cServerResourceFiefParcel;
+using Fief = cServerResourceFiefParcel;
 
 // Values in script order (by place 0..2 or level 0..4).
 template <auto* tTable>
@@ -301,23 +301,23 @@ int32_t SF_SetValue(GSInterpreter* p)
 
 int32_t SF_FiefSetRealTimeVars2TickTime(GSInterpreter*)
 {
-    F::ConvertRealTimeVars();
+    Fief::ConvertRealTimeVars();
     return 0;
 }
 }  // namespace
 
 const GSOperatorEntry g_FiefFunctions[] = {
-    {"SetFiefRecruitmentFrequency", SF_SetTable<&F::s_RecruitmentFrequency>},
-    {"SetFiefRecruitmentRevenue", SF_SetTable<&F::s_RecruitmentRevenue>},
-    {"SetFiefSiegeEngineRevenue", SF_SetTable<&F::s_SiegeEngineRevenue>},
-    {"SetFiefBaseMoraleRecovery", SF_SetTable<&F::s_BaseMoraleRecovery>},
-    {"SetFiefFoodStorageCapacity", SF_SetTable<&F::s_FoodStorageCapacity>},
-    {"SetFiefNumCompany", SF_SetTable<&F::s_NumCompany>},
-    {"SetFiefConstructionPoints", SF_SetTable<&F::s_ConstructionPoints>},
-    {"SetFiefConstructionPointsFrequency", SF_SetValue<&F::s_fConstructionPointsFrequency>},
-    {"SetFiefFoodProducedModifier", SF_SetValue<&F::s_fFoodProducedModifier>},
-    {"SetFiefFoodProducedAtMaxRetinueModifier", SF_SetValue<&F::s_fFoodProducedAtMaxRetinueModifier>},
-    {"SetFiefPercentStartingFood", SF_SetValue<&F::s_iPercentStartingFood>},
+    {"SetFiefRecruitmentFrequency", SF_SetTable<&Fief::s_RecruitmentFrequency>},
+    {"SetFiefRecruitmentRevenue", SF_SetTable<&Fief::s_RecruitmentRevenue>},
+    {"SetFiefSiegeEngineRevenue", SF_SetTable<&Fief::s_SiegeEngineRevenue>},
+    {"SetFiefBaseMoraleRecovery", SF_SetTable<&Fief::s_BaseMoraleRecovery>},
+    {"SetFiefFoodStorageCapacity", SF_SetTable<&Fief::s_FoodStorageCapacity>},
+    {"SetFiefNumCompany", SF_SetTable<&Fief::s_NumCompany>},
+    {"SetFiefConstructionPoints", SF_SetTable<&Fief::s_ConstructionPoints>},
+    {"SetFiefConstructionPointsFrequency", SF_SetValue<&Fief::s_fConstructionPointsFrequency>},
+    {"SetFiefFoodProducedModifier", SF_SetValue<&Fief::s_fFoodProducedModifier>},
+    {"SetFiefFoodProducedAtMaxRetinueModifier", SF_SetValue<&Fief::s_fFoodProducedAtMaxRetinueModifier>},
+    {"SetFiefPercentStartingFood", SF_SetValue<&Fief::s_iPercentStartingFood>},
     {"FiefSetRealTimeVars2TickTime", SF_FiefSetRealTimeVars2TickTime},
     {nullptr, nullptr},
 };

@@ -535,16 +535,16 @@ int32_t SF_ManorHouseSetRealTimeVars2TickTime(GSInterpreter*)
 
 int32_t SF_ChurchSetRealTimeVars2TickTime(GSInterpreter*) { return 0; }
 
-using F = cServerResourceFarmParcel;
+using Farm = cServerResourceFarmParcel;
 using M = cServerResourceManorHouse;
 using C = cServerResourceChurchParcel;
 using K = cServerResourceCathedralParcel;
 }  // namespace
 
 const GSOperatorEntry g_ParcelKindFunctions[] = {
-    {"SetFarmFoodSupportNumCompany", SF_SetLevelTable<&F::s_FoodSupport>},
-    {"SetFarmConstructionBonusPoints", SF_SetLevelTable<&F::s_ConstructionBonusPoints>},
-    {"SetFarmConstructionBonusPointsFrequency", SF_SetRealSetting<&F::s_fConstructionBonusPointsFrequency>},
+    {"SetFarmFoodSupportNumCompany", SF_SetLevelTable<&Farm::s_FoodSupport>},
+    {"SetFarmConstructionBonusPoints", SF_SetLevelTable<&Farm::s_ConstructionBonusPoints>},
+    {"SetFarmConstructionBonusPointsFrequency", SF_SetRealSetting<&Farm::s_fConstructionBonusPointsFrequency>},
     {"FarmSetRealTimeVars2TickTime", SF_FarmSetRealTimeVars2TickTime},
     {"SetManorHouseFoodSupportNumCompany", SF_SetLevelTable<&M::s_FoodSupport>},
     {"SetManorHouseFoodStorageCapacity", SF_SetLevelTable<&M::s_FoodStorageCapacity>},

@@ -11,7 +11,6 @@ uint8_t g_uEditingWinConditions = 1;
 
 namespace
 {
-const char16_t* const kLogFile = u"Logs\\messages.txt";
 // The smallest goal record: its type ID.
 constexpr size_t kMinRecordBytes = 4;
 
@@ -33,7 +32,7 @@ bool LoadList(cByteReader& in, int32_t saveVersion, bool win, std::vector<std::u
     int32_t count = 0;
     if (!in.ReadS32(count) || count < 0 || size_t(count) > in.Remaining() / kMinRecordBytes)
     {
-        LogPrintf(kLogFile, u"a", u"cScenarioGoalList::Load - bad %hs goal count %d\n", win ? "win" : "lose", count);
+        LogPrintf(kMessagesLog, u"a", u"cScenarioGoalList::Load - bad %hs goal count %d\n", win ? "win" : "lose", count);
         return false;
     }
     list.reserve(size_t(count));
@@ -45,12 +44,12 @@ bool LoadList(cByteReader& in, int32_t saveVersion, bool win, std::vector<std::u
         std::unique_ptr<cMissionGoal> goal(CreateMissionGoal(type, win));
         if (!goal)
         {
-            LogPrintf(kLogFile, u"a", u"cScenarioGoalList::Load - unknown goal type %d\n", type);
+            LogPrintf(kMessagesLog, u"a", u"cScenarioGoalList::Load - unknown goal type %d\n", type);
             return false;
         }
         if (!goal->Load(in, saveVersion))
         {
-            LogPrintf(kLogFile, u"a", u"cScenarioGoalList::Load - short record of goal type %d\n", type);
+            LogPrintf(kMessagesLog, u"a", u"cScenarioGoalList::Load - short record of goal type %d\n", type);
             return false;
         }
         list.push_back(std::move(goal));

@@ -31,7 +31,6 @@
 
 namespace
 {
-constexpr const char16_t* kLogFile = u"Logs\\messages.txt";
 
 // The goal type whose goals the scenario editor cannot keep.
 constexpr int32_t kCustomGoalType = 19;
@@ -335,7 +334,7 @@ bool cScenarioLoad::ReadRowCell(int32_t column, const char* cell)
         if (!IsPlainScenarioName(Text().c_str()))
         {
             m_bRefused = true;
-            LogPrintf(kLogFile, u"a", u"cScenarioLoad - the map name \"%s\" is not a plain name\n", Text().c_str());
+            LogPrintf(kMessagesLog, u"a", u"cScenarioLoad - the map name \"%s\" is not a plain name\n", Text().c_str());
             return false;
         }
         CopyInfoText(gScenarioMapName, Text());
@@ -354,7 +353,7 @@ bool cScenarioLoad::ReadRowCell(int32_t column, const char* cell)
             if (!IsPlainScenarioName(Text().c_str()))
             {
                 m_bRefused = true;
-                LogPrintf(kLogFile, u"a", u"cScenarioLoad - the castle name \"%s\" is not a plain name\n",
+                LogPrintf(kMessagesLog, u"a", u"cScenarioLoad - the castle name \"%s\" is not a plain name\n",
                           Text().c_str());
                 return false;
             }
@@ -370,7 +369,7 @@ bool cScenarioLoad::ReadRowCell(int32_t column, const char* cell)
         if (!IsPlainScenarioName(Text().c_str()))
         {
             m_bRefused = true;
-            LogPrintf(kLogFile, u"a", u"cScenarioLoad - the script library \"%s\" is not a plain name\n",
+            LogPrintf(kMessagesLog, u"a", u"cScenarioLoad - the script library \"%s\" is not a plain name\n",
                       Text().c_str());
             return false;
         }
@@ -849,7 +848,7 @@ bool ReadInfoText(cByteReader& in, std::u16string& text, const char* field)
         return false;
     if (n < 0 || n > int32_t(kScenarioInfoChars - 1))
     {
-        LogPrintf(kLogFile, u"a",
+        LogPrintf(kMessagesLog, u"a",
                   u"LoadScenarioInfo - the %hs of the saved game holds %d characters, at most %d are allowed\n", field,
                   n, int32_t(kScenarioInfoChars - 1));
         return false;

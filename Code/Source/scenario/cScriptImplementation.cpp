@@ -169,7 +169,7 @@ bool ReadAnimation(cByteReader& in, cScriptImplementation::sCameraAnimation& a, 
 
 void LogScriptStateFailure(const char16_t* pWhat, const std::u16string& path)
 {
-    LogPrintf(u"Logs\\messages.txt", u"a", u"cScriptImplementation::Load - %s \"%s\"\n", pWhat, path.c_str());
+    LogPrintf(kMessagesLog, u"a", u"cScriptImplementation::Load - %s \"%s\"\n", pWhat, path.c_str());
 }
 }  // namespace
 

@@ -33,7 +33,6 @@
 
 namespace
 {
-const char16_t* const kLogFile = u"Logs\\messages.txt";
 
 // The house family's loaded version at or below which a saved game is damaged.
 constexpr int32_t kDamagedHouseVersion = 2;
@@ -128,7 +127,7 @@ bool cGame::LoadGameFile(const char16_t* pFileName)
     {
         // The serializer logged the chunk. The caller ends the half-read game and
         // tells the player; the corrupted-game warning is not shown as well.
-        LogPrintf(kLogFile, u"a", u"cGame::LoadGameFile - the saved game %hs was not loaded\n",
+        LogPrintf(kMessagesLog, u"a", u"cGame::LoadGameFile - the saved game %hs was not loaded\n",
                   serializer.GetFileName8().c_str());
         return false;
     }

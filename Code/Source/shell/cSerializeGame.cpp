@@ -141,7 +141,6 @@ constexpr size_t kMaxFileName8 = 260;
 constexpr size_t kMaxTypeName = 260;
 constexpr float kMaxObjectScale = 10.0f;
 constexpr float kOldObjectTileSize = 6.0f;
-const char16_t* const kLogFile = u"Logs\\messages.txt";
 
 // An 8-bit text ended by NUL, LF, or CR and one more byte, of at most limit
 // characters before its end; false when it runs past the limit or the stream.
@@ -518,7 +517,7 @@ bool cSerializeChunkSet::Save()
     {
         // The old file is untouched; the player is told through the deferred calls.
         QueueMessageBoxCall(u"T_ERROR_ReadOnlyFile", true, false, nullptr, false);
-        LogPrintf(kLogFile, u"a", u"cSerializeChunkSet::Save - cannot write %hs\n", m_FileName8.c_str());
+        LogPrintf(kMessagesLog, u"a", u"cSerializeChunkSet::Save - cannot write %hs\n", m_FileName8.c_str());
         return false;
     }
     return true;
@@ -536,7 +535,7 @@ bool cSerializeChunkSet::ReadChunkHeader(cByteReader& in, std::string& name, int
 
 void cSerializeChunkSet::LogBadChunk(const char* what) const
 {
-    LogPrintf(kLogFile, u"a", u"cSerializeChunkSet::Load - %hs chunk \"%hs\" in %hs\n", what,
+    LogPrintf(kMessagesLog, u"a", u"cSerializeChunkSet::Load - %hs chunk \"%hs\" in %hs\n", what,
               m_LastChunk.c_str(), m_FileName8.c_str());
 }
 
@@ -688,7 +687,7 @@ bool cSerializeChunkSet::Load()
     std::vector<uint8_t> file;
     if (!cFileSystem::ReadWholeFile(m_FileName, file))
     {
-        LogPrintf(kLogFile, u"a", u"cSerializeChunkSet::Load - cannot read %hs\n", m_FileName8.c_str());
+        LogPrintf(kMessagesLog, u"a", u"cSerializeChunkSet::Load - cannot read %hs\n", m_FileName8.c_str());
         return false;
     }
     return LoadFromBytes(file.data(), file.size());
