@@ -210,6 +210,18 @@ void cEntityRegistry::AddChangedValue(cHotType* pValue)
     m_Changed.push_back(pValue);
 }
 
+// Beside the changed set it enters, so that the entry is one call.
+void cHotType::MarkChanged()
+{
+    if (m_bChanged)
+        return;
+    m_bChanged = true;
+    // The world tick reads the first reader next, once: fetched now, while
+    // the library goes on, without displacing what stays in use.
+    __builtin_prefetch(m_pFirstDependent, 0, 0);
+    GetEntityRegistry().AddChangedValue(this);
+}
+
 void cEntityRegistry::RemoveChangedValue(cHotType* pValue)
 {
     if (!pValue || !pValue->m_bInChangedSet)
@@ -256,8 +268,7 @@ void cEntityRegistry::Tick(float fSecondsPerTick)
         if (i + kPrefetchAhead < m_Changed.size())
             __builtin_prefetch(m_Changed[i + kPrefetchAhead]->GetFirstDependent());
         cHotType* pValue = m_Changed[i];
-        pValue->NotifyDependents();
-        if (pValue->IsChanged())
+        if (pValue->PassOnChange())
             m_Changed[kept++] = pValue;
         else
             pValue->m_bInChangedSet = false;

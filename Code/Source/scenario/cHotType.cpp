@@ -91,15 +91,10 @@ void cHotType::RemoveDependentRule(cIERule* pRule)
     std::erase(pRule->m_Subscriptions, this);
 }
 
-void cHotType::MarkChanged()
-{
-    if (m_bChanged)
-        return;
-    m_bChanged = true;
-    GetEntityRegistry().AddChangedValue(this);
-}
+// cHotType::MarkChanged is in cEntityRegistry.cpp, beside the changed set it
+// enters.
 
-void cHotType::NotifyDependents()
+void cHotType::InvalidateDependents()
 {
     if (m_pFirstDependent)
     {
@@ -107,7 +102,24 @@ void cHotType::NotifyDependents()
         for (cIERule* pRule : m_MoreDependents)
             pRule->Invalidate();
     }
+}
+
+void cHotType::NotifyDependents()
+{
+    InvalidateDependents();
     ClearChanged();
+}
+
+bool cHotType::PassOnChange()
+{
+    InvalidateDependents();
+    if (m_bPlainChangeFlag)
+    {
+        m_bChanged = false;
+        return false;
+    }
+    ClearChanged();
+    return IsChanged();
 }
 
 // ---------------------------------------------------------------------------
@@ -115,6 +127,7 @@ void cHotType::NotifyDependents()
 
 cTimerInt::cTimerInt(const char* pName) : cHotInt(pName), m_TimerName(pName ? pName : "")
 {
+    m_bPlainChangeFlag = false;   // its change outlives the pass (ClearChanged)
     SetState(TIMER_IDLE);
 }
 

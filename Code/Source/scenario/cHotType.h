@@ -48,6 +48,10 @@ public:
     // The world tick's pass: invalidates every dependent rule in identity
     // order, then ClearChanged.
     void NotifyDependents();
+    // NotifyDependents, then whether the value is still changed (IsChanged).
+    // The kinds whose change is their changed flag alone answer without
+    // asking their virtual ClearChanged and IsChanged.
+    bool PassOnChange();
     // The dependents in identity order.
     std::vector<cIERule*> GetDependents() const;
     cIERule* GetFirstDependent() const { return m_pFirstDependent; }
@@ -58,6 +62,12 @@ public:
     bool m_bInChangedSet = false;
 
 protected:
+    // True for the kinds whose ClearChanged and IsChanged are the changed
+    // flag's (cHotInt, cHotFloat; a kind that overrides either clears it).
+    // It sits in the padding after the flag above: no member moves.
+    bool m_bPlainChangeFlag = false;
+    void InvalidateDependents();
+
     // The dependents, ordered by rule identity without duplicates: the first
     // in the variable itself (most variables have one reader), the rest after.
     cIERule* m_pFirstDependent = nullptr;
@@ -68,7 +78,7 @@ protected:
 class cHotInt : public cHotType
 {
 public:
-    explicit cHotInt(const char* pName) : m_Name(pName ? pName : "") {}
+    explicit cHotInt(const char* pName) : m_Name(pName ? pName : "") { m_bPlainChangeFlag = true; }
     void Set(int32_t iValue)
     {
         if (iValue != m_iValue)
@@ -91,7 +101,7 @@ protected:
 class cHotFloat : public cHotType
 {
 public:
-    explicit cHotFloat(const char* pName) : m_Name(pName ? pName : "") {}
+    explicit cHotFloat(const char* pName) : m_Name(pName ? pName : "") { m_bPlainChangeFlag = true; }
     void Set(float fValue)
     {
         if (fValue != m_fValue)

@@ -14,13 +14,6 @@ std::vector<cIERule*>::iterator FindIERule(std::vector<cIERule*>& set, cIERule* 
 }
 }  // namespace
 
-void cIERule::Invalidate()
-{
-    if (!m_bNeedsEvaluation)
-        m_pEngine->AddPending(this);
-    m_bNeedsEvaluation = true;
-}
-
 bool cIERule::Evaluate()
 {
     if (m_bNeedsEvaluation)
@@ -36,11 +29,6 @@ cInferenceEngine::~cInferenceEngine()
     for (cIERule* pRule : m_AllRules)
         DeleteNow(pRule);
     FreeDeferred();
-}
-
-void cInferenceEngine::AddPending(cIERule* pRule)
-{
-    m_Pending.push_back(pRule);
 }
 
 cIERule* cInferenceEngine::CreateRule(IERuleCondition pCondition, IERuleAction pAction, const char* pName)

@@ -59,7 +59,7 @@ public:
     // Deletes the rules it still holds (they leave their variables).
     ~cInferenceEngine();
 
-    virtual void AddPending(cIERule* pRule);
+    virtual void AddPending(cIERule* pRule) { m_Pending.push_back(pRule); }
     // A new rule, pending, with cached answer false.
     virtual cIERule* CreateRule(IERuleCondition pCondition, IERuleAction pAction, const char* pName);
     // Erases the rule from the three sets and deletes it; a pointer the engine
@@ -93,3 +93,10 @@ private:
     int32_t m_iPassDepth = 0;
     std::vector<cIERule*> m_Deferred;  // deleted during a pass
 };
+
+inline void cIERule::Invalidate()
+{
+    if (!m_bNeedsEvaluation)
+        m_pEngine->AddPending(this);
+    m_bNeedsEvaluation = true;
+}

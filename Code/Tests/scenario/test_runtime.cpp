@@ -2,12 +2,30 @@
 // world tick.
 #include "scenario/ScriptFixture.h"
 
+#include <array>
+#include <numeric>
+#include <utility>
+
 #include "core/ByteStream.h"
 
 using namespace scripttest;
 
 namespace
 {
+// Conditions that record which rule asked: condition N answers false.
+std::vector<size_t> g_Evaluated;
+template <size_t N>
+bool Recording()
+{
+    g_Evaluated.push_back(N);
+    return false;
+}
+template <size_t... N>
+constexpr std::array<IERuleCondition, sizeof...(N)> MakeRecording(std::index_sequence<N...>)
+{
+    return {{&Recording<N>...}};
+}
+
 // A rule on WORLD reading one variable.
 cIERule* Subscribe(cInferenceEngine& engine, cHotType* pValue, IERuleCondition pCondition, IERuleAction pAction)
 {
@@ -444,6 +462,73 @@ TEST_F(ScriptTest, WithoutARunningGameTheWorldTickChangesNothing)
         EXPECT_TRUE(InChangedSet(pTimer));
         World().DeleteAllScripts();
     }
+}
+
+TEST_F(ScriptTest, EveryChangedVariableOfEachKindInvalidatesEachOfItsRulesOnceInCreationOrder)
+{
+    // More variables and rules than the changed and pending sets hold at
+    // first; two rules a variable, the first rules made in the reverse order
+    // of the variables, so that no order of making or changing decides.
+    constexpr size_t kValues = 90;
+    static const auto kConditions = MakeRecording(std::make_index_sequence<2 * kValues>());
+    const std::string kinds[] = {"cHotInt", "cHotFloat", "cDirtyInt"};
+    std::vector<cHotType*> values;
+    for (size_t v = 0; v < kValues; ++v)
+        values.push_back(Make<cHotType>(kinds[v % 3].c_str()));
+    std::vector<std::vector<size_t>> rulesOf(kValues);
+    for (size_t n = 0; n < 2 * kValues; ++n)
+    {
+        const size_t v = n < kValues ? kValues - 1 - n : n - kValues;
+        values[v]->AddDependentRule(Engine().CreateRule(kConditions[n], CountFiring, "rule"));
+        rulesOf[v].push_back(n);
+    }
+    g_Evaluated.clear();
+    Tick();
+    std::vector<size_t> expected(2 * kValues);
+    std::iota(expected.begin(), expected.end(), size_t(0));
+    ASSERT_EQ(g_Evaluated, expected) << "every new rule once";
+
+    // A quarter of the variables change, in an order of their own; some are
+    // set twice. The dirty ints' rules are evaluated on every tick.
+    const auto change = [&](size_t v, int32_t i)
+    {
+        if (v % 3 == 0)
+            static_cast<cHotInt*>(values[v])->Set(i);
+        else if (v % 3 == 1)
+            static_cast<cHotFloat*>(values[v])->Set(float(i) + 0.5f);
+    };
+    std::vector<size_t> dirtyRules;
+    std::vector<cHotType*> dirty;
+    expected.clear();
+    for (size_t v = 0; v < kValues; ++v)
+    {
+        if (v % 3 == 2)
+        {
+            dirty.push_back(values[v]);
+            dirtyRules.insert(dirtyRules.end(), rulesOf[v].begin(), rulesOf[v].end());
+        }
+        if (v % 3 == 2 || v % 4 == 0)
+            expected.insert(expected.end(), rulesOf[v].begin(), rulesOf[v].end());
+    }
+    std::sort(expected.begin(), expected.end());
+    std::sort(dirtyRules.begin(), dirtyRules.end());
+    for (size_t k = 0; k < kValues; ++k)
+    {
+        const size_t v = k * 37 % kValues;
+        if (v % 4 == 0)
+            change(v, int32_t(v) + 1);
+        if (v % 8 == 0)
+            change(v, int32_t(v) + 2);
+    }
+    g_Evaluated.clear();
+    Tick();
+    EXPECT_EQ(g_Evaluated, expected);
+    EXPECT_EQ(m_Registry.GetChangedValues(), dirty) << "only the dirty ints stay changed";
+
+    g_Evaluated.clear();
+    Tick();
+    EXPECT_EQ(g_Evaluated, dirtyRules);
+    EXPECT_EQ(g_Library.iFirings, 0);
 }
 
 TEST_F(ScriptTest, GetEntityAnswersOnlyTheWorldAndTheNopDoesNothing)
