@@ -27,6 +27,7 @@
 #include "shell/BaseConfig.h"
 #include "shell/cGameCallbackTable.h"
 #include "shell/util_Game.h"
+#include "TokenTexts.h"
 
 class ShellTest : public ::testing::Test
 {
@@ -90,18 +91,7 @@ protected:
     // (each key gets the id 100 + its index).
     void InstallTexts(const std::vector<std::pair<std::u16string, std::u16string>>& texts)
     {
-        std::vector<cTextLibraryEntry> entries;
-        for (size_t i = 0; i < texts.size(); ++i)
-            entries.push_back({uint32_t(100 + i), texts[i].second});
-        std::vector<uint8_t> bytes;
-        std::string error;
-        ASSERT_TRUE(WriteTextLibrary(entries, bytes, error)) << error;
-        ASSERT_TRUE(cFileSystem::WriteWholeFile(u"qarv3text.dll", bytes.data(), bytes.size()));
-        cFileSystem::InvalidateCache();
-        LoadTextLibraryFile(u"qarv3text.dll");
-        // The key table goes in after the library (loading it reads the key file).
-        for (size_t i = 0; i < texts.size(); ++i)
-            AddTokenId(texts[i].first.c_str(), int32_t(100 + i));
+        InstallTokenTexts(texts);
     }
 
     // A dialog (a panel) or a widget of the name, known to the dialog manager.

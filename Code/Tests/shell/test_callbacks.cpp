@@ -110,7 +110,7 @@ TEST_F(CallbackTest, RunNextRunsOneCallWithItsKeywordsAndWaitsForAModalDialog)
     EXPECT_EQ(g_DialogCallQueue.Count(), 1u);
     EXPECT_EQ(StackAfter("c9 e9a0 c33"), "1 3 0");
     int32_t now[kPhraseKeywordCount];
-    GetAllKeywordData(now);
+    SaveKeywordValues(now);
     EXPECT_EQ(now[5], 9);   // restored after the call
     g_DialogCallQueue.RunNext();
     EXPECT_EQ(g_DialogCallQueue.Count(), 0u);
