@@ -158,7 +158,17 @@ const char16_t* GetPlayerRank(int32_t row)
     const cPlayer* pHouse = House(V(3));
     return pHouse ? Number(row, int32_t(pHouse->GetScore())) : nullptr;
 }
-const cKingdom* Kingdom() { return gGame.GetKingdom(V(4)); }
+// The kingdom and region of the values; a slot not defined on the map is none.
+const cKingdom* Kingdom()
+{
+    const cKingdom* p = gGame.GetKingdom(V(4));
+    return p && p->IsDefined() ? p : nullptr;
+}
+const cRegion* Region()
+{
+    const cRegion* p = gGame.GetRegion(V(5));
+    return p && p->IsDefined() ? p : nullptr;
+}
 const char16_t* GetKingdomName(int32_t)
 {
     const cKingdom* p = Kingdom();
@@ -172,7 +182,7 @@ const char16_t* GetKingdomFullName(int32_t)
 const char16_t* GetRegionEditorName(int32_t)
 {
     // Regions keep one name, which the editor gives them.
-    const cRegion* p = gGame.GetRegion(V(5));
+    const cRegion* p = Region();
     return p && p->GetName()[0] ? p->GetName() : Text(u"T_no_def_region");
 }
 const char16_t* GetRegionFullName(int32_t)
@@ -181,7 +191,7 @@ const char16_t* GetRegionFullName(int32_t)
         return Text(u"T_NoRegion");
     if (V(5) == -4)
         return Text(u"T_RegionSea");
-    const cRegion* p = gGame.GetRegion(V(5));
+    const cRegion* p = Region();
     return p ? p->GetName() : Text(u"T_No_Name_Assigned");
 }
 const char16_t* GetParcelName(int32_t)

@@ -18,10 +18,7 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        const std::filesystem::path stage = std::filesystem::path(GAME_BINARY_DIR) / "stage";
-        ASSERT_TRUE(std::filesystem::exists(stage / "qarv3.idp")) << "the build stages the dialog project";
-        cFileSystem::SetInstallFolder(stage.string());
-        ASSERT_TRUE(m_pDlg->LoadProject(u"qarv3.idp"));
+        ASSERT_NO_FATAL_FAILURE(LoadStagedProject());
         SetCurrentMap(KINGDOM);
         Chat().ClearAll();
         Chat().m_iMaxShownLines = 3;   // a test may change it
@@ -40,12 +37,7 @@ protected:
             out.push_back(U16ToUtf8(text));
         return out;
     }
-    std::string RowText(int32_t row)
-    {
-        const DlgItem* pRow = m_pDlg->FindItem((u"RLI_ChatLog_List" + Utf8ToU16(std::to_string(row))).c_str(), false);
-        EXPECT_NE(pRow, nullptr) << row;
-        return pRow && pRow->GetText() ? U16ToUtf8(pRow->GetText()) : std::string();
-    }
+    std::string RowText(int32_t row) { return ShellTest::RowText(u"RLI_ChatLog_List", row); }
     bool IsButtonEnabled(const char16_t* pName)
     {
         const DlgItem* pButton = m_pDlg->FindItem(pName, false);

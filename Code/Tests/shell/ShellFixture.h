@@ -119,6 +119,23 @@ protected:
         return pItem && pItem->IsOpen();
     }
 
+    // The build's staged folder as the installation folder, with its dialog
+    // project loaded.
+    void LoadStagedProject()
+    {
+        const std::filesystem::path stage = std::filesystem::path(GAME_BINARY_DIR) / "stage";
+        ASSERT_TRUE(std::filesystem::exists(stage / "qarv3.idp")) << "the build stages the dialog project";
+        cFileSystem::SetInstallFolder(stage.string());
+        ASSERT_TRUE(m_pDlg->LoadProject(u"qarv3.idp"));
+    }
+    // The text of a row item of a log list ("RLI_ChatLog_List0", ...).
+    std::string RowText(const std::u16string& list, int32_t row)
+    {
+        const DlgItem* pRow = m_pDlg->FindItem((list + Utf8ToU16(std::to_string(row))).c_str(), false);
+        EXPECT_NE(pRow, nullptr) << row;
+        return pRow && pRow->GetText() ? U16ToUtf8(pRow->GetText()) : std::string();
+    }
+
     // A current map of the kind (KINGDOM or COMBAT).
     void SetCurrentMap(int32_t iKind)
     {

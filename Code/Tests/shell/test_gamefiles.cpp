@@ -444,10 +444,7 @@ TEST_F(GameFileTest, PostLoadStepsCountOnTheLoadBarAndTurnTheFogOn)
 // saved games exists.
 TEST_F(ShellTest, TheInstalledProjectHasTheLoadScreen)
 {
-    const std::filesystem::path stage = std::filesystem::path(GAME_BINARY_DIR) / "stage";
-    ASSERT_TRUE(std::filesystem::exists(stage / "qarv3.idp")) << "the build stages the dialog project";
-    cFileSystem::SetInstallFolder(stage.string());
-    ASSERT_TRUE(m_pDlg->LoadProject(u"qarv3.idp"));
+    ASSERT_NO_FATAL_FAILURE(LoadStagedProject());
     // The general boxes' items, the two-button box's buttons with a font for their texts.
     for (const char16_t* pName : {u"Gen_Ok_Dlg", u"Gen_Dlg_Ok_Text", u"Gen_Dlg_Ok_Button", u"Gen2Buttons_dlg",
                                   u"Gen2Buttons_dlg_text", u"Gen2Buttons_dlg_b1", u"Gen2Buttons_dlg_b2"})
