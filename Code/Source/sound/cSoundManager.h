@@ -25,6 +25,11 @@ public:
     void PlaySample(const char16_t* pFile);
     // Plays a sound file as an effect of the kingdom map at a volume in percent.
     void PlayRealmSoundFile(const char16_t* pFile, int32_t iVolumePercent);
+    // Plays a sound file (a voice) on the kingdom map at a volume in percent.
+    void PlayKingdomSoundFile(const char16_t* pFile, int32_t iVolumePercent)
+    {
+        PlayRealmSoundFile(pFile, iVolumePercent);
+    }
     // Plays a sound file as an effect of a battle at a volume in percent.
     void PlayBattleSoundFile(const char16_t* pFile, int32_t iVolumePercent)
     {

@@ -15,6 +15,7 @@
 #include "interface/PhraseKeywords.h"
 #include "interface/cUIMessageSystem.h"
 #include "shell/GameInfo.h"
+#include "sound/cSoundManager.h"
 
 namespace
 {
@@ -157,6 +158,32 @@ TEST_F(MessageLogTest, FilteredMessagesReachOnlyTheLogFile)
         EXPECT_NE(MessageFile().find("): " + text + "\n"), std::string::npos);
     }
     gGame.m_iBattleId = -1;
+}
+
+// A message's voice plays when voice messages are on and the message is shown.
+TEST_F(MessageLogTest, VoicesPlayWhenVoiceMessagesAreOn)
+{
+    cSoundManager& sound = GetSoundManager();
+    struct Case
+    {
+        const char* name;
+        bool voiceOn;
+        int32_t category;
+        const char16_t* played;
+    } cases[] = {
+        {"on", true, -2, u"Audio\\Voice\\news.wav"},
+        {"voices off", false, -2, u""},
+        {"category off", true, -10, u""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        sound.m_LastSample.clear();
+        gGameInfo.m_bMessageVoiceOn = c.voiceOn ? 1 : 0;
+        Messages().PostUIMessage(u"news", false, c.category, nullptr, u"Audio\\Voice\\news.wav");
+        EXPECT_EQ(sound.m_LastSample, c.played);
+        EXPECT_EQ(sound.m_iLastSampleVolume, 100);
+    }
 }
 
 TEST_F(MessageLogTest, EventMessagesShowForTheLocalHouseOnly)
