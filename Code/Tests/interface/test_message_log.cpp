@@ -343,6 +343,15 @@ TEST_F(MessageLogTest, ScriptsSetTheDisplayValues)
     }
 }
 
+// The installation's script gives the lines eight seconds on screen.
+TEST_F(MessageLogTest, TheInstalledScriptSetsTheDisplayValues)
+{
+    Interp()->RunFile(u"messages.gs");
+    EXPECT_EQ(Messages().m_iTimeOnScreen, 8000);
+    EXPECT_EQ(Messages().m_iMaxShownLines, 5);
+    EXPECT_EQ(Messages().m_iMaxLogEntries, 10);
+}
+
 TEST_F(MessageLogTest, ScriptsSetKeywordsAndFillItemsWithPhrases)
 {
     SetKeywordValue(5, 0);
