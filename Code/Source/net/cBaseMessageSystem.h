@@ -1,5 +1,5 @@
 // cBaseMessageSystem: the base of the on-screen message systems (the chat
-// system here, the interface's messages later). A system takes lines, shows a
+// system and the interface's cUIMessageSystem). A system takes lines, shows a
 // few of them over the game scene for a while, scrolling them up and fading
 // them out, and keeps a log of time-stamped texts that its log dialog shows
 // as a scrolling list (cMessageLogList).
