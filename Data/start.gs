@@ -101,3 +101,6 @@
 "graphics/heraldry/Shield_Backdrop.gr2" 0 0 heraldry_setdata
 "graphics/heraldry/Shield_Color.gr2" 1 0 heraldry_setdata
 64 1 heraldry_setdata
+
+; The interface messages on screen.
+"messages.gs" run

@@ -98,14 +98,13 @@ void PostParcelEvent(int32_t type, int32_t recipient, int32_t house, int32_t reg
     cMessageSystem* messages = gGame.GetMessageSystem();
     if (!messages || recipient < 0)
         return;
-    cUIMessageEvent event;
-    event.iType = type;
-    event.iRecipients[0] = recipient;
-    event.iKeywords[kHouseKeyword] = house;
-    event.iKeywords[kRegionKeyword] = region;
+    cUIMessageEvent event(type);
+    event.AddRecipient(recipient);
+    event.AddKeywordValue(kHouseKeyword, house);
+    event.AddKeywordValue(kRegionKeyword, region);
     if (parcel != -1)
-        event.iKeywords[kParcelKeyword] = parcel;
-    std::copy(position, position + 3, event.fPosition);
+        event.AddKeywordValue(kParcelKeyword, parcel);
+    event.SetPosition(position[0], position[1]);
     messages->GameServerMessageEvent(event);
 }
 }  // namespace

@@ -61,8 +61,7 @@ void cClientGame::NotifyVassalLeaving(int32_t player, int32_t)
 {
     if (player != gGame.m_User.m_iPlayerId)
         return;
-    if (const char16_t* pText = DlgSys::GetTokenText(u"T_MessageVassalLeaving"))
-        cUIMessageSystem::Get().PostUIMessage(pText);
+    cUIMessageSystem::Get().PostUIMessage(u"T_MessageVassalLeaving", true);
 }
 void cClientGame::NotifyGainedVassals(int32_t, const int32_t*, int32_t) {}
 void cClientGame::NotifyVassalAvailable(int32_t, int32_t) {}
@@ -81,9 +80,7 @@ void cClientGame::NotifyOverwhelmingArmy(int32_t, int32_t parcel, int32_t player
         !g_pServerParcelTable || !g_pServerParcelTable->GetParcel(parcel))
         return;
     SetKeywordValue(5, g_pServerParcelTable->GetParcel(parcel)->m_iRegionId);
-    char16_t text[512];
-    GetPhraseText(u"T_MessageOverwhelmingArmyEnterParcel", text, 512);
-    cUIMessageSystem::Get().PostUIMessage(text);
+    cUIMessageSystem::Get().PostUIMessage(u"T_MessageOverwhelmingArmyEnterParcel", true);
 }
 // A battle without entries says so in a message box; the post-battle screen
 // that shows the entries comes with the battle's scoring.

@@ -371,7 +371,7 @@ void cPlayer::PostAgreementNews(int32_t type, int32_t phase, int32_t from, int32
             return;
         if (type == AGREEMENT_INVITE_ATTACK || type == AGREEMENT_REQUEST_HELP || type == AGREEMENT_GIFT)
             SetKeywordValue(0, amount);
-        cUIMessageSystem::Get().PostUIMessage(pToken);
+        cUIMessageSystem::Get().PostUIMessage(pToken, true);
         return;
     }
     if (local == from || local == to)
@@ -383,7 +383,7 @@ void cPlayer::PostAgreementNews(int32_t type, int32_t phase, int32_t from, int32
     GetPhraseText(pToken, format, kPhraseChars);
     const std::u16string text = FormatTwoNames(format, GetDisplayName(gGame.GetPlayer(from)),
                                                GetDisplayName(gGame.GetPlayer(to)));
-    cUIMessageSystem::Get().PostUIMessage(text.c_str());
+    cUIMessageSystem::Get().PostUIMessage(text.c_str(), false);
 }
 
 // ---- fighting modes -----------------------------------------------------------------------

@@ -233,7 +233,7 @@ void cVassal::NameByCounter(const char16_t* key, int32_t& counter)
     // No naming house, or its name table has no names: the counter names him.
     SetKeywordValue(0, counter);
     char16_t buffer[1024];
-    GetPhraseText(key, buffer, 1024);
+    GetPhraseTextOrKey(key, buffer, 1024);
     ++counter;
     SetName(buffer);
 }
@@ -498,7 +498,7 @@ std::u16string cVassal::GetTitle() const
     if (!key)
         return u"";
     char16_t buffer[200];
-    GetPhraseText(key, buffer, 200);
+    GetPhraseTextOrKey(key, buffer, 200);
     return buffer;
 }
 

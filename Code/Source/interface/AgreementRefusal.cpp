@@ -8,5 +8,5 @@ void ShowAgreementRefusalMessage(int32_t code)
     if (code <= 2)
         return;
     if (const char16_t* pKey = GetAgreementRefusalKey(code))
-        cUIMessageSystem::Get().PostUIMessage(pKey);
+        cUIMessageSystem::Get().PostUIMessage(pKey, true);
 }

@@ -826,7 +826,7 @@ void cBorderSystem::Save(cByteWriter& out, bool bForGame)
     if (!bForGame)
     {
         ComputeDistanceTable();
-        cUIMessageSystem::Get().PostUIMessage(u"Generating Path Table, takes several minutes");
+        cUIMessageSystem::Get().PostUIMessage(u"Generating Path Table, takes several minutes", false);
         m_pPathTable->Build();
         OutputDebugStringW(u"... Done computing Path table.");
     }

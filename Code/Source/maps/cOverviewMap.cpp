@@ -16,6 +16,7 @@
 #include "maps/cMapList.h"
 #include "maps/cTileMap.h"
 #include "maps/cTileset.h"
+#include "interface/cUIMessageSystem.h"
 #include "net/cChatDialogSystem.h"
 #include "resource/cServerGame.h"
 #include "platform/win/WinApi.h"
@@ -602,13 +603,16 @@ void DoRender(cOverviewMap& o) { o.Render(); }
 void DoClick(cOverviewMap& o) { o.OnClick(); }
 void DoRightClick(cOverviewMap& o) { o.OnRightClick(); }
 void DoToggleArmyDisplay(cOverviewMap& o) { o.m_uFlags ^= 0x2; }
-// Over the political view the chat lines are drawn with the overview (the
-// interface's on-screen messages come with the in-game interface).
+// Over the political view the interface's messages and the chat lines are
+// drawn with the overview.
 void DoKingdomRender(cOverviewMap& o)
 {
     o.Render();
     if (IsOpen(u"pli_dlg"))
+    {
+        cUIMessageSystem::Get().DrawMessages();
         GetChatDialogSystem().DrawMessages();
+    }
 }
 // Outside the political view a click moves the camera; the political view's
 // parcel pick belongs to its interface.

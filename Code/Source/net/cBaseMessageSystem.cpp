@@ -9,6 +9,7 @@
 #include "dialog/ResFont.h"
 #include "houses/cPlayer.h"
 #include "platform/win/WinApi.h"
+#include "shell/ShellDialogs.h"
 #include "shell/util_Game.h"
 
 cBaseMessageSystem::cBaseMessageSystem() : m_LogList(*this), m_LogIterator(m_EntryLog.begin()) {}
@@ -194,6 +195,38 @@ void cBaseMessageSystem::RefreshLogList()
     m_LogList.SetVisibleRows(GetLogVisibleRows());
     m_LogList.Fill();
     m_LogList.Refresh();
+}
+
+void cBaseMessageSystem::PruneLogTexts(int32_t keepSeconds)
+{
+    const int64_t now = GetGameSeconds();
+    const auto old = [now, keepSeconds](const std::u16string& text) {
+        const int32_t stamp = ReadTimeStamp(text);
+        return stamp >= 0 && now - stamp > keepSeconds;
+    };
+    m_LogTexts.erase(std::remove_if(m_LogTexts.begin(), m_LogTexts.end(), old), m_LogTexts.end());
+}
+
+void cBaseMessageSystem::ToggleLog()
+{
+    if (IsDialogOpen(GetLogDialogName()))
+        CloseLog();
+    else if (OpenGameDialog(GetLogDialogName()))
+        RefreshLogList();
+}
+
+void cBaseMessageSystem::CloseLog() { CloseGameDialog(GetLogDialogName()); }
+
+void cBaseMessageSystem::ScrollLogUp()
+{
+    m_LogList.PageUp();
+    RefreshLogList();
+}
+
+void cBaseMessageSystem::ScrollLogDown()
+{
+    m_LogList.PageDown();
+    RefreshLogList();
 }
 
 void cBaseMessageSystem::SetJumpActive(bool bActive)

@@ -1,5 +1,5 @@
 // cBaseMessageSystem: the base of the on-screen message systems (the chat
-// system here, the interface's messages later). A system takes lines, shows a
+// system and the interface's cUIMessageSystem). A system takes lines, shows a
 // few of them over the game scene for a while, scrolling them up and fading
 // them out, and keeps a log of time-stamped texts that its log dialog shows
 // as a scrolling list (cMessageLogList).
@@ -21,6 +21,7 @@
 #include <list>
 #include <string>
 
+class GSInterpreter;
 class ResFont;
 
 class cBaseMessageSystem
@@ -45,6 +46,7 @@ public:
         int32_t m_iGameTime = 0;         // whole seconds of game time
         int32_t m_iValue = -1;           // -1 for chat lines
         int32_t m_iColour = 0;           // colour index of the sender's house
+        int32_t m_iCategory = -9;        // the interface's message category
 
         bool HasPositionOrValue() const { return m_fX != kNoPosition || m_fY != kNoPosition || m_iValue != -1; }
     };
@@ -96,9 +98,22 @@ public:
     void ClearAll();
     // When the log dialog exists and is open: the list's rows, filled and redrawn.
     void RefreshLogList();
+    // Drops every log text whose time stamp lies more than keepSeconds of
+    // game time before now.
+    void PruneLogTexts(int32_t keepSeconds);
+    // Closes the log dialog when it is open, else opens it as the current
+    // dialog with its list filled.
+    void ToggleLog();
+    // Closes the log dialog when it is open.
+    void CloseLog();
+    // One page of the log list up or down, redrawn.
+    void ScrollLogUp();
+    void ScrollLogDown();
+
     // Switching the jump-to-entry mode on walks the entry log from the last
     // position to the first entry the subclass accepts and jumps to it.
     void SetJumpActive(bool bActive);
+    bool IsJumpActive() const { return m_bJumpActive != 0; }
 
     // The game time in whole seconds (the game clock's ticks x seconds per tick).
     static int32_t GetGameSeconds();
@@ -142,3 +157,12 @@ protected:
     ResFont* m_pFont = nullptr;
     bool m_bFontFetched = false;
 };
+
+// A script function that runs one operation of the message system tGet
+// answers (chatlog_close, scroll_messagelog_up, ...).
+template <auto tGet, auto tOperation>
+int32_t SF_MessageSystemOperation(GSInterpreter*)
+{
+    (tGet().*tOperation)();
+    return 0;
+}

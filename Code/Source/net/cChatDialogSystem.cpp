@@ -48,63 +48,14 @@ void cChatDialogSystem::Update()
     if (IsDialogOpen(kPlayerInfoDialog))
         return;
     cBaseMessageSystem::Update();
-    const int64_t now = GetGameSeconds();
-    const auto old = [now](const std::u16string& text) {
-        const int32_t stamp = ReadTimeStamp(text);
-        return stamp >= 0 && now - stamp > kLogKeepSeconds;
-    };
-    m_LogTexts.erase(std::remove_if(m_LogTexts.begin(), m_LogTexts.end(), old), m_LogTexts.end());
+    PruneLogTexts(kLogKeepSeconds);
     RefreshLogList();
 }
 
-void cChatDialogSystem::ToggleLog()
-{
-    if (IsDialogOpen(GetLogDialogName()))
-        CloseGameDialog(GetLogDialogName());
-    else if (OpenGameDialog(GetLogDialogName()))
-        RefreshLogList();
-}
 
-void cChatDialogSystem::CloseLog() { CloseGameDialog(GetLogDialogName()); }
-
-void cChatDialogSystem::ScrollLogUp()
-{
-    m_LogList.PageUp();
-    RefreshLogList();
-}
-
-void cChatDialogSystem::ScrollLogDown()
-{
-    m_LogList.PageDown();
-    RefreshLogList();
-}
 
 namespace
 {
-int32_t SF_chatlog_open(GSInterpreter*)
-{
-    GetChatDialogSystem().ToggleLog();
-    return 0;
-}
-
-int32_t SF_chatlog_close(GSInterpreter*)
-{
-    GetChatDialogSystem().CloseLog();
-    return 0;
-}
-
-int32_t SF_scroll_chatlog_up(GSInterpreter*)
-{
-    GetChatDialogSystem().ScrollLogUp();
-    return 0;
-}
-
-int32_t SF_scroll_chatlog_down(GSInterpreter*)
-{
-    GetChatDialogSystem().ScrollLogDown();
-    return 0;
-}
-
 int32_t SF_show_chat_button(GSInterpreter*)
 {
     if (DlgItem* pButton = gGame.m_User.m_ResourceInterface.m_pChatButton)
@@ -114,10 +65,10 @@ int32_t SF_show_chat_button(GSInterpreter*)
 }  // namespace
 
 const GSOperatorEntry g_ChatLogFunctions[] = {
-    {"chatlog_open", SF_chatlog_open},
-    {"chatlog_close", SF_chatlog_close},
-    {"scroll_chatlog_up", SF_scroll_chatlog_up},
-    {"scroll_chatlog_down", SF_scroll_chatlog_down},
+    {"chatlog_open", SF_MessageSystemOperation<GetChatDialogSystem, &cChatDialogSystem::ToggleLog>},
+    {"chatlog_close", SF_MessageSystemOperation<GetChatDialogSystem, &cChatDialogSystem::CloseLog>},
+    {"scroll_chatlog_up", SF_MessageSystemOperation<GetChatDialogSystem, &cChatDialogSystem::ScrollLogUp>},
+    {"scroll_chatlog_down", SF_MessageSystemOperation<GetChatDialogSystem, &cChatDialogSystem::ScrollLogDown>},
     {"show_chat_button", SF_show_chat_button},
     {nullptr, nullptr},
 };

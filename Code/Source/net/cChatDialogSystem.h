@@ -42,13 +42,6 @@ public:
     // The same with the player first, as the older callers pass it.
     void AddMessage(int32_t iPlayer, const char16_t* pText) { AddMessage(pText, iPlayer); }
 
-    // chatlog_open: closes the log when it is open, else opens it as the
-    // current dialog. chatlog_close closes it when open.
-    void ToggleLog();
-    void CloseLog();
-    // One page of the log list up or down, redrawn.
-    void ScrollLogUp();
-    void ScrollLogDown();
 };
 
 cChatDialogSystem& GetChatDialogSystem();

@@ -16,5 +16,8 @@ public:
         std::u16string m_Nickname;
     };
 
+    // Slot 0..19, null for another number.
+    const Slot* GetPlayerSlot(int32_t i) const { return i >= 0 && i < kPlayerSlots ? &m_Slots[i] : nullptr; }
+
     Slot m_Slots[kPlayerSlots];
 };

@@ -2,6 +2,7 @@
 
 #include "core/TextUtil.h"
 #include "dialog/DlgSys.h"
+#include "interface/cUIMessageSystem.h"
 #include "net/cChatDialogSystem.h"
 #include "platform/win/WinApi.h"
 #include "core/GSInterpreter.h"
@@ -157,10 +158,10 @@ bool Graphics::RenderDialogs3D(bool bShowDialogs, bool bShowMouse)
     DXCALL(g_pRenderStateManager->SetRenderState(D3DRS_ZWRITEENABLE, FALSE));
     if (m_pDlgSys && bShowDialogs)
     {
-        // The interface panels' updates and the interface's message log come
-        // with the in-game interface.
+        // The interface panels' updates come with the in-game interface.
         m_pDlgSys->UpdateFrame();
         m_pDlgSys->Draw();
+        cUIMessageSystem::Get().RefreshLogList();
         GetChatDialogSystem().RefreshLogList();
         m_pDlgSys->DrawComposition();
     }

@@ -10,6 +10,7 @@
 #include "dialog/DlgItem.h"
 #include "dialog/DlgSys.h"
 #include "maps/cBaseMap.h"
+#include "interface/cUIMessageSystem.h"
 #include "net/cChatDialogSystem.h"
 #include "platform/win/WinApi.h"
 #include "render/BaseMouseCursor.h"
@@ -454,7 +455,7 @@ HRESULT Scene::render()
         cProfileScope objects(u"Scene::render() objects");
         gGame.GetMapList().RenderCurrentMap();
         if (pMap) {
-            // The interface's on-screen messages come with the in-game interface.
+            cUIMessageSystem::Get().DrawMessages();
             GetChatDialogSystem().DrawMessages();
             pMap->DrawOverlays();
         }

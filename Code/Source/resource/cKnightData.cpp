@@ -575,16 +575,11 @@ void cKnightData::Killed()
 {
     if (m_pParcel && m_pParcel->m_iKind == cServerResourceParcel::KIND_CASTLE)
     {
-        cUIMessageEvent event;
-        event.iType = kCastleLostKnightEvent;
-        event.iRecipients[0] = m_iPlayer;
-        event.iKeywords[kRegionKeyword] = m_pParcel->m_iRegionId;
+        cUIMessageEvent event(kCastleLostKnightEvent);
+        event.AddRecipient(m_iPlayer);
+        event.AddKeywordValue(kRegionKeyword, m_pParcel->m_iRegionId);
         if (const cMapTile* tile = m_pParcel->GetSeedTile())
-        {
-            event.fPosition[0] = tile->x;
-            event.fPosition[1] = tile->y;
-            event.fPosition[2] = tile->z + 0.1f;
-        }
+            event.SetPosition(tile->x, tile->y);
         if (cMessageSystem* messages = gGame.GetMessageSystem())
             messages->GameServerMessageEvent(event);
     }

@@ -102,17 +102,16 @@ bool cServerResourceArmyData::CanMergeWith(const cServerResourceArmyData& other,
             return true;
     }
     if (report)
-        cUIMessageSystem::Get().PostUIMessage(u"T_Cannot_Merge_Armies");
+        cUIMessageSystem::Get().PostUIMessage(u"T_Cannot_Merge_Armies", true);
     return false;
 }
 
 void cServerResourceArmyData::PostEvent(int32_t type, int32_t /*vassalID*/) const
 {
-    cUIMessageEvent event;
-    event.iType = type;
-    event.iRecipients[0] = m_iOwnerPlayerId;
-    event.iKeywords[kRegionKeyword] = GetRegionIDForEvents();
-    std::copy(std::begin(m_Position), std::end(m_Position), event.fPosition);
+    cUIMessageEvent event(type);
+    event.AddRecipient(m_iOwnerPlayerId);
+    event.AddKeywordValue(kRegionKeyword, GetRegionIDForEvents());
+    event.SetPosition(m_Position[0], m_Position[1]);
     if (cMessageSystem* messages = gGame.GetMessageSystem())
         messages->GameServerMessageEvent(event);
 }

@@ -475,7 +475,7 @@ bool cScriptImplementation::StopNarration() { return false; }
 void cScriptImplementation::PostUIMessage(const char* pText)
 {
     if (pText)
-        cUIMessageSystem::Get().PostUIMessage(WidenBytes(pText).c_str());
+        cUIMessageSystem::Get().PostUIMessage(WidenBytes(pText).c_str(), false);
 }
 
 // ---------------------------------------------------------------------------

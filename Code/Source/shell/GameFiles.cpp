@@ -16,6 +16,7 @@
 #include "houses/cRatingSystem.h"
 #include "houses/cAgreementSystem.h"
 #include "houses/cVassalSystem.h"
+#include "interface/cUIMessageSystem.h"
 #include "maps/cBaseMap.h"
 #include "maps/cFogOfWarSystem.h"
 #include "maps/cKingdomMap.h"
@@ -76,6 +77,7 @@ cChunkOwners cGame::GetChunkOwners()
     owners.pRatings = g_pRatingSystem;
     owners.pVassalSystem = g_pVassalSystem;
     owners.pAgreements = g_pAgreementSystem;
+    owners.pMessages = &cUIMessageSystem::Get();
     owners.pKnightList = &GetKnightList();
     owners.pScriptInterface = &GetScriptInterface();
     owners.pFindMove = g_pFindMove;

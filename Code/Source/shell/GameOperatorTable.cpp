@@ -26,6 +26,8 @@
 #include "resource/cServerResourceFiefParcel.h"
 #include "maps/cOverviewMap.h"
 #include "maps/cScratchMapData.h"
+#include "interface/PhraseKeywords.h"
+#include "interface/cUIMessageSystem.h"
 #include "net/cChatDialogSystem.h"
 #include "render/BaseMouseCursor.h"
 #include "scenario/cCampaignSystem.h"
@@ -95,8 +97,8 @@ const GSOperatorEntry* GetGameOperatorTable()
             g_EditorVassalFunctions,  // the scenario editor's vassal pages
             // the politics tuning commands and the sensitivities of houses without AI
             g_PoliticsTuningFunctions, g_AIDefaultPersonalityFunctions,
-            // the chat log
-            g_ChatLogFunctions,
+            // the chat log, the interface's message log and its phrases
+            g_ChatLogFunctions, g_MessageLogFunctions, g_PhraseFunctions,
             // the knights
             g_KnightListFunctions, g_KnightTuningFunctions, g_ArmyTuningFunctions,
             // the armies
@@ -123,7 +125,8 @@ const GSConstantEntry* GetGameConstantTable()
 {
     static const std::vector<GSConstantEntry> s_Table = [] {
         std::vector<GSConstantEntry> rows;
-        for (const GSConstantEntry* pTable : {GetShellConstants(), g_PlayerOptionConstants, g_ScenarioTextConstants})
+        for (const GSConstantEntry* pTable : {GetShellConstants(), g_PlayerOptionConstants, g_ScenarioTextConstants,
+                                                 g_PhraseConstants})
             for (const GSConstantEntry* pRow = pTable; pRow->m_pName; ++pRow)
                 rows.push_back(*pRow);
         rows.push_back({nullptr, 0});

@@ -126,7 +126,7 @@ bool HandleKeyDown(int32_t iVirtualKey)
         if (!game.GetCurrentMap())
             return false;
         if (!GetCommandPrompt().IsOpen())
-            cUIMessageSystem::Get().m_bHold = 1;
+            cUIMessageSystem::Get().SetJumpActive(true);
         return true;
     case VK_LEFT:
     case VK_UP:
@@ -186,7 +186,7 @@ bool HandleKeyUp(int32_t iVirtualKey)
     if (Scene* pScene = gGraphics.getCurrentScene())
         ClearCameraControls(*pScene);
     if (iVirtualKey == VK_SPACE)
-        cUIMessageSystem::Get().m_bHold = 0;
+        cUIMessageSystem::Get().SetJumpActive(false);
     else if (iVirtualKey == 'W')
         gGame.m_bWHeld = gGame.m_bWPressed = 0;
     return false;

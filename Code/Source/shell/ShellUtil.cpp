@@ -193,7 +193,7 @@ void ShowMessageBoxText(const cMessageBoxItems& box, cHomeRects& home, const cha
     if (bSubstitute)
     {
         phrase.assign(kPhraseBufferSize, u'\0');
-        GetPhraseText(pText, phrase.data(), kPhraseBufferSize);
+        GetPhraseTextOrKey(pText, phrase.data(), kPhraseBufferSize);
         phrase.resize(std::char_traits<char16_t>::length(phrase.c_str()));
         pText = phrase.c_str();
     }

@@ -52,6 +52,7 @@ void DialogCallRecord::Init(const int32_t* pKeywords)
         arg = DialogCallArg{};
     m_iArgCount = 0;
     m_iEvent = -1;
+    m_bHasKeywords = pKeywords != nullptr;
     if (pKeywords)
         std::copy(pKeywords, pKeywords + kPhraseKeywordCount, m_Keywords);
 }
@@ -101,9 +102,12 @@ void cDialogCallQueue::RunNext()
     if (m_Records.empty() || IsCurrentDialogModal() || IsCameraTurning() || IsCurrentMapDragged())
         return;
     std::unique_ptr<DialogCallRecord> pRecord = PopFront();
+    // A call queued with keyword values runs with them in force; one queued
+    // without runs with the values in force now.
     int32_t saved[kPhraseKeywordCount];
-    GetAllKeywordData(saved);
-    SetAllKeywordData(pRecord->m_Keywords);
+    SaveKeywordValues(saved);
+    if (pRecord->m_bHasKeywords)
+        SetAllKeywordData(pRecord->m_Keywords);
     CallGameCallbackTyped(pRecord->m_iEvent, pRecord->m_Args, pRecord->m_iArgCount);
     SetAllKeywordData(saved);
 }

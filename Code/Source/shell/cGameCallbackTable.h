@@ -119,6 +119,7 @@ struct DialogCallRecord
     int32_t m_iArgCount = 0;
     int32_t m_iEvent = -1;
     int32_t m_Keywords[kPhraseKeywordCount] = {};
+    bool m_bHasKeywords = false;   // the call was queued with a block of values
 
     // Every argument type 0, count 0, event -1, and the keyword values
     // copied from the block when one is given.

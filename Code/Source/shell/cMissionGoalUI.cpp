@@ -206,7 +206,7 @@ void Enable(const char16_t* pName, bool bOn)
 std::u16string Expand(const char16_t* pKey)
 {
     char16_t buffer[kPhraseChars] = {};
-    GetPhraseText(pKey, buffer, kPhraseChars);
+    GetPhraseTextOrKey(pKey, buffer, kPhraseChars);
     return buffer;
 }
 

@@ -17,6 +17,7 @@
 #include "houses/cPoliticalRelationships.h"
 #include "houses/cRatingSystem.h"
 #include "houses/cAgreementSystem.h"
+#include "interface/cUIMessageSystem.h"
 #include "houses/cVassalSystem.h"
 #include "maps/cBaseMap.h"
 #include "maps/cCombatMap.h"
@@ -449,6 +450,10 @@ bool cSerializeChunkSet::WriteChunk(cByteWriter& out, int32_t id)
         if (m_Owners.pAgreements)
             m_Owners.pAgreements->Save(out);
         break;
+    case CHUNK_GameMessageSystem:
+        if (m_Owners.pMessages)
+            m_Owners.pMessages->Save(out);
+        break;
     case CHUNK_GameKnightList:
         if (m_Owners.pKnightList && !m_Owners.pKnightList->Save(out))
             return false;
@@ -658,6 +663,8 @@ bool cSerializeChunkSet::ReadChunk(cByteReader& in, int32_t id)
                    : true;
     case CHUNK_GameAgreements:
         return m_Owners.pAgreements ? m_Owners.pAgreements->Load(in) : true;
+    case CHUNK_GameMessageSystem:
+        return m_Owners.pMessages ? m_Owners.pMessages->Load(in) : true;
     case CHUNK_GameKnightList:
         return m_Owners.pKnightList
                    ? m_Owners.pKnightList->Load(in, m_Owners.pGeneralInfo

@@ -176,6 +176,7 @@ class cPoliticalRelationships;
 class cRatingSystem;
 class cVassalSystem;
 class cAgreementSystem;
+class cUIMessageSystem;
 class cKnightList;
 class cScriptInterface;
 class cFindMove;
@@ -208,6 +209,7 @@ struct cChunkOwners
     // the vassal data version of "GameGeneralInfo".
     cVassalSystem* pVassalSystem = nullptr;
     cAgreementSystem* pAgreements = nullptr;     // "GameAgreements": the pending agreements
+    cUIMessageSystem* pMessages = nullptr;       // "GameMessageSystem": the interface's messages
     // "GameKnightList": every knight; read at the resource-data version.
     cKnightList* pKnightList = nullptr;
     // "GameIEScriptState": the scenario script's state and its library.

@@ -13,7 +13,7 @@
 class cEventRecorder : public cMessageSystemSinglePlayer
 {
 public:
-    void GameServerMessageEvent(const cUIMessageEvent& event) override { m_Types.push_back(event.iType); }
+    void GameServerMessageEvent(const cUIMessageEvent& event) override { m_Types.push_back(event.m_iType); }
     void GameServerMessageOverwhelmingArmyEnterParcel(int32_t army, int32_t parcel, int32_t owner) override
     {
         m_Overwhelming.push_back({army, parcel, owner});

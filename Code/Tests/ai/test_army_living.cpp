@@ -25,6 +25,7 @@
 #include "houses/cPoliticalRelationships.h"
 #include "houses/cRatingSystem.h"
 #include "houses/cRegion.h"
+#include "interface/PhraseKeywords.h"
 #include "interface/cUIMessageEvent.h"
 #include "net/cMessageSystem.h"
 #include "resource/cArmyTuning.h"
@@ -325,11 +326,13 @@ TEST_F(LivingTest, PassesComeEveryFiveSecondsAndCarryTheirFractions)
     // The owner heard of it once, on the first call, from the region and the pillaging house.
     ASSERT_EQ(1u, m_pKeeper->m_Events.size());
     const cUIMessageEvent& told = m_pKeeper->m_Events[0];
-    EXPECT_EQ(cServerResourceArmyAI::kEventParcelPillaged, told.iType);
-    EXPECT_EQ(kOwner, told.iRecipients[0]);
-    EXPECT_EQ(kRaider, told.iKeywords[2]);
-    EXPECT_EQ(4, told.iKeywords[5]);
-    EXPECT_EQ(army.GetArmyData().m_Position[0], told.fPosition[0]);
+    EXPECT_EQ(cServerResourceArmyAI::kEventParcelPillaged, told.m_iType);
+    EXPECT_EQ(kOwner, told.m_iRecipients[0]);
+    told.ApplyKeywordValues();
+    EXPECT_EQ(kRaider, GetKeywordValue(2));
+    EXPECT_EQ(4, GetKeywordValue(5));
+    ASSERT_NE(told.GetPosition(), nullptr);
+    EXPECT_EQ(army.GetArmyData().m_Position[0], told.GetPosition()[0]);
 }
 
 TEST_F(LivingTest, LootFoodGoesToAManorOfTheHouseUpToItsStore)
@@ -484,11 +487,12 @@ TEST_F(LivingTest, RazingTakesTheBuildingForItsLootUnlessTheParcelIsPlainOrHeld)
         if (c.razed)
         {
             const cUIMessageEvent& told = m_pKeeper->m_Events[0];
-            EXPECT_EQ(cServerResourceArmyAI::kEventParcelRazed, told.iType);
-            EXPECT_EQ(kOwner, told.iRecipients[0]);
-            EXPECT_EQ(kRaider, told.iKeywords[2]);
-            EXPECT_EQ(4, told.iKeywords[5]);
-            EXPECT_EQ(kParcel, told.iKeywords[7]);
+            EXPECT_EQ(cServerResourceArmyAI::kEventParcelRazed, told.m_iType);
+            EXPECT_EQ(kOwner, told.m_iRecipients[0]);
+            told.ApplyKeywordValues();
+            EXPECT_EQ(kRaider, GetKeywordValue(2));
+            EXPECT_EQ(4, GetKeywordValue(5));
+            EXPECT_EQ(kParcel, GetKeywordValue(7));
         }
         if (guard)
             Armies().DestroyAndRemoveArmy(guard);

@@ -7,6 +7,7 @@
 #include "interface/AgreementRefusal.h"
 #include "houses/PoliticsFixture.h"
 #include "resource/cServerGame.h"
+#include "TokenTexts.h"
 
 namespace
 {
@@ -87,13 +88,15 @@ TEST_F(AgreementTest, ProposalsAreRefusedWithTheirCodes)
 
 TEST_F(AgreementTest, RefusalsFromCode3OnAreShown)
 {
+    const ScopedTokenTexts texts(ScopedTokenTexts::Identity({u"T_AM_AlreadyAtWar", u"T_AM_GiftAmountZero"}));
+    cUIMessageSystem::Get().Clear();
     for (int32_t code : {-1, 0, 1, 2, 20})
         ShowAgreementRefusalMessage(code);
-    EXPECT_TRUE(cUIMessageSystem::Get().m_Posted.empty());
+    EXPECT_TRUE(PendingUIMessages().empty());
     ShowAgreementRefusalMessage(5);
     ShowAgreementRefusalMessage(19);
-    EXPECT_EQ(cUIMessageSystem::Get().m_Posted,
-              (std::vector<std::u16string>{u"T_AM_AlreadyAtWar", u"T_AM_GiftAmountZero"}));
+    EXPECT_EQ(PendingUIMessages(), (std::vector<std::u16string>{u"T_AM_AlreadyAtWar", u"T_AM_GiftAmountZero"}));
+    cUIMessageSystem::Get().Clear();
 }
 
 TEST_F(AgreementTest, AGiftOfTheWholeTreasuryIsCarriedOutAtOnce)
@@ -320,11 +323,12 @@ TEST_F(AgreementTest, TheServerGameTakesProposalsAndAnswersOfTheHouses)
     // Another house's refusal goes back to it; the local house's is shown.
     m_Told.clear();
     cUIMessageSystem::Get().Clear();
+    const ScopedTokenTexts texts(ScopedTokenTexts::Identity({u"T_AM_AlreadyAtPeace"}));
     EXPECT_EQ(server.ProcessMessageProposeAgreement(-1, 5, 2, 3, 0, -1, -1, -1, 0), 6);
     EXPECT_EQ(m_Told, (std::vector<std::string>{"refused 2->3 code 6"}));
-    EXPECT_TRUE(cUIMessageSystem::Get().m_Posted.empty());
+    EXPECT_TRUE(PendingUIMessages().empty());
     EXPECT_EQ(server.ProcessMessageProposeAgreement(-1, 5, 0, 3, 0, -1, -1, -1, 0), 6);
-    EXPECT_EQ(cUIMessageSystem::Get().m_Posted, (std::vector<std::u16string>{u"T_AM_AlreadyAtPeace"}));
+    EXPECT_EQ(PendingUIMessages(), (std::vector<std::u16string>{u"T_AM_AlreadyAtPeace"}));
     // The answer resolves the offer; an answer to an agreement that is gone
     // tells the clients to drop it.
     m_Told.clear();

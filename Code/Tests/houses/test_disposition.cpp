@@ -3,6 +3,7 @@
 #include "ai/cAIPlayer.h"
 #include "houses/PoliticsFixture.h"
 #include "interface/PhraseKeywords.h"
+#include "TokenTexts.h"
 
 namespace
 {
@@ -165,25 +166,28 @@ TEST_F(DispositionTest, NoQuarterAfterHonourableFightingTakesTheBonusesBackFirst
 
 TEST_F(DispositionTest, TheLocalHouseGetsItsNewsAndOthersTheNamedOnes)
 {
+    const ScopedTokenTexts texts(
+        ScopedTokenTexts::Identity({u"T_PHRASE_Alliance_Offered", u"T_PHRASE_DeclareWar_Other"}));
+    cUIMessageSystem::Get().Clear();
     gGame.m_User.m_iPlayerId = 1;
     gGame.m_Clock.m_iTickCount = 10;
     EXPECT_EQ(m_Agreements.ServerCreateAgreement(4, 0, 1, 30.0f, -1, -1, -1), 0);
-    ASSERT_EQ(cUIMessageSystem::Get().m_Posted.size(), 1u);
-    EXPECT_EQ(cUIMessageSystem::Get().m_Posted[0], u"T_PHRASE_Alliance_Offered");
+    EXPECT_EQ(PendingUIMessages(), std::vector<std::u16string>{u"T_PHRASE_Alliance_Offered"});
     // The keywords: the seconds to answer in (450 ticks), the proposer, the region.
     int32_t keywords[kPhraseKeywordCount] = {};
-    GetAllKeywordData(keywords);
+    SaveKeywordValues(keywords);
     EXPECT_EQ(keywords[0], 30);
     EXPECT_EQ(keywords[2], 0);
     EXPECT_EQ(keywords[5], -1);
     cUIMessageSystem::Get().Clear();
     // A war the local house takes no part in is told as the other houses'
-    // news (the phrase stands as its key without a text library).
+    // news (its text here names the token it came from).
     EXPECT_EQ(m_Agreements.ServerCreateAgreement(0, 0, 2, 0.0f, -1, -1, -1), 0);
-    EXPECT_EQ(cUIMessageSystem::Get().m_Posted, (std::vector<std::u16string>{u"T_PHRASE_DeclareWar_Other"}));
+    EXPECT_EQ(PendingUIMessages(), (std::vector<std::u16string>{u"T_PHRASE_DeclareWar_Other"}));
     // A warning to another house tells the local house nothing.
     cUIMessageSystem::Get().Clear();
     EXPECT_EQ(m_Agreements.ServerCreateAgreement(6, 2, 0, 0.0f, -1, -1, -1), 0);
-    EXPECT_TRUE(cUIMessageSystem::Get().m_Posted.empty());
+    EXPECT_TRUE(PendingUIMessages().empty());
+    cUIMessageSystem::Get().Clear();
 }
 }  // namespace

@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        LoadStagedProject();
+        ASSERT_NO_FATAL_FAILURE(LoadStagedProject());
         SetCurrentMap(KINGDOM);
         Chat().ClearAll();
         Chat().m_iMaxShownLines = 3;   // a test may change it
@@ -37,12 +37,7 @@ protected:
             out.push_back(U16ToUtf8(text));
         return out;
     }
-    std::string RowText(int32_t row)
-    {
-        const DlgItem* pRow = m_pDlg->FindItem((u"RLI_ChatLog_List" + Utf8ToU16(std::to_string(row))).c_str(), false);
-        EXPECT_NE(pRow, nullptr) << row;
-        return pRow && pRow->GetText() ? U16ToUtf8(pRow->GetText()) : std::string();
-    }
+    std::string RowText(int32_t row) { return ShellTest::RowText(u"RLI_ChatLog_List", row); }
     bool IsButtonEnabled(const char16_t* pName)
     {
         const DlgItem* pButton = m_pDlg->FindItem(pName, false);

@@ -15,6 +15,7 @@
 #include "shell/cGameCallbackTable.h"
 #include "shell/util_Game.h"
 #include "TestArmies.h"
+#include "TokenTexts.h"
 
 namespace
 {
@@ -444,12 +445,13 @@ TEST_F(SinglePlayerMessages, UserAndScreenNotificationsReachTheLocalUser)
     m_Messages.GameServerMessageRansomDialog(kLocalPlayer, 5);
     EXPECT_EQ(user.m_iRansomNegotiation, 5);
 
-    cUIMessageEvent event;
-    event.iType = 14;
-    event.iRecipients[0] = kLocalPlayer;
+    const ScopedTokenTexts texts(ScopedTokenTexts::Identity({u"T_MessageBecomeKing_Other"}));
+    cUIMessageSystem::Get().Clear();
+    cUIMessageEvent event(14);
+    event.AddRecipient(kLocalPlayer);
     m_Messages.GameServerMessageEvent(event);
-    ASSERT_EQ(cUIMessageSystem::Get().m_Events.size(), 1u);
-    EXPECT_EQ(cUIMessageSystem::Get().m_Events[0].iType, 14);
+    EXPECT_EQ(PendingUIMessages(), std::vector<std::u16string>{u"T_MessageBecomeKing_Other"});
+    cUIMessageSystem::Get().Clear();
 }
 
 TEST_F(SinglePlayerMessages, ABattleWithoutEntriesTellsTheLocalPlayerInAMessageBox)

@@ -8,6 +8,7 @@
 #include "resource/cServerArmyOrder.h"
 #include "resource/cServerGame.h"
 #include "resource/cServerResourceParcel.h"
+#include "TokenTexts.h"
 
 namespace
 {
@@ -89,6 +90,7 @@ TEST_F(ArmyDataTest, ArmiesOverTheCompanyLimitDoNotMerge)
         {1, 1, cServerResourceArmyData::FLAG_ON_SHIP, false, true},
         {1, 1, cServerResourceArmyData::FLAG_IN_COMBAT, false, false},
     };
+    const ScopedTokenTexts texts(ScopedTokenTexts::Identity({u"T_Cannot_Merge_Armies"}));
     for (const sCase& c : cases)
     {
         cUIMessageSystem::Get().Clear();
@@ -98,11 +100,11 @@ TEST_F(ArmyDataTest, ArmiesOverTheCompanyLimitDoNotMerge)
         b.m_uFlags = c.flagsB;
         int32_t troops = 0, others = 0;
         EXPECT_EQ(a.CanMergeWith(b, troops, others, 1), c.merges);
-        const bool posted = !cUIMessageSystem::Get().m_Posted.empty();
-        EXPECT_EQ(posted, c.posted);
-        if (posted)
+        const std::vector<std::u16string> posted = PendingUIMessages();
+        EXPECT_EQ(!posted.empty(), c.posted);
+        if (!posted.empty())
         {
-            EXPECT_EQ(cUIMessageSystem::Get().m_Posted[0], u"T_Cannot_Merge_Armies");
+            EXPECT_EQ(posted[0], u"T_Cannot_Merge_Armies");
         }
     }
     cUIMessageSystem::Get().Clear();

@@ -10,6 +10,8 @@
 #include "resource/cServerResourceParcel.h"
 #include "resource/cServerResourceParcelKinds.h"
 #include "shell/cSerializeGame.h"
+#include "TokenTexts.h"
+#include "interface/PhraseKeywords.h"
 
 namespace
 {
@@ -200,6 +202,9 @@ TEST_F(KnightTest, ReleaseKeepsAGarrisonKnightReservedAndUnbindsAFiefKnight)
 TEST_F(KnightTest, AKnightKilledInACastleTellsHisHouse)
 {
     cUIMessageSystem::Get().Clear();
+    const ScopedTokenTexts texts(ScopedTokenTexts::Identity({u"T_Message_CastleLostKnight"}));
+    const int32_t local = gGame.m_User.m_iPlayerId;
+    gGame.m_User.m_iPlayerId = 2;
     cServerResourceParcel castle(cServerResourceParcel::KIND_CASTLE);
     castle.m_iKind = cServerResourceParcel::KIND_CASTLE;
     castle.m_iRegionId = 17;
@@ -207,11 +212,10 @@ TEST_F(KnightTest, AKnightKilledInACastleTellsHisHouse)
     d.m_iPlayer = 2;
     d.ClearParcelLink(&castle);
     d.Killed();
-    ASSERT_EQ(cUIMessageSystem::Get().m_Events.size(), 1u);
-    const cUIMessageEvent& e = cUIMessageSystem::Get().m_Events[0];
-    EXPECT_EQ(e.iType, 11);
-    EXPECT_EQ(e.iRecipients[0], 2);
-    EXPECT_EQ(e.iKeywords[5], 17);
+    // The house's user sees the castle's line with the castle's region.
+    gGame.m_User.m_iPlayerId = local;
+    EXPECT_EQ(PendingUIMessages(), std::vector<std::u16string>{u"T_Message_CastleLostKnight"});
+    EXPECT_EQ(GetKeywordValue(5), 17);
     EXPECT_TRUE(d.GetFlags() & cKnightData::FLAG_DEAD);
     cUIMessageSystem::Get().Clear();
 }

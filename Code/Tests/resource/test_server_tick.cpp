@@ -73,7 +73,9 @@ TEST_F(ServerTest, OneTickRunsItsStepsInOrderForEveryStateOfTheGame)
         GetServerGame().m_iWinner = c.winner;
         m_Goals.iWinner = c.goalWinner;
         gGame.m_User.m_bCommandLatch = 1;
-        const int32_t uiTicks = cUIMessageSystem::Get().m_iTicks;
+        // A message waiting before the tick is on screen after an update of the messages.
+        cUIMessageSystem::Get().Clear();
+        cUIMessageSystem::Get().PostUIMessage(u"waiting", false);
 
         GetServerGame().ServerTick();
 
@@ -83,7 +85,8 @@ TEST_F(ServerTest, OneTickRunsItsStepsInOrderForEveryStateOfTheGame)
         EXPECT_EQ(gGame.m_User.m_bCommandLatch, 0) << "the latch is cleared by every tick";
         EXPECT_EQ(m_World.m_iTickCount, 1);
         EXPECT_FLOAT_EQ(float(m_World.m_dTime), float(1.0 / 15.0));
-        EXPECT_EQ(cUIMessageSystem::Get().m_iTicks - uiTicks, c.uiTicks);
+        EXPECT_EQ(int32_t(cUIMessageSystem::Get().GetShown().size()), c.uiTicks);
+        cUIMessageSystem::Get().Clear();
         // The game's service tick runs whenever the simulation does, also once decided.
         EXPECT_EQ(gGame.m_bServiced, !c.paused);
         EXPECT_EQ(GetServerGame().m_iVictoryCandidate, -1) << "single player asks no house";

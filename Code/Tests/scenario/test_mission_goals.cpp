@@ -555,7 +555,7 @@ TEST_F(MissionGoalsTest, PhrasesSetTheirKeywordValues)
     GetServerGame().m_iTick = 15 * 100;
     int32_t values[kPhraseKeywordCount];
     const auto value = [&](int32_t k) {
-        GetAllKeywordData(values);
+        SaveKeywordValues(values);
         return values[k];
     };
     const auto region = Goal(cMissionGoal::TYPE_REGION, 0, 1, 0);
@@ -710,7 +710,7 @@ TEST_F(GoalListsTest, EditingAddsSortsRemovesAndGroupsTheCurrentList)
     // (No text library is loaded here: a key stands for its text.)
     EXPECT_EQ(GetGoalListText(1, true), u"T_PHRASE_Treasury_of_n");
     int32_t values[kPhraseKeywordCount];
-    GetAllKeywordData(values);
+    SaveKeywordValues(values);
     EXPECT_EQ(values[14], 1);
     EXPECT_EQ(values[2], 2);
     EXPECT_EQ(GetGoalListText(9, true), u"");

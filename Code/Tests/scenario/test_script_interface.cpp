@@ -12,6 +12,7 @@
 #include "resource/cServerResourceArmy.h"
 #include "resource/cServerResourceArmyData.h"
 #include "shell/util_Game.h"
+#include "TokenTexts.h"
 
 using namespace scripttest;
 
@@ -325,12 +326,11 @@ TEST_F(ScriptTest, TheResourceListAndSelectionFollowTheScriptUnlessLocked)
 TEST_F(ScriptTest, AMessageTextIsPostedWidened)
 {
     cUIMessageSystem& messages = cUIMessageSystem::Get();
-    const size_t before = messages.m_Posted.size();
+    messages.Clear();
     m_Interface.PostUIMessage("Hold the bridge");
     m_Interface.PostUIMessage(nullptr);
-    ASSERT_EQ(messages.m_Posted.size(), before + 1);
-    EXPECT_EQ(messages.m_Posted.back(), u"Hold the bridge");
-    messages.m_Posted.resize(before);
+    EXPECT_EQ(PendingUIMessages(), std::vector<std::u16string>{u"Hold the bridge"});
+    messages.Clear();
 }
 
 TEST_F(ScriptTest, ARegionIsFoundByItsExactName)

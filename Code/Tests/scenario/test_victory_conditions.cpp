@@ -144,14 +144,14 @@ TEST_F(VictoryConditionsTest, TheDialogListsTheWinGoalsOfTheHousesInTheGame)
         const char* after;   // "or", "divider", "none" or "" (not a goal row's business)
     };
     const Expected rows[] = {
-        {"Crowns in the treasury, of {amount}", "Alba: Gather {amount} crowns.", "or"},
-        {"Fiefs held, of {amount}", "Alba: Control {amount} fiefs.", "none"},
+        {"Crowns in the treasury, of 100", "Alba: Gather 100 crowns.", "or"},
+        {"Fiefs held, of 2", "Alba: Control 2 fiefs.", "none"},
         {"Time remaining", "Alba: Hold out until the time is over.", "or"},
-        {"{amount} of the listed regions held", "Alba: Control {amount} of the listed regions.", "divider"},
+        {"1 of the listed regions held", "Alba: Control 1 of the listed regions.", "divider"},
         {"", "\tR1", ""},
         {"Alba", "\tR2", ""},
         // The last row: the clearing of the row below hides what follows it.
-        {"Crowns in the treasury, of {amount}", "Brega: Gather {amount} crowns.", ""},
+        {"Crowns in the treasury, of 500", "Brega: Gather 500 crowns.", ""},
     };
     for (int32_t r = 0; r < int32_t(std::size(rows)); ++r)
     {
@@ -212,7 +212,7 @@ TEST_F(VictoryConditionsTest, MoreGoalsThanRowsScrollAPageAtATime)
     EXPECT_TRUE(Item(u"VC_Goals_Down")->IsActive());
     ASSERT_TRUE(Interp()->ExecuteString(u"scrollgoalsdown"));
     EXPECT_EQ(GetVictoryConditionsGoalList().FirstVisible(), 2);   // the last page
-    EXPECT_EQ(Text(u"VC_Text9"), "Brega: Gather {amount} crowns.");
+    EXPECT_EQ(Text(u"VC_Text9"), "Brega: Gather 111 crowns.");
     EXPECT_TRUE(Item(u"VC_Goals_Up")->IsActive());
     ASSERT_TRUE(Interp()->ExecuteString(u"scrollgoalsup"));
     EXPECT_EQ(GetVictoryConditionsGoalList().FirstVisible(), 0);
@@ -441,8 +441,8 @@ TEST_F(GoalEditorTest, TheSetupListShowsOrBetweenGroupsAndTheRegionRows)
     m_Goals.SortGoals();
     Run(u"UpdatePlayerSetupVictoryConditionsPanel");
     EXPECT_EQ(GetPlayerSetupGoalList().m_iHouse, 0);
-    const char* const texts[] = {"Gather {amount} crowns.", "Control {amount} fiefs.",
-                                 "Hold out until the time is over.", "Control {amount} of the listed regions.", "R1"};
+    const char* const texts[] = {"Gather 100 crowns.", "Control 2 fiefs.",
+                                 "Hold out until the time is over.", "Control 1 of the listed regions.", "R1"};
     const bool orBefore[] = {false, true, false, true, false};   // row 4 is a region row
     for (int32_t r = 0; r < 5; ++r)
     {

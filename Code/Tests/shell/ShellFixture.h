@@ -27,6 +27,7 @@
 #include "shell/BaseConfig.h"
 #include "shell/cGameCallbackTable.h"
 #include "shell/util_Game.h"
+#include "TokenTexts.h"
 
 class ShellTest : public ::testing::Test
 {
@@ -90,18 +91,7 @@ protected:
     // (each key gets the id 100 + its index).
     void InstallTexts(const std::vector<std::pair<std::u16string, std::u16string>>& texts)
     {
-        std::vector<cTextLibraryEntry> entries;
-        for (size_t i = 0; i < texts.size(); ++i)
-            entries.push_back({uint32_t(100 + i), texts[i].second});
-        std::vector<uint8_t> bytes;
-        std::string error;
-        ASSERT_TRUE(WriteTextLibrary(entries, bytes, error)) << error;
-        ASSERT_TRUE(cFileSystem::WriteWholeFile(u"qarv3text.dll", bytes.data(), bytes.size()));
-        cFileSystem::InvalidateCache();
-        LoadTextLibraryFile(u"qarv3text.dll");
-        // The key table goes in after the library (loading it reads the key file).
-        for (size_t i = 0; i < texts.size(); ++i)
-            AddTokenId(texts[i].first.c_str(), int32_t(100 + i));
+        InstallTokenTexts(texts);
     }
 
     // A dialog (a panel) or a widget of the name, known to the dialog manager.
@@ -129,6 +119,23 @@ protected:
         return pItem && pItem->IsOpen();
     }
 
+    // The build's staged folder as the installation folder, with its dialog
+    // project loaded.
+    void LoadStagedProject()
+    {
+        const std::filesystem::path stage = std::filesystem::path(GAME_BINARY_DIR) / "stage";
+        ASSERT_TRUE(std::filesystem::exists(stage / "qarv3.idp")) << "the build stages the dialog project";
+        cFileSystem::SetInstallFolder(stage.string());
+        ASSERT_TRUE(m_pDlg->LoadProject(u"qarv3.idp"));
+    }
+    // The text of a row item of a log list ("RLI_ChatLog_List0", ...).
+    std::string RowText(const std::u16string& list, int32_t row)
+    {
+        const DlgItem* pRow = m_pDlg->FindItem((list + Utf8ToU16(std::to_string(row))).c_str(), false);
+        EXPECT_NE(pRow, nullptr) << row;
+        return pRow && pRow->GetText() ? U16ToUtf8(pRow->GetText()) : std::string();
+    }
+
     // A current map of the kind (KINGDOM or COMBAT).
     void SetCurrentMap(int32_t iKind)
     {
@@ -145,16 +152,6 @@ protected:
         SetCurrentMap(KINGDOM);
         gGame.m_uFlags |= GAME_FLAG_GAME_START | GAME_FLAG_GAME_START_KINGDOM;
         gGame.m_Clock.RestampTimers();
-    }
-
-    // The build's staged installation as the install folder, with the game's
-    // dialog project loaded.
-    void LoadStagedProject()
-    {
-        const std::filesystem::path stage = std::filesystem::path(GAME_BINARY_DIR) / "stage";
-        ASSERT_TRUE(std::filesystem::exists(stage / "qarv3.idp")) << "the build stages the dialog project";
-        cFileSystem::SetInstallFolder(stage.string());
-        ASSERT_TRUE(m_pDlg->LoadProject(u"qarv3.idp"));
     }
 
     GSInterpreter* Interp() { return gGame.GetInterpreter(); }

@@ -110,11 +110,32 @@ TEST_F(CallbackTest, RunNextRunsOneCallWithItsKeywordsAndWaitsForAModalDialog)
     EXPECT_EQ(g_DialogCallQueue.Count(), 1u);
     EXPECT_EQ(StackAfter("c9 e9a0 c33"), "1 3 0");
     int32_t now[kPhraseKeywordCount];
-    GetAllKeywordData(now);
+    SaveKeywordValues(now);
     EXPECT_EQ(now[5], 9);   // restored after the call
     g_DialogCallQueue.RunNext();
     EXPECT_EQ(g_DialogCallQueue.Count(), 0u);
     EXPECT_EQ(StackAfter("c33 e33a0 e33a1 e33a2"), "1 1 0 \"T_Box\"");
+}
+
+// A call queued with keyword values shows them; one queued without shows
+// the values in force when it runs.
+TEST_F(CallbackTest, ACallQueuedWithoutValuesKeepsTheValuesInForce)
+{
+    InstallTexts({{u"T_Region_Line", u"region {region_id}"}});
+    DlgItem* pText = AddDialog(u"Callback_Text", DLG_KIND_TEXTBOX);
+    ASSERT_TRUE(Run(std::to_string(CB_GENERIC) +
+                    " { \"T_Region_Line\" \"Callback_Text\" SetItemTextPhrase } setgamecallback"));
+    int32_t keywords[kPhraseKeywordCount] = {};
+    keywords[5] = 42;
+    QueueDialogCallback(CB_GENERIC, keywords, nullptr, 0, false);
+    QueueDialogCallback(CB_GENERIC, nullptr, nullptr, 0, false);
+    SetKeywordValue(5, 9);
+    g_DialogCallQueue.RunNext();
+    ASSERT_NE(pText->GetText(), nullptr);
+    EXPECT_EQ(std::u16string(pText->GetText()), u"region 42");
+    EXPECT_EQ(GetKeywordValue(5), 9);
+    g_DialogCallQueue.RunNext();
+    EXPECT_EQ(std::u16string(pText->GetText()), u"region 9");
 }
 
 // A deferred call waits while the camera turns or the map is dragged.

@@ -22,11 +22,11 @@ protected:
         GetMapEditor().m_iScenarioType = eScenarioType_Kingdom;
         AddDialog(u"PauseGame_Dlg");
         ASSERT_TRUE(Run("/c22 0 def 22 { /e22 exch def /c22 c22 1 add def } setgamecallback"));
-        cUIMessageSystem::Get().m_bHold = 0;
+        cUIMessageSystem::Get().SetJumpActive(false);
     }
     void TearDown() override
     {
-        cUIMessageSystem::Get().m_bHold = 0;
+        cUIMessageSystem::Get().SetJumpActive(false);
         GetCommandPrompt().ResetForTests();
         GetMapEditor().m_iScenarioType = eScenarioType_Kingdom;
         gGame.m_bCtrl = gGame.m_bShift = false;
@@ -40,9 +40,9 @@ TEST_F(KeyTest, BlockingDialogsStopTheGameKeysButNotTheAccelerators)
 {
     StartKingdomGame();
     EXPECT_TRUE(HandleKeyDown(VK_SPACE));
-    EXPECT_TRUE(cUIMessageSystem::Get().m_bHold);
+    EXPECT_TRUE(cUIMessageSystem::Get().IsJumpActive());
     HandleKeyUp(VK_SPACE);
-    EXPECT_FALSE(cUIMessageSystem::Get().m_bHold);
+    EXPECT_FALSE(cUIMessageSystem::Get().IsJumpActive());
     for (const char16_t* pName : {u"Options_dlg", u"EndGamePopUp", u"DiskPanel", u"ScoringScreen_Dlg"})
     {
         SCOPED_TRACE(std::string(pName, pName + std::char_traits<char16_t>::length(pName)).c_str());
@@ -249,9 +249,9 @@ TEST_F(KeyTest, EnterOpensThePromptWithShiftAndQuickSaveSkipsBattleScenarios)
     EXPECT_FALSE(HandleGameChar(u'\r'));
     EXPECT_TRUE(GetCommandPrompt().IsOpen());
     gGame.m_bShift = false;
-    // Space holds the messages, but not while the prompt is active.
+    // Space cycles through the messages, but not while the prompt is active.
     EXPECT_TRUE(HandleKeyDown(VK_SPACE));
-    EXPECT_FALSE(cUIMessageSystem::Get().m_bHold);
+    EXPECT_FALSE(cUIMessageSystem::Get().IsJumpActive());
 
     GetMapEditor().m_iScenarioType = eScenarioType_Kingdom + 1;
     HandleGameChar(u'q');

@@ -281,6 +281,40 @@ inline bool WaitForNewScreen(GameProcess& game, const gl_screen::Image& before, 
     return bSeen && !bEnded;
 }
 
+// A copy of the staged installation whose "kingdom.gs" binds F11 (key down)
+// to the script function: the test's key for a panel whose button the
+// interface does not have yet.
+inline fs::path StageCopyWithF11(const std::string& name, const std::string& function)
+{
+    const fs::path install = StageCopyWithout(name, {});
+    std::ofstream script(install / "kingdom.gs", std::ios::app);
+    script << "\n; the test's key for " << function << " (F11, key down)\n122 2 3 { " << function
+           << " -1 } Dlg_AddHotkey pop\n";
+    EXPECT_TRUE(script.good());
+    return install;
+}
+
+// From the main menu, a click on "New game" starts the kingdom map Vael.
+inline void EnterVaelFromMenu(GameProcess& game, gl_screen::Image* shot)
+{
+    ASSERT_TRUE(WaitForScreen(game, "startup_main_menu.bmp", shot)) << game.Wait(0).output;
+    ASSERT_EQ(RunShell("xdotool mousemove 632 332 sleep 0.3 click 1"), 0);
+    ASSERT_TRUE(WaitForScreen(game, "startup_kingdom_map.bmp", shot, {120})) << game.Wait(0).output;
+}
+
+// Esc on the kingdom map returns to the main menu; Quit there ends the game
+// with exit code 0.
+inline void QuitFromKingdomMap(GameProcess& game)
+{
+    gl_screen::Image shot;
+    ASSERT_EQ(RunShell("xdotool mousemove 632 552 sleep 0.3 key Escape"), 0);
+    ASSERT_TRUE(WaitForScreen(game, "startup_main_menu_after_game.bmp", &shot));
+    ASSERT_EQ(RunShell("xdotool click 1"), 0);
+    const RunResult r = game.Wait(60);
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+}
+
 // Moves the mouse to a design point of the client area (the window's client
 // area is at (32, 32) on the display) and clicks there with real input events.
 inline bool ClickAt(int x, int y)

@@ -79,19 +79,12 @@ TEST(ChatScreen, APromptLineShowsOverTheMapScrollsAwayAndStaysInTheLog)
     gl_screen::Display display;
     if (const std::string missing = OpenScreen(display); !missing.empty())
         GTEST_SKIP() << missing;
-    const fs::path install = StageCopyWithout("install_chat", {});
-    {
-        std::ofstream script(install / "kingdom.gs", std::ios::app);
-        script << "\n; the test's key for the chat log (F11, key down)\n122 2 3 { chatlog_open -1 } Dlg_AddHotkey pop\n";
-        ASSERT_TRUE(script.good());
-    }
+    const fs::path install = StageCopyWithF11("install_chat", "chatlog_open");
     const fs::path user = FreshFolder("user_chat");
     GameProcess game(install, user, {"GAME_D3D=gl"}, {"/inawindow"});
 
     gl_screen::Image shot;
-    ASSERT_TRUE(WaitForScreen(game, "startup_main_menu.bmp", &shot)) << game.Wait(0).output;
-    ASSERT_EQ(RunShell(ChatAt(600, 300) + "click 1"), 0);
-    ASSERT_TRUE(WaitForScreen(game, "startup_kingdom_map.bmp", &shot, {120})) << game.Wait(0).output;
+    ASSERT_NO_FATAL_FAILURE(EnterVaelFromMenu(game, &shot));
     gl_screen::Image before, barBefore, bar;
     ASSERT_TRUE(GrabChatArea(&before));
     ASSERT_TRUE(GrabChatArea(&barBefore, kPromptLeft, kPromptTop, kPromptWidth, kPromptHeight));
@@ -161,11 +154,6 @@ TEST(ChatScreen, APromptLineShowsOverTheMapScrollsAwayAndStaysInTheLog)
     gl_screen::ExpectLikeReference(shot, "startup_chat_log_closed.bmp");
 
     // Esc returns to the main menu; Quit ends the game.
-    ASSERT_EQ(RunShell(ChatAt(600, 520) + "key Escape"), 0);
-    ASSERT_TRUE(WaitForScreen(game, "startup_main_menu_after_game.bmp", &shot));
-    ASSERT_EQ(RunShell("xdotool click 1"), 0);
-    const RunResult r = game.Wait(60);
-    ASSERT_FALSE(r.timedOut);
-    EXPECT_EQ(r.exitCode, 0) << r.output;
+    QuitFromKingdomMap(game);
 }
 }  // namespace
