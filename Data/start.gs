@@ -14,24 +14,12 @@
 
 ; A saved game of the current noble, named without its extension, loaded and
 ; started on the kingdom view: the setup screen's saved-game panel (32) and the
-; in-game load (69).
-/load_noble_game {
+; in-game load (69). (This first script runs in the system dictionary, where
+; nothing can be defined: the two callbacks share one procedure.)
+{
   getcurrentnoblepath ".qxg" loadgame
   { "kingdom.gs" run "Resource_Interface_dlg" Dlg_Open kingdom_overview_getitem StartGameAfterLoad } if
-} def
-32 { load_noble_game } setgamecallback
-69 { load_noble_game } setgamecallback
-
-; The setup screen's saved-game panel: the current noble's saved games, by name.
-/open_saved_game_panel {
-  "Player_setup_CampaignPanel" Dlg_IsOpened { "Player_setup_CampaignPanel" Dlg_Close } if
-  "Player_setup_BattlePanel" Dlg_IsOpened { "Player_setup_BattlePanel" Dlg_Close } if
-  CleanUpDescriptionsAndVictoryOnSaveTabHit
-  "Player_setup_SaveGamePanel" Dlg_Open
-  getcurrentnoblepath "*.qxg" { deletefilenameext "Player_setup_SaveGameListbox" exch 0 Dlg_AddListItem } enumfiles pop
-  HideGoButtonFromSavePanel
-  ShowGoButtonFromSavePanel
-} def
+} dup 32 exch setgamecallback 69 exch setgamecallback
 
 ; The tile sets of the maps and their elevation ranges.
 "tilesets.gs" run

@@ -233,8 +233,8 @@ public:
     // ----- houses --------------------------------------------------------------------
     // The house of index 0..15 below the house count, else null.
     cPlayer* GetPlayer(int32_t i) const { return m_PlayerList.GetPlayer(i); }
-    // The first house whose display name or name is the text (without regard
-    // to case); null when none or for null.
+    // The first house, in player order, whose display name or name is the
+    // text exactly (case counts); null when none or for null.
     cPlayer* FindPlayerByName(const char16_t* pName) const;
     // The kingdom map's lists of kingdoms, regions and parcel regions; null
     // without a kingdom map.
