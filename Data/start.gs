@@ -7,9 +7,19 @@
 ; Queued message boxes (text, substitute, corner) show in the general OK box.
 33 { OpenOkMessageBox } setgamecallback
 ; The autosave ("AutoSave") and the Q quick save ("quicksave") save the game
-; under the name they are given; the save toggles the pause, and the second
-; toggle leaves the game running as it was, without the pause box.
-22 { dosavegame PauseGame "PauseGame_Dlg" Dlg_Close } setgamecallback
+; under the name they are given in the current noble's folder, over an older
+; save of that name; the save toggles the pause, and the second toggle leaves
+; the game running as it was, without the pause box.
+22 { getcurrentnoblepath ".qxg" 1 savegame PauseGame "PauseGame_Dlg" Dlg_Close } setgamecallback
+
+; A saved game of the current noble, named without its extension, loaded and
+; started on the kingdom view: the setup screen's saved-game panel (32) and the
+; in-game load (69). (This first script runs in the system dictionary, where
+; nothing can be defined: the two callbacks share one procedure.)
+{
+  getcurrentnoblepath ".qxg" loadgame
+  { "kingdom.gs" run "Resource_Interface_dlg" Dlg_Open kingdom_overview_getitem StartGameAfterLoad } if
+} dup 32 exch setgamecallback 69 exch setgamecallback
 
 ; The tile sets of the maps and their elevation ranges.
 "tilesets.gs" run

@@ -17,6 +17,8 @@ terrain 1 0 16 8 0 tileset_setup
 ; A kingdom map tile is 3 x 3 feet (the terrain's face normals are made for
 ; it); the map's grid takes the size when it is made, at import and at load.
 0 3.0 3.0 setmaptilesize
+; A combat map tile is 6 x 6 feet.
+1 6.0 6.0 setmaptilesize
 
 ; id type red green blue name movement-flags movement-value third texture; each
 ; pushes its type mask (nothing when its name has no text), dropped below.

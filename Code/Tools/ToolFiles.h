@@ -19,3 +19,31 @@ inline bool WriteToolOutput(const std::string& path, const std::vector<uint8_t>&
     }
     return true;
 }
+
+// A 16-bit mono PCM WAV file of the samples at the rate.
+inline std::vector<uint8_t> MonoWavBytes(const std::vector<int16_t>& samples, uint32_t rate)
+{
+    std::vector<uint8_t> bytes;
+    auto put = [&bytes](uint32_t v, int count) {
+        for (int b = 0; b < count; ++b)
+            bytes.push_back(uint8_t((v >> (8 * b)) & 0xFF));
+    };
+    auto tag = [&bytes](const char* t) { bytes.insert(bytes.end(), t, t + 4); };
+    const uint32_t data = uint32_t(samples.size()) * 2;
+    tag("RIFF");
+    put(36 + data, 4);
+    tag("WAVE");
+    tag("fmt ");
+    put(16, 4);
+    put(1, 2);  // PCM
+    put(1, 2);  // mono
+    put(rate, 4);
+    put(rate * 2, 4);
+    put(2, 2);
+    put(16, 2);
+    tag("data");
+    put(data, 4);
+    for (int16_t s : samples)
+        put(uint16_t(s), 2);
+    return bytes;
+}

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/font/FontFace.h"
+#include "ToolFiles.h"
 
 namespace
 {
@@ -315,27 +316,7 @@ bool WriteSoundTrack(const std::string& path)
         v *= 1.0 - Smooth(kTitleSeconds - 0.4, kTitleSeconds, t);
         samples[size_t(i)] = int16_t(std::clamp(v, -1.0, 1.0) * 30000.0);
     }
-    std::ofstream f(path, std::ios::binary);
-    auto put = [&f](uint32_t v, int bytes) {
-        for (int b = 0; b < bytes; ++b)
-            f.put(char((v >> (8 * b)) & 0xFF));
-    };
-    const uint32_t data = uint32_t(n) * 2;
-    f.write("RIFF", 4);
-    put(36 + data, 4);
-    f.write("WAVEfmt ", 8);
-    put(16, 4);
-    put(1, 2);  // PCM
-    put(1, 2);  // mono
-    put(kTitleRate, 4);
-    put(kTitleRate * 2, 4);
-    put(2, 2);
-    put(16, 2);
-    f.write("data", 4);
-    put(data, 4);
-    for (int16_t s : samples)
-        put(uint16_t(s), 2);
-    return bool(f);
+    return WriteToolOutput(path, MonoWavBytes(samples, kTitleRate));
 }
 }  // namespace
 

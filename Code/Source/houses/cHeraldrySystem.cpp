@@ -490,3 +490,5 @@ const GSOperatorEntry g_HeraldryFunctions[] = {
     {"NobleEditorChangeHeraldryInfo", SF_NobleEditorChangeHeraldryInfo},
     {nullptr, nullptr},
 };
+
+void ReleaseLargeSymbolSheets() {}

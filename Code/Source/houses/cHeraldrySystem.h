@@ -135,4 +135,9 @@ private:
 
 cHeraldrySystem& GetHeraldrySystem();
 
+// The 128-pixel symbol sheets are loaded only while the large heraldry is
+// built (cHeraldrySystem::BuildLargeHeraldry) and let go at once, so leaving
+// the setup screen finds nothing of them to release.
+void ReleaseLargeSymbolSheets();
+
 extern const GSOperatorEntry g_HeraldryFunctions[];

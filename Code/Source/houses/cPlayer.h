@@ -87,6 +87,9 @@ public:
     void SetVictorious();
     void SetDefeated();
     void MarkOutOfGame();
+    // At a scenario's start: whether the house still takes part. The house's
+    // holdings decide this once they are judged; until then the flag answers.
+    bool CheckStillInGame() const { return IsInGame(); }
     bool IsVictorious() const { return (m_uFlags & FLAG_VICTORIOUS) != 0; }
     double GetEndTime() const { return m_dEndTime; }
     // The player ID of the house that put this one out of the game, -1 none.

@@ -158,6 +158,13 @@ void cPlayerList::ReplenishAllUnassignedVassals()
             m_Players[i]->ReplenishUnassignedVassals();
 }
 
+void cPlayerList::ApplyStartingOwnership()
+{
+    for (int32_t i = 0; i < m_iCount; ++i)
+        if (m_Players[i])
+            m_Players[i]->ApplyStartingOwnership();
+}
+
 int32_t cPlayerList::CheckVictoryConditions()
 {
     const cScenarioGoalList& goals = GetScenarioGoalList();

@@ -64,6 +64,8 @@ public:
     void DistributeAllFood();
     // Skips the houses with flag 0x10.
     void ReplenishAllUnassignedVassals();
+    // Every house takes the holdings its scenario gives it.
+    void ApplyStartingOwnership();
     // Only the houses out of the game: their armies and court go.
     void ReleaseDefeatedHouses();
     // After a saved game is read: every house turns its saved vassal IDs into its pools.

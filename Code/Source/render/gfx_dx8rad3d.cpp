@@ -130,12 +130,17 @@ cMovieImage::~cMovieImage()
 
 cBinkPlayer& GetBinkPlayer() { return *gGame.m_pBinkPlayer; }
 
-bool PlayTitleMovie()
+bool PlayMovieIfAllowed(const char* pFileName)
 {
     cBinkPlayer& player = GetBinkPlayer();
     if (player.m_bInitialized && !(gGame.m_uFlags & kNoMovieFlags) && gGameInfo.m_bVideoOn)
-        player.Play("binks\\title.bik", -1, -1, true);
+        player.Play(pFileName, -1, -1, true);
     return !gGame.m_bQuit;
+}
+
+bool PlayTitleMovie()
+{
+    return PlayMovieIfAllowed("binks\\title.bik");
 }
 
 bool cBinkPlayer::OnWindowMessage(UINT uMessage)

@@ -90,6 +90,9 @@ cBinkPlayer& GetBinkPlayer();
 // the player switched video off. False when the program was asked to quit
 // while it played.
 bool PlayTitleMovie();
+// A movie played full screen (centred) and waited for under the same rules as
+// the title movie. False when the program was asked to quit while it played.
+bool PlayMovieIfAllowed(const char* pFileName);
 
 // play_bink: file x y wait force.
 int32_t SF_play_bink(GSInterpreter* p);

@@ -28,7 +28,7 @@ DlgItem* FrontEndList::Item() const
 void FrontEndList::ScrollToTop()
 {
     if (m_pList)
-        m_pList->ScrollLines(true, m_pList->GetItemCount() + 1, true);
+        m_pList->ScrollLines(true, -(m_pList->GetItemCount() + 1), true);
 }
 
 void FrontEndList::Clear()

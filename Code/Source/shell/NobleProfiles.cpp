@@ -24,6 +24,7 @@
 #include "shell/ShellUtil.h"
 #include "shell/cGameCallbackTable.h"
 #include "shell/util_Game.h"
+#include "sound/cSoundManager.h"
 
 cNobleList gNobleList;
 
@@ -272,8 +273,16 @@ cNobleList::cNobleList() = default;
 
 cNobleList::~cNobleList()
 {
+    ReleasePreviewMap();
+}
+
+void cNobleList::ReleasePreviewMap()
+{
     if (m_pPreviewMaterial)
         m_pPreviewMaterial->Release();
+    m_pPreviewMaterial = nullptr;
+    // The next preview is loaded afresh.
+    m_bPreviewRefresh = 1;
 }
 
 void cNobleList::ClearProfiles()
@@ -286,9 +295,7 @@ void cNobleList::ClearProfiles()
     }
     m_Profiles.clear();
     m_pPreviewSprite.reset();
-    if (m_pPreviewMaterial)
-        m_pPreviewMaterial->Release();
-    m_pPreviewMaterial = nullptr;
+    ReleasePreviewMap();
 }
 
 void cNobleList::LoadAllProfiles()
@@ -579,9 +586,7 @@ void cNobleList::LoadPreviewMap(const char16_t* pScenario)
     std::u16string file = u"Scenarios\\PreviewMaps\\" + std::u16string(pScenario) + u".tga";
     if (!cFileSystem::Exists(file))
         file = u"Scenarios\\PreviewMaps\\" + std::u16string(pScenario) + u".gr2";
-    if (m_pPreviewMaterial)
-        m_pPreviewMaterial->Release();
-    m_pPreviewMaterial = nullptr;
+    ReleasePreviewMap();
     if (cFileSystem::Exists(file) && g_pMaterialManager)
         m_pPreviewMaterial = g_pMaterialManager->GetMaterial(file.c_str(), nullptr, cMaterial::kTypeGeneral, false);
     else
@@ -644,6 +649,14 @@ void cNobleList::ShowScenarioMap()
     if (scenario.size() > 4 && scenario.substr(scenario.size() - 4) == u".txt")
         scenario.resize(scenario.size() - 4);
     RenderPreviewMap(scenario.c_str(), pPreview);
+}
+
+void ReturnToFrontEnd()
+{
+    GetSoundManager().StopStream(kAmbienceStream);
+    // A network game's front end takes over here once it exists.
+    if (!gGame.IsMultiplayer())
+        gNobleList.OpenPlayerSetup();
 }
 
 void LoadNobleProfilesAtStartup()
@@ -791,8 +804,7 @@ int32_t SF_ReturnToMainMenu(GSInterpreter*)
 
 int32_t SF_ShowRelaventScreenAfterGoToMainMenuHit(GSInterpreter*)
 {
-    if (!gGame.IsMultiplayer())
-        gNobleList.OpenPlayerSetup();
+    ReturnToFrontEnd();
     return 0;
 }
 }  // namespace

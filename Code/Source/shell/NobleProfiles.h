@@ -121,6 +121,8 @@ public:
     // The preview of the scenario selected in the open panel's list.
     void ShowScenarioMap();
     cMaterial* GetPreviewMaterial() const { return m_pPreviewMaterial; }
+    // Lets go of the preview picture's material (the next preview loads anew).
+    void ReleasePreviewMap();
 
     int32_t GetCount() const { return static_cast<int32_t>(m_Profiles.size()); }
     cNobleInfo* GetProfile(int32_t i) const
@@ -152,5 +154,9 @@ extern cNobleList gNobleList;
 // Start-up step: reloads the profiles, keeping the selected row that the
 // player options read.
 void LoadNobleProfilesAtStartup();
+
+// The way back to the front end after a game: the ambience stops and the
+// single-player setup screen opens (a network game's front end is not built).
+void ReturnToFrontEnd();
 
 extern const GSOperatorEntry g_NobleFunctions[];

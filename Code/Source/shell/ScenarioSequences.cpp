@@ -1,26 +1,73 @@
-// The scenario start and end sequences and the way back to the main menu.
+// The scenario start and end sequences and the way back to the front end.
 //
-// Scenario files, the player-setup screen, the scoring screens and the battle view
-// are not built yet. Until they are, a scenario start does nothing (false), the
-// scoring screen is only opened, and leaving a battle only drops the battle view's
-// flags; the panels close and the return to the main menu is complete.
+// A scenario starts from the setup screen's Go: the intro movie, the scenario
+// file read twice behind the load screen (its identity first, then all of it),
+// its map with the preloaded combat map, the steps after its script file, and
+// the game on the kingdom view; a battle scenario goes to its combat map
+// instead. The tactical battle itself is not built yet: a battle scenario loads
+// and shows its combat map with the battle view's bytes set, and nothing more.
+#include <string>
+
+#include "core/FileSystem.h"
+#include "core/TextUtil.h"
+#include "core/WideFormat.h"
+#include "dialog/DlgItem.h"
 #include "dialog/DlgSys.h"
+#include "dialog/ResItem.h"
+#include "editors/cMapEditor.h"
+#include "houses/cColorSystem.h"
+#include "houses/cHeraldrySystem.h"
+#include "houses/cParcelRegion.h"
+#include "houses/cPoliticalRelationships.h"
+#include "houses/cVassalSystem.h"
+#include "maps/cFogOfWarSystem.h"
 #include "maps/cKingdomMap.h"
 #include "maps/cOverviewMap.h"
+#include "maps/cTileRenderMap.h"
 #include "render/gfx_Graphics.h"
 #include "render/gfx_Scene.h"
+#include "render/gfx_dx8rad3d.h"
+#include "resource/cServerGame.h"
+#include "resource/cServerResourceParcel.h"
+#include "resource/cServerResourceLevel.h"
 #include "scenario/cCampaignSystem.h"
+#include "scenario/cScenarioInfo.h"
+#include "scenario/cScenarioLoad.h"
+#include "scenario/cScenarioTextDB.h"
 #include "scenario/cTriggerLibrary.h"
+#include "shell/FrontEndItems.h"
+#include "shell/GameInfo.h"
+#include "shell/NobleProfiles.h"
+#include "shell/Patterns.h"
+#include "shell/PlayerSetup.h"
 #include "shell/ShellDialogs.h"
 #include "shell/cGameCallbackTable.h"
 #include "shell/cProgressBar.h"
 #include "shell/util_Game.h"
+#include "sound/cSoundManager.h"
 
 namespace
 {
 constexpr uint32_t kFadeMs = 1000;
 constexpr int32_t kAfterRunSteps = 6;
 constexpr int32_t kAfterRunSection = 23;
+// No intro movie plays while one of these flag bits is set.
+constexpr uint32_t kNoIntroMovieFlags = 0x7800000;
+// The campaign lock test is skipped while one of these is set.
+constexpr uint32_t kSkipLockTestFlags = 0x5000000;
+// The setup selection starts over before a scenario loads.
+constexpr uint32_t kResetSetupFlag = 0x4000000;
+// The marks a house colour loses when the world is emptied.
+constexpr uint8_t kColorScenarioMarks = 0x02 | 0x04 | 0x08;
+
+const char16_t* const kLoadScreen = u"Enter_WL_Screen";
+const char16_t* const kCombatLoadScreen = u"Enter_Combat_Screen";
+const char16_t* const kCampaignPanel = u"Player_setup_CampaignPanel";
+const char16_t* const kCampaignList = u"Player_Setup_CampaignSubListbox";
+const char16_t* const kSavePanel = u"Player_setup_SaveGamePanel";
+const char16_t* const kSaveList = u"Player_setup_SaveGameListbox";
+const char16_t* const kScoringScreen = u"ScoringScreen_Dlg";
+const char16_t* const kVictoryConditions = u"VictoryConditions";
 
 void ProgressStep()
 {
@@ -30,33 +77,204 @@ void ProgressStep()
         gpCurrentProgressBar->Update();
     }
 }
+
+cKingdomMap* KingdomMapOf(const cGame& game)
+{
+    cBaseMap* pMap = game.GetKingdomMap();
+    return pMap && pMap->IsKingdomMap() ? static_cast<cKingdomMap*>(pMap) : nullptr;
 }
 
-bool cGame::StartScenario(const char16_t*)
+// Opens a load screen over everything with the input block lifted, draws it
+// once and makes the bar current on its slider and text.
+void OpenLoadScreen(cGame& game, const char16_t* pScreen, cProgressBar& bar, const char16_t* pSlider,
+                    const char16_t* pText)
 {
-    // No scenario file can be read yet: nothing starts.
-    return false;
+    if (g_pDlgSys)
+        g_pDlgSys->m_bHold = false;
+    OpenGameDialog(pScreen);
+    game.RenderFrame(true, false);
+    gpCurrentProgressBar = &bar;
+    bar.Start(pSlider, pText);
+}
+
+void CloseLoadScreen(const char16_t* pScreen)
+{
+    if (gpCurrentProgressBar)
+        gpCurrentProgressBar->Finish();
+    gpCurrentProgressBar = nullptr;
+    CloseGameDialog(pScreen);
+}
+
+// A scenario that cannot be read: the player is told, the world read so far is
+// dropped and the main menu opens.
+void ReturnToMenuAfterFailedLoad(cGame& game, const char16_t* pName)
+{
+    game.m_MainLog.Printf(u"StartScenario - the scenario %s could not be read\n", pName);
+    game.EndGame();
+    UnloadTriggerLibrary();
+    if (!CallGameCallback(CB_OPEN_START_DLG, nullptr, 0))
+        OpenGameDialog(u"Start_Dlg");
+    QueueMessageBoxCall(u"T_ERROR_ScenarioLoadFailed", true, false, nullptr, false);
+}
+
+// The tile render map of the current map: one block per eight tiles of a row.
+void ResetTileRenderMap(cMapList& maps)
+{
+    if (const cBaseMap* pMap = maps.GetCurrentMap())
+        maps.GetTileRenderMap().Reset(pMap->GetWidthInTiles() / 8);
+}
+
+void StartMusicWhenOn(cSoundManager& sound)
+{
+    if (gGameInfo.m_bSoundsOn && gGameInfo.m_bMusicOn)
+        sound.StartStream(kMusicStream, sound.GetRandomMusicFile().c_str(), 0);
+}
+
+// The selected row's text of a front-end list; null without a selection.
+const char16_t* SelectedRowText(const char16_t* pList)
+{
+    FrontEndList list(pList);
+    const int32_t row = list.Selected();
+    return row >= 0 && list.Count() > 0 ? list.Text(row) : nullptr;
+}
+}  // namespace
+
+void cGame::StartScenarioWithIntro(bool bMultiplayer)
+{
+    if (g_pDlgSys)
+        g_pDlgSys->CloseAll();
+    // A network game's choice is handed over with the network front end.
+    std::u16string name = !m_PendingScenario.empty() ? m_PendingScenario : std::u16string(gGameInfo.m_Scenario);
+    (void)bMultiplayer;
+
+    cSoundManager& sound = GetSoundManager();
+    const std::string movie = U16ToUtf8(WFormat(u"scenarios/binks/%s.bik", name.c_str()));
+    if (cFileSystem::Exists(Utf8ToU16(movie)))
+    {
+        sound.PauseStream(kMusicStream, true);
+        if (!(m_uFlags & kNoIntroMovieFlags) && !PlayMovieIfAllowed(movie.c_str()))
+            return;
+        sound.PauseStream(kMusicStream, false);
+    }
+    const bool bStarted = StartScenario(name.c_str());
+    if (bStarted)
+    {
+        UnloadTriggerLibrary();
+        LoadTriggerLibrary(WFormat(u"%s%s", u"Scenarios\\IEScripts\\", gScenarioTriggerLibrary).c_str());
+        if (gGameInfo.m_bSoundsOn && gGameInfo.m_bMusicOn)
+        {
+            sound.StopStream(kMusicStream);
+            sound.StartStream(kMusicStream, sound.GetRandomMusicFile().c_str(), 0);
+            sound.StartStream(kAmbienceStream, u"Audio/Ambience/Ambience.wav", 0);
+        }
+    }
+    m_PendingScenario.clear();
+}
+
+bool cGame::StartScenario(const char16_t* pName)
+{
+    if (!pName)
+        return false;
+    const std::u16string name(pName);
+    cMapEditor& editor = GetMapEditor();
+    m_uFlags |= GAME_FLAG_LOAD_SCENARIO_INFO_ONLY;
+    const bool bIdentity = editor.LoadScenario(name.c_str());
+    m_uFlags &= ~uint32_t(GAME_FLAG_LOAD_SCENARIO_INFO_ONLY);
+    if (g_pDlgSys)
+        g_pDlgSys->CloseAll();
+    if (!bIdentity)
+    {
+        ReturnToMenuAfterFailedLoad(*this, name.c_str());
+        return false;
+    }
+    if (m_uFlags & kResetSetupFlag)
+        ResetPlayerSetupSelection();
+    if (gScenarioType == eScenarioType_Battle)
+        return StartCombatScenario(gScenarioMapName);
+
+    OpenLoadScreen(*this, kLoadScreen, gScenarioProgressBar, u"WL_Screen_Slider", u"WL_Screen_Text");
+    m_MapList.SetCurrentMap(KINGDOM);
+    StartScenarioMap();
+    if (!editor.LoadScenario(name.c_str()))
+    {
+        CloseLoadScreen(kLoadScreen);
+        ReturnToMenuAfterFailedLoad(*this, name.c_str());
+        return false;
+    }
+    m_PlayerList.ApplyStartingOwnership();
+    RefreshKingdomMapAfterLoad();
+    DoAfterRunFile();
+    CloseLoadScreen(kLoadScreen);
+
+    if (cBaseMap* pMap = GetCurrentMap())
+    {
+        pMap->SetDefaultView();
+        pMap->SaveCameraView();
+    }
+    m_User.m_ResourceInterface.SetShowType(0);
+    CloseGameDialog(u"Battle_Interface_dlg1");
+    CloseGameDialog(u"BLI_CombatRating_Dlg");
+    if (g_pDlgSys)
+        g_pDlgSys->m_bHold = false;
+    if (!IsDialogOpen(u"Resource_Interface_dlg"))
+        OpenGameDialog(u"Resource_Interface_dlg");
+    if (cKingdomMap* pKingdom = KingdomMapOf(*this))
+        if (cOverviewMap* pOverview = pKingdom->GetOverviewMap())
+        {
+            pOverview->Attach();
+            pKingdom->ResetViewRect();
+        }
+    return StartGame(true, false);
 }
 
 void cGame::StartScenarioMap()
 {
-    // The scenario names no map yet.
+    LoadMapFile(WFormat(u"Map\\Resource\\%s", gScenarioMapName).c_str(), true);
+    PreloadCombatMap();
 }
 
 void cGame::PreloadCombatMap()
 {
-    // The preloaded combat map comes with the scenario start.
+    m_bPreloadingCombatMap = 1;
+    LoadMapFile(u"map\\BATTLE\\preloaded.qxb", false);
+    if (IsCombatMapCurrent())
+        ResetTileRenderMap(m_MapList);
+    m_bPreloadingCombatMap = 0;
 }
 
 void cGame::RefreshKingdomMapAfterLoad()
 {
-    cBaseMap* pMap = GetKingdomMap();
-    if (!pMap || !pMap->IsKingdomMap())
+    cKingdomMap* pKingdom = KingdomMapOf(*this);
+    if (!pKingdom)
         return;
-    cKingdomMap& kingdom = *static_cast<cKingdomMap*>(pMap);
-    kingdom.RefreshParcelRegions();
-    // The server parcel table, the houses' starting ownership and the vassal
-    // pools follow with the resource level and the houses.
+    pKingdom->ResetParcelRegions();
+    pKingdom->RefreshParcelRegions();
+    cServerParcelTable& parcels = GetServerGame().GetResourceLevel().m_Parcels;
+    parcels.DeleteAll();
+    parcels.BuildForMap();
+    pKingdom->AssignRegionsAndKingdoms();
+    m_PlayerList.ApplyStartingOwnership();
+    if (g_pVassalSystem)
+        g_pVassalSystem->StartingGameCheckAll();
+}
+
+void cGame::ClearScenarioState()
+{
+    cColorSystem& colors = GetColorSystem();
+    for (int32_t i = 0; i < cColorSystem::kColorCount; ++i)
+        if (uint8_t* pFlags = colors.Flags(i))
+            *pFlags &= uint8_t(~kColorScenarioMarks);
+    GetPatternSystem().Clear();
+    cKingdomMap* pKingdom = KingdomMapOf(*this);
+    if (pKingdom)
+    {
+        pKingdom->GetKingdomList().ClearKingdomTypes();
+        pKingdom->GetRegionList().ClearRegionTypes();
+        pKingdom->GetParcelRegions().Reset();
+    }
+    m_PlayerList.Clear();
+    if (pKingdom)
+        pKingdom->ResetParcelRegions();
 }
 
 void cGame::DoAfterRunFile()
@@ -66,30 +284,130 @@ void cGame::DoAfterRunFile()
     PropagateKingdomIDs();
     ProgressStep();
     ProgressStep();
-    if (cBaseMap* pMap = GetKingdomMap(); pMap && pMap->IsKingdomMap())
-        if (cOverviewMap* pOverview = pMap->GetOverviewMap())
+    cKingdomMap* pKingdom = KingdomMapOf(*this);
+    if (pKingdom)
+        if (cOverviewMap* pOverview = pKingdom->GetOverviewMap())
             pOverview->UpdateColours();
     ProgressStep();
-    // The houses, vassals, borders, fog and politics of a new game follow here.
+    for (int32_t i = 0; i < m_PlayerList.GetCount(); ++i)
+        if (cPlayer* pHouse = m_PlayerList.GetPlayer(i))
+            pHouse->CheckStillInGame();
+    if (g_pVassalSystem)
+        g_pVassalSystem->CreateAllKnights();
+    if (pKingdom)
+    {
+        pKingdom->BlockSeedTiles();
+        pKingdom->GetParcelRegions().AssignVassals(*pKingdom);
+    }
+    m_PlayerList.ReplenishAllUnassignedVassals();
+    if (pKingdom)
+        pKingdom->RebuildBorders();
+    GetFogOfWarSystem().Enable();
+    GetPoliticalRelationships().PromoteWarsToCrusades();
     ProgressStep();
 }
 
-void cGame::StartFromPlayerSetup(bool)
+bool cGame::StartCombatScenario(const char16_t* pMapName)
 {
-    // The player-setup screen is not built: nothing to start from.
+    OpenLoadScreen(*this, kCombatLoadScreen, gCombatProgressBar, u"Combat_Screen_Slider", u"Combat_Screen_Text");
+    const bool bEntered = EnterBattleScenario(pMapName);
+    CloseLoadScreen(kCombatLoadScreen);
+    if (!bEntered)
+    {
+        ReturnToMenuAfterFailedLoad(*this, pMapName);
+        return false;
+    }
+    // The resource level's battle system marks its human sides present once
+    // the tactical battle exists.
+    return StartGame(false, false);
+}
+
+bool cGame::EnterBattleScenario(const char16_t* pMapName)
+{
+    if (!pMapName || !*pMapName || !IsPlainScenarioName(pMapName))
+        return false;
+    m_User.ClearSelection();
+    m_iBattleId = -1;
+    m_bBattleByte3 = 0;
+    m_bTacticalBattleOpen = m_bBattleWatched = 1;
+    m_uFlags |= GAME_FLAG_GAME_START_COMBAT;
+    m_MapList.SetCurrentMap(COMBAT);
+    if (!LoadMapFile(WFormat(u"map\\BATTLE\\%s", pMapName).c_str(), false))
+        return false;
+    if (cBaseMap* pCombat = GetCombatMap())
+    {
+        m_MapList.SetCurrentMap(COMBAT);
+        pCombat->ResetViewRect();
+        ResetTileRenderMap(m_MapList);
+    }
+    return true;
+}
+
+void cGame::StartFromPlayerSetup(bool bMultiplayer)
+{
+    if (!(m_uFlags & kSkipLockTestFlags) && IsDialogOpen(kCampaignPanel))
+    {
+        const char16_t* pRow = SelectedRowText(kCampaignList);
+        if (!pRow)
+            return;
+        const char16_t* pLocked = DlgSys::GetTokenText(u"T_Locked");
+        if (pLocked && WStrCmp(pRow, pLocked) == 0)
+            return;
+    }
+    if (IsDialogOpen(kSavePanel))
+    {
+        const char16_t* pRow = SelectedRowText(kSaveList);
+        if (!pRow)
+            return;
+        CallGameCallbackWithText(CB_LOAD_SAVE_GAME, std::u16string(pRow).c_str(), 1);
+    }
+    else
+        StartScenarioWithIntro(bMultiplayer);
+    if (!IsMultiplayer())
+        ReleaseLargeSymbolSheets();
+    gNobleList.ReleasePreviewMap();
+    if (cNobleInfo* pNoble = gNobleList.GetCurrentNobleInfo())
+        pNoble->m_Portrait.FreeSprites();
 }
 
 void cGame::ShowScoringScreen()
 {
-    // A win of the local house unlocks the campaign's next scenario.
-    if (m_iGameOverState == GAME_WON)
-        GetCampaignSystem().UnlockNextScenario();
+    const bool bVictoryConditions = IsDialogOpen(kVictoryConditions);
     CloseGameDialog(u"EndGamePopUp");
     if (g_pDlgSys)
         g_pDlgSys->CloseAll();
     g_DialogCallQueue.Clear();
-    if (!IsDialogOpen(u"ScoringScreen_Dlg"))
-        OpenGameDialog(u"ScoringScreen_Dlg");
+
+    std::u16string scenario = gScenarioFileName;
+    if (const size_t dot = scenario.find(u'.'); dot != std::u16string::npos)
+        scenario.resize(dot);
+    const char16_t* pNameText = GetScenarioTextDB().GetText(scenario.c_str(), eScenarioText_KeyName, false);
+    if (!IsDialogOpen(kScoringScreen))
+        OpenGameDialog(kScoringScreen);
+
+    const int32_t outcome = m_iGameOverState;
+    if (outcome == GAME_LOSE || outcome == GAME_WON || outcome == GAME_END_UNEXPECTED)
+        if (DlgItem* pPanel = g_pDlgSys ? g_pDlgSys->FindItem(u"SSWinLoseGraphicPanel", true) : nullptr)
+        {
+            pPanel->DetachResourcesOfType(ResItem::RES_BITMAP);
+            if (ResItem* pPicture = g_pDlgSys->FindResource(outcome == GAME_LOSE ? u"lose" : u"win"))
+                pPanel->AttachResource(pPicture);
+        }
+    if (DlgItem* pName = g_pDlgSys ? g_pDlgSys->FindItem(u"SS_ScenarioNameTextBox", true) : nullptr)
+        pName->SetText(pNameText ? pNameText : u"", false, true);
+    int32_t kind = eScenarioText_KeyName;
+    if (outcome == GAME_WON)
+        kind = eScenarioTextTypes_Win;
+    else if (outcome == GAME_LOSE)
+        kind = eScenarioTextTypes_Lose;
+    else if (outcome == GAME_END_UNEXPECTED)
+        kind = eScenarioTextTypes_GameOut;
+    SetItemScenarioText(u"SS_WinLoseTextBox", scenario.c_str(), kind);
+    // The conquest overlay of the scoring screen comes with the scoring screens.
+    if (outcome == GAME_WON)
+        GetCampaignSystem().UnlockNextScenario();
+    if (bVictoryConditions && !IsDialogOpen(kVictoryConditions))
+        OpenGameDialog(kVictoryConditions);
 }
 
 void cGame::CloseCombatPanel()
@@ -103,9 +421,12 @@ void cGame::CloseCombatPanel()
 
 void cGame::CloseKingdomPanel()
 {
-    for (const char16_t* pName : {u"Resource_Interface_dlg", u"Gen2Buttons_dlg", u"RLI_MessageLog_Panel"})
+    for (const char16_t* pName : {u"Resource_Interface_dlg", u"Gen2Buttons_dlg"})
         CloseGameDialog(pName);
+    m_User.m_ResourceInterface.ClearSelection();
     m_User.ClearSelection();
+    // The secondary information panel closes with the in-game interface's panels.
+    CloseGameDialog(u"RLI_MessageLog_Panel");
 }
 
 void cGame::GoToMainMenu(bool bFromBattle)
@@ -118,12 +439,16 @@ void cGame::GoToMainMenu(bool bFromBattle)
         g_pDlgSys->CloseAll();
     EndGame();
     UnloadTriggerLibrary();
-    // The front end is the main menu, opened as the start-up opens it; without a
-    // script bound to the event the menu opens directly.
-    if (!CallGameCallback(CB_OPEN_START_DLG, nullptr, 0))
-        OpenGameDialog(u"Start_Dlg");
+    cSoundManager& sound = GetSoundManager();
+    if (gGameInfo.m_bSoundsOn)
+    {
+        sound.StopStream(kMusicStream);
+        sound.StopStream(kSecondStream);
+        StartMusicWhenOn(sound);
+    }
     if (g_pDlgSys)
         g_pDlgSys->m_bHold = false;
+    ReturnToFrontEnd();
     gGraphics.StartFadeIn(kFadeMs);
 }
 

@@ -462,7 +462,7 @@ cPlayer* cGame::FindPlayerByName(const char16_t* pName) const
         if (!p)
             continue;
         const char16_t* shown = cPlayer::GetDisplayName(p);
-        if ((shown && WStrICmp(shown, pName) == 0) || WStrICmp(p->GetName(), pName) == 0)
+        if ((shown && WStrCmp(shown, pName) == 0) || WStrCmp(p->GetName(), pName) == 0)
             return p;
     }
     return nullptr;

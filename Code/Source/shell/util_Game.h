@@ -233,8 +233,8 @@ public:
     // ----- houses --------------------------------------------------------------------
     // The house of index 0..15 below the house count, else null.
     cPlayer* GetPlayer(int32_t i) const { return m_PlayerList.GetPlayer(i); }
-    // The first house whose display name or name is the text (without regard
-    // to case); null when none or for null.
+    // The first house, in player order, whose display name or name is the
+    // text exactly (case counts); null when none or for null.
     cPlayer* FindPlayerByName(const char16_t* pName) const;
     // The kingdom map's lists of kingdoms, regions and parcel regions; null
     // without a kingdom map.
@@ -469,23 +469,49 @@ public:
     GSInterpreter* m_pRecorderInterp = nullptr;
 
     // ----- scenario start and end, return to the menu (ScenarioSequences.cpp) ------------
-    // The scenario files, the player setup and the scoring screens are not built yet:
-    // each operation does what its callers need of it so far (see there).
+    // The setup screen's start: the intro movie "scenarios/binks/<name>.bik" when it
+    // exists (music held meanwhile; a quit request during it abandons the start), the
+    // scenario, its script library, then music and ambience when they are on. The
+    // name is the pending front-end name, else (multiplayer) the network game's
+    // choice, else GAMEINFO_SCENARIO.
+    void StartScenarioWithIntro(bool bMultiplayer);
+    // Reads the scenario file twice (its identity, then all of it) behind the load
+    // screen, loads its map and the preloaded combat map, and starts the game on the
+    // kingdom view; a battle scenario goes to StartCombatScenario instead. A
+    // scenario file that is missing, unreadable or refused answers false: the
+    // player is told ("T_ERROR_ScenarioLoadFailed") and the main menu opens.
     bool StartScenario(const char16_t* pName);
+    // "Map\Resource\<map name>" as the kingdom map, then PreloadCombatMap.
     void StartScenarioMap();
+    // "map\BATTLE\preloaded.qxb" as the combat map (the preload byte set meanwhile).
     void PreloadCombatMap();
     void DoAfterRunFile();
-    // After a scenario's map is read: the kingdom map's parcel regions are
-    // rebuilt from its borders and its lists refreshed (the houses' starting
-    // ownership and vassals come with the houses).
+    // A battle-only scenario on the named combat map behind its load screen.
+    bool StartCombatScenario(const char16_t* pMapName);
+    // The battle of a battle scenario: the combat map of the name loaded and made
+    // current with the battle view's bytes set. The battle itself (server and client
+    // battle, castle, companies) comes with the tactical battle.
+    bool EnterBattleScenario(const char16_t* pMapName);
+    // After a scenario's map and file are read: the parcel regions and derived tables,
+    // the server parcels, the kingdom and region lists, the houses' starting
+    // ownership and the vassal pools.
     void RefreshKingdomMapAfterLoad();
+    // Empties the world before a scenario loads: colour marks, patterns, kingdoms,
+    // regions, parcel regions and houses.
+    void ClearScenarioState();
+    // The setup screen's Go: a saved game of the saved-game panel through game event
+    // 32, else the chosen scenario (nothing for a locked or missing choice).
     void StartFromPlayerSetup(bool bMultiplayer);
     void ShowScoringScreen();
     void CloseCombatPanel();
     void CloseKingdomPanel();
-    // Closes the panels and every dialog, ends the game and opens the main menu
-    // ("Start_Dlg", through game event 21 as at start-up), then fades in.
+    // Closes the panels and every dialog, ends the game, restarts the music and
+    // returns to the front end (the player setup, whose Back reaches the main menu),
+    // then fades in.
     void GoToMainMenu(bool bFromBattle);
+    // The front end's scenario for the next StartScenarioWithIntro (cleared by it).
+    std::u16string m_PendingScenario;
+    uint8_t m_bPreloadingCombatMap = 0;
     // Leaves the battle view for the player's kingdom view.
     void LeaveCombat(int32_t iPlayer);
 };

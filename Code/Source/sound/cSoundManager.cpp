@@ -9,13 +9,33 @@ cSoundManager& GetSoundManager()
 void cSoundManager::StartStream(int32_t iStream, const char16_t* pFile, int32_t)
 {
     if (iStream >= 0 && iStream < kStreamCount)
+    {
         m_Streams[iStream] = pFile ? pFile : u"";
+        m_bPaused[iStream] = false;
+    }
 }
 
 void cSoundManager::StopStream(int32_t iStream)
 {
     if (iStream >= 0 && iStream < kStreamCount)
+    {
         m_Streams[iStream].clear();
+        m_bPaused[iStream] = false;
+    }
+}
+
+void cSoundManager::PauseStream(int32_t iStream, bool bPause)
+{
+    if (iStream < 0 || iStream >= kStreamCount)
+        return;
+    if (bPause && !m_bPaused[iStream])
+        ++m_iPauses;
+    m_bPaused[iStream] = bPause;
+}
+
+bool cSoundManager::IsStreamPaused(int32_t iStream) const
+{
+    return iStream >= 0 && iStream < kStreamCount && m_bPaused[iStream];
 }
 
 bool cSoundManager::IsStreamPlaying(int32_t iStream) const

@@ -6,6 +6,11 @@
 #include <cstdint>
 #include <string>
 
+// The streams: music, the second stream, ambience.
+constexpr int32_t kMusicStream = 0;
+constexpr int32_t kSecondStream = 1;
+constexpr int32_t kAmbienceStream = 2;
+
 class cSoundManager
 {
 public:
@@ -20,6 +25,10 @@ public:
     void StartStream(int32_t iStream, const char16_t* pFile, int32_t iLoops);
     void StopStream(int32_t iStream);
     bool IsStreamPlaying(int32_t iStream) const;
+    // Holds a stream where it is (bPause) or lets it go on; a start or stop
+    // ends the hold.
+    void PauseStream(int32_t iStream, bool bPause);
+    bool IsStreamPaused(int32_t iStream) const;
     void PlayNextAmbienceSound();
     // Plays a sample once at the current effects level.
     void PlaySample(const char16_t* pFile);
@@ -47,6 +56,8 @@ public:
     bool m_bEnabled = true;
     int32_t m_iMusicVolume = 100, m_iSoundFxVolume = 100, m_iSpeechVolume = 100;
     std::u16string m_Streams[kStreamCount];
+    bool m_bPaused[kStreamCount] = {};
+    int32_t m_iPauses = 0;  // holds begun so far
     std::u16string m_LastSample;
     int32_t m_iLastSampleVolume = 100;
 };

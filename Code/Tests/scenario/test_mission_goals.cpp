@@ -165,6 +165,22 @@ TEST_F(MissionGoalsTest, EachKindIsJudgedByItsWinAndLoseCheck)
     }
 }
 
+// The goals find their houses by name: the name as the house has it, case and
+// all; another case, a part of the name or no name finds none.
+TEST_F(MissionGoalsTest, AHouseIsFoundByItsNameInItsOwnCase)
+{
+    const struct
+    {
+        const char16_t* name;
+        int32_t house;  // -1: none
+    } cases[] = {{u"Alba", 0}, {u"Cendre", 2}, {u"alba", -1}, {u"CENDRE", -1}, {u"Alb", -1}, {u"", -1}, {nullptr, -1}};
+    for (const auto& c : cases)
+    {
+        const cPlayer* p = gGame.FindPlayerByName(c.name);
+        EXPECT_EQ(p ? p->GetPlayerId() : -1, c.house) << (c.name ? std::string(c.name, c.name + std::char_traits<char16_t>::length(c.name)) : "null");
+    }
+}
+
 TEST_F(MissionGoalsTest, ScriptHouseAndVassalGoalsFollowTheirState)
 {
     const auto script = Goal(cMissionGoal::TYPE_IESCRIPT, 0, 2, 0);
@@ -179,8 +195,12 @@ TEST_F(MissionGoalsTest, ScriptHouseAndVassalGoalsFollowTheirState)
     // lose check holds for house 0 (not put out by it) and not for Cendre.
     House(1).SetDefeated();
     House(1).m_iConqueredBy = 2;
-    const auto house0 = Goal(cMissionGoal::TYPE_HOUSE, 0, 3, 0, u"brega");
+    const auto house0 = Goal(cMissionGoal::TYPE_HOUSE, 0, 3, 0, u"Brega");
     EXPECT_TRUE(house0->IsMet(0, true));
+    // A house is named with its own case: "brega" names no house.
+    const auto lowerCase = Goal(cMissionGoal::TYPE_HOUSE, 0, 3, 0, u"brega");
+    EXPECT_FALSE(lowerCase->IsMet(0, true));
+    EXPECT_FALSE(lowerCase->IsMet(0, false));
     EXPECT_FALSE(house0->IsMetByHouse(0, true));
     EXPECT_TRUE(house0->IsMet(0, false));
     const auto house2 = Goal(cMissionGoal::TYPE_HOUSE, 2, 3, 0, u"Brega");

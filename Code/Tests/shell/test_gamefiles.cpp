@@ -473,7 +473,8 @@ TEST_F(ShellTest, TheInstalledProjectHasTheLoadScreen)
         EXPECT_EQ(pItem->GetParent(), pScreen);
     }
     EXPECT_NE(dynamic_cast<DlgSlider*>(m_pDlg->FindItem(u"WL_Screen_Slider", true)), nullptr);
+    // Load Game opens the setup screen's saved games.
     DlgItem* pLoad = m_pDlg->FindItem(u"Start_LoadGame_Button", true);
     ASSERT_NE(pLoad, nullptr);
-    EXPECT_TRUE(pLoad->IsUnselectable());
+    EXPECT_FALSE(pLoad->IsUnselectable());
 }

@@ -159,7 +159,8 @@ TEST_F(ShellTest, PatternsAreDrawnFromTheGamesGenerator)
 }
 
 // The shipped first script saves the game under the name the save callback
-// gives it (the autosave "AutoSave", the Q quick save "quicksave").
+// gives it (the autosave "AutoSave", the Q quick save "quicksave") in the
+// current noble's folder ("Nobles\" without a noble).
 TEST_F(ShellTest, TheShippedStartScriptBindsTheSaveCallback)
 {
     std::ifstream in(std::string(GAME_SOURCE_DIR) + "/Data/start.gs");
@@ -172,7 +173,7 @@ TEST_F(ShellTest, TheShippedStartScriptBindsTheSaveCallback)
     AddDialog(u"PauseGame_Dlg");
     StartKingdomGame();
     EXPECT_TRUE(CallGameCallbackWithText(CB_QUICK_SAVE, u"quicksave", 1));
-    EXPECT_TRUE(cFileSystem::Exists(u"quicksave"));
+    EXPECT_TRUE(cFileSystem::Exists(u"Nobles\\quicksave.qxg"));
     EXPECT_FALSE(gGame.m_uFlags & GAME_FLAG_GAME_PAUSED) << "the game runs on after the save";
     EXPECT_FALSE(IsOpen(u"PauseGame_Dlg"));
 }

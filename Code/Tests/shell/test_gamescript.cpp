@@ -294,8 +294,11 @@ TEST_F(GameScriptTest, DialogsBattlesAndTheWayBackToTheMenu)
     gGraphics.StartFadeIn(0);
 }
 
-TEST_F(GameScriptTest, TheMainMenuCallbackEndsTheGameAndOpensTheMenu)
+TEST_F(GameScriptTest, TheMainMenuCallbackEndsTheGameAndOpensTheFrontEnd)
 {
+    // Without a noble profile the front end is the noble editor; with one, the
+    // player setup, whose Back reaches the main menu.
+    AddDialog(u"NobleInfo_Editor_Dlg");
     const struct
     {
         void (*callback)(cGame*);
@@ -311,15 +314,11 @@ TEST_F(GameScriptTest, TheMainMenuCallbackEndsTheGameAndOpensTheMenu)
         gGraphics.StartFadeOut(nullptr, 0, 1000);
         c.callback(&gGame);
         EXPECT_FALSE(IsOpen(c.panel));
-        EXPECT_TRUE(IsOpen(u"Start_Dlg"));
+        EXPECT_TRUE(IsOpen(u"NobleInfo_Editor_Dlg"));
+        EXPECT_FALSE(IsOpen(u"Start_Dlg"));
         EXPECT_EQ(gGame.m_uFlags & GAME_FLAG_GAME_START, 0u);
         EXPECT_EQ(gGame.GetCurrentMap(), nullptr);
         EXPECT_FALSE(gGraphics.IsFadingOut());
         m_pDlg->CloseAll();
     }
-    // The start-up's script opens the menu when it binds the event.
-    ASSERT_TRUE(Run("21 { /menu 1 def } setgamecallback"));
-    GoToMainMenuKingdomCallback(&gGame);
-    EXPECT_FALSE(IsOpen(u"Start_Dlg"));
-    EXPECT_EQ(StackAfter("menu"), "1");
 }

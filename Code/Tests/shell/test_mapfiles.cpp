@@ -357,13 +357,14 @@ TEST_F(MapFileTest, ANewGameLooksAtTheUsersSeedTile)
 }
 
 // The start waits for the players from the main loop instead of spinning, and
-// gives up after its time limit: the game ends and the main menu opens.
+// gives up after its time limit: the game ends and the front end opens.
 TEST_F(MapFileTest, StartGameWaitsForThePlayersFromTheMainLoopWithATimeLimit)
 {
     auto owned = std::make_unique<cWaitingMessageSystem>();
     cWaitingMessageSystem* pMessages = owned.get();
     gGame.m_pMessageSystem = std::move(owned);
-    ASSERT_TRUE(Run("/menu 0 def 21 { /menu menu 1 add def } setgamecallback"));
+    // Without a noble profile the front end is the noble editor.
+    AddDialog(u"NobleInfo_Editor_Dlg");
 
     gGame.m_uFlags = 0;
     ASSERT_TRUE(Run("startgame"));
@@ -385,13 +386,13 @@ TEST_F(MapFileTest, StartGameWaitsForThePlayersFromTheMainLoopWithATimeLimit)
     platform::win::AdvanceClock(cGame::kStartWaitMs - 1);
     gGame.ServicePendingStart();
     EXPECT_TRUE(gGame.IsStartPending());
-    EXPECT_EQ(StackAfter("menu"), "0");
+    EXPECT_FALSE(IsOpen(u"NobleInfo_Editor_Dlg"));
     platform::win::AdvanceClock(1);
     gGame.ServicePendingStart();
     EXPECT_FALSE(gGame.IsStartPending());
     EXPECT_FALSE(gGame.m_uFlags & GAME_FLAG_GAME_START);
     EXPECT_EQ(gGame.GetCurrentMap(), nullptr);
-    EXPECT_EQ(StackAfter("menu"), "1");
+    EXPECT_TRUE(IsOpen(u"NobleInfo_Editor_Dlg"));
 }
 }  // namespace
 
@@ -494,11 +495,12 @@ TEST_F(MapViewInputTest, TheWheelZoomsAndEscLeavesForTheMenu)
     EXPECT_FALSE(HandleMapMouseMessage(WM_MOUSEMOVE, 0, MAKELPARAM(10, 20)));
     EXPECT_EQ(gGame.m_Mouse.m_iX, 10);
 
-    ASSERT_TRUE(Run("/menu 0 def 21 { /menu menu 1 add def } setgamecallback"));
+    // Without a noble profile the front end is the noble editor.
+    AddDialog(u"NobleInfo_Editor_Dlg");
     EXPECT_TRUE(HandleKeyDown(VK_ESCAPE));
     EXPECT_EQ(gGame.GetCurrentMap(), nullptr);
     EXPECT_FALSE(gGame.m_uFlags & GAME_FLAG_GAME_START);
-    EXPECT_EQ(StackAfter("menu"), "1");
+    EXPECT_TRUE(IsOpen(u"NobleInfo_Editor_Dlg"));
     // Without a map Esc is not the game's, and the wheel does nothing.
     EXPECT_FALSE(HandleKeyDown(VK_ESCAPE));
     EXPECT_FALSE(HandleMapMouseMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0));

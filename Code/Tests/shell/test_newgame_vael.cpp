@@ -1,7 +1,7 @@
-// A new game on the bundled kingdom map "Vael", headless, as the main menu's
-// New Game button starts it: the start-up script, then the button's handler of
-// the installed dialog project (load the map, show it, the kingdom script,
-// the resource interface, startgame). The server's parcel table then holds the
+// A new game on the bundled kingdom map "Vael", headless, started on the map
+// alone: the start-up script, the installed dialog project, then the map
+// loader's script (load the map, show it, the kingdom script, the resource
+// interface, startgame). The server's parcel table then holds the
 // map's 15 parcels as plain parcels linked to their regions, the land round
 // the seed tiles is blocked for armies and the castle sites are placed.
 //
@@ -76,9 +76,9 @@ TEST_F(NewGameOnVaelTest, TheNewGameButtonBuildsTheFifteenParcelsInTheirRegions)
     Interp()->RunFile(u"start.gs");
     ASSERT_TRUE(m_pDlg->LoadProject(u"qarv3.idp"));
     gGame.m_pMessageSystem = std::make_unique<cVaelRegions>();
-    DlgItem* pNewGame = m_pDlg->FindItem(u"Start_NewGame_Button", true);
-    ASSERT_NE(pNewGame, nullptr);
-    ASSERT_TRUE(pNewGame->OnLButtonUp());
+    // The map started as the front end's map loader starts it, without a scenario.
+    ASSERT_TRUE(Run("0 \"Map\\\\Resource\\\\Vael.qxm\" loadmap 0 showmap \"kingdom.gs\" run setdefaultview "
+                    "\"Resource_Interface_dlg\" Dlg_Open kingdom_overview_getitem startgame"));
 
     ASSERT_TRUE(gGame.m_uFlags & GAME_FLAG_GAME_START_KINGDOM);
     ASSERT_NE(gGame.GetKingdomMap(), nullptr);

@@ -1,7 +1,7 @@
 // The game shell as a player meets it in the staged game on a virtual
 // display: a saved game that cannot be loaded is reported in the general OK
 // box with its text, and Q on the kingdom map saves the game as "quicksave"
-// in the user folder. Each screen is compared with its reference picture
+// in the current noble's folder. Each screen is compared with its reference picture
 // (GAME_UPDATE_FIXTURES=1 writes them anew).
 #include <gtest/gtest.h>
 
@@ -59,18 +59,18 @@ TEST(ShellScreen, QOnTheKingdomMapSavesTheGameAsQuicksave)
     if (const std::string missing = OpenScreen(display); !missing.empty())
         GTEST_SKIP() << missing;
     const fs::path user = FreshFolder("user_shell_quicksave");
+    ASSERT_TRUE(WriteNobleProfile(user));
     GameProcess game(kStage, user, {"GAME_D3D=gl"}, {"/inawindow"});
     gl_screen::Image shot;
     ASSERT_TRUE(WaitForScreen(game, "startup_main_menu.bmp", &shot)) << game.Wait(0).output;
-    // New Game (design 600, 300), then the map.
-    ASSERT_TRUE(ClickAt(600, 300));
-    ASSERT_TRUE(WaitForScreen(game, "startup_kingdom_map.bmp", &shot, {120}));
+    ASSERT_TRUE(StartVaelFromMenu(game, &shot));
 
     ASSERT_EQ(RunShell("xdotool key q"), 0);
-    test_time::WaitUntil([&] { return fs::exists(user / "quicksave") || !game.Running(); }, 30);
-    ASSERT_TRUE(fs::exists(user / "quicksave"));
+    const fs::path save = user / "Nobles" / "Aldric" / "quicksave.qxg";
+    test_time::WaitUntil([&] { return fs::exists(save) || !game.Running(); }, 30);
+    ASSERT_TRUE(fs::exists(save));
     // A saved game: its first chunk names the file kind.
-    EXPECT_NE(ReadText(user / "quicksave").find("QXGAME"), std::string::npos);
+    EXPECT_NE(ReadText(save).find("QXGAME"), std::string::npos);
     // The game runs on: the map is shown again without the pause box.
     EXPECT_TRUE(WaitForScreen(game, "startup_kingdom_map.bmp", &shot));
 }

@@ -21,6 +21,7 @@
 
 #include "GlScreen.h"
 #include "TestTime.h"
+#include "shell/NobleProfiles.h"
 
 namespace startup_run
 {
@@ -294,32 +295,94 @@ inline fs::path StageCopyWithF11(const std::string& name, const std::string& fun
     return install;
 }
 
-// From the main menu, a click on "New game" starts the kingdom map Vael.
-inline void EnterVaelFromMenu(GameProcess& game, gl_screen::Image* shot)
-{
-    ASSERT_TRUE(WaitForScreen(game, "startup_main_menu.bmp", shot)) << game.Wait(0).output;
-    ASSERT_EQ(RunShell("xdotool mousemove 632 332 sleep 0.3 click 1"), 0);
-    ASSERT_TRUE(WaitForScreen(game, "startup_kingdom_map.bmp", shot, {120})) << game.Wait(0).output;
-}
-
-// Esc on the kingdom map returns to the main menu; Quit there ends the game
-// with exit code 0.
-inline void QuitFromKingdomMap(GameProcess& game)
-{
-    gl_screen::Image shot;
-    ASSERT_EQ(RunShell("xdotool mousemove 632 552 sleep 0.3 key Escape"), 0);
-    ASSERT_TRUE(WaitForScreen(game, "startup_main_menu_after_game.bmp", &shot));
-    ASSERT_EQ(RunShell("xdotool click 1"), 0);
-    const RunResult r = game.Wait(60);
-    ASSERT_FALSE(r.timedOut);
-    EXPECT_EQ(r.exitCode, 0) << r.output;
-}
-
 // Moves the mouse to a design point of the client area (the window's client
 // area is at (32, 32) on the display) and clicks there with real input events.
 inline bool ClickAt(int x, int y)
 {
     return RunShell("xdotool mousemove " + std::to_string(32 + x) + " " + std::to_string(32 + y) +
                     " sleep 0.2 click 1") == 0;
+}
+
+// A noble profile ("Aldric") in the user folder, as the noble editor writes
+// it: without a noble New Game opens the noble editor instead of the setup.
+inline bool WriteNobleProfile(const fs::path& user)
+{
+    cNobleInfo noble;
+    noble.SetName(u"Aldric");
+    const std::vector<uint8_t> bytes = noble.Serialize();
+    fs::create_directories(user / "Nobles" / "Aldric");
+    std::ofstream out(user / "Nobles" / "Aldric.nif", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    return out.good();
+}
+
+// A design point of the windowed game's client area (at (32, 32) on the
+// display) as an xdotool mouse move and a short pause; a full-screen test maps
+// the point onto its screen instead.
+inline std::string MoveTo(int x, int y)
+{
+    return "xdotool mousemove " + std::to_string(32 + x) + " " + std::to_string(32 + y) + " sleep 0.3 ";
+}
+using PointToMove = std::string (*)(int x, int y);
+
+// The way from the main menu into Vael and back, in design points: New Game
+// opens the setup on the campaign panel, whose scenario list holds the row
+// "Vael"; Go starts it. Esc in the game returns to the setup, whose Back
+// returns to the main menu.
+struct DesignPoint
+{
+    int x, y;
+};
+constexpr DesignPoint kNewGameButton{600, 300}, kVaelRow{600, 250}, kGoButton{682, 574}, kSetupBack{682, 532};
+
+inline bool ClickDesignPoint(PointToMove at, DesignPoint p) { return RunShell(at(p.x, p.y) + "click 1") == 0; }
+
+// Starts Vael from the main menu with real input: New Game, the setup screen,
+// the "Vael" row, Go, then the kingdom map (each screen compared with its
+// reference picture); the shots take `area`.
+inline bool StartVaelFromMenu(GameProcess& game, gl_screen::Image* shot, PointToMove at = MoveTo,
+                              ShotArea area = ShotArea::ClientArea)
+{
+    if (!ClickDesignPoint(at, kNewGameButton) || !WaitForScreen(game, "startup_player_setup.bmp", shot, {60, 50, area}))
+        return false;
+    gl_screen::ExpectLikeReference(*shot, "startup_player_setup.bmp");
+    if (!ClickDesignPoint(at, kVaelRow) || !WaitForScreen(game, "startup_player_setup_vael.bmp", shot, {60, 50, area}))
+        return false;
+    gl_screen::ExpectLikeReference(*shot, "startup_player_setup_vael.bmp");
+    return ClickDesignPoint(at, kGoButton) && WaitForScreen(game, "startup_kingdom_map.bmp", shot, {120, 50, area});
+}
+
+// Esc leaves the game for the setup screen, and its Back for the main menu,
+// which is then up ("startup_main_menu_after_game.bmp") with the mouse on Quit.
+inline bool LeaveGameForMenu(GameProcess& game, gl_screen::Image* shot, PointToMove at = MoveTo,
+                             ShotArea area = ShotArea::ClientArea)
+{
+    if (RunShell(at(kSetupBack.x, kSetupBack.y) + "key Escape") != 0 ||
+        !WaitForScreen(game, "startup_setup_after_game.bmp", shot, {60, 50, area}))
+        return false;
+    gl_screen::ExpectLikeReference(*shot, "startup_setup_after_game.bmp");
+    if (!ClickDesignPoint(at, kSetupBack) || RunShell(at(600, 520)) != 0)
+        return false;
+    return WaitForScreen(game, "startup_main_menu_after_game.bmp", shot, {60, 50, area});
+}
+
+// The main menu up, then New Game, the row "Vael" and Go: the kingdom map.
+// The user folder needs a noble profile (WriteNobleProfile).
+inline void EnterVaelFromMenu(GameProcess& game, gl_screen::Image* shot)
+{
+    ASSERT_TRUE(WaitForScreen(game, "startup_main_menu.bmp", shot)) << game.Wait(0).output;
+    ASSERT_TRUE(StartVaelFromMenu(game, shot)) << game.Wait(0).output;
+}
+
+// Out of the kingdom map through the setup to the main menu, whose Quit ends
+// the game with exit code 0.
+inline void QuitFromKingdomMap(GameProcess& game)
+{
+    gl_screen::Image shot;
+    ASSERT_TRUE(LeaveGameForMenu(game, &shot));
+    ASSERT_EQ(RunShell("xdotool click 1"), 0);
+    const RunResult r = game.Wait(60);
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
 }
 }  // namespace startup_run

@@ -22,11 +22,6 @@ using namespace startup_run;
 // area (243, 380) a line height up and a few lines down.
 constexpr int kChatLeft = 243, kChatTop = 360, kChatWidth = 500, kChatHeight = 50;
 
-std::string ChatAt(int x, int y)
-{
-    return "xdotool mousemove " + std::to_string(32 + x) + " " + std::to_string(32 + y) + " sleep 0.3 ";
-}
-
 // The command prompt's bar (design points).
 constexpr int kPromptLeft = 150, kPromptTop = 520, kPromptWidth = 500, kPromptHeight = 32;
 
@@ -38,7 +33,9 @@ bool GrabChatArea(gl_screen::Image* shot, int left = kChatLeft, int top = kChatT
         (fs::path(GAME_BINARY_DIR) / "startup_runs" / ("chat_" + std::to_string(getpid()) + ".bmp")).string();
     const std::string crop = std::to_string(width) + "x" + std::to_string(height) + "+" +
                              std::to_string(32 + left) + "+" + std::to_string(32 + top);
-    return RunShell("import -window root -crop " + crop + " png:- | convert png:- +repage bmp3:" + bmp +
+    // (A part of one colour, such as the black below the map's view, stays
+    // 24-bit: ImageMagick would otherwise write it with a palette.)
+    return RunShell("import -window root -crop " + crop + " png:- | convert png:- +repage -type TrueColor bmp3:" + bmp +
                     " 2>/dev/null") == 0 &&
            gl_screen::ReadBmp(bmp, shot);
 }
@@ -81,6 +78,7 @@ TEST(ChatScreen, APromptLineShowsOverTheMapScrollsAwayAndStaysInTheLog)
         GTEST_SKIP() << missing;
     const fs::path install = StageCopyWithF11("install_chat", "chatlog_open");
     const fs::path user = FreshFolder("user_chat");
+    ASSERT_TRUE(WriteNobleProfile(user));
     GameProcess game(install, user, {"GAME_D3D=gl"}, {"/inawindow"});
 
     gl_screen::Image shot;
@@ -91,7 +89,7 @@ TEST(ChatScreen, APromptLineShowsOverTheMapScrollsAwayAndStaysInTheLog)
 
     // Shift+Enter opens the prompt: Shift is held until the bar is up (a
     // loaded machine reads the keys late); the text and Enter post it.
-    ASSERT_EQ(RunShell(ChatAt(400, 200) + "keydown shift sleep 0.2 key Return"), 0);
+    ASSERT_EQ(RunShell(MoveTo(400, 200) + "keydown shift sleep 0.2 key Return"), 0);
     const bool bPrompt = test_time::WaitUntil(
         [&] {
             return GrabChatArea(&bar, kPromptLeft, kPromptTop, kPromptWidth, kPromptHeight) &&
@@ -153,7 +151,7 @@ TEST(ChatScreen, APromptLineShowsOverTheMapScrollsAwayAndStaysInTheLog)
     ASSERT_TRUE(WaitForNewScreen(game, log, &shot)) << "the log stays open";
     gl_screen::ExpectLikeReference(shot, "startup_chat_log_closed.bmp");
 
-    // Esc returns to the main menu; Quit ends the game.
+    // Esc returns to the setup, Back to the main menu; Quit ends the game.
     QuitFromKingdomMap(game);
 }
 }  // namespace

@@ -2,8 +2,9 @@
 // virtual display of 1024 x 768, which has no 800 x 600 mode. The display keeps
 // its mode and shows the game's 800 x 600 picture scaled over the whole screen;
 // the mouse is mapped back into the game's coordinates, so a click on New Game
-// lands on the button and the kingdom map Vael comes; Esc back to the menu
-// leaves nothing of the map on the screen; Quit ends the game with exit code 0.
+// lands on the button, and so on the "Vael" row and Go of the setup, and the
+// kingdom map Vael comes; Esc back to the setup and Back to the menu leave
+// nothing of the map on the screen; Quit ends the game with exit code 0.
 #include <gtest/gtest.h>
 
 #include "GlScreen.h"
@@ -44,6 +45,7 @@ TEST(Fullscreen, TheMenuFillsTheScreenAndTheMouseMapsBackOntoItsButtons)
     if (const std::string missing = OpenScreen(display); !missing.empty())
         GTEST_SKIP() << missing;
     const fs::path user = FreshFolder("user_fullscreen");
+    ASSERT_TRUE(WriteNobleProfile(user));
     GameProcess game(kStage, user, {"GAME_D3D=gl"});
 
     // The menu's picture is the windowed one, scaled over the whole screen:
@@ -55,14 +57,13 @@ TEST(Fullscreen, TheMenuFillsTheScreenAndTheMouseMapsBackOntoItsButtons)
     gl_screen::Image menuTop;
     ASSERT_TRUE(GrabTopRows(&menuTop));
 
-    // New Game at its design point, on the scaled screen: the map comes.
-    ASSERT_EQ(RunShell(FullscreenAt(600, 300) + "click 1"), 0);
-    ASSERT_TRUE(WaitForScreen(game, "startup_kingdom_map.bmp", &shot, {120, 50, ShotArea::WholeScreen}));
+    // New Game, "Vael" and Go at their design points, on the scaled screen:
+    // the map comes.
+    ASSERT_TRUE(StartVaelFromMenu(game, &shot, FullscreenAt, ShotArea::WholeScreen));
 
-    // Esc returns to the menu, whose top rows show the menu again, not the
-    // map; Quit ends the game.
-    ASSERT_EQ(RunShell(FullscreenAt(600, 520) + "key Escape"), 0);
-    ASSERT_TRUE(WaitForScreen(game, "startup_main_menu_after_game.bmp", &shot, {60, 50, ShotArea::WholeScreen}));
+    // Esc and Back return to the menu, whose top rows show the menu again,
+    // not the map; Quit ends the game.
+    ASSERT_TRUE(LeaveGameForMenu(game, &shot, FullscreenAt, ShotArea::WholeScreen));
     gl_screen::Image top;
     ASSERT_TRUE(GrabTopRows(&top));
     EXPECT_LE(gl_screen::DifferingPixels(top, menuTop), top.width * top.height / 50);

@@ -54,6 +54,7 @@ TEST(MessageLogScreen, F11OpensAndClosesTheMessageLogOverTheMap)
         GTEST_SKIP() << missing;
     const fs::path install = StageCopyWithF11("install_msglog", "messagelog_open");
     const fs::path user = FreshFolder("user_msglog");
+    ASSERT_TRUE(WriteNobleProfile(user));
     GameProcess game(install, user, {"GAME_D3D=gl"}, {"/inawindow"});
 
     gl_screen::Image shot;
@@ -71,7 +72,7 @@ TEST(MessageLogScreen, F11OpensAndClosesTheMessageLogOverTheMap)
     ASSERT_EQ(RunShell("xdotool key F11"), 0);
     EXPECT_TRUE(WaitForPanel(before, false, &panel)) << "the message log stays open";
 
-    // Esc returns to the main menu; Quit ends the game.
+    // Esc returns to the setup, Back to the main menu; Quit ends the game.
     QuitFromKingdomMap(game);
 }
 }  // namespace

@@ -1,8 +1,9 @@
 // A new game as a user starts it: the staged game in a window on a virtual
-// display, New Game clicked on the main menu with real input events, the
-// kingdom map Vael shown with its overview in the corner, the view scrolled
-// with an arrow key and moved by a click on the overview, Esc back to the main
-// menu and Quit; each screen compared with its reference picture
+// display, New Game clicked on the main menu with real input events, "Vael"
+// chosen on the setup's campaign panel and Go, the kingdom map Vael shown with
+// its overview in the corner, the view scrolled with an arrow key and moved by
+// a click on the overview, Esc back to the setup, Back to the main menu and
+// Quit; each screen compared with its reference picture
 // (GAME_UPDATE_FIXTURES=1 writes them anew).
 #include <gtest/gtest.h>
 
@@ -14,13 +15,6 @@ namespace
 {
 using namespace startup_run;
 
-// Design points of the 800 x 600 client area to display points (the window's
-// client area is at (32, 32)).
-std::string At(int x, int y)
-{
-    return "xdotool mousemove " + std::to_string(32 + x) + " " + std::to_string(32 + y) + " sleep 0.3 ";
-}
-
 // The overview in the corner of a 200 x 150 shot of the client area (design
 // 640..792, 8..160).
 gl_screen::Image OverviewCorner(const gl_screen::Image& shot) { return gl_screen::Crop(shot, 160, 2, 38, 38); }
@@ -31,15 +25,15 @@ TEST(NewGame, TheKingdomMapScrollsMovesByTheOverviewAndEscLeavesForTheMenu)
     if (const std::string missing = OpenScreen(display); !missing.empty())
         GTEST_SKIP() << missing;
     const fs::path user = FreshFolder("user_newgame");
+    ASSERT_TRUE(WriteNobleProfile(user));
     const std::set<std::string> before = Listing(kStage);
     GameProcess game(kStage, user, {"GAME_D3D=gl"}, {"/inawindow"});
 
     gl_screen::Image shot;
     ASSERT_TRUE(WaitForScreen(game, "startup_main_menu.bmp", &shot)) << game.Wait(0).output;
 
-    // New Game (design 600, 300): the map with the overview in the corner.
-    ASSERT_EQ(RunShell(At(600, 300) + "click 1"), 0);
-    const bool bMap = WaitForScreen(game, "startup_kingdom_map.bmp", &shot, {120});
+    // New Game, "Vael", Go: the map with the overview in the corner.
+    const bool bMap = StartVaelFromMenu(game, &shot);
     gl_screen::ExpectLikeReference(shot, "startup_kingdom_map.bmp");
     ASSERT_TRUE(bMap);
     const gl_screen::Image map = shot;
@@ -60,7 +54,7 @@ TEST(NewGame, TheKingdomMapScrollsMovesByTheOverviewAndEscLeavesForTheMenu)
     // slow machine the map is lit otherwise by now, so where the view went is
     // judged by the overview, whose view outline shows it.
     const gl_screen::Image scrolled = shot;
-    ASSERT_EQ(RunShell(At(700, 60) + "click 1"), 0);
+    ASSERT_EQ(RunShell(MoveTo(700, 60) + "click 1"), 0);
     EXPECT_TRUE(WaitForNewScreen(game, scrolled, &shot));
     ASSERT_EQ(RunShell("xdotool mousemove 432 332"), 0);
     gl_screen::Image reference;
@@ -85,9 +79,8 @@ TEST(NewGame, TheKingdomMapScrollsMovesByTheOverviewAndEscLeavesForTheMenu)
         ASSERT_TRUE(bMoved);
     }
 
-    // Esc returns to the main menu; Quit ends the game.
-    ASSERT_EQ(RunShell(At(600, 520) + "key Escape"), 0);
-    ASSERT_TRUE(WaitForScreen(game, "startup_main_menu_after_game.bmp", &shot));
+    // Esc returns to the setup, Back to the main menu; Quit ends the game.
+    ASSERT_TRUE(LeaveGameForMenu(game, &shot));
     gl_screen::ExpectLikeReference(shot, "startup_main_menu_after_game.bmp");
     ASSERT_EQ(RunShell("xdotool click 1"), 0);
     const RunResult r = game.Wait(60);

@@ -97,6 +97,33 @@ TEST(Startup, FailuresShowTheirMessageAndEndWithExitCode1)
 
 // A second instance with the same user folder ends at once with exit code 0
 // while the first runs on.
+// The ambience the kingdom map starts (the WAV at a scenario's start, the MP3
+// after a battle) is staged in both forms, and both are silent: PCM samples
+// all zero, MPEG audio frames with nothing but their headers.
+TEST(Startup, TheStageHoldsTheSilentAmbienceAsWavAndMp3)
+{
+    auto read = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string wav = read(kStage / "Audio" / "Ambience" / "Ambience.wav");
+    ASSERT_GT(wav.size(), 44u);
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+    EXPECT_EQ(wav.substr(36, 4), "data");
+    EXPECT_EQ(wav.find_first_not_of('\0', 44), std::string::npos);
+
+    const std::string mp3 = read(kStage / "Audio" / "Ambience" / "Ambience.mp3");
+    constexpr size_t kFrame = 96;  // 32 kbit/s at 48 kHz
+    ASSERT_GE(mp3.size(), kFrame);
+    EXPECT_EQ(mp3.size() % kFrame, 0u);
+    for (size_t at = 0; at < mp3.size(); at += kFrame)
+    {
+        EXPECT_EQ(mp3.substr(at, 4), std::string("\xFF\xFB\x14\xC0", 4)) << at;
+        EXPECT_EQ(mp3.find_first_not_of('\0', at + 4), at + kFrame < mp3.size() ? at + kFrame : std::string::npos);
+    }
+}
+
 TEST(Startup, SecondInstanceEndsWithExitCode0)
 {
     const fs::path user = FreshFolder("user_twice");

@@ -1,4 +1,5 @@
-// New Game as a player starts it, headless: the bundled kingdom map Vael loads
+// New Game as a player starts it, headless: New Game, the "Vael" row of the
+// setup's campaign panel and Go; the bundled kingdom map Vael loads
 // with the kingdom map's tile size, so its terrain's face normals are the ones
 // the terrain expects and the load writes no "Something wacky in face
 // normals!" line on standard output.
@@ -20,6 +21,7 @@
 #include "platform/win/WinControl.h"
 #include "render/gfx_Graphics.h"
 #include "render/gfx_dx8rad3d.h"
+#include "shell/FrontEndItems.h"
 #include "shell/WinMain.h"
 #include "shell/cProgressBar.h"
 #include "shell/util_Game.h"
@@ -31,17 +33,18 @@ using namespace startup_run;
 TEST(VaelLoad, NewGameLoadsVaelWithItsTileSizeAndNoWackyNormals)
 {
     const fs::path user = FreshFolder("user_vael_load");
+    ASSERT_TRUE(WriteNobleProfile(user));
     platform::win::SetHeadless(true);
     cFileSystem::SetInstallFolder(kStage.string());
     cFileSystem::SetUserFolder(user.string());
     ASSERT_EQ(chdir(kStage.c_str()), 0);
     ASSERT_TRUE(platform::win::StartTestEvents());
 
-    std::atomic<bool> bDone{false}, bMapShown{false};
+    std::atomic<bool> bDone{false}, bMapShown{false}, bSetupShown{false}, bVaelChosen{false};
     float tileWidth = 0, tileDepth = 0;
     std::thread player([&] {
-        // The title movie clicked away, New Game clicked on the menu, then the
-        // map waited for until its load has ended; then the window closes.
+        // The title movie clicked away, then the way into Vael clicked, then
+        // the map waited for until its load has ended; then the window closes.
         auto menuOpen = [] {
             DlgItem* pMenu = g_pDlgSys ? g_pDlgSys->FindItem(u"Start_Dlg", false) : nullptr;
             return pMenu && pMenu->IsOpen() && !(gGame.m_pBinkPlayer && gGame.m_pBinkPlayer->m_bPlaying);
@@ -56,14 +59,28 @@ TEST(VaelLoad, NewGameLoadsVaelWithItsTileSizeAndNoWackyNormals)
                 return menuOpen();
             },
             120);
-        for (int attempt = 0; bMenu && attempt < 20 && !mapShown(); ++attempt)
-        {
-            platform::win::PushMouseMotionEvent(600, 300);
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            platform::win::PushMouseButtonEvent(VK_LBUTTON, true, 600, 300);
-            platform::win::PushMouseButtonEvent(VK_LBUTTON, false, 600, 300);
-            test_time::WaitUntil(mapShown, 15);
-        }
+        // A click at a design point, repeated until what it brings is there.
+        auto clickUntil = [](DesignPoint at, auto done) {
+            for (int attempt = 0; attempt < 20 && !done(); ++attempt)
+            {
+                platform::win::PushMouseMotionEvent(at.x, at.y);
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                platform::win::PushMouseButtonEvent(VK_LBUTTON, true, at.x, at.y);
+                platform::win::PushMouseButtonEvent(VK_LBUTTON, false, at.x, at.y);
+                test_time::WaitUntil(done, 15);
+            }
+            return done();
+        };
+        // New Game, the "Vael" row of the campaign panel, Go.
+        auto vaelRow = [] {
+            FrontEndList sub(u"Player_Setup_CampaignSubListbox");
+            return sub.Exists() && sub.Count() > 0 && sub.Text(0) == std::u16string(u"Vael");
+        };
+        auto vaelChosen = [] { return FrontEndList(u"Player_Setup_CampaignSubListbox").Selected() == 0; };
+        bSetupShown = bMenu && clickUntil(kNewGameButton, vaelRow);
+        bVaelChosen = bSetupShown && clickUntil(kVaelRow, vaelChosen);
+        if (bVaelChosen)
+            clickUntil(kGoButton, mapShown);
         bMapShown = mapShown();
         if (bMapShown)
             gGame.GetKingdomMap()->GetTileSize(tileWidth, tileDepth);
@@ -79,7 +96,9 @@ TEST(VaelLoad, NewGameLoadsVaelWithItsTileSizeAndNoWackyNormals)
     bDone = true;
     player.join();
 
-    ASSERT_TRUE(bMapShown) << "New Game did not bring up the kingdom map";
+    ASSERT_TRUE(bSetupShown) << "New Game did not open the setup with the row \"Vael\"";
+    ASSERT_TRUE(bVaelChosen) << "the row \"Vael\" was not chosen";
+    ASSERT_TRUE(bMapShown) << "Go did not bring up the kingdom map";
     EXPECT_EQ(tileWidth, 3.0f);
     EXPECT_EQ(tileDepth, 3.0f);
     EXPECT_EQ(output.find("wacky"), std::string::npos) << output.substr(0, 2000);
