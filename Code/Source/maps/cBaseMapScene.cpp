@@ -160,7 +160,7 @@ bool cBaseMap::OnLeftButtonUp(int32_t x, int32_t y, uint32_t)
             q[3][0] = q[0][0], q[3][1] = q[0][1] + sy;
             flag = 0;
         }
-        if (IsEditorActive() || gGame.IsPlayerActive(gGame.m_User.m_iPlayerId))
+        if (IsEditorActive() || gGame.IsPlayerActive(gGame.m_User.m_iPlayerID))
             SelectInQuad(q[0], q[1], q[2], q[3], flag);
         box = cSelectionBox();
     }

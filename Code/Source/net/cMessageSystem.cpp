@@ -15,7 +15,7 @@ int32_t MsVassalOnParcel(const cServerGame& server, int32_t parcel)
     return p ? p->GetVassal() : -1;
 }
 
-bool MsIsLocalPlayer(int32_t player) { return player >= 0 && player == gGame.m_User.m_iPlayerId; }
+bool MsIsLocalPlayer(int32_t player) { return player >= 0 && player == gGame.m_User.m_iPlayerID; }
 }
 
 void cMessageSystem::Destroy(bool bFree)

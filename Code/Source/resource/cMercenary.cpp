@@ -67,3 +67,21 @@ int32_t GetMercenaryRetainerValue(int32_t index)
 {
     return index >= 0 && index < cMercenarySystem::kRetainerValues ? cMercenarySystem::s_RetainerValues[index] : 0;
 }
+
+const char16_t* GetMercenarySubtypeName(int32_t vassalType, int32_t subType)
+{
+    static constexpr const char16_t* kAgentNames[cMercenarySystem::kAgentValues] = {
+        u"T_AgentType_Spy",          u"T_AgentType_Saboteur",          u"T_AgentType_Assassin",
+        u"T_AgentType_FairMaiden",   u"T_AgentType_Minstrel",          u"T_AgentType_DestituteMonks",
+        u"T_Agent_Type_Travelling_Troupe", u"T_AgentType_Thieves",     u"T_AgentType_CorruptCardinal",
+        u"T_AgentType_DisillusionedPeasantry"};
+    static constexpr const char16_t* kRetainerNames[cMercenarySystem::kRetainerValues] = {
+        u"T_RetainerType_Merchant", u"T_RetainerType_Alewife",      u"T_RetainerType_SwordMaster",
+        u"T_RetainerType_Artists",  u"T_RetainerType_HolyScholars", u"T_RetainerType_Mason",
+        u"T_RetainerType_Mediator"};
+    if (vassalType == VASSAL_AGENT && subType >= 0 && subType < cMercenarySystem::kAgentValues)
+        return kAgentNames[subType];
+    if (vassalType == VASSAL_RETAINER && subType >= 0 && subType < cMercenarySystem::kRetainerValues)
+        return kRetainerNames[subType];
+    return nullptr;
+}

@@ -243,8 +243,8 @@ void cServerArmyList::ServerRemoveArmyObject(int32_t id)
 void cServerArmyList::ClientRemoveArmyObject(int32_t id)
 {
     cServerResourceArmy* army = GetArmy(id);
-    if (army && army->GetOwnerPlayerID() == gGame.m_User.m_iPlayerId)
-        gGame.m_User.RemoveSelectedArmy(gGame.m_User.m_iPlayerId, id);
+    if (army && army->GetOwnerPlayerID() == gGame.m_User.m_iPlayerID)
+        gGame.m_User.RemoveSelectedArmy(gGame.m_User.m_iPlayerID, id);
     ArmiesLog(u"Client remove client army object ID = %d\n", id);
     if (g_pClientGame)
         g_pClientGame->RemoveResourceArmy(id);

@@ -153,6 +153,9 @@ void SetMercenaryAgentValue(int32_t index, int32_t value);
 void SetMercenaryRetainerValue(int32_t index, int32_t value);
 int32_t GetMercenaryAgentValue(int32_t index);
 int32_t GetMercenaryRetainerValue(int32_t index);
+// The text key of an agent's (vassal type 6, sub-types 0..9) or a retainer's
+// (type 7, 0..6) sub-type, shown as its text; null for anything else.
+const char16_t* GetMercenarySubtypeName(int32_t vassalType, int32_t subType);
 
 extern cServerShipList* g_pServerShipList;
 extern cServerResourceRansomSystem* g_pServerResourceRansomSystem;

@@ -523,7 +523,7 @@ cTilePos* cScriptImplementation::GetParcelSitePosition(cTilePos* pOut, int32_t i
 
 void cScriptImplementation::SetParcelVisible(int32_t iParcel, bool b)
 {
-    const int32_t iPlayer = gGame.m_User.m_iPlayerId;
+    const int32_t iPlayer = gGame.m_User.m_iPlayerID;
     if (iParcel < 1 || iParcel >= kSiParcelSlots || iPlayer < 0 || iPlayer >= 32)
         return;
     if (cParcelRegion* pRecord = gGame.GetParcelRegion(iParcel))
@@ -541,7 +541,7 @@ int32_t cScriptImplementation::GetVassalKnightID(int32_t iVassal)
 // refusal code.
 int32_t cScriptImplementation::AssignVassalToParcel(int32_t iVassal, int32_t iParcel)
 {
-    return GetServerGame().ProcessMessageAssignVassal(gGame.m_User.m_iPlayerId, iParcel, iVassal);
+    return GetServerGame().ProcessMessageAssignVassal(gGame.m_User.m_iPlayerID, iParcel, iVassal);
 }
 
 bool cScriptImplementation::IsBattleLevel() { return gGame.IsCombatMapCurrent(); }
@@ -616,7 +616,7 @@ void cScriptImplementation::SelectArmy(int32_t iKnight)
 bool cScriptImplementation::IsArmySelected(int32_t iKnight)
 {
     const cServerResourceArmyData* pArmy = SiFindKnightArmy(iKnight);
-    return pArmy && SiContains(gGame.m_User.m_SelectedArmies, pArmy->GetID());
+    return pArmy && gGame.m_User.IsArmySelected(pArmy->GetID());
 }
 
 void cScriptImplementation::ClearSelection() { gGame.m_User.ClearSelection(); }

@@ -67,7 +67,7 @@ void LeaveBattleViewByKey(cGame& game)
     // The battles of the battle system come later: no combat has a server
     // battle left.
     if (!IsCurrentDialogModal())
-        game.LeaveCombat(user.m_iPlayerId);
+        game.LeaveCombat(user.m_iPlayerID);
 }
 
 // F1..F4: the lists of the resource-level or the battle interface.

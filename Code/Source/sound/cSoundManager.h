@@ -24,7 +24,7 @@ public:
     // Plays a sample once at the current effects level.
     void PlaySample(const char16_t* pFile);
     // Plays a sound file as an effect of the kingdom map at a volume in percent.
-    void PlayRealmSoundFile(const char16_t* pFile, int32_t iVolumePercent);
+    void PlayKingdomSoundFile(const char16_t* pFile, int32_t iVolumePercent);
     // A music file of the installation, chosen at random; empty when none.
     std::u16string GetRandomMusicFile() const;
 
@@ -33,6 +33,14 @@ public:
     std::u16string m_Streams[kStreamCount];
     std::u16string m_LastSample;
     int32_t m_iLastSampleVolume = 100;
+    // The voice requests of kingdom-map armies: how many, and the last one's
+    // army, first event and event count.
+    int32_t m_iArmyVoiceRequests = 0;
+    int32_t m_LastArmyVoice[3] = {-1, -1, -1};
 };
 
 cSoundManager& GetSoundManager();
+
+// A kingdom-map army's voice: one of count events from the first, for the
+// army's kind. Sound plays nothing yet; the request is kept by the manager.
+void PlayArmyVoice(int32_t army, int32_t firstEvent, int32_t count);

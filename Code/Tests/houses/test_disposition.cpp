@@ -165,7 +165,7 @@ TEST_F(DispositionTest, NoQuarterAfterHonourableFightingTakesTheBonusesBackFirst
 
 TEST_F(DispositionTest, TheLocalHouseGetsItsNewsAndOthersTheNamedOnes)
 {
-    gGame.m_User.m_iPlayerId = 1;
+    gGame.m_User.m_iPlayerID = 1;
     gGame.m_Clock.m_iTickCount = 10;
     EXPECT_EQ(m_Agreements.ServerCreateAgreement(4, 0, 1, 30.0f, -1, -1, -1), 0);
     ASSERT_EQ(cUIMessageSystem::Get().m_Posted.size(), 1u);

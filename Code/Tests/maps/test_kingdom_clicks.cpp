@@ -1,5 +1,5 @@
 // The click road of the kingdom map against recording fakes. A 16 x 16 map:
-// parcel 1 (x < 8) is the user's town with its building at (0, 0) and its castle
+// parcel 1 (x < 8) is the user's city with its building at (0, 0) and its castle
 // site at (6, 12); parcel 2 (x >= 8) belongs to house 1, building at (10, 0).
 // The user's armies 7 and 8 stand at (2, 10) and (3, 10), house 1's army 9 at
 // (12, 10).
@@ -7,6 +7,8 @@
 
 #include <functional>
 #include "TestArmies.h"
+#include "TestUser.h"
+#include "houses/cVassalSystem.h"
 
 class KingdomClickTest : public KingdomTest
 {
@@ -17,7 +19,7 @@ protected:
         BuildMap(16, [](int32_t x, int32_t) { return x < 8 ? 1 : 2; });
         static constexpr float kOrigin[3] = {0, 0, 0};
         cServerResourceParcel& own =
-            *GetServerGame().GetResourceLevel().m_Parcels.CreateParcel(cServerResourceParcel::KIND_TOWN, 1, kOrigin);
+            *GetServerGame().GetResourceLevel().m_Parcels.CreateParcel(cServerResourceParcel::KIND_CITY, 1, kOrigin);
         own.m_iOwner = 0;
         own.m_Building[0] = own.m_Building[1] = 0;
         own.m_pParcelRegion = &m_OwnRecord;
@@ -29,6 +31,16 @@ protected:
         AddTestArmy(GetServerGame().GetResourceLevel().m_Armies, 7, 0, 2, 10);
         AddTestArmy(GetServerGame().GetResourceLevel().m_Armies, 8, 0, 3, 10);
         AddTestArmy(GetServerGame().GetResourceLevel().m_Armies, 9, 1, 12, 10);
+        // Land everywhere; both parcels have a seed tile, so armies may go there.
+        for (int32_t y = 0; y < 16; ++y)
+            for (int32_t x = 0; x < 16; ++x)
+                m_Map.OrTileFlags(x, y, 0x10);
+        for (int32_t id : {1, 2})
+        {
+            cParcelRegion& r = *m_Map.GetParcelRegions().Get(id);
+            r.m_uFlags |= PARCEL_REGION_ON_MAP;
+            r.SetSeedTile(0, id == 1 ? 4 : 12, 4);
+        }
     }
 
     void SelectBoth()
@@ -37,7 +49,7 @@ protected:
         gGame.m_User.AddSelectedArmy(0, 8, true);
     }
 
-    // The parcel region record of the own town (its seed tile and castle site).
+    // The parcel region record of the own city (its seed tile and castle site).
     cParcelRegion m_OwnRecord;
 };
 
@@ -58,28 +70,29 @@ TEST_F(KingdomClickTest, RightClickRoadSendsTheOrderOfTheFirstTaker)
         {"foreign army", none, 12, 10, 1, true, {"AttackArmy 7 9", "AttackArmy 8 9"}},
         {"own army merges the others", none, 3, 10, 1, true, {"Merge 7 8"}},
         {"landing site of an own town", none, 6, 12, 1, true, {"SeaTravelToParcel 7 1", "SeaTravelToParcel 8 1"}},
-        {"plain ground", none, 1, 8, 1, true, {"Move 7 1 8", "Move 8 1 8"}},
+        // The selection keeps its shape: centre (2, 10) goes to (1, 8).
+        {"plain ground", none, 1, 8, 1, true, {"Move 7 1 8", "Move 8 2 8"}},
         {"paused", [](KingdomClickTest&) { gGame.m_uFlags |= GAME_FLAG_GAME_PAUSED; }, 1, 1, 1, true, {}},
         {"paused on ground", [](KingdomClickTest&) { gGame.m_uFlags |= GAME_FLAG_GAME_PAUSED; }, 1, 8, 1, true, {}},
         {"troop movement disabled", [](KingdomClickTest& t) { t.m_Script.m_bNoTroops = true; }, 11, 1, 1, true, {}},
         {"troops disabled at an army", [](KingdomClickTest& t) { t.m_Script.m_bNoTroops = true; }, 12, 10, 1, true,
          {}},
-        {"nothing selected", [](KingdomClickTest&) { gGame.m_User.m_SelectedArmies.clear(); }, 1, 1, 1, true, {}},
+        {"nothing selected", [](KingdomClickTest&) { gGame.m_User.ClearSelection(); }, 1, 1, 1, true, {}},
         // The scenario script sees the click first, then the blocking dialogs.
         {"script consumes", [](KingdomClickTest& t) { t.m_Script.m_bConsume = true; t.m_Map.m_bDialog = true; }, 1, 1,
          1, true, {}},
         {"blocking dialog", [](KingdomClickTest& t) { t.m_Map.m_bDialog = true; }, 1, 1, 1, false, {}},
         {"no tile", none, -1, 3, 1, false, {}},
         // A pending mercenary target takes the click before the armies.
-        {"mercenary right click", [](KingdomClickTest&) { gGame.m_User.SetMercenaryAction(1, 5, 33); }, 12, 10, 1,
+        {"mercenary right click", [](KingdomClickTest&) { gGame.m_User.SetMercenaryAction(7, 5, 33); }, 12, 10, 1,
          true, {}},
-        {"mercenary parcel target", [](KingdomClickTest&) { gGame.m_User.SetMercenaryAction(1, 5, 33); }, 12, 10, 0,
-         true, {"MercenaryTarget 0 1 5 33 2 0"}},
-        {"mercenary army target", [](KingdomClickTest&) { gGame.m_User.SetMercenaryAction(2, 0, 4); }, 12, 10, 0,
-         true, {"MercenaryTarget 0 2 0 4 9 0"}},
-        {"mercenary house target", [](KingdomClickTest&) { gGame.m_User.SetMercenaryAction(3, 1, 4); }, 11, 1, 0,
-         true, {"MercenaryTarget 0 3 1 4 1 0"}},
-        {"mercenary region without one", [](KingdomClickTest&) { gGame.m_User.SetMercenaryAction(0, 1, 4); }, 11, 1,
+        {"retainer parcel target", [](KingdomClickTest&) { gGame.m_User.SetMercenaryAction(7, 5, 33); }, 12, 10, 0,
+         true, {"MercenaryTarget 0 7 5 33 2 0"}},
+        {"agent army target", [](KingdomClickTest&) { gGame.m_User.SetMercenaryAction(6, 3, 4); }, 12, 10, 0,
+         true, {"MercenaryTarget 0 6 3 4 9 0"}},
+        {"agent house target", [](KingdomClickTest&) { gGame.m_User.SetMercenaryAction(6, 7, 4); }, 11, 1, 0,
+         true, {"MercenaryTarget 0 6 7 4 1 0"}},
+        {"agent region without one", [](KingdomClickTest&) { gGame.m_User.SetMercenaryAction(6, 0, 4); }, 11, 1,
          0, true, {}},
         // The vassal assignment mode takes the click after the mercenary.
         {"vassal mode", [](KingdomClickTest&) { gGame.m_User.m_bVassalAssignMode = true; }, 11, 1, 1, true, {}},
@@ -97,7 +110,7 @@ TEST_F(KingdomClickTest, RightClickRoadSendsTheOrderOfTheFirstTaker)
 
 TEST_F(KingdomClickTest, PendingModesAreClearedByTheirClick)
 {
-    gGame.m_User.SetMercenaryAction(1, 5, 33);
+    gGame.m_User.SetMercenaryAction(7, 5, 33);
     EXPECT_TRUE(m_Map.HandleClick(11, 1, 0));
     EXPECT_FALSE(gGame.m_User.HasPendingMercenaryAction());
 
@@ -114,31 +127,43 @@ TEST_F(KingdomClickTest, LeftClicksSelect)
     User& user = gGame.m_User;
     // An own army: it alone is selected; with shift another is added.
     EXPECT_TRUE(m_Map.HandleClick(2, 10, 0));
-    EXPECT_EQ(std::vector<int32_t>{7}, user.m_SelectedArmies);
+    EXPECT_EQ(std::vector<int32_t>{7}, SelectedArmies(user));
     gGame.m_bShift = 1;
     EXPECT_TRUE(m_Map.HandleClick(3, 10, 0));
-    EXPECT_EQ((std::vector<int32_t>{7, 8}), user.m_SelectedArmies);
+    EXPECT_EQ((std::vector<int32_t>{7, 8}), SelectedArmies(user));
     gGame.m_bShift = 0;
     // A foreign army is only shown.
     EXPECT_TRUE(m_Map.HandleClick(12, 10, 0));
     EXPECT_EQ(9, user.m_ResourceInterface.m_iSelectedArmy);
-    EXPECT_EQ(2u, user.m_SelectedArmies.size());
+    EXPECT_EQ(2u, size_t(user.GetSelectedArmyCount()));
     // An own parcel's building replaces the selection with the parcel.
     EXPECT_TRUE(m_Map.HandleClick(1, 1, 0));
-    EXPECT_TRUE(user.m_SelectedArmies.empty());
-    EXPECT_EQ(std::vector<int32_t>{1}, user.m_SelectedParcels);
+    EXPECT_TRUE(user.GetSelectedArmyCount() == 0);
+    EXPECT_EQ(std::vector<int32_t>{1}, SelectedParcels(user));
     EXPECT_EQ(1, user.m_ResourceInterface.m_iSelectedParcel);
     // A left click next to the landing site is no landing click: plain ground
     // clears the selection.
     EXPECT_TRUE(m_Map.HandleClick(6, 12, 0));
-    EXPECT_TRUE(user.m_SelectedParcels.empty());
+    EXPECT_TRUE(user.GetSelectedParcelCount() == 0);
     EXPECT_TRUE(m_pMessages->m_Lines.empty());
 }
 
 TEST_F(KingdomClickTest, RightClickOnGroundCallsSelectedParcelsToArms)
 {
+    // The city has a vassal and a garrison army to send.
+    cVassalSystem vassals;
+    cVassalSystem* const pSaved = g_pVassalSystem;
+    g_pVassalSystem = &vassals;
+    vassals.AddInGameVassal(std::make_unique<cVassal>(), 40);
+    cServerResourceParcel& town = *GetServerGame().GetResourceLevel().m_Parcels.GetParcel(1);
+    town.GetParcelData().m_iVassalID = 40;
+    cServerResourceArmy& garrison = AddTestArmy(GetServerGame().GetResourceLevel().m_Armies, 20, 0, 1, 1);
+    garrison.GetArmyData().m_uFlags |= 0x4;
+    town.GetGarrisonList().Add(&garrison);
     gGame.m_User.AddSelectedParcel(0, 1);
     EXPECT_TRUE(m_Map.HandleClick(4, 9, 1));
+    town.GetGarrisonList().Clear();
+    g_pVassalSystem = pSaved;
     EXPECT_EQ(std::vector<std::string>{"CallToArms 1 4 9"}, m_pMessages->m_Lines);
 }
 
@@ -168,7 +193,7 @@ TEST_F(KingdomClickTest, SelectionBoxSelectsWhatItCovers)
     EXPECT_TRUE(map.GetSelectionBox().active);
     EXPECT_TRUE(map.OnLeftButtonUp(36, 106, 0));
     EXPECT_FALSE(map.GetSelectionBox().active);
-    EXPECT_EQ(std::vector<int32_t>{8}, gGame.m_User.m_SelectedArmies);
+    EXPECT_EQ(std::vector<int32_t>{8}, SelectedArmies(gGame.m_User));
 
     // A drag over several tiles takes every army and seed tile inside.
     gGame.m_User.ClearSelection();
@@ -180,8 +205,8 @@ TEST_F(KingdomClickTest, SelectionBoxSelectsWhatItCovers)
     EXPECT_EQ((std::vector<int32_t>{16, 96, 75, 125}), (std::vector<int32_t>{box.left, box.top, box.right, box.bottom}));
     EXPECT_TRUE(map.OnLeftButtonUp(75, 125, 0));
     gGame.m_Mouse.m_bLeftDown = 0;
-    EXPECT_EQ((std::vector<int32_t>{7, 8}), gGame.m_User.m_SelectedArmies);
-    EXPECT_EQ(std::vector<int32_t>{1}, gGame.m_User.m_SelectedParcels);
+    EXPECT_EQ((std::vector<int32_t>{7, 8}), SelectedArmies(gGame.m_User));
+    EXPECT_EQ(std::vector<int32_t>{1}, SelectedParcels(gGame.m_User));
 
     // Outside the view nothing is taken; in help mode a press shows the help.
     EXPECT_FALSE(map.OnLeftButtonDown(900, 10));
