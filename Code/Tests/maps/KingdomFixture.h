@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -133,6 +134,21 @@ protected:
                 borders.RecordParcelTile(p, x, y);
             }
         m_Map.RebuildBorders();
+    }
+
+    // Every tile of the size x size map is land, and each listed parcel
+    // (ID, seed x, seed y) is on the map with its seed tile.
+    void MakeLandWithSeeds(int32_t size, const std::vector<std::array<int32_t, 3>>& seeds)
+    {
+        for (int32_t y = 0; y < size; ++y)
+            for (int32_t x = 0; x < size; ++x)
+                m_Map.OrTileFlags(x, y, 0x10);
+        for (const auto& seed : seeds)
+        {
+            cParcelRegion& r = *m_Map.GetParcelRegions().Get(seed[0]);
+            r.m_uFlags |= PARCEL_REGION_ON_MAP;
+            r.SetSeedTile(0, seed[1], seed[2]);
+        }
     }
 
 public:

@@ -32,15 +32,7 @@ protected:
         AddTestArmy(GetServerGame().GetResourceLevel().m_Armies, 8, 0, 3, 10);
         AddTestArmy(GetServerGame().GetResourceLevel().m_Armies, 9, 1, 12, 10);
         // Land everywhere; both parcels have a seed tile, so armies may go there.
-        for (int32_t y = 0; y < 16; ++y)
-            for (int32_t x = 0; x < 16; ++x)
-                m_Map.OrTileFlags(x, y, 0x10);
-        for (int32_t id : {1, 2})
-        {
-            cParcelRegion& r = *m_Map.GetParcelRegions().Get(id);
-            r.m_uFlags |= PARCEL_REGION_ON_MAP;
-            r.SetSeedTile(0, id == 1 ? 4 : 12, 4);
-        }
+        MakeLandWithSeeds(16, {{1, 4, 4}, {2, 12, 4}});
     }
 
     void SelectBoth()
