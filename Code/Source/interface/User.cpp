@@ -44,9 +44,8 @@ bool HasGarrisonBits(const cServerResourceArmy& a)
 }
 bool IsOnShip(const cServerResourceArmy& a) { return a.IsOnShip(); }
 bool IsCommandable(const cServerResourceArmy& a) { return a.GetArmyData().IsCommandable(); }
+}  // namespace
 
-// The army's reason for taking no orders, posted with its leading knight's
-// vassal as phrase keyword 15.
 void PostNoOrdersReason(const cServerResourceArmy& a)
 {
     const char16_t* pReason = a.GetArmyData().GetNoOrdersReason();
@@ -57,6 +56,8 @@ void PostNoOrdersReason(const cServerResourceArmy& a)
     cUIMessageSystem::Get().PostUIMessage(pReason);
 }
 
+namespace
+{
 // A parcel with an assigned vassal whose knight is not called to arms yet, or,
 // without such a knight, with a garrison army to send.
 bool CanAnswerCallToArms(cServerResourceParcel& p)
@@ -68,7 +69,7 @@ bool CanAnswerCallToArms(cServerResourceParcel& p)
         return true;
     return p.GetGarrisonList().GetGarrisonCount() > 0;
 }
-}
+}  // namespace
 
 User::User()
 {

@@ -153,3 +153,7 @@ private:
 
 // The local user, owned by the game object.
 extern User* g_pUser;
+
+// Posts the army's reason for taking no orders (if it has one), with its
+// leading knight's vassal as phrase keyword 15.
+void PostNoOrdersReason(const cServerResourceArmy& army);

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "core/WideFormat.h"
+#include "houses/cVassal.h"
 
 #include "net/cMessageSystem.h"
 #include "resource/cServerResourceObjectData.h"

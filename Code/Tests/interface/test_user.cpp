@@ -9,7 +9,11 @@
 #include "TestArmies.h"
 #include "TestUser.h"
 #include "houses/cVassalSystem.h"
+#include "core/GSInterpreter.h"
+#include "core/TextUtil.h"
 #include "interface/cUIMessageSystem.h"
+#include "scenario/cScenarioInfo.h"
+#include "shell/GameOperatorTable.h"
 #include "sound/cSoundManager.h"
 
 namespace
@@ -434,5 +438,96 @@ TEST_F(UserTest, AReplacementOfferResumesTargeting)
     EXPECT_EQ((std::vector<int32_t>{7, 2, 31, 1}), (std::vector<int32_t>{Me().m_iMercenaryKind, Me().m_iMercenarySubType,
                                                                          Me().m_iMercenaryVassalID,
                                                                          Me().m_iMercenaryTargetMode}));
+}
+// ---- script functions -------------------------------------------------------------------
+
+class UserScriptTest : public UserTest
+{
+protected:
+    void SetUp() override
+    {
+        UserTest::SetUp();
+        m_pInterp = std::make_unique<GSInterpreter>(GetGameOperatorTable(), GetGameConstantTable(), 0, 0,
+                                                    GS_NAME_CAPACITY);
+        m_pInterp->m_ErrorOutputHook = [this](const char16_t* pText) {
+            m_Errors.push_back(U16ToUtf8(pText));
+            return 1;
+        };
+    }
+    // Runs the text and answers the operand stack, bottom first.
+    std::string Run(const std::string& text)
+    {
+        m_pInterp->ClearOperands();
+        EXPECT_TRUE(m_pInterp->ExecuteString(Utf8ToU16(text))) << text;
+        std::string out;
+        for (int32_t i = m_pInterp->OperandCount() - 1; i >= 0; --i)
+            out += (out.empty() ? "" : " ") + U16ToUtf8(m_pInterp->ObjectToText(m_pInterp->OperandAt(i), false));
+        return out;
+    }
+
+    std::unique_ptr<GSInterpreter> m_pInterp;
+    std::vector<std::string> m_Errors;
+};
+
+TEST_F(UserScriptTest, TheUserAndItsSelectionFromScripts)
+{
+    for (int32_t id = 1; id <= 101; ++id)
+        Army(id, kMe, id % 60 + 1, id / 60 + 1);
+    std::string text;
+    for (int32_t id = 1; id <= 101; ++id)
+        text += "0 " + std::to_string(id) + " addselectedunit ";
+    EXPECT_EQ("", Run(text));
+    EXPECT_EQ(100, Me().GetSelectedArmyCount()) << "the 101st is refused";
+    EXPECT_EQ("", Run("1 200 addselectedunit"));
+    EXPECT_EQ(100, Me().GetSelectedArmyCount());
+
+    Me().ClearSelection();
+    EXPECT_EQ("", Run("0 3 addselectedunit 0 7 addselectedunit 0 5 addselectedunit"));
+    EXPECT_EQ("3 7 5", Run("{ } enum_selected_armies"));
+    EXPECT_EQ("0", Run("currentuser"));
+    gScenarioDefaultHouse = 2;
+    EXPECT_EQ("2", Run("setdefaultuser currentuser"));
+    EXPECT_EQ(0, Me().GetSelectedArmyCount()) << "a new player starts without a selection";
+    gScenarioDefaultHouse = -1;
+}
+
+TEST_F(UserScriptTest, BadOperandsAreReported)
+{
+    struct Case
+    {
+        const char* text;
+        const char* error;
+    };
+    const std::vector<Case> cases = {
+        {"0 \"a\" addselectedunit", "SF_addselectedunit"},
+        {"addselectedunit", "SF_addselectedunit"},
+        {"5 enum_selected_armies", "Invalid Operand"},
+        {"3 \"b\" WithdrawSurrenderFromRL", "SF_WithdrawSurrenderFromRL"},
+        {"\"yes\" ReplaceRetainer", "Invalid Operand Type"},
+        {"ReplaceRetainer", "Underflow"},
+    };
+    for (const Case& c : cases)
+    {
+        m_Errors.clear();
+        Run(c.text);
+        ASSERT_FALSE(m_Errors.empty()) << c.text;
+        std::string all;
+        for (const std::string& e : m_Errors)
+            all += e + "|";
+        EXPECT_NE(std::string::npos, all.find(c.error)) << c.text << ": " << all;
+        EXPECT_TRUE(m_pMessages->m_Lines.empty()) << c.text;
+    }
+}
+
+TEST_F(UserScriptTest, TheRetainerAnswer)
+{
+    Me().SetPendingRetainerReplacement(7, 2, 31, 5);
+    Run("1 ReplaceRetainer");
+    EXPECT_EQ(std::vector<std::string>{"MercenaryTarget 0 7 2 31 5 1"}, m_pMessages->m_Lines);
+    EXPECT_FALSE(Me().HasPendingMercenaryAction());
+    Run("0 ReplaceRetainer");
+    EXPECT_EQ(1u, m_pMessages->m_Lines.size()) << "no means targeting again";
+    EXPECT_TRUE(Me().HasPendingMercenaryAction());
+    EXPECT_EQ(31, Me().m_iMercenaryVassalID);
 }
 }  // namespace
