@@ -497,6 +497,15 @@ void User::UpdateMercenaryAction()
         SetMercenaryAction(-1, -1, -1);
         return;
     }
+    const cVassal* pVassal = g_pVassalSystem->FindVassal(m_iMercenaryVassalID);
+    if (const cMercenary* pMercenary =
+            g_pMercenarySystem ? g_pMercenarySystem->FindMercenaryByID(pVassal->m_iMercenaryID) : nullptr;
+        pMercenary && !MercenaryHasTarget(m_iPlayerID, pMercenary))
+    {
+        Messages().RequestReleaseMercenary(pVassal->m_iMercenaryID, m_iPlayerID);
+        SetMercenaryAction(-1, -1, -1);
+        return;
+    }
     if (++m_iMercenaryPromptTicks > gGame.m_Clock.ToTicks(kPromptRepeatSeconds))
         SetMercenaryAction(m_iMercenaryKind, m_iMercenarySubType, m_iMercenaryVassalID);
 }

@@ -8,7 +8,11 @@
 
 #include "TestArmies.h"
 #include "TestUser.h"
+#include "houses/cPlayer.h"
+#include "houses/cRegion.h"
 #include "houses/cVassalSystem.h"
+#include "resource/cMercenary.h"
+#include "resource/cServerResourceSystems.h"
 #include "core/GSInterpreter.h"
 #include "core/TextUtil.h"
 #include "interface/cUIMessageSystem.h"
@@ -428,6 +432,61 @@ TEST_F(UserTest, APendingPromptIsPostedAgainAfterFifteenSeconds)
     g_pVassalSystem = nullptr;
     Me().UpdateMercenaryAction();
     EXPECT_FALSE(Me().HasPendingMercenaryAction());
+}
+
+TEST_F(UserTest, AMercenaryNeedsATargetOfItsKind)
+{
+    using P = cServerResourceParcel;
+    struct Case
+    {
+        const char* name;
+        int32_t type, subType;
+        int32_t estateKind, otherKind;   // the region's estate parcel and one more parcel
+        uint32_t estateFlags;
+        uint32_t foreignArmyFlags;        // house 1's army
+        bool answer;
+    };
+    constexpr uint32_t kAboard = cServerResourceArmyData::FLAG_ON_SHIP;
+    const std::vector<Case> cases = {
+        {"a spy always", VASSAL_AGENT, 0, P::KIND_ESTATE, P::KIND_FARM, 0, kAboard, true},
+        {"a fair maiden and an army outside", VASSAL_AGENT, 3, P::KIND_ESTATE, P::KIND_FARM, 0, 0, true},
+        {"a fair maiden and only an army aboard", VASSAL_AGENT, 3, P::KIND_ESTATE, P::KIND_FARM, 0, kAboard, false},
+        {"a merchant and a town under a castle", VASSAL_RETAINER, 0, P::KIND_CASTLE, P::KIND_TOWN, 0, 0, true},
+        {"a merchant under a plain estate", VASSAL_RETAINER, 0, P::KIND_ESTATE, P::KIND_TOWN, 0, 0, false},
+        {"a merchant where a retainer serves", VASSAL_RETAINER, 0, P::KIND_CASTLE, P::KIND_TOWN, 0x1000, 0, false},
+        {"an alewife without farm", VASSAL_RETAINER, 1, P::KIND_CASTLE, P::KIND_TOWN, 0, 0, false},
+        {"a mason and a castle", VASSAL_RETAINER, 5, P::KIND_CASTLE, P::KIND_FARM, 0, 0, true},
+        {"a captain", VASSAL_MERCENARY_CAPTAIN, 0, P::KIND_ESTATE, P::KIND_FARM, 0, 0, true},
+    };
+    static constexpr float kOrigin[3] = {0, 0, 0};
+    for (const Case& c : cases)
+    {
+        SetUp();
+        gGame.m_PlayerList.Clear();
+        cPlayer& house = *gGame.m_PlayerList.GetPlayer(gGame.m_PlayerList.Add());
+        gGame.m_PlayerList.Add();
+        cRegion* pRegion = gGame.GetRegion(1);
+        ASSERT_NE(nullptr, pRegion) << c.name;
+        house.m_OwnedRegions = {1};
+        Parcels().Clear();
+        P& estate = *Parcels().CreateParcel(c.estateKind, 3, kOrigin);
+        P& other = *Parcels().CreateParcel(c.otherKind, 4, kOrigin);
+        estate.GetParcelData().m_uFlags |= c.estateFlags;
+        pRegion->m_pEstateParcel = &estate;
+        pRegion->m_ParcelObjects = {&estate, &other};
+        Army(1, kOther, 40, 40, c.foreignArmyFlags);
+        cVassal vassal;
+        vassal.m_iType = c.type, vassal.m_uSubType = uint8_t(c.subType);
+        cMercenary mercenary;
+        mercenary.m_pVassal = &vassal;
+        EXPECT_EQ(c.answer, MercenaryHasTarget(kMe, &mercenary)) << c.name;
+        house.m_uFlags |= cPlayer::FLAG_OUT_OF_GAME;
+        EXPECT_FALSE(MercenaryHasTarget(kMe, &mercenary)) << c.name << ": out of the game";
+        pRegion->m_pEstateParcel = nullptr;
+        pRegion->m_ParcelObjects.clear();
+        gGame.m_PlayerList.Clear();
+        TearDown();
+    }
 }
 
 TEST_F(UserTest, AReplacementOfferResumesTargeting)
