@@ -383,6 +383,27 @@ TEST_F(UserTest, CallToArmsTakesTheParcelsThatCanAnswer)
         Parcels().GetParcel(id)->GetGarrisonList().Clear();
 }
 
+TEST_F(UserTest, ShowNextArmyWalksTheUsersFieldArmiesInListOrder)
+{
+    // List order 5, 2, 9, 7: 2 is another house's, 9 a garrison, 7 in combat.
+    Army(5, kMe, 5, 5);
+    Army(2, kOther, 6, 6);
+    Army(9, kMe, 7, 7, kGarrison);
+    Army(7, kMe, 8, 8, cServerResourceArmyData::FLAG_IN_COMBAT);
+    std::vector<int32_t> shown;
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        Me().ShowNextArmy(false);
+        shown.push_back(Me().m_iLastArmyShown);
+    }
+    EXPECT_EQ((std::vector<int32_t>{5, 7, 5}), shown);
+    Me().m_iLastArmyShown = -1;
+    Me().ShowNextArmy(true);
+    EXPECT_EQ(7, Me().m_iLastArmyShown) << "in combat only";
+    Me().ShowNextArmy(true);
+    EXPECT_EQ(5, Me().m_iLastArmyShown) << "none further in combat: the first army";
+}
+
 // ---- mercenary actions ------------------------------------------------------------------
 
 TEST_F(UserTest, MercenaryTargetModes)

@@ -9,6 +9,7 @@
 #include "TestArmies.h"
 #include "TestUser.h"
 #include "houses/cVassalSystem.h"
+#include "sound/cSoundManager.h"
 
 class KingdomClickTest : public KingdomTest
 {
@@ -138,6 +139,36 @@ TEST_F(KingdomClickTest, LeftClicksSelect)
     EXPECT_TRUE(m_Map.HandleClick(6, 12, 0));
     EXPECT_TRUE(user.GetSelectedParcelCount() == 0);
     EXPECT_TRUE(m_pMessages->m_Lines.empty());
+}
+
+TEST_F(KingdomClickTest, ClicksPlayTheFirstSelectedArmysVoice)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t x, y, button;
+        std::vector<int32_t> voice;   // army, first event, count; empty for none
+    };
+    const std::vector<Case> cases = {
+        {"selecting an army", 3, 10, 0, {8, 0, 3}},
+        {"an order to a parcel", 11, 1, 1, {7, 7, 2}},
+        {"a move on open ground", 1, 8, 1, {7, 3, 3}},
+        {"merging into an own army", 3, 10, 1, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SetUp();
+        SelectBoth();
+        GetSoundManager().m_iArmyVoiceRequests = 0;
+        EXPECT_TRUE(m_Map.HandleClick(c.x, c.y, c.button)) << c.name;
+        const int32_t* v = GetSoundManager().m_LastArmyVoice;
+        EXPECT_EQ(c.voice.empty() ? 0 : 1, GetSoundManager().m_iArmyVoiceRequests) << c.name;
+        if (!c.voice.empty())
+        {
+            EXPECT_EQ(c.voice, (std::vector<int32_t>{v[0], v[1], v[2]})) << c.name;
+        }
+        TearDown();
+    }
 }
 
 TEST_F(KingdomClickTest, RightClickOnGroundCallsSelectedParcelsToArms)
