@@ -122,9 +122,9 @@ void User::AppendArmy(cServerResourceArmy& army)
 void User::ShowSingleSelection()
 {
     if (m_iSelectedArmyCount == 1)
-        m_ResourceInterface.SelectArmy(m_aiSelectedArmies[0]);
+        m_pResourceInterface->SelectArmy(m_aiSelectedArmies[0]);
     else
-        m_ResourceInterface.ClearSelection();
+        m_pResourceInterface->ClearSelection();
 }
 
 bool User::AddSelectedArmy(int32_t player, int32_t army, bool bKeepAll)
@@ -161,7 +161,7 @@ bool User::SelectArmy(int32_t player, int32_t army)
         return false;
     ClearSelection();
     AppendArmy(*a);
-    m_ResourceInterface.SelectArmy(army);
+    m_pResourceInterface->SelectArmy(army);
     return true;
 }
 
@@ -409,7 +409,7 @@ void User::SplitSelectedArmies()
     for (int32_t i = 0; i < m_iSelectedArmyCount; ++i)
         if (const cServerResourceArmy* a = Army(m_aiSelectedArmies[i]); a && IsCommandable(*a))
             Messages().RequestArmySplit(a->GetID());
-    m_ResourceInterface.UpdateMultiPanels();
+    m_pResourceInterface->UpdateMultiPanels();
 }
 
 void User::RazeWithSelectedArmies()

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "interface/cBattleLevelInterface.h"
 #include "interface/cResourceLevelInterface.h"
@@ -124,8 +125,9 @@ public:
     int32_t m_aiSelectedParcels[kMaxSelection];
     int32_t m_iSelectedParcelCount = 0;
     int32_t m_iLastArmyShown = -1, m_iLastParcelShown = -1;
-    cBattleLevelInterface m_BattleInterface;
-    cResourceLevelInterface m_ResourceInterface;
+    // Owned; created in this order with the user, deleted in the reverse order.
+    std::unique_ptr<cBattleLevelInterface> m_pBattleInterface = std::make_unique<cBattleLevelInterface>();
+    std::unique_ptr<cResourceLevelInterface> m_pResourceInterface = std::make_unique<cResourceLevelInterface>();
     // Vassal type 6 agent or 7 retainer, -1 nothing pending.
     int32_t m_iMercenaryVassalID = -1, m_iMercenaryKind = -1, m_iMercenarySubType = -1;
     int32_t m_iMercenaryTargetMode = -1;

@@ -480,8 +480,8 @@ bool cKingdomMap::HandleClick(int32_t x, int32_t y, int32_t button)
     }
     if (user.m_bVassalAssignMode)
     {
-        if (button == 0 && user.m_ResourceInterface.GetSelectedObject() != -1)
-            user.m_ResourceInterface.DropVassalOnParcel(this, user.m_ResourceInterface.GetSelectedObject(), x, y);
+        if (button == 0 && user.m_pResourceInterface->GetSelectedObject() != -1)
+            user.m_pResourceInterface->DropVassalOnParcel(this, user.m_pResourceInterface->GetSelectedObject(), x, y);
         user.m_bVassalAssignMode = false;
         return true;
     }
@@ -546,8 +546,8 @@ bool cKingdomMap::LeftClickArmy(cServerResourceArmy* pArmy)
     User& user = LocalUser();
     if (pArmy->GetOwnerPlayerID() != user.m_iPlayerID)
     {
-        user.m_ResourceInterface.ClearSelection();
-        user.m_ResourceInterface.SelectArmy(pArmy->GetID());
+        user.m_pResourceInterface->ClearSelection();
+        user.m_pResourceInterface->SelectArmy(pArmy->GetID());
         return true;
     }
     if (pArmy->GetArmyData().m_uFlags & cServerResourceArmyData::FLAG_BESIEGING)
@@ -583,7 +583,7 @@ bool cKingdomMap::LeftClickParcel(cServerResourceParcel* pParcel)
         pParcel->GetParcelData().m_uFlags &= ~1u;
         user.AddSelectedParcel(user.m_iPlayerID, pParcel->GetId());
     }
-    user.m_ResourceInterface.SelectParcel(pParcel->GetId());
+    user.m_pResourceInterface->SelectParcel(pParcel->GetId());
     return true;
 }
 
@@ -617,11 +617,11 @@ bool cKingdomMap::LeftClickGround(int32_t x, int32_t y)
 {
     User& user = LocalUser();
     user.ClearSelection();
-    user.m_ResourceInterface.ClearSelection();
+    user.m_pResourceInterface->ClearSelection();
     const int32_t id = GetParcelAtTile(x, y);
     if (m_ParcelRegions.GetUsed(id))
         if (const cServerResourceParcel* p = Parcels().GetParcel(id))
-            user.m_ResourceInterface.SelectParcel(p->GetId());
+            user.m_pResourceInterface->SelectParcel(p->GetId());
     return true;
 }
 

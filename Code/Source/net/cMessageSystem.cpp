@@ -151,7 +151,7 @@ bool cMessageSystemSinglePlayer::RequestStartCastleConstruction(int32_t parcel, 
 void cMessageSystemSinglePlayer::RequestCastleRepair(int32_t parcel)
 {
     // The dialog opens at once here; a client asks the server first.
-    gGame.m_User.m_ResourceInterface.OpenCastleRepairDialog(parcel);
+    gGame.m_User.m_pResourceInterface->OpenCastleRepairDialog(parcel);
 }
 
 int32_t cMessageSystemSinglePlayer::RequestProposeAgreement(int32_t agreement, int32_t type, int32_t from, int32_t to,

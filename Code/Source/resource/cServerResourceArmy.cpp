@@ -75,8 +75,8 @@ cServerResourceArmy::~cServerResourceArmy()
                 parcel && parcel->GetGarrisonArmy() == this)
                 parcel->DetachGarrisonArmy();
         ArmiesLog(u"Destroy iArmyID = %d\n", d.GetID());
-        if (gGame.m_User.m_ResourceInterface.m_iSelectedArmy == d.GetID())
-            gGame.m_User.m_ResourceInterface.ClearSelection();
+        if (gGame.m_User.m_pResourceInterface->m_iSelectedArmy == d.GetID())
+            gGame.m_User.m_pResourceInterface->ClearSelection();
         if ((d.m_uFlags & cServerResourceArmyData::FLAG_ON_SHIP) && g_pServerShipList)
             if (cServerResourceShip* ship = g_pServerShipList->GetShipCarryingArmy(this))
                 ship->GetShipData().ClearArmyAboard();

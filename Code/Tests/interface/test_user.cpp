@@ -122,16 +122,16 @@ TEST_F(UserTest, RemovingArmiesKeepsTheOrderAndTheShownArmy)
         Army(id, kMe, id * 3, 3);
         Me().AddSelectedArmy(kMe, id, true);
     }
-    EXPECT_EQ(-1, Me().m_ResourceInterface.m_iSelectedArmy) << "three selected: none shown";
+    EXPECT_EQ(-1, Me().m_pResourceInterface->m_iSelectedArmy) << "three selected: none shown";
     EXPECT_FALSE(Me().RemoveSelectedArmy(kOther, 2));
     EXPECT_FALSE(Me().RemoveSelectedArmy(kMe, 9));
     EXPECT_TRUE(Me().RemoveSelectedArmy(kMe, 1));
     EXPECT_EQ((std::vector<int32_t>{2, 3}), SelectedArmies(Me()));
     EXPECT_TRUE(Me().RemoveSelectedArmy(kMe, 3));
-    EXPECT_EQ(2, Me().m_ResourceInterface.m_iSelectedArmy) << "the one left is shown";
+    EXPECT_EQ(2, Me().m_pResourceInterface->m_iSelectedArmy) << "the one left is shown";
     EXPECT_EQ(-1, Me().m_aiSelectedArmies[1]);
     EXPECT_TRUE(Me().RemoveSelectedArmy(kMe, 2));
-    EXPECT_EQ(-1, Me().m_ResourceInterface.m_iSelectedArmy);
+    EXPECT_EQ(-1, Me().m_pResourceInterface->m_iSelectedArmy);
     EXPECT_EQ(0, Me().GetSelectedArmyCount());
 }
 

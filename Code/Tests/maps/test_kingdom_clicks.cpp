@@ -108,11 +108,11 @@ TEST_F(KingdomClickTest, PendingModesAreClearedByTheirClick)
     EXPECT_FALSE(gGame.m_User.HasPendingMercenaryAction());
 
     gGame.m_User.m_bVassalAssignMode = true;
-    gGame.m_User.m_ResourceInterface.SelectParcel(1);
+    gGame.m_User.m_pResourceInterface->SelectParcel(1);
     EXPECT_TRUE(m_Map.HandleClick(2, 3, 0));
     EXPECT_FALSE(gGame.m_User.m_bVassalAssignMode);
-    EXPECT_EQ(1, gGame.m_User.m_ResourceInterface.m_iAssignObject);
-    EXPECT_EQ(2, gGame.m_User.m_ResourceInterface.m_AssignTile[0]);
+    EXPECT_EQ(1, gGame.m_User.m_pResourceInterface->m_iAssignObject);
+    EXPECT_EQ(2, gGame.m_User.m_pResourceInterface->m_AssignTile[0]);
 }
 
 TEST_F(KingdomClickTest, LeftClicksSelect)
@@ -127,13 +127,13 @@ TEST_F(KingdomClickTest, LeftClicksSelect)
     gGame.m_bShift = 0;
     // A foreign army is only shown.
     EXPECT_TRUE(m_Map.HandleClick(12, 10, 0));
-    EXPECT_EQ(9, user.m_ResourceInterface.m_iSelectedArmy);
+    EXPECT_EQ(9, user.m_pResourceInterface->m_iSelectedArmy);
     EXPECT_EQ(2u, size_t(user.GetSelectedArmyCount()));
     // An own parcel's building replaces the selection with the parcel.
     EXPECT_TRUE(m_Map.HandleClick(1, 1, 0));
     EXPECT_TRUE(user.GetSelectedArmyCount() == 0);
     EXPECT_EQ(std::vector<int32_t>{1}, SelectedParcels(user));
-    EXPECT_EQ(1, user.m_ResourceInterface.m_iSelectedParcel);
+    EXPECT_EQ(1, user.m_pResourceInterface->m_iSelectedParcel);
     // A left click next to the landing site is no landing click: plain ground
     // clears the selection.
     EXPECT_TRUE(m_Map.HandleClick(6, 12, 0));

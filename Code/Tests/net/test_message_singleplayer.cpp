@@ -37,7 +37,7 @@ protected:
     {
         g_pClientGame = m_pSavedClient;
         gGame.m_User.m_iPlayerID = m_iSavedPlayer;
-        gGame.m_User.m_ResourceInterface.m_iCastleRepairParcel = -1;
+        gGame.m_User.m_pResourceInterface->m_iCastleRepairParcel = -1;
         gGame.m_User.m_iRansomKnightRemoved = gGame.m_User.m_iRansomNegotiation = -1;
         gGame.m_PlayerList.Clear();
         GetChatDialogSystem().ClearAll();
@@ -275,7 +275,7 @@ TEST_F(SinglePlayerMessages, TheRealHandlerChecksTheParcelsRulerBeforeItAssigns)
 TEST_F(SinglePlayerMessages, CastleRepairOpensTheDialogAtOnce)
 {
     m_Messages.RequestCastleRepair(31);
-    EXPECT_EQ(gGame.m_User.m_ResourceInterface.m_iCastleRepairParcel, 31);
+    EXPECT_EQ(gGame.m_User.m_pResourceInterface->m_iCastleRepairParcel, 31);
     EXPECT_TRUE(m_pServer->m_Log.m_Lines.empty());
 }
 
@@ -415,10 +415,10 @@ TEST_F(SinglePlayerMessages, UserAndScreenNotificationsReachTheLocalUser)
     AddTestArmy(m_pServer->GetResourceLevel().m_Armies, 9, kLocalPlayer, 1, 1);
     AddTestArmy(m_pServer->GetResourceLevel().m_Armies, 4, kLocalPlayer, 1, 1);
     SetSelectedArmies(user, {4, 9, 6});
-    user.m_ResourceInterface.m_iSelectedArmy = 9;
+    user.m_pResourceInterface->m_iSelectedArmy = 9;
     m_Messages.GameServerMessageResourceRemoveArmy(kLocalPlayer, 9);
     EXPECT_EQ(SelectedArmies(user), (std::vector<int32_t>{4, 6}));
-    EXPECT_EQ(user.m_ResourceInterface.m_iSelectedArmy, -1);
+    EXPECT_EQ(user.m_pResourceInterface->m_iSelectedArmy, -1);
     EXPECT_EQ(m_Client.m_Log.m_Lines, std::vector<std::string>{"RemoveResourceArmy 9"});
     EXPECT_EQ(m_pServer->GetResourceLevel().m_Armies.GetArmy(9), nullptr);
     EXPECT_NE(m_pServer->GetResourceLevel().m_Armies.GetArmy(4), nullptr);
@@ -435,10 +435,10 @@ TEST_F(SinglePlayerMessages, UserAndScreenNotificationsReachTheLocalUser)
     EXPECT_EQ(SelectedArmies(user), selection);
     m_Messages.GameServerMessageSelectArmy(kLocalPlayer, 70);
     EXPECT_EQ(SelectedArmies(user), std::vector<int32_t>{70});
-    EXPECT_EQ(user.m_ResourceInterface.m_iSelectedArmy, 70);
+    EXPECT_EQ(user.m_pResourceInterface->m_iSelectedArmy, 70);
     armies.Clear();
     SetSelectedArmies(user, selection);
-    user.m_ResourceInterface.m_iSelectedArmy = -1;
+    user.m_pResourceInterface->m_iSelectedArmy = -1;
 
     m_Messages.GameServerMessageRemoveKnightsFromRansomUI(22);
     EXPECT_EQ(user.m_iRansomKnightRemoved, 22);
