@@ -225,7 +225,7 @@ void cPlayerSetup::ChoosePosition(int32_t iHouse)
     const cPlayer* pNew = House(iHouse);
     m_iChosenPattern = pNew ? pNew->GetHeraldryPattern() : -1;
     m_iChosenColor = pNew ? pNew->GetColorIndex() : -1;
-    gGame.m_User.m_iPlayerID = iHouse;
+    gGame.m_User.SetPlayerID(iHouse);
     if (const cNobleInfo* pNoble = gNobleList.GetCurrentNobleInfo())
         ApplyHeraldry(iHouse, pNoble->m_iColor, pNoble->m_iPattern, pNoble->m_iTrim);
     GetHeraldrySystem().BuildLargeHeraldry();
@@ -235,7 +235,7 @@ void cPlayerSetup::ChoosePosition(int32_t iHouse)
 void ResetPlayerSetupSelection()
 {
     if (gGame.m_User.m_iPlayerID < 0)
-        gGame.m_User.m_iPlayerID = 0;
+        gGame.m_User.SetPlayerID(0);
     GetColorSystem().ClearMarks();
     GetPatternSystem().Clear();
     cPlayerSetup& setup = GetPlayerSetup();
