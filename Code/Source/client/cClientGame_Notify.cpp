@@ -52,14 +52,14 @@ void cClientGame::NotifyScenarioEnd(int32_t winner)
     std::u16string scenario = gScenarioFileName;
     if (const size_t dot = scenario.rfind(u'.'); dot != std::u16string::npos)
         scenario.resize(dot);
-    ShowEndGamePopup(scenario.c_str(), winner == gGame.m_User.m_iPlayerId ? eScenarioTextTypes_Win
+    ShowEndGamePopup(scenario.c_str(), winner == gGame.m_User.m_iPlayerID ? eScenarioTextTypes_Win
                                                                           : eScenarioTextTypes_Lose);
 }
 void cClientGame::NotifyMercenaryButton(int32_t, int32_t) {}
 void cClientGame::NotifyRegionVassals(int32_t, int32_t, int32_t) {}
 void cClientGame::NotifyVassalLeaving(int32_t player, int32_t)
 {
-    if (player != gGame.m_User.m_iPlayerId)
+    if (player != gGame.m_User.m_iPlayerID)
         return;
     cUIMessageSystem::Get().PostUIMessage(u"T_MessageVassalLeaving", true);
 }
@@ -76,7 +76,7 @@ void cClientGame::NotifyAgentReport(int32_t, int32_t, int32_t, int32_t, int32_t)
 void cClientGame::NotifyCastleUnderAttack(int32_t, int32_t) {}
 void cClientGame::NotifyOverwhelmingArmy(int32_t, int32_t parcel, int32_t player)
 {
-    if (player != gGame.m_User.m_iPlayerId || parcel < 0 || parcel >= cServerParcelTable::kSlots ||
+    if (player != gGame.m_User.m_iPlayerID || parcel < 0 || parcel >= cServerParcelTable::kSlots ||
         !g_pServerParcelTable || !g_pServerParcelTable->GetParcel(parcel))
         return;
     SetKeywordValue(5, g_pServerParcelTable->GetParcel(parcel)->m_iRegionId);
@@ -126,7 +126,7 @@ void cClientGame::ShowBattleScoringScreen(bool bKeepIfOpen)
 
     // The winner the game recorded for the battle scenario (-1: none).
     const int32_t winner = gGame.m_iBattleId;
-    const int32_t result = winner == -1 ? RESULT_NO_WINNER : winner == gGame.m_User.m_iPlayerId ? RESULT_WON : RESULT_LOST;
+    const int32_t result = winner == -1 ? RESULT_NO_WINNER : winner == gGame.m_User.m_iPlayerID ? RESULT_WON : RESULT_LOST;
 
     if (g_pDlgSys && g_pDlgSys->GetHelpCtrl())
         g_pDlgSys->HideHelpBalloon();

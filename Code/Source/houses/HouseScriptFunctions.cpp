@@ -164,7 +164,7 @@ int32_t SF_PLIPopulateTargetTradeOptionsListbox(GSInterpreter*)
     constexpr int32_t kPhraseChars = 200;
     for (const auto& pAgreement : g_pAgreementSystem->GetAgreements())
     {
-        if (!pAgreement || pAgreement->m_iFromPlayer != gGame.m_User.m_iPlayerId)
+        if (!pAgreement || pAgreement->m_iFromPlayer != gGame.m_User.m_iPlayerID)
             continue;
         const char16_t* pPhrase = nullptr;
         switch (pAgreement->m_iType)

@@ -104,7 +104,7 @@ const char16_t* cPlayer::GetDisplayName(const cPlayer* pHouse)
                 if (!slot.m_Nickname.empty() && slot.m_iPlayerId == pHouse->m_iPlayerId)
                     return slot.m_Nickname.c_str();
         }
-        else if (pHouse->m_iPlayerId == gGame.m_User.m_iPlayerId)
+        else if (pHouse->m_iPlayerId == gGame.m_User.m_iPlayerID)
         {
             if (const cNobleInfo* pNoble = gNobleList.GetCurrent(); pNoble && !pNoble->m_Name.empty())
                 return pNoble->m_Name.c_str();

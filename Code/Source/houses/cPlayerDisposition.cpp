@@ -358,7 +358,7 @@ void cPlayer::ReactToAgreement(const cAgreement& a, int32_t phase)
 void cPlayer::PostAgreementNews(int32_t type, int32_t phase, int32_t from, int32_t to, int32_t region,
                                 int32_t expiry, int32_t creation, int32_t amount) const
 {
-    const int32_t local = gGame.m_User.m_iPlayerId;
+    const int32_t local = gGame.m_User.m_iPlayerID;
     if (local == m_iPlayerId)
     {
         SetKeywordValue(5, region);

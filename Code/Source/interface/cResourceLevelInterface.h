@@ -22,11 +22,13 @@ public:
     void SelectParcel(int32_t parcel) { m_iSelectedParcel = parcel, m_iSelectedArmy = -1; }
     // The object of the current selection (parcel first), -1 none.
     int32_t GetSelectedObject() const { return m_iSelectedParcel >= 0 ? m_iSelectedParcel : m_iSelectedArmy; }
-    // The vassal assignment click at a tile; recorded for the vassal panel.
-    void AssignSelectedVassalAt(cBaseMap*, int32_t object, int32_t x, int32_t y)
+    // A vassal dropped on the map at a tile; recorded for the vassal panel.
+    void DropVassalOnParcel(cBaseMap*, int32_t vassal, int32_t x, int32_t y)
     {
-        m_iAssignObject = object, m_AssignTile[0] = x, m_AssignTile[1] = y;
+        m_iAssignObject = vassal, m_AssignTile[0] = x, m_AssignTile[1] = y;
     }
+    // The central refresh of the panels (counted until the panels come).
+    void UpdateMultiPanels() { ++m_iPanelUpdates; }
 
     // 0 vassals, 1 troops, 2 mercenaries; nothing while the interface is locked.
     void SetShowType(int32_t iType)
@@ -45,6 +47,7 @@ public:
     bool m_bLocked = false;
     int32_t m_iShowType = 0;
     int32_t m_iF4Commands = 0;
+    int32_t m_iPanelUpdates = 0;
     int32_t m_iSelectedCombat = -1;
     int32_t m_iCastleRepairParcel = -1;
     int32_t m_iSelectedArmy = -1;

@@ -232,7 +232,7 @@ void cUIMessageSystem::PostEventMessage(const cUIMessageEvent& event)
     const cUIMessageEventRow* pRow = gUIMessageEventTable;
     while (pRow->m_iType != cUIMessageEvent::kNoType && pRow->m_iType != event.m_iType)
         ++pRow;
-    if (pRow->m_iType == cUIMessageEvent::kNoType || !event.IsRecipient(gGame.m_User.m_iPlayerId))
+    if (pRow->m_iType == cUIMessageEvent::kNoType || !event.IsRecipient(gGame.m_User.m_iPlayerID))
         return;
     event.ApplyKeywordValues();
     PostUIMessage(pRow->m_pToken, true, pRow->m_iCategory, event.GetPosition(), pRow->m_pVoice, pRow->m_iValue, -1);

@@ -124,7 +124,7 @@ bool cBaseMap::OnLeftButtonUp(int32_t x, int32_t y, uint32_t)
         return false;
     if (!gGame.m_User.IsInGame())
         return true;
-    if (IsCombatMap() && !gGame.m_User.m_ResourceInterface.m_bSelectionLocked)
+    if (IsCombatMap() && !gGame.m_User.m_pResourceInterface->m_bSelectionLocked)
         gGame.m_User.ClearSelection();
     int32_t tile[2];
     const bool bHit = PickTile(x, y, tile);
@@ -160,7 +160,7 @@ bool cBaseMap::OnLeftButtonUp(int32_t x, int32_t y, uint32_t)
             q[3][0] = q[0][0], q[3][1] = q[0][1] + sy;
             flag = 0;
         }
-        if (IsEditorActive() || gGame.IsPlayerActive(gGame.m_User.m_iPlayerId))
+        if (IsEditorActive() || gGame.IsPlayerActive(gGame.m_User.m_iPlayerID))
             SelectInQuad(q[0], q[1], q[2], q[3], flag);
         box = cSelectionBox();
     }

@@ -34,7 +34,7 @@ std::vector<cCombatCompany> CombatClickUserCompanies()
     std::vector<cCombatCompany> out;
     if (!g_pClientBattle)
         return out;
-    const int32_t me = gGame.m_User.m_iPlayerId;
+    const int32_t me = gGame.m_User.m_iPlayerID;
     for (const cClientCompany* c : g_pClientBattle->m_Companies)
     {
         if (!c || c->m_iOwnerPlayerId != me)
@@ -135,7 +135,7 @@ bool cCombatMap::HandleLeftButtonUp(int32_t x, int32_t y)
         return true;
     if (!g_pClientBattle)
         return true;
-    const int32_t me = gGame.m_User.m_iPlayerId;
+    const int32_t me = gGame.m_User.m_iPlayerID;
     int32_t counted = 0;
     for (cClientCompany* c : g_pClientBattle->m_Companies)
     {
@@ -157,7 +157,7 @@ void cCombatMap::SelectInQuad(const float p0[3], const float p1[3], const float 
 {
     if (gGame.IsMapEditorActive() || !g_pClientBattle)
         return;
-    const int32_t me = gGame.m_User.m_iPlayerId;
+    const int32_t me = gGame.m_User.m_iPlayerID;
     for (const cServerBattleGameObject* o : g_pClientBattle->m_Objects)
     {
         cClientCompany* c = o ? o->m_pCompany : nullptr;

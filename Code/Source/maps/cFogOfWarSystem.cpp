@@ -24,7 +24,7 @@ cFogOfWarSystem& GetFogOfWarSystem()
 void cFogOfWarSystem::Enable()
 {
     m_bOn = true;
-    SetViewingPlayer(gGame.m_User.m_iPlayerId);
+    SetViewingPlayer(gGame.m_User.m_iPlayerID);
 }
 
 void cFogOfWarSystem::Toggle()

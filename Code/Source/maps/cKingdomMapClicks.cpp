@@ -10,6 +10,7 @@
 #include "scenario/cScriptImplementation.h"
 #include "shell/ShellUtil.h"
 #include "shell/util_Game.h"
+#include "sound/cSoundManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +22,16 @@ constexpr int32_t kKingdomScan[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 
 
 cServerParcelTable& Parcels() { return GetServerGame().GetResourceLevel().m_Parcels; }
 cServerArmyList& Armies() { return GetServerGame().GetResourceLevel().m_Armies; }
-User& LocalUser() { return gGame.m_User; }
+User& LocalUser() { return *g_pUser; }
+// The voices of the first selected army after a selection and a parcel order.
+constexpr int32_t kSelectVoice = 0, kSelectVoiceCount = 3;
+constexpr int32_t kParcelOrderVoice = 7, kParcelOrderVoiceCount = 2;
+
+void PlaySelectedArmyVoice(const User& user, int32_t event, int32_t count)
+{
+    if (const cServerResourceArmy* a = user.GetSelectedArmy())
+        PlayArmyVoice(a->GetID(), event, count);
+}
 bool IsPaused() { return (gGame.m_uFlags & GAME_FLAG_GAME_PAUSED) != 0; }
 
 // Visits the ring r around (cx, cy) clamped to [x0, x1] x [y0, y1]: the clamped
@@ -441,7 +451,7 @@ bool cKingdomMap::HandleClick(int32_t x, int32_t y, int32_t button)
         if (BaseMouseCursor::FindCombatNear(this, x, y, cx, cy))
             return false;
         int32_t target = -1;
-        switch (user.m_iMercenaryTargetKind)
+        switch (user.m_iMercenaryTargetMode)
         {
         case 0: target = GetRegionAtTile(x, y); break;
         case 1:
@@ -451,7 +461,7 @@ bool cKingdomMap::HandleClick(int32_t x, int32_t y, int32_t button)
             break;
         }
         case 2:
-            if (const cServerResourceArmy* a = Armies().PickFieldArmyAt(x, y, user.m_iPlayerId))
+            if (const cServerResourceArmy* a = Armies().PickFieldArmyAt(x, y, user.m_iPlayerID))
                 target = a->GetID();
             break;
         case 3:
@@ -462,19 +472,20 @@ bool cKingdomMap::HandleClick(int32_t x, int32_t y, int32_t button)
         }
         if (target == -1)
             return true;
-        const int32_t type = user.m_iMercenaryType, subtype = user.m_iMercenarySubtype, vassal = user.m_iMercenaryVassal;
+        const int32_t kind = user.m_iMercenaryKind, subType = user.m_iMercenarySubType;
+        const int32_t vassal = user.m_iMercenaryVassalID;
         user.SetMercenaryAction(-1, -1, -1);
-        gGame.GetMessageSystem()->RequestSelectMercenaryTarget(user.m_iPlayerId, type, subtype, vassal, target, 0);
+        gGame.GetMessageSystem()->RequestSelectMercenaryTarget(user.m_iPlayerID, kind, subType, vassal, target, 0);
         return true;
     }
     if (user.m_bVassalAssignMode)
     {
-        if (button == 0 && user.m_ResourceInterface.GetSelectedObject() != -1)
-            user.m_ResourceInterface.AssignSelectedVassalAt(this, user.m_ResourceInterface.GetSelectedObject(), x, y);
+        if (button == 0 && user.m_pResourceInterface->GetSelectedObject() != -1)
+            user.m_pResourceInterface->DropVassalOnParcel(this, user.m_pResourceInterface->GetSelectedObject(), x, y);
         user.m_bVassalAssignMode = false;
         return true;
     }
-    if (cServerResourceArmy* pArmy = Armies().PickFieldArmyAt(x, y, user.m_iPlayerId))
+    if (cServerResourceArmy* pArmy = Armies().PickFieldArmyAt(x, y, user.m_iPlayerID))
         return ArmyClick(pArmy, button);
     if (cServerResourceParcel* pLanding = FindLandingParcelAt(x, y); pLanding && button == 1)
         return RightClickLanding(pLanding);
@@ -492,7 +503,7 @@ bool cKingdomMap::HandleDoubleClick(int32_t sx, int32_t sy)
     if (!IsInView(sx, sy))
         return false;
     User& user = LocalUser();
-    if (!gGame.IsPlayerActive(user.m_iPlayerId))
+    if (!gGame.IsPlayerActive(user.m_iPlayerID))
         return false;
     BaseScene* pScene = GetCurrentBaseScene();
     BaseMouseCursor* pCursor = pScene ? pScene->m_pCursor : nullptr;
@@ -506,8 +517,8 @@ bool cKingdomMap::HandleDoubleClick(int32_t sx, int32_t sy)
     const int32_t x = tile[0], y = tile[1];
     // An own field army in a combat: the battle opens once the resource level's
     // battle system knows the combat (it keeps none so far, so nothing opens).
-    if (const cServerResourceArmy* pArmy = Armies().PickFieldArmyAt(x, y, user.m_iPlayerId);
-        pArmy && pArmy->GetArmyData().IsInCombat() && pArmy->GetOwnerPlayerID() == user.m_iPlayerId)
+    if (const cServerResourceArmy* pArmy = Armies().PickFieldArmyAt(x, y, user.m_iPlayerID);
+        pArmy && pArmy->GetArmyData().IsInCombat() && pArmy->GetOwnerPlayerID() == user.m_iPlayerID)
     {
         if (pCursor)
             pCursor->HideMouseHelp();
@@ -533,10 +544,10 @@ bool cKingdomMap::LeftClickArmy(cServerResourceArmy* pArmy)
     if (!pArmy || GetScriptInterface().IsArmySelectionBlocked(pArmy, 0))
         return true;
     User& user = LocalUser();
-    if (pArmy->GetOwnerPlayerID() != user.m_iPlayerId)
+    if (pArmy->GetOwnerPlayerID() != user.m_iPlayerID)
     {
-        user.m_ResourceInterface.ClearSelection();
-        user.m_ResourceInterface.SelectArmy(pArmy->GetID());
+        user.m_pResourceInterface->ClearSelection();
+        user.m_pResourceInterface->SelectArmy(pArmy->GetID());
         return true;
     }
     if (pArmy->GetArmyData().m_uFlags & cServerResourceArmyData::FLAG_BESIEGING)
@@ -545,6 +556,7 @@ bool cKingdomMap::LeftClickArmy(cServerResourceArmy* pArmy)
         user.AddSelectedArmy(pArmy->GetOwnerPlayerID(), pArmy->GetID(), true);
     else
         user.SelectArmy(pArmy->GetOwnerPlayerID(), pArmy->GetID());
+    PlaySelectedArmyVoice(user, kSelectVoice, kSelectVoiceCount);
     return true;
 }
 
@@ -553,10 +565,10 @@ bool cKingdomMap::RightClickArmy(cServerResourceArmy* pArmy)
     User& user = LocalUser();
     if (!pArmy || IsPaused() || user.GetSelectedArmyCount() == 0 || GetScriptInterface().IsTroopMovementDisabled())
         return true;
-    if (pArmy->GetOwnerPlayerID() == user.m_iPlayerId)
-        user.MergeSelectedArmiesWith(pArmy->GetID());
+    if (pArmy->GetOwnerPlayerID() == user.m_iPlayerID)
+        user.OrderSelectionMergeInto(pArmy->GetID());
     else
-        user.AttackArmyWithSelectedArmies(pArmy->GetID());
+        user.OrderSelectionAttackArmy(pArmy->GetID());
     return true;
 }
 
@@ -565,13 +577,13 @@ bool cKingdomMap::LeftClickParcel(cServerResourceParcel* pParcel)
     if (!pParcel)
         return true;
     User& user = LocalUser();
-    if (pParcel->GetOwnerPlayerID() == user.m_iPlayerId)
+    if (pParcel->GetOwnerPlayerID() == user.m_iPlayerID)
     {
         user.ClearSelection();
         pParcel->GetParcelData().m_uFlags &= ~1u;
-        user.AddSelectedParcel(user.m_iPlayerId, pParcel->GetId());
+        user.AddSelectedParcel(user.m_iPlayerID, pParcel->GetId());
     }
-    user.m_ResourceInterface.SelectParcel(pParcel->GetId());
+    user.m_pResourceInterface->SelectParcel(pParcel->GetId());
     return true;
 }
 
@@ -582,10 +594,11 @@ bool cKingdomMap::RightClickParcel(cServerResourceParcel* pParcel)
     User& user = LocalUser();
     if (user.GetSelectedArmyCount() > 0 && !GetScriptInterface().IsTroopMovementDisabled())
     {
-        if (pParcel->GetControllingPlayerID() == user.m_iPlayerId)
-            user.MarchSelectedArmiesToParcel(pParcel->GetId());
+        if (pParcel->GetControllingPlayerID() == user.m_iPlayerID)
+            user.OrderSelectionToParcel(pParcel->GetId());
         else
-            user.AttackParcelWithSelectedArmies(pParcel->GetId());
+            user.OrderSelectionAttackParcel(pParcel->GetId());
+        PlaySelectedArmyVoice(user, kParcelOrderVoice, kParcelOrderVoiceCount);
     }
     return true;
 }
@@ -593,10 +606,10 @@ bool cKingdomMap::RightClickParcel(cServerResourceParcel* pParcel)
 bool cKingdomMap::RightClickLanding(cServerResourceParcel* pParcel)
 {
     User& user = LocalUser();
-    if (!pParcel || IsPaused() || pParcel->GetOwnerPlayerID() != user.m_iPlayerId || user.GetSelectedArmyCount() == 0 ||
+    if (!pParcel || IsPaused() || pParcel->GetOwnerPlayerID() != user.m_iPlayerID || user.GetSelectedArmyCount() == 0 ||
         GetScriptInterface().IsTroopMovementDisabled())
         return true;
-    user.SailSelectedArmiesToParcel(pParcel->GetId());
+    user.OrderSelectionSeaTravelToParcel(pParcel->GetId());
     return true;
 }
 
@@ -604,11 +617,11 @@ bool cKingdomMap::LeftClickGround(int32_t x, int32_t y)
 {
     User& user = LocalUser();
     user.ClearSelection();
-    user.m_ResourceInterface.ClearSelection();
+    user.m_pResourceInterface->ClearSelection();
     const int32_t id = GetParcelAtTile(x, y);
     if (m_ParcelRegions.GetUsed(id))
         if (const cServerResourceParcel* p = Parcels().GetParcel(id))
-            user.m_ResourceInterface.SelectParcel(p->GetId());
+            user.m_pResourceInterface->SelectParcel(p->GetId());
     return true;
 }
 
@@ -617,16 +630,15 @@ bool cKingdomMap::RightClickGround(int32_t x, int32_t y)
     User& user = LocalUser();
     const bool bDisabled = GetScriptInterface().IsTroopMovementDisabled();
     if ((GetTileFlags(x, y) & 0x1000) && GetMoveCost(false, x, y) != kMoveBlocked && !IsPaused() && !bDisabled &&
-        user.SailSelectedArmiesToTile(x, y))
+        user.OrderSelectionSeaTravelToTile(x, y))
         return true;
     if (bDisabled || IsPaused())
         return true;
-    const int32_t parcels = user.GetSelectedParcelCount();
-    bool bVoice = false;
+    uint8_t bVoicePlayed = 0;
     if (user.GetSelectedArmyCount() > 0)
-        user.MoveSelectedArmiesToTile(x, y, bVoice);
-    if (parcels > 0)
-        user.CallToArmsFromSelectedParcels(x, y, bVoice);
+        user.OrderSelectionToTile(x, y, &bVoicePlayed);
+    if (user.GetSelectedParcelCount() > 0)
+        user.CallSelectedParcelsToArms(x, y, &bVoicePlayed);
     return true;
 }
 

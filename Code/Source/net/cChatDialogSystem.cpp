@@ -58,7 +58,7 @@ namespace
 {
 int32_t SF_show_chat_button(GSInterpreter*)
 {
-    if (DlgItem* pButton = gGame.m_User.m_ResourceInterface.m_pChatButton)
+    if (DlgItem* pButton = gGame.m_User.m_pResourceInterface->m_pChatButton)
         pButton->SetVisible(gGame.IsMultiplayer());
     return 0;
 }

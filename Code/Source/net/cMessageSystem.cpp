@@ -15,7 +15,7 @@ int32_t MsVassalOnParcel(const cServerGame& server, int32_t parcel)
     return p ? p->GetVassal() : -1;
 }
 
-bool MsIsLocalPlayer(int32_t player) { return player >= 0 && player == gGame.m_User.m_iPlayerId; }
+bool MsIsLocalPlayer(int32_t player) { return player >= 0 && player == gGame.m_User.m_iPlayerID; }
 }
 
 void cMessageSystem::Destroy(bool bFree)
@@ -151,7 +151,7 @@ bool cMessageSystemSinglePlayer::RequestStartCastleConstruction(int32_t parcel, 
 void cMessageSystemSinglePlayer::RequestCastleRepair(int32_t parcel)
 {
     // The dialog opens at once here; a client asks the server first.
-    gGame.m_User.m_ResourceInterface.OpenCastleRepairDialog(parcel);
+    gGame.m_User.m_pResourceInterface->OpenCastleRepairDialog(parcel);
 }
 
 int32_t cMessageSystemSinglePlayer::RequestProposeAgreement(int32_t agreement, int32_t type, int32_t from, int32_t to,

@@ -5,5 +5,5 @@
 void cMessageSystemSinglePlayer::ServerTick()
 {
     Server().GetResourceLevel().UpdateResourceLevel();
-    gGame.m_User.Update();
+    gGame.m_User.UpdateMercenaryAction();
 }

@@ -268,7 +268,7 @@ bool BaseMouseCursor::Update(Scene* pScene)
         GetBattleCommand(kind, valid);
         int32_t cursor = CursorForBattleCommand(kind, valid, allCanCharge);
         const cServerBattleCastleComponent* piece = GetCastlePieceUnderMouse();
-        if (piece && piece->GetPlayerID() == gGame.m_User.m_iPlayerId &&
+        if (piece && piece->GetPlayerID() == gGame.m_User.m_iPlayerID &&
             piece->m_iComponentKind == cServerBattleCastleComponent::kGatehouse && piece->m_uFlagByte == 0)
             cursor = CURSOR_GATEHOUSE_DOOR;
         SetCursor(overInterface ? CURSOR_DEFAULT : cursor);
@@ -341,7 +341,7 @@ cServerBattleGameObject* BaseMouseCursor::GetCompanyUnderMouse()
         return nullptr;
     float point[3];
     BattleTilePoint(gGame.GetCurrentMap(), tile, point);
-    const int32_t me = gGame.m_User.m_iPlayerId;
+    const int32_t me = gGame.m_User.m_iPlayerID;
     const int32_t siege = cServerBattleGameObject::kFirstSiegeClass;
     cServerBattleGameObject* kept = nullptr;
     cBaseMap* map = gGame.GetCurrentMap();
@@ -404,7 +404,7 @@ void BaseMouseCursor::GetBattleCommand(int32_t& kind, bool& valid)
         if (g_pClientBattle && PickBattleTile(tile)) {
             for (cClientCompany* c : g_pClientBattle->m_Companies)
                 c->m_bHighlight = false;
-            const int32_t me = gGame.m_User.m_iPlayerId;
+            const int32_t me = gGame.m_User.m_iPlayerID;
             std::vector<cClientCompany*> selected;
             for (cClientCompany* c : g_pClientBattle->m_Companies)
                 if (c->m_bSelected && c->m_iOwnerPlayerId == me && c->m_iUnitCount >= 1)
@@ -456,7 +456,7 @@ bool BaseMouseCursor::ChooseOnPoliticalMap()
     if (!parcel)
         return true;
     hoverRegion = parcel->m_iRegionId;
-    const int32_t me = gGame.m_User.m_iPlayerId;
+    const int32_t me = gGame.m_User.m_iPlayerID;
     if (!gGame.IsPlayerActive(me))
         return false;  // stop: no house of the player
     const int32_t owner = parcel->GetOwnerPlayerID();
@@ -471,7 +471,7 @@ bool BaseMouseCursor::ChooseOnPoliticalMap()
 
 void BaseMouseCursor::ChooseOnKingdomMap(int32_t x, int32_t y, bool paused)
 {
-    const int32_t me = gGame.m_User.m_iPlayerId;
+    const int32_t me = gGame.m_User.m_iPlayerID;
     cServerResourceArmyData* army = GetArmyUnderMouse(x, y);
     cServerResourceParcel* parcel = army ? nullptr : GetParcelUnderMouse(x, y);
     cServerResourceParcel* port = army || parcel ? nullptr : FindPortParcelNear(x, y);
@@ -486,8 +486,8 @@ void BaseMouseCursor::ChooseOnKingdomMap(int32_t x, int32_t y, bool paused)
     if (army && army->m_iOwnerPlayerId == me) {
         cursor = GetMergeCursor(army);
     } else if (army) {
-        for (cServerResourceArmyData* a = user.GetFirstSelectedArmy(); a; a = user.GetNextSelectedArmy())
-            if (!(a->m_uFlags & cServerResourceArmyData::FLAG_IN_COMBAT)) {
+        for (const cServerResourceArmy* a = user.GetFirstSelectedArmy(); a; a = user.GetNextSelectedArmy())
+            if (!(a->GetArmyData().m_uFlags & cServerResourceArmyData::FLAG_IN_COMBAT)) {
                 cursor = CURSOR_MELEE;
                 break;
             }
@@ -495,8 +495,8 @@ void BaseMouseCursor::ChooseOnKingdomMap(int32_t x, int32_t y, bool paused)
         cursor = ParcelCursor(parcel);
     } else if (port) {
         if (port->GetOwnerPlayerID() == me)
-            for (cServerResourceArmyData* a = user.GetFirstSelectedArmy(); a; a = user.GetNextSelectedArmy())
-                if (a->IsCommandable()) {
+            for (const cServerResourceArmy* a = user.GetFirstSelectedArmy(); a; a = user.GetNextSelectedArmy())
+                if (a->GetArmyData().IsCommandable()) {
                     cursor = 25;  // dock
                     break;
                 }
@@ -509,13 +509,14 @@ void BaseMouseCursor::ChooseOnKingdomMap(int32_t x, int32_t y, bool paused)
 
 int32_t BaseMouseCursor::ParcelCursor(cServerResourceParcel* pParcel)
 {
-    const int32_t me = gGame.m_User.m_iPlayerId;
+    const int32_t me = gGame.m_User.m_iPlayerID;
     User& user = gGame.m_User;
-    cServerResourceArmyData* army = user.GetFirstSelectedArmy();
-    while (army && !army->IsCommandable())
-        army = user.GetNextSelectedArmy();
-    if (!army)
+    cServerResourceArmy* pSelected = user.GetFirstSelectedArmy();
+    while (pSelected && !pSelected->GetArmyData().IsCommandable())
+        pSelected = user.GetNextSelectedArmy();
+    if (!pSelected)
         return -1;
+    cServerResourceArmyData* army = &pSelected->GetArmyData();
     const cParcelRegion* region = pParcel->GetParcelRegion();
     if (region && region->HasPlayer(me))
         return -1;
@@ -535,11 +536,12 @@ int32_t BaseMouseCursor::ParcelCursor(cServerResourceParcel* pParcel)
 int32_t BaseMouseCursor::GroundCursor(int32_t x, int32_t y)
 {
     User& user = gGame.m_User;
-    cServerResourceArmyData* army = user.GetFirstSelectedArmy();
-    if (!army)
+    const cServerResourceArmy* pSelected = user.GetFirstSelectedArmy();
+    if (!pSelected)
         return -1;
     GroundFacts f;
-    for (; army; army = user.GetNextSelectedArmy()) {
+    for (; pSelected; pSelected = user.GetNextSelectedArmy()) {
+        const cServerResourceArmyData* army = &pSelected->GetArmyData();
         f.onFriendlyParcel = f.onFriendlyParcel || army->IsOnFriendlyParcel();
         f.onShip = f.onShip || (army->m_uFlags & cServerResourceArmyData::FLAG_ON_SHIP);
         f.forceMarch = f.forceMarch || (army->m_uFlags & cServerResourceArmyData::FLAG_FORCE_MARCH);
@@ -655,7 +657,9 @@ int32_t BaseMouseCursor::GetMergeCursor(cServerResourceArmyData* pTarget)
     int32_t others = pTarget->GetCompanyCount() - troops;
     bool anyOther = false, allMerge = true;
     User& user = gGame.m_User;
-    for (cServerResourceArmyData* a = user.GetFirstSelectedArmy(); a && allMerge; a = user.GetNextSelectedArmy()) {
+    for (cServerResourceArmy* pSelected = user.GetFirstSelectedArmy(); pSelected && allMerge;
+         pSelected = user.GetNextSelectedArmy()) {
+        const cServerResourceArmyData* a = &pSelected->GetArmyData();
         if (a == pTarget)
             continue;
         anyOther = true;

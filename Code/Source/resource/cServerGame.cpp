@@ -82,7 +82,7 @@ void cServerGame::ServerTick()
 {
     StampServerTick();
     GetEntityRegistry().Tick(float(gGame.m_Clock.m_dSecondsPerTick));
-    gGame.m_User.m_bCommandLatch = 0;
+    gGame.m_User.m_bBattleRequestPending = 0;
     if (GetScriptInterface().IsSimulationPaused())
         return;
     gGame.GetMessageSystem()->ServerTick();

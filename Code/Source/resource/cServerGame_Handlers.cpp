@@ -359,7 +359,7 @@ int32_t cServerGame::ProcessMessageProposeAgreement(int32_t agreement, int32_t t
     if (const cAgreement* pPending = pAgreements->FindAgreement(type, from, to, value1, value2, value3))
         return pPending->m_iID;
     const int32_t code = pAgreements->ServerCreateAgreement(type, from, to, 0.0f, value1, value2, value3);
-    if (from == gGame.m_User.m_iPlayerId)
+    if (from == gGame.m_User.m_iPlayerID)
         ShowAgreementRefusalMessage(code);
     else if (code != 0)
         if (cMessageSystem* pMessages = gGame.GetMessageSystem())

@@ -302,7 +302,7 @@ int32_t SF_PurchaseMercenary(GSInterpreter* p)
         return 0;
     const User& user = gGame.m_User;
     const cServerResourceParcel* parcel = g_pServerParcelTable ? g_pServerParcelTable->GetParcel(parcelId) : nullptr;
-    if (!parcel || !user.IsInGame() || parcel->GetOwnerPlayerID() != user.m_iPlayerId)
+    if (!parcel || !user.IsInGame() || parcel->GetOwnerPlayerID() != user.m_iPlayerID)
         return 0;
     if (!parcel->IsTownOrCity())
         return 0;
@@ -311,8 +311,8 @@ int32_t SF_PurchaseMercenary(GSInterpreter* p)
     {
         gGame.m_User.ClearSelection();
         if (cMessageSystem* messages = gGame.GetMessageSystem())
-            messages->RequestHireMercenary(user.m_iPlayerId, parcelId, vassalId);
-        GetSoundManager().PlayRealmSoundFile(u"Audio\\Res - Interface\\RLFXHire.wav", 80);
+            messages->RequestHireMercenary(user.m_iPlayerID, parcelId, vassalId);
+        GetSoundManager().PlayKingdomSoundFile(u"Audio\\Res - Interface\\RLFXHire.wav", 80);
     }
     else
         QueueMessageBoxCall(u"T_ThisMercIsNoLongerAvailable", true, false, nullptr, false);

@@ -75,8 +75,8 @@ cServerResourceArmy::~cServerResourceArmy()
                 parcel && parcel->GetGarrisonArmy() == this)
                 parcel->DetachGarrisonArmy();
         ArmiesLog(u"Destroy iArmyID = %d\n", d.GetID());
-        if (gGame.m_User.m_ResourceInterface.m_iSelectedArmy == d.GetID())
-            gGame.m_User.m_ResourceInterface.ClearSelection();
+        if (gGame.m_User.m_pResourceInterface->m_iSelectedArmy == d.GetID())
+            gGame.m_User.m_pResourceInterface->ClearSelection();
         if ((d.m_uFlags & cServerResourceArmyData::FLAG_ON_SHIP) && g_pServerShipList)
             if (cServerResourceShip* ship = g_pServerShipList->GetShipCarryingArmy(this))
                 ship->GetShipData().ClearArmyAboard();
@@ -243,8 +243,8 @@ void cServerArmyList::ServerRemoveArmyObject(int32_t id)
 void cServerArmyList::ClientRemoveArmyObject(int32_t id)
 {
     cServerResourceArmy* army = GetArmy(id);
-    if (army && army->GetOwnerPlayerID() == gGame.m_User.m_iPlayerId)
-        gGame.m_User.RemoveSelectedArmy(gGame.m_User.m_iPlayerId, id);
+    if (army && army->GetOwnerPlayerID() == gGame.m_User.m_iPlayerID)
+        gGame.m_User.RemoveSelectedArmy(gGame.m_User.m_iPlayerID, id);
     ArmiesLog(u"Client remove client army object ID = %d\n", id);
     if (g_pClientGame)
         g_pClientGame->RemoveResourceArmy(id);

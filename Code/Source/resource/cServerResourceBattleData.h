@@ -29,6 +29,9 @@ public:
     int32_t GetBattleWinner() const { return m_iWinner; }
     int32_t GetBattleLoser() const { return m_iLoser; }
     bool HasTacticalBattleOpen() const { return m_bTacticalBattleOpen; }
+    // Whether the house may join the combat's tactical battle; no house may
+    // until tactical battles are fought.
+    bool CanPlayerJoinBattle(int32_t /*player*/) const { return false; }
     // The army is listed among the combat's armies (once).
     void AddArmy(const cServerResourceArmyData* army)
     {

@@ -617,7 +617,7 @@ void cServerResourceCastleParcel::StartConstruction(int32_t layoutID, int32_t co
             return noMoney();
         owner->SpendTreasury(cost);
         m_bRepairing = true;
-        GetSoundManager().PlayRealmSoundFile(kConstructionSound, 80);
+        GetSoundManager().PlayKingdomSoundFile(kConstructionSound, 80);
         return;
     }
     const cCastleLayoutEntry& entry = cCastleLayoutList::Get().FindByID(layoutID);
@@ -630,7 +630,7 @@ void cServerResourceCastleParcel::StartConstruction(int32_t layoutID, int32_t co
         m_iConstructionCost = cost;
         m_fConstructionPointsLeft = m_fConstructionPointsTotal = float(entry.m_iConstructionPoints);
         m_pTargetLayout = entry.m_pLayout.get();
-        GetSoundManager().PlayRealmSoundFile(kConstructionSound, 80);
+        GetSoundManager().PlayKingdomSoundFile(kConstructionSound, 80);
     }
     else if (!owner || owner->GetTreasury() < cost)
         noMoney();
@@ -780,8 +780,8 @@ void cServerResourceCastleParcel::MoveAllKingdomArmiesOutOfBuilding()
         ArmiesLog(u"cServerResourceCastleParcel::MoveAllKingdomArmiesOutOfBuilding - iArmyID = %d is out from "
                   u"iParcelID = %d \n",
                   army->GetID(), GetId());
-        if (d.m_iOwnerPlayerId == gGame.m_User.m_iPlayerId)
-            gGame.m_User.RemoveSelectedArmy(gGame.m_User.m_iPlayerId, army->GetID());
+        if (d.m_iOwnerPlayerId == gGame.m_User.m_iPlayerID)
+            gGame.m_User.RemoveSelectedArmy(gGame.m_User.m_iPlayerID, army->GetID());
     }
     RemoveFieldArmiesFromList();
 }

@@ -224,6 +224,12 @@ public:
     static int32_t ParcelKindForVassal(int32_t vassalType, bool isEstate);
     static int32_t VassalTypeForParcelKind(int32_t kind);
     bool IsNormalOrEstate() const { return GetKind() == KIND_NORMAL || GetKind() == KIND_ESTATE; }
+    // An estate-type parcel: a castle, city, cathedral or estate.
+    bool IsEstateType() const
+    {
+        return GetKind() == KIND_CASTLE || GetKind() == KIND_CITY || GetKind() == KIND_CATHEDRAL ||
+               GetKind() == KIND_ESTATE;
+    }
     bool IsTownOrCity() const { return GetKind() == KIND_TOWN || GetKind() == KIND_CITY; }
     // The kinds whose regions a house can occupy: estate, castle, city and cathedral.
     bool CanRegionBeOccupied() const

@@ -153,6 +153,15 @@ void SetMercenaryAgentValue(int32_t index, int32_t value);
 void SetMercenaryRetainerValue(int32_t index, int32_t value);
 int32_t GetMercenaryAgentValue(int32_t index);
 int32_t GetMercenaryRetainerValue(int32_t index);
+// The text key of an agent's (vassal type 6, sub-types 0..9) or a retainer's
+// (type 7, 0..6) sub-type, shown as its text; null for anything else.
+const char16_t* GetMercenarySubtypeName(int32_t vassalType, int32_t subType);
+// Whether the house has anything to apply the hired agent or retainer to:
+// never once the game is decided or the house is out of it; a Fair Maiden
+// needs another house's army outside buildings and off ships; a retainer needs
+// an owned parcel of its kinds in a region whose estate parcel has no retainer
+// (for the first four sub-types a castle, city or cathedral estate parcel).
+bool MercenaryHasTarget(int32_t player, const cMercenary* pMercenary);
 
 extern cServerShipList* g_pServerShipList;
 extern cServerResourceRansomSystem* g_pServerResourceRansomSystem;

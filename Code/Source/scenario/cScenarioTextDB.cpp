@@ -29,7 +29,7 @@ int32_t BucketOf(int32_t iHash)
 const char16_t* LocalHouseName()
 {
     for (int32_t i = 0; i < gGame.GetPlayerCount(); ++i)
-        if (const cPlayer* p = gGame.GetPlayer(i); p && p->GetPlayerId() == gGame.m_User.m_iPlayerId)
+        if (const cPlayer* p = gGame.GetPlayer(i); p && p->GetPlayerId() == gGame.m_User.m_iPlayerID)
             return p->GetName();
     return nullptr;
 }

@@ -234,7 +234,7 @@ void cScriptImplementation::SetArmyException(int32_t iKnight, bool b)
 void cScriptImplementation::EnableResourceInterfaceUpdate(bool b) { m_bResourceInterfaceUpdate = b; }
 void cScriptImplementation::SetResourceInterfaceLocked(bool b)
 {
-    cResourceLevelInterface& ui = gGame.m_User.m_ResourceInterface;
+    cResourceLevelInterface& ui = *gGame.m_User.m_pResourceInterface;
     ui.m_bLocked = ui.m_bSelectionLocked = b;
 }
 void cScriptImplementation::SetBattleInterfaceScripted(bool) {}
@@ -523,7 +523,7 @@ cTilePos* cScriptImplementation::GetParcelSitePosition(cTilePos* pOut, int32_t i
 
 void cScriptImplementation::SetParcelVisible(int32_t iParcel, bool b)
 {
-    const int32_t iPlayer = gGame.m_User.m_iPlayerId;
+    const int32_t iPlayer = gGame.m_User.m_iPlayerID;
     if (iParcel < 1 || iParcel >= kSiParcelSlots || iPlayer < 0 || iPlayer >= 32)
         return;
     if (cParcelRegion* pRecord = gGame.GetParcelRegion(iParcel))
@@ -541,7 +541,7 @@ int32_t cScriptImplementation::GetVassalKnightID(int32_t iVassal)
 // refusal code.
 int32_t cScriptImplementation::AssignVassalToParcel(int32_t iVassal, int32_t iParcel)
 {
-    return GetServerGame().ProcessMessageAssignVassal(gGame.m_User.m_iPlayerId, iParcel, iVassal);
+    return GetServerGame().ProcessMessageAssignVassal(gGame.m_User.m_iPlayerID, iParcel, iVassal);
 }
 
 bool cScriptImplementation::IsBattleLevel() { return gGame.IsCombatMapCurrent(); }
@@ -616,23 +616,23 @@ void cScriptImplementation::SelectArmy(int32_t iKnight)
 bool cScriptImplementation::IsArmySelected(int32_t iKnight)
 {
     const cServerResourceArmyData* pArmy = SiFindKnightArmy(iKnight);
-    return pArmy && SiContains(gGame.m_User.m_SelectedArmies, pArmy->GetID());
+    return pArmy && gGame.m_User.IsArmySelected(pArmy->GetID());
 }
 
 void cScriptImplementation::ClearSelection() { gGame.m_User.ClearSelection(); }
 
-int32_t cScriptImplementation::GetSelectedObjectID() { return gGame.m_User.m_ResourceInterface.GetSelectedObject(); }
+int32_t cScriptImplementation::GetSelectedObjectID() { return gGame.m_User.m_pResourceInterface->GetSelectedObject(); }
 
 int32_t cScriptImplementation::GetSelectedArmyID()
 {
-    const int32_t iArmy = gGame.m_User.m_ResourceInterface.m_iSelectedArmy;
+    const int32_t iArmy = gGame.m_User.m_pResourceInterface->m_iSelectedArmy;
     return iArmy >= 0 ? iArmy : -1;
 }
 
 // False while the selection is locked (nothing is cleared then).
 bool cScriptImplementation::ClearResourceSelection()
 {
-    cResourceLevelInterface& ui = gGame.m_User.m_ResourceInterface;
+    cResourceLevelInterface& ui = *gGame.m_User.m_pResourceInterface;
     ui.ClearSelection();
     return !ui.m_bSelectionLocked;
 }
@@ -648,15 +648,15 @@ bool cScriptImplementation::SelectParcel(int32_t iParcel)
 {
     if (!ClearResourceSelection() || !SiFindParcel(iParcel))
         return false;
-    gGame.m_User.m_ResourceInterface.SelectParcel(iParcel);
+    gGame.m_User.m_pResourceInterface->SelectParcel(iParcel);
     return true;
 }
 
-void cScriptImplementation::SetShowTypeNone() { gGame.m_User.m_ResourceInterface.SetShowType(-1); }
-void cScriptImplementation::SetShowTypeVassal() { gGame.m_User.m_ResourceInterface.SetShowType(0); }
-void cScriptImplementation::SetShowTypeArmies() { gGame.m_User.m_ResourceInterface.SetShowType(1); }
-void cScriptImplementation::SetShowTypeMercs() { gGame.m_User.m_ResourceInterface.SetShowType(2); }
-void cScriptImplementation::SetShowTypeThree() { gGame.m_User.m_ResourceInterface.SetShowType(3); }
+void cScriptImplementation::SetShowTypeNone() { gGame.m_User.m_pResourceInterface->SetShowType(-1); }
+void cScriptImplementation::SetShowTypeVassal() { gGame.m_User.m_pResourceInterface->SetShowType(0); }
+void cScriptImplementation::SetShowTypeArmies() { gGame.m_User.m_pResourceInterface->SetShowType(1); }
+void cScriptImplementation::SetShowTypeMercs() { gGame.m_User.m_pResourceInterface->SetShowType(2); }
+void cScriptImplementation::SetShowTypeThree() { gGame.m_User.m_pResourceInterface->SetShowType(3); }
 
 // ---------------------------------------------------------------------------
 // Battle companies: the battle's companies and the battle interface's

@@ -72,7 +72,7 @@ void PostSystemLine(const std::u16string& text)
 
 void SayToEveryone(const std::u16string& text)
 {
-    GetChatDialogSystem().AddMessage(text.c_str(), gGame.m_User.m_iPlayerId);
+    GetChatDialogSystem().AddMessage(text.c_str(), gGame.m_User.m_iPlayerID);
 }
 
 void ShowCommandHelp(size_t i)

@@ -68,7 +68,7 @@ cChunkOwners cGame::GetChunkOwners()
     owners.pScene = m_pScene.get();
     owners.pClock = &m_Clock;
     owners.pScenarioName = m_ScenarioName;
-    owners.pLocalPlayerId = &m_User.m_iPlayerId;
+    owners.pLocalPlayerId = &m_User.m_iPlayerID;
     owners.pResourceObjects = &GetServerGame().GetResourceLevel();
     owners.pServerGame = &GetServerGame();
     owners.pPlayerList = &m_PlayerList;

@@ -74,7 +74,7 @@ bool FindUserSeedTile(cGame& game, cKingdomMap& map, int32_t& x, int32_t& y)
 {
     const cPlayer* pHouse = nullptr;
     for (int32_t i = 0; i < game.GetPlayerCount(); ++i)
-        if (const cPlayer* p = game.GetPlayer(i); p && p->GetPlayerId() == game.m_User.m_iPlayerId)
+        if (const cPlayer* p = game.GetPlayer(i); p && p->GetPlayerId() == game.m_User.m_iPlayerID)
             pHouse = p;
     if (!pHouse || pHouse->GetOwnedRegions().empty())
         return false;

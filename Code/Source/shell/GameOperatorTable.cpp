@@ -45,6 +45,7 @@
 #include "shell/Credits.h"
 #include "shell/NobleProfiles.h"
 #include "houses/cColorSystem.h"
+#include "interface/UserScriptFunctions.h"
 #include "houses/cHeraldrySystem.h"
 #include "houses/HouseScriptFunctions.h"
 #include "houses/cRatingTuning.h"
@@ -103,6 +104,8 @@ const GSOperatorEntry* GetGameOperatorTable()
             g_KnightListFunctions, g_KnightTuningFunctions, g_ArmyTuningFunctions,
             // the armies
             g_ArmyListFunctions,
+            // the local user and its selection
+            g_UserScriptFunctions,
             // the scenario's script library
             g_TriggerLibraryFunctions,
             // the scenario files

@@ -100,7 +100,7 @@ int32_t cGame::CollectPlayerScores()
 
 bool cGame::OnBattleOver(int32_t iWinner, int32_t iLoser)
 {
-    const int32_t u = m_User.m_iPlayerId;
+    const int32_t u = m_User.m_iPlayerID;
     if (u == iWinner || u == iLoser)
         m_iGameOverState = u == iWinner ? GAME_WON : GAME_LOSE;
     else if (m_iGameOverState == GAME_CONTINUE)
@@ -142,7 +142,7 @@ bool cGame::OnBattleOver(int32_t iWinner, int32_t iLoser)
 
 void cGame::AssignPlayersToAI()
 {
-    std::vector<int32_t> people{m_User.m_iPlayerId};
+    std::vector<int32_t> people{m_User.m_iPlayerID};
     if (IsMultiplayer())
         for (const cNetSession::Slot& slot : m_NetSession.m_Slots)
             if (slot.m_bUsed && slot.m_iPlayerId != -1)

@@ -296,7 +296,7 @@ int32_t SF_end_combat(GSInterpreter*)
     game.m_User.m_bLeavingBattle = true;
     if (!(game.m_uFlags & GAME_FLAG_BATTLE_ONLY))
     {
-        game.LeaveCombat(game.m_User.m_iPlayerId);
+        game.LeaveCombat(game.m_User.m_iPlayerID);
         CloseGameDialog(u"Formation_Dlg");
     }
     return 0;
@@ -482,7 +482,7 @@ int32_t SF_ServerExitGame(GSInterpreter*)
 
 int32_t SF_ClientSendMessageExitGame(GSInterpreter*)
 {
-    gGame.GetMessageSystem()->ClientSendMessageExitGame(gGame.m_User.m_iPlayerId);
+    gGame.GetMessageSystem()->ClientSendMessageExitGame(gGame.m_User.m_iPlayerID);
     return 0;
 }
 

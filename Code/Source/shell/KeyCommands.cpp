@@ -67,7 +67,7 @@ void LeaveBattleViewByKey(cGame& game)
     // The battles of the battle system come later: no combat has a server
     // battle left.
     if (!IsCurrentDialogModal())
-        game.LeaveCombat(user.m_iPlayerId);
+        game.LeaveCombat(user.m_iPlayerID);
 }
 
 // F1..F4: the lists of the resource-level or the battle interface.
@@ -79,12 +79,12 @@ bool ShowListByKey(cGame& game, int32_t iKey)
     if (game.IsKingdomMapCurrent())
     {
         if (n < 3)
-            game.m_User.m_ResourceInterface.SetShowType(n);
+            game.m_User.m_pResourceInterface->SetShowType(n);
         else
-            game.m_User.m_ResourceInterface.OnF4Command();
+            game.m_User.m_pResourceInterface->OnF4Command();
     }
     else if (game.IsCombatMapCurrent())
-        game.m_User.m_BattleInterface.SetListKind(n);
+        game.m_User.m_pBattleInterface->SetListKind(n);
     return true;
 }
 }
@@ -111,7 +111,7 @@ bool HandleKeyDown(int32_t iVirtualKey)
             return bEditor;
         if (bEditor || !game.IsCombatMapCurrent())
             return false;
-        game.m_User.m_BattleInterface.StoreSelectionAsGroup(iVirtualKey == '0' ? 9 : iVirtualKey - '1');
+        game.m_User.m_pBattleInterface->StoreSelectionAsGroup(iVirtualKey == '0' ? 9 : iVirtualKey - '1');
         return true;
     }
     switch (iVirtualKey)

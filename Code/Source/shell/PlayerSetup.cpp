@@ -175,7 +175,7 @@ void cPlayerSetup::ApplyHeraldry(int32_t iPlayer, int32_t iColor, int32_t iPatte
 void cPlayerSetup::ApplyAllHeraldry()
 {
     if (const cNobleInfo* pNoble = gNobleList.GetCurrentNobleInfo())
-        ApplyHeraldry(gGame.m_User.m_iPlayerId, pNoble->m_iColor, pNoble->m_iPattern, pNoble->m_iTrim);
+        ApplyHeraldry(gGame.m_User.m_iPlayerID, pNoble->m_iColor, pNoble->m_iPattern, pNoble->m_iTrim);
     for (int32_t i = 0; i < gGame.GetPlayerCount(); ++i)
         AssignPatternIfMissing(*House(i));
     for (int32_t i = 0; i < gGame.GetPlayerCount(); ++i)
@@ -212,7 +212,7 @@ void cPlayerSetup::AssignHeraldryMarkers()
 
 void cPlayerSetup::ChoosePosition(int32_t iHouse)
 {
-    const int32_t current = gGame.m_User.m_iPlayerId;
+    const int32_t current = gGame.m_User.m_iPlayerID;
     if (iHouse == current)
         return;
     if (cPlayer* pLeft = House(current))
@@ -225,7 +225,7 @@ void cPlayerSetup::ChoosePosition(int32_t iHouse)
     const cPlayer* pNew = House(iHouse);
     m_iChosenPattern = pNew ? pNew->GetHeraldryPattern() : -1;
     m_iChosenColor = pNew ? pNew->GetColorIndex() : -1;
-    gGame.m_User.m_iPlayerId = iHouse;
+    gGame.m_User.SetPlayerID(iHouse);
     if (const cNobleInfo* pNoble = gNobleList.GetCurrentNobleInfo())
         ApplyHeraldry(iHouse, pNoble->m_iColor, pNoble->m_iPattern, pNoble->m_iTrim);
     GetHeraldrySystem().BuildLargeHeraldry();
@@ -234,8 +234,8 @@ void cPlayerSetup::ChoosePosition(int32_t iHouse)
 
 void ResetPlayerSetupSelection()
 {
-    if (gGame.m_User.m_iPlayerId < 0)
-        gGame.m_User.m_iPlayerId = 0;
+    if (gGame.m_User.m_iPlayerID < 0)
+        gGame.m_User.SetPlayerID(0);
     GetColorSystem().ClearMarks();
     GetPatternSystem().Clear();
     cPlayerSetup& setup = GetPlayerSetup();

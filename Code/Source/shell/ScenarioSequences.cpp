@@ -211,7 +211,7 @@ bool cGame::StartScenario(const char16_t* pName)
         pMap->SetDefaultView();
         pMap->SaveCameraView();
     }
-    m_User.m_ResourceInterface.SetShowType(0);
+    m_User.m_pResourceInterface->SetShowType(0);
     CloseGameDialog(u"Battle_Interface_dlg1");
     CloseGameDialog(u"BLI_CombatRating_Dlg");
     if (g_pDlgSys)
@@ -423,7 +423,7 @@ void cGame::CloseKingdomPanel()
 {
     for (const char16_t* pName : {u"Resource_Interface_dlg", u"Gen2Buttons_dlg"})
         CloseGameDialog(pName);
-    m_User.m_ResourceInterface.ClearSelection();
+    m_User.m_pResourceInterface->ClearSelection();
     m_User.ClearSelection();
     // The secondary information panel closes with the in-game interface's panels.
     CloseGameDialog(u"RLI_MessageLog_Panel");

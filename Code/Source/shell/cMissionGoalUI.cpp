@@ -602,7 +602,7 @@ void cVictoryConditionsGoalList::DrawRow(int32_t row)
         const std::u16string owner = HouseName(region ? region->m_iOwner : -1);
         ShowText(u"VC_Status%d", row, owner, Balloon(owner == HouseName(goal->m_iHouse)));
         ShowText(u"VC_Text%d", row, WFormat(u"\t%s", RegionName(RegionRowRegion(item)).c_str()),
-                 Balloon(goal->m_iHouse == gGame.m_User.m_iPlayerId));
+                 Balloon(goal->m_iHouse == gGame.m_User.m_iPlayerID));
         return;
     }
     const eSeparator separator = SeparatorAfter(index);
@@ -619,7 +619,7 @@ void cVictoryConditionsGoalList::DrawRow(int32_t row)
     ShowText(u"VC_Status%d", row, status ? Expand(status) : std::u16string(), Balloon(met));
     ShowText(u"VC_Text%d", row,
              WFormat(u"%s: %s", HouseName(goal->m_iHouse).c_str(), BriefingOrPageName(*goal).c_str()),
-             Balloon(goal->m_iHouse == gGame.m_User.m_iPlayerId));
+             Balloon(goal->m_iHouse == gGame.m_User.m_iPlayerID));
 }
 
 void cVictoryConditionsGoalList::ClearRow(int32_t row)
@@ -737,7 +737,7 @@ int32_t SF_CreateScenarioGoals(GSInterpreter*)
 
 int32_t SF_AddScenarioGoalToList(GSInterpreter*)
 {
-    AddGoalRows(kGoalListBox, GetListedGoals(InEditor(), gGame.m_User.m_iPlayerId));
+    AddGoalRows(kGoalListBox, GetListedGoals(InEditor(), gGame.m_User.m_iPlayerID));
     return 0;
 }
 
@@ -807,7 +807,7 @@ int32_t SF_UpdatePlayerSetupVictoryConditionsPanel(GSInterpreter*)
     if (DlgItem* panel = FindFrontEndItem(kSetupPanel))
         panel->SetVisibleRecursive(true);
     cPlayerSetupVictoryConditionsGoalList& list = GetPlayerSetupGoalList();
-    list.m_iHouse = gGame.m_User.m_iPlayerId;
+    list.m_iHouse = gGame.m_User.m_iPlayerID;
     list.Fill();
     list.Refresh();
     return 0;

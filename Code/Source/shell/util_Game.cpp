@@ -165,6 +165,8 @@ cGame::cGame()
 {
     if (!g_pRatingSystem)
         g_pRatingSystem = m_pRatingSystem.get();
+    if (!g_pUser)
+        g_pUser = &m_User;
     // The program file's own version resource, where the platform has one.
     DWORD handle = 0;
     const DWORD size = OsGetFileVersionInfoSize(u"game", &handle);
@@ -213,6 +215,8 @@ cGame::~cGame()
     cleanup();
     if (g_pRatingSystem == m_pRatingSystem.get())
         g_pRatingSystem = nullptr;
+    if (g_pUser == &m_User)
+        g_pUser = nullptr;
 }
 
 // ----- the script debugger hooks ----------------------------------------------------------

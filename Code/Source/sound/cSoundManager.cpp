@@ -51,7 +51,7 @@ void cSoundManager::PlaySample(const char16_t* pFile)
     m_iLastSampleVolume = 100;
 }
 
-void cSoundManager::PlayRealmSoundFile(const char16_t* pFile, int32_t iVolumePercent)
+void cSoundManager::PlayKingdomSoundFile(const char16_t* pFile, int32_t iVolumePercent)
 {
     m_LastSample = pFile ? pFile : u"";
     m_iLastSampleVolume = iVolumePercent;
@@ -60,4 +60,11 @@ void cSoundManager::PlayRealmSoundFile(const char16_t* pFile, int32_t iVolumePer
 std::u16string cSoundManager::GetRandomMusicFile() const
 {
     return {};
+}
+
+void PlayArmyVoice(int32_t army, int32_t firstEvent, int32_t count)
+{
+    cSoundManager& sound = GetSoundManager();
+    ++sound.m_iArmyVoiceRequests;
+    sound.m_LastArmyVoice[0] = army, sound.m_LastArmyVoice[1] = firstEvent, sound.m_LastArmyVoice[2] = count;
 }

@@ -33,22 +33,17 @@ public:
     // Plays a sample once at the current effects level.
     void PlaySample(const char16_t* pFile);
     // Plays a sound file as an effect of the kingdom map at a volume in percent.
-    void PlayRealmSoundFile(const char16_t* pFile, int32_t iVolumePercent);
-    // Plays a sound file (a voice) on the kingdom map at a volume in percent.
-    void PlayKingdomSoundFile(const char16_t* pFile, int32_t iVolumePercent)
-    {
-        PlayRealmSoundFile(pFile, iVolumePercent);
-    }
+    void PlayKingdomSoundFile(const char16_t* pFile, int32_t iVolumePercent);
     // Plays a sound file as an effect of a battle at a volume in percent.
     void PlayBattleSoundFile(const char16_t* pFile, int32_t iVolumePercent)
     {
-        PlayRealmSoundFile(pFile, iVolumePercent);
+        PlayKingdomSoundFile(pFile, iVolumePercent);
     }
     // Plays a sound file at a world position after a delay in seconds.
     void PlaySoundAtPosition(const char16_t* pFile, float x, float y, float z, float fDelay)
     {
         (void)x, (void)y, (void)z, (void)fDelay;
-        PlayRealmSoundFile(pFile, 100);
+        PlayKingdomSoundFile(pFile, 100);
     }
     // A music file of the installation, chosen at random; empty when none.
     std::u16string GetRandomMusicFile() const;
@@ -60,6 +55,14 @@ public:
     int32_t m_iPauses = 0;  // holds begun so far
     std::u16string m_LastSample;
     int32_t m_iLastSampleVolume = 100;
+    // The voice requests of kingdom-map armies: how many, and the last one's
+    // army, first event and event count.
+    int32_t m_iArmyVoiceRequests = 0;
+    int32_t m_LastArmyVoice[3] = {-1, -1, -1};
 };
 
 cSoundManager& GetSoundManager();
+
+// A kingdom-map army's voice: one of count events from the first, for the
+// army's kind. Sound plays nothing yet; the request is kept by the manager.
+void PlayArmyVoice(int32_t army, int32_t firstEvent, int32_t count);

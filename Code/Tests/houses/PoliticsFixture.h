@@ -79,7 +79,7 @@ protected:
         g_pRatingSystem = &m_Ratings;
         gGame.m_PlayerList.Clear();
         gGame.m_Clock.m_iTickCount = 0;
-        gGame.m_User.m_iPlayerId = -1;
+        gGame.m_User.m_iPlayerID = -1;
         GetPoliticalRelationships().Reset();
         cUIMessageSystem::Get().Clear();
 
@@ -95,7 +95,7 @@ protected:
     {
         gGame.m_PlayerList.Clear();
         gGame.m_Clock.m_iTickCount = 0;
-        gGame.m_User.m_iPlayerId = -1;
+        gGame.m_User.m_iPlayerID = -1;
         GetPoliticalRelationships().Reset();
         cUIMessageSystem::Get().Clear();
         if (cRegionList* regions = gGame.GetRegionList())

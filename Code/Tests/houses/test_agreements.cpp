@@ -315,7 +315,7 @@ TEST_F(AgreementTest, AnswersResolveOrRefusePendingAgreements)
 TEST_F(AgreementTest, TheServerGameTakesProposalsAndAnswersOfTheHouses)
 {
     cServerGame& server = GetServerGame();
-    gGame.m_User.m_iPlayerId = 0;
+    gGame.m_User.m_iPlayerID = 0;
     // A new offer, then the same offer again: the pending one is answered.
     EXPECT_EQ(server.ProcessMessageProposeAgreement(-1, 4, 1, 0, 0, -1, -1, -1, 0), 0);
     EXPECT_EQ(server.ProcessMessageProposeAgreement(-1, 4, 1, 0, 0, -1, -1, -1, 0), 0);

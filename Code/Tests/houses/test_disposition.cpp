@@ -169,7 +169,7 @@ TEST_F(DispositionTest, TheLocalHouseGetsItsNewsAndOthersTheNamedOnes)
     const ScopedTokenTexts texts(
         ScopedTokenTexts::Identity({u"T_PHRASE_Alliance_Offered", u"T_PHRASE_DeclareWar_Other"}));
     cUIMessageSystem::Get().Clear();
-    gGame.m_User.m_iPlayerId = 1;
+    gGame.m_User.m_iPlayerID = 1;
     gGame.m_Clock.m_iTickCount = 10;
     EXPECT_EQ(m_Agreements.ServerCreateAgreement(4, 0, 1, 30.0f, -1, -1, -1), 0);
     EXPECT_EQ(PendingUIMessages(), std::vector<std::u16string>{u"T_PHRASE_Alliance_Offered"});

@@ -161,8 +161,8 @@ TEST_F(HouseScriptTest, TargetTradeOptionsListTheLocalHousesOffers)
     cAgreementSystem agreements;
     cAgreementSystem* saved = g_pAgreementSystem;
     g_pAgreementSystem = &agreements;
-    const int32_t savedUser = gGame.m_User.m_iPlayerId;
-    gGame.m_User.m_iPlayerId = 1;
+    const int32_t savedUser = gGame.m_User.m_iPlayerID;
+    gGame.m_User.m_iPlayerID = 1;
     // (ID, type, from, to): only the local house's offers of types 4, 5, 7 and 8.
     const int32_t rows[][4] = {{10, 4, 1, 2}, {11, 5, 0, 1}, {12, 0, 1, 2}, {13, 8, 1, 3}, {14, 5, 1, 0}};
     for (const auto& r : rows)
@@ -183,7 +183,7 @@ TEST_F(HouseScriptTest, TargetTradeOptionsListTheLocalHousesOffers)
     SetKeywordValue(2, 0);
     GetPhraseText(u"T_PHRASE_TargetPeaceOffer", expected, 201);
     EXPECT_EQ(std::u16string(list->GetItemText(2)), std::u16string(expected));
-    gGame.m_User.m_iPlayerId = savedUser;
+    gGame.m_User.m_iPlayerID = savedUser;
     g_pAgreementSystem = saved;
 }
 }

@@ -423,7 +423,7 @@ TEST_F(ParcelsTest, PurchaseMercenaryHiresOnlyAtTheLocalPlayersTownOrCity)
     auto requests = std::make_unique<HireRequests>();
     HireRequests& told = *requests;
     gGame.m_pMessageSystem = std::move(requests);
-    gGame.m_User.m_iPlayerId = 0;
+    gGame.m_User.m_iPlayerID = 0;
     g_DialogCallQueue.Clear();
     GetSoundManager().m_LastSample.clear();
 
@@ -445,7 +445,7 @@ TEST_F(ParcelsTest, PurchaseMercenaryHiresOnlyAtTheLocalPlayersTownOrCity)
     EXPECT_EQ(g_DialogCallQueue.At(1)->m_Args[0].m_Text, u"T_ThisMercIsNoLongerAvailable");
 
     g_DialogCallQueue.Clear();
-    gGame.m_User.m_iPlayerId = -1;
+    gGame.m_User.m_iPlayerID = -1;
     gGame.m_pMessageSystem = std::move(saved);
 }
 

@@ -34,7 +34,7 @@ protected:
         gGame.m_PlayerList.Clear();
         for (int32_t i = 0; i < 4; ++i)
             gGame.m_PlayerList.Add();
-        gGame.m_User.m_iPlayerId = kLocalHouse;
+        gGame.m_User.m_iPlayerID = kLocalHouse;
         m_SavedInfo = gGameInfo;
         Messages().Clear();
         Messages().m_iMaxShownLines = 5;
@@ -46,7 +46,7 @@ protected:
         Messages().Clear();
         gGameInfo = m_SavedInfo;
         gGame.m_PlayerList.Clear();
-        gGame.m_User.m_iPlayerId = -1;
+        gGame.m_User.m_iPlayerID = -1;
         ShellTest::TearDown();
     }
     static cUIMessageSystem& Messages() { return cUIMessageSystem::Get(); }

@@ -24,8 +24,8 @@ protected:
         std::fill(std::begin(gPhraseKeywordValues), std::end(gPhraseKeywordValues), 0);
         m_SavedVersion = gGame.m_ShortVersionText;
         gGame.m_ShortVersionText = u"1.05";
-        m_SavedUser = gGame.m_User.m_iPlayerId;
-        gGame.m_User.m_iPlayerId = -1;
+        m_SavedUser = gGame.m_User.m_iPlayerID;
+        gGame.m_User.m_iPlayerID = -1;
         AddHouse().SetName(u"Harrow");
         AddHouse().SetName(u"Oakheart");
         AddVassal(kKnightVassal, VASSAL_KNIGHT, 0).SetName(u"Sir Edric");
@@ -39,7 +39,7 @@ protected:
     void TearDown() override
     {
         gGame.m_ShortVersionText = m_SavedVersion;
-        gGame.m_User.m_iPlayerId = m_SavedUser;
+        gGame.m_User.m_iPlayerID = m_SavedUser;
         HousesVassalsTest::TearDown();
     }
     static std::string Substituted(const char16_t* pSource, int32_t capacity, bool* pAnswer = nullptr)

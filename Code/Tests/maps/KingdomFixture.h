@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,6 +30,8 @@ public:
     bool RequestArmySeaTravelTo(int32_t a, int32_t x, int32_t y) override { return Add("SeaTravelTo", {a, x, y}); }
     bool RequestArmySeaTravelToParcel(int32_t a, int32_t p) override { return Add("SeaTravelToParcel", {a, p}); }
     bool RequestShipToParcel(int32_t a, int32_t p) override { return Add("ShipToParcel", {a, p}); }
+    bool RequestArmySplit(int32_t a) override { return Add("Split", {a}); }
+    bool RequestArmyRaze(int32_t a, int32_t p) override { return Add("Raze", {a, p}); }
     void RequestBatchCallToArms(int32_t n, const int32_t* parcels, int32_t x, int32_t y) override
     {
         std::vector<int32_t> v(parcels, parcels + n);
@@ -73,6 +76,22 @@ public:
 class KingdomTest : public ::testing::Test
 {
 protected:
+    // The map is the game's current kingdom map while the test runs.
+    KingdomTest() : m_Map(RegisterMap()) {}
+    ~KingdomTest() override
+    {
+        gGame.GetMapList().SetCurrentMap(-1);
+        gGame.GetMapList().SetMap(KINGDOM, nullptr);
+    }
+    static cTestKingdomMap& RegisterMap()
+    {
+        auto map = std::make_unique<cTestKingdomMap>();
+        cTestKingdomMap& ref = *map;
+        gGame.GetMapList().SetMap(KINGDOM, std::move(map));
+        gGame.GetMapList().SetCurrentMap(KINGDOM);
+        return ref;
+    }
+
     void SetUp() override
     {
         auto messages = std::make_unique<cRecordingMessages>();
@@ -83,7 +102,7 @@ protected:
         m_Map.m_bDialog = false;
         SetScriptInterface(&m_Script);
         gGame.m_User = User();
-        gGame.m_User.m_iPlayerId = 0;
+        gGame.m_User.m_iPlayerID = 0;
         gGame.m_uFlags = 0;
         gGame.m_bShift = 0;
         GetServerGame().GetResourceLevel().m_Parcels.Clear();
@@ -117,8 +136,23 @@ protected:
         m_Map.RebuildBorders();
     }
 
+    // Every tile of the size x size map is land, and each listed parcel
+    // (ID, seed x, seed y) is on the map with its seed tile.
+    void MakeLandWithSeeds(int32_t size, const std::vector<std::array<int32_t, 3>>& seeds)
+    {
+        for (int32_t y = 0; y < size; ++y)
+            for (int32_t x = 0; x < size; ++x)
+                m_Map.OrTileFlags(x, y, 0x10);
+        for (const auto& seed : seeds)
+        {
+            cParcelRegion& r = *m_Map.GetParcelRegions().Get(seed[0]);
+            r.m_uFlags |= PARCEL_REGION_ON_MAP;
+            r.SetSeedTile(0, seed[1], seed[2]);
+        }
+    }
+
 public:
-    cTestKingdomMap m_Map;
+    cTestKingdomMap& m_Map;
     cFakeScript m_Script;
     cRecordingMessages* m_pMessages = nullptr;
     std::unique_ptr<cMessageSystem> m_pSavedMessages;

@@ -290,12 +290,12 @@ TEST(CombatOrders, TheClickRoadOfTheCombatMap)
     // quick release over another tile moves it to the press tile.
     cClientCompany own;
     own.m_iCompanyId = 12;
-    own.m_iOwnerPlayerId = gGame.m_User.m_iPlayerId;
+    own.m_iOwnerPlayerId = gGame.m_User.m_iPlayerID;
     own.m_iUnitCount = 5;
     own.m_bSelected = true;
     cClientCompany foreign = own;
     foreign.m_iCompanyId = 13;
-    foreign.m_iOwnerPlayerId = gGame.m_User.m_iPlayerId + 1;
+    foreign.m_iOwnerPlayerId = gGame.m_User.m_iPlayerID + 1;
     cClientBattle battle;
     battle.m_Companies = {&own, &foreign};
     cClientBattle* savedBattle = g_pClientBattle;

@@ -1,5 +1,5 @@
 // The click road of the kingdom map against recording fakes. A 16 x 16 map:
-// parcel 1 (x < 8) is the user's town with its building at (0, 0) and its castle
+// parcel 1 (x < 8) is the user's city with its building at (0, 0) and its castle
 // site at (6, 12); parcel 2 (x >= 8) belongs to house 1, building at (10, 0).
 // The user's armies 7 and 8 stand at (2, 10) and (3, 10), house 1's army 9 at
 // (12, 10).
@@ -7,6 +7,9 @@
 
 #include <functional>
 #include "TestArmies.h"
+#include "TestUser.h"
+#include "houses/cVassalSystem.h"
+#include "sound/cSoundManager.h"
 
 class KingdomClickTest : public KingdomTest
 {
@@ -17,7 +20,7 @@ protected:
         BuildMap(16, [](int32_t x, int32_t) { return x < 8 ? 1 : 2; });
         static constexpr float kOrigin[3] = {0, 0, 0};
         cServerResourceParcel& own =
-            *GetServerGame().GetResourceLevel().m_Parcels.CreateParcel(cServerResourceParcel::KIND_TOWN, 1, kOrigin);
+            *GetServerGame().GetResourceLevel().m_Parcels.CreateParcel(cServerResourceParcel::KIND_CITY, 1, kOrigin);
         own.m_iOwner = 0;
         own.m_Building[0] = own.m_Building[1] = 0;
         own.m_pParcelRegion = &m_OwnRecord;
@@ -29,6 +32,8 @@ protected:
         AddTestArmy(GetServerGame().GetResourceLevel().m_Armies, 7, 0, 2, 10);
         AddTestArmy(GetServerGame().GetResourceLevel().m_Armies, 8, 0, 3, 10);
         AddTestArmy(GetServerGame().GetResourceLevel().m_Armies, 9, 1, 12, 10);
+        // Land everywhere; both parcels have a seed tile, so armies may go there.
+        MakeLandWithSeeds(16, {{1, 4, 4}, {2, 12, 4}});
     }
 
     void SelectBoth()
@@ -37,7 +42,7 @@ protected:
         gGame.m_User.AddSelectedArmy(0, 8, true);
     }
 
-    // The parcel region record of the own town (its seed tile and castle site).
+    // The parcel region record of the own city (its seed tile and castle site).
     cParcelRegion m_OwnRecord;
 };
 
@@ -58,28 +63,29 @@ TEST_F(KingdomClickTest, RightClickRoadSendsTheOrderOfTheFirstTaker)
         {"foreign army", none, 12, 10, 1, true, {"AttackArmy 7 9", "AttackArmy 8 9"}},
         {"own army merges the others", none, 3, 10, 1, true, {"Merge 7 8"}},
         {"landing site of an own town", none, 6, 12, 1, true, {"SeaTravelToParcel 7 1", "SeaTravelToParcel 8 1"}},
-        {"plain ground", none, 1, 8, 1, true, {"Move 7 1 8", "Move 8 1 8"}},
+        // The selection keeps its shape: centre (2, 10) goes to (1, 8).
+        {"plain ground", none, 1, 8, 1, true, {"Move 7 1 8", "Move 8 2 8"}},
         {"paused", [](KingdomClickTest&) { gGame.m_uFlags |= GAME_FLAG_GAME_PAUSED; }, 1, 1, 1, true, {}},
         {"paused on ground", [](KingdomClickTest&) { gGame.m_uFlags |= GAME_FLAG_GAME_PAUSED; }, 1, 8, 1, true, {}},
         {"troop movement disabled", [](KingdomClickTest& t) { t.m_Script.m_bNoTroops = true; }, 11, 1, 1, true, {}},
         {"troops disabled at an army", [](KingdomClickTest& t) { t.m_Script.m_bNoTroops = true; }, 12, 10, 1, true,
          {}},
-        {"nothing selected", [](KingdomClickTest&) { gGame.m_User.m_SelectedArmies.clear(); }, 1, 1, 1, true, {}},
+        {"nothing selected", [](KingdomClickTest&) { gGame.m_User.ClearSelection(); }, 1, 1, 1, true, {}},
         // The scenario script sees the click first, then the blocking dialogs.
         {"script consumes", [](KingdomClickTest& t) { t.m_Script.m_bConsume = true; t.m_Map.m_bDialog = true; }, 1, 1,
          1, true, {}},
         {"blocking dialog", [](KingdomClickTest& t) { t.m_Map.m_bDialog = true; }, 1, 1, 1, false, {}},
         {"no tile", none, -1, 3, 1, false, {}},
         // A pending mercenary target takes the click before the armies.
-        {"mercenary right click", [](KingdomClickTest&) { gGame.m_User.SetMercenaryAction(1, 5, 33); }, 12, 10, 1,
+        {"mercenary right click", [](KingdomClickTest&) { gGame.m_User.SetMercenaryAction(7, 5, 33); }, 12, 10, 1,
          true, {}},
-        {"mercenary parcel target", [](KingdomClickTest&) { gGame.m_User.SetMercenaryAction(1, 5, 33); }, 12, 10, 0,
-         true, {"MercenaryTarget 0 1 5 33 2 0"}},
-        {"mercenary army target", [](KingdomClickTest&) { gGame.m_User.SetMercenaryAction(2, 0, 4); }, 12, 10, 0,
-         true, {"MercenaryTarget 0 2 0 4 9 0"}},
-        {"mercenary house target", [](KingdomClickTest&) { gGame.m_User.SetMercenaryAction(3, 1, 4); }, 11, 1, 0,
-         true, {"MercenaryTarget 0 3 1 4 1 0"}},
-        {"mercenary region without one", [](KingdomClickTest&) { gGame.m_User.SetMercenaryAction(0, 1, 4); }, 11, 1,
+        {"retainer parcel target", [](KingdomClickTest&) { gGame.m_User.SetMercenaryAction(7, 5, 33); }, 12, 10, 0,
+         true, {"MercenaryTarget 0 7 5 33 2 0"}},
+        {"agent army target", [](KingdomClickTest&) { gGame.m_User.SetMercenaryAction(6, 3, 4); }, 12, 10, 0,
+         true, {"MercenaryTarget 0 6 3 4 9 0"}},
+        {"agent house target", [](KingdomClickTest&) { gGame.m_User.SetMercenaryAction(6, 7, 4); }, 11, 1, 0,
+         true, {"MercenaryTarget 0 6 7 4 1 0"}},
+        {"agent region without one", [](KingdomClickTest&) { gGame.m_User.SetMercenaryAction(6, 0, 4); }, 11, 1,
          0, true, {}},
         // The vassal assignment mode takes the click after the mercenary.
         {"vassal mode", [](KingdomClickTest&) { gGame.m_User.m_bVassalAssignMode = true; }, 11, 1, 1, true, {}},
@@ -97,16 +103,16 @@ TEST_F(KingdomClickTest, RightClickRoadSendsTheOrderOfTheFirstTaker)
 
 TEST_F(KingdomClickTest, PendingModesAreClearedByTheirClick)
 {
-    gGame.m_User.SetMercenaryAction(1, 5, 33);
+    gGame.m_User.SetMercenaryAction(7, 5, 33);
     EXPECT_TRUE(m_Map.HandleClick(11, 1, 0));
     EXPECT_FALSE(gGame.m_User.HasPendingMercenaryAction());
 
     gGame.m_User.m_bVassalAssignMode = true;
-    gGame.m_User.m_ResourceInterface.SelectParcel(1);
+    gGame.m_User.m_pResourceInterface->SelectParcel(1);
     EXPECT_TRUE(m_Map.HandleClick(2, 3, 0));
     EXPECT_FALSE(gGame.m_User.m_bVassalAssignMode);
-    EXPECT_EQ(1, gGame.m_User.m_ResourceInterface.m_iAssignObject);
-    EXPECT_EQ(2, gGame.m_User.m_ResourceInterface.m_AssignTile[0]);
+    EXPECT_EQ(1, gGame.m_User.m_pResourceInterface->m_iAssignObject);
+    EXPECT_EQ(2, gGame.m_User.m_pResourceInterface->m_AssignTile[0]);
 }
 
 TEST_F(KingdomClickTest, LeftClicksSelect)
@@ -114,31 +120,73 @@ TEST_F(KingdomClickTest, LeftClicksSelect)
     User& user = gGame.m_User;
     // An own army: it alone is selected; with shift another is added.
     EXPECT_TRUE(m_Map.HandleClick(2, 10, 0));
-    EXPECT_EQ(std::vector<int32_t>{7}, user.m_SelectedArmies);
+    EXPECT_EQ(std::vector<int32_t>{7}, SelectedArmies(user));
     gGame.m_bShift = 1;
     EXPECT_TRUE(m_Map.HandleClick(3, 10, 0));
-    EXPECT_EQ((std::vector<int32_t>{7, 8}), user.m_SelectedArmies);
+    EXPECT_EQ((std::vector<int32_t>{7, 8}), SelectedArmies(user));
     gGame.m_bShift = 0;
     // A foreign army is only shown.
     EXPECT_TRUE(m_Map.HandleClick(12, 10, 0));
-    EXPECT_EQ(9, user.m_ResourceInterface.m_iSelectedArmy);
-    EXPECT_EQ(2u, user.m_SelectedArmies.size());
+    EXPECT_EQ(9, user.m_pResourceInterface->m_iSelectedArmy);
+    EXPECT_EQ(2u, size_t(user.GetSelectedArmyCount()));
     // An own parcel's building replaces the selection with the parcel.
     EXPECT_TRUE(m_Map.HandleClick(1, 1, 0));
-    EXPECT_TRUE(user.m_SelectedArmies.empty());
-    EXPECT_EQ(std::vector<int32_t>{1}, user.m_SelectedParcels);
-    EXPECT_EQ(1, user.m_ResourceInterface.m_iSelectedParcel);
+    EXPECT_TRUE(user.GetSelectedArmyCount() == 0);
+    EXPECT_EQ(std::vector<int32_t>{1}, SelectedParcels(user));
+    EXPECT_EQ(1, user.m_pResourceInterface->m_iSelectedParcel);
     // A left click next to the landing site is no landing click: plain ground
     // clears the selection.
     EXPECT_TRUE(m_Map.HandleClick(6, 12, 0));
-    EXPECT_TRUE(user.m_SelectedParcels.empty());
+    EXPECT_TRUE(user.GetSelectedParcelCount() == 0);
     EXPECT_TRUE(m_pMessages->m_Lines.empty());
+}
+
+TEST_F(KingdomClickTest, ClicksPlayTheFirstSelectedArmysVoice)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t x, y, button;
+        std::vector<int32_t> voice;   // army, first event, count; empty for none
+    };
+    const std::vector<Case> cases = {
+        {"selecting an army", 3, 10, 0, {8, 0, 3}},
+        {"an order to a parcel", 11, 1, 1, {7, 7, 2}},
+        {"a move on open ground", 1, 8, 1, {7, 3, 3}},
+        {"merging into an own army", 3, 10, 1, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SetUp();
+        SelectBoth();
+        GetSoundManager().m_iArmyVoiceRequests = 0;
+        EXPECT_TRUE(m_Map.HandleClick(c.x, c.y, c.button)) << c.name;
+        const int32_t* v = GetSoundManager().m_LastArmyVoice;
+        EXPECT_EQ(c.voice.empty() ? 0 : 1, GetSoundManager().m_iArmyVoiceRequests) << c.name;
+        if (!c.voice.empty())
+        {
+            EXPECT_EQ(c.voice, (std::vector<int32_t>{v[0], v[1], v[2]})) << c.name;
+        }
+        TearDown();
+    }
 }
 
 TEST_F(KingdomClickTest, RightClickOnGroundCallsSelectedParcelsToArms)
 {
+    // The city has a vassal and a garrison army to send.
+    cVassalSystem vassals;
+    cVassalSystem* const pSaved = g_pVassalSystem;
+    g_pVassalSystem = &vassals;
+    vassals.AddInGameVassal(std::make_unique<cVassal>(), 40);
+    cServerResourceParcel& town = *GetServerGame().GetResourceLevel().m_Parcels.GetParcel(1);
+    town.GetParcelData().m_iVassalID = 40;
+    cServerResourceArmy& garrison = AddTestArmy(GetServerGame().GetResourceLevel().m_Armies, 20, 0, 1, 1);
+    garrison.GetArmyData().m_uFlags |= 0x4;
+    town.GetGarrisonList().Add(&garrison);
     gGame.m_User.AddSelectedParcel(0, 1);
     EXPECT_TRUE(m_Map.HandleClick(4, 9, 1));
+    town.GetGarrisonList().Clear();
+    g_pVassalSystem = pSaved;
     EXPECT_EQ(std::vector<std::string>{"CallToArms 1 4 9"}, m_pMessages->m_Lines);
 }
 
@@ -168,7 +216,7 @@ TEST_F(KingdomClickTest, SelectionBoxSelectsWhatItCovers)
     EXPECT_TRUE(map.GetSelectionBox().active);
     EXPECT_TRUE(map.OnLeftButtonUp(36, 106, 0));
     EXPECT_FALSE(map.GetSelectionBox().active);
-    EXPECT_EQ(std::vector<int32_t>{8}, gGame.m_User.m_SelectedArmies);
+    EXPECT_EQ(std::vector<int32_t>{8}, SelectedArmies(gGame.m_User));
 
     // A drag over several tiles takes every army and seed tile inside.
     gGame.m_User.ClearSelection();
@@ -180,8 +228,8 @@ TEST_F(KingdomClickTest, SelectionBoxSelectsWhatItCovers)
     EXPECT_EQ((std::vector<int32_t>{16, 96, 75, 125}), (std::vector<int32_t>{box.left, box.top, box.right, box.bottom}));
     EXPECT_TRUE(map.OnLeftButtonUp(75, 125, 0));
     gGame.m_Mouse.m_bLeftDown = 0;
-    EXPECT_EQ((std::vector<int32_t>{7, 8}), gGame.m_User.m_SelectedArmies);
-    EXPECT_EQ(std::vector<int32_t>{1}, gGame.m_User.m_SelectedParcels);
+    EXPECT_EQ((std::vector<int32_t>{7, 8}), SelectedArmies(gGame.m_User));
+    EXPECT_EQ(std::vector<int32_t>{1}, SelectedParcels(gGame.m_User));
 
     // Outside the view nothing is taken; in help mode a press shows the help.
     EXPECT_FALSE(map.OnLeftButtonDown(900, 10));

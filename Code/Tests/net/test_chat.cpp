@@ -317,14 +317,14 @@ TEST_F(ChatTest, TheEndOfAGameOrBattleEmptiesTheChat)
         void (*end)();
     } kEnds[] = {
         {"EndGame", [] { gGame.EndGame(); }},
-        {"OnBattleOver", [] { gGame.OnBattleOver(gGame.m_User.m_iPlayerId, 3); }},
+        {"OnBattleOver", [] { gGame.OnBattleOver(gGame.m_User.m_iPlayerID, 3); }},
     };
     for (const auto& c : kEnds)
     {
         SCOPED_TRACE(c.name);
         SetCurrentMap(KINGDOM);
         gGame.m_iGameOverState = GAME_CONTINUE;
-        gGame.m_User.m_iPlayerId = 1;
+        gGame.m_User.m_iPlayerID = 1;
         for (const char16_t* pText : {u"one", u"two"})
             Chat().AddMessage(pText, -1);
         Chat().Update();
@@ -334,7 +334,7 @@ TEST_F(ChatTest, TheEndOfAGameOrBattleEmptiesTheChat)
         EXPECT_TRUE(Chat().GetPending().empty());
         EXPECT_TRUE(Chat().GetLogTexts().empty());
     }
-    gGame.m_User.m_iPlayerId = -1;
+    gGame.m_User.m_iPlayerID = -1;
 }
 
 // The text a shown line is drawn with: the font's colour code (1 and a digit)

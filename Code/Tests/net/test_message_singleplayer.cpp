@@ -16,6 +16,7 @@
 #include "shell/util_Game.h"
 #include "TestArmies.h"
 #include "TokenTexts.h"
+#include "TestUser.h"
 
 namespace
 {
@@ -28,16 +29,16 @@ protected:
     {
         m_pSavedClient = g_pClientGame;
         g_pClientGame = &m_Client;
-        m_iSavedPlayer = gGame.m_User.m_iPlayerId;
-        gGame.m_User.m_iPlayerId = kLocalPlayer;
+        m_iSavedPlayer = gGame.m_User.m_iPlayerID;
+        gGame.m_User.m_iPlayerID = kLocalPlayer;
         GetChatDialogSystem().ClearAll();
         cUIMessageSystem::Get().Clear();
     }
     void TearDown() override
     {
         g_pClientGame = m_pSavedClient;
-        gGame.m_User.m_iPlayerId = m_iSavedPlayer;
-        gGame.m_User.m_ResourceInterface.m_iCastleRepairParcel = -1;
+        gGame.m_User.m_iPlayerID = m_iSavedPlayer;
+        gGame.m_User.m_pResourceInterface->m_iCastleRepairParcel = -1;
         gGame.m_User.m_iRansomKnightRemoved = gGame.m_User.m_iRansomNegotiation = -1;
         gGame.m_PlayerList.Clear();
         GetChatDialogSystem().ClearAll();
@@ -275,7 +276,7 @@ TEST_F(SinglePlayerMessages, TheRealHandlerChecksTheParcelsRulerBeforeItAssigns)
 TEST_F(SinglePlayerMessages, CastleRepairOpensTheDialogAtOnce)
 {
     m_Messages.RequestCastleRepair(31);
-    EXPECT_EQ(gGame.m_User.m_ResourceInterface.m_iCastleRepairParcel, 31);
+    EXPECT_EQ(gGame.m_User.m_pResourceInterface->m_iCastleRepairParcel, 31);
     EXPECT_TRUE(m_pServer->m_Log.m_Lines.empty());
 }
 
@@ -409,36 +410,36 @@ TEST_F(SinglePlayerMessages, EveryNotificationReachesItsReceiver)
 TEST_F(SinglePlayerMessages, UserAndScreenNotificationsReachTheLocalUser)
 {
     User& user = gGame.m_User;
-    const std::vector<int32_t> selection = user.m_SelectedArmies;
+    const std::vector<int32_t> selection = SelectedArmies(user);
     // A removed army leaves the selection (the others keep their order), then
     // its client object and its server object go.
     AddTestArmy(m_pServer->GetResourceLevel().m_Armies, 9, kLocalPlayer, 1, 1);
     AddTestArmy(m_pServer->GetResourceLevel().m_Armies, 4, kLocalPlayer, 1, 1);
-    user.m_SelectedArmies = {4, 9, 6};
-    user.m_ResourceInterface.m_iSelectedArmy = 9;
+    SetSelectedArmies(user, {4, 9, 6});
+    user.m_pResourceInterface->m_iSelectedArmy = 9;
     m_Messages.GameServerMessageResourceRemoveArmy(kLocalPlayer, 9);
-    EXPECT_EQ(user.m_SelectedArmies, (std::vector<int32_t>{4, 6}));
-    EXPECT_EQ(user.m_ResourceInterface.m_iSelectedArmy, -1);
+    EXPECT_EQ(SelectedArmies(user), (std::vector<int32_t>{4, 6}));
+    EXPECT_EQ(user.m_pResourceInterface->m_iSelectedArmy, -1);
     EXPECT_EQ(m_Client.m_Log.m_Lines, std::vector<std::string>{"RemoveResourceArmy 9"});
     EXPECT_EQ(m_pServer->GetResourceLevel().m_Armies.GetArmy(9), nullptr);
     EXPECT_NE(m_pServer->GetResourceLevel().m_Armies.GetArmy(4), nullptr);
     // Another house's army leaves the user's selection alone.
     m_Messages.GameServerMessageResourceRemoveArmy(1, 4);
-    EXPECT_EQ(user.m_SelectedArmies, (std::vector<int32_t>{4, 6}));
-    user.m_SelectedArmies = selection;
+    EXPECT_EQ(SelectedArmies(user), (std::vector<int32_t>{4, 6}));
+    SetSelectedArmies(user, selection);
 
     // The server asks to select an army for a house: only the local house's.
     cServerArmyList& armies = GetServerGame().GetResourceLevel().m_Armies;
     AddTestArmy(armies, 70, kLocalPlayer, 1, 1);
     AddTestArmy(armies, 71, 1, 2, 2);
     m_Messages.GameServerMessageSelectArmy(1, 71);
-    EXPECT_EQ(user.m_SelectedArmies, selection);
+    EXPECT_EQ(SelectedArmies(user), selection);
     m_Messages.GameServerMessageSelectArmy(kLocalPlayer, 70);
-    EXPECT_EQ(user.m_SelectedArmies, std::vector<int32_t>{70});
-    EXPECT_EQ(user.m_ResourceInterface.m_iSelectedArmy, 70);
+    EXPECT_EQ(SelectedArmies(user), std::vector<int32_t>{70});
+    EXPECT_EQ(user.m_pResourceInterface->m_iSelectedArmy, 70);
     armies.Clear();
-    user.m_SelectedArmies = selection;
-    user.m_ResourceInterface.m_iSelectedArmy = -1;
+    SetSelectedArmies(user, selection);
+    user.m_pResourceInterface->m_iSelectedArmy = -1;
 
     m_Messages.GameServerMessageRemoveKnightsFromRansomUI(22);
     EXPECT_EQ(user.m_iRansomKnightRemoved, 22);

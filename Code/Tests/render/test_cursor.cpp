@@ -307,8 +307,8 @@ TEST_F(CursorTest, RightDragOnTheCombatMapAnchorsTheFacingArrow)
     // The press reaches the map's click road: in its view, for a user in the game
     // with a selected company of the battle, the drag begins at the press tile.
     map.SetViewRect(0, 0, 800, 600);
-    const int32_t savedPlayer = gGame.m_User.m_iPlayerId;
-    gGame.m_User.m_iPlayerId = 1;
+    const int32_t savedPlayer = gGame.m_User.m_iPlayerID;
+    gGame.m_User.m_iPlayerID = 1;
     cClientCompany own;
     own.m_iOwnerPlayerId = 1;
     own.m_iUnitCount = 4;
@@ -329,7 +329,7 @@ TEST_F(CursorTest, RightDragOnTheCombatMapAnchorsTheFacingArrow)
     map.OnRightButtonUp(72, 41, 0);
     EXPECT_EQ(m_pCursor->holdStart, -1.0f);
     g_pClientBattle = savedBattle;
-    gGame.m_User.m_iPlayerId = savedPlayer;
+    gGame.m_User.m_iPlayerID = savedPlayer;
 }
 
 TEST_F(CursorTest, PausedCursorKeepsItsChoice)
@@ -384,7 +384,7 @@ public:
         ASSERT_TRUE(m_pMap->CreateTileMap(16, 16));
         gGame.GetMapList().SetMap(KINGDOM, std::move(map));
         gGame.GetMapList().SetCurrentMap(KINGDOM);
-        gGame.m_User.m_iPlayerId = kMe;
+        gGame.m_User.m_iPlayerID = kMe;
         m_pScene->m_iPickedTileX = m_pScene->m_iPickedTileY = 5;
         m_pCursor->LoadCursorSet();
     }
@@ -393,8 +393,8 @@ public:
         cServerResourceLevel& server = GetServerGame().GetResourceLevel();
         server.m_Armies.Clear();
         server.m_Parcels.DeleteAll();
-        gGame.m_User.m_SelectedArmyData.clear();
-        gGame.m_User.m_iPlayerId = -1;
+        gGame.m_User.ClearSelection();
+        gGame.m_User.m_iPlayerID = -1;
         gGame.m_bInfoMode = gGame.m_bVassalAssignMode = 0;
         gGame.m_uFlags = 0;
         CursorTest::TearDown();
@@ -407,7 +407,7 @@ public:
         a.m_uFlags = flags;
         a.m_iTroopCompanies = a.m_iCompanies = 2;
         if (selected)
-            gGame.m_User.m_SelectedArmyData.push_back(&a);
+            gGame.m_User.m_aiSelectedArmies[gGame.m_User.m_iSelectedArmyCount++] = a.GetID();
         return &a;
     }
     // A parcel whose 5 x 5 tiles from (3, 3) hold the mouse tile.
@@ -1002,7 +1002,7 @@ public:
         ASSERT_TRUE(m_pMap->CreateTileMap(8, 8));
         gGame.GetMapList().SetMap(COMBAT, std::move(map));
         gGame.GetMapList().SetCurrentMap(COMBAT);
-        gGame.m_User.m_iPlayerId = kMe;
+        gGame.m_User.m_iPlayerID = kMe;
         g_pClientBattle = &m_Battle;
         m_pCursor->LoadCursorSet();
     }
@@ -1013,7 +1013,7 @@ public:
         m_Companies.clear();
         m_Units.clear();
         GetMapEditor() = cMapEditor();
-        gGame.m_User.m_iPlayerId = -1;
+        gGame.m_User.m_iPlayerID = -1;
         CursorTest::TearDown();
     }
 

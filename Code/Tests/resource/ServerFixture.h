@@ -55,7 +55,7 @@ struct RecordingScript : cScriptImplementation
     explicit RecordingScript(Calls& c) : calls(c) {}
     bool IsSimulationPaused() const override
     {
-        calls.push_back(gGame.m_User.m_bCommandLatch ? "paused? (latch set)" : "paused?");
+        calls.push_back(gGame.m_User.m_bBattleRequestPending ? "paused? (latch set)" : "paused?");
         return m_bSimulationPaused;
     }
 };
@@ -214,7 +214,7 @@ protected:
         gGame.m_uFlags = 0;
         gGame.m_Clock = cGameClock();
         gGame.m_bServiced = false;
-        gGame.m_User.m_bCommandLatch = 0;
+        gGame.m_User.m_bBattleRequestPending = 0;
 
         m_Calls.clear();
         m_World.m_iTickCount = 0;

@@ -13,6 +13,7 @@
 #include "core/TextUtil.h"
 #include "resource/cGarrisonParcel.h"
 #include "resource/cServerResourceFiefParcel.h"
+#include "TestUser.h"
 
 namespace
 {
@@ -153,10 +154,10 @@ TYPED_TEST(BothKinds, MovingTheArmiesOutKeepsTheGarrison)
     const float at[3] = {0, 0, 0};
     cServerResourceArmy* field = GetServerGame().GetResourceLevel().m_Armies.ServerCreateArmy(at);
     field->GetArmyData().m_iOwnerPlayerId = GarrisonTest::kHouse;
-    gGame.m_User.m_iPlayerId = GarrisonTest::kHouse;
-    gGame.m_User.m_SelectedArmies = {field->GetID()};
+    gGame.m_User.m_iPlayerID = GarrisonTest::kHouse;
+    SetSelectedArmies(gGame.m_User, {field->GetID()});
     p.AddKingdomArmyToBuilding(field);
-    EXPECT_TRUE(gGame.m_User.m_SelectedArmies.empty()) << "an army entering leaves the selection";
+    EXPECT_EQ(0, gGame.m_User.GetSelectedArmyCount()) << "an army entering leaves the selection";
     EXPECT_EQ(p.GetKeptArmyCount(), 2);
     EXPECT_EQ(p.GetFirstFieldArmyInBuilding(), field->GetID());
 
@@ -167,7 +168,7 @@ TYPED_TEST(BothKinds, MovingTheArmiesOutKeepsTheGarrison)
     EXPECT_FALSE(field->GetArmyData().m_uFlags & cServerResourceArmyData::FLAG_BESIEGING);
     EXPECT_EQ(field->GetArmyData().m_iTargetParcelId, -1);
     EXPECT_EQ(p.GetFirstFieldArmyInBuilding(), -1);
-    gGame.m_User.m_iPlayerId = -1;
+    gGame.m_User.m_iPlayerID = -1;
 }
 
 TYPED_TEST(BothKinds, KeptArmiesMergeOnlyWhenEveryFieldArmyCan)

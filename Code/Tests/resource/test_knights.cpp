@@ -203,8 +203,8 @@ TEST_F(KnightTest, AKnightKilledInACastleTellsHisHouse)
 {
     cUIMessageSystem::Get().Clear();
     const ScopedTokenTexts texts(ScopedTokenTexts::Identity({u"T_Message_CastleLostKnight"}));
-    const int32_t local = gGame.m_User.m_iPlayerId;
-    gGame.m_User.m_iPlayerId = 2;
+    const int32_t local = gGame.m_User.m_iPlayerID;
+    gGame.m_User.m_iPlayerID = 2;
     cServerResourceParcel castle(cServerResourceParcel::KIND_CASTLE);
     castle.m_iKind = cServerResourceParcel::KIND_CASTLE;
     castle.m_iRegionId = 17;
@@ -213,7 +213,7 @@ TEST_F(KnightTest, AKnightKilledInACastleTellsHisHouse)
     d.ClearParcelLink(&castle);
     d.Killed();
     // The house's user sees the castle's line with the castle's region.
-    gGame.m_User.m_iPlayerId = local;
+    gGame.m_User.m_iPlayerID = local;
     EXPECT_EQ(PendingUIMessages(), std::vector<std::u16string>{u"T_Message_CastleLostKnight"});
     EXPECT_EQ(GetKeywordValue(5), 17);
     EXPECT_TRUE(d.GetFlags() & cKnightData::FLAG_DEAD);

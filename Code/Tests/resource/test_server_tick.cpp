@@ -72,7 +72,7 @@ TEST_F(ServerTest, OneTickRunsItsStepsInOrderForEveryStateOfTheGame)
         m_Script.m_bSimulationPaused = c.paused;
         GetServerGame().m_iWinner = c.winner;
         m_Goals.iWinner = c.goalWinner;
-        gGame.m_User.m_bCommandLatch = 1;
+        gGame.m_User.m_bBattleRequestPending = 1;
         // A message waiting before the tick is on screen after an update of the messages.
         cUIMessageSystem::Get().Clear();
         cUIMessageSystem::Get().PostUIMessage(u"waiting", false);
@@ -82,7 +82,7 @@ TEST_F(ServerTest, OneTickRunsItsStepsInOrderForEveryStateOfTheGame)
         EXPECT_EQ(m_Calls, c.calls);
         EXPECT_EQ(GetServerGame().m_iTick, c.tickAfter);
         EXPECT_EQ(GetServerGame().m_iWinner, c.winnerAfter);
-        EXPECT_EQ(gGame.m_User.m_bCommandLatch, 0) << "the latch is cleared by every tick";
+        EXPECT_EQ(gGame.m_User.m_bBattleRequestPending, 0) << "the latch is cleared by every tick";
         EXPECT_EQ(m_World.m_iTickCount, 1);
         EXPECT_FLOAT_EQ(float(m_World.m_dTime), float(1.0 / 15.0));
         EXPECT_EQ(int32_t(cUIMessageSystem::Get().GetShown().size()), c.uiTicks);

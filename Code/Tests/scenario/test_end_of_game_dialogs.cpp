@@ -32,7 +32,7 @@ protected:
             gGame.m_PlayerList.GetPlayer(gGame.m_PlayerList.Add())->SetName(pName);
         m_iLocal = gGame.m_PlayerList.GetPlayer(0)->GetPlayerId();
         m_iOther = gGame.m_PlayerList.GetPlayer(1)->GetPlayerId();
-        gGame.m_User.m_iPlayerId = m_iLocal;
+        gGame.m_User.m_iPlayerID = m_iLocal;
         WStrCopy(gScenarioFileName, kScenarioInfoChars, u"Vael.txt");
         m_pSavedClient = g_pClientGame;
         g_pClientGame = &m_Client;

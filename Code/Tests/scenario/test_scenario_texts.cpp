@@ -30,7 +30,7 @@ protected:
         gGame.m_PlayerList.Clear();
         for (const char16_t* pName : {u"Other", u"Gerault"})
             gGame.m_PlayerList.GetPlayer(gGame.m_PlayerList.Add())->SetName(pName);
-        gGame.m_User.m_iPlayerId = gGame.m_PlayerList.GetPlayer(1)->GetPlayerId();
+        gGame.m_User.m_iPlayerID = gGame.m_PlayerList.GetPlayer(1)->GetPlayerId();
         g_dGameEndTime = -1.0;
     }
     void TearDown() override
@@ -193,12 +193,12 @@ TEST_F(ScenarioTextTest, TheClientShowsTheLoadedScenariosEndTextForTheWinner)
     WStrCopy(gScenarioFileName, kScenarioInfoChars, u"Solo");
     cClientGame client;
     // Another house won: the local house's lose text.
-    client.NotifyScenarioEnd(gGame.m_User.m_iPlayerId + 1);
+    client.NotifyScenarioEnd(gGame.m_User.m_iPlayerID + 1);
     EXPECT_TRUE(IsOpen(u"EndGamePopUp"));
     EXPECT_EQ(ItemText(u"PopUpWinLoseTextbox"), u"Solo lost");
     CloseGameDialog(u"EndGamePopUp");
     // The local house won: Solo has no win text, so the scoring screen opens.
-    client.NotifyScenarioEnd(gGame.m_User.m_iPlayerId);
+    client.NotifyScenarioEnd(gGame.m_User.m_iPlayerID);
     EXPECT_FALSE(IsOpen(u"EndGamePopUp"));
     EXPECT_TRUE(IsOpen(u"ScoringScreen_Dlg"));
     gScenarioFileName[0] = 0;

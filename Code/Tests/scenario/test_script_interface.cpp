@@ -290,8 +290,9 @@ TEST_F(ScriptArmyTest, AKnightNamesTheArmyThatHoldsHim)
 
 TEST_F(ScriptTest, TheResourceListAndSelectionFollowTheScriptUnlessLocked)
 {
-    const User saved = gGame.m_User;
-    cResourceLevelInterface& ui = gGame.m_User.m_ResourceInterface;
+    User saved = std::move(gGame.m_User);
+    gGame.m_User = User();
+    cResourceLevelInterface& ui = *gGame.m_User.m_pResourceInterface;
     ui = cResourceLevelInterface();
     const struct
     {
@@ -320,7 +321,7 @@ TEST_F(ScriptTest, TheResourceListAndSelectionFollowTheScriptUnlessLocked)
     EXPECT_TRUE(m_Interface.ClearResourceSelection());
     EXPECT_EQ(m_Interface.GetSelectedObjectID(), -1);
     EXPECT_FALSE(m_Interface.SelectParcel(-3)) << "no such parcel";
-    gGame.m_User = saved;
+    gGame.m_User = std::move(saved);
 }
 
 TEST_F(ScriptTest, AMessageTextIsPostedWidened)

@@ -48,7 +48,7 @@ protected:
             house.SetName(name);
             house.SetSecondName(name);
         }
-        gGame.m_User.m_iPlayerId = 0;
+        gGame.m_User.m_iPlayerID = 0;
         for (int32_t id = 1; id <= 3; ++id)
             Regions().CreateRegion(id)->SetName((u"R" + std::u16string(1, char16_t(u'0' + id))).c_str());
     }

@@ -278,7 +278,7 @@ protected:
         ShellTest::SetUp();
         for (int i = 0; i < 4; ++i)
             gGame.m_PlayerList.GetPlayer(gGame.m_PlayerList.Add())->m_BattleStats[0] = 10 * i;
-        gGame.m_User.m_iPlayerId = 1;
+        gGame.m_User.m_iPlayerID = 1;
         gGame.OpenLogs();
         wcscpy16(gGame.m_ScenarioName, u"Hastings.txt");
     }

@@ -714,7 +714,7 @@ protected:
 
 TEST_F(PromptTest, CommandsLinesAndHistory)
 {
-    gGame.m_User.m_iPlayerId = 2;
+    gGame.m_User.m_iPlayerID = 2;
     const struct
     {
         const char16_t* typed;
@@ -751,7 +751,7 @@ TEST_F(PromptTest, CommandsLinesAndHistory)
     EXPECT_EQ(std::u16string(m_pDlg->FindItem(u"CommandPrompt_Text", false)->GetText()), history[0]);
     prompt.Close();
     EXPECT_FALSE(prompt.HistoryBack());
-    gGame.m_User.m_iPlayerId = -1;
+    gGame.m_User.m_iPlayerID = -1;
 }
 
 TEST_F(PromptTest, ClosesItselfAfterThirtyIdleSeconds)
@@ -915,9 +915,9 @@ TEST_F(NobleTest, SetupSelectionGivesEveryHouseItsHeraldry)
     gGame.m_PlayerList.Clear();
     for (int i = 0; i < 4; ++i)
         gGame.m_PlayerList.GetPlayer(gGame.m_PlayerList.Add());
-    gGame.m_User.m_iPlayerId = -1;
+    gGame.m_User.m_iPlayerID = -1;
     ResetPlayerSetupSelection();
-    EXPECT_EQ(gGame.m_User.m_iPlayerId, 0);
+    EXPECT_EQ(gGame.m_User.m_iPlayerID, 0);
     const cPlayer* pMine = gGame.GetPlayer(0);
     EXPECT_EQ(pMine->GetColorIndex(), 4);
     EXPECT_EQ(pMine->GetHeraldryPattern(), 6);
@@ -939,13 +939,13 @@ TEST_F(NobleTest, SetupSelectionGivesEveryHouseItsHeraldry)
     // Taking house 2: it bears the noble's heraldry, house 0 gets house 2's back.
     const int32_t oldColor2 = gGame.GetPlayer(2)->GetColorIndex();
     GetPlayerSetup().ChoosePosition(2);
-    EXPECT_EQ(gGame.m_User.m_iPlayerId, 2);
+    EXPECT_EQ(gGame.m_User.m_iPlayerID, 2);
     EXPECT_EQ(gGame.GetPlayer(2)->GetColorIndex(), 4);
     EXPECT_NE(gGame.GetPlayer(0)->GetColorIndex(), 4);
     GetPlayerSetup().ChoosePosition(0);
     EXPECT_EQ(gGame.GetPlayer(2)->GetColorIndex(), oldColor2);
     gGame.m_PlayerList.Clear();
-    gGame.m_User.m_iPlayerId = -1;
+    gGame.m_User.m_iPlayerID = -1;
     for (int32_t i = 0; i < 40; ++i)
         GetPatternSystem().GetEntry(i)->m_uFlags = 0;
     GetColorSystem() = cColorSystem();

@@ -82,7 +82,7 @@ protected:
             AddDialog(pName);
         AddSlider(u"WL_Screen_Slider");
         gGame.m_ScenarioName[0] = 0;
-        gGame.m_User.m_iPlayerId = -1;
+        gGame.m_User.m_iPlayerID = -1;
         m_Errors.clear();
         Interp()->m_ErrorOutputHook = [this](const char16_t* pText) {
             m_Errors.push_back(U16ToUtf8(pText));
@@ -114,7 +114,7 @@ protected:
         FillKingdomMap(Kingdom());
         std::u16string(u"Vael").copy(gGame.m_ScenarioName, 4);
         gGame.m_ScenarioName[4] = 0;
-        gGame.m_User.m_iPlayerId = 3;
+        gGame.m_User.m_iPlayerID = 3;
         gGame.m_Clock.m_iTickCount = 5000;
         gGame.m_Clock.UpdateCalendar();
         GetServerGame().m_iTick = 4990;
@@ -174,7 +174,7 @@ TEST_F(GameFileTest, SavedGameRoundTripThroughLoadgameIsByteIdentical)
 
     // Another game is running when the saved one is loaded.
     gGame.m_ScenarioName[0] = 0;
-    gGame.m_User.m_iPlayerId = 0;
+    gGame.m_User.m_iPlayerID = 0;
     gGame.m_Clock.m_iTickCount = 1;
     GetServerGame().m_iTick = 1;
     GetServerGame().m_iWinner = 0;
@@ -190,7 +190,7 @@ TEST_F(GameFileTest, SavedGameRoundTripThroughLoadgameIsByteIdentical)
     EXPECT_EQ(GetScenarioGoalList().GetGoal(0, false)->m_iGroup, 4);
     EXPECT_TRUE(m_Errors.empty());
     EXPECT_EQ(std::u16string(gGame.m_ScenarioName), u"Vael");
-    EXPECT_EQ(gGame.m_User.m_iPlayerId, 3);
+    EXPECT_EQ(gGame.m_User.m_iPlayerID, 3);
     // The game has no houses: its ratings chunk holds none, and the load resets every slot.
     EXPECT_EQ(g_pRatingSystem->GetRatingLevel(1, RATING_HONOR), 3);
     EXPECT_EQ(gGame.m_Clock.m_iTickCount, 5000);
@@ -384,7 +384,7 @@ TEST_F(GameFileTest, AShortChunkIsLeftAtItsEndAndTheLoadGoesOn)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        gGame.m_User.m_iPlayerId = -1;
+        gGame.m_User.m_iPlayerID = -1;
         cChunkBytes file;
         file.Header("QXGAME").Chunk("GameGeneralInfo", c.generalInfo).Chunk("UserInfo", c.firstUser);
         if (c.firstUser.size() < 4)
@@ -392,7 +392,7 @@ TEST_F(GameFileTest, AShortChunkIsLeftAtItsEndAndTheLoadGoesOn)
         ASSERT_TRUE(cFileSystem::WriteWholeFile(u"short.qxg", file.Bytes().data(), file.Bytes().size()));
         EXPECT_TRUE(gGame.LoadGameFile(u"short.qxg"));
         EXPECT_EQ(std::u16string(gGame.m_ScenarioName), c.name);
-        EXPECT_EQ(gGame.m_User.m_iPlayerId, c.player);
+        EXPECT_EQ(gGame.m_User.m_iPlayerID, c.player);
     }
 }
 

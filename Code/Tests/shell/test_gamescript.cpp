@@ -266,7 +266,7 @@ TEST_F(GameScriptTest, DialogsBattlesAndTheWayBackToTheMenu)
          [] {
              gGraphics.StartFadeIn(0);
              gGame.m_uFlags = GAME_FLAG_GAME_START;
-             gGame.m_User.m_iPlayerId = 0;
+             gGame.m_User.m_iPlayerID = 0;
          },
          [] {
              EXPECT_FALSE(gGraphics.IsFadingOut());

@@ -166,22 +166,22 @@ TEST_F(KeyTest, FunctionKeysShowTheListsOfTheMapShown)
     {
         SCOPED_TRACE(c.key);
         gGame.m_User = User();
-        gGame.m_User.m_ResourceInterface.m_iShowType = 0;
+        gGame.m_User.m_pResourceInterface->m_iShowType = 0;
         SetCurrentMap(c.map);
         EXPECT_TRUE(HandleKeyDown(c.key));
-        EXPECT_EQ(gGame.m_User.m_ResourceInterface.m_iShowType, c.showType);
-        EXPECT_EQ(gGame.m_User.m_ResourceInterface.m_iF4Commands, c.f4Commands);
-        EXPECT_EQ(gGame.m_User.m_BattleInterface.GetListKind(), c.listKind);
+        EXPECT_EQ(gGame.m_User.m_pResourceInterface->m_iShowType, c.showType);
+        EXPECT_EQ(gGame.m_User.m_pResourceInterface->m_iF4Commands, c.f4Commands);
+        EXPECT_EQ(gGame.m_User.m_pBattleInterface->GetListKind(), c.listKind);
     }
     // A locked resource-level interface keeps its list; an editor takes the key.
     SetCurrentMap(KINGDOM);
-    gGame.m_User.m_ResourceInterface.m_bLocked = true;
+    gGame.m_User.m_pResourceInterface->m_bLocked = true;
     EXPECT_TRUE(HandleKeyDown(VK_F3));
-    EXPECT_EQ(gGame.m_User.m_ResourceInterface.m_iShowType, 0);
-    gGame.m_User.m_ResourceInterface.m_bLocked = false;
+    EXPECT_EQ(gGame.m_User.m_pResourceInterface->m_iShowType, 0);
+    gGame.m_User.m_pResourceInterface->m_bLocked = false;
     gGame.m_iEditorMode = 1;
     EXPECT_TRUE(HandleKeyDown(VK_F2));
-    EXPECT_EQ(gGame.m_User.m_ResourceInterface.m_iShowType, 0);
+    EXPECT_EQ(gGame.m_User.m_pResourceInterface->m_iShowType, 0);
     gGame.m_iEditorMode = 0;
 
     // F9 marks the terrain for rebuilding; Ctrl+F9 switches the debug overlay.
@@ -209,12 +209,12 @@ TEST_F(KeyTest, CtrlKeysTabAndTheKeypad)
     // Ctrl+1..9, 0 store the company groups 0..9 on the combat map only.
     SetCurrentMap(KINGDOM);
     EXPECT_FALSE(HandleKeyDown('3'));
-    EXPECT_EQ(gGame.m_User.m_BattleInterface.m_iStoredGroup, -1);
+    EXPECT_EQ(gGame.m_User.m_pBattleInterface->m_iStoredGroup, -1);
     SetCurrentMap(COMBAT);
     EXPECT_TRUE(HandleKeyDown('3'));
-    EXPECT_EQ(gGame.m_User.m_BattleInterface.m_iStoredGroup, 2);
+    EXPECT_EQ(gGame.m_User.m_pBattleInterface->m_iStoredGroup, 2);
     EXPECT_TRUE(HandleKeyDown('0'));
-    EXPECT_EQ(gGame.m_User.m_BattleInterface.m_iStoredGroup, 9);
+    EXPECT_EQ(gGame.m_User.m_pBattleInterface->m_iStoredGroup, 9);
     // Ctrl+Z is the editor's.
     EXPECT_FALSE(HandleKeyDown('Z'));
     gGame.m_bCtrl = false;

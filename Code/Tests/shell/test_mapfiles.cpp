@@ -44,7 +44,7 @@ protected:
         gGame.m_pMessageSystem = std::make_unique<cMessageSystemSinglePlayer>();
         gGame.m_PendingStart = {};
         gGame.m_PlayerList.Clear();
-        gGame.m_User.m_iPlayerId = -1;
+        gGame.m_User.m_iPlayerID = -1;
         gGame.GetMapList().DeleteMaps();
         ShellTest::TearDown();
     }
@@ -338,7 +338,7 @@ TEST_F(MapFileTest, ANewGameLooksAtTheUsersSeedTile)
     cPlayer* pOther = gGame.m_PlayerList.GetPlayer(gGame.m_PlayerList.Add());
     cPlayer* pUser = gGame.m_PlayerList.GetPlayer(gGame.m_PlayerList.Add());
     pUser->AddRegionID(2);
-    gGame.m_User.m_iPlayerId = pUser->GetPlayerId();
+    gGame.m_User.m_iPlayerID = pUser->GetPlayerId();
 
     const cMapTile& seed = Kingdom().GetTileMap().GetTile(12, 10);
     gGame.m_uFlags = GAME_FLAG_GAME_LOADED;
