@@ -102,7 +102,9 @@ public:
     virtual void NotifyGameCallback53(int32_t player);
     virtual void NotifyPlayerDefeated(int32_t player, int32_t multiplayer, int32_t value);
     virtual void NotifyScenarioEnd(int32_t winner);
-    virtual void NotifyMercenaryButton(int32_t player, int32_t state);
+    // The mercenary button of the second house's parcel: its region becomes
+    // the region keyword for the local house.
+    virtual void NotifyMercenaryButton(int32_t player, int32_t parcel, int32_t other, int32_t otherParcel);
     virtual void NotifyRegionVassals(int32_t region, int32_t player, int32_t value);
     virtual void NotifyVassalLeaving(int32_t player, int32_t vassal);
     // One vassal: one message naming him; several: a header, then one each.

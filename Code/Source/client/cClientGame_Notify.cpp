@@ -351,7 +351,11 @@ void cClientGame::NotifyScenarioEnd(int32_t winner)
     ShowEndGamePopup(scenario.c_str(), IsLocal(winner) ? eScenarioTextTypes_Win : eScenarioTextTypes_Lose);
 }
 
-void cClientGame::NotifyMercenaryButton(int32_t, int32_t) {}
+void cClientGame::NotifyMercenaryButton(int32_t, int32_t, int32_t other, int32_t otherParcel)
+{
+    if (IsLocal(other))
+        SetParcelRegion(otherParcel);
+}
 void cClientGame::NotifyRegionVassals(int32_t, int32_t, int32_t) {}
 
 void cClientGame::NotifyVassalLeaving(int32_t player, int32_t vassal)

@@ -320,9 +320,10 @@ void cMessageSystemSinglePlayer::GameServerMessageGameCallback53(int32_t player)
 
 void cMessageSystemSinglePlayer::GameServerMessageScenarioEnd(int32_t winner) { MS_PRESENT(NotifyScenarioEnd(winner)); }
 
-void cMessageSystemSinglePlayer::GameServerMessageMercenaryButton(int32_t player, int32_t state)
+void cMessageSystemSinglePlayer::GameServerMessageMercenaryButton(int32_t player, int32_t parcel, int32_t other,
+                                                                  int32_t otherParcel)
 {
-    MS_PRESENT(NotifyMercenaryButton(player, state));
+    MS_PRESENT(NotifyMercenaryButton(player, parcel, other, otherParcel));
 }
 
 void cMessageSystemSinglePlayer::GameServerMessageRegionVassals(int32_t region, int32_t player, int32_t value)

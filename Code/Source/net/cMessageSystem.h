@@ -275,7 +275,11 @@ public:
     // the last human house, asked whether it claims victory
     virtual void GameServerMessageGameCallback53(int32_t /*player*/) {}
     virtual void GameServerMessageScenarioEnd(int32_t /*winner*/) {}
-    virtual void GameServerMessageMercenaryButton(int32_t /*player*/, int32_t /*state*/) {}
+    // (house, its parcel, the house whose parcel the button concerns, that parcel)
+    virtual void GameServerMessageMercenaryButton(int32_t /*player*/, int32_t /*parcel*/, int32_t /*other*/,
+                                                  int32_t /*otherParcel*/)
+    {
+    }
     virtual void GameServerMessageRegionVassals(int32_t /*region*/, int32_t /*player*/, int32_t /*value*/) {}
     virtual void GameServerMessageVassalLeaving(int32_t /*player*/, int32_t /*vassal*/) {}
     virtual void GameServerMessageGainedVassals(int32_t /*player*/, const int32_t* /*vassals*/, int32_t /*count*/) {}
@@ -616,7 +620,8 @@ public:
     void GameServerMessagePlayerDefeated(int32_t player, int32_t value) override;
     void GameServerMessageGameCallback53(int32_t player) override;
     void GameServerMessageScenarioEnd(int32_t winner) override;
-    void GameServerMessageMercenaryButton(int32_t player, int32_t state) override;
+    void GameServerMessageMercenaryButton(int32_t player, int32_t parcel, int32_t other,
+                                          int32_t otherParcel) override;
     void GameServerMessageRegionVassals(int32_t region, int32_t player, int32_t value) override;
     void GameServerMessageVassalLeaving(int32_t player, int32_t vassal) override;
     void GameServerMessageGainedVassals(int32_t player, const int32_t* vassals, int32_t count) override;

@@ -489,3 +489,36 @@ TEST_F(ClientNotifications, ABattleEndRecordsTheOutcomeForTheLocalHouse)
     }
     gGame.m_iGameOverState = GAME_CONTINUE;
 }
+
+TEST_F(ClientNotifications, AKingdomChangesHandsBetweenItsOwnersLists)
+{
+    cKingdom& kingdom = *Kingdoms().GetKingdom(2);
+    kingdom.m_uFlags |= cKingdom::FLAG_DEFINED;
+    kingdom.m_iOwner = kThird;
+    cPlayer& former = *gGame.GetPlayer(kThird);
+    former.AddKingdomID(2);
+    former.AddKingdomID(5);
+    former.AddKingdomID(7);
+
+    // The former owner's last kingdom moves into the place of the one it lost.
+    m_Client.NotifyKingdomOwner(2, kOther, kThird);
+    EXPECT_EQ(kingdom.m_iOwner, kOther);
+    EXPECT_EQ(former.GetOwnedKingdoms(), (std::vector<int32_t>{7, 5}));
+    EXPECT_EQ(gGame.GetPlayer(kOther)->GetOwnedKingdoms(), std::vector<int32_t>{2});
+    // The same owner again changes no list; an unknown kingdom nothing.
+    m_Client.NotifyKingdomOwner(2, kOther, kThird);
+    EXPECT_EQ(gGame.GetPlayer(kOther)->GetOwnedKingdoms(), std::vector<int32_t>{2});
+    m_Client.NotifyKingdomOwner(99, kLocal, kOther);
+    EXPECT_EQ(gGame.GetPlayer(kLocal)->GetOwnedKingdoms(), std::vector<int32_t>{});
+}
+
+TEST_F(ClientNotifications, TheMercenaryButtonSetsTheRegionOfTheLocalHousesParcelOnly)
+{
+    m_Client.NotifyMercenaryButton(kOther, kOthersParcel, kLocal, kCastle);
+    EXPECT_EQ(GetKeywordValue(5), kRegion);
+    EXPECT_TRUE(Posted().empty());
+    Clear();
+    m_Client.NotifyMercenaryButton(kLocal, kCastle, kOther, kOthersParcel);
+    m_Client.NotifyMercenaryButton(kOther, kOthersParcel, kLocal, 500);
+    EXPECT_EQ(GetKeywordValue(5), -1);
+}

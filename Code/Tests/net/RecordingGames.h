@@ -168,7 +168,10 @@ public:
     void NotifyBattleEnd(int32_t w, int32_t m, int32_t l) override { m_Log.Add("NotifyBattleEnd", w, m, l); }
     void NotifyPlayerDefeated(int32_t p, int32_t m, int32_t v) override { m_Log.Add("NotifyPlayerDefeated", p, m, v); }
     void NotifyScenarioEnd(int32_t w) override { m_Log.Add("NotifyScenarioEnd", w); }
-    void NotifyMercenaryButton(int32_t p, int32_t s) override { m_Log.Add("NotifyMercenaryButton", p, s); }
+    void NotifyMercenaryButton(int32_t p, int32_t c, int32_t o, int32_t d) override
+    {
+        m_Log.Add("NotifyMercenaryButton", p, c, o, d);
+    }
     void NotifyRegionVassals(int32_t r, int32_t p, int32_t v) override { m_Log.Add("NotifyRegionVassals", r, p, v); }
     void NotifyVassalLeaving(int32_t p, int32_t v) override { m_Log.Add("NotifyVassalLeaving", p, v); }
     void NotifyGainedVassals(int32_t p, const int32_t* v, int32_t n) override
