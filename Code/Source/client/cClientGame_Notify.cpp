@@ -64,6 +64,8 @@ enum : int32_t
 
 constexpr int32_t kRealmSoundVolume = 80;
 constexpr int32_t kAgentReportDone = 6;
+// The value (line style) of an agent's report.
+constexpr int32_t kAgentReportValue = 2;
 constexpr int32_t kReplaceRetainerQuestion = 62;
 constexpr int32_t kLastHumanQuestion = 53;
 constexpr int32_t kPhraseChars = 512;
@@ -497,50 +499,49 @@ void cClientGame::NotifyAgentReport(int32_t owner, int32_t report, int32_t agent
             return;
         asTarget = agentKind == 1 || agentKind == 8 || agentKind == 9;
     }
-    const int32_t category = CATEGORY_WORLD, shown = 2;
     switch (agentKind)
     {
     case 1:  // saboteur
         if (!asTarget)
             return;
         SetKeywordValue(KEYWORD_REGION, value);
-        PostAtParcel(u"T_AgentType_SaboteurText", category, shown, RegionSeat(value));
+        PostAtParcel(u"T_AgentType_SaboteurText", CATEGORY_WORLD, kAgentReportValue, RegionSeat(value));
         return;
     case 2:  // assassin
         if (!asTarget && target == -1)
         {
-            Post(u"T_AgentType_AssassinText3", category, shown);
+            Post(u"T_AgentType_AssassinText3", CATEGORY_WORLD, kAgentReportValue);
             return;
         }
         SetKeywordValue(KEYWORD_VASSAL, value);
-        PostAtParcel(asTarget ? u"T_AgentType_AssassinText1" : u"T_AgentType_AssassinText2", category, shown,
-                     VassalParcel(value));
+        PostAtParcel(asTarget ? u"T_AgentType_AssassinText1" : u"T_AgentType_AssassinText2", CATEGORY_WORLD,
+                     kAgentReportValue, VassalParcel(value));
         return;
     case 3:  // fair maiden
         SetKeywordValue(KEYWORD_VASSAL, value);
         Post(asTarget        ? u"T_AgentType_FairMaidenText1"
              : target == -1 ? u"T_AgentType_FairMaidenText3"
                             : u"T_AgentType_FairMaidenText2",
-             category, shown);
+             CATEGORY_WORLD, kAgentReportValue);
         return;
     case 7:  // thieves
         SetKeywordValue(KEYWORD_AMOUNT, value);
         if (!asTarget)
             SetKeywordValue(KEYWORD_PLAYER, target);
-        Post(asTarget ? u"T_AgentType_ThievesText1" : u"T_AgentType_ThievesText2", category, shown);
+        Post(asTarget ? u"T_AgentType_ThievesText1" : u"T_AgentType_ThievesText2", CATEGORY_WORLD, kAgentReportValue);
         return;
     case 8:  // corrupt cardinal
         SetKeywordValue(KEYWORD_PLAYER, asTarget ? owner : target);
         Post(asTarget     ? u"T_AgentType_CorruptCardinalTextTarget"
              : value == 1 ? u"T_AgentType_CorruptCardinalTextUser1"
                           : u"T_AgentType_CorruptCardinalTextUser2",
-             category, shown);
+             CATEGORY_WORLD, kAgentReportValue);
         return;
     case 9:  // disillusioned peasantry
         SetKeywordValue(KEYWORD_REGION, value);
         PostAtParcel(asTarget ? u"T_AgentType_DisillusionedPeasantryText"
                               : u"T_AgentType_DisillusionedPeasantryTextUser",
-                     category, shown, RegionSeat(value));
+                     CATEGORY_WORLD, kAgentReportValue, RegionSeat(value));
         return;
     default: return;
     }
