@@ -173,9 +173,9 @@ inline const KnightAnimation kKnightAnimations[] = {
     // Standing with the pennant held up, breathing and looking about.
     {"RL_Master_of_Arms_Pennant_Ready.gr2", "Pennant_Ready", 2.0f,
      [](Builder& b, int a, const Knight& k) {
-         Turn(b, a, k.leftArm, 1, 0, 0, {0, 1, 2}, {-35, -40, -35});
-         Turn(b, a, k.head, 0, 1, 0, {0, 0.5f, 1.5f, 2}, {0, 15, -15, 0});
-         Shift(b, a, k.spine, {0, 1, 2}, {0, 0.05f, 0, 0, 0.07f, 0, 0, 0.05f, 0});
+         Turn(b, a, k.leftArm, 1, 0, 0, {0, 1, 2}, {-30, -55, -30});
+         Turn(b, a, k.head, 0, 1, 0, {0, 0.5f, 1.5f, 2}, {0, 25, -25, 0});
+         Shift(b, a, k.spine, {0, 1, 2}, {0, 0.05f, 0, 0, 0.09f, 0, 0, 0.05f, 0});
      }},
     // Marching with the pennant carried over the shoulder.
     {"RL_Master_of_Arms_Pennant_Carry.gr2", "Pennant_Carry", 1.0f,
