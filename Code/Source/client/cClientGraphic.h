@@ -113,6 +113,9 @@ public:
     static cModelInstance* NewInstance(const char16_t* pFileName);
     // Queues the instance (when there is one) in the render group.
     static void QueueInstance(cModelInstance* pInstance, int32_t renderGroup);
+    // Gives the instance the material, taking over one reference of it (a
+    // material the instance already has gives that reference back).
+    static void ApplyMaterial(cModelInstance* pInstance, cMaterial* pMaterial);
     // The animation of the model's own file added to the instance and looped
     // for ever at the speed; false when the file has none for the model.
     static bool LoopOwnAnimation(cModelInstance* pInstance, const char16_t* pFileName, float speed);

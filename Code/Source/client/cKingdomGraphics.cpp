@@ -179,8 +179,7 @@ void cClientResourceBorderGraphic::ColourFlag(int32_t i, uint32_t colour)
 {
     if (i < 1 || i > 2 || !m_pFlags[i - 1] || !(m_uFlags & (i == 1 ? FLAG_1_ON : FLAG_2_ON)))
         return;
-    if (cMaterial* material = TintedMaterial(kFlagTexture, colour))
-        m_pFlags[i - 1]->SetMaterial(material);
+    ApplyMaterial(m_pFlags[i - 1], TintedMaterial(kFlagTexture, colour));
 }
 
 void cClientResourceBorderGraphic::ColourArrow(int32_t i, uint32_t colour)
@@ -188,8 +187,8 @@ void cClientResourceBorderGraphic::ColourArrow(int32_t i, uint32_t colour)
     if (i < 1 || i > 2 || !m_pArrows[i - 1])
         return;
     const std::u16string texture = FirstTextureOf(m_pArrows[i - 1]);
-    if (cMaterial* material = texture.empty() ? nullptr : TintedMaterial(texture.c_str(), colour))
-        m_pArrows[i - 1]->SetMaterial(material);
+    if (!texture.empty())
+        ApplyMaterial(m_pArrows[i - 1], TintedMaterial(texture.c_str(), colour));
 }
 
 void cClientResourceBorderGraphic::Draw()
@@ -263,7 +262,7 @@ void cClientResourceBuildingGraphic::SetFlagHeraldry(int32_t player, bool bLarge
     if (material && m_pFlagCloth)
     {
         ++material->m_iReferences;
-        m_pFlagCloth->SetMaterial(material);
+        ApplyMaterial(m_pFlagCloth, material);
     }
 }
 
@@ -351,8 +350,7 @@ void cClientResourceShipGraphic::SetHouseColour(int32_t player)
         return;
     for (cModelInstance* instance : {m_pInstance, m_pMoving})
         if (instance)
-            if (cMaterial* material = TintedMaterial(texture.c_str(), HouseColour(player)))
-                instance->SetMaterial(material);
+            ApplyMaterial(instance, TintedMaterial(texture.c_str(), HouseColour(player)));
 }
 
 void cClientResourceShipGraphic::LoadMovingModel(uint32_t colour)
@@ -361,8 +359,7 @@ void cClientResourceShipGraphic::LoadMovingModel(uint32_t colour)
     m_pMoving = NewInstance(kMovingModel);
     const std::u16string texture = FirstTextureOf(m_pMoving);
     if (m_pMoving && !texture.empty())
-        if (cMaterial* material = TintedMaterial(texture.c_str(), colour))
-            m_pMoving->SetMaterial(material);
+        ApplyMaterial(m_pMoving, TintedMaterial(texture.c_str(), colour));
     LoopOwnAnimation(m_pMoving, kMovingModel, 1.0f);
     LoopOwnAnimation(m_pInstance, kStandModel, 1.0f);
 }
@@ -439,7 +436,7 @@ void cClientResourceArmyGraphic::BuildPennant(int32_t player)
     if (cMaterial* pattern = heraldry ? heraldry->m_pLargePattern : nullptr; pattern && m_pPennant)
     {
         ++pattern->m_iReferences;
-        m_pPennant->SetMaterial(pattern);
+        ApplyMaterial(m_pPennant, pattern);
     }
     LoopOwnAnimation(m_pPennant, kPennantModel, PennantSpeed());
     m_uFlags &= ~PENNANT_PLANTED;

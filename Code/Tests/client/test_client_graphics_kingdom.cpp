@@ -1,0 +1,166 @@
+// The kingdom map's graphics: border posts with their flags and arrows,
+// buildings with their heraldic flag, ships with their standing and moving
+// models.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "client/cKingdomGraphics.h"
+#include "render/cMaterial.h"
+#include "resource/cServerResourceObject.h"
+#include "resource/cServerResourceObjectData.h"
+#include "resource/cServerResourceShipData.h"
+#include "test_client_graphics_fixture.h"
+
+namespace {
+
+class KingdomGraphicsTest : public ClientGraphicsTest
+{
+protected:
+    // A post or building: one mesh and bones of the given names.
+    cModel* AnchoredModel(const std::string& name, const std::vector<std::string>& bones)
+    {
+        gltf_build::Builder b = RigidModel({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {}, name);
+        double y = 1;
+        for (const std::string& bone : bones)
+            b.AddNode(bone, 0, {0, y++, 0});
+        const std::string file = "Graphics/MapObjects/" + name + ".GR2";
+        WriteModel(file, b);
+        return Model(Utf8ToU16(file).c_str());
+    }
+
+    static bool OnBone(const cModelInstance* item, const cModelInstance* parent, const char* bone)
+    {
+        return item && parent && item->m_pParent == parent && item->m_iParentBone == parent->m_pModel->FindBone(bone);
+    }
+};
+
+TEST_F(KingdomGraphicsTest, ABorderPostShowsTheFlagsSwitchedOnAndTheArrowsAdded)
+{
+    cModel* post = AnchoredModel("Post", {"PoleAttachment01", "PoleAttachment02", "ArrowAttach01", "ArrowAttach02"});
+    FakeClientObject owner;
+    cClientResourceBorderGraphic graphic(&owner);
+    ASSERT_TRUE(graphic.SetModel(post));
+    graphic.AddFlag(1, true);
+    graphic.AddFlag(2, false);
+    graphic.AddArrow(1);
+    graphic.AddArrow(2);
+    EXPECT_EQ(graphic.m_uFlags, cClientResourceBorderGraphic::FLAG_1_ON | cClientResourceBorderGraphic::FLAGS_ADDED |
+                                    cClientResourceBorderGraphic::ARROWS_ADDED);
+    EXPECT_TRUE(OnBone(graphic.m_pFlags[0], graphic.m_pInstance, "PoleAttachment01"));
+    EXPECT_EQ(graphic.m_pFlags[1], nullptr);
+    EXPECT_TRUE(OnBone(graphic.m_pArrows[0], graphic.m_pInstance, "ArrowAttach01"));
+    EXPECT_TRUE(OnBone(graphic.m_pArrows[1], graphic.m_pInstance, "ArrowAttach02"));
+    ASSERT_NE(graphic.m_pFlags[0]->m_pCurrentControl, nullptr);  // the flag waves
+
+    graphic.ColourFlag(1, 0x2040C0);
+    ASSERT_NE(graphic.m_pFlags[0]->m_pOverrideMaterial, nullptr);
+    EXPECT_EQ(graphic.m_pFlags[0]->m_pOverrideMaterial->m_uTint, 0x2040C0u);
+    // Colouring again with the same colour keeps one reference for the flag.
+    cMaterial* tinted = graphic.m_pFlags[0]->m_pOverrideMaterial;
+    const int32_t references = tinted->m_iReferences;
+    graphic.ColourFlag(1, 0x2040C0);
+    EXPECT_EQ(graphic.m_pFlags[0]->m_pOverrideMaterial, tinted);
+    EXPECT_EQ(tinted->m_iReferences, references);
+    graphic.ColourFlag(2, 0x2040C0);  // flag 2 is off: nothing
+
+    graphic.Draw();
+    EXPECT_EQ(QueuedIn(cClientGraphic::GROUP_MODELS, graphic.m_pInstance), 1);
+    EXPECT_EQ(m_pSystem->GetRenderCount(cClientGraphic::GROUP_FIGURES), 3);  // one flag, two arrows
+    Frame(0.1);
+
+    graphic.m_uFlags |= cClientResourceBorderGraphic::DO_NOT_DRAW;
+    graphic.Draw();
+    EXPECT_EQ(QueuedTotal(), 0);
+    graphic.m_uFlags &= ~cClientResourceBorderGraphic::DO_NOT_DRAW;
+    owner.hidden = true;
+    graphic.Draw();
+    EXPECT_EQ(QueuedTotal(), 0);
+}
+
+TEST_F(KingdomGraphicsTest, ABuildingFliesItsFlagLargeOrSmallAtItsFlagNode)
+{
+    const struct {
+        bool large;
+        float scale;
+    } cases[] = {{true, 3.5f}, {false, 1.5f}};
+    cModel* church = AnchoredModel("Church_1", {"attachment_node_flag"});
+    for (const auto& c : cases) {
+        cServerResourceBuilding building(std::make_unique<cServerResourceBuildingData>(5, 0, 12.0f, 18.0f, 1.0f));
+        FakeClientObject owner;
+        owner.server = &building;
+        cClientResourceBuildingGraphic graphic(&owner);
+        ASSERT_TRUE(graphic.SetModel(church));
+        graphic.SetFlagHeraldry(0, c.large, false);
+        ASSERT_NE(graphic.m_pFlagPole, nullptr);
+        ASSERT_NE(graphic.m_pFlagCloth, nullptr);
+        EXPECT_FLOAT_EQ(graphic.m_pFlagCloth->m_fScaleX, c.scale);
+        EXPECT_FLOAT_EQ(graphic.m_pFlagPole->m_fScaleY, c.scale);
+        EXPECT_TRUE(OnBone(graphic.m_pFlagCloth, graphic.m_pInstance, "attachment_node_flag"));
+        EXPECT_TRUE(OnBone(graphic.m_pFlagPole, graphic.m_pInstance, "attachment_node_flag"));
+        EXPECT_NE(graphic.m_pFlagCloth->m_pCurrentControl, nullptr);
+        // A second call keeps the flag it made.
+        cModelInstance* cloth = graphic.m_pFlagCloth;
+        graphic.SetFlagHeraldry(0, !c.large, true);
+        EXPECT_EQ(graphic.m_pFlagCloth, cloth);
+
+        graphic.m_bHighlight = 1;
+        graphic.SetMarks(true, false);
+        graphic.Draw();
+        EXPECT_EQ(QueuedIn(cClientGraphic::GROUP_MODELS, graphic.m_pInstance), 1);
+        EXPECT_EQ(QueuedIn(cClientGraphic::GROUP_POLE, graphic.m_pFlagPole), 1);
+        EXPECT_EQ(QueuedIn(cClientGraphic::GROUP_FIGURES, graphic.m_pFlagCloth), 1);
+        EXPECT_EQ(QueuedIn(cClientGraphic::GROUP_RINGS, graphic.m_pHighlightedIndicator), 1);
+        EXPECT_EQ(QueuedIn(cClientGraphic::GROUP_RINGS, graphic.m_pSelectedIndicator), 1);
+        EXPECT_FLOAT_EQ(graphic.m_pInstance->GetPosition()[0], 12.0f);
+        EXPECT_FLOAT_EQ(graphic.m_pInstance->GetPosition()[1], 18.0f);
+        EXPECT_FALSE(graphic.m_uFlags & cClientResourceBuildingGraphic::BUILDING_CASTLE);
+        Frame(0.1);
+    }
+}
+
+TEST_F(KingdomGraphicsTest, ABuildingWithoutServerObjectIsNotDrawn)
+{
+    FakeClientObject owner;
+    cClientResourceBuildingGraphic graphic(&owner);
+    ASSERT_TRUE(graphic.SetModel(AnchoredModel("Castle_2", {"attachment_node_flag"})));
+    graphic.Draw();
+    EXPECT_EQ(QueuedTotal(), 0);
+}
+
+TEST_F(KingdomGraphicsTest, AShipShowsItsMovingModelWhileItMoves)
+{
+    cServerResourceShip ship;
+    const float position[3] = {60, 90, 0};
+    ship.GetShipData().SetPosition(position);
+    FakeClientObject owner;
+    owner.server = &ship;
+    cClientResourceShipGraphic graphic(&owner);
+    ASSERT_TRUE(graphic.SetModel(Model(kBoat)));
+    graphic.LoadMovingModel(0xC03020);
+    ASSERT_NE(graphic.m_pMoving, nullptr);
+    EXPECT_NE(graphic.m_pMoving->m_pCurrentControl, nullptr);
+    EXPECT_NE(graphic.m_pInstance->m_pCurrentControl, nullptr);
+    ASSERT_NE(graphic.m_pMoving->m_pOverrideMaterial, nullptr);
+    EXPECT_EQ(graphic.m_pMoving->m_pOverrideMaterial->m_uTint, 0xC03020u);
+
+    const struct {
+        uint32_t flags;
+        bool moving;
+    } cases[] = {{0, false}, {cClientResourceShipGraphic::SHIP_MOVING, true}, {0, false}};
+    for (const auto& c : cases) {
+        ship.GetShipData().m_uFlags = c.flags;
+        graphic.Draw();
+        cModelInstance* shown = c.moving ? graphic.m_pMoving : graphic.m_pInstance;
+        EXPECT_EQ(QueuedIn(cClientGraphic::GROUP_FIGURES, shown), 1) << "moving " << c.moving;
+        EXPECT_EQ(QueuedTotal(), 1);
+        EXPECT_FLOAT_EQ(shown->GetPosition()[0], 60);
+        EXPECT_FLOAT_EQ(shown->GetPosition()[1], 90);
+        Frame(0.1);
+    }
+    owner.hidden = true;
+    graphic.Draw();
+    EXPECT_EQ(QueuedTotal(), 0);
+}
+
+}  // namespace
