@@ -229,16 +229,18 @@ inline Builder KnightAnimationFile(const KnightAnimation& spec)
     return k.m.b;
 }
 
-// A cloth of segments on a chain of bones that waves in a loop of the period.
+// A cloth of segments on a chain of bones that waves in a loop of the period;
+// it hangs from the height `top` above the point it is attached at.
 inline Builder WavingCloth(const std::string& name, float width, float height, int segments, Cell cell, float period,
-                    float amplitude)
+                           float amplitude, float top)
 {
     Model m(name);
     std::vector<int> bones;
     int parent = -1;
     const float step = width / float(segments);
     for (int i = 0; i < segments; ++i) {
-        const int bone = m.Bone(name + "_Seg" + std::to_string(i + 1), parent, i == 0 ? 0.03f : step, 0, 0);
+        const bool first = i == 0;
+        const int bone = m.Bone(name + "_Seg" + std::to_string(i + 1), parent, first ? 0.03f : step, first ? top : 0, 0);
         Part p;
         p.Box(0, -height, -0.01f, step, 0, 0.01f, cell);
         m.Mesh(bone, p, name);
@@ -352,7 +354,7 @@ inline std::vector<std::pair<std::string, Builder>> MakeKingdomUnitFiles()
     for (const KnightAnimation& a : kKnightAnimations)
         add(units + a.file, KnightAnimationFile(a));
     add(units + "RL_Master_of_Arms_pennant.gr2",
-                WavingCloth("RL_Master_of_Arms_pennant", 0.6f, 0.35f, 3, kWhite, 1.2f, 25.0f));
+                WavingCloth("RL_Master_of_Arms_pennant", 0.6f, 0.35f, 3, kWhite, 1.2f, 25.0f, 1.95f));
     for (int n = 1; n <= 3; ++n) {
         const float top = 1.6f + 0.4f * float(n);
         std::vector<std::pair<std::vector<float>, Cell>> boxes = {{{-0.03f, -1.0f, -0.03f, 0.03f, top, 0.03f}, kWood}};
@@ -381,12 +383,12 @@ inline std::vector<std::pair<std::string, Builder>> MakeKingdomUnitFiles()
         add(effects + (std::string(name) + ".gr2"), Ring(name, cell, 1.0f, 0.85f));
 
     add(root + "Resource Level/Environment/Buildings/RL_BuildingFlag.gr2",
-                WavingCloth("RL_BuildingFlag", 0.5f, 0.3f, 3, kWhite, 1.5f, 20.0f));
+                WavingCloth("RL_BuildingFlag", 0.5f, 0.3f, 3, kWhite, 1.5f, 20.0f, 0.6f));
     add(root + "Castles/BL CASTLE PIECES/BL_CastleKeepFlagpole.gr2",
-                Rigid("BL_CastleKeepFlagpole", {{{-0.02f, -0.6f, -0.02f, 0.02f, 0.05f, 0.02f}, kWood},
-                                                {{-0.035f, 0.0f, -0.035f, 0.035f, 0.07f, 0.035f}, kGold}}));
+                Rigid("BL_CastleKeepFlagpole", {{{-0.02f, 0.0f, -0.02f, 0.02f, 0.62f, 0.02f}, kWood},
+                                                {{-0.035f, 0.62f, -0.035f, 0.035f, 0.67f, 0.035f}, kGold}}));
     add(terrain + "RL_KingdomBorder_Flag.gr2",
-                WavingCloth("RL_KingdomBorder_Flag", 0.4f, 0.25f, 2, kWhite, 1.0f, 20.0f));
+                WavingCloth("RL_KingdomBorder_Flag", 0.4f, 0.25f, 2, kWhite, 1.0f, 20.0f, 0.0f));
     add(terrain + "RL_KingdomBorder_texture.gr2", Picture("RL_KingdomBorder_texture"));
     add(terrain + "RL_RegionBorder_Arrow.gr2",
                 Rigid("RL_RegionBorder_Arrow", {{{-0.03f, 0, -0.3f, 0.03f, 0.06f, 0.15f}, kWhite},

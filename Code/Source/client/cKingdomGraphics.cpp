@@ -9,7 +9,9 @@
 #include "core/TextUtil.h"
 #include "houses/cColorSystem.h"
 #include "houses/cHeraldrySystem.h"
+#include "houses/cParcelRegion.h"
 #include "houses/cPlayer.h"
+#include "maps/cFogOfWarSystem.h"
 #include "maps/cMapObjectDatabase.h"
 #include "render/cGrannySystem.h"
 #include "render/cMaterial.h"
@@ -507,6 +509,16 @@ void cClientResourceArmyGraphic::Draw()
     // is off.
     if (flags & cServerResourceArmyData::FLAG_GARRISONS)
         return;
+    // Under the fog of war another house's army is not shown in the regions
+    // that mark the local player.
+    const int32_t local = gGame.m_User.m_iPlayerID;
+    if (GetFogOfWarSystem().IsOn() && army.m_iOwnerPlayerId != local)
+    {
+        const cServerResourceParcel* parcel = army.GetParcel();
+        const cParcelRegion* region = parcel ? parcel->GetParcelRegion() : nullptr;
+        if (region && region->HasPlayer(local))
+            return;
+    }
     const float* position = army.GetPosition();
     const bool inCastle = (flags & cServerResourceArmyData::FLAG_BESIEGING) != 0;
     const bool onShip = (flags & cServerResourceArmyData::FLAG_ON_SHIP) != 0;
