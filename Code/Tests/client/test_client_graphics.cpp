@@ -6,11 +6,14 @@
 #include <cmath>
 #include <memory>
 
+#include "battle/cCastleComponentDatabase.h"
 #include "client/cClientGraphic.h"
+#include "render/cMaterial.h"
 #include "render/cParticleEmitter.h"
 #include "resource/cServerResourceArmy.h"
 #include "resource/cServerResourceObjectData.h"
 #include "resource/cServerResourceShipData.h"
+#include "shell/util_Game.h"
 #include "test_client_graphics_fixture.h"
 
 namespace {
@@ -228,6 +231,87 @@ TEST_F(ClientModelTest, SetModelByNameOfAnUnknownComponentKeepsTheInstance)
     EXPECT_TRUE(graphic.SetMaterialByName("NoSuchComponent", 1));
     EXPECT_EQ(graphic.m_pInstance, instance);
     EXPECT_EQ(graphic.m_pInstance->m_pOverrideMaterial, nullptr);
+}
+
+// ---------------------------------------------------------------------------
+// Models named by the castle component table, and their texture variants from
+// the model database.
+
+class ComponentModelTest : public ClientModelTest
+{
+protected:
+    void SetUp() override
+    {
+        ClientModelTest::SetUp();
+        // The tower's model plays an animation of its own file.
+        gltf_build::Builder tower = RigidModel({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {}, "Tower_Test");
+        const int flag = tower.AddNode("Flag", 0, {0, 1, 0});
+        const int wave = tower.AddAnimation("Wave");
+        tower.AddChannel(wave, flag, "translation", {0, 1}, {0, 1, 0, 0, 2, 0});
+        WriteModel("CastleModels/Tower_Test.GR2", tower);
+        WriteModel("Graphics/Tex_Plain.gr2", kingdom_units::Picture("Tex_Plain"));
+        WriteModel("Graphics/Tex_Burnt.gr2", kingdom_units::Picture("Tex_Burnt"));
+        WriteTable("Graphics/CastleModels.txt",
+                   "Tower_Test\tTOWER\t2\t2\t20\tCastleModels\\Tower_Test.GR2\t0\t1\t0\t40\t8\t400\t100\t0\t0\t20\t0\t0\n");
+        WriteTable("Graphics/ModelDB.txt", "Tower_Test.GR2\tGraphics\\Tex_Plain.gr2\t0\t\tGraphics\\Tex_Burnt.gr2\t\t0\n");
+        m_pSavedComponents = std::move(gGame.m_pCastleComponents);
+        gGame.m_pCastleComponents = std::make_unique<cCastleComponentDatabase>();
+        ASSERT_TRUE(gGame.m_pCastleComponents->Load(cCastleComponentDatabase::kFileName));
+        Start("Graphics\\ModelDB.txt");
+    }
+
+    void TearDown() override
+    {
+        gGame.m_pCastleComponents = std::move(m_pSavedComponents);
+        ClientModelTest::TearDown();
+    }
+
+    std::unique_ptr<cCastleComponentDatabase> m_pSavedComponents;
+};
+
+TEST_F(ComponentModelTest, TheComponentNameGivesTheModelStillOrAnimated)
+{
+    for (bool animate : {false, true}) {
+        FakeClientObject owner;
+        cClientModel graphic(&owner);
+        ASSERT_TRUE(graphic.SetModel(Model(kKnight)));
+        ASSERT_TRUE(graphic.SetModelByName("tower_test", animate));  // names without case
+        ASSERT_NE(graphic.m_pInstance, nullptr);
+        const cCastleComponentType* type = gGame.m_pCastleComponents->FindComponent("Tower_Test");
+        EXPECT_EQ(graphic.m_pInstance->m_pModel, type->m_pLoadedModel);
+        EXPECT_EQ(type->m_pLoadedModel, cClientModel::LoadModelFile(u"CastleModels\\Tower_Test.GR2"));
+        if (!animate) {
+            EXPECT_EQ(graphic.m_pInstance->m_pCurrentControl, nullptr);
+            continue;
+        }
+        ASSERT_NE(graphic.m_pInstance->m_pCurrentControl, nullptr);
+        const float speed = GrannyGetControlSpeed(graphic.m_pInstance->m_pCurrentControl->m_pGrannyControl);
+        EXPECT_GE(speed, 0.4f);
+        EXPECT_LE(speed, 0.6971f);
+    }
+}
+
+TEST_F(ComponentModelTest, AVariantTakesOneOfTheModelsTextures)
+{
+    const struct {
+        int32_t variant;
+        const char16_t* texture;  // null: the instance keeps its material
+    } cases[] = {{0, u"Graphics\\Tex_Plain.gr2"}, {1, u"Graphics\\Tex_Burnt.gr2"}, {2, nullptr}, {3, nullptr},
+                 {-1, nullptr}};
+    for (const auto& c : cases) {
+        FakeClientObject owner;
+        cClientModel graphic(&owner);
+        ASSERT_TRUE(graphic.SetModelByName("Tower_Test"));
+        EXPECT_TRUE(graphic.SetMaterialByName("Tower_Test", c.variant));
+        const cMaterial* material = graphic.m_pInstance->m_pOverrideMaterial;
+        if (!c.texture) {
+            EXPECT_EQ(material, nullptr) << "variant " << c.variant;
+            continue;
+        }
+        ASSERT_NE(material, nullptr) << "variant " << c.variant;
+        EXPECT_EQ(material->m_CacheName.find(c.texture) != std::u16string::npos, true)
+            << "variant " << c.variant << ": " << U16ToUtf8(material->m_CacheName);
+    }
 }
 
 }  // namespace
