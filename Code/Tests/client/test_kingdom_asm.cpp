@@ -198,16 +198,21 @@ TEST_F(ArmyFigureTest, AnArmyEnteringACastleHidesWithItsPennantBackInHand)
 
 TEST_F(ArmyFigureTest, TheSelectionRingSaysWhetherTheArmyTakesOrders)
 {
+    enum Ring { kGreen, kWhite, kRed };
     const struct {
         uint32_t flags;
-        bool green;
-    } cases[] = {{0, true}, {cServerResourceArmyData::FLAG_IN_COMBAT, false}};
+        bool retreating;
+        Ring ring;
+    } cases[] = {{0, false, kGreen}, {cServerResourceArmyData::FLAG_IN_COMBAT, false, kRed}, {0, true, kWhite}};
     for (const auto& c : cases) {
         Flags() = c.flags;
+        m_pArmy->GetArmyData().m_bRetreating = c.retreating;
         m_pGraphic->SetMarks(true, false);
         m_pGraphic->Draw();
-        cModelInstance* ring = c.green ? m_pGraphic->m_pSelectedIndicator : m_pGraphic->m_pRedRing;
-        EXPECT_EQ(QueuedIn(cClientGraphic::GROUP_RINGS, ring), 1) << "flags " << c.flags;
+        cModelInstance* ring = c.ring == kGreen  ? m_pGraphic->m_pSelectedIndicator
+                               : c.ring == kWhite ? m_pGraphic->m_pWhiteRing
+                                                  : m_pGraphic->m_pRedRing;
+        EXPECT_EQ(QueuedIn(cClientGraphic::GROUP_RINGS, ring), 1) << "ring " << int(c.ring);
         EXPECT_EQ(m_pSystem->GetRenderCount(cClientGraphic::GROUP_RINGS), 1);
         const float* p = ring->GetPosition();
         EXPECT_FLOAT_EQ(p[0], 30);
@@ -215,6 +220,7 @@ TEST_F(ArmyFigureTest, TheSelectionRingSaysWhetherTheArmyTakesOrders)
         EXPECT_EQ(QueuedIn(cClientGraphic::GROUP_SHADOW, m_pGraphic->m_pShadow), 0);  // a ring: no shadow
         Frame(0.1);
     }
+    m_pArmy->GetArmyData().m_bRetreating = false;
     m_pGraphic->Draw();  // unselected: the shadow
     EXPECT_EQ(QueuedIn(cClientGraphic::GROUP_SHADOW, m_pGraphic->m_pShadow), 1);
     EXPECT_EQ(m_pSystem->GetRenderCount(cClientGraphic::GROUP_RINGS), 0);
