@@ -6,10 +6,14 @@
 #include <memory>
 
 #include "client/cKingdomGraphics.h"
+#include "maps/cKingdomMap.h"
 #include "render/cMaterial.h"
+#include "resource/cServerResourceCastleParcel.h"
 #include "resource/cServerResourceObject.h"
 #include "resource/cServerResourceObjectData.h"
+#include "resource/cServerResourceParcel.h"
 #include "resource/cServerResourceShipData.h"
+#include "shell/util_Game.h"
 #include "test_client_graphics_fixture.h"
 
 namespace {
@@ -161,6 +165,93 @@ TEST_F(KingdomGraphicsTest, AShipShowsItsMovingModelWhileItMoves)
     owner.hidden = true;
     graphic.Draw();
     EXPECT_EQ(QueuedTotal(), 0);
+}
+
+// ---------------------------------------------------------------------------
+// A castle on a castle parcel shows its upgrade model while an upgrade is
+// built, else its damaged model while components are damaged.
+
+// A kingdom map whose every tile lies in parcel 1.
+class OneParcelMap : public cKingdomMap
+{
+public:
+    int32_t GetMapKind() const override { return KINGDOM; }
+    bool IsKingdomMap() const override { return true; }
+    int32_t GetParcelAtTilePoint(int32_t, int32_t) const override { return 1; }
+};
+
+class CastleGraphicTest : public KingdomGraphicsTest
+{
+protected:
+    void SetUp() override
+    {
+        KingdomGraphicsTest::SetUp();
+        auto map = std::make_unique<OneParcelMap>();
+        ASSERT_TRUE(map->CreateTileMap(8, 8));
+        gGame.GetMapList().SetMap(KINGDOM, std::move(map));
+        m_pSavedTable = g_pServerParcelTable;
+        ASSERT_TRUE(m_Parcels.Allocate());
+        g_pServerParcelTable = &m_Parcels;
+        const float position[3] = {3, 3, 0};
+        m_pCastle = dynamic_cast<cServerResourceCastleParcel*>(
+            m_Parcels.CreateParcel(cServerResourceParcel::KIND_CASTLE, 1, position));
+        ASSERT_NE(m_pCastle, nullptr);
+    }
+
+    void TearDown() override
+    {
+        m_Parcels.DeleteAll();
+        g_pServerParcelTable = m_pSavedTable;
+        gGame.GetMapList().SetMap(KINGDOM, nullptr);
+        KingdomGraphicsTest::TearDown();
+    }
+
+    cServerParcelTable m_Parcels;
+    cServerParcelTable* m_pSavedTable = nullptr;
+    cServerResourceCastleParcel* m_pCastle = nullptr;
+};
+
+TEST_F(CastleGraphicTest, TheUpgradeGoesBeforeTheDamageAndAMissingModelLeavesTheMainOne)
+{
+    enum Shown { kMain, kUpgrade, kDamaged };
+    const struct {
+        float upgradeLeft;
+        int32_t damaged;
+        bool upgradeModel, damagedModel;
+        Shown shown;
+    } cases[] = {
+        {0, 0, true, true, kMain},      {50, 0, true, true, kUpgrade},   {0, 2, true, true, kDamaged},
+        {50, 2, true, true, kUpgrade},  {50, 2, false, true, kMain},     {0, 1, true, false, kMain},
+    };
+    cModel* castle = AnchoredModel("Castle_1", {"attachment_node_flag"});
+    cModel* upgrade = AnchoredModel("Castle_1_Upgrade", {"attachment_node_flag"});
+    cModel* damaged = AnchoredModel("Castle_1_Damaged", {"attachment_node_flag"});
+    int n = 0;
+    for (const auto& c : cases) {
+        cServerResourceBuilding building(std::make_unique<cServerResourceBuildingData>(9, 0, 3.0f, 3.0f, 0.0f));
+        FakeClientObject owner;
+        owner.server = &building;
+        cClientResourceBuildingGraphic graphic(&owner);
+        ASSERT_TRUE(graphic.SetModel(castle));
+        if (c.upgradeModel)
+            graphic.m_pUpgrade = m_pSystem->CreateModelInstance(upgrade);
+        if (c.damagedModel)
+            graphic.m_pDamaged = m_pSystem->CreateModelInstance(damaged);
+        graphic.SetFlagHeraldry(0, true, false);
+        m_pCastle->m_fConstructionPointsLeft = c.upgradeLeft;
+        m_pCastle->m_DamagedComponents.assign(size_t(c.damaged), 5);
+        graphic.Draw();
+        EXPECT_NE(graphic.m_uFlags & cClientResourceBuildingGraphic::BUILDING_CASTLE, 0);
+        cModelInstance* expected = c.shown == kUpgrade   ? graphic.m_pUpgrade
+                                   : c.shown == kDamaged ? graphic.m_pDamaged
+                                                         : graphic.m_pInstance;
+        EXPECT_EQ(QueuedIn(cClientGraphic::GROUP_MODELS, expected), 1) << "case " << n;
+        EXPECT_EQ(m_pSystem->GetRenderCount(cClientGraphic::GROUP_MODELS), 1) << "case " << n;
+        EXPECT_TRUE(OnBone(graphic.m_pFlagCloth, expected, "attachment_node_flag")) << "case " << n;
+        EXPECT_TRUE(OnBone(graphic.m_pFlagPole, expected, "attachment_node_flag")) << "case " << n;
+        Frame(0.1);
+        ++n;
+    }
 }
 
 }  // namespace
