@@ -3,10 +3,13 @@
 // models.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "client/cKingdomGraphics.h"
 #include "maps/cKingdomMap.h"
+#include "net/cMessageSystem.h"
+#include "resource/cServerGame.h"
 #include "render/cMaterial.h"
 #include "resource/cServerResourceCastleParcel.h"
 #include "resource/cServerResourceObject.h"
@@ -165,6 +168,47 @@ TEST_F(KingdomGraphicsTest, AShipShowsItsMovingModelWhileItMoves)
     owner.hidden = true;
     graphic.Draw();
     EXPECT_EQ(QueuedTotal(), 0);
+}
+
+// A network client's message system (not the server).
+struct ClientMessages : cMessageSystemSinglePlayer
+{
+    bool IsMultiplayer() const override { return true; }
+    bool IsServer() const override { return false; }
+};
+
+TEST_F(KingdomGraphicsTest, OnANetworkClientAShipBehindTheServerIsDrawnAheadByItsVelocity)
+{
+    cServerResourceShip ship;
+    const float position[3] = {60, 90, 0};
+    ship.GetShipData().SetPosition(position);
+    ship.GetShipData().m_iLastMoveTick = 100;
+    const float velocity[3] = {1.5f, -0.5f, 0};
+    std::copy(velocity, velocity + 3, ship.GetShipData().m_LastDisplacement);
+    FakeClientObject owner;
+    owner.server = &ship;
+    cClientResourceShipGraphic graphic(&owner);
+    ASSERT_TRUE(graphic.SetModel(Model(kBoat)));
+    std::unique_ptr<cMessageSystem> saved = std::move(gGame.m_pMessageSystem);
+    const int32_t savedTick = GetServerGame().m_iTick;
+    const struct {
+        bool client;
+        int32_t tick;
+        float x, y;
+    } cases[] = {{true, 102, 63, 89}, {true, 100, 60, 90}, {true, 99, 60, 90}, {false, 102, 60, 90}};
+    for (const auto& c : cases) {
+        if (c.client)
+            gGame.m_pMessageSystem = std::make_unique<ClientMessages>();
+        else
+            gGame.m_pMessageSystem = std::make_unique<cMessageSystemSinglePlayer>();
+        GetServerGame().m_iTick = c.tick;
+        graphic.Draw();
+        EXPECT_FLOAT_EQ(graphic.m_pInstance->GetPosition()[0], c.x) << "tick " << c.tick;
+        EXPECT_FLOAT_EQ(graphic.m_pInstance->GetPosition()[1], c.y) << "tick " << c.tick;
+        Frame(0.1);
+    }
+    GetServerGame().m_iTick = savedTick;
+    gGame.m_pMessageSystem = std::move(saved);
 }
 
 // ---------------------------------------------------------------------------
