@@ -77,9 +77,9 @@ public:
     explicit cClientModel(cClientGameObject* pOwner) : cClientGraphic(pOwner) {}
     ~cClientModel() override;
 
-    // Hidden owner: nothing. The emitter of a burning object runs; otherwise
-    // it is told to stop after 100 emissions. (The battle objects' placing
-    // comes with the battle graphics.)
+    // Hidden owner: nothing. The emitter is told to stop after 100 emissions
+    // (the kingdom map's objects do not burn; placing and burning battle
+    // objects come with the battle graphics).
     void Draw() override;
     cModelInstance* GetModelInstance() const override { return m_pInstance; }
     // A new instance of the model; the one held before is released. False

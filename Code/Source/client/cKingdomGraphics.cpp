@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "client/cClientGame.h"
 #include "client/cClientObjectAccess.h"
 #include "core/CrtRand.h"
 #include "core/TextUtil.h"
@@ -233,11 +234,12 @@ void cClientResourceBuildingGraphic::LoadVariants(const char* pName)
     if (!pName)
         return;
     const cMapObjectDatabase& types = GetMapObjectDatabase();
+    const float scale = g_pClientGame ? g_pClientGame->m_fKingdomModelScale : m_fKingdomScale;
     auto variant = [&](const char* pSuffix) -> cModelInstance* {
         const cMapObjectType* type = types.FindObjectTypeByName((std::string(pName) + pSuffix).c_str());
         cModelInstance* instance = type ? NewInstance(type->modelFile.c_str()) : nullptr;
         if (instance)
-            instance->SetScale(m_fKingdomScale, m_fKingdomScale, m_fKingdomScale);
+            instance->SetScale(scale, scale, scale);
         return instance;
     };
     ReleaseInstance(&m_pUpgrade);
