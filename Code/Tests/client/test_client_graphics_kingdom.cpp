@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <memory>
 
+#include "client/cClientGame.h"
 #include "client/cKingdomGraphics.h"
 #include "maps/cKingdomMap.h"
+#include "maps/cMapObjectDatabase.h"
 #include "net/cMessageSystem.h"
 #include "resource/cServerGame.h"
 #include "render/cMaterial.h"
@@ -296,6 +298,43 @@ TEST_F(CastleGraphicTest, TheUpgradeGoesBeforeTheDamageAndAMissingModelLeavesThe
         Frame(0.1);
         ++n;
     }
+}
+
+TEST_F(CastleGraphicTest, TheVariantsAreTheMapObjectTypesOfTheCastlesNameAtTheKingdomScale)
+{
+    AnchoredModel("Castle_3", {"attachment_node_flag"});
+    AnchoredModel("Castle_3_Upgrade", {"attachment_node_flag"});
+    const std::string table = "Castle_3\tKINGDOM_MAP\t2\t2\tRLbuilding\tCastle 3\tGraphics\\MapObjects\\Castle_3.GR2\r\n"
+                              "Castle_3_Upgrade\tKINGDOM_MAP\t2\t2\tRLbuilding\tUpgrade\t"
+                              "Graphics\\MapObjects\\Castle_3_Upgrade.GR2\r\n";
+    GetMapObjectDatabase().Clear();
+    ASSERT_TRUE(GetMapObjectDatabase().LoadTableText(reinterpret_cast<const uint8_t*>(table.data()), table.size()));
+    cClientGame* savedGame = g_pClientGame;
+    g_pClientGame = nullptr;
+    const struct {
+        bool clientGame;
+        float scale;
+    } cases[] = {{false, 0.5f}, {true, 2.0f}};
+    for (const auto& c : cases) {
+        std::unique_ptr<cClientGame> game;
+        if (c.clientGame) {
+            game = std::make_unique<cClientGame>();
+            game->m_fKingdomModelScale = c.scale;
+            g_pClientGame = game.get();
+        }
+        FakeClientObject owner;
+        cClientResourceBuildingGraphic graphic(&owner);
+        ASSERT_TRUE(graphic.SetModel(Model(u"Graphics\\MapObjects\\Castle_3.GR2")));
+        graphic.LoadVariants("Castle_3");
+        ASSERT_NE(graphic.m_pUpgrade, nullptr);
+        EXPECT_EQ(graphic.m_pUpgrade->m_pModel, cClientModel::LoadModelFile(u"Graphics\\MapObjects\\Castle_3_Upgrade.GR2"));
+        EXPECT_FLOAT_EQ(graphic.m_pUpgrade->m_fScaleX, c.scale);
+        EXPECT_EQ(graphic.m_pDamaged, nullptr);  // no "Castle_3_Damaged" type
+        g_pClientGame = nullptr;
+    }
+    g_pClientGame = savedGame;
+    GetMapObjectDatabase().Clear();
+    cMapObjectDatabase::ResetDecorationCounters();
 }
 
 }  // namespace
