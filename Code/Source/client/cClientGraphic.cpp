@@ -122,7 +122,7 @@ void cClientModel::Draw()
         return;
     // Kingdom-map and battle objects that do not burn: the emitter winds down
     // after its hundredth emission.
-    m_pEmitter->m_pData->m_iDuration = 100;
+    m_pEmitter->m_pData->SetDuration(100);
 }
 
 bool cClientModel::SetModel(cModel* pModel)
