@@ -121,6 +121,12 @@ public:
 
     int32_t Find(const char* name) const;
     int32_t BucketCount() const { return int32_t(m_Buckets.size()); }
+    // The first entry of bucket b (then along next), null for an empty or
+    // unknown bucket: the table's order, bucket by bucket.
+    const Entry* BucketHead(int32_t b) const
+    {
+        return b >= 0 && b < BucketCount() ? m_Buckets[size_t(b)] : nullptr;
+    }
 
 private:
     std::vector<Entry*> m_Buckets;

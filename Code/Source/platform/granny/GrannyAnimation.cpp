@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "platform/granny/GrannyMath.h"
 #include "platform/granny/GrannyModel.h"
@@ -399,6 +400,17 @@ int32_t GrannyGetControlLoopIndex(const granny_control* control)
     if (control->LoopCount > 0)
         loop = std::min(loop, control->LoopCount - 1);
     return loop;
+}
+
+float GrannyGetControlDurationLeft(const granny_control* control)
+{
+    constexpr float kNever = std::numeric_limits<float>::infinity();
+    if (!control || control->LoopCount <= 0 || control->Speed == 0.0f)
+        return kNever;
+    const float end = control->Animation->Duration * float(control->LoopCount);
+    const float left = control->Speed > 0.0f ? (end - control->LocalClock) / control->Speed
+                                             : control->LocalClock / -control->Speed;
+    return std::max(left, 0.0f);
 }
 
 bool GrannyControlIsComplete(const granny_control* control)

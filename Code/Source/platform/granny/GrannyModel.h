@@ -324,6 +324,10 @@ void GrannySetControlSpeed(granny_control* control, float speed);
 float GrannyGetControlSpeed(const granny_control* control);
 void GrannySetControlWeight(granny_control* control, float weight);
 float GrannyGetControlDuration(const granny_control* control);
+// Seconds of model clock left until the control completes at its speed: 0
+// once complete, infinity for a control that never completes (looping for
+// ever, or at speed 0).
+float GrannyGetControlDurationLeft(const granny_control* control);
 bool GrannyControlIsComplete(const granny_control* control);
 
 // ---------------------------------------------------------------------------

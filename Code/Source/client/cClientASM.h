@@ -1,0 +1,61 @@
+// cClientASM: the animation state machine of one client object. Once a frame
+// Update (time in seconds) looks at the object's server state and chooses
+// what the model instance of its graphic plays; Render queues what the
+// machine itself shows. The base does neither.
+//
+// The machine keeps the time the object's death was first seen (0 while
+// alive), a fire emitter it owns, the projectile flags and one word that the
+// machines deriving from it use as they need.
+//
+// The timing helpers read the control of an animation on the graphic's
+// instance through the Granny control clock: how long it has played, how long
+// is left, whether it has finished.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+class cAnimation;
+class cClientGameObject;
+class cClientGraphic;
+class cControl;
+class cModelInstance;
+class cParticleEmitter;
+
+class cClientASM
+{
+public:
+    explicit cClientASM(cClientGameObject* pOwner);
+    virtual ~cClientASM();
+    cClientASM(const cClientASM&) = delete;
+    cClientASM& operator=(const cClientASM&) = delete;
+
+    virtual void Update(float /*time*/) {}
+    virtual void Render() {}
+
+    // Flames on a burning object (its burn level); nothing for an object
+    // that does not burn, which every kingdom-map object is so far.
+    void UpdateFire();
+
+    // The graphic of the client object this machine drives, and its model
+    // instance; either null.
+    cClientGraphic* GetGraphic() const;
+    cModelInstance* GetInstance() const;
+
+    // Control clock of an animation playing on an instance: seconds since its
+    // start, seconds left until it completes (0 for a control that is not
+    // playing), and whether it has finished (complete, or stopped by its
+    // instance). A null control has played 0, has 0 left and has finished.
+    static float GetPlayedSeconds(const cControl* pControl);
+    static float GetSecondsLeft(const cControl* pControl);
+    static bool HasFinished(const cControl* pControl);
+    // The control of the animation on the instance, null when it has none.
+    static cControl* FindControl(const cModelInstance* pInstance, const cAnimation* pAnimation);
+
+    cClientGameObject* m_pOwner;
+    float m_fDeathTime = 0.0f;
+    std::unique_ptr<cParticleEmitter> m_pFireEmitter;
+    uint8_t m_bProjectileActive = 0;
+    uint8_t m_bProjectileBurning = 0;
+    uint32_t m_uWord = 0;
+};

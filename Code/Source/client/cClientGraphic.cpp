@@ -1,0 +1,368 @@
+#include "client/cClientGraphic.h"
+
+#include <cstring>
+#include <string>
+
+#include "battle/cCastleComponentDatabase.h"
+#include "client/cClientObjectAccess.h"
+#include "core/CrtRand.h"
+#include "core/TextUtil.h"
+#include "render/cGrannySystem.h"
+#include "render/cMaterial.h"
+#include "render/cMaterialManager.h"
+#include "render/cModelInstance.h"
+#include "render/cModelManager.h"
+#include "render/cParticleEmitter.h"
+#include "resource/cServerResourceObject.h"
+#include "shell/util_Game.h"
+
+namespace {
+constexpr float kTwoPi = 6.2831853f;
+constexpr const char* kSmokeAnchor = "PARTICLE_ANCHOR_SMOKE";
+constexpr const char16_t* kSmokeEffect = u"ChimneySmoke";
+constexpr const char* kEmitterPrefix = "Emitter_";
+constexpr const char16_t* kShadowModel = u"Graphics/Battle Level/ENVIRONMENT/Special Effects/Shadow01.gr2";
+constexpr const char16_t* kSelectedModel =
+    u"Graphics/Battle Level/ENVIRONMENT/Special Effects/Selection Indicator_Green.gr2";
+constexpr const char16_t* kHighlightedModel =
+    u"Graphics/Battle Level/ENVIRONMENT/Special Effects/Selection Indicator_Yellow.gr2";
+
+bool ModelBlends(const cModelInstance* pInstance)
+{
+    const cModel* model = pInstance ? pInstance->m_pModel : nullptr;
+    return model && model->m_pMaterial && model->m_pMaterial->m_iBlendKind != cMaterial::kBlendSingle;
+}
+
+// The emitter of the effect at the bone, null when the bone's position
+// cannot be had.
+cParticleEmitter* EmitterAtBone(cModelInstance& instance, const char* pBone, const char16_t* pEffect)
+{
+    float position[3];
+    if (!instance.GetBonePosition(pBone, position))
+        return nullptr;
+    return g_ParticleEmitterList.AddEmitter(pEffect, D3DXVECTOR3(position[0], position[1], position[2]), false);
+}
+
+cCastleComponentType* FindComponentType(const char* pName)
+{
+    return pName && gGame.m_pCastleComponents
+               ? const_cast<cCastleComponentType*>(gGame.m_pCastleComponents->FindComponent(pName))
+               : nullptr;
+}
+
+const char* FileNameOf(const std::string& path)
+{
+    const size_t cut = path.find_last_of("\\/");
+    return path.c_str() + (cut == std::string::npos ? 0 : cut + 1);
+}
+}  // namespace
+
+bool cClientGraphic::IsOwnerHidden() const { return IsClientObjectHidden(m_pOwner); }
+
+// ---------------------------------------------------------------------------
+// cClientModel
+
+cModel* cClientModel::LoadModelFile(const char16_t* pFileName)
+{
+    if (!g_pGrannySystem || !pFileName)
+        return nullptr;
+    cModel* model = g_pGrannySystem->LoadModel(pFileName);
+    return model && model != g_pGrannySystem->GetDummyModel() ? model : nullptr;
+}
+
+cModelInstance* cClientModel::NewInstance(const char16_t* pFileName)
+{
+    cModel* model = LoadModelFile(pFileName);
+    return model ? g_pGrannySystem->CreateModelInstance(model) : nullptr;
+}
+
+void cClientModel::QueueInstance(cModelInstance* pInstance, int32_t renderGroup)
+{
+    if (pInstance && g_pGrannySystem)
+        g_pGrannySystem->QueueForRender(pInstance, renderGroup);
+}
+
+void cClientModel::ApplyMaterial(cModelInstance* pInstance, cMaterial* pMaterial)
+{
+    if (!pMaterial)
+        return;
+    if (!pInstance || pInstance->m_pOverrideMaterial == pMaterial)
+        pMaterial->Release();
+    else
+        pInstance->SetMaterial(pMaterial);
+}
+
+bool cClientModel::LoopOwnAnimation(cModelInstance* pInstance, const char16_t* pFileName, float speed)
+{
+    if (!pInstance || !g_pGrannySystem || !pFileName)
+        return false;
+    cAnimation* animation = g_pGrannySystem->LoadAnimation(pFileName);
+    if (!animation || !animation->m_pGrannyAnimation ||
+        !pInstance->AddAnimation(animation, true, speed, 0, 0.0f, nullptr, nullptr))
+        return false;
+    pInstance->StartAnimation(animation->m_iKey, 0, speed);
+    return true;
+}
+
+cClientModel::~cClientModel() { ReleaseInstance(&m_pInstance); }
+
+void cClientModel::ReleaseInstance(cModelInstance** ppInstance)
+{
+    if (!ppInstance || !*ppInstance)
+        return;
+    delete *ppInstance;
+    *ppInstance = nullptr;
+}
+
+void cClientModel::SetParticleEmitter(cParticleEmitter* pEmitter) { m_pEmitter.reset(pEmitter); }
+
+void cClientModel::Draw()
+{
+    if (IsOwnerHidden() || !m_pEmitter)
+        return;
+    // Kingdom-map and battle objects that do not burn: the emitter winds down
+    // after its hundredth emission.
+    m_pEmitter->m_pData->SetDuration(100);
+}
+
+bool cClientModel::SetModel(cModel* pModel)
+{
+    if (!pModel || !g_pGrannySystem)
+        return false;
+    cModelInstance* instance = g_pGrannySystem->CreateModelInstance(pModel);
+    if (!instance)
+        return false;
+    ReleaseInstance(&m_pInstance);
+    m_pInstance = instance;
+    return true;
+}
+
+void cClientModel::DrawAt(float x, float y, float z, cFixed facing, int32_t renderGroup)
+{
+    if (!IsDrawnAtDetailLevel() || !m_pInstance)
+        return;
+    m_pInstance->SetFacing(facing.ToFloat() * -kTwoPi);
+    m_pInstance->SetPosition(x, y, z);
+    QueueInstance(m_pInstance, renderGroup);
+}
+
+bool cClientModel::SetModelByName(const char* pName, bool bAnimate)
+{
+    cCastleComponentType* type = FindComponentType(pName);
+    if (!type || !g_pGrannySystem)
+        return false;
+    ReleaseInstance(&m_pInstance);
+    type->m_pLoadedModel = g_pGrannySystem->LoadModel(type->m_ModelName.c_str());
+    m_pInstance = g_pGrannySystem->CreateModelInstance(type->m_pLoadedModel);
+    if (bAnimate)
+        LoopOwnAnimation(m_pInstance, type->m_ModelName.c_str(), float(CrtRand() % 100) * 0.003f + 0.4f);
+    return true;
+}
+
+bool cClientModel::SetMaterialByName(const char* pName, int32_t variant)
+{
+    const cCastleComponentType* type = FindComponentType(pName);
+    if (!type || !m_pInstance || !g_pGrannySystem || !g_pGrannySystem->GetModelDatabase() || !g_pMaterialManager)
+        return true;
+    const std::string modelName = U16ToUtf8(type->m_ModelName);
+    const cModelDatabaseEntry* entry = g_pGrannySystem->GetModelDatabase()->Find(FileNameOf(modelName));
+    if (!entry)
+        return true;
+    const std::optional<std::string>* textures[3] = {&entry->texture, &entry->texture1, &entry->texture2};
+    if (variant < 0 || variant > 2 || !*textures[variant] || textures[variant]->value().empty())
+        return true;
+    const std::u16string texture = Utf8ToU16(textures[variant]->value());
+    ApplyMaterial(m_pInstance, g_pMaterialManager->GetMaterial(texture.c_str(), nullptr, cMaterial::kTypeGeneral, false));
+    return true;
+}
+
+void cClientModel::AttachParticleEmitters()
+{
+    if (!m_pInstance || !m_pInstance->m_pModel)
+        return;
+    if (cParticleEmitter* smoke = EmitterAtBone(*m_pInstance, kSmokeAnchor, kSmokeEffect))
+        SetParticleEmitter(smoke);
+    const cBoneTable* bones = m_pInstance->m_pModel->m_pBoneTable.get();
+    if (!bones)
+        return;
+    for (int32_t b = 0; b < bones->BucketCount(); ++b)
+        for (const cBoneTable::Entry* entry = bones->BucketHead(b); entry; entry = entry->next)
+        {
+            const char* found = std::strstr(entry->name.c_str(), kEmitterPrefix);
+            if (!found)
+                continue;
+            const std::u16string effect = Utf8ToU16(found + std::strlen(kEmitterPrefix));
+            if (cParticleEmitter* emitter = EmitterAtBone(*m_pInstance, entry->name.c_str(), effect.c_str()))
+                SetParticleEmitter(emitter);
+        }
+}
+
+// ---------------------------------------------------------------------------
+// cClientAnimatedModel
+
+cClientAnimatedModel::~cClientAnimatedModel()
+{
+    ReleaseInstance(&m_pWeapon);
+    ReleaseInstance(&m_pSword);
+    for (cModelInstance*& projectile : m_pProjectiles)
+    {
+        if (m_pCurrentProjectile == projectile)
+            m_pCurrentProjectile = nullptr;
+        ReleaseInstance(&projectile);
+    }
+    ReleaseInstance(&m_pCurrentProjectile);
+    ReleaseInstance(&m_pShadow);
+    ReleaseInstance(&m_pSelectedIndicator);
+    ReleaseInstance(&m_pHighlightedIndicator);
+    ReleaseInstance(&m_pItem);
+    ReleaseInstance(&m_pSecondWeapon);
+    ReleaseInstance(&m_pPoleItem);
+}
+
+void cClientAnimatedModel::SetMarks(bool selected, bool highlighted)
+{
+    if (IsOwnerHidden())
+        return;
+    m_bSelectedMark = selected;
+    m_bHighlightedMark = highlighted;
+}
+
+void cClientAnimatedModel::Draw()
+{
+    if (!IsDrawnAtDetailLevel() || m_bHidden || !m_pInstance)
+        return;
+    QueueInstance(m_pInstance, ModelBlends(m_pInstance) ? GROUP_BLENDED : GROUP_FIGURES);
+    float position[3];
+    m_pInstance->CopyPosition(position);
+    if (m_pShadow)
+    {
+        m_pShadow->SetPosition(position[0], position[1], position[2]);
+        QueueInstance(m_pShadow, GROUP_SHADOW);
+    }
+    if (m_bSelectedMark && m_pSelectedIndicator)
+    {
+        m_pSelectedIndicator->SetPosition(position[0], position[1], position[2]);
+        QueueInstance(m_pSelectedIndicator, GROUP_RINGS);
+    }
+    if (m_bHighlightedMark && m_pHighlightedIndicator)
+    {
+        m_pHighlightedIndicator->SetPosition(position[0], position[1], position[2]);
+        QueueInstance(m_pHighlightedIndicator, GROUP_RINGS);
+    }
+    m_bSelectedMark = m_bHighlightedMark = 0;
+}
+
+void cClientAnimatedModel::Move()
+{
+    // Only battle units move between ticks here; the kingdom map's armies and
+    // ships are placed by their own Draw.
+}
+
+bool cClientAnimatedModel::SetModel(cModel* pModel)
+{
+    if (!pModel || !cClientModel::SetModel(pModel))
+        return false;
+    CreateDecorations();
+    return true;
+}
+
+void cClientAnimatedModel::CreateDecorations()
+{
+    const cServerResourceObject* object = GetClientServerObject(m_pOwner);
+    if (!object)
+        return;
+    const int32_t type = object->GetType();
+    if (type != cServerResourceObject::TYPE_ARMY && type != cServerResourceObject::TYPE_SHIP)
+        return;
+    ReleaseInstance(&m_pShadow);
+    ReleaseInstance(&m_pSelectedIndicator);
+    ReleaseInstance(&m_pHighlightedIndicator);
+    m_pShadow = NewInstance(kShadowModel);
+    m_pSelectedIndicator = NewInstance(kSelectedModel);
+    m_pHighlightedIndicator = NewInstance(kHighlightedModel);
+}
+
+void cClientAnimatedModel::SetSelectionScale(float x, float y, float z)
+{
+    if (m_pSelectedIndicator)
+        m_pSelectedIndicator->SetScale(x, y, z);
+}
+
+void cClientAnimatedModel::SetShadowScale(float x, float y, float z)
+{
+    if (m_pShadow)
+        m_pShadow->SetScale(x, y, z);
+}
+
+void cClientAnimatedModel::SetHighlightScale(float x, float y, float z)
+{
+    if (m_pHighlightedIndicator)
+        m_pHighlightedIndicator->SetScale(x, y, z);
+}
+
+void cClientAnimatedModel::SetCurrentProjectile(int32_t index)
+{
+    if (index < 0 || index > 1 || !m_pProjectiles[index])
+        return;
+    float position[3] = {0, 0, 0};
+    if (m_pCurrentProjectile)
+    {
+        m_pCurrentProjectile->Detach();
+        m_pCurrentProjectile->CopyPosition(position);
+    }
+    m_pCurrentProjectile = m_pProjectiles[index];
+    m_pCurrentProjectile->SetPosition(position[0], position[1], position[2]);
+    m_pCurrentProjectile->Detach();
+}
+
+cModelInstance* cClientAnimatedModel::AttachModel(const char16_t* pFileName, const char* pBone)
+{
+    cModelInstance* instance = NewInstance(pFileName);
+    if (instance)
+        AttachInstance(instance, pBone);
+    return instance;
+}
+
+bool cClientAnimatedModel::AttachInstance(cModelInstance* pInstance, const char* pBone)
+{
+    if (!pInstance || !m_pInstance || !m_pInstance->m_pModel)
+        return false;
+    const int32_t bone = m_pInstance->m_pModel->FindBone(pBone);
+    if (bone < 0)
+        return false;
+    pInstance->Detach();
+    pInstance->AttachToBone(m_pInstance, bone);
+    return pInstance->IsAttached();
+}
+
+// ---------------------------------------------------------------------------
+// Model variants
+
+void cClientResourceGraphic::Draw()
+{
+    if (IsOwnerHidden())
+        return;
+    if (IsDrawnAtDetailLevel())
+        QueueInstance(m_pInstance, ModelBlends(m_pInstance) ? GROUP_BLENDED : GROUP_MODELS);
+    if (m_pEmitter)
+        g_ParticleEmitterList.SubmitEmitter(m_pEmitter.get());
+}
+
+void cClientBuildingModel::Draw()
+{
+    if (IsOwnerHidden() || !m_pInstance)
+        return;
+    if (m_pEmitter)
+        g_ParticleEmitterList.SubmitEmitter(m_pEmitter.get());
+}
+
+void cClientVectorGraphic::Draw()
+{
+    // A battle unit's symbol: no battle unit is shown through this graphic yet.
+    m_bSelectedMark = m_bHighlightedMark = 0;
+}
+
+void cClientVectorGraphic::SetMarks(bool /*selected*/, bool /*highlighted*/)
+{
+    // Kept only for a living battle unit.
+}
