@@ -37,7 +37,7 @@ namespace
 {
 constexpr int kWidth = 240, kHeight = 180;
 
-void DrawFrame(IDirect3DDevice8* dev, Scene& scene, cKingdomMap& map, cClientGame& client, cGrannySystem& granny,
+void DrawFrame(IDirect3DDevice8* dev, Scene& scene, cKingdomMap& map, cGrannySystem& granny,
                gl_screen::Image* frame)
 {
     // The eye south-west of the map's middle, high up, looking north-east over
@@ -61,7 +61,7 @@ void DrawFrame(IDirect3DDevice8* dev, Scene& scene, cKingdomMap& map, cClientGam
     grid.UpdateVisibleSet();
     grid.RenderPatches(grid.GetTrianglesPerPatch());
 
-    client.QueueObjects(granny, 0);
+    map.GetClientObjectList(0)->DrawAll();
     granny.RenderFrame(0.0f, 0.0f, view);
     ASSERT_EQ(dev->EndScene(), D3D_OK);
     EXPECT_EQ(GetLastDXError().m_uCount, errors) << GetLastDXError().m_Message;
@@ -114,7 +114,8 @@ TEST(VaelScreenTest, TheKingdomMapShowsItsWoodsBuildingsAndBorderPosts)
             blocks.SetMap(map);
             ASSERT_TRUE(blocks.Init(64));
             blocks.Reset(8);
-            DrawFrame(dev, scene, *map, client, vael.granny, &frame);
+            gGame.GetMapList().SetCurrentMap(KINGDOM);  // the objects' lists draw on the current map
+            DrawFrame(dev, scene, *map, vael.granny, &frame);
             blocks.Release();
         }
         gGraphics.setCurrentScene(nullptr);
