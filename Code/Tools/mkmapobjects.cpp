@@ -193,14 +193,23 @@ struct Shape {
     }
 };
 
+// A named point of a model (in the shape's units) where the client attaches
+// a piece: a border post's flags and region arrows, a building's flag.
+struct Attachment {
+    std::string bone;
+    float x, y, z;
+};
+
 // The model file of a shape whose coordinates are in units of `unit` metres,
-// with the surface texture inside.
+// with the surface texture inside and a bone at each attachment point.
 bool Write(const std::filesystem::path& root, const std::string& name, const Shape& shape, float unit,
-           const std::vector<uint32_t>& atlas)
+           const std::vector<Attachment>& attachments, const std::vector<uint32_t>& atlas)
 {
     gltf_build::Builder b;
     b.Scene().name = name;
     const int node = b.AddNode(name, -1);
+    for (const Attachment& a : attachments)
+        b.AddNode(a.bone, node, {a.x * unit, a.y * unit, a.z * unit});
     std::vector<Vertex> vertices = shape.vertices;
     for (Vertex& v : vertices)
         for (float& f : v.position)
@@ -379,7 +388,27 @@ struct Model {
     std::string name;
     Shape shape;
     float unit;
+    std::vector<Attachment> attachments;
 };
+
+// The border post's two flag poles (its two sides) and two region arrows.
+std::vector<Attachment> PostAttachments()
+{
+    return {{"PoleAttachment01", -0.05f, 0.62f, 0}, {"PoleAttachment02", 0.05f, 0.62f, 0},
+            {"ArrowAttach01", 0, 0.3f, -0.05f}, {"ArrowAttach02", 0, 0.3f, 0.05f}};
+}
+
+// A building's flag stands on its highest point.
+std::vector<Attachment> FlagAttachment(const Shape& shape)
+{
+    const Vertex* top = nullptr;
+    for (const Vertex& v : shape.vertices)
+        if (!top || v.position[1] > top->position[1])
+            top = &v;
+    if (!top)
+        return {};
+    return {{"attachment_node_flag", top->position[0], top->position[1], top->position[2]}};
+}
 
 }  // namespace
 
@@ -392,45 +421,50 @@ int main(int argc, char** argv)
     const std::filesystem::path root = argv[1];
     std::vector<Model> models;
     auto kingdom = [&](const std::string& name, Shape s) {
-        models.push_back({name, std::move(s), kKingdomTile / kKingdomModelScale});
+        models.push_back({name, std::move(s), kKingdomTile / kKingdomModelScale, {}});
+    };
+    // A parcel building, which flies its owner's flag.
+    auto building = [&](const std::string& name, Shape s) {
+        std::vector<Attachment> flag = FlagAttachment(s);
+        models.push_back({name, std::move(s), kKingdomTile / kKingdomModelScale, std::move(flag)});
     };
     for (int i = 1; i <= 3; ++i) {
         kingdom("Pine" + std::to_string(i), Pine(1.5f + 0.3f * float(i)));
         kingdom("Deciduous" + std::to_string(i), Deciduous(1.3f + 0.25f * float(i)));
         kingdom("Scrub" + std::to_string(i), Scrub(0.22f + 0.06f * float(i)));
     }
-    kingdom("House", House(0.9f, 0.7f, 0.5f));
+    building("House", House(0.9f, 0.7f, 0.5f));
     {
         Shape farm = House(1.2f, 0.8f, 0.5f, kThatch);
         Merge(farm, House(0.7f, 0.7f, 0.6f, kThatch, kPlanks), 0, 1.0f);
-        kingdom("Farmstead", std::move(farm));
+        building("Farmstead", std::move(farm));
     }
-    kingdom("Church", Church(1.8f, false));
-    kingdom("Keep", Castle(0.6f, 2));
-    models.push_back({"BorderPost", Post(), kKingdomTile});
+    building("Church", Church(1.8f, false));
+    building("Keep", Castle(0.6f, 2));
+    models.push_back({"BorderPost", Post(), kKingdomTile, PostAttachments()});
     kingdom("Mountain1", Mountain(3.5f, 5.0f));
     kingdom("Mountain2", Mountain(4.5f, 4.0f));
     for (int i = 1; i <= 5; ++i) {
         const float grow = 1.0f + 0.12f * float(i);
-        kingdom("Church_" + std::to_string(i), Church(1.6f * grow, false));
-        kingdom("Cathedral_" + std::to_string(i), Church(1.8f * grow, true));
-        kingdom("Town_Hall_" + std::to_string(i), Hall(1.3f * grow, false));
-        kingdom("City_Hall_" + std::to_string(i), Hall(1.2f * grow, true));
+        building("Church_" + std::to_string(i), Church(1.6f * grow, false));
+        building("Cathedral_" + std::to_string(i), Church(1.8f * grow, true));
+        building("Town_Hall_" + std::to_string(i), Hall(1.3f * grow, false));
+        building("City_Hall_" + std::to_string(i), Hall(1.2f * grow, true));
     }
     for (int i = 1; i <= 4; ++i)
-        kingdom("Castle_" + std::to_string(i), Castle(0.55f + 0.12f * float(i), i));
+        building("Castle_" + std::to_string(i), Castle(0.55f + 0.12f * float(i), i));
     // The battle-map buildings of each size class: w x d tiles.
     const int sizes[][2] = {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {6, 6}, {4, 3}, {2, 4}};
     for (const auto& sz : sizes) {
         const float w = float(sz[0]) * 0.85f, d = float(sz[1]) * 0.85f;
         models.push_back({"Building" + std::to_string(sz[0]) + "x" + std::to_string(sz[1]),
                           House(w, d, 0.6f + 0.15f * float(sz[0] + sz[1]), (sz[0] + sz[1]) % 4 ? kRoofTiles : kThatch),
-                          kBattleTile});
+                          kBattleTile, {}});
     }
-    models.push_back({"Bridge", Bridge(), kBattleTile});
+    models.push_back({"Bridge", Bridge(), kBattleTile, {}});
     const std::vector<uint32_t> atlas = Atlas();
     for (const Model& m : models)
-        if (!Write(root, m.name, m.shape, m.unit, atlas))
+        if (!Write(root, m.name, m.shape, m.unit, m.attachments, atlas))
             return 1;
     return 0;
 }

@@ -82,6 +82,16 @@ void cClientModel::QueueInstance(cModelInstance* pInstance, int32_t renderGroup)
         g_pGrannySystem->QueueForRender(pInstance, renderGroup);
 }
 
+void cClientModel::ApplyMaterial(cModelInstance* pInstance, cMaterial* pMaterial)
+{
+    if (!pMaterial)
+        return;
+    if (!pInstance || pInstance->m_pOverrideMaterial == pMaterial)
+        pMaterial->Release();
+    else
+        pInstance->SetMaterial(pMaterial);
+}
+
 bool cClientModel::LoopOwnAnimation(cModelInstance* pInstance, const char16_t* pFileName, float speed)
 {
     if (!pInstance || !g_pGrannySystem || !pFileName)
@@ -162,8 +172,7 @@ bool cClientModel::SetMaterialByName(const char* pName, int32_t variant)
     if (variant < 0 || variant > 2 || !*textures[variant] || textures[variant]->value().empty())
         return true;
     const std::u16string texture = Utf8ToU16(textures[variant]->value());
-    if (cMaterial* material = g_pMaterialManager->GetMaterial(texture.c_str(), nullptr, cMaterial::kTypeGeneral, false))
-        m_pInstance->SetMaterial(material);
+    ApplyMaterial(m_pInstance, g_pMaterialManager->GetMaterial(texture.c_str(), nullptr, cMaterial::kTypeGeneral, false));
     return true;
 }
 

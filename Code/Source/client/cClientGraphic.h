@@ -77,9 +77,9 @@ public:
     explicit cClientModel(cClientGameObject* pOwner) : cClientGraphic(pOwner) {}
     ~cClientModel() override;
 
-    // Hidden owner: nothing. The emitter of a burning object runs; otherwise
-    // it is told to stop after 100 emissions. (The battle objects' placing
-    // comes with the battle graphics.)
+    // Hidden owner: nothing. The emitter is told to stop after 100 emissions
+    // (the kingdom map's objects do not burn; placing and burning battle
+    // objects come with the battle graphics).
     void Draw() override;
     cModelInstance* GetModelInstance() const override { return m_pInstance; }
     // A new instance of the model; the one held before is released. False
@@ -113,6 +113,9 @@ public:
     static cModelInstance* NewInstance(const char16_t* pFileName);
     // Queues the instance (when there is one) in the render group.
     static void QueueInstance(cModelInstance* pInstance, int32_t renderGroup);
+    // Gives the instance the material, taking over one reference of it (a
+    // material the instance already has gives that reference back).
+    static void ApplyMaterial(cModelInstance* pInstance, cMaterial* pMaterial);
     // The animation of the model's own file added to the instance and looped
     // for ever at the speed; false when the file has none for the model.
     static bool LoopOwnAnimation(cModelInstance* pInstance, const char16_t* pFileName, float speed);

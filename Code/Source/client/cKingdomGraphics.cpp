@@ -4,12 +4,15 @@
 #include <cstring>
 #include <string>
 
+#include "client/cClientGame.h"
 #include "client/cClientObjectAccess.h"
 #include "core/CrtRand.h"
 #include "core/TextUtil.h"
 #include "houses/cColorSystem.h"
 #include "houses/cHeraldrySystem.h"
+#include "houses/cParcelRegion.h"
 #include "houses/cPlayer.h"
+#include "maps/cFogOfWarSystem.h"
 #include "maps/cMapObjectDatabase.h"
 #include "render/cGrannySystem.h"
 #include "render/cMaterial.h"
@@ -179,8 +182,7 @@ void cClientResourceBorderGraphic::ColourFlag(int32_t i, uint32_t colour)
 {
     if (i < 1 || i > 2 || !m_pFlags[i - 1] || !(m_uFlags & (i == 1 ? FLAG_1_ON : FLAG_2_ON)))
         return;
-    if (cMaterial* material = TintedMaterial(kFlagTexture, colour))
-        m_pFlags[i - 1]->SetMaterial(material);
+    ApplyMaterial(m_pFlags[i - 1], TintedMaterial(kFlagTexture, colour));
 }
 
 void cClientResourceBorderGraphic::ColourArrow(int32_t i, uint32_t colour)
@@ -188,8 +190,8 @@ void cClientResourceBorderGraphic::ColourArrow(int32_t i, uint32_t colour)
     if (i < 1 || i > 2 || !m_pArrows[i - 1])
         return;
     const std::u16string texture = FirstTextureOf(m_pArrows[i - 1]);
-    if (cMaterial* material = texture.empty() ? nullptr : TintedMaterial(texture.c_str(), colour))
-        m_pArrows[i - 1]->SetMaterial(material);
+    if (!texture.empty())
+        ApplyMaterial(m_pArrows[i - 1], TintedMaterial(texture.c_str(), colour));
 }
 
 void cClientResourceBorderGraphic::Draw()
@@ -232,11 +234,12 @@ void cClientResourceBuildingGraphic::LoadVariants(const char* pName)
     if (!pName)
         return;
     const cMapObjectDatabase& types = GetMapObjectDatabase();
+    const float scale = g_pClientGame ? g_pClientGame->m_fKingdomModelScale : m_fKingdomScale;
     auto variant = [&](const char* pSuffix) -> cModelInstance* {
         const cMapObjectType* type = types.FindObjectTypeByName((std::string(pName) + pSuffix).c_str());
         cModelInstance* instance = type ? NewInstance(type->modelFile.c_str()) : nullptr;
         if (instance)
-            instance->SetScale(m_fKingdomScale, m_fKingdomScale, m_fKingdomScale);
+            instance->SetScale(scale, scale, scale);
         return instance;
     };
     ReleaseInstance(&m_pUpgrade);
@@ -263,7 +266,7 @@ void cClientResourceBuildingGraphic::SetFlagHeraldry(int32_t player, bool bLarge
     if (material && m_pFlagCloth)
     {
         ++material->m_iReferences;
-        m_pFlagCloth->SetMaterial(material);
+        ApplyMaterial(m_pFlagCloth, material);
     }
 }
 
@@ -351,8 +354,7 @@ void cClientResourceShipGraphic::SetHouseColour(int32_t player)
         return;
     for (cModelInstance* instance : {m_pInstance, m_pMoving})
         if (instance)
-            if (cMaterial* material = TintedMaterial(texture.c_str(), HouseColour(player)))
-                instance->SetMaterial(material);
+            ApplyMaterial(instance, TintedMaterial(texture.c_str(), HouseColour(player)));
 }
 
 void cClientResourceShipGraphic::LoadMovingModel(uint32_t colour)
@@ -361,8 +363,7 @@ void cClientResourceShipGraphic::LoadMovingModel(uint32_t colour)
     m_pMoving = NewInstance(kMovingModel);
     const std::u16string texture = FirstTextureOf(m_pMoving);
     if (m_pMoving && !texture.empty())
-        if (cMaterial* material = TintedMaterial(texture.c_str(), colour))
-            m_pMoving->SetMaterial(material);
+        ApplyMaterial(m_pMoving, TintedMaterial(texture.c_str(), colour));
     LoopOwnAnimation(m_pMoving, kMovingModel, 1.0f);
     LoopOwnAnimation(m_pInstance, kStandModel, 1.0f);
 }
@@ -439,7 +440,7 @@ void cClientResourceArmyGraphic::BuildPennant(int32_t player)
     if (cMaterial* pattern = heraldry ? heraldry->m_pLargePattern : nullptr; pattern && m_pPennant)
     {
         ++pattern->m_iReferences;
-        m_pPennant->SetMaterial(pattern);
+        ApplyMaterial(m_pPennant, pattern);
     }
     LoopOwnAnimation(m_pPennant, kPennantModel, PennantSpeed());
     m_uFlags &= ~PENNANT_PLANTED;
@@ -510,6 +511,16 @@ void cClientResourceArmyGraphic::Draw()
     // is off.
     if (flags & cServerResourceArmyData::FLAG_GARRISONS)
         return;
+    // Under the fog of war another house's army is not shown in the regions
+    // that mark the local player.
+    const int32_t local = gGame.m_User.m_iPlayerID;
+    if (GetFogOfWarSystem().IsOn() && army.m_iOwnerPlayerId != local)
+    {
+        const cServerResourceParcel* parcel = army.GetParcel();
+        const cParcelRegion* region = parcel ? parcel->GetParcelRegion() : nullptr;
+        if (region && region->HasPlayer(local))
+            return;
+    }
     const float* position = army.GetPosition();
     const bool inCastle = (flags & cServerResourceArmyData::FLAG_BESIEGING) != 0;
     const bool onShip = (flags & cServerResourceArmyData::FLAG_ON_SHIP) != 0;

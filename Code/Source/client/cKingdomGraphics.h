@@ -77,7 +77,8 @@ public:
     // As the animated model, with the kingdom-map selection rings.
     bool SetModel(cModel* pModel) override;
     // "<name>_Upgrade" and "<name>_Damaged" of the map object types, when
-    // they exist, become the upgrade and damaged models at the kingdom scale.
+    // they exist, become the upgrade and damaged models at the client game's
+    // kingdom model scale (m_fKingdomScale without a client game).
     void LoadVariants(const char* pName);
     // Makes the flag pole and cloth once (scale 3.5 large, else 1.5) and
     // dresses the cloth in the house's first (variant) or second flag material.
