@@ -4,6 +4,7 @@
 
 #include "ai/cAIPlayer.h"
 #include "battle/cCastleComponentDatabase.h"
+#include "client/cClientGame.h"
 #include "core/GSInterpreter.h"
 #include "core/GSOperators.h"
 #include "core/GSUtilityFunctions.h"
@@ -106,6 +107,8 @@ const GSOperatorEntry* GetGameOperatorTable()
             g_ArmyListFunctions,
             // the local user and its selection
             g_UserScriptFunctions,
+            // the client game's requests
+            cClientGame::GetRequestScriptFunctions(),
             // the scenario's script library
             g_TriggerLibraryFunctions,
             // the scenario files
