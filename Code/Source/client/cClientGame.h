@@ -140,21 +140,21 @@ public:
 
     // ---- presentation of the server's notifications
     // What the single-player message system (and a network client's receive
-    // operations) hand to the client game. Each presents the change for the
-    // local player and returns nothing; a call naming an object the client
-    // game does not know does nothing. Most only take their values so far: the
-    // messages, dialogs and client objects they show come with the in-game
-    // interface.
+    // operations) hand to the client game. Each decides what the local player
+    // (the local user's house) gets: a line in the interface's message log,
+    // a voice or sound, a question or a screen; a test that fails shows
+    // nothing. Texts are posted by their keys, their {keyword} fields filled
+    // from the keyword values set just before.
     virtual void NotifyRansomCaptor(int32_t negotiation, int32_t captor, int32_t captive, const int32_t* knights,
                                     int32_t count);
     virtual void NotifyRansomCaptive(int32_t negotiation, int32_t captor, int32_t captive, const int32_t* knights,
                                      int32_t count);
     // The outcome of a vassal assignment: the vassal concerned (the one removed
-    // for a removal), the server game's code (0 made) and the removal mark.
+    // for a removal), the server game's code and the removal mark. Code 0 (made)
+    // plays the vassal's voice and, for an assignment, the assign sound; codes
+    // 1-4 say why it was refused; 5 that the vassal leaves.
     virtual void NotifyVassalAction(int32_t player, int32_t parcel, int32_t vassal, int32_t result, bool removal);
     virtual void NotifyCreateArmy(int32_t army, int32_t owner, const float position[3]);
-    // The army marches to the tile: the message system's move request.
-    bool RequestArmyMove(int32_t army, int32_t x, int32_t y);
     // Drops the client objects of an army and of a ship.
     virtual void RemoveResourceArmy(int32_t army);
     virtual void RemoveResourceShip(int32_t ship);
@@ -163,40 +163,99 @@ public:
     virtual void NotifyCombatArmy(int32_t combat, int32_t army);
     virtual void NotifyArmyJoinsBattle(int32_t combat, int32_t army);
     virtual void NotifyCombatNews(int32_t player, int32_t combat, int32_t news);
-    // mark: 0 single player, 1 a network game
-    virtual void NotifyBattleEnd(int32_t winner, int32_t multiplayer, int32_t loser);
+    // The kingdom changes hands: it leaves the former owner's kingdoms for
+    // the new owner's; its parcels are painted anew in any case.
+    virtual void NotifyKingdomOwner(int32_t kingdom, int32_t owner, int32_t former);
+    // A battle's or the game's end: multiplayer 0 single player, 1 a network
+    // game; the game object records the winner or the local loser.
+    virtual void NotifyBattleEnd(int32_t winner, int32_t multiplayer, int32_t value);
+    // The local house is the last human one: the script's question 53 is queued.
+    virtual void NotifyGameCallback53(int32_t player);
     virtual void NotifyPlayerDefeated(int32_t player, int32_t multiplayer, int32_t value);
     virtual void NotifyScenarioEnd(int32_t winner);
-    virtual void NotifyMercenaryButton(int32_t player, int32_t state);
+    // The mercenary button of the second house's parcel: its region becomes
+    // the region keyword for the local house.
+    virtual void NotifyMercenaryButton(int32_t player, int32_t parcel, int32_t other, int32_t otherParcel);
     virtual void NotifyRegionVassals(int32_t region, int32_t player, int32_t value);
     virtual void NotifyVassalLeaving(int32_t player, int32_t vassal);
+    // One vassal: one message naming him; several: a header, then one each.
     virtual void NotifyGainedVassals(int32_t player, const int32_t* vassals, int32_t count);
     virtual void NotifyVassalAvailable(int32_t player, int32_t vassal);
-    // An estate parcel lost its vassal and wants another.
+    virtual void NotifyReleaseCapturedVassal(int32_t player, int32_t vassal);
+    // An estate parcel of the local house has no vassal and wants one.
     virtual void NotifyEstateNeedsVassal(int32_t parcel);
+    // The ransom sound plays on every machine; the payer hears the message.
     virtual void NotifyPaidRansom(int32_t player, int32_t other, int32_t amount, const int32_t* knights,
                                   int32_t count);
     virtual void NotifyCantPayRansom(int32_t player, int32_t knight);
+    // (executing house, the knight's house, the knight's vassal)
     virtual void NotifyKnightExecuted(int32_t player, int32_t other, int32_t knight);
+    // (house, former house, vassal): a vassal available to the house unless it
+    // was the local house's already.
+    virtual void NotifyKnightReparented(int32_t player, int32_t former, int32_t vassal);
+    // (an unused value, house, vassal)
+    virtual void NotifyKnightReturnedHome(int32_t unused, int32_t player, int32_t vassal);
     virtual void NotifyNoMoneyToUpgradeCastle(int32_t player, int32_t parcel);
     virtual void NotifyUpgradeCastleDone(int32_t player, int32_t parcel);
-    virtual void NotifyReplaceRetainer(int32_t player, int32_t target1, int32_t target2, int32_t vassal,
-                                       int32_t record, int32_t target3);
-    virtual void NotifyAgentReport(int32_t player, int32_t region, int32_t kind, int32_t value1, int32_t value2);
+    // (house, action kind, new retainer kind, mercenary vassal, current
+    // retainer kind, target): without a current retainer the mercenary action
+    // is set at once; otherwise the user keeps it pending and question 62 asks
+    // whether the current retainer is to be replaced.
+    virtual void NotifyReplaceRetainer(int32_t player, int32_t kind, int32_t newKind, int32_t vassal,
+                                       int32_t currentKind, int32_t target);
+    // (agent owner, report kind, agent kind, target house, value): only report
+    // kind 6, for the owner or the target of the agent.
+    virtual void NotifyAgentReport(int32_t owner, int32_t report, int32_t agentKind, int32_t target, int32_t value);
+    // A castle parcel of the local house is attacked.
     virtual void NotifyCastleUnderAttack(int32_t player, int32_t parcel);
     // The local player hears that an overwhelming army entered the parcel (the army is not named).
     virtual void NotifyOverwhelmingArmy(int32_t army, int32_t parcel, int32_t player);
     // The local player's post-battle information: the record's entries and a value.
     virtual void NotifyPostBattleInfo(int32_t player, const int32_t* entries, int32_t count, int32_t value);
-    virtual void NotifyRatingChanged(int32_t player, int32_t type, int32_t level, int32_t value);
-    // The local player's battle news.
-    virtual void NotifyWallsBreached(int32_t player, int32_t battle, int32_t value);
-    virtual void NotifySurrender(int32_t player, int32_t battle, int32_t value);
-    virtual void NotifyRout(int32_t player, int32_t battle, int32_t value);
-    virtual void NotifyCompanyDied(int32_t player, int32_t battle, int32_t value);
-    virtual void NotifyKnightDied(int32_t player, int32_t battle, int32_t value);
+    // (house, rating type 0 chivalry 1 christianity 2 honor, change, church
+    // state 1 heretic 2 excommunicated 3 in the fold)
+    virtual void NotifyRatingChanged(int32_t player, int32_t type, int32_t change, int32_t church);
+    // The local player's battle news (the message system passes only the
+    // local player's): a category of 0 or more is the battle's ID.
+    virtual void NotifyWallsBreached(int32_t battle, int32_t player, int32_t object, int32_t attacker);
+    // (category, vassal or -1 for a garrison company, unit type, position x, y)
+    virtual void NotifyCompanySurrender(int32_t category, int32_t vassal, int32_t unitType, float x, float y);
+    virtual void NotifyCompanyRout(int32_t category, int32_t vassal, int32_t unitType, float x, float y);
+    virtual void NotifyCompanyDied(int32_t category, int32_t vassal, int32_t unitType, float x, float y);
+    virtual void NotifyKnightDied(int32_t category, int32_t vassal, int32_t unitType, bool knight, float x, float y);
+    virtual void NotifyEnemyWithdraw(int32_t category, bool surrender);
     virtual void NotifyBattleNews(int32_t player, int32_t battle, int32_t value);
     // ---- end of the presentation of notifications
+
+    // ---- requests
+    // The player's orders, each handed unchanged to the current message system
+    // (the game object's), which applies it at once (single player, host) or
+    // sends it to the server; each answers what the message system answered
+    // (false, null or nothing without one). None checks its arguments.
+    bool RequestArmyMove(int32_t army, int32_t x, int32_t y);
+    bool RequestArmyAttackArmy(int32_t army, int32_t target);
+    bool RequestArmyMerge(int32_t army, int32_t other);
+    bool RequestArmyMoveToParcel(int32_t army, int32_t parcel);
+    bool RequestArmyAttackParcel(int32_t army, int32_t parcel);
+    void RequestBatchCallToArms(int32_t count, const int32_t* parcels, int32_t x, int32_t y);
+    bool RequestArmySplit(int32_t army);
+    void RequestArmyDetachKnights(int32_t army, const int32_t* vassals, int32_t count);
+    bool RequestArmyRaze(int32_t army, int32_t parcel);
+    bool RequestArmySeaTravelToParcel(int32_t army, int32_t parcel);
+    // An army aboard a ship: the ship sails to the parcel.
+    bool RequestArmyTargetParcel(int32_t army, int32_t parcel);
+    bool RequestArmySeaTravelTo(int32_t army, int32_t x, int32_t y);
+    void RequestHireMercenary(int32_t player, int32_t parcel, int32_t mercenary);
+    // stance 1 defensive, 0 aggressive; answers the army (null when missing).
+    class cServerResourceArmyData* RequestArmyStance(int32_t army, int32_t stance);
+    bool RequestArmyForcedMarch(int32_t army, bool on);
+    bool RequestArmyPillage(int32_t army, bool on);
+    bool RequestStartCastleConstruction(int32_t parcel, int32_t layout, int32_t cost);
+    bool RequestRansomChoice(int32_t negotiation, int32_t value, const int32_t* knights, int32_t count);
+    void RequestRansomAnswer(int32_t negotiation, int32_t value, const int32_t* knights, int32_t count);
+    // The client side's script functions: DeclareAutomaticVictory.
+    static const struct GSOperatorEntry* GetRequestScriptFunctions();
+    // ---- end of the requests
 
 private:
     // Names the object after its type and registers it on the kingdom map

@@ -313,11 +313,17 @@ void cMessageSystemSinglePlayer::GameServerMessagePlayerDefeated(int32_t player,
     MS_PRESENT(NotifyPlayerDefeated(player, 0, value));
 }
 
+void cMessageSystemSinglePlayer::GameServerMessageGameCallback53(int32_t player)
+{
+    MS_PRESENT(NotifyGameCallback53(player));
+}
+
 void cMessageSystemSinglePlayer::GameServerMessageScenarioEnd(int32_t winner) { MS_PRESENT(NotifyScenarioEnd(winner)); }
 
-void cMessageSystemSinglePlayer::GameServerMessageMercenaryButton(int32_t player, int32_t state)
+void cMessageSystemSinglePlayer::GameServerMessageMercenaryButton(int32_t player, int32_t parcel, int32_t other,
+                                                                  int32_t otherParcel)
 {
-    MS_PRESENT(NotifyMercenaryButton(player, state));
+    MS_PRESENT(NotifyMercenaryButton(player, parcel, other, otherParcel));
 }
 
 void cMessageSystemSinglePlayer::GameServerMessageRegionVassals(int32_t region, int32_t player, int32_t value)
@@ -361,16 +367,21 @@ void cMessageSystemSinglePlayer::GameServerMessageKnightExecuted(int32_t player,
     MS_PRESENT(NotifyKnightExecuted(player, other, knight));
 }
 
-// A knight back with a house (reparented, home, or to the unassigned pool)
-// shows as a vassal available to it.
-void cMessageSystemSinglePlayer::GameServerMessageKnightReparented(int32_t player, int32_t, int32_t knight)
+void cMessageSystemSinglePlayer::GameServerMessageReleaseCapturedVassal(int32_t vassal, int32_t player)
 {
-    MS_PRESENT(NotifyVassalAvailable(player, knight));
+    MS_PRESENT(NotifyReleaseCapturedVassal(player, vassal));
 }
 
-void cMessageSystemSinglePlayer::GameServerMessageKnightReturnedHome(int32_t player, int32_t, int32_t knight)
+// A knight back with a house (reparented, home, or to the unassigned pool)
+// shows as a vassal available to it.
+void cMessageSystemSinglePlayer::GameServerMessageKnightReparented(int32_t player, int32_t other, int32_t knight)
 {
-    MS_PRESENT(NotifyVassalAvailable(player, knight));
+    MS_PRESENT(NotifyKnightReparented(player, other, knight));
+}
+
+void cMessageSystemSinglePlayer::GameServerMessageKnightReturnedHome(int32_t player, int32_t other, int32_t knight)
+{
+    MS_PRESENT(NotifyKnightReturnedHome(player, other, knight));
 }
 
 void cMessageSystemSinglePlayer::GameServerMessageKnightReturnedToUnassigned(int32_t player, int32_t, int32_t knight)
@@ -435,35 +446,41 @@ void cMessageSystemSinglePlayer::GameServerMessageRatingChanged(int32_t player, 
     MS_PRESENT(NotifyRatingChanged(player, type, level, value));
 }
 
-// Battle news reaches only the local player.
-void cMessageSystemSinglePlayer::GameServerMessageWallsBreached(int32_t player, int32_t battle, int32_t value)
+// Battle news reaches only the local player; a battle's ID is the news's
+// message category.
+void cMessageSystemSinglePlayer::GameServerMessageWallsBreached(int32_t player, int32_t battle, int32_t object,
+                                                                int32_t other)
 {
     if (MsIsLocalPlayer(player))
-        MS_PRESENT(NotifyWallsBreached(player, battle, value));
+        MS_PRESENT(NotifyWallsBreached(battle, player, object, other));
 }
 
-void cMessageSystemSinglePlayer::GameServerMessageSurrender(int32_t player, int32_t battle, int32_t value)
+void cMessageSystemSinglePlayer::GameServerMessageSurrender(int32_t player, int32_t battle, int32_t vassal,
+                                                            int32_t unitType, float x, float y)
 {
     if (MsIsLocalPlayer(player))
-        MS_PRESENT(NotifySurrender(player, battle, value));
+        MS_PRESENT(NotifyCompanySurrender(battle, vassal, unitType, x, y));
 }
 
-void cMessageSystemSinglePlayer::GameServerMessageRout(int32_t player, int32_t battle, int32_t value)
+void cMessageSystemSinglePlayer::GameServerMessageRout(int32_t player, int32_t battle, int32_t vassal,
+                                                       int32_t unitType, float x, float y)
 {
     if (MsIsLocalPlayer(player))
-        MS_PRESENT(NotifyRout(player, battle, value));
+        MS_PRESENT(NotifyCompanyRout(battle, vassal, unitType, x, y));
 }
 
-void cMessageSystemSinglePlayer::GameServerMessageCompanyDied(int32_t player, int32_t battle, int32_t value)
+void cMessageSystemSinglePlayer::GameServerMessageCompanyDied(int32_t player, int32_t battle, int32_t vassal,
+                                                              int32_t unitType, float x, float y)
 {
     if (MsIsLocalPlayer(player))
-        MS_PRESENT(NotifyCompanyDied(player, battle, value));
+        MS_PRESENT(NotifyCompanyDied(battle, vassal, unitType, x, y));
 }
 
-void cMessageSystemSinglePlayer::GameServerMessageKnightDied(int32_t player, int32_t battle, int32_t value)
+void cMessageSystemSinglePlayer::GameServerMessageKnightDied(int32_t player, int32_t battle, int32_t vassal,
+                                                             int32_t unitType, bool knight, float x, float y)
 {
     if (MsIsLocalPlayer(player))
-        MS_PRESENT(NotifyKnightDied(player, battle, value));
+        MS_PRESENT(NotifyKnightDied(battle, vassal, unitType, knight, x, y));
 }
 
 void cMessageSystemSinglePlayer::GameServerMessageBattleNews(int32_t player, int32_t battle, int32_t value)

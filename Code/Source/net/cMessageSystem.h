@@ -275,7 +275,11 @@ public:
     // the last human house, asked whether it claims victory
     virtual void GameServerMessageGameCallback53(int32_t /*player*/) {}
     virtual void GameServerMessageScenarioEnd(int32_t /*winner*/) {}
-    virtual void GameServerMessageMercenaryButton(int32_t /*player*/, int32_t /*state*/) {}
+    // (house, its parcel, the house whose parcel the button concerns, that parcel)
+    virtual void GameServerMessageMercenaryButton(int32_t /*player*/, int32_t /*parcel*/, int32_t /*other*/,
+                                                  int32_t /*otherParcel*/)
+    {
+    }
     virtual void GameServerMessageRegionVassals(int32_t /*region*/, int32_t /*player*/, int32_t /*value*/) {}
     virtual void GameServerMessageVassalLeaving(int32_t /*player*/, int32_t /*vassal*/) {}
     virtual void GameServerMessageGainedVassals(int32_t /*player*/, const int32_t* /*vassals*/, int32_t /*count*/) {}
@@ -379,12 +383,31 @@ public:
     {
     }
     virtual void GameServerMessageRelationshipChanged(int32_t /*from*/, int32_t /*to*/, int32_t /*relationship*/) {}
-    // battle news: (player, battle, value); shown only to the local player
-    virtual void GameServerMessageWallsBreached(int32_t /*player*/, int32_t /*battle*/, int32_t /*value*/) {}
-    virtual void GameServerMessageSurrender(int32_t /*player*/, int32_t /*battle*/, int32_t /*value*/) {}
-    virtual void GameServerMessageRout(int32_t /*player*/, int32_t /*battle*/, int32_t /*value*/) {}
-    virtual void GameServerMessageCompanyDied(int32_t /*player*/, int32_t /*battle*/, int32_t /*value*/) {}
-    virtual void GameServerMessageKnightDied(int32_t /*player*/, int32_t /*battle*/, int32_t /*value*/) {}
+    // battle news, shown only to the local player: the walls of the castle
+    // owner's castle are breached (castle owner, battle, object, other side);
+    // a company surrenders, routs or dies (player, battle, vassal or -1 for a
+    // garrison company, unit type, centre x, y); a company's knight dies
+    // (the same and whether he was the knight rather than a lieutenant).
+    virtual void GameServerMessageWallsBreached(int32_t /*player*/, int32_t /*battle*/, int32_t /*object*/,
+                                                int32_t /*other*/)
+    {
+    }
+    virtual void GameServerMessageSurrender(int32_t /*player*/, int32_t /*battle*/, int32_t /*vassal*/,
+                                            int32_t /*unitType*/, float /*x*/, float /*y*/)
+    {
+    }
+    virtual void GameServerMessageRout(int32_t /*player*/, int32_t /*battle*/, int32_t /*vassal*/,
+                                       int32_t /*unitType*/, float /*x*/, float /*y*/)
+    {
+    }
+    virtual void GameServerMessageCompanyDied(int32_t /*player*/, int32_t /*battle*/, int32_t /*vassal*/,
+                                              int32_t /*unitType*/, float /*x*/, float /*y*/)
+    {
+    }
+    virtual void GameServerMessageKnightDied(int32_t /*player*/, int32_t /*battle*/, int32_t /*vassal*/,
+                                             int32_t /*unitType*/, bool /*knight*/, float /*x*/, float /*y*/)
+    {
+    }
     virtual void GameServerMessageBattleNews(int32_t /*player*/, int32_t /*battle*/, int32_t /*value*/) {}
     virtual void GameServerMessageEvent(const cUIMessageEvent& /*event*/) {}
 
@@ -595,13 +618,16 @@ public:
     void GameServerMessageCombatNews(int32_t player, int32_t combat, int32_t news) override;
     void GameServerMessageGameEnd(int32_t winner, int32_t endCode) override;
     void GameServerMessagePlayerDefeated(int32_t player, int32_t value) override;
+    void GameServerMessageGameCallback53(int32_t player) override;
     void GameServerMessageScenarioEnd(int32_t winner) override;
-    void GameServerMessageMercenaryButton(int32_t player, int32_t state) override;
+    void GameServerMessageMercenaryButton(int32_t player, int32_t parcel, int32_t other,
+                                          int32_t otherParcel) override;
     void GameServerMessageRegionVassals(int32_t region, int32_t player, int32_t value) override;
     void GameServerMessageVassalLeaving(int32_t player, int32_t vassal) override;
     void GameServerMessageGainedVassals(int32_t player, const int32_t* vassals, int32_t count) override;
     void GameServerMessageVassalAvailable(int32_t player, int32_t vassal) override;
     void GameServerMessageRemoveKnightsFromRansomUI(int32_t knight) override;
+    void GameServerMessageReleaseCapturedVassal(int32_t vassal, int32_t player) override;
     void GameServerMessagePaidRansom(int32_t player, int32_t other, int32_t amount, const int32_t* knights,
                                      int32_t count) override;
     void GameServerMessageCantPayRansom(int32_t player, int32_t knight) override;
@@ -621,11 +647,15 @@ public:
                                          int32_t value) override;
     void GameServerMessageRansomDialog(int32_t player, int32_t negotiation) override;
     void GameServerMessageRatingChanged(int32_t player, int32_t type, int32_t level, int32_t value) override;
-    void GameServerMessageWallsBreached(int32_t player, int32_t battle, int32_t value) override;
-    void GameServerMessageSurrender(int32_t player, int32_t battle, int32_t value) override;
-    void GameServerMessageRout(int32_t player, int32_t battle, int32_t value) override;
-    void GameServerMessageCompanyDied(int32_t player, int32_t battle, int32_t value) override;
-    void GameServerMessageKnightDied(int32_t player, int32_t battle, int32_t value) override;
+    void GameServerMessageWallsBreached(int32_t player, int32_t battle, int32_t object, int32_t other) override;
+    void GameServerMessageSurrender(int32_t player, int32_t battle, int32_t vassal, int32_t unitType, float x,
+                                    float y) override;
+    void GameServerMessageRout(int32_t player, int32_t battle, int32_t vassal, int32_t unitType, float x,
+                               float y) override;
+    void GameServerMessageCompanyDied(int32_t player, int32_t battle, int32_t vassal, int32_t unitType, float x,
+                                      float y) override;
+    void GameServerMessageKnightDied(int32_t player, int32_t battle, int32_t vassal, int32_t unitType, bool knight,
+                                     float x, float y) override;
     void GameServerMessageBattleNews(int32_t player, int32_t battle, int32_t value) override;
     void GameServerMessageEvent(const cUIMessageEvent& event) override;
     void GameServerMessageOverwhelmingArmyEnterParcel(int32_t army, int32_t parcel, int32_t owner) override;

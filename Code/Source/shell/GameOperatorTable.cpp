@@ -107,6 +107,8 @@ const GSOperatorEntry* GetGameOperatorTable()
             g_ArmyListFunctions,
             // the local user and its selection
             g_UserScriptFunctions,
+            // the client game's requests
+            cClientGame::GetRequestScriptFunctions(),
             // the scenario's script library
             g_TriggerLibraryFunctions,
             // the scenario files

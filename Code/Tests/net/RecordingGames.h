@@ -168,7 +168,10 @@ public:
     void NotifyBattleEnd(int32_t w, int32_t m, int32_t l) override { m_Log.Add("NotifyBattleEnd", w, m, l); }
     void NotifyPlayerDefeated(int32_t p, int32_t m, int32_t v) override { m_Log.Add("NotifyPlayerDefeated", p, m, v); }
     void NotifyScenarioEnd(int32_t w) override { m_Log.Add("NotifyScenarioEnd", w); }
-    void NotifyMercenaryButton(int32_t p, int32_t s) override { m_Log.Add("NotifyMercenaryButton", p, s); }
+    void NotifyMercenaryButton(int32_t p, int32_t c, int32_t o, int32_t d) override
+    {
+        m_Log.Add("NotifyMercenaryButton", p, c, o, d);
+    }
     void NotifyRegionVassals(int32_t r, int32_t p, int32_t v) override { m_Log.Add("NotifyRegionVassals", r, p, v); }
     void NotifyVassalLeaving(int32_t p, int32_t v) override { m_Log.Add("NotifyVassalLeaving", p, v); }
     void NotifyGainedVassals(int32_t p, const int32_t* v, int32_t n) override
@@ -201,10 +204,35 @@ public:
     {
         m_Log.Add("NotifyRatingChanged", p, t, l, v);
     }
-    void NotifyWallsBreached(int32_t p, int32_t b, int32_t v) override { m_Log.Add("NotifyWallsBreached", p, b, v); }
-    void NotifySurrender(int32_t p, int32_t b, int32_t v) override { m_Log.Add("NotifySurrender", p, b, v); }
-    void NotifyRout(int32_t p, int32_t b, int32_t v) override { m_Log.Add("NotifyRout", p, b, v); }
-    void NotifyCompanyDied(int32_t p, int32_t b, int32_t v) override { m_Log.Add("NotifyCompanyDied", p, b, v); }
-    void NotifyKnightDied(int32_t p, int32_t b, int32_t v) override { m_Log.Add("NotifyKnightDied", p, b, v); }
+    void NotifyWallsBreached(int32_t b, int32_t p, int32_t o, int32_t a) override
+    {
+        m_Log.Add("NotifyWallsBreached", b, p, o, a);
+    }
+    void NotifyCompanySurrender(int32_t c, int32_t v, int32_t t, float x, float y) override
+    {
+        m_Log.Add("NotifyCompanySurrender", c, v, t, x, y);
+    }
+    void NotifyCompanyRout(int32_t c, int32_t v, int32_t t, float x, float y) override
+    {
+        m_Log.Add("NotifyCompanyRout", c, v, t, x, y);
+    }
+    void NotifyCompanyDied(int32_t c, int32_t v, int32_t t, float x, float y) override
+    {
+        m_Log.Add("NotifyCompanyDied", c, v, t, x, y);
+    }
+    void NotifyKnightDied(int32_t c, int32_t v, int32_t t, bool k, float x, float y) override
+    {
+        m_Log.Add("NotifyKnightDied", c, v, t, k, x, y);
+    }
+    void NotifyGameCallback53(int32_t p) override { m_Log.Add("NotifyGameCallback53", p); }
+    void NotifyReleaseCapturedVassal(int32_t p, int32_t v) override { m_Log.Add("NotifyReleaseCapturedVassal", p, v); }
+    void NotifyKnightReparented(int32_t p, int32_t f, int32_t v) override
+    {
+        m_Log.Add("NotifyKnightReparented", p, f, v);
+    }
+    void NotifyKnightReturnedHome(int32_t u, int32_t p, int32_t v) override
+    {
+        m_Log.Add("NotifyKnightReturnedHome", u, p, v);
+    }
     void NotifyBattleNews(int32_t p, int32_t b, int32_t v) override { m_Log.Add("NotifyBattleNews", p, b, v); }
 };

@@ -144,6 +144,7 @@ public:
         if (!m_bDone)
             kill(m_Pid, sig);
     }
+    pid_t Pid() const { return m_Pid; }
     // False once the process has ended (its exit code then kept for Wait).
     bool Running()
     {
@@ -201,12 +202,25 @@ inline bool GrabScreen(gl_screen::Image* shot, ShotArea area = ShotArea::ClientA
 inline bool GrabClientArea(gl_screen::Image* shot) { return GrabScreen(shot, ShotArea::ClientArea); }
 
 // What a failed wait leaves to look at: the whole display at full size and
-// its window tree, beside the build's shots ("<name>.fail.png", ".fail.txt").
-inline void DumpDisplay(const std::string& name)
+// its window tree, beside the build's shots ("<name>.fail.png", ".fail.txt"),
+// and of a game still running its display, its state and (with gdb at hand)
+// the stacks of its threads, so that a stall under load shows where it waits.
+inline void DumpDisplay(const std::string& name, pid_t gamePid = -1)
 {
     const std::string base = (fs::path(GAME_BINARY_DIR) / "startup_runs" / name).string() + ".fail";
-    RunShell("import -window root png:" + base + ".png 2>/dev/null; xwininfo -root -tree > " + base +
-             ".txt 2>&1");
+    RunShell("import -window root png:" + base + ".png 2>/dev/null; (echo \"test's DISPLAY=$DISPLAY\"; xwininfo -root -tree;"
+             " echo; echo 'X servers:'; ss -xlp 2>/dev/null | grep X11-unix; ls -l /tmp/.X*-lock) > " +
+             base + ".txt 2>&1");
+    if (gamePid <= 0 || kill(gamePid, 0) != 0)
+        return;
+    const std::string proc = "/proc/" + std::to_string(gamePid);
+    RunShell("(echo; echo \"game's environment:\"; tr '\\0' '\\n' < " + proc + "/environ | grep -E '^(DISPLAY|GAME_)';"
+             " grep -E '^(State|Threads|VmRSS)' " + proc + "/status;"
+             " for t in " + proc + "/task/*; do echo \"$t $(cat $t/comm) $(cut -d' ' -f3 $t/stat) $(cat $t/wchan)\"; done;"
+             " echo 'X server the game speaks to:'; for peer in $(ss -xp 2>/dev/null | grep 'pid=" + std::to_string(gamePid) +
+             ",' | awk '{print $8}'); do ss -xp 2>/dev/null | awk -v p=$peer '$6==p' | grep Xvfb; done;"
+             " command -v gdb >/dev/null && timeout 60 gdb -p " + std::to_string(gamePid) +
+             " -batch -ex 'thread apply all bt 30' 2>&1 | grep -E '^(Thread|#)') >> " + base + ".txt 2>&1");
 }
 
 // How a screen is waited for: the seconds at most (scaled by
@@ -254,7 +268,7 @@ inline bool WaitForScreen(GameProcess& game, const std::string& name, gl_screen:
         },
         wait.seconds, std::chrono::milliseconds(bUpdate ? 500 : 100));
     if (!bSeen || bEnded)
-        DumpDisplay(name);
+        DumpDisplay(name, bEnded ? -1 : game.Pid());
     return bSeen && !bEnded;
 }
 
