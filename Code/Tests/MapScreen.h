@@ -124,4 +124,32 @@ inline void BeginFrame(IDirect3DDevice8* dev, Scene& scene, const FrameSetup& f,
     g_pRenderStateManager->SetRenderState(D3DRS_ZENABLE, TRUE);
     g_pRenderStateManager->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
 }
+
+// The afternoon the Vael screen tests draw in: a blue sky, sunlight from the
+// south-west on a white material, a 45-degree view from the eye to the target
+// (renderer space).
+inline FrameSetup VaelAfternoon(int width, int height, D3DXVECTOR3 eye, D3DXVECTOR3 target)
+{
+    FrameSetup f;
+    f.width = width, f.height = height;
+    f.eye = eye;
+    f.target = target;
+    f.fovY = D3DX_PI / 4;
+    f.nearZ = 2.0f;
+    f.clear = D3DCOLOR_XRGB(40, 80, 150);
+    f.sun = {1.0f, 0.96f, 0.86f, 1.0f};
+    f.sunDirection = {0.45f, -0.7f, 0.55f};
+    f.ambient = D3DCOLOR_XRGB(80, 80, 80);
+    return f;
+}
+
+// Ends the scene BeginFrame began (no device error since), reads the frame
+// back and presents it.
+inline void EndFrame(IDirect3DDevice8* dev, uint32_t errors, int width, int height, gl_screen::Image* frame)
+{
+    ASSERT_EQ(dev->EndScene(), D3D_OK);
+    EXPECT_EQ(GetLastDXError().m_uCount, errors) << GetLastDXError().m_Message;
+    ASSERT_TRUE(gl_screen::ReadFrame(dev, width, height, frame));
+    EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+}
 }  // namespace map_screen

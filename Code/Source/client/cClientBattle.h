@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "client/cClientObjectList.h"
+
 class cServerBattleGameObject;
 
 class cClientCompany
@@ -40,3 +42,33 @@ public:
 
 // The client's current battle; null when none.
 extern cClientBattle* g_pClientBattle;
+
+// The client side of a resource-level combat on the kingdom map, owned by its
+// client object: the two lists of the battle's client objects (units, and
+// the objects that stand still), whose objects it deletes with itself.
+class cClientResourceBattleInfo
+{
+public:
+    cClientResourceBattleInfo() = default;
+    ~cClientResourceBattleInfo()
+    {
+        m_Units.DeleteAll();
+        m_Statics.DeleteAll();
+    }
+    cClientResourceBattleInfo(const cClientResourceBattleInfo&) = delete;
+    cClientResourceBattleInfo& operator=(const cClientResourceBattleInfo&) = delete;
+
+    cClientObjectList m_Units;
+    cClientObjectList m_Statics;
+};
+
+// The list of the client battle records (all zero at creation).
+class cClientBattleList
+{
+public:
+    cClientBattle* m_pHead = nullptr;
+    int32_t m_iCount = 0;
+};
+
+// The registry's client battle list, published at start-up.
+extern cClientBattleList* g_pClientBattleList;

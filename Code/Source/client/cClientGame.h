@@ -1,26 +1,42 @@
-// The client game: the one object through which the simulation creates the
-// graphics of its objects. There is one for the whole run (the start-up
-// creates it); nothing deletes it.
+// The client game: the presentation side of the whole game. For every server
+// object the player can see it keeps one client object (client/
+// cClientGameObject.h) with its graphic and its animation state machine.
+// There is one for the whole run (the start-up creates it); nothing deletes
+// it.
 //
-// Its objects of the kingdom map: the models of the resource
-// level's trees and buildings and of the border posts. Only creation, removal
-// and the per-frame queueing of their model instances are here so far.
+// The kingdom map's objects:
+// - trees (kind 2), buildings (kind 3) and border pieces (kind 4) are models of
+//   their map object types at their positions; trees and buildings are scaled
+//   by the kingdom model scale (0.5 at start, the script function
+//   SetKingdomGrannyModelScale), border pieces keep their models' size. To
+//   register one on the kingdom map is to add it to the registry (not a
+//   border piece: it has no server object), to the terrain patches its bounds
+//   cover and to the map's list of client objects;
+// - armies and ships go in the kingdom map's list of moving objects only.
+// Every creation needs the kingdom map and a model that loads; otherwise it
+// returns null and creates nothing.
 //
-// A kingdom-map object (kind 2 tree, 3 building) is the model of its map object
-// type placed at the object's position and scaled by the kingdom model scale
-// (0.5 at start); a border piece (kind 4) keeps its model's own size. Types
-// without a model path, and models that cannot be loaded, create nothing.
+// The armies log "armies_debug.txt" gets the creation and removal of army
+// and ship objects while debug flag 0x400000 is on.
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <vector>
 
+class cAnimation;
+class cArmyAnimationTable;
+class cBorderPost;
 class cBorderSystem;
-class cGrannySystem;
-class cMapObjectDatabase;
-class cModelInstance;
+class cClientBattle;
+class cClientGameObject;
+class cClientObjectRegistry;
+class cMapObjectType;
+class cModel;
+class cServerResourceArmy;
 class cServerResourceLevel;
+class cServerResourceObject;
+class cServerResourceShip;
+struct GSOperatorEntry;
 
 class cClientGame
 {
@@ -30,36 +46,91 @@ public:
         KIND_TREE = 2,
         KIND_BUILDING = 3,
         KIND_BORDER_PIECE = 4,
+        KIND_SHIP = 7,
     };
+    // The model detail level the graphics are drawn at.
+    static constexpr int32_t kModelDetailLevel = 3;
 
     cClientGame();
     virtual ~cClientGame();
     cClientGame(const cClientGame&) = delete;
     cClientGame& operator=(const cClientGame&) = delete;
 
-    // The model of the type at the position (world x, y and height); null when
-    // the type, its model path or its model is missing.
-    cModelInstance* CreateResourceObject(int32_t kind, int32_t serverObjectId, int32_t typeId,
+    // ---- the kingdom map's trees, buildings and border pieces
+    // The server game makes the tree, then AddResourceObject shows it.
+    virtual cClientGameObject* CreateTree(int32_t typeId, const float position[3]);
+    // The server game makes the building, then CreateResourceBuildingObject.
+    virtual cClientGameObject* CreateResourceBuilding(int32_t typeId, const float position[3], int32_t owner,
+                                                      bool bLargeFlag);
+    // The type's model at the position; the server object (null for none)
+    // points back to the client object.
+    virtual cClientGameObject* CreateResourceObject(int32_t kind, cServerResourceObject* pServer, int32_t typeId,
+                                                    const float position[3]);
+    // A post without a server object; the record's flags and side counts
+    // choose its flags and arrows (bit 7: not drawn).
+    virtual cClientGameObject* CreateBorderPiece(int32_t typeId, const float position[3], const cBorderPost& record);
+    // An animated model whose model and animation are loaded on the first
+    // call only and kept for every later call.
+    virtual cClientGameObject* CreateAnimatedResourceObject(int32_t kind, cServerResourceObject* pServer,
+                                                            int32_t typeId, const float position[3]);
+    // A parcel building: its variants for a castle, the owner's flag.
+    virtual cClientGameObject* CreateResourceBuildingObject(int32_t kind, cServerResourceObject* pServer,
+                                                            int32_t typeId, const float position[3], int32_t owner,
+                                                            bool bLargeFlag);
+    // Every tree and building of the server game's resource objects on the
+    // tile goes, client object and all.
+    virtual void RemoveResourceObjectsAtTile(int32_t x, int32_t y);
+    // The registry entry of the ID goes in any case; its client object leaves
+    // the terrain patches and the map's list and is deleted.
+    virtual void RemoveClientObject(int32_t serverObjectId);
+
+    // The server game's object of the ID (made with a record at the position
+    // when there is none), then CreateResourceObject.
+    cClientGameObject* AddResourceObject(int32_t kind, int32_t serverObjectId, int32_t typeId,
                                          const float position[3]);
-    cModelInstance* CreateBorderPiece(int32_t typeId, const float position[3]);
-    // The presentation of every tree and building of the resource level.
+
+    // ---- armies and ships (the kingdom map's moving objects)
+    // The server ship of the ID (on a network client made at the position,
+    // with the parcel and player), then CreateShipObject.
+    cClientGameObject* CreateClientResourceShip(int32_t shipId, int32_t player, int32_t parcel,
+                                                const float position[3]);
+    cClientGameObject* CreateShipObject(cServerResourceShip* pShip, const float position[3], int32_t player);
+    // The server army of the ID (made when there is none), then
+    // CreateClientResourceArmy.
+    cClientGameObject* AddClientArmy(int32_t armyId, int32_t player, const float position[3]);
+    cClientGameObject* CreateClientResourceArmy(cServerResourceArmy* pArmy, const float position[3], int32_t player);
+    // The first moving object showing the army (ship) of the ID leaves the
+    // list and is deleted; nothing when none does.
+    void RemoveClientArmy(int32_t armyId);
+    void RemoveClientShip(int32_t shipId);
+
+    // ---- the shell's calls
+    // The client objects of every tree and building of the resource level
+    // that has none yet; answers how many were created.
     int32_t CreateResourceObjects(const cServerResourceLevel& level);
-    // The post models of every border post that was given a model.
+    // The client object of one tree or building read from a file: a building
+    // as a resource building (kind 3), anything else by its type code.
+    cClientGameObject* CreateLoadedObject(cServerResourceObject& object);
+    // The pieces of every border post that was given a model.
     int32_t CreateBorderPieces(const cBorderSystem& borders);
     // The border pieces made anew for the posts as they are now (after the
     // borders were rebuilt); answers how many were created.
     int32_t RefreshBorderPieces(const cBorderSystem& borders);
-    // Every client object of the kind removed.
-    void RemoveKind(int32_t kind);
-    // Removes the client object of the server object ID; false when none.
-    bool RemoveClientObject(int32_t serverObjectId);
+    // The game is cleared: the registry is emptied.
+    void ClearGame();
+    // The game ends: every client object of the kingdom map (its lists, the
+    // moving objects) is deleted and the registry emptied.
     void RemoveAll();
-    // Queues every model instance into the render list (once a frame); they
-    // stand still, so the renderer may draw them merged.
-    void QueueObjects(cGrannySystem& granny, int32_t list) const;
+    // A saved game was loaded: the armies and ships get their client objects.
+    void RebuildAfterLoad();
 
-    int32_t GetObjectCount() const { return int32_t(m_Objects.size()); }
+    cClientObjectRegistry& GetRegistry() const { return *m_pRegistry; }
+    // Slots 1..6 are loaded as armies are made; the army machines read them.
+    const cArmyAnimationTable& GetArmyAnimations() const { return *m_pArmyAnimations; }
+
     float m_fKingdomModelScale = 0.5f;
+    // The client battle records, newest first; null when none.
+    cClientBattle* m_pClientBattles = nullptr;
 
     // The battle scoring screen at the end of a battle-only game: kept as it
     // is when it is open and bKeepIfOpen is set; otherwise every dialog is
@@ -187,23 +258,38 @@ public:
     // ---- end of the requests
 
 private:
-    struct sObject
-    {
-        int32_t kind;
-        int32_t serverObjectId;
-        std::unique_ptr<cModelInstance> instance;
-    };
-    cModelInstance* Create(int32_t kind, int32_t serverObjectId, int32_t typeId, const float position[3]);
-    std::vector<sObject> m_Objects;
+    // Names the object after its type and registers it on the kingdom map
+    // (registry, patches, list); answers the object.
+    cClientGameObject* RegisterOnKingdomMap(cClientGameObject* pObject, const cMapObjectType* type,
+                                            const float position[3]);
+    // The first moving object whose server object is of the type and ID.
+    void RemoveMovingObject(int32_t serverType, int32_t id);
+
+    cClientObjectRegistry* m_pRegistry;
+    std::unique_ptr<cArmyAnimationTable> m_pArmyAnimations;
+    // The one model and animation of CreateAnimatedResourceObject.
+    cModel* m_pAnimatedModel = nullptr;
+    cAnimation* m_pAnimatedAnimation = nullptr;
+    bool m_bAnimatedLoaded = false;
 };
 
 // The client game with full battle graphics, the one the start-up creates.
 // The battle objects' creation operations come with the battle graphics.
+// The message system hands it the armies and ships it shows.
 class cClientFullGame : public cClientGame
 {
+public:
+    void NotifyCreateArmy(int32_t army, int32_t owner, const float position[3]) override;
+    void NotifyCreateShip(int32_t ship, int32_t owner, int32_t parcel, const float position[3]) override;
+    void RemoveResourceArmy(int32_t army) override;
+    void RemoveResourceShip(int32_t ship) override;
 };
 
 // The one client game; null until the start-up or a test sets it.
 extern cClientGame* g_pClientGame;
-// Creates the full client game once and keeps it in g_pClientGame.
+// Creates the full client game once and keeps it in g_pClientGame (and its
+// registry's client battle list in g_pClientBattleList).
 cClientGame* CreateClientGame();
+
+// SetKingdomGrannyModelScale.
+extern const GSOperatorEntry g_ClientGameFunctions[];

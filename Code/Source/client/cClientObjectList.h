@@ -5,12 +5,22 @@
 // The list does not own its objects: only DeleteObjects and DeleteAll delete
 // them (each through its own destructor). Removal fills the hole with the last
 // entry, so the order of the remaining objects is not kept.
+//
+// The per-frame passes (time: the renderer's time in seconds):
+// - Update: every object's movement step (only in a frame in which a game
+//   tick ran, or in every frame at the slow speed), then its state machine;
+// - DrawVisible: the objects standing in a visible block of the current map
+//   are drawn, from their second visible frame on;
+// - DrawAll, RenderStateMachines: every graphic drawn, every machine rendered.
+// Update and DrawVisible expect no null entries; the others skip them.
 #pragma once
 
 #include <cstdint>
 
 #include "client/cClientGameObject.h"
 #include "core/cDynArray.h"
+
+class cBaseMap;
 
 class cClientObjectList
 {
@@ -35,6 +45,22 @@ public:
     void DeleteObjects();
     // DeleteObjects, then FreeStorage.
     void DeleteAll();
+
+    // ---- per-frame passes
+    void Update(float time);
+    void DrawVisible(float time);
+    void DrawAll();
+    void RenderStateMachines(float time);
+    // Whether the movement step runs in a frame of that time: a game tick ran
+    // in this frame (the time is the one recorded at the last tick), or the
+    // game does not run at normal speed.
+    static bool IsMovementFrame(float time);
+    // DrawVisible against the map (the scene's current map in the pass).
+    void DrawVisibleOn(const cBaseMap& map);
+    // Every later entry whose name equals an earlier one's (without regard to
+    // case) and whose model stands at exactly the same place is deleted, each
+    // pair logged to the game's log; answers how many went.
+    int32_t RemoveDuplicateSprites();
 
 private:
     cDynArray<cClientGameObject*> m_Items;

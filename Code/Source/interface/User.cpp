@@ -1,11 +1,14 @@
 #include "interface/User.h"
 
+#include "client/cClientGameObject.h"
+#include "client/cKingdomGraphics.h"
 #include "core/cLogFile.h"
 #include "houses/cPlayer.h"
 #include "houses/cVassalSystem.h"
 #include "interface/PhraseKeywords.h"
 #include "interface/cUIMessageSystem.h"
 #include "maps/cKingdomMap.h"
+#include "render/cParticleEmitter.h"
 #include "resource/cKnightData.h"
 #include "resource/cServerGame.h"
 #include "resource/cServerResourceSystems.h"
@@ -28,6 +31,14 @@ constexpr double kPromptRepeatSeconds = 15.0;
 constexpr int32_t kPhraseKeywordVassal = 15;
 
 cServerArmyList& Armies() { return GetServerGame().GetResourceLevel().m_Armies; }
+
+// The selection ring of the army's figure on the kingdom map.
+void ShowArmyMarker(const cServerResourceArmy* army, bool bSelected)
+{
+    cClientGameObject* object = army ? army->m_pClientObject : nullptr;
+    if (auto* graphic = object ? dynamic_cast<cClientResourceArmyGraphic*>(object->m_pGraphic) : nullptr)
+        graphic->SetResourceObjectSelected(bSelected);
+}
 cServerParcelTable& Parcels() { return GetServerGame().GetResourceLevel().m_Parcels; }
 cServerResourceArmy* Army(int32_t id) { return id == -1 ? nullptr : Armies().GetArmy(id); }
 cServerResourceParcel* UserParcel(int32_t id)
@@ -91,6 +102,8 @@ bool User::IsInGame() const { return gGame.IsMapEditorActive() || m_iPlayerID !=
 
 void User::ClearSelection()
 {
+    for (int32_t i = 0; i < m_iSelectedArmyCount; ++i)
+        ShowArmyMarker(Army(m_aiSelectedArmies[i]), false);
     std::fill(std::begin(m_aiSelectedArmies), std::end(m_aiSelectedArmies), -1);
     m_iSelectedArmyCount = 0;
     for (int32_t& id : m_aiSelectedParcels)
@@ -117,6 +130,7 @@ void User::AppendArmy(cServerResourceArmy& army)
     m_SelectionBounds.AddPoint(x, y);
     m_aiSelectedArmies[m_iSelectedArmyCount++] = army.GetID();
     ComputeSelectionCenter();
+    ShowArmyMarker(&army, true);
 }
 
 void User::ShowSingleSelection()
@@ -144,6 +158,8 @@ bool User::AddSelectedArmy(int32_t player, int32_t army, bool bKeepAll)
         // A field army takes the place of a garrison army on its tile.
         if (!HasGarrisonBits(*a) && HasGarrisonBits(*s))
         {
+            ShowArmyMarker(s, false);
+            ShowArmyMarker(a, true);
             m_aiSelectedArmies[i] = army;
             return true;
         }

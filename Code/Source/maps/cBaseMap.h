@@ -376,6 +376,9 @@ public:
     virtual void RenderTerrain();
     virtual void DrawOverlays();
     virtual void DrawObjects();
+    // The per-frame passes over the map's client object lists (DrawObjects
+    // runs them, after the terrain has marked the visible blocks).
+    virtual void UpdateClientObjects(float time);
 
     // The camera distance the scroll speed is measured against, and the five
     // (distance, terrain detail level) pairs the scene chooses from.
@@ -398,6 +401,9 @@ public:
     // it must be given the position the object was added at.
     void AddObjectToPatches(cClientGameObject* pObject, const cModelInstance* pGraphic, float x, float y);
     void RemoveObjectFromPatches(cClientGameObject* pObject, const cModelInstance* pGraphic, float x, float y);
+    // The same for a client object by the model instance of its graphic.
+    void AddObjectToPatches(cClientGameObject* pObject, float x, float y);
+    void RemoveObjectFromPatches(cClientGameObject* pObject, float x, float y);
     // Empties every patch's list (the objects are not deleted).
     void ClearPatchObjectLists();
     int32_t GetPatchCount() const { return m_PatchGrid.GetPatchCount(); }
@@ -407,6 +413,10 @@ public:
     // visible: the block of its position, and with bBuilding also those of the
     // four corners of its bounding square there.
     bool IsObjectInVisibleBlock(const cModelInstance& graphic, bool bBuilding, const cTileRenderMap& visible) const;
+    // The same for a client object against this map's render map (its blocks
+    // are marked visible as the terrain is drawn); false for an object without
+    // a model instance or a map without a render map.
+    virtual bool IsObjectInVisibleBlock(bool bBuilding, const cClientGameObject& object) const;
 
     // ---- debug drawing (while the scene's debug overlay is on)
     // Tile outlines, batched between Begin and End; the corner heights are the

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "client/cClientGame.h"
+#include "client/cClientGraphic.h"
 #include "client/cClientObjectList.h"
 #include "core/WideFormat.h"
 #include "dialog/DlgItem.h"
@@ -196,15 +197,24 @@ void cBaseMap::RenderTerrain()
 }
 void cBaseMap::DrawOverlays() {}
 
+void cBaseMap::UpdateClientObjects(float time)
+{
+    // The map's own objects stand still; they are drawn as their blocks come
+    // into view.
+    if (m_pObjectList)
+    {
+        m_pObjectList->Update(time);
+        m_pObjectList->DrawVisible(time);
+    }
+}
+
 void cBaseMap::DrawObjects()
 {
     Scene* pScene = gGraphics.getCurrentScene();
     if (!g_pGrannySystem || !pScene)
         return;
     const cCamera& camera = *pScene->GetCamera();
-    // The client game's kingdom-map objects (trees, buildings, border posts).
-    if (g_pClientGame && IsKingdomMap())
-        g_pClientGame->QueueObjects(*g_pGrannySystem, 0);
+    UpdateClientObjects(gGame.m_Clock.m_fRenderTime);
     g_pGrannySystem->RenderFrame(camera.GetPitch(), camera.GetYaw(), pScene->viewMatrixStack.get().matrix);
     // The particles after the models: the live emitters move once a frame.
     g_ParticleEmitterList.UpdateAll(g_fFrameSeconds, GetBaseConfig().m_fParticleScale);
@@ -259,6 +269,24 @@ void cBaseMap::RemoveObjectFromPatches(cClientGameObject* pObject, const cModelI
     int32_t rect[4];
     if (pObject && ObjectPatchRect(m_TileMap, pGraphic, x, y, rect))
         ForObjectPatches(m_PatchGrid, rect, [pObject](cClientObjectList& list) { list.Remove(pObject); });
+}
+
+namespace
+{
+const cModelInstance* ObjectInstance(const cClientGameObject* pObject)
+{
+    return pObject && pObject->m_pGraphic ? pObject->m_pGraphic->GetModelInstance() : nullptr;
+}
+}  // namespace
+
+void cBaseMap::AddObjectToPatches(cClientGameObject* pObject, float x, float y)
+{
+    AddObjectToPatches(pObject, ObjectInstance(pObject), x, y);
+}
+
+void cBaseMap::RemoveObjectFromPatches(cClientGameObject* pObject, float x, float y)
+{
+    RemoveObjectFromPatches(pObject, ObjectInstance(pObject), x, y);
 }
 
 void cBaseMap::ClearPatchObjectLists()
@@ -524,4 +552,11 @@ void cBaseMap::DrawSelectionBox()
     };
     for (const RECT& edge : edges)
         m_pSelectionSprite->ClearRect(kSelectionBoxColour, edge);
+}
+
+bool cBaseMap::IsObjectInVisibleBlock(bool bBuilding, const cClientGameObject& object) const
+{
+    const cModelInstance* pInstance = ObjectInstance(&object);
+    const cTileRenderMap* pVisible = GetOwnRenderMap();
+    return pInstance && pVisible && IsObjectInVisibleBlock(*pInstance, bBuilding, *pVisible);
 }

@@ -1,5 +1,6 @@
 #include "maps/cKingdomMap.h"
 
+#include "client/cClientObjectList.h"
 #include "core/ByteStream.h"
 #include "core/cProfileTimerSet.h"
 #include "maps/cMapBitmap.h"
@@ -7,7 +8,7 @@
 
 #include <vector>
 
-cKingdomMap::cKingdomMap()
+cKingdomMap::cKingdomMap() : m_pMovingObjects(std::make_unique<cClientObjectList>())
 {
     m_BorderSystem.SetMap(this);
 }
@@ -15,6 +16,13 @@ cKingdomMap::cKingdomMap()
 cKingdomMap::~cKingdomMap()
 {
     cKingdomMap::Clear();
+}
+
+void cKingdomMap::UpdateClientObjects(float time)
+{
+    cBaseMap::UpdateClientObjects(time);
+    m_pMovingObjects->Update(time);
+    m_pMovingObjects->DrawVisible(time);
 }
 
 cOverviewMap* cKingdomMap::GetOverviewMap()
@@ -56,6 +64,7 @@ bool cKingdomMap::BuildTerrainPatches(int32_t patchesPerSide)
 void cKingdomMap::Clear()
 {
     cBaseMap::Clear();
+    m_pMovingObjects->DeleteAll();
     m_bCreated = false;
     m_BorderSystem.Reset();
     FreeParcelGrid();

@@ -118,6 +118,11 @@ public:
     // end-game popup) is shown.
     virtual bool IsBlockingDialogShown() const;
 
+    // The armies and ships: moving objects, neither in the registry nor on
+    // the terrain patches. The map owns them: clearing the map deletes them.
+    cClientObjectList* GetMovingObjectList() const { return m_pMovingObjects.get(); }
+    void UpdateClientObjects(float time) override;
+
     cBorderSystem& GetBorderSystem() { return m_BorderSystem; }
     cParcelRegionlist& GetParcelRegions() { return m_ParcelRegions; }
     const cParcelRegionlist& GetParcelRegions() const { return m_ParcelRegions; }
@@ -140,4 +145,5 @@ private:
     cKingdomList m_Kingdoms;
     cBorderSystem m_BorderSystem;
     std::unique_ptr<cKingdomOverview> m_pOverview;
+    std::unique_ptr<cClientObjectList> m_pMovingObjects;
 };

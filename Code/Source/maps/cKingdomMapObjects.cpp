@@ -280,7 +280,7 @@ void CreateBrushModels(const cServerResourceLevel& level, int32_t firstId)
     for (const auto& object : level.GetObjects()) {
         const cServerResourceObjectData& data = object->GetData();
         if (data.GetID() >= firstId)
-            g_pClientGame->CreateResourceObject(cClientGame::KIND_TREE, data.GetID(), data.GetTypeID(),
+            g_pClientGame->CreateResourceObject(cClientGame::KIND_TREE, object.get(), data.GetTypeID(),
                                                 data.GetPosition());
     }
 }

@@ -187,11 +187,8 @@ bool cServerResourceLevel::LoadResourceObjects(cByteReader& in, int32_t version,
             }
         }
         // The client game shows it: a building as kind 3, anything else by its type code.
-        if (g_pClientGame) {
-            const cServerResourceObjectData& data = object->GetData();
-            g_pClientGame->CreateResourceObject(object->GetType(), data.GetID(), data.GetTypeID(),
-                                                data.GetPosition());
-        }
+        if (g_pClientGame)
+            g_pClientGame->CreateLoadedObject(*object);
         m_ObjectList.push_back(std::move(object));
         m_iObjectCount = int32_t(m_ObjectList.size());
     }

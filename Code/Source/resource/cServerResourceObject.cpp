@@ -15,6 +15,9 @@ cServerResourceObject::cServerResourceObject(int32_t objectId, int32_t typeId, c
 
 cServerResourceObject::~cServerResourceObject()
 {
+    // A client object still showing this one forgets it.
+    if (m_pClientObject)
+        m_pClientObject->DetachServerObject();
     m_pAI.reset();
     m_pData.reset();
 }

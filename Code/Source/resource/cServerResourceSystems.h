@@ -23,6 +23,9 @@ public:
     virtual ~cServerShipList();
     virtual void Tick() {}
     void AddShip(std::unique_ptr<cServerResourceShip> ship);
+    // A network client's mirror of a ship the server announced: a new ship of
+    // the ID at the position, listed.
+    cServerResourceShip* CreateAndAddShip(int32_t id, const float position[3]);
     // The ship of that ID; null when none.
     cServerResourceShip* GetShip(int32_t id) const;
     // The ship whose record holds the army on board; null when none.
@@ -35,6 +38,7 @@ public:
     virtual cServerResourceShip* GetIdleShipAtParcel(int32_t /*parcelID*/) { return nullptr; }
     virtual cServerResourceShip* CreateShipAtParcel(int32_t /*parcelID*/) { return nullptr; }
     size_t GetShipCount() const { return m_Ships.size(); }
+    const std::vector<std::unique_ptr<cServerResourceShip>>& GetShips() const { return m_Ships; }
 
 private:
     std::vector<std::unique_ptr<cServerResourceShip>> m_Ships;

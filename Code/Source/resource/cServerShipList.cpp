@@ -14,6 +14,15 @@ void cServerShipList::AddShip(std::unique_ptr<cServerResourceShip> ship)
         m_Ships.push_back(std::move(ship));
 }
 
+cServerResourceShip* cServerShipList::CreateAndAddShip(int32_t id, const float position[3])
+{
+    auto ship = std::make_unique<cServerResourceShip>();
+    ship->GetShipData().m_iObjectId = id;
+    ship->GetShipData().SetPosition(position);
+    m_Ships.push_back(std::move(ship));
+    return m_Ships.back().get();
+}
+
 cServerResourceShip* cServerShipList::GetShip(int32_t id) const
 {
     for (const auto& ship : m_Ships)

@@ -172,7 +172,11 @@ bool cGame::RestoreAfterLoad()
     // The client game's post-load step: the posts' models after the borders
     // were rebuilt (the trees and buildings came with their chunk).
     if (pKingdom && g_pClientGame)
+    {
         g_pClientGame->RefreshBorderPieces(pKingdom->GetBorderSystem());
+        // The armies and ships of the file are shown again.
+        g_pClientGame->RebuildAfterLoad();
+    }
     ProgressStep();
     // The main buildings show their owners again, a castle without vassal as
     // vacant. The client battles, the interface states and the script

@@ -143,9 +143,8 @@ bool cGame::ClearMap(int32_t index)
     if (index >= 0 && index < kMapCount)
         if (cBaseMap* pMap = m_MapList.GetMap(index))
             pMap->Clear();
-    // The client objects shown so far stand on the kingdom map.
-    if (index == KINGDOM && g_pClientGame)
-        g_pClientGame->RemoveAll();
+    // The client objects shown so far stood on the kingdom map, which deleted
+    // them (their registry entries went with them).
     return true;
 }
 

@@ -116,7 +116,9 @@ const GSOperatorEntry* GetGameOperatorTable()
             // the scenario texts and the campaigns
             g_ScenarioTextFunctions, g_CampaignFunctions,
             // the goal pages, goal lists and victory-conditions panels
-            g_MissionGoalFunctions};
+            g_MissionGoalFunctions,
+            // the client game's settings
+            g_ClientGameFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)

@@ -55,6 +55,7 @@ void cGame::AdvanceTick()
 
 void cGame::RunTicks()
 {
+    m_Clock.m_fRenderTime += g_fFrameSeconds;
     if (m_uFlags & GAME_FLAG_GAME_LOADED)
     {
         // The time spent loading produces no ticks.
@@ -73,6 +74,8 @@ void cGame::RunTicks()
     if (pMessages->m_bStopped)
         n = 0;
     cServerGame& server = GetServerGame();
+    if (n > 0)
+        m_Clock.m_fLastTickTime = m_Clock.m_fRenderTime;
     for (int32_t i = 0; i < n; ++i)
     {
         AdvanceTick();

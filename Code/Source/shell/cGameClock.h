@@ -106,6 +106,11 @@ public:
     double m_dBattleOpenValue = 0.0;
     double m_dAccumulator = 0.0;
     double m_dSpeedFactor = 1.0;
+    // The renderer's time in seconds of the current frame and the time
+    // recorded when the most recent game tick ran (not saved): they are equal
+    // in a frame in which a tick ran.
+    float m_fRenderTime = 0.0f;
+    float m_fLastTickTime = -1.0f;
     cTimingSlot m_TickTiming[3];
     cTimingSlot m_RenderTiming[3];
     int32_t m_iYear = kStartYear;

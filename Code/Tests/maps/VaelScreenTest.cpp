@@ -37,22 +37,14 @@ namespace
 {
 constexpr int kWidth = 240, kHeight = 180;
 
-void DrawFrame(IDirect3DDevice8* dev, Scene& scene, cKingdomMap& map, cClientGame& client, cGrannySystem& granny,
+void DrawFrame(IDirect3DDevice8* dev, Scene& scene, cKingdomMap& map, cGrannySystem& granny,
                gl_screen::Image* frame)
 {
     // The eye south-west of the map's middle, high up, looking north-east over
     // the castles of the middle regions and the woods; afternoon sunlight from
     // the south-west on a white material.
-    map_screen::FrameSetup f;
-    f.width = kWidth, f.height = kHeight;
-    f.eye = {78.0f, 34.0f, 6.0f};
-    f.target = {42.0f, 0.0f, 38.0f};
-    f.fovY = D3DX_PI / 4;
-    f.nearZ = 2.0f;
-    f.clear = D3DCOLOR_XRGB(40, 80, 150);
-    f.sun = {1.0f, 0.96f, 0.86f, 1.0f};
-    f.sunDirection = {0.45f, -0.7f, 0.55f};
-    f.ambient = D3DCOLOR_XRGB(80, 80, 80);
+    const map_screen::FrameSetup f =
+        map_screen::VaelAfternoon(kWidth, kHeight, {78.0f, 34.0f, 6.0f}, {42.0f, 0.0f, 38.0f});
     uint32_t errors = 0;
     D3DXMATRIX view;
     map_screen::BeginFrame(dev, scene, f, &errors, &view);
@@ -61,13 +53,9 @@ void DrawFrame(IDirect3DDevice8* dev, Scene& scene, cKingdomMap& map, cClientGam
     grid.UpdateVisibleSet();
     grid.RenderPatches(grid.GetTrianglesPerPatch());
 
-    client.QueueObjects(granny, 0);
+    map.GetClientObjectList(0)->DrawAll();
     granny.RenderFrame(0.0f, 0.0f, view);
-    ASSERT_EQ(dev->EndScene(), D3D_OK);
-    EXPECT_EQ(GetLastDXError().m_uCount, errors) << GetLastDXError().m_Message;
-
-    ASSERT_TRUE(gl_screen::ReadFrame(dev, kWidth, kHeight, frame));
-    EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+    map_screen::EndFrame(dev, errors, kWidth, kHeight, frame);
 }
 
 TEST(VaelScreenTest, TheKingdomMapShowsItsWoodsBuildingsAndBorderPosts)
@@ -114,7 +102,8 @@ TEST(VaelScreenTest, TheKingdomMapShowsItsWoodsBuildingsAndBorderPosts)
             blocks.SetMap(map);
             ASSERT_TRUE(blocks.Init(64));
             blocks.Reset(8);
-            DrawFrame(dev, scene, *map, client, vael.granny, &frame);
+            gGame.GetMapList().SetCurrentMap(KINGDOM);  // the objects' lists draw on the current map
+            DrawFrame(dev, scene, *map, vael.granny, &frame);
             blocks.Release();
         }
         gGraphics.setCurrentScene(nullptr);
