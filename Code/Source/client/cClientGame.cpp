@@ -441,30 +441,18 @@ void cClientGame::RemoveMovingObject(int32_t serverType, int32_t id)
     }
 }
 
-void cClientGame::RemoveClientArmy(int32_t armyId)
+void cClientGame::RemoveResourceArmy(int32_t armyId)
 {
     ArmiesLog(u"cClientGame::RemoveResourceArmy ID = %d\n", armyId);
     RemoveMovingObject(cServerResourceObject::TYPE_ARMY, armyId);
 }
 
-void cClientGame::RemoveClientShip(int32_t shipId)
+void cClientGame::RemoveResourceShip(int32_t shipId)
 {
     ArmiesLog(u"cClientGame::RemoveResourceShip iShipID = %d", shipId);
     RemoveMovingObject(cServerResourceObject::TYPE_SHIP, shipId);
 }
 
-void cClientFullGame::NotifyCreateArmy(int32_t army, int32_t owner, const float position[3])
-{
-    AddClientArmy(army, owner, position);
-}
-
-void cClientFullGame::NotifyCreateShip(int32_t ship, int32_t owner, int32_t parcel, const float position[3])
-{
-    CreateClientResourceShip(ship, owner, parcel, position);
-}
-
-void cClientFullGame::RemoveResourceArmy(int32_t army) { RemoveClientArmy(army); }
-void cClientFullGame::RemoveResourceShip(int32_t ship) { RemoveClientShip(ship); }
 
 // ---------------------------------------------------------------------------
 // the shell's calls

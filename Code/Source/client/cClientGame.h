@@ -99,10 +99,6 @@ public:
     // CreateClientResourceArmy.
     cClientGameObject* AddClientArmy(int32_t armyId, int32_t player, const float position[3]);
     cClientGameObject* CreateClientResourceArmy(cServerResourceArmy* pArmy, const float position[3], int32_t player);
-    // The first moving object showing the army (ship) of the ID leaves the
-    // list and is deleted; nothing when none does.
-    void RemoveClientArmy(int32_t armyId);
-    void RemoveClientShip(int32_t shipId);
 
     // ---- the shell's calls
     // The client objects of every tree and building of the resource level
@@ -154,11 +150,14 @@ public:
     // plays the vassal's voice and, for an assignment, the assign sound; codes
     // 1-4 say why it was refused; 5 that the vassal leaves.
     virtual void NotifyVassalAction(int32_t player, int32_t parcel, int32_t vassal, int32_t result, bool removal);
-    virtual void NotifyCreateArmy(int32_t army, int32_t owner, const float position[3]);
-    // Drops the client objects of an army and of a ship.
+    // A new army or ship of the server: its client object (AddClientArmy,
+    // CreateClientResourceShip).
+    virtual void NotifyArmyCreated(int32_t army, int32_t owner, const float position[3]);
+    // The first moving object showing the army (ship) of the ID leaves the
+    // list and is deleted; nothing when none does.
     virtual void RemoveResourceArmy(int32_t army);
     virtual void RemoveResourceShip(int32_t ship);
-    virtual void NotifyCreateShip(int32_t ship, int32_t owner, int32_t value, const float position[3]);
+    virtual void NotifyShipCreated(int32_t ship, int32_t owner, int32_t parcel, const float position[3]);
     // Forwarded to the server game's combat steps on every machine.
     virtual void NotifyCombatArmy(int32_t combat, int32_t army);
     virtual void NotifyArmyJoinsBattle(int32_t combat, int32_t army);
@@ -275,14 +274,8 @@ private:
 
 // The client game with full battle graphics, the one the start-up creates.
 // The battle objects' creation operations come with the battle graphics.
-// The message system hands it the armies and ships it shows.
 class cClientFullGame : public cClientGame
 {
-public:
-    void NotifyCreateArmy(int32_t army, int32_t owner, const float position[3]) override;
-    void NotifyCreateShip(int32_t ship, int32_t owner, int32_t parcel, const float position[3]) override;
-    void RemoveResourceArmy(int32_t army) override;
-    void RemoveResourceShip(int32_t ship) override;
 };
 
 // The one client game; null until the start-up or a test sets it.

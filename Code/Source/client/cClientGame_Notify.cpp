@@ -265,13 +265,14 @@ void cClientGame::NotifyVassalAction(int32_t player, int32_t parcel, int32_t vas
     }
 }
 
-void cClientGame::NotifyCreateArmy(int32_t, int32_t, const float[3]) {}
-// Armies and ships have no client objects yet (their IDs come from another
-// counter than those of the trees and buildings, so they must not be looked
-// up among those).
-void cClientGame::RemoveResourceArmy(int32_t) {}
-void cClientGame::RemoveResourceShip(int32_t) {}
-void cClientGame::NotifyCreateShip(int32_t, int32_t, int32_t, const float[3]) {}
+void cClientGame::NotifyArmyCreated(int32_t army, int32_t owner, const float position[3])
+{
+    AddClientArmy(army, owner, position);
+}
+void cClientGame::NotifyShipCreated(int32_t ship, int32_t owner, int32_t parcel, const float position[3])
+{
+    CreateClientResourceShip(ship, owner, parcel, position);
+}
 void cClientGame::NotifyCombatArmy(int32_t combat, int32_t army) { GetServerGame().ProcessMessageCombatArmy(combat, army); }
 void cClientGame::NotifyArmyJoinsBattle(int32_t combat, int32_t army)
 {

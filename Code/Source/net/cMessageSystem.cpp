@@ -217,7 +217,7 @@ void cMessageSystemSinglePlayer::RequestRansomAnswer(int32_t negotiation, int32_
 void cMessageSystemSinglePlayer::GameServerMessageCreateArmy(int32_t army, int32_t owner, const float position[3])
 {
     if (g_pClientGame)
-        g_pClientGame->NotifyCreateArmy(army, owner, position);
+        g_pClientGame->NotifyArmyCreated(army, owner, position);
 }
 
 void cMessageSystemSinglePlayer::GameServerMessageResourceRemoveArmy(int32_t player, int32_t army)
@@ -240,7 +240,7 @@ void cMessageSystemSinglePlayer::GameServerMessageCreateShip(int32_t ship, int32
                                                              const float position[3])
 {
     if (g_pClientGame)
-        g_pClientGame->NotifyCreateShip(ship, owner, value, position);
+        g_pClientGame->NotifyShipCreated(ship, owner, value, position);
 }
 
 void cMessageSystemSinglePlayer::GameServerMessageRemoveEmptyParcelShip(int32_t)

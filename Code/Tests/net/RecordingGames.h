@@ -156,11 +156,11 @@ public:
     {
         m_Log.Add("NotifyVassalAction", pl, p, v, r, rm);
     }
-    void NotifyCreateArmy(int32_t a, int32_t o, const float pos[3]) override { m_Log.Add("NotifyCreateArmy", a, o, pos); }
+    void NotifyArmyCreated(int32_t a, int32_t o, const float pos[3]) override { m_Log.Add("NotifyArmyCreated", a, o, pos); }
     void RemoveResourceArmy(int32_t a) override { m_Log.Add("RemoveResourceArmy", a); }
-    void NotifyCreateShip(int32_t s, int32_t o, int32_t v, const float pos[3]) override
+    void NotifyShipCreated(int32_t s, int32_t o, int32_t v, const float pos[3]) override
     {
-        m_Log.Add("NotifyCreateShip", s, o, v, pos);
+        m_Log.Add("NotifyShipCreated", s, o, v, pos);
     }
     void NotifyCombatArmy(int32_t c, int32_t a) override { m_Log.Add("NotifyCombatArmy", c, a); }
     void NotifyArmyJoinsBattle(int32_t c, int32_t a) override { m_Log.Add("NotifyArmyJoinsBattle", c, a); }
