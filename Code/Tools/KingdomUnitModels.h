@@ -273,8 +273,9 @@ inline Builder Rigid(const std::string& name, const std::vector<std::pair<std::v
     return m.b;
 }
 
-// A flat ring on the ground (the selection rings and the shadow).
-inline Builder Ring(const std::string& name, Cell cell, float outer, float inner)
+// A flat ring on the ground (the selection rings and the shadow), lifted by
+// the height above it so that it stays over the ground when scaled down.
+inline Builder Ring(const std::string& name, Cell cell, float outer, float inner, float height = 0.02f)
 {
     Model m(name);
     Part p;
@@ -286,7 +287,7 @@ inline Builder Ring(const std::string& name, Cell cell, float outer, float inner
         for (auto [r, a] : {std::pair{outer, a0}, {outer, a1}, {inner, a1}, {inner, a0}}) {
             Vertex vx{};
             vx.position[0] = r * std::cos(a);
-            vx.position[1] = 0.02f;
+            vx.position[1] = height;
             vx.position[2] = r * std::sin(a);
             vx.normal[1] = 1;
             vx.uv[0] = u, vx.uv[1] = v;
@@ -373,6 +374,10 @@ inline std::vector<std::pair<std::string, Builder>> MakeKingdomUnitFiles()
     add(units + "RL_Transport_Boat_Forward.gr2", Boat("RL_Transport_Boat_Forward", true));
 
     add(effects + "Shadow01.gr2", Ring("Shadow01", kBlack, 0.6f, 0.0f));
+    // The rings are drawn scaled down to the figure they mark (0.17 for the
+    // kingdom map's armies and ships, 0.2 for soldiers): made at about five
+    // times a figure's footprint and lifted as far, they lie round its feet
+    // just over the ground.
     const std::pair<const char*, Cell> rings[] = {{"Selection Indicator_Green", kSteel},
                                                   {"Selection Indicator_Yellow", kGold},
                                                   {"Selection Indicator_Red", kRed},
@@ -380,7 +385,7 @@ inline std::vector<std::pair<std::string, Builder>> MakeKingdomUnitFiles()
                                                   {"RL_Selection Indicator_Green", kSteel},
                                                   {"RL_Selection Indicator_Yellow", kGold}};
     for (const auto& [name, cell] : rings)
-        add(effects + (std::string(name) + ".gr2"), Ring(name, cell, 1.0f, 0.85f));
+        add(effects + (std::string(name) + ".gr2"), Ring(name, cell, 3.0f, 2.5f, 0.12f));
 
     add(root + "Resource Level/Environment/Buildings/RL_BuildingFlag.gr2",
                 WavingCloth("RL_BuildingFlag", 0.5f, 0.3f, 3, kWhite, 1.5f, 20.0f, 0.6f));
