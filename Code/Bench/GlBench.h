@@ -59,6 +59,16 @@ inline bool StartGlGraphics(const char* pName, int width, int height)
     return s_bOk;
 }
 
+// A directional light of the colour shining along the direction.
+inline D3DLIGHT8 BenchDirectionalLight(D3DCOLORVALUE diffuse, D3DVECTOR direction)
+{
+    D3DLIGHT8 light{};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Diffuse = diffuse;
+    light.Direction = direction;
+    return light;
+}
+
 // The console report, and after it the fastest frame times of the engine's
 // way and of the bare loop with their ratio (engine over bare loop).
 class GlRatioReporter : public benchmark::ConsoleReporter

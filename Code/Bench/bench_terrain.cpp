@@ -106,10 +106,7 @@ IDirect3DDevice8* Device()
 
 void SetLight(IDirect3DDevice8* device)
 {
-    D3DLIGHT8 light{};
-    light.Type = D3DLIGHT_DIRECTIONAL;
-    light.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
-    light.Direction = {0.5f, -0.7f, 0.5f};
+    const D3DLIGHT8 light = BenchDirectionalLight({1.0f, 1.0f, 1.0f, 1.0f}, {0.5f, -0.7f, 0.5f});
     device->SetLight(0, &light);
     device->LightEnable(0, TRUE);
     D3DMATERIAL8 material{};

@@ -135,11 +135,7 @@ TEST(KingdomObjectsScreen, TheHousesKnightsStandOnTheMapAndASelectedOneMarchesTo
         {
             float at[3];
             TileMiddle(*map, cx + offsets[i][0], cy + offsets[i][1], at);
-            knights[i] = armies.ServerCreateArmy(at);
-            knights[i]->GetArmyData().m_iOwnerPlayerId = 0;
-            knights[i]->GetArmyData().PlaceAt(at);
-            knights[i]->GetArmyData().ResetMoveTarget();
-            gGame.GetMessageSystem()->GameServerMessageCreateArmy(knights[i]->GetID(), 0, at);
+            knights[i] = map_screen::VaelMap::AnnounceArmy(0, at);
         }
         ASSERT_EQ(map->GetMovingObjectList()->Count(), 3);
         float view[3];
