@@ -18,7 +18,7 @@
 ; nothing can be defined: the two callbacks share one procedure.)
 {
   getcurrentnoblepath ".qxg" loadgame
-  { "kingdom.gs" run "Resource_Interface_dlg" Dlg_Open kingdom_overview_getitem StartGameAfterLoad } if
+  { 0 showmap "kingdom.gs" run "Resource_Interface_dlg" Dlg_Open kingdom_overview_getitem StartGameAfterLoad } if
 } dup 32 exch setgamecallback 69 exch setgamecallback
 
 ; The tile sets of the maps and their elevation ranges.

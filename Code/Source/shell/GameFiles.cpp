@@ -124,6 +124,7 @@ bool cGame::LoadGameFile(const char16_t* pFileName)
     {
         pKingdom->RestrictMovementGrids();
         pKingdom->BlockSeedTiles();
+        m_MapList.GetTileRenderMap().Reset(pKingdom->GetWidthInTiles() / 8);
     }
     if (!bLoaded)
     {

@@ -8,6 +8,7 @@
 // and shows its combat map with the battle view's bytes set, and nothing more.
 #include <string>
 
+#include "client/cClientGame.h"
 #include "core/FileSystem.h"
 #include "core/TextUtil.h"
 #include "core/WideFormat.h"
@@ -301,7 +302,22 @@ void cGame::DoAfterRunFile()
     }
     m_PlayerList.ReplenishAllUnassignedVassals();
     if (pKingdom)
-        pKingdom->RebuildBorders();
+    {
+        // The posts that the map file brought stand on the parcel grid, which
+        // the scenario leaves as it is: building them from the grid again would
+        // put a second post at every place. They take the scenario's outlines,
+        // sides, models and house colours as a loaded game's posts do, so the
+        // game saves and loads to the same border state.
+        cBorderSystem& borders = pKingdom->GetBorderSystem();
+        if (borders.GetPosts().empty())
+            pKingdom->RebuildBorders();
+        else
+        {
+            borders.RebuildAfterLoad();
+            if (g_pClientGame)
+                g_pClientGame->RefreshBorderPieces(borders);
+        }
+    }
     GetFogOfWarSystem().Enable();
     GetPoliticalRelationships().PromoteWarsToCrusades();
     ProgressStep();

@@ -2,13 +2,15 @@
 // setup's campaign panel and Go; the bundled kingdom map Vael loads
 // with the kingdom map's tile size, so its terrain's face normals are the ones
 // the terrain expects and the load writes no "Something wacky in face
-// normals!" line on standard output.
+// normals!" line on standard output; its border posts stand one at each place.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <string>
+#include <set>
 #include <thread>
 
 #include "StartupRun.h"
@@ -17,6 +19,8 @@
 #include "dialog/DlgItem.h"
 #include "dialog/DlgSys.h"
 #include "maps/cBaseMap.h"
+#include "maps/cBorderSystem.h"
+#include "maps/cKingdomMap.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/WinControl.h"
 #include "render/gfx_Graphics.h"
@@ -30,7 +34,7 @@ namespace
 {
 using namespace startup_run;
 
-TEST(VaelLoad, NewGameLoadsVaelWithItsTileSizeAndNoWackyNormals)
+TEST(VaelLoad, NewGameLoadsVaelWithItsTileSizeNoWackyNormalsAndOnePostAPlace)
 {
     const fs::path user = FreshFolder("user_vael_load");
     ASSERT_TRUE(WriteNobleProfile(user));
@@ -42,6 +46,8 @@ TEST(VaelLoad, NewGameLoadsVaelWithItsTileSizeAndNoWackyNormals)
 
     std::atomic<bool> bDone{false}, bMapShown{false}, bSetupShown{false}, bVaelChosen{false};
     float tileWidth = 0, tileDepth = 0;
+    size_t postCount = 0;
+    std::set<std::array<int32_t, 3>> postPlaces;
     std::thread player([&] {
         // The title movie clicked away, then the way into Vael clicked, then
         // the map waited for until its load has ended; then the window closes.
@@ -83,7 +89,14 @@ TEST(VaelLoad, NewGameLoadsVaelWithItsTileSizeAndNoWackyNormals)
             clickUntil(kGoButton, mapShown);
         bMapShown = mapShown();
         if (bMapShown)
+        {
             gGame.GetKingdomMap()->GetTileSize(tileWidth, tileDepth);
+            // The border posts of the started kingdom, and their places.
+            const auto& posts = static_cast<cKingdomMap*>(gGame.GetKingdomMap())->GetBorderSystem().GetPosts();
+            postCount = posts.size();
+            for (const auto& post : posts)
+                postPlaces.insert({post->m_iX, post->m_iY, post->m_iKind});
+        }
         while (!bDone)
         {
             platform::win::InjectMessage(HWND(), WM_CLOSE, 0, 0);
@@ -102,6 +115,10 @@ TEST(VaelLoad, NewGameLoadsVaelWithItsTileSizeAndNoWackyNormals)
     EXPECT_EQ(tileWidth, 3.0f);
     EXPECT_EQ(tileDepth, 3.0f);
     EXPECT_EQ(output.find("wacky"), std::string::npos) << output.substr(0, 2000);
+    // The posts the map file brought stay one at each place: the scenario's
+    // start does not build a second set from the parcel grid.
+    EXPECT_GT(postCount, 0u);
+    EXPECT_EQ(postPlaces.size(), postCount);
 }
 
 }  // namespace

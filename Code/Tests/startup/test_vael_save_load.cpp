@@ -1,0 +1,161 @@
+// A saved game as a player makes and loads it: Vael started from the menu,
+// the game saved with Q, the game quit; the game started again,
+// Load Game, the saved game's row and Load bring the same kingdom back, and a
+// second Q writes a saved game whose chunks equal those of the first.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "GlScreen.h"
+#include "StartupRun.h"
+#include "TestTime.h"
+#include "core/ByteStream.h"
+#include "shell/cSerializeGame.h"
+
+namespace
+{
+using namespace startup_run;
+
+// The body of every chunk of a saved game, in file order; empty when the file
+// cannot be read or its framing is damaged.
+std::vector<std::pair<std::string, std::vector<uint8_t>>> ReadChunks(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> chunks;
+    cByteReader reader(bytes.data(), bytes.size());
+    while (reader.Remaining() > 0)
+    {
+        std::string name;
+        int32_t size = 0;
+        if (!cSerializeChunkSet::ReadChunkHeader(reader, name, size))
+            return {};
+        std::vector<uint8_t> body(static_cast<size_t>(size));
+        if (!reader.ReadBytes(body.data(), body.size()))
+            return {};
+        chunks.emplace_back(name, std::move(body));
+    }
+    return chunks;
+}
+
+// The first byte at which two bodies differ (the shorter one's size when one
+// is the other's start).
+size_t FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
+{
+    size_t i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i])
+        ++i;
+    return i;
+}
+
+// Waits until the file exists with a write time other than `before` and its
+// size holds still for half a second: the save has been written.
+bool WaitForSave(const fs::path& file, fs::file_time_type before, double seconds)
+{
+    std::error_code ec;
+    uintmax_t lastSize = 0;
+    int still = 0;
+    return test_time::WaitUntil(
+        [&] {
+            if (!fs::exists(file, ec) || fs::last_write_time(file, ec) == before)
+                return false;
+            const uintmax_t size = fs::file_size(file, ec);
+            still = size > 0 && size == lastSize ? still + 1 : 0;
+            lastSize = size;
+            return still >= 5;
+        },
+        seconds, std::chrono::milliseconds(100));
+}
+
+fs::file_time_type WriteTime(const fs::path& file)
+{
+    std::error_code ec;
+    return fs::exists(file, ec) ? fs::last_write_time(file, ec) : fs::file_time_type::min();
+}
+
+// The main menu's Load Game and the Load button of the setup's saved-game
+// panel.
+constexpr DesignPoint kLoadGameButton{600, 355}, kLoadButton{527, 438};
+
+TEST(VaelSaveLoad, AGameSavedWithQLoadsFromTheMenuAndSavesTheSameChunksAgain)
+{
+    gl_screen::Display display;
+    if (const std::string missing = OpenScreen(display); !missing.empty())
+        GTEST_SKIP() << missing;
+    const fs::path user = FreshFolder("user_vael_save_load");
+    ASSERT_TRUE(WriteNobleProfile(user));
+    const fs::path save = user / "Nobles" / "Aldric" / "quicksave.qxg";
+    const fs::path first = user.parent_path() / "vael_save_load_first.qxg";
+    gl_screen::Image shot;
+    {
+        GameProcess game(kStage, user, {"GAME_D3D=gl"}, {"/inawindow"});
+        EnterVaelFromMenu(game, &shot);
+        if (HasFatalFailure())
+            return;
+        // Q saves the kingdom under "quicksave" in the noble's folder.
+        ASSERT_EQ(RunShell("xdotool key q"), 0);
+        ASSERT_TRUE(WaitForSave(save, fs::file_time_type::min(), 60)) << game.Wait(0).output;
+        fs::copy_file(save, first, fs::copy_options::overwrite_existing);
+        QuitFromKingdomMap(game);
+        if (HasFatalFailure())
+            return;
+    }
+
+    GameProcess game(kStage, user, {"GAME_D3D=gl"}, {"/inawindow"});
+    ASSERT_TRUE(WaitForScreen(game, "startup_main_menu.bmp", &shot)) << game.Wait(0).output;
+    ASSERT_TRUE(ClickDesignPoint(MoveTo, kLoadGameButton));
+    ASSERT_TRUE(WaitForScreen(game, "startup_load_game_list.bmp", &shot)) << game.Wait(0).output;
+    gl_screen::ExpectLikeReference(shot, "startup_load_game_list.bmp");
+    // The list selects its first row, the only saved game: Load loads it.
+    const fs::file_time_type saved = WriteTime(save);
+    ASSERT_TRUE(ClickDesignPoint(MoveTo, kLoadButton));
+    // While the pictures are renewed, the load screen must be gone first.
+    if (gl_screen::UpdatingFixtures())
+        std::this_thread::sleep_for(std::chrono::seconds(10));
+    ASSERT_TRUE(WaitForScreen(game, "startup_kingdom_map_loaded.bmp", &shot)) << game.Wait(0).output;
+    gl_screen::ExpectLikeReference(shot, "startup_kingdom_map_loaded.bmp");
+    ASSERT_EQ(RunShell("xdotool key q"), 0);
+    ASSERT_TRUE(WaitForSave(save, saved, 120)) << game.Wait(0).output;
+
+    // The loaded game ran for the moment between its first frame and Q, so
+    // what moves with the clock differs; every other chunk is the same byte
+    // for byte.
+    const std::set<std::string> kMovesWithTime = {
+        "GameTime",        // the game clock and its timers
+        "GameServer",      // the tick count of the server game
+        "GameKnightList",  // the knights' timers count down every tick
+    };
+    const auto before = ReadChunks(first), after = ReadChunks(save);
+    ASSERT_FALSE(before.empty());
+    ASSERT_FALSE(after.empty());
+    std::vector<std::string> namesBefore, namesAfter;
+    for (const auto& [name, body] : before)
+        namesBefore.push_back(name);
+    for (const auto& [name, body] : after)
+        namesAfter.push_back(name);
+    EXPECT_EQ(namesAfter, namesBefore);
+    const std::map<std::string, std::vector<uint8_t>> reloaded(after.begin(), after.end());
+    for (const auto& [name, body] : before)
+    {
+        const auto it = reloaded.find(name);
+        if (it == reloaded.end())
+            continue;
+        EXPECT_EQ(it->second.size(), body.size()) << name;
+        if (kMovesWithTime.count(name))
+            continue;
+        EXPECT_TRUE(it->second == body) << name << ": first difference at byte "
+                                        << FirstDifference(body, it->second) << " of " << body.size();
+    }
+
+    QuitFromKingdomMap(game);
+}
+}  // namespace
