@@ -102,20 +102,26 @@ bool FinishStartGame(cGame& game, bool bKingdomView, bool bAfterLoad)
     cBaseMap* pKingdom = game.GetKingdomMap();
     if (!bLoaded && pKingdom && pKingdom->IsKingdomMap())
     {
-        // The parcels of the new game: a plain parcel on every parcel of the map,
-        // linked to its region, with its buildings.
+        // A scenario's start has built the parcels and placed its vassals, whose
+        // knights' armies stand on the map: they stay. A map started without
+        // one gets a plain parcel on every parcel of the map, linked to its
+        // region, and the start vassals of its records.
         auto& kingdom = *static_cast<cKingdomMap*>(pKingdom);
         cServerParcelTable& parcels = GetServerGame().GetResourceLevel().m_Parcels;
-        parcels.DeleteAll();
-        parcels.BuildForMap();
-        kingdom.GetRegionList().RebuildAllParcelObjects();
-        kingdom.BlockSeedTiles();
-        kingdom.GetParcelRegions().AssignVassals(kingdom);
+        if (!game.m_bScenarioParcelsPlaced)
+        {
+            parcels.DeleteAll();
+            parcels.BuildForMap();
+            kingdom.GetRegionList().RebuildAllParcelObjects();
+            kingdom.BlockSeedTiles();
+            kingdom.GetParcelRegions().AssignVassals(kingdom);
+        }
         parcels.PrepareAllForNewGame();
         int32_t x, y;
-        if (FindUserSeedTile(game, *static_cast<cKingdomMap*>(pKingdom), x, y))
+        if (FindUserSeedTile(game, kingdom, x, y))
             pKingdom->LookAtTile(x, y);
     }
+    game.m_bScenarioParcelsPlaced = false;
     if (bAfterLoad && pKingdom)
         if (cOverviewMap* pOverview = pKingdom->GetOverviewMap())
             pOverview->Rebuild();

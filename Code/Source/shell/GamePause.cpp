@@ -201,6 +201,7 @@ void cGame::EndGame()
 {
     gGraphics.pauseApp(true);
     m_bTacticalBattleOpen = m_bBattleWatched = m_bBattleByte3 = 0;
+    m_bScenarioParcelsPlaced = false;
     cUIMessageSystem::Get().Clear();
     GetChatDialogSystem().ClearAll();
     ClearGameMessages();

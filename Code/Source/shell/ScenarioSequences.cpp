@@ -299,6 +299,7 @@ void cGame::DoAfterRunFile()
     {
         pKingdom->BlockSeedTiles();
         pKingdom->GetParcelRegions().AssignVassals(*pKingdom);
+        m_bScenarioParcelsPlaced = true;
     }
     m_PlayerList.ReplenishAllUnassignedVassals();
     if (pKingdom)

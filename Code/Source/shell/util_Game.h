@@ -323,6 +323,10 @@ public:
         bool bAfterLoad = false;
         uint32_t uSince = 0;
     } m_PendingStart;
+    // Set once a scenario's start has built the parcels of the kingdom map and
+    // placed its vassals (DoAfterRunFile); the next start keeps them, a start
+    // without it builds plain parcels.
+    bool m_bScenarioParcelsPlaced = false;
 
     // ----- pause and end of game (GamePause.cpp) ---------------------------------------
     void TogglePause();

@@ -227,6 +227,14 @@ inline void DumpDisplay(const std::string& name, pid_t gamePid = -1)
 // GAME_TEST_TIME_SCALE), the share of pixels that may differ from the
 // reference (one in `divisor`: 50 for a still screen, fewer for a moving one),
 // and what the shots take.
+// Two shots a moment apart show a screen at rest: the knights on the map
+// keep moving a few pixels in their idle poses, nothing else changes.
+inline bool HoldsStill(const gl_screen::Image& shot, const gl_screen::Image& last)
+{
+    const int off = gl_screen::DifferingPixels(shot, last);
+    return off >= 0 && off <= shot.width * shot.height / 500;
+}
+
 struct ScreenWait
 {
     double seconds = 60;
@@ -235,9 +243,9 @@ struct ScreenWait
 };
 
 // Waits until the screen looks like the reference image of that name. While
-// the references are renewed (GAME_UPDATE_FIXTURES=1), until the screen has not
-// changed for two seconds, or for a moving screen (divisor below 50) two
-// seconds. False when the game ended or the time passed first.
+// the references are renewed (GAME_UPDATE_FIXTURES=1), until the screen has
+// come to rest for two seconds (HoldsStill), or for a moving screen (divisor
+// below 50) two seconds. False when the game ended or the time passed first.
 inline bool WaitForScreen(GameProcess& game, const std::string& name, gl_screen::Image* shot, ScreenWait wait = {})
 {
     gl_screen::Image reference, last;
@@ -259,7 +267,7 @@ inline bool WaitForScreen(GameProcess& game, const std::string& name, gl_screen:
                 return false;
             if (bUpdate)
             {
-                still = gl_screen::DifferingPixels(*shot, last) == 0 ? still + 1 : 0;
+                still = HoldsStill(*shot, last) ? still + 1 : 0;
                 last = *shot;
                 return still >= 4;
             }
@@ -288,7 +296,7 @@ inline bool WaitForNewScreen(GameProcess& game, const gl_screen::Image& before, 
             if (!GrabClientArea(shot))
                 return false;
             const int changed = gl_screen::DifferingPixels(*shot, before);
-            still = gl_screen::DifferingPixels(*shot, last) == 0 ? still + 1 : 0;
+            still = HoldsStill(*shot, last) ? still + 1 : 0;
             last = *shot;
             return changed > shot->width * shot->height / 50 && still >= 2;
         },

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <thread>
+#include <vector>
 
 #include "GlScreen.h"
 #include "StartupRun.h"
@@ -47,7 +49,33 @@ struct ChatText
     int top = -1;   // the topmost row holding such a pixel
 };
 
-ChatText FindChatText(const gl_screen::Image& shot, const gl_screen::Image& before)
+// The pixels of the chat area that show near white without any chat line,
+// and their neighbours two pixels round: the knights standing on the map move
+// their lances and horses there in their idle poses. Shots over two seconds.
+std::vector<bool> RestlessWhite(const gl_screen::Image& before)
+{
+    std::vector<bool> restless(size_t(before.width) * size_t(before.height), false);
+    gl_screen::Image shot;
+    for (int i = 0; i < 20; ++i)
+    {
+        if (!GrabChatArea(&shot) || shot.rgb.size() != before.rgb.size())
+            continue;
+        for (int y = 0; y < shot.height; ++y)
+            for (int x = 0; x < shot.width; ++x)
+            {
+                const uint8_t* p = &shot.rgb[(size_t(y) * shot.width + x) * 3];
+                if (p[0] > 200 && p[1] > 200 && p[2] > 200)
+                    for (int dy = -2; dy <= 2; ++dy)
+                        for (int dx = -2; dx <= 2; ++dx)
+                            if (x + dx >= 0 && y + dy >= 0 && x + dx < shot.width && y + dy < shot.height)
+                                restless[size_t(y + dy) * shot.width + size_t(x + dx)] = true;
+            }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return restless;
+}
+
+ChatText FindChatText(const gl_screen::Image& shot, const gl_screen::Image& before, const std::vector<bool>& restless)
 {
     ChatText text;
     if (shot.rgb.size() != before.rgb.size())
@@ -58,7 +86,8 @@ ChatText FindChatText(const gl_screen::Image& shot, const gl_screen::Image& befo
             const size_t i = (size_t(y) * shot.width + x) * 3;
             const uint8_t* p = &shot.rgb[i];
             const uint8_t* q = &before.rgb[i];
-            const bool bWhite = p[0] > 200 && p[1] > 200 && p[2] > 200;
+            const bool bWhite = p[0] > 200 && p[1] > 200 && p[2] > 200 &&
+                                !(size_t(y) * shot.width + x < restless.size() && restless[size_t(y) * shot.width + x]);
             const bool bChanged = std::abs(int(p[0]) - int(q[0])) + std::abs(int(p[1]) - int(q[1])) +
                                       std::abs(int(p[2]) - int(q[2])) > 90;
             if (bWhite && bChanged)
@@ -85,6 +114,7 @@ TEST(ChatScreen, APromptLineShowsOverTheMapScrollsAwayAndStaysInTheLog)
     ASSERT_NO_FATAL_FAILURE(EnterVaelFromMenu(game, &shot));
     gl_screen::Image before, barBefore, bar;
     ASSERT_TRUE(GrabChatArea(&before));
+    const std::vector<bool> restless = RestlessWhite(before);
     ASSERT_TRUE(GrabChatArea(&barBefore, kPromptLeft, kPromptTop, kPromptWidth, kPromptHeight));
 
     // Shift+Enter opens the prompt: Shift is held until the bar is up (a
@@ -106,7 +136,7 @@ TEST(ChatScreen, APromptLineShowsOverTheMapScrollsAwayAndStaysInTheLog)
     ChatText first;
     ASSERT_TRUE(test_time::WaitUntil(
         [&] {
-            first = GrabChatArea(&area) ? FindChatText(area, before) : ChatText{};
+            first = GrabChatArea(&area) ? FindChatText(area, before, restless) : ChatText{};
             return first.pixels > 40;
         },
         30, std::chrono::milliseconds(50)))
@@ -123,7 +153,7 @@ TEST(ChatScreen, APromptLineShowsOverTheMapScrollsAwayAndStaysInTheLog)
     std::chrono::steady_clock::duration gone{};
     ASSERT_TRUE(test_time::WaitUntil(
         [&] {
-            now = GrabChatArea(&area) ? FindChatText(area, before) : ChatText{-1, -1};
+            now = GrabChatArea(&area) ? FindChatText(area, before, restless) : ChatText{-1, -1};
             const auto shotTime = std::chrono::steady_clock::now();
             if (now.pixels > 0 && now.top >= 0)
             {
