@@ -51,6 +51,9 @@ public:
     bool InitRenderMap() { return m_RenderMap.Init(kTileRenderMapSlots); }
     // The ground textures of the current map's blocks.
     cTileRenderMap& GetTileRenderMap() { return m_RenderMap; }
+    // The ground textures of the blocks start over for the map's size: one
+    // block per eight tiles of a row.
+    void ResetTileRenderMap(const cBaseMap& map) { m_RenderMap.Reset(map.GetWidthInTiles() / 8); }
 
 private:
     std::unique_ptr<cBaseMap> m_Maps[kMapCount];

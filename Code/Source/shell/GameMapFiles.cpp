@@ -38,12 +38,6 @@ std::u16string UvFileName(const char16_t* pName)
     return name + u"_uv.txt";
 }
 
-// The ground textures of the map's blocks start over for the map's size.
-void ResetTileRenderMap(cMapList& list, const cBaseMap& map)
-{
-    list.GetTileRenderMap().Reset(map.GetWidthInTiles() / 8);
-}
-
 // The whole overview of a freshly read map painted anew in the map's colours.
 void RepaintOverview(cBaseMap& map)
 {
@@ -203,7 +197,7 @@ bool cGame::LoadMapFile(const char16_t* pName, bool bKingdom)
     }
     if (pMap)
     {
-        ResetTileRenderMap(m_MapList, *pMap);
+        m_MapList.ResetTileRenderMap(*pMap);
         RepaintOverview(*pMap);
     }
     float u = 0.0f, v = 0.0f;

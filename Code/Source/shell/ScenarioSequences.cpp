@@ -118,13 +118,6 @@ void ReturnToMenuAfterFailedLoad(cGame& game, const char16_t* pName)
     QueueMessageBoxCall(u"T_ERROR_ScenarioLoadFailed", true, false, nullptr, false);
 }
 
-// The tile render map of the current map: one block per eight tiles of a row.
-void ResetTileRenderMap(cMapList& maps)
-{
-    if (const cBaseMap* pMap = maps.GetCurrentMap())
-        maps.GetTileRenderMap().Reset(pMap->GetWidthInTiles() / 8);
-}
-
 void StartMusicWhenOn(cSoundManager& sound)
 {
     if (gGameInfo.m_bSoundsOn && gGameInfo.m_bMusicOn)
@@ -239,7 +232,8 @@ void cGame::PreloadCombatMap()
     m_bPreloadingCombatMap = 1;
     LoadMapFile(u"map\\BATTLE\\preloaded.qxb", false);
     if (IsCombatMapCurrent())
-        ResetTileRenderMap(m_MapList);
+        if (const cBaseMap* pCombat = m_MapList.GetCurrentMap())
+            m_MapList.ResetTileRenderMap(*pCombat);
     m_bPreloadingCombatMap = 0;
 }
 
@@ -355,7 +349,7 @@ bool cGame::EnterBattleScenario(const char16_t* pMapName)
     {
         m_MapList.SetCurrentMap(COMBAT);
         pCombat->ResetViewRect();
-        ResetTileRenderMap(m_MapList);
+        m_MapList.ResetTileRenderMap(*pCombat);
     }
     return true;
 }

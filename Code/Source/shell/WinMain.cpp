@@ -610,5 +610,5 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char* pCommandLine, int)
     gGameInfo.save();
     gGraphics.shutdown();
     platform::win::ReleaseInstanceLock();
-    return 0;
+    return platform::win::QuitSignalExitStatus();
 }

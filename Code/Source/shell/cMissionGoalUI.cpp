@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 #include "core/GSInterpreter.h"
 #include "core/WideFormat.h"
@@ -9,6 +10,7 @@
 #include "dialog/DlgItem.h"
 #include "dialog/DlgListbox.h"
 #include "dialog/DlgSys.h"
+#include "dialog/ResItem.h"
 #include "editors/cMapEditor.h"
 #include "houses/cParcelRegion.h"
 #include "houses/cPlayer.h"
@@ -182,13 +184,31 @@ void Hide(const char16_t* pFormat, int32_t n)
         p->SetVisible(false);
 }
 
+// An item draws its text only through the attached font resource of the
+// text's font name, and that resource is loaded by the references its
+// attachments take: the balloon fonts are not attached to any item of the
+// project, so a row puts its balloon font in place of the fonts it was
+// given (the project's "Normal") rather than only naming it.
+void ShowOnBalloon(DlgItem* p, const char16_t* pBalloon)
+{
+    std::vector<ResItem*> others;
+    for (DlgResourceNode* pNode = p->Resources().Head(); pNode; pNode = pNode->next)
+        if (pNode->item->IsFont() && pNode->item->GetName() != pBalloon)
+            others.push_back(pNode->item);
+    for (ResItem* pFont : others)
+        p->DetachResource(pFont);
+    p->SetFontByName(pBalloon);
+    if (!p->FindResourceByName(pBalloon) && g_pDlgSys)
+        g_pDlgSys->AssignResource(p, pBalloon);
+}
+
 void ShowText(const char16_t* pFormat, int32_t n, const std::u16string& text, const char16_t* pBalloon = nullptr)
 {
     if (DlgItem* p = Item(pFormat, n))
     {
         p->SetText(text.c_str(), false, true);
         if (pBalloon)
-            p->SetFontByName(pBalloon);
+            ShowOnBalloon(p, pBalloon);
         p->SetVisible(true);
     }
 }

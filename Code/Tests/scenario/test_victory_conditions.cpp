@@ -12,6 +12,7 @@
 
 #include "dialog/DlgCombobox.h"
 #include "dialog/DlgListbox.h"
+#include "dialog/ResFont.h"
 #include "dialog/ResItem.h"
 #include "houses/cParcelRegion.h"
 #include "houses/cPlayer.h"
@@ -194,6 +195,58 @@ TEST_F(VictoryConditionsTest, TheDialogListsTheWinGoalsOfTheHousesInTheGame)
     // The scroll buttons: seven rows of ten do not scroll.
     EXPECT_FALSE(Item(u"VC_Goals_Up")->IsActive());
     EXPECT_FALSE(Item(u"VC_Goals_Down")->IsActive());
+}
+
+// The rows draw their texts with the project's balloon fonts: an item hands
+// its text only to the attached font of the text's font name, so each shown
+// row carries its balloon font (and no other font), referenced and loaded
+// while the dialog is open. A goal of a named region names it.
+TEST_F(VictoryConditionsTest, TheRowsDrawOnTheProjectsBalloonFontsAndNameTheRegion)
+{
+    gGame.GetPlayer(0)->AddTreasury(150);
+    AddGoal(cMissionGoal::TYPE_TREASURY, 0, 100, -1);
+    {
+        std::unique_ptr<cMissionGoal> goal(CreateMissionGoal(cMissionGoal::TYPE_REGION, true));
+        goal->m_iHouse = 1;
+        goal->m_iSubType = 3;
+        goal->SetText(u"R3");
+        m_Goals.AddGoal(std::move(goal), true);
+    }
+    m_Goals.SortGoals();
+    for (const char16_t* name : {u"balloon_silver", u"balloon_dark"})
+    {
+        const ResItem* font = m_pDlg->FindResource(name);
+        ASSERT_NE(font, nullptr) << U16ToUtf8(name);
+        ASSERT_TRUE(font->IsFont());
+        EXPECT_EQ(font->GetRefCount(), 0) << "no item of the project uses " << U16ToUtf8(name);
+    }
+    ASSERT_TRUE(Interp()->ExecuteString(u"openviewvictoryconditions"));
+    ASSERT_TRUE(IsDialogOpen(u"VictoryConditions"));
+
+    EXPECT_EQ(Text(u"VC_Text0"), "Alba: Gather 100 crowns.");
+    EXPECT_EQ(Text(u"VC_Text1"), "Brega: Control R3.");
+    const struct
+    {
+        const char16_t* item;
+        const char* font;
+    } rows[] = {{u"VC_Status0", "balloon_silver"}, {u"VC_Text0", "balloon_silver"},
+                {u"VC_Status1", "balloon_dark"}, {u"VC_Text1", "balloon_dark"}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(U16ToUtf8(row.item));
+        const DlgItem* p = Item(row.item);
+        ASSERT_NE(p, nullptr);
+        ASSERT_NE(p->GetFontName(), nullptr);
+        EXPECT_EQ(U16ToUtf8(p->GetFontName()), row.font);
+        const DlgResourceNode* link = p->FindResourceByName(p->GetFontName());
+        ASSERT_NE(link, nullptr) << "the row's font is attached to it";
+        EXPECT_GT(link->item->GetRefCount(), 0);
+        EXPECT_TRUE(static_cast<const ResFont*>(link->item)->IsLoaded());
+        int32_t fonts = 0;
+        for (const DlgResourceNode* n = p->Resources().Head(); n; n = n->next)
+            fonts += n->item->IsFont() ? 1 : 0;
+        EXPECT_EQ(fonts, 1);
+    }
 }
 
 TEST_F(VictoryConditionsTest, MoreGoalsThanRowsScrollAPageAtATime)

@@ -264,6 +264,44 @@ TEST(Startup, MainMenuOnScreenAndQuitWithInputEvents)
     EXPECT_EQ(Listing(kStage), before);
 }
 
+// A TERM while the main menu runs, and one while the kingdom map of Vael
+// runs, close the game through its whole exit order (the map's end with it),
+// which the sanitizers watch; the game ends with status 128 + 15 (what a TERM
+// during a message box gives at once) and has written what a Quit writes.
+TEST(Startup, TermAtTheMainMenuOrOnTheKingdomMapEndsTheGameCleanly)
+{
+    gl_screen::Display display;
+    if (const std::string missing = OpenScreen(display); !missing.empty())
+        GTEST_SKIP() << missing;
+    const auto term = [](GameProcess& game, const char* where) {
+        SCOPED_TRACE(where);
+        game.Signal(SIGTERM);
+        const RunResult r = game.Wait(60);
+        ASSERT_FALSE(r.timedOut) << "a TERM did not end the game";
+        EXPECT_EQ(r.exitCode, 128 + SIGTERM) << r.output;
+        EXPECT_EQ(r.output.find("Sanitizer"), std::string::npos) << r.output;
+        EXPECT_EQ(r.output.find("runtime error"), std::string::npos) << r.output;
+        // The exit order ran to its end: the run's timers are reported.
+        EXPECT_NE(r.output.find("entire run"), std::string::npos) << r.output;
+    };
+    gl_screen::Image shot;
+    {
+        const fs::path user = FreshFolder("user_term_menu");
+        GameProcess game(kStage, user, {"GAME_D3D=gl"}, {"/inawindow"});
+        const bool bMenu = WaitForScreen(game, "startup_main_menu.bmp", &shot);
+        ASSERT_TRUE(game.Running()) << game.Wait(0).output;
+        ASSERT_TRUE(bMenu);
+        term(game, "at the main menu");
+        ExpectUserFiles(user);
+    }
+    const fs::path user = FreshFolder("user_term_map");
+    ASSERT_TRUE(WriteNobleProfile(user));
+    GameProcess game(kStage, user, {"GAME_D3D=gl"}, {"/inawindow"});
+    EnterVaelFromMenu(game, &shot);
+    if (!HasFatalFailure())
+        term(game, "on the kingdom map");
+}
+
 // The front-end screens as a player meets them from the main menu: the
 // options (a choice made there is saved on Back), the noble editor (a noble
 // typed in is created with its file) and the rising credits, each compared

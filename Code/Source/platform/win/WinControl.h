@@ -71,6 +71,12 @@ void AdvanceClock(DWORD milliseconds);
 // The show count that ShowCursor keeps (the cursor shows at 0 and above).
 int CursorShowCount();
 
+// The exit status of a run that a quit signal (SIGINT, SIGTERM) closed:
+// 128 + the signal's number, the status a quit signal that cannot close a
+// window gives at once; 0 when none came. The run still goes through its
+// whole exit order and the destruction of its statics.
+int QuitSignalExitStatus();
+
 // Single instance over a lock file (in the user folder) held for the run:
 // AcquireInstanceLock is false when another process holds it; the holder's
 // process id is in the file, and RaiseLockHolder asks that process to bring

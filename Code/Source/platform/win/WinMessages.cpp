@@ -327,6 +327,12 @@ void SetMessageBoxOpen(bool open)
         EndBySignal(sig);
 }
 
+int QuitSignalExitStatus()
+{
+    const int sig = gQuitSignal.load();
+    return sig ? 128 + sig : 0;
+}
+
 HWND TakeQuitSignal()
 {
     const int sig = gQuitSignal.load();
