@@ -95,6 +95,7 @@ TEST(VaelSaveLoad, AGameSavedWithQLoadsFromTheMenuAndSavesTheSameChunksAgain)
     ASSERT_TRUE(WriteNobleProfile(user));
     const fs::path save = user / "Nobles" / "Aldric" / "quicksave.qxg";
     const fs::path first = user.parent_path() / "vael_save_load_first.qxg";
+    const fs::path later = user.parent_path() / "vael_save_load_later.qxg";
     gl_screen::Image shot;
     {
         GameProcess game(kStage, user, {"GAME_D3D=gl"}, {"/inawindow"});
@@ -105,6 +106,14 @@ TEST(VaelSaveLoad, AGameSavedWithQLoadsFromTheMenuAndSavesTheSameChunksAgain)
         ASSERT_EQ(RunShell("xdotool key q"), 0);
         ASSERT_TRUE(WaitForSave(save, fs::file_time_type::min(), 60)) << game.Wait(0).output;
         fs::copy_file(save, first, fs::copy_options::overwrite_existing);
+        // A second save of the same run a moment later shows which chunks
+        // change with the clock alone (the knights' parcels and the message
+        // log move on while the game runs).
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        const fs::file_time_type firstSaved = WriteTime(save);
+        ASSERT_EQ(RunShell("xdotool key q"), 0);
+        ASSERT_TRUE(WaitForSave(save, firstSaved, 60)) << game.Wait(0).output;
+        fs::copy_file(save, later, fs::copy_options::overwrite_existing);
         QuitFromKingdomMap(game);
         if (HasFatalFailure())
             return;
@@ -127,14 +136,23 @@ TEST(VaelSaveLoad, AGameSavedWithQLoadsFromTheMenuAndSavesTheSameChunksAgain)
     ASSERT_TRUE(WaitForSave(save, saved, 120)) << game.Wait(0).output;
 
     // The loaded game ran for the moment between its first frame and Q, so
-    // what moves with the clock differs; every other chunk is the same byte
-    // for byte.
-    const std::set<std::string> kMovesWithTime = {
+    // what moves with the clock differs: the chunks that also differed
+    // between the first run's two saves, and always these; every other chunk
+    // is the same byte for byte.
+    std::set<std::string> movesWithTime = {
         "GameTime",        // the game clock and its timers
         "GameServer",      // the tick count of the server game
         "GameKnightList",  // the knights' timers count down every tick
+        // the messages on screen: the start's messages come and go with the
+        // seconds they are shown, so what a save holds depends on its moment
+        "GameMessageSystem",
     };
     const auto before = ReadChunks(first), after = ReadChunks(save);
+    const auto moments = ReadChunks(later);
+    ASSERT_EQ(moments.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i)
+        if (moments[i] != before[i])
+            movesWithTime.insert(before[i].first);
     ASSERT_FALSE(before.empty());
     ASSERT_FALSE(after.empty());
     std::vector<std::string> namesBefore, namesAfter;
@@ -149,9 +167,9 @@ TEST(VaelSaveLoad, AGameSavedWithQLoadsFromTheMenuAndSavesTheSameChunksAgain)
         const auto it = reloaded.find(name);
         if (it == reloaded.end())
             continue;
-        EXPECT_EQ(it->second.size(), body.size()) << name;
-        if (kMovesWithTime.count(name))
+        if (movesWithTime.count(name))
             continue;
+        EXPECT_EQ(it->second.size(), body.size()) << name;
         EXPECT_TRUE(it->second == body) << name << ": first difference at byte "
                                         << FirstDifference(body, it->second) << " of " << body.size();
     }
