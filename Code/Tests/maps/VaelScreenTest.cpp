@@ -45,17 +45,7 @@ void DrawFrame(IDirect3DDevice8* dev, Scene& scene, cKingdomMap& map, cGrannySys
     // the south-west on a white material.
     const map_screen::FrameSetup f =
         map_screen::VaelAfternoon(kWidth, kHeight, {78.0f, 34.0f, 6.0f}, {42.0f, 0.0f, 38.0f});
-    uint32_t errors = 0;
-    D3DXMATRIX view;
-    map_screen::BeginFrame(dev, scene, f, &errors, &view);
-
-    cTerrainPatchGrid& grid = map.GetTerrainPatchGrid();
-    grid.UpdateVisibleSet();
-    grid.RenderPatches(grid.GetTrianglesPerPatch());
-
-    map.GetClientObjectList(0)->DrawAll();
-    granny.RenderFrame(0.0f, 0.0f, view);
-    map_screen::EndFrame(dev, errors, kWidth, kHeight, frame);
+    map_screen::DrawKingdomFrame(dev, scene, map, granny, f, kWidth, kHeight, frame);
 }
 
 TEST(VaelScreenTest, TheKingdomMapShowsItsWoodsBuildingsAndBorderPosts)

@@ -55,16 +55,7 @@ void DrawFrame(IDirect3DDevice8* dev, Scene& scene, cKingdomMap& map, cGrannySys
     // Renderer space: map y, height, map x.
     const map_screen::FrameSetup f =
         map_screen::VaelAfternoon(kWidth, kHeight, {at[1] - 30.0f, 28.0f, at[0] - 6.0f}, {at[1], 0.0f, at[0]});
-    uint32_t errors = 0;
-    D3DXMATRIX view;
-    map_screen::BeginFrame(dev, scene, f, &errors, &view);
-    cTerrainPatchGrid& grid = map.GetTerrainPatchGrid();
-    grid.UpdateVisibleSet();
-    grid.RenderPatches(grid.GetTrianglesPerPatch());
-    map.GetClientObjectList(0)->DrawAll();
-    map.GetMovingObjectList()->DrawAll();
-    granny.RenderFrame(0.0f, 0.0f, view);
-    map_screen::EndFrame(dev, errors, kWidth, kHeight, frame);
+    map_screen::DrawKingdomFrame(dev, scene, map, granny, f, kWidth, kHeight, frame);
 }
 
 TEST(KingdomObjectsScreen, TheHousesKnightsStandOnTheMapAndASelectedOneMarchesToAParcel)
