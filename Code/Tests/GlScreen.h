@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TestImage.h"
 #include "TestTime.h"
 #include "platform/d3d/D3DControl.h"
 #include "platform/d3d/D3DDevice.h"
@@ -34,10 +35,6 @@
 
 namespace gl_screen {
 
-struct Image {
-    int width = 0, height = 0;
-    std::vector<uint8_t> rgb;  // top row first
-};
 
 // The w x h part of an image from (x, y); the part must lie inside it.
 inline Image Crop(const Image& img, int x, int y, int w, int h)

@@ -21,6 +21,8 @@
 
 #include "GlScreen.h"
 #include "TestTime.h"
+#include "XShot.h"
+#include "dialog/DlgMouseState.h"
 #include "shell/NobleProfiles.h"
 
 namespace startup_run
@@ -164,9 +166,20 @@ private:
 };
 
 
+// Runs a shell command. A command that clicks (xdotool's click) waits first
+// until the last click is longer ago than a double click may take: the
+// dialogs take a press that soon after another for its double click,
+// wherever it lands, and a test that finds the next screen at once would
+// click again within that time.
 inline int RunShell(const std::string& command)
 {
+    static std::chrono::steady_clock::time_point s_LastClick{};
+    const bool bClicks = command.find("xdotool") != std::string::npos && command.find(" click ") != std::string::npos;
+    if (bClicks)
+        std::this_thread::sleep_until(s_LastClick + std::chrono::milliseconds(DlgMouseState::kDoubleClickMs + 100));
     const int status = std::system(command.c_str());
+    if (bClicks)
+        s_LastClick = std::chrono::steady_clock::now();
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -187,16 +200,15 @@ enum class ShotArea
     WholeScreen
 };
 
-// A shot of the display. The shot file is the process's own: suites run side
-// by side.
+// A shot of the display, taken in the test's process.
 inline bool GrabScreen(gl_screen::Image* shot, ShotArea area = ShotArea::ClientArea)
 {
-    const std::string bmp =
-        (fs::path(GAME_BINARY_DIR) / "startup_runs" / ("shot_" + std::to_string(getpid()) + ".bmp")).string();
-    const std::string crop = area == ShotArea::ClientArea ? "-crop 800x600+32+32 " : "";
-    const std::string grab =
-        "import -window root " + crop + "png:- | convert png:- +repage -scale 200x150 bmp3:" + bmp;
-    return RunShell(grab + " 2>/dev/null") == 0 && gl_screen::ReadBmp(bmp, shot);
+    gl_screen::Image whole;
+    const bool bShot = area == ShotArea::ClientArea ? x_shot::ShootRoot(32, 32, 800, 600, &whole)
+                                                    : x_shot::ShootRoot(0, 0, 0, 0, &whole);
+    if (bShot)
+        *shot = x_shot::ScaleArea(whole, 200, 150);
+    return bShot;
 }
 
 inline bool GrabClientArea(gl_screen::Image* shot) { return GrabScreen(shot, ShotArea::ClientArea); }

@@ -17,7 +17,9 @@
 #include "StartupRun.h"
 #include "TestTime.h"
 #include "core/FileSystem.h"
+#include "core/cFrameTimer.h"
 #include "dialog/DlgItem.h"
+#include "dialog/DlgMouseState.h"
 #include "dialog/DlgSys.h"
 #include "maps/cBaseMap.h"
 #include "maps/cBorderSystem.h"
@@ -78,11 +80,19 @@ VaelRun RunVaelFromMenu(const std::string& userFolder, AtMap atMap)
             },
             120);
         // A click at a design point, repeated until what it brings is there.
-        auto clickUntil = [](DesignPoint at, auto done) {
+        // The button goes down once the game has drawn two frames with the
+        // pointer over the point, and no sooner after the last press than a
+        // double click allows: the dialogs take a press that soon after
+        // another for its double click, wherever it lands.
+        std::chrono::steady_clock::time_point lastPress{};
+        auto clickUntil = [&lastPress](DesignPoint at, auto done) {
             for (int attempt = 0; attempt < 20 && !done(); ++attempt)
             {
                 platform::win::PushMouseMotionEvent(at.x, at.y);
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                const int32_t moved = cFrameTimer::Instance().m_iFrameCount;
+                test_time::WaitUntil([&] { return cFrameTimer::Instance().m_iFrameCount - moved >= 2; }, 10);
+                std::this_thread::sleep_until(lastPress + std::chrono::milliseconds(DlgMouseState::kDoubleClickMs + 100));
+                lastPress = std::chrono::steady_clock::now();
                 platform::win::PushMouseButtonEvent(VK_LBUTTON, true, at.x, at.y);
                 platform::win::PushMouseButtonEvent(VK_LBUTTON, false, at.x, at.y);
                 test_time::WaitUntil(done, 15);
@@ -120,29 +130,6 @@ VaelRun RunVaelFromMenu(const std::string& userFolder, AtMap atMap)
     ASSERT_TRUE((run).bVaelChosen) << "the row \"Vael\" was not chosen";                   \
     ASSERT_TRUE((run).bMapShown) << "Go did not bring up the kingdom map"
 
-TEST(VaelLoad, NewGameLoadsVaelWithItsTileSizeNoWackyNormalsAndOnePostAPlace)
-{
-    float tileWidth = 0, tileDepth = 0;
-    size_t postCount = 0;
-    std::set<std::array<int32_t, 3>> postPlaces;
-    const VaelRun run = RunVaelFromMenu("user_vael_load", [&] {
-        gGame.GetKingdomMap()->GetTileSize(tileWidth, tileDepth);
-        // The border posts of the started kingdom, and their places.
-        const auto& posts = static_cast<cKingdomMap*>(gGame.GetKingdomMap())->GetBorderSystem().GetPosts();
-        postCount = posts.size();
-        for (const auto& post : posts)
-            postPlaces.insert({post->m_iX, post->m_iY, post->m_iKind});
-    });
-    ASSERT_VAEL_SHOWN(run);
-    EXPECT_EQ(tileWidth, 3.0f);
-    EXPECT_EQ(tileDepth, 3.0f);
-    EXPECT_EQ(run.output.find("wacky"), std::string::npos) << run.output.substr(0, 2000);
-    // The posts the map file brought stay one at each place: the scenario's
-    // start does not build a second set from the parcel grid.
-    EXPECT_GT(postCount, 0u);
-    EXPECT_EQ(postPlaces.size(), postCount);
-}
-
 // The knights of Vael's houses, where the scenario starts them and the
 // parcel it gives each: a castle on an estate, a fief on another parcel.
 struct KnightAtStart
@@ -164,41 +151,76 @@ struct ArmyAtStart
     int32_t house = -1, x = -1, y = -1, parcelUnder = -1, startParcel = -1, kind = -1, parcelVassal = -1;
 };
 
-TEST(VaelArmies, NewGameRaisesTheHousesKnightsOnTheirParcelsAndStandsThemAtTheirStarts)
+// One start of Vael from the menu serves every check of the started game:
+// what the map, its border posts and the houses' armies were once it showed.
+class VaelStart : public testing::Test
 {
-    int32_t fieldArmies = -1;
-    ArmyAtStart seen[std::size(kVaelKnights)];
-    const VaelRun run = RunVaelFromMenu("user_vael_armies", [&] {
-        const cBaseMap* map = gGame.GetKingdomMap();
-        fieldArmies = 0;
-        if (g_pServerArmyList)
-            for (auto* node = g_pServerArmyList->GetArmies().Head(); node; node = node->next)
-                fieldArmies += node->item->GetArmyData().IsGarrison() ? 0 : 1;
-        for (size_t i = 0; i < std::size(kVaelKnights); ++i)
-        {
-            const KnightAtStart& k = kVaelKnights[i];
-            ArmyAtStart& a = seen[i];
-            a.startParcel = map->GetParcelAtTile(k.startX, k.startY);
-            if (const cServerResourceParcel* p = g_pServerParcelTable ? g_pServerParcelTable->GetParcel(k.parcel) : nullptr)
-                a.kind = p->GetKind(), a.parcelVassal = p->GetVassal();
-            const cServerResourceArmy* army = g_pServerArmyList ? g_pServerArmyList->GetArmyOfVassal(k.vassal) : nullptr;
-            if (!army)
-                continue;
-            const cServerResourceArmyData& d = army->GetArmyData();
-            a.bFound = true;
-            a.house = d.m_iOwnerPlayerId;
-            // The tile of the army's position (its tile fields follow on the next tick).
-            d.cServerResourceObjectData::GetTilePosition(map, a.x, a.y);
-            a.parcelUnder = map->GetParcelAtTile(a.x, a.y);
-            a.bInBuilding = (d.m_uFlags & cServerResourceArmyData::FLAG_BESIEGING) != 0;
-        }
-    });
-    ASSERT_VAEL_SHOWN(run);
-    EXPECT_EQ(fieldArmies, 4) << "one field army for each knight of the houses";
+protected:
+    static inline VaelRun s_Run;
+    static inline float s_fTileWidth = 0, s_fTileDepth = 0;
+    static inline size_t s_PostCount = 0;
+    static inline std::set<std::array<int32_t, 3>> s_PostPlaces;
+    static inline int32_t s_iFieldArmies = -1;
+    static inline ArmyAtStart s_Seen[std::size(kVaelKnights)];
+
+    static void SetUpTestSuite()
+    {
+        s_Run = RunVaelFromMenu("user_vael_start", [] {
+            const cBaseMap* map = gGame.GetKingdomMap();
+            map->GetTileSize(s_fTileWidth, s_fTileDepth);
+            // The border posts of the started kingdom, and their places.
+            const auto& posts = static_cast<cKingdomMap*>(gGame.GetKingdomMap())->GetBorderSystem().GetPosts();
+            s_PostCount = posts.size();
+            for (const auto& post : posts)
+                s_PostPlaces.insert({post->m_iX, post->m_iY, post->m_iKind});
+            s_iFieldArmies = 0;
+            if (g_pServerArmyList)
+                for (auto* node = g_pServerArmyList->GetArmies().Head(); node; node = node->next)
+                    s_iFieldArmies += node->item->GetArmyData().IsGarrison() ? 0 : 1;
+            for (size_t i = 0; i < std::size(kVaelKnights); ++i)
+            {
+                const KnightAtStart& k = kVaelKnights[i];
+                ArmyAtStart& a = s_Seen[i];
+                a.startParcel = map->GetParcelAtTile(k.startX, k.startY);
+                if (const cServerResourceParcel* p =
+                        g_pServerParcelTable ? g_pServerParcelTable->GetParcel(k.parcel) : nullptr)
+                    a.kind = p->GetKind(), a.parcelVassal = p->GetVassal();
+                const cServerResourceArmy* army =
+                    g_pServerArmyList ? g_pServerArmyList->GetArmyOfVassal(k.vassal) : nullptr;
+                if (!army)
+                    continue;
+                const cServerResourceArmyData& d = army->GetArmyData();
+                a.bFound = true;
+                a.house = d.m_iOwnerPlayerId;
+                // The tile of the army's position (its tile fields follow on the next tick).
+                d.cServerResourceObjectData::GetTilePosition(map, a.x, a.y);
+                a.parcelUnder = map->GetParcelAtTile(a.x, a.y);
+                a.bInBuilding = (d.m_uFlags & cServerResourceArmyData::FLAG_BESIEGING) != 0;
+            }
+        });
+    }
+};
+
+TEST_F(VaelStart, NewGameLoadsVaelWithItsTileSizeNoWackyNormalsAndOnePostAPlace)
+{
+    ASSERT_VAEL_SHOWN(s_Run);
+    EXPECT_EQ(s_fTileWidth, 3.0f);
+    EXPECT_EQ(s_fTileDepth, 3.0f);
+    EXPECT_EQ(s_Run.output.find("wacky"), std::string::npos) << s_Run.output.substr(0, 2000);
+    // The posts the map file brought stay one at each place: the scenario's
+    // start does not build a second set from the parcel grid.
+    EXPECT_GT(s_PostCount, 0u);
+    EXPECT_EQ(s_PostPlaces.size(), s_PostCount);
+}
+
+TEST_F(VaelStart, NewGameRaisesTheHousesKnightsOnTheirParcelsAndStandsThemAtTheirStarts)
+{
+    ASSERT_VAEL_SHOWN(s_Run);
+    EXPECT_EQ(s_iFieldArmies, 4) << "one field army for each knight of the houses";
     for (size_t i = 0; i < std::size(kVaelKnights); ++i)
     {
         const KnightAtStart& k = kVaelKnights[i];
-        const ArmyAtStart& a = seen[i];
+        const ArmyAtStart& a = s_Seen[i];
         SCOPED_TRACE("vassal " + std::to_string(k.vassal));
         // The parcel keeps its knight once the game runs.
         EXPECT_EQ(a.kind, k.kind) << "parcel " << k.parcel;
