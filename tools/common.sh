@@ -7,7 +7,7 @@ JOBS=$(nproc 2>/dev/null || echo 2)
 
 # Packages the build, the tests and the game need.
 GAME_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-               libsdl2-dev libx11-dev libgl-dev libgl1-mesa-dri xvfb xauth
+               libsdl2-dev libx11-dev libgl-dev libgl1-mesa-dri xvfb xauth xfonts-base x11-utils
                libstb-dev libtinygltf-dev libfreetype-dev fonts-dejavu-core xdotool
                libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev imagemagick
                libopenal-dev libsecret-1-dev mold)

@@ -44,6 +44,12 @@ TEST(StartupDisplay, ColoursOf8BitsOrFewerEndTheStartWithItsMessage)
     platform::win::SetHeadlessDisplayMode(1024, 768, 32);
 }
 
+// The shell words that find the game's message box on the display, by its
+// title, into $box (false while it is not there); xdotool's search does not
+// find it on the 8-bit screen.
+const std::string kBoxWindow =
+    "box=$(timeout 10 xwininfo -root -tree 2>/dev/null | awk '/\"Tessarand/ {print $1; exit}') && [ -n \"$box\" ]";
+
 // On the 8-bit screen the message box waits for its answer; answered with
 // Return the game ends with 1. A TERM while the box is open ends the game too
 // (the box gives way to the quit), as a TERM does while the menu runs.
@@ -63,8 +69,7 @@ TEST(StartupDisplay, GameOnAn8BitScreenEndsWithItsMessage)
         // The box has the keyboard once it is mapped and focused; Return answers it.
         test_time::WaitUntil(
             [&] {
-                startup_run::RunShell("timeout 10 xdotool search --onlyvisible --name 'Tessarand' windowfocus "
-                                      "key Return >/dev/null 2>&1");
+                startup_run::RunShell(kBoxWindow + " && timeout 10 xdotool windowfocus $box key Return >/dev/null 2>&1");
                 return test_time::WaitUntil([&] { return !game.Running(); }, 2);
             },
             60);
@@ -80,6 +85,12 @@ TEST(StartupDisplay, GameOnAn8BitScreenEndsWithItsMessage)
             const startup_run::RunResult r = game.Wait(0);
             return "exit " + std::to_string(r.exitCode) + ": " + r.output;
         }();
+        // The TERM comes once the box is on the screen.
+        EXPECT_TRUE(test_time::WaitUntil(
+            [&] {
+                return startup_run::RunShell(kBoxWindow) == 0 || !game.Running();
+            },
+            60, std::chrono::milliseconds(100)));
         game.Signal(SIGTERM);
         const startup_run::RunResult r = game.Wait(30);
         EXPECT_FALSE(r.timedOut) << "a TERM did not end the game while its message box was open";

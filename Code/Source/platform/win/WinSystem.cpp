@@ -167,6 +167,8 @@ int ShowBox(HWND owner, const std::string& text, const std::string& caption, UIN
         SDL_MessageBoxData box{flags, SdlWindow(owner), caption.c_str(), text.c_str(), buttons.count, data, nullptr};
         const int shown = SDL_ShowMessageBox(&box, &answer);
         SetMessageBoxOpen(false);
+        if (shown != 0)
+            std::fprintf(stderr, "MessageBox could not be shown: %s\n", SDL_GetError());
         if (shown != 0 || answer < 0)
             answer = defaultId;
     }
