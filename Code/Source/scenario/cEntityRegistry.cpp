@@ -5,6 +5,7 @@
 
 #include "core/ByteStream.h"
 #include "core/cFrameTimer.h"
+#include "scenario/AppendFast.h"
 #include "scenario/cHotType.h"
 #include "scenario/cIEScript.h"
 #include "scenario/cInferenceEngine.h"
@@ -207,11 +208,12 @@ void cEntityRegistry::AddChangedValue(cHotType* pValue)
     if (!pValue || pValue->m_bInChangedSet)
         return;
     pValue->m_bInChangedSet = true;
-    m_Changed.push_back(pValue);
+    AppendFast(m_Changed, pValue);
 }
 
-// Beside the changed set it enters, so that the entry is one call.
-void cHotType::MarkChanged()
+// Beside the changed set it enters, so that the entry is one call: the
+// library's Set calls it, and it appends without calling further.
+[[gnu::flatten]] void cHotType::MarkChanged()
 {
     if (m_bChanged)
         return;
@@ -252,29 +254,10 @@ void cEntityRegistry::Tick(float fSecondsPerTick)
     cTimerInt::TickAll(fSecondsPerTick);
     GetScriptInterface().Update(fSecondsPerTick);
 
-    // The changed values in identity order; the survivors (still changed)
-    // keep their order for the next tick.
-    if (!std::is_sorted(m_Changed.begin(), m_Changed.end(), cByIdentity()))
-        std::sort(m_Changed.begin(), m_Changed.end(), cByIdentity());
-    size_t kept = 0;
-    // Values and rules lie apart in memory: the value twice a few places
-    // ahead, and the first rule of the value a few places ahead, are fetched
-    // while this one is passed on.
-    constexpr size_t kPrefetchAhead = 8;
-    for (size_t i = 0; i < m_Changed.size(); ++i)
-    {
-        if (i + 2 * kPrefetchAhead < m_Changed.size())
-            __builtin_prefetch(m_Changed[i + 2 * kPrefetchAhead]);
-        if (i + kPrefetchAhead < m_Changed.size())
-            __builtin_prefetch(m_Changed[i + kPrefetchAhead]->GetFirstDependent());
-        cHotType* pValue = m_Changed[i];
-        if (pValue->PassOnChange())
-            m_Changed[kept++] = pValue;
-        else
-            pValue->m_bInChangedSet = false;
-    }
-    m_Changed.resize(kept);
-
+    // The changed values in the order they changed: passing a change on only
+    // queues rules, and the engines evaluate their queues in identity order,
+    // so the order of this pass decides nothing.
+    cHotType::PassOnChanges(m_Changed);
     for (auto& [name, pEntity] : m_Entities)
     {
         pEntity->GetEngine()->EvaluatePending();

@@ -98,7 +98,7 @@ public:
 
 private:
     std::map<std::string, std::unique_ptr<cEntity>> m_Entities;
-    std::vector<cHotType*> m_Changed;   // unordered until the tick sorts it
+    std::vector<cHotType*> m_Changed;   // in the order the values changed
     cEntity* m_pWorld = nullptr;
 };
 

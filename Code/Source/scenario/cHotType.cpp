@@ -7,6 +7,7 @@
 #include "core/ByteStream.h"
 #include "scenario/cEntityRegistry.h"
 #include "scenario/cInferenceEngine.h"
+#include "scenario/cRuntimePool.h"
 
 namespace
 {
@@ -23,10 +24,41 @@ uint64_t NextRuntimeIdentity()
     return s_uNextIdentity++;
 }
 
+// What a variable keeps apart from the fields the world tick reads.
+struct sHotTypeRecord
+{
+    sHotTypeRecord(uint64_t uIdentity_, const char* pName) : uIdentity(uIdentity_), name(pName) {}
+    uint64_t uIdentity;
+    std::string name;
+    // The dependents after the first, in identity order.
+    std::vector<cIERule*> moreDependents;
+};
+
 // ---------------------------------------------------------------------------
 // cHotType
 
-cHotType::cHotType() : m_uIdentity(NextRuntimeIdentity())
+namespace
+{
+constinit cRuntimePool s_ValuePool(cHotType::kPooledBytes);
+static_assert(sizeof(cHotInt) == cHotType::kPooledBytes && sizeof(cHotFloat) == cHotType::kPooledBytes &&
+              sizeof(cDirtyInt) == cHotType::kPooledBytes);
+}  // namespace
+
+void* cHotType::operator new(size_t uBytes)
+{
+    return uBytes <= kPooledBytes ? s_ValuePool.Allocate() : ::operator new(uBytes);
+}
+
+void cHotType::operator delete(void* p, size_t uBytes)
+{
+    if (uBytes <= kPooledBytes)
+        s_ValuePool.Free(p);
+    else
+        ::operator delete(p, uBytes);
+}
+
+cHotType::cHotType(const char* pName)
+    : m_pRecord(std::make_unique<sHotTypeRecord>(NextRuntimeIdentity(), pName ? pName : ""))
 {
     MarkChanged();
 }
@@ -36,7 +68,17 @@ cHotType::~cHotType()
     if (m_bInChangedSet)
         GetEntityRegistry().RemoveChangedValue(this);
     for (cIERule* pRule : GetDependents())
-        std::erase(pRule->m_Subscriptions, this);
+        pRule->RemoveSubscription(this);
+}
+
+uint64_t cHotType::GetIdentity() const
+{
+    return m_pRecord->uIdentity;
+}
+
+const char* cHotType::GetName() const
+{
+    return m_pRecord->name.c_str();
 }
 
 std::vector<cIERule*> cHotType::GetDependents() const
@@ -44,7 +86,7 @@ std::vector<cIERule*> cHotType::GetDependents() const
     std::vector<cIERule*> rules;
     if (m_pFirstDependent)
         rules.push_back(m_pFirstDependent);
-    rules.insert(rules.end(), m_MoreDependents.begin(), m_MoreDependents.end());
+    rules.insert(rules.end(), m_pRecord->moreDependents.begin(), m_pRecord->moreDependents.end());
     return rules;
 }
 
@@ -52,43 +94,47 @@ void cHotType::AddDependentRule(cIERule* pRule)
 {
     if (!pRule || pRule == m_pFirstDependent)
         return;
+    std::vector<cIERule*>& more = m_pRecord->moreDependents;
     if (!m_pFirstDependent || cByIdentity()(pRule, m_pFirstDependent))
     {
         if (m_pFirstDependent)
-            m_MoreDependents.insert(m_MoreDependents.begin(), m_pFirstDependent);
+            more.insert(more.begin(), m_pFirstDependent);
         m_pFirstDependent = pRule;
     }
     else
     {
-        const auto it = std::lower_bound(m_MoreDependents.begin(), m_MoreDependents.end(), pRule, cByIdentity());
-        if (it != m_MoreDependents.end() && *it == pRule)
+        const auto it = std::lower_bound(more.begin(), more.end(), pRule, cByIdentity());
+        if (it != more.end() && *it == pRule)
             return;
-        m_MoreDependents.insert(it, pRule);
+        more.insert(it, pRule);
     }
-    pRule->m_Subscriptions.push_back(this);
+    m_bMoreDependents = !more.empty();
+    pRule->AddSubscription(this);
 }
 
 void cHotType::RemoveDependentRule(cIERule* pRule)
 {
     if (!pRule)
         return;
+    std::vector<cIERule*>& more = m_pRecord->moreDependents;
     if (pRule == m_pFirstDependent)
     {
         m_pFirstDependent = nullptr;
-        if (!m_MoreDependents.empty())
+        if (!more.empty())
         {
-            m_pFirstDependent = m_MoreDependents.front();
-            m_MoreDependents.erase(m_MoreDependents.begin());
+            m_pFirstDependent = more.front();
+            more.erase(more.begin());
         }
     }
     else
     {
-        const auto it = std::find(m_MoreDependents.begin(), m_MoreDependents.end(), pRule);
-        if (it == m_MoreDependents.end())
+        const auto it = std::find(more.begin(), more.end(), pRule);
+        if (it == more.end())
             return;
-        m_MoreDependents.erase(it);
+        more.erase(it);
     }
-    std::erase(pRule->m_Subscriptions, this);
+    m_bMoreDependents = !more.empty();
+    pRule->RemoveSubscription(this);
 }
 
 // cHotType::MarkChanged is in cEntityRegistry.cpp, beside the changed set it
@@ -97,11 +143,10 @@ void cHotType::RemoveDependentRule(cIERule* pRule)
 void cHotType::InvalidateDependents()
 {
     if (m_pFirstDependent)
-    {
         m_pFirstDependent->Invalidate();
-        for (cIERule* pRule : m_MoreDependents)
+    if (m_bMoreDependents) [[unlikely]]
+        for (cIERule* pRule : m_pRecord->moreDependents)
             pRule->Invalidate();
-    }
 }
 
 void cHotType::NotifyDependents()
@@ -110,22 +155,44 @@ void cHotType::NotifyDependents()
     ClearChanged();
 }
 
-bool cHotType::PassOnChange()
+[[gnu::flatten]] void cHotType::PassOnChanges(std::vector<cHotType*>& changed)
 {
-    InvalidateDependents();
-    if (m_bPlainChangeFlag)
+    // Values and rules lie apart in memory: the value twice a few places
+    // ahead, and the first rule of the value a few places ahead, are fetched
+    // while this one is passed on. Passing a change on enters no value into
+    // the set (a value still changed is in it already), so the set stays put.
+    constexpr size_t kAhead = 8;
+    cHotType* const* const apValues = changed.data();
+    const size_t uCount = changed.size();
+    size_t uKept = 0;
+    for (size_t i = 0; i < uCount; ++i)
     {
-        m_bChanged = false;
-        return false;
+        if (i + 2 * kAhead < uCount)
+            __builtin_prefetch(apValues[i + 2 * kAhead]);
+        if (i + kAhead < uCount)
+            __builtin_prefetch(apValues[i + kAhead]->m_pFirstDependent);
+        cHotType* const pValue = apValues[i];
+        pValue->InvalidateDependents();
+        bool bStillChanged = false;
+        if (pValue->m_bPlainChangeFlag) [[likely]]
+            pValue->m_bChanged = false;
+        else
+        {
+            pValue->ClearChanged();
+            bStillChanged = pValue->IsChanged();
+        }
+        if (bStillChanged)
+            changed[uKept++] = pValue;
+        else
+            pValue->m_bInChangedSet = false;
     }
-    ClearChanged();
-    return IsChanged();
+    changed.erase(changed.begin() + ptrdiff_t(uKept), changed.end());
 }
 
 // ---------------------------------------------------------------------------
 // cTimerInt
 
-cTimerInt::cTimerInt(const char* pName) : cHotInt(pName), m_TimerName(pName ? pName : "")
+cTimerInt::cTimerInt(const char* pName) : cHotInt(pName), m_TimerName(GetName())
 {
     m_bPlainChangeFlag = false;   // its change outlives the pass (ClearChanged)
     SetState(TIMER_IDLE);

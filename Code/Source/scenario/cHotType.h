@@ -18,20 +18,28 @@
 //
 // Sets "by identity" are ordered by a creation serial, never by address, so the
 // order of every pass is the same on every machine.
+//
+// Layout: the kinds without a timer are 32 bytes, all of them what the world
+// tick and the inline accessors touch (the table pointer, the first rule, the
+// flags and the value), and come from the runtime's pool so that they lie
+// side by side; a variable's identity, name and further rules are kept apart.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 class cByteReader;
 class cByteWriter;
 class cIERule;
+struct sHotTypeRecord;
 
 class cHotType
 {
 public:
-    cHotType();
+    explicit cHotType(const char* pName);
     cHotType(const cHotType&) = delete;
     cHotType& operator=(const cHotType&) = delete;
 
@@ -45,40 +53,53 @@ public:
     virtual void MarkChanged();
     virtual void ClearChanged() { m_bChanged = false; }
 
+    // Variables of up to kPooledBytes bytes lie side by side in the runtime's
+    // pool, each inside one cache line; larger kinds come from the heap.
+    static constexpr size_t kPooledBytes = 32;
+    static void* operator new(size_t uBytes);
+    static void operator delete(void* p, size_t uBytes);
+
     // The world tick's pass: invalidates every dependent rule in identity
     // order, then ClearChanged.
     void NotifyDependents();
-    // NotifyDependents, then whether the value is still changed (IsChanged).
-    // The kinds whose change is their changed flag alone answer without
-    // asking their virtual ClearChanged and IsChanged.
-    bool PassOnChange();
+    // The world tick's pass over the changed set: NotifyDependents on every
+    // value in turn; the values still changed (IsChanged) stay, in their
+    // order, the others leave. The kinds whose change is their changed flag
+    // alone are passed on without their virtual ClearChanged and IsChanged.
+    static void PassOnChanges(std::vector<cHotType*>& changed);
     // The dependents in identity order.
     std::vector<cIERule*> GetDependents() const;
     cIERule* GetFirstDependent() const { return m_pFirstDependent; }
-
     // Creation serial: the identity the ordered sets sort by.
-    uint64_t m_uIdentity;
-    // Membership of the registry's changed set (kept by the registry).
-    bool m_bInChangedSet = false;
+    uint64_t GetIdentity() const;
+    const char* GetName() const;
 
 protected:
-    // True for the kinds whose ClearChanged and IsChanged are the changed
-    // flag's (cHotInt, cHotFloat; a kind that overrides either clears it).
-    // It sits in the padding after the flag above: no member moves.
-    bool m_bPlainChangeFlag = false;
     void InvalidateDependents();
 
-    // The dependents, ordered by rule identity without duplicates: the first
-    // in the variable itself (most variables have one reader), the rest after.
+    // What the world tick reads of every changed variable comes first: its
+    // first dependent (most variables have one reader) and its flags; the
+    // value of the kind follows in the same 32 bytes. The rest of the
+    // variable (identity, name, further dependents) lies apart.
     cIERule* m_pFirstDependent = nullptr;
-    std::vector<cIERule*> m_MoreDependents;
+    std::unique_ptr<sHotTypeRecord> m_pRecord;
     bool m_bChanged = false;
+    // True for the kinds whose ClearChanged and IsChanged are the changed
+    // flag's (cHotInt, cHotFloat; a kind that overrides either clears it).
+    bool m_bPlainChangeFlag = false;
+    // Membership of the registry's changed set (kept by the registry).
+    bool m_bInChangedSet = false;
+    // More than one rule depends on the variable (the rest are in the record).
+    bool m_bMoreDependents = false;
+
+private:
+    friend class cEntityRegistry;
 };
 
 class cHotInt : public cHotType
 {
 public:
-    explicit cHotInt(const char* pName) : m_Name(pName ? pName : "") { m_bPlainChangeFlag = true; }
+    explicit cHotInt(const char* pName) : cHotType(pName) { m_bPlainChangeFlag = true; }
     void Set(int32_t iValue)
     {
         if (iValue != m_iValue)
@@ -91,17 +112,15 @@ public:
         return *this;
     }
     int32_t Get() const { return m_iValue; }
-    const char* GetName() const { return m_Name.c_str(); }
 
 protected:
     int32_t m_iValue = 0;
-    std::string m_Name;
 };
 
 class cHotFloat : public cHotType
 {
 public:
-    explicit cHotFloat(const char* pName) : m_Name(pName ? pName : "") { m_bPlainChangeFlag = true; }
+    explicit cHotFloat(const char* pName) : cHotType(pName) { m_bPlainChangeFlag = true; }
     void Set(float fValue)
     {
         if (fValue != m_fValue)
@@ -114,23 +133,17 @@ public:
         return *this;
     }
     float Get() const { return m_fValue; }
-    const char* GetName() const { return m_Name.c_str(); }
 
 private:
     float m_fValue = 0.0f;
-    std::string m_Name;
 };
 
 class cDirtyInt : public cHotType
 {
 public:
-    explicit cDirtyInt(const char* pName) : m_Name(pName ? pName : "") {}
+    explicit cDirtyInt(const char* pName) : cHotType(pName) {}
     bool IsChanged() override { return true; }
     int32_t Get() const { return 1; }
-    const char* GetName() const { return m_Name.c_str(); }
-
-private:
-    std::string m_Name;
 };
 
 class cTimerInt : public cHotInt
@@ -202,7 +215,7 @@ struct cByIdentity
     template <class T>
     bool operator()(const T* a, const T* b) const
     {
-        return a->m_uIdentity < b->m_uIdentity;
+        return a->GetIdentity() < b->GetIdentity();
     }
 };
 

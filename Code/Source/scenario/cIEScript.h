@@ -54,6 +54,7 @@ public:
     int32_t GetWaitCount() const { return m_iWaitCount; }
     int32_t GetStepIndex() const;
     size_t GetStepCount() const { return m_Steps.size(); }
+    uint64_t GetIdentity() const { return m_uIdentity; }
 
     uint64_t m_uIdentity;
     bool m_bDeleted = false;   // deleted while its entity runs its scripts

@@ -3,9 +3,13 @@
 #include <algorithm>
 
 #include "scenario/cHotType.h"
+#include "scenario/cRuntimePool.h"
 
 namespace
 {
+constinit cRuntimePool s_RulePool(cIERule::kSlotBytes);
+static_assert(sizeof(cIERule) <= cIERule::kSlotBytes);
+
 // The position of pRule in a set ordered by identity; end when absent.
 std::vector<cIERule*>::iterator FindIERule(std::vector<cIERule*>& set, cIERule* pRule)
 {
@@ -14,14 +18,34 @@ std::vector<cIERule*>::iterator FindIERule(std::vector<cIERule*>& set, cIERule* 
 }
 }  // namespace
 
-bool cIERule::Evaluate()
+void* cIERule::operator new(size_t)
 {
-    if (m_bNeedsEvaluation)
-    {
-        m_bResult = m_pCondition();
-        m_bNeedsEvaluation = false;
-    }
-    return m_bResult;
+    return s_RulePool.Allocate();
+}
+
+void cIERule::operator delete(void* p)
+{
+    s_RulePool.Free(p);
+}
+
+const char* cIERule::GetName() const
+{
+    return m_pEngine->m_Records[m_uRecord].pName;
+}
+
+const std::vector<cHotType*>& cIERule::GetSubscriptions() const
+{
+    return m_pEngine->m_Records[m_uRecord].subscriptions;
+}
+
+void cIERule::AddSubscription(cHotType* pValue)
+{
+    m_pEngine->m_Records[m_uRecord].subscriptions.push_back(pValue);
+}
+
+void cIERule::RemoveSubscription(cHotType* pValue)
+{
+    std::erase(m_pEngine->m_Records[m_uRecord].subscriptions, pValue);
 }
 
 cInferenceEngine::~cInferenceEngine()
@@ -35,11 +59,22 @@ cIERule* cInferenceEngine::CreateRule(IERuleCondition pCondition, IERuleAction p
 {
     cIERule* pRule = new cIERule;
     pRule->m_pCondition = pCondition;
-    pRule->m_pAction = pAction;
-    pRule->m_pName = pName;
     pRule->m_pEngine = this;
     pRule->m_uIdentity = NextRuntimeIdentity();
     pRule->m_bNeedsEvaluation = true;
+    if (m_FreeRecords.empty())
+    {
+        pRule->m_uRecord = uint32_t(m_Records.size());
+        m_Records.emplace_back();
+    }
+    else
+    {
+        pRule->m_uRecord = m_FreeRecords.back();
+        m_FreeRecords.pop_back();
+    }
+    sRuleRecord& record = m_Records[pRule->m_uRecord];
+    record.pAction = pAction;
+    record.pName = pName;
     AddPending(pRule);
     m_AllRules.push_back(pRule);   // the newest identity sorts last
     return pRule;
@@ -72,7 +107,7 @@ void cInferenceEngine::DeleteAllRules()
 
 void cInferenceEngine::DeleteNow(cIERule* pRule)
 {
-    const std::vector<cHotType*> subscriptions = pRule->m_Subscriptions;
+    const std::vector<cHotType*> subscriptions = pRule->GetSubscriptions();
     for (cHotType* pValue : subscriptions)
         pValue->RemoveDependentRule(pRule);
     pRule->m_bDeleted = true;
@@ -82,7 +117,11 @@ void cInferenceEngine::DeleteNow(cIERule* pRule)
 void cInferenceEngine::FreeDeferred()
 {
     for (cIERule* pRule : m_Deferred)
+    {
+        m_Records[pRule->m_uRecord] = sRuleRecord();
+        m_FreeRecords.push_back(pRule->m_uRecord);
         delete pRule;
+    }
     m_Deferred.clear();
 }
 
@@ -93,22 +132,18 @@ void cInferenceEngine::EvaluatePending()
     std::vector<cIERule*> pending;
     pending.swap(m_Evaluating);
     pending.swap(m_Pending);
-    if (!std::is_sorted(pending.begin(), pending.end(), cByIdentity()))
+    if (m_bPendingOutOfOrder)
         std::sort(pending.begin(), pending.end(), cByIdentity());
+    m_bPendingOutOfOrder = false;
     ++m_iPassDepth;
     for (cIERule* pRule : pending)
     {
-        if (pRule->m_bDeleted)
+        // A rule deleted meanwhile, or evaluated by a nested pass, is passed over.
+        if (pRule->m_bDeleted || !pRule->m_bNeedsEvaluation) [[unlikely]]
             continue;
-        const bool bWasActive = pRule->m_bActive;
         const bool bTrue = pRule->Evaluate();
-        if (pRule->m_bDeleted)
-            continue;   // deleted by its own condition
-        if (bTrue && !bWasActive)
-            m_Active.insert(std::lower_bound(m_Active.begin(), m_Active.end(), pRule, cByIdentity()), pRule);
-        else if (!bTrue && bWasActive)
-            m_Active.erase(FindIERule(m_Active, pRule));
-        pRule->m_bActive = bTrue;
+        if (bTrue != pRule->m_bActive) [[unlikely]]
+            UpdateActive(pRule, bTrue);
     }
     --m_iPassDepth;
     pending.clear();
@@ -116,6 +151,17 @@ void cInferenceEngine::EvaluatePending()
         m_Evaluating.swap(pending);   // its buffer serves the next pass
     if (m_iPassDepth == 0)
         FreeDeferred();
+}
+
+void cInferenceEngine::UpdateActive(cIERule* pRule, bool bTrue)
+{
+    if (pRule->m_bDeleted)
+        return;   // deleted by its own condition
+    if (bTrue)
+        m_Active.insert(std::lower_bound(m_Active.begin(), m_Active.end(), pRule, cByIdentity()), pRule);
+    else
+        m_Active.erase(FindIERule(m_Active, pRule));
+    pRule->m_bActive = bTrue;
 }
 
 void cInferenceEngine::FireActive()

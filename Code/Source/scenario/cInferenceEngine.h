@@ -16,9 +16,12 @@
 // variable it was subscribed to.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "scenario/AppendFast.h"
 
 class cEntity;
 class cHotType;
@@ -27,27 +30,49 @@ class cInferenceEngine;
 typedef bool (*IERuleCondition)();
 typedef void (*IERuleAction)();
 
-class cIERule
+class cIERule final
 {
 public:
+    // Rules lie side by side in the runtime's pool, two to a cache line.
+    static constexpr size_t kSlotBytes = 32;
+    static void* operator new(size_t uBytes);
+    static void operator delete(void* p);
+
     // Puts the rule back into its engine's pending set (once).
     void Invalidate();
     // Calls the condition when it must be called again; the cached answer.
-    bool Evaluate();
-    void Fire() { m_pAction(); }
+    bool Evaluate()
+    {
+        if (m_bNeedsEvaluation)
+        {
+            m_bResult = m_pCondition();
+            m_bNeedsEvaluation = false;
+        }
+        return m_bResult;
+    }
+    // Calls the action.
+    void Fire();
+    uint64_t GetIdentity() const { return m_uIdentity; }
+    // The library's text given to CreateRule.
+    const char* GetName() const;
 
+    // The variables the rule is subscribed to (their dependents hold it).
+    const std::vector<cHotType*>& GetSubscriptions() const;
+    void AddSubscription(cHotType* pValue);
+    void RemoveSubscription(cHotType* pValue);
+
+    // The 32 bytes of a rule are what the world tick reads: the condition,
+    // the engine it is queued on, the identity the pending set is ordered by
+    // and the flags. The rest (action, name, subscriptions) is the rule's
+    // record in its engine.
     IERuleCondition m_pCondition = nullptr;
-    IERuleAction m_pAction = nullptr;
+    cInferenceEngine* m_pEngine = nullptr;
+    uint64_t m_uIdentity = 0;
     bool m_bResult = false;
     bool m_bNeedsEvaluation = true;
-    const char* m_pName = nullptr;    // the library's text, not owned
-    cInferenceEngine* m_pEngine = nullptr;
-
-    uint64_t m_uIdentity = 0;
-    bool m_bDeleted = false;          // deleted during a pass, freed after it
     bool m_bActive = false;           // in its engine's active set
-    // The variables the rule is subscribed to (their dependents hold it).
-    std::vector<cHotType*> m_Subscriptions;
+    bool m_bDeleted = false;          // deleted during a pass, freed after it
+    uint32_t m_uRecord = 0;           // index of its record in the engine
 };
 
 class cInferenceEngine final
@@ -59,7 +84,13 @@ public:
     // Deletes the rules it still holds (they leave their variables).
     ~cInferenceEngine();
 
-    virtual void AddPending(cIERule* pRule) { m_Pending.push_back(pRule); }
+    virtual void AddPending(cIERule* pRule)
+    {
+        // The pass sorts its rules only when they did not come in identity order.
+        if (!m_Pending.empty() && pRule->m_uIdentity < m_Pending.back()->m_uIdentity) [[unlikely]]
+            m_bPendingOutOfOrder = true;
+        AppendFast(m_Pending, pRule);
+    }
     // A new rule, pending, with cached answer false.
     virtual cIERule* CreateRule(IERuleCondition pCondition, IERuleAction pAction, const char* pName);
     // Erases the rule from the three sets and deletes it; a pointer the engine
@@ -81,10 +112,22 @@ public:
     cEntity* GetOwner() const { return m_pOwner; }
 
 private:
+    friend class cIERule;
+    // What a rule keeps apart from the fields the world tick reads.
+    struct sRuleRecord
+    {
+        IERuleAction pAction = nullptr;
+        const char* pName = nullptr;             // the library's text, not owned
+        std::vector<cHotType*> subscriptions;   // the variables that hold the rule
+    };
+
     void DeleteNow(cIERule* pRule);
     void FreeDeferred();
+    // An evaluated rule whose answer differs from its place in the active set.
+    void UpdateActive(cIERule* pRule, bool bTrue);
 
     std::vector<cIERule*> m_Pending;   // unordered until the pass sorts it
+    bool m_bPendingOutOfOrder = false;
     std::vector<cIERule*> m_Evaluating;  // the pending rules of the running pass
     std::vector<cIERule*> m_Active;    // by identity
     std::vector<cIERule*> m_AllRules;  // by identity
@@ -92,6 +135,8 @@ private:
     cEntity* m_pOwner;
     int32_t m_iPassDepth = 0;
     std::vector<cIERule*> m_Deferred;  // deleted during a pass
+    std::vector<sRuleRecord> m_Records;     // by cIERule::m_uRecord
+    std::vector<uint32_t> m_FreeRecords;    // records of freed rules, to reuse
 };
 
 inline void cIERule::Invalidate()
@@ -99,4 +144,11 @@ inline void cIERule::Invalidate()
     if (!m_bNeedsEvaluation)
         m_pEngine->AddPending(this);
     m_bNeedsEvaluation = true;
+}
+
+inline void cIERule::Fire()
+{
+    // Read before the call: the action may make rules, and their records.
+    const IERuleAction pAction = m_pEngine->m_Records[m_uRecord].pAction;
+    pAction();
 }

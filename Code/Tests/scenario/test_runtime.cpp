@@ -26,6 +26,14 @@ constexpr std::array<IERuleCondition, sizeof...(N)> MakeRecording(std::index_seq
     return {{&Recording<N>...}};
 }
 
+// Actions that record which rule fired.
+std::vector<size_t> g_Fired;
+template <size_t N>
+void Firing()
+{
+    g_Fired.push_back(N);
+}
+
 // A rule on WORLD reading one variable.
 cIERule* Subscribe(cInferenceEngine& engine, cHotType* pValue, IERuleCondition pCondition, IERuleAction pAction)
 {
@@ -339,6 +347,47 @@ TEST_F(ScriptTest, RulesAreEvaluatedAndFiredInCreationOrderWhateverTheirNames)
     cIERule* pA = Engine().CreateRule(Answer, CountFiring, "a");
     Tick();
     EXPECT_EQ(Engine().GetActive(), (std::vector<cIERule*>{pB, pA}));
+}
+
+TEST_F(ScriptTest, RulesAndVariablesMadeAfterOthersWereDeletedAreNewInEveryRespect)
+{
+    // The storage of deleted rules and variables serves the next ones: a new
+    // rule still sorts after every older one, fires its own action, has its
+    // own name, and a new variable has its own name and no readers.
+    g_Library.bAnswer = true;
+    cIERule* p0 = Engine().CreateRule(Answer, Firing<0>, "r0");
+    cIERule* p1 = Engine().CreateRule(Answer, Firing<1>, "r1");
+    cIERule* p2 = Engine().CreateRule(Answer, Firing<2>, "r2");
+    cHotInt* pOld = static_cast<cHotInt*>(m_Interface.CreateHotVariable("old", "cHotInt"));
+    pOld->AddDependentRule(p1);
+    pOld->AddDependentRule(p2);
+    Tick();
+    ASSERT_EQ(g_Fired, (std::vector<size_t>{0, 1, 2}));
+    pOld->RemoveDependentRule(p1);
+    pOld->RemoveDependentRule(p2);
+    Engine().DeleteRule(p0);
+    Engine().DeleteRule(p1);
+    m_Interface.DeleteHotVariable("cHotInt", pOld);
+
+    cIERule* p3 = Engine().CreateRule(Answer, Firing<3>, "r3");
+    cIERule* p4 = Engine().CreateRule(Answer, Firing<4>, "r4");
+    cHotInt* pNew = Make<cHotInt>("cHotInt", "new");
+    EXPECT_STREQ(pNew->GetName(), "new");
+    EXPECT_TRUE(pNew->GetDependents().empty());
+    EXPECT_EQ(m_Registry.GetChangedValues(), std::vector<cHotType*>{pNew});
+    pNew->Set(1);
+    pNew->AddDependentRule(p4);
+    pNew->AddDependentRule(p2);
+    EXPECT_EQ(pNew->GetDependents(), (std::vector<cIERule*>{p2, p4}));
+    EXPECT_STREQ(p3->GetName(), "r3");
+    EXPECT_STREQ(p4->GetName(), "r4");
+
+    g_Fired.clear();
+    Tick();
+    EXPECT_EQ(Engine().GetActive(), (std::vector<cIERule*>{p2, p3, p4}));
+    EXPECT_EQ(g_Fired, (std::vector<size_t>{2, 3, 4}));
+    Engine().DeleteRule(p4);
+    EXPECT_EQ(pNew->GetDependents(), std::vector<cIERule*>{p2});
 }
 
 // --- scripts -------------------------------------------------------------------
