@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace
 {
-void WriteNative(const fs::path& p, const std::vector<uint8_t>& bytes)
+void WriteTokenBytes(const fs::path& p, const std::vector<uint8_t>& bytes)
 {
     fs::create_directories(p.parent_path());
     std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
@@ -51,8 +51,8 @@ protected:
 
     void Install(const std::vector<cTextLibraryEntry>& texts, const std::vector<cStringTableEntry>& keys)
     {
-        WriteNative(m_Folder.Path() / "qarv3text.dll", Library(texts));
-        WriteNative(m_Folder.Path() / "stringtable.xfr", WriteStringTable(keys));
+        WriteTokenBytes(m_Folder.Path() / "qarv3text.dll", Library(texts));
+        WriteTokenBytes(m_Folder.Path() / "stringtable.xfr", WriteStringTable(keys));
     }
 
     static std::u16string Text(const char16_t* key)
@@ -79,7 +79,7 @@ TEST(TextLibraryFile, RoundTripsAndServesStringsThroughTheLibraryCalls)
     cTempFolder folder("text_library");
     cFileSystem::SetInstallFolder(folder.Path().string());
     OsChangeDirectory(u"\\");
-    WriteNative(folder.Path() / "Texts.DLL", bytes);
+    WriteTokenBytes(folder.Path() / "Texts.DLL", bytes);
     HMODULE module = OsLoadLibrary(u"texts.dll");
     ASSERT_NE(module, nullptr);
     EXPECT_EQ(OsGetProcAddress(module, "Attach"), nullptr);
@@ -136,7 +136,7 @@ TEST(TextLibraryFile, RefusesBadFiles)
     // A refused text library is not handed to the system loader either.
     cTempFolder folder("text_library_bad");
     cFileSystem::SetInstallFolder(folder.Path().string());
-    WriteNative(folder.Path() / "bad.dll", cases[3].bytes);
+    WriteTokenBytes(folder.Path() / "bad.dll", cases[3].bytes);
     EXPECT_EQ(OsLoadLibrary(u"bad.dll"), nullptr);
 }
 
@@ -229,7 +229,7 @@ TEST_F(TokenTest, WithoutLibraryOrKeyTableEveryTokenIsNull)
 
     // Loading another library replaces the whole table; a bad key table leaves it empty.
     Install({{1, u"Text"}}, {{"T_Key", 1}});
-    WriteNative(m_Folder.Path() / "stringtable.xfr", {0, 0, 0, 0});
+    WriteTokenBytes(m_Folder.Path() / "stringtable.xfr", {0, 0, 0, 0});
     LoadTextLibraryFile(u"qarv3text.dll");
     EXPECT_NE(GetTextLibraryHandle(), nullptr);
     EXPECT_EQ(LookupTokenId(u"T_Key"), 0);
@@ -238,7 +238,7 @@ TEST_F(TokenTest, WithoutLibraryOrKeyTableEveryTokenIsNull)
     // A key table cut inside its third entry keeps the two before it.
     std::vector<uint8_t> cut = WriteStringTable({{"T_Key", 1}, {"T_Other", 2}, {"T_Third", 3}});
     cut.resize(cut.size() - 3);
-    WriteNative(m_Folder.Path() / "stringtable.xfr", cut);
+    WriteTokenBytes(m_Folder.Path() / "stringtable.xfr", cut);
     EXPECT_FALSE(ReadStringTable());
     EXPECT_EQ(LookupTokenId(u"T_Key"), 1);
     EXPECT_EQ(LookupTokenId(u"T_Other"), 2);

@@ -17,7 +17,7 @@
 namespace
 {
 // A sheet font without a picture: codes 32..127 are 10 wide, "W" 12; cells 10 x 10.
-std::string SheetFont()
+std::string MeasureSheetFont()
 {
     std::string widths;
     for (int c = 0; c < 128; ++c)
@@ -36,8 +36,8 @@ protected:
         cFileSystem::SetUserFolder((m_Folder.Path() / "user").string());
         OsChangeDirectory(u"\\");
         ResFont::ForgetReadingProcedure();
-        std::ofstream(m_Folder.Path() / "small.gs", std::ios::binary) << SheetFont();
-        std::ofstream(m_Folder.Path() / "other.gs", std::ios::binary) << SheetFont();
+        std::ofstream(m_Folder.Path() / "small.gs", std::ios::binary) << MeasureSheetFont();
+        std::ofstream(m_Folder.Path() / "other.gs", std::ios::binary) << MeasureSheetFont();
         cFileSystem::InvalidateCache();
         m_pSmall = static_cast<ResFont*>(m_pDlg->CreateResource(u"small.gs", ResItem::RES_FONT));
         m_pOther = static_cast<ResFont*>(m_pDlg->CreateResource(u"other.gs", ResItem::RES_FONT));

@@ -17,7 +17,7 @@ namespace {
 
 using gl_screen::Image;
 
-constexpr int kSize = 64;
+constexpr int kShaderSize = 64;
 
 DWORD Create(IDirect3DDevice8* dev, const std::string& text, const DWORD* declaration)
 {
@@ -119,7 +119,7 @@ void DrawShaderScene(IDirect3DDevice8* dev, Image* frame)
     const PlainVertex magenta[4] = {{-2.2f, -0.8f, 0, 2}, {2.2f, -0.8f, 0, 2}, {-2.2f, -1.8f, 0, 2}, {2.2f, -1.8f, 0, 2}};
     ASSERT_EQ(dev->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, magenta, sizeof(PlainVertex)), D3D_OK);
     ASSERT_EQ(dev->EndScene(), D3D_OK);
-    ASSERT_TRUE(gl_screen::ReadBackBuffer(dev, kSize, frame));
+    ASSERT_TRUE(gl_screen::ReadBackBuffer(dev, kShaderSize, frame));
     EXPECT_EQ(dev->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
 
     dev->SetVertexShader(D3DFVF_XYZ);
@@ -132,14 +132,14 @@ void DrawShaderScene(IDirect3DDevice8* dev, Image* frame)
 TEST(GlShaderTest, DrawsThroughAssembledShadersLikeTheReference)
 {
     gl_screen::GlWindowDevice gl;
-    if (!gl.Start(kSize, "GlShaderTest"))
+    if (!gl.Start(kShaderSize, "GlShaderTest"))
         GTEST_SKIP() << "no display, no Xvfb or no window";
     Image frame;
     DrawShaderScene(gl.device, &frame);
     // The yellow quad (constant 10), the magenta band (constant 12): the
     // constants and the address register reach the program.
     auto at = [&](int x, int y) {
-        const uint8_t* p = &frame.rgb[size_t(y * kSize + x) * 3];
+        const uint8_t* p = &frame.rgb[size_t(y * kShaderSize + x) * 3];
         return (uint32_t(p[0]) << 16) | (uint32_t(p[1]) << 8) | p[2];
     };
     EXPECT_EQ(at(50, 14), 0xFFFF00u);

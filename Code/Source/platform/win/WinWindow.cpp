@@ -51,6 +51,17 @@ bool StartVideo()
         std::fprintf(stderr, "SDL video: %s\n", SDL_GetError());
         return false;
     }
+    // When no display can be opened SDL falls back on drivers that draw
+    // nowhere; a game nobody can see must end with its message instead of
+    // running on. A driver the user names in SDL_VIDEODRIVER stands.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (!asked || !*asked) && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        std::fprintf(stderr, "SDL video: no display could be opened (DISPLAY=%s), only the %s driver\n",
+                     std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "", driver);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return false;
+    }
     s.videoStarted = true;
     return true;
 }
