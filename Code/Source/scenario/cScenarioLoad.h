@@ -88,11 +88,13 @@ private:
         uint32_t generation = 0;  // the slot is used in this generation only
     };
     static std::u16string_view NameOf(const T& record) { return record.GetName(); }
+    // Two characters that WToLower makes one differ in bit 0x20 only (the
+    // upper case one has it clear): the hash ignores that bit.
     static uint32_t Hash(std::u16string_view name)
     {
         uint32_t h = 2166136261u;
         for (char16_t c : name)
-            h = (h ^ WToLower(c)) * 16777619u;
+            h = (h ^ uint32_t(c | 0x20)) * 16777619u;
         return h;
     }
     static bool SameName(std::u16string_view a, std::u16string_view b)
@@ -100,7 +102,7 @@ private:
         if (a.size() != b.size())
             return false;
         for (size_t i = 0; i < a.size(); ++i)
-            if (WToLower(a[i]) != WToLower(b[i]))
+            if (a[i] != b[i] && WToLower(a[i]) != WToLower(b[i]))
                 return false;
         return true;
     }

@@ -347,11 +347,12 @@ TEST_F(ScenarioFileTest, EdgesOfTheRows)
          {Row({"REGION", "\xC6rby"}), Row({"REGION", "\xE6RBY"}), Row({"HOUSE", "\xC6lf", "AI"}),
           Row({"HOUSE", "\xE6LF", "AI"}), Row({"HOUSE_REGION_LIST", "\xE6lf", "\xE6rby"}),
           Row({"HOUSE_KINGDOM_LIST", "\xC6LF"}), Row({"REGION", "Late"}), Row({"HOUSE", "Newer", "AI"}),
-          Row({"HOUSE_REGION_LIST", "newer", "LATE", "\xC6RBY"})},
+          Row({"REGION", "Q@"}), Row({"HOUSE_REGION_LIST", "newer", "LATE", "\xC6RBY", "q`"})},
          [] {
              EXPECT_EQ(Houses().GetPlayer(0)->GetHomeRegions(), std::vector<int32_t>{1});
              EXPECT_TRUE(Houses().GetPlayer(1)->GetHomeRegions().empty());
-             // Regions and houses defined after the first look-up are found too.
+             // Regions and houses defined after the first look-up are found too;
+             // only letters match in another case ('@' is not '`').
              EXPECT_EQ(Houses().GetPlayer(2)->GetHomeRegions(), (std::vector<int32_t>{3, 1}));
              EXPECT_EQ(Regions().GetRegion(1)->m_iOwner, 2);
          }},
