@@ -1,5 +1,6 @@
 #include "core/TextUtil.h"
 
+#include <array>
 #include <cstring>
 
 namespace {
@@ -14,6 +15,14 @@ constexpr char16_t kCp1252High[32] = {
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
+
+// Every byte of the code page as UTF-16: one look-up per byte.
+constexpr auto kCp1252 = [] {
+    std::array<char16_t, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[size_t(c)] = c >= 0x80 && c <= 0x9F ? kCp1252High[c - 0x80] : char16_t(c);
+    return table;
+}();
 
 inline void AppendCodePoint(std::u16string& out, char32_t cp)
 {
@@ -158,18 +167,20 @@ std::string U16ToUtf8(std::u16string_view text)
 
 char16_t Cp1252ToU16Char(unsigned char c)
 {
-    if (c >= 0x80 && c <= 0x9F)
-        return kCp1252High[c - 0x80];
-    return c;
+    return kCp1252[c];
 }
 
 std::u16string Cp1252ToU16(std::string_view text)
 {
-    std::u16string out;
-    out.resize(text.size());
-    for (size_t i = 0; i < text.size(); ++i)
-        out[i] = Cp1252ToU16Char(static_cast<unsigned char>(text[i]));
+    std::u16string out(text.size(), u'\0');
+    Cp1252ToU16(text, out.data());
     return out;
+}
+
+void Cp1252ToU16(std::string_view text, char16_t* out)
+{
+    for (const char c : text)
+        *out++ = kCp1252[static_cast<unsigned char>(c)];
 }
 
 std::string U16ToCp1252(std::u16string_view text)

@@ -24,6 +24,8 @@ bool IsValidUtf8(std::string_view text);
 // Windows code page 1252 -> UTF-16. The five bytes the code page leaves undefined
 // (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the C1 control of the same value, as Windows does.
 std::u16string Cp1252ToU16(std::string_view text);
+// The same into out, text.size() characters (no terminator is written).
+void Cp1252ToU16(std::string_view text, char16_t* out);
 char16_t Cp1252ToU16Char(unsigned char c);
 
 // UTF-16 -> code page 1252. A character the code page cannot hold becomes '?'

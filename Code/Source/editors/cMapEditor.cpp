@@ -13,7 +13,6 @@
 #include "editors/cCastleLayoutList.h"
 #include "houses/cParcelRegion.h"
 #include "houses/cPlayerList.h"
-#include "houses/cPoliticalRelationships.h"
 #include "houses/cVassalSystem.h"
 #include "maps/cBaseMap.h"
 #include "maps/cOverviewMap.h"
@@ -132,7 +131,7 @@ bool cMapEditor::ReadScenario(const char16_t* pName, const uint8_t* pText, size_
     if (pText)
     {
         cScenarioLoad reader;  // clears the validation, relations and battle flags
-        ok = reader.LoadText(pText, size) && !reader.WasRefused();
+        ok = reader.ReadText(pText, size) && !reader.WasRefused();
         m_pLoadFailure = ok ? nullptr : reader.WasRefused() ? kScenarioBadName : kScenarioDamaged;
     }
     else
@@ -140,21 +139,14 @@ bool cMapEditor::ReadScenario(const char16_t* pName, const uint8_t* pText, size_
         // No file: the reader's flags are cleared all the same.
         cScenarioLoad reader;
     }
+    SetUpScenarioRelations();
     if (!quick)
     {
-        if (!gbRelationsInitialised)
-        {
-            gbRelationsInitialised = 1;
-            if (cKingdomList* pKingdoms = gGame.GetKingdomList())
-                GetPoliticalRelationships().InitFromKingdoms(gGame.m_PlayerList.GetCount(), *pKingdoms);
-        }
         cWaterTweakValues::Instance().Load(cWaterTweakValues::kFileName);
         if (cBaseMap* pMap = gGame.GetKingdomMap())
             if (cOverviewMap* pOverview = pMap->GetOverviewMap())
                 pOverview->UpdateColours();
     }
-    else
-        gbRelationsInitialised = 1;
     m_iScenarioType = gScenarioType;
     return ok;
 }

@@ -30,7 +30,7 @@
 
 namespace
 {
-cKingdomMap* CurrentKingdomMap() { return dynamic_cast<cKingdomMap*>(gGame.GetKingdomMap()); }
+cKingdomMap* CurrentKingdomMap() { return cKingdomMap::Of(gGame.GetKingdomMap()); }
 
 // Tile coordinates of a site: -1 (none) or on the largest map.
 constexpr int32_t kMaxSiteCoordinate = 511;
@@ -197,10 +197,12 @@ bool cParcelRegion::SetFlags(uint32_t visibility, int32_t player)
 
 void cParcelRegion::SetCastleName(const char16_t* pName)
 {
-    if (pName)
-        m_CastleName = std::make_unique<std::u16string>(pName);
-    else
+    if (!pName)
         m_CastleName.reset();
+    else if (m_CastleName)
+        *m_CastleName = pName;  // the text's storage is kept
+    else
+        m_CastleName = std::make_unique<std::u16string>(pName);
 }
 
 cServerResourceParcel* cParcelRegion::GetParcel() const
@@ -931,11 +933,18 @@ void cKingdom::PropagateKingdomID(cRegionList& regions) const
 
 bool cKingdom::AddRegion(int32_t id)
 {
+    if (!AddRegionWithoutBorders(id))
+        return false;
+    if (cKingdomMap* pMap = CurrentKingdomMap())
+        pMap->GetBorderSystem().BuildBordersIfNeeded();
+    return true;
+}
+
+bool cKingdom::AddRegionWithoutBorders(int32_t id)
+{
     if (int32_t(m_Regions.size()) >= kMaxRegions)
         return false;
     m_Regions.push_back(id);
-    if (cKingdomMap* pMap = CurrentKingdomMap())
-        pMap->GetBorderSystem().BuildBordersIfNeeded();
     return true;
 }
 
@@ -1120,6 +1129,15 @@ bool cKingdomList::HousesShareKingdom(int32_t a, int32_t b) const
         if (m_Kingdoms[i].HasRegionOfHouse(a) && m_Kingdoms[i].HasRegionOfHouse(b))
             return true;
     return false;
+}
+
+cHouseKingdoms::cHouseKingdoms(const cKingdomList& kingdoms)
+{
+    for (int32_t id : kingdoms.GetDefined())
+        if (const cKingdom* k = kingdoms.GetKingdom(id))
+            for (int32_t region : k->m_Regions)
+                if (const cRegion* r = gGame.GetRegion(region); r && r->m_iOwner >= 0 && r->m_iOwner < kHouses)
+                    m_Kingdoms[r->m_iOwner] |= 1u << id;
 }
 
 void cKingdomList::PaintAllParcelColors()

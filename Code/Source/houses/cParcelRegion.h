@@ -318,6 +318,9 @@ public:
     void PropagateKingdomID(cRegionList& regions) const;
     // False at 30 regions; otherwise appended and the borders built if needed.
     bool AddRegion(int32_t id);
+    // The same without building the borders, for a caller that adds many
+    // regions and builds them once afterwards (the scenario reader).
+    bool AddRegionWithoutBorders(int32_t id);
     void RemoveRegion(int32_t id);
     // One of the kingdom's regions has the house as owner.
     bool HasRegionOfHouse(int32_t player) const;
@@ -411,6 +414,24 @@ private:
     int32_t m_iSlotCount = 0;
     std::vector<int32_t> m_Defined;
     std::unique_ptr<cKingdom[]> m_pLoadScratch;  // as cRegionList's
+};
+
+// What HousesShareKingdom answers for houses 0..15, for every pair at the cost
+// of one walk over the defined kingdoms' regions: each house's kingdoms as a
+// mask of kingdom IDs.
+class cHouseKingdoms
+{
+public:
+    explicit cHouseKingdoms(const cKingdomList& kingdoms);
+    bool HousesShareKingdom(int32_t a, int32_t b) const
+    {
+        return a >= 0 && b >= 0 && a < kHouses && b < kHouses && (m_Kingdoms[a] & m_Kingdoms[b]) != 0;
+    }
+
+private:
+    static constexpr int32_t kHouses = 16;
+    static_assert(kKingdomCount <= 32, "a kingdom ID is a bit of the mask");
+    uint32_t m_Kingdoms[kHouses] = {};
 };
 
 // createnewregion, clearregiontypes, createnewkingdom and clearkingdomtypes.

@@ -21,19 +21,18 @@ void TellChange(int32_t from, int32_t to, int32_t code)
 }
 }  // namespace
 
-std::vector<int32_t> cPoliticalRelationships::ResetCells(int32_t houses)
+void cPoliticalRelationships::ResetCells(std::vector<int32_t>& cells, int32_t houses)
 {
-    std::vector<int32_t> cells(size_t(CellCountFor(houses)), RELATION_PEACE);
+    cells.assign(size_t(CellCountFor(houses)), RELATION_PEACE);  // the storage is kept
     for (int32_t i = 0; i < houses; ++i)
         cells[size_t(TriangleIndex(i, i))] = RELATION_SELF;
-    return cells;
 }
 
 void cPoliticalRelationships::Reset()
 {
     m_iHouseCount = kHouses;
     m_iCellCount = CellCountFor(kHouses);
-    m_Cells = ResetCells(kHouses);
+    ResetCells(m_Cells, kHouses);
     ++m_uChangeCount;
 }
 

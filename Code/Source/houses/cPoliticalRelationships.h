@@ -115,7 +115,7 @@ private:
     }
     // Writes the cell; the change is told when asked.
     void SetCell(int32_t a, int32_t b, int32_t code, bool bTell = false);
-    static std::vector<int32_t> ResetCells(int32_t houses);
+    static void ResetCells(std::vector<int32_t>& cells, int32_t houses);
 
     int32_t m_iHouseCount = 0;
     int32_t m_iCellCount = 0;

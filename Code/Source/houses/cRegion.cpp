@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/ByteStream.h"
 #include "core/WideFormat.h"
@@ -24,14 +25,19 @@ constexpr int32_t kMaxParcel = 499;
 
 bool IsParcelId(int32_t id) { return id >= kMinParcel && id <= kMaxParcel; }
 
-cKingdomMap* KingdomMap() { return dynamic_cast<cKingdomMap*>(gGame.GetKingdomMap()); }
+cKingdomMap* KingdomMap() { return cKingdomMap::Of(gGame.GetKingdomMap()); }
 
 // The parcel region record of a parcel ID 1..499 that has a parcel.
+cParcelRegion* ParcelRecord(cParcelRegionlist& records, int32_t id)
+{
+    cParcelRegion* r = IsParcelId(id) ? records.Get(id) : nullptr;
+    return r && r->IsUsed() ? r : nullptr;
+}
+
 cParcelRegion* ParcelRecord(int32_t id)
 {
     cKingdomMap* pMap = KingdomMap();
-    cParcelRegion* r = pMap && IsParcelId(id) ? pMap->GetParcelRegions().Get(id) : nullptr;
-    return r && r->IsUsed() ? r : nullptr;
+    return pMap ? ParcelRecord(pMap->GetParcelRegions(), id) : nullptr;
 }
 
 // A farm's held construction bonus points, 0 for other kinds.
@@ -93,10 +99,12 @@ void cRegion::Initialize()
     m_pEstateParcel = nullptr;
     m_Vassals.clear();
     m_VassalIds.clear();
-    std::fill(std::begin(m_ParcelCounts), std::end(m_ParcelCounts), 0);
+    // Block copies: the region table clears all its records with every scenario load.
+    static constexpr int32_t kInitialLocations[kLocationVariables] = {100, 100, 100, 100, 100};
+    std::memset(m_ParcelCounts, 0, sizeof m_ParcelCounts);
+    std::memcpy(m_LocationVariables, kInitialLocations, sizeof m_LocationVariables);
     m_fDevotion = m_fCathedralBonus = 0.0f;
     m_iFarmTotal = m_iChurchValue = 0;
-    std::fill(std::begin(m_LocationVariables), std::end(m_LocationVariables), 100);
 }
 
 void cRegion::Reset()
@@ -136,8 +144,11 @@ void cRegion::ClearRegionVassals() { ClearPlacedVassals(m_Vassals); }
 void cRegion::SetKingdomID(int32_t id)
 {
     m_uKingdomId = uint8_t(id);
+    cKingdomMap* pMap = KingdomMap();
+    if (!pMap)
+        return;
     for (int32_t p : m_Parcels)
-        if (cParcelRegion* r = ParcelRecord(p))
+        if (cParcelRegion* r = ParcelRecord(pMap->GetParcelRegions(), p))
             r->m_uKingdomID = m_uKingdomId;
 }
 
@@ -166,14 +177,18 @@ bool cRegion::RemoveParcel(int32_t parcel)
 
 void cRegion::UpdateParcelRecords()
 {
+    cKingdomMap* pMap = KingdomMap();
+    if (!pMap)
+        return;
+    cParcelRegionlist& records = pMap->GetParcelRegions();
     for (int32_t p : m_Parcels)
-        if (cParcelRegion* r = ParcelRecord(p))
+        if (cParcelRegion* r = ParcelRecord(records, p))
         {
             r->m_uRegionID = uint8_t(m_iId);
             r->m_uFlags &= ~PARCEL_REGION_ESTATE;
         }
-    if (cKingdomMap* pMap = KingdomMap(); pMap && IsParcelId(m_iEstateParcelId))
-        pMap->GetParcelRegions().Get(m_iEstateParcelId)->m_uFlags |= PARCEL_REGION_ESTATE;
+    if (IsParcelId(m_iEstateParcelId))
+        records.Get(m_iEstateParcelId)->m_uFlags |= PARCEL_REGION_ESTATE;
 }
 
 void cRegion::AddParcelObject(cServerResourceParcel* p)
@@ -323,14 +338,20 @@ bool cRegion::IsAdjacentToRegion(int32_t id) const
 
 void cRegion::ToggleParcel(int32_t parcel)
 {
+    if (ToggleParcelWithoutBorders(parcel))
+        KingdomMap()->GetBorderSystem().BuildBordersIfNeeded();
+}
+
+bool cRegion::ToggleParcelWithoutBorders(int32_t parcel)
+{
     cKingdomMap* pMap = KingdomMap();
     cParcelRegion* pRecord = pMap && parcel >= 0 && parcel <= kMaxParcel ? pMap->GetParcelRegions().Get(parcel) : nullptr;
     if (!pRecord)
-        return;
+        return false;
     const int32_t current = pRecord->GetRegionID();
     if (current != m_iId)
     {
-        if (cRegion* pOld = gGame.GetRegion(current))
+        if (cRegion* pOld = pMap->GetRegionList().GetRegion(current))
             pOld->RemoveParcel(parcel);
         if (AddParcel(parcel))
             pRecord->m_uRegionID = uint8_t(m_iId);
@@ -338,7 +359,7 @@ void cRegion::ToggleParcel(int32_t parcel)
     else if (RemoveParcel(parcel))
         pRecord->m_uRegionID = kNoRegionByte;
     UpdateParcelRecords();
-    pMap->GetBorderSystem().BuildBordersIfNeeded();
+    return true;
 }
 
 void cRegion::ToggleHomeHouse(int32_t player)

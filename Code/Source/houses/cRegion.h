@@ -92,8 +92,13 @@ public:
     int32_t GetLocationVariable(int32_t i) const { return m_LocationVariables[i]; }
     void SetLocationVariable(int32_t i, int32_t v) { m_LocationVariables[i] = v; }
 
-    // Scenario editor: the parcel moves into this region or out of it.
+    // Scenario editor: the parcel moves into this region or out of it, and the
+    // kingdom map's borders are built again.
     void ToggleParcel(int32_t parcel);
+    // The same without building the borders, for a caller that moves many
+    // parcels and builds them once afterwards (the scenario reader): false
+    // when there is no parcel record to move, and so no borders to build.
+    bool ToggleParcelWithoutBorders(int32_t parcel);
     // Scenario editor: the house becomes the home house, or stops being it.
     void ToggleHomeHouse(int32_t player);
 

@@ -25,7 +25,6 @@ namespace
 {
 constexpr size_t kVassalMaxField = 255;
 constexpr size_t kVassalMaxName = 259;
-constexpr int32_t kVassalBuckets = 1024;
 
 // The fields of a parenthesised cell, each ending at a delimiter and cut at
 // 255 characters.
@@ -140,7 +139,7 @@ const char16_t* cVassalNameDB::PickName(const cPlayer& house)
 
 // ---- the vassal database
 
-cVassalDB::cVassalDB() : m_Buckets(kVassalBuckets)
+cVassalDB::cVassalDB() : m_Buckets(kBuckets)
 {
     for (int32_t id = 0; id < kAbilityCount; ++id)
         m_Abilities.Insert(GetAbilityNameRow(id).name, id);
@@ -170,12 +169,23 @@ int32_t cVassalDB::RegisterVassal(std::unique_ptr<cVassal> vassal, int32_t id)
 void cVassalDB::AddVassal(std::unique_ptr<cVassal> vassal)
 {
     const int32_t id = vassal->m_iVassalID;
-    auto& bucket = m_Buckets[size_t(id & (kVassalBuckets - 1))];
+    auto& bucket = BucketOf(id);
     auto found = m_Table.find(id);
     if (found != m_Table.end())
         bucket.erase(std::find(bucket.begin(), bucket.end(), found->second.get()));
     bucket.push_back(vassal.get());
+    NoteBucket(id);
     m_Table[id] = std::move(vassal);
+}
+
+void cVassalDB::NoteBucket(int32_t id)
+{
+    const size_t bucket = size_t(id) & (kBuckets - 1);
+    const uint64_t bit = uint64_t(1) << (bucket % 64);
+    if (m_Buckets[bucket].empty())
+        m_Filled[bucket / 64] &= ~bit;
+    else
+        m_Filled[bucket / 64] |= bit;
 }
 
 std::unique_ptr<cVassal> cVassalDB::RemoveVassal(cVassal* vassal)
@@ -183,8 +193,9 @@ std::unique_ptr<cVassal> cVassalDB::RemoveVassal(cVassal* vassal)
     auto found = m_Table.find(vassal->m_iVassalID);
     if (found == m_Table.end() || found->second.get() != vassal)
         return nullptr;
-    auto& bucket = m_Buckets[size_t(vassal->m_iVassalID & (kVassalBuckets - 1))];
+    auto& bucket = BucketOf(vassal->m_iVassalID);
     bucket.erase(std::find(bucket.begin(), bucket.end(), vassal));
+    NoteBucket(vassal->m_iVassalID);
     std::unique_ptr<cVassal> owned = std::move(found->second);
     m_Table.erase(found);
     return owned;
@@ -223,6 +234,7 @@ void cVassalDB::DeleteAll()
     m_Table.clear();
     for (auto& bucket : m_Buckets)
         bucket.clear();
+    m_Filled.fill(0);
     m_iNextVassalID = 0;
 }
 

@@ -3,6 +3,8 @@
 // homeless, captured, dead); the vassal table and the name tables.
 #pragma once
 
+#include <array>
+#include <bit>
 #include <cstdarg>
 #include <cstdint>
 #include <memory>
@@ -72,13 +74,15 @@ public:
     std::unique_ptr<cVassal> RemoveVassal(cVassal* vassal);
     cVassal* Find(int32_t id) const;
     int32_t GetCount() const { return int32_t(m_Table.size()); }
-    // Every vassal in table order: buckets 0..1023 (ID AND 1023), each in entry order.
+    // Every vassal in table order: buckets 0..1023 (ID AND 1023), each in entry
+    // order. Only the buckets that hold vassals are visited.
     template <typename F>
     void ForEachVassal(F f) const
     {
-        for (const auto& bucket : m_Buckets)
-            for (cVassal* v : bucket)
-                f(*v);
+        for (size_t word = 0; word < m_Filled.size(); ++word)
+            for (uint64_t bits = m_Filled[word]; bits != 0; bits &= bits - 1)
+                for (cVassal* v : m_Buckets[word * 64 + size_t(std::countr_zero(bits))])
+                    f(*v);
     }
     void DeleteInGameVassals();
     void ClearAllResolvedRequirements();
@@ -115,7 +119,13 @@ private:
     void RefuseRow(const char* word);
 
     std::unordered_map<int32_t, std::unique_ptr<cVassal>> m_Table;
+    static constexpr size_t kBuckets = 1024;
+    std::vector<cVassal*>& BucketOf(int32_t id) { return m_Buckets[size_t(id) & (kBuckets - 1)]; }
+    // Marks whether the bucket of id holds vassals.
+    void NoteBucket(int32_t id);
+
     std::vector<std::vector<cVassal*>> m_Buckets;
+    std::array<uint64_t, kBuckets / 64> m_Filled{};  // one bit per bucket that holds vassals
     cVassal* m_pRowVassal = nullptr;
     cNameCodeTable<int32_t> m_Abilities{kAbilityCount};
     cNameCodeTable<int32_t> m_Requirements{kRequirementKindCount};

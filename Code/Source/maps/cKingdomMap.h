@@ -25,6 +25,13 @@ public:
 
     int32_t GetMapKind() const override { return KINGDOM; }
     bool IsKingdomMap() const override { return true; }
+    // The map when it is a kingdom map, else null: cheaper than a cast that
+    // searches the class tree (the region, kingdom and parcel look-ups of
+    // every scenario cell come through here).
+    static cKingdomMap* Of(cBaseMap* pMap)
+    {
+        return pMap && pMap->IsKingdomMap() ? static_cast<cKingdomMap*>(pMap) : nullptr;
+    }
     // The kingdom overview, made on first use.
     cOverviewMap* GetOverviewMap() override;
     // A failed parcel grid allocation fails the operation.

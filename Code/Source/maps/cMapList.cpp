@@ -88,11 +88,6 @@ void cMapList::DeleteMaps()
     m_pCurrentMap = nullptr;
 }
 
-cBaseMap* cMapList::GetMap(int32_t index) const
-{
-    return index >= 0 && index < kMapCount ? m_Maps[index].get() : nullptr;
-}
-
 bool cMapList::SetTerrainDetailLevel(int32_t level)
 {
     if (level < 0 || level > kMaxDetailLevel)

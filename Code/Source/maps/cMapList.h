@@ -33,7 +33,10 @@ public:
     // Deletes every map without its clean-up.
     void DeleteMaps();
 
-    cBaseMap* GetMap(int32_t index) const;
+    cBaseMap* GetMap(int32_t index) const
+    {
+        return index >= 0 && index < kMapCount ? m_Maps[index].get() : nullptr;
+    }
     cBaseMap* GetCurrentMap() const { return m_pCurrentMap; }
 
     static constexpr int32_t kMaxDetailLevel = 5;

@@ -479,19 +479,27 @@ bool GetOverviewHouseColour(int32_t player, uint32_t& argb)
 void cKingdomOverview::UpdateColours()
 {
     // A parcel with a record takes its region owner's colour; one without a region is dark.
-    for (int32_t parcel = 0; parcel < 500; ++parcel)
+    const cKingdomMap* pMap = cKingdomMap::Of(m_pMap);
+    if (!pMap)
+        std::fill(std::begin(m_ParcelColour), std::end(m_ParcelColour), kNoParcelColour);
+    else
     {
-        m_ParcelColour[parcel] = kNoParcelColour;
-        const cParcelRegion* record =
-            m_pMap && m_pMap->IsKingdomMap() ? static_cast<cKingdomMap*>(m_pMap)->GetParcelRegions().Get(parcel) : nullptr;
-        if (!record || !(record->m_uFlags & PARCEL_REGION_ON_MAP))
-            continue;
-        const cRegion* pRegion = record->GetRegion();
-        uint32_t colour = 0;
-        if (!pRegion)
-            m_ParcelColour[parcel] = 0xFF404040u;
-        else if (GetOverviewHouseColour(pRegion->m_iOwner, colour))
-            m_ParcelColour[parcel] = colour;
+        // The colour of every region byte a record can hold, each region's
+        // owner asked once instead of once for every parcel.
+        uint32_t regionColour[256];
+        std::fill(std::begin(regionColour), std::end(regionColour), 0xFF404040u);
+        if (const cRegionList* pRegions = gGame.GetRegionList())
+            for (int32_t id = 1; id < kRegionCount; ++id)
+                if (const cRegion* pRegion = pRegions->GetRegion(id))
+                    if (!GetOverviewHouseColour(pRegion->m_iOwner, regionColour[id]))
+                        regionColour[id] = kNoParcelColour;
+        static_assert(kParcelRegionCount == std::extent_v<decltype(m_ParcelColour)>);
+        const cParcelRegionlist& records = pMap->GetParcelRegions();
+        for (int32_t parcel = 0; parcel < kParcelRegionCount; ++parcel)
+        {
+            const cParcelRegion& record = *records.Get(parcel);
+            m_ParcelColour[parcel] = record.IsUsed() ? regionColour[record.m_uRegionID] : kNoParcelColour;
+        }
     }
     cOverviewMap::UpdateColours();
 }

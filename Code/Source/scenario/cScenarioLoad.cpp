@@ -15,6 +15,7 @@
 #include "core/cLogFile.h"
 #include "houses/cParcelRegion.h"
 #include "maps/cBaseMap.h"
+#include "maps/cKingdomMap.h"
 #include "maps/cOverviewMap.h"
 #include "houses/cPlayerList.h"
 #include "houses/cPoliticalRelationships.h"
@@ -83,8 +84,64 @@ constexpr sKeyword kKeywords[] = {
     {"BATTLE_COMPANY", cScenarioLoad::MODE_BATTLE_COMPANY},
 };
 
+constexpr size_t kLongestKeyword = [] {
+    size_t longest = 0;
+    for (const sKeyword& k : kKeywords)
+        longest = std::max(longest, std::char_traits<char>::length(k.name));
+    return longest;
+}();
+
+static_assert([] {
+    for (const sKeyword& k : kKeywords)
+        for (const char* p = k.name; *p; ++p)
+            if (!((*p >= 'A' && *p <= 'Z') || *p == '_'))
+                return false;
+    return true;
+}(), "the keywords are upper case letters and '_'");
+
+// A keyword as 8-byte words, for comparing a row's first cell a word at a
+// time: its name padded with zeros, and the bit that tells a letter's case
+// (0x20) at each letter, which the comparison ignores.
+constexpr size_t kKeywordWords = (kLongestKeyword + 7) / 8;
+struct sKeywordWords
+{
+    uint64_t name[kKeywordWords] = {};
+    uint64_t caseBits[kKeywordWords] = {};
+};
+
+sKeywordWords KeywordWords(const char* keyword)
+{
+    char name[kKeywordWords * 8] = {}, caseBits[kKeywordWords * 8] = {};
+    for (size_t i = 0; keyword[i]; ++i)
+    {
+        name[i] = keyword[i];
+        caseBits[i] = keyword[i] == '_' ? 0 : 0x20;
+    }
+    sKeywordWords words;
+    std::memcpy(words.name, name, sizeof name);
+    std::memcpy(words.caseBits, caseBits, sizeof caseBits);
+    return words;
+}
+
+// The cell of that length is the keyword, in any case.
+bool IsKeyword(const sKeywordWords& keyword, const char* cell, size_t length)
+{
+    uint64_t words[kKeywordWords] = {};
+    std::memcpy(words, cell, length);
+    for (size_t w = 0; w < (length + 7) / 8; ++w)
+        if ((words[w] ^ keyword.name[w]) & ~keyword.caseBits[w])
+            return false;
+    return true;
+}
+
+[[gnu::noinline]] int32_t ToIntByLibrary(const char* cell)
+{
+    const long long v = std::strtoll(cell, nullptr, 10);
+    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v);
+}
+
 // The C library's integer conversion, held to 32 bits: text that is no number reads as 0.
-int32_t ToInt(const char* cell)
+[[gnu::always_inline]] inline int32_t ToInt(const char* cell)
 {
     // Most cells are a few plain digits: read them here, the rest as the C library does.
     const char* p = cell + (*cell == '-');
@@ -93,8 +150,7 @@ int32_t ToInt(const char* cell)
         v32 = v32 * 10 + (p[digits++] - '0');
     if (digits > 0 && p[digits] == 0)
         return *cell == '-' ? -v32 : v32;
-    const long long v = std::strtoll(cell, nullptr, 10);
-    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v);
+    return ToIntByLibrary(cell);
 }
 
 // A decimal fraction; text that is no finite number reads as 0.
@@ -111,11 +167,31 @@ double ToDecimal(const char* cell)
     return std::isfinite(v) ? v : 0.0;
 }
 
+// The integer part of a decimal fraction (toward zero). A plain "-12.50" of at
+// most 15 digits is read here: its nearest double lies below the next integer,
+// so its integer part is the digits before the point. The rest is read as
+// ToDecimal reads it.
+double WholePart(const char* cell)
+{
+    const bool negative = *cell == '-';
+    const char* p = cell + (negative || *cell == '+');
+    int64_t whole = 0;
+    int32_t digits = 0;
+    for (; *p >= '0' && *p <= '9' && digits <= 15; ++p, ++digits)
+        whole = whole * 10 + (*p - '0');
+    if (digits > 0 && *p == '.')
+        for (++p; *p >= '0' && *p <= '9' && digits <= 15; ++p)
+            ++digits;
+    if (digits > 0 && digits <= 15 && *p == 0)
+        return negative ? -double(whole) : double(whole);
+    return std::trunc(ToDecimal(cell));
+}
+
 bool QuickLoad() { return (gGame.m_uFlags & GAME_FLAG_LOAD_SCENARIO_INFO_ONLY) != 0; }
 
-void CopyInfoText(char16_t* dst, const std::u16string& text)
+void CopyInfoText(char16_t* dst, std::u16string_view text)
 {
-    WStrCopy(dst, kScenarioInfoChars, std::u16string_view(text).substr(0, kScenarioInfoChars - 1));
+    WStrCopy(dst, kScenarioInfoChars, text.substr(0, kScenarioInfoChars - 1));
 }
 
 bool IsHouseRow(cScenarioLoad::eMode mode)
@@ -140,19 +216,6 @@ bool IsHouseRow(cScenarioLoad::eMode mode)
 }
 }  // namespace
 
-size_t sCaseBlindHash::operator()(std::u16string_view name) const
-{
-    size_t h = 14695981039346656037ull;
-    for (char16_t c : name)
-        h = (h ^ WToLower(c)) * 1099511628211ull;
-    return h;
-}
-
-bool sCaseBlindEqual::operator()(std::u16string_view a, std::u16string_view b) const
-{
-    return a.size() == b.size() && WStrICmp(a, b) == 0;
-}
-
 bool IsPlainScenarioName(const char16_t* pName)
 {
     if (!pName)
@@ -173,16 +236,33 @@ cScenarioLoad::eMode cScenarioLoad::FindKeyword(const char* keyword)
 {
     if (!keyword)
         return MODE_NONE;
-    static const auto s_Lengths = [] {
-        std::array<size_t, std::size(kKeywords)> lengths{};
-        for (size_t i = 0; i < lengths.size(); ++i)
-            lengths[i] = std::strlen(kKeywords[i].name);
-        return lengths;
+    // A row's keyword is compared only with the keywords of its length.
+    static const auto s_ByLength = [] {
+        struct
+        {
+            std::array<uint8_t, std::size(kKeywords)> order{};
+            std::array<uint8_t, kLongestKeyword + 2> start{};  // order[start[n]..start[n + 1]) have length n
+            std::array<sKeywordWords, std::size(kKeywords)> words{};
+        } table;
+        size_t next = 0;
+        for (size_t length = 0; length <= kLongestKeyword; ++length)
+        {
+            table.start[length] = uint8_t(next);
+            for (size_t i = 0; i < std::size(kKeywords); ++i)
+                if (std::strlen(kKeywords[i].name) == length)
+                    table.order[next++] = uint8_t(i);
+        }
+        table.start[kLongestKeyword + 1] = uint8_t(next);
+        for (size_t i = 0; i < std::size(kKeywords); ++i)
+            table.words[i] = KeywordWords(kKeywords[i].name);
+        return table;
     }();
-    const size_t length = std::strlen(keyword);
-    for (size_t i = 0; i < s_Lengths.size(); ++i)
-        if (s_Lengths[i] == length && strcasecmp(kKeywords[i].name, keyword) == 0)
-            return kKeywords[i].mode;
+    const size_t length = strnlen(keyword, kLongestKeyword + 1);
+    if (length > kLongestKeyword)
+        return MODE_NONE;
+    for (size_t i = s_ByLength.start[length]; i < s_ByLength.start[length + 1]; ++i)
+        if (const size_t k = s_ByLength.order[i]; IsKeyword(s_ByLength.words[k], keyword, length))
+            return kKeywords[k].mode;
     return MODE_NONE;
 }
 
@@ -201,6 +281,16 @@ void cScenarioLoad::ClearRowState()
     m_KnightStart.Reset();
 }
 
+bool cScenarioLoad::ReadText(const uint8_t* pText, size_t size)
+{
+    const bool ok = LoadText(pText, size);
+    if (m_bBordersStale)
+        if (cKingdomMap* pMap = cKingdomMap::Of(gGame.GetKingdomMap()))
+            pMap->GetBorderSystem().BuildBordersIfNeeded();
+    m_bBordersStale = false;
+    return ok;
+}
+
 bool cScenarioLoad::ReadCell(int32_t column, const char* cell)
 {
     if (!cell)
@@ -215,14 +305,15 @@ bool cScenarioLoad::ReadCell(int32_t column, const char* cell)
     return ReadRowCell(column, cell);
 }
 
-const std::u16string& cScenarioLoad::Text()
+const char16_t* cScenarioLoad::Text()
 {
     if (!m_bTextMade)
     {
         m_bTextMade = true;
-        m_Text = Cp1252ToU16(m_pCell ? m_pCell : "");
-        if (m_Text.size() > kMaxCellChars)
-            m_Text.resize(kMaxCellChars);
+        const std::string_view cell = std::string_view(m_pCell ? m_pCell : "").substr(0, kMaxCellChars);
+        Cp1252ToU16(cell, m_Text);
+        m_Text[cell.size()] = 0;
+        m_iTextLength = cell.size();
     }
     return m_Text;
 }
@@ -279,7 +370,8 @@ bool cScenarioLoad::StartRegion()
     cRegionList* pRegions = gGame.GetRegionList();
     if (!pRegions)
         return false;
-    for (int32_t id = 1; id < kRegionCount; ++id)
+    // The records below the first free one stay defined while the file is read.
+    for (int32_t id = m_iFirstFreeRegion; id < kRegionCount; ++id)
     {
         cRegion* r = pRegions->GetRegion(id);
         if (r->IsDefined())
@@ -290,6 +382,7 @@ bool cScenarioLoad::StartRegion()
         pRegions->AppendRegion(id);
         m_pRegion = r;
         m_bRegionIndexStale = true;
+        m_iFirstFreeRegion = id + 1;
         return true;
     }
     return false;
@@ -324,24 +417,31 @@ void cScenarioLoad::StartHouse()
     m_bHouseIndexStale = true;
 }
 
-bool cScenarioLoad::ReadRowCell(int32_t column, const char* cell)
+bool cScenarioLoad::IsPlainNameCell(const char16_t* pWhat)
+{
+    if (IsPlainScenarioName(Text()))
+        return true;
+    m_bRefused = true;
+    LogPrintf(kMessagesLog, u"a", u"cScenarioLoad - the %s \"%s\" is not a plain name\n", pWhat, Text());
+    return false;
+}
+
+// Kept out of ReadRowCell, which every cell passes: these rows come once a file.
+[[gnu::noinline]] bool cScenarioLoad::ReadFileNameCell(int32_t column, const char* cell)
 {
     switch (m_eMode)
     {
     case MODE_MAP_NAME:
         if (column != 1)
             return true;
-        if (!IsPlainScenarioName(Text().c_str()))
-        {
-            m_bRefused = true;
-            LogPrintf(kMessagesLog, u"a", u"cScenarioLoad - the map name \"%s\" is not a plain name\n", Text().c_str());
+        if (!IsPlainNameCell(u"map name"))
             return false;
-        }
-        CopyInfoText(gScenarioMapName, Text());
+        CopyInfoText(gScenarioMapName, TextView());
         if (gGame.IsMapEditorActive())
         {
-            gGame.LoadMapFile((u"Map\\Resource\\" + Text()).c_str(), true);
+            gGame.LoadMapFile((std::u16string(u"Map\\Resource\\") + Text()).c_str(), true);
             m_bRegionIndexStale = true;
+            m_iFirstFreeRegion = 1;
             if (cBaseMap* pMap = gGame.GetKingdomMap())
                 if (cOverviewMap* pOverview = pMap->GetOverviewMap())
                     pOverview->UpdateColours();
@@ -350,15 +450,10 @@ bool cScenarioLoad::ReadRowCell(int32_t column, const char* cell)
     case MODE_CASTLE_NAME:
         if (column == 1)
         {
-            if (!IsPlainScenarioName(Text().c_str()))
-            {
-                m_bRefused = true;
-                LogPrintf(kMessagesLog, u"a", u"cScenarioLoad - the castle name \"%s\" is not a plain name\n",
-                          Text().c_str());
+            if (!IsPlainNameCell(u"castle name"))
                 return false;
-            }
             const bool keep = gScenarioType == eScenarioType_Battle && WStrICmp(Text(), u"None") != 0;
-            CopyInfoText(gScenarioCastleName, keep ? Text() : std::u16string());
+            CopyInfoText(gScenarioCastleName, keep ? TextView() : std::u16string_view());
         }
         else if (column == 3)
             gScenarioCastleOwner = ToInt(cell);
@@ -366,16 +461,24 @@ bool cScenarioLoad::ReadRowCell(int32_t column, const char* cell)
     case MODE_TRIGGER_EVENT_NAME:
         if (column != 1)
             return true;
-        if (!IsPlainScenarioName(Text().c_str()))
-        {
-            m_bRefused = true;
-            LogPrintf(kMessagesLog, u"a", u"cScenarioLoad - the script library \"%s\" is not a plain name\n",
-                      Text().c_str());
+        if (!IsPlainNameCell(u"script library"))
             return false;
-        }
         WStrCopy(gScenarioTriggerLibrary, kScenarioTriggerLibraryChars,
-                 std::u16string_view(Text()).substr(0, kScenarioTriggerLibraryChars - 1));
+                 TextView().substr(0, kScenarioTriggerLibraryChars - 1));
         return true;
+    default:
+        return true;
+    }
+}
+
+bool cScenarioLoad::ReadRowCell(int32_t column, const char* cell)
+{
+    switch (m_eMode)
+    {
+    case MODE_MAP_NAME:
+    case MODE_CASTLE_NAME:
+    case MODE_TRIGGER_EVENT_NAME:
+        return ReadFileNameCell(column, cell);
     case MODE_SCENARIO_VASSAL_POOL:
         if (g_pVassalSystem)
             if (cVassal* v = g_pVassalSystem->FindVassal(ToInt(cell)))
@@ -393,15 +496,15 @@ bool cScenarioLoad::ReadRowCell(int32_t column, const char* cell)
         if (column == 1)
         {
             cKingdomList* pKingdoms = gGame.GetKingdomList();
-            m_pAdditionalKingdom = pKingdoms ? pKingdoms->FindKingdomByName(Text().c_str()) : nullptr;
+            m_pAdditionalKingdom = pKingdoms ? pKingdoms->FindKingdomByName(Text()) : nullptr;
         }
         else if (m_pAdditionalKingdom)
-            m_pAdditionalKingdom->SetTitleType(Text().c_str());
+            m_pAdditionalKingdom->SetTitleType(Text());
         return true;
     case MODE_REGION_VASSAL_LIST:
         if (column == 1)
         {
-            m_pRegion = FindRegion(Text());
+            m_pRegion = FindRegion(TextView());
             if (m_pRegion)
                 m_pRegion->ClearRegionVassals();
         }
@@ -415,7 +518,7 @@ bool cScenarioLoad::ReadRowCell(int32_t column, const char* cell)
         if (column == 1)
         {
             cKingdomList* pKingdoms = gGame.GetKingdomList();
-            m_pKingdom = pKingdoms ? pKingdoms->FindKingdomByName(Text().c_str()) : nullptr;
+            m_pKingdom = pKingdoms ? pKingdoms->FindKingdomByName(Text()) : nullptr;
             if (m_pKingdom)
                 m_pKingdom->ClearKingdomVassals();
         }
@@ -434,7 +537,7 @@ bool cScenarioLoad::ReadRowCell(int32_t column, const char* cell)
         return true;
     case MODE_KNIGHT_STARTS:
         // The third field of each triple adds the start; an incomplete one is dropped.
-        m_KnightStart.SetCell(Text().c_str(), column);
+        m_KnightStart.SetCell(Text(), column);
         return true;
     case MODE_SCENARIO_GOAL:
         ReadGoalCell(column, cell);
@@ -466,7 +569,7 @@ bool cScenarioLoad::ReadRowCell(int32_t column, const char* cell)
     if (IsHouseRow(m_eMode))
     {
         if (column == 1)
-            m_pHouse = FindHouse(Text());
+            m_pHouse = FindHouse(TextView());
         else if (m_pHouse)
             ReadHouseCell(column, cell);
     }
@@ -477,70 +580,72 @@ void cScenarioLoad::ReadRegionCell(int32_t column, const char* cell)
 {
     cRegion& r = *m_pRegion;
     if (column == 1)
-        r.SetName(Text().c_str());
+        r.SetName(Text());
     else if (column == 2)
-        r.SetMaleTitle(Text().c_str());
+        r.SetMaleTitle(Text());
     else if (column == 3)
-        r.SetFemaleTitle(Text().c_str());
+        r.SetFemaleTitle(Text());
     else if (column == 4)
         r.m_iEstateParcelId = ToInt(cell);
     else if (column <= 13)
     {
         // The writer pads the nine parcel cells with -1.
-        if (const int32_t parcel = ToInt(cell); parcel >= 0)
-            r.ToggleParcel(parcel);
+        if (const int32_t parcel = ToInt(cell); parcel >= 0 && r.ToggleParcelWithoutBorders(parcel))
+            m_bBordersStale = true;
     }
     else if (column <= 18)
         r.SetLocationVariable(column - 14, ToInt(cell));
     else if (column == 19)
-        r.SetTitleType(Text().c_str());
+        r.SetTitleType(Text());
 }
 
 void cScenarioLoad::ReadKingdomCell(int32_t column)
 {
     cKingdom& k = *m_pKingdom;
     if (column == 1)
-        k.SetName(Text().c_str());
+        k.SetName(Text());
     else if (column == 2)
-        k.SetMaleTitle(Text().c_str());
+        k.SetMaleTitle(Text());
     else if (column == 3)
-        k.SetFemaleTitle(Text().c_str());
-    else if (cRegion* r = FindRegion(Text()))
+        k.SetFemaleTitle(Text());
+    else if (cRegion* r = FindRegion(TextView()))
         // The writer's count of regions in column 4 names no region and is skipped.
-        if (k.AddRegion(r->m_iId))
+        if (k.AddRegionWithoutBorders(r->m_iId))
+        {
             r->SetKingdomID(k.m_iId);
+            m_bBordersStale = true;
+        }
 }
 
-cRegion* cScenarioLoad::FindRegion(const std::u16string& name)
+cRegion* cScenarioLoad::FindRegion(std::u16string_view name)
 {
     if (m_bRegionIndexStale)
     {
         m_bRegionIndexStale = false;
-        m_RegionsByName.clear();
-        if (cRegionList* pRegions = gGame.GetRegionList())
+        cRegionList* pRegions = gGame.GetRegionList();
+        m_RegionsByName.Clear();
+        if (pRegions)
             for (int32_t id : pRegions->GetDefined())
                 if (cRegion* r = pRegions->GetRegion(id))
-                    m_RegionsByName.emplace(r->m_Name, r);  // the first defined keeps the name
+                    m_RegionsByName.Add(r);  // the first defined keeps the name
     }
-    const auto found = m_RegionsByName.find(std::u16string_view(name));
-    return found != m_RegionsByName.end() ? found->second : nullptr;
+    return m_RegionsByName.Find(name);
 }
 
-cPlayer* cScenarioLoad::FindHouse(const std::u16string& name)
+cPlayer* cScenarioLoad::FindHouse(std::u16string_view name)
 {
     if (m_bHouseIndexStale)
     {
         m_bHouseIndexStale = false;
-        m_HousesByName.clear();
+        m_HousesByName.Clear();
         for (int32_t i = 0; i < gGame.m_PlayerList.GetCount(); ++i)
             if (cPlayer* p = gGame.m_PlayerList.GetPlayer(i))
-                m_HousesByName.emplace(p->GetName(), p);  // the first slot keeps the name
+                m_HousesByName.Add(p);  // the first slot keeps the name
     }
-    const auto found = m_HousesByName.find(std::u16string_view(name));
-    return found != m_HousesByName.end() ? found->second : nullptr;
+    return m_HousesByName.Find(name);
 }
 
-void cScenarioLoad::AddHomeRegion(const std::u16string& name)
+void cScenarioLoad::AddHomeRegion(std::u16string_view name)
 {
     if (cRegion* r = FindRegion(name))
     {
@@ -550,15 +655,15 @@ void cScenarioLoad::AddHomeRegion(const std::u16string& name)
     }
 }
 
-void cScenarioLoad::SetUpRelations()
+void SetUpScenarioRelations()
 {
     if (gbRelationsInitialised)
         return;
     gbRelationsInitialised = 1;
     if (QuickLoad())
         return;
-    if (cKingdomList* pKingdoms = gGame.GetKingdomList())
-        GetPoliticalRelationships().InitFromKingdoms(gGame.m_PlayerList.GetCount(), *pKingdoms);
+    if (const cKingdomList* pKingdoms = gGame.GetKingdomList())
+        GetPoliticalRelationships().InitFromKingdoms(gGame.m_PlayerList.GetCount(), cHouseKingdoms(*pKingdoms));
     else
         GetPoliticalRelationships().Reset();
 }
@@ -568,7 +673,7 @@ void cScenarioLoad::ReadHouseCell(int32_t column, const char* cell)
     cPlayer& house = *m_pHouse;
     const int32_t player = house.GetPlayerId();
     auto otherHouse = [&]() -> int32_t {
-        const cPlayer* p = FindHouse(Text());
+        const cPlayer* p = FindHouse(TextView());
         return p ? p->GetPlayerId() : -1;
     };
     switch (m_eMode)
@@ -577,8 +682,8 @@ void cScenarioLoad::ReadHouseCell(int32_t column, const char* cell)
         switch (column)
         {
         case 1:
-            house.SetName(Text().c_str());
-            house.SetSecondName(Text().c_str());
+            house.SetName(Text());
+            house.SetSecondName(Text());
             break;
         case 2:
             if (std::strncmp(cell, "AI", 2) == 0)
@@ -595,7 +700,7 @@ void cScenarioLoad::ReadHouseCell(int32_t column, const char* cell)
             }
             break;
         case 3:
-            house.SetAIFileName(Text().c_str());
+            house.SetAIFileName(Text());
             break;
         case 4:
             house.m_iTreasury = house.m_iStartingTreasury = ToInt(cell);
@@ -620,17 +725,17 @@ void cScenarioLoad::ReadHouseCell(int32_t column, const char* cell)
         case 10:
             break;
         default:
-            AddHomeRegion(Text());
+            AddHomeRegion(TextView());
             break;
         }
         return;
     case MODE_HOUSE_REGION_LIST:
-        AddHomeRegion(Text());
+        AddHomeRegion(TextView());
         return;
     case MODE_HOUSE_KINGDOM_LIST:
     {
         cKingdomList* pKingdoms = gGame.GetKingdomList();
-        if (cKingdom* k = pKingdoms ? pKingdoms->FindKingdomByName(Text().c_str()) : nullptr)
+        if (cKingdom* k = pKingdoms ? pKingdoms->FindKingdomByName(Text()) : nullptr)
         {
             if (std::find(house.m_HomeKingdoms.begin(), house.m_HomeKingdoms.end(), k->m_iId) ==
                 house.m_HomeKingdoms.end())
@@ -649,7 +754,7 @@ void cScenarioLoad::ReadHouseCell(int32_t column, const char* cell)
     case MODE_HOUSE_POLITICAL_ALLY:
     {
         if (m_eMode == MODE_HOUSE_POLITICAL_AT_WAR)
-            SetUpRelations();
+            SetUpScenarioRelations();
         if (QuickLoad())
             return;
         if (const int32_t other = otherHouse(); other != -1)
@@ -673,7 +778,7 @@ void cScenarioLoad::ReadHouseCell(int32_t column, const char* cell)
         if (column % 2 == 0)
             m_iFriendHouse = otherHouse();
         else if (m_iFriendHouse >= 0 && m_iFriendHouse < cPlayer::kHouses)
-            house.m_Dispositions[m_iFriendHouse] = float(std::trunc(ToDecimal(cell)) + 0.5);
+            house.m_Dispositions[m_iFriendHouse] = float(WholePart(cell) + 0.5);
         return;
     case MODE_HOUSE_VASSAL_LIST:
         if (cVassal* v = g_pVassalSystem ? g_pVassalSystem->FindVassal(ToInt(cell)) : nullptr)
@@ -689,14 +794,25 @@ void cScenarioLoad::ReadHouseCell(int32_t column, const char* cell)
 
 void cScenarioLoad::ReadParcelCell(int32_t column, const char* cell)
 {
+    // Columns 3 to 9, the values of the record, are most of a file's cells.
+    static constexpr int32_t cParcelRegion::*kValues[] = {
+        &cParcelRegion::m_iDevelopment, &cParcelRegion::m_iFood,   &cParcelRegion::m_iMilitary,
+        &cParcelRegion::m_iEconomic,    &cParcelRegion::m_iSocial, &cParcelRegion::m_iFarm,
+        &cParcelRegion::m_iCastleConstruction};
     if (column == 1)
     {
         m_iParcelID = ToInt(cell);
         m_pParcel = gGame.GetParcelRegion(m_iParcelID);
-        return;
     }
-    if (!m_pParcel)
-        return;
+    else if (m_pParcel && column >= 3 && column < 3 + int32_t(std::size(kValues)))
+        m_pParcel->*kValues[column - 3] = ToInt(cell);
+    else if (m_pParcel)
+        ReadParcelNameCell(column, cell);
+}
+
+// Columns 2 (the start vassal) and 10 (the castle layout) of a PARCEL_INFO row.
+[[gnu::noinline]] void cScenarioLoad::ReadParcelNameCell(int32_t column, const char* cell)
+{
     cParcelRegion& r = *m_pParcel;
     switch (column)
     {
@@ -709,13 +825,6 @@ void cScenarioLoad::ReadParcelCell(int32_t column, const char* cell)
                 v->m_iAssignedParcel = m_iParcelID;
             }
         break;
-    case 3: r.m_iDevelopment = ToInt(cell); break;
-    case 4: r.m_iFood = ToInt(cell); break;
-    case 5: r.m_iMilitary = ToInt(cell); break;
-    case 6: r.m_iEconomic = ToInt(cell); break;
-    case 7: r.m_iSocial = ToInt(cell); break;
-    case 8: r.m_iFarm = ToInt(cell); break;
-    case 9: r.m_iCastleConstruction = ToInt(cell); break;
     case 10:
         if (std::strcmp(cell, "NO_CASTLE_HERE") == 0)
         {
@@ -724,7 +833,7 @@ void cScenarioLoad::ReadParcelCell(int32_t column, const char* cell)
         }
         else
         {
-            r.SetCastleName(Text().c_str());
+            r.SetCastleName(Text());
             r.m_bHasCastleLayout = 1;
         }
         break;

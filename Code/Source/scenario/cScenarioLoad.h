@@ -12,8 +12,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <array>
 
+#include "core/TextUtil.h"
 #include "core/cTabDelimitedFile.h"
 #include "houses/cParcelRegion.h"
 
@@ -25,20 +26,91 @@ class cPlayer;
 class cRegion;
 class cUnitType;
 
-// Names matched without regard to case, as the scenario rows name regions and
-// houses; found with a u16string_view.
-struct sCaseBlindHash
+// Records found by name (GetName) without regard to case, as the scenario rows
+// name regions and houses; the first record added under a name keeps it. The
+// index holds the records, not copies of their names, so it is filled again
+// whenever a name may have changed. It holds up to half its slots (further
+// records are not found) and allocates nothing; emptying it only starts a new
+// generation of its slots.
+template <typename T, size_t kSlots>
+class tCaseBlindIndex
 {
-    using is_transparent = void;
-    size_t operator()(std::u16string_view name) const;
+    static_assert((kSlots & (kSlots - 1)) == 0, "the slots are found by masking the hash");
+
+public:
+    void Clear()
+    {
+        m_iCount = 0;
+        if (++m_uGeneration == 0)
+        {
+            // After 2^32 generations the stamps are cleared once.
+            m_Slots.fill(sSlot{});
+            m_uGeneration = 1;
+        }
+    }
+    void Add(T* p)
+    {
+        if (m_iCount >= kSlots / 2)
+            return;
+        const std::u16string_view name = NameOf(*p);
+        const uint32_t hash = Hash(name);
+        for (size_t i = hash;; ++i)
+        {
+            sSlot& slot = m_Slots[i & (kSlots - 1)];
+            if (slot.generation != m_uGeneration)
+            {
+                slot = {p, hash, m_uGeneration};
+                ++m_iCount;
+                return;
+            }
+            if (slot.hash == hash && SameName(NameOf(*slot.p), name))
+                return;
+        }
+    }
+    T* Find(std::u16string_view name) const
+    {
+        const uint32_t hash = Hash(name);
+        for (size_t i = hash;; ++i)
+        {
+            const sSlot& slot = m_Slots[i & (kSlots - 1)];
+            if (slot.generation != m_uGeneration)
+                return nullptr;
+            if (slot.hash == hash && SameName(NameOf(*slot.p), name))
+                return slot.p;
+        }
+    }
+
+private:
+    struct sSlot
+    {
+        T* p = nullptr;
+        uint32_t hash = 0;
+        uint32_t generation = 0;  // the slot is used in this generation only
+    };
+    static std::u16string_view NameOf(const T& record) { return record.GetName(); }
+    // Two characters that WToLower makes one differ in bit 0x20 only (the
+    // upper case one has it clear): the hash ignores that bit.
+    static uint32_t Hash(std::u16string_view name)
+    {
+        uint32_t h = 2166136261u;
+        for (char16_t c : name)
+            h = (h ^ uint32_t(c | 0x20)) * 16777619u;
+        return h;
+    }
+    static bool SameName(std::u16string_view a, std::u16string_view b)
+    {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i] != b[i] && WToLower(a[i]) != WToLower(b[i]))
+                return false;
+        return true;
+    }
+
+    std::array<sSlot, kSlots> m_Slots{};
+    size_t m_iCount = 0;
+    uint32_t m_uGeneration = 1;
 };
-struct sCaseBlindEqual
-{
-    using is_transparent = void;
-    bool operator()(std::u16string_view a, std::u16string_view b) const;
-};
-template <typename T>
-using tCaseBlindIndex = std::unordered_map<std::u16string, T*, sCaseBlindHash, sCaseBlindEqual>;
 
 class cScenarioLoad final : public cTabDelimitedFile
 {
@@ -50,6 +122,11 @@ public:
     // gbBattleMultiplayer.
     cScenarioLoad();
     ~cScenarioLoad() = default;
+
+    // Reads the scenario text (LoadText), then builds the kingdom map's
+    // borders once when its rows moved parcels or regions: the REGION and
+    // KINGDOM rows do not build them for every cell.
+    bool ReadText(const uint8_t* pText, size_t size);
 
     // A row named a file or folder that is not a plain name (MAP_NAME,
     // CASTLE_NAME, TRIGGER_EVENT_NAME): the reading stopped there.
@@ -108,10 +185,17 @@ public:
 private:
     // The cell being read as UTF-16 text cut at 259 characters, made when first
     // asked for (most cells are numbers).
-    const std::u16string& Text();
+    const char16_t* Text();
+    std::u16string_view TextView() { return {Text(), m_iTextLength}; }
     void ClearRowState();
     bool StartRow(const char* keyword);
     bool ReadRowCell(int32_t column, const char* cell);
+    // MAP_NAME, CASTLE_NAME and TRIGGER_EVENT_NAME: false when the name is not
+    // a plain name (the reading stops).
+    bool ReadFileNameCell(int32_t column, const char* cell);
+    // The cell is a plain name; otherwise the file is refused and the log says
+    // why (what names the cell).
+    bool IsPlainNameCell(const char16_t* pWhat);
     bool StartRegion();
     bool StartKingdom();
     void StartHouse();
@@ -119,14 +203,14 @@ private:
     void ReadKingdomCell(int32_t column);
     void ReadHouseCell(int32_t column, const char* cell);
     void ReadParcelCell(int32_t column, const char* cell);
+    void ReadParcelNameCell(int32_t column, const char* cell);
     void ReadGoalCell(int32_t column, const char* cell);
-    void AddHomeRegion(const std::u16string& name);
+    void AddHomeRegion(std::u16string_view name);
     // The defined region of that name (any case), the first defined when
     // several share it; null when none.
-    cRegion* FindRegion(const std::u16string& name);
+    cRegion* FindRegion(std::u16string_view name);
     // The house of that name (any case), the first in slot order; null when none.
-    cPlayer* FindHouse(const std::u16string& name);
-    void SetUpRelations();
+    cPlayer* FindHouse(std::u16string_view name);
 
     eMode m_eMode = MODE_NONE;
     cRegion* m_pRegion = nullptr;
@@ -144,17 +228,26 @@ private:
     cUnitType* m_pCaptainType = nullptr;
     cUnitType* m_pEngineerType = nullptr;
     bool m_bRefused = false;
+    bool m_bBordersStale = false;  // parcels or regions moved since the borders were built
     const char* m_pCell = nullptr;
-    std::u16string m_Text;
+    char16_t m_Text[kMaxCellChars + 1] = {};
+    size_t m_iTextLength = 0;
     bool m_bTextMade = false;
     // The defined regions by name, made again after a REGION row
     // or a map load (a file names its regions hundreds of times).
-    tCaseBlindIndex<cRegion> m_RegionsByName;
+    tCaseBlindIndex<cRegion, 256> m_RegionsByName;  // at most 100 regions
     bool m_bRegionIndexStale = true;
+    int32_t m_iFirstFreeRegion = 1;  // no region below it is free (a map load starts again at 1)
     // The same for the houses, made again after a HOUSE row.
-    tCaseBlindIndex<cPlayer> m_HousesByName;
+    tCaseBlindIndex<cPlayer, 32> m_HousesByName;  // at most 16 houses
     bool m_bHouseIndexStale = true;
 };
+
+// The relation table of the houses, set up once per load: unless that is done
+// already, gbRelationsInitialised is set and, unless the scenario is loaded
+// only to learn its identity (the quick-load flag), the table is reset and
+// every two houses that hold regions in one kingdom are put at war.
+void SetUpScenarioRelations();
 
 // A name that stays inside its folder: no separator, no drive colon, no "..".
 // The empty name counts as plain.

@@ -426,14 +426,7 @@ bool cGame::IsRunningUnpaused() const
 
 namespace
 {
-// Every map that says it is a kingdom map is one; the test is cheaper than a
-// cast that searches the class tree, and the region, kingdom and parcel
-// look-ups come through here for every cell of a scenario file.
-cKingdomMap* KingdomMapOf(const cGame& game)
-{
-    cBaseMap* pMap = game.GetKingdomMap();
-    return pMap && pMap->IsKingdomMap() ? static_cast<cKingdomMap*>(pMap) : nullptr;
-}
+cKingdomMap* KingdomMapOf(const cGame& game) { return cKingdomMap::Of(game.GetKingdomMap()); }
 }
 
 cKingdomList* cGame::GetKingdomList() const

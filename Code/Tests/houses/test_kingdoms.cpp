@@ -69,6 +69,32 @@ TEST_F(KingdomsTest, RegionsAndSharedKingdoms)
     EXPECT_EQ(Regions().GetRegion(1)->GetKingdomID(), 1);
 }
 
+TEST_F(KingdomsTest, HouseKingdomsAnswerForEveryPairAsTheKingdomList)
+{
+    // Owners by region: 1 and 2 in Vael, 3 and 4 in Orm, 5 and 6 in Fen, 7 in
+    // no kingdom; a kingdom record that is not defined counts for nothing.
+    const int32_t owners[] = {0, 1, 1, 2, 3, -1, 2};
+    for (int32_t id = 1; id <= 7; ++id)
+        AddRegion(id, {}).m_iOwner = owners[id - 1];
+    const std::vector<std::vector<int32_t>> kingdoms = {{1, 2}, {3, 4}, {5, 6}};
+    for (const auto& regions : kingdoms)
+    {
+        cKingdom& k = *Kingdoms().CreateNewKingdom(u"k");
+        for (int32_t r : regions)
+            ASSERT_TRUE(k.AddRegion(r));
+    }
+    ASSERT_TRUE(Kingdoms().GetKingdom(9)->AddRegion(1));
+    ASSERT_TRUE(Kingdoms().GetKingdom(9)->AddRegion(5));
+    const cHouseKingdoms houses(Kingdoms());
+    for (int32_t a = 0; a < 5; ++a)
+        for (int32_t b = 0; b < 5; ++b)
+            EXPECT_EQ(houses.HousesShareKingdom(a, b), Kingdoms().HousesShareKingdom(a, b)) << a << " " << b;
+    EXPECT_TRUE(houses.HousesShareKingdom(0, 1));
+    EXPECT_TRUE(houses.HousesShareKingdom(1, 2));
+    EXPECT_FALSE(houses.HousesShareKingdom(0, 3));
+    EXPECT_FALSE(houses.HousesShareKingdom(2, 4));
+}
+
 TEST_F(KingdomsTest, EditorTogglesOfRegionsAndHomeHouses)
 {
     cKingdom& vael = *Kingdoms().CreateNewKingdom(u"Vael");

@@ -23,6 +23,32 @@ TEST_F(VassalTest, NextVassalIDRules)
     }
 }
 
+TEST_F(VassalTest, EveryVassalIsVisitedInTableOrder)
+{
+    // Buckets by ID AND 1023, each in entry order: 64 and 1088 share one, 63
+    // and 1023 lie at the ends of a word of the buckets' marks.
+    cVassalDB& db = m_Vassals->GetDB();
+    auto visited = [&] {
+        std::vector<int32_t> ids;
+        db.ForEachVassal([&](const cVassal& v) { ids.push_back(v.m_iVassalID); });
+        return ids;
+    };
+    for (int32_t id : {1088, 1023, 64, 63, 2, 1040})
+        db.RegisterVassal(std::make_unique<cVassal>(), id);
+    EXPECT_EQ(visited(), (std::vector<int32_t>{2, 1040, 63, 1088, 64, 1023}));
+    // A vassal added again under his ID takes the end of his bucket.
+    db.RegisterVassal(std::make_unique<cVassal>(), 1088);
+    EXPECT_EQ(visited(), (std::vector<int32_t>{2, 1040, 63, 64, 1088, 1023}));
+    // Removed vassals are not visited; their buckets may fill again.
+    for (int32_t id : {63, 1088, 1023, 2})
+        db.RemoveVassal(db.Find(id));
+    EXPECT_EQ(visited(), (std::vector<int32_t>{1040, 64}));
+    db.RegisterVassal(std::make_unique<cVassal>(), 1023);
+    EXPECT_EQ(visited(), (std::vector<int32_t>{1040, 64, 1023}));
+    db.DeleteAll();
+    EXPECT_TRUE(visited().empty());
+}
+
 TEST_F(VassalTest, GetAvailableVassalCountsRequirementsApart)
 {
     cVassal* special = TableVassal(1, VASSAL_KNIGHT, POWER_COMMON);

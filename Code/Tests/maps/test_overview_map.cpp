@@ -388,9 +388,16 @@ TEST_F(OverviewTest, ParcelsTakeTheirOwnersHouseColour)
     m_pMap->GetParcelRegions().Get(6)->m_uRegionID = 9;
     m_pMap->GetParcelRegions().Get(7)->m_uFlags = PARCEL_REGION_ON_MAP;
     m_pMap->GetParcelRegions().Get(7)->m_uRegionID = 10;
+    // Region bytes that name no region record (0, above 100) are dark too.
+    m_pMap->GetParcelRegions().Get(8)->m_uFlags = PARCEL_REGION_ON_MAP;
+    m_pMap->GetParcelRegions().Get(8)->m_uRegionID = 0;
+    m_pMap->GetParcelRegions().Get(9)->m_uFlags = PARCEL_REGION_ON_MAP;
+    m_pMap->GetParcelRegions().Get(9)->m_uRegionID = 150;
     house->SetColorIndex(2);
     m_pMap->GetRegionList().GetRegion(9)->m_iOwner = 1;
     overview.UpdateColours();
+    EXPECT_EQ(0xFF404040u, overview.GetParcelColour(8));
+    EXPECT_EQ(0xFF404040u, overview.GetParcelColour(9));
     EXPECT_EQ(0xFF404040u, overview.GetParcelColour(5));
     EXPECT_EQ(houseColour, overview.GetParcelColour(6));
     EXPECT_EQ(kNoParcelColour, overview.GetParcelColour(7));

@@ -347,11 +347,12 @@ TEST_F(ScenarioFileTest, EdgesOfTheRows)
          {Row({"REGION", "\xC6rby"}), Row({"REGION", "\xE6RBY"}), Row({"HOUSE", "\xC6lf", "AI"}),
           Row({"HOUSE", "\xE6LF", "AI"}), Row({"HOUSE_REGION_LIST", "\xE6lf", "\xE6rby"}),
           Row({"HOUSE_KINGDOM_LIST", "\xC6LF"}), Row({"REGION", "Late"}), Row({"HOUSE", "Newer", "AI"}),
-          Row({"HOUSE_REGION_LIST", "newer", "LATE", "\xC6RBY"})},
+          Row({"REGION", "Q@"}), Row({"HOUSE_REGION_LIST", "newer", "LATE", "\xC6RBY", "q`"})},
          [] {
              EXPECT_EQ(Houses().GetPlayer(0)->GetHomeRegions(), std::vector<int32_t>{1});
              EXPECT_TRUE(Houses().GetPlayer(1)->GetHomeRegions().empty());
-             // Regions and houses defined after the first look-up are found too.
+             // Regions and houses defined after the first look-up are found too;
+             // only letters match in another case ('@' is not '`').
              EXPECT_EQ(Houses().GetPlayer(2)->GetHomeRegions(), (std::vector<int32_t>{3, 1}));
              EXPECT_EQ(Regions().GetRegion(1)->m_iOwner, 2);
          }},
@@ -389,8 +390,20 @@ TEST_F(ScenarioFileTest, EdgesOfTheRows)
              EXPECT_EQ(House(u"H17"), nullptr);
              EXPECT_EQ(gScenarioHumanHouseCount, 0);
          }},
+        {"friend values: the integer part of the number, plus 0.5",
+         {Row({"HOUSE", "A"}), Row({"HOUSE", "B"}), Row({"HOUSE", "C"}), Row({"HOUSE", "D"}), Row({"HOUSE", "E"}),
+          Row({"HOUSE", "F"}), Row({"HOUSE", "G"}), Row({"HOUSE", "H"}), Row({"HOUSE", "I"}),
+          Row({"HOUSE_FRIEND_VALUES", "A", "B", "40.50", "C", "-3.7", "D", "0.99999999999999999999", "E", "1e1",
+               "F", "12.5x", "G", " 3.5", "H", "+2.25", "I", "-0.5"})},
+         [] {
+             // 0.999... has more digits than a double keeps: it reads as 1.
+             const float expected[] = {40.5f, -2.5f, 1.5f, 10.5f, 12.5f, 3.5f, 2.5f, 0.5f};
+             for (int32_t i = 0; i < 8; ++i)
+                 EXPECT_FLOAT_EQ(House(u"A")->m_Dispositions[i + 1], expected[i]) << i;
+         }},
         {"unknown keywords and names are skipped, keywords in any case",
-         {Row({"NO_SUCH_ROW", "x"}), Row({"house", "A", "AI"}), Row({"House_Region_List", "A", "nowhere"}),
+         {Row({"REGION", "R"}), Row({"NO_SUCH_ROW", "x"}), Row({"house", "A", "AI"}),
+          Row({"House_Region_List", "A", "nowhere"}), Row({"HOUSE_REGION\x7FLIST", "A", "R"}),
           Row({"HOUSE_REGION_LIST", "nobody", "R"}), Row({"SPECIAL_SCENARIO_GOAL", "1", "2"}),
           Row({"SCENARIO_GOAL", "99", "WIN", "3"}), Row({"PARCEL_INFO", "400", "1", "50"}),
           Row({"HOUSE_FRIEND_VALUES", "A", "nobody", "7", "A", "inf"})},

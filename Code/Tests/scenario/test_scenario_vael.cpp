@@ -2,6 +2,10 @@
 // regions, politics and knight starts as the game reads them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
 #include "ScenarioFileFixture.h"
 #include "dialog/DlgTokens.h"
 #include "shell/cSerializeGame.h"
@@ -82,6 +86,22 @@ TEST_F(VaelScenarioTest, LoadsOnItsMapWithItsHousesAndRegions)
         for (int32_t p : r.parcels)
             EXPECT_EQ(ParcelRegions().Get(p)->GetRegionID(), region->m_iId);
     }
+
+    // The borders are built for the regions and the kingdom read: as building
+    // them once more leaves them, with region and kingdom outlines.
+    const auto outlines = [] {
+        std::vector<std::tuple<uint8_t, std::vector<uint8_t>, std::vector<uint8_t>>> posts;
+        for (const auto& post : KingdomMap()->GetBorderSystem().GetPosts())
+            posts.emplace_back(post->m_uFlags & (BORDER_POST_REGION_OUTLINE | BORDER_POST_KINGDOM_OUTLINE),
+                               post->m_Regions, post->m_Kingdoms);
+        return posts;
+    };
+    const auto read = outlines();
+    KingdomMap()->GetBorderSystem().BuildBordersIfNeeded();
+    EXPECT_EQ(read, outlines());
+    for (const uint8_t flag : {BORDER_POST_REGION_OUTLINE, BORDER_POST_KINGDOM_OUTLINE})
+        EXPECT_TRUE(std::any_of(read.begin(), read.end(), [&](const auto& post) { return std::get<0>(post) & flag; }))
+            << int(flag);
 
     const cPoliticalRelationships& rel = GetPoliticalRelationships();
     EXPECT_EQ(rel.GetRelation(0, 1), cPoliticalRelationships::RELATION_WAR);
