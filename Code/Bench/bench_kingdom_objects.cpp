@@ -8,7 +8,9 @@
 //   - the bare map: the same view with the moving objects taken off the list.
 // Between frames the server ticks at 15 a second of a 60-frame second, outside
 // the timing; the frame whose time is the tick moves the graphics. Prints both
-// frame times and the ratio (objects frame over bare map frame).
+// frame times and the ratio (objects frame over bare map frame); the objects
+// frame's counters give the draws, vertices and triangles of the merged
+// figures.
 //
 //   Xvfb :99 & DISPLAY=:99 LP_NUM_THREADS=0 bench_kingdom_objects [install folder]
 // The install folder defaults to the build's stage folder.
@@ -28,6 +30,8 @@
 #include "client/cClientObjectList.h"
 #include "maps/cTileRenderMap.h"
 #include "render/cCamera.h"
+#include "render/cGrannySystem.h"
+#include "render/cMergedModelBatch.h"
 #include "render/gfx_Scene.h"
 #include "terrain/ter_TerrainPatchGrid.h"
 
@@ -216,6 +220,12 @@ void BM_KingdomObjectsFrame(benchmark::State& state)
     state.counters["drawn"] = drawn;
     state.counters["on a path"] = orders;
     state.counters["patches"] = w->vael.map->GetTerrainPatchGrid().GetVisibleCount();
+    if (const cMergedModelBatch* merged = g_pGrannySystem ? g_pGrannySystem->GetMergedBatch() : nullptr)
+    {
+        state.counters["merged draws"] = merged->GetDrawCount();
+        state.counters["merged vertices"] = merged->GetVertexCount();
+        state.counters["merged triangles"] = merged->GetTriangleCount();
+    }
 }
 
 void BM_KingdomBareMapFrame(benchmark::State& state)

@@ -82,6 +82,12 @@ void cClientModel::QueueInstance(cModelInstance* pInstance, int32_t renderGroup)
         g_pGrannySystem->QueueForRender(pInstance, renderGroup);
 }
 
+void cClientModel::QueueMergedInstance(cModelInstance* pInstance, int32_t renderGroup)
+{
+    if (pInstance && g_pGrannySystem)
+        g_pGrannySystem->QueueMergedForRender(pInstance, renderGroup);
+}
+
 void cClientModel::ApplyMaterial(cModelInstance* pInstance, cMaterial* pMaterial)
 {
     if (!pMaterial)

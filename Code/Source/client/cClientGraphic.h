@@ -113,6 +113,9 @@ public:
     static cModelInstance* NewInstance(const char16_t* pFileName);
     // Queues the instance (when there is one) in the render group.
     static void QueueInstance(cModelInstance* pInstance, int32_t renderGroup);
+    // As QueueInstance, for a part of a figure that many figures share: it
+    // may be drawn merged with the like parts beside it in the group.
+    static void QueueMergedInstance(cModelInstance* pInstance, int32_t renderGroup);
     // Gives the instance the material, taking over one reference of it (a
     // material the instance already has gives that reference back).
     static void ApplyMaterial(cModelInstance* pInstance, cMaterial* pMaterial);

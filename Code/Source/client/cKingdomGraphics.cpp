@@ -529,9 +529,9 @@ void cClientResourceArmyGraphic::Draw()
     Place(m_pInstance, position, army.GetHeadingRadians());
     if (!onShip)
     {
-        QueueInstance(m_pSword, GROUP_ITEMS);
-        QueueInstance(m_pPole, GROUP_ITEMS);
-        QueueInstance(m_pPennant, GROUP_FIGURES);
+        QueueMergedInstance(m_pSword, GROUP_ITEMS);
+        QueueMergedInstance(m_pPole, GROUP_ITEMS);
+        QueueMergedInstance(m_pPennant, GROUP_FIGURES);
     }
     if (inCastle)
     {
@@ -548,11 +548,11 @@ void cClientResourceArmyGraphic::Draw()
             mark->SetPosition(position[0], position[1], position[2]);
     const bool mpClient = IsMultiplayerClient();
     if (!onShip)
-        QueueInstance(m_pInstance, GROUP_FIGURES);
+        QueueMergedInstance(m_pInstance, GROUP_FIGURES);
     if (ring && !(onShip && mpClient))
-        QueueInstance(ring, GROUP_RINGS);
-    QueueInstance(highlight, GROUP_RINGS);
+        QueueMergedInstance(ring, GROUP_RINGS);
+    QueueMergedInstance(highlight, GROUP_RINGS);
     if (!ring && !highlight && !GetBaseConfig().m_bNoShadows && (!onShip || !mpClient))
-        QueueInstance(m_pShadow, GROUP_SHADOW);
+        QueueMergedInstance(m_pShadow, GROUP_SHADOW);
     m_bSelectedMark = m_bHighlightedMark = 0;
 }

@@ -158,7 +158,8 @@ public:
     void SetResourceObjectSelected(bool bSelected);
     bool IsResourceObjectSelected() const { return (m_uFlags & ARMY_SELECTED) != 0; }
     // The knight, its sword, pole and pennant at the army's position; an
-    // army kept in a castle building is not drawn.
+    // army kept in a castle building is not drawn. Every part is queued to be
+    // drawn merged with the like parts of the other armies.
     void Draw() override;
 
     cModelInstance* m_pPennant = nullptr;

@@ -12,6 +12,7 @@
 #include "render/DirectXInfo.h"
 #include "render/cDeviceCaps.h"
 #include "render/cFacingModelBatch.h"
+#include "render/cMergedModelBatch.h"
 #include "render/cStaticModelBatch.h"
 #include "render/cMaterialManager.h"
 #include "render/cModelInstance.h"
@@ -267,7 +268,7 @@ cGrannySystem::cGrannySystem()
     g_pGrannySystem = this;
     GrannyGetSystemSeconds(&m_StartClock);
     for (auto& list : m_RenderLists)
-        list.resize(kRenderListCapacity, nullptr);
+        list.resize(kRenderListCapacity, RenderEntry{nullptr, false, kDrawAlone});
 }
 
 cGrannySystem::~cGrannySystem()
@@ -320,6 +321,7 @@ bool cGrannySystem::Init(float pitchDegrees, float yawDegrees, const char* datab
     m_pFacingBatch = std::make_unique<cFacingModelBatch>();
     m_pFacingBatch->CreateBuffers(cFacingModelBatch::kCapacityStep);
     m_pStaticBatch = std::make_unique<cStaticModelBatch>();
+    m_pMergedBatch = std::make_unique<cMergedModelBatch>();
 
     CreateRings();
     if (databasePath)
@@ -555,6 +557,7 @@ void cGrannySystem::Shutdown()
         ring.ReleaseBuffer();
     m_pFacingBatch.reset();
     m_pStaticBatch.reset();
+    m_pMergedBatch.reset();
     m_pModelDatabase.reset();
     m_pSharedAnimations.reset();
     m_pMaterialManager = nullptr;
@@ -566,6 +569,8 @@ HRESULT cGrannySystem::ReleaseDeviceBuffers()
         ring.ReleaseBuffer();
     if (m_pFacingBatch)
         m_pFacingBatch->ReleaseBuffers();
+    if (m_pMergedBatch)
+        m_pMergedBatch->ReleaseBuffers();
     return D3D_OK;
 }
 

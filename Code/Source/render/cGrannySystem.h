@@ -32,6 +32,7 @@ class cAnimation;
 class cModelManager;
 class cSharedAnimationManager;
 class cFacingModelBatch;
+class cMergedModelBatch;
 class cStaticModelBatch;
 struct cModelDatabaseEntry;
 
@@ -77,9 +78,16 @@ void ResetModelCounters();
 // count vertices in a ring buffer: the buffer and the first vertex. A
 // CPU-skinned mesh must have fewer than 16384 vertices.
 cDXVertexBuffer* AllocateRingVertices(int32_t count, int32_t* firstVertex);
-// The render-state preset of a render list (0 to 9): cull mode, z bias,
-// lighting, depth, blending and alpha test.
+// The render-state preset of a render list (0 to 9): cull mode (every list
+// culls clockwise triangles), z bias, lighting, depth, blending and alpha test.
 void ApplyModelListStates(int32_t list);
+constexpr DWORD kModelListCullMode = D3DCULL_CW;
+// count model vertices (kModelFVF, 32 bytes each) from source to dest (the
+// same place or apart) moved by the matrix: positions by it, normals by its
+// inverse transpose (unnormalised), as the device moves them with the matrix
+// as the world transform. With pick, vertex k of dest is source vertex pick[k].
+void TransformModelVertices(const D3DXMATRIX& matrix, const void* source, void* dest, int32_t count,
+                            const uint16_t* pick = nullptr);
 
 // ---------------------------------------------------------------------------
 class cMesh
@@ -189,6 +197,12 @@ public:
     // queued into list 0 is drawn by the still-model batch, any other is
     // queued as QueueForRender queues it.
     void QueueStaticForRender(cModelInstance* pInstance, int32_t list);
+    // As QueueForRender, for an instance that may be drawn merged with others
+    // (a figure and its parts): instances queued so that stand next to each
+    // other in a list's order and draw with one material are drawn by the
+    // merged batch (cMergedModelBatch) in one draw call, in their place in
+    // the list; one that cannot be merged is drawn as QueueForRender's are.
+    void QueueMergedForRender(cModelInstance* pInstance, int32_t list);
     void RenderFrame(float pitchDegrees, float yawDegrees, const D3DXMATRIX& viewMatrix);
     void PurgeUnusedModels();
     void Shutdown();
@@ -202,11 +216,15 @@ public:
     cSharedAnimationManager* GetSharedAnimations() const { return m_pSharedAnimations.get(); }
     cFacingModelBatch* GetFacingBatch() const { return m_pFacingBatch.get(); }
     cStaticModelBatch* GetStaticBatch() const { return m_pStaticBatch.get(); }
+    cMergedModelBatch* GetMergedBatch() const { return m_pMergedBatch.get(); }
     int32_t GetDetailLevel() const { return m_iDetailLevel; }
     int32_t GetModelCount() const { return m_iModelCount; }
     int32_t GetAnimationCount() const { return m_iAnimationCount; }
     int32_t GetRenderCount(int32_t list) const { return m_RenderCounts[list]; }
-    cModelInstance* GetRenderEntry(int32_t list, int32_t index) const { return m_RenderLists[list][index]; }
+    cModelInstance* GetRenderEntry(int32_t list, int32_t index) const
+    {
+        return m_RenderLists[list][size_t(index)].instance;
+    }
     // The cached model or animation of a name, or null; nothing is read.
     cModel* FindCachedModel(const char16_t* fileName) const;
     cAnimation* FindCachedAnimation(const char16_t* fileName) const;
@@ -228,7 +246,21 @@ public:
     int32_t m_iFramesRendered = 0;  // frames this object drew
 
 private:
+    // A queued instance and what the frame does with it.
+    struct RenderEntry
+    {
+        cModelInstance* instance;
+        bool merged;  // queued to be merged
+        int32_t run;  // a run of the merged batch, else kDrawAlone or kDrawnBefore
+    };
+    static constexpr int32_t kDrawAlone = -1;
+    static constexpr int32_t kDrawnBefore = -2;
+
+    void Queue(cModelInstance* pInstance, int32_t list, bool merged);
     void SortList(int32_t list);
+    // Decides, in drawing order, which entries are drawn (each instance in
+    // the first list that holds it) and how, and writes the merged runs.
+    void PlanFrame();
     cModel* ReadModel(const char16_t* fileName, const float* right, const float* up, const float* back);
     void CreateRings();
 
@@ -241,11 +273,12 @@ private:
     std::unique_ptr<cSharedAnimationManager> m_pSharedAnimations;
     std::unique_ptr<cFacingModelBatch> m_pFacingBatch;
     std::unique_ptr<cStaticModelBatch> m_pStaticBatch;
+    std::unique_ptr<cMergedModelBatch> m_pMergedBatch;
     cHashTable<cModel*> m_ModelCache;
     int32_t m_iModelCount = 0;
     cHashTable<cAnimation*> m_AnimationCache;
     int32_t m_iAnimationCount = 0;
-    std::vector<cModelInstance*> m_RenderLists[kRenderLists];
+    std::vector<RenderEntry> m_RenderLists[kRenderLists];
     int32_t m_RenderCounts[kRenderLists] = {};
     int32_t m_iDetailLevel = 2;
 };

@@ -8,6 +8,7 @@
 #include "render/cFacingModelBatch.h"
 #include "render/cGrannySystem.h"
 #include "render/cMaterialManager.h"
+#include "render/cMergedModelBatch.h"
 #include "render/cModelInstance.h"
 #include "render/cRenderStateManager.h"
 #include "render/cStaticModelBatch.h"
@@ -81,7 +82,7 @@ void ApplyModelListStates(int32_t list)
 {
     const ListPreset& p = *kListPresets[list];
     cRenderStateManager& rs = *g_pRenderStateManager;
-    rs.SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
+    rs.SetRenderState(D3DRS_CULLMODE, kModelListCullMode);
     rs.SetRenderState(D3DRS_ZBIAS, 1);
     rs.SetRenderState(D3DRS_LIGHTING, p.lighting);
     rs.SetRenderState(D3DRS_ZENABLE, p.zEnable);
@@ -96,7 +97,32 @@ void ApplyModelListStates(int32_t list)
     rs.SetRenderState(D3DRS_ALPHAREF, p.alphaRef);
 }
 
-void cGrannySystem::QueueForRender(cModelInstance* pInstance, int32_t list)
+void TransformModelVertices(const D3DXMATRIX& m, const void* source, void* dest, int32_t count, const uint16_t* pick)
+{
+    D3DXMATRIX inverse;
+    if (!D3DXMatrixInverse(&inverse, nullptr, &m))
+        D3DXMatrixIdentity(&inverse);
+    const auto* from = static_cast<const uint8_t*>(source);
+    auto* to = static_cast<uint8_t*>(dest);
+    for (int32_t k = 0; k < count; ++k, to += cModelDrawState::kVertexBytes) {
+        float v[8];
+        std::memcpy(v, from + size_t(pick ? pick[k] : k) * cModelDrawState::kVertexBytes, sizeof v);
+        const float x = v[0], y = v[1], z = v[2], nx = v[3], ny = v[4], nz = v[5];
+        v[0] = x * m._11 + y * m._21 + z * m._31 + m._41;
+        v[1] = x * m._12 + y * m._22 + z * m._32 + m._42;
+        v[2] = x * m._13 + y * m._23 + z * m._33 + m._43;
+        v[3] = nx * inverse._11 + ny * inverse._12 + nz * inverse._13;
+        v[4] = nx * inverse._21 + ny * inverse._22 + nz * inverse._23;
+        v[5] = nx * inverse._31 + ny * inverse._32 + nz * inverse._33;
+        std::memcpy(to, v, sizeof v);
+    }
+}
+
+void cGrannySystem::QueueForRender(cModelInstance* pInstance, int32_t list) { Queue(pInstance, list, false); }
+
+void cGrannySystem::QueueMergedForRender(cModelInstance* pInstance, int32_t list) { Queue(pInstance, list, true); }
+
+void cGrannySystem::Queue(cModelInstance* pInstance, int32_t list, bool merged)
 {
     if (list < 0 || list >= kRenderLists || !pInstance)
         return;
@@ -107,7 +133,7 @@ void cGrannySystem::QueueForRender(cModelInstance* pInstance, int32_t list)
         return;
     }
     if (m_RenderCounts[list] < kRenderListCapacity)
-        m_RenderLists[list][size_t(m_RenderCounts[list]++)] = pInstance;
+        m_RenderLists[list][size_t(m_RenderCounts[list]++)] = {pInstance, merged, kDrawAlone};
 }
 
 void cGrannySystem::QueueStaticForRender(cModelInstance* pInstance, int32_t list)
@@ -123,12 +149,68 @@ void cGrannySystem::QueueStaticForRender(cModelInstance* pInstance, int32_t list
 void cGrannySystem::SortList(int32_t list)
 {
     auto begin = m_RenderLists[list].begin();
-    std::stable_sort(begin, begin + m_RenderCounts[list], [](const cModelInstance* a, const cModelInstance* b) {
+    std::stable_sort(begin, begin + m_RenderCounts[list], [](const RenderEntry& x, const RenderEntry& y) {
+        const cModelInstance* a = x.instance;
+        const cModelInstance* b = y.instance;
         const auto ka = reinterpret_cast<uintptr_t>(SortKey(a)), kb = reinterpret_cast<uintptr_t>(SortKey(b));
         if (ka != kb)
             return ka < kb;
         return reinterpret_cast<uintptr_t>(a->m_pModel) < reinterpret_cast<uintptr_t>(b->m_pModel);
     });
+}
+
+void cGrannySystem::PlanFrame()
+{
+    const int32_t frame = s_DrawState.frameCounter;
+    cMergedModelBatch* batch = DirectXDevice() ? m_pMergedBatch.get() : nullptr;
+    if (batch)
+        batch->Begin();
+    bool merging = false;
+    for (int32_t list = 0; list < kRenderLists; ++list) {
+        int32_t run = kDrawAlone;
+        const cMaterial* runMaterial = nullptr;
+        for (int32_t i = 0; i < m_RenderCounts[list]; ++i) {
+            RenderEntry& entry = m_RenderLists[list][size_t(i)];
+            cModelInstance* instance = entry.instance;
+            if (instance->m_iLastRenderedFrame == frame) {
+                entry.run = kDrawnBefore;
+                continue;
+            }
+            instance->m_iLastRenderedFrame = frame;
+            entry.run = kDrawAlone;
+            if (!entry.merged || !batch || !cMergedModelBatch::CanMerge(*instance)) {
+                run = kDrawAlone;  // a run goes on only over merged neighbours
+                continue;
+            }
+            instance->Update();
+            cMaterial* material = cMergedModelBatch::MaterialOf(*instance);
+            if (run == kDrawAlone || material != runMaterial) {
+                run = batch->StartRun(material);
+                runMaterial = material;
+            }
+            batch->Add(*instance);
+            entry.run = run;
+            merging = true;
+        }
+    }
+    if (!merging)
+        return;
+    // Culled as the device will draw them: through its view, projection and viewport.
+    IDirect3DDevice8* device = DirectXDevice();
+    D3DXMATRIX view, projection;
+    D3DXMatrixIdentity(&view);
+    D3DXMatrixIdentity(&projection);
+    D3DVIEWPORT8 viewport{};
+    device->GetTransform(D3DTS_VIEW, &view);
+    device->GetTransform(D3DTS_PROJECTION, &projection);
+    device->GetViewport(&viewport);
+    if (batch->Commit(view * projection, viewport))
+        return;
+    // Without the batch's buffers every instance is drawn on its own.
+    for (int32_t list = 0; list < kRenderLists; ++list)
+        for (int32_t i = 0; i < m_RenderCounts[list]; ++i)
+            if (m_RenderLists[list][size_t(i)].run >= 0)
+                m_RenderLists[list][size_t(i)].run = kDrawAlone;
 }
 
 void cGrannySystem::RenderFrame(float pitchDegrees, float yawDegrees, const D3DXMATRIX& viewMatrix)
@@ -137,21 +219,39 @@ void cGrannySystem::RenderFrame(float pitchDegrees, float yawDegrees, const D3DX
     state.lastBaseVertex = -1;
     state.lastIndexBuffer = nullptr;
     state.lastVertexBuffer = nullptr;
-    for (int32_t list = 0; list < kRenderLists; ++list) {
-        ApplyModelListStates(list);
+    for (int32_t list = 0; list < kRenderLists; ++list)
         SortList(list);
-        if (list == 0 && m_pStaticBatch && m_pStaticBatch->GetQueuedCount() > 0) {
-            D3DXMATRIX projection;
-            D3DXMatrixIdentity(&projection);
-            g_pRenderStateManager->GetTransform(D3DTS_PROJECTION, &projection);
-            state.modelsDrawn += m_pStaticBatch->Render(viewMatrix, projection, state.modelClock);
-            // The batch bound buffers of its own.
-            state.lastBaseVertex = -1;
-            state.lastIndexBuffer = nullptr;
-            state.lastVertexBuffer = nullptr;
+    // List 0 starts with the still-model batch, which marks its instances drawn.
+    ApplyModelListStates(0);
+    if (m_pStaticBatch && m_pStaticBatch->GetQueuedCount() > 0) {
+        D3DXMATRIX projection;
+        D3DXMatrixIdentity(&projection);
+        g_pRenderStateManager->GetTransform(D3DTS_PROJECTION, &projection);
+        state.modelsDrawn += m_pStaticBatch->Render(viewMatrix, projection, state.modelClock);
+        // The batch bound buffers of its own.
+        state.lastBaseVertex = -1;
+        state.lastIndexBuffer = nullptr;
+        state.lastVertexBuffer = nullptr;
+    }
+    PlanFrame();
+    for (int32_t list = 0; list < kRenderLists; ++list) {
+        if (list > 0)
+            ApplyModelListStates(list);
+        int32_t drawnRun = kDrawAlone;
+        for (int32_t i = 0; i < m_RenderCounts[list]; ++i) {
+            const RenderEntry& entry = m_RenderLists[list][size_t(i)];
+            if (entry.run == kDrawAlone) {
+                entry.instance->DrawMeshes();
+            } else if (entry.run >= 0 && entry.run != drawnRun) {
+                m_pMergedBatch->DrawRun(entry.run, state.modelClock);
+                drawnRun = entry.run;
+                state.lastVertexBuffer = m_pMergedBatch->GetVertexBuffer();
+                state.lastIndexBuffer = m_pMergedBatch->GetIndexBuffer();
+                state.lastBaseVertex = 0;
+            }
+            if (entry.run >= 0)
+                ++state.modelsDrawn;
         }
-        for (int32_t i = 0; i < m_RenderCounts[list]; ++i)
-            m_RenderLists[list][size_t(i)]->Render();
         m_RenderCounts[list] = 0;
     }
     if (m_pFacingBatch)
@@ -172,10 +272,15 @@ void cGrannySystem::RenderFrame(float pitchDegrees, float yawDegrees, const D3DX
 
 void cModelInstance::Render()
 {
-    cModelDrawState& state = s_DrawState;
-    if (m_iLastRenderedFrame == state.frameCounter)
+    if (m_iLastRenderedFrame == s_DrawState.frameCounter)
         return;
-    m_iLastRenderedFrame = state.frameCounter;
+    m_iLastRenderedFrame = s_DrawState.frameCounter;
+    DrawMeshes();
+}
+
+void cModelInstance::DrawMeshes()
+{
+    cModelDrawState& state = s_DrawState;
     Update();
     if (!m_pModel)
         return;

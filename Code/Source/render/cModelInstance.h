@@ -90,7 +90,10 @@ public:
     // Returns the control it cleared as current (see the rules in the .cpp).
     cControl* StopCurrentControl();
     void Update();
+    // Poses and draws the instance unless it was drawn this frame already.
     void Render();
+    // Poses and draws it, drawn before or not (its render list decided).
+    void DrawMeshes();
 
     D3DXMATRIX m_World;
     cModelInstance* m_pParent = nullptr;

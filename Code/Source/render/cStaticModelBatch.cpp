@@ -179,21 +179,11 @@ bool cStaticModelBatch::Build()
                 const int32_t count = GrannyGetMeshVertexCount(mesh);
                 sModelVertex* v = out + base;
                 GrannyCopyMeshVertices(mesh, GrannyPNT332VertexType, v);
-                // Positions by the world matrix, normals by its inverse
-                // transpose: what the device would do with it as the world.
-                const D3DXMATRIX& m = piece.bone;
-                D3DXMATRIX inverse;
-                if (!D3DXMatrixInverse(&inverse, nullptr, &m))
-                    D3DXMatrixIdentity(&inverse);
+                // Into world space as the device would move them with the
+                // bone's matrix as the world.
+                TransformModelVertices(piece.bone, v, v, count);
                 for (int32_t k = 0; k < count; ++k, ++v)
                 {
-                    const float x = v->x, y = v->y, z = v->z, nx = v->nx, ny = v->ny, nz = v->nz;
-                    v->x = x * m._11 + y * m._21 + z * m._31 + m._41;
-                    v->y = x * m._12 + y * m._22 + z * m._32 + m._42;
-                    v->z = x * m._13 + y * m._23 + z * m._33 + m._43;
-                    v->nx = nx * inverse._11 + ny * inverse._12 + nz * inverse._13;
-                    v->ny = nx * inverse._21 + ny * inverse._22 + nz * inverse._23;
-                    v->nz = nx * inverse._31 + ny * inverse._32 + nz * inverse._33;
                     const float at[3] = {v->x, v->y, v->z};
                     for (int a = 0; a < 3; ++a)
                         lo[a] = std::min(lo[a], at[a]), hi[a] = std::max(hi[a], at[a]);

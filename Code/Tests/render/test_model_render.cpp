@@ -7,6 +7,7 @@
 
 #include "ModelFixture.h"
 #include "render/cFacingModelBatch.h"
+#include "render/cMergedModelBatch.h"
 #include "render/cModelManager.h"
 #include "render/cSharedAnimationManager.h"
 #include "render/cStaticModelBatch.h"
@@ -431,6 +432,98 @@ TEST_F(ModelTest, StillInstancesAreDrawnMergedByCellInView)
     m_pSystem->QueueStaticForRender(near, 1);
     EXPECT_EQ(m_pSystem->GetRenderCount(1), 1) << "only list 0 merges";
     Frame(0.1);
+}
+
+// Instances queued to be merged that stand together in a list's order and
+// share a material are drawn with one draw: their triangles moved into world
+// space, in the list's order, with the world transform identity. What the
+// device would not draw is left out: with the identity view and projection a
+// prop's clockwise triangle (culled) and its triangle beyond the right side.
+TEST_F(ModelTest, MergedInstancesOfOneMaterialBecomeOneDrawOfWhatTheDeviceWouldDraw)
+{
+    const std::vector<std::array<float, 3>> points = {
+        RenderPoint(0, 0, 0),      RenderPoint(0.5f, 0, 0), RenderPoint(0, 0.5f, 0),   // anticlockwise: drawn
+        RenderPoint(0, 0, 0),      RenderPoint(0, 0.5f, 0), RenderPoint(0.5f, 0, 0),   // clockwise: culled
+        RenderPoint(2.0f, 0, 0),   RenderPoint(2.5f, 0, 0), RenderPoint(2.0f, 0.5f, 0),  // beyond the view
+    };
+    WriteModel("Graphics/Prop.GR2", RigidModel(points));
+    Start();
+    cModel* prop = Load(u"Graphics\\Prop.GR2");
+    cModelInstance* a = Instance(prop);
+    cModelInstance* b = Instance(prop);
+    cModelInstance* alone = Instance(prop);
+    b->SetPosition(0.0f, 0.25f, -0.5f);  // render (0.25, -0.5, 0)
+    ASSERT_TRUE(cMergedModelBatch::CanMerge(*a));
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
+    m_pDev->SetTransform(D3DTS_VIEW, &identity);
+    m_pDev->SetTransform(D3DTS_PROJECTION, &identity);
+
+    m_pSystem->QueueMergedForRender(a, 4);
+    m_pSystem->QueueMergedForRender(b, 4);
+    m_pSystem->QueueMergedForRender(a, 5);  // drawn once, in the first list
+    Frame(0.1);
+    ASSERT_EQ(m_pRec->draws.size(), 1u);
+    EXPECT_EQ(ModelDrawState().modelsDrawn, 2);
+    const platform::d3d::NullDraw& draw = m_pRec->draws[0];
+    ASSERT_EQ(draw.primitiveCount, 2u);
+    const std::vector<Vertex> v = Vertices(draw);
+    ASSERT_EQ(v.size(), 6u) << "only the vertices of drawn triangles";
+    const float expected[6][3] = {{0, 0, 0},     {0.5f, 0, 0},     {0, 0.5f, 0},
+                                  {0.25f, -0.5f, 0}, {0.75f, -0.5f, 0}, {0.25f, 0, 0}};
+    for (size_t i = 0; i < 6; ++i)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(v[draw.indices[i]].p[k], expected[i][k], 1e-4f) << i << " " << k;
+    const D3DXMATRIX world = CachedTransform(D3DTS_WORLD);
+    EXPECT_TRUE(D3DXMatrixIsIdentity(&world));
+    const cMergedModelBatch& batch = *m_pSystem->GetMergedBatch();
+    EXPECT_EQ(batch.GetRunCount(), 1);
+    EXPECT_EQ(batch.GetTriangleCount(), 2);
+
+    // One queued on its own between them splits the run and keeps its place;
+    // the Granny system's lists keep their order for a material and model.
+    m_pRec->Clear();
+    m_pSystem->QueueMergedForRender(a, 4);
+    m_pSystem->QueueForRender(alone, 4);
+    m_pSystem->QueueMergedForRender(b, 4);
+    Frame(0.1);
+    ASSERT_EQ(m_pRec->draws.size(), 3u);
+    EXPECT_EQ(m_pRec->draws[0].primitiveCount, 1u);
+    EXPECT_EQ(m_pRec->draws[1].primitiveCount, 3u) << "drawn alone, as the device gets it";
+    EXPECT_EQ(m_pRec->draws[2].primitiveCount, 1u);
+    EXPECT_NEAR(Vertices(m_pRec->draws[2])[0].p[0], 0.25f, 1e-4f);
+    EXPECT_EQ(m_pSystem->GetMergedBatch()->GetRunCount(), 2);
+}
+
+// What cannot be merged is drawn as the lists draw it (a skinned model
+// through the rings); after a lost device the batch makes its buffers again.
+TEST_F(ModelTest, MergedQueuesFallBackAndSurviveALostDevice)
+{
+    Start();
+    cModel* walker = Load(u"Graphics\\Walker.GR2");
+    cModelInstance* skinned = Instance(walker);
+    cModelInstance* cube = Instance(m_pSystem->GetDummyModel());
+    cube->SetScale(0.1f, 0.1f, 0.1f);
+    EXPECT_FALSE(cMergedModelBatch::CanMerge(*skinned));
+    m_pSystem->QueueMergedForRender(skinned, 4);
+    m_pSystem->QueueMergedForRender(cube, 4);
+    Frame(0.1);
+    ASSERT_EQ(m_pRec->draws.size(), 2u);
+    EXPECT_EQ(ModelDrawState().modelsDrawn, 2);
+    const std::string ring =
+        "Lock(VB#" + std::to_string(platform::d3d::ResourceSerial(ModelDrawState().rings[0].GetBuffer()));
+    EXPECT_TRUE(m_pRec->Contains(ring + ",0,3840,0x00002800)"));
+    const UINT cubeTriangles = m_pRec->draws[m_pSystem->GetRenderEntry(4, 0) == cube ? 0 : 1].primitiveCount;
+    EXPECT_GT(cubeTriangles, 0u);
+
+    m_pSystem->ReleaseDeviceBuffers();
+    EXPECT_EQ(m_pSystem->GetMergedBatch()->GetVertexBuffer(), nullptr);
+    m_pRec->Clear();
+    m_pSystem->QueueMergedForRender(cube, 4);
+    Frame(0.1);
+    ASSERT_EQ(m_pRec->draws.size(), 1u);
+    EXPECT_EQ(m_pRec->draws[0].primitiveCount, cubeTriangles);
+    EXPECT_NE(m_pSystem->GetMergedBatch()->GetVertexBuffer(), nullptr);
 }
 
 }  // namespace

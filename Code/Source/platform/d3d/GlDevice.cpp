@@ -484,7 +484,6 @@ HRESULT GlDevice::Start()
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glCullFace(GL_BACK);
-    glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, GL_SEPARATE_SPECULAR_COLOR);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
     glGenTextures(1, &white_);
     glBindTexture(GL_TEXTURE_2D, white_);
@@ -967,6 +966,11 @@ void GlDevice::ApplyRenderStates(DWORD fvf, bool pretransformed)
     if (specular != specularOn_) {
         specularOn_ = specular;
         dirty_ |= kDirtyMaterial;
+        // Lit vertices keep a separate specular colour only while specular is
+        // on (GL starts with the single colour, as specular starts off); off,
+        // it is black, and a colour GL need not carry costs every vertex and
+        // pixel.
+        glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL, specular ? GL_SEPARATE_SPECULAR_COLOR : GL_SINGLE_COLOR);
     }
     if (lit) {
         GLfloat a[4];
