@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -102,6 +103,9 @@ int main(int argc, char** argv)
 {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     cFileSystem::SetInstallFolder(GAME_STAGE_DIR);
+    // The user folder exists, as the game makes it at its start: a look-up
+    // there must not ask the disk for a missing folder on every read.
+    std::filesystem::create_directories("/tmp/bench-scenario-file-user");
     cFileSystem::SetUserFolder("/tmp/bench-scenario-file-user");
     if (!gGame.m_MapList.initialize())
         return 1;
