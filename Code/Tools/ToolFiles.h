@@ -23,13 +23,14 @@ inline bool WriteToolOutput(const std::string& path, const std::vector<uint8_t>&
 // A 16-bit mono PCM WAV file of the samples at the rate.
 inline std::vector<uint8_t> MonoWavBytes(const std::vector<int16_t>& samples, uint32_t rate)
 {
+    const uint32_t data = uint32_t(samples.size()) * 2;
     std::vector<uint8_t> bytes;
+    bytes.reserve(44 + size_t(data));
     auto put = [&bytes](uint32_t v, int count) {
         for (int b = 0; b < count; ++b)
             bytes.push_back(uint8_t((v >> (8 * b)) & 0xFF));
     };
     auto tag = [&bytes](const char* t) { bytes.insert(bytes.end(), t, t + 4); };
-    const uint32_t data = uint32_t(samples.size()) * 2;
     tag("RIFF");
     put(36 + data, 4);
     tag("WAVE");
