@@ -166,20 +166,32 @@ private:
 };
 
 
-// Runs a shell command. A command that clicks (xdotool's click) waits first
-// until the last click is longer ago than a double click may take: the
-// dialogs take a press that soon after another for its double click,
-// wherever it lands, and a test that finds the next screen at once would
-// click again within that time.
+// Makes a press (press() gives it) once the test's last press is longer ago
+// than a double click may take, and counts it as the last when press()
+// returns: the dialogs take a press that soon after another for its double
+// click, wherever it lands, and a test that finds the next screen at once
+// would press again within that time.
+inline std::chrono::steady_clock::time_point& LastPress()
+{
+    static std::chrono::steady_clock::time_point s_LastPress{};
+    return s_LastPress;
+}
+template <class Press>
+auto PressAfterDoubleClick(Press press)
+{
+    std::this_thread::sleep_until(LastPress() + std::chrono::milliseconds(DlgMouseState::kDoubleClickMs + 100));
+    const auto result = press();
+    LastPress() = std::chrono::steady_clock::now();
+    return result;
+}
+
+// Runs a shell command; one that clicks (xdotool's click) keeps its press
+// apart from the last (PressAfterDoubleClick).
 inline int RunShell(const std::string& command)
 {
-    static std::chrono::steady_clock::time_point s_LastClick{};
+    auto run = [&] { return std::system(command.c_str()); };
     const bool bClicks = command.find("xdotool") != std::string::npos && command.find(" click ") != std::string::npos;
-    if (bClicks)
-        std::this_thread::sleep_until(s_LastClick + std::chrono::milliseconds(DlgMouseState::kDoubleClickMs + 100));
-    const int status = std::system(command.c_str());
-    if (bClicks)
-        s_LastClick = std::chrono::steady_clock::now();
+    const int status = bClicks ? PressAfterDoubleClick(run) : run();
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

@@ -19,7 +19,6 @@
 #include "core/FileSystem.h"
 #include "core/cFrameTimer.h"
 #include "dialog/DlgItem.h"
-#include "dialog/DlgMouseState.h"
 #include "dialog/DlgSys.h"
 #include "maps/cBaseMap.h"
 #include "maps/cBorderSystem.h"
@@ -84,17 +83,16 @@ VaelRun RunVaelFromMenu(const std::string& userFolder, AtMap atMap)
         // pointer over the point, and no sooner after the last press than a
         // double click allows: the dialogs take a press that soon after
         // another for its double click, wherever it lands.
-        std::chrono::steady_clock::time_point lastPress{};
-        auto clickUntil = [&lastPress](DesignPoint at, auto done) {
+        auto clickUntil = [](DesignPoint at, auto done) {
             for (int attempt = 0; attempt < 20 && !done(); ++attempt)
             {
                 platform::win::PushMouseMotionEvent(at.x, at.y);
                 const int32_t moved = cFrameTimer::Instance().m_iFrameCount;
                 test_time::WaitUntil([&] { return cFrameTimer::Instance().m_iFrameCount - moved >= 2; }, 10);
-                std::this_thread::sleep_until(lastPress + std::chrono::milliseconds(DlgMouseState::kDoubleClickMs + 100));
-                lastPress = std::chrono::steady_clock::now();
-                platform::win::PushMouseButtonEvent(VK_LBUTTON, true, at.x, at.y);
-                platform::win::PushMouseButtonEvent(VK_LBUTTON, false, at.x, at.y);
+                PressAfterDoubleClick([&] {
+                    return platform::win::PushMouseButtonEvent(VK_LBUTTON, true, at.x, at.y) &&
+                           platform::win::PushMouseButtonEvent(VK_LBUTTON, false, at.x, at.y);
+                });
                 test_time::WaitUntil(done, 15);
             }
             return done();
