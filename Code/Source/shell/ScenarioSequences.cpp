@@ -183,6 +183,11 @@ bool cGame::StartScenario(const char16_t* pName)
     }
     if (m_uFlags & kResetSetupFlag)
         ResetPlayerSetupSelection();
+    // A single player who has chosen no house on the setup screen plays the
+    // scenario's own (its first HUMAN house), as setdefaultuser gives it;
+    // otherwise every house would go to the computer when the game starts.
+    if (m_User.m_iPlayerID < 0 && !IsMultiplayer())
+        m_User.SetPlayerID(gScenarioDefaultHouse);
     if (gScenarioType == eScenarioType_Battle)
         return StartCombatScenario(gScenarioMapName);
 

@@ -1,28 +1,45 @@
-// New Game as a player starts it, headless: New Game, the "Vael" row of the
-// setup's campaign panel and Go; the bundled kingdom map Vael loads
+// New Game as a player starts it, in this process: New Game, the "Vael" row of
+// the setup's campaign panel and Go; the bundled kingdom map Vael loads
 // with the kingdom map's tile size, so its terrain's face normals are the ones
 // the terrain expects and the load writes no "Something wacky in face
-// normals!" line on standard output.
+// normals!" line on standard output. On the map the player clicks a knight of
+// his house (its selection ring shows) and right-clicks another parcel of the
+// house: the knight walks there and the message log reports its arrival. The
+// game runs on the gl back end in a window on a virtual display of its own
+// when one can be had, and the screen is shot and compared with reference
+// pictures (GAME_UPDATE_FIXTURES=1 writes them anew); without one it runs
+// headless and everything but the shots is checked.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
-#include <iterator>
+#include <vector>
 
+#include "GlScreen.h"
 #include "StartupRun.h"
 #include "TestTime.h"
+#include "XShot.h"
+#include "client/cClientGameObject.h"
+#include "client/cKingdomGraphics.h"
 #include "core/FileSystem.h"
 #include "core/cFrameTimer.h"
 #include "dialog/DlgItem.h"
 #include "dialog/DlgSys.h"
+#include "interface/User.h"
 #include "maps/cBaseMap.h"
 #include "maps/cBorderSystem.h"
 #include "maps/cKingdomMap.h"
+#include "maps/cOverviewMap.h"
+#include "maps/cTileMap.h"
+#include "platform/d3d/D3DXMath.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/WinControl.h"
 #include "render/gfx_Graphics.h"
@@ -35,15 +52,46 @@
 #include "resource/cServerResourceArmy.h"
 #include "resource/cServerResourceArmyData.h"
 #include "resource/cServerResourceParcel.h"
+#include "terrain/ter_TerrainPatchGrid.h"
 
 namespace
 {
 using namespace startup_run;
 
+// Waits until the game has drawn that many more frames.
+bool WaitForFrames(int32_t frames)
+{
+    const int32_t from = cFrameTimer::Instance().m_iFrameCount;
+    return test_time::WaitUntil([&] { return cFrameTimer::Instance().m_iFrameCount - from >= frames; }, 10);
+}
+
+// The pointer moved to a design point, there once the game has drawn two
+// frames with it.
+void MovePointer(DesignPoint at)
+{
+    platform::win::PushMouseMotionEvent(at.x, at.y);
+    WaitForFrames(2);
+}
+
+// A click of the button (VK_LBUTTON, VK_RBUTTON) at a design point: the
+// pointer moved there, then the button pressed and released no sooner after
+// the last press than a double click allows: the dialogs and the map take a
+// press that soon after another for its double click, wherever it lands.
+bool PressAt(DesignPoint at, int button)
+{
+    MovePointer(at);
+    return PressAfterDoubleClick([&] {
+        return platform::win::PushMouseButtonEvent(button, true, at.x, at.y) &&
+               platform::win::PushMouseButtonEvent(button, false, at.x, at.y);
+    });
+}
+
 // The player's way into Vael, in-process: the title movie clicked away, New
 // Game, the "Vael" row of the campaign panel and Go, then the map waited for
 // until its load has ended. atMap runs on the player's thread once the map
-// shows; then the window closes. Returns the standard output of the run.
+// shows; then the window closes. Returns the standard output of the run. On
+// screen the game runs in a window (client area at (32, 32) on the display)
+// on the back end a shown window has, else headless.
 struct VaelRun
 {
     bool bSetupShown = false, bVaelChosen = false, bMapShown = false;
@@ -51,12 +99,11 @@ struct VaelRun
 };
 
 template <class AtMap>
-VaelRun RunVaelFromMenu(const std::string& userFolder, AtMap atMap)
+VaelRun RunVaelFromMenu(const fs::path& user, bool bOnScreen, AtMap atMap)
 {
     VaelRun run;
-    const fs::path user = FreshFolder(userFolder);
     EXPECT_TRUE(WriteNobleProfile(user));
-    platform::win::SetHeadless(true);
+    platform::win::SetHeadless(!bOnScreen);
     cFileSystem::SetInstallFolder(kStage.string());
     cFileSystem::SetUserFolder(user.string());
     EXPECT_EQ(chdir(kStage.c_str()), 0);
@@ -79,20 +126,10 @@ VaelRun RunVaelFromMenu(const std::string& userFolder, AtMap atMap)
             },
             120);
         // A click at a design point, repeated until what it brings is there.
-        // The button goes down once the game has drawn two frames with the
-        // pointer over the point, and no sooner after the last press than a
-        // double click allows: the dialogs take a press that soon after
-        // another for its double click, wherever it lands.
         auto clickUntil = [](DesignPoint at, auto done) {
             for (int attempt = 0; attempt < 20 && !done(); ++attempt)
             {
-                platform::win::PushMouseMotionEvent(at.x, at.y);
-                const int32_t moved = cFrameTimer::Instance().m_iFrameCount;
-                test_time::WaitUntil([&] { return cFrameTimer::Instance().m_iFrameCount - moved >= 2; }, 10);
-                PressAfterDoubleClick([&] {
-                    return platform::win::PushMouseButtonEvent(VK_LBUTTON, true, at.x, at.y) &&
-                           platform::win::PushMouseButtonEvent(VK_LBUTTON, false, at.x, at.y);
-                });
+                PressAt(at, VK_LBUTTON);
                 test_time::WaitUntil(done, 15);
             }
             return done();
@@ -116,10 +153,11 @@ VaelRun RunVaelFromMenu(const std::string& userFolder, AtMap atMap)
         }
     });
     testing::internal::CaptureStdout();
-    WinMain(HINSTANCE(), HINSTANCE(), "", SW_SHOWNORMAL);
+    WinMain(HINSTANCE(), HINSTANCE(), bOnScreen ? "/inawindow" : "", SW_SHOWNORMAL);
     run.output = testing::internal::GetCapturedStdout();
     bDone = true;
     player.join();
+    platform::win::SetHeadless(true);
     return run;
 }
 
@@ -149,8 +187,239 @@ struct ArmyAtStart
     int32_t house = -1, x = -1, y = -1, parcelUnder = -1, startParcel = -1, kind = -1, parcelVassal = -1;
 };
 
+// The march a user gives on the map: the knight of house 0 on parcel 2
+// (vassal 3) clicked, then a right click on open ground of the house's parcel
+// 3, away from its building and its harbour.
+constexpr int32_t kMarchingVassal = 3, kMarchHouse = 0, kMarchParcel = 3;
+constexpr std::array<int32_t, 2> kMarchTarget{36, 9};
+
+// Where a world point of the map (x, y, height) is in the client area: the
+// point through the matrix the terrain's picking projects with, that of the
+// map's view in its last frame.
+DesignPoint OnScreen(cBaseMap& map, const float w[3])
+{
+    // Renderer space: map y, height, map x.
+    const D3DXVECTOR3 v(w[1], w[2], w[0]);
+    const D3DXMATRIX m = map.GetTerrainPatchGrid().GetScreenBounds().m_Matrix;
+    D3DXVECTOR4 s;
+    D3DXVec3Transform(&s, &v, &m);
+    return {int(std::lround(s.x / s.w)), int(std::lround(s.y / s.w))};
+}
+
+// Where the middle of a tile is in the client area (at the tile's height).
+DesignPoint TileOnScreen(cBaseMap& map, std::array<int32_t, 2> tile)
+{
+    float w[3];
+    map.GetTileWorldPosition(tile[0], tile[1], w);
+    return OnScreen(map, w);
+}
+
+// The kingdom overview in the corner ("rli_radar_map"): a click on it looks
+// at the tile under the click.
+constexpr int kOverviewLeft = 644, kOverviewTop = 12, kOverviewSize = 144;
+
+// The overview's point that stands for the tile; false when none does.
+bool OverviewPointOf(const cOverviewMap& overview, std::array<int32_t, 2> tile, DesignPoint& at)
+{
+    for (int y = kOverviewTop; y < kOverviewTop + kOverviewSize; ++y)
+        for (int x = kOverviewLeft; x < kOverviewLeft + kOverviewSize; ++x)
+        {
+            int32_t tx = -1, ty = -1;
+            overview.ScreenToTile(x, y, tx, ty);
+            if (tx == tile[0] && ty == tile[1])
+            {
+                at = {x, y};
+                return true;
+            }
+        }
+    return false;
+}
+
+// The map's view as a user brings the knight and the tile he is to go to
+// near: the wheel turned a notch at a time until the view is as close as it
+// goes (the knight's figure and his ring large enough to be seen), then a
+// click on the overview at the tile halfway between the two, which the view
+// then looks at. So the view is the same however fast the machine draws.
+bool BringCloser(cKingdomMap& map, std::array<int32_t, 2> from, std::array<int32_t, 2> to)
+{
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    map.GetViewRect(left, top, right, bottom);
+    MovePointer({(left + right) / 2, (top + bottom) / 2});
+    auto width = [&] { return TileOnScreen(map, {from[0] + 1, from[1]}).x - TileOnScreen(map, from).x; };
+    for (int notch = 0, last = width(); notch < 30; ++notch)
+    {
+        platform::win::PushMouseWheelEvent(1);
+        WaitForFrames(4);
+        if (const int now = width(); now == last)
+            break;
+        else
+            last = now;
+    }
+    const std::array<int32_t, 2> halfway{(from[0] + to[0]) / 2, (from[1] + to[1]) / 2};
+    DesignPoint at{};
+    const cOverviewMap* overview = map.GetOverviewMap();
+    if (!overview || !OverviewPointOf(*overview, halfway, at))
+        return false;
+    const DesignPoint middle{(left + right) / 2, (top + bottom) / 2};
+    auto looksThere = [&] {
+        const DesignPoint h = TileOnScreen(map, halfway);
+        return std::abs(h.x - middle.x) <= 2 && std::abs(h.y - middle.y) <= 2;
+    };
+    // A click the overview's item did not take yet (it follows the pointer
+    // a frame late) is given again.
+    for (int attempt = 0; attempt < 5 && !looksThere(); ++attempt)
+    {
+        PressAt(at, VK_LBUTTON);
+        test_time::WaitUntil(looksThere, 5);
+    }
+    WaitForFrames(3);
+    return looksThere();
+}
+
+// A part of the client area, in design points.
+struct ScreenPart
+{
+    int left, top, width, height;
+};
+
+// The parts around a knight standing at that point in a close view: his
+// figure with the ground about it, and the ground at his feet where his
+// shadow or his ring lies (his pennant waves above it).
+ScreenPart AroundFigure(DesignPoint feet) { return {feet.x - 32, feet.y - 64, 64, 76}; }
+ScreenPart AroundFeet(DesignPoint feet) { return {feet.x - 24, feet.y - 12, 48, 24}; }
+
+// The part that holds both figures' parts.
+ScreenPart Around(ScreenPart a, ScreenPart b)
+{
+    const int left = std::min(a.left, b.left), top = std::min(a.top, b.top);
+    const int right = std::max(a.left + a.width, b.left + b.width);
+    const int bottom = std::max(a.top + a.height, b.top + b.height);
+    return {left, top, right - left, bottom - top};
+}
+
+bool Shoot(ScreenPart part, gl_screen::Image* shot)
+{
+    return x_shot::ShootRoot(32 + part.left, 32 + part.top, part.width, part.height, shot);
+}
+
+// Where the pointer rests while the screen is shot: on the panel below the
+// map, away from the figures, the map's edges and what the map shows under it.
+constexpr DesignPoint kPointerAside{400, 560};
+
+// What the march showed: the knight's tile, the target's parcel, what the
+// clicks did, the tiles the knight stood on, the message log and (on screen)
+// the shots around him before and after the click and of his path each time
+// he stood on a new tile.
+struct MarchSeen
+{
+    bool bKnight = false;
+    std::array<int32_t, 2> start{-1, -1};
+    int32_t targetParcel = -1, targetController = -1;
+    bool bTargetOpen = false, bBroughtCloser = false, bInView = false;
+    int32_t selectedCount = -1, selectedArmy = -1, knightArmy = -1;
+    bool bRing = false, bOrdered = false, bArrivalLogged = false;
+    std::vector<std::array<int32_t, 2>> tiles;
+    std::string log;
+    bool bShots = false;
+    gl_screen::Image standing, selected;
+    std::vector<gl_screen::Image> path;
+};
+
+// The user folder's message log.
+std::string ReadMessageLog(const fs::path& user)
+{
+    std::ifstream in(user / "Logs" / "messages.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+constexpr const char* kArrivalLine = "Your army has reached its destination.";
+
+// The march on the player's thread, the map shown: the knight clicked, the
+// target right-clicked, then his tiles followed until the log reports his
+// arrival (or his order ends without it).
+void MarchAKnight(const fs::path& user, bool bOnScreen, MarchSeen& m)
+{
+    auto& map = *static_cast<cKingdomMap*>(gGame.GetKingdomMap());
+    cServerResourceArmy* army = g_pServerArmyList ? g_pServerArmyList->GetArmyOfVassal(kMarchingVassal) : nullptr;
+    // The target: a tile of the parcel an army can stand on, and neither a
+    // building's nor next to a harbour (a right click there orders otherwise).
+    const auto [tx, ty] = kMarchTarget;
+    m.targetParcel = map.GetParcelAtTile(tx, ty);
+    if (const cServerResourceParcel* parcel = g_pServerParcelTable->GetParcel(m.targetParcel))
+        m.targetController = parcel->GetControllingPlayerID();
+    const cMoveGrid& grid = map.GetTileMap().GetArmyGrid();
+    m.bTargetOpen = grid.bytes && grid.bytes[size_t(tx + ty * grid.width)] != kMoveBlocked &&
+                    !map.FindParcelBuildingAt(tx, ty) && !map.FindLandingParcelAt(tx, ty);
+    if (!army)
+        return;
+    auto tileOf = [&] {
+        std::array<int32_t, 2> t;
+        army->GetArmyData().cServerResourceObjectData::GetTilePosition(&map, t[0], t[1]);
+        return t;
+    };
+    m.bKnight = true;
+    m.knightArmy = army->GetID();
+    m.start = tileOf();
+    // The screen once the fade-in has ended and the pointer rests aside.
+    test_time::WaitUntil([] { return gGraphics.GetFadeLevel() == 0; }, 30);
+    m.bBroughtCloser = BringCloser(map, m.start, kMarchTarget);
+    MovePointer(kPointerAside);
+    WaitForFrames(2);
+    const DesignPoint knight = TileOnScreen(map, m.start), target = TileOnScreen(map, kMarchTarget);
+    const ScreenPart feet = AroundFeet(knight), path = Around(AroundFigure(knight), AroundFigure(target));
+    m.bInView = map.IsInView(knight.x, knight.y) && map.IsInView(target.x, target.y);
+    m.bShots = bOnScreen && Shoot(feet, &m.standing);
+
+    // The click on the knight's tile selects him alone; his figure gets the
+    // selection, and his ring shows in the next frames.
+    PressAt(knight, VK_LBUTTON);
+    MovePointer(kPointerAside);
+    User& me = gGame.m_User;
+    auto figureSelected = [&] {
+        auto* graphic = army->m_pClientObject
+                            ? dynamic_cast<cClientResourceArmyGraphic*>(army->m_pClientObject->m_pGraphic)
+                            : nullptr;
+        return graphic && graphic->IsResourceObjectSelected();
+    };
+    test_time::WaitUntil([&] { return me.GetSelectedArmyCount() > 0 && figureSelected(); }, 15);
+    m.selectedCount = me.GetSelectedArmyCount();
+    m.selectedArmy = m.selectedCount > 0 ? me.m_aiSelectedArmies[0] : -1;
+    m.bRing = figureSelected();
+    WaitForFrames(2);
+    m.bShots = m.bShots && Shoot(feet, &m.selected);
+
+    // The right click on the target sends him there; he is followed tile by
+    // tile until the log reports his arrival, or his order has ended and
+    // nothing more comes.
+    PressAt(target, VK_RBUTTON);
+    MovePointer(kPointerAside);
+    m.bOrdered = test_time::WaitUntil([&] { return army->GetArmyData().GetOrderCount() > 0; }, 15);
+    m.tiles.push_back(m.start);
+    test_time::WaitUntil(
+        [&] {
+            if (const std::array<int32_t, 2> t = tileOf(); t != m.tiles.back())
+            {
+                m.tiles.push_back(t);
+                gl_screen::Image shot;
+                m.bShots = m.bShots && Shoot(path, &shot);
+                m.path.push_back(std::move(shot));
+            }
+            m.bArrivalLogged = ReadMessageLog(user).find(kArrivalLine) != std::string::npos;
+            return m.bArrivalLogged || (m.bOrdered && army->GetArmyData().GetOrderCount() == 0 && m.tiles.back() == kMarchTarget);
+        },
+        120, std::chrono::milliseconds(100));
+    // The log line is written as the order ends: one look more.
+    m.bArrivalLogged = ReadMessageLog(user).find(kArrivalLine) != std::string::npos;
+    m.log = ReadMessageLog(user);
+    if (const std::array<int32_t, 2> t = tileOf(); t != m.tiles.back())
+        m.tiles.push_back(t);
+}
+
 // One start of Vael from the menu serves every check of the started game:
-// what the map, its border posts and the houses' armies were once it showed.
+// what the map, its border posts and the houses' armies were once it showed,
+// and the march of a knight the user gives there.
 class VaelStart : public testing::Test
 {
 protected:
@@ -160,10 +429,15 @@ protected:
     static inline std::set<std::array<int32_t, 3>> s_PostPlaces;
     static inline int32_t s_iFieldArmies = -1;
     static inline ArmyAtStart s_Seen[std::size(kVaelKnights)];
+    static inline MarchSeen s_March;
 
     static void SetUpTestSuite()
     {
-        s_Run = RunVaelFromMenu("user_vael_start", [] {
+        // A display of the suite's own, for as long as the test program runs.
+        static gl_screen::Display display;
+        const bool bOnScreen = gl_screen::OpenInputDisplay(display, "1024x768x24").empty();
+        const fs::path user = FreshFolder("user_vael_start");
+        s_Run = RunVaelFromMenu(user, bOnScreen, [&] {
             const cBaseMap* map = gGame.GetKingdomMap();
             map->GetTileSize(s_fTileWidth, s_fTileDepth);
             // The border posts of the started kingdom, and their places.
@@ -195,6 +469,7 @@ protected:
                 a.parcelUnder = map->GetParcelAtTile(a.x, a.y);
                 a.bInBuilding = (d.m_uFlags & cServerResourceArmyData::FLAG_BESIEGING) != 0;
             }
+            MarchAKnight(user, bOnScreen, s_March);
         });
     }
 };
@@ -233,6 +508,62 @@ TEST_F(VaelStart, NewGameRaisesTheHousesKnightsOnTheirParcelsAndStandsThemAtThei
         EXPECT_GE(a.y, k.startY);
         EXPECT_LE(a.y, k.startY + 4);
         EXPECT_EQ(a.parcelUnder, a.startParcel) << "(" << a.x << "," << a.y << ")";
+    }
+}
+
+// The steps a king's move takes between two tiles.
+int32_t Steps(std::array<int32_t, 2> a, std::array<int32_t, 2> b)
+{
+    return std::max(std::abs(a[0] - b[0]), std::abs(a[1] - b[1]));
+}
+
+TEST_F(VaelStart, AClickSelectsAKnightWithItsRingAndARightClickMarchesHimToAnotherParcelOfTheHouse)
+{
+    ASSERT_VAEL_SHOWN(s_Run);
+    const MarchSeen& m = s_March;
+    ASSERT_TRUE(m.bKnight) << "no army holds vassal " << kMarchingVassal;
+    EXPECT_EQ(m.targetParcel, kMarchParcel);
+    EXPECT_EQ(m.targetController, kMarchHouse);
+    EXPECT_TRUE(m.bTargetOpen) << "the target is no open ground";
+    EXPECT_TRUE(m.bBroughtCloser) << "the overview's click did not bring the view to the knight";
+    EXPECT_TRUE(m.bInView) << "the knight or the target is out of the map's view";
+
+    // The click selects him alone, and his figure shows it.
+    EXPECT_EQ(m.selectedCount, 1);
+    EXPECT_EQ(m.selectedArmy, m.knightArmy);
+    EXPECT_TRUE(m.bRing) << "the selected knight's figure does not carry the selection";
+
+    // The right click sends him: he comes nearer the target with every tile
+    // he stands on, ends on it, and the log reports his arrival.
+    ASSERT_TRUE(m.bOrdered) << "the right click gave no order";
+    ASSERT_GE(m.tiles.size(), 2u);
+    for (size_t i = 1; i < m.tiles.size(); ++i)
+        EXPECT_LE(Steps(m.tiles[i], kMarchTarget), Steps(m.tiles[i - 1], kMarchTarget))
+            << "(" << m.tiles[i][0] << "," << m.tiles[i][1] << ") after (" << m.tiles[i - 1][0] << ","
+            << m.tiles[i - 1][1] << ")";
+    EXPECT_EQ(m.tiles.back(), kMarchTarget);
+    EXPECT_TRUE(m.bArrivalLogged) << m.log;
+
+    if (!m.bShots)
+        GTEST_SKIP() << "no display: the march was checked headless, without shots";
+    // The ground at the knight's feet as he stands, and with his ring.
+    gl_screen::ExpectLikeReference(m.standing, "startup_vael_knight.bmp");
+    gl_screen::ExpectLikeReference(m.selected, "startup_vael_knight_selected.bmp");
+    // The ring takes the place of his shadow: a tenth of the part at least.
+    const int figureArea = m.standing.width * m.standing.height;
+    EXPECT_GT(gl_screen::DifferingPixels(m.selected, m.standing), figureArea / 10) << "no ring shows";
+    // On his way each new tile shows him elsewhere (the idle poses and the
+    // light change a few pixels only).
+    ASSERT_GE(m.path.size(), 2u);
+    for (size_t i = 0; i < m.path.size(); ++i)
+    {
+        gl_screen::WriteBmp(std::string(GAME_BINARY_DIR) + "/startup_vael_march_" + std::to_string(i) + ".bmp",
+                            m.path[i]);
+        if (i > 0)
+        {
+            EXPECT_GT(gl_screen::DifferingPixels(m.path[i], m.path[i - 1]), m.path[i].width * m.path[i].height / 100)
+                << "shot " << i;
+        }
     }
 }
 
