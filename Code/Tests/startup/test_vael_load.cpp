@@ -214,6 +214,27 @@ DesignPoint TileOnScreen(cBaseMap& map, std::array<int32_t, 2> tile)
     return OnScreen(map, w);
 }
 
+// What value() gives once it has stayed the same over three looks, each a
+// tenth of a second and a frame after the last (the view eases into a zoom
+// over time, not over frames); the last value after fifty looks otherwise.
+template <class Value>
+auto Settled(Value value)
+{
+    auto last = value();
+    for (int same = 0, looks = 0; same < 3 && looks < 50; ++looks)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        WaitForFrames(1);
+        const auto now = value();
+        same = now == last ? same + 1 : 0;
+        last = now;
+    }
+    return last;
+}
+
+// A point as a value that compares.
+std::array<int, 2> ScreenPoint(DesignPoint p) { return {p.x, p.y}; }
+
 // The kingdom overview in the corner ("rli_radar_map"): a click on it looks
 // at the tile under the click.
 constexpr int kOverviewLeft = 644, kOverviewTop = 12, kOverviewSize = 144;
@@ -246,11 +267,10 @@ bool BringCloser(cKingdomMap& map, std::array<int32_t, 2> from, std::array<int32
     map.GetViewRect(left, top, right, bottom);
     MovePointer({(left + right) / 2, (top + bottom) / 2});
     auto width = [&] { return TileOnScreen(map, {from[0] + 1, from[1]}).x - TileOnScreen(map, from).x; };
-    for (int notch = 0, last = width(); notch < 30; ++notch)
+    for (int notch = 0, last = Settled(width); notch < 30; ++notch)
     {
         platform::win::PushMouseWheelEvent(1);
-        WaitForFrames(4);
-        if (const int now = width(); now == last)
+        if (const int now = Settled(width); now == last)
             break;
         else
             last = now;
@@ -272,7 +292,7 @@ bool BringCloser(cKingdomMap& map, std::array<int32_t, 2> from, std::array<int32
         PressAt(at, VK_LBUTTON);
         test_time::WaitUntil(looksThere, 5);
     }
-    WaitForFrames(3);
+    Settled([&] { return ScreenPoint(TileOnScreen(map, halfway)); });
     return looksThere();
 }
 
@@ -366,10 +386,9 @@ void MarchAKnight(const fs::path& user, bool bOnScreen, MarchSeen& m)
     test_time::WaitUntil([] { return gGraphics.GetFadeLevel() == 0; }, 30);
     m.bBroughtCloser = BringCloser(map, m.start, kMarchTarget);
     MovePointer(kPointerAside);
-    WaitForFrames(2);
-    const DesignPoint knight = TileOnScreen(map, m.start), target = TileOnScreen(map, kMarchTarget);
-    const ScreenPart feet = AroundFeet(knight), path = Around(AroundFigure(knight), AroundFigure(target));
-    m.bInView = map.IsInView(knight.x, knight.y) && map.IsInView(target.x, target.y);
+    // Where the two are, from the view's last frame, just before each click.
+    const DesignPoint knight = TileOnScreen(map, m.start);
+    const ScreenPart feet = AroundFeet(knight);
     m.bShots = bOnScreen && Shoot(feet, &m.standing);
 
     // The click on the knight's tile selects him alone; his figure gets the
@@ -393,6 +412,10 @@ void MarchAKnight(const fs::path& user, bool bOnScreen, MarchSeen& m)
     // The right click on the target sends him there; he is followed tile by
     // tile until the log reports his arrival, or his order has ended and
     // nothing more comes.
+    const DesignPoint target = TileOnScreen(map, kMarchTarget);
+    m.bInView = map.IsInView(knight.x, knight.y) && map.IsInView(target.x, target.y) &&
+                ScreenPoint(TileOnScreen(map, m.start)) == ScreenPoint(knight);
+    const ScreenPart path = Around(AroundFigure(knight), AroundFigure(target));
     PressAt(target, VK_RBUTTON);
     MovePointer(kPointerAside);
     m.bOrdered = test_time::WaitUntil([&] { return army->GetArmyData().GetOrderCount() > 0; }, 15);
@@ -526,7 +549,7 @@ TEST_F(VaelStart, AClickSelectsAKnightWithItsRingAndARightClickMarchesHimToAnoth
     EXPECT_EQ(m.targetController, kMarchHouse);
     EXPECT_TRUE(m.bTargetOpen) << "the target is no open ground";
     EXPECT_TRUE(m.bBroughtCloser) << "the overview's click did not bring the view to the knight";
-    EXPECT_TRUE(m.bInView) << "the knight or the target is out of the map's view";
+    EXPECT_TRUE(m.bInView) << "the knight or the target is out of the map's view, or the view moved";
 
     // The click selects him alone, and his figure shows it.
     EXPECT_EQ(m.selectedCount, 1);
