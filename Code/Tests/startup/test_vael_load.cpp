@@ -33,6 +33,7 @@
 #include "core/cFrameTimer.h"
 #include "dialog/DlgItem.h"
 #include "dialog/DlgSys.h"
+#include "houses/cPlayer.h"
 #include "interface/User.h"
 #include "maps/cBaseMap.h"
 #include "maps/cBorderSystem.h"
@@ -453,6 +454,8 @@ protected:
     static inline int32_t s_iFieldArmies = -1;
     static inline ArmyAtStart s_Seen[std::size(kVaelKnights)];
     static inline MarchSeen s_March;
+    static inline int32_t s_iLocalHouse = -2;
+    static inline bool s_bLocalHouseComputer = true;
 
     static void SetUpTestSuite()
     {
@@ -492,6 +495,9 @@ protected:
                 a.parcelUnder = map->GetParcelAtTile(a.x, a.y);
                 a.bInBuilding = (d.m_uFlags & cServerResourceArmyData::FLAG_BESIEGING) != 0;
             }
+            s_iLocalHouse = gGame.m_User.m_iPlayerID;
+            if (const cPlayer* house = gGame.GetPlayer(kMarchHouse))
+                s_bLocalHouseComputer = house->IsComputerControlled();
             MarchAKnight(user, bOnScreen, s_March);
         });
     }
@@ -538,6 +544,15 @@ TEST_F(VaelStart, NewGameRaisesTheHousesKnightsOnTheirParcelsAndStandsThemAtThei
 int32_t Steps(std::array<int32_t, 2> a, std::array<int32_t, 2> b)
 {
     return std::max(std::abs(a[0] - b[0]), std::abs(a[1] - b[1]));
+}
+
+// The player chose no house on the setup: he plays the scenario's HUMAN
+// house (Aldwyn, house 0), which the computer leaves to him.
+TEST_F(VaelStart, NewGameGivesThePlayerTheScenariosHumanHouse)
+{
+    ASSERT_VAEL_SHOWN(s_Run);
+    EXPECT_EQ(s_iLocalHouse, kMarchHouse);
+    EXPECT_FALSE(s_bLocalHouseComputer);
 }
 
 TEST_F(VaelStart, AClickSelectsAKnightWithItsRingAndARightClickMarchesHimToAnotherParcelOfTheHouse)
