@@ -25,3 +25,6 @@
 0 calcsunlight
 ; From now on the game's clock moves the sun.
 1 enableSunlight
+
+; A game whose setup chose no house is played as the scenario's first house.
+currentuser 0 lt { setdefaultuser } if

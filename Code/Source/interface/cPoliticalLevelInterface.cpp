@@ -669,8 +669,9 @@ void cPoliticalLevelInterface::DrawParcelMarker(int32_t parcel, int32_t x, int32
     const cParcelRegion* pRecord = pRecords ? pRecords->Get(parcel) : nullptr;
     if (!pParcel)
         return;
-    // A parcel the user cannot see shows nothing.
-    if (pRecord && !pRecord->HasPlayer(UserID()))
+    // A parcel under the user's fog (its bit in the record's mask, as the
+    // cursor reads it) shows nothing.
+    if (pRecord && pRecord->HasPlayer(UserID()))
         return;
     if (second)
     {

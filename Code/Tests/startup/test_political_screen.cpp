@@ -1,8 +1,9 @@
 // The political screen as a user meets it on the kingdom map Vael: D opens
 // "pli_dlg" with the overview of the realm and the politics page, "Send a
 // gift" and a click on a parcel of house Corvel (the third house of Vael) open
-// the gift of crowns, typed crowns and Send close it again, and D goes back to
-// the kingdom map. Each screen is compared with its reference picture
+// the gift of crowns, typed crowns and Send close it again (the treasury shows
+// the crowns gone), the houses page lists the houses with their relation and
+// attitude icons, and D goes back to the kingdom map. Each screen is compared with its reference picture
 // (GAME_UPDATE_FIXTURES=1 writes them anew); full-size shots are left in the
 // build folder as political_*.png.
 #include <gtest/gtest.h>
@@ -19,7 +20,8 @@ using namespace startup_run;
 // Corvel's region Corwick on the overview (parcel 11 of Vael's fifteen, the
 // middle of the fourth row, about tile (26, 45) of 64 x 64 on the 440-pixel
 // overview at (20, 44)), the gift dialog's amount box and its Send button.
-constexpr DesignPoint kGiftButton{630, 360}, kCorvelParcel{202, 357}, kGiftAmount{418, 272}, kGiftSend{327, 336};
+constexpr DesignPoint kGiftButton{630, 360}, kCorvelParcel{202, 357}, kGiftAmount{418, 272}, kGiftSend{327, 336},
+                      kHousesTab{630, 191};
 
 void KeepFullShot(const std::string& name)
 {
@@ -63,6 +65,13 @@ TEST(PoliticalScreen, DOpensThePoliticalScreenAndAGiftGoesToCorvel)
     ASSERT_TRUE(WaitForScreen(game, "startup_political_sent.bmp", &sent)) << "the gift of crowns stays open";
     KeepFullShot("sent");
     gl_screen::ExpectLikeReference(sent, "startup_political_sent.bmp");
+
+    // The houses page: every house with its relation and the attitudes.
+    ASSERT_TRUE(ClickDesignPoint(MoveTo, kHousesTab));
+    gl_screen::Image houses;
+    ASSERT_TRUE(WaitForScreen(game, "startup_political_houses.bmp", &houses)) << "the houses page did not open";
+    KeepFullShot("houses");
+    gl_screen::ExpectLikeReference(houses, "startup_political_houses.bmp");
 
     // D again: back on the kingdom map.
     ASSERT_EQ(RunShell(MoveTo(600, 40) + "key d"), 0);
