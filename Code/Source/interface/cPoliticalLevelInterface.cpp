@@ -283,6 +283,9 @@ void cPoliticalLevelInterface::Reset()
 {
     m_iHouseScroll = 0;
     std::fill(std::begin(m_aiListScroll), std::end(m_aiListScroll), 0);
+    // The agreement IDs start again with the next game: the rows' IDs go.
+    m_aAgreements.Init();
+    m_iSelectedAgreement = -1;
 }
 
 // ---- the house list

@@ -115,6 +115,7 @@ public:
     void Close();
     // The same without reopening the kingdom view (the combat panel opens).
     void CloseForCombatPanel();
+    // A game cleaned up: the list scroll offsets 0, the offer rows emptied.
     void Reset();
     void DrawArmyMarker(int32_t x, int32_t y);
     void DrawParcelMarker(int32_t parcel, int32_t x, int32_t y, int32_t second);

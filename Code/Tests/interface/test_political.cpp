@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dialog/DlgButton.h"
+#include "dialog/DlgHelpCtrl.h"
 #include "houses/cAgreementSystem.h"
 #include "houses/cPlayer.h"
 #include "houses/cPoliticalRelationships.h"
@@ -391,5 +392,45 @@ TEST_F(PoliticalTest, TheHouseAndRelationListsScrollByTheirSteps)
     EXPECT_EQ(Pli().m_aiListScroll[1], 0);
     EXPECT_EQ(Pli().GetListHouse(1, 0), 1);
     EXPECT_EQ(Pli().GetListHouse(3, 0), -1);
+}
+}  // namespace
+
+namespace
+{
+// The relation as the user sees it: a crusade is the user's only when the
+// user is the crusader of the pair's code; the icons follow the pair code.
+TEST_F(PoliticalTest, TheUsersRelationAndTheRelationIconFollowThePairCode)
+{
+    struct Case
+    {
+        int32_t me, other, code, relation;
+        const char16_t* icon;
+    };
+    const Case kCases[] = {
+        {0, 1, cPoliticalRelationships::RELATION_CRUSADE_BY_LOWER, USER_RELATION_CRUSADE, u"T_PLI_War"},
+        {1, 0, cPoliticalRelationships::RELATION_CRUSADE_BY_LOWER, USER_RELATION_WAR, u"T_PLI_War"},
+        {1, 0, cPoliticalRelationships::RELATION_CRUSADE_BY_HIGHER, USER_RELATION_CRUSADE, u"T_PLI_War"},
+        {0, 2, cPoliticalRelationships::RELATION_CRUSADE_BY_HIGHER, USER_RELATION_WAR, u"T_PLI_War"},
+        {0, 1, cPoliticalRelationships::RELATION_WAR, USER_RELATION_WAR, u"T_PLI_War"},
+        {0, 1, cPoliticalRelationships::RELATION_PEACE, USER_RELATION_PEACE, u"T_PLI_Peace"},
+        {0, 1, cPoliticalRelationships::RELATION_ALLIANCE, USER_RELATION_ALLY, u"T_PLI_Ally"},
+    };
+    DlgItem* pButton = Row(u"PLIHouseStateButton", 1);
+    ASSERT_NE(pButton, nullptr);
+    for (const Case& c : kCases)
+    {
+        GetPoliticalRelationships().ClientSetRelation(c.me, c.other, c.code);
+        SCOPED_TRACE(std::to_string(c.me) + " " + std::to_string(c.other) + " code " + std::to_string(c.code));
+        EXPECT_EQ(UserRelation(c.me, c.other), c.relation);
+        Pli().ShowRelationIcon(pButton, c.me, c.other);
+        ASSERT_NE(pButton->GetHelp(), nullptr);
+        EXPECT_EQ(pButton->GetHelp()->m_Text, c.icon);
+    }
+    EXPECT_EQ(UserRelation(1, 1), USER_RELATION_NONE);
+    // A defeated house: no icon help but "T_Defeated".
+    gGame.GetPlayer(kHouse2)->m_uFlags |= cPlayer::FLAG_OUT_OF_GAME;
+    Pli().ShowRelationIcon(pButton, kUser, kHouse2);
+    ASSERT_NE(pButton->GetHelp(), nullptr);
+    EXPECT_EQ(pButton->GetHelp()->m_Text, u"T_Defeated");
 }
 }  // namespace
