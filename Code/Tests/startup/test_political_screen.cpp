@@ -3,7 +3,8 @@
 // gift" and a click on a parcel of house Corvel (the third house of Vael) open
 // the gift of crowns, typed crowns and Send close it again (the treasury shows
 // the crowns gone), the houses page lists the houses with their relation and
-// attitude icons, and D goes back to the kingdom map. Each screen is compared with its reference picture
+// attitude icons, an offer of peace to Corvel asks its confirmation and its yes
+// sends it, and D goes back to the kingdom map. Each screen is compared with its reference picture
 // (GAME_UPDATE_FIXTURES=1 writes them anew); full-size shots are left in the
 // build folder as political_*.png.
 #include <gtest/gtest.h>
@@ -21,7 +22,8 @@ using namespace startup_run;
 // middle of the fourth row, about tile (26, 45) of 64 x 64 on the 440-pixel
 // overview at (20, 44)), the gift dialog's amount box and its Send button.
 constexpr DesignPoint kGiftButton{630, 360}, kCorvelParcel{202, 357}, kGiftAmount{418, 272}, kGiftSend{327, 336},
-                      kHousesTab{630, 191};
+                      kHousesTab{630, 191}, kPoliticsTab{528, 191},
+                      kOfferPeaceButton{630, 296}, kConfirmYes{327, 346};
 
 void KeepFullShot(const std::string& name)
 {
@@ -72,6 +74,21 @@ TEST(PoliticalScreen, DOpensThePoliticalScreenAndAGiftGoesToCorvel)
     ASSERT_TRUE(WaitForScreen(game, "startup_political_houses.bmp", &houses)) << "the houses page did not open";
     KeepFullShot("houses");
     gl_screen::ExpectLikeReference(houses, "startup_political_houses.bmp");
+
+    // Politics, Offer peace and Corvel's parcel: the confirmation names Corvel;
+    // its yes sends the offer and closes it.
+    ASSERT_TRUE(ClickDesignPoint(MoveTo, kPoliticsTab));
+    ASSERT_TRUE(ClickDesignPoint(MoveTo, kOfferPeaceButton));
+    ASSERT_TRUE(ClickDesignPoint(MoveTo, kCorvelParcel));
+    gl_screen::Image confirm;
+    ASSERT_TRUE(WaitForScreen(game, "startup_political_confirm.bmp", &confirm)) << "no confirmation of the peace offer";
+    KeepFullShot("confirm");
+    gl_screen::ExpectLikeReference(confirm, "startup_political_confirm.bmp");
+    ASSERT_TRUE(ClickDesignPoint(MoveTo, kConfirmYes));
+    gl_screen::Image offered;
+    ASSERT_TRUE(WaitForScreen(game, "startup_political_offered.bmp", &offered)) << "the confirmation stays open";
+    KeepFullShot("offered");
+    gl_screen::ExpectLikeReference(offered, "startup_political_offered.bmp");
 
     // D again: back on the kingdom map.
     ASSERT_EQ(RunShell(MoveTo(600, 40) + "key d"), 0);
