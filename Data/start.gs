@@ -131,6 +131,15 @@
 13 { 2 "PLIWarn" "T_PLI_ConfirmWarn" PLIAskConfirmation } setgamecallback
 14 { 2 "PLIOfferPeace" "T_PLI_ConfirmOfferPeace" PLIAskConfirmation } setgamecallback
 15 { 2 "PLIOfferAlliance" "T_PLI_ConfirmOfferAlliance" PLIAskConfirmation } setgamecallback
-16 { 3 "PLIRequestHelp" "T_PLI_ConfirmRequestHelp" PLIAskConfirmation } setgamecallback
-17 { 3 "PLIInviteAttack" "T_PLI_ConfirmInviteAttack" PLIAskConfirmation } setgamecallback
+; Help and an attack are asked of the ally chosen in the page's list, in
+; place of the owner of the clicked parcel: (user, owner, region) becomes
+; (user, ally, region).
+16 {
+  exch pop "PLIRequestHelpListbox" dup Dlg_GetSelectedItem Dlg_GetListItemData exch
+  3 "PLIRequestHelp" "T_PLI_ConfirmRequestHelp" PLIAskConfirmation
+} setgamecallback
+17 {
+  exch pop "PLIInviteAttackListbox" dup Dlg_GetSelectedItem Dlg_GetListItemData exch
+  3 "PLIInviteAttack" "T_PLI_ConfirmInviteAttack" PLIAskConfirmation
+} setgamecallback
 25 { 2 "PLIBreakAllianceCallback" "T_PLI_ConfirmBreakAlliance" PLIAskConfirmation } setgamecallback

@@ -27,6 +27,7 @@
 #include "resource/cServerGame.h"
 #include "resource/cServerResourceParcel.h"
 #include "shell/FrontEndItems.h"
+#include "shell/NobleProfiles.h"
 #include "shell/util_Game.h"
 
 int32_t gPLIAttitudeCache[16] = {};
@@ -695,6 +696,8 @@ void cPoliticalLevelInterface::CloseDialogs()
 {
     for (const char16_t* pName : kScreenDialogs)
         PliCloseDialog(pName);
+    if (cNobleInfo* pNoble = gNobleList.GetCurrentNobleInfo())
+        pNoble->m_Portrait.FreeSprites();
 }
 
 void cPoliticalLevelInterface::CloseForCombatPanel()
@@ -707,11 +710,14 @@ void cPoliticalLevelInterface::Close()
     CloseDialogs();
     PliOpenDialog(u"Resource_Interface_dlg");
     if (cBaseMap* pMap = gGame.GetKingdomMap())
+    {
         if (cOverviewMap* pOverview = pMap->GetOverviewMap())
         {
             pOverview->Attach();
             pOverview->Rebuild();
         }
+        pMap->ResetViewRect();
+    }
 }
 
 // ---- the house model's calls

@@ -280,6 +280,16 @@ TEST_F(PoliticalTest, ConfirmedActionsSendFromTheUserToTheOtherHouse)
         ASSERT_TRUE(Run("1 PLIConfirmationAnswer")) << c.script;
         EXPECT_EQ(m_pRequests->m_Lines, std::vector<std::string>{c.sent}) << c.script;
     }
+    // The game's help and attack confirmations ask the ally chosen in the
+    // page's list box, not the owner of the clicked parcel.
+    FrontEndList allies(u"PLIRequestHelpListbox");
+    allies.Add(u"house 2", kHouse2);
+    allies.Select(0);
+    m_pRequests->m_Lines.clear();
+    ASSERT_TRUE(Run("0 1 3 exch pop \"PLIRequestHelpListbox\" dup Dlg_GetSelectedItem Dlg_GetListItemData exch "
+                    "3 \"PLIRequestHelp\" \"T_PLI_ConfirmRequestHelp\" PLIAskConfirmation 1 PLIConfirmationAnswer"));
+    EXPECT_EQ(m_pRequests->m_Lines, std::vector<std::string>{"propose -1 8 0 2 3 -1 -1"});
+
     // A house out of the game is sent nothing.
     gGame.GetPlayer(kHouse2)->m_uFlags |= cPlayer::FLAG_OUT_OF_GAME;
     m_pRequests->m_Lines.clear();
