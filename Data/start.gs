@@ -114,3 +114,32 @@
 
 ; The interface messages on screen.
 "messages.gs" run
+
+; The political screen: D opens it over the kingdom view (23) on its politics
+; page, and D or its Close button goes back (18).
+23 {
+  "Resource_Interface_dlg" Dlg_Close "pli_dlg" Dlg_Open kingdom_overview_getitem
+  PLIPopulatePoliticalAttitudeCache PLIResetOverviewMapModes PLIUpdatePoliticalRatings
+  PLIUpdateAvailableGoldEdit UpdatePLIPlayerName PLIUpdateAgreementScreen
+  "pli_SubPolitics" Dlg_Open PLISetPoliticsTabAsDefault
+} setgamecallback
+18 { ClosePLI } setgamecallback
+; The confirmations of the diplomatic actions: the question names the other
+; house (and the region); its yes calls the send function with the values of
+; the callback.
+12 { 2 "PLIDeclareWar" "T_PLI_ConfirmDeclareWar" PLIAskConfirmation } setgamecallback
+13 { 2 "PLIWarn" "T_PLI_ConfirmWarn" PLIAskConfirmation } setgamecallback
+14 { 2 "PLIOfferPeace" "T_PLI_ConfirmOfferPeace" PLIAskConfirmation } setgamecallback
+15 { 2 "PLIOfferAlliance" "T_PLI_ConfirmOfferAlliance" PLIAskConfirmation } setgamecallback
+; Help and an attack are asked of the ally chosen in the page's list, in
+; place of the owner of the clicked parcel: (user, owner, region) becomes
+; (user, ally, region).
+16 {
+  exch pop "PLIRequestHelpListbox" dup Dlg_GetSelectedItem Dlg_GetListItemData exch
+  3 "PLIRequestHelp" "T_PLI_ConfirmRequestHelp" PLIAskConfirmation
+} setgamecallback
+17 {
+  exch pop "PLIInviteAttackListbox" dup Dlg_GetSelectedItem Dlg_GetListItemData exch
+  3 "PLIInviteAttack" "T_PLI_ConfirmInviteAttack" PLIAskConfirmation
+} setgamecallback
+25 { 2 "PLIBreakAllianceCallback" "T_PLI_ConfirmBreakAlliance" PLIAskConfirmation } setgamecallback

@@ -12,6 +12,7 @@
 #include "houses/cPoliticalRelationships.h"
 #include "houses/cRatingSystem.h"
 #include "houses/cRegion.h"
+#include "interface/cPoliticalLevelInterface.h"
 #include "maps/cBaseMap.h"
 #include "net/cMessageSystem.h"
 #include "resource/cServerResourceArmy.h"
@@ -387,14 +388,16 @@ void cAgreementSystem::ApplyPhase(cAgreement& agreement, int32_t phase)
 
 void cAgreementSystem::AddAgreement(std::unique_ptr<cAgreement> pAgreement)
 {
-    // The political screen keeps no list of offers yet to rebuild for the local house.
     if (!pAgreement)
         return;
     // Not checked yet.
     m_bAllChecked = false;
     m_iLandAgreements += ReadsLand(*pAgreement);
     m_uEarliestExpiry = std::min(m_uEarliestExpiry, ExpiryBound(*pAgreement));
+    const int32_t from = pAgreement->m_iFromPlayer, to = pAgreement->m_iToPlayer;
     m_Agreements.push_back(std::move(pAgreement));
+    // The political screen's offers for the local house follow.
+    PLIOnAgreementsChanged(from, to);
 }
 
 int32_t cAgreementSystem::IndexOf(const cAgreement* pAgreement) const
@@ -417,7 +420,9 @@ void cAgreementSystem::RemoveAgreement(cAgreement* pAgreement, bool bNotify)
             pMessages->GameServerMessageRemoveAgreement(pAgreement->m_iID);
     }
     m_iLandAgreements -= ReadsLand(*pAgreement);
+    const int32_t from = pAgreement->m_iFromPlayer, to = pAgreement->m_iToPlayer;
     m_Agreements.erase(m_Agreements.begin() + at);
+    PLIOnAgreementsChanged(from, to);
 }
 
 void cAgreementSystem::DropSuperseded(const cAgreement* pNewer) { DropInvalid(pNewer, false); }

@@ -12,6 +12,7 @@
 #include "houses/cRatingSystem.h"
 #include "houses/cRegion.h"
 #include "houses/cVassal.h"
+#include "interface/cPoliticalLevelInterface.h"
 #include "resource/cMercenary.h"
 #include "resource/cServerGame.h"
 #include "resource/cServerResourceParcel.h"
@@ -154,6 +155,7 @@ void cPlayer::RefreshLocalInterface() const
 {
     // The local user's panels follow with the interface (the political screen,
     // the fog of war display and the victory dialog).
+    PLIOnHouseLeftGame(m_iPlayerId);
 }
 
 void cPlayer::SetVictorious()
@@ -194,6 +196,7 @@ void cPlayer::AddTreasury(int32_t crowns)
     if (IsFrozen())
         return;
     m_iTreasury += crowns;
+    PLIOnTreasuryChanged(m_iPlayerId);
 }
 
 int32_t cPlayer::SpendTreasury(int32_t crowns)
@@ -202,6 +205,7 @@ int32_t cPlayer::SpendTreasury(int32_t crowns)
         return 0;
     const int32_t taken = std::min(crowns, m_iTreasury);
     m_iTreasury -= taken;
+    PLIOnTreasuryChanged(m_iPlayerId);
     return taken;
 }
 

@@ -10,6 +10,7 @@
 #include "houses/cRegion.h"
 #include "houses/cVassal.h"
 #include "houses/cVassalAbility.h"
+#include "interface/cPoliticalLevelInterface.h"
 #include "net/cMessageSystem.h"
 #include "resource/cServerGame.h"
 #include "resource/cServerResourceArmyData.h"
@@ -141,6 +142,8 @@ void cHouseRatings::AddRatingPoints(int32_t type, float amount)
     }
     if (m_Levels[type] != before && !IsTemporary())
         SendLevelChange(type, m_Levels[type] - before);
+    if (!IsTemporary())
+        PLIOnRatingsChanged(m_iPlayerID);
 }
 
 void cHouseRatings::SetRatingLevel(int32_t type, int32_t level, bool notify)

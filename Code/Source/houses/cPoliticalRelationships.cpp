@@ -7,6 +7,7 @@
 #include "core/cLogFile.h"
 #include "houses/cAgreementSystem.h"
 #include "houses/cRatingSystem.h"
+#include "interface/cPoliticalLevelInterface.h"
 #include "net/cMessageSystem.h"
 #include "shell/util_Game.h"
 
@@ -71,6 +72,7 @@ void cPoliticalRelationships::MakePeaceWithAll(int32_t p)
     for (int32_t i = 0; i < m_iHouseCount; ++i)
         if (i != p)
             SetCell(i, p, RELATION_PEACE);
+    PLIOnRelationsChanged();
 }
 
 void cPoliticalRelationships::SetWar(int32_t a, int32_t b)

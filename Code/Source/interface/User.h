@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "interface/cBattleLevelInterface.h"
+#include "interface/cPoliticalLevelInterface.h"
 #include "interface/cResourceLevelInterface.h"
 #include "shell/ShellUtil.h"
 
@@ -128,6 +129,7 @@ public:
     // Owned; created in this order with the user, deleted in the reverse order.
     std::unique_ptr<cBattleLevelInterface> m_pBattleInterface = std::make_unique<cBattleLevelInterface>();
     std::unique_ptr<cResourceLevelInterface> m_pResourceInterface = std::make_unique<cResourceLevelInterface>();
+    std::unique_ptr<cPoliticalLevelInterface> m_pPoliticalInterface = std::make_unique<cPoliticalLevelInterface>();
     // Vassal type 6 agent or 7 retainer, -1 nothing pending.
     int32_t m_iMercenaryVassalID = -1, m_iMercenaryKind = -1, m_iMercenarySubType = -1;
     int32_t m_iMercenaryTargetMode = -1;

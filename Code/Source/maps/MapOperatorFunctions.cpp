@@ -17,6 +17,7 @@
 #include "render/gfx_Graphics.h"
 #include "render/ter_BaseScene.h"
 #include "shell/util_Game.h"
+#include "interface/cPoliticalLevelInterface.h"
 
 namespace
 {
@@ -521,6 +522,8 @@ int32_t SF_open_combat_panel(GSInterpreter*)
     if (DlgSys* pDlg = gGame.GetDlgSys())
         if (DlgItem* pAbout = pDlg->FindItem(u"About_dlg", false); pAbout && pAbout->IsOpen())
             pDlg->CloseAsScript(pAbout);
+    if (cPoliticalLevelInterface* pPli = GetPoliticalInterface())
+        pPli->CloseForCombatPanel();
     OpenPanelDialog(u"Battle_Interface_dlg1", COMBAT);
     return 0;
 }

@@ -16,9 +16,13 @@
 #include "maps/cMapList.h"
 #include "maps/cTileMap.h"
 #include "maps/cTileset.h"
+#include "interface/User.h"
+#include "interface/cPoliticalLevelInterface.h"
 #include "interface/cUIMessageSystem.h"
 #include "net/cChatDialogSystem.h"
 #include "resource/cServerGame.h"
+#include "resource/cServerResourceArmy.h"
+#include "resource/cServerResourceParcel.h"
 #include "platform/win/WinApi.h"
 #include "render/cBillboardSprite.h"
 #include "render/cCamera.h"
@@ -551,6 +555,59 @@ bool cKingdomOverview::SavePreviewImage(const char16_t* pFileName, bool bTerrain
         [k](cTexture& t) { k->GetBorderSystem().DrawOnOverview(t, false); });
 }
 
+void cKingdomOverview::TileToScreen(int32_t tx, int32_t ty, int32_t& x, int32_t& y) const
+{
+    const int32_t w = m_pMap->GetWidthInTiles(), h = m_pMap->GetHeightInTiles();
+    x = RoundToInt(m_iCentreX + (double(tx - w / 2) + 0.5) * m_fScaleX);
+    y = RoundToInt(m_iCentreY + (double(ty - h / 2) + 0.5) * m_fScaleY);
+}
+
+void cKingdomOverview::DrawParcelMarkers()
+{
+    cPoliticalLevelInterface* pPli = GetPoliticalInterface();
+    const cKingdomMap* pMap = cKingdomMap::Of(m_pMap);
+    if (!pPli || !pMap || !m_bHasRect)
+        return;
+    const cParcelRegionlist& records = pMap->GetParcelRegions();
+    for (int32_t parcel = 0; parcel < kParcelRegionCount; ++parcel)
+    {
+        const cParcelRegion& record = *records.Get(parcel);
+        if (!record.HasSeedTile())
+            continue;
+        int32_t x, y;
+        TileToScreen(record.m_Seed[0], record.m_Seed[1], x, y);
+        pPli->DrawParcelMarker(parcel, x, y, 0);
+        if (pPli->m_bShowParcels && record.m_Placed[0] != -1 && record.m_Placed[1] != -1)
+        {
+            TileToScreen(record.m_Placed[0], record.m_Placed[1], x, y);
+            pPli->DrawParcelMarker(parcel, x, y, 1);
+        }
+    }
+    for (auto* pNode = GetServerGame().GetResourceLevel().m_Armies.GetArmies().Head(); pNode; pNode = pNode->next)
+        if (const cServerResourceArmy* pArmy = pNode->item; pArmy && pArmy->GetArmyData().IsInCombat())
+        {
+            int32_t tx, ty, x, y;
+            pArmy->GetTilePosition(tx, ty);
+            TileToScreen(tx, ty, x, y);
+            pPli->DrawArmyMarker(x, y);
+        }
+}
+
+void cKingdomOverview::OnPoliticalClickAt(int32_t sx, int32_t sy)
+{
+    int32_t tx, ty;
+    cPoliticalLevelInterface* pPli = GetPoliticalInterface();
+    if (!pPli || !TileUnderPoint(sx, sy, tx, ty))
+        return;
+    const int32_t parcel = m_pMap->GetParcelAtTile(tx, ty);
+    const cServerResourceParcel* p = GetServerGame().GetResourceLevel().m_Parcels.GetParcel(parcel);
+    if (parcel < 0 || parcel >= 500 || !p)
+        return;
+    const int32_t owner = p->GetOwnerPlayerID(), user = g_pUser ? g_pUser->m_iPlayerID : -1;
+    if (gGame.IsPlayerActive(user) && gGame.IsPlayerActive(owner))
+        pPli->OnOverviewClick(m_iPoliticalActionMode, parcel, owner, user);
+}
+
 void cKingdomOverview::FillRegion(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
 {
     PaintRegion(x0, y0, x1, y1);
@@ -627,7 +684,17 @@ void DoKingdomRender(cOverviewMap& o)
 void DoKingdomClick(cOverviewMap& o)
 {
     if (!IsOpen(u"pli_dlg"))
+    {
         o.OnClick();
+        return;
+    }
+    if (auto* pKingdom = dynamic_cast<cKingdomOverview*>(&o))
+    {
+        POINT p{};
+        GetCursorPos(&p);
+        ScreenToClient(gGame.m_hWnd, &p);
+        pKingdom->OnPoliticalClickAt(p.x, p.y);
+    }
 }
 
 // A double click outside a pending parcel pick moves the camera, leaves the

@@ -148,11 +148,20 @@ public:
     // the texture then shows that map).
     void RedrawParcel(int32_t parcel);
     bool SavePreviewImage(const char16_t* pFileName, bool bTerrainOnly) override;
+    // The political screen's markers: every parcel at its seed tile (and its
+    // placed site), every army in a combat.
+    void DrawParcelMarkers() override;
+    // The political screen's parcel pick: the parcel under the screen point
+    // and its owner go to the political interface's click.
+    void OnPoliticalClickAt(int32_t sx, int32_t sy);
 
 protected:
     uint32_t TileColour(int32_t x, int32_t y) const override;
 
 private:
+    // The design-screen point of a tile's centre on the overview item.
+    void TileToScreen(int32_t tx, int32_t ty, int32_t& x, int32_t& y) const;
+
     uint32_t m_ParcelColour[500];
 };
 

@@ -218,6 +218,7 @@ void cGame::EndGame()
     m_PlayerList.Clear();
     if (g_pAgreementSystem)
         g_pAgreementSystem->Clear();
+    m_User.m_pPoliticalInterface->Reset();
     GetServerGame().GetResourceLevel().m_Armies.Clear();
     GetKnightList().DeleteAll();
     GetPoliticalRelationships().ResetAll();
