@@ -114,3 +114,11 @@
 
 ; The interface messages on screen.
 "messages.gs" run
+
+; The kingdom-map screen's questions: hiring a mercenary (vassal, parcel),
+; putting a vassal in the place of the one a parcel has (present, dropped, x, y)
+; and taking a parcel's vassal away (parcel). The two vassal questions are
+; answered at once; a hire waits for the mercenaries' own screen.
+9 { pop pop } setgamecallback
+10 { 4 -1 roll pop AssignVassalToParcel } setgamecallback
+11 { RemoveVassalToParcel } setgamecallback

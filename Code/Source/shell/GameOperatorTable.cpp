@@ -47,6 +47,7 @@
 #include "shell/NobleProfiles.h"
 #include "houses/cColorSystem.h"
 #include "interface/UserScriptFunctions.h"
+#include "interface/ResourceInterfaceScriptFunctions.h"
 #include "houses/cHeraldrySystem.h"
 #include "houses/HouseScriptFunctions.h"
 #include "houses/cRatingTuning.h"
@@ -107,6 +108,8 @@ const GSOperatorEntry* GetGameOperatorTable()
             g_ArmyListFunctions,
             // the local user and its selection
             g_UserScriptFunctions,
+            // the kingdom-map screen: its panels, rows, action bar and title bar
+            g_ResourceInterfaceFunctions,
             // the client game's requests
             cClientGame::GetRequestScriptFunctions(),
             // the scenario's script library

@@ -98,6 +98,9 @@ void cGame::RunTicks()
 void cGame::FrameUpdate()
 {
     SetDoublePrecision();
+    // The kingdom screen's panels follow the changes of this frame at once.
+    if (IsKingdomMapCurrent())
+        m_User.m_pResourceInterface->RefreshIfPending();
 }
 
 void cGame::IdleUpdate() {}

@@ -205,6 +205,7 @@ bool cGame::StartScenario(const char16_t* pName)
         pMap->SetDefaultView();
         pMap->SaveCameraView();
     }
+    m_User.m_pResourceInterface->Reset();
     m_User.m_pResourceInterface->SetShowType(0);
     CloseGameDialog(u"Battle_Interface_dlg1");
     CloseGameDialog(u"BLI_CombatRating_Dlg");
