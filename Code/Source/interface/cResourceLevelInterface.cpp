@@ -186,6 +186,7 @@ void cResourceLevelInterface::Reset()
     CloseIfOpen(u"Ransom_Captive_Dialog");
     m_aPanelItems.clear();
     m_aSelectedCompanies.clear();
+    ShowTree(Item(u"rli_orders_panel"), false);
     if (g_pDlgSys)
         for (int32_t i = 0; i < kPanelCount; ++i)
             HidePanel(i);
@@ -747,7 +748,7 @@ void cResourceLevelInterface::DragVassalToParcel(DlgItem* pPanel)
     cKingdomMap* pMap = KingdomMapView();
     int32_t tile[2] = {-1, -1};
     if (bMoved && pMap && gGame.IsKingdomMapCurrent() && !(gGame.m_uDebugFlags & kDebugNoVassalDrag) &&
-        gGame.m_User.IsInGame() && pMap->PickTile(gGame.m_Mouse.m_iX, gGame.m_Mouse.m_iY, tile) &&
+        gGame.m_User.IsInGame() && pMap->PickTile(pMouse->m_Position.x, pMouse->m_Position.y, tile) &&
         pMap->IsValidTile(tile[0], tile[1]) && !GetScriptInterface().IsVassalDragDisabled())
         DropVassalOnParcel(pMap, pPanel->GetUserValue(), tile[0], tile[1]);
     pPanel->MoveTo(origin, true);

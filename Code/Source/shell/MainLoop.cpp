@@ -92,6 +92,10 @@ void cGame::RunTicks()
         m_iFrameCounterCopy = GetFrameCounter();
         pMessages->Update();
     }
+    // What the ticks changed (vassals that came or left, armies that moved)
+    // reaches the kingdom screen's panels and rows.
+    if (n > 0)
+        m_User.m_pResourceInterface->RequestRefresh();
     FrameUpdate();
 }
 
