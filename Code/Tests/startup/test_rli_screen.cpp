@@ -5,7 +5,7 @@
 // overview takes the view to the house's empty parcel in the south-west, and
 // the spare serf's panel dragged onto it makes the parcel his farm: the rows
 // show him with the farm's picture, its food and the button that takes him
-// away again. The rows and the strip are compared with their reference
+// away again. The rows are compared with their reference
 // pictures (GAME_UPDATE_FIXTURES=1 writes them anew); full shots of each step
 // are left in startup_runs/ to look at.
 #include <gtest/gtest.h>
@@ -109,8 +109,9 @@ TEST(ResourceLevelScreen, AnArmyPanelFillsTheRowsAndASpareSerfDraggedOntoAParcel
     ASSERT_TRUE(WaitForChange(kStrip, stripBefore, 50, &strip)) << "the vassals did not come into the strip";
     stripBefore = strip;
     ASSERT_TRUE(ClickDesignPoint(MoveTo, kLesserButton));
+    // (Which spare vassals there are changes as the game runs: the strip is
+    // not compared with a picture.)
     ASSERT_TRUE(WaitForChange(kStrip, stripBefore, 50, &strip)) << "the lesser vassals did not come into the strip";
-    gl_screen::ExpectLikeReference(strip, "startup_rli_lesser_vassals.bmp");
     ASSERT_TRUE(ClickDesignPoint(MoveTo, kParcelOnOverview));
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     KeepShot("rli_lesser_vassals");
