@@ -143,3 +143,10 @@
   3 "PLIInviteAttack" "T_PLI_ConfirmInviteAttack" PLIAskConfirmation
 } setgamecallback
 25 { 2 "PLIBreakAllianceCallback" "T_PLI_ConfirmBreakAlliance" PLIAskConfirmation } setgamecallback
+; The kingdom-map screen's questions: hiring a mercenary (vassal, parcel),
+; putting a vassal in the place of the one a parcel has (present, dropped, x, y)
+; and taking a parcel's vassal away (parcel). The two vassal questions are
+; answered at once; a hire waits for the mercenaries' own screen.
+9 { pop pop } setgamecallback
+10 { 4 -1 roll pop AssignVassalToParcel } setgamecallback
+11 { RemoveVassalToParcel } setgamecallback

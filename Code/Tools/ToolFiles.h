@@ -48,3 +48,48 @@ inline std::vector<uint8_t> MonoWavBytes(const std::vector<int16_t>& samples, ui
         put(uint16_t(s), 2);
     return bytes;
 }
+
+// A 24-bit BMP file of w x h pixels, bottom-up; pixel (x, y) gives its red,
+// green and blue bytes.
+template <class PixelAt>
+std::vector<uint8_t> Rgb24BmpBytes(int w, int h, PixelAt pixelAt)
+{
+    const int rowBytes = (w * 3 + 3) & ~3;
+    const uint32_t pixelBytes = uint32_t(rowBytes) * uint32_t(h);
+    std::vector<uint8_t> bytes;
+    bytes.reserve(54 + size_t(pixelBytes));
+    auto put = [&bytes](uint32_t v, int count) {
+        for (int b = 0; b < count; ++b)
+            bytes.push_back(uint8_t((v >> (8 * b)) & 0xFF));
+    };
+    bytes.push_back('B');
+    bytes.push_back('M');
+    put(54 + pixelBytes, 4);
+    put(0, 4);
+    put(54, 4);
+    put(40, 4);
+    put(uint32_t(w), 4);
+    put(uint32_t(h), 4);
+    put(1, 2);
+    put(24, 2);
+    put(0, 4);
+    put(pixelBytes, 4);
+    put(2835, 4);
+    put(2835, 4);
+    put(0, 4);
+    put(0, 4);
+    for (int y = h - 1; y >= 0; --y)
+    {
+        for (int x = 0; x < w; ++x)
+        {
+            uint8_t rgb[3] = {0, 0, 0};
+            pixelAt(x, y, rgb);
+            bytes.push_back(rgb[2]);
+            bytes.push_back(rgb[1]);
+            bytes.push_back(rgb[0]);
+        }
+        for (int pad = w * 3; pad < rowBytes; ++pad)
+            bytes.push_back(0);
+    }
+    return bytes;
+}

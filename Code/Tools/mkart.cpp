@@ -26,7 +26,6 @@
 // The pictures are drawn by code from a fixed seed: the output depends only on
 // this program and the installed DejaVu fonts.
 #include "ToolFiles.h"
-#include "core/ByteStream.h"
 #include "platform/font/FontFace.h"
 
 #include <algorithm>
@@ -63,38 +62,10 @@ public:
     }
     std::vector<uint8_t> Bmp() const
     {
-        const int rowBytes = (m_w * 3 + 3) & ~3;
-        const uint32_t pixelBytes = static_cast<uint32_t>(rowBytes * m_h);
-        cByteWriter w;
-        w.WriteU8('B');
-        w.WriteU8('M');
-        w.WriteU32(54 + pixelBytes);
-        w.WriteU32(0);
-        w.WriteU32(54);
-        w.WriteU32(40);
-        w.WriteS32(m_w);
-        w.WriteS32(m_h);
-        w.WriteU16(1);
-        w.WriteU16(24);
-        w.WriteU32(0);
-        w.WriteU32(pixelBytes);
-        w.WriteS32(2835);
-        w.WriteS32(2835);
-        w.WriteU32(0);
-        w.WriteU32(0);
-        for (int y = m_h - 1; y >= 0; --y)
-        {
-            for (int x = 0; x < m_w; ++x)
-            {
-                const Rgb& c = m_px[static_cast<size_t>(y) * m_w + x];
-                w.WriteU8(Byte(c.b));
-                w.WriteU8(Byte(c.g));
-                w.WriteU8(Byte(c.r));
-            }
-            for (int pad = m_w * 3; pad < rowBytes; ++pad)
-                w.WriteU8(0);
-        }
-        return w.Buffer();
+        return Rgb24BmpBytes(m_w, m_h, [this](int x, int y, uint8_t rgb[3]) {
+            const Rgb& c = m_px[static_cast<size_t>(y) * m_w + x];
+            rgb[0] = Byte(c.r), rgb[1] = Byte(c.g), rgb[2] = Byte(c.b);
+        });
     }
 
 private:

@@ -1,5 +1,6 @@
 // The kingdom map's clicks, queries, free-tile searches and political geography.
 #include "maps/cKingdomMap.h"
+#include "houses/cVassal.h"
 
 #include "core/FileSystem.h"
 #include "dialog/DlgItem.h"
@@ -480,8 +481,8 @@ bool cKingdomMap::HandleClick(int32_t x, int32_t y, int32_t button)
     }
     if (user.m_bVassalAssignMode)
     {
-        if (button == 0 && user.m_pResourceInterface->GetSelectedObject() != -1)
-            user.m_pResourceInterface->DropVassalOnParcel(this, user.m_pResourceInterface->GetSelectedObject(), x, y);
+        if (const cVassal* pVassal = user.m_pResourceInterface->GetSelectedVassal(); button == 0 && pVassal)
+            user.m_pResourceInterface->DropVassalOnParcel(this, pVassal->m_iVassalID, x, y);
         user.m_bVassalAssignMode = false;
         return true;
     }

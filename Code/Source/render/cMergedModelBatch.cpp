@@ -21,11 +21,6 @@ constexpr float kCullOutlineShare = 1.0f / 32;  // of a triangle's outline, in p
 constexpr float kCullMinimum = 0.05f;           // twice the area in square pixels, at least
 constexpr uint32_t kUnused = ~0u;
 
-cMaterial* MeshMaterial(const cModelInstance& instance, const cMesh& mesh)
-{
-    return instance.m_pOverrideMaterial ? instance.m_pOverrideMaterial : mesh.m_pMaterial;
-}
-
 // The indices a mesh draws: those of its triangle groups, in group order.
 template <class Visit>
 void ForEachDrawnIndex(const granny_mesh& mesh, Visit visit)
@@ -70,14 +65,14 @@ bool cMergedModelBatch::CanMerge(const cModelInstance& instance)
     const cModel* model = instance.m_pModel;
     if (!model || model->m_Meshes.empty())
         return false;
-    const cMaterial* material = MeshMaterial(instance, *model->m_Meshes[0]);
+    const cMaterial* material = instance.GetMeshMaterial(*model->m_Meshes[0]);
     if (material && (material->m_pVertexShader || material->m_pBoneVertexShader))
         return false;
     for (const std::unique_ptr<cMesh>& mesh : model->m_Meshes)
         if (!mesh->m_bRigid || !mesh->m_pVertexBuffer || !mesh->m_pIndexBuffer || !mesh->m_pGrannyMesh ||
             GrannyGetMeshBindingBoneCount(mesh->m_pBinding) <= 0 ||
             GrannyGetMeshVertexType(mesh->m_pGrannyMesh) != GrannyPNT332VertexType ||
-            MeshMaterial(instance, *mesh) != material)
+            instance.GetMeshMaterial(*mesh) != material)
             return false;
     return true;
 }
@@ -85,7 +80,7 @@ bool cMergedModelBatch::CanMerge(const cModelInstance& instance)
 cMaterial* cMergedModelBatch::MaterialOf(const cModelInstance& instance)
 {
     const cModel* model = instance.m_pModel;
-    return model && !model->m_Meshes.empty() ? MeshMaterial(instance, *model->m_Meshes[0]) : nullptr;
+    return model && !model->m_Meshes.empty() ? instance.GetMeshMaterial(*model->m_Meshes[0]) : nullptr;
 }
 
 void cMergedModelBatch::Begin()

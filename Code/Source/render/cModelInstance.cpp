@@ -309,3 +309,8 @@ void cModelInstance::Update()
     GrannyBuildWorldPose(m_pModel->m_pGrannyModel->Skeleton, 0, bones, m_pModel->m_pLocalPose, &m_World._11,
                          m_pWorldPose);
 }
+
+cMaterial* cModelInstance::GetMeshMaterial(const cMesh& mesh) const
+{
+    return m_pOverrideMaterial ? m_pOverrideMaterial : mesh.m_pMaterial;
+}

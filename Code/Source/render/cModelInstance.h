@@ -19,6 +19,7 @@
 #include "platform/granny/GrannyModel.h"
 
 class cMaterial;
+class cMesh;
 class cModel;
 
 class cControl
@@ -107,6 +108,8 @@ public:
     bool m_bScaled = false;
     cModel* m_pModel = nullptr;
     cMaterial* m_pOverrideMaterial = nullptr;
+    // The material a mesh of the instance draws with: the override, else the mesh's own.
+    cMaterial* GetMeshMaterial(const cMesh& mesh) const;
     float m_fBrightness = 1.0f;
     granny_model_instance* m_pGrannyInstance = nullptr;
     granny_world_pose* m_pWorldPose = nullptr;

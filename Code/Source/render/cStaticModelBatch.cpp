@@ -22,11 +22,6 @@ struct sModelVertex
 };
 static_assert(sizeof(sModelVertex) == cModelDrawState::kVertexBytes);
 
-cMaterial* MeshMaterial(const cModelInstance& instance, const cMesh& mesh)
-{
-    return instance.m_pOverrideMaterial ? instance.m_pOverrideMaterial : mesh.m_pMaterial;
-}
-
 // The cell of a ground position; far-off or undefined positions share the
 // outermost cells rather than overflow.
 int32_t CellCoordinate(float position)
@@ -62,7 +57,7 @@ bool cStaticModelBatch::CanMerge(const cModelInstance& instance)
         return false;
     for (const std::unique_ptr<cMesh>& mesh : model->m_Meshes)
     {
-        const cMaterial* material = MeshMaterial(instance, *mesh);
+        const cMaterial* material = instance.GetMeshMaterial(*mesh);
         if (!mesh->m_bRigid || !mesh->m_pVertexBuffer || !mesh->m_pIndexBuffer ||
             GrannyGetMeshBindingBoneCount(mesh->m_pBinding) <= 0 ||
             GrannyGetMeshVertexCount(mesh->m_pGrannyMesh) <= 0 ||
@@ -120,7 +115,7 @@ bool cStaticModelBatch::Build()
         for (const std::unique_ptr<cMesh>& mesh : instance.m_pModel->m_Meshes)
         {
             const int32_t bone = GrannyGetMeshBindingToBoneIndices(mesh->m_pBinding)[0];
-            sPiece piece{found->second, MeshMaterial(instance, *mesh), mesh.get(), {}, i};
+            sPiece piece{found->second, instance.GetMeshMaterial(*mesh), mesh.get(), {}, i};
             std::memcpy(&piece.bone, bones + 16 * size_t(bone), sizeof piece.bone);
             pieces.push_back(piece);
         }

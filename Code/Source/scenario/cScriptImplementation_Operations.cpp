@@ -231,14 +231,21 @@ void cScriptImplementation::SetArmyException(int32_t iKnight, bool b)
 
 // The interface screens' switches: the update flag is the script's own; the
 // scripted switches have no button bars to rebuild yet.
-void cScriptImplementation::EnableResourceInterfaceUpdate(bool b) { m_bResourceInterfaceUpdate = b; }
+void cScriptImplementation::EnableResourceInterfaceUpdate(bool b)
+{
+    m_bResourceInterfaceUpdate = b;
+    gGame.m_User.m_pResourceInterface->m_bEnabled = b;
+}
 void cScriptImplementation::SetResourceInterfaceLocked(bool b)
 {
     cResourceLevelInterface& ui = *gGame.m_User.m_pResourceInterface;
     ui.m_bLocked = ui.m_bSelectionLocked = b;
 }
 void cScriptImplementation::SetBattleInterfaceScripted(bool) {}
-void cScriptImplementation::SetResourceInterfaceScripted(bool) {}
+void cScriptImplementation::SetResourceInterfaceScripted(bool b)
+{
+    gGame.m_User.m_pResourceInterface->m_bScriptedButtons = b;
+}
 
 // ---------------------------------------------------------------------------
 // The camera: the scene's camera is not reachable from here, so no

@@ -84,6 +84,7 @@ cChunkOwners cGame::GetChunkOwners()
     owners.bScenarioInfo = true;
     owners.pMissionGoals = &GetScenarioGoalList();
     owners.pCampaignSystem = &GetCampaignSystem();
+    owners.pResourceInterface = m_User.m_pResourceInterface.get();
     // A map saved from the editor carries no scenario name.
     m_GeneralInfo.mapEditorActive = IsMapEditorActive() != 0;
     return owners;

@@ -272,6 +272,8 @@ int32_t SF_startgame(GSInterpreter*)
 int32_t SF_StartGameAfterLoad(GSInterpreter*)
 {
     gGame.StartGame(true, true);
+    gGame.m_User.m_pResourceInterface->RestoreArmySelection();
+    gGame.m_User.m_pResourceInterface->RequestRefresh();
     return 0;
 }
 

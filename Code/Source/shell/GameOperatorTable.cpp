@@ -48,6 +48,7 @@
 #include "houses/cColorSystem.h"
 #include "interface/UserScriptFunctions.h"
 #include "interface/cPoliticalLevelInterface.h"
+#include "interface/ResourceInterfaceScriptFunctions.h"
 #include "houses/cHeraldrySystem.h"
 #include "houses/HouseScriptFunctions.h"
 #include "houses/cRatingTuning.h"
@@ -110,6 +111,8 @@ const GSOperatorEntry* GetGameOperatorTable()
             g_UserScriptFunctions,
             // the political screen and its diplomatic actions
             g_PoliticalFunctions,
+            // the kingdom-map screen: its panels, rows, action bar and title bar
+            g_ResourceInterfaceFunctions,
             // the client game's requests
             cClientGame::GetRequestScriptFunctions(),
             // the scenario's script library

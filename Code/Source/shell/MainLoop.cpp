@@ -92,12 +92,19 @@ void cGame::RunTicks()
         m_iFrameCounterCopy = GetFrameCounter();
         pMessages->Update();
     }
+    // What the ticks changed (vassals that came or left, armies that moved)
+    // reaches the kingdom screen's panels and rows.
+    if (n > 0)
+        m_User.m_pResourceInterface->RequestRefresh();
     FrameUpdate();
 }
 
 void cGame::FrameUpdate()
 {
     SetDoublePrecision();
+    // The kingdom screen's panels follow the changes of this frame at once.
+    if (IsKingdomMapCurrent())
+        m_User.m_pResourceInterface->RefreshIfPending();
 }
 
 void cGame::IdleUpdate() {}

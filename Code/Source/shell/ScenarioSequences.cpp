@@ -210,7 +210,13 @@ bool cGame::StartScenario(const char16_t* pName)
         pMap->SetDefaultView();
         pMap->SaveCameraView();
     }
+    // A start that no setup screen gave a house plays the scenario's default house.
+    if (m_User.m_iPlayerID < 0 && gScenarioDefaultHouse >= 0)
+        m_User.SetPlayerID(gScenarioDefaultHouse);
+    m_User.m_pResourceInterface->Reset();
     m_User.m_pResourceInterface->SetShowType(0);
+    // The strip fills once the game runs, at the first frame.
+    m_User.m_pResourceInterface->RequestRefresh();
     CloseGameDialog(u"Battle_Interface_dlg1");
     CloseGameDialog(u"BLI_CombatRating_Dlg");
     if (g_pDlgSys)

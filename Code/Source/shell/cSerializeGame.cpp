@@ -18,6 +18,7 @@
 #include "houses/cRatingSystem.h"
 #include "houses/cAgreementSystem.h"
 #include "interface/cUIMessageSystem.h"
+#include "interface/cResourceLevelInterface.h"
 #include "houses/cVassalSystem.h"
 #include "maps/cBaseMap.h"
 #include "maps/cCombatMap.h"
@@ -478,6 +479,10 @@ bool cSerializeChunkSet::WriteChunk(cByteWriter& out, int32_t id)
         if (m_Owners.pCampaignSystem)
             m_Owners.pCampaignSystem->Save(out);
         break;
+    case CHUNK_GameResourceInterface:
+        if (m_Owners.pResourceInterface)
+            m_Owners.pResourceInterface->Save(out);
+        break;
     default:
         // The owners of the other chunks write through the game object as they come.
         break;
@@ -681,6 +686,13 @@ bool cSerializeChunkSet::ReadChunk(cByteReader& in, int32_t id)
         return m_Owners.bScenarioInfo ? LoadScenarioInfo(in) : true;
     case CHUNK_GameCampaignInfo:
         return m_Owners.pCampaignSystem ? m_Owners.pCampaignSystem->Load(in) : true;
+    case CHUNK_GameResourceInterface:
+        // The screen's state is not the game's: an empty chunk (written before
+        // the screen saved any) or a cut one keeps what was read and the load
+        // goes on.
+        if (m_Owners.pResourceInterface && in.Remaining() > 0)
+            (void)m_Owners.pResourceInterface->Load(in);
+        return true;
     case CHUNK_CastleLayouts:
         return false;
     default:

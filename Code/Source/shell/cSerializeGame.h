@@ -182,6 +182,7 @@ class cScriptInterface;
 class cFindMove;
 class cScenarioGoalList;
 class cCampaignSystem;
+class cResourceLevelInterface;
 struct cChunkOwners
 {
     cMapList* pMapList = nullptr;              // "KingdomMap", "CombatMap"
@@ -222,6 +223,9 @@ struct cChunkOwners
     cScenarioGoalList* pMissionGoals = nullptr;
     // "GameCampaignInfo": the chosen campaign and scenario and whether this game unlocked.
     cCampaignSystem* pCampaignSystem = nullptr;
+    // "GameResourceInterface": the kingdom-map screen's selection, its strip
+    // and the ransom offers.
+    cResourceLevelInterface* pResourceInterface = nullptr;
 };
 constexpr size_t kScenarioNameChars = 260;
 

@@ -31,6 +31,7 @@ public:
     bool RequestArmySeaTravelToParcel(int32_t a, int32_t p) override { return Add("SeaTravelToParcel", {a, p}); }
     bool RequestShipToParcel(int32_t a, int32_t p) override { return Add("ShipToParcel", {a, p}); }
     bool RequestArmySplit(int32_t a) override { return Add("Split", {a}); }
+    int32_t RequestAssignVassal(int32_t pl, int32_t p, int32_t v) override { return Add("AssignVassal", {pl, p, v}); }
     bool RequestArmyRaze(int32_t a, int32_t p) override { return Add("Raze", {a, p}); }
     void RequestBatchCallToArms(int32_t n, const int32_t* parcels, int32_t x, int32_t y) override
     {

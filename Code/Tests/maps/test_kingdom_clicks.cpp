@@ -107,12 +107,28 @@ TEST_F(KingdomClickTest, PendingModesAreClearedByTheirClick)
     EXPECT_TRUE(m_Map.HandleClick(11, 1, 0));
     EXPECT_FALSE(gGame.m_User.HasPendingMercenaryAction());
 
+    // The vassal assignment click drops the selected spare vassal on the
+    // parcel whose building it hits: the parcel is asked to take him.
+    m_pMessages->m_Lines.clear();
+    cVassalSystem vassals;
+    cVassalSystem* const pSaved = g_pVassalSystem;
+    g_pVassalSystem = &vassals;
+    vassals.AddInGameVassal(std::make_unique<cVassal>(), 41);
+    gGame.m_User.m_pResourceInterface->SelectVassal(vassals.FindVassal(41));
     gGame.m_User.m_bVassalAssignMode = true;
-    gGame.m_User.m_pResourceInterface->SelectParcel(1);
-    EXPECT_TRUE(m_Map.HandleClick(2, 3, 0));
+    EXPECT_TRUE(m_Map.HandleClick(1, 1, 0));
     EXPECT_FALSE(gGame.m_User.m_bVassalAssignMode);
-    EXPECT_EQ(1, gGame.m_User.m_pResourceInterface->m_iAssignObject);
-    EXPECT_EQ(2, gGame.m_User.m_pResourceInterface->m_AssignTile[0]);
+    EXPECT_EQ(41, gGame.m_User.m_pResourceInterface->m_iAssignObject);
+    EXPECT_EQ(1, gGame.m_User.m_pResourceInterface->m_AssignTile[0]);
+    EXPECT_EQ(std::vector<std::string>{"AssignVassal 0 1 41"}, m_pMessages->m_Lines);
+    // Without a vassal selected the click only ends the mode.
+    m_pMessages->m_Lines.clear();
+    gGame.m_User.m_pResourceInterface->ClearSelection();
+    gGame.m_User.m_bVassalAssignMode = true;
+    EXPECT_TRUE(m_Map.HandleClick(1, 1, 0));
+    EXPECT_FALSE(gGame.m_User.m_bVassalAssignMode);
+    EXPECT_TRUE(m_pMessages->m_Lines.empty());
+    g_pVassalSystem = pSaved;
 }
 
 TEST_F(KingdomClickTest, LeftClicksSelect)

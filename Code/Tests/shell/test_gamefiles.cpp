@@ -167,7 +167,8 @@ TEST_F(GameFileTest, SavedGameRoundTripThroughLoadgameIsByteIdentical)
                                         "ResourceObjects", "GameBorderSystem", "GameVassalSystem", "GameArmyList",
                                         "GameKnightList",
                                         "GamePoliticalRatings", "GamePoliticalRelationships", "GameServer",
-                                        "GameMissionGoals", "GameIEScriptState", "GameMessageSystem", "UserInfo",
+                                        "GameMissionGoals", "GameIEScriptState", "GameResourceInterface",
+                                        "GameMessageSystem", "UserInfo",
                                         "GameCampaignInfo",
                                         "GameScenarioLoadInfo"}),
               ChunkNames(first));
