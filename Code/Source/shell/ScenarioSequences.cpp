@@ -183,11 +183,6 @@ bool cGame::StartScenario(const char16_t* pName)
     }
     if (m_uFlags & kResetSetupFlag)
         ResetPlayerSetupSelection();
-    // A single player who has chosen no house on the setup screen plays the
-    // scenario's own (its first HUMAN house), as setdefaultuser gives it;
-    // otherwise every house would go to the computer when the game starts.
-    if (m_User.m_iPlayerID < 0 && !IsMultiplayer())
-        m_User.SetPlayerID(gScenarioDefaultHouse);
     if (gScenarioType == eScenarioType_Battle)
         return StartCombatScenario(gScenarioMapName);
 
@@ -200,6 +195,11 @@ bool cGame::StartScenario(const char16_t* pName)
         ReturnToMenuAfterFailedLoad(*this, name.c_str());
         return false;
     }
+    // A single player who has chosen no house on the setup screen plays the
+    // scenario's own (its first HUMAN house), as setdefaultuser gives it;
+    // otherwise every house would go to the computer when the game starts.
+    if (m_User.m_iPlayerID < 0 && !IsMultiplayer() && gScenarioDefaultHouse >= 0)
+        m_User.SetPlayerID(gScenarioDefaultHouse);
     m_PlayerList.ApplyStartingOwnership();
     RefreshKingdomMapAfterLoad();
     DoAfterRunFile();
@@ -210,9 +210,6 @@ bool cGame::StartScenario(const char16_t* pName)
         pMap->SetDefaultView();
         pMap->SaveCameraView();
     }
-    // A start that no setup screen gave a house plays the scenario's default house.
-    if (m_User.m_iPlayerID < 0 && gScenarioDefaultHouse >= 0)
-        m_User.SetPlayerID(gScenarioDefaultHouse);
     m_User.m_pResourceInterface->Reset();
     m_User.m_pResourceInterface->SetShowType(0);
     // The strip fills once the game runs, at the first frame.
