@@ -96,14 +96,19 @@ private:
         return byte < 0x80 ? char16_t(byte) : Cp1252ToU16Char(byte);
     }
     // Two characters that WToLower makes one differ in bit 0x20 only (the
-    // upper case one has it clear): the hash ignores that bit.
+    // upper case one has it clear): the hash ignores that bit. It takes the
+    // length and four characters, each on its own, instead of a chain through
+    // every character: names that share them only probe further.
     template <class tView>
     static uint32_t Hash(tView name)
     {
-        uint32_t h = 2166136261u;
-        for (const auto c : name)
-            h = (h ^ uint32_t(Wide(c) | 0x20)) * 16777619u;
-        return h;
+        const size_t n = name.size();
+        if (n == 0)
+            return 0;
+        const auto at = [&](size_t i) { return uint32_t(Wide(name[i]) | 0x20); };
+        uint32_t h = uint32_t(n) * 0x9E3779B1u ^ at(0) * 0x85EBCA77u ^ at(n / 2) * 0xC2B2AE3Du ^
+                     at(n - 1) * 0x27D4EB2Fu ^ at(n >= 2 ? n - 2 : 0) * 0x165667B1u;
+        return h ^ (h >> 15);
     }
     // A code page character is one UTF-16 character: the lengths compare as they are.
     template <class tView>
