@@ -2,7 +2,7 @@
 // 100 regions, 16 houses and 500 parcels, each read into the game's kingdom
 // map as the map editor reads it, beside the tab-delimited table base alone
 // splitting the same text into cells (the floor). Prints the best of several
-// rounds of each and the ratio to the floor.
+// rounds of each, the rounds of the two alternating, and the ratio to the floor.
 //
 //   bench_scenario_file [rounds]
 #include <algorithm>
@@ -101,7 +101,7 @@ std::string Generated()
 
 int main(int argc, char** argv)
 {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
     cFileSystem::SetInstallFolder(GAME_STAGE_DIR);
     // The user folder exists, as the game makes it at its start: a look-up
     // there must not ask the disk for a missing folder on every read.
@@ -136,11 +136,10 @@ int main(int argc, char** argv)
         const auto* bytes = reinterpret_cast<const uint8_t*>(text->data());
         const long reads = text->size() < 10000 ? 200 : 20;
         bool ok = true;
-        const double scenario = BestSeconds(rounds, reads, [&] {
-            ok = GetMapEditor().ReadScenario(u"Bench", bytes, text->size()) && ok;
-        });
         cCellCounter counter;
-        const double table = BestSeconds(rounds, reads, [&] { counter.LoadText(bytes, text->size()); });
+        const auto [scenario, table] = BestSecondsAlternating(
+            rounds, reads, [&] { ok = GetMapEditor().ReadScenario(u"Bench", bytes, text->size()) && ok; },
+            [&] { counter.LoadText(bytes, text->size()); });
         if (!ok || gGame.GetPlayerCount() == 0)
         {
             std::fprintf(stderr, "bench_scenario_file: %s did not load\n", name);

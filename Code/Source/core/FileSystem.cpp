@@ -30,6 +30,14 @@ struct sListing
 };
 
 constexpr size_t kMaxCachedFolders = 4096;
+constexpr size_t kMaxRememberedPaths = 4096;
+
+// Game paths looked up by a view of their text.
+struct sPathHash
+{
+    using is_transparent = void;
+    size_t operator()(std::u16string_view p) const { return std::hash<std::u16string_view>{}(p); }
+};
 
 struct sState
 {
@@ -37,6 +45,13 @@ struct sState
     std::optional<std::string> install;
     std::optional<std::string> user;
     std::unordered_map<std::string, std::unique_ptr<sListing>> cache;
+    // What a game path to read resolved to (empty: found nowhere), kept while
+    // the listings it was resolved in stay cached: the same answer without
+    // splitting, folding and walking the path again.
+    std::unordered_map<std::u16string, std::optional<std::string>, sPathHash, std::equal_to<>> resolved;
+    // A folder was read from the disk afresh or could not be read (and so is
+    // asked again next time) since this was last cleared.
+    bool listingMissed = false;
 };
 
 sState& State()
@@ -190,12 +205,20 @@ bool SplitPath(std::u16string_view path, std::vector<std::string>& parts)
     return true;
 }
 
+// Every cached listing is dropped, and with them the paths resolved in them.
+void ForgetListings(sState& s)
+{
+    s.cache.clear();
+    s.resolved.clear();
+}
+
 // The cached listing of a native folder; null when it cannot be read (not cached).
 const sListing* GetListing(sState& s, const std::string& dir)
 {
     auto it = s.cache.find(dir);
     if (it != s.cache.end())
         return it->second.get();
+    s.listingMissed = true;
     DIR* d = opendir(dir.c_str());
     if (!d)
         return nullptr;
@@ -210,7 +233,7 @@ const sListing* GetListing(sState& s, const std::string& dir)
     for (auto& [key, names] : listing->byFolded)
         std::sort(names.begin(), names.end());
     if (s.cache.size() >= kMaxCachedFolders)
-        s.cache.clear();
+        ForgetListings(s);
     const sListing* r = listing.get();
     s.cache.emplace(dir, std::move(listing));
     return r;
@@ -236,6 +259,7 @@ bool FindEntry(sState& s, const std::string& dir, const std::string& name, std::
 void InvalidateFolder(sState& s, const std::string& dir)
 {
     s.cache.erase(dir);
+    s.resolved.clear();
 }
 
 // Walks parts below root. Returns the number of components found; native receives the
@@ -293,6 +317,34 @@ bool ResolveReadLocked(sState& s, const std::vector<std::string>& parts, std::st
         }
     }
     return false;
+}
+
+// ResolveReadLocked for a game path, answered from the remembered paths when
+// it was resolved before in listings that are still cached. An empty path
+// (the root) answers the root only with rootAnswers; it is not remembered.
+bool ResolveReadRemembered(sState& s, std::u16string_view path, std::string& native, bool rootAnswers)
+{
+    if (const auto it = s.resolved.find(path); it != s.resolved.end()) {
+        if (!it->second)
+            return false;
+        native = *it->second;
+        return true;
+    }
+    std::vector<std::string> parts;
+    if (!SplitPath(path, parts) || (parts.empty() && !rootAnswers))
+        return false;
+    if (parts.empty())
+        return ResolveReadLocked(s, parts, native);
+    s.listingMissed = false;
+    const bool found = ResolveReadLocked(s, parts, native);
+    // An answer that asked the disk is not kept: a folder that could not be
+    // read is asked again next time, as the walk does.
+    if (!s.listingMissed) {
+        if (s.resolved.size() >= kMaxRememberedPaths)
+            s.resolved.clear();
+        s.resolved.emplace(std::u16string(path), found ? std::optional<std::string>(native) : std::nullopt);
+    }
+    return found;
 }
 
 std::string ResolveWriteLocked(sState& s, const std::vector<std::string>& parts)
@@ -482,7 +534,7 @@ void cFileSystem::SetInstallFolder(std::string utf8)
     sState& s = State();
     std::lock_guard lock(s.mutex);
     s.install = TrimFolder(std::move(utf8));
-    s.cache.clear();
+    ForgetListings(s);
 }
 
 void cFileSystem::SetUserFolder(std::string utf8)
@@ -490,7 +542,7 @@ void cFileSystem::SetUserFolder(std::string utf8)
     sState& s = State();
     std::lock_guard lock(s.mutex);
     s.user = TrimFolder(std::move(utf8));
-    s.cache.clear();
+    ForgetListings(s);
 }
 
 std::string cFileSystem::InstallFolder()
@@ -511,7 +563,7 @@ void cFileSystem::InvalidateCache()
 {
     sState& s = State();
     std::lock_guard lock(s.mutex);
-    s.cache.clear();
+    ForgetListings(s);
 }
 
 // ---------------------------------------------------------------------------
@@ -533,12 +585,9 @@ bool cFileSystem::NormalizePath(std::u16string_view path, std::u16string& out)
 
 bool cFileSystem::ResolveRead(std::u16string_view path, std::string& native)
 {
-    std::vector<std::string> parts;
-    if (!SplitPath(path, parts))
-        return false;
     sState& s = State();
     std::lock_guard lock(s.mutex);
-    return ResolveReadLocked(s, parts, native);
+    return ResolveReadRemembered(s, path, native, true);
 }
 
 std::string cFileSystem::ResolveWrite(std::u16string_view path)
@@ -563,17 +612,18 @@ FILE* cFileSystem::Open(std::u16string_view path, const char* mode)
     char kind;
     if (!CleanMode(mode, clean, writes, kind))
         return nullptr;
-    std::vector<std::string> parts;
-    if (!SplitPath(path, parts) || parts.empty())
-        return nullptr;
     sState& s = State();
-    std::lock_guard lock(s.mutex);
     if (!writes) {
+        std::lock_guard lock(s.mutex);
         std::string native;
-        if (!ResolveReadLocked(s, parts, native) || IsDir(native))
+        if (!ResolveReadRemembered(s, path, native, false) || IsDir(native))
             return nullptr;
         return std::fopen(native.c_str(), clean.c_str());
     }
+    std::vector<std::string> parts;
+    if (!SplitPath(path, parts) || parts.empty())
+        return nullptr;
+    std::lock_guard lock(s.mutex);
     const std::string native = ResolveWriteLocked(s, parts);
     if (native.empty() || IsDir(native))
         return nullptr;

@@ -80,7 +80,10 @@ bool cTabDelimitedFile::LoadText(const uint8_t* data, size_t size)
     }
 }
 
-const char* cTabDelimitedFile::NextCell()
+// The cell scan is the hot loop of every table load: its place in the code is
+// kept on a cache line boundary, so that its speed does not move with the
+// size of unrelated functions laid out before it.
+[[gnu::aligned(64)]] const char* cTabDelimitedFile::NextCell()
 {
     if (m_bRowEnded) {
         m_iColumn = 0;

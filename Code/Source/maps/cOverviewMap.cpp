@@ -489,14 +489,20 @@ void cKingdomOverview::UpdateColours()
     else
     {
         // The colour of every region byte a record can hold, each region's
-        // owner asked once instead of once for every parcel.
+        // owner asked once instead of once for every parcel, and each house's
+        // colour once instead of once for every region it holds.
+        uint32_t houseColour[cPlayer::kHouses];
+        for (int32_t player = 0; player < cPlayer::kHouses; ++player)
+            if (!GetOverviewHouseColour(player, houseColour[player]))
+                houseColour[player] = kNoParcelColour;
         uint32_t regionColour[256];
         std::fill(std::begin(regionColour), std::end(regionColour), 0xFF404040u);
         if (const cRegionList* pRegions = gGame.GetRegionList())
             for (int32_t id = 1; id < kRegionCount; ++id)
                 if (const cRegion* pRegion = pRegions->GetRegion(id))
-                    if (!GetOverviewHouseColour(pRegion->m_iOwner, regionColour[id]))
-                        regionColour[id] = kNoParcelColour;
+                    regionColour[id] = pRegion->m_iOwner >= 0 && pRegion->m_iOwner < cPlayer::kHouses
+                                           ? houseColour[pRegion->m_iOwner]
+                                           : kNoParcelColour;
         static_assert(kParcelRegionCount == std::extent_v<decltype(m_ParcelColour)>);
         const cParcelRegionlist& records = pMap->GetParcelRegions();
         for (int32_t parcel = 0; parcel < kParcelRegionCount; ++parcel)

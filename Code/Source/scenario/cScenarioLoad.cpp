@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -123,15 +124,29 @@ sKeywordWords KeywordWords(const char* keyword)
     return words;
 }
 
-// The cell of that length is the keyword, in any case.
+// The cell of that length is the keyword, in any case. Its whole words are
+// loaded straight from the cell and the bytes of its last word are gathered in
+// a register: a word stored by a copy of the cell and loaded again at once
+// waits for the copy's stores.
 bool IsKeyword(const sKeywordWords& keyword, const char* cell, size_t length)
 {
-    uint64_t words[kKeywordWords] = {};
-    std::memcpy(words, cell, length);
-    for (size_t w = 0; w < (length + 7) / 8; ++w)
-        if ((words[w] ^ keyword.name[w]) & ~keyword.caseBits[w])
+    size_t w = 0;
+    for (; 8 * w + 8 <= length; ++w)
+    {
+        uint64_t word;
+        std::memcpy(&word, cell + 8 * w, sizeof word);
+        if ((word ^ keyword.name[w]) & ~keyword.caseBits[w])
             return false;
-    return true;
+    }
+    if (w == kKeywordWords)
+        return true;
+    uint64_t last = 0;
+    for (size_t i = 0; 8 * w + i < length; ++i)
+    {
+        const size_t shift = std::endian::native == std::endian::little ? 8 * i : 56 - 8 * i;
+        last |= uint64_t(uint8_t(cell[8 * w + i])) << shift;
+    }
+    return ((last ^ keyword.name[w]) & ~keyword.caseBits[w]) == 0;
 }
 
 [[gnu::noinline]] int32_t ToIntByLibrary(const char* cell)
@@ -305,12 +320,17 @@ bool cScenarioLoad::ReadCell(int32_t column, const char* cell)
     return ReadRowCell(column, cell);
 }
 
+std::string_view cScenarioLoad::CellView() const
+{
+    return std::string_view(m_pCell ? m_pCell : "").substr(0, kMaxCellChars);
+}
+
 const char16_t* cScenarioLoad::Text()
 {
     if (!m_bTextMade)
     {
         m_bTextMade = true;
-        const std::string_view cell = std::string_view(m_pCell ? m_pCell : "").substr(0, kMaxCellChars);
+        const std::string_view cell = CellView();
         Cp1252ToU16(cell, m_Text);
         m_Text[cell.size()] = 0;
         m_iTextLength = cell.size();
@@ -504,7 +524,7 @@ bool cScenarioLoad::ReadRowCell(int32_t column, const char* cell)
     case MODE_REGION_VASSAL_LIST:
         if (column == 1)
         {
-            m_pRegion = FindRegion(TextView());
+            m_pRegion = FindRegion();
             if (m_pRegion)
                 m_pRegion->ClearRegionVassals();
         }
@@ -569,7 +589,7 @@ bool cScenarioLoad::ReadRowCell(int32_t column, const char* cell)
     if (IsHouseRow(m_eMode))
     {
         if (column == 1)
-            m_pHouse = FindHouse(TextView());
+            m_pHouse = FindHouse();
         else if (m_pHouse)
             ReadHouseCell(column, cell);
     }
@@ -608,7 +628,7 @@ void cScenarioLoad::ReadKingdomCell(int32_t column)
         k.SetMaleTitle(Text());
     else if (column == 3)
         k.SetFemaleTitle(Text());
-    else if (cRegion* r = FindRegion(TextView()))
+    else if (cRegion* r = FindRegion())
         // The writer's count of regions in column 4 names no region and is skipped.
         if (k.AddRegionWithoutBorders(r->m_iId))
         {
@@ -617,7 +637,7 @@ void cScenarioLoad::ReadKingdomCell(int32_t column)
         }
 }
 
-cRegion* cScenarioLoad::FindRegion(std::u16string_view name)
+cRegion* cScenarioLoad::FindRegion()
 {
     if (m_bRegionIndexStale)
     {
@@ -629,10 +649,10 @@ cRegion* cScenarioLoad::FindRegion(std::u16string_view name)
                 if (cRegion* r = pRegions->GetRegion(id))
                     m_RegionsByName.Add(r);  // the first defined keeps the name
     }
-    return m_RegionsByName.Find(name);
+    return m_RegionsByName.Find(CellView());
 }
 
-cPlayer* cScenarioLoad::FindHouse(std::u16string_view name)
+cPlayer* cScenarioLoad::FindHouse()
 {
     if (m_bHouseIndexStale)
     {
@@ -642,12 +662,12 @@ cPlayer* cScenarioLoad::FindHouse(std::u16string_view name)
             if (cPlayer* p = gGame.m_PlayerList.GetPlayer(i))
                 m_HousesByName.Add(p);  // the first slot keeps the name
     }
-    return m_HousesByName.Find(name);
+    return m_HousesByName.Find(CellView());
 }
 
-void cScenarioLoad::AddHomeRegion(std::u16string_view name)
+void cScenarioLoad::AddHomeRegion()
 {
-    if (cRegion* r = FindRegion(name))
+    if (cRegion* r = FindRegion())
     {
         m_pHouse->AddHomeRegion(r->m_iId);
         r->m_iOwner = m_pHouse->GetPlayerId();
@@ -673,7 +693,7 @@ void cScenarioLoad::ReadHouseCell(int32_t column, const char* cell)
     cPlayer& house = *m_pHouse;
     const int32_t player = house.GetPlayerId();
     auto otherHouse = [&]() -> int32_t {
-        const cPlayer* p = FindHouse(TextView());
+        const cPlayer* p = FindHouse();
         return p ? p->GetPlayerId() : -1;
     };
     switch (m_eMode)
@@ -725,12 +745,12 @@ void cScenarioLoad::ReadHouseCell(int32_t column, const char* cell)
         case 10:
             break;
         default:
-            AddHomeRegion(TextView());
+            AddHomeRegion();
             break;
         }
         return;
     case MODE_HOUSE_REGION_LIST:
-        AddHomeRegion(TextView());
+        AddHomeRegion();
         return;
     case MODE_HOUSE_KINGDOM_LIST:
     {

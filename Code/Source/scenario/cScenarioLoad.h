@@ -27,11 +27,12 @@ class cRegion;
 class cUnitType;
 
 // Records found by name (GetName) without regard to case, as the scenario rows
-// name regions and houses; the first record added under a name keeps it. The
-// index holds the records, not copies of their names, so it is filled again
-// whenever a name may have changed. It holds up to half its slots (further
-// records are not found) and allocates nothing; emptying it only starts a new
-// generation of its slots.
+// name regions and houses; the first record added under a name keeps it. A
+// name is asked for as 8-bit text in the system code page, a cell as the file
+// holds it, not converted first. The index holds the records, not copies of
+// their names, so it is filled again whenever a name may have changed. It
+// holds up to half its slots (further records are not found) and allocates
+// nothing; emptying it only starts a new generation of its slots.
 template <typename T, size_t kSlots>
 class tCaseBlindIndex
 {
@@ -67,15 +68,15 @@ public:
                 return;
         }
     }
-    T* Find(std::u16string_view name) const
+    T* Find(std::string_view cp1252) const
     {
-        const uint32_t hash = Hash(name);
+        const uint32_t hash = Hash(cp1252);
         for (size_t i = hash;; ++i)
         {
             const sSlot& slot = m_Slots[i & (kSlots - 1)];
             if (slot.generation != m_uGeneration)
                 return nullptr;
-            if (slot.hash == hash && SameName(NameOf(*slot.p), name))
+            if (slot.hash == hash && SameName(NameOf(*slot.p), cp1252))
                 return slot.p;
         }
     }
@@ -88,21 +89,35 @@ private:
         uint32_t generation = 0;  // the slot is used in this generation only
     };
     static std::u16string_view NameOf(const T& record) { return record.GetName(); }
-    // Two characters that WToLower makes one differ in bit 0x20 only (the
-    // upper case one has it clear): the hash ignores that bit.
-    static uint32_t Hash(std::u16string_view name)
+    static char16_t Wide(char16_t c) { return c; }
+    static char16_t Wide(char c)
     {
-        uint32_t h = 2166136261u;
-        for (char16_t c : name)
-            h = (h ^ uint32_t(c | 0x20)) * 16777619u;
-        return h;
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x80 ? char16_t(byte) : Cp1252ToU16Char(byte);
     }
-    static bool SameName(std::u16string_view a, std::u16string_view b)
+    // Two characters that WToLower makes one differ in bit 0x20 only (the
+    // upper case one has it clear): the hash ignores that bit. It takes the
+    // length and four characters, each on its own, instead of a chain through
+    // every character: names that share them only probe further.
+    template <class tView>
+    static uint32_t Hash(tView name)
+    {
+        const size_t n = name.size();
+        if (n == 0)
+            return 0;
+        const auto at = [&](size_t i) { return uint32_t(Wide(name[i]) | 0x20); };
+        uint32_t h = uint32_t(n) * 0x9E3779B1u ^ at(0) * 0x85EBCA77u ^ at(n / 2) * 0xC2B2AE3Du ^
+                     at(n - 1) * 0x27D4EB2Fu ^ at(n >= 2 ? n - 2 : 0) * 0x165667B1u;
+        return h ^ (h >> 15);
+    }
+    // A code page character is one UTF-16 character: the lengths compare as they are.
+    template <class tView>
+    static bool SameName(std::u16string_view a, tView b)
     {
         if (a.size() != b.size())
             return false;
         for (size_t i = 0; i < a.size(); ++i)
-            if (a[i] != b[i] && WToLower(a[i]) != WToLower(b[i]))
+            if (const char16_t c = Wide(b[i]); a[i] != c && WToLower(a[i]) != WToLower(c))
                 return false;
         return true;
     }
@@ -187,6 +202,8 @@ private:
     // asked for (most cells are numbers).
     const char16_t* Text();
     std::u16string_view TextView() { return {Text(), m_iTextLength}; }
+    // The cell being read as 8-bit text, cut at 259 characters as Text() is.
+    std::string_view CellView() const;
     void ClearRowState();
     bool StartRow(const char* keyword);
     bool ReadRowCell(int32_t column, const char* cell);
@@ -205,12 +222,14 @@ private:
     void ReadParcelCell(int32_t column, const char* cell);
     void ReadParcelNameCell(int32_t column, const char* cell);
     void ReadGoalCell(int32_t column, const char* cell);
-    void AddHomeRegion(std::u16string_view name);
-    // The defined region of that name (any case), the first defined when
-    // several share it; null when none.
-    cRegion* FindRegion(std::u16string_view name);
-    // The house of that name (any case), the first in slot order; null when none.
-    cPlayer* FindHouse(std::u16string_view name);
+    // The region named by the cell being read joins the current house's regions.
+    void AddHomeRegion();
+    // The defined region named by the cell being read (any case), the first
+    // defined when several share the name; null when none.
+    cRegion* FindRegion();
+    // The house named by the cell being read (any case), the first in slot
+    // order; null when none.
+    cPlayer* FindHouse();
 
     eMode m_eMode = MODE_NONE;
     cRegion* m_pRegion = nullptr;

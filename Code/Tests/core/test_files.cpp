@@ -216,6 +216,46 @@ TEST_F(FileSystemTest, CacheNoticesRemoveAndRename)
     EXPECT_TRUE(fs::exists(m_install / "readonly.txt"));
 }
 
+// Lookups for reading are remembered: every change the layer makes or hears of
+// must still show, and a folder it could not read is asked again.
+TEST_F(FileSystemTest, RememberedLookupsFollowTheFolders)
+{
+    // The user folder does not exist yet: the miss is not kept, so a file
+    // that appears there behind the layer's back is found.
+    EXPECT_FALSE(cFileSystem::Exists(u"Graphics\\Water.txt"));
+    fs::create_directories(m_user / "Graphics");
+    std::ofstream(m_user / "Graphics" / "water.TXT", std::ios::binary) << "u";
+    EXPECT_EQ(ReadGame(u"graphics\\WATER.txt"), "u");
+    EXPECT_EQ(ReadGame(u"graphics\\WATER.txt"), "u");
+
+    // A miss in read folders, then a write through the layer.
+    EXPECT_FALSE(cFileSystem::Exists(u"Graphics\\Sky.txt"));
+    ASSERT_TRUE(cFileSystem::WriteWholeFile(u"GRAPHICS\\sky.txt", "s", 1));
+    EXPECT_EQ(ReadGame(u"Graphics\\Sky.txt"), "s");
+
+    // Found in the installation folder, then written to the user folder: the user's copy is read.
+    WriteNative(m_install / "Tables" / "Rates.txt", "i");
+    EXPECT_EQ(ReadGame(u"Tables\\Rates.txt"), "i");
+    ASSERT_TRUE(cFileSystem::WriteWholeFile(u"tables\\rates.txt", "w", 1));
+    EXPECT_EQ(ReadGame(u"Tables\\Rates.txt"), "w");
+
+    // Removed through the layer, and after the layer is told of a change.
+    EXPECT_TRUE(cFileSystem::Remove(u"Tables\\Rates.txt"));
+    EXPECT_EQ(ReadGame(u"Tables\\Rates.txt"), "i");
+    fs::remove(m_install / "Tables" / "Rates.txt");
+    cFileSystem::InvalidateCache();
+    EXPECT_FALSE(cFileSystem::Exists(u"Tables\\Rates.txt"));
+    // A new installation folder.
+    WriteNative(m_base / "other" / "Tables" / "Rates.txt", "o");
+    cFileSystem::SetInstallFolder((m_base / "other").string());
+    EXPECT_EQ(ReadGame(u"Tables\\Rates.txt"), "o");
+    FILE* f = cFileSystem::Open(u"TABLES\\rates.txt", "rb");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(std::fgetc(f), 'o');
+    std::fclose(f);
+    EXPECT_EQ(cFileSystem::Open(u"", "rb"), nullptr);  // the root is no file
+}
+
 TEST_F(FileSystemTest, MakeDirectoryAndIsDirectory)
 {
     EXPECT_TRUE(cFileSystem::MakeDirectory(u"User Defined Castles\\Sub"));

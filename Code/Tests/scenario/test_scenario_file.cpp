@@ -9,6 +9,7 @@
 #include "core/ByteStream.h"
 #include "core/GSInterpreter.h"
 #include "core/TextUtil.h"
+#include "scenario/cScenarioLoad.h"
 #include "scenario/cTriggerLibrary.h"
 
 namespace scenario_file
@@ -413,11 +414,13 @@ TEST_F(ScenarioFileTest, EdgesOfTheRows)
              EXPECT_EQ(ParcelRegions().Get(400)->m_iDevelopment, 0);
              EXPECT_FLOAT_EQ(House(u"A")->m_Dispositions[0], 0.5f);  // no number reads as 0
          }},
-        {"cells over 259 characters are cut",
-         {Row({"REGION", std::string(300, 'n')}), Row({"MAP_NAME", std::string(400, 'm')})},
+        {"cells over 259 characters are cut, also where they name a region",
+         {Row({"REGION", std::string(300, 'n')}), Row({"MAP_NAME", std::string(400, 'm')}),
+          Row({"HOUSE", "A", "AI"}), Row({"HOUSE_REGION_LIST", "A", std::string(259, 'N') + "x"})},
          [] {
              EXPECT_EQ(Regions().GetRegion(1)->m_Name.size(), 259u);
              EXPECT_EQ(WStrLen(gScenarioMapName), 259u);
+             EXPECT_EQ(House(u"A")->GetHomeRegions(), std::vector<int32_t>{1});
          }},
     };
     for (const sRowCase& c : cases)
@@ -433,6 +436,44 @@ TEST_F(ScenarioFileTest, EdgesOfTheRows)
         EXPECT_TRUE(GetMapEditor().LoadScenario(u"Case"));
         c.check();
     }
+}
+
+// Keywords of every length the reader compares in whole words and a last
+// partial one: any case of a letter, nothing else.
+TEST(ScenarioKeywords, AnyCaseOfTheLettersOnly)
+{
+    using L = cScenarioLoad;
+    const struct
+    {
+        const char* cell;
+        L::eMode mode;
+    } cases[] = {
+        {"HOUSE", L::MODE_HOUSE},
+        {"house", L::MODE_HOUSE},
+        {"hOuSe", L::MODE_HOUSE},
+        {"MAP_NAME", L::MODE_MAP_NAME},  // one whole word
+        {"map_name", L::MODE_MAP_NAME},
+        {"Parcel_Info", L::MODE_PARCEL_INFO},
+        {"house_region_LIST", L::MODE_HOUSE_REGION_LIST},
+        {"battle_scenario_TUTORIAL", L::MODE_BATTLE_SCENARIO_TUTORIAL},  // three whole words
+        {"house_political_honorablefighting", L::MODE_HOUSE_POLITICAL_HONORABLEFIGHTING},  // the longest
+        {"", L::MODE_NONE},
+        {"HOUS", L::MODE_NONE},
+        {"HOUSEX", L::MODE_NONE},
+        {"HOUSE ", L::MODE_NONE},
+        {"MAP\x7FNAME", L::MODE_NONE},  // '_' is compared exactly
+        {"MAP_NAMF", L::MODE_NONE},
+        {"MAP_NAME_", L::MODE_NONE},
+        {"HOUSE_REGION_LISU", L::MODE_NONE},
+        {"HOUSE_REGION_LIS\x14", L::MODE_NONE},  // 'T' with another bit than the case bit cleared
+        {"BATTLE_SCENARIO_TUTORIAl\x01", L::MODE_NONE},
+        {"HOUSE_POLITICAL_HONORABLEFIGHTIN", L::MODE_NONE},
+        {"HOUSE_POLITICAL_HONORABLEFIGHTINGS", L::MODE_NONE},
+        {"REGION\xC9", L::MODE_NONE},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(L::FindKeyword(c.cell), c.mode) << c.cell;
+    EXPECT_EQ(L::FindKeyword(nullptr), L::MODE_NONE);
 }
 
 TEST_F(ScenarioFileTest, RegionAndKingdomTablesFullStopTheReading)
