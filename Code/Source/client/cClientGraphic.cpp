@@ -110,6 +110,8 @@ bool cClientModel::LoopOwnAnimation(cModelInstance* pInstance, const char16_t* p
     return true;
 }
 
+cClientModel::cClientModel(cClientGameObject* pOwner) : cClientGraphic(pOwner) {}
+
 cClientModel::~cClientModel() { ReleaseInstance(&m_pInstance); }
 
 void cClientModel::ReleaseInstance(cModelInstance** ppInstance)

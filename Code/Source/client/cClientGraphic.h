@@ -74,7 +74,8 @@ class cClientModel : public cClientGraphic
 public:
     static constexpr int32_t kCurrentDetailLevel = 3;
 
-    explicit cClientModel(cClientGameObject* pOwner) : cClientGraphic(pOwner) {}
+    // Out of line: the emitter it owns is only declared here.
+    explicit cClientModel(cClientGameObject* pOwner);
     ~cClientModel() override;
 
     // Hidden owner: nothing. The emitter is told to stop after 100 emissions

@@ -23,11 +23,6 @@
 
 namespace rli
 {
-namespace
-{
-constexpr int32_t kParcelSlots = 500;
-}
-
 DlgItem* Item(const char16_t* pName) { return FindFrontEndItem(pName); }
 
 DlgItem* Item(const char16_t* pPrefix, int32_t n, const char16_t* pSuffix)
@@ -158,7 +153,7 @@ cServerResourceArmy* FindArmy(int32_t id) { return id == -1 ? nullptr : ArmyList
 
 cServerResourceParcel* FindParcel(int32_t id)
 {
-    return id >= 0 && id < kParcelSlots ? ParcelTable().GetParcel(id) : nullptr;
+    return ParcelTable().GetParcel(id);
 }
 
 cServerResourceParcel* VassalParcel(const cVassal& vassal) { return FindParcel(vassal.m_iAssignedParcel); }

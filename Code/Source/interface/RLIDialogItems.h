@@ -7,6 +7,7 @@
 
 class cKingdomMap;
 class cMessageSystem;
+class cMercenary;
 class cPlayer;
 class cResourceLevelInterface;
 class cServerArmyList;
@@ -72,7 +73,7 @@ cServerResourceArmy* KnightArmy(const cVassal& vassal);
 // The vassal is the user's.
 bool IsUsers(const cVassal& vassal);
 // The hiring record of a vassal for hire, null none.
-class cMercenary* HiringRecord(const cVassal& vassal);
+cMercenary* HiringRecord(const cVassal& vassal);
 // The region name of the parcel, empty without one.
 std::u16string RegionName(const cServerResourceParcel* pParcel);
 }  // namespace rli

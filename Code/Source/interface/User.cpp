@@ -22,7 +22,6 @@ User* g_pUser = nullptr;
 
 namespace
 {
-constexpr int32_t kParcelSlots = 500;
 constexpr uint32_t kParcelSelectedFlag = 0x1;
 // Voice events of the kingdom-map orders and their counts.
 constexpr int32_t kGroundOrderVoice = 3, kGroundOrderVoiceCount = 3;
@@ -43,7 +42,7 @@ cServerParcelTable& Parcels() { return GetServerGame().GetResourceLevel().m_Parc
 cServerResourceArmy* Army(int32_t id) { return id == -1 ? nullptr : Armies().GetArmy(id); }
 cServerResourceParcel* UserParcel(int32_t id)
 {
-    return id >= 0 && id < kParcelSlots ? Parcels().GetParcel(id) : nullptr;
+    return Parcels().GetParcel(id);
 }
 cMessageSystem& Messages() { return *gGame.GetMessageSystem(); }
 cKingdomMap* KingdomMap() { return static_cast<cKingdomMap*>(gGame.GetKingdomMap()); }
@@ -436,7 +435,7 @@ void User::RazeWithSelectedArmies()
         if (!a || !IsCommandable(*a))
             continue;
         const cServerResourceParcel* p = a->GetArmyData().GetParcel();
-        if (!p || p->GetId() < 0 || p->GetId() >= kParcelSlots || !p->IsEstateType())
+        if (!p || p->GetId() < 0 || p->GetId() >= cServerParcelTable::kSlots || !p->IsEstateType())
             continue;
         const cRegion* pRegion = p->m_pRegion;
         if (pRegion && pRegion->m_iOccupier == a->GetOwnerPlayerID())

@@ -11,6 +11,7 @@
 #include "resource/cMercenary.h"
 #include "resource/cServerResourceArmy.h"
 #include "resource/cServerResourceCastleParcel.h"
+#include "resource/cServerGame.h"
 #include "resource/cServerResourceSystems.h"
 #include "scenario/cScriptImplementation.h"
 #include "shell/ShellDialogs.h"
