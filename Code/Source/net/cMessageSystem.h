@@ -211,6 +211,8 @@ public:
     virtual void RequestSetDisposition(int32_t /*player*/, int32_t /*other*/, int32_t /*value*/) {}
     // the fighting mode toward each house 0..15
     virtual void RequestSetFightingModes(int32_t /*player*/, const int32_t /*modes*/[16]) {}
+    // The vassal serves the house (a vassal without one in an open battle).
+    virtual void RequestSetVassalPlayer(int32_t /*vassal*/, int32_t /*player*/) {}
 
     // ---- 111-118 ransom negotiation: (negotiation, captor, captive's house, knight list)
     virtual void GameServerMessageRansomCaptor(int32_t /*negotiation*/, int32_t /*captor*/, int32_t /*captive*/,
@@ -589,6 +591,7 @@ public:
     int32_t RequestAgreementResponse(int32_t agreement, int32_t accept) override;
     void RequestSetDisposition(int32_t player, int32_t other, int32_t value) override;
     void RequestSetFightingModes(int32_t player, const int32_t modes[16]) override;
+    void RequestSetVassalPlayer(int32_t vassal, int32_t player) override;
 
     void GameServerMessageRansomCaptor(int32_t negotiation, int32_t captor, int32_t captive, const int32_t* knights,
                                        int32_t count) override;

@@ -47,6 +47,8 @@
 #include "shell/NobleProfiles.h"
 #include "houses/cColorSystem.h"
 #include "interface/UserScriptFunctions.h"
+#include "interface/cSecondaryInfoLists.h"
+#include "interface/cSecondaryInfoPanel.h"
 #include "houses/cHeraldrySystem.h"
 #include "houses/HouseScriptFunctions.h"
 #include "houses/cRatingTuning.h"
@@ -117,6 +119,8 @@ const GSOperatorEntry* GetGameOperatorTable()
             g_ScenarioTextFunctions, g_CampaignFunctions,
             // the goal pages, goal lists and victory-conditions panels
             g_MissionGoalFunctions,
+            // the secondary info panel and its lists
+            g_SecondaryInfoFunctions, g_SecondaryInfoListFunctions,
             // the client game's settings
             g_ClientGameFunctions};
         std::vector<GSOperatorEntry> rows;

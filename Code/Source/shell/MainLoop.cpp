@@ -12,6 +12,7 @@
 #include "render/cCamera.h"
 #include "render/cGrannySystem.h"
 #include "render/gfx_Graphics.h"
+#include "interface/cSecondaryInfoPanel.h"
 #include "render/gfx_Scene.h"
 #include "resource/cServerGame.h"
 #include "scenario/cTriggerLibrary.h"
@@ -98,6 +99,7 @@ void cGame::RunTicks()
 void cGame::FrameUpdate()
 {
     SetDoublePrecision();
+    UpdateSecondaryInfoPanel();
 }
 
 void cGame::IdleUpdate() {}
