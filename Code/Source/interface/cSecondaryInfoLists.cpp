@@ -686,7 +686,7 @@ void FillBonusBox(const char16_t* pListItem, const cVassal& vassal, const char16
     DlgItem* pItem = Item(pListItem);
     auto fill = [&](auto* pBox) {
         pBox->RemoveAllItems();
-        auto add = [&](const char16_t* pText) { pBox->AddItem(pText ? pText : u"", 0, false); };
+        auto add = [&](const char16_t* pText) { pBox->AddItem(pText ? pText : u"", 0, true); };
         add(ResolveTokenText(u"T_SpecialAbilities"));
         if (vassal.m_iPlayerID != UserHouse())
             add(ResolveTokenText(pNotServing));

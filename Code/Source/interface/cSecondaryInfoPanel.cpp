@@ -658,7 +658,7 @@ void cSecondaryInfoPanel::ShowTownCityPanel(cServerResourceParcel& parcel)
             if (const cMercenary* m = pMercs->GetMercenary(i, false); m && m->m_pVassal &&
                                                                      !kept.count(m->m_pVassal->m_iVassalID))
                 pBox->AddItem(m->m_pVassal->GetName() ? m->m_pVassal->GetName() : u"", m->m_pVassal->m_iVassalID,
-                              false);
+                              true);
     };
     if (auto* pBox = dynamic_cast<DlgListbox*>(pList))
     {
