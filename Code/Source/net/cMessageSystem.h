@@ -211,8 +211,6 @@ public:
     virtual void RequestSetDisposition(int32_t /*player*/, int32_t /*other*/, int32_t /*value*/) {}
     // the fighting mode toward each house 0..15
     virtual void RequestSetFightingModes(int32_t /*player*/, const int32_t /*modes*/[16]) {}
-    // The vassal serves the house (a vassal without one in an open battle).
-    virtual void RequestSetVassalPlayer(int32_t /*vassal*/, int32_t /*player*/) {}
 
     // ---- 111-118 ransom negotiation: (negotiation, captor, captive's house, knight list)
     virtual void GameServerMessageRansomCaptor(int32_t /*negotiation*/, int32_t /*captor*/, int32_t /*captive*/,
@@ -532,6 +530,9 @@ public:
     virtual void GameServerMessageOverwhelmingArmyEnterParcel(int32_t /*army*/, int32_t /*parcel*/, int32_t /*owner*/)
     {
     }
+    // The vassal serves the house (a vassal without one in an open battle,
+    // which the secondary info panel gives the battle's house).
+    virtual void RequestSetVassalPlayer(int32_t /*vassal*/, int32_t /*player*/) {}
 
     // Set by WaitForAllReady once the game has started for every participant.
     uint8_t m_bAllReady = 0;
