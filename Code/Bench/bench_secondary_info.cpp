@@ -20,6 +20,7 @@
 
 #include "FastestReporter.h"
 #include "KingdomBench.h"
+#include "dialog/DlgSys.h"
 #include "houses/cVassal.h"
 #include "houses/cVassalSystem.h"
 #include "interface/User.h"
@@ -112,7 +113,7 @@ void BM_KingdomFrameWithSecondaryPanel(benchmark::State& state)
         DrawKingdomBenchFrame(true);
     }
     state.counters["tab"] = panel.m_iTab;
-    state.counters["open"] = panel.IsOpen() ? 1 : 0;
+    state.counters["open dialogs"] = g_pDlgSys ? g_pDlgSys->OpenDialogs().Count() : 0;
     CloseInterface();
 }
 
