@@ -56,13 +56,9 @@ void ShowScrollButtons(const char16_t* pUp, const char16_t* pDown, bool bUp, boo
 void ShowVassalList(cScrollableList& list, cVassal*& pListVassal, int32_t& remembered, cVassal* pVassal, bool bForce)
 {
     const int32_t id = pVassal ? pVassal->m_iVassalID : -1;
-    if (id != remembered)
-    {
-        remembered = id;
-        list.Reset();
-    }
-    else if (bForce)
-        list.Reset();
+    if (id != remembered || bForce)
+        list.ScrollToTop();
+    remembered = id;
     pListVassal = pVassal;
     list.Fill();
     list.Refresh();

@@ -228,16 +228,11 @@ uint32_t cSecondaryInfoPanel::EnabledTabs(int32_t kind, const SelectionFacts& fa
 
 bool cSecondaryInfoPanel::IsOpen() const { return IsDialogOpen(kPanel); }
 
+// The tab buttons and sub-panels are found at each use: a kept pointer would
+// outlive a dialog manager made anew (a device reset, a test's own manager).
 DlgItem* cSecondaryInfoPanel::TabButton(int32_t tab)
 {
-    if (!m_bTabsFound && g_pDlgSys)
-    {
-        bool all = true;
-        for (int32_t i = 0; i < kTabs; ++i)
-            all = (m_apTabs[i] = g_pDlgSys->FindItem(kTabButtons[i], false)) != nullptr && all;
-        m_bTabsFound = all;
-    }
-    return tab >= 0 && tab < kTabs ? m_apTabs[tab] : nullptr;
+    return tab >= 0 && tab < kTabs ? Item(kTabButtons[tab]) : nullptr;
 }
 
 void cSecondaryInfoPanel::ClosePage(int32_t tab)
@@ -514,16 +509,9 @@ void cSecondaryInfoPanel::ShowVassalPage(int32_t vassalID, bool bForce)
 
 void cSecondaryInfoPanel::ShowParcelSubPanel(int32_t n)
 {
-    if (!m_bSubPanelsFound && g_pDlgSys)
-    {
-        bool all = true;
-        for (int32_t i = 0; i < 4; ++i)
-            all = (m_apSubPanels[i] = g_pDlgSys->FindItem(kSubPanels[i], false)) != nullptr && all;
-        m_bSubPanelsFound = all;
-    }
     for (int32_t i = 0; i < 4; ++i)
-        if (m_apSubPanels[i])
-            m_apSubPanels[i]->SetVisibleRecursive(i + 1 == n);
+        if (DlgItem* pSubPanel = Item(kSubPanels[i]))
+            pSubPanel->SetVisibleRecursive(i + 1 == n);
 }
 
 void cSecondaryInfoPanel::ShowParcelPage(int32_t id, bool bForce)

@@ -17,8 +17,7 @@
 // facts (SelectionFacts), so that they can be read as a table.
 //
 // One program-wide object (GetSecondaryInfoPanel); main thread only. Every
-// dialog item is found by its name at each use and a missing one is skipped,
-// except the five tab buttons, looked up once and kept.
+// dialog item is found by its name at each use and a missing one is skipped.
 #pragma once
 
 #include <cstdint>
@@ -122,10 +121,6 @@ private:
     bool m_bPlaced = false;
     int32_t m_HomeX = 0, m_HomeY = 0;
     int32_t m_RectA[4] = {}, m_RectB[4] = {};
-    DlgItem* m_apTabs[kTabs] = {};
-    bool m_bTabsFound = false;
-    DlgItem* m_apSubPanels[4] = {};
-    bool m_bSubPanelsFound = false;
 };
 
 cSecondaryInfoPanel& GetSecondaryInfoPanel();
