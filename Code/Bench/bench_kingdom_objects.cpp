@@ -21,19 +21,13 @@
 #include <utility>
 #include <vector>
 
-#include "../Tests/VaelMap.h"
 #include "FastestReporter.h"
-#include "GlBench.h"
+#include "KingdomBench.h"
 #include "ai/cFindMove.h"
-#include "client/cClientGame.h"
 #include "client/cClientGameObject.h"
 #include "client/cClientObjectList.h"
-#include "maps/cTileRenderMap.h"
-#include "render/cCamera.h"
 #include "render/cGrannySystem.h"
 #include "render/cMergedModelBatch.h"
-#include "render/gfx_Scene.h"
-#include "terrain/ter_TerrainPatchGrid.h"
 
 namespace
 {
@@ -50,11 +44,8 @@ struct Marcher
     int32_t from[2] = {}, to[2] = {};
 };
 
-struct World
+struct World : KingdomBenchMap
 {
-    map_screen::VaelMap vael;
-    Scene scene;
-    cClientFullGame client;
     cFindMove finder;
     std::vector<Marcher> marchers;
     int frame = 0;
@@ -63,32 +54,7 @@ struct World
 
 World* g_pWorld = nullptr;
 
-// The camera of a game view over the middle of the map (renderer space is
-// map y, height, map x), with the scene's own projection.
-void PlaceCamera(World& w)
-{
-    const cKingdomMap& map = *w.vael.map;
-    float at[3];
-    map.GetTileWorldPosition(map.GetWidthInTiles() / 2, map.GetHeightInTiles() / 2, at);
-    cCamera* camera = w.scene.GetCamera();
-    camera->SetPosition(at[1] - 60.0f, 60.0f, at[0] - 12.0f);
-    camera->SetTarget(at[1], 0.0f, at[0]);
-    w.scene.InvalidateView();
-}
-
-// One frame as the game draws it: the graphics object clears, begins the
-// scene, has the scene draw the current map (terrain and water, then the
-// map's objects) and shows the frame. The sun is set on the device first.
-void DrawFrame()
-{
-    g_pRenderStateManager->RestoreDefaults(false);
-    g_pRenderStateManager->ClearChangedFlags();
-    const D3DLIGHT8 light = BenchDirectionalLight({1.0f, 0.96f, 0.86f, 1.0f}, {0.45f, -0.7f, 0.55f});
-    g_pRenderStateManager->SetLight(0, &light);
-    g_pRenderStateManager->LightEnable(0, TRUE);
-    g_pRenderStateManager->SetRenderState(D3DRS_AMBIENT, D3DCOLOR_XRGB(80, 80, 80));
-    gGraphics.render(false, false);
-}
+void DrawFrame() { DrawKingdomBenchFrame(); }
 
 // The game clock one frame on; every kFramesPerTick frames a server tick
 // (outside the timing when state is given), whose time the frame then has.
@@ -131,32 +97,13 @@ World* TheWorld()
 {
     if (g_pWorld)
         return g_pWorld->ok ? g_pWorld : nullptr;
-    cFileSystem::SetInstallFolder(g_InstallFolder);
-    if (!StartGlGraphics("bench_kingdom_objects", kWidth, kHeight))
+    if (!StartKingdomBenchGraphics("bench_kingdom_objects", g_InstallFolder, kWidth, kHeight))
         return nullptr;
     g_pWorld = new World;
     World& w = *g_pWorld;
-    if (const char* failure = w.vael.LoadMap())
-    {
-        std::fprintf(stderr, "bench_kingdom_objects: %s (install folder %s)\n", failure, g_InstallFolder.c_str());
+    if (!StartKingdomBenchMap(w, "bench_kingdom_objects", g_InstallFolder, kWidth, kHeight))
         return nullptr;
-    }
     cKingdomMap& map = *w.vael.map;
-    if (!w.scene.initialize(true, &gGraphics))
-        return nullptr;
-    gGraphics.setCurrentScene(&w.scene);
-    g_pClientGame = &w.client;
-    if (!map.GetTerrainPatchGrid().Build(&w.scene, 8, &map, nullptr))
-        return nullptr;
-    cTileRenderMap& blocks = gGame.GetMapList().GetTileRenderMap();
-    blocks.SetMap(&map);
-    if (!blocks.Init(64))
-        return nullptr;
-    blocks.Reset(8);
-    gGame.GetMapList().SetCurrentMap(KINGDOM);
-    map.SetViewRect(0, 0, kWidth, kHeight);
-    PlaceCamera(w);
-    DrawFrame();  // the visible blocks of the view
 
     const std::vector<std::pair<int32_t, int32_t>> tiles = VisibleLandTiles(map);
     if (tiles.size() < size_t(kArmies))
@@ -257,14 +204,7 @@ BENCHMARK(BM_KingdomBareMapFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char** argv)
 {
-    // A first argument that is no benchmark flag is the install folder.
-    if (argc > 1 && argv[1][0] != '-')
-    {
-        g_InstallFolder = argv[1];
-        for (int i = 1; i + 1 < argc; ++i)
-            argv[i] = argv[i + 1];
-        --argc;
-    }
+    TakeInstallFolderArgument(argc, argv, g_InstallFolder);
     return RunWithFastestReport(argc, argv, [](const FastestRunReporter& r) {
         const double objects = r.Fastest("BM_KingdomObjectsFrame"), bare = r.Fastest("BM_KingdomBareMapFrame");
         if (objects > 0 && bare > 0)

@@ -30,6 +30,8 @@ public:
 
     // First visible 0, count 0, item storage released.
     void Reset();
+    // The first visible item becomes the first item; the items stay.
+    void ScrollToTop() { m_iFirstVisible = 0; }
     // One page back, not below 0; only when the list is at least one page long.
     void PageUp();
     // One page on, not beyond count - visible rows; only when the list is at

@@ -724,3 +724,16 @@ void cVassal::CreateKnight()
     if (m_iType != VASSAL_KNIGHT)
         d.SetFlags(cKnightData::FLAG_MERCENARY);
 }
+
+const char16_t* GetNamedGroupBitmapName(int32_t group)
+{
+    static constexpr const char16_t* kOrders[] = {u"order10_info", u"order11_info", u"order12_info", u"order13_info",
+                                                  u"order14_info", u"order15_info", u"order16_info"};
+    if (group >= 0 && group < 6)
+        return u"guild01_info";
+    if (group >= 6 && group < 10)
+        return u"league_info";
+    if (group >= 10 && group < 17)
+        return kOrders[group - 10];
+    return nullptr;
+}

@@ -59,6 +59,11 @@ const char16_t* GetNamedVassalTitleKey(int32_t order);
 std::u16string GetVassalPortraitName(bool small, int32_t type, int32_t variant);
 // How many portrait variants the editor steps through for a type (0 outside 0..7).
 int32_t GetPortraitVariantCount(int32_t type);
+// The bitmap of named group 0..19 (the vassal's order): "guild01_info" for
+// the six guilds, "league_info" for the four leagues, "order%02d_info" for
+// each knightly and monastic order (10..16); null for the captains,
+// lieutenants and marshals (17..19) and outside 0..19.
+const char16_t* GetNamedGroupBitmapName(int32_t group);
 // The worth of a power level 0..3 (0 outside).
 int32_t GetPowerLevelWorth(int32_t powerLevel);
 

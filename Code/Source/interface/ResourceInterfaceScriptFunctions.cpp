@@ -3,6 +3,7 @@
 // last-pushed first, a missing operand raises error 6 and one that is no
 // number error 14, and the function then does nothing more.
 #include "interface/ResourceInterfaceScriptFunctions.h"
+#include "interface/cSecondaryInfoPanel.h"
 
 #include "core/GSInterpreter.h"
 #include "dialog/DlgEventHandler.h"
@@ -180,7 +181,7 @@ int32_t SF_RemoveVassalToParcel(GSInterpreter* p)
 int32_t SF_CloseAllSelectedDialogs(GSInterpreter*)
 {
     Ui().ClearSelection();
-    CloseIfOpen(u"RLI_SecondaryInfoPanel");
+    GetSecondaryInfoPanel().Close();
     return 0;
 }
 

@@ -13,6 +13,9 @@ public:
     int32_t GetListKind() const { return m_iListKind; }
     // Group 0..9 takes the current company selection.
     void StoreSelectionAsGroup(int32_t iGroup) { m_iStoredGroup = iGroup; }
+    // The house of the shown battle's company led by the vassal's knight; -1
+    // until the battle screen lists its companies.
+    int32_t GetCompanyOwnerByVassal(int32_t /*vassalID*/) const { return -1; }
 
     int32_t m_iListKind = 0;
     int32_t m_iStoredGroup = -1;

@@ -1,4 +1,5 @@
 #include "interface/cResourceLevelInterface.h"
+#include "interface/cSecondaryInfoPanel.h"
 
 #include "battle/cUnitTypeDatabase.h"
 #include "core/ByteStream.h"
@@ -724,7 +725,11 @@ void cResourceLevelInterface::OnPanelRightClick(DlgItem* pPanel)
     if (m_iShowType == SHOW_VASSALS)
     {
         SelectVassal(FindVassal(pPanel->GetUserValue()));
-        UpdateSecondaryInfoPanel();
+        cSecondaryInfoPanel& panel = GetSecondaryInfoPanel();
+        if (!panel.IsOpen())
+            panel.Open(m_iSelectedID, m_iSelectionKind);
+        if (panel.IsOpen())
+            panel.SelectTab(cSecondaryInfoPanel::TAB_VASSAL);
     }
     else if (m_iShowType == SHOW_ARMIES)
     {
@@ -909,9 +914,11 @@ void cResourceLevelInterface::ShowNextEmptyParcel()
     }
 }
 
-// The secondary info panel follows the selection on its own (its pages read
-// the selection when they are drawn).
-void cResourceLevelInterface::UpdateSecondaryInfoPanel() {}
+void cResourceLevelInterface::UpdateSecondaryInfoPanel()
+{
+    if (gGame.IsKingdomMapCurrent())
+        GetSecondaryInfoPanel().UpdateForSelection(m_iSelectedID, m_iSelectionKind);
+}
 
 void cResourceLevelInterface::UpdateHouseButtons()
 {

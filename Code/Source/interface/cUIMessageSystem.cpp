@@ -9,6 +9,7 @@
 #include "dialog/DlgSys.h"
 #include "houses/cPlayer.h"
 #include "interface/PhraseKeywords.h"
+#include "interface/cSecondaryInfoPanel.h"
 #include "maps/cBaseMap.h"
 #include "platform/win/WinApi.h"
 #include "shell/GameInfo.h"
@@ -393,6 +394,14 @@ namespace
 {
 int32_t SF_messagelog_delete_selected(GSInterpreter*) { return 0; }
 
+// The message log takes the place of the secondary info panel.
+int32_t SF_messagelog_open(GSInterpreter*)
+{
+    GetSecondaryInfoPanel().Close();
+    cUIMessageSystem::Get().ToggleLog();
+    return 0;
+}
+
 // Seconds (an integer, fixed 8.8 or real) as milliseconds, truncated.
 int32_t SF_UIMessagesSetTimeOnScreen(GSInterpreter* p)
 {
@@ -420,7 +429,7 @@ int32_t SF_UIMessagesSetNumberToCycleThrough(GSInterpreter* p)
 }  // namespace
 
 const GSOperatorEntry g_MessageLogFunctions[] = {
-    {"messagelog_open", SF_MessageSystemOperation<cUIMessageSystem::Get, &cUIMessageSystem::ToggleLog>},
+    {"messagelog_open", SF_messagelog_open},
     {"messagelog_close", SF_MessageSystemOperation<cUIMessageSystem::Get, &cUIMessageSystem::CloseLog>},
     {"scroll_messagelog_up", SF_MessageSystemOperation<cUIMessageSystem::Get, &cUIMessageSystem::ScrollLogUp>},
     {"scroll_messagelog_down", SF_MessageSystemOperation<cUIMessageSystem::Get, &cUIMessageSystem::ScrollLogDown>},

@@ -1,6 +1,8 @@
 #include "net/cMessageSystem.h"
 
 #include "client/cClientGame.h"
+#include "houses/cVassal.h"
+#include "houses/cVassalSystem.h"
 #include "interface/cUIMessageSystem.h"
 #include "net/cChatDialogSystem.h"
 #include "resource/cServerGame.h"
@@ -182,6 +184,13 @@ void cMessageSystemSinglePlayer::RequestSetFightingModes(int32_t player, const i
 {
     if (cPlayer* p = gGame.GetPlayer(player); p && modes)
         p->SetFightingModes(modes);
+}
+
+void cMessageSystemSinglePlayer::RequestSetVassalPlayer(int32_t vassal, int32_t player)
+{
+    cVassal* v = g_pVassalSystem ? g_pVassalSystem->FindVassal(vassal) : nullptr;
+    if (v && gGame.GetPlayer(player))
+        v->SetPlayerID(player);
 }
 
 // ---- ransom

@@ -530,6 +530,9 @@ public:
     virtual void GameServerMessageOverwhelmingArmyEnterParcel(int32_t /*army*/, int32_t /*parcel*/, int32_t /*owner*/)
     {
     }
+    // The vassal serves the house (a vassal without one in an open battle,
+    // which the secondary info panel gives the battle's house).
+    virtual void RequestSetVassalPlayer(int32_t /*vassal*/, int32_t /*player*/) {}
 
     // Set by WaitForAllReady once the game has started for every participant.
     uint8_t m_bAllReady = 0;
@@ -589,6 +592,7 @@ public:
     int32_t RequestAgreementResponse(int32_t agreement, int32_t accept) override;
     void RequestSetDisposition(int32_t player, int32_t other, int32_t value) override;
     void RequestSetFightingModes(int32_t player, const int32_t modes[16]) override;
+    void RequestSetVassalPlayer(int32_t vassal, int32_t player) override;
 
     void GameServerMessageRansomCaptor(int32_t negotiation, int32_t captor, int32_t captive, const int32_t* knights,
                                        int32_t count) override;

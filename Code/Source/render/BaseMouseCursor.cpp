@@ -15,6 +15,7 @@
 #include "dialog/DlgItem.h"
 #include "dialog/DlgHelpCtrl.h"
 #include "dialog/DlgSys.h"
+#include "interface/cSecondaryInfoPanel.h"
 #include "dialog/DlgMouseState.h"
 #include "editors/cMapEditor.h"
 #include "houses/cParcelRegion.h"
@@ -200,8 +201,7 @@ bool BaseMouseCursor::BalloonMayStay() const
 {
     const DlgItem* current = g_pDlgSys ? g_pDlgSys->GetCurrentDialog() : nullptr;
     const std::u16string_view name = current && current->GetName() ? current->GetName() : u"";
-    return name == u"Resource_Interface_dlg" ||
-           (IsDialogOpen(u"RLI_SecondaryInfoPanel") && name.find(u"RLI_SecondaryInfo") != std::u16string_view::npos);
+    return name == u"Resource_Interface_dlg" || GetSecondaryInfoPanel().IsPanelDialog(current ? current->GetName() : nullptr);
 }
 
 bool BaseMouseCursor::PoliticalMapShown() const

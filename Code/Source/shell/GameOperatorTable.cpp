@@ -49,6 +49,8 @@
 #include "interface/UserScriptFunctions.h"
 #include "interface/cPoliticalLevelInterface.h"
 #include "interface/ResourceInterfaceScriptFunctions.h"
+#include "interface/cSecondaryInfoLists.h"
+#include "interface/cSecondaryInfoPanel.h"
 #include "houses/cHeraldrySystem.h"
 #include "houses/HouseScriptFunctions.h"
 #include "houses/cRatingTuning.h"
@@ -123,6 +125,8 @@ const GSOperatorEntry* GetGameOperatorTable()
             g_ScenarioTextFunctions, g_CampaignFunctions,
             // the goal pages, goal lists and victory-conditions panels
             g_MissionGoalFunctions,
+            // the secondary info panel and its lists
+            g_SecondaryInfoFunctions, g_SecondaryInfoListFunctions,
             // the client game's settings
             g_ClientGameFunctions};
         std::vector<GSOperatorEntry> rows;

@@ -2,6 +2,7 @@
 
 #include "editors/cMapEditor.h"
 #include "interface/cBattleLevelInterface.h"
+#include "interface/cSecondaryInfoPanel.h"
 #include "interface/cUIMessageSystem.h"
 #include "maps/cBaseMap.h"
 #include "platform/win/WinApi.h"
@@ -229,10 +230,10 @@ bool HandleGameChar(char16_t ch)
     case u'I':
         if (!bEditor || game.IsMapEditorActive() == kCastleEditorMode)
         {
-            if (IsDialogOpen(u"RLI_SecondaryInfoPanel"))
-                CloseGameDialog(u"RLI_SecondaryInfoPanel");
+            if (GetSecondaryInfoPanel().IsOpen())
+                GetSecondaryInfoPanel().Close();
             else if (bKingdom || bCombat)
-                OpenGameDialog(u"RLI_SecondaryInfoPanel");
+                GetSecondaryInfoPanel().Open();
         }
         return true;
     case u'L':

@@ -12,6 +12,7 @@
 #include "render/cCamera.h"
 #include "render/cGrannySystem.h"
 #include "render/gfx_Graphics.h"
+#include "interface/cSecondaryInfoPanel.h"
 #include "render/gfx_Scene.h"
 #include "resource/cServerGame.h"
 #include "scenario/cTriggerLibrary.h"
@@ -105,6 +106,7 @@ void cGame::FrameUpdate()
     // The kingdom screen's panels follow the changes of this frame at once.
     if (IsKingdomMapCurrent())
         m_User.m_pResourceInterface->RefreshIfPending();
+    UpdateSecondaryInfoPanel();
 }
 
 void cGame::IdleUpdate() {}

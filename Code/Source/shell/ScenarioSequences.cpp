@@ -21,6 +21,7 @@
 #include "houses/cParcelRegion.h"
 #include "houses/cPoliticalRelationships.h"
 #include "houses/cVassalSystem.h"
+#include "interface/cSecondaryInfoPanel.h"
 #include "maps/cFogOfWarSystem.h"
 #include "maps/cKingdomMap.h"
 #include "maps/cOverviewMap.h"
@@ -445,6 +446,7 @@ void cGame::CloseKingdomPanel()
     m_User.m_pResourceInterface->ClearSelection();
     m_User.ClearSelection();
     // The secondary information panel closes with the in-game interface's panels.
+    GetSecondaryInfoPanel().Close();
     CloseGameDialog(u"RLI_MessageLog_Panel");
 }
 
