@@ -114,3 +114,10 @@
 
 ; The interface messages on screen.
 "messages.gs" run
+
+; A ransom demand for the house's captured knights (negotiation, second value)
+; opens its dialog; the dialogs of a captor offer (51) and of a captive demand
+; (52) open with the offer the interface shows.
+50 { openransom } setgamecallback
+51 { "Ransom_Captor_Dialog" Dlg_Open } setgamecallback
+52 { "Ransom_Captive_Dialog" Dlg_Open } setgamecallback

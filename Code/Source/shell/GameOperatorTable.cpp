@@ -47,6 +47,7 @@
 #include "shell/NobleProfiles.h"
 #include "houses/cColorSystem.h"
 #include "interface/UserScriptFunctions.h"
+#include "interface/CastleRansomDialogs.h"
 #include "houses/cHeraldrySystem.h"
 #include "houses/HouseScriptFunctions.h"
 #include "houses/cRatingTuning.h"
@@ -107,6 +108,8 @@ const GSOperatorEntry* GetGameOperatorTable()
             g_ArmyListFunctions,
             // the local user and its selection
             g_UserScriptFunctions,
+            // the castle upgrade panel and the ransom dialogs
+            g_CastleRansomFunctions,
             // the client game's requests
             cClientGame::GetRequestScriptFunctions(),
             // the scenario's script library
