@@ -415,6 +415,30 @@ TEST_F(CastleRansomTest, TheNotificationsBringOffersTheMessageAndTheDemandsCall)
     EXPECT_EQ(g_DialogCallQueue.At(0)->m_iEvent, CB_RANSOM_CAPTOR_DIALOG);
 }
 
+TEST_F(CastleRansomTest, TheStartScriptOpensTheCaptiveDialogWhenADemandArrives)
+{
+    Interp()->RunFile(u"start.gs");
+    House(kUser).m_iTreasury = 1000;
+    const int32_t knights[] = {Knight(1, POWER_LESSER), Knight(2, POWER_REGIONAL)};
+    cClientGame client;
+    cClientGame* saved = g_pClientGame;
+    g_pClientGame = &client;
+    gGame.GetMessageSystem()->GameServerMessageRansomCaptive(21, kCaptor, kUser, knights, 2);
+    g_pClientGame = saved;
+
+    // The demand's call opens the offer, whose call opens its dialog.
+    ASSERT_EQ(g_DialogCallQueue.Count(), 1u);
+    g_DialogCallQueue.RunNext();
+    ASSERT_EQ(g_DialogCallQueue.Count(), 1u);
+    EXPECT_EQ(g_DialogCallQueue.At(0)->m_iEvent, CB_RANSOM_CAPTIVE_DIALOG);
+    g_DialogCallQueue.RunNext();
+    EXPECT_TRUE(IsOpen(u"Ransom_Captive_Dialog"));
+    // The costs of the game's own knight tuning.
+    EXPECT_EQ(Rows(u"Ransom_Captive_Ransom_Listbox"),
+              (std::vector<std::string>{"Sir 1|500|Abandon", "Sir 2|1500|Abandon"}));
+    EXPECT_EQ(Text(u"Ransom_Captive_Key"), "21");
+}
+
 // ---- the save record ------------------------------------------------------------------------
 
 std::vector<uint8_t> SavedOffers()
