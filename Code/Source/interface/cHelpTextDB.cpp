@@ -48,6 +48,15 @@ const char16_t* HelpKeyOf(const char16_t* const (&keys)[N], int32_t i)
 
 bool IsMarker(const std::u16string& text, const char16_t* pMarker) { return NameEqualsNoCase(text.c_str(), pMarker); }
 
+// The item's name as a key: at most the table's key length.
+std::u16string HelpKey(const char16_t* pItemName)
+{
+    std::u16string name = pItemName;
+    if (name.size() > cHelpTextDB::kMaxKey)
+        name.resize(cHelpTextDB::kMaxKey);
+    return name;
+}
+
 const cVassal* HelpVassal(int32_t id) { return g_pVassalSystem ? g_pVassalSystem->FindVassal(id) : nullptr; }
 
 // The vassal's key by agent kind, retainer kind or vassal type.
@@ -165,9 +174,7 @@ std::u16string cHelpTextDB::ResolveToken(const char16_t* pItemName, const sHelpS
 {
     if (!pItemName)
         return {};
-    std::u16string name = pItemName;
-    if (name.size() > kMaxKey)
-        name.resize(kMaxKey);
+    const std::u16string name = HelpKey(pItemName);
     const char16_t* pRow = FindToken(name.c_str());
     if (!pRow)
         return {};
@@ -203,6 +210,9 @@ std::u16string cHelpTextDB::ResolveToken(const char16_t* pItemName, const sHelpS
 const char16_t* cHelpTextDB::GetHelpText(const char16_t* pItemName) const
 {
     if (!pItemName)
+        return nullptr;
+    // The selection is read only for an item that has a row.
+    if (!FindToken(HelpKey(pItemName).c_str()))
         return nullptr;
     const std::u16string token = ResolveToken(pItemName, CurrentHelpSelection(pItemName));
     return token.empty() ? nullptr : DlgSys::GetTokenText(token.c_str());
