@@ -143,6 +143,7 @@
   3 "PLIInviteAttack" "T_PLI_ConfirmInviteAttack" PLIAskConfirmation
 } setgamecallback
 25 { 2 "PLIBreakAllianceCallback" "T_PLI_ConfirmBreakAlliance" PLIAskConfirmation } setgamecallback
+
 ; The kingdom-map screen's questions: hiring a mercenary (vassal, parcel),
 ; putting a vassal in the place of the one a parcel has (present, dropped, x, y)
 ; and taking a parcel's vassal away (parcel). The two vassal questions are
@@ -150,3 +151,10 @@
 9 { pop pop } setgamecallback
 10 { 4 -1 roll pop AssignVassalToParcel } setgamecallback
 11 { RemoveVassalToParcel } setgamecallback
+
+; A ransom demand for the house's captured knights (negotiation, second value)
+; opens its dialog; the dialogs of a captor offer (51) and of a captive demand
+; (52) open with the offer the interface shows.
+50 { openransom } setgamecallback
+51 { "Ransom_Captor_Dialog" Dlg_Open } setgamecallback
+52 { "Ransom_Captive_Dialog" Dlg_Open } setgamecallback

@@ -223,8 +223,19 @@ bool IsGrandParcel(int32_t parcel)
 }
 }  // namespace
 
-void cClientGame::NotifyRansomCaptor(int32_t, int32_t, int32_t, const int32_t*, int32_t) {}
-void cClientGame::NotifyRansomCaptive(int32_t, int32_t, int32_t, const int32_t*, int32_t) {}
+// The negotiation key, the captor and the house whose knights are held.
+void cClientGame::NotifyRansomCaptor(int32_t negotiation, int32_t captor, int32_t captive, const int32_t* knights,
+                                     int32_t count)
+{
+    if (g_pUser)
+        g_pUser->m_pResourceInterface->AddRansomCaptorOffer(negotiation, captor, captive, knights, count);
+}
+void cClientGame::NotifyRansomCaptive(int32_t negotiation, int32_t captor, int32_t captive, const int32_t* knights,
+                                      int32_t count)
+{
+    if (g_pUser)
+        g_pUser->m_pResourceInterface->AddRansomCaptiveOffer(negotiation, captor, captive, knights, count);
+}
 
 void cClientGame::NotifyVassalAction(int32_t player, int32_t parcel, int32_t vassal, int32_t result, bool removal)
 {

@@ -294,3 +294,24 @@ bool WStrCopy(char16_t* dst, size_t capacity, const char16_t* src)
 {
     return WStrCopy(dst, capacity, std::u16string_view(src ? src : u"", WStrLen(src)));
 }
+
+// The leading decimal integer of a text, read as the C runtime reads a long:
+// white space skipped, an optional sign, then digits; no digits give 0 and a
+// value beyond the 32-bit range gives the nearest end of the range.
+int32_t LeadingInteger(const char16_t* p)
+{
+    while (*p == u' ' || (*p >= u'\t' && *p <= u'\r'))
+        ++p;
+    const bool bNegative = *p == u'-';
+    if (*p == u'-' || *p == u'+')
+        ++p;
+    const int64_t iLimit = bNegative ? int64_t(INT32_MAX) + 1 : int64_t(INT32_MAX);
+    int64_t iValue = 0;
+    for (; *p >= u'0' && *p <= u'9'; ++p)
+    {
+        iValue = iValue * 10 + (*p - u'0');
+        if (iValue > iLimit)
+            iValue = iLimit;
+    }
+    return static_cast<int32_t>(bNegative ? -iValue : iValue);
+}

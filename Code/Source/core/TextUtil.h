@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -67,3 +68,8 @@ inline char16_t WToUpper(char16_t c)
         return static_cast<char16_t>(c - 0x20);
     return c;
 }
+
+// The leading decimal integer of a text, read as the C runtime reads a long:
+// white space skipped, an optional sign, then digits; no digits give 0 and a
+// value beyond the 32-bit range gives the nearest end of the range.
+int32_t LeadingInteger(const char16_t* p);

@@ -1,42 +1,73 @@
-// The ransom negotiations as the interface keeps them: the offers in which the
-// user's house holds captured knights (captor offers) and the demands for the
-// user's captured knights (captive offers). The server keeps the negotiations
-// themselves; these lists are saved inside "GameResourceInterface".
+// The ransom negotiations as the kingdom-map interface keeps them: the
+// server runs each negotiation; the interface keeps, per negotiation key, the
+// captured knights and the ones the player has marked.
+//
+// gRansomCaptorOffers holds the offers in which the user's house holds the
+// knights (marked: offered for ransom, the others executed);
+// gRansomCaptiveOffers the demands for the user's captured knights (marked:
+// ransomed, the others abandoned). Both lists are saved inside the chunk
+// "GameResourceInterface" by SaveRansomOffers / LoadRansomOffers:
+//   int32 number of captor offers, then each: int32 n, n int32 knight IDs,
+//   int32 m, m int32 marked IDs, int32 key, byte timed-out flag;
+//   int32 number of captive offers, each the same and then int32 second value.
+// The shown offers (gCurrentRansomOffers) are not saved.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class cByteReader;
 class cByteWriter;
 
-struct cRansomOffer
+class cRansomOffer
 {
-    std::vector<int32_t> m_Knights;  // the knights' vassal IDs
-    std::vector<int32_t> m_Chosen;   // the vassal IDs the player marked
-    int32_t m_iKey = -1;
-    uint8_t m_bTimedOut = 0;
-    int32_t m_iSecond = 0;           // captive offers only
+public:
+    std::vector<int32_t> m_Knights;  // vassal IDs of the captured knights
+    std::vector<int32_t> m_Chosen;   // vassal IDs the player has marked
+    int32_t m_iKey = -1;             // the negotiation's ID
+    uint8_t m_bTimedOut = 0;         // the server said the time ran out
+    int32_t m_iSecondValue = 0;      // captive demands only
+
+    bool IsChosen(int32_t knight) const;
+    // Marks an unmarked knight, unmarks a marked one.
+    void ToggleChosen(int32_t knight);
+    // Takes the knight out of both lists; true when it was in either.
+    bool RemoveKnight(int32_t knight);
+    bool IsEmpty() const { return m_Knights.empty() && m_Chosen.empty(); }
+
+    // bCaptive adds the second value.
+    void Save(cByteWriter& out, bool bCaptive) const;
+    // False for a list count that is negative or larger than the bytes left
+    // could hold, or for a record cut short.
+    bool Load(cByteReader& in, bool bCaptive);
 };
 
-extern std::vector<cRansomOffer> gRansomCaptorOffers;
-extern std::vector<cRansomOffer> gRansomCaptiveOffers;
+using cRansomOfferList = std::vector<std::unique_ptr<cRansomOffer>>;
 
-// The offers shown in the two ransom dialogs (keys, -1 none) and which of
-// them was opened last (1 captor, 0 captive).
-struct cCurrentRansomOffers
+extern cRansomOfferList gRansomCaptorOffers;
+extern cRansomOfferList gRansomCaptiveOffers;
+
+// The offers shown in "Ransom_Captor_Dialog" and "Ransom_Captive_Dialog"
+// (null none; they point into the lists above) and which of the two was
+// opened last (1 captor, 0 captive).
+struct sCurrentRansomOffers
 {
-    int32_t m_iCaptive = -1;
-    int32_t m_iCaptor = -1;
+    cRansomOffer* m_pCaptive = nullptr;
+    cRansomOffer* m_pCaptor = nullptr;
     int32_t m_iLastOpened = 0;
 };
-extern cCurrentRansomOffers gCurrentRansomOffers;
+extern sCurrentRansomOffers gCurrentRansomOffers;
 
-// Each list: int32 count, then per offer int32 n, n knight IDs, int32 m, m
-// chosen IDs, int32 key, byte timed-out flag and, for captive offers, int32
-// second value.
-void SaveRansomOffers(cByteWriter& out);
-// Both lists replaced by what was read; false (lists emptied) for a cut or
-// bad record.
-bool LoadRansomOffers(cByteReader& in);
+// The offer of that key in the list, or null.
+cRansomOffer* FindRansomOffer(const cRansomOfferList& list, int32_t key);
+// Takes the offer out of its list (either) and frees it; the shown offers
+// that pointed at it are cleared.
+void DeleteRansomOffer(const cRansomOffer* pOffer);
+// Frees every offer of both lists and clears the shown offers.
 void ClearRansomOffers();
+
+void SaveRansomOffers(cByteWriter& out);
+// Empties both lists and the shown offers, then reads them; false (with the
+// offers read before the fault kept) for a bad count or a record cut short.
+bool LoadRansomOffers(cByteReader& in);

@@ -4,6 +4,7 @@
 #include "dialog/DlgItem.h"
 #include "houses/cPlayer.h"
 #include "houses/cVassal.h"
+#include "interface/CastleRansomDialogs.h"
 #include "interface/RLIDialogItems.h"
 #include "interface/User.h"
 #include "interface/cResourceLevelInterface.h"
@@ -212,7 +213,7 @@ public:
             return;
         gGame.m_User.m_pResourceInterface->OpenCastleRepairDialog(p->GetId());
         if (!IsOpen(u"Upgrade_Castle_Panel"))
-            OpenGameDialog(u"Upgrade_Castle_Panel");
+            OpenUpgradeCastlePanel();
     }
     void UpdateButtonState(DlgItem* pButton) const override
     {

@@ -993,7 +993,7 @@ bool cResourceLevelInterface::Load(cByteReader& in)
     int32_t version = 0;
     uint8_t byte = 0;
     gRLIReselectKnights.clear();
-    gCurrentRansomOffers = cCurrentRansomOffers();
+    gCurrentRansomOffers = sCurrentRansomOffers();
     if (!in.ReadS32(version) || version < 0)
         return false;
     if (version > 1)
@@ -1047,8 +1047,7 @@ bool cResourceLevelInterface::Load(cByteReader& in)
     }
     if (version < 3)
     {
-        gRansomCaptorOffers.clear();
-        gRansomCaptiveOffers.clear();
+        ClearRansomOffers();
         return true;
     }
     return LoadRansomOffers(in);

@@ -32,6 +32,7 @@
 class cBaseMap;
 class cByteReader;
 class cByteWriter;
+class cCastleLayoutEntry;
 class cResourceInterfaceModel;
 class cResourceLevelActionButton;
 class cServerResourceArmy;
@@ -186,6 +187,29 @@ public:
     int32_t m_iPanelCount = 0;
     std::vector<int32_t> m_aPanelItems;
     int32_t m_iShowType = SHOW_VASSALS;
+
+    // ---- the castle upgrade panel and the ransom dialogs (CastleRansomDialogs.cpp)
+    // The answer to a castle repair request in single player: the rows of
+    // "Upgrade_Castle_Listbox" for a castle parcel of the user's house whose
+    // region is not occupied; nothing for another parcel.
+    void FillCastleUpgradeList(int32_t parcel);
+    // A network client's answer: (layout ID, cost) pairs, layout ID 0 the
+    // repair of the present castle.
+    void FillCastleUpgradeListFromServer(int32_t parcel, const int32_t* pairs, int32_t count);
+    // A row of the layout's display name, its ID as row data and the cost.
+    void AddCastleUpgradeRow(const cCastleLayoutEntry& entry, int32_t cost);
+    // The client game's ransom notifications: a captor offer (the second
+    // value unused) and a captive demand of the house's knights.
+    void AddRansomCaptorOffer(int32_t key, int32_t value, int32_t house, const int32_t* knights, int32_t count);
+    void AddRansomCaptiveOffer(int32_t key, int32_t value, int32_t house, const int32_t* knights, int32_t count);
+    // Shows the offer of the key in its dialog (a timed-out one only tells
+    // the honor its executions cost); nothing while a ransom dialog is open.
+    void OpenRansomDialog(int32_t key);
+    void MarkRansomOfferTimedOut(int32_t key);
+    // The knight left the negotiations: out of every offer; an offer left
+    // empty is dropped.
+    void RemoveKnightFromRansomOffers(int32_t knight);
+
     bool m_bSelectionLocked = false;
     bool m_bScriptedButtons = false;
     int32_t m_iSelectedID = -1;

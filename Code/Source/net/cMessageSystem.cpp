@@ -154,6 +154,7 @@ void cMessageSystemSinglePlayer::RequestCastleRepair(int32_t parcel)
 {
     // The dialog opens at once here; a client asks the server first.
     gGame.m_User.m_pResourceInterface->OpenCastleRepairDialog(parcel);
+    gGame.m_User.m_pResourceInterface->FillCastleUpgradeList(parcel);
 }
 
 int32_t cMessageSystemSinglePlayer::RequestProposeAgreement(int32_t agreement, int32_t type, int32_t from, int32_t to,
@@ -358,6 +359,7 @@ void cMessageSystemSinglePlayer::GameServerMessageVassalAvailable(int32_t player
 void cMessageSystemSinglePlayer::GameServerMessageRemoveKnightsFromRansomUI(int32_t knight)
 {
     gGame.m_User.RemoveRansomKnight(knight);
+    gGame.m_User.m_pResourceInterface->RemoveKnightFromRansomOffers(knight);
 }
 
 void cMessageSystemSinglePlayer::GameServerMessagePaidRansom(int32_t player, int32_t other, int32_t amount,
@@ -446,7 +448,9 @@ void cMessageSystemSinglePlayer::GameServerMessagePostBattleInfo(int32_t player,
 
 void cMessageSystemSinglePlayer::GameServerMessageRansomDialog(int32_t, int32_t negotiation)
 {
+    // The negotiation's time ran out.
     gGame.m_User.OpenRansomDialog(negotiation);
+    gGame.m_User.m_pResourceInterface->MarkRansomOfferTimedOut(negotiation);
 }
 
 void cMessageSystemSinglePlayer::GameServerMessageRatingChanged(int32_t player, int32_t type, int32_t level,

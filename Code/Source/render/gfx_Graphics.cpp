@@ -2,6 +2,7 @@
 
 #include "core/TextUtil.h"
 #include "dialog/DlgSys.h"
+#include "interface/cHelpTextDB.h"
 #include "interface/cUIMessageSystem.h"
 #include "net/cChatDialogSystem.h"
 #include "platform/win/WinApi.h"
@@ -17,11 +18,10 @@ Graphics gGraphics;
 
 namespace
 {
-// The game's help-message mode; the help texts of dialog items come with the
-// in-game interface.
+// The game's help-message mode and the help texts of dialog items.
 bool HelpMessageMode() { return gGame.IsHelpMessageMode(); }
-bool ShowHelpMessage(const char16_t*) { return false; }
-bool LookUpHelpText(const char16_t*) { return false; }
+bool ShowHelpMessage(const char16_t* pName) { return gHelpTextDB.ShowHelpMessage(pName); }
+bool LookUpHelpText(const char16_t* pName) { return gHelpTextDB.GetHelpText(pName) != nullptr; }
 
 bool IsNamed(const DlgItem* pItem, const char16_t* pName)
 {

@@ -51,6 +51,7 @@
 #include "interface/ResourceInterfaceScriptFunctions.h"
 #include "interface/cSecondaryInfoLists.h"
 #include "interface/cSecondaryInfoPanel.h"
+#include "interface/CastleRansomDialogs.h"
 #include "houses/cHeraldrySystem.h"
 #include "houses/HouseScriptFunctions.h"
 #include "houses/cRatingTuning.h"
@@ -115,6 +116,8 @@ const GSOperatorEntry* GetGameOperatorTable()
             g_PoliticalFunctions,
             // the kingdom-map screen: its panels, rows, action bar and title bar
             g_ResourceInterfaceFunctions,
+            // the castle upgrade panel and the ransom dialogs
+            g_CastleRansomFunctions,
             // the client game's requests
             cClientGame::GetRequestScriptFunctions(),
             // the scenario's script library

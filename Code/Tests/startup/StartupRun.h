@@ -328,6 +328,36 @@ inline bool WaitForNewScreen(GameProcess& game, const gl_screen::Image& before, 
     return bSeen && !bEnded;
 }
 
+// A part of the client area (design points) at a quarter of its size, shot
+// with imagemagick into the build's shots under the name.
+inline bool GrabDesignArea(int left, int top, int width, int height, const std::string& name, gl_screen::Image* shot)
+{
+    const std::string bmp =
+        (fs::path(GAME_BINARY_DIR) / "startup_runs" / (name + "_" + std::to_string(getpid()) + ".bmp")).string();
+    const std::string crop = std::to_string(width) + "x" + std::to_string(height) + "+" + std::to_string(32 + left) +
+                             "+" + std::to_string(32 + top);
+    return RunShell("import -window root -crop " + crop + " png:- | convert png:- +repage -scale 25% bmp3:" + bmp +
+                    " 2>/dev/null") == 0 &&
+           gl_screen::ReadBmp(bmp, shot);
+}
+
+// Waits until grab() gives a shot that differs from `before` in more than
+// the share 1 / `divisor` of its pixels (bChanged) or in at most one in fifty
+// (!bChanged).
+template <class Grab>
+bool WaitForAreaChange(Grab grab, const gl_screen::Image& before, bool bChanged, int divisor, gl_screen::Image* shot)
+{
+    return test_time::WaitUntil(
+        [&] {
+            if (!grab(shot))
+                return false;
+            const int off = gl_screen::DifferingPixels(*shot, before);
+            const int all = shot->width * shot->height;
+            return bChanged ? off > all / divisor : off >= 0 && off <= all / 50;
+        },
+        30, std::chrono::milliseconds(100));
+}
+
 // A copy of the staged installation whose "kingdom.gs" binds F11 (key down)
 // to the script function: the test's key for a panel whose button the
 // interface does not have yet.

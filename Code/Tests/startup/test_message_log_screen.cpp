@@ -23,28 +23,14 @@ constexpr int kPanelLeft = 8, kPanelTop = 400, kPanelWidth = 616, kPanelHeight =
 // The panel's part of the client area, at a quarter of its size.
 bool GrabPanelArea(gl_screen::Image* shot)
 {
-    const std::string bmp =
-        (fs::path(GAME_BINARY_DIR) / "startup_runs" / ("msglog_" + std::to_string(getpid()) + ".bmp")).string();
-    const std::string crop = std::to_string(kPanelWidth) + "x" + std::to_string(kPanelHeight) + "+" +
-                             std::to_string(32 + kPanelLeft) + "+" + std::to_string(32 + kPanelTop);
-    return RunShell("import -window root -crop " + crop + " png:- | convert png:- +repage -scale 25% bmp3:" + bmp +
-                    " 2>/dev/null") == 0 &&
-           gl_screen::ReadBmp(bmp, shot);
+    return GrabDesignArea(kPanelLeft, kPanelTop, kPanelWidth, kPanelHeight, "msglog", shot);
 }
 
 // The panel's area differs from `before` in more than a third of its pixels
 // (open) or in at most one in fifty (closed).
 bool WaitForPanel(const gl_screen::Image& before, bool bOpen, gl_screen::Image* shot)
 {
-    return test_time::WaitUntil(
-        [&] {
-            if (!GrabPanelArea(shot))
-                return false;
-            const int off = gl_screen::DifferingPixels(*shot, before);
-            const int all = shot->width * shot->height;
-            return bOpen ? off > all / 3 : off >= 0 && off <= all / 50;
-        },
-        30, std::chrono::milliseconds(100));
+    return WaitForAreaChange(GrabPanelArea, before, bOpen, 3, shot);
 }
 
 TEST(MessageLogScreen, F11OpensAndClosesTheMessageLogOverTheMap)
