@@ -33,7 +33,7 @@
 namespace
 {
 using C = cServerResourceCastleParcel;
-constexpr int32_t kUser = 0, kCaptor = 1;
+constexpr int32_t kUser = 0, kCaptor = 1, kCastleVassal = 7;
 constexpr int32_t kCastleParcel = 12;
 constexpr float kCastleOrigin[3] = {0, 0, 0};
 
@@ -110,9 +110,18 @@ protected:
         auto* castle = static_cast<C*>(
             GetServerGame().GetResourceLevel().m_Parcels.CreateParcel(cServerResourceParcel::KIND_CASTLE, kCastleParcel, kCastleOrigin));
         castle->m_iOwner = kUser;
-        castle->GetParcelData().m_iVassalID = 7;
+        castle->GetParcelData().m_iVassalID = kCastleVassal;
+        if (!m_Vassals.FindVassal(kCastleVassal))
+        {
+            auto v = std::make_unique<cVassal>(u"Lord of the castle", VASSAL_KNIGHT, 1, -1, nullptr, 30, 10);
+            v->m_iPlayerID = kUser;
+            v->m_iAssignedParcel = kCastleParcel;
+            m_Vassals.GetDB().RegisterVassal(std::move(v), kCastleVassal);
+        }
         if (layout)
             EXPECT_TRUE(castle->SetCastleLayout(layout));
+        // Selected as the player selects it on the map: the parcel, by its vassal.
+        RI().SelectParcel(castle);
         RI().m_iSelectedParcel = kCastleParcel;
         return *castle;
     }

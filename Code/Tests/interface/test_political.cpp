@@ -22,7 +22,7 @@
 
 namespace
 {
-constexpr int32_t kUser = 0, kHouse1 = 1, kHouse2 = 2;
+constexpr int32_t kPliUser = 0, kHouse1 = 1, kHouse2 = 2;
 
 // The requests of the political screen, one line each.
 class cPoliticalRequests : public cMessageSystemSinglePlayer
@@ -71,7 +71,7 @@ protected:
         for (int32_t i = 0; i < 3; ++i)
             gGame.m_PlayerList.Add();
         GetPoliticalRelationships().Reset();
-        gGame.m_User.m_iPlayerID = kUser;
+        gGame.m_User.m_iPlayerID = kPliUser;
         cUIMessageSystem::Get().Clear();
         g_DialogCallQueue.Clear();
     }
@@ -98,7 +98,7 @@ protected:
     cAgreement* Offer(int32_t type, int32_t from)
     {
         auto p = std::make_unique<cAgreement>();
-        p->m_iType = type, p->m_iFromPlayer = from, p->m_iToPlayer = kUser, p->m_iID = m_iNextID++;
+        p->m_iType = type, p->m_iFromPlayer = from, p->m_iToPlayer = kPliUser, p->m_iID = m_iNextID++;
         cAgreement* pRaw = p.get();
         m_Agreements.AddAgreement(std::move(p));
         return pRaw;
@@ -230,7 +230,7 @@ TEST_F(PoliticalTest, AnAnsweredOfferIsSentByItsIdAndLeavesTheRowsByIt)
 
 TEST_F(PoliticalTest, BreakingAnAllianceFromTheListSendsOnlyAfterTheConfirmation)
 {
-    GetPoliticalRelationships().ClientSetRelation(kUser, kHouse1, cPoliticalRelationships::RELATION_ALLIANCE);
+    GetPoliticalRelationships().ClientSetRelation(kPliUser, kHouse1, cPoliticalRelationships::RELATION_ALLIANCE);
     ASSERT_TRUE(Run("PLIPopulatePLIBreakAllianceListbox"));
     FrontEndList list(u"PLIBreakAllianceListbox");
     ASSERT_EQ(list.Count(), 1);
@@ -301,7 +301,7 @@ TEST_F(PoliticalTest, ConfirmedActionsSendFromTheUserToTheOtherHouse)
 
 TEST_F(PoliticalTest, TheSettersAndTheCycleSendRequestsAndLeaveTheHouseAlone)
 {
-    cPlayer& me = *gGame.GetPlayer(kUser);
+    cPlayer& me = *gGame.GetPlayer(kPliUser);
     for (int32_t i = 0; i < cPlayer::kHouses; ++i)
         me.m_FightingModes[i] = 2;
     ASSERT_TRUE(Run("\"PLI_NobleHouseListbox\" showPLIhouselist"));
@@ -342,8 +342,8 @@ TEST_F(PoliticalTest, TheSettersAndTheCycleSendRequestsAndLeaveTheHouseAlone)
 TEST_F(PoliticalTest, AGiftClickOpensTheGiftAndSendSendsTheTypedCrowns)
 {
     // Gift mode: a click on house 2's parcel opens the gift for it.
-    gGame.GetPlayer(kUser)->m_iTreasury = 1000;
-    Pli().OnOverviewClick(PLI_CLICK_GIFT, 11, kHouse2, kUser);
+    gGame.GetPlayer(kPliUser)->m_iTreasury = 1000;
+    Pli().OnOverviewClick(PLI_CLICK_GIFT, 11, kHouse2, kPliUser);
     EXPECT_TRUE(IsOpen(u"pli_Gift_dlg"));
     EXPECT_EQ(gPLIGiftTarget, kHouse2);
     EXPECT_EQ(Item(u"PLIGiftHeraldryButton")->GetUserValue(), kHouse2);
@@ -368,7 +368,7 @@ TEST_F(PoliticalTest, AGiftClickOpensTheGiftAndSendSendsTheTypedCrowns)
 
     // A gift to the own house is refused at the click with its text.
     InstallTexts({{u"T_AM_CantGiveGiftToSelf", u"not to yourself"}});
-    Pli().OnOverviewClick(PLI_CLICK_GIFT, 1, kUser, kUser);
+    Pli().OnOverviewClick(PLI_CLICK_GIFT, 1, kPliUser, kPliUser);
     EXPECT_FALSE(IsOpen(u"pli_Gift_dlg"));
     EXPECT_EQ(PendingTexts(), std::vector<std::u16string>{u"not to yourself"});
 }
@@ -393,8 +393,8 @@ TEST_F(PoliticalTest, TheHouseAndRelationListsScrollByTheirSteps)
     for (int32_t i = 9; i < 11; ++i)
         gGame.m_PlayerList.Add();
     for (int32_t i = 1; i < 8; ++i)
-        GetPoliticalRelationships().ClientSetRelation(kUser, i, cPoliticalRelationships::RELATION_WAR);
-    Pli().BuildRelationLists(kUser);
+        GetPoliticalRelationships().ClientSetRelation(kPliUser, i, cPoliticalRelationships::RELATION_WAR);
+    Pli().BuildRelationLists(kPliUser);
     ASSERT_EQ(Pli().GetListCount(1), 7);
     Pli().ScrollListRight(1);
     EXPECT_EQ(Pli().m_aiListScroll[1], 1);
@@ -439,7 +439,7 @@ TEST_F(PoliticalTest, TheUsersRelationAndTheRelationIconFollowThePairCode)
     EXPECT_EQ(UserRelation(1, 1), USER_RELATION_NONE);
     // A defeated house: no icon help but "T_Defeated".
     gGame.GetPlayer(kHouse2)->m_uFlags |= cPlayer::FLAG_OUT_OF_GAME;
-    Pli().ShowRelationIcon(pButton, kUser, kHouse2);
+    Pli().ShowRelationIcon(pButton, kPliUser, kHouse2);
     ASSERT_NE(pButton->GetHelp(), nullptr);
     EXPECT_EQ(pButton->GetHelp()->m_Text, u"T_Defeated");
 }

@@ -30,6 +30,18 @@ namespace resource_interface_test
 constexpr int32_t kUser = 0, kOther = 1;
 using RLI = cResourceLevelInterface;
 
+std::unique_ptr<cRansomOffer> Offer(std::vector<int32_t> knights, std::vector<int32_t> chosen, int32_t key,
+                                    uint8_t timedOut, int32_t second)
+{
+    auto offer = std::make_unique<cRansomOffer>();
+    offer->m_Knights = std::move(knights);
+    offer->m_Chosen = std::move(chosen);
+    offer->m_iKey = key;
+    offer->m_bTimedOut = timedOut;
+    offer->m_iSecondValue = second;
+    return offer;
+}
+
 class ResourceInterfaceTest : public ShellTest
 {
 protected:
@@ -339,8 +351,8 @@ TEST_F(ResourceInterfaceTest, TheChunkRoundTripsAtVersionFiveAndVersionFourHasNo
     Ui().m_bEnabled = false;
     Ui().m_iVassalGroup = 3;
     Ui().m_iSortOrder = 2;
-    gRansomCaptorOffers.push_back({{1, 2}, {2}, 40, 1, 0});
-    gRansomCaptiveOffers.push_back({{3}, {}, 41, 0, 600});
+    gRansomCaptorOffers.push_back(Offer({1, 2}, {2}, 40, 1, 0));
+    gRansomCaptiveOffers.push_back(Offer({3}, {}, 41, 0, 600));
     const std::vector<uint8_t> first = Saved();
     Ui() = RLI();
     ClearRansomOffers();
@@ -348,7 +360,7 @@ TEST_F(ResourceInterfaceTest, TheChunkRoundTripsAtVersionFiveAndVersionFourHasNo
     EXPECT_EQ(Saved(), first);
     EXPECT_EQ(Ui().m_iSelectedID, 77);
     ASSERT_EQ(gRansomCaptiveOffers.size(), 1u);
-    EXPECT_EQ(gRansomCaptiveOffers[0].m_iSecond, 600);
+    EXPECT_EQ(gRansomCaptiveOffers[0]->m_iSecondValue, 600);
 
     // Version 4: three values where the selection is, read past; no selection.
     cByteWriter v4;
@@ -369,7 +381,7 @@ TEST_F(ResourceInterfaceTest, TheChunkRoundTripsAtVersionFiveAndVersionFourHasNo
 
 TEST_F(ResourceInterfaceTest, ACutOrBadChunkStopsAtItsEnd)
 {
-    gRansomCaptorOffers.push_back({{1, 2, 3}, {1}, 40, 0, 0});
+    gRansomCaptorOffers.push_back(Offer({1, 2, 3}, {1}, 40, 0, 0));
     const std::vector<uint8_t> whole = Saved();
     // Every cut of the chunk fails cleanly, never reading past its end.
     for (size_t n = 0; n < whole.size(); ++n)

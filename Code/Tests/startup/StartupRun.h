@@ -461,4 +461,18 @@ inline void QuitFromKingdomMap(GameProcess& game)
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 0) << r.output;
 }
+
+// The whole client area at full size, kept beside the build's runs for a look
+// at the step ("startup_runs/<name>.bmp").
+inline void KeepShot(const std::string& name)
+{
+    gl_screen::Image whole;
+    if (x_shot::ShootRoot(32, 32, 800, 600, &whole))
+    {
+        const fs::path dir = fs::path(GAME_BINARY_DIR) / "startup_runs";
+        std::error_code ec;
+        fs::create_directories(dir, ec);
+        gl_screen::WriteBmp((dir / (name + ".bmp")).string(), whole);
+    }
+}
 }  // namespace startup_run

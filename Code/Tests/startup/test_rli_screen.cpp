@@ -46,14 +46,6 @@ bool GrabArea(const Area& a, gl_screen::Image* shot)
     return true;
 }
 
-// The whole client area at full size, for a look at the step.
-void KeepShot(const std::string& name)
-{
-    gl_screen::Image whole;
-    if (x_shot::ShootRoot(32, 32, 800, 600, &whole))
-        gl_screen::WriteBmp((fs::path(GAME_BINARY_DIR) / "startup_runs" / (name + ".bmp")).string(), whole);
-}
-
 // The area differs from `before` in more than one pixel in `share`, then
 // holds still for a moment.
 bool WaitForChange(const Area& a, const gl_screen::Image& before, int share, gl_screen::Image* shot)

@@ -26,13 +26,6 @@ bool GrabUpgradePanel(gl_screen::Image* shot)
     return GrabDesignArea(kUpgradeLeft, kUpgradeTop, kUpgradeWidth, kUpgradeHeight, "upgrade", shot);
 }
 
-// A full-size shot of the client area beside the build's shots.
-void KeepShot(const std::string& name)
-{
-    RunShell("import -window root -crop 800x600+32+32 png:" + (fs::path(GAME_BINARY_DIR) / name).string() +
-             " 2>/dev/null");
-}
-
 TEST(UpgradeCastleScreen, TheUpgradePanelOpensOverTheMapAndBackClosesIt)
 {
     gl_screen::Display display;
@@ -53,7 +46,7 @@ TEST(UpgradeCastleScreen, TheUpgradePanelOpensOverTheMapAndBackClosesIt)
     // Let it settle, then compare it with its picture.
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ASSERT_TRUE(GrabUpgradePanel(&panel));
-    KeepShot("upgrade_castle_panel_open.png");
+    KeepShot("upgrade_castle_panel_open");
     gl_screen::ExpectLikeReference(panel, "upgrade_castle_panel.bmp");
 
     ASSERT_TRUE(ClickAt(kBack.x, kBack.y));
