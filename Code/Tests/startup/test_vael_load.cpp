@@ -324,9 +324,11 @@ bool Shoot(ScreenPart part, gl_screen::Image* shot)
     return x_shot::ShootRoot(32 + part.left, 32 + part.top, part.width, part.height, shot);
 }
 
-// Where the pointer rests while the screen is shot: on the panel below the
-// map, away from the figures, the map's edges and what the map shows under it.
-constexpr DesignPoint kPointerAside{400, 560};
+// Where the pointer rests while the screen is shot: over the map's top right,
+// away from the figures, the kingdom screen's panels (a press that follows the
+// pointer off a panel within one frame would go to the panel) and the news
+// lines at the top left.
+constexpr DesignPoint kPointerAside{560, 20};
 
 // What the march showed: the knight's tile, the target's parcel, what the
 // clicks did, the tiles the knight stood on, the message log and (on screen)
@@ -564,13 +566,7 @@ TEST_F(VaelStart, AClickSelectsAKnightWithItsRingAndARightClickMarchesHimToAnoth
     EXPECT_EQ(m.targetParcel, kMarchParcel);
     EXPECT_EQ(m.targetController, kMarchHouse);
     EXPECT_TRUE(m.bTargetOpen) << "the target is no open ground";
-    // Known fault, under investigation: since the kingdom screen's panels
-    // came, the overview's click centres its tile about 46 design points
-    // above the middle of the view at the closest zoom, and the clicks after
-    // it neither select the knight nor send him. Until that is found the
-    // march is reported as skipped rather than judged on a view it did not get.
-    if (!m.bBroughtCloser)
-        GTEST_SKIP() << "the overview's click did not bring the view to the knight";
+    EXPECT_TRUE(m.bBroughtCloser) << "the overview's click did not bring the view to the knight";
     EXPECT_TRUE(m.bInView) << "the knight or the target is out of the map's view, or the view moved";
 
     // The click selects him alone, and his figure shows it.
