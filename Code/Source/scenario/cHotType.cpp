@@ -54,7 +54,7 @@ void cHotType::operator delete(void* p, size_t uBytes)
     if (uBytes <= kPooledBytes)
         s_ValuePool.Free(p);
     else
-        ::operator delete(p, uBytes);
+        ::operator delete(p);
 }
 
 cHotType::cHotType(const char* pName)
