@@ -15,11 +15,11 @@
 
 namespace
 {
-size_t OfferIDs(const std::vector<cRansomOffer>& offers)
+size_t OfferIDs(const cRansomOfferList& offers)
 {
     size_t n = 0;
-    for (const cRansomOffer& o : offers)
-        n += o.m_Knights.size() + o.m_Chosen.size() + 1;
+    for (const auto& o : offers)
+        n += o->m_Knights.size() + o->m_Chosen.size() + 1;
     return n;
 }
 }  // namespace
