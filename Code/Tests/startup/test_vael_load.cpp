@@ -341,6 +341,9 @@ struct MarchSeen
     int32_t targetParcel = -1, targetController = -1;
     bool bTargetOpen = false, bBroughtCloser = false, bInView = false;
     int32_t selectedCount = -1, selectedArmy = -1, knightArmy = -1;
+    // The kingdom screen's selection after the click: its kind and its ID
+    // (the leading knight's vassal).
+    int32_t screenKind = -1, screenID = -1;
     bool bRing = false, bOrdered = false, bArrivalLogged = false;
     std::vector<std::array<int32_t, 2>> tiles;
     std::string log;
@@ -410,6 +413,8 @@ void MarchAKnight(const fs::path& user, bool bOnScreen, MarchSeen& m)
     m.selectedCount = me.GetSelectedArmyCount();
     m.selectedArmy = m.selectedCount > 0 ? me.m_aiSelectedArmies[0] : -1;
     m.bRing = figureSelected();
+    m.screenKind = me.m_pResourceInterface->m_iSelectionKind;
+    m.screenID = me.m_pResourceInterface->m_iSelectedID;
     WaitForFrames(2);
     m.bShots = m.bShots && Shoot(feet, &m.selected);
 
@@ -573,6 +578,9 @@ TEST_F(VaelStart, AClickSelectsAKnightWithItsRingAndARightClickMarchesHimToAnoth
     EXPECT_EQ(m.selectedCount, 1);
     EXPECT_EQ(m.selectedArmy, m.knightArmy);
     EXPECT_TRUE(m.bRing) << "the selected knight's figure does not carry the selection";
+    // The kingdom screen shows him: an army, by its leading knight.
+    EXPECT_TRUE(m.screenKind == 0 || m.screenKind == 7) << m.screenKind;
+    EXPECT_EQ(m.screenID, kMarchingVassal);
 
     // The right click sends him: he comes nearer the target with every tile
     // he stands on, ends on it, and the log reports his arrival.
