@@ -9,6 +9,7 @@
 #include "houses/cVassalSystem.h"
 #include "interface/PhraseKeywords.h"
 #include "interface/User.h"
+#include "shell/FrontEndItems.h"
 #include "resource/cKnightData.h"
 #include "resource/cKnightList.h"
 #include "resource/cServerResourceParcel.h"
@@ -21,7 +22,7 @@ namespace
 constexpr int32_t kPhraseChars = 200;
 }
 
-DlgItem* Item(const char16_t* pName) { return g_pDlgSys && pName ? g_pDlgSys->FindItem(pName, false) : nullptr; }
+DlgItem* Item(const char16_t* pName) { return FindFrontEndItem(pName); }
 
 DlgItem* Item(const char16_t* pFormat, int32_t a) { return Item(WFormat(pFormat, a).c_str()); }
 
