@@ -643,6 +643,16 @@ void cResourceLevelInterface::DrawArmyPanel(DlgItem* pPanel, DlgItem* pBar, int3
         AddBitmap(pPanel, u"company_selection_box");
 }
 
+void cResourceLevelInterface::DrawCompanyInfo(DlgItem* pPanel, DlgItem* pBar, const cKnightCompany& company)
+{
+    SetButtonState(pPanel, 0);
+    SetBitmap(pPanel, u"company_backgrounds");
+    if (!company.m_pUnitType->m_Icon.empty())
+        AddBitmap(pPanel, company.m_pUnitType->m_Icon.c_str());
+    SetBar(pBar, company.m_iFullMen > 0 ? company.m_iCurrentMen * 100 / company.m_iFullMen : 0);
+    SetHelpText(pPanel, company.m_pUnitType->GetDisplayName());
+}
+
 void cResourceLevelInterface::DrawCompanyPanel(DlgItem* pPanel, DlgItem* pBar, int32_t key)
 {
     const cVassal* pVassal = nullptr;
@@ -651,12 +661,7 @@ void cResourceLevelInterface::DrawCompanyPanel(DlgItem* pPanel, DlgItem* pBar, i
     pPanel->SetFlag(kDragFlag, false);
     if (!pCompany || !pCompany->m_pUnitType)
         return;
-    SetButtonState(pPanel, 0);
-    SetBitmap(pPanel, u"company_backgrounds");
-    if (!pCompany->m_pUnitType->m_Icon.empty())
-        AddBitmap(pPanel, pCompany->m_pUnitType->m_Icon.c_str());
-    SetBar(pBar, pCompany->m_iFullMen > 0 ? pCompany->m_iCurrentMen * 100 / pCompany->m_iFullMen : 0);
-    SetHelpText(pPanel, pCompany->m_pUnitType->GetDisplayName());
+    DrawCompanyInfo(pPanel, pBar, *pCompany);
     if (pVassal && IsSelectedCompany(pVassal->m_iVassalID))
         AddBitmap(pPanel, u"company_selection_box");
 }

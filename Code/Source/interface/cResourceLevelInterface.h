@@ -33,6 +33,7 @@ class cBaseMap;
 class cByteReader;
 class cByteWriter;
 class cCastleLayoutEntry;
+struct cKnightCompany;
 class cResourceInterfaceModel;
 class cResourceLevelActionButton;
 class cServerResourceArmy;
@@ -249,6 +250,8 @@ private:
     void DrawVassalPanel(DlgItem* pPanel, int32_t vassal);
     void DrawArmyPanel(DlgItem* pPanel, DlgItem* pBar, int32_t army);
     void DrawCompanyPanel(DlgItem* pPanel, DlgItem* pBar, int32_t key);
+    // The company widgets: background, unit bitmap, strength bar, balloon text.
+    void DrawCompanyInfo(DlgItem* pPanel, DlgItem* pBar, const cKnightCompany& company);
     void UpdateSortButtons();
     cServerResourceArmy* GetShownArmy() const;
 };
