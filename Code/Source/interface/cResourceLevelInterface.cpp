@@ -8,6 +8,8 @@
 #include "dialog/DlgMouseState.h"
 #include "dialog/DlgSlider.h"
 #include "dialog/DlgSys.h"
+#include "dialog/DlgButton.h"
+#include "houses/cAgreementSystem.h"
 #include "houses/cPlayer.h"
 #include "houses/cVassal.h"
 #include "interface/RLIDialogItems.h"
@@ -573,7 +575,19 @@ void cResourceLevelInterface::UpdateMultiPanels()
         default: DrawVassalPanel(pPanel, entry); break;
         }
     }
+    if (auto* pRatings = dynamic_cast<DlgButton*>(Item(u"rli_ratings")))
+        pRatings->SetFlashing(HasPendingAgreements(gGame.m_User.m_iPlayerID));
     RefreshButtonBar();
+}
+
+bool cResourceLevelInterface::HasPendingAgreements(int32_t player)
+{
+    if (player < 0 || !g_pAgreementSystem)
+        return false;
+    for (const auto& p : g_pAgreementSystem->GetAgreements())
+        if (p && p->m_iToPlayer == player)
+            return true;
+    return false;
 }
 
 void cResourceLevelInterface::RefreshIfPending()

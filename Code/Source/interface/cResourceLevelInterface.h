@@ -250,6 +250,8 @@ private:
     void DrawVassalPanel(DlgItem* pPanel, int32_t vassal);
     void DrawArmyPanel(DlgItem* pPanel, DlgItem* pBar, int32_t army);
     void DrawCompanyPanel(DlgItem* pPanel, DlgItem* pBar, int32_t key);
+    // Whether an agreement of the agreement list is addressed to the player.
+    static bool HasPendingAgreements(int32_t player);
     // The company widgets: background, unit bitmap, strength bar, balloon text.
     void DrawCompanyInfo(DlgItem* pPanel, DlgItem* pBar, const cKnightCompany& company);
     void UpdateSortButtons();

@@ -11,7 +11,9 @@
 #include "../TestArmies.h"
 #include "../shell/ShellFixture.h"
 #include "core/ByteStream.h"
+#include "dialog/DlgButton.h"
 #include "dialog/DlgItem.h"
+#include "houses/cAgreementSystem.h"
 #include "houses/cPlayer.h"
 #include "houses/cVassal.h"
 #include "houses/cVassalSystem.h"
@@ -305,6 +307,32 @@ TEST_F(ResourceInterfaceTest, AnEmptyParcelShowsOnlyItsNameRowAndItsPictures)
     Ui().RefreshInfoRows();
     EXPECT_EQ(Ui().m_iSelectionKind, RLI::KIND_NONE);
     EXPECT_FALSE(Shown(u"rli_info_1"));
+}
+
+TEST_F(ResourceInterfaceTest, TheRatingsButtonFlashesWhileAnOfferAwaitsTheUser)
+{
+    cAgreementSystem agreements;
+    cAgreementSystem* pSaved = g_pAgreementSystem;
+    g_pAgreementSystem = &agreements;
+    auto* pRatings = dynamic_cast<DlgButton*>(Item(u"rli_ratings"));
+    ASSERT_NE(pRatings, nullptr);
+    auto offer = [&](int32_t from, int32_t to) {
+        auto p = std::make_unique<cAgreement>();
+        p->m_iType = 5, p->m_iFromPlayer = from, p->m_iToPlayer = to, p->m_iID = 100 + from * 16 + to;
+        agreements.AddAgreement(std::move(p));
+    };
+    Ui().UpdateMultiPanels();
+    EXPECT_FALSE(pRatings->IsFlashing());
+    offer(kUser, kOther);  // the user's own offer waits on the other house
+    Ui().UpdateMultiPanels();
+    EXPECT_FALSE(pRatings->IsFlashing());
+    offer(kOther, kUser);
+    Ui().UpdateMultiPanels();
+    EXPECT_TRUE(pRatings->IsFlashing());
+    agreements.Clear();
+    Ui().UpdateMultiPanels();
+    EXPECT_FALSE(pRatings->IsFlashing());
+    g_pAgreementSystem = pSaved;
 }
 
 TEST_F(ResourceInterfaceTest, AnotherHousesArmyShowsNameAndLocationButNotWhatOnlyItsOwnerKnows)
