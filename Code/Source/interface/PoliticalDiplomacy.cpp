@@ -33,7 +33,7 @@ namespace
 constexpr int32_t kPliOfferTextChars = 200;
 
 
-bool AgreementLogOn() { return (gGame.m_uDebugFlags & GAME_FLAG_DEBUG_AGREEMENTS) != 0; }
+bool AgreementLogOn() { return (gDebugFlags & GAME_FLAG_DEBUG_AGREEMENTS) != 0; }
 
 // The offer phrase of an agreement type on the agreement screen.
 const char16_t* OfferPhrase(int32_t type)

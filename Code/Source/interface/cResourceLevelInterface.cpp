@@ -616,7 +616,7 @@ void cResourceLevelInterface::DrawVassalPanel(DlgItem* pPanel, int32_t vassal)
     if (!pVassal)
         return;
     const bool bDrag = !VassalParcel(*pVassal) && !pVassal->IsSpecial() && !pPanel->TestFlag(kNoDragFlag) &&
-                       !(gGame.m_uDebugFlags & kDebugNoVassalDrag);
+                       !(gDebugFlags & kDebugNoVassalDrag);
     pPanel->SetFlag(kDragFlag, bDrag);
     SetButtonState(pPanel, 0);
     SetBitmap(pPanel, GetVassalPortraitName(true, pVassal->m_iType, pVassal->m_uPortrait).c_str());
@@ -771,7 +771,7 @@ void cResourceLevelInterface::DragVassalToParcel(DlgItem* pPanel)
     const bool bMoved = pPanel->GetPosition().x != origin.x || pPanel->GetPosition().y != origin.y;
     cKingdomMap* pMap = KingdomMapView();
     int32_t tile[2] = {-1, -1};
-    if (bMoved && pMap && gGame.IsKingdomMapCurrent() && !(gGame.m_uDebugFlags & kDebugNoVassalDrag) &&
+    if (bMoved && pMap && gGame.IsKingdomMapCurrent() && !(gDebugFlags & kDebugNoVassalDrag) &&
         gGame.m_User.IsInGame() && pMap->PickTile(pMouse->m_Position.x, pMouse->m_Position.y, tile) &&
         pMap->IsValidTile(tile[0], tile[1]) && !GetScriptInterface().IsVassalDragDisabled())
         DropVassalOnParcel(pMap, pPanel->GetUserValue(), tile[0], tile[1]);

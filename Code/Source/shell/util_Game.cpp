@@ -32,6 +32,7 @@
 #include "shell/cGameCallbackTable.h"
 
 cGame gGame;
+uint32_t& gDebugFlags = gGame.m_uDebugFlags;
 bool gShowDialogs = true;
 
 cBaseGame* GetBaseGame()

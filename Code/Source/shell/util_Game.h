@@ -533,6 +533,9 @@ void GoToMainMenuKingdomCallback(cGame* pGame);
 void GoToMainMenuCombatCallback(cGame* pGame);
 
 extern cGame gGame;
+// The program's debug-flag word, the game object's m_uDebugFlags under the
+// name the interface code reads it by.
+extern uint32_t& gDebugFlags;
 cBaseGame* GetBaseGame();
 // The two global logs of the armies and the knights ("Logs\armies.txt",
 // "Logs\knights.txt"), opened with the game object's logs.
