@@ -76,23 +76,34 @@ public:
         if (v.Begin(s.m_Delta, cell, s.m_fMajorFraction) || cell == v.m_pEndCell)
             return cell;
         float minor = s.m_fMinorFraction + s.m_fMajorFraction * s.m_fSlope;
-        int32_t majorLeft = s.m_iMajorCount, minorLeft = s.m_iMinorCount;
+        const int32_t majorStep = s.m_iMajorStep, minorStep = s.m_iMinorStep;
+        const float slope = s.m_fSlope;
+        // Steps left in all, and along the major axis (the rest are minor).
+        int32_t left = s.m_iMajorCount + s.m_iMinorCount, majorLeft = s.m_iMajorCount;
         for (;;)
         {
-            if ((minor >= 1.0f && minorLeft > 0) || majorLeft == 0)
+            if (minor >= 1.0f && left > majorLeft)
             {
                 minor -= 1.0f;
-                cell += s.m_iMinorStep;
-                --minorLeft;
-                if (v.SideStep(cell, minor) || (minorLeft == 0 && majorLeft == 0))
+                cell += minorStep;
+                if (v.SideStep(cell, minor) || --left == 0)
                     return cell;
-                if (majorLeft == 0)
-                    continue;
             }
-            minor += s.m_fSlope;
-            cell += s.m_iMajorStep;
+            if (majorLeft == 0)
+            {
+                // Only minor steps are left (the fraction fell short by rounding).
+                for (;;)
+                {
+                    minor -= 1.0f;
+                    cell += minorStep;
+                    if (v.SideStep(cell, minor) || --left == 0)
+                        return cell;
+                }
+            }
+            minor += slope;
+            cell += majorStep;
             --majorLeft;
-            if (v.Step(cell) || (minorLeft == 0 && majorLeft == 0))
+            if (v.Step(cell) || --left == 0)
                 return cell;
         }
     }
@@ -104,7 +115,8 @@ public:
 // linearly from the viewer's height to the target's (both relative to the
 // grid's base elevation); a cell whose height byte rises above it blocks. The
 // end cell holds the sentinel 255 during the cast: the caller writes the saved
-// byte back afterwards.
+// byte back afterwards. A ray that arrives at the end cell 255 or more above
+// the base is stopped there by the walk itself.
 class cLineOfSight final : public cRaycaster<unsigned char>
 {
 public:
@@ -134,11 +146,11 @@ public:
         if (float(*cell) > m_fHeight)
             return true;
         m_fHeight += m_fRiseMajor;
-        return cell == m_pEndCell;   // a ray at 255 or above has still arrived
+        return false;
     }
     bool SideStep(unsigned char* cell, float minorFraction) override
     {
-        return m_fHeight - minorFraction * m_fRiseMinor < float(*cell) || cell == m_pEndCell;
+        return m_fHeight - minorFraction * m_fRiseMinor < float(*cell);
     }
 
     unsigned char m_SavedEnd = 0;
