@@ -466,6 +466,31 @@ TEST_F(BundledFieldTest, TheFieldsHillHasItsSteepFlanksBlocked)
     EXPECT_TRUE(grid.HasLineOfSight({20.5f * 6, 40.5f * 6, 2}, {20.5f * 6, 100.5f * 6, 2}));
 }
 
+// The battle view's map built from the same record gives the same ground.
+TEST_F(BundledFieldTest, TheMapBuilderAgreesWithTheRecordBuilderOnTheField)
+{
+    cServerCombatMap record;
+    ASSERT_TRUE(LoadRecord(u"Map\\Battle\\Field01.qxb", record));
+    cCombatMap& map = static_cast<cCombatMap&>(*gGame.GetMapList().GetMap(COMBAT));
+    ASSERT_TRUE(map.LoadFromFile(record));
+    m_Messages.BuildBattleGrid(7, &map);
+    const cBattleGrid* fromMap = GetServerGame().GetServerBattle(7)->GetBattleGrid();
+    ASSERT_TRUE(fromMap);
+    const auto fromRecord = cBattleGrid::BuildFromCombatMap(record);
+    ASSERT_EQ(fromMap->GetWidth(), 128);
+    EXPECT_EQ(fromMap->GetBaseElevation(), fromRecord->GetBaseElevation());
+    for (int32_t y = 0; y < 128; ++y)
+        for (int32_t x = 0; x < 128; ++x)
+        {
+            ASSERT_EQ(fromMap->GetCellHeight(x, y), fromRecord->GetCellHeight(x, y)) << x << "," << y;
+            ASSERT_EQ(fromMap->GetCell(x, y).Has(BATTLE_CELL_FIXED), fromRecord->GetCell(x, y).Has(BATTLE_CELL_FIXED))
+                << x << "," << y;
+        }
+    // The scrub edge is forest floor: a medium penalty by its layer.
+    EXPECT_TRUE(fromMap->GetCell(50, 2).Has(BATTLE_CELL_PENALTY_MED));
+    EXPECT_FALSE(fromMap->GetCell(50, 60).Has(BATTLE_CELL_PENALTY_MED));
+}
+
 TEST_F(BundledFieldTest, ARecordOfAnotherWidthFallsBackToTheBundledField)
 {
     auto odd = FlatRecord(100, 100);
