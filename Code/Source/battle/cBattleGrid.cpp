@@ -61,7 +61,7 @@ void cBattleGrid::RebuildDerivedMaps()
 void cBattleGrid::ClampAxis(float& v, int32_t cells) const
 {
     const float limit = float(cells) * kCellSize;
-    if (v < 0.0f)
+    if (!(v >= 0.0f))   // below 0, or not a number
         v = 0.0f;
     else if (v >= limit)
         v = limit - 1.0f;

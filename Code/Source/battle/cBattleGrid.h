@@ -128,8 +128,8 @@ public:
     // Full rebuild of the skeleton map, then of the adjacency map; ready.
     void RebuildDerivedMaps();
 
-    // A coordinate below 0 becomes 0; one at or beyond width x 6 (height x 6)
-    // becomes that limit - 1; others stay.
+    // A coordinate below 0 (or not a number) becomes 0; one at or beyond
+    // width x 6 (height x 6) becomes that limit - 1; others stay.
     void ClampToWorld(cVector2f& point) const;
     void ClampToWorld(cVector3f& point) const;
 

@@ -2,23 +2,36 @@
 
 namespace
 {
-struct sAxis
+struct sRayAxis
 {
     int32_t start = 0, end = 0;
 };
 
+// Exact floor and ceiling of a cell coordinate (well inside the int32 range),
+// without the library's general rounding.
+int32_t RayFloor(float v)
+{
+    const int32_t i = int32_t(v);
+    return float(i) > v ? i - 1 : i;
+}
+int32_t RayCeil(float v)
+{
+    const int32_t i = int32_t(v);
+    return float(i) < v ? i + 1 : i;
+}
+
 // The start and end cells along one axis; the boundary rule of the header.
-sAxis AxisCells(float v0, float v1)
+sRayAxis RayAxisCells(float v0, float v1)
 {
     if (v1 > v0)
-        return {int32_t(std::floor(v0)), int32_t(std::ceil(v1)) - 1};
+        return {RayFloor(v0), RayCeil(v1) - 1};
     if (v1 < v0)
-        return {int32_t(std::ceil(v0)) - 1, int32_t(std::floor(v1))};
-    return {int32_t(std::floor(v0)), int32_t(std::floor(v0))};
+        return {RayCeil(v0) - 1, RayFloor(v1)};
+    return {RayFloor(v0), RayFloor(v0)};
 }
 
 // v pulled into [cell + eps, cell + 1 - eps].
-float PullInto(float v, int32_t cell, float eps)
+float RayPullInto(float v, int32_t cell, float eps)
 {
     const float lo = float(cell) + eps, hi = float(cell) + 1.0f - eps;
     if (v > hi)
@@ -31,12 +44,12 @@ float PullInto(float v, int32_t cell, float eps)
 
 void cRaySpan::Setup(float x0, float y0, float x1, float y1, int32_t stride)
 {
-    const sAxis ax = AxisCells(x0, x1), ay = AxisCells(y0, y1);
+    const sRayAxis ax = RayAxisCells(x0, x1), ay = RayAxisCells(y0, y1);
     const float eps = float(stride) * (1.0f / 1048576.0f);
-    x1 = PullInto(x1, ax.end, eps);
-    x0 = PullInto(x0, ax.start, eps);
-    y1 = PullInto(y1, ay.end, eps);
-    y0 = PullInto(y0, ay.start, eps);
+    x1 = RayPullInto(x1, ax.end, eps);
+    x0 = RayPullInto(x0, ax.start, eps);
+    y1 = RayPullInto(y1, ay.end, eps);
+    y0 = RayPullInto(y0, ay.start, eps);
     m_iStartOffset = ay.start * stride + ax.start;
     m_iEndOffset = ay.end * stride + ax.end;
     m_Delta = cVector2f(x1 - x0, y1 - y0);

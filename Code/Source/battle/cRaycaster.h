@@ -78,34 +78,32 @@ public:
         float minor = s.m_fMinorFraction + s.m_fMajorFraction * s.m_fSlope;
         const int32_t majorStep = s.m_iMajorStep, minorStep = s.m_iMinorStep;
         const float slope = s.m_fSlope;
-        // Steps left in all, and along the major axis (the rest are minor).
-        int32_t left = s.m_iMajorCount + s.m_iMinorCount, majorLeft = s.m_iMajorCount;
-        for (;;)
+        int32_t minorLeft = s.m_iMinorCount;
+        for (int32_t majorLeft = s.m_iMajorCount; majorLeft > 0; --majorLeft)
         {
-            if (minor >= 1.0f && left > majorLeft)
+            if (minor >= 1.0f && minorLeft > 0)
             {
                 minor -= 1.0f;
                 cell += minorStep;
-                if (v.SideStep(cell, minor) || --left == 0)
+                --minorLeft;
+                if (v.SideStep(cell, minor))
                     return cell;
-            }
-            if (majorLeft == 0)
-            {
-                // Only minor steps are left (the fraction fell short by rounding).
-                for (;;)
-                {
-                    minor -= 1.0f;
-                    cell += minorStep;
-                    if (v.SideStep(cell, minor) || --left == 0)
-                        return cell;
-                }
             }
             minor += slope;
             cell += majorStep;
-            --majorLeft;
-            if (v.Step(cell) || --left == 0)
+            if (v.Step(cell))
                 return cell;
         }
+        // The minor steps still due after the last major one (the end cell
+        // lies beside it).
+        for (; minorLeft > 0; --minorLeft)
+        {
+            minor -= 1.0f;
+            cell += minorStep;
+            if (v.SideStep(cell, minor))
+                return cell;
+        }
+        return cell;
     }
 
     T* m_pEndCell = nullptr;

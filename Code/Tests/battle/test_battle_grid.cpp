@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -127,6 +128,7 @@ TEST_F(BattleGridTest, ClampToWorld)
         {{w - 0.5f, 3}, {w - 0.5f, 3}},
         {{w, -0.001f}, {w - 1, 0}},
         {{0, h - 0.01f}, {0, h - 0.01f}},
+        {{std::numeric_limits<float>::quiet_NaN(), 3}, {0, 3}},
     };
     for (const sCase& c : cases)
     {
