@@ -6,7 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+#include "battle/cBattleGrid.h"
 #include "core/RandomGenerator.h"
 
 class cServerBattle
@@ -36,4 +38,10 @@ public:
     // Destroyed while the server tick walked the list: no longer ticked or found,
     // unlinked and deleted once the walk is over.
     bool m_bEnded = false;
+
+    // ---- the battle grid: owned, null until a builder of the message system
+    // stores one (cMessageSystem::BuildBattleGrid, BuildBattleGridFromCombatMap)
+    cBattleGrid* GetBattleGrid() const { return m_pBattleGrid.get(); }
+    void SetBattleGrid(std::unique_ptr<cBattleGrid> pGrid) { m_pBattleGrid = std::move(pGrid); }
+    std::unique_ptr<cBattleGrid> m_pBattleGrid;
 };

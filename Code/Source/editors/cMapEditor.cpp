@@ -38,6 +38,20 @@ cServerBattleCastleComponent* cMapEditor::FindCastlePieceAt(int32_t x, int32_t y
     return nullptr;
 }
 
+void cMapEditor::GetCastleOrigin(int32_t position, int32_t width, int32_t height, int32_t& x, int32_t& y)
+{
+    constexpr int32_t kSide = 64;
+    x = y = 0;
+    switch (position)
+    {
+    case 0: x = (height - kSide) / 2; y = (width - kSide) / 2; break;
+    case 2: x = height - kSide; break;
+    case 3: y = width - kSide; break;
+    case 4: x = height - kSide; y = width - kSide; break;
+    default: break;
+    }
+}
+
 int32_t cMapEditor::CellIndexAt(int32_t x, int32_t y) const
 {
     if (gGame.m_iEditorMode == kCastleEditMode)

@@ -33,6 +33,11 @@ public:
         x = m_iOriginX;
         y = m_iOriginY;
     }
+    // The top-left tile of the 64 x 64 castle layout window on a combat map of
+    // width x height tiles for castle position 0..4 (0 the centre, 1..4 the
+    // corners); (0, 0) for any other position. The x comes from the number of
+    // rows and the y from the row length.
+    static void GetCastleOrigin(int32_t position, int32_t width, int32_t height, int32_t& x, int32_t& y);
     // The cell index of (x, y) in a castle layout's square: while the castle
     // editor is the active editor the castle origin is taken off first; -1
     // when the cell lies off the square.

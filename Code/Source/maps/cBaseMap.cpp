@@ -336,6 +336,15 @@ bool cBaseMap::IsTileLayerUsed(int32_t x, int32_t y, int32_t layer) const
            (m_TileMap.GetTile(x, y).usedLayers >> layer) & 1;
 }
 
+bool cBaseMap::IsIsolatedOnLayer8(int32_t x, int32_t y) const
+{
+    for (int32_t dy = -1; dy <= 1; ++dy)
+        for (int32_t dx = -1; dx <= 1; ++dx)
+            if ((dx || dy) && IsTileLayerUsed(x + dx, y + dy, 8))
+                return false;
+    return true;
+}
+
 void cBaseMap::SetTileLayer(int32_t x, int32_t y, int32_t layer, int32_t iPaintMode)
 {
     if (!ContainsTile(x, y) || layer < 0 || layer >= kTileLayers)

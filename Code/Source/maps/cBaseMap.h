@@ -208,6 +208,8 @@ public:
     int32_t GetTerrainVariant(int32_t x, int32_t y) const { return GetTerrainByte(x, y) & 0x60; }
     int32_t GetTopTileLayer(int32_t x, int32_t y) const;
     bool IsTileLayerUsed(int32_t x, int32_t y, int32_t layer) const;
+    // True when none of the eight neighbour tiles inside the map uses layer 8.
+    bool IsIsolatedOnLayer8(int32_t x, int32_t y) const;
     // Sets the layer; the map editor's layer paint mode decides what happens to the
     // other layers first: 1 clears all, 0 clears those above the layer up to the top
     // layer, any other mode none.

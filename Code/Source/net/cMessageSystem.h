@@ -33,6 +33,7 @@
 
 #include "net/cNetMessage.h"
 
+class cBaseMap;
 class cServerGame;
 class cServerCombatMap;
 class cServerResourceArmyData;
@@ -136,9 +137,14 @@ public:
     virtual void RequestHold(int32_t /*battle*/, int32_t /*company*/) {}
     virtual void RequestCharge(int32_t /*battle*/, int32_t /*company*/) {}
 
-    // ---- 67-68 the grid of a tactical battle
-    virtual void BuildBattleGrid(int32_t /*battle*/) {}
-    virtual void BuildBattleGridFromCombatMap(int32_t /*battle*/, const cServerCombatMap* /*map*/) {}
+    // ---- 67-68 the grid of a tactical battle: every variant builds the grid of
+    // the battle of that ID (nothing when there is none) from the tiles of a map
+    // or from a combat map record, and stores it as the battle's grid, not yet
+    // ready. A map whose width is not 64, 128, 256 or 512 is refused with a
+    // line in the messages log; a refused record is replaced by the bundled
+    // "Map\Battle\Field01.qxb", which the battle is then built from.
+    virtual void BuildBattleGrid(int32_t battle, cBaseMap* map);
+    virtual void BuildBattleGridFromCombatMap(int32_t battle, cServerCombatMap* map);
 
     // ---- 69-82 received battle orders: the order's values, then its effect tick
     virtual void ReceiveGateCommand(int32_t /*battle*/, int32_t /*gate*/, int32_t /*tick*/) {}

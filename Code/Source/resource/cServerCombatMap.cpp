@@ -36,3 +36,17 @@ bool cServerCombatMap::GetTileInfo(int32_t x, int32_t y, uint32_t& flags, float&
     tileId = t.tileId;
     return true;
 }
+
+bool cServerCombatMap::IsTileClear(int32_t x, int32_t y) const
+{
+    constexpr uint32_t kTreeFlag = 0x0100;
+    for (int32_t dy = -1; dy <= 1; ++dy)
+        for (int32_t dx = -1; dx <= 1; ++dx)
+        {
+            const int32_t nx = x + dx, ny = y + dy;
+            if ((dx || dy) && nx >= 0 && ny >= 0 && nx < m_iWidth && ny < m_iHeight &&
+                (m_Tiles[size_t(nx) + size_t(ny) * size_t(m_iWidth)].flags & kTreeFlag))
+                return false;
+        }
+    return true;
+}

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+class cCastleLayout;
+
 class cServerCombatMap
 {
 public:
@@ -27,6 +29,19 @@ public:
     bool GetTileInfo(int32_t x, int32_t y, uint32_t& flags, float& elevation, uint16_t& usedLayers,
                      uint16_t& tileId) const;
 
+    // The tile (x, y), or null outside the grid.
+    sTile* GetTile(int32_t x, int32_t y)
+    {
+        return x < 0 || y < 0 || x >= m_iWidth || y >= m_iHeight ? nullptr
+                                                                  : &m_Tiles[size_t(x) + size_t(y) * size_t(m_iWidth)];
+    }
+    // False when one of the eight neighbours of (x, y) inside the grid has tile
+    // flag 0x0100 (a tree), else true.
+    bool IsTileClear(int32_t x, int32_t y) const;
+    // The castle layout standing on the map, null when none (not owned).
+    const cCastleLayout* GetCastleLayout() const { return m_pCastleLayout; }
+    void SetCastleLayout(const cCastleLayout* pLayout) { m_pCastleLayout = pLayout; }
+
     int32_t GetWidth() const { return m_iWidth; }
     int32_t GetHeight() const { return m_iHeight; }
 
@@ -39,4 +54,5 @@ private:
     int32_t m_iWidth = 0;
     int32_t m_iHeight = 0;
     std::vector<sTile> m_Tiles;
+    const cCastleLayout* m_pCastleLayout = nullptr;
 };

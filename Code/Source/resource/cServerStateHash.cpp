@@ -94,6 +94,26 @@ std::vector<sServerStateField> cServerStateHash::Collect(const cServerGame& serv
         w.Add("m_Random", b->m_Random.GetState());
         w.Add("m_iTicksRun", b->m_iTicksRun);
         w.Add("m_bEnded", b->m_bEnded);
+        if (const cBattleGrid* g = b->GetBattleGrid())
+        {
+            w.Add("grid width", g->GetWidth());
+            w.Add("grid height", g->GetHeight());
+            w.Add("grid base elevation", g->GetBaseElevation());
+            w.Add("grid revision", g->GetRevision());
+            // One field per row (flags and heights of its cells), so that a
+            // difference names its row.
+            for (int32_t y = 0; y < g->GetHeight(); ++y)
+            {
+                uint64_t h = 14695981039346656037ull;
+                const auto mix = [&h](uint32_t v) { h = (h ^ v) * 1099511628211ull; };
+                for (int32_t x = 0; x < g->GetWidth(); ++x)
+                {
+                    mix(g->GetCell(x, y).m_uFlags);
+                    mix(g->GetCellHeight(x, y));
+                }
+                w.Add(("grid row " + std::to_string(y)).c_str(), int64_t(h));
+            }
+        }
     }
     return state;
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "ai/cAIPlayer.h"
+#include "battle/cBattleGrid.h"
 #include "battle/cCastleComponentDatabase.h"
 #include "client/cClientGame.h"
 #include "core/GSInterpreter.h"
@@ -131,7 +132,9 @@ const GSOperatorEntry* GetGameOperatorTable()
             // the secondary info panel and its lists
             g_SecondaryInfoFunctions, g_SecondaryInfoListFunctions,
             // the client game's settings
-            g_ClientGameFunctions};
+            g_ClientGameFunctions,
+            // the battle grid's tuning
+            g_BattleGridFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)

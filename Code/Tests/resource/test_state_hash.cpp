@@ -51,3 +51,21 @@ TEST_F(ServerTest, TwoRunsOfTheSameStartHashAlikeAndADifferenceIsNamed)
     const std::vector<sServerStateField> e = cServerStateHash::Collect(GetServerGame(), gGame.m_PlayerList);
     EXPECT_FALSE(cServerStateHash::FirstDifference(d, e).empty());
 }
+
+// A battle's grid is part of its state: a changed cell names its row.
+TEST_F(ServerTest, ABattlesGridCellsAreInTheStateHash)
+{
+    ResetServerGame();
+    cServerBattle* battle = GetServerGame().CreateServerBattle(40, 0, 77, 0, 0, 0, 0, 1, 0);
+    battle->SetBattleGrid(std::make_unique<cBattleGrid>(64, 64));
+    const std::vector<sServerStateField> a = cServerStateHash::Collect(GetServerGame(), gGame.m_PlayerList);
+    battle->GetBattleGrid()->SetCellFlags({3, 9}, {4, 10}, BATTLE_CELL_BLOCKED, 0, false);
+    const std::vector<sServerStateField> b = cServerStateHash::Collect(GetServerGame(), gGame.m_PlayerList);
+    EXPECT_TRUE(cServerStateHash::FirstDifference(a, b).starts_with("battle 40 grid row 9: "))
+        << cServerStateHash::FirstDifference(a, b);
+    battle->GetBattleGrid()->SetCellFlags({3, 9}, {4, 10}, 0, BATTLE_CELL_BLOCKED, false);
+    battle->GetBattleGrid()->AddCellHeight({63, 63}, {64, 64}, 1);
+    const std::vector<sServerStateField> c = cServerStateHash::Collect(GetServerGame(), gGame.m_PlayerList);
+    EXPECT_TRUE(cServerStateHash::FirstDifference(a, c).starts_with("battle 40 grid row 63: "))
+        << cServerStateHash::FirstDifference(a, c);
+}
