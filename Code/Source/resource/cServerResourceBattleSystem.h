@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+class cServerBattle;
+class cServerCombatMap;
 class cServerResourceBattleData;
 class cServerResourceCombat;
 class cServerResourceParcel;
@@ -33,6 +35,15 @@ public:
     static int32_t CombatKindForParcel(const cServerResourceParcel* parcel);
     // Every combat's tick.
     virtual void Tick() {}
+
+    // ---- what the local player views (the shell's battle view)
+    // The tactical battle and its combat map shown, and the combat entered
+    // (none for a battle scenario's battle); all null on the kingdom map.
+    cServerBattle* m_pCurrentBattle = nullptr;
+    cServerCombatMap* m_pCurrentCombatMap = nullptr;
+    cServerResourceBattleData* m_pCurrentCombat = nullptr;
+    // The tactical battle opened without a combat (a battle scenario's).
+    cServerBattle* m_pStandAloneBattle = nullptr;
 };
 
 // The resource level's battle system; null until the server game creates its resource level.

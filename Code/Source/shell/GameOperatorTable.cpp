@@ -131,7 +131,9 @@ const GSOperatorEntry* GetGameOperatorTable()
             // the secondary info panel and its lists
             g_SecondaryInfoFunctions, g_SecondaryInfoListFunctions,
             // the client game's settings
-            g_ClientGameFunctions};
+            g_ClientGameFunctions,
+            // the battle map request's tuning
+            g_BattleMapTuningFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)
@@ -147,7 +149,7 @@ const GSConstantEntry* GetGameConstantTable()
     static const std::vector<GSConstantEntry> s_Table = [] {
         std::vector<GSConstantEntry> rows;
         for (const GSConstantEntry* pTable : {GetShellConstants(), g_PlayerOptionConstants, g_ScenarioTextConstants,
-                                                 g_PhraseConstants})
+                                                 g_PhraseConstants, g_BattleMapConstants})
             for (const GSConstantEntry* pRow = pTable; pRow->m_pName; ++pRow)
                 rows.push_back(*pRow);
         rows.push_back({nullptr, 0});
