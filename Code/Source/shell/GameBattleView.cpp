@@ -33,6 +33,7 @@
 #include "scenario/cScenarioLoad.h"
 #include "shell/GameInfo.h"
 #include "shell/ShellDialogs.h"
+#include "shell/cProgressBar.h"
 #include "shell/cGameCallbackTable.h"
 #include "shell/util_Game.h"
 #include "sound/cSoundManager.h"
@@ -320,6 +321,21 @@ bool cGame::EnterBattleScenario(const char16_t* pMapName)
     // The grid from the map; a scenario's castle is raised on it with the
     // castle layouts of the battle.
     m_pMessageSystem->BuildBattleGrid(pBattle ? pBattle->GetBattleID() : 0);
+
+    // The scenario's companies, one step of the load screen each.
+    cBattleScenarioCompanyManager& companies = GetBattleScenarioCompanyManager();
+    const int32_t count = int32_t(companies.GetCompanies().size());
+    if (gpCurrentProgressBar)
+        gpCurrentProgressBar->BeginSection(count, 29);
+    for (const cBattleScenarioCompany& company : companies.GetCompanies())
+    {
+        companies.AddCompanyToCombat(company);
+        if (gpCurrentProgressBar)
+        {
+            gpCurrentProgressBar->Iterate(1);
+            gpCurrentProgressBar->Update();
+        }
+    }
 
     if (!m_bBattleWatched)
     {
