@@ -3,6 +3,8 @@
 // a watcher.
 #include "ShellFixture.h"
 
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -158,6 +160,22 @@ TEST_F(BattleViewTest, WaterNearTheTile)
     EXPECT_FLOAT_EQ(g_BattleMapTuning.fCentreWeight, 2.0f);
     EXPECT_FLOAT_EQ(g_BattleMapTuning.fReliefThreshold, 7.5f);
     EXPECT_EQ(StackAfter("SHALLOW_WATER DEEP_WATER SCRUB_WOODS"), "7 8 3");
+}
+
+TEST_F(BattleViewTest, TheShippedTuningScriptGivesEveryValue)
+{
+    std::ifstream in(std::string(GAME_SOURCE_DIR) + "/Data/battlemaps.gs");
+    ASSERT_TRUE(in);
+    const std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    g_BattleMapTuning = {9, 9, 9.0f, 9.0f, 9.0f};
+    ASSERT_TRUE(Run(script));
+    EXPECT_EQ(Interp()->OperandCount(), 0);
+    const sBattleMapTuning d;
+    EXPECT_EQ(g_BattleMapTuning.iShallowWaterRadius, d.iShallowWaterRadius);
+    EXPECT_EQ(g_BattleMapTuning.iDeepWaterRadius, d.iDeepWaterRadius);
+    EXPECT_FLOAT_EQ(g_BattleMapTuning.fNeighbourWeight, d.fNeighbourWeight);
+    EXPECT_FLOAT_EQ(g_BattleMapTuning.fCentreWeight, d.fCentreWeight);
+    EXPECT_FLOAT_EQ(g_BattleMapTuning.fReliefThreshold, d.fReliefThreshold);
 }
 
 TEST_F(BattleViewTest, GroundClassesOfTheBlock)
