@@ -85,6 +85,16 @@ void FinishOpeningBattleView(cGame& game)
     game.m_User.m_bEnteringCombat = game.m_User.m_bLeavingBattle = false;
 }
 
+// The client battle shown: the info's (none for null), through the client
+// battle list when the client game has one.
+void ShowClientBattle(cClientResourceBattleInfo* pInfo)
+{
+    if (g_pClientBattleList)
+        g_pClientBattleList->SetCurrentBattle(pInfo);
+    else
+        g_pClientBattle = pInfo ? pInfo->GetClientBattle() : nullptr;
+}
+
 void SelectFirstCursor(cGame& game)
 {
     if (Scene* pScene = game.GetScene(); pScene && pScene->GetMouseCursor())
@@ -305,10 +315,7 @@ bool cGame::EnterBattleScenario(const char16_t* pMapName)
     m_pStandAloneBattleInfo->CreateClientBattle();
     if (cServerResourceBattleSystem* pSystem = g_pResourceBattleSystem)
         pSystem->m_pStandAloneBattle = pSystem->m_pCurrentBattle = pBattle;
-    if (g_pClientBattleList)
-        g_pClientBattleList->SetCurrentBattle(m_pStandAloneBattleInfo.get());
-    else
-        g_pClientBattle = m_pStandAloneBattleInfo->GetClientBattle();
+    ShowClientBattle(m_pStandAloneBattleInfo.get());
 
     if (!LoadMapFile(WFormat(u"map\\BATTLE\\%s", pMapName).c_str(), false))
         return false;
@@ -404,8 +411,7 @@ bool cGame::LeaveCombat(int32_t iPlayer)
     pSystem->m_pCurrentBattle = nullptr;
     pSystem->m_pCurrentCombatMap = nullptr;
     pSystem->m_pCurrentCombat = nullptr;
-    if (g_pClientBattleList)
-        g_pClientBattleList->SetCurrentBattle(static_cast<cClientResourceBattleObject*>(nullptr));
+    ShowClientBattle(nullptr);
 
     if (iPlayer == m_User.m_iPlayerID)
     {
@@ -460,8 +466,7 @@ void cGame::ResetBattleState()
         pSystem->m_pCurrentCombatMap = nullptr;
         pSystem->m_pCurrentCombat = nullptr;
     }
-    if (g_pClientBattleList)
-        g_pClientBattleList->SetCurrentBattle(static_cast<cClientResourceBattleObject*>(nullptr));
+    ShowClientBattle(nullptr);
     m_pStandAloneBattleInfo.reset();
     m_iBattleId = -1;
     m_bTacticalBattleOpen = m_bBattleWatched = m_bBattleByte3 = 0;

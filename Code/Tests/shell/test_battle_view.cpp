@@ -3,6 +3,7 @@
 // a watcher.
 #include "ShellFixture.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "battle/cBattleMap.h"
 #include "battle/cServerBattle.h"
 #include "client/cClientBattle.h"
+#include "core/FileSystem.h"
 #include "interface/cResourceLevelInterface.h"
 #include "maps/cKingdomMap.h"
 #include "resource/cServerCombatMap.h"
@@ -337,6 +339,34 @@ TEST_F(BattleViewTest, LeavingAsTheLocalUserReturnsToTheKingdomMap)
     EXPECT_TRUE(m_pKeeper->m_Requests.empty());
     EXPECT_EQ(gGame.m_bTacticalBattleOpen, 0);
     EXPECT_TRUE(gGame.IsKingdomMapCurrent());
+}
+
+TEST_F(BattleViewTest, ABattleScenarioOpensABattleOfItsOwn)
+{
+    cFileSystem::SetInstallFolder((std::filesystem::path(GAME_BINARY_DIR) / "stage").string());
+    EXPECT_FALSE(gGame.EnterBattleScenario(u"..\\Field01.qxb"));
+    EXPECT_EQ(GetServerGame().GetFirstServerBattle(), nullptr);
+    ASSERT_TRUE(gGame.EnterBattleScenario(u"Field01.qxb"));
+    cServerBattle* pBattle = GetServerGame().GetServerBattle(0);
+    ASSERT_NE(pBattle, nullptr);
+    EXPECT_EQ(m_System.m_pStandAloneBattle, pBattle);
+    EXPECT_EQ(m_System.m_pCurrentBattle, pBattle);
+    EXPECT_NE(g_pClientBattle, nullptr);
+    EXPECT_TRUE(gGame.IsCombatMapCurrent());
+    EXPECT_EQ(gGame.GetCombatMap()->GetWidthInTiles(), 128);
+    EXPECT_TRUE(gGame.m_uFlags & GAME_FLAG_GAME_START_COMBAT);
+    EXPECT_EQ(gGame.m_bTacticalBattleOpen, 1);
+    EXPECT_EQ(gGame.m_bBattleWatched, 1);
+
+    // Leaving ends the battle: nothing of it is left.
+    EXPECT_TRUE(gGame.LeaveCombat(0));
+    EXPECT_EQ(GetServerGame().GetServerBattle(0), nullptr);
+    EXPECT_EQ(m_System.m_pStandAloneBattle, nullptr);
+    EXPECT_EQ(m_System.m_pCurrentBattle, nullptr);
+    EXPECT_EQ(g_pClientBattle, nullptr);
+    EXPECT_EQ(gGame.m_bTacticalBattleOpen, 0);
+    EXPECT_TRUE(gGame.IsKingdomMapCurrent());
+    EXPECT_TRUE(m_pKeeper->m_Requests.empty());
 }
 
 TEST_F(BattleViewTest, AWatcherLeavingOnlyNotifies)
