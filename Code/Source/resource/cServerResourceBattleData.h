@@ -59,7 +59,10 @@ public:
     bool m_bTacticalBattleOpen = false;
 
     // ---- what the battle view reads of the combat
-    static constexpr uint32_t FLAG_BATTLE_OVER = 0x10;  // nobody may join any more
+    enum : uint32_t
+    {
+        FLAG_OVER = 0x10,  // nobody may join any more
+    };
     uint32_t m_uFlags = 0;
     cServerBattle* m_pBattle = nullptr;         // its tactical battle; not owned here
     cServerCombatMap* m_pCombatMap = nullptr;   // the combat map loaded for it; not owned here

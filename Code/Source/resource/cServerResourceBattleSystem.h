@@ -10,6 +10,7 @@
 class cServerBattle;
 class cServerCombatMap;
 class cServerResourceBattleData;
+class cServerResourceBattleObject;
 class cServerResourceCombat;
 class cServerResourceParcel;
 
@@ -37,13 +38,12 @@ public:
     virtual void Tick() {}
 
     // ---- what the local player views (the shell's battle view)
-    // The tactical battle and its combat map shown, and the combat entered
-    // (none for a battle scenario's battle); all null on the kingdom map.
-    cServerBattle* m_pCurrentBattle = nullptr;
-    cServerCombatMap* m_pCurrentCombatMap = nullptr;
-    cServerResourceBattleData* m_pCurrentCombat = nullptr;
-    // The tactical battle opened without a combat (a battle scenario's).
+    // The tactical battle shown (a combat's, or a battle scenario's, which has
+    // no combat), its combat map and the combat entered; all null on the
+    // kingdom map.
     cServerBattle* m_pStandAloneBattle = nullptr;
+    cServerCombatMap* m_pCurrentCombatMap = nullptr;
+    cServerResourceBattleObject* m_pCurrentCombat = nullptr;
 };
 
 // The resource level's battle system; null until the server game creates its resource level.

@@ -251,9 +251,9 @@ void cGame::EnterCombat(int32_t iCombat, int32_t iPlayer, int32_t a, int32_t b)
 
     cServerResourceBattleSystem* pSystem = g_pResourceBattleSystem;
     cServerResourceBattleData* pCombat = pSystem ? pSystem->GetCombat(iCombat) : nullptr;
-    if (!pCombat || (pCombat->m_uFlags & cServerResourceBattleData::FLAG_BATTLE_OVER))
+    if (!pCombat || (pCombat->m_uFlags & cServerResourceBattleData::FLAG_OVER))
         return;
-    pSystem->m_pCurrentCombat = pCombat;
+    pSystem->m_pCurrentCombat = pCombat->m_pObject;
     m_User.ClearSelection();
     m_uFlags |= GAME_FLAG_GAME_START_COMBAT;
     m_User.UpdateCompanySelectionMarkers();
@@ -279,7 +279,7 @@ void cGame::ViewBattle(int32_t iCombat)
     cServerResourceBattleData* pCombat = pSystem ? pSystem->GetCombat(iCombat) : nullptr;
     if (pSystem && pCombat)
     {
-        pSystem->m_pCurrentBattle = pCombat->m_pBattle;
+        pSystem->m_pStandAloneBattle = pCombat->m_pBattle;
         pSystem->m_pCurrentCombatMap = pCombat->m_pCombatMap;
         if (pCombat->m_pCombatMap)
         {
@@ -314,7 +314,7 @@ bool cGame::EnterBattleScenario(const char16_t* pMapName)
     m_pStandAloneBattleInfo = std::make_unique<cClientResourceBattleInfo>();
     m_pStandAloneBattleInfo->CreateClientBattle();
     if (cServerResourceBattleSystem* pSystem = g_pResourceBattleSystem)
-        pSystem->m_pStandAloneBattle = pSystem->m_pCurrentBattle = pBattle;
+        pSystem->m_pStandAloneBattle = pBattle;
     ShowClientBattle(m_pStandAloneBattleInfo.get());
 
     if (!LoadMapFile(WFormat(u"map\\BATTLE\\%s", pMapName).c_str(), false))
@@ -394,21 +394,21 @@ void cGame::RegisterBattleObjects()
 bool cGame::LeaveCombat(int32_t iPlayer)
 {
     cServerResourceBattleSystem* pSystem = g_pResourceBattleSystem;
-    cServerBattle* pBattle = pSystem ? pSystem->m_pCurrentBattle : nullptr;
+    cServerBattle* pBattle = pSystem ? pSystem->m_pStandAloneBattle : nullptr;
     if (!pBattle)
         return true;
     if (m_bTacticalBattleOpen)
     {
-        if (pSystem->m_pStandAloneBattle == pBattle)
-            pSystem->m_pStandAloneBattle = nullptr;
-        if (cServerResourceBattleData* pCombat = pSystem->m_pCurrentCombat; pCombat && pCombat->m_pBattle == pBattle)
+        // A combat's battle has the combat's ID.
+        if (cServerResourceBattleData* pCombat = pSystem->GetCombat(pBattle->GetBattleID());
+            pCombat && pCombat->m_pBattle == pBattle)
             pCombat->m_pBattle = nullptr;
         GetServerGame().DestroyServerBattle(pBattle);
         m_pStandAloneBattleInfo.reset();
     }
     else
         m_pMessageSystem->RequestPlayerPresence(iPlayer, 0, pBattle->GetBattleID());
-    pSystem->m_pCurrentBattle = nullptr;
+    pSystem->m_pStandAloneBattle = nullptr;
     pSystem->m_pCurrentCombatMap = nullptr;
     pSystem->m_pCurrentCombat = nullptr;
     ShowClientBattle(nullptr);
@@ -459,9 +459,13 @@ void cGame::ResetBattleState()
         m_pMessageSystem = std::make_unique<cMessageSystemSinglePlayer>();
     if (cServerResourceBattleSystem* pSystem = g_pResourceBattleSystem)
     {
-        if (pSystem->m_pCurrentBattle)
-            GetServerGame().DestroyServerBattle(pSystem->m_pCurrentBattle);
-        pSystem->m_pCurrentBattle = nullptr;
+        if (cServerBattle* pBattle = pSystem->m_pStandAloneBattle)
+        {
+            if (cServerResourceBattleData* pCombat = pSystem->GetCombat(pBattle->GetBattleID());
+                pCombat && pCombat->m_pBattle == pBattle)
+                pCombat->m_pBattle = nullptr;
+            GetServerGame().DestroyServerBattle(pBattle);
+        }
         pSystem->m_pStandAloneBattle = nullptr;
         pSystem->m_pCurrentCombatMap = nullptr;
         pSystem->m_pCurrentCombat = nullptr;

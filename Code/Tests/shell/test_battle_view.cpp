@@ -18,6 +18,7 @@
 #include "resource/cServerCombatMap.h"
 #include "resource/cServerResourceBattleData.h"
 #include "resource/cServerResourceBattleSystem.h"
+#include "resource/cServerResourceObject.h"
 #include "resource/cServerResourceParcel.h"
 #include "sound/cSoundManager.h"
 
@@ -99,11 +100,11 @@ protected:
     // A combat with a tactical battle on the combat map, shown to the user.
     cServerResourceBattleData& ShowBattle(int32_t battleID)
     {
-        m_Combat.m_iObjectId = 12;
+        m_Combat.m_iObjectId = battleID;
         m_Combat.m_pBattle = GetServerGame().CreateServerBattle(battleID, 0, 0, 0, 0, 1, 0, 2, 0);
         m_System.m_Combats = {&m_Combat};
-        m_System.m_pCurrentBattle = m_Combat.m_pBattle;
-        m_System.m_pCurrentCombat = &m_Combat;
+        m_System.m_pStandAloneBattle = m_Combat.m_pBattle;
+        m_System.m_pCurrentCombat = &m_Object;
         m_System.m_pCurrentCombatMap = &m_Record;
         gGame.m_MapList.SetCurrentMap(COMBAT);
         gGame.m_uFlags |= GAME_FLAG_GAME_START_COMBAT;
@@ -116,7 +117,8 @@ protected:
     std::unique_ptr<cMessageSystem> m_pSavedMessages;
     KnownCombats m_System;
     cServerResourceBattleSystem* m_pSavedSystem = nullptr;
-    cServerResourceBattleData m_Combat;
+    cServerResourceBattleObject m_Object;
+    cServerResourceBattleData& m_Combat = m_Object.GetBattleData();
     cServerCombatMap m_Record;
     sBattleMapTuning m_SavedTuning;
 };
@@ -271,8 +273,8 @@ TEST_F(BattleViewTest, SettlementsUnderTheTile)
 
 TEST_F(BattleViewTest, EnteringACombatShowsItsBattle)
 {
-    cServerResourceBattleData& combat = ShowBattle(5);
-    m_System.m_pCurrentBattle = nullptr;
+    cServerResourceBattleData& combat = ShowBattle(12);
+    m_System.m_pStandAloneBattle = nullptr;
     m_System.m_pCurrentCombat = nullptr;
     gGame.m_MapList.SetCurrentMap(KINGDOM);
     gGame.m_uFlags &= ~GAME_FLAG_GAME_START_COMBAT;
@@ -280,11 +282,11 @@ TEST_F(BattleViewTest, EnteringACombatShowsItsBattle)
     gGame.m_Clock.m_iBattleTickCount = 40;
 
     // A combat whose battle is over is not opened.
-    combat.m_uFlags = cServerResourceBattleData::FLAG_BATTLE_OVER;
+    combat.m_uFlags = cServerResourceBattleData::FLAG_OVER;
     gGame.EnterCombat(12, 0, 7, 8);
     EXPECT_EQ(gGame.m_User.m_pResourceInterface->GetSelectedCombat(), 12);
     EXPECT_TRUE(gGame.IsKingdomMapCurrent());
-    EXPECT_EQ(m_System.m_pCurrentBattle, nullptr);
+    EXPECT_EQ(m_System.m_pStandAloneBattle, nullptr);
     EXPECT_TRUE(m_pKeeper->m_Requests.empty());
     // Nor is one the battle system does not know.
     combat.m_uFlags = 0;
@@ -296,8 +298,8 @@ TEST_F(BattleViewTest, EnteringACombatShowsItsBattle)
     EXPECT_TRUE(gGame.IsCombatMapCurrent());
     EXPECT_TRUE(gGame.m_uFlags & GAME_FLAG_GAME_START_COMBAT);
     EXPECT_EQ(gGame.m_bBattleWatched, 1);
-    EXPECT_EQ(m_System.m_pCurrentCombat, &combat);
-    EXPECT_EQ(m_System.m_pCurrentBattle, combat.m_pBattle);
+    EXPECT_EQ(m_System.m_pCurrentCombat, &m_Object);
+    EXPECT_EQ(m_System.m_pStandAloneBattle, combat.m_pBattle);
     EXPECT_EQ(gGame.m_Clock.m_iBattleTickCount, 0);
     EXPECT_FALSE(gGame.m_User.m_bEnteringCombat);
     const int32_t* values = gGame.m_User.m_pResourceInterface->m_aBattleValues;
@@ -322,7 +324,7 @@ TEST_F(BattleViewTest, LeavingAsTheLocalUserReturnsToTheKingdomMap)
     EXPECT_TRUE(gGame.IsKingdomMapCurrent());
     EXPECT_FALSE(gGame.m_uFlags & GAME_FLAG_GAME_START_COMBAT);
     EXPECT_EQ(gGame.m_bBattleWatched, 0);
-    EXPECT_EQ(m_System.m_pCurrentBattle, nullptr);
+    EXPECT_EQ(m_System.m_pStandAloneBattle, nullptr);
     EXPECT_EQ(m_System.m_pCurrentCombat, nullptr);
     EXPECT_EQ(m_System.m_pCurrentCombatMap, nullptr);
     EXPECT_EQ(GetSoundManager().m_Streams[kAmbienceStream], u"Audio\\Ambience\\Ambience.mp3");
@@ -350,7 +352,7 @@ TEST_F(BattleViewTest, ABattleScenarioOpensABattleOfItsOwn)
     cServerBattle* pBattle = GetServerGame().GetServerBattle(0);
     ASSERT_NE(pBattle, nullptr);
     EXPECT_EQ(m_System.m_pStandAloneBattle, pBattle);
-    EXPECT_EQ(m_System.m_pCurrentBattle, pBattle);
+    EXPECT_EQ(m_System.m_pStandAloneBattle, pBattle);
     EXPECT_NE(g_pClientBattle, nullptr);
     EXPECT_TRUE(gGame.IsCombatMapCurrent());
     EXPECT_EQ(gGame.GetCombatMap()->GetWidthInTiles(), 128);
@@ -362,7 +364,7 @@ TEST_F(BattleViewTest, ABattleScenarioOpensABattleOfItsOwn)
     EXPECT_TRUE(gGame.LeaveCombat(0));
     EXPECT_EQ(GetServerGame().GetServerBattle(0), nullptr);
     EXPECT_EQ(m_System.m_pStandAloneBattle, nullptr);
-    EXPECT_EQ(m_System.m_pCurrentBattle, nullptr);
+    EXPECT_EQ(m_System.m_pStandAloneBattle, nullptr);
     EXPECT_EQ(g_pClientBattle, nullptr);
     EXPECT_EQ(gGame.m_bTacticalBattleOpen, 0);
     EXPECT_TRUE(gGame.IsKingdomMapCurrent());
@@ -379,7 +381,7 @@ TEST_F(BattleViewTest, AWatcherLeavingOnlyNotifies)
     EXPECT_TRUE(gGame.m_uFlags & GAME_FLAG_GAME_START_COMBAT);
     EXPECT_EQ(gGame.m_bBattleWatched, 1);
     EXPECT_EQ(StackAfter("updates"), "0");
-    EXPECT_EQ(m_System.m_pCurrentBattle, nullptr);
+    EXPECT_EQ(m_System.m_pStandAloneBattle, nullptr);
     EXPECT_NE(GetServerGame().GetServerBattle(7), nullptr);
     GetServerGame().DestroyServerBattle(GetServerGame().GetServerBattle(7));
 }

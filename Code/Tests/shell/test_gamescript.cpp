@@ -227,7 +227,7 @@ TEST_F(GameScriptTest, DialogsBattlesAndTheWayBackToTheMenu)
         {"end_combat", "", {},
          [] {
              gGame.m_bTacticalBattleOpen = 1;
-             g_pResourceBattleSystem->m_pCurrentBattle = GetServerGame().CreateServerBattle(1, 0, 0, 0, 0, 0, 0, 1, 0);
+             g_pResourceBattleSystem->m_pStandAloneBattle = GetServerGame().CreateServerBattle(1, 0, 0, 0, 0, 0, 0, 1, 0);
              OpenGameDialog(u"Formation_Dlg");
          },
          [] {
