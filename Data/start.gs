@@ -161,3 +161,6 @@
 50 { openransom } setgamecallback
 51 { "Ransom_Captor_Dialog" Dlg_Open } setgamecallback
 52 { "Ransom_Captive_Dialog" Dlg_Open } setgamecallback
+
+; The battle map of a combat: how its place on the kingdom map is described.
+"battlemaps.gs" run

@@ -29,6 +29,9 @@ public:
     // case), 6 a unit type name or a vassal ID.
     void ReadCell(int32_t column, const char* cell);
     void Clear() { m_Companies.clear(); m_bCurrent = false; }
+    // Creates the listed company in the battle being set up; false while
+    // battles hold no companies (they come with the battle's objects).
+    bool AddCompanyToCombat(const cBattleScenarioCompany& /*company*/) { return false; }
     const std::vector<cBattleScenarioCompany>& GetCompanies() const { return m_Companies; }
 
 private:

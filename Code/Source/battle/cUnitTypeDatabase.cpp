@@ -7,6 +7,7 @@
 
 #include <strings.h>
 
+#include "battle/cServerBattleGameObjectData.h"
 #include "core/TextUtil.h"
 #include "dialog/DlgSys.h"
 #include "shell/util_Game.h"
@@ -51,6 +52,59 @@ void cUnitStats::SetRunSpeed(float fPerTick)
 {
     m_fRunSpeed = (!m_bMounted && m_iBasicType > BASIC_MISSILE) ? 0.0f : fPerTick;
     m_fChargeDistance = kUnitTicksPerSecond * (m_bMounted ? 10.0f : 5.0f) * m_fRunSpeed;
+}
+
+void cUnitStats::ApplyToUnitData(cServerBattleGameObjectData& data) const
+{
+    data.m_Defense = m_Defense;
+    data.m_HitPoints = m_HitPoints;
+    if (data.m_MaxHitPoints.raw < m_HitPoints.raw)
+        data.m_MaxHitPoints = m_HitPoints;
+}
+
+std::unique_ptr<cUnitStats> cUnitType::MakeAdjustedCopy(const cUnitStatsAdjustment& a) const
+{
+    const cUnitStats& base = m_Stats;
+    auto copy = std::make_unique<cUnitStats>(base);
+    const float f = 1.0f + float(a.m_iSpeedPercent) * 0.01f;
+    copy->m_fWalkSpeed = f * base.m_fWalkSpeed;
+    copy->SetRunSpeed(f * base.m_fRunSpeed);
+    // Worked in 64 bits, then held within 1 and twice the type's value.
+    int64_t melee = base.m_MeleeAttack.raw, ranged = base.m_RangedAttack.raw, defense = base.m_Defense.raw;
+    int64_t level = base.m_iLevel;
+    if (base.m_iBasicType < BASIC_TOWER)
+    {
+        melee += int64_t(a.m_iMeleeAttackBonus) << 16;
+        ranged += int64_t(a.m_iRangedAttackBonus) << 16;
+        defense += int64_t(a.m_iDefenseBonus) << 16;
+        level += a.m_iLevelBonus;
+    }
+    else
+    {
+        level = 10;
+        // Upgrades 1..3 add a tenth, a quarter, a half (and range); 4 takes a quarter off.
+        struct UnitSiegeUpgrade
+        {
+            int32_t divisor, sign, range;
+        };
+        static constexpr UnitSiegeUpgrade kUpgrades[] = {{10, 1, 30}, {4, 1, 60}, {2, 1, 120}, {4, -1, 0}};
+        if (a.m_iSiegeUpgrade >= 1 && a.m_iSiegeUpgrade <= 4)
+        {
+            const UnitSiegeUpgrade& u = kUpgrades[a.m_iSiegeUpgrade - 1];
+            ranged += u.sign * (ranged / u.divisor);
+            defense += u.sign * (defense / u.divisor);
+            if (copy->m_iRange > 0)
+                copy->m_iRange += u.range;
+        }
+    }
+    const auto held = [](int64_t raw, cFixed typeValue) {
+        return cFixed::FromRaw(int32_t(std::clamp<int64_t>(raw, 65536, std::max<int64_t>(65536, 2 * int64_t(typeValue.raw)))));
+    };
+    copy->m_MeleeAttack = held(melee, base.m_MeleeAttack);
+    copy->m_RangedAttack = held(ranged, base.m_RangedAttack);
+    copy->m_Defense = held(defense, base.m_Defense);
+    copy->m_iLevel = int32_t(std::clamp<int64_t>(level, 1, 10));
+    return copy;
 }
 
 bool cUnitType::HasFormation(int32_t code) const
@@ -178,6 +232,28 @@ const cUnitType* cUnitTypeDatabase::FindUnitType(const char* name) const
 {
     cUnitType* const* found = m_Names.Find(name);
     return found ? *found : nullptr;
+}
+
+void cUnitTypeDatabase::SetSetupPercent(int32_t kind, int32_t percent)
+{
+    if (kind != SETUP_SIEGE_ENGINEER && kind != SETUP_MERC_CAPTAIN)
+        return;
+    for (const auto& type : m_Types)
+        (kind == SETUP_SIEGE_ENGINEER ? type->m_iEngineerPercent : type->m_iCaptainPercent) = percent;
+}
+
+void cUnitTypeDatabase::WriteSetupRows(std::u16string& rows) const
+{
+    const auto row = [&](const char16_t* name, int32_t cUnitType::*percent) {
+        rows += name;
+        rows += u"\t";
+        ForEachInNameOrder([&](const cUnitType& t) {
+            rows += t.m_WideName + u"\t" + WidenBytes(std::to_string(t.*percent)) + u"\t";
+        });
+        rows += u"\n";
+    };
+    row(u"MERC_CAPTAIN_SETUP", &cUnitType::m_iCaptainPercent);
+    row(u"SIEGE_ENGINEER_SETUP", &cUnitType::m_iEngineerPercent);
 }
 
 const cUnitType* cUnitTypeDatabase::FindUnitTypeByID(int32_t id) const

@@ -34,6 +34,21 @@ int32_t FindBasicType(const char* name);
 // The code of a formation name (without case), -1 when unknown.
 int32_t FindFormation(const char* name);
 
+class cServerBattleGameObjectData;
+
+// What a company brings to its copy of a type's values: bonuses to the
+// attacks and the defense (whole units), the siege upgrade 0..4, a speed
+// change in percent and a level bonus.
+struct cUnitStatsAdjustment
+{
+    int32_t m_iMeleeAttackBonus = 0;
+    int32_t m_iRangedAttackBonus = 0;
+    int32_t m_iDefenseBonus = 0;
+    int32_t m_iSiegeUpgrade = 0;
+    int32_t m_iSpeedPercent = 0;
+    int32_t m_iLevelBonus = 0;
+};
+
 // The fighting values of a type, the block a company's copy is made of.
 struct cUnitStats
 {
@@ -72,6 +87,9 @@ struct cUnitStats
     // Run speed per tick and the charge distance of 5 s of running (10 s
     // mounted); 0 for a type that is not mounted and whose basic type is above 2.
     void SetRunSpeed(float fPerTick);
+    // A new unit's defense and hit points from these values; its maximum hit
+    // points never fall.
+    void ApplyToUnitData(cServerBattleGameObjectData& data) const;
 };
 
 class cUnitType
@@ -102,6 +120,11 @@ public:
     // The text of "T_<wide name>" with every blank made "_"; the key itself
     // when the text library has none.
     std::u16string GetDisplayName() const;
+    // A company's own copy of the values (the caller owns it): speeds scaled,
+    // men get the bonuses and the level bonus, siege engines level 10 and
+    // their upgrade; attacks and defense held within 1 and twice the type's,
+    // the level within 1..10.
+    std::unique_ptr<cUnitStats> MakeAdjustedCopy(const cUnitStatsAdjustment& adjustment) const;
 };
 
 class cUnitTypeDatabase final : public cTabDelimitedFile
@@ -125,6 +148,27 @@ public:
     int32_t GetCount() const { return int32_t(m_Types.size()); }
     // The types in the order they were read.
     const std::vector<std::unique_ptr<cUnitType>>& GetTypes() const { return m_Types; }
+    // Every type the name table holds (the first of each name), bucket by
+    // bucket, each bucket newest first: the order the scenario editor lists
+    // and writes them in.
+    template <typename F>
+    void ForEachInNameOrder(F f) const
+    {
+        m_Names.ForEach([&](const std::string&, cUnitType* type) { f(*type); });
+    }
+
+    // The scenario's mercenary set-ups: kind 2 sets every type's engineer
+    // percent, kind 3 every type's captain percent; another kind nothing.
+    enum : int32_t
+    {
+        SETUP_SIEGE_ENGINEER = 2,
+        SETUP_MERC_CAPTAIN = 3,
+    };
+    void SetSetupPercent(int32_t kind, int32_t percent);
+    // The rows "MERC_CAPTAIN_SETUP" and "SIEGE_ENGINEER_SETUP" of a scenario
+    // file: the row name, then name and percent of every type in name order,
+    // each cell followed by a TAB, then a line end.
+    void WriteSetupRows(std::u16string& rows) const;
 
 protected:
     bool ReadCell(int32_t column, const char* cell) override;

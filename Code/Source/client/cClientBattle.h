@@ -3,10 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "client/cClientObjectList.h"
 
+class cClientResourceBattleObject;
 class cServerBattleGameObject;
 
 class cClientCompany
@@ -60,6 +62,19 @@ public:
 
     cClientObjectList m_Units;
     cClientObjectList m_Statics;
+
+    // The client side of the combat's tactical battle, made when the battle
+    // view opens it; kept until the info goes.
+    cClientBattle* CreateClientBattle()
+    {
+        if (!m_pClientBattle)
+            m_pClientBattle = std::make_unique<cClientBattle>();
+        return m_pClientBattle.get();
+    }
+    cClientBattle* GetClientBattle() const { return m_pClientBattle.get(); }
+
+private:
+    std::unique_ptr<cClientBattle> m_pClientBattle;
 };
 
 // The list of the client battle records (all zero at creation).
@@ -68,6 +83,25 @@ class cClientBattleList
 public:
     cClientBattle* m_pHead = nullptr;
     int32_t m_iCount = 0;
+
+    // ---- the battle the battle view shows
+    // The client object of the combat of that ID among the battle objects
+    // the list knows; null when none.
+    cClientResourceBattleObject* FindBattleObject(int32_t iCombatID) const;
+    // Shows the object's battle: the object, its info and the info's client
+    // battle become current (each null after a null one); g_pClientBattle follows.
+    void SetCurrentBattle(cClientResourceBattleObject* pObject);
+    // The same for a battle without a combat (a battle scenario's).
+    void SetCurrentBattle(cClientResourceBattleInfo* pInfo);
+    // The battle objects of the combats, by their combat's ID (not owned: the
+    // client game holds them).
+    void AddBattleObject(cClientResourceBattleObject* pObject);
+    void RemoveBattleObject(cClientResourceBattleObject* pObject);
+
+    cClientResourceBattleObject* m_pCurrentObject = nullptr;
+    cClientResourceBattleInfo* m_pCurrentInfo = nullptr;
+    cClientBattle* m_pCurrentBattle = nullptr;
+    std::vector<cClientResourceBattleObject*> m_BattleObjects;
 };
 
 // The registry's client battle list, published at start-up.

@@ -17,8 +17,15 @@ public:
     // until the battle screen lists its companies.
     int32_t GetCompanyOwnerByVassal(int32_t /*vassalID*/) const { return -1; }
 
+    // The company list scrolled back to its first entry.
+    void ResetListPosition() { m_iListPosition = 0; }
+    // The company panels of the shown battle rebuilt (list kind, first entry);
+    // the battle screen's panels list no companies yet.
+    void UpdateCompanyPanels(int32_t /*kind*/, int32_t /*first*/) {}
+
     int32_t m_iListKind = 0;
     int32_t m_iStoredGroup = -1;
+    int32_t m_iListPosition = 0;
 };
 
 // The battle grid's display mode: 0 off, then 2 and 3 (Ctrl+G cycles them).

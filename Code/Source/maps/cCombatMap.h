@@ -110,6 +110,9 @@ public:
     bool ReadHeader(cByteReader& in, cServerCombatMap& record, size_t bodyOffset, const std::u16string& fileName);
     // This map from that record, when the player enters the battle.
     bool LoadFromFile(const cServerCombatMap& record);
+    // Prepares the map's objects for the combat shown on it; the battle's
+    // objects come with the tactical battle, so nothing is prepared yet.
+    void SetupCombatObjects() {}
 
     // ---- orders of the selected companies
     // The drag facing from the press tile to the tile under the mouse: none while the

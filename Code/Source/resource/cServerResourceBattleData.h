@@ -11,6 +11,8 @@
 
 #include "resource/cServerResourceObjectData.h"
 
+class cServerBattle;
+class cServerCombatMap;
 class cServerResourceArmyData;
 class cServerResourceBattleObject;
 class cServerResourceParcel;
@@ -55,4 +57,13 @@ public:
     int32_t m_iWinner = -1;
     int32_t m_iLoser = -1;
     bool m_bTacticalBattleOpen = false;
+
+    // ---- what the battle view reads of the combat
+    enum : uint32_t
+    {
+        FLAG_OVER = 0x10,  // nobody may join any more
+    };
+    uint32_t m_uFlags = 0;
+    cServerBattle* m_pBattle = nullptr;         // its tactical battle; not owned here
+    cServerCombatMap* m_pCombatMap = nullptr;   // the combat map loaded for it; not owned here
 };

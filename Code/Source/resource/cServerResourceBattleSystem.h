@@ -7,7 +7,10 @@
 
 #include <cstdint>
 
+class cServerBattle;
+class cServerCombatMap;
 class cServerResourceBattleData;
+class cServerResourceBattleObject;
 class cServerResourceCombat;
 class cServerResourceParcel;
 
@@ -33,6 +36,14 @@ public:
     static int32_t CombatKindForParcel(const cServerResourceParcel* parcel);
     // Every combat's tick.
     virtual void Tick() {}
+
+    // ---- what the local player views (the shell's battle view)
+    // The tactical battle shown (a combat's, or a battle scenario's, which has
+    // no combat), its combat map and the combat entered; all null on the
+    // kingdom map.
+    cServerBattle* m_pStandAloneBattle = nullptr;
+    cServerCombatMap* m_pCurrentCombatMap = nullptr;
+    cServerResourceBattleObject* m_pCurrentCombat = nullptr;
 };
 
 // The resource level's battle system; null until the server game creates its resource level.

@@ -938,16 +938,7 @@ std::string BuildScenarioText()
     rows.clear();
     cMercenarySystem::WriteScenarioRecords(rows);
     if (gGame.m_pUnitTypes)
-    {
-        const auto& types = gGame.m_pUnitTypes->GetTypes();
-        rows += u"MERC_CAPTAIN_SETUP\t";
-        for (const auto& t : types)
-            rows += Cp1252ToU16(t->m_Name) + u"\t" + WidenBytes(std::to_string(t->m_iCaptainPercent)) + u"\t";
-        rows += u"\nSIEGE_ENGINEER_SETUP\t";
-        for (const auto& t : types)
-            rows += Cp1252ToU16(t->m_Name) + u"\t" + WidenBytes(std::to_string(t->m_iEngineerPercent)) + u"\t";
-        rows += u"\n";
-    }
+        gGame.m_pUnitTypes->WriteSetupRows(rows);
     for (int32_t i = 0; i < gGame.m_PlayerList.GetCount(); ++i)
         if (const cPlayer* p = gGame.m_PlayerList.GetPlayer(i); p && (p->m_uFlags & cPlayer::FLAG_NO_VASSAL_TOP_UP))
         {

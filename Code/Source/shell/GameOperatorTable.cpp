@@ -134,7 +134,9 @@ const GSOperatorEntry* GetGameOperatorTable()
             // the client game's settings
             g_ClientGameFunctions,
             // the battle grid's tuning
-            g_BattleGridFunctions};
+            g_BattleGridFunctions,
+            // the battle map request's tuning
+            g_BattleMapTuningFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)
@@ -150,7 +152,7 @@ const GSConstantEntry* GetGameConstantTable()
     static const std::vector<GSConstantEntry> s_Table = [] {
         std::vector<GSConstantEntry> rows;
         for (const GSConstantEntry* pTable : {GetShellConstants(), g_PlayerOptionConstants, g_ScenarioTextConstants,
-                                                 g_PhraseConstants})
+                                                 g_PhraseConstants, g_BattleMapConstants})
             for (const GSConstantEntry* pRow = pTable; pRow->m_pName; ++pRow)
                 rows.push_back(*pRow);
         rows.push_back({nullptr, 0});

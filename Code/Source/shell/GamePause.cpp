@@ -200,6 +200,7 @@ void OpenDebugLogs()
 void cGame::EndGame()
 {
     gGraphics.pauseApp(true);
+    ResetBattleState();
     m_bTacticalBattleOpen = m_bBattleWatched = m_bBattleByte3 = 0;
     m_bScenarioParcelsPlaced = false;
     cUIMessageSystem::Get().Clear();

@@ -7,7 +7,10 @@
 #include "maps/cBaseMap.h"
 #include "platform/win/WinApi.h"
 #include "render/gfx_Graphics.h"
+#include "interface/cResourceLevelInterface.h"
 #include "resource/cServerGame.h"
+#include "resource/cServerResourceBattleData.h"
+#include "resource/cServerResourceBattleSystem.h"
 #include "render/gfx_Scene.h"
 #include "shell/BaseConfig.h"
 #include "shell/MainLoop.h"
@@ -71,6 +74,24 @@ void LeaveBattleViewByKey(cGame& game)
         game.LeaveCombat(user.m_iPlayerID);
 }
 
+// Tab on the kingdom map enters the combat selected on the kingdom screen:
+// once, when the combat has no tactical battle open, the user's house may join
+// it and the game is not paused.
+void EnterBattleViewByKey(cGame& game)
+{
+    User& user = game.m_User;
+    if (user.m_bBattleRequestPending || user.m_bEnteringCombat || (game.m_uFlags & GAME_FLAG_GAME_PAUSED))
+        return;
+    const int32_t combat = user.m_pResourceInterface->GetSelectedCombat();
+    const cServerResourceBattleData* pCombat =
+        g_pResourceBattleSystem && combat >= 0 ? g_pResourceBattleSystem->GetCombat(combat) : nullptr;
+    if (!pCombat || pCombat->HasTacticalBattleOpen() || !pCombat->CanPlayerJoinBattle(user.m_iPlayerID))
+        return;
+    user.m_bEnteringCombat = true;
+    const int32_t* values = user.m_pResourceInterface->m_aBattleValues;
+    game.EnterCombat(combat, user.m_iPlayerID, values[1], values[2]);
+}
+
 // F1..F4: the lists of the resource-level or the battle interface.
 bool ShowListByKey(cGame& game, int32_t iKey)
 {
@@ -120,8 +141,8 @@ bool HandleKeyDown(int32_t iVirtualKey)
     case VK_TAB:
         if (!bEditor && game.IsCombatMapCurrent())
             LeaveBattleViewByKey(game);
-        // The kingdom map's Tab enters the selected resource-level combat,
-        // which comes with the resource-level combats.
+        else if (!bEditor && game.IsKingdomMapCurrent())
+            EnterBattleViewByKey(game);
         return false;
     case VK_SPACE:
         if (!game.GetCurrentMap())

@@ -342,27 +342,6 @@ bool cGame::StartCombatScenario(const char16_t* pMapName)
     return StartGame(false, false);
 }
 
-bool cGame::EnterBattleScenario(const char16_t* pMapName)
-{
-    if (!pMapName || !*pMapName || !IsPlainScenarioName(pMapName))
-        return false;
-    m_User.ClearSelection();
-    m_iBattleId = -1;
-    m_bBattleByte3 = 0;
-    m_bTacticalBattleOpen = m_bBattleWatched = 1;
-    m_uFlags |= GAME_FLAG_GAME_START_COMBAT;
-    m_MapList.SetCurrentMap(COMBAT);
-    if (!LoadMapFile(WFormat(u"map\\BATTLE\\%s", pMapName).c_str(), false))
-        return false;
-    if (cBaseMap* pCombat = GetCombatMap())
-    {
-        m_MapList.SetCurrentMap(COMBAT);
-        pCombat->ResetViewRect();
-        m_MapList.ResetTileRenderMap(*pCombat);
-    }
-    return true;
-}
-
 void cGame::StartFromPlayerSetup(bool bMultiplayer)
 {
     if (!(m_uFlags & kSkipLockTestFlags) && IsDialogOpen(kCampaignPanel))
@@ -471,12 +450,6 @@ void cGame::GoToMainMenu(bool bFromBattle)
         g_pDlgSys->m_bHold = false;
     ReturnToFrontEnd();
     gGraphics.StartFadeIn(kFadeMs);
-}
-
-void cGame::LeaveCombat(int32_t)
-{
-    m_bTacticalBattleOpen = 0;
-    m_bBattleWatched = 0;
 }
 
 void GoToMainMenuKingdomCallback(cGame* pGame)

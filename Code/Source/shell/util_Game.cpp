@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ai/cFindMove.h"
+#include "battle/cBattleMapDatabase.h"
 #include "battle/cCastleComponentDatabase.h"
 #include "battle/cUnitTypeDatabase.h"
 #include "core/FileSystem.h"
@@ -19,6 +20,7 @@
 #include "core/WideFormat.h"
 #include "core/RandomGenerator.h"
 #include "core/ScriptDebugger.h"
+#include "client/cClientBattle.h"
 #include "dialog/DlgSys.h"
 #include "platform/win/WinApi.h"
 #include "dialog/DlgSlider.h"
@@ -164,6 +166,7 @@ cGame::cGame()
       m_pRatingSystemDB(std::make_unique<cRatingSystemDB>()),
       m_pRatingsDB(std::make_unique<cRatingsDB>(*m_pRatingSystem))
 {
+    m_pBattleMaps = std::make_unique<cBattleMapDatabase>();
     if (!g_pRatingSystem)
         g_pRatingSystem = m_pRatingSystem.get();
     if (!g_pUser)
@@ -488,9 +491,6 @@ const cBattleMap* cGame::FindBattleMapForTile(int32_t column, int32_t row, int32
     return ChooseBattleMap(column, row, flag != 0);
 }
 
-// The battle map table and the description of the tile come with the
-// tactical battle set-up; until then no map is chosen.
-const cBattleMap* cGame::ChooseBattleMap(int32_t, int32_t, bool) const { return nullptr; }
 
 void cGame::ReadModifierKeys()
 {

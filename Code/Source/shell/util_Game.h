@@ -36,6 +36,8 @@
 
 class cBaseMap;
 class cBattleMap;
+class cBattleMapDatabase;
+class cClientResourceBattleInfo;
 class cBinkPlayer;
 class BaseGraphics;
 class Scene;
@@ -492,9 +494,11 @@ public:
     void DoAfterRunFile();
     // A battle-only scenario on the named combat map behind its load screen.
     bool StartCombatScenario(const char16_t* pMapName);
-    // The battle of a battle scenario: the combat map of the name loaded and made
-    // current with the battle view's bytes set. The battle itself (server and client
-    // battle, castle, companies) comes with the tactical battle.
+    // The battle of a battle scenario: a server battle without a combat and its
+    // client battle made current, the combat map "map\BATTLE\<name>" loaded and
+    // made current with the battle view's bytes set, its battle grid built and
+    // the camera put on the battlefield. False for a name that is not plain or a
+    // map that cannot be read.
     bool EnterBattleScenario(const char16_t* pMapName);
     // After a scenario's map and file are read: the parcel regions and derived tables,
     // the server parcels, the kingdom and region lists, the houses' starting
@@ -516,9 +520,68 @@ public:
     // The front end's scenario for the next StartScenarioWithIntro (cleared by it).
     std::u16string m_PendingScenario;
     uint8_t m_bPreloadingCombatMap = 0;
-    // Leaves the battle view for the player's kingdom view.
-    void LeaveCombat(int32_t iPlayer);
+    // ----- the battle view: entering and leaving a combat's tactical battle
+    // The user enters combat c as player p (a and b: the battle hot key's
+    // values): the kingdom view is remembered, the combat's battle and combat
+    // map are shown and the message system is told p watches c. Nothing for an
+    // unknown combat or one whose battle is over.
+    void EnterCombat(int32_t iCombat, int32_t iPlayer, int32_t a, int32_t b);
+    // The combat's battle and combat map become the shown ones.
+    void ViewBattle(int32_t iCombat);
+    // Player p leaves the battle view: the battle shown is dropped (destroyed
+    // with an open tactical battle, else the message system is told p stops
+    // watching); the local user returns to the kingdom map with its music and
+    // camera. True always (nothing when no battle is shown).
+    bool LeaveCombat(int32_t iPlayer);
+    // A game that ends with a tactical battle open drops the battle and its
+    // objects and the battle view's state.
+    void ResetBattleState();
+    // The camera on the user's side of the shown battle.
+    void CenterBattleCamera();
+    void ResetCombatOverview();
+    // Every client object of the combat map into the map's patches.
+    void RegisterBattleObjects();
+    // Whether a tile within radius tiles of the kingdom map tile (x, y), the
+    // tile itself included, uses the tile-set layer.
+    bool HasLayerNear(int32_t x, int32_t y, int32_t radius, int32_t layer) const;
+    // The battle map request for the kingdom map tile (x, y): settlement,
+    // water, ground classes and relief (see cBattleMap).
+    void BuildBattleMapRequest(int32_t x, int32_t y, bool noSettlement, cBattleMap& request) const;
+    // The prepared battle maps (none so far).
+    std::unique_ptr<cBattleMapDatabase> m_pBattleMaps;
+    // The client side of a battle scenario's battle, which has no combat.
+    std::unique_ptr<cClientResourceBattleInfo> m_pStandAloneBattleInfo;
 };
+
+// The tile-set layers the battle map request looks at.
+enum : int32_t
+{
+    BASE_GRASS = 0,
+    ROCKY_GRASS = 1,
+    MEADOW = 2,
+    SCRUB_WOODS = 3,
+    DIRT = 4,
+    SWAMP = 5,
+    SHALLOW_WATER = 7,
+    DEEP_WATER = 8,
+};
+// The battle map request's tuning: the tiles searched for shallow and for deep
+// water, the weights of the neighbours and of the tile itself in the ground
+// vote, and the height difference within which a neighbour counts as level.
+struct sBattleMapTuning
+{
+    int32_t iShallowWaterRadius = 1;
+    int32_t iDeepWaterRadius = 1;
+    float fNeighbourWeight = 0.25f;
+    float fCentreWeight = 1.0f;
+    float fReliefThreshold = 5.0f;
+};
+extern sBattleMapTuning g_BattleMapTuning;
+// SetRiverTileRadiusCheck, SetCoastTileRadiusCheck, SetAdjacentTileTerrainWeight,
+// SetEncounterTileTerrainWeight, SetTerrainElevationTolerance.
+extern const GSOperatorEntry g_BattleMapTuningFunctions[];
+// The tile-set layer names for the scripts.
+extern const GSConstantEntry g_BattleMapConstants[];
 
 // Recorder states.
 enum : int32_t

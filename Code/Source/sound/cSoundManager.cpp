@@ -57,6 +57,18 @@ void cSoundManager::PlayKingdomSoundFile(const char16_t* pFile, int32_t iVolumeP
     m_iLastSampleVolume = iVolumePercent;
 }
 
+void cSoundManager::StopAllStreams()
+{
+    for (int32_t i = 0; i < kStreamCount; ++i)
+        StopStream(i);
+}
+
+void cSoundManager::StartMusicAndAmbience(const char16_t* pMusic, const char16_t* pAmbience)
+{
+    StartStream(kMusicStream, pMusic, 0);
+    StartStream(kAmbienceStream, pAmbience, 0);
+}
+
 std::u16string cSoundManager::GetRandomMusicFile() const
 {
     return {};

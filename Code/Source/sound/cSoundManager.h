@@ -47,6 +47,13 @@ public:
     }
     // A music file of the installation, chosen at random; empty when none.
     std::u16string GetRandomMusicFile() const;
+    // ---- the battle view's sounds
+    void StopAllStreams();
+    // Every sample playing stops, and every sound placed in the world goes.
+    void StopAllSamples() { m_LastSample.clear(); }
+    void ClearInstances() { m_iArmyVoiceRequests = 0; }
+    // The music file on stream 0 and the ambience on stream 2, both looping.
+    void StartMusicAndAmbience(const char16_t* pMusic, const char16_t* pAmbience);
 
     bool m_bEnabled = true;
     int32_t m_iMusicVolume = 100, m_iSoundFxVolume = 100, m_iSpeechVolume = 100;

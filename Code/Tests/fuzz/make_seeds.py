@@ -225,6 +225,9 @@ def vassal_seeds():
     put("fuzz_vassal_names", "empty.txt", b"; no names\r\n")
     put("fuzz_unit_types", "unittypes.txt", cut(read("Data", "Graphics", "Unittypes.txt"), at=b"\r\n"))
     put("fuzz_unit_types", "duplicates.txt", b"Footmen\r\nFootmen\tm\tt\ti\tLightInfantry\r\nGolem\tm\tt\ti\tClay\r\n")
+    put("fuzz_castle_components", "castlemodels.txt", cut(read("Data", "Graphics", "CastleModels.txt"), at=b"\r\n"))
+    put("fuzz_castle_components", "duplicates.txt",
+        b"SmStoneWall\tWALL\t3\t1\r\nsmstonewall\tcustom\t2\t2\t0\tm\t2\t1\r\nHall\tBARN\t-1\t99999999999\r\n")
 
 
 def text_seeds():
@@ -359,6 +362,9 @@ def vassal_dicts():
     forms = re.findall(r'"([A-Za-z]+)"', source("battle", "cUnitTypeDatabase.cpp").split("kUnitFormations[] = {")[1].split("};")[0])
     write_dict("fuzz_unit_types", basics + forms + ["\t", "\r\n", ";", "1", "0", "-1", "2.5", "1e9"],
                "the unit type table's basic types and formations")
+    kinds = re.findall(r'\{"([A-Z]+)", cCastleComponentType::KIND_', source("battle", "cCastleComponentDatabase.cpp"))
+    write_dict("fuzz_castle_components", kinds + ["Stone", "\t", "\r\n", ";", "1", "2", "-1", "2147483648"],
+               "the castle component table's kinds and flag values")
     write_dict("fuzz_vassal_chunk", [b"\xff\xff\xff\xff", b"\x01\0\0\0", b"\x04\0\0\0", b"\x03\0", b"\0\0\0\0"],
                "counts, IDs and the none of the vassal records")
 

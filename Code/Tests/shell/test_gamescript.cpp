@@ -6,6 +6,7 @@
 
 #include "core/OsLayer.h"
 #include "render/gfx_Graphics.h"
+#include "resource/cServerResourceBattleSystem.h"
 #include "shell/ShellDialogs.h"
 
 namespace
@@ -226,6 +227,7 @@ TEST_F(GameScriptTest, DialogsBattlesAndTheWayBackToTheMenu)
         {"end_combat", "", {},
          [] {
              gGame.m_bTacticalBattleOpen = 1;
+             g_pResourceBattleSystem->m_pStandAloneBattle = GetServerGame().CreateServerBattle(1, 0, 0, 0, 0, 0, 0, 1, 0);
              OpenGameDialog(u"Formation_Dlg");
          },
          [] {

@@ -7,6 +7,7 @@
 #include "render/gfx_Graphics.h"
 #include "render/gfx_Scene.h"
 #include "shell/CommandPrompt.h"
+#include "resource/cServerResourceBattleSystem.h"
 #include "shell/KeyCommands.h"
 
 class KeyTest : public ShellTest
@@ -227,6 +228,7 @@ TEST_F(KeyTest, CtrlKeysTabAndTheKeypad)
     // Tab on the combat map leaves the battle view once; it is never taken.
     SetCurrentMap(COMBAT);
     gGame.m_bBattleWatched = 1;
+    g_pResourceBattleSystem->m_pStandAloneBattle = GetServerGame().CreateServerBattle(1, 0, 0, 0, 0, 0, 0, 1, 0);
     EXPECT_FALSE(HandleKeyDown(VK_TAB));
     EXPECT_TRUE(gGame.m_User.m_bLeavingBattle);
     EXPECT_EQ(gGame.m_bBattleWatched, 0);
