@@ -327,7 +327,7 @@ bool cGame::EnterBattleScenario(const char16_t* pMapName)
     m_MapList.ResetTileRenderMap(*pCombat);
     // The grid from the map; a scenario's castle is raised on it with the
     // castle layouts of the battle.
-    m_pMessageSystem->BuildBattleGrid(pBattle ? pBattle->GetBattleID() : 0);
+    m_pMessageSystem->BuildBattleGrid(pBattle ? pBattle->GetBattleID() : 0, pCombat);
 
     // The scenario's companies, one step of the load screen each.
     cBattleScenarioCompanyManager& companies = GetBattleScenarioCompanyManager();
