@@ -34,6 +34,7 @@
 #include "scenario/cCampaignSystem.h"
 #include "scenario/cScenarioTextDB.h"
 #include "scenario/cTriggerLibrary.h"
+#include "scenario/cScriptImplementation.h"
 #include "resource/cArmyTuning.h"
 #include "resource/cKnightData.h"
 #include "resource/cKnightList.h"
@@ -131,7 +132,9 @@ const GSOperatorEntry* GetGameOperatorTable()
             // the secondary info panel and its lists
             g_SecondaryInfoFunctions, g_SecondaryInfoListFunctions,
             // the client game's settings
-            g_ClientGameFunctions};
+            g_ClientGameFunctions,
+            // the scenario script's tutorial dialogs
+            g_ScriptDialogFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)

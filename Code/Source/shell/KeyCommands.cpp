@@ -1,5 +1,6 @@
 #include "shell/KeyCommands.h"
 
+#include "dialog/DlgSys.h"
 #include "editors/cMapEditor.h"
 #include "interface/cBattleLevelInterface.h"
 #include "interface/cSecondaryInfoPanel.h"
@@ -8,6 +9,7 @@
 #include "platform/win/WinApi.h"
 #include "render/gfx_Graphics.h"
 #include "resource/cServerGame.h"
+#include "scenario/cScriptImplementation.h"
 #include "render/gfx_Scene.h"
 #include "shell/BaseConfig.h"
 #include "shell/MainLoop.h"
@@ -90,10 +92,25 @@ bool ShowListByKey(cGame& game, int32_t iKey)
 }
 }
 
+// A lesson of the scenario script may hold the keyboard: then only Enter, P
+// and F1 are taken, and none while a full-screen dialog is open; it may also
+// refuse the Tab key alone.
+bool IsKeyRefusedByScript(int32_t iVirtualKey)
+{
+    const cScriptInterface& script = GetScriptInterface();
+    if (iVirtualKey == VK_TAB && script.IsTabKeyDisabled())
+        return true;
+    if (!script.IsKeyboardRestricted())
+        return false;
+    if (g_pDlgSys && g_pDlgSys->HasFullScreenDialog())
+        return true;
+    return iVirtualKey != VK_RETURN && iVirtualKey != 'P' && iVirtualKey != VK_F1;
+}
+
 bool HandleKeyDown(int32_t iVirtualKey)
 {
     Scene* pScene = gGraphics.getCurrentScene();
-    if (!pScene || IsBlockingDialogOpen())
+    if (!pScene || IsBlockingDialogOpen() || IsKeyRefusedByScript(iVirtualKey))
         return false;
     cGame& game = gGame;
     const bool bEditor = game.IsMapEditorActive() != 0;
@@ -198,6 +215,9 @@ bool HandleGameChar(char16_t ch)
     cGame& game = gGame;
     const char16_t c = Upper(ch);
     if (game.m_uFlags & GAME_FLAG_LOAD_SCENARIO_INFO_ONLY)
+        return false;
+    // A character's upper case is its key's code (Enter's too).
+    if (IsKeyRefusedByScript(int32_t(c)))
         return false;
     if (IsBlockingDialogOpen())
         return false;
