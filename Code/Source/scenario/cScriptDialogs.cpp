@@ -151,7 +151,7 @@ void cScriptImplementation::BindDialogItemEvents(DlgItem* pItem, const char* pCa
     if (!pItem || !pInterpreter || !pItem->GetName())
         return;
     auto [it, bNew] = m_Bindings.try_emplace(pItem);
-    sDialogBinding& binding = it->second;
+    cScriptDialogBinding& binding = it->second;
     binding.callback.Set(pCallback);
     if (!bNew)
         return;   // already dispatching: only the callback changes
@@ -177,7 +177,7 @@ void cScriptImplementation::UnbindDialogItem(DlgItem* pItem)
     auto it = m_Bindings.find(pItem);
     if (it == m_Bindings.end())
         return;
-    const sDialogBinding& binding = it->second;
+    const cScriptDialogBinding& binding = it->second;
     if (IsItemStillThere(pItem, binding.name))
         for (int32_t i = 0; i < DLG_EVENT_COUNT; ++i)
         {

@@ -176,24 +176,30 @@ void cScriptImplementation::FlashButtons(const std::vector<std::u16string>& name
 
 void cScriptImplementation::BlinkParcel(int32_t iParcel) { m_BlinkingParcels.push_back(iParcel); }
 
-void cScriptImplementation::BlinkParcelBorders(int32_t iParcel)
-{
-    if (!m_BorderParcels.insert(iParcel).second)
-        return;
-    if (const cBorderSystem* pBorders = KingdomBorders(); pBorders && iParcel >= 0 && iParcel < kBorderParcelSlots)
-        for (cBorderPost* pPost : pBorders->GetParcelPosts(iParcel))
-            if (pPost && pPost->m_iModel >= 0)
-                m_BorderSegments.insert(pPost);
-}
+// The border sets name parcels and regions; their posts are looked up in the
+// kingdom map's borders as they are now (a rebuild of the borders makes new
+// posts), each post once.
+void cScriptImplementation::BlinkParcelBorders(int32_t iParcel) { m_BorderParcels.insert(iParcel); }
+void cScriptImplementation::BlinkRegionBorders(int32_t iRegion) { m_BorderRegions.insert(iRegion); }
 
-void cScriptImplementation::BlinkRegionBorders(int32_t iRegion)
+std::set<cBorderPost*> cScriptImplementation::BlinkingBorderPosts() const
 {
-    if (!m_BorderRegions.insert(iRegion).second)
-        return;
-    if (const cBorderSystem* pBorders = KingdomBorders())
+    std::set<cBorderPost*> posts;
+    const cBorderSystem* pBorders = KingdomBorders();
+    if (!pBorders || (m_BorderParcels.empty() && m_BorderRegions.empty()))
+        return posts;
+    for (int32_t iParcel : m_BorderParcels)
+        if (iParcel >= 0 && iParcel < kBorderParcelSlots)
+            for (cBorderPost* pPost : pBorders->GetParcelPosts(iParcel))
+                if (pPost && pPost->m_iModel >= 0)
+                    posts.insert(pPost);
+    if (!m_BorderRegions.empty())
         for (const auto& pPost : pBorders->GetPosts())
-            if (pPost->m_iModel >= 0 && (pPost->m_uFlags & BORDER_POST_REGION_OUTLINE) && pPost->HasRegion(iRegion))
-                m_BorderSegments.insert(pPost.get());
+            if (pPost->m_iModel >= 0 && (pPost->m_uFlags & BORDER_POST_REGION_OUTLINE))
+                for (int32_t iRegion : m_BorderRegions)
+                    if (pPost->HasRegion(iRegion))
+                        posts.insert(pPost.get());
+    return posts;
 }
 
 void cScriptImplementation::ToggleBlinkingHighlights()
@@ -201,14 +207,14 @@ void cScriptImplementation::ToggleBlinkingHighlights()
     for (int32_t i : m_BlinkingParcels)
         if (scriptlookup::FindParcel(i))
             m_ParcelOverlayLit.flip(size_t(i));
-    for (cBorderPost* pPost : m_BorderSegments)
+    for (cBorderPost* pPost : BlinkingBorderPosts())
         pPost->m_uFlags ^= BORDER_POST_HIGHLIGHTED;
 }
 
 void cScriptImplementation::StopAllHighlights()
 {
     m_ParcelOverlayLit.reset();
-    for (cBorderPost* pPost : m_BorderSegments)
+    for (cBorderPost* pPost : BlinkingBorderPosts())
         SetPostHighlight(pPost, false);
     ClearScriptHighlights();
 }
@@ -220,7 +226,6 @@ void cScriptImplementation::ClearScriptHighlights()
             pButton->SetFlashing(false);
     m_FlashingButtons.clear();
     m_BlinkingParcels.clear();
-    m_BorderSegments.clear();
     m_BorderParcels.clear();
     m_BorderRegions.clear();
 }

@@ -72,6 +72,17 @@ struct cScriptCallback
     }
 };
 
+// A dialog item bound to a library callback: the callback, and per event
+// code the item's own procedure (type 0: it had none, and the handler was made
+// for the binding) and its handler.
+struct cScriptDialogBinding
+{
+    std::u16string name;   // the item's name, to know it is still there
+    cScriptCallback callback;
+    GSObject previous[24];
+    DlgEventHandler* pHandlers[24] = {};
+};
+
 class cScriptImplementation : public cScriptInterface
 {
 public:
@@ -317,6 +328,8 @@ public:
     // The second half of each second of the server game's ticks, in which
     // units that are not steady are not lit.
     static bool IsBlinkOffPhase();
+    // The kingdom map's border posts of the parcels and regions whose borders blink.
+    std::set<cBorderPost*> BlinkingBorderPosts() const;
     // The blinking parcels and border posts toggle their highlight.
     void ToggleBlinkingHighlights();
 
@@ -348,13 +361,6 @@ public:
         bool bMapDrawn = false;
         int32_t iData = 0;                    // the library's value (map drawn)
         cParticleEmitter* pArrow = nullptr;   // the arrow above the tile (not map drawn)
-    };
-    struct sDialogBinding
-    {
-        std::u16string name;   // the item's name, to know it is still there
-        cScriptCallback callback;
-        GSObject previous[24];                 // type 0: the item had none
-        DlgEventHandler* pHandlers[24] = {};
     };
     // Starts the arrow effect of a marker not drawn by the map.
     void StartMarkerArrow(sTileMarker& marker);
@@ -403,10 +409,9 @@ public:
     std::set<int32_t> m_BorderParcels, m_BorderRegions;
     std::vector<std::u16string> m_DisabledItems;     // item names
     std::vector<sDisabledFormation> m_DisabledFormations;
-    std::map<DlgItem*, sDialogBinding> m_Bindings;
+    std::map<DlgItem*, cScriptDialogBinding> m_Bindings;
     std::vector<DlgItem*> m_UnbindQueue;   // click waits that ended
     GSInterpreter* m_pDispatchInterpreter = nullptr;
-    std::set<cBorderPost*> m_BorderSegments;   // the posts of the blinking borders
     std::bitset<500> m_ParcelOverlayLit;       // blinking parcels in their lit half
 
     bool m_bNoButtonDialogShown = false;

@@ -3,6 +3,7 @@
 // camera, blinking and the player's restrictions as the game's own code reads
 // them.
 #include "scenario/ScriptFixture.h"
+#include "scenario/TutorialDialogs.h"
 
 #include <cmath>
 #include <memory>
@@ -30,70 +31,28 @@ using namespace scripttest;
 
 namespace
 {
-// What the items' own procedures did, by the native "own".
-int32_t g_iOwnProcedureRuns = 0;
-int32_t OwnProcedure(GSInterpreter*)
-{
-    ++g_iOwnProcedureRuns;
-    return 0;
-}
-
-// A script operator table with the tutorial dialogs' button operators.
-const GSOperatorEntry* TestOperators()
-{
-    static std::vector<GSOperatorEntry> s_Rows = [] {
-        std::vector<GSOperatorEntry> rows{{"own", OwnProcedure}};
-        for (const GSOperatorEntry* p = g_ScriptDialogFunctions; p->m_pName; ++p)
-            rows.push_back(*p);
-        rows.push_back({nullptr, nullptr});
-        return rows;
-    }();
-    return s_Rows.data();
-}
-
 class ScriptDialogTest : public ScriptTest
 {
 protected:
     void SetUp() override
     {
         ScriptTest::SetUp();
-        static const GSConstantEntry kNoConstants[] = {{nullptr, 0}};
-        m_pInterp = std::make_unique<GSInterpreter>(TestOperators(), kNoConstants, 0, 0, GS_NAME_CAPACITY);
-        m_pDlg = std::make_unique<DlgSys>(m_pInterp.get(), nullptr, SIZE{800, 600});
-        g_pDlgSys = m_pDlg.get();
-        g_iOwnProcedureRuns = 0;
-
-        m_pButton = Item(DLG_KIND_BUTTON, u"Lesson_Button", {100, 500, 200, 540});
-        On(m_pButton, DLG_MOUSE_LBUTTONUP, "own");
-        DlgItem* pOne = Item(DLG_KIND_PANEL, u"Tutorial_OneButton_Dlg", {0, 0, 400, 180});
-        Item(DLG_KIND_TEXTBOX, u"TIOneButtonTextbox", {16, 16, 384, 120}, pOne);
-        m_pOk = Item(DLG_KIND_BUTTON, u"TIOneButtonOKButton", {120, 128, 280, 164}, pOne);
-        On(m_pOk, DLG_MOUSE_LBUTTONUP, "IEDisplayOKDialogCallback");
-        DlgItem* pNo = Item(DLG_KIND_PANEL, u"Tutorial_NoButton_dlg", {0, 0, 400, 130});
-        Item(DLG_KIND_TEXTBOX, u"TINoButtonTextbox", {16, 16, 384, 110}, pNo);
+        m_pDialogs = std::make_unique<cTutorialDialogs>();
+        m_pDlg = m_pDialogs->m_pDlg.get();
+        m_pButton = m_pDialogs->m_pButton;
+        m_pOk = m_pDialogs->m_pOk;
     }
     void TearDown() override
     {
         m_Interface.Reset();
-        m_pDlg.reset();
-        g_pDlgSys = nullptr;
-        m_pInterp.reset();
+        m_pDialogs.reset();
         ScriptTest::TearDown();
     }
-
-    DlgItem* Item(int32_t iKind, const char16_t* pName, RECT rect, DlgItem* pParent = nullptr)
-    {
-        return MakeDialogItem(*m_pDlg, iKind, pName, rect, pParent);
-    }
-    void On(DlgItem* pItem, int32_t iEvent, const char* pSource)
-    {
-        SetItemHandler(pItem, iEvent, pSource, m_pInterp.get());
-    }
-    DlgItem* Find(const char16_t* pName) { return m_pDlg->FindItem(pName, true); }
+    DlgItem* Find(const char16_t* pName) { return m_pDialogs->Find(pName); }
     cIEScript* Script(const char* pName = "Script_Lesson") { return World().CreateScript(pName); }
 
-    std::unique_ptr<GSInterpreter> m_pInterp;
-    std::unique_ptr<DlgSys> m_pDlg;
+    std::unique_ptr<cTutorialDialogs> m_pDialogs;
+    DlgSys* m_pDlg = nullptr;
     DlgItem* m_pButton = nullptr;
     DlgItem* m_pOk = nullptr;
 };
@@ -116,7 +75,7 @@ TEST_F(ScriptDialogTest, AClickWaitEndsOnlyOnTheButtonReleaseItWaitsFor)
     for (const auto& c : cases)
     {
         cIEScript* p = Script();
-        m_Interface.WaitOnDialogItemClick("Lesson_Button", c.bLeft, p);
+        m_Interface.WaitOnDialogItemClick("rli_vassal_button", c.bLeft, p);
         ASSERT_EQ(p->GetWaitCount(), 1);
         g_iOwnProcedureRuns = 0;
         m_pButton->FireEvent(c.iEvent);
@@ -124,7 +83,7 @@ TEST_F(ScriptDialogTest, AClickWaitEndsOnlyOnTheButtonReleaseItWaitsFor)
         EXPECT_EQ(g_iOwnProcedureRuns, c.iEvent == DLG_MOUSE_LBUTTONUP ? 1 : 0) << "the item's own procedure still runs";
         m_Interface.Update(1.0f / 15.0f);
         EXPECT_EQ(m_Interface.m_Bindings.empty(), c.bReleased) << "an ended wait unbinds at the next world tick";
-        m_Interface.ClearDialogItemCallback("Lesson_Button");
+        m_Interface.ClearDialogItemCallback("rli_vassal_button");
         World().DeleteAllScripts();
     }
     // Unbound, the item is as before: its own procedure on 7, no handler made for 9.
@@ -138,23 +97,23 @@ TEST_F(ScriptDialogTest, ANewClickWaitLetsTheScriptItReplacesGoOn)
 {
     cIEScript* pFirst = Script("Script_A");
     cIEScript* pSecond = Script("Script_B");
-    m_Interface.WaitOnDialogItemLeftClick("Lesson_Button", pFirst);
-    m_Interface.WaitOnDialogItemRightClick("Lesson_Button", pSecond);
+    m_Interface.WaitOnDialogItemLeftClick("rli_vassal_button", pFirst);
+    m_Interface.WaitOnDialogItemRightClick("rli_vassal_button", pSecond);
     EXPECT_EQ(pFirst->GetWaitCount(), 0);
     EXPECT_EQ(pSecond->GetWaitCount(), 1);
-    m_Interface.WaitOnDialogItemRightClick("Lesson_Button", pSecond);
+    m_Interface.WaitOnDialogItemRightClick("rli_vassal_button", pSecond);
     EXPECT_EQ(pSecond->GetWaitCount(), 1) << "the same script waits once";
 }
 
 TEST_F(ScriptDialogTest, BindingABoundItemOnlyChangesItsCallback)
 {
-    m_Interface.SetDialogItemCallback("Lesson_Button", "NoSuchExport");
-    m_Interface.SetDialogItemCallback("Lesson_Button", "NoSuchExport2");
+    m_Interface.SetDialogItemCallback("rli_vassal_button", "NoSuchExport");
+    m_Interface.SetDialogItemCallback("rli_vassal_button", "NoSuchExport2");
     ASSERT_EQ(m_Interface.m_Bindings.size(), 1u);
     EXPECT_EQ(m_Interface.m_Bindings.begin()->second.callback.m_Name, "NoSuchExport2");
     m_pButton->FireEvent(DLG_MOUSE_LBUTTONUP);
     EXPECT_EQ(g_iOwnProcedureRuns, 1) << "a callback resolved to nothing is not called; the item's own runs once";
-    m_Interface.ClearDialogItemCallback("Lesson_Button");
+    m_Interface.ClearDialogItemCallback("rli_vassal_button");
     m_pButton->FireEvent(DLG_MOUSE_LBUTTONUP);
     EXPECT_EQ(g_iOwnProcedureRuns, 2);
 }
@@ -169,20 +128,20 @@ TEST_F(ScriptDialogTest, AnItemTheDialogsDoNotKnowIsNeverTouched)
     EXPECT_TRUE(m_Interface.m_Bindings.empty());
     EXPECT_TRUE(m_Interface.m_DisabledItems.empty());
     EXPECT_EQ(m_Interface.HighlightDialogButton("TIOneButtonTextbox"), 0) << "a text box does not flash";
-    EXPECT_EQ(m_Interface.HighlightDialogButton("Lesson_Button"), 1);
+    EXPECT_EQ(m_Interface.HighlightDialogButton("rli_vassal_button"), 1);
 }
 
 TEST_F(ScriptDialogTest, DisabledItemsAreListedPerCallAndEnabledAllAtOnce)
 {
     auto* pButton = static_cast<DlgButton*>(m_pButton);
-    m_Interface.DisableDialogItem("Lesson_Button");
-    m_Interface.DisableDialogItem("Lesson_Button");
+    m_Interface.DisableDialogItem("rli_vassal_button");
+    m_Interface.DisableDialogItem("rli_vassal_button");
     EXPECT_EQ(m_Interface.m_DisabledItems.size(), 2u);
     EXPECT_EQ(pButton->GetState(), DLG_BTN_STATE_DISABLED);
     pButton->SetSelectable();   // a screen rebuilt its buttons
     m_Interface.ReapplyDisabledDialogItems();
     EXPECT_EQ(pButton->GetState(), DLG_BTN_STATE_DISABLED);
-    m_Interface.EnableDialogItem("Lesson_Button");
+    m_Interface.EnableDialogItem("rli_vassal_button");
     EXPECT_TRUE(m_Interface.m_DisabledItems.empty()) << "every occurrence goes";
     EXPECT_EQ(pButton->GetState(), DLG_BTN_STATE_NORMAL);
 }
@@ -276,16 +235,7 @@ protected:
         gGame.m_Clock.m_fRenderTime = m_fSavedClock;
         ScriptTest::TearDown();
     }
-    void Frame(float fSeconds)
-    {
-        gGame.m_Clock.m_fRenderTime += fSeconds;
-        for (auto [running, update] :
-             {std::pair{&cScriptImplementation::IsCameraYawAnimating, &cScriptImplementation::UpdateCameraYawAnimation},
-              {&cScriptImplementation::IsCameraZoomAnimating, &cScriptImplementation::UpdateCameraZoomAnimation},
-              {&cScriptImplementation::IsCameraPitchAnimating, &cScriptImplementation::UpdateCameraPitchAnimation}})
-            if ((m_Interface.*running)())
-                (m_Interface.*update)(fSeconds);
-    }
+    void Frame(float fSeconds) { RunCameraFrame(m_Interface, fSeconds); }
     Scene m_Scene;
     float m_fSavedClock = 0.0f;
 };
@@ -496,4 +446,18 @@ TEST_F(ScriptTest, ARestrictedKeyboardKeepsEnterPAndF1)
     m_Interface.EnableTabKey(false);
     EXPECT_TRUE(IsKeyRefusedByScript(VK_TAB));
     EXPECT_FALSE(IsKeyRefusedByScript('A'));
+}
+
+// --- the pause ---------------------------------------------------------------------------
+
+TEST_F(ScriptTest, APausedSimulationStillRunsTheWorldTick)
+{
+    MakeScript();   // Script_Test: steps A and B
+    const int32_t iTickBefore = GetServerGame().m_iTick;
+    m_Interface.PauseSimulation(true);
+    GetServerGame().ServerTick();
+    GetServerGame().ServerTick();
+    EXPECT_EQ(g_Library.steps, (std::vector<std::string>{"A", "B"})) << "scripts run on";
+    EXPECT_EQ(GetServerGame().m_iTick, iTickBefore) << "the resource level and the battles stand still";
+    m_Interface.PauseSimulation(false);
 }
