@@ -63,14 +63,43 @@ bool IsItemStillThere(DlgItem* pItem, const std::u16string& name)
     return pItem && !name.empty() && scriptlookup::FindDialogItem(name.c_str()) == pItem;
 }
 
-// Opens a tutorial dialog at its corner as the current dialog; false when the
-// dialogs do not have it.
-bool OpenTutorialDialog(const char16_t* pName, bool bLeft)
+// A tutorial dialog is 400 pixels wide; its text box, inside a margin, as high
+// as the text's lines, and the button (when it has one) below the text.
+constexpr int32_t kTutorialWidth = 400;
+constexpr int32_t kTutorialMargin = 16;
+
+void FitTutorialDialog(DlgItem& dialog, const char16_t* pText, const char16_t* pButton)
+{
+    DlgItem* pTextBox = scriptlookup::FindDialogItem(pText);
+    const int32_t iLineHeight = pTextBox ? pTextBox->GetTextLineHeight() : -1;
+    if (iLineHeight <= 0)
+        return;   // no font to measure with: the project's sizes stay
+    const RECT& d = dialog.GetRect();
+    const LONG left = d.left + kTutorialMargin, right = d.left + kTutorialWidth - kTutorialMargin;
+    RECT text{left, d.top + kTutorialMargin, right, d.top + kTutorialMargin + iLineHeight};
+    pTextBox->SetRect(text, false, false);
+    text.bottom = text.top + std::max(1, pTextBox->GetLineCount()) * iLineHeight;
+    pTextBox->SetRect(text, false, true);
+    LONG bottom = text.bottom;
+    if (DlgItem* pOk = pButton ? scriptlookup::FindDialogItem(pButton) : nullptr)
+    {
+        const LONG w = pOk->GetWidth(), h = pOk->GetHeight();
+        const LONG x = d.left + (kTutorialWidth - w) / 2, y = text.bottom + kTutorialMargin / 2;
+        pOk->SetRect(RECT{x, y, x + w, y + h}, false, true);
+        bottom = y + h;
+    }
+    dialog.SetRect(RECT{d.left, d.top, d.left + kTutorialWidth, bottom + kTutorialMargin}, false, false);
+}
+
+// Opens a tutorial dialog at its corner, fitted to its text, as the current
+// dialog; false when the dialogs do not have it.
+bool OpenTutorialDialog(const char16_t* pName, const char16_t* pText, const char16_t* pButton, bool bLeft)
 {
     DlgItem* pDialog = scriptlookup::FindDialogItem(pName);
     if (!pDialog)
         return false;
     pDialog->MoveTo(bLeft ? kTutorialLeftCorner : kTutorialRightCorner, true);
+    FitTutorialDialog(*pDialog, pText, pButton);
     if (!pDialog->IsOpen())
         g_pDlgSys->OpenDialog(pDialog);
     g_pDlgSys->SetCurrentDialog(pDialog);
@@ -266,13 +295,14 @@ void cScriptImplementation::SetTutorialDialogOnLeft(bool b) { m_bTutorialDialogs
 
 void cScriptImplementation::OpenTutorialOneButtonDialog()
 {
-    if (OpenTutorialDialog(u"Tutorial_OneButton_Dlg", m_bTutorialDialogsLeft))
+    if (OpenTutorialDialog(u"Tutorial_OneButton_Dlg", u"TIOneButtonTextbox", u"TIOneButtonOKButton",
+                           m_bTutorialDialogsLeft))
         m_bOneButtonDialogShown = true;
 }
 
 void cScriptImplementation::OpenTutorialNoButtonDialog()
 {
-    if (OpenTutorialDialog(u"Tutorial_NoButton_dlg", m_bTutorialDialogsLeft))
+    if (OpenTutorialDialog(u"Tutorial_NoButton_dlg", u"TINoButtonTextbox", nullptr, m_bTutorialDialogsLeft))
         m_bNoButtonDialogShown = true;
 }
 
