@@ -482,12 +482,45 @@ void cScriptImplementation::SetShowTypeMercs() { gGame.m_User.m_pResourceInterfa
 void cScriptImplementation::SetShowTypeThree() { gGame.m_User.m_pResourceInterface->SetShowType(3); }
 
 // ---------------------------------------------------------------------------
-// Battle companies: the battle's companies and the battle interface's
-// records are not reachable, so no company exists.
+// Battle companies: the selection and the formation buttons act on the battle
+// interface's company records; the companies of the tactical battle itself
+// (their units, orders and targets) are not reachable yet, so those
+// operations find no company.
 
-void cScriptImplementation::SelectCompany(int32_t) {}
-bool cScriptImplementation::IsCompanySelected(int32_t) { return false; }
-void cScriptImplementation::DeselectAllCompanies() {}
+namespace
+{
+// The battle interface's record of a company of the current battle.
+cClientCompany* SiFindClientCompany(int32_t iCompany)
+{
+    if (!g_pClientBattle)
+        return nullptr;
+    for (cClientCompany* p : g_pClientBattle->m_Companies)
+        if (p && p->m_iCompanyId == iCompany)
+            return p;
+    return nullptr;
+}
+}  // namespace
+
+void cScriptImplementation::SelectCompany(int32_t iCompany)
+{
+    if (cClientCompany* p = SiFindClientCompany(iCompany); p && p->GetOwner() == gGame.m_User.m_iPlayerID)
+        p->m_bSelected = true;
+}
+
+bool cScriptImplementation::IsCompanySelected(int32_t iCompany)
+{
+    const cClientCompany* p = SiFindClientCompany(iCompany);
+    return p && p->m_bSelected;
+}
+
+void cScriptImplementation::DeselectAllCompanies()
+{
+    if (g_pClientBattle)
+        for (cClientCompany* p : g_pClientBattle->m_Companies)
+            if (p && p->GetOwner() == gGame.m_User.m_iPlayerID)
+                p->m_bSelected = false;
+}
+
 const char* cScriptImplementation::GetCompanyButtonName(int32_t iCompany)
 {
     for (int32_t n = 0;; ++n)
@@ -503,25 +536,51 @@ const char* cScriptImplementation::GetCompanyButtonName(int32_t iCompany)
         }
     }
 }
-const char* cScriptImplementation::GetFormationButtonName(int32_t, int32_t)
+
+// The button's place among the enabled ones, counted from 1.
+const char* cScriptImplementation::GetFormationButtonName(int32_t iCompany, int32_t iFormation)
 {
     m_FormationButtonName.clear();
+    const cClientCompany* p = SiFindClientCompany(iCompany);
+    const int32_t iButton = p ? p->FindFormationButton(iFormation) : -1;
+    if (iButton < 0)
+        return m_FormationButtonName.c_str();
+    int32_t iDisabledBefore = 0;
+    for (int32_t i = 0; i < iButton; ++i)
+        iDisabledBefore += p->IsFormationButtonDisabled(i) ? 1 : 0;
+    m_FormationButtonName = "Formation_Button" + std::to_string(iButton - iDisabledBefore + 1);
     return m_FormationButtonName.c_str();
 }
+
 bool cScriptImplementation::IsCompanyMoving(int32_t) { return false; }
+
 int32_t cScriptImplementation::SetFormationDisabled(int32_t iCompany, int32_t iFormation, bool bDisabled)
 {
-    // Without the company's record: allowing removes every equal pair,
-    // forbidding does nothing.
-    if (!bDisabled)
+    cClientCompany* p = SiFindClientCompany(iCompany);
+    const int32_t iButton = p ? p->FindFormationButton(iFormation) : -1;
+    if (p && iButton < 0)
+        return int32_t(m_DisabledFormations.size());   // not one of its formations
+    if (p)
+        p->SetFormationButtonDisabled(iButton, bDisabled);
+    if (bDisabled && p)
+        m_DisabledFormations.push_back({iCompany, iFormation});
+    else if (!bDisabled)
     {
+        // Allowing forgets every equal pair, with the company's record or
+        // without; forbidding without it does nothing.
         auto same = [&](const sDisabledFormation& f) { return f.iCompanyId == iCompany && f.iFormation == iFormation; };
         m_DisabledFormations.erase(std::remove_if(m_DisabledFormations.begin(), m_DisabledFormations.end(), same),
                                    m_DisabledFormations.end());
     }
     return int32_t(m_DisabledFormations.size());
 }
-bool cScriptImplementation::IsFormationDisabled(int32_t, int32_t) { return false; }
+
+bool cScriptImplementation::IsFormationDisabled(int32_t iCompany, int32_t iFormation)
+{
+    const cClientCompany* p = SiFindClientCompany(iCompany);
+    return p && p->IsFormationButtonDisabled(p->FindFormationButton(iFormation));
+}
+
 int32_t cScriptImplementation::GetBattleCompanyID(int32_t) { return -1; }
 void cScriptImplementation::SetCompanyFormation(int32_t, int32_t) {}
 void cScriptImplementation::EnableCompanyIdleOrders(bool) {}

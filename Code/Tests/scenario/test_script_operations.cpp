@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 
+#include "client/cClientBattle.h"
 #include "client/cClientGameObject.h"
 #include "client/cClientGraphic.h"
 #include "core/GSInterpreter.h"
@@ -460,4 +461,77 @@ TEST_F(ScriptTest, APausedSimulationStillRunsTheWorldTick)
     EXPECT_EQ(g_Library.steps, (std::vector<std::string>{"A", "B"})) << "scripts run on";
     EXPECT_EQ(GetServerGame().m_iTick, iTickBefore) << "the resource level and the battles stand still";
     m_Interface.PauseSimulation(false);
+}
+
+// --- battle companies on the battle interface's records ------------------------------
+
+namespace
+{
+class ScriptCompanyTest : public ScriptTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptTest::SetUp();
+        m_pBattleBefore = g_pClientBattle;
+        g_pClientBattle = &m_Battle;
+        m_iPlayerBefore = gGame.m_User.m_iPlayerID;
+        gGame.m_User.m_iPlayerID = 0;
+        m_Own.m_iCompanyId = 11, m_Own.m_iOwnerPlayerId = 0;
+        m_Own.m_FormationCodes = {4, 7, 9};   // A, B, C
+        m_Enemy.m_iCompanyId = 12, m_Enemy.m_iOwnerPlayerId = 1;
+        m_Battle.m_Companies = {&m_Own, &m_Enemy};
+    }
+    void TearDown() override
+    {
+        g_pClientBattle = m_pBattleBefore;
+        gGame.m_User.m_iPlayerID = m_iPlayerBefore;
+        ScriptTest::TearDown();
+    }
+    cClientBattle m_Battle;
+    cClientCompany m_Own, m_Enemy;
+    cClientBattle* m_pBattleBefore = nullptr;
+    int32_t m_iPlayerBefore = 0;
+};
+}  // namespace
+
+TEST_F(ScriptCompanyTest, AFormationButtonIsNamedByItsPlaceAmongTheEnabledOnes)
+{
+    EXPECT_EQ(m_Interface.SetFormationDisabled(11, 7, true), 1);   // B
+    const struct
+    {
+        int32_t iCompany, iFormation;
+        const char* pName;
+    } cases[] = {{11, 4, "Formation_Button1"}, {11, 9, "Formation_Button2"}, {11, 7, "Formation_Button2"},
+                 {11, 5, ""}, {12, 4, ""}, {99, 4, ""}};
+    for (const auto& c : cases)
+        EXPECT_STREQ(m_Interface.GetFormationButtonName(c.iCompany, c.iFormation), c.pName)
+            << c.iCompany << "/" << c.iFormation;
+    EXPECT_TRUE(m_Interface.IsFormationDisabled(11, 7));
+    EXPECT_FALSE(m_Interface.IsFormationDisabled(11, 9));
+    EXPECT_EQ(m_Interface.SetFormationDisabled(11, 5, true), 1) << "not one of its formations";
+    EXPECT_EQ(m_Interface.SetFormationDisabled(99, 4, true), 1) << "no record: forbidding does nothing";
+    EXPECT_EQ(m_Interface.SetFormationDisabled(11, 7, false), 0);
+    EXPECT_FALSE(m_Interface.IsFormationDisabled(11, 7));
+}
+
+TEST_F(ScriptCompanyTest, OnlyTheLocalHousesCompaniesAreSelectedByTheScript)
+{
+    m_Interface.SelectCompany(11);
+    m_Interface.SelectCompany(12);
+    m_Interface.SelectCompany(99);
+    EXPECT_TRUE(m_Interface.IsCompanySelected(11));
+    EXPECT_FALSE(m_Interface.IsCompanySelected(12));
+    EXPECT_FALSE(m_Interface.IsCompanySelected(99));
+    m_Enemy.m_bSelected = true;
+    m_Interface.DeselectAllCompanies();
+    EXPECT_FALSE(m_Own.m_bSelected);
+    EXPECT_TRUE(m_Enemy.m_bSelected) << "another house's mark is not the local user's";
+
+    // A company selection block with an exception for list one.
+    m_Interface.EnableCompanySelection(false);
+    m_Interface.SetCompanyListOneException(11, true);
+    EXPECT_FALSE(m_Interface.IsCompanySelectionBlocked(&m_Own, true));
+    EXPECT_TRUE(m_Interface.IsCompanySelectionBlocked(&m_Own, false));
+    EXPECT_TRUE(m_Interface.IsCompanySelectionBlocked(&m_Enemy, true));
 }
