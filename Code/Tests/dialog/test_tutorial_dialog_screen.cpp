@@ -3,7 +3,8 @@
 // one-button dialog a lesson shows on the right of the screen, fitted to its
 // text with its OK button below, drawn by the dialog manager's frame pass on
 // the gl back end and compared with a reference image (GAME_UPDATE_FIXTURES=1
-// writes it); its OK closes it and lets the waiting script go on.
+// writes it); a left click on its OK, through the dialog manager's window
+// messages, closes it and lets the waiting script go on.
 #include "GameProjectScreen.h"
 
 #include "scenario/cEntityRegistry.h"
@@ -21,6 +22,7 @@ protected:
     void SetUp() override
     {
         GameProjectScreenTest::SetUp();
+        platform::win::SetManualClock(true);
         SetEntityRegistry(&m_Registry);
         SetScriptInterface(&m_Script);
     }
@@ -29,6 +31,7 @@ protected:
         m_Script.Reset();
         SetScriptInterface(nullptr);
         SetEntityRegistry(nullptr);
+        platform::win::SetManualClock(false);
         GameProjectScreenTest::TearDown();
     }
 
@@ -66,8 +69,22 @@ TEST_F(TutorialDialogScreenTest, ALessonsDialogShowsItsTextAndOkOnTheRightUntilO
     // The right of the screen, where the dialog opens.
     gl_screen::ExpectLikeReference(gl_screen::Crop(frame, 500, 30, 300, 200), "dialog_tutorial_one_button.bmp");
 
+    // The mouse on the button through the dialog manager's window messages: a
+    // right click leaves the script waiting, a left click is OK.
+    const RECT& ok = pOk->GetRect();
+    const LPARAM at = MAKELPARAM((ok.left + ok.right) / 2, (ok.top + ok.bottom) / 2);
+    auto click = [&](UINT down, UINT up, WPARAM held) {
+        platform::win::AdvanceClock(1000);   // never a double click
+        m_pDlg->HandleWindowMessage(HWND(), WM_MOUSEMOVE, 0, at);
+        m_pDlg->UpdateHover();
+        m_pDlg->HandleWindowMessage(HWND(), down, held, at);
+        m_pDlg->HandleWindowMessage(HWND(), up, 0, at);
+    };
     EXPECT_EQ(pScript->GetWaitCount(), 1);
-    pOk->FireEvent(DLG_MOUSE_LBUTTONUP);
+    click(WM_RBUTTONDOWN, WM_RBUTTONUP, MK_RBUTTON);
+    EXPECT_EQ(pScript->GetWaitCount(), 1);
+    EXPECT_TRUE(pDialog->IsOpen());
+    click(WM_LBUTTONDOWN, WM_LBUTTONUP, MK_LBUTTON);
     EXPECT_EQ(pScript->GetWaitCount(), 0);
     EXPECT_FALSE(pDialog->IsOpen());
 }
