@@ -33,6 +33,32 @@ public:
     bool m_bSelected = false;
     bool m_bCanCharge = false;
     bool m_bHighlight = false;
+
+    // The company's formation buttons: the formation code of each, in order,
+    // and whether the scenario script has disabled it.
+    std::vector<int32_t> m_FormationCodes;
+    std::vector<uint8_t> m_FormationButtonDisabled;
+    int32_t GetOwner() const { return m_iOwnerPlayerId; }
+    // The button of the formation code, -1 when the company has none.
+    int32_t FindFormationButton(int32_t iFormation) const
+    {
+        for (size_t i = 0; i < m_FormationCodes.size(); ++i)
+            if (m_FormationCodes[i] == iFormation)
+                return int32_t(i);
+        return -1;
+    }
+    bool IsFormationButtonDisabled(int32_t iButton) const
+    {
+        return iButton >= 0 && size_t(iButton) < m_FormationButtonDisabled.size() && m_FormationButtonDisabled[size_t(iButton)];
+    }
+    void SetFormationButtonDisabled(int32_t iButton, bool bDisabled)
+    {
+        if (iButton < 0)
+            return;
+        if (m_FormationButtonDisabled.size() <= size_t(iButton))
+            m_FormationButtonDisabled.resize(size_t(iButton) + 1, 0);
+        m_FormationButtonDisabled[size_t(iButton)] = bDisabled ? 1 : 0;
+    }
 };
 
 class cClientBattle

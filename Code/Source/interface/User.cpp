@@ -557,7 +557,7 @@ void User::ShowNextArmy(bool bInCombatOnly)
     m_iLastArmyShown = pNext->GetID();
     int32_t x = 0, y = 0;
     pNext->GetTilePosition(x, y);
-    pMap->LookAtTile(x, y);
+    pMap->PlayerLookAtTile(x, y);
 }
 
 namespace
@@ -585,7 +585,7 @@ void ShowNextParcelWhere(int32_t& lastShown, int32_t player, tTest&& test)
     lastShown = pNext->GetId();
     int32_t x = -1, y = -1;
     pNext->GetSeedColRow(x, y);
-    pMap->LookAtTile(x, y);
+    pMap->PlayerLookAtTile(x, y);
 }
 }
 

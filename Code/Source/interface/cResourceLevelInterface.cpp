@@ -910,7 +910,7 @@ void cResourceLevelInterface::CenterOnSelection()
     else if (const cServerResourceParcel* pParcel = GetSelectedParcel())
         pParcel->GetTilePosition(x, y);
     if (x >= 0 && y >= 0)
-        pMap->LookAtTile(x, y);
+        pMap->PlayerLookAtTile(x, y);
 }
 
 void cResourceLevelInterface::ShowNextEmptyParcel()
@@ -928,7 +928,7 @@ void cResourceLevelInterface::ShowNextEmptyParcel()
         m_iLastEmptyParcel = id;
         int32_t x = 0, y = 0;
         p->GetTilePosition(x, y);
-        pMap->LookAtTile(x, y);
+        pMap->PlayerLookAtTile(x, y);
         return;
     }
 }

@@ -1,5 +1,7 @@
 #include "maps/cBaseMap.h"
 
+#include "scenario/cScriptImplementation.h"
+
 #include <cstdlib>
 
 #include <algorithm>
@@ -836,6 +838,12 @@ void cBaseMap::LookAtTile(int32_t x, int32_t y)
         return;
     const cMapTile& t = m_TileMap.GetTile(x, y);
     CenterViewOn(t.x, t.y);
+}
+
+void cBaseMap::PlayerLookAtTile(int32_t x, int32_t y)
+{
+    if (!GetScriptInterface().IsCameraControlDisabled())
+        LookAtTile(x, y);
 }
 
 void cBaseMap::StoreViewPoint()

@@ -330,6 +330,9 @@ public:
     void SaveCameraView();
     void CenterViewOn(float x, float y);
     void LookAtTile(int32_t x, int32_t y);
+    // The player's own jumps of the camera (look at a tile, go to the next
+    // army or parcel): nothing while the scenario script holds the camera.
+    void PlayerLookAtTile(int32_t x, int32_t y);
     void StoreViewPoint();
     void RestoreViewPoint();
 

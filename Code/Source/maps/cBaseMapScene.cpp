@@ -29,6 +29,7 @@
 #include "render/gfx_BGUtils.h"
 #include "render/gfx_Graphics.h"
 #include "render/gfx_Scene.h"
+#include "scenario/cScriptImplementation.h"
 #include "shell/BaseConfig.h"
 #include "shell/util_Game.h"
 
@@ -214,6 +215,8 @@ void cBaseMap::DrawObjects()
     if (!g_pGrannySystem || !pScene)
         return;
     const cCamera& camera = *pScene->GetCamera();
+    // The scenario script's blinking units light their graphics for this frame.
+    GetScriptInterface().ApplyUnitBlink();
     UpdateClientObjects(gGame.m_Clock.m_fRenderTime);
     g_pGrannySystem->RenderFrame(camera.GetPitch(), camera.GetYaw(), pScene->viewMatrixStack.get().matrix);
     // The particles after the models: the live emitters move once a frame.

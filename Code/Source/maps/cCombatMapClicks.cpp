@@ -101,6 +101,10 @@ bool cCombatMap::HandleRightButtonUp(int32_t x, int32_t y)
     r.movementDisabled = GetScriptInterface().IsTroopMovementDisabled();
     const double held = cursor && cursor->holdStart > -1.0f ? double(cursor->GetHoldTime()) : 0.0;
     r.tilePicked = GetDragFacing(pressX, pressY, true, x, y, held, r.facing);
+    // A facing drag is no order while the scenario script forbids facing.
+    if (GetScriptInterface().IsFacingDisabled())
+        r.tilePicked = false;
+    GetScriptInterface().SetRightDragFlag(r.tilePicked);
     r.pressPoint[0] = (float(pressX) + 0.5f) * m_fTileSizeX;
     r.pressPoint[1] = (float(pressY) + 0.5f) * m_fTileSizeY;
     if (cursor)

@@ -521,6 +521,8 @@ bool cKingdomMap::HandleDoubleClick(int32_t sx, int32_t sy)
     if (const cServerResourceArmy* pArmy = Armies().PickFieldArmyAt(x, y, user.m_iPlayerID);
         pArmy && pArmy->GetArmyData().IsInCombat() && pArmy->GetOwnerPlayerID() == user.m_iPlayerID)
     {
+        if (GetScriptInterface().IsBattleViewDisabled())
+            return true;
         if (pCursor)
             pCursor->HideMouseHelp();
         return true;
@@ -580,7 +582,8 @@ bool cKingdomMap::LeftClickParcel(cServerResourceParcel* pParcel)
     User& user = LocalUser();
     if (pParcel->GetOwnerPlayerID() == user.m_iPlayerID)
     {
-        user.ClearSelection();
+        if (!GetScriptInterface().IsArmyDeselectDisabled())
+            user.ClearSelection();
         pParcel->GetParcelData().m_uFlags &= ~1u;
         user.AddSelectedParcel(user.m_iPlayerID, pParcel->GetId());
     }
@@ -617,7 +620,8 @@ bool cKingdomMap::RightClickLanding(cServerResourceParcel* pParcel)
 bool cKingdomMap::LeftClickGround(int32_t x, int32_t y)
 {
     User& user = LocalUser();
-    user.ClearSelection();
+    if (!GetScriptInterface().IsArmyDeselectDisabled())
+        user.ClearSelection();
     user.m_pResourceInterface->ClearSelection();
     const int32_t id = GetParcelAtTile(x, y);
     if (m_ParcelRegions.GetUsed(id))

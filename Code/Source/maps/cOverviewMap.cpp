@@ -1,4 +1,5 @@
 #include "maps/cOverviewMap.h"
+#include "scenario/cScriptImplementation.h"
 
 #include <algorithm>
 #include <cmath>
@@ -420,7 +421,8 @@ void cOverviewMap::OnRightClick()
 void cOverviewMap::OnRightClickAt(int32_t sx, int32_t sy)
 {
     int32_t tx, ty;
-    if (!TileUnderPoint(sx, sy, tx, ty))
+    // Its right click is a movement order of the selection.
+    if (GetScriptInterface().IsMiniMapMovementDisabled() || !TileUnderPoint(sx, sy, tx, ty))
         return;
     cBaseMap* pCurrent = gGame.GetCurrentMap();
     pCurrent->OnRightButtonDown(tx, ty);

@@ -17,6 +17,7 @@
 #include "render/cGrannySystem.h"
 #include "render/cRenderStateManager.h"
 #include "render/gfx_Graphics.h"
+#include "scenario/cScriptImplementation.h"
 #include "shell/BaseConfig.h"
 #include "shell/util_Game.h"
 #include "terrain/ter_TerrainVisibilityTracker.h"
@@ -175,12 +176,27 @@ bool Scene::UpdateCamera()
     const float rate = m_fRotationRate;
     bool changed = false;
 
-    if (m_bFaster)
+    // The scenario script may hold the camera (its speeds are 0 then).
+    cScriptInterface& script = GetScriptInterface();
+    const bool bHeldByScript = script.IsCameraControlDisabled();
+    if (m_bFaster && !bHeldByScript)
         m_fSpeedFactor = std::fmin(m_fSpeedFactor + 0.1f, 10.0f);
-    if (m_bSlower)
+    if (m_bSlower && !bHeldByScript)
         m_fSpeedFactor = std::fmax(m_fSpeedFactor - 0.1f, 0.05f);
 
-    // The script interface's yaw, pitch, pan and zoom animations come with it.
+    // The scenario script's yaw, pitch, pan and zoom animations.
+    using Running = bool (cScriptInterface::*)() const;
+    using Advance = void (cScriptInterface::*)(float);
+    for (auto [running, advance] : {std::pair<Running, Advance>{&cScriptInterface::IsCameraYawAnimating,
+                                                                &cScriptInterface::UpdateCameraYawAnimation},
+                                    {&cScriptInterface::IsCameraPitchAnimating, &cScriptInterface::UpdateCameraPitchAnimation},
+                                    {&cScriptInterface::IsCameraPanAnimating, &cScriptInterface::UpdateCameraPanAnimation},
+                                    {&cScriptInterface::IsCameraZoomAnimating, &cScriptInterface::UpdateCameraZoomAnimation}})
+        if ((script.*running)()) {
+            (script.*advance)(t);
+            changed = true;
+        }
+
     for (float sign : {1.0f, -1.0f}) {
         if (!(sign > 0 ? m_bTurnLeft : m_bTurnRight))
             continue;

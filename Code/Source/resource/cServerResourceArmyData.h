@@ -308,6 +308,8 @@ public:
     bool m_bRetreating = false;
     uint8_t m_bHighlight = 0;  // the highlight byte of the army's client graphic
     cClientGameObject* m_pClientObject = nullptr;
+    // The value a scenario script keeps for the army (not saved with it).
+    int32_t m_iScriptState = 0;
 
     // An event message of that type for the army's house, at the army's
     // position and naming its region.

@@ -22,6 +22,8 @@
 #include "scenario/cHotType.h"
 #include "scenario/cIEScript.h"
 #include "scenario/cTriggerLibrary.h"
+#include "scenario/cScriptLookups.h"
+#include "sound/cSoundManager.h"
 #include "shell/util_Game.h"
 
 namespace
@@ -207,7 +209,15 @@ bool cScriptImplementation::Save(cByteWriter& out)
         pSave(&block);
     ok = ok && GetScriptWaitList().Save(block);
 
-    block.WriteU32(0);   // dialog bindings: none is made without the dialog items
+    block.WriteU32(uint32_t(m_Bindings.size()));
+    for (const auto& [pItem, binding] : m_Bindings)
+    {
+        if (binding.name.empty())
+            block.WriteU32(0);
+        else
+            block.WriteText(binding.name);
+        WriteNarrow(block, binding.callback.m_Name);
+    }
     WriteNarrow(block, m_DialogCallback.m_Name);
     WriteNarrow(block, m_OkCallback.m_Name);
     WriteNarrow(block, m_CancelCallback.m_Name);
@@ -324,9 +334,8 @@ bool cScriptImplementation::Load(cByteReader& in)
         return false;
 
     uint32_t count = 0;
-    // Bindings: the dialog items they name are not known to the server side;
-    // each entry is read and passed over.
-    if (!ReadCount(in, 5, count))
+    // Bindings: an item the dialogs do not know is passed over.
+    if (!ReadCount(in, 4, count))
         return false;
     for (uint32_t i = 0; i < count; ++i)
     {
@@ -334,6 +343,8 @@ bool cScriptImplementation::Load(cByteReader& in)
         std::string callback;
         if (!in.ReadText(item) || !ReadNarrow(in, callback))
             return false;
+        if (DlgItem* pItem = item.empty() ? nullptr : scriptlookup::FindDialogItem(item.c_str()))
+            BindDialogItemEvents(pItem, callback.empty() ? nullptr : callback.c_str());
     }
     if (!ReadCallback(in, m_DialogCallback) || !ReadCallback(in, m_OkCallback) || !ReadCallback(in, m_CancelCallback) ||
         !ReadScriptRef(in, m_pDialogButtonScript) || !ReadScriptRef(in, m_pItemClickScript))
@@ -349,8 +360,11 @@ bool cScriptImplementation::Load(cByteReader& in)
         !ReadFlag(in, m_bCameraControlDisabled))
         return false;
     if (m_bCameraControlDisabled)
+    {
+        StopPlayerCamera();
         for (float& f : m_afSavedCameraSpeeds)
             in.ReadF32(f);
+    }
     if (in.Failed() || !ReadAnimation(in, m_Turn, false) || !ReadAnimation(in, m_Pan, true) ||
         !ReadAnimation(in, m_Zoom, false) || !ReadAnimation(in, m_Tilt, false))
         return false;
@@ -369,10 +383,14 @@ bool cScriptImplementation::Load(cByteReader& in)
             return false;
     if (!ReadCount(in, 9, count))
         return false;
+    ClearTileMarkers();
     m_TileMarkers.assign(count, {});
     for (sTileMarker& m : m_TileMarkers)
+    {
         if (!in.ReadS32(m.x) || !in.ReadS32(m.y) || !ReadFlag(in, m.bMapDrawn) || (m.bMapDrawn && !in.ReadS32(m.iData)))
             return false;
+        StartMarkerArrow(m);
+    }
     std::vector<std::u16string> flashing;
     if (!ReadNames(in, flashing) || !ReadCount(in, 4, count))
         return false;
@@ -393,7 +411,17 @@ bool cScriptImplementation::Load(cByteReader& in)
             pSet->insert(id);
         }
     }
-    if (in.Failed() || !ReadNames(in, m_DisabledItems) || !ReadScriptRef(in, m_pNarrationScript) ||
+    EnableAllDialogItems();
+    std::vector<std::u16string> disabled;
+    if (in.Failed() || !ReadNames(in, disabled))
+        return false;
+    for (const std::u16string& name : disabled)
+        if (DlgItem* pItem = scriptlookup::FindDialogItem(name.c_str()))
+        {
+            pItem->SetUnselectable();
+            m_DisabledItems.push_back(name);
+        }
+    if (!ReadScriptRef(in, m_pNarrationScript) ||
         !ReadCallback(in, m_MapClickCallback) || !ReadFlag(in, m_bTutorialDialogsLeft) ||
         !ReadFlag(in, m_bNoButtonDialogShown))
         return false;
@@ -403,6 +431,14 @@ bool cScriptImplementation::Load(cByteReader& in)
         return false;
     if (m_bOneButtonDialogShown && (!in.ReadText(m_OneButtonText) || !in.ReadText(m_OneButtonOkText)))
         return false;
+    // The dialogs open again at the first world tick after the load.
+    if (m_bNoButtonDialogShown)
+        scriptlookup::SetItemTextKey(u"TINoButtonTextbox", m_NoButtonText);
+    if (m_bOneButtonDialogShown)
+    {
+        scriptlookup::SetItemTextKey(u"TIOneButtonTextbox", m_OneButtonText);
+        scriptlookup::SetItemTextKey(u"TIOneButtonOKButton", m_OneButtonOkText);
+    }
     if (!ReadFlag(in, m_bResourceInterfaceUpdate) || !ReadCount(in, 8, count))
         return false;
     ClearDisabledFormations();
@@ -437,23 +473,40 @@ void cScriptImplementation::RestoreAfterLoad()
         BlinkParcelBorders(id);
     for (const int32_t id : regions)
         BlinkRegionBorders(id);
+    FinishLoadedCameraAnimations();
     m_bReshowDialogs = true;
 }
 
 void cScriptImplementation::Update(float fSeconds)
 {
     GetScriptWaitList().Tick(fSeconds);
-    // No narration plays: the script waiting for its end goes on.
-    if (cIEScript* pScript = m_pNarrationScript)
+    if (m_pNarrationScript && !GetSoundManager().IsStreamPlaying(kVoiceStream))
+        scriptlookup::ReleaseScript(m_pNarrationScript);
+    const cServerGame& server = GetServerGame();
+    const int32_t iHalfSecond = server.m_iTicksPerSecond / 2;
+    if (iHalfSecond > 0 && server.m_iTick % iHalfSecond == 0)
+        ToggleBlinkingHighlights();
+    const std::vector<DlgItem*> unbind = std::move(m_UnbindQueue);
+    m_UnbindQueue.clear();
+    for (DlgItem* pItem : unbind)
+        UnbindDialogItem(pItem);
+    if (m_bReshowDialogs)
     {
-        m_pNarrationScript = nullptr;
-        pScript->ReleaseWait();
+        m_bReshowDialogs = false;
+        if (m_bNoButtonDialogShown)
+            OpenTutorialNoButtonDialog();
+        if (m_bOneButtonDialogShown)
+            OpenTutorialOneButtonDialog();
+        HideFormationButtons();
     }
-    m_bReshowDialogs = false;
 }
 
 void cScriptImplementation::Reset()
 {
+    StopNarration();
+    while (!m_Bindings.empty())
+        UnbindDialogItem(m_Bindings.begin()->first);
+    m_UnbindQueue.clear();
     m_DialogCallback.Clear();
     m_OkCallback.Clear();
     m_CancelCallback.Clear();
@@ -465,27 +518,29 @@ void cScriptImplementation::Reset()
     m_CompanyListOne.clear();
     m_CompanyListZero.clear();
     m_bArmySelectionDisabled = m_bCompanyDeselectionDisabled = m_bCompanySelectionDisabled = false;
-    m_bCameraControlDisabled = false;
+    EnableCameraControl(true);
     m_bBattleViewDisabled = m_bVassalDragDisabled = m_bTabKeyDisabled = m_bKeyboardRestricted = false;
     m_bSimulationPaused = false;
     m_bReservedFlag = true;
     m_Turn = m_Pan = m_Zoom = m_Tilt = sCameraAnimation{};
-    m_TileMarkers.clear();
-    m_uNextTileMarker = 0;
-    m_BlinkingArmies.clear();
-    m_BlinkingCompanies.clear();
-    ClearScriptHighlights();
-    m_DisabledItems.clear();
+    ClearTileMarkers();
+    StopBlinkingUnits();
+    StopAllHighlights();
+    EnableAllDialogItems();
     m_pNarrationScript = nullptr;
     m_MapClickCallback.Clear();
     m_bTutorialDialogsLeft = true;
-    m_bNoButtonDialogShown = m_bOneButtonDialogShown = false;
+    if (m_bNoButtonDialogShown)
+        CloseNoButtonDialog();
+    if (m_bOneButtonDialogShown)
+        CloseTutorialOneButtonDialog();
     m_NoButtonText.clear();
     m_OneButtonText.clear();
     m_OneButtonOkText.clear();
     m_bScriptGoalComplete = m_bScriptGoalFailed = false;
     ClearDisabledFormations();
-    m_bResourceInterfaceUpdate = true;
+    SetBattleInterfaceScripted(false);
+    EnableResourceInterfaceUpdate(true);
     m_bLibraryRestored = m_bReshowDialogs = false;
     if (cEntity* pWorld = GetEntityRegistry().GetWorld())
         pWorld->DeleteAllScripts();

@@ -34,11 +34,20 @@
 // animating or playing, and no order is given.
 #pragma once
 
+#include <bitset>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "core/GSObject.h"
 #include "scenario/cScriptInterface.h"
+
+class DlgItem;
+class DlgEventHandler;
+class GSInterpreter;
+class cBorderPost;
+class cParticleEmitter;
 
 // The folder the libraries are loaded from.
 constexpr const char16_t* kTriggerLibraryFolder = u"Scenarios\\IEScripts\\";
@@ -48,8 +57,7 @@ constexpr const char16_t* kTriggerLibraryFolder = u"Scenarios\\IEScripts\\";
 // library's export of that name, but only once the library itself has named
 // it as a callback (so a saved game can never make the program call any other
 // export); Function resolves it then. The built-in names "DoWaitOnLClick" and
-// "DoWaitOnRClick" are kept and resolve to nothing until the dialog items'
-// click waits exist.
+// "DoWaitOnRClick" resolve to the click waits' own callbacks.
 struct cScriptCallback
 {
     std::string m_Name;
@@ -62,6 +70,17 @@ struct cScriptCallback
         m_Name.clear();
         m_pFunction = nullptr;
     }
+};
+
+// A dialog item bound to a library callback: the callback, and per event
+// code the item's own procedure (type 0: it had none, and the handler was made
+// for the binding) and its handler.
+struct cScriptDialogBinding
+{
+    std::u16string name;   // the item's name, to know it is still there
+    cScriptCallback callback;
+    GSObject previous[24];
+    DlgEventHandler* pHandlers[24] = {};
 };
 
 class cScriptImplementation : public cScriptInterface
@@ -281,6 +300,39 @@ public:
     void FlashButtons(const std::vector<std::u16string>& names);
     void ClearDisabledFormations() { m_DisabledFormations.clear(); }
 
+    // --- dialog items, tutorial dialogs and the click waits ------------------
+    // The events a binding takes over: the mouse buttons' (6 to 11) and 13.
+    static bool IsBoundDialogEvent(int32_t iEvent);
+    // Makes the dispatcher the item's procedure of every taken-over event,
+    // keeping the item's own; an item already bound keeps what it kept.
+    void BindDialogItemEvents(DlgItem* pItem, const char* pCallback);
+    // Gives the item its own procedures back and forgets the binding.
+    void UnbindDialogItem(DlgItem* pItem);
+    // The dispatcher's work for the item that fired (the dialog system's
+    // event item): the binding's callback, else the item's own procedure.
+    void DispatchDialogItemEvent(GSInterpreter* pInterpreter);
+    // The built-in click waits: the held click-wait script goes on at the
+    // event wanted (7 left, 10 right button up); answers false.
+    bool ReleaseClickWait(int32_t iEvent, int32_t iWanted);
+    void OpenTutorialOneButtonDialog();
+    void OpenTutorialNoButtonDialog();
+    void CloseTutorialOneButtonDialog();
+    // The OK operators of the tutorial dialogs: the callback is called and
+    // cleared, the dialog script goes on.
+    void OnTutorialDialogButton(cScriptCallback& callback, GSInterpreter* pInterpreter, bool bCloseOneButton);
+    // A loaded game's running camera animations end at once on their end
+    // values (their start times are the saving program's clock).
+    void FinishLoadedCameraAnimations();
+    // The scene's three camera speeds become 0.
+    void StopPlayerCamera();
+    // The second half of each second of the server game's ticks, in which
+    // units that are not steady are not lit.
+    static bool IsBlinkOffPhase();
+    // The kingdom map's border posts of the parcels and regions whose borders blink.
+    std::set<cBorderPost*> BlinkingBorderPosts() const;
+    // The blinking parcels and border posts toggle their highlight.
+    void ToggleBlinkingHighlights();
+
     // --- the state the library builds up -----------------------------------
     struct sCameraAnimation
     {
@@ -307,8 +359,11 @@ public:
     {
         int32_t x = 0, y = 0;
         bool bMapDrawn = false;
-        int32_t iData = 0;
+        int32_t iData = 0;                    // the library's value (map drawn)
+        cParticleEmitter* pArrow = nullptr;   // the arrow above the tile (not map drawn)
     };
+    // Starts the arrow effect of a marker not drawn by the map.
+    void StartMarkerArrow(sTileMarker& marker);
     struct sDisabledFormation
     {
         int32_t iCompanyId = 0;
@@ -354,6 +409,10 @@ public:
     std::set<int32_t> m_BorderParcels, m_BorderRegions;
     std::vector<std::u16string> m_DisabledItems;     // item names
     std::vector<sDisabledFormation> m_DisabledFormations;
+    std::map<DlgItem*, cScriptDialogBinding> m_Bindings;
+    std::vector<DlgItem*> m_UnbindQueue;   // click waits that ended
+    GSInterpreter* m_pDispatchInterpreter = nullptr;
+    std::bitset<500> m_ParcelOverlayLit;       // blinking parcels in their lit half
 
     bool m_bNoButtonDialogShown = false;
     bool m_bOneButtonDialogShown = false;
@@ -366,6 +425,11 @@ public:
     std::string m_CompanyButtonName, m_FormationButtonName;   // answer buffers
     size_t m_uNextTileMarker = 0;   // the map-drawn marker iteration
 };
+
+// The tutorial dialogs' button operators (IEDisplayOKDialogCallback and the
+// OK/Cancel dialog's two).
+struct GSOperatorEntry;
+extern const GSOperatorEntry g_ScriptDialogFunctions[];
 
 // The current interface object; never null. Set replaces it (null: the
 // program's own static one).

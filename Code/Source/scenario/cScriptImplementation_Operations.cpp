@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <string>
 
+#include "client/cClientBattle.h"
+#include "client/cClientGameObject.h"
+#include "client/cKingdomGraphics.h"
 #include "core/TextUtil.h"
 #include "dialog/DlgButton.h"
 #include "dialog/DlgItem.h"
@@ -20,6 +23,9 @@
 #include "houses/cVassal.h"
 #include "houses/cVassalSystem.h"
 #include "maps/cBaseMap.h"
+#include "dialog/DlgMouseState.h"
+#include "houses/cPlayer.h"
+#include "maps/cFogOfWarSystem.h"
 #include "net/cMessageSystem.h"
 #include "resource/cKnightData.h"
 #include "resource/cKnightList.h"
@@ -29,6 +35,7 @@
 #include "resource/cServerResourceParcel.h"
 #include "scenario/cIEScript.h"
 #include "scenario/cScriptImplementation.h"
+#include "scenario/cScriptLookups.h"
 #include "scenario/cTriggerLibrary.h"
 #include "shell/util_Game.h"
 
@@ -36,7 +43,6 @@ namespace
 {
 // The longest region name compared, in characters.
 constexpr size_t kSiMaxRegionName = 260;
-constexpr int32_t kSiParcelSlots = 500;
 
 // The stored flag is the negation of the argument; the answer is the flag.
 bool SiSetDisabled(bool& flag, bool bEnable)
@@ -76,25 +82,6 @@ void SiSetException(std::initializer_list<std::vector<int32_t>*> lists, int32_t 
     }
 }
 
-const cKnightData* SiFindKnight(int32_t iKnight)
-{
-    const cKnight* pKnight = GetKnightList().FindKnight(iKnight);
-    return pKnight ? &pKnight->GetData() : nullptr;
-}
-
-const cServerResourceArmyData* SiFindKnightArmy(int32_t iKnight)
-{
-    const cKnightData* pData = SiFindKnight(iKnight);
-    return pData ? pData->GetArmy() : nullptr;
-}
-
-const cServerResourceParcel* SiFindParcel(int32_t iParcel)
-{
-    if (iParcel < 0 || iParcel >= kSiParcelSlots || !g_pServerParcelTable)
-        return nullptr;
-    return g_pServerParcelTable->GetParcel(iParcel);
-}
-
 const cRegion* SiFindRegionByName(const char* pName)
 {
     const cRegionList* pRegions = pName ? gGame.GetRegionList() : nullptr;
@@ -117,29 +104,6 @@ cTilePos* SiAnswerTile(cTilePos* pOut, int32_t x, int32_t y)
     return pOut;
 }
 
-// The dialog item of an 8-bit name, open dialogs searched too; null when the
-// dialog system is not up or knows no such item.
-DlgItem* SiFindDialogItem(const char* pName, std::u16string& name)
-{
-    if (!pName || !g_pDlgSys)
-        return nullptr;
-    name = WidenBytes(pName);
-    return g_pDlgSys->FindItem(name.c_str(), true);
-}
-
-DlgButton* SiFindButton(const char16_t* pName)
-{
-    DlgItem* pItem = g_pDlgSys ? g_pDlgSys->FindItem(pName, true) : nullptr;
-    return pItem && pItem->GetItemType() == DLG_KIND_BUTTON ? static_cast<DlgButton*>(pItem) : nullptr;
-}
-
-// Holds a script with one wait added (the earlier one keeps its wait).
-void SiHoldScript(cIEScript*& pHeld, cIEScript* pScript)
-{
-    pHeld = pScript;
-    if (pScript)
-        pScript->AddWait();
-}
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -172,11 +136,12 @@ bool cScriptImplementation::IsArmySelectionBlocked(const cServerResourceArmy* pA
     return true;
 }
 
-bool cScriptImplementation::IsCompanySelectionBlocked(const cClientCompany*, bool) const
+bool cScriptImplementation::IsCompanySelectionBlocked(const cClientCompany* pCompany, bool bListOne) const
 {
-    // The battle interface's company records carry no company ID yet: no
-    // company is found in an exception list.
-    return m_bCompanySelectionDisabled;
+    if (!m_bCompanySelectionDisabled)
+        return false;
+    const std::vector<int32_t>& list = bListOne ? m_CompanyListOne : m_CompanyListZero;
+    return !pCompany || !SiContains(list, pCompany->m_iCompanyId);
 }
 
 void cScriptImplementation::SetRightDragFlag(bool b)
@@ -248,236 +213,7 @@ void cScriptImplementation::SetResourceInterfaceScripted(bool b)
 }
 
 // ---------------------------------------------------------------------------
-// The camera: the scene's camera is not reachable from here, so no
-// animation runs (a script asking for one goes on at once) and the camera
-// answers 0.
-
-bool cScriptImplementation::IsCameraYawAnimating() const { return false; }
-bool cScriptImplementation::IsCameraPanAnimating() const { return false; }
-bool cScriptImplementation::IsCameraZoomAnimating() const { return false; }
-bool cScriptImplementation::IsCameraPitchAnimating() const { return false; }
-void cScriptImplementation::UpdateCameraYawAnimation(float) {}
-void cScriptImplementation::UpdateCameraPanAnimation(float) {}
-void cScriptImplementation::UpdateCameraZoomAnimation(float) {}
-void cScriptImplementation::UpdateCameraPitchAnimation(float) {}
-float cScriptImplementation::GetCameraYaw() { return 0.0f; }
-float cScriptImplementation::GetCameraDistance() { return 0.0f; }
-float cScriptImplementation::GetCameraPitch() { return 0.0f; }
-void cScriptImplementation::SetCameraYaw(float) {}
-void cScriptImplementation::SetCameraDistance(float) {}
-void cScriptImplementation::SetCameraPitch(float) {}
-void cScriptImplementation::CenterCameraOnTile(const cTilePos*) {}
-void cScriptImplementation::CenterCameraOnCombat(int32_t) {}
-void cScriptImplementation::RotateCameraTo(float, float, bool, cIEScript*) {}
-void cScriptImplementation::PanCameraToTile(const cTilePos*, float, cIEScript*) {}
-void cScriptImplementation::ZoomCameraTo(float, float, cIEScript*) {}
-void cScriptImplementation::TiltCameraTo(float, float, cIEScript*) {}
-
-// The scene's camera speeds are not reachable yet: the saved speeds stay as
-// they are and only the block is kept.
-void cScriptImplementation::EnableCameraControl(bool b) { m_bCameraControlDisabled = !b; }
-
-// ---------------------------------------------------------------------------
-// Highlights and markers
-
-void cScriptImplementation::ApplyUnitBlink() {}
-
-void cScriptImplementation::BeginTileMarkerIteration() { m_uNextTileMarker = 0; }
-
-bool cScriptImplementation::GetNextTileMarker(cTilePos* pOut, void** ppData)
-{
-    while (m_uNextTileMarker < m_TileMarkers.size())
-    {
-        const sTileMarker& m = m_TileMarkers[m_uNextTileMarker++];
-        if (!m.bMapDrawn)
-            continue;
-        SiAnswerTile(pOut, m.x, m.y);
-        if (ppData)
-            *ppData = reinterpret_cast<void*>(intptr_t(m.iData));
-        return true;
-    }
-    return false;
-}
-
-int32_t cScriptImplementation::ShowTileMarker(const cTilePos* pTile, bool bMapDrawn, void* pData)
-{
-    if (pTile)
-    {
-        // The saved data is 32 bits wide; a marker without its arrow effect
-        // keeps none.
-        const int32_t iData = bMapDrawn ? int32_t(reinterpret_cast<intptr_t>(pData)) : 0;
-        m_TileMarkers.push_back({pTile->x, pTile->y, bMapDrawn, iData});
-    }
-    return int32_t(m_TileMarkers.size());
-}
-
-void cScriptImplementation::ClearTileMarkers()
-{
-    m_TileMarkers.clear();
-    m_uNextTileMarker = 0;
-}
-
-int32_t cScriptImplementation::BlinkArmy(int32_t iKnight, bool bSteady)
-{
-    if (SiFindKnightArmy(iKnight))
-        m_BlinkingArmies.push_back({iKnight, bSteady});
-    return int32_t(m_BlinkingArmies.size());
-}
-
-// No battle company can be found yet: nothing blinks.
-int32_t cScriptImplementation::BlinkCompanyLeader(int32_t, bool) { return int32_t(m_BlinkingCompanies.size()); }
-int32_t cScriptImplementation::BlinkCompany(int32_t, bool) { return int32_t(m_BlinkingCompanies.size()); }
-
-void cScriptImplementation::StopBlinkingUnits()
-{
-    m_BlinkingArmies.clear();
-    m_BlinkingCompanies.clear();
-}
-
-void cScriptImplementation::HighlightArmyCompanies(int32_t, bool) {}
-void cScriptImplementation::HighlightCompanyLeader(int32_t, bool) {}
-void cScriptImplementation::HighlightCompany(int32_t, bool) {}
-
-int32_t cScriptImplementation::HighlightDialogButton(const char* pItem)
-{
-    std::u16string name;
-    if (SiFindDialogItem(pItem, name))
-        if (DlgButton* pButton = SiFindButton(name.c_str()))
-        {
-            pButton->SetFlashing(true);
-            m_FlashingButtons.push_back(name);
-        }
-    return int32_t(m_FlashingButtons.size());
-}
-
-void cScriptImplementation::BlinkParcel(int32_t iParcel) { m_BlinkingParcels.push_back(iParcel); }
-void cScriptImplementation::BlinkParcelBorders(int32_t iParcel) { m_BorderParcels.insert(iParcel); }
-void cScriptImplementation::BlinkRegionBorders(int32_t iRegion) { m_BorderRegions.insert(iRegion); }
-
-void cScriptImplementation::StopAllHighlights() { ClearScriptHighlights(); }
-
-void cScriptImplementation::ClearScriptHighlights()
-{
-    for (const std::u16string& name : m_FlashingButtons)
-        if (DlgButton* pButton = SiFindButton(name.c_str()))
-            pButton->SetFlashing(false);
-    m_FlashingButtons.clear();
-    m_BlinkingParcels.clear();
-    m_BorderParcels.clear();
-    m_BorderRegions.clear();
-}
-
-void cScriptImplementation::FlashButtons(const std::vector<std::u16string>& names)
-{
-    for (const std::u16string& name : names)
-        if (DlgButton* pButton = SiFindButton(name.c_str()))
-        {
-            pButton->SetFlashing(true);
-            m_FlashingButtons.push_back(name);
-        }
-}
-
-// ---------------------------------------------------------------------------
-// Callbacks, dialogs and narration
-
-// A callback is called only under a name the library itself gave (set by it
-// while it runs, or registered by it), never under a name a saved game holds.
-void cScriptCallback::Set(const char* pName)
-{
-    Clear();
-    if (!pName)
-        return;
-    m_Name = pName;
-    Function();
-}
-
-void* cScriptCallback::Function()
-{
-    if (!m_pFunction && !m_Name.empty() && m_Name != "DoWaitOnLClick" && m_Name != "DoWaitOnRClick" &&
-        IsTriggerFunctionRegistered(m_Name.c_str()))
-        m_pFunction = GetTriggerFunction(m_Name.c_str());
-    return m_pFunction;
-}
-
-bool cScriptImplementation::OnMapClick(int32_t x, int32_t y, bool bLeft)
-{
-    typedef bool (*MapClickFn)(cTilePos tile, bool bLeft);
-    auto pCallback = reinterpret_cast<MapClickFn>(m_MapClickCallback.Function());
-    return pCallback ? pCallback(cTilePos{x, y}, bLeft) : false;
-}
-
-void cScriptImplementation::SetMapClickCallback(const char* pCallback)
-{
-    RegisterTriggerFunction(pCallback);
-    m_MapClickCallback.Set(pCallback);
-}
-
-// The items' event procedures are not taken over yet: no item is bound, so
-// no click is waited for (the script goes on). The disabled items are
-// remembered by name, an item the dialog system does not know is not; the
-// items themselves have no disabled state yet.
-void cScriptImplementation::SetDialogItemCallback(const char*, const char*) {}
-void cScriptImplementation::ClearDialogItemCallback(const char*) {}
-void cScriptImplementation::DisableDialogItem(const char* pItem)
-{
-    std::u16string name;
-    if (SiFindDialogItem(pItem, name))
-        m_DisabledItems.push_back(name);
-}
-void cScriptImplementation::EnableDialogItem(const char* pItem)
-{
-    std::u16string name;
-    if (SiFindDialogItem(pItem, name))
-        m_DisabledItems.erase(std::remove(m_DisabledItems.begin(), m_DisabledItems.end(), name),
-                              m_DisabledItems.end());
-}
-void cScriptImplementation::EnableAllDialogItems() { m_DisabledItems.clear(); }
-void cScriptImplementation::ReapplyDisabledDialogItems() {}
-
-void cScriptImplementation::WaitOnDialogItemClick(const char*, bool, cIEScript*) {}
-void cScriptImplementation::WaitOnDialogItemLeftClick(const char* pItem, cIEScript* pScript)
-{
-    WaitOnDialogItemClick(pItem, true, pScript);
-}
-void cScriptImplementation::WaitOnDialogItemRightClick(const char* pItem, cIEScript* pScript)
-{
-    WaitOnDialogItemClick(pItem, false, pScript);
-}
-
-void cScriptImplementation::SetTutorialDialogOnLeft(bool b) { m_bTutorialDialogsLeft = b; }
-
-void cScriptImplementation::ShowOneButtonDialog(const char* pTextKey, const char* pButtonKey, const char* pCallback,
-                                                cIEScript*)
-{
-    m_OneButtonText = pTextKey ? WidenBytes(pTextKey) : u"";
-    m_OneButtonOkText = pButtonKey ? WidenBytes(pButtonKey) : u"";
-    m_bOneButtonDialogShown = true;
-    RegisterTriggerFunction(pCallback);
-    m_DialogCallback.Set(pCallback);
-    // Its OK button has nothing to answer it yet: the script is not made to
-    // wait for a press that cannot come.
-}
-
-void cScriptImplementation::ShowNoButtonDialog(const char* pTextKey)
-{
-    m_NoButtonText = pTextKey ? WidenBytes(pTextKey) : u"";
-    m_bNoButtonDialogShown = true;
-}
-
-void cScriptImplementation::CloseNoButtonDialog() { m_bNoButtonDialogShown = false; }
-
-// Sound is not played: narration is never heard, and its waiting script goes
-// on in the next world tick.
-void cScriptImplementation::PlayNarration(const char*, int32_t) {}
-void cScriptImplementation::PlayNarrationAndWait(const char* pFile, int32_t iLoops, cIEScript* pScript)
-{
-    PlayNarration(pFile, iLoops);
-    if (m_pNarrationScript)
-        m_pNarrationScript->ReleaseWait();
-    // Update releases it in the next world tick.
-    SiHoldScript(m_pNarrationScript, pScript);
-}
-bool cScriptImplementation::StopNarration() { return false; }
+// Messages
 
 void cScriptImplementation::PostUIMessage(const char* pText)
 {
@@ -490,7 +226,7 @@ void cScriptImplementation::PostUIMessage(const char* pText)
 
 int32_t cScriptImplementation::GetParcelVassalID(int32_t iParcel)
 {
-    const cServerResourceParcel* pParcel = SiFindParcel(iParcel);
+    const cServerResourceParcel* pParcel = scriptlookup::FindParcel(iParcel);
     return pParcel ? pParcel->GetVassal() : -1;
 }
 
@@ -506,13 +242,56 @@ int32_t cScriptImplementation::GetRegionControllerByName(const char* pRegion)
     return p ? p->m_iOccupier : -1;
 }
 
-float cScriptImplementation::GetPlayerHoldingsRatio(int32_t, int32_t) { return 0.0f; }
-float cScriptImplementation::GetPlayerHoldingsShare(int32_t) { return 0.0f; }
+namespace
+{
+// A house's holdings: its parcels and the parcels of its regions; 0 for a
+// house the game does not have.
+float SiHoldings(int32_t iHouse)
+{
+    const cPlayer* pPlayer = gGame.GetPlayer(iHouse);
+    if (!pPlayer)
+        return 0.0f;
+    int32_t count = pPlayer->CountRegionParcels();
+    for (int32_t i = 0; i < scriptlookup::kParcelSlots; ++i)
+        if (const cServerResourceParcel* p = scriptlookup::FindParcel(i); p && p->GetOwnerPlayerID() == iHouse)
+            ++count;
+    return float(count);
+}
+}  // namespace
+
+float cScriptImplementation::GetPlayerHoldingsRatio(int32_t iHouseA, int32_t iHouseB)
+{
+    const float fB = SiHoldings(iHouseB);
+    return fB > 0.0f ? SiHoldings(iHouseA) / fB : 0.0f;
+}
+
+float cScriptImplementation::GetPlayerHoldingsShare(int32_t iHouse)
+{
+    float fOthers = 0.0f;
+    for (int32_t i = 0; i < gGame.GetPlayerCount(); ++i)
+        if (const cPlayer* p = gGame.GetPlayer(i); p && i != iHouse && p->IsInGame())
+            fOthers += SiHoldings(i);
+    return fOthers > 0.0f ? SiHoldings(iHouse) / fOthers : 0.0f;
+}
+
+// The houses' AI controllers and the battle's computer side come with the AI
+// players and the tactical battle: nothing to switch yet.
 void cScriptImplementation::SetAIPersonality(int32_t, const char*) {}
 void cScriptImplementation::EnablePlayerAI(int32_t, bool) {}
 void cScriptImplementation::EnableBattleAI(bool) {}
 
-int32_t cScriptImplementation::GetParcelUnderCursor() { return -1; }
+int32_t cScriptImplementation::GetParcelUnderCursor()
+{
+    cBaseMap* pMap = gGame.GetKingdomMap();
+    const DlgMouseState* pMouse = g_pDlgSys ? g_pDlgSys->GetMouseState() : nullptr;
+    if (!pMap || !pMouse)
+        return -1;
+    int32_t tile[2];
+    if (!pMap->PickTile(pMouse->m_Position.x, pMouse->m_Position.y, tile))
+        return -1;
+    const cTilePos at{tile[0], tile[1]};
+    return GetParcelAtTile(&at);
+}
 
 int32_t cScriptImplementation::GetParcelAtTile(const cTilePos* pTile)
 {
@@ -523,7 +302,7 @@ int32_t cScriptImplementation::GetParcelAtTile(const cTilePos* pTile)
 cTilePos* cScriptImplementation::GetParcelSitePosition(cTilePos* pOut, int32_t iParcel)
 {
     int32_t x = 0, y = 0;
-    if (const cServerResourceParcel* pParcel = SiFindParcel(iParcel))
+    if (const cServerResourceParcel* pParcel = scriptlookup::FindParcel(iParcel))
         pParcel->GetSeedPoint(x, y);
     return SiAnswerTile(pOut, x, y);
 }
@@ -531,12 +310,12 @@ cTilePos* cScriptImplementation::GetParcelSitePosition(cTilePos* pOut, int32_t i
 void cScriptImplementation::SetParcelVisible(int32_t iParcel, bool b)
 {
     const int32_t iPlayer = gGame.m_User.m_iPlayerID;
-    if (iParcel < 1 || iParcel >= kSiParcelSlots || iPlayer < 0 || iPlayer >= 32)
+    if (iParcel < 1 || iParcel >= scriptlookup::kParcelSlots || iPlayer < 0 || iPlayer >= 32)
         return;
     if (cParcelRegion* pRecord = gGame.GetParcelRegion(iParcel))
         pRecord->SetFlags(b ? 1u << iPlayer : 0u, iPlayer);
 }
-void cScriptImplementation::ToggleFogOfWar() {}
+void cScriptImplementation::ToggleFogOfWar() { GetFogOfWarSystem().Toggle(); }
 
 int32_t cScriptImplementation::GetVassalKnightID(int32_t iVassal)
 {
@@ -559,16 +338,16 @@ bool cScriptImplementation::IsResourceLevel() { return gGame.IsKingdomMapCurrent
 
 int32_t cScriptImplementation::GetKnightArmyID(int32_t iKnight)
 {
-    const cServerResourceArmyData* pArmy = SiFindKnightArmy(iKnight);
+    const cServerResourceArmyData* pArmy = scriptlookup::FindKnightArmy(iKnight);
     return pArmy ? pArmy->GetID() : -1;
 }
 
 cTilePos* cScriptImplementation::GetArmyPosition(cTilePos* pOut, int32_t iKnight)
 {
     int32_t x = 0, y = 0;
-    if (const cServerResourceArmyData* pArmy = SiFindKnightArmy(iKnight))
+    if (const cServerResourceArmyData* pArmy = scriptlookup::FindKnightArmy(iKnight))
         pArmy->GetTilePosition(x, y);
-    else if (const cKnightData* pKnight = SiFindKnight(iKnight))
+    else if (const cKnightData* pKnight = scriptlookup::FindKnight(iKnight))
         pKnight->GetTilePosition(gGame.GetCurrentMap(), x, y);
     return SiAnswerTile(pOut, x, y);
 }
@@ -583,7 +362,7 @@ bool cScriptImplementation::IsWithinRadius(const cTilePos* pA, const cTilePos* p
 
 bool cScriptImplementation::IsArmyNear(int32_t iKnight, const cTilePos* pTile, int32_t iRadius)
 {
-    if (!SiFindKnight(iKnight))
+    if (!scriptlookup::FindKnight(iKnight))
         return false;
     cTilePos at;
     return IsWithinRadius(GetArmyPosition(&at, iKnight), pTile, iRadius);
@@ -591,38 +370,73 @@ bool cScriptImplementation::IsArmyNear(int32_t iKnight, const cTilePos* pTile, i
 
 bool cScriptImplementation::IsObjectAlive(int32_t iKnight)
 {
-    const cKnightData* pKnight = SiFindKnight(iKnight);
+    const cKnightData* pKnight = scriptlookup::FindKnight(iKnight);
     return pKnight && (pKnight->GetFlags() & cKnightData::FLAG_DEAD) == 0;
 }
 
-void cScriptImplementation::SetArmyScriptState(int32_t, int32_t) {}
-bool cScriptImplementation::OrderArmyAttackArmy(int32_t, int32_t) { return false; }
+namespace
+{
+cServerResourceArmyAI* SiArmyAI(int32_t iKnight)
+{
+    const cServerResourceArmyData* pData = scriptlookup::FindKnightArmy(iKnight);
+    const cServerResourceArmy* pArmy = pData && g_pServerArmyList ? g_pServerArmyList->GetArmy(pData->GetID()) : nullptr;
+    return pArmy ? pArmy->GetArmyAI() : nullptr;
+}
+}  // namespace
+
+void cScriptImplementation::SetArmyScriptState(int32_t iKnight, int32_t iValue)
+{
+    if (cServerResourceArmyData* pArmy = scriptlookup::FindKnightArmy(iKnight))
+        pArmy->m_iScriptState = iValue;
+}
+
+bool cScriptImplementation::OrderArmyAttackArmy(int32_t iKnight, int32_t iTargetKnight)
+{
+    cServerResourceArmyAI* pAI = SiArmyAI(iKnight);
+    const cServerResourceArmyData* pTarget = scriptlookup::FindKnightArmy(iTargetKnight);
+    return pAI && pTarget && pAI->OrderAttackArmy(pTarget->GetID());
+}
 int32_t cScriptImplementation::MoveArmyTo(int32_t iKnight, const cTilePos* pTile)
 {
-    const cServerResourceArmyData* pArmy = SiFindKnightArmy(iKnight);
+    const cServerResourceArmyData* pArmy = scriptlookup::FindKnightArmy(iKnight);
     cMessageSystem* pMessages = gGame.GetMessageSystem();
     if (!pArmy || !pTile || !pMessages)
         return 0;
     return pMessages->ServerArmyMove(pArmy->GetID(), pTile->x, pTile->y) ? 1 : 0;
 }
-void cScriptImplementation::CancelArmyOrders(int32_t) {}
+void cScriptImplementation::CancelArmyOrders(int32_t iKnight)
+{
+    if (cServerResourceArmyAI* pAI = SiArmyAI(iKnight))
+        pAI->CancelOrders();
+}
 bool cScriptImplementation::IsArmyVisible(int32_t) { return false; }
 int32_t cScriptImplementation::GetArmyBattleID(int32_t) { return -1; }
 void cScriptImplementation::EnterBattleView(int32_t) {}
-bool cScriptImplementation::LeaveBattleView() { return false; }
+bool cScriptImplementation::LeaveBattleView()
+{
+    if (!gGame.IsCombatMapCurrent())
+        return false;
+    gGame.LeaveCombat(gGame.m_User.m_iPlayerID);
+    return true;
+}
 
 // ---------------------------------------------------------------------------
 // Selection and the resource-level interface
 
 void cScriptImplementation::SelectArmy(int32_t iKnight)
 {
-    if (const cServerResourceArmyData* pArmy = SiFindKnightArmy(iKnight))
+    if (cServerResourceArmyData* pArmy = scriptlookup::FindKnightArmy(iKnight))
+    {
+        const cClientGameObject* pClient = pArmy->m_pClientObject;
+        if (auto* pGraphic = dynamic_cast<cClientResourceArmyGraphic*>(pClient ? pClient->m_pGraphic : nullptr))
+            pGraphic->SetResourceObjectSelected(false);
         gGame.m_User.AddSelectedArmy(pArmy->m_iOwnerPlayerId, pArmy->GetID(), true);
+    }
 }
 
 bool cScriptImplementation::IsArmySelected(int32_t iKnight)
 {
-    const cServerResourceArmyData* pArmy = SiFindKnightArmy(iKnight);
+    const cServerResourceArmyData* pArmy = scriptlookup::FindKnightArmy(iKnight);
     return pArmy && gGame.m_User.IsArmySelected(pArmy->GetID());
 }
 
@@ -644,16 +458,18 @@ bool cScriptImplementation::ClearResourceSelection()
     return !ui.m_bSelectionLocked;
 }
 
-// The interface has no vassal selection yet: a vassal is not selected.
-bool cScriptImplementation::SelectVassal(int32_t)
+bool cScriptImplementation::SelectVassal(int32_t iVassal)
 {
-    ClearResourceSelection();
-    return false;
+    const cVassal* pVassal = g_pVassalSystem ? g_pVassalSystem->FindVassal(iVassal) : nullptr;
+    if (!ClearResourceSelection() || !pVassal)
+        return false;
+    gGame.m_User.m_pResourceInterface->SelectVassal(pVassal);
+    return true;
 }
 
 bool cScriptImplementation::SelectParcel(int32_t iParcel)
 {
-    if (!ClearResourceSelection() || !SiFindParcel(iParcel))
+    if (!ClearResourceSelection() || !scriptlookup::FindParcel(iParcel))
         return false;
     gGame.m_User.m_pResourceInterface->SelectParcel(iParcel);
     return true;
@@ -666,32 +482,105 @@ void cScriptImplementation::SetShowTypeMercs() { gGame.m_User.m_pResourceInterfa
 void cScriptImplementation::SetShowTypeThree() { gGame.m_User.m_pResourceInterface->SetShowType(3); }
 
 // ---------------------------------------------------------------------------
-// Battle companies: the battle's companies and the battle interface's
-// records are not reachable, so no company exists.
+// Battle companies: the selection and the formation buttons act on the battle
+// interface's company records; the companies of the tactical battle itself
+// (their units, orders and targets) are not reachable yet, so those
+// operations find no company.
 
-void cScriptImplementation::SelectCompany(int32_t) {}
-bool cScriptImplementation::IsCompanySelected(int32_t) { return false; }
-void cScriptImplementation::DeselectAllCompanies() {}
-const char* cScriptImplementation::GetCompanyButtonName(int32_t) { return nullptr; }
-const char* cScriptImplementation::GetFormationButtonName(int32_t, int32_t)
+namespace
+{
+// The battle interface's record of a company of the current battle.
+cClientCompany* SiFindClientCompany(int32_t iCompany)
+{
+    if (!g_pClientBattle)
+        return nullptr;
+    for (cClientCompany* p : g_pClientBattle->m_Companies)
+        if (p && p->m_iCompanyId == iCompany)
+            return p;
+    return nullptr;
+}
+}  // namespace
+
+void cScriptImplementation::SelectCompany(int32_t iCompany)
+{
+    if (cClientCompany* p = SiFindClientCompany(iCompany); p && p->GetOwner() == gGame.m_User.m_iPlayerID)
+        p->m_bSelected = true;
+}
+
+bool cScriptImplementation::IsCompanySelected(int32_t iCompany)
+{
+    const cClientCompany* p = SiFindClientCompany(iCompany);
+    return p && p->m_bSelected;
+}
+
+void cScriptImplementation::DeselectAllCompanies()
+{
+    if (g_pClientBattle)
+        for (cClientCompany* p : g_pClientBattle->m_Companies)
+            if (p && p->GetOwner() == gGame.m_User.m_iPlayerID)
+                p->m_bSelected = false;
+}
+
+const char* cScriptImplementation::GetCompanyButtonName(int32_t iCompany)
+{
+    for (int32_t n = 0;; ++n)
+    {
+        const std::u16string name = u"bli_company" + WidenBytes(std::to_string(n).c_str());
+        const DlgItem* pItem = scriptlookup::FindDialogItem(name.c_str());
+        if (!pItem || pItem->GetItemType() != DLG_KIND_BUTTON)
+            return nullptr;
+        if (pItem->GetUserValue() == iCompany)
+        {
+            m_CompanyButtonName = NarrowToBytes(name);
+            return m_CompanyButtonName.c_str();
+        }
+    }
+}
+
+// The button's place among the enabled ones, counted from 1.
+const char* cScriptImplementation::GetFormationButtonName(int32_t iCompany, int32_t iFormation)
 {
     m_FormationButtonName.clear();
+    const cClientCompany* p = SiFindClientCompany(iCompany);
+    const int32_t iButton = p ? p->FindFormationButton(iFormation) : -1;
+    if (iButton < 0)
+        return m_FormationButtonName.c_str();
+    int32_t iDisabledBefore = 0;
+    for (int32_t i = 0; i < iButton; ++i)
+        iDisabledBefore += p->IsFormationButtonDisabled(i) ? 1 : 0;
+    m_FormationButtonName = "Formation_Button" + std::to_string(iButton - iDisabledBefore + 1);
     return m_FormationButtonName.c_str();
 }
+
 bool cScriptImplementation::IsCompanyMoving(int32_t) { return false; }
+
 int32_t cScriptImplementation::SetFormationDisabled(int32_t iCompany, int32_t iFormation, bool bDisabled)
 {
-    // Without the company's record: allowing removes every equal pair,
-    // forbidding does nothing.
-    if (!bDisabled)
+    cClientCompany* p = SiFindClientCompany(iCompany);
+    const int32_t iButton = p ? p->FindFormationButton(iFormation) : -1;
+    if (p && iButton < 0)
+        return int32_t(m_DisabledFormations.size());   // not one of its formations
+    if (p)
+        p->SetFormationButtonDisabled(iButton, bDisabled);
+    if (bDisabled && p)
+        m_DisabledFormations.push_back({iCompany, iFormation});
+    else if (!bDisabled)
     {
+        // Allowing forgets every equal pair, with the company's record or
+        // without; forbidding without it does nothing.
         auto same = [&](const sDisabledFormation& f) { return f.iCompanyId == iCompany && f.iFormation == iFormation; };
         m_DisabledFormations.erase(std::remove_if(m_DisabledFormations.begin(), m_DisabledFormations.end(), same),
                                    m_DisabledFormations.end());
     }
     return int32_t(m_DisabledFormations.size());
 }
-bool cScriptImplementation::IsFormationDisabled(int32_t, int32_t) { return false; }
+
+bool cScriptImplementation::IsFormationDisabled(int32_t iCompany, int32_t iFormation)
+{
+    const cClientCompany* p = SiFindClientCompany(iCompany);
+    return p && p->IsFormationButtonDisabled(p->FindFormationButton(iFormation));
+}
+
 int32_t cScriptImplementation::GetBattleCompanyID(int32_t) { return -1; }
 void cScriptImplementation::SetCompanyFormation(int32_t, int32_t) {}
 void cScriptImplementation::EnableCompanyIdleOrders(bool) {}

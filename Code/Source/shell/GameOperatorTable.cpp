@@ -35,6 +35,7 @@
 #include "scenario/cCampaignSystem.h"
 #include "scenario/cScenarioTextDB.h"
 #include "scenario/cTriggerLibrary.h"
+#include "scenario/cScriptImplementation.h"
 #include "resource/cArmyTuning.h"
 #include "resource/cKnightData.h"
 #include "resource/cKnightList.h"
@@ -136,7 +137,9 @@ const GSOperatorEntry* GetGameOperatorTable()
             // the battle grid's tuning
             g_BattleGridFunctions,
             // the battle map request's tuning
-            g_BattleMapTuningFunctions};
+            g_BattleMapTuningFunctions,
+            // the scenario script's tutorial dialogs
+            g_ScriptDialogFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)

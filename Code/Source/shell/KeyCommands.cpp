@@ -1,5 +1,6 @@
 #include "shell/KeyCommands.h"
 
+#include "dialog/DlgSys.h"
 #include "editors/cMapEditor.h"
 #include "interface/cBattleLevelInterface.h"
 #include "interface/cSecondaryInfoPanel.h"
@@ -11,6 +12,7 @@
 #include "resource/cServerGame.h"
 #include "resource/cServerResourceBattleData.h"
 #include "resource/cServerResourceBattleSystem.h"
+#include "scenario/cScriptImplementation.h"
 #include "render/gfx_Scene.h"
 #include "shell/BaseConfig.h"
 #include "shell/MainLoop.h"
@@ -111,10 +113,25 @@ bool ShowListByKey(cGame& game, int32_t iKey)
 }
 }
 
+// A lesson of the scenario script may hold the keyboard: then only Enter, P
+// and F1 are taken, and none while a full-screen dialog is open; it may also
+// refuse the Tab key alone.
+bool IsKeyRefusedByScript(int32_t iVirtualKey)
+{
+    const cScriptInterface& script = GetScriptInterface();
+    if (iVirtualKey == VK_TAB && script.IsTabKeyDisabled())
+        return true;
+    if (!script.IsKeyboardRestricted())
+        return false;
+    if (g_pDlgSys && g_pDlgSys->HasFullScreenDialog())
+        return true;
+    return iVirtualKey != VK_RETURN && iVirtualKey != 'P' && iVirtualKey != VK_F1;
+}
+
 bool HandleKeyDown(int32_t iVirtualKey)
 {
     Scene* pScene = gGraphics.getCurrentScene();
-    if (!pScene || IsBlockingDialogOpen())
+    if (!pScene || IsBlockingDialogOpen() || IsKeyRefusedByScript(iVirtualKey))
         return false;
     cGame& game = gGame;
     const bool bEditor = game.IsMapEditorActive() != 0;
@@ -219,6 +236,9 @@ bool HandleGameChar(char16_t ch)
     cGame& game = gGame;
     const char16_t c = Upper(ch);
     if (game.m_uFlags & GAME_FLAG_LOAD_SCENARIO_INFO_ONLY)
+        return false;
+    // A character's upper case is its key's code (Enter's too).
+    if (IsKeyRefusedByScript(int32_t(c)))
         return false;
     if (IsBlockingDialogOpen())
         return false;

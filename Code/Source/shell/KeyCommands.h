@@ -29,6 +29,8 @@ enum : int32_t
 // One of the ten blocking dialogs is open.
 bool IsBlockingDialogOpen();
 
+// The scenario script's restrictions refuse the key (virtual-key code).
+bool IsKeyRefusedByScript(int32_t iVirtualKey);
 bool HandleKeyDown(int32_t iVirtualKey);
 bool HandleKeyUp(int32_t iVirtualKey);
 bool HandleGameChar(char16_t ch);

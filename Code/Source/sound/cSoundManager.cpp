@@ -40,7 +40,7 @@ bool cSoundManager::IsStreamPaused(int32_t iStream) const
 
 bool cSoundManager::IsStreamPlaying(int32_t iStream) const
 {
-    return iStream >= 0 && iStream < kStreamCount && !m_Streams[iStream].empty();
+    return iStream >= 0 && iStream < kStreamCount && iStream != kVoiceStream && !m_Streams[iStream].empty();
 }
 
 void cSoundManager::PlayNextAmbienceSound() {}

@@ -6,15 +6,17 @@
 #include <cstdint>
 #include <string>
 
-// The streams: music, the second stream, ambience.
+// The streams: music, the second stream, ambience, and the voice stream
+// that narrates the scenario scripts' lessons.
 constexpr int32_t kMusicStream = 0;
 constexpr int32_t kSecondStream = 1;
 constexpr int32_t kAmbienceStream = 2;
+constexpr int32_t kVoiceStream = 4;
 
 class cSoundManager
 {
 public:
-    static constexpr int32_t kStreamCount = 4;
+    static constexpr int32_t kStreamCount = 5;
 
     void EnableSound(bool bOn) { m_bEnabled = bOn; }
     bool IsSoundEnabled() const { return m_bEnabled; }
@@ -24,6 +26,8 @@ public:
     // Stream 0 music, 2 ambience; a loop count of 0 loops for ever.
     void StartStream(int32_t iStream, const char16_t* pFile, int32_t iLoops);
     void StopStream(int32_t iStream);
+    // A started stream plays until it is stopped; the voice stream plays a
+    // file once, and as nothing is heard yet it has ended as soon as it starts.
     bool IsStreamPlaying(int32_t iStream) const;
     // Holds a stream where it is (bPause) or lets it go on; a start or stop
     // ends the hold.
@@ -61,6 +65,8 @@ public:
     bool m_bPaused[kStreamCount] = {};
     int32_t m_iPauses = 0;  // holds begun so far
     std::u16string m_LastSample;
+    // The narration started last on the voice stream.
+    std::u16string m_NarrationName;
     int32_t m_iLastSampleVolume = 100;
     // The voice requests of kingdom-map armies: how many, and the last one's
     // army, first event and event count.

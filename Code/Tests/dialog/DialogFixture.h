@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/ScriptFixture.h"
+#include "dialog/DialogItems.h"
 #include "dialog/DlgEventHandler.h"
 #include "dialog/DlgLayoutMgr.h"
 #include "dialog/DlgSys.h"
@@ -102,19 +103,12 @@ protected:
     }
     DlgItem* Item(int32_t iKind, const char16_t* pName, RECT rect, DlgItem* pParent = nullptr)
     {
-        DlgItem* pItem = m_pDlg->CreateItem(iKind, pName);
-        pItem->SetRect(rect, false, false);
-        if (pParent)
-            pParent->AddChild(pItem);
-        return pItem;
+        return MakeDialogItem(*m_pDlg, iKind, pName, rect, pParent);
     }
     // Sets a handler procedure from script text.
     void On(DlgItem* pItem, int32_t iEvent, const char* pSource)
     {
-        DlgEventHandler* pHandler = pItem->GetEventHandler(iEvent);
-        if (!pHandler)
-            pHandler = pItem->CreateEventHandler(iEvent);
-        pHandler->SetSource(Utf8ToU16(pSource).c_str(), m_pInterp.get(), true);
+        SetItemHandler(pItem, iEvent, pSource, m_pInterp.get());
     }
     // Every event of the item records.
     void RecordAll(DlgItem* pItem)

@@ -7,7 +7,7 @@
 // the gl back end. With the campaign panel open and no campaign chosen the
 // shields are hidden. Each frame and the part of it that holds the shields
 // are compared with reference images (GAME_UPDATE_FIXTURES=1 writes them).
-#include "DialogScreen.h"
+#include "GameProjectScreen.h"
 
 #include <sstream>
 
@@ -29,10 +29,10 @@ namespace
 gl_screen::Image Shields(const gl_screen::Image& frame) { return gl_screen::Crop(frame, 640, 260, 120, 240); }
 }  // namespace
 
-class HeraldryScreenTest : public DialogScreenTest
+class HeraldryScreenTest : public GameProjectScreenTest
 {
 protected:
-    HeraldryScreenTest() : DialogScreenTest(800, 600, "HeraldryScreen") {}
+    HeraldryScreenTest() : GameProjectScreenTest(800, 600, "HeraldryScreen") {}
 
     void TearDown() override
     {
@@ -40,23 +40,7 @@ protected:
         GetHeraldrySystem().ResetAll();
         gGame.m_PlayerList.Clear();
         GetColorSystem() = cColorSystem();
-        g_pDlgSys = m_pBefore;
-        m_pDlg.reset();
-        FreeTextLibrary();
-        ClearTokenTable();
-        m_pGameInterp.reset();
-        DialogScreenTest::TearDown();
-    }
-
-    // The staged pictures, project, texts and start script in the installation.
-    void InstallStage()
-    {
-        const fs::path stage = fs::path(GAME_BINARY_DIR) / "stage";
-        for (const char* folder : {"Interface", "graphics"})
-            fs::copy(stage / folder, m_Install / folder, fs::copy_options::recursive);
-        for (const char* file : {"qarv3.idp", "qarv3text.dll", "stringtable.xfr", "start.gs"})
-            fs::copy_file(stage / file, m_Install / file);
-        cFileSystem::InvalidateCache();
+        GameProjectScreenTest::TearDown();
     }
 
     // The start script's lines of the colours, the patterns and the shields.
@@ -74,31 +58,13 @@ protected:
             }
         EXPECT_EQ(lines, 18 + 2 + 1 + 40 + 3);
     }
-
-    void Frame(gl_screen::Image* pFrame)
-    {
-        BeginFrame();
-        m_pDlg->UpdateFrame();
-        EXPECT_TRUE(m_pDlg->Draw());
-        EndFrame(pFrame);
-    }
-
-    std::unique_ptr<GSInterpreter> m_pGameInterp;
-    std::unique_ptr<DlgSys> m_pDlg;
-    DlgSys* m_pBefore = nullptr;
 };
 
 TEST_F(HeraldryScreenTest, ThePlayerSetupShowsEachHousesShieldUnlessNoCampaignIsChosen)
 {
-    InstallStage();
-    m_pGameInterp = std::make_unique<GSInterpreter>(GetGameOperatorTable(), GetGameConstantTable(), 0, 0,
-                                                    GS_NAME_CAPACITY);
-    m_pDlg = std::make_unique<DlgSys>(m_pGameInterp.get(), nullptr, SIZE{DlgSys::kDesignWidth, DlgSys::kDesignHeight});
-    m_pBefore = g_pDlgSys;
-    g_pDlgSys = m_pDlg.get();
-    ASSERT_TRUE(m_pDlg->LoadProject(u"qarv3.idp"));
+    InstallStage({"start.gs"});
     // The texts are there before the start script runs.
-    LoadTextLibraryFile(u"qarv3text.dll");
+    ASSERT_TRUE(OpenProject());
     RunHeraldryLines();
     EXPECT_EQ(U16ToUtf8(GetColorSystem().GetColor(1)->m_Name), "Azure");
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/cFrameTimer.h"
@@ -74,6 +75,24 @@ inline void MakeScript()
     g_Library.pScript = GetEntityRegistry().GetWorld()->CreateScript("Script_Test");
     g_Library.pScript->AddStep(StepA);
     g_Library.pScript->AddStep(StepB);
+}
+
+// One drawn frame for the scripted camera: the renderer's clock moves on by
+// the seconds and the running animations advance, as the scene's camera
+// update does.
+inline void RunCameraFrame(cScriptImplementation& script, float fSeconds)
+{
+    gGame.m_Clock.m_fRenderTime += fSeconds;
+    typedef bool (cScriptImplementation::*Running)() const;
+    typedef void (cScriptImplementation::*Advance)(float);
+    const std::pair<Running, Advance> kinds[] = {
+        {&cScriptImplementation::IsCameraYawAnimating, &cScriptImplementation::UpdateCameraYawAnimation},
+        {&cScriptImplementation::IsCameraPitchAnimating, &cScriptImplementation::UpdateCameraPitchAnimation},
+        {&cScriptImplementation::IsCameraPanAnimating, &cScriptImplementation::UpdateCameraPanAnimation},
+        {&cScriptImplementation::IsCameraZoomAnimating, &cScriptImplementation::UpdateCameraZoomAnimation}};
+    for (const auto& [running, advance] : kinds)
+        if ((script.*running)())
+            (script.*advance)(fSeconds);
 }
 
 class ScriptTest : public ::testing::Test
