@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "ai/cAIPlayer.h"
+#include "ai/cPoliticalBehavior.h"
+#include "ai/cVassalBehavior.h"
 #include "battle/cCastleComponentDatabase.h"
 #include "client/cClientGame.h"
 #include "core/GSInterpreter.h"
@@ -131,7 +133,9 @@ const GSOperatorEntry* GetGameOperatorTable()
             // the secondary info panel and its lists
             g_SecondaryInfoFunctions, g_SecondaryInfoListFunctions,
             // the client game's settings
-            g_ClientGameFunctions};
+            g_ClientGameFunctions,
+            // the computer houses' political and vassal behaviors
+            g_PoliticalBehaviorFunctions, g_VassalBehaviorFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)
