@@ -90,6 +90,19 @@ bool LookupParcelShares(const std::vector<cParcelRatio>& table, int32_t n, float
     return true;
 }
 
+void WantedParcelCounts(int32_t total, const float shares[4], int32_t cityGoal, float want[4])
+{
+    for (int32_t j = 0; j < 4; ++j)
+        want[j] = float(total) * shares[j];
+    const float d = float(cityGoal) - want[2];
+    if (d > 0.0f)
+    {
+        want[2] = float(cityGoal);
+        for (int32_t j = 0; j < 4; ++j)
+            want[j] *= float(total) / (float(total) + d);
+    }
+}
+
 int32_t IndexOfLargest(const float values[4])
 {
     int32_t best = 0;
@@ -283,16 +296,7 @@ int32_t cVassalBehaviorImp::ChooseDevelopmentKind(int32_t parcelID) const
     if (!house || !LookupParcelShares(m_pPersonality->parcelRatios, int32_t(house->GetOwnedRegions().size()), shares))
         return -1;
     float want[4];
-    for (int32_t j = 0; j < 4; ++j)
-        want[j] = float(total) * shares[j];
-    const float g = float(m_pResourceManager->GetController()->m_iGoalValue2);
-    const float d = g - want[2];
-    if (d > 0.0f)
-    {
-        want[2] = g;
-        for (float& w : want)
-            w *= float(total) / (float(total) + d);
-    }
+    WantedParcelCounts(total, shares, m_pResourceManager->GetController()->m_iGoalValue2, want);
     float need[4];
     for (int32_t j = 0; j < 4; ++j)
         need[j] = want[j] - float(counts[kManorKind[j]] + counts[kParcelKind[j]]);

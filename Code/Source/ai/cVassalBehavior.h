@@ -44,6 +44,10 @@ extern cVassalRanking ParcelVassalRanking;
 // around n (the last row beyond them, the first below them) and normalised to
 // sum 1. False, with the shares untouched, for an empty table or a zero sum.
 bool LookupParcelShares(const std::vector<cParcelRatio>& table, int32_t n, float shares[4]);
+// The wanted numbers of the four classes among total parcels: total x share,
+// and when the scenario asks for more towns than that (cityGoal), that many
+// towns with the four scaled back to the total.
+void WantedParcelCounts(int32_t total, const float shares[4], int32_t cityGoal, float want[4]);
 // The index of the first largest of four values.
 int32_t IndexOfLargest(const float values[4]);
 
