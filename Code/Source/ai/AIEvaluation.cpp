@@ -3,7 +3,9 @@
 #include <cmath>
 
 #include "battle/cUnitTypeDatabase.h"
+#include "houses/cParcelRegion.h"
 #include "houses/cPlayer.h"
+#include "houses/cRegion.h"
 #include "houses/cPoliticalRelationships.h"
 #include "houses/cVassal.h"
 #include "maps/cBorderSystem.h"
@@ -123,7 +125,19 @@ bool HasOnlySiegeCompanies(const cKnight* knight)
 
 int32_t GetHouseHoldings(const cPlayer* house)
 {
-    return house ? int32_t(house->GetOwnedRegions().size()) + house->CountRegionParcels() : 0;
+    return GetHouseHoldings(house, gGame.GetRegionList());
+}
+
+int32_t GetHouseHoldings(const cPlayer* house, const cRegionList* regions)
+{
+    if (!house)
+        return 0;
+    int32_t n = int32_t(house->GetOwnedRegions().size());
+    if (regions)
+        for (int32_t id : house->GetOwnedRegions())
+            if (const cRegion* r = regions->GetRegion(id))
+                n += r->GetParcelCount();
+    return n;
 }
 
 int32_t CountWarOpponents(int32_t playerID)

@@ -14,6 +14,7 @@
 
 class cKnight;
 class cPlayer;
+class cRegionList;
 class cServerResourceArmy;
 class cServerResourceParcel;
 struct cUnitType;
@@ -42,8 +43,10 @@ cStrengthVector GetHouseStrengthVector(const cPlayer* house);
 bool IsSiegeOnlyKnight(const cKnight* knight);
 bool HasOnlySiegeCompanies(const cKnight* knight);
 
-// Regions owned plus the parcels in them; 0 for a null house.
+// Regions owned plus the parcels in them; 0 for a null house. With the
+// kingdom's region list given, the list is not looked up again.
 int32_t GetHouseHoldings(const cPlayer* house);
+int32_t GetHouseHoldings(const cPlayer* house, const cRegionList* regions);
 // Other houses in the game whose relation with the house is below 3 (peace).
 int32_t CountWarOpponents(int32_t playerID);
 float GetHoldingsPerWar(int32_t playerID);

@@ -204,33 +204,33 @@ float ComputeHouseStrengthRatio(const cPlayer* house)
 {
     if (!house)
         return std::numeric_limits<float>::infinity();
-    const int32_t me = house->GetPlayerId();
-    const cPlayer* rival = nullptr;
-    int32_t rivalHoldings = 0;
-    for (int32_t i = 0; i < gGame.GetPlayerCount(); ++i)
+    // The holdings of every house, counted once for all the houses that ask.
+    const int32_t n = std::min(gGame.GetPlayerCount(), int32_t(cPlayer::kHouses));
+    const cRegionList* regions = gGame.GetRegionList();
+    int32_t holdings[cPlayer::kHouses] = {};
+    for (int32_t i = 0; i < n; ++i)
+        if (const cPlayer* p = gGame.GetPlayer(i); p && p->IsInGame())
+            holdings[i] = GetHouseHoldings(p, regions);
+    int32_t rival = -1;
+    for (int32_t i = 0; i < n; ++i)
     {
         const cPlayer* p = gGame.GetPlayer(i);
-        if (!p || p == house || !p->IsInGame())
-            continue;
-        const int32_t h = GetHouseHoldings(p);
-        if (!rival || h > rivalHoldings)
-            rival = p, rivalHoldings = h;
+        if (p && p != house && p->IsInGame() && (rival < 0 || holdings[i] > holdings[rival]))
+            rival = i;
     }
-    if (!rival)
+    if (rival < 0)
         return std::numeric_limits<float>::infinity();
-    int32_t strength = rivalHoldings;
-    for (int32_t i = 0; i < gGame.GetPlayerCount(); ++i)
+    int32_t strength = holdings[rival];
+    for (int32_t i = 0; i < n; ++i)
     {
         const cPlayer* p = gGame.GetPlayer(i);
-        if (p && p != house && p != rival && p->IsInGame() &&
-            GetPoliticalRelationships().GetRelation(rival->GetPlayerId(), p->GetPlayerId()) ==
-                cPoliticalRelationships::RELATION_ALLIANCE)
-            strength += GetHouseHoldings(p) / 2;
+        if (p && p != house && i != rival && p->IsInGame() &&
+            GetPoliticalRelationships().GetRelation(rival, p->GetPlayerId()) == cPoliticalRelationships::RELATION_ALLIANCE)
+            strength += holdings[i] / 2;
     }
-    (void)me;
     if (strength == 0)
         return std::numeric_limits<float>::infinity();
-    return float(GetHouseHoldings(house)) / float(strength);
+    return float(GetHouseHoldings(house, regions)) / float(strength);
 }
 
 void cAIPlayer::Update(const cGameClock& clock)

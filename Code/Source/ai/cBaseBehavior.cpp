@@ -139,13 +139,13 @@ void cBaseBehaviorManager::Update(float dt)
         Start(m_Lists[LIST_PENDING].front());
     Tick(dt);
     // A behavior's step may move behaviors between lists: each runs only while
-    // it still stands in the list walked.
-    const std::vector<cBaseBehavior*> everyTick = m_Lists[LIST_EVERY_TICK];
-    for (cBaseBehavior* b : everyTick)
+    // it still stands in the list walked (a copy in storage kept between steps).
+    m_Walk.assign(m_Lists[LIST_EVERY_TICK].begin(), m_Lists[LIST_EVERY_TICK].end());
+    for (cBaseBehavior* b : m_Walk)
         if (b->m_iList == LIST_EVERY_TICK)
             b->Update();
-    const std::vector<cBaseBehavior*> periodic = m_Lists[LIST_PERIODIC];
-    for (cBaseBehavior* b : periodic)
+    m_Walk.assign(m_Lists[LIST_PERIODIC].begin(), m_Lists[LIST_PERIODIC].end());
+    for (cBaseBehavior* b : m_Walk)
     {
         if (b->m_iList != LIST_PERIODIC)
             continue;

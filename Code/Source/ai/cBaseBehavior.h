@@ -123,6 +123,7 @@ protected:
 
 private:
     std::vector<cBaseBehavior*> m_Lists[LIST_COUNT];
+    std::vector<cBaseBehavior*> m_Walk;
     cBaseBehavior* m_Stack[kStackSlots] = {};
     int32_t m_iStackCount = 0;
 };

@@ -192,7 +192,9 @@ protected:
                 seen.relationCorvelAldwynAfter = GetPoliticalRelationships().GetRelation(CORVEL, ALDWYN);
             }
             if (t == kSaveTick && saveName)
+            {
                 ASSERT_TRUE(gGame.SaveGameFile(saveName));
+            }
             Tick();
         }
         for (int32_t h : {ALDWYN, BRENNAR, CORVEL})
