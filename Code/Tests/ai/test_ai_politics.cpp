@@ -11,6 +11,9 @@
 #include "ai/cPoliticalBehavior.h"
 #include "ai/cResourceBehaviorManager.h"
 #include "core/ByteStream.h"
+#include "core/GSInterpreter.h"
+#include "core/TextUtil.h"
+#include "ai/cVassalBehavior.h"
 
 class AIPoliticsTest : public AIHousesTest
 {
@@ -162,4 +165,49 @@ TEST_F(AIPoliticsTest, RansomValuesNeedAllFiveAndTheRecordAtMostSixteenHouses)
     bytes[4] = 17;  // the house count
     cByteReader bad(bytes.data(), bytes.size());
     EXPECT_FALSE(q.Load(bad));
+}
+
+TEST_F(AIPoliticsTest, TheTuningScriptSetsTheSettingsAndABadOperandLeavesThem)
+{
+    GSInterpreter* p = gGame.GetInterpreter() ? gGame.GetInterpreter() : gGame.CreateInterpreter();
+    ASSERT_NE(p, nullptr);
+    const float savedThreshold = g_fUnderrepresentedParcelCount;
+    const float savedModifier = g_fHouseRatingModifierForPositiveAction;
+    struct
+    {
+        const char16_t* text;
+        bool good;
+    } cases[] = {
+        {u"1 2 3 4 5.5 SetRansomingVassalStrengthValues", true},
+        {u"7.9 SetBaseOfferPeaceRating", true},
+        {u"2 SetUnderrepresentedParcelCount", true},
+        {u"3 SetHouseRatingModifierForPositiveAction", true},
+        {u"\"text\" SetAIExecutionThreshold", false},  // a text: the value stays
+    };
+    for (const auto& c : cases)
+    {
+        p->SetErrorCode(0);
+        while (p->OperandCount() > 0)
+            p->PopObject();
+        p->ExecuteString(c.text);
+        if (c.good)
+            EXPECT_EQ(p->ErrorCode(), 0) << U16ToUtf8(c.text);
+    }
+    EXPECT_EQ(g_PoliticalTuning.m_RansomingVassalStrengthValues, (std::vector<float>{1, 2, 3, 4, 5.5f}));
+    EXPECT_EQ(g_PoliticalTuning.m_iBaseOfferPeaceRating, 7);
+    EXPECT_FLOAT_EQ(g_fUnderrepresentedParcelCount, 2.0f);
+    EXPECT_FLOAT_EQ(g_fHouseRatingModifierForPositiveAction, 3.0f);
+    EXPECT_FLOAT_EQ(g_PoliticalTuning.m_fAIExecutionThreshold, 20.0f);
+
+    // The game's own script gives the defaults again and five ransom values.
+    cFileSystem::SetInstallFolder(std::string(GAME_SOURCE_DIR) + "/Data");
+    p->SetErrorCode(0);
+    p->RunFile(u"ai.gs");
+    EXPECT_EQ(p->ErrorCode(), 0);
+    EXPECT_EQ(g_PoliticalTuning.m_iBaseOfferPeaceRating, 5);
+    EXPECT_EQ(g_PoliticalTuning.m_RansomingVassalStrengthValues.size(), 5u);
+    EXPECT_FLOAT_EQ(g_fUnderrepresentedParcelCount, 1.7f);
+    EXPECT_EQ(g_iSecondsBeforeFixingUnderrepresentedParcel, 60);
+    g_fUnderrepresentedParcelCount = savedThreshold;
+    g_fHouseRatingModifierForPositiveAction = savedModifier;
 }
