@@ -11,7 +11,9 @@
 #include "ai/cVassalBehavior.h"
 #include "houses/cVassal.h"
 #include "houses/cVassalSystem.h"
+#include "resource/cKnightData.h"
 #include "resource/cServerGame.h"
+#include "resource/cServerResourceArmyData.h"
 #include "resource/cServerResourceParcel.h"
 
 namespace
@@ -186,4 +188,30 @@ TEST_F(AIVassalStepsTest, AShortfallOfExactlyTheThresholdIsNotUnderRepresented)
         EXPECT_EQ(Behavior().m_iPendingKind, c.pending) << c.threshold;
         EXPECT_TRUE(m_pMessages->m_Requests.empty());
     }
+}
+
+TEST_F(AIVassalStepsTest, AKnightInCombatOrAboardIsNotFreeToMove)
+{
+    cServerResourceArmyData army;
+    cKnight knight(-1);
+    struct
+    {
+        const char* what;
+        bool hasArmy;
+        uint32_t flags;
+        bool free;
+    } cases[] = {
+        {"no army", false, 0, true},
+        {"an army at rest", true, 0, true},
+        {"an army in combat", true, cServerResourceArmyData::FLAG_IN_COMBAT, false},
+        {"an army aboard a ship", true, cServerResourceArmyData::FLAG_ON_SHIP, false},
+    };
+    for (const auto& c : cases)
+    {
+        army.m_uFlags = c.flags;
+        knight.GetData().SetArmy(c.hasArmy ? &army : nullptr);
+        EXPECT_EQ(Behavior().IsKnightFree(&knight), c.free) << c.what;
+    }
+    knight.GetData().SetArmy(nullptr);
+    EXPECT_TRUE(Behavior().IsKnightFree(nullptr)) << "a vassal other than a knight";
 }
