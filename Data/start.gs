@@ -41,6 +41,8 @@
 
 ; The battle grid: steepness and the movement classes of the tile layers.
 "battle.gs" run
+; The computer houses: their personalities' defaults, politics and vassals.
+"ai.gs" run
 
 ; The house colours: index, extra value, name key, red, green, blue and the three
 ; similar colours whose bearers make a house take the other trim. 0..7 are the

@@ -142,6 +142,12 @@ void cPlayer::CreateAIController()
     m_pAI = std::make_unique<cAIPlayer>(m_iPlayerId, name);
 }
 
+void cPlayer::UpdateAI(const cGameClock& clock)
+{
+    if (m_pAI)
+        m_pAI->Update(clock);
+}
+
 bool cPlayer::HandOverToComputer()
 {
     if (m_uFlags & (FLAG_COMPUTER | FLAG_OUT_OF_GAME))

@@ -80,7 +80,8 @@ public:
     cAIPlayer* GetAIController() const { return m_pAI.get(); }
 
     // ---- the per-tick steps of the resource-level update
-    virtual void UpdateAI(const cGameClock& /*clock*/) {}
+    // The AI controller's step of a computer house.
+    virtual void UpdateAI(const cGameClock& clock);
     virtual void DistributeFood() {}
 
     // ---- end of play (each acts once)

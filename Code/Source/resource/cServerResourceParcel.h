@@ -299,6 +299,8 @@ public:
     // The player holds the parcel: not razed, he controls it, and while it is
     // occupied his armies dominate it.
     bool IsHeldByPlayer(int32_t playerID) const;
+    // A razed parcel serves no house: the AI counts it nowhere.
+    bool IsOutOfUse() const { return (m_pParcelData->m_uFlags & cServerResourceParcelData::FLAG_RAZED) != 0; }
     // The main building shows the owner, whether the parcel is an estate, and
     // the parcel as held or as vacant.
     void UpdateMainBuilding() { RefreshMainBuilding(false); }

@@ -10,6 +10,7 @@
 #include "core/GSInterpreter.h"
 #include "core/TextUtil.h"
 #include "core/cProfileTimerSet.h"
+#include "ai/cAIPlayer.h"
 #include "client/cClientGame.h"
 #include "maps/cFogOfWarSystem.h"
 #include "maps/cKingdomMap.h"
@@ -88,7 +89,13 @@ bool FinishStartGame(cGame& game, bool bKingdomView, bool bAfterLoad)
 {
     const bool bLoaded = (game.m_uFlags & GAME_FLAG_GAME_LOADED) != 0;
     if (!bLoaded)
+    {
         game.AssignPlayersToAI();
+        for (int32_t i = 0; i < game.GetPlayerCount(); ++i)
+            if (cPlayer* p = game.GetPlayer(i); p && p->IsComputerControlled() && !p->GetAIController())
+                p->CreateAIController();
+    }
+    RefreshAIPlayers();
     GetFogOfWarSystem().MatchGameFlags(game.m_uFlags);
     game.m_Clock.RestampTimers();
     game.m_uFlags |= GAME_FLAG_GAME_START | (bKingdomView ? GAME_FLAG_GAME_START_KINGDOM : GAME_FLAG_GAME_START_COMBAT);

@@ -4,6 +4,8 @@
 
 #include "ai/cAIPlayer.h"
 #include "battle/cBattleGrid.h"
+#include "ai/cPoliticalBehavior.h"
+#include "ai/cVassalBehavior.h"
 #include "battle/cCastleComponentDatabase.h"
 #include "client/cClientGame.h"
 #include "core/GSInterpreter.h"
@@ -139,7 +141,9 @@ const GSOperatorEntry* GetGameOperatorTable()
             // the battle map request's tuning
             g_BattleMapTuningFunctions,
             // the scenario script's tutorial dialogs
-            g_ScriptDialogFunctions};
+            g_ScriptDialogFunctions,
+            // the computer houses' political and vassal behaviors
+            g_PoliticalBehaviorFunctions, g_VassalBehaviorFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)

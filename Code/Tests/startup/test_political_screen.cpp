@@ -4,10 +4,14 @@
 // the gift of crowns, typed crowns and Send close it again (the treasury shows
 // the crowns gone), the houses page lists the houses with their relation and
 // attitude icons, an offer of peace to Corvel asks its confirmation and its yes
-// sends it, and D goes back to the kingdom map. Each screen is compared with its reference picture
+// sends it, D goes back to the kingdom map, and Corvel's answer to the offer
+// reaches the message log. Each screen is compared with its reference picture
 // (GAME_UPDATE_FIXTURES=1 writes them anew); full-size shots are left in the
 // build folder as political_*.png.
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
 
 #include "GlScreen.h"
 #include "StartupRun.h"
@@ -93,6 +97,18 @@ TEST(PoliticalScreen, DOpensThePoliticalScreenAndAGiftGoesToCorvel)
     // D again: back on the kingdom map.
     ASSERT_EQ(RunShell(MoveTo(600, 40) + "key d"), 0);
     ASSERT_TRUE(WaitForScreen(game, "startup_kingdom_map.bmp", &map, {60, 30})) << "the political screen stays open";
+
+    // Corvel, a computer house already at peace with Aldwyn, answers the offer
+    // within its next political steps (some 10 to 20 s of game time), and
+    // its answer reaches the message log.
+    const fs::path log = user / "Logs" / "messages.txt";
+    auto answered = [&] {
+        std::ifstream in(log);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return text.find("Corvel has declined peace.") != std::string::npos ||
+               text.find("Corvel has accepted peace.") != std::string::npos;
+    };
+    EXPECT_TRUE(test_time::WaitUntil(answered, 90, std::chrono::milliseconds(250))) << "no answer of Corvel in " << log;
     QuitFromKingdomMap(game);
 }
 }  // namespace

@@ -146,6 +146,10 @@ TEST(VaelSaveLoad, AGameSavedWithQLoadsFromTheMenuAndSavesTheSameChunksAgain)
         // the messages on screen: the start's messages come and go with the
         // seconds they are shown, so what a save holds depends on its moment
         "GameMessageSystem",
+        // the houses: a computer house's political timers run on, and its
+        // disposition checks by rating, whose next time is not kept in a save,
+        // catch up after a load
+        "GamePlayerList",
     };
     const auto before = ReadChunks(first), after = ReadChunks(save);
     const auto moments = ReadChunks(later);

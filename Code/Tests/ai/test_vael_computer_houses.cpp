@@ -1,0 +1,282 @@
+// The computer houses of "Vael" play twenty minutes of game time headless
+// (18,000 ticks) with fixed seeds: Brennar (bold) and Corvel (careful) place
+// vassals on their land, Brennar stays at war with Aldwyn, and Corvel answers
+// Aldwyn's peace offer after Aldwyn went to war with it as its rules decide.
+// Two runs end in one state hash, and a game saved after ten minutes, loaded
+// twice, runs to one hash.
+#include "shell/ShellFixture.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "ai/cAIPersonality.h"
+#include "ai/cAIPlayer.h"
+#include "ai/cPoliticalBehavior.h"
+#include "ai/cResourceBehaviorManager.h"
+#include "core/RandomGenerator.h"
+#include "scenario/cCampaignSystem.h"
+#include "houses/cAgreementSystem.h"
+#include "houses/cPoliticalRelationships.h"
+#include "houses/cRegion.h"
+#include "houses/cVassal.h"
+#include "houses/cVassalSystem.h"
+#include "battle/cUnitTypeDatabase.h"
+#include "maps/cOverlayTileset.h"
+#include "maps/cTilesetList.h"
+#include "net/cMessageSystem.h"
+#include "resource/cServerGame.h"
+#include "resource/cServerResourceParcel.h"
+#include "resource/cServerStateHash.h"
+
+namespace
+{
+constexpr int32_t kTicks = 18000;
+constexpr int32_t kSaveTick = 9000;
+constexpr int32_t kWarTick = 150;      // Aldwyn declares war on Corvel
+constexpr int32_t kOfferTick = 5400;   // and offers peace six minutes in
+constexpr int32_t kSeed = 20261219;
+enum : int32_t
+{
+    ALDWYN = 0,
+    BRENNAR = 1,
+    CORVEL = 2,
+};
+
+struct sRunSeen
+{
+    uint64_t hash = 0;
+    std::vector<sServerStateField> state;
+    int32_t estatesWithVassals[3] = {};
+    int32_t relationBrennarAldwyn = -1;
+    int32_t offerGoneTick = -1;
+    bool corvelShouldAccept = false;
+    int32_t relationCorvelAldwynAfter = -1;
+    std::string personalities[3];
+};
+
+int32_t EstatesWithVassals(int32_t house)
+{
+    int32_t n = 0;
+    const cPlayer* p = gGame.GetPlayer(house);
+    for (int32_t id : p ? p->GetOwnedRegions() : std::vector<int32_t>{})
+        if (const cRegion* r = gGame.GetRegionList()->GetRegion(id))
+            if (const cServerResourceParcel* e = g_pServerParcelTable->GetParcel(r->m_iEstateParcelId))
+                n += e->GetVassal() != -1 ? 1 : 0;
+    return n;
+}
+
+constexpr const char* kHashFileVariable = "VAEL_AI_HASH_FILE";
+
+// This test program run again for one run alone: the state hash it wrote.
+uint64_t RunInChild()
+{
+    char path[] = "/tmp/vael-ai-hash-XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0)
+        return 0;
+    close(fd);
+    const std::string variable = std::string(kHashFileVariable) + "=" + path;
+    std::vector<std::string> env{variable, "ASAN_OPTIONS=detect_leaks=0"};
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::string filter = "--gtest_filter=VaelComputerHousesTest.DISABLED_OneRunAlone";
+    std::string disabled = "--gtest_also_run_disabled_tests";
+    char* argv[] = {self.data(), filter.data(), disabled.data(), nullptr};
+    pid_t pid = 0;
+    int status = 0;
+    uint64_t hash = 0;
+    if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()) == 0 && waitpid(pid, &status, 0) == pid &&
+        WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        std::ifstream(path) >> hash;
+    std::filesystem::remove(path);
+    return hash;
+}
+
+void Tick()
+{
+    gGame.AdvanceTick();
+    GetServerGame().ServerTick();
+    gGame.GetMessageSystem()->Update();
+}
+
+const cAgreement* PeaceOffer(int32_t from, int32_t to)
+{
+    for (const auto& a : g_pAgreementSystem->GetAgreements())
+        if (a->m_iType == AGREEMENT_OFFER_PEACE && a->m_iFromPlayer == from && a->m_iToPlayer == to)
+            return a.get();
+    return nullptr;
+}
+}  // namespace
+
+class VaelComputerHousesTest : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        // The program's agreement system, as the start-up makes it.
+        m_pSavedAgreements = g_pAgreementSystem;
+        g_pAgreementSystem = &m_Agreements;
+        m_pSavedVassals = g_pVassalSystem;
+    }
+    void TearDown() override
+    {
+        g_pAgreementSystem = m_pSavedAgreements;
+        g_pVassalSystem = m_pSavedVassals;
+        gGame.EndGame();
+        GetServerGame().GetResourceLevel().m_Parcels.DeleteAll();
+        gGame.GetMapList().SetCurrentMap(-1);
+        gGame.GetMapList().DeleteMaps();
+        GetServerGame().GetResourceLevel().DeleteResourceObjects();
+        gGame.GetTilesetList().DeleteAll();
+        gGame.GetOverlayTilesetList().DeleteAll();
+        ShellTest::TearDown();
+    }
+    void StartVael()
+    {
+        const std::filesystem::path stage = std::filesystem::path(GAME_BINARY_DIR) / "stage";
+        ASSERT_TRUE(std::filesystem::exists(stage / "Map" / "Resource" / "Vael.qxm"));
+        cFileSystem::SetInstallFolder(stage.string());
+        ASSERT_TRUE(gGame.m_MapList.initialize());
+        Interp()->RunFile(u"start.gs");
+        ASSERT_TRUE(m_pDlg->LoadProject(u"qarv3.idp"));
+        // The tables the start-up reads: the unit types and the vassals; each
+        // run starts with a vassal system and agreements of its own.
+        gGame.m_pUnitTypes->Load(cUnitTypeDatabase::kFileName);
+        m_pVassals = std::make_unique<cVassalSystem>();
+        g_pVassalSystem = m_pVassals.get();
+        g_pVassalSystem->GetDB().LoadTables();
+        m_Agreements.Clear();
+        // The front end has read the campaigns before any game starts.
+        GetCampaignSystem().LoadCampaigns();
+        g_randomGenerator.SetState(kSeed);
+        ASSERT_TRUE(gGame.StartScenario(u"Vael"));
+        // Each house holds its home regions, as the houses' region gain will
+        // give them at the start.
+        for (int32_t h : {ALDWYN, BRENNAR, CORVEL})
+        {
+            cPlayer* house = gGame.GetPlayer(h);
+            for (int32_t id : house->GetHomeRegions())
+                if (cRegion* r = gGame.GetRegionList()->GetRegion(id))
+                {
+                    r->m_iOwner = h;
+                    house->AddRegionID(id);
+                }
+        }
+    }
+    // Ticks to the end; a save at the save tick when a name is given.
+    void Play(sRunSeen& seen, int32_t from, const char16_t* saveName)
+    {
+        for (int32_t t = from; t < kTicks; ++t)
+        {
+            if (t == kWarTick && from == 0)
+                g_pAgreementSystem->ServerCreateAgreement(AGREEMENT_DECLARE_WAR, ALDWYN, CORVEL, 0.0f, -1, -1, 0);
+            if (t == kOfferTick && from == 0)
+            {
+                ASSERT_EQ(g_pAgreementSystem->ServerCreateAgreement(AGREEMENT_OFFER_PEACE, ALDWYN, CORVEL, 60.0f, -1,
+                                                                    -1, 0),
+                          0);
+                auto* politics = gGame.GetPlayer(CORVEL)->GetAIController()->GetBehaviorManager().GetPoliticalBehavior();
+                seen.corvelShouldAccept = politics->WouldAccept(*PeaceOffer(ALDWYN, CORVEL));
+            }
+            if (t > kOfferTick && from == 0 && seen.offerGoneTick < 0 && !PeaceOffer(ALDWYN, CORVEL))
+            {
+                seen.offerGoneTick = t;
+                seen.relationCorvelAldwynAfter = GetPoliticalRelationships().GetRelation(CORVEL, ALDWYN);
+            }
+            if (t == kSaveTick && saveName)
+            {
+                ASSERT_TRUE(gGame.SaveGameFile(saveName));
+            }
+            Tick();
+        }
+        for (int32_t h : {ALDWYN, BRENNAR, CORVEL})
+        {
+            seen.estatesWithVassals[h] = EstatesWithVassals(h);
+            if (const cAIPlayer* ai = gGame.GetPlayer(h)->GetAIController())
+                seen.personalities[h] = ai->GetPersonality();
+        }
+        seen.relationBrennarAldwyn = GetPoliticalRelationships().GetRelation(BRENNAR, ALDWYN);
+        seen.state = cServerStateHash::Collect(GetServerGame(), gGame.m_PlayerList);
+        seen.hash = cServerStateHash::Hash(seen.state);
+    }
+    void LoadAndPlay(sRunSeen& seen, const char16_t* saveName)
+    {
+        gGame.m_uFlags |= GAME_FLAG_GAME_LOADED;
+        gGame.EndGame();
+        ASSERT_TRUE(gGame.LoadGameFile(saveName));
+        ASSERT_TRUE(gGame.RestoreAfterLoad());
+        g_randomGenerator.SetState(kSeed + 1);
+        ASSERT_TRUE(gGame.StartGame(true, true));
+        gGame.m_uFlags &= ~uint32_t(GAME_FLAG_GAME_LOADED);
+        Play(seen, kSaveTick, nullptr);
+    }
+    cAgreementSystem m_Agreements;
+    cAgreementSystem* m_pSavedAgreements = nullptr;
+    std::unique_ptr<cVassalSystem> m_pVassals;
+    cVassalSystem* m_pSavedVassals = nullptr;
+};
+
+TEST_F(VaelComputerHousesTest, TwentyMinutesOfTheComputerHousesRunAlikeAndKeepTheirCharacters)
+{
+    sRunSeen first, loadedOnce, loadedTwice;
+    ASSERT_NO_FATAL_FAILURE(StartVael());
+    ASSERT_TRUE(gGame.GetPlayer(BRENNAR)->IsComputerControlled());
+    ASSERT_NE(gGame.GetPlayer(CORVEL)->GetAIController(), nullptr);
+    EXPECT_EQ(gGame.GetPlayer(ALDWYN)->GetAIController(), nullptr) << "the player's own house";
+    const int32_t startBrennar = EstatesWithVassals(BRENNAR), startCorvel = EstatesWithVassals(CORVEL);
+    ASSERT_NO_FATAL_FAILURE(Play(first, 0, u"ai_ten_minutes"));
+
+    EXPECT_EQ(first.personalities[BRENNAR], "Aggressive");
+    EXPECT_EQ(first.personalities[CORVEL], "Cautious");
+    // Every estate of the two computer houses has a vassal by the end.
+    EXPECT_GE(first.estatesWithVassals[BRENNAR], startBrennar);
+    EXPECT_EQ(first.estatesWithVassals[BRENNAR], int32_t(gGame.GetPlayer(BRENNAR)->GetOwnedRegions().size()));
+    EXPECT_EQ(first.estatesWithVassals[CORVEL], int32_t(gGame.GetPlayer(CORVEL)->GetOwnedRegions().size()));
+    EXPECT_GE(first.estatesWithVassals[CORVEL], startCorvel);
+    // The bold house never seeks peace with the house it is at war with.
+    EXPECT_LE(first.relationBrennarAldwyn, cPoliticalRelationships::RELATION_WAR);
+    // The careful house answered the offer as its rules said it would: a
+    // refusal ends the offer at once, a peace ends the war; an acceptance the
+    // server cannot carry out yet (an army of Corvel on Aldwyn's land) leaves
+    // the offer to its expiry after 60 s.
+    ASSERT_GT(first.offerGoneTick, kOfferTick);
+    const bool expired = first.offerGoneTick >= kOfferTick + 60 * 15;
+    if (first.corvelShouldAccept)
+        EXPECT_TRUE(expired || first.relationCorvelAldwynAfter == cPoliticalRelationships::RELATION_PEACE);
+    else
+    {
+        EXPECT_FALSE(expired) << "declined within its answer delay";
+        EXPECT_NE(first.relationCorvelAldwynAfter, cPoliticalRelationships::RELATION_PEACE);
+    }
+    std::printf("Corvel %s the offer; it ended at tick %d\n", first.corvelShouldAccept ? "took" : "refused",
+                first.offerGoneTick);
+
+    // The same start and seeds: the same game, each run in a fresh process.
+    const uint64_t a = RunInChild(), b = RunInChild();
+    EXPECT_NE(a, 0u);
+    EXPECT_EQ(a, b);
+
+    ASSERT_NO_FATAL_FAILURE(LoadAndPlay(loadedOnce, u"ai_ten_minutes"));
+    ASSERT_NO_FATAL_FAILURE(LoadAndPlay(loadedTwice, u"ai_ten_minutes"));
+    EXPECT_EQ(loadedOnce.hash, loadedTwice.hash) << cServerStateHash::FirstDifference(loadedOnce.state, loadedTwice.state);
+    EXPECT_EQ(loadedOnce.personalities[CORVEL], "Cautious");
+}
+
+// One run from the start, alone in its process (RunInChild): its hash.
+TEST_F(VaelComputerHousesTest, DISABLED_OneRunAlone)
+{
+    const char* file = std::getenv(kHashFileVariable);
+    ASSERT_NE(file, nullptr);
+    sRunSeen seen;
+    ASSERT_NO_FATAL_FAILURE(StartVael());
+    ASSERT_NO_FATAL_FAILURE(Play(seen, 0, nullptr));
+    std::ofstream(file) << seen.hash;
+}
