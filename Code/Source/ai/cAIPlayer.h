@@ -24,6 +24,7 @@ struct GSOperatorEntry;
 extern const GSOperatorEntry g_AIDefaultPersonalityFunctions[];
 
 class cKnight;
+class cServerResourceParcel;
 
 class cAIPlayer
 {
@@ -43,6 +44,13 @@ public:
     void ReactToAgreement(const cAgreement& /*agreement*/, int32_t /*phase*/) {}
     // The controller lets go of a knight its house no longer has (nothing kept yet).
     void ForgetKnight(cKnight*) {}
+    // ---- told of region changes (the behaviours that react come with them)
+    // The house occupies the parcel's region: a vassal for its estate is wanted.
+    void RequestVassalForParcel(cServerResourceParcel* /*parcel*/) {}
+    // The house is losing the parcel's region to its occupier.
+    void OnRegionOccupied(cServerResourceParcel* /*parcel*/) {}
+    // The house has taken the parcel's region from another house.
+    void OnRegionLostTo(cServerResourceParcel* /*parcel*/) {}
     // The controller's own record inside the house record: nothing yet.
     void Save(cByteWriter&) const {}
     bool Load(cByteReader&) { return true; }
