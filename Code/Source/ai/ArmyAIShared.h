@@ -34,6 +34,21 @@ inline float ArmyAIDistance(const float a[3], const float b[3])
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
+// One tick of turning from the heading toward the target (degrees) by at
+// most rate degrees the shorter way round; the target when within reach.
+inline int32_t ArmyAITurnHeading(int32_t heading, int32_t target, int32_t rate)
+{
+    int32_t difference = target - heading;
+    if (difference > 180)
+        difference -= 360;
+    else if (difference < -180)
+        difference += 360;
+    rate = rate > 0 ? rate : 0;
+    if (difference > rate || difference < -rate)
+        return ((heading + (difference > 0 ? rate : -rate)) % 360 + 360) % 360;
+    return target;
+}
+
 inline bool ArmyAISamePoint(const float a[3], const float b[3]) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
 
 // The war declaration (agreement type 0) of one house on an ally.

@@ -1,5 +1,7 @@
 #include "ai/BFindMove.h"
 
+#include <algorithm>
+
 #include <chrono>
 #include <cstring>
 
@@ -107,6 +109,25 @@ void cMoveBuffer::FreePath(int32_t& iPosition)
 }
 
 // ---- cPathQueue ---------------------------------------------------------------------
+
+bool cPathQueue::StartQueued()
+{
+    if (m_iCount <= 0)
+        return false;
+    m_iCurrent = m_Queued[0];
+    std::copy(m_Queued + 1, m_Queued + m_iCount, m_Queued);
+    m_Queued[--m_iCount] = -1;
+    return true;
+}
+
+int32_t cPathQueue::TakeDirection(cMoveBuffer* buffer)
+{
+    const uint8_t direction = buffer ? buffer->GetDirection(m_iCurrent) : kMoveEnd;
+    if (direction > 7)
+        return -1;
+    buffer->GetStep(m_iCurrent, true);
+    return direction;
+}
 
 int32_t cPathQueue::ReleaseAll(cMoveBuffer& buffer)
 {

@@ -79,6 +79,11 @@ public:
     int32_t ReleaseAll(cMoveBuffer& buffer);
     // Queues a route position (the goal becomes iGoalTile); false when full.
     bool Push(int32_t iPosition, int32_t iGoalTile);
+    // The first queued route becomes the current one; false when none is queued.
+    bool StartQueued();
+    // The direction 0..7 at the current position, consumed; -1 (nothing
+    // consumed) without a buffer or a direction there.
+    int32_t TakeDirection(cMoveBuffer* buffer);
 
     // current position, count, goal tile, then count positions (int32 each).
     void Save(cByteWriter& out) const;

@@ -42,6 +42,18 @@ struct cPathRequest
     int32_t m_iTag = -1;
     int32_t m_iFromTile = -1;
     int32_t m_iToTile = -1;
+
+    // A request of the kind by the object, answered with the reply kind, without tag.
+    static cPathRequest Of(int32_t kind, int32_t objectID, int32_t replyKind, int32_t fromTile, int32_t toTile)
+    {
+        cPathRequest r;
+        r.m_iKind = kind;
+        r.m_iObjectID = objectID;
+        r.m_iReplyKind = replyKind;
+        r.m_iFromTile = fromTile;
+        r.m_iToTile = toTile;
+        return r;
+    }
 };
 
 // The head of a result: the request's fields and the number of moves.

@@ -99,14 +99,12 @@ void cServerResourceArmyAI::Tick()
             army->GetArmyAI()->RemoveArmy(u"cServerResourceArmyAI::Tick GameServerMessageResourceRemoveArmy#2 iArmyID = %d \n");
         return;
     }
-    cMoveBuffer* buffer = g_pFindMove ? &g_pFindMove->GetMoveBuffer() : nullptr;
-    const uint8_t direction = buffer ? buffer->GetDirection(q.m_iCurrent) : kMoveEnd;
-    if (direction > 7)
+    const int32_t direction = q.TakeDirection(g_pFindMove ? &g_pFindMove->GetMoveBuffer() : nullptr);
+    if (direction < 0)
     {
         d.CancelPathRequests();
         return;
     }
-    buffer->GetStep(q.m_iCurrent, true);
     BeginStep(direction);
     d.m_uFlags |= FLAG_STEP_SOUND | FLAG_STEP_STARTED;
     d.FindNearestParcels();
@@ -200,15 +198,7 @@ bool cServerResourceArmyAI::Turn(bool bookkeeping)
     cServerResourceArmyData& d = Data();
     if (d.m_iHeading == d.m_iTargetHeading)
         return true;
-    int32_t difference = d.m_iTargetHeading - d.m_iHeading;
-    if (difference > 180)
-        difference -= 360;
-    else if (difference < -180)
-        difference += 360;
-    const int32_t rate = std::max(d.m_iTurnRate, 0);
-    int32_t heading = d.m_iTargetHeading;
-    if (std::abs(difference) > rate)
-        heading = ((d.m_iHeading + (difference > 0 ? rate : -rate)) % 360 + 360) % 360;
+    const int32_t heading = ArmyAITurnHeading(d.m_iHeading, d.m_iTargetHeading, d.m_iTurnRate);
     if (bookkeeping)
         d.TurnTo(heading);
     else
@@ -277,14 +267,9 @@ bool cServerResourceArmyAI::FindMove(int32_t fromTile, int32_t toTile)
     LeaveParcelBuilding(u"cServerResourceArmyAI::FindMove calls RemoveKingdomArmyFromBuilding\n");
     d.m_iPathWait = 0;
     d.m_uFlags |= FLAG_WAITING_FOR_PATH;
-    cPathRequest request;
-    request.m_iKind = PATH_REQUEST_FullPath;
-    request.m_iObjectID = d.GetID();
-    request.m_iReplyKind = PATH_REPLY_ARMY;
-    request.m_iTag = -1;
-    request.m_iFromTile = fromTile;
-    request.m_iToTile = toTile;
-    const bool queued = g_pFindMove && g_pFindMove->AddRequest(request);
+    const bool queued =
+        g_pFindMove &&
+        g_pFindMove->AddRequest(cPathRequest::Of(PATH_REQUEST_FullPath, d.GetID(), PATH_REPLY_ARMY, fromTile, toTile));
     if (!queued)
         d.m_uFlags &= ~uint32_t(FLAG_WAITING_FOR_PATH);
     return queued;

@@ -303,7 +303,12 @@ void cPlayer::RemoveHomeRegion(int32_t id)
 
 void cPlayer::AddRegionID(int32_t id) { AppendOnce(m_OwnedRegions, id); }
 
-void cPlayer::AddKingdomID(int32_t id) { AppendOnce(m_OwnedKingdoms, id); }
+void cPlayer::AddKingdomID(int32_t id)
+{
+    AppendOnce(m_OwnedKingdoms, id);
+    if (cKingdom* kingdom = gGame.GetKingdom(id))
+        kingdom->m_iOwner = m_iPlayerId;
+}
 
 int32_t cPlayer::CountParcelsByKind(int32_t counts[kParcelKinds]) const
 {

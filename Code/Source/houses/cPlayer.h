@@ -129,21 +129,62 @@ public:
     void AddHomeRegion(int32_t id);
     // The last moves into its place.
     void RemoveHomeRegion(int32_t id);
+    // ---- regions and kingdoms held, gained and lost (cPlayerRegions.cpp)
+    // Appended unless present; AddKingdomID also makes the house the kingdom's owner.
     void AddRegionID(int32_t id);
     void AddKingdomID(int32_t id);
     // An army of the house (or none named) takes the parcel's region, forced
-    // or not; true when the house now occupies it. The occupation rules come
-    // with the houses' conquest: until then no region is taken.
-    virtual bool OccupyRegion(cServerResourceParcel* /*parcel*/, bool /*forced*/, cServerResourceArmy* /*army*/)
-    {
-        return false;
-    }
+    // or not: a house out of the game, a retreating army or a house not at war
+    // with the region's holder takes nothing; unless forced a combat at the
+    // parcel, a garrison, a stronger defence or (without an army) an enemy army
+    // on it stop it. True when the house now occupies the region; its own
+    // region only loses its occupier (false).
+    virtual bool OccupyRegion(cServerResourceParcel* parcel, bool forced, cServerResourceArmy* army);
+    // The region of the parcel leaves the house (its share of the treasury
+    // goes to the occupier, the vassals of its special parcels leave them).
+    // The reference may be replaced by the rebuilt parcel.
+    void LoseRegion(cServerResourceParcel*& parcel);
+    // The region of the parcel becomes the house's, taken from the previous
+    // owner (-1 none): with the kingdom when it was the loser's last region of
+    // it, the region's and kingdom's vassals, a share of the loser's common
+    // vassals and a morale lift for the house's field armies. A loser left
+    // without regions is defeated.
+    void GainRegion(cServerResourceParcel*& parcel, int32_t previousOwner);
+    // The house, having lost a region to the gainer, gives it its share of its
+    // common vassals at court: a / (owned regions + 1) of them, all when it
+    // owns none.
+    void LoseCommonVassalsDueToLosingRegion(cPlayer& gainer);
+    // A client's mirror of the server giving the house the region.
+    void TakeOverRegion(int32_t regionID);
     const std::vector<int32_t>& GetHomeRegions() const { return m_HomeRegions; }
     const std::vector<int32_t>& GetOwnedRegions() const { return m_OwnedRegions; }
     const std::vector<int32_t>& GetOwnedKingdoms() const { return m_OwnedKingdoms; }
-    // Takes over the house's starting regions (the region gain is not built yet:
-    // nothing to take over).
-    void ApplyStartingOwnership() {}
+    // The owned regions and kingdoms become copies of the home ones.
+    void ResetHoldingsToHome();
+    // Every existing home kingdom and region gets the house as owner (the
+    // regions without occupier).
+    void ApplyStartingOwnership();
+    // At game start: the holdings back to home; a house with a region tops
+    // up its lesser vassals, one without is defeated.
+    void SetUpStartingHoldings();
+    // The player ID of the region's legitimate claimant: the first house in
+    // slot order whose home regions hold it; -1 none.
+    static int32_t GetLegitimateClaimant(int32_t regionID);
+    // The morale change of the house's field armies on gaining a region, and
+    // on gaining its kingdom with it.
+    static constexpr float kRegionGainMorale = 20.0f;
+    static constexpr float kKingdomGainMorale = 40.0f;
+    // The house event lines of region changes.
+    enum : int32_t
+    {
+        EVENT_GAIN_REGION = 8,
+        EVENT_LOSE_REGION = 9,
+        EVENT_LOSE_CITY_OR_CASTLE = 10,
+        EVENT_BECOME_KING = 13,
+        EVENT_BECOME_KING_OTHER = 14,
+    };
+    // The reason a house is defeated when its last region is taken.
+    static constexpr int32_t kDefeatLastRegionLost = 4;
 
     // ---- parcels and score
     // Every parcel of the owned regions counted by kind; the total.

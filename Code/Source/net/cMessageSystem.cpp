@@ -6,6 +6,7 @@
 #include "interface/cUIMessageSystem.h"
 #include "net/cChatDialogSystem.h"
 #include "resource/cServerGame.h"
+#include "resource/cServerShipList.h"
 #include "shell/util_Game.h"
 
 namespace
@@ -236,9 +237,10 @@ void cMessageSystemSinglePlayer::GameServerMessageResourceRemoveArmy(int32_t pla
     Server().GetResourceLevel().m_Armies.ServerRemoveArmyObject(army);
 }
 
-void cMessageSystemSinglePlayer::GameServerMessageArmyAboardShip(int32_t, int32_t)
+void cMessageSystemSinglePlayer::GameServerMessageArmyAboardShip(int32_t army, int32_t ship)
 {
-    // The ship list's boarding step comes with the ship list.
+    if (g_pServerShipList)
+        g_pServerShipList->ShowArmyAboard(ship, army);
 }
 
 int32_t cMessageSystemSinglePlayer::GameServerMessageVassalAssigned(int32_t player, int32_t parcel, int32_t vassal)
@@ -253,9 +255,10 @@ void cMessageSystemSinglePlayer::GameServerMessageCreateShip(int32_t ship, int32
         g_pClientGame->NotifyShipCreated(ship, owner, value, position);
 }
 
-void cMessageSystemSinglePlayer::GameServerMessageRemoveEmptyParcelShip(int32_t)
+void cMessageSystemSinglePlayer::GameServerMessageRemoveEmptyParcelShip(int32_t parcel)
 {
-    // The ship list's landing step comes with the ship list.
+    if (g_pServerShipList)
+        g_pServerShipList->RemoveEmptyParcelShip(parcel, true);
 }
 
 // ---- the server side's direct orders
@@ -321,6 +324,11 @@ void cMessageSystemSinglePlayer::GameServerMessageGameEnd(int32_t winner, int32_
 void cMessageSystemSinglePlayer::GameServerMessagePlayerDefeated(int32_t player, int32_t value)
 {
     MS_PRESENT(NotifyPlayerDefeated(player, 0, value));
+}
+
+void cMessageSystemSinglePlayer::GameServerMessageKingdomOwner(int32_t kingdom, int32_t owner, int32_t previous)
+{
+    MS_PRESENT(NotifyKingdomOwner(kingdom, owner, previous));
 }
 
 void cMessageSystemSinglePlayer::GameServerMessageGameCallback53(int32_t player)

@@ -539,6 +539,8 @@ public:
     // The vassal serves the house (a vassal without one in an open battle,
     // which the secondary info panel gives the battle's house).
     virtual void RequestSetVassalPlayer(int32_t /*vassal*/, int32_t /*player*/) {}
+    // A kingdom changed hands with its last region (kingdom, new owner, previous owner).
+    virtual void GameServerMessageKingdomOwner(int32_t /*kingdom*/, int32_t /*owner*/, int32_t /*previous*/) {}
 
     // Set by WaitForAllReady once the game has started for every participant.
     uint8_t m_bAllReady = 0;
@@ -628,6 +630,7 @@ public:
     void GameServerMessageCombatNews(int32_t player, int32_t combat, int32_t news) override;
     void GameServerMessageGameEnd(int32_t winner, int32_t endCode) override;
     void GameServerMessagePlayerDefeated(int32_t player, int32_t value) override;
+    void GameServerMessageKingdomOwner(int32_t kingdom, int32_t owner, int32_t previous) override;
     void GameServerMessageGameCallback53(int32_t player) override;
     void GameServerMessageScenarioEnd(int32_t winner) override;
     void GameServerMessageMercenaryButton(int32_t player, int32_t parcel, int32_t other,

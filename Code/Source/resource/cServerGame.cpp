@@ -54,6 +54,7 @@ void cServerGame::PublishRegistries()
     g_pServerParcelTable = &m_pResourceLevel->m_Parcels;
     g_pServerArmyList = &m_pResourceLevel->m_Armies;
     g_pResourceBattleSystem = m_pResourceLevel->m_pBattleSystem.get();
+    g_pServerShipList = &m_pResourceLevel->m_Ships;
 }
 
 cServerGame::~cServerGame()
@@ -65,6 +66,8 @@ cServerGame::~cServerGame()
         g_pServerArmyList = nullptr;
     if (g_pResourceBattleSystem == m_pResourceLevel->m_pBattleSystem.get())
         g_pResourceBattleSystem = nullptr;
+    if (g_pServerShipList == &m_pResourceLevel->m_Ships)
+        g_pServerShipList = nullptr;
 }
 
 cServerGame& GetServerGame()

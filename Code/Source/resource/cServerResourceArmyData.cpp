@@ -882,13 +882,7 @@ void cServerResourceArmyData::FollowPositionWithTile()
 
 bool cServerResourceArmyData::StartQueuedPath()
 {
-    cPathQueue& q = m_PathQueue;
-    if (q.m_iCount <= 0)
-        return false;
-    q.m_iCurrent = q.m_Queued[0];
-    std::copy(q.m_Queued + 1, q.m_Queued + q.m_iCount, q.m_Queued);
-    q.m_Queued[--q.m_iCount] = -1;
-    return true;
+    return m_PathQueue.StartQueued();
 }
 
 void cServerResourceArmyData::CancelPathRequests()

@@ -26,6 +26,7 @@
 #include "resource/cServerResourceObject.h"
 #include "resource/cServerResourceObjectData.h"
 #include "resource/cServerResourceParcel.h"
+#include "resource/cServerShipList.h"
 
 class cBaseMap;
 class cByteReader;
@@ -80,6 +81,8 @@ public:
     cServerArmyList m_Armies;
     // The combat registry.
     std::unique_ptr<cServerResourceBattleSystem> m_pBattleSystem;
+    // The ships (the owner).
+    cServerShipList m_Ships;
 
 private:
     int32_t m_iNextObjectID = 0;

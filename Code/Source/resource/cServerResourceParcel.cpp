@@ -504,11 +504,15 @@ bool cServerResourceParcel::AssignVassal(cServerResourceParcel*& slot, int32_t v
     const int32_t former = takesRegion ? region->m_iOwner : -1;
     if (takesRegion)
     {
+        // The owner loses the region, the occupier becomes its owner and gains it.
         if (cPlayer* pFormer = gGame.GetPlayer(former))
-            std::erase(pFormer->m_OwnedRegions, region->m_iId);
+            pFormer->LoseRegion(slot);
         region->m_iOwner = occupier;
-        region->m_iOccupier = -1;
+        if (cPlayer* pOccupier = gGame.GetPlayer(occupier))
+            pOccupier->GainRegion(slot, former);
         region->SetOccupyingPlayer(-1);
+        if (!slot)
+            return false;
     }
     mCheckParcelBeforeChangedVassal(slot);
     const int32_t knightID = vassal->m_iKnightID;

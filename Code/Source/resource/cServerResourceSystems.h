@@ -10,45 +10,16 @@
 #include <string>
 #include <vector>
 
-class cServerResourceArmy;
-class cServerResourceShip;
-
-// The ships of the kingdom map (owned). Only what the armies ask of them is
-// here so far: adding a ship and the ship that carries an army.
-class cKnight;
-
-class cServerShipList
-{
-public:
-    virtual ~cServerShipList();
-    virtual void Tick() {}
-    void AddShip(std::unique_ptr<cServerResourceShip> ship);
-    // A network client's mirror of a ship the server announced: a new ship of
-    // the ID at the position, listed.
-    cServerResourceShip* CreateAndAddShip(int32_t id, const float position[3]);
-    // The ship of that ID; null when none.
-    cServerResourceShip* GetShip(int32_t id) const;
-    // The ship whose record holds the army on board; null when none.
-    cServerResourceShip* GetShipCarryingArmy(const cServerResourceArmy* army) const;
-    // When the knight's army has him alone, every ship carrying it is removed
-    // (the clients are told first).
-    void RemoveArmyShip(const cKnight* knight);
-    // The idle ship lying at the parcel, and a new ship made at it; ships
-    // sailing on their own come with the ship AI, so there is none yet.
-    virtual cServerResourceShip* GetIdleShipAtParcel(int32_t /*parcelID*/) { return nullptr; }
-    virtual cServerResourceShip* CreateShipAtParcel(int32_t /*parcelID*/) { return nullptr; }
-    size_t GetShipCount() const { return m_Ships.size(); }
-    const std::vector<std::unique_ptr<cServerResourceShip>>& GetShips() const { return m_Ships; }
-
-private:
-    std::vector<std::unique_ptr<cServerResourceShip>> m_Ships;
-};
+#include "resource/cServerShipList.h"
 
 class cServerResourceRansomSystem
 {
 public:
     virtual ~cServerResourceRansomSystem() = default;
     virtual void Tick() {}
+    // The vassal's knight leaves every ransom negotiation (a region's vassal
+    // changing house).
+    virtual void RemoveKnightVassal(class cVassal* /*vassal*/) {}
 };
 
 // A parcel's cultivation record. Only what the armies ask of it is here so far,

@@ -220,6 +220,8 @@ void cGame::EndGame()
     if (g_pAgreementSystem)
         g_pAgreementSystem->Clear();
     m_User.m_pPoliticalInterface->Reset();
+    // The ships go before the armies they may carry.
+    GetServerGame().GetResourceLevel().m_Ships.Clear();
     GetServerGame().GetResourceLevel().m_Armies.Clear();
     GetKnightList().DeleteAll();
     GetPoliticalRelationships().ResetAll();

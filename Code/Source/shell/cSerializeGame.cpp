@@ -431,6 +431,11 @@ bool cSerializeChunkSet::WriteChunk(cByteWriter& out, int32_t id)
         if (m_Owners.pServerGame)
             m_Owners.pServerGame->Save(out);
         break;
+    case CHUNK_GameShipList:
+        // A game without ships leaves the chunk out, as games saved before ships sailed do.
+        if (m_Owners.pServerGame && m_Owners.pServerGame->GetResourceLevel().m_Ships.GetShipCount() > 0)
+            m_Owners.pServerGame->GetResourceLevel().m_Ships.Save(out);
+        break;
     case CHUNK_GameScene:
         if (m_Owners.pScene && m_Owners.pScene->GetCamera())
             m_Owners.pScene->SaveCamera(out);
@@ -649,6 +654,16 @@ bool cSerializeChunkSet::ReadChunk(cByteReader& in, int32_t id)
                                           in, m_Owners.pGeneralInfo ? m_Owners.pGeneralInfo->loadedVersions[0]
                                                                     : cGameGeneralInfo::kWrittenFamilyVersions[0])
                                     : true;
+    case CHUNK_GameShipList:
+    {
+        if (!m_Owners.pServerGame)
+            return true;
+        // A load replaces the ships; the armies they carry are read before them.
+        cServerShipList& ships = m_Owners.pServerGame->GetResourceLevel().m_Ships;
+        ships.Clear();
+        return ships.Load(in, m_Owners.pGeneralInfo ? m_Owners.pGeneralInfo->loadedVersions[0]
+                                                    : cGameGeneralInfo::kWrittenFamilyVersions[0]);
+    }
     case CHUNK_GameServer:
         return m_Owners.pServerGame
                    ? m_Owners.pServerGame->Load(in, m_Owners.pGeneralInfo ? m_Owners.pGeneralInfo->loadedVersions[3]

@@ -71,12 +71,6 @@ inline std::vector<int32_t> Moves(const cPathResult& r)
 
 inline cPathRequest Request(int32_t kind, int32_t object, int32_t reply, int32_t from, int32_t to)
 {
-    cPathRequest q;
-    q.m_iKind = kind;
-    q.m_iObjectID = object;
-    q.m_iReplyKind = reply;
-    q.m_iFromTile = from;
-    q.m_iToTile = to;
-    return q;
+    return cPathRequest::Of(kind, object, reply, from, to);
 }
 }  // namespace path_test

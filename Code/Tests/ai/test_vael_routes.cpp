@@ -2,7 +2,8 @@
 // path table its map file carries (made by the map import's save) every walk
 // arrives without meeting a parcel twice, the worker finds a route between the
 // centres of parcel 1 and the parcel farthest from it, and an army ordered
-// there marches the route and arrives, the same way in two runs.
+// there marches the route and arrives, the same way in two runs; a ship
+// carries an army from the port town to the port city.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -16,6 +17,10 @@
 #include "ai/cServerResourceArmyAI.h"
 #include "resource/cArmyTuning.h"
 #include "resource/cServerResourceArmy.h"
+#include "resource/cServerResourceLevel.h"
+#include "resource/cServerResourceParcel.h"
+#include "resource/cServerResourceShipData.h"
+#include "resource/cServerShipList.h"
 #include "core/FileSystem.h"
 #include "houses/cParcelRegion.h"
 
@@ -168,4 +173,64 @@ TEST(VaelRoutes, AnArmyMarchesAcrossTheMapAndArrivesTheSameWayTwice)
     ResetServerGame();
     finder.Shutdown();
     g_ArmyTuning = saved;
+}
+
+// A ship of the port town (parcel 3) carries an army to the port city
+// (parcel 9) over the sea of Vael and lands it on the city's castle site.
+TEST(VaelRoutes, AShipCarriesAnArmyFromThePortTownToThePortCity)
+{
+    cStagedFolders folders;
+    map_screen::VaelWorld vael;
+    ASSERT_NO_FATAL_FAILURE(vael.Load());
+    ResetServerGame();
+    cServerResourceLevel& level = GetServerGame().GetResourceLevel();
+    ASSERT_TRUE(level.m_Parcels.Allocate());
+    // The landing sites beside the castle sites, and the castle sites on the
+    // parcels' tiles nearest them, as a new game places them.
+    for (int32_t id : {3, 9})
+    {
+        cParcelRegion& r = *vael.map->GetParcelRegions().Get(id);
+        ASSERT_TRUE(r.HasCastleSite()) << id;
+        vael.map->FindLandingTileNear(r.m_Castle[0], r.m_Castle[1], r.m_Placed[0], r.m_Placed[1]);
+        int32_t x = -1, y = -1;
+        if (vael.map->FindClosestTileInParcel(id, r.m_Placed[0], r.m_Placed[1], x, y))
+        {
+            const int32_t placed[2] = {r.m_Placed[0], r.m_Placed[1]};
+            r.SetCastleSite(0, x, y);
+            r.m_Placed[0] = placed[0], r.m_Placed[1] = placed[1];
+        }
+    }
+    const float origin[3] = {0, 0, 0};
+    cServerResourceParcel* town = level.m_Parcels.CreateParcel(cServerResourceParcel::KIND_TOWN, 3, origin);
+    cServerResourceParcel* city = level.m_Parcels.CreateParcel(cServerResourceParcel::KIND_CITY, 9, origin);
+    ASSERT_TRUE(town && city);
+    ASSERT_TRUE(town->IsPortTown());
+    ASSERT_TRUE(city->IsPortTown());
+    cFindMove finder;
+    finder.Init();
+    int32_t cx = -1, cy = -1;
+    town->GetCastleSiteTile(cx, cy);
+    float at[3];
+    vael.map->GetTileWorldPosition(cx, cy, at);
+    cServerResourceArmy* army = level.m_Armies.ServerCreateArmy(at);
+    army->GetArmyData().m_iOwnerPlayerId = 0;
+    cServerResourceShip* ship = level.m_Ships.GetIdleShipAtParcel(3);
+    ASSERT_NE(nullptr, ship);
+    ship->GetShipData().TakeArmyAboardFor(army->GetArmyData(), 9);
+    int32_t tick = 0;
+    for (; tick < 30000 && army->IsOnShip(); ++tick)
+    {
+        finder.DispatchResults();
+        level.m_Ships.Tick();
+        ++GetServerGame().m_iTick;
+    }
+    EXPECT_FALSE(army->IsOnShip()) << "still at sea after " << tick << " ticks";
+    int32_t x = -1, y = -1, sx = -1, sy = -1;
+    army->GetArmyData().cServerResourceObjectData::GetTilePosition(vael.map, x, y);
+    city->GetCastleSiteTile(sx, sy);
+    EXPECT_EQ(sx, x);
+    EXPECT_EQ(sy, y);
+    EXPECT_EQ(0u, level.m_Ships.GetShipCount()) << "the delivered ship is gone";
+    ResetServerGame();
+    finder.Shutdown();
 }

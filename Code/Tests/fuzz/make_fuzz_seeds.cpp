@@ -22,6 +22,8 @@
 #include "resource/cKnightList.h"
 #include "resource/cServerResourceArmyData.h"
 #include "resource/cServerResourceParcel.h"
+#include "resource/cServerResourceShipData.h"
+#include "resource/cServerShipList.h"
 #include "scenario/cEntityRegistry.h"
 #include "scenario/cIEScript.h"
 #include "scenario/cScenarioGoalList.h"
@@ -327,6 +329,25 @@ void MissionGoalSeeds()
     PutSeed("fuzz_missiongoals_chunk", "empty.bin", empty.Take());
 }
 
+// A ship list of two ships (one bound for a parcel, one turned), written by
+// the list itself behind the byte that picks the newest version, and an empty one.
+void ShipListSeeds()
+{
+    cServerShipList ships;
+    const float at[3] = {12.0f, 14.0f, 0.5f};
+    cServerResourceShip* bound = ships.CreateAndAddShip(40, at);
+    bound->GetShipData().m_iParcelID = 3;
+    bound->GetShipData().SetDestinationParcel(9);
+    ships.CreateAndAddShip(41, at)->GetShipData().m_iHeading = 135;
+    cByteWriter out;
+    ships.Save(out);
+    PutSeed("fuzz_shiplist_chunk", "two_ships_v7.bin", WithPrefix(1, out.Take()));
+    cServerShipList none;
+    cByteWriter empty;
+    none.Save(empty);
+    PutSeed("fuzz_shiplist_chunk", "empty.bin", WithPrefix(1, empty.Take()));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2)
@@ -347,6 +368,7 @@ int main(int argc, char** argv)
     MissionGoalSeeds();
     ParcelTableSeeds();
     ArmyAndKnightSeeds();
+    ShipListSeeds();
     for (const housefuzz::sSeed& seed : housefuzz::HouseChunkSeeds())
         PutSeed(seed.target, seed.name, seed.bytes);
     return g_iSeedFailures == 0 ? 0 : 1;

@@ -64,6 +64,18 @@ public:
 };
 }  // namespace politicstest
 
+// The politics tuning of the game's script: 7 levels of 100 points, a new
+// level starting at 50, multipliers 1.0.
+inline void UseScriptPoliticsTuning()
+{
+    cPoliticsTuning& t = g_PoliticsTuning;
+    t = cPoliticsTuning();
+    t.iNumLevels = 7, t.iPointsPerLevel = 100, t.iLevelIncreasePoint = 100, t.iLevelDecreasePoint = 0;
+    t.iNewLevelStartingPoint = 50;
+    t.PositiveMultipliers.assign(7, 1.0f);
+    t.NegativeMultipliers.assign(7, 1.0f);
+}
+
 class PoliticsTest : public ::testing::Test
 {
 protected:
@@ -83,12 +95,7 @@ protected:
         GetPoliticalRelationships().Reset();
         cUIMessageSystem::Get().Clear();
 
-        cPoliticsTuning& t = g_PoliticsTuning;
-        t = cPoliticsTuning();
-        t.iNumLevels = 7, t.iPointsPerLevel = 100, t.iLevelIncreasePoint = 100, t.iLevelDecreasePoint = 0;
-        t.iNewLevelStartingPoint = 50;
-        t.PositiveMultipliers.assign(7, 1.0f);
-        t.NegativeMultipliers.assign(7, 1.0f);
+        UseScriptPoliticsTuning();
         g_fPoliticalDispositionDefaultValue = 4.5f;
     }
     void TearDown() override

@@ -9,6 +9,8 @@
 #include "maps/cBaseMap.h"
 #include "maps/cMapList.h"
 #include "shell/cSerializeGame.h"
+#include "resource/cServerResourceShipData.h"
+#include "resource/cServerShipList.h"
 
 namespace
 {
@@ -110,6 +112,25 @@ TEST_F(ServerTest, GameServerTravelsAtBothVersionsAndSavesAgainByteForByte)
             EXPECT_EQ(saved, SavedGame(1, c.body)) << "the written file is the one read";
         }
     }
+}
+
+TEST_F(ServerTest, TheShipsTravelInTheirChunkAndALoadReplacesTheShipsThereWere)
+{
+    ServerFile first;
+    ASSERT_TRUE(first.Load(SavedGame(1, {15, -1, 7, 0, 0, -1})));
+    EXPECT_EQ(first.Save(), SavedGame(1, {15, -1, 7, 0, 0, -1})) << "no ships, no chunk";
+
+    const float at[3] = {6.0f, 8.0f, 0.0f};
+    first.server.GetResourceLevel().m_Ships.CreateAndAddShip(70, at)->GetShipData().m_iParcelID = 3;
+    const std::vector<uint8_t> saved = first.Save();
+    ServerFile second;
+    second.server.GetResourceLevel().m_Ships.CreateAndAddShip(99, at);
+    ASSERT_TRUE(second.Load(saved));
+    const cServerShipList& ships = second.server.GetResourceLevel().m_Ships;
+    ASSERT_EQ(1u, ships.GetShipCount()) << "the ship there was is gone";
+    EXPECT_EQ(70, ships.GetShips()[0]->GetShipData().GetID());
+    EXPECT_EQ(3, ships.GetShips()[0]->GetShipData().m_iParcelID);
+    EXPECT_EQ(second.Save(), saved);
 }
 
 TEST_F(ServerTest, ABadGameServerBodyFailsTheLoadAndChangesNothing)

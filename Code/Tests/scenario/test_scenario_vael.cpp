@@ -9,6 +9,9 @@
 #include "ScenarioFileFixture.h"
 #include "dialog/DlgTokens.h"
 #include "shell/cSerializeGame.h"
+#include "resource/cServerGame.h"
+#include "resource/cServerResourceLevel.h"
+#include "resource/cServerResourceParcel.h"
 
 namespace scenario_file
 {
@@ -132,6 +135,46 @@ TEST_F(VaelScenarioTest, LoadsOnItsMapWithItsHousesAndRegions)
     ValidateScenario(report);
     EXPECT_EQ(report.find(u"nationality"), std::u16string::npos) << U16ToUtf8(report);
     EXPECT_EQ(report.find(u"not assigned to a"), std::u16string::npos) << U16ToUtf8(report);
+}
+
+// Aldwyn (A) at war with Brennar (B) occupies Eastmarch and places one of his
+// vassals on its estate: the region becomes his, and with it his win goal is met.
+TEST_F(VaelScenarioTest, AldwynTakingEastmarchThroughItsEstateMeetsHisWinGoal)
+{
+    ASSERT_TRUE(GetMapEditor().LoadScenario(u"Vael"));
+    gGame.RefreshKingdomMapAfterLoad();
+    // Every house takes its home regions and kingdoms as its holdings.
+    for (int32_t i = 0; i < Houses().GetCount(); ++i)
+        Houses().GetPlayer(i)->SetUpStartingHoldings();
+    cServerParcelTable& parcels = GetServerGame().GetResourceLevel().m_Parcels;
+    cRegion* east = Region(u"Eastmarch");
+    ASSERT_NE(east, nullptr);
+    cServerResourceParcel* estate = parcels.GetParcel(east->m_iEstateParcelId);
+    ASSERT_NE(estate, nullptr);
+    EXPECT_EQ(east->m_iOwner, 1);
+    EXPECT_EQ(Houses().CheckVictoryConditions(), -1);
+
+    cPlayer& a = *Houses().GetPlayer(0);
+    ASSERT_TRUE(a.OccupyRegion(estate, false, nullptr));
+    EXPECT_EQ(east->m_iOccupier, 0);
+    EXPECT_EQ(east->m_iOwner, 1) << "occupied, not yet taken";
+    EXPECT_EQ(Houses().CheckVictoryConditions(), -1);
+
+    cVassal* serf = m_Vassals.FindVassal(3);
+    ASSERT_NE(serf, nullptr);
+    serf->m_iPlayerID = 0;
+    a.mAddVassal2UnassignedPool(serf);
+    ASSERT_TRUE(parcels.AssignVassal(east->m_iEstateParcelId, serf->m_iVassalID, 0));
+    EXPECT_EQ(east->m_iOwner, 0);
+    EXPECT_EQ(east->m_iOccupier, -1);
+    EXPECT_NE(std::find(a.GetOwnedRegions().begin(), a.GetOwnedRegions().end(), east->m_iId),
+              a.GetOwnedRegions().end());
+    const cPlayer& b = *Houses().GetPlayer(1);
+    EXPECT_EQ(std::find(b.GetOwnedRegions().begin(), b.GetOwnedRegions().end(), east->m_iId),
+              b.GetOwnedRegions().end());
+    EXPECT_TRUE(b.IsInGame()) << "Brennar keeps Brenmoor";
+    EXPECT_EQ(Houses().CheckVictoryConditions(), 0);
+    parcels.DeleteAll();
 }
 
 // The messages for a scenario that does not load are in the staged text table.
