@@ -21,6 +21,7 @@
 #include "maps/cOverviewMap.h"
 #include "net/cMessageSystem.h"
 #include "resource/cKnightData.h"
+#include "resource/cServerGame.h"
 #include "resource/cServerResourceArmy.h"
 #include "resource/cServerResourceParcel.h"
 #include "resource/cServerResourceSystems.h"
@@ -193,8 +194,16 @@ bool cPlayer::OccupyRegion(cServerResourceParcel* parcel, bool forced, cServerRe
         if (cHouseRatings* ratings = g_pRatingSystem->GetHouseRatings(m_iPlayerId))
             ratings->ConquerRegion(parcel, holder);
     if (IsComputerControlled() && m_pAI)
+    {
+        // A vassal placed at once (a single-player game answers the request
+        // in the call) may rebuild the parcel as another kind: the display
+        // is recomputed on the parcel the table now holds.
+        const int32_t parcelID = parcel->GetId();
         m_pAI->RequestVassalForParcel(region);
-    parcel->RecomputeOccupation();
+        parcel = GetServerGame().GetResourceLevel().m_Parcels.GetParcel(parcelID);
+    }
+    if (parcel)
+        parcel->RecomputeOccupation();
     return true;
 }
 
