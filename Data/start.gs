@@ -158,3 +158,6 @@
 50 { openransom } setgamecallback
 51 { "Ransom_Captor_Dialog" Dlg_Open } setgamecallback
 52 { "Ransom_Captive_Dialog" Dlg_Open } setgamecallback
+
+; The end of combats on the kingdom map: attrition, loot and the winners' morale.
+"combats.gs" run

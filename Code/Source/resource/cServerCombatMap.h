@@ -35,6 +35,9 @@ public:
     size_t riverOffset = 0;
     int32_t mapVersion = 0;   // the combat map record's own version
 
+    // The number the combat registry gave the record when it loaded it.
+    int32_t m_iMapNumber = 0;
+
 private:
     int32_t m_iWidth = 0;
     int32_t m_iHeight = 0;

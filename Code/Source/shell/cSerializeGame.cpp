@@ -431,6 +431,10 @@ bool cSerializeChunkSet::WriteChunk(cByteWriter& out, int32_t id)
         if (m_Owners.pServerGame)
             m_Owners.pServerGame->Save(out);
         break;
+    case CHUNK_GameBattleSystem:
+        if (m_Owners.pServerGame)
+            m_Owners.pServerGame->GetResourceLevel().m_pBattleSystem->Save(out);
+        break;
     case CHUNK_GameScene:
         if (m_Owners.pScene && m_Owners.pScene->GetCamera())
             m_Owners.pScene->SaveCamera(out);
@@ -649,6 +653,8 @@ bool cSerializeChunkSet::ReadChunk(cByteReader& in, int32_t id)
                                           in, m_Owners.pGeneralInfo ? m_Owners.pGeneralInfo->loadedVersions[0]
                                                                     : cGameGeneralInfo::kWrittenFamilyVersions[0])
                                     : true;
+    case CHUNK_GameBattleSystem:
+        return m_Owners.pServerGame ? m_Owners.pServerGame->GetResourceLevel().m_pBattleSystem->Load(in) : true;
     case CHUNK_GameServer:
         return m_Owners.pServerGame
                    ? m_Owners.pServerGame->Load(in, m_Owners.pGeneralInfo ? m_Owners.pGeneralInfo->loadedVersions[3]
