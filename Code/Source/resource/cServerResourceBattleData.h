@@ -191,7 +191,7 @@ public:
     cServerBattle* m_pBattle = nullptr;          // owned by the server game
     cServerCombatMap* m_pCombatMap = nullptr;    // owned by the battle system
     int8_t m_iAnnouncedArmies = 0;
-    int32_t m_iKind = -1;
+    int32_t m_iKind = KIND_OPEN_FIELD;
     std::vector<int32_t> m_LoadedArmyIDs;
     std::vector<int32_t> m_Participants;
     // The result once the battle is over (the battle's, or set directly).
