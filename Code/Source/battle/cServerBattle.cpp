@@ -115,6 +115,14 @@ cServerBattleCompany* cServerBattle::FindCompany(int32_t id) const
     return nullptr;
 }
 
+const cServerBattleCastleComponentPlace* cServerBattle::FindGarrisonComponent() const
+{
+    for (const cServerBattleCastleComponentPlace& c : m_CastleComponents)
+        if (c.m_bGarrison)
+            return &c;
+    return nullptr;
+}
+
 int32_t cServerBattle::StrongerSide() const
 {
     float strength[2] = {0.0f, 0.0f};

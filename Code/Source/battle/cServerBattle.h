@@ -41,6 +41,25 @@ public:
     int32_t m_iSecondState = 0;
     int32_t m_iBasicType = 0;
     bool m_bCarriesKnight = false;
+    // Where the deployment placed it (battle cells) and its facing (turns).
+    float m_Position[2] = {0, 0};
+    float m_fFacing = 0.0f;
+    const class cUnitType* m_pUnitType = nullptr;
+    const class cUnitType* m_pKnightUnitType = nullptr;
+    int32_t m_iKnightID = -1;
+};
+
+// A castle component of a battle as the deployment sees it: its position
+// (battle cells), facing (turns), kind, whether it has a container and whether
+// that is empty, and whether it is the castle's garrison component.
+struct cServerBattleCastleComponentPlace
+{
+    float m_Position[2] = {0, 0};
+    float m_fFacing = 0.0f;
+    int32_t m_iKind = 0;
+    bool m_bHasContainer = false;
+    bool m_bContainerEmpty = true;
+    bool m_bGarrison = false;
 };
 
 class cServerBattle
@@ -102,6 +121,13 @@ public:
     cServerBattleCompany* AddCompany(int32_t player);
     cServerBattleCompany* FindCompany(int32_t id) const;
     const std::vector<std::unique_ptr<cServerBattleCompany>>& GetCompanies() const { return m_Companies; }
+
+    // ---- castle components (placed by the castle builder)
+    std::vector<cServerBattleCastleComponentPlace> m_CastleComponents;
+    const cServerBattleCastleComponentPlace* FindGarrisonComponent() const;
+    // The castle's components are linked to the battle once it is built.
+    void LinkCastleComponents() { m_bCastleLinked = true; }
+    bool m_bCastleLinked = false;
 
     // ---- sides and participants
     int32_t GetOtherSide(int32_t player) const

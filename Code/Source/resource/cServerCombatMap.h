@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "battle/cAutoDeploymentManager.h"
+
 class cServerCombatMap
 {
 public:
@@ -37,6 +39,10 @@ public:
 
     // The number the combat registry gave the record when it loaded it.
     int32_t m_iMapNumber = 0;
+    // The deployment zones, two groups of four, and whether siege companies
+    // may be placed on this map.
+    cDeploymentZone m_Zones[2][4];
+    bool m_bSiegeAllowed = false;
 
 private:
     int32_t m_iWidth = 0;

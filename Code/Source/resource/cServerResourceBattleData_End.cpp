@@ -456,8 +456,7 @@ bool cServerResourceBattleData::DoPostCombat(bool afterBattle)
             }
             else if (!(army->m_uFlags & ARMY_KEPT_IN_BUILDING))
             {
-                army->CancelOrders();
-                army->AppendOrderOfKind(cServerArmyOrder::KIND_RETREAT);
+                army->CreateOrderRetreat();
                 const cKnight* leader = army->GetLeadingKnight();
                 SendEvent(kEventRetreat, army->m_iOwnerPlayerId, -1, leader ? leader->GetData().GetVassalID() : -1,
                           army->GetRegionIDForEvents(), army->m_Position);

@@ -652,4 +652,144 @@ TEST_F(CombatTest, TheCombatAIAnnouncesOneArmyATickAndOpensTheBattleOnceAllArePl
     EXPECT_TRUE(a.m_uFlags & Data::ARMY_CELEBRATING);
     EXPECT_EQ(b.GetCurrentOrder() ? b.GetCurrentOrder()->GetKind() : -1, int32_t(cServerArmyOrder::KIND_RETREAT));
 }
+
+// ---------------------------------------------------------------------------
+// deployment
+
+// A combat map record of 40 x 40 tiles whose zones of group 0 are squares of
+// 60 cells at the four sides, facing the middle.
+cServerCombatMap& DeploymentMap(cServerResourceBattleSystem& registry, std::initializer_list<int32_t> enabled)
+{
+    cServerCombatMap& map = *registry.LoadCombatMap("Map\\Battle\\None.qxb");
+    map.ResizeGrid(40, 40);
+    const float corners[4][2] = {{90, 0}, {180, 90}, {90, 180}, {0, 90}};
+    const int32_t directions[4][4] = {{0, 1, 1, 0}, {-1, 0, 0, 1}, {0, -1, -1, 0}, {1, 0, 0, -1}};
+    for (int32_t j = 0; j < 4; ++j)
+    {
+        cDeploymentZone& z = map.m_Zones[0][j];
+        z.m_Start[0] = corners[j][0], z.m_Start[1] = corners[j][1];
+        z.m_Edge1[0] = z.m_Start[0] + 60, z.m_Edge1[1] = z.m_Start[1];
+        z.m_Edge2[0] = z.m_Start[0], z.m_Edge2[1] = z.m_Start[1] + 60;
+        z.m_Centre[0] = z.m_Start[0] + 30, z.m_Centre[1] = z.m_Start[1] + 30;
+        std::copy_n(directions[j], 4, z.m_Direction);
+    }
+    for (int32_t j : enabled)
+        map.m_Zones[0][j].m_bEnabled = true;
+    return map;
+}
+
+cDeploymentPattern OneCompanyPattern(int32_t width = 1)
+{
+    cDeploymentPattern p;
+    p.m_Entries.push_back({});
+    p.m_iWidth = width;
+    p.m_iDepth = 1;
+    return p;
+}
+
+TEST_F(CombatTest, APatternFitsAZoneOnlyWhenItIsNoWiderThanTheZone)
+{
+    const cServerCombatMap& map = DeploymentMap(Registry(), {0});
+    int32_t x = -1, y = -1;
+    for (const auto& [width, fits] : {std::pair{7, true}, std::pair{8, false}})
+    {
+        SCOPED_TRACE(width);
+        EXPECT_EQ(ArmyData::FitPatternInZone(map, map.m_Zones[0][0], OneCompanyPattern(width), x, y), fits);
+    }
+    EXPECT_EQ(x, 90);   // the first place is the zone's start corner
+    EXPECT_EQ(y, 0);
+}
+
+TEST_F(CombatTest, WithoutAnEnabledPairOfZonesBothArmiesStandAtZonesZeroAndTwo)
+{
+    ArmyData& a = Army(0, {{"Footmen", 10}});
+    ArmyData& b = Army(1, {{"Footmen", 10}});
+    for (ArmyData* army : {&a, &b})
+        army->CreateDeploymentPattern(OneCompanyPattern());
+    const cServerCombatMap& map = DeploymentMap(Registry(), {0, 1});
+    cServerBattle battle(9, 0, 1, 0, 1);
+    ASSERT_TRUE(a.FindOpenFieldLocation(&b, map, battle, *a.GetDeploymentPattern(), 9, -1));
+    ASSERT_EQ(battle.GetCompanies().size(), 2u);
+    const cServerBattleCompany& ca = *battle.GetCompanies()[0];
+    const cServerBattleCompany& cb = *battle.GetCompanies()[1];
+    // Zone 0's centre (120, 30) is tile (20, 5); zone 2's (120, 210) tile (20, 35).
+    EXPECT_EQ(ca.m_Position[0], 20 * 6 + 3);
+    EXPECT_EQ(ca.m_Position[1], 5 * 6 + 3);
+    EXPECT_EQ(cb.m_Position[0], 20 * 6 + 3);
+    EXPECT_EQ(cb.m_Position[1], 35 * 6 + 3);
+    EXPECT_EQ(ca.m_fFacing, 0.25f);
+    EXPECT_EQ(cb.m_fFacing, 0.75f);
+    EXPECT_EQ(a.GetKnight(0)->GetData().GetCompany(0)->m_LinkedCompanies.front(), &ca);
+
+    // With a facing pair the armies take the two zones.
+    const cServerCombatMap& paired = DeploymentMap(Registry(), {1, 3});
+    cServerBattle second(10, 0, 1, 0, 1);
+    ASSERT_TRUE(a.FindOpenFieldLocation(&b, paired, second, *a.GetDeploymentPattern(), 10, -1));
+    ASSERT_EQ(second.GetCompanies().size(), 2u);
+    EXPECT_EQ(second.GetCompanies()[0]->m_Position[0], 180 / 6 * 6 + 3);
+    EXPECT_EQ(second.GetCompanies()[1]->m_Position[0], 0 * 6 + 3);
+}
+
+TEST_F(CombatTest, AKnightOfAMountedCompanyRidesAsAMountedKnight)
+{
+    struct sCase
+    {
+        const char* company;
+        const char* knight;
+    };
+    for (const sCase& c : {sCase{"Light Cavalry", "MountedKnight"}, sCase{"Footmen", "Knight"}})
+    {
+        SCOPED_TRACE(c.company);
+        ArmyData& a = Army(0, {{c.company, 10}});
+        a.CreateDeploymentPattern(OneCompanyPattern());
+        const cServerCombatMap& map = DeploymentMap(Registry(), {0});
+        cServerBattle battle(9, 0, 1, 0, 1);
+        ASSERT_TRUE(a.FindOpenFieldLocation(nullptr, map, battle, *a.GetDeploymentPattern(), 9, 0));
+        ASSERT_EQ(battle.GetCompanies().size(), 1u);
+        ASSERT_NE(battle.GetCompanies()[0]->m_pKnightUnitType, nullptr);
+        EXPECT_EQ(battle.GetCompanies()[0]->m_pKnightUnitType, Type(c.knight));
+    }
+}
+
+TEST_F(CombatTest, CompaniesOutsideTheGarrisonStandInRowsByItsFacing)
+{
+    ArmyData& a = Army(0, {{"Footmen", 5}, {"Footmen", 5}, {"Footmen", 5}, {"Footmen", 5}, {"Footmen", 5}});
+    Data& combat = NewCombat(Data::KIND_CASTLE, -1);
+    a.JoinCombat(combat, true);
+    cServerBattle& battle = *combat.CreateTacticalBattle(0, 1, 1, 0);
+    cServerBattleCastleComponentPlace keep;
+    keep.m_Position[0] = keep.m_Position[1] = 300.0f;
+    keep.m_fFacing = 0.25f;
+    keep.m_bGarrison = true;
+    battle.m_CastleComponents.push_back(keep);
+    cServerResourceBattleObject& object = *combat.m_pObject;
+    object.m_DeployedArmies.Add(a.GetID());
+    object.AddArmyCompanies(0, a);
+    a.mDeployArmyOnComponents(object, battle, combat.GetID(), 2);
+    ASSERT_EQ(battle.GetCompanies().size(), 5u);
+    const float expected[5][2] = {{0, 48}, {-48, 48}, {0, 48}, {0, 96}, {-48, 96}};
+    for (size_t i = 0; i < 5; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(battle.GetCompanies()[i]->m_Position[0], 300.0f + expected[i][0]);
+        EXPECT_EQ(battle.GetCompanies()[i]->m_Position[1], 300.0f + expected[i][1]);
+    }
+}
+
+TEST_F(CombatTest, ASecondTacticalBattleForACombatIsTheFirst)
+{
+    ArmyData& a = Army(0, {{"Footmen", 5}});
+    ArmyData& b = Army(1, {{"Footmen", 5}});
+    Data& combat = NewCombat();
+    a.JoinCombat(combat, true);
+    b.JoinCombat(combat, true);
+    cServerBattle* first = combat.CreateTacticalBattle(0, 1, 7, 20);
+    EXPECT_EQ(combat.CreateTacticalBattle(1, 0, 8, 30), first);
+    int32_t battles = 0;
+    for (const cServerBattle* p = GetServerGame().GetFirstServerBattle(); p; p = p->m_pNext)
+        ++battles;
+    EXPECT_EQ(battles, 1);
+    EXPECT_EQ(first->m_iAttackerPlayerID, 0);
+    EXPECT_EQ(combat.m_Participants, (std::vector<int32_t>{0, 1}));
+}
 }  // namespace
