@@ -7,3 +7,9 @@
 0.25 SetIncreaseInAttritionDueToNoQuarter
 0.25 SetPostBattleLootingLossFactor
 5.0 SetMoraleBonusForWinningArmyPerCompanyDefeated
+; The fate of a knight by the last state of his own company: the weights of
+; killed, captured and escaped for a knight of the winning side, then of the
+; losing side, then the state (0 fighting, 9 withdrawn, 10 surrendered).
+0 0 100 10 30 60 0 SetKnightCapturePercentage
+0 0 100 5 20 75 9 SetKnightCapturePercentage
+0 0 100 10 60 30 10 SetKnightCapturePercentage

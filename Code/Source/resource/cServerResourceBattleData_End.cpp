@@ -38,6 +38,26 @@ const GSOperatorEntry g_CombatTuningFunctions[] = {
      [](GSInterpreter* p) { return PopRealSetting(p, g_CombatTuning.m_fLootingLossFactor); }},
     {"SetMoraleBonusForWinningArmyPerCompanyDefeated",
      [](GSInterpreter* p) { return PopRealSetting(p, g_CombatTuning.m_fMoraleBonusPerCompanyDefeated); }},
+    // Six weights, then the state: (killed, captured, escaped) for the winning
+    // side's knights, then for the losing side's.
+    {"SetKnightCapturePercentage",
+     [](GSInterpreter* p) {
+         int32_t v[7] = {};
+         if (!PopIntegers(p, v, 7))
+             return 0;
+         const int32_t state = v[6];
+         if (state < 0 || state >= cCombatTuning::kFateStates)
+         {
+             p->RaiseErrorCode(18);
+             return 0;
+         }
+         for (int32_t i = 0; i < 3; ++i)
+         {
+             g_CombatTuning.m_KnightFate[2 * state][i] = v[i];
+             g_CombatTuning.m_KnightFate[2 * state + 1][i] = v[3 + i];
+         }
+         return 0;
+     }},
     {nullptr, nullptr},
 };
 

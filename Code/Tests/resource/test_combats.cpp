@@ -408,6 +408,56 @@ TEST_F(CombatTest, TheFirstTwoArmiesOfAnOpenFieldCombatFaceEachOther)
     }
 }
 
+TEST_F(CombatTest, TheSiegeLastsAMinuteForEachRationOfTheDefendersFood)
+{
+    struct sCase
+    {
+        const char* name;
+        int32_t defenders;   // knights kept in the building
+        int32_t seconds;
+    };
+    // (food / knights + 1) minutes; no defending knight counts as one.
+    for (const sCase& c : {sCase{"three knights", 3, 260}, sCase{"nobody inside", 0, 660}})
+    {
+        SCOPED_TRACE(c.name);
+        cServerResourceParcel& castle = Parcel(30, cServerResourceParcel::KIND_CASTLE, 1);
+        castle.GetParcelData().m_fFoodStored = 10.9f;
+        ArmyData& besieger = Army(0, {{"Footmen", 10}});
+        besieger.m_iSupplyState = 2;
+        Data& combat = NewCombat(Data::KIND_CASTLE, 30);
+        besieger.JoinCombat(combat, true);
+        if (c.defenders > 0)
+        {
+            ArmyData& kept = Army(1, {{"Footmen", 10}});
+            for (int32_t k = 1; k < c.defenders; ++k)
+                kept.AddKnight(KnightWith({{"Footmen", 5}}));
+            kept.m_uFlags |= Data::ARMY_KEPT_IN_BUILDING;
+            kept.JoinCombat(combat, true);
+        }
+        int32_t besieged = 0, ticks = 0, a = 0, supplyA = 0, b = 0, supplyB = 0;
+        combat.GetBattleSetup(besieged, ticks, a, supplyA, b, supplyB);
+        EXPECT_EQ(ticks, c.seconds * cServerGame::kTicksPerSecond);
+        EXPECT_EQ(a, 0);
+        EXPECT_EQ(supplyA, 2);
+        EXPECT_EQ(besieged, c.defenders > 0 ? 1 : -1);
+        EXPECT_EQ(b, besieged);
+        Registry().Clear();
+    }
+}
+
+TEST_F(CombatTest, ACombatOverWithoutABattleEndsOnItsNextTick)
+{
+    ArmyData& a = Army(0, {{"Footmen", 10}});
+    ArmyData& b = Army(1, {{"Footmen", 10}});
+    Data& combat = NewCombat();
+    a.JoinCombat(combat, true);
+    b.JoinCombat(combat, true);
+    combat.m_uFlags |= Data::FLAG_OVER;
+    Registry().Tick();
+    EXPECT_EQ(Registry().GetCombatCount(), 0);
+    EXPECT_TRUE(a.m_uFlags & Data::ARMY_PAUSE_OVER) << "no battle: the pause ends on the army's next tick";
+}
+
 // ---------------------------------------------------------------------------
 // the tactical battle
 
@@ -534,9 +584,10 @@ TEST_F(CombatTest, AWinningKnightsMoraleRisesFiveForEachDefeatedCompany)
 TEST_F(CombatTest, ACapturedKnightWhoMayNotBeHeldIsKilled)
 {
     // Every losing knight of a unit in state 0 is drawn captured.
-    g_CombatTuning.m_KnightFate[1][0] = 0;
-    g_CombatTuning.m_KnightFate[1][1] = 1;
-    g_CombatTuning.m_KnightFate[1][2] = 0;
+    Run(u"0 0 1 0 1 0 0 SetKnightCapturePercentage");
+    ASSERT_TRUE(m_Errors.empty());
+    EXPECT_EQ(g_CombatTuning.m_KnightFate[0][2], 1) << "the winners' weights";
+    EXPECT_EQ(g_CombatTuning.m_KnightFate[1][1], 1) << "the losers'";
     struct sCase
     {
         const char* name;
