@@ -153,12 +153,11 @@ void cServerResourceCombatAI::StartTacticalStage(cServerResourceBattleData& comb
     GetServerGame().ProcessMessageCombatStarted(combat.GetID(), combat.m_Position, combat.GetParcelID(), map.c_str(),
                                                 castle.empty() ? nullptr : castle.c_str(), besieged, siegeTicks, sideA,
                                                 supplyA, sideB, supplyB);
-    cMessageSystem* messages = gGame.GetMessageSystem();
+    // Each attacking army is handed to the battle (the clients deploy it there).
     while (cServerResourceArmyData* army = combat.GetFirstAttackingArmy())
     {
         army->m_uFlags |= D::ARMY_HANDED_TO_BATTLE;
-        if (messages)
-            messages->GameServerMessageArmyLeavesCombat(army->GetID(), combat.GetID());
+        GetServerGame().NotifyArmyJoinsBattle(combat.GetID(), army->GetID());
     }
     SendEngaged(combat, sideA, sideB);
     SendEngaged(combat, sideB, sideA);

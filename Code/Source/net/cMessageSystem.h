@@ -321,8 +321,6 @@ public:
     {
     }
     virtual void GameServerMessageLeaveCombatView(int32_t /*combat*/) {}
-    // An attacking army is handed to its combat's tactical battle.
-    virtual void GameServerMessageArmyLeavesCombat(int32_t /*army*/, int32_t /*combat*/) {}
     virtual void GameServerMessageCombatMarked(int32_t /*combat*/) {}
     // (battle, owning player, combat, knight or -1, company, unit types and their
     // count, unit type or -1, name or null, target object reference, parcel or -1)
