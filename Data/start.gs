@@ -166,3 +166,5 @@
 
 ; The battle map of a combat: how its place on the kingdom map is described.
 "battlemaps.gs" run
+; The end of combats on the kingdom map: attrition, loot and the winners' morale.
+"combats.gs" run

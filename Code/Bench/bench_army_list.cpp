@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "BestSeconds.h"
-#include "maps/cKingdomMap.h"
+#include "ParcelGridMap.h"
 #include "resource/cKnightData.h"
 #include "resource/cKnightList.h"
 #include "resource/cServerResourceArmy.h"
@@ -21,24 +21,9 @@
 
 namespace
 {
-constexpr int32_t kMapTiles = 512;
+constexpr int32_t kMapTiles = ParcelGridMap::kMapTiles;
 constexpr int32_t kArmies = 1000;
 constexpr int32_t kHouses = 4;
-// Parcels of 23 x 23 tiles, numbered row by row, 500 of them.
-constexpr int32_t kParcelTiles = 23;
-
-class BenchKingdomMap : public cKingdomMap
-{
-public:
-    int32_t GetMapKind() const override { return KINGDOM; }
-    bool IsKingdomMap() const override { return true; }
-    int32_t GetParcelAtTile(int32_t x, int32_t y) const override
-    {
-        const int32_t id = (y / kParcelTiles) * (kMapTiles / kParcelTiles + 1) + x / kParcelTiles;
-        return id < cServerParcelTable::kSlots ? id : -1;
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -47,7 +32,7 @@ int main(int argc, char** argv)
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     constexpr double kTickSeconds = 1.0 / 15.0;
 
-    auto map = std::make_unique<BenchKingdomMap>();
+    auto map = std::make_unique<ParcelGridMap>();
     if (!map->CreateTileMap(kMapTiles, kMapTiles))
         return 1;
     gGame.GetMapList().SetMap(KINGDOM, std::move(map));

@@ -673,6 +673,13 @@ public:
     void GameServerMessageEvent(const cUIMessageEvent& event) override;
     void GameServerMessageOverwhelmingArmyEnterParcel(int32_t army, int32_t parcel, int32_t owner) override;
 
+    // ---- resource-level combats: the tactical battle opened with a seed and
+    // a start tick 20 ticks on; a withdrawal or surrender applies 10 ticks on
+    void GameServerMessageOpenTacticalBattle(int32_t combat, const float position[3], int32_t parcel,
+                                             const char* combatMap, const char* castleLayout, int32_t c, int32_t d,
+                                             int32_t attacker, int32_t f, int32_t defender, int32_t h) override;
+    void RequestWithdrawOrSurrender(int32_t battle, int32_t player, bool surrender) override;
+
 private:
     cServerGame& Server() const { return *m_pServer; }
     cServerGame* m_pServer;

@@ -622,7 +622,7 @@ cServerResourceParcel* BaseMouseCursor::FindPortParcelNear(int32_t x, int32_t y)
     return nullptr;
 }
 
-cServerResourceCombat* BaseMouseCursor::FindCombatNear(const cBaseMap* pMap, int32_t x, int32_t y, int32_t& outX,
+cServerResourceBattleObject* BaseMouseCursor::FindCombatNear(const cBaseMap* pMap, int32_t x, int32_t y, int32_t& outX,
                                                        int32_t& outY)
 {
     static constexpr int32_t kSteps[9][2] = {{0, 0},  {-1, -1}, {0, -1}, {1, -1}, {1, 0},
@@ -635,7 +635,7 @@ cServerResourceCombat* BaseMouseCursor::FindCombatNear(const cBaseMap* pMap, int
             continue;
         outX = tx;
         outY = ty;
-        if (cServerResourceCombat* combat = g_pResourceBattleSystem->GetCombatAtTile(tx, ty))
+        if (cServerResourceBattleObject* combat = g_pResourceBattleSystem->GetCombatAtTile(tx, ty))
             return combat;
     }
     return nullptr;

@@ -30,7 +30,7 @@ class cServerBattleGameObject;
 class cServerBattleCastleComponent;
 class cClientCompany;
 class cServerResourceParcel;
-class cServerResourceCombat;
+class cServerResourceBattleObject;
 
 class BaseMouseCursor
 {
@@ -164,7 +164,7 @@ public:
     // eight neighbours inside the map that has one, in the order (-1,-1),
     // (0,-1), (1,-1), (1,0), (1,1), (0,1), (-1,1), (-1,0); outX, outY are left
     // at the tile tried last.
-    static cServerResourceCombat* FindCombatNear(const cBaseMap* pMap, int32_t x, int32_t y, int32_t& outX,
+    static cServerResourceBattleObject* FindCombatNear(const cBaseMap* pMap, int32_t x, int32_t y, int32_t& outX,
                                                  int32_t& outY);
     // The selected armies tried against the target (MergeCursor).
     int32_t GetMergeCursor(cServerResourceArmyData* pTarget);

@@ -8,6 +8,7 @@
 #include <vector>
 
 class cCastleLayout;
+#include "battle/cAutoDeploymentManager.h"
 
 class cServerCombatMap
 {
@@ -49,6 +50,13 @@ public:
     std::u16string fileName;
     size_t riverOffset = 0;
     int32_t mapVersion = 0;   // the combat map record's own version
+
+    // The number the combat registry gave the record when it loaded it.
+    int32_t m_iMapNumber = 0;
+    // The deployment zones, two groups of four, and whether siege companies
+    // may be placed on this map.
+    cDeploymentZone m_Zones[2][4];
+    bool m_bSiegeAllowed = false;
 
 private:
     int32_t m_iWidth = 0;

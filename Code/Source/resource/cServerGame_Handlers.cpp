@@ -21,6 +21,8 @@
 #include "resource/cKnightData.h"
 #include "resource/cKnightList.h"
 #include "resource/cServerResourceArmy.h"
+#include "resource/cServerResourceBattleData.h"
+#include "resource/cServerResourceBattleSystem.h"
 #include "resource/cServerResourceCastleParcel.h"
 #include "resource/cServerResourceSystems.h"
 #include "resource/cServerResourceLevel.h"
@@ -383,17 +385,44 @@ int32_t cServerGame::ProcessMessageAgreementResponse(int32_t agreement, int32_t 
 }
 bool cServerGame::ProcessMessageRansomChoice(int32_t, int32_t, const int32_t*, int32_t) { return false; }
 void cServerGame::ProcessMessageRansomAnswer(int32_t, int32_t, const int32_t*, int32_t) {}
-void cServerGame::ProcessMessageCombatStarted(int32_t, const float[3], int32_t, const char*, const char*, int32_t,
-                                              int32_t, int32_t, int32_t, int32_t, int32_t)
+void cServerGame::ProcessMessageCombatStarted(int32_t combat, const float position[3], int32_t parcel,
+                                              const char* combatMap, const char* castleLayout, int32_t c, int32_t d,
+                                              int32_t attacker, int32_t f, int32_t defender, int32_t h)
 {
+    if (cMessageSystem* messages = gGame.GetMessageSystem())
+        messages->GameServerMessageOpenTacticalBattle(combat, position, parcel, combatMap, castleLayout, c, d,
+                                                      attacker, f, defender, h);
 }
-void cServerGame::ProcessMessageOpenTacticalBattle(int32_t, const float[3], int32_t, const char*, const char*,
-                                                   int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                                                   int32_t, bool)
+void cServerGame::ProcessMessageOpenTacticalBattle(int32_t combat, const float[3], int32_t, const char* combatMap,
+                                                   const char* castleLayout, int32_t, int32_t, int32_t attacker,
+                                                   int32_t, int32_t defender, int32_t, int32_t seed,
+                                                   int32_t startTick, bool)
 {
+    cServerResourceBattleData* data = g_pResourceBattleSystem ? g_pResourceBattleSystem->GetCombat(combat) : nullptr;
+    if (!data)
+        return;
+    data->CreateTacticalBattle(attacker, defender, seed, startTick);
+    data->LoadCombatMap(combatMap ? combatMap : cServerResourceBattleSystem::kDefaultCombatMap);
+    data->SetUpCastle(castleLayout ? data->GetCastleLayout() : nullptr, false);
 }
-void cServerGame::ProcessMessageDoBattleOver(int32_t) {}
-void cServerGame::ProcessMessageDoPostCombat(int32_t) {}
+void cServerGame::ProcessMessageDoBattleOver(int32_t combat)
+{
+    cServerResourceBattleData* data = g_pResourceBattleSystem ? g_pResourceBattleSystem->GetCombat(combat) : nullptr;
+    if (!data)
+        return;
+    if (cMessageSystem* messages = gGame.GetMessageSystem())
+        messages->GameServerMessageLeaveCombatView(combat);
+    if (data->IsBattleDecided())
+        data->DoBattleOver();
+}
+void cServerGame::ProcessMessageDoPostCombat(int32_t combat)
+{
+    cServerResourceBattleData* data = g_pResourceBattleSystem ? g_pResourceBattleSystem->GetCombat(combat) : nullptr;
+    if (!data)
+        return;
+    ArmiesLog(u"cServerGame::ProcessMessageDoPostCombat calls DoPostCombat\n");
+    data->DoPostCombat(true);
+}
 void cServerGame::NotifyCombatArmy(int32_t combat, int32_t army)
 {
     if (cMessageSystem* messages = gGame.GetMessageSystem())

@@ -31,13 +31,17 @@
 #include <vector>
 
 #include "ai/BFindMove.h"
+#include "battle/cAutoDeploymentManager.h"
 #include "resource/cServerResourceObjectData.h"
 
 class cClientGameObject;
 class cKnight;
 class cServerArmyOrder;
 class cServerResourceArmy;
+class cServerBattle;
+class cServerCombatMap;
 class cServerResourceBattleData;
+class cServerResourceBattleObject;
 class cServerResourceParcel;
 
 class cServerResourceArmyData : public cServerResourceMobileObjectData
@@ -314,6 +318,30 @@ public:
     // An event message of that type for the army's house, at the army's
     // position and naming its region.
     void PostEvent(int32_t type, int32_t vassalID) const;
+
+    // ---- deployment into a tactical battle (cServerResourceArmyData_Deploy.cpp)
+    // The army keeps its own copy of the pattern.
+    void CreateDeploymentPattern(const cDeploymentPattern& pattern);
+    const cDeploymentPattern* GetDeploymentPattern() const { return m_pDeploymentPattern.get(); }
+    // The army joins the combat's deployed armies; the last of them deploys everybody.
+    void DeployArmy(cServerResourceBattleObject& combat);
+    // Side code -1 with another army: a pair of facing zones for the two; else
+    // a zone of group 0 (the side code's first). False when nothing is deployed.
+    bool FindOpenFieldLocation(cServerResourceArmyData* other, const cServerCombatMap& map, cServerBattle& battle,
+                               const cDeploymentPattern& pattern, int32_t combatID, int32_t side);
+    // The first free place of the pattern in the zone (cells), row by row from its start corner.
+    static bool FitPatternInZone(const cServerCombatMap& grid, const cDeploymentZone& zone,
+                                 const cDeploymentPattern& pattern, int32_t& x, int32_t& y);
+    static bool IsAreaFree(int32_t x, int32_t y, int32_t width, int32_t depth, const cDeploymentZone& zone,
+                           const cServerCombatMap& grid);
+    // The pattern's companies placed from the tile (x, y) facing (fx, fy).
+    void mDeployToOpenField(int32_t x, int32_t y, int32_t fx, int32_t fy, int32_t sx, int32_t sy,
+                            const cServerCombatMap& map, cServerBattle& battle, int32_t combatID);
+    void mDeployArmyOnComponents(cServerResourceBattleObject& combat, cServerBattle& battle, int32_t combatID,
+                                 int32_t side);
+    // A loser's way off the field: its orders give way to a retreat.
+    void CreateOrderRetreat();
+    std::unique_ptr<cDeploymentPattern> m_pDeploymentPattern;
 
 private:
     void UpdateSizeClass();

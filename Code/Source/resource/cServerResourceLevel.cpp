@@ -137,6 +137,7 @@ void cServerResourceLevel::Reset()
 {
     gGame.m_GeneralInfo.loadedVersions[0] = 0;
     DeleteResourceObjects();
+    m_pBattleSystem->Clear();
 }
 
 void cServerResourceLevel::SaveResourceObjects(cByteWriter& out) const

@@ -41,6 +41,7 @@
 #include "resource/cArmyTuning.h"
 #include "resource/cKnightData.h"
 #include "resource/cKnightList.h"
+#include "resource/cServerResourceBattleData.h"
 #include "render/gfx_Graphics.h"
 #include "render/gfx_Scene.h"
 #include "render/gfx_ScriptFunctions.h"
@@ -112,6 +113,8 @@ const GSOperatorEntry* GetGameOperatorTable()
             g_ChatLogFunctions, g_MessageLogFunctions, g_PhraseFunctions,
             // the knights
             g_KnightListFunctions, g_KnightTuningFunctions, g_ArmyTuningFunctions,
+            // the end of resource-level combats
+            g_CombatTuningFunctions,
             // the armies
             g_ArmyListFunctions,
             // the local user and its selection

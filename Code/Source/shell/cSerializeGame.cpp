@@ -436,6 +436,10 @@ bool cSerializeChunkSet::WriteChunk(cByteWriter& out, int32_t id)
         if (m_Owners.pServerGame && m_Owners.pServerGame->GetResourceLevel().m_Ships.GetShipCount() > 0)
             m_Owners.pServerGame->GetResourceLevel().m_Ships.Save(out);
         break;
+    case CHUNK_GameBattleSystem:
+        if (m_Owners.pServerGame)
+            m_Owners.pServerGame->GetResourceLevel().m_pBattleSystem->Save(out);
+        break;
     case CHUNK_GameScene:
         if (m_Owners.pScene && m_Owners.pScene->GetCamera())
             m_Owners.pScene->SaveCamera(out);
@@ -664,6 +668,8 @@ bool cSerializeChunkSet::ReadChunk(cByteReader& in, int32_t id)
         return ships.Load(in, m_Owners.pGeneralInfo ? m_Owners.pGeneralInfo->loadedVersions[0]
                                                     : cGameGeneralInfo::kWrittenFamilyVersions[0]);
     }
+    case CHUNK_GameBattleSystem:
+        return m_Owners.pServerGame ? m_Owners.pServerGame->GetResourceLevel().m_pBattleSystem->Load(in) : true;
     case CHUNK_GameServer:
         return m_Owners.pServerGame
                    ? m_Owners.pServerGame->Load(in, m_Owners.pGeneralInfo ? m_Owners.pGeneralInfo->loadedVersions[3]

@@ -1206,12 +1206,12 @@ TEST_F(BattleCursorTest, OwnGatehouseDoorUnderTheMouse)
 class TileCombats : public cServerResourceBattleSystem
 {
 public:
-    cServerResourceCombat* GetCombatAtTile(int32_t x, int32_t y) const override
+    cServerResourceBattleObject* GetCombatAtTile(int32_t x, int32_t y) const override
     {
         m_Asked.push_back({x, y});
         for (const auto& [tx, ty] : m_Tiles)
             if (tx == x && ty == y)
-                return reinterpret_cast<cServerResourceCombat*>(const_cast<TileCombats*>(this));
+                return reinterpret_cast<cServerResourceBattleObject*>(const_cast<TileCombats*>(this));
         return nullptr;
     }
     std::vector<std::pair<int32_t, int32_t>> m_Tiles;

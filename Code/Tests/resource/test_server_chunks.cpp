@@ -30,8 +30,8 @@ void AppendChunk(std::vector<uint8_t>& file, const char* name, const std::vector
 }
 
 // A saved game of the header, "GameGeneralInfo" with the "GameServer" family
-// version given, the empty parcel table, the empty army list and a
-// "GameServer" body.
+// version given, the empty parcel table, the empty army list, no combats and
+// a "GameServer" body.
 std::vector<uint8_t> SavedGame(int32_t iServerVersion, const std::vector<int32_t>& server)
 {
     std::vector<uint8_t> file;
@@ -41,6 +41,7 @@ std::vector<uint8_t> SavedGame(int32_t iServerVersion, const std::vector<int32_t
     parcels.resize(parcels.size() + 500, -1);     // 500 empty slots
     AppendChunk(file, "GameParcelList", parcels);
     AppendChunk(file, "GameArmyList", {0, 0});  // next army ID, no armies
+    AppendChunk(file, "GameBattleSystem", {1, 0, 0});  // version, next combat ID, no combats
     AppendChunk(file, "GameServer", server);
     return file;
 }

@@ -165,7 +165,7 @@ TEST_F(GameFileTest, SavedGameRoundTripThroughLoadgameIsByteIdentical)
     EXPECT_EQ((std::vector<std::string>{"Header", "GameGeneralInfo", "KingdomMap", "GameKingdomList", "GameRegionList",
                                         "GameParcelRegionList", "GameParcelList", "GamePlayerList", "GameTime",
                                         "ResourceObjects", "GameBorderSystem", "GameVassalSystem", "GameArmyList",
-                                        "GameKnightList",
+                                        "GameKnightList", "GameBattleSystem",
                                         "GamePoliticalRatings", "GamePoliticalRelationships", "GameServer",
                                         "GameMissionGoals", "GameIEScriptState", "GameResourceInterface",
                                         "GameMessageSystem", "UserInfo",

@@ -1,0 +1,846 @@
+// Resource-level combats: the registry that makes, ticks and removes them,
+// their record (armies, the overwhelm, no-defender and siege-only tests,
+// facing), the tactical battle that decides the rest, and the settlement at
+// the end (losses, morale, captures, loot, the armies' pause).
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "KnightFixture.h"
+#include "ServerReset.h"
+#include "TestArmies.h"
+#include "ai/cServerResourceCombatAI.h"
+#include "battle/cServerBattle.h"
+#include "core/ByteStream.h"
+#include "resource/cServerArmyOrder.h"
+#include "resource/cServerCombatMap.h"
+#include "resource/cServerGame.h"
+#include "resource/cServerResourceArmy.h"
+#include "resource/cServerResourceBattleData.h"
+#include "resource/cServerResourceBattleSystem.h"
+#include "resource/cServerResourceObject.h"
+#include "resource/cServerResourceParcel.h"
+
+namespace
+{
+using Data = cServerResourceBattleData;
+using ArmyData = cServerResourceArmyData;
+constexpr float kAt[3] = {0, 0, 0};
+
+class CombatTest : public KnightTest
+{
+protected:
+    void SetUp() override
+    {
+        KnightTest::SetUp();
+        ResetServerGame();
+        cServerResourceLevel& level = GetServerGame().GetResourceLevel();
+        m_Saved = {g_pResourceBattleSystem, g_pServerArmyList, g_pServerParcelTable};
+        g_pResourceBattleSystem = level.m_pBattleSystem.get();
+        g_pServerArmyList = &level.m_Armies;
+        g_pServerParcelTable = &level.m_Parcels;
+        for (int i = 0; i < 3; ++i)
+            gGame.m_PlayerList.Add();
+        g_CombatTuning = cCombatTuning();
+    }
+    void TearDown() override
+    {
+        ResetServerGame();
+        g_pResourceBattleSystem = m_Saved.combats;
+        g_pServerArmyList = m_Saved.armies;
+        g_pServerParcelTable = m_Saved.parcels;
+        g_CombatTuning = cCombatTuning();
+        KnightTest::TearDown();
+    }
+
+    static cServerResourceBattleSystem& Registry() { return *g_pResourceBattleSystem; }
+    static cServerArmyList& Armies() { return *g_pServerArmyList; }
+
+    // An army of the house on the tile whose one knight leads companies of the
+    // types and men, in position at its combat when attacking.
+    ArmyData& Army(int32_t owner, const std::vector<std::pair<const char*, int32_t>>& companies,
+                   bool attacking = true, int32_t x = 5, int32_t y = 5)
+    {
+        ArmyData& d = AddTestArmy(Armies(), m_iNextArmy++, owner, x, y).GetArmyData();
+        cKnight* k = KnightWith(companies);
+        k->GetData().m_fMorale = 100.0f;
+        k->GetData().SetPlayer(owner);
+        d.AddKnight(k);
+        if (attacking)
+            d.m_uFlags |= ArmyData::FLAG_IN_POSITION;
+        return d;
+    }
+    static cServerResourceParcel& Parcel(int32_t id, int32_t kind, int32_t owner)
+    {
+        cServerResourceParcel& p = *GetServerGame().GetResourceLevel().m_Parcels.CreateParcel(kind, id, kAt);
+        p.m_iOwner = owner;
+        return p;
+    }
+    static Data& NewCombat(int32_t kind = Data::KIND_OPEN_FIELD, int32_t parcel = -1)
+    {
+        return Registry().CreateAndAddCombat(kind, kAt, parcel)->GetBattleData();
+    }
+    static int32_t Stat(int32_t house, int32_t i) { return gGame.GetPlayer(house)->GetStatistic(i); }
+    // A battle of the combat decided for the winner over the loser.
+    static cServerBattle& DecidedBattle(Data& combat, int32_t winner, int32_t loser)
+    {
+        cServerBattle& b = *combat.CreateTacticalBattle(winner, loser, 1, 0);
+        b.m_iWinner = winner;
+        b.m_iLoser = loser;
+        return b;
+    }
+    // Company c of the army's first knight stands in the battle as one unit of the men.
+    static cServerBattleCompany& Unit(cServerBattle& battle, ArmyData& army, int32_t c, int32_t men,
+                                      float morale = 50.0f)
+    {
+        cServerBattleCompany& u = *battle.AddCompany(army.m_iOwnerPlayerId);
+        u.m_iMen = men;
+        u.m_fMorale = morale;
+        army.GetKnight(0)->GetData().LinkBattleCompany(c, &u, battle.GetBattleID());
+        return u;
+    }
+
+    struct
+    {
+        cServerResourceBattleSystem* combats;
+        cServerArmyList* armies;
+        cServerParcelTable* parcels;
+    } m_Saved{};
+    int32_t m_iNextArmy = 100;
+};
+
+// ---------------------------------------------------------------------------
+// the registry
+
+// An AI that runs a step of the test's on each of its ticks.
+class CombatStepAI : public cServerResourceAI
+{
+public:
+    CombatStepAI(cServerResourceObject* owner, std::function<void()> step) : cServerResourceAI(owner), m_Step(std::move(step)) {}
+    void Tick() override { m_Step(); }
+    std::function<void()> m_Step;
+};
+
+TEST_F(CombatTest, ATickTicksEveryCombatOnceAlsoThoseMadeOrRemovedDuringIt)
+{
+    std::vector<int32_t> ticked;
+    const auto script = [&](Data& combat, std::function<void()> more) {
+        const int32_t id = combat.GetID();
+        combat.m_pObject->SetAI(std::make_unique<CombatStepAI>(combat.m_pObject, [&ticked, id, more] {
+            ticked.push_back(id);
+            if (more)
+                more();
+        }));
+    };
+    Data& first = NewCombat();
+    Data& remover = NewCombat();
+    bool made = false;
+    // The first makes a combat; the second removes itself.
+    script(first, [&] {
+        if (made)
+            return;
+        made = true;
+        Data& late = NewCombat();
+        script(late, nullptr);
+    });
+    cServerResourceBattleObject* removerObject = remover.m_pObject;
+    script(remover, [&, removerObject] { Registry().DestroyAndRemoveCombat(removerObject); });
+    Registry().Tick();
+    EXPECT_EQ(ticked, (std::vector<int32_t>{0, 1, 2}));
+    EXPECT_EQ(Registry().GetCombatCount(), 2);
+    ticked.clear();
+    Registry().Tick();
+    EXPECT_EQ(ticked, (std::vector<int32_t>{0, 2}));
+}
+
+TEST_F(CombatTest, ACombatAtAParcelMarksItForItsLifeAndOneInTheOpenTouchesNoParcel)
+{
+    cServerResourceParcel& fief = Parcel(7, cServerResourceParcel::KIND_FIEF, 1);
+    cServerResourceParcel& other = Parcel(0, cServerResourceParcel::KIND_NORMAL, 1);
+    const uint32_t flagsBefore = other.GetParcelData().m_uFlags;
+    Data& open = NewCombat();
+    EXPECT_EQ(other.GetParcelData().m_uFlags, flagsBefore);
+    Data& siege = NewCombat(Data::KIND_FIEF, 7);
+    EXPECT_TRUE(fief.GetParcelData().m_uFlags & cServerResourceParcelData::FLAG_COMBAT);
+    EXPECT_EQ(Registry().GetCombatAtParcel(7), &siege);
+    Registry().DestroyAndRemoveCombat(open.m_pObject);
+    EXPECT_EQ(other.GetParcelData().m_uFlags, flagsBefore);
+    Registry().DestroyAndRemoveCombat(siege.m_pObject);
+    EXPECT_FALSE(fief.GetParcelData().m_uFlags & cServerResourceParcelData::FLAG_COMBAT);
+    EXPECT_EQ(Registry().GetCombatCount(), 0);
+}
+
+TEST_F(CombatTest, CombatMapsAreNumberedInTurnAndAfresh)
+{
+    const cServerCombatMap* a = Registry().LoadCombatMap("Map\\Battle\\None.qxb");
+    const cServerCombatMap* b = Registry().LoadCombatMap("Map\\Battle\\None.qxb");
+    EXPECT_EQ(b->m_iMapNumber, a->m_iMapNumber + 1);
+    Registry().Clear();
+    EXPECT_EQ(Registry().GetCombatMapCount(), 0);
+    EXPECT_EQ(Registry().LoadCombatMap("Map\\Battle\\None.qxb")->m_iMapNumber, 0);
+}
+
+TEST_F(CombatTest, ALoadKeepsTheCombatsTheirArmiesAndTheNextID)
+{
+    ArmyData& a = Army(0, {{"Footmen", 10}});
+    ArmyData& b = Army(1, {{"Footmen", 10}});
+    Data& combat = NewCombat();
+    a.JoinCombat(combat, true);
+    b.JoinCombat(combat, true);
+    NewCombat();
+    std::vector<uint8_t> bytes;
+    {
+        cByteWriter out(bytes);
+        Registry().Save(out);
+    }
+
+    cByteReader in(bytes.data(), bytes.size());
+    ASSERT_TRUE(Registry().Load(in));
+    ASSERT_EQ(Registry().GetCombatCount(), 2);
+    const Data& loaded = *Registry().GetCombat(0);
+    EXPECT_EQ(loaded.m_Armies, (std::vector<ArmyData*>{&a, &b}));
+    EXPECT_EQ(loaded.GetArmyCount(), 2);
+    EXPECT_EQ(NewCombat().GetID(), 2) << "a saved ID is not given again";
+
+    // Counts and army IDs that do not hold are refused.
+    struct sBad
+    {
+        const char* name;
+        size_t offset;   // of an int32 in the bytes
+        int32_t value;
+    };
+    constexpr size_t kFirstRecord = 12, kArmyCount = kFirstRecord + 24, kIDs = kArmyCount + 14;
+    const sBad bad[] = {
+        {"combat count beyond the bytes", 8, 3},
+        {"negative combat count", 8, -1},
+        {"next ID below a saved ID", 4, 1},
+        {"army count unlike the IDs", kArmyCount, 3},
+        {"negative army ID", kIDs + 4, -5},
+        {"army ID twice", kIDs + 8, a.GetID()},
+    };
+    for (const sBad& c : bad)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> broken = bytes;
+        for (int i = 0; i < 4; ++i)
+            broken[c.offset + size_t(i)] = uint8_t(uint32_t(c.value) >> (8 * i));
+        cByteReader r(broken.data(), broken.size());
+        EXPECT_FALSE(Registry().Load(r));
+        EXPECT_EQ(Registry().GetCombatCount(), 0);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// the record
+
+TEST_F(CombatTest, ALoadedCombatStartsAgainUnlessItsBattleWasOver)
+{
+    struct sCase
+    {
+        uint32_t flags;
+        uint32_t flagsAfter;
+        bool armyFlagsKept;
+    };
+    const sCase cases[] = {
+        {Data::FLAG_ANNOUNCED | Data::FLAG_TACTICAL_STAGE, 0, false},
+        {Data::FLAG_OVER | Data::FLAG_BATTLE_OVER_DONE, Data::FLAG_OVER | Data::FLAG_BATTLE_OVER_DONE, true},
+    };
+    for (const sCase& c : cases)
+    {
+        SCOPED_TRACE(c.flags);
+        ArmyData& army = Army(0, {{"Footmen", 10}});
+        Data& combat = NewCombat();
+        army.JoinCombat(combat, true);
+        combat.m_uFlags = c.flags;
+        combat.m_iAnnouncedArmies = 1;
+        combat.CreateTacticalBattle(0, 1, 1, 0);
+        army.m_uFlags |= Data::ARMY_CELEBRATING | Data::ARMY_PAUSE_OVER;
+        std::vector<uint8_t> bytes;
+        {
+            cByteWriter out(bytes);
+            combat.Save(out);
+        }
+        Registry().Clear();
+        GetServerGame().Reset();
+
+        auto object = Registry().CreateEmptyCombat();
+        Data& loaded = object->GetBattleData();
+        cByteReader in(bytes.data(), bytes.size());
+        ASSERT_TRUE(loaded.Load(in, kResourceDataVersion));
+        loaded.ResolveAfterLoad();
+        EXPECT_EQ(loaded.GetTacticalBattle(), nullptr);
+        EXPECT_EQ(loaded.m_uFlags, c.flagsAfter);
+        EXPECT_EQ(loaded.m_iAnnouncedArmies, c.armyFlagsKept ? 1 : 0);
+        EXPECT_EQ(loaded.m_Armies, std::vector<ArmyData*>{&army});
+        EXPECT_EQ((army.m_uFlags & (Data::ARMY_CELEBRATING | Data::ARMY_PAUSE_OVER)) != 0, c.armyFlagsKept);
+    }
+}
+
+TEST_F(CombatTest, AnArmyAddedTwiceCountsOnce)
+{
+    ArmyData& army = Army(0, {{"Footmen", 10}});
+    army.m_uFlags |= Data::ARMY_CELEBRATING;
+    Data& combat = NewCombat();
+    combat.AddArmy(&army);
+    combat.AddArmy(&army);
+    combat.AddArmy(nullptr);
+    EXPECT_EQ(combat.GetArmyCount(), 1);
+    EXPECT_EQ(combat.m_Armies.size(), 1u);
+    EXPECT_TRUE(army.m_uFlags & Data::ARMY_IN_COMBAT);
+    EXPECT_FALSE(army.m_uFlags & Data::ARMY_CELEBRATING);
+}
+
+TEST_F(CombatTest, AStrongerSideOverwhelmsAtTheThresholdOnce)
+{
+    struct sCase
+    {
+        int32_t strong, weak;
+        bool overwhelmed;
+    };
+    for (const sCase c : {sCase{10, 2, true}, sCase{9, 2, false}, sCase{2, 10, true}})
+    {
+        SCOPED_TRACE(std::to_string(c.strong) + " against " + std::to_string(c.weak));
+        ArmyData& a = Army(0, {{"Footmen", c.strong}});
+        ArmyData& b = Army(1, {{"Footmen", c.weak}});
+        ASSERT_FLOAT_EQ(a.GetStrength() * float(c.weak), b.GetStrength() * float(c.strong)) << "strength by men";
+        Data& combat = NewCombat();
+        a.JoinCombat(combat, true);
+        b.JoinCombat(combat, true);
+        EXPECT_FALSE(combat.CheckForOverwhelming()) << "nobody may join a combat without a battle";
+        combat.CreateTacticalBattle(0, 1, 1, 0);
+        combat.m_pCombatMap = Registry().LoadCombatMap("Map\\Battle\\None.qxb");
+        EXPECT_TRUE(combat.CheckForOverwhelming());
+        EXPECT_TRUE(combat.m_uFlags & Data::FLAG_OVERWHELM_TESTED);
+        EXPECT_EQ((combat.m_uFlags & Data::FLAG_OVERWHELMED) != 0, c.overwhelmed);
+        EXPECT_FALSE(combat.CheckForOverwhelming()) << "the test is made once";
+    }
+}
+
+TEST_F(CombatTest, AParcelWithoutDefendersIsLostWithoutABattle)
+{
+    struct sCase
+    {
+        const char* name;
+        int32_t garrisonMen;
+        bool lost;
+    };
+    for (const sCase& c : {sCase{"a garrison of no men", 0, true}, sCase{"a garrison of one man", 1, false}})
+    {
+        SCOPED_TRACE(c.name);
+        cServerResourceParcel& fief = Parcel(20, cServerResourceParcel::KIND_FIEF, 1);
+        ArmyData& attacker = Army(0, {{"Footmen", 10}});
+        ArmyData& garrison = Army(1, {{"Footmen", c.garrisonMen}});
+        garrison.m_uFlags |= 0x4;
+        const int32_t garrisonID = garrison.GetID();
+        Data& combat = NewCombat(Data::KIND_FIEF, 20);
+        attacker.JoinCombat(combat, true);
+        garrison.JoinCombat(combat, true);
+        const int32_t won = Stat(0, 0), lost = Stat(1, 1);
+        EXPECT_EQ(combat.CheckForNoDefender(), c.lost);
+        EXPECT_EQ(Registry().GetCombatCount(), c.lost ? 0 : 1);
+        EXPECT_EQ(Stat(0, 0), won + (c.lost ? 1 : 0));
+        EXPECT_EQ(Stat(1, 1), lost + (c.lost ? 1 : 0));
+        EXPECT_EQ((fief.GetParcelData().m_uFlags & cServerResourceParcelData::FLAG_COMBAT) != 0, !c.lost);
+        // The defenders' knights die, and their army, left without knights, goes.
+        EXPECT_EQ(Armies().GetArmy(garrisonID) == nullptr, c.lost);
+        Registry().Clear();
+    }
+}
+
+TEST_F(CombatTest, TwoSiegeOnlyArmiesInTheOpenBothLoseTheirKnightsAndNoBattleCounts)
+{
+    ArmyData& a = Army(0, {{"Catapult", 4}});
+    ArmyData& b = Army(1, {{"Catapult", 3}});
+    cKnight* ka = a.GetKnight(0);
+    cKnight* kb = b.GetKnight(0);
+    Data& combat = NewCombat();
+    a.JoinCombat(combat, true);
+    b.JoinCombat(combat, true);
+    EXPECT_TRUE(combat.CheckForSeigeUnitsInOpenField());
+    EXPECT_EQ(Registry().GetCombatCount(), 0);
+    for (cKnight* k : {ka, kb})
+        EXPECT_TRUE(k->GetData().GetFlags() & cKnightData::FLAG_DEAD);
+    for (int32_t house : {0, 1})
+        for (int32_t stat : {0, 1})
+            EXPECT_EQ(Stat(house, stat), 0) << "house " << house << " statistic " << stat;
+
+    // A side with troops wins over the siege-only one; two sides with troops fight.
+    ArmyData& troops = Army(0, {{"Footmen", 4}});
+    ArmyData& engines = Army(1, {{"Catapult", 3}});
+    Data& second = NewCombat();
+    troops.JoinCombat(second, true);
+    engines.JoinCombat(second, true);
+    EXPECT_TRUE(second.CheckForSeigeUnitsInOpenField());
+    EXPECT_EQ(Stat(0, 0), 1);
+    EXPECT_EQ(Stat(1, 1), 1);
+    EXPECT_EQ(troops.GetKnightCount(), 1);
+    ArmyData& c = Army(0, {{"Footmen", 4}});
+    ArmyData& d = Army(1, {{"Footmen", 4}});
+    Data& third = NewCombat();
+    c.JoinCombat(third, true);
+    d.JoinCombat(third, true);
+    EXPECT_FALSE(third.CheckForSeigeUnitsInOpenField());
+}
+
+TEST_F(CombatTest, TheFirstTwoArmiesOfAnOpenFieldCombatFaceEachOther)
+{
+    struct sCase
+    {
+        int32_t qx, qy, pHeading;
+        int32_t pAfter, qAfter;
+    };
+    // Same tile: Q turns its back to P's heading; else each faces the other.
+    // Headings: 0 towards increasing x, 180 towards decreasing x.
+    for (const sCase& c : {sCase{5, 5, 270, 270, 90}, sCase{5, 5, 200, 200, 20}, sCase{7, 5, 90, 0, 180}})
+    {
+        SCOPED_TRACE(std::to_string(c.qx) + "," + std::to_string(c.qy) + " heading " + std::to_string(c.pHeading));
+        ArmyData& p = Army(0, {{"Footmen", 4}});
+        ArmyData& q = Army(1, {{"Footmen", 4}}, true, c.qx, c.qy);
+        p.m_iHeading = c.pHeading;
+        Data& combat = NewCombat();
+        p.JoinCombat(combat, true);
+        q.JoinCombat(combat, true);
+        EXPECT_EQ(combat.FaceOff(), nullptr);
+        EXPECT_EQ(c.qx == 5 ? p.m_iHeading : p.m_iTargetHeading, c.pAfter);
+        EXPECT_EQ(c.qx == 5 ? q.m_iHeading : q.m_iTargetHeading, c.qAfter);
+    }
+}
+
+TEST_F(CombatTest, TheSiegeLastsAMinuteForEachRationOfTheDefendersFood)
+{
+    struct sCase
+    {
+        const char* name;
+        int32_t defenders;   // knights kept in the building
+        int32_t seconds;
+    };
+    // (food / knights + 1) minutes; no defending knight counts as one.
+    for (const sCase& c : {sCase{"three knights", 3, 260}, sCase{"nobody inside", 0, 660}})
+    {
+        SCOPED_TRACE(c.name);
+        cServerResourceParcel& castle = Parcel(30, cServerResourceParcel::KIND_CASTLE, 1);
+        castle.GetParcelData().m_fFoodStored = 10.9f;
+        ArmyData& besieger = Army(0, {{"Footmen", 10}});
+        besieger.m_iSupplyState = 2;
+        Data& combat = NewCombat(Data::KIND_CASTLE, 30);
+        besieger.JoinCombat(combat, true);
+        if (c.defenders > 0)
+        {
+            ArmyData& kept = Army(1, {{"Footmen", 10}});
+            for (int32_t k = 1; k < c.defenders; ++k)
+                kept.AddKnight(KnightWith({{"Footmen", 5}}));
+            kept.m_uFlags |= Data::ARMY_KEPT_IN_BUILDING;
+            kept.JoinCombat(combat, true);
+        }
+        int32_t besieged = 0, ticks = 0, a = 0, supplyA = 0, b = 0, supplyB = 0;
+        combat.GetBattleSetup(besieged, ticks, a, supplyA, b, supplyB);
+        EXPECT_EQ(ticks, c.seconds * cServerGame::kTicksPerSecond);
+        EXPECT_EQ(a, 0);
+        EXPECT_EQ(supplyA, 2);
+        EXPECT_EQ(besieged, c.defenders > 0 ? 1 : -1);
+        EXPECT_EQ(b, besieged);
+        Registry().Clear();
+    }
+}
+
+TEST_F(CombatTest, ACombatOverWithoutABattleEndsOnItsNextTick)
+{
+    ArmyData& a = Army(0, {{"Footmen", 10}});
+    ArmyData& b = Army(1, {{"Footmen", 10}});
+    Data& combat = NewCombat();
+    a.JoinCombat(combat, true);
+    b.JoinCombat(combat, true);
+    combat.m_uFlags |= Data::FLAG_OVER;
+    Registry().Tick();
+    EXPECT_EQ(Registry().GetCombatCount(), 0);
+    EXPECT_TRUE(a.m_uFlags & Data::ARMY_PAUSE_OVER) << "no battle: the pause ends on the army's next tick";
+}
+
+// ---------------------------------------------------------------------------
+// the tactical battle
+
+TEST_F(CombatTest, ABattleWithoutCompaniesGoesToTheStrongerSideTheDefenderOnATie)
+{
+    struct sCase
+    {
+        int32_t attackerMen, defenderMen, winner;
+    };
+    for (const sCase& c : {sCase{10, 4, 0}, sCase{4, 10, 1}, sCase{6, 6, 1}})
+    {
+        SCOPED_TRACE(std::to_string(c.attackerMen) + " against " + std::to_string(c.defenderMen));
+        ArmyData& a = Army(0, {{"Footmen", c.attackerMen}});
+        ArmyData& d = Army(1, {{"Footmen", c.defenderMen}});
+        Data& combat = NewCombat();
+        a.JoinCombat(combat, true);
+        d.JoinCombat(combat, true);
+        cServerBattle& battle = *combat.CreateTacticalBattle(0, 1, 1, GetServerGame().m_iTick + 2);
+        battle.Tick();
+        EXPECT_EQ(battle.m_iWinner, -1) << "nothing before the start tick";
+        GetServerGame().m_iTick += 2;
+        battle.Tick();
+        EXPECT_EQ(battle.m_iWinner, c.winner);
+        EXPECT_EQ(battle.m_iLoser, 1 - c.winner);
+        EXPECT_TRUE(combat.IsTacticalBattleDecided());
+    }
+}
+
+TEST_F(CombatTest, ControlEventsApplyOnTheirTickAndTheFirstToGiveUpLoses)
+{
+    cServerBattle battle(3, 0, 1, 0, 1);
+    battle.AddCompany(0)->m_iMen = 5;
+    battle.AddCompany(1)->m_iMen = 5;
+    battle.QueueWithdrawal(1, 10);
+    battle.QueueWithdrawal(1, 10);   // the same event once
+    battle.QueueSurrender(1, 12);
+    ASSERT_EQ(battle.GetControlEvents().size(), 2u);
+    GetServerGame().m_iTick = 9;
+    battle.Tick();
+    EXPECT_EQ(battle.m_iWinner, -1);
+    GetServerGame().m_iTick = 10;
+    battle.Tick();
+    EXPECT_EQ(battle.m_iWinner, 0);
+    EXPECT_EQ(battle.m_iLoser, 1);
+    EXPECT_EQ(battle.m_iConcedingPlayer, 1);
+    EXPECT_EQ(battle.GetCompanies()[1]->m_iState, cServerBattleCompany::STATE_WITHDRAWN);
+    battle.Concede(0, cServerBattleCompany::STATE_SURRENDERED);
+    EXPECT_EQ(battle.m_iWinner, 0) << "decided once";
+
+    // The castle owner's withdrawal is a surrender; the besieger withdraws when
+    // the siege timer runs out without casualties.
+    cServerBattle siege(4, 0, 1, 0, 1);
+    siege.m_iCastleOwner = 1;
+    siege.AddCompany(0)->m_iMen = 5;
+    siege.AddCompany(1)->m_iMen = 5;
+    GetServerGame().m_iTick = 0;
+    siege.Tick();
+    GetServerGame().m_iTick = cServerGame::kTicksPerSecond * 240;
+    siege.Tick();
+    EXPECT_EQ(siege.m_iLoser, 0);
+    EXPECT_EQ(siege.GetCompanies()[0]->m_iState, cServerBattleCompany::STATE_WITHDRAWN);
+    GetServerGame().m_iTick = 0;
+}
+
+// ---------------------------------------------------------------------------
+// the end
+
+TEST_F(CombatTest, BattleOverSettlesTheLosersMenByTheirBattleUnits)
+{
+    struct sCase
+    {
+        const char* name;
+        int32_t unitMen;        // -1: the company has no battle unit
+        int32_t menAfter;
+    };
+    const sCase cases[] = {
+        {"no attrition: exactly the men missing from the unit", 7, 7},
+        {"a company without a battle unit keeps its men", -1, 10},
+    };
+    for (const sCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ArmyData& w = Army(0, {{"Footmen", 10}});
+        ArmyData& l = Army(1, {{"Footmen", 10}, {"Footmen", 10}});
+        Data& combat = NewCombat();
+        w.JoinCombat(combat, true);
+        l.JoinCombat(combat, true);
+        cServerBattle& battle = DecidedBattle(combat, 0, 1);
+        Unit(battle, w, 0, 10);
+        Unit(battle, l, 0, 5);   // the knight's reference unit
+        if (c.unitMen >= 0)
+            Unit(battle, l, 1, c.unitMen);
+        ASSERT_TRUE(combat.DoBattleOver());
+        EXPECT_EQ(l.GetKnight(0)->GetData().GetCompany(1)->m_iCurrentMen, c.menAfter);
+        EXPECT_EQ(Stat(1, 4), 5 + (10 - c.menAfter)) << "the loser's men lost";
+        EXPECT_TRUE(w.m_uFlags & Data::ARMY_BATTLE_WINNER);
+        Registry().Clear();
+        gGame.m_PlayerList.Clear();
+        for (int i = 0; i < 3; ++i)
+            gGame.m_PlayerList.Add();
+    }
+}
+
+TEST_F(CombatTest, AWinningKnightsMoraleRisesFiveForEachDefeatedCompany)
+{
+    for (const auto& [morale, after] : {std::pair{60.0f, 80.0f}, std::pair{90.0f, 100.0f}})
+    {
+        SCOPED_TRACE(morale);
+        ArmyData& w = Army(0, {{"Footmen", 10}});
+        ArmyData& l = Army(1, {{"Footmen", 5}, {"Footmen", 5}, {"Footmen", 5}, {"Footmen", 5}});
+        Data& combat = NewCombat();
+        w.JoinCombat(combat, true);
+        l.JoinCombat(combat, true);
+        cServerBattle& battle = DecidedBattle(combat, 0, 1);
+        Unit(battle, w, 0, 10, morale);
+        for (int32_t c = 0; c < 4; ++c)
+            Unit(battle, l, c, 5);
+        ASSERT_TRUE(combat.DoBattleOver());
+        EXPECT_FLOAT_EQ(w.GetKnight(0)->GetData().m_fMorale, after);
+        Registry().Clear();
+    }
+}
+
+TEST_F(CombatTest, ACapturedKnightWhoMayNotBeHeldIsKilled)
+{
+    // Every losing knight of a unit in state 0 is drawn captured.
+    Run(u"0 0 1 0 1 0 0 SetKnightCapturePercentage");
+    ASSERT_TRUE(m_Errors.empty());
+    EXPECT_EQ(g_CombatTuning.m_KnightFate[0][2], 1) << "the winners' weights";
+    EXPECT_EQ(g_CombatTuning.m_KnightFate[1][1], 1) << "the losers'";
+    struct sCase
+    {
+        const char* name;
+        uint32_t knightFlags;
+        bool killed;
+    };
+    for (const sCase& c : {sCase{"a mercenary", cKnightData::FLAG_MERCENARY, true},
+                           sCase{"a garrison knight", cKnightData::FLAG_FIEF_GARRISON, true},
+                           sCase{"a knight without a vassal stays free", 0, false}})
+    {
+        SCOPED_TRACE(c.name);
+        ArmyData& w = Army(0, {{"Footmen", 10}});
+        ArmyData& l = Army(1, {{"Footmen", 10}});
+        cKnight* knight = l.GetKnight(0);
+        knight->GetData().SetFlags(c.knightFlags);
+        Data& combat = NewCombat();
+        w.JoinCombat(combat, true);
+        l.JoinCombat(combat, true);
+        cServerBattle& battle = DecidedBattle(combat, 0, 1);
+        Unit(battle, w, 0, 10);
+        Unit(battle, l, 0, 10);
+        ASSERT_TRUE(combat.DoBattleOver());
+        EXPECT_EQ((knight->GetData().GetFlags() & cKnightData::FLAG_DEAD) != 0, c.killed);
+        EXPECT_EQ(l.GetKnightCount(), c.killed ? 0 : 1);
+        Registry().Clear();
+    }
+}
+
+TEST_F(CombatTest, TheWinnerTakesTheLootingShareOfTheFallensWorth)
+{
+    g_CombatTuning.m_fLootingLossFactor = 0.25f;
+    ArmyData& w = Army(0, {{"Footmen", 10}});
+    ArmyData& l = Army(1, {{"Footmen", 10}, {"Footmen", 1000}});
+    ASSERT_FLOAT_EQ(Type("Footmen")->m_fUnitCost, 1.0f);
+    Data& combat = NewCombat();
+    w.JoinCombat(combat, true);
+    l.JoinCombat(combat, true);
+    cServerBattle& battle = DecidedBattle(combat, 0, 1);
+    Unit(battle, w, 0, 10);
+    Unit(battle, l, 0, 11).m_bCarriesKnight = true;   // 10 survivors and the knight
+    Unit(battle, l, 1, 0);
+    const int32_t before = gGame.GetPlayer(0)->GetTreasury();
+    ASSERT_TRUE(combat.DoBattleOver());
+    EXPECT_EQ(gGame.GetPlayer(0)->GetTreasury() - before, 250);
+}
+
+TEST_F(CombatTest, APostCombatWithoutBattleEndsTheArmiesPauseAndDeletesTheCombat)
+{
+    ArmyData& a = Army(0, {{"Footmen", 10}});
+    ArmyData& b = Army(1, {{"Footmen", 10}});
+    Data& combat = NewCombat();
+    a.JoinCombat(combat, true);
+    b.JoinCombat(combat, true);
+    ASSERT_TRUE(combat.DoPostCombat(false));
+    EXPECT_EQ(Registry().GetCombatCount(), 0);
+    for (const ArmyData* army : {&a, &b})
+    {
+        EXPECT_TRUE(army->m_uFlags & Data::ARMY_PAUSE_OVER);
+        EXPECT_TRUE(army->m_uFlags & Data::ARMY_CELEBRATING);
+        EXPECT_FALSE(army->IsInCombat());
+        EXPECT_EQ(army->m_iCombatID, -1);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// the combat AI
+
+TEST_F(CombatTest, TheCombatAIAnnouncesOneArmyATickAndOpensTheBattleOnceAllArePlaced)
+{
+    ArmyData& a = Army(0, {{"Footmen", 10}});
+    ArmyData& b = Army(1, {{"Footmen", 10}});
+    ArmyData& c = Army(0, {{"Footmen", 10}}, false);
+    Data& combat = NewCombat();
+    for (ArmyData* army : {&a, &b, &c})
+        army->JoinCombat(combat, army != &c);
+    std::vector<int32_t> announced;
+    for (int i = 0; i < 4; ++i)
+    {
+        Registry().Tick();
+        announced.push_back(combat.m_iAnnouncedArmies);
+    }
+    EXPECT_EQ(announced, (std::vector<int32_t>{0, 1, 2, 3}));
+    EXPECT_TRUE(combat.m_uFlags & Data::FLAG_ANNOUNCED);
+    EXPECT_FALSE(combat.m_uFlags & Data::FLAG_TACTICAL_STAGE) << "an army is not in position yet";
+
+    c.m_uFlags |= ArmyData::FLAG_IN_POSITION;
+    Registry().Tick();
+    ASSERT_TRUE(combat.m_uFlags & Data::FLAG_TACTICAL_STAGE);
+    cServerBattle* battle = combat.GetTacticalBattle();
+    ASSERT_NE(battle, nullptr) << "the battle opens";
+    EXPECT_EQ(battle->m_iAttackerPlayerID, 0);
+    EXPECT_EQ(battle->m_iDefenderPlayerID, 1);
+    EXPECT_EQ(battle->GetStartTick(), GetServerGame().m_iTick + 20);
+    EXPECT_EQ(combat.m_Participants, (std::vector<int32_t>{0, 1}));
+    for (const ArmyData* army : {&a, &b, &c})
+        EXPECT_TRUE(army->m_uFlags & Data::ARMY_HANDED_TO_BATTLE);
+
+    // The battle runs from its start tick; the combat looks at it every 50 ticks
+    // and ends: battle over, then the post-combat step.
+    int32_t ticks = 0;
+    while (Registry().GetCombatCount() > 0 && ticks < 200)
+    {
+        ++GetServerGame().m_iTick;
+        if (cServerBattle* b2 = combat.GetTacticalBattle(); b2 && Registry().GetCombatCount() > 0)
+            b2->Tick();
+        Registry().Tick();
+        ++ticks;
+    }
+    EXPECT_EQ(Registry().GetCombatCount(), 0) << "every combat ends";
+    EXPECT_EQ(GetServerGame().GetFirstServerBattle(), nullptr) << "with its battle";
+    EXPECT_EQ(Stat(0, 0), 1) << "the larger side won";
+    EXPECT_EQ(Stat(1, 1), 1);
+    EXPECT_TRUE(a.m_uFlags & Data::ARMY_CELEBRATING);
+    EXPECT_EQ(b.GetCurrentOrder() ? b.GetCurrentOrder()->GetKind() : -1, int32_t(cServerArmyOrder::KIND_RETREAT));
+}
+
+// ---------------------------------------------------------------------------
+// deployment
+
+// A combat map record of 40 x 40 tiles whose zones of group 0 are squares of
+// 60 cells at the four sides, facing the middle.
+cServerCombatMap& DeploymentMap(cServerResourceBattleSystem& registry, std::initializer_list<int32_t> enabled)
+{
+    cServerCombatMap& map = *registry.LoadCombatMap("Map\\Battle\\None.qxb");
+    map.ResizeGrid(40, 40);
+    const float corners[4][2] = {{90, 0}, {180, 90}, {90, 180}, {0, 90}};
+    const int32_t directions[4][4] = {{0, 1, 1, 0}, {-1, 0, 0, 1}, {0, -1, -1, 0}, {1, 0, 0, -1}};
+    for (int32_t j = 0; j < 4; ++j)
+    {
+        cDeploymentZone& z = map.m_Zones[0][j];
+        z.m_Start[0] = corners[j][0], z.m_Start[1] = corners[j][1];
+        z.m_Edge1[0] = z.m_Start[0] + 60, z.m_Edge1[1] = z.m_Start[1];
+        z.m_Edge2[0] = z.m_Start[0], z.m_Edge2[1] = z.m_Start[1] + 60;
+        z.m_Centre[0] = z.m_Start[0] + 30, z.m_Centre[1] = z.m_Start[1] + 30;
+        std::copy_n(directions[j], 4, z.m_Direction);
+    }
+    for (int32_t j : enabled)
+        map.m_Zones[0][j].m_bEnabled = true;
+    return map;
+}
+
+cDeploymentPattern OneCompanyPattern(int32_t width = 1)
+{
+    cDeploymentPattern p;
+    p.m_Entries.push_back({});
+    p.m_iWidth = width;
+    p.m_iDepth = 1;
+    return p;
+}
+
+TEST_F(CombatTest, APatternFitsAZoneOnlyWhenItIsNoWiderThanTheZone)
+{
+    const cServerCombatMap& map = DeploymentMap(Registry(), {0});
+    int32_t x = -1, y = -1;
+    for (const auto& [width, fits] : {std::pair{7, true}, std::pair{8, false}})
+    {
+        SCOPED_TRACE(width);
+        EXPECT_EQ(ArmyData::FitPatternInZone(map, map.m_Zones[0][0], OneCompanyPattern(width), x, y), fits);
+    }
+    EXPECT_EQ(x, 90);   // the first place is the zone's start corner
+    EXPECT_EQ(y, 0);
+}
+
+TEST_F(CombatTest, WithoutAnEnabledPairOfZonesBothArmiesStandAtZonesZeroAndTwo)
+{
+    ArmyData& a = Army(0, {{"Footmen", 10}});
+    ArmyData& b = Army(1, {{"Footmen", 10}});
+    for (ArmyData* army : {&a, &b})
+        army->CreateDeploymentPattern(OneCompanyPattern());
+    const cServerCombatMap& map = DeploymentMap(Registry(), {0, 1});
+    cServerBattle battle(9, 0, 1, 0, 1);
+    ASSERT_TRUE(a.FindOpenFieldLocation(&b, map, battle, *a.GetDeploymentPattern(), 9, -1));
+    ASSERT_EQ(battle.GetCompanies().size(), 2u);
+    const cServerBattleCompany& ca = *battle.GetCompanies()[0];
+    const cServerBattleCompany& cb = *battle.GetCompanies()[1];
+    // Zone 0's centre (120, 30) is tile (20, 5); zone 2's (120, 210) tile (20, 35).
+    EXPECT_EQ(ca.m_Position[0], 20 * 6 + 3);
+    EXPECT_EQ(ca.m_Position[1], 5 * 6 + 3);
+    EXPECT_EQ(cb.m_Position[0], 20 * 6 + 3);
+    EXPECT_EQ(cb.m_Position[1], 35 * 6 + 3);
+    EXPECT_EQ(ca.m_fFacing, 0.25f);
+    EXPECT_EQ(cb.m_fFacing, 0.75f);
+    EXPECT_EQ(a.GetKnight(0)->GetData().GetCompany(0)->m_LinkedCompanies.front(), &ca);
+
+    // With a facing pair the armies take the two zones.
+    const cServerCombatMap& paired = DeploymentMap(Registry(), {1, 3});
+    cServerBattle second(10, 0, 1, 0, 1);
+    ASSERT_TRUE(a.FindOpenFieldLocation(&b, paired, second, *a.GetDeploymentPattern(), 10, -1));
+    ASSERT_EQ(second.GetCompanies().size(), 2u);
+    EXPECT_EQ(second.GetCompanies()[0]->m_Position[0], 180 / 6 * 6 + 3);
+    EXPECT_EQ(second.GetCompanies()[1]->m_Position[0], 0 * 6 + 3);
+}
+
+TEST_F(CombatTest, AKnightOfAMountedCompanyRidesAsAMountedKnight)
+{
+    struct sCase
+    {
+        const char* company;
+        const char* knight;
+    };
+    for (const sCase& c : {sCase{"Light Cavalry", "MountedKnight"}, sCase{"Footmen", "Knight"}})
+    {
+        SCOPED_TRACE(c.company);
+        ArmyData& a = Army(0, {{c.company, 10}});
+        a.CreateDeploymentPattern(OneCompanyPattern());
+        const cServerCombatMap& map = DeploymentMap(Registry(), {0});
+        cServerBattle battle(9, 0, 1, 0, 1);
+        ASSERT_TRUE(a.FindOpenFieldLocation(nullptr, map, battle, *a.GetDeploymentPattern(), 9, 0));
+        ASSERT_EQ(battle.GetCompanies().size(), 1u);
+        ASSERT_NE(battle.GetCompanies()[0]->m_pKnightUnitType, nullptr);
+        EXPECT_EQ(battle.GetCompanies()[0]->m_pKnightUnitType, Type(c.knight));
+    }
+}
+
+TEST_F(CombatTest, CompaniesOutsideTheGarrisonStandInRowsByItsFacing)
+{
+    ArmyData& a = Army(0, {{"Footmen", 5}, {"Footmen", 5}, {"Footmen", 5}, {"Footmen", 5}, {"Footmen", 5}});
+    Data& combat = NewCombat(Data::KIND_CASTLE, -1);
+    a.JoinCombat(combat, true);
+    cServerBattle& battle = *combat.CreateTacticalBattle(0, 1, 1, 0);
+    cServerBattleCastleComponentPlace keep;
+    keep.m_Position[0] = keep.m_Position[1] = 300.0f;
+    keep.m_fFacing = 0.25f;
+    keep.m_bGarrison = true;
+    battle.m_CastleComponents.push_back(keep);
+    cServerResourceBattleObject& object = *combat.m_pObject;
+    object.m_DeployedArmies.Add(a.GetID());
+    object.AddArmyCompanies(0, a);
+    a.mDeployArmyOnComponents(object, battle, combat.GetID(), 2);
+    ASSERT_EQ(battle.GetCompanies().size(), 5u);
+    const float expected[5][2] = {{0, 48}, {-48, 48}, {0, 48}, {0, 96}, {-48, 96}};
+    for (size_t i = 0; i < 5; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(battle.GetCompanies()[i]->m_Position[0], 300.0f + expected[i][0]);
+        EXPECT_EQ(battle.GetCompanies()[i]->m_Position[1], 300.0f + expected[i][1]);
+    }
+}
+
+TEST_F(CombatTest, ASecondTacticalBattleForACombatIsTheFirst)
+{
+    ArmyData& a = Army(0, {{"Footmen", 5}});
+    ArmyData& b = Army(1, {{"Footmen", 5}});
+    Data& combat = NewCombat();
+    a.JoinCombat(combat, true);
+    b.JoinCombat(combat, true);
+    cServerBattle* first = combat.CreateTacticalBattle(0, 1, 7, 20);
+    EXPECT_EQ(combat.CreateTacticalBattle(1, 0, 8, 30), first);
+    int32_t battles = 0;
+    for (const cServerBattle* p = GetServerGame().GetFirstServerBattle(); p; p = p->m_pNext)
+        ++battles;
+    EXPECT_EQ(battles, 1);
+    EXPECT_EQ(first->m_iAttackerPlayerID, 0);
+    EXPECT_EQ(combat.m_Participants, (std::vector<int32_t>{0, 1}));
+}
+}  // namespace
