@@ -37,7 +37,7 @@ namespace
 constexpr int32_t kTicks = 18000;
 constexpr int32_t kSaveTick = 9000;
 constexpr int32_t kWarTick = 150;      // Aldwyn declares war on Corvel
-constexpr int32_t kOfferTick = 5400;   // and offers peace six minutes in
+constexpr int32_t kOfferTick = 450;    // and offers peace 20 s later, before Corvel can take his castle
 constexpr int32_t kSeed = 20261219;
 enum : int32_t
 {
@@ -196,6 +196,9 @@ protected:
                 ASSERT_TRUE(gGame.SaveGameFile(saveName));
             }
             Tick();
+            // Brennar's stand toward Aldwyn while Aldwyn is in the game.
+            if (gGame.GetPlayer(ALDWYN)->IsInGame())
+                seen.relationBrennarAldwyn = GetPoliticalRelationships().GetRelation(BRENNAR, ALDWYN);
         }
         for (int32_t h : {ALDWYN, BRENNAR, CORVEL})
         {
@@ -203,7 +206,6 @@ protected:
             if (const cAIPlayer* ai = gGame.GetPlayer(h)->GetAIController())
                 seen.personalities[h] = ai->GetPersonality();
         }
-        seen.relationBrennarAldwyn = GetPoliticalRelationships().GetRelation(BRENNAR, ALDWYN);
         seen.state = cServerStateHash::Collect(GetServerGame(), gGame.m_PlayerList);
         seen.hash = cServerStateHash::Hash(seen.state);
     }
