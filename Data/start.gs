@@ -158,3 +158,7 @@
 50 { openransom } setgamecallback
 51 { "Ransom_Captor_Dialog" Dlg_Open } setgamecallback
 52 { "Ransom_Captive_Dialog" Dlg_Open } setgamecallback
+
+; The cultivation of the parcels: farmable ground, growth, losses and the field
+; buildings.
+"cultivation.gs" run

@@ -66,6 +66,7 @@
 #include "shell/cGameClock.h"
 #include "shell/cMissionGoalUI.h"
 #include "shell/util_Game.h"
+#include "resource/cCultivationSystem.h"
 
 namespace
 {
@@ -131,7 +132,9 @@ const GSOperatorEntry* GetGameOperatorTable()
             // the secondary info panel and its lists
             g_SecondaryInfoFunctions, g_SecondaryInfoListFunctions,
             // the client game's settings
-            g_ClientGameFunctions};
+            g_ClientGameFunctions,
+            // the cultivation of the parcels and its buildings
+            g_CultivationFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)
@@ -147,7 +150,7 @@ const GSConstantEntry* GetGameConstantTable()
     static const std::vector<GSConstantEntry> s_Table = [] {
         std::vector<GSConstantEntry> rows;
         for (const GSConstantEntry* pTable : {GetShellConstants(), g_PlayerOptionConstants, g_ScenarioTextConstants,
-                                                 g_PhraseConstants})
+                                                 g_PhraseConstants, g_CultivationConstants})
             for (const GSConstantEntry* pRow = pTable; pRow->m_pName; ++pRow)
                 rows.push_back(*pRow);
         rows.push_back({nullptr, 0});
