@@ -10,12 +10,6 @@
 
 namespace
 {
-struct sRow
-{
-    const char* constant;  // null for the types without a script constant
-    const char* object;    // the map-object name, null for none
-};
-
 std::string Numbered(const char* stem, int i) { return std::string(stem) + std::to_string(i); }
 }  // namespace
 
@@ -41,10 +35,11 @@ int main()
         line(Numbered("eBuilding_Cathedral_", i), Numbered("Cathedral_", i));
     for (int i = 1; i <= 5; ++i)
         line(Numbered("eBuilding_Fief_Stronghold_", i), "Castle_Keep");
+    // A castle stands at its castle site in its layout: nothing at its seed tile.
     for (int i = 1; i <= 5; ++i)
-        line(Numbered("eBuilding_Fief_Castle1_", i), i <= 3 ? "Castle_1" : "Castle_2");
+        line(Numbered("eBuilding_Fief_Castle1_", i), "");
     for (int i = 1; i <= 5; ++i)
-        line(Numbered("eBuilding_Fief_Castle2_", i), i <= 3 ? "Castle_3" : "Castle_4");
+        line(Numbered("eBuilding_Fief_Castle2_", i), "");
     for (int t = 45; t <= 54; ++t)
         line(std::to_string(t), "");
     for (int i = 1; i <= 4; ++i)
