@@ -35,11 +35,11 @@ int main()
         line(Numbered("eBuilding_Cathedral_", i), Numbered("Cathedral_", i));
     for (int i = 1; i <= 5; ++i)
         line(Numbered("eBuilding_Fief_Stronghold_", i), "Castle_Keep");
-    // A castle stands at its castle site in its layout: nothing at its seed tile.
+    // A castle's keep stands on its site as the map placed it.
     for (int i = 1; i <= 5; ++i)
-        line(Numbered("eBuilding_Fief_Castle1_", i), "");
+        line(Numbered("eBuilding_Fief_Castle1_", i), "Castle_Keep");
     for (int i = 1; i <= 5; ++i)
-        line(Numbered("eBuilding_Fief_Castle2_", i), "");
+        line(Numbered("eBuilding_Fief_Castle2_", i), "Castle_Keep");
     for (int t = 45; t <= 54; ++t)
         line(std::to_string(t), "");
     for (int i = 1; i <= 4; ++i)
