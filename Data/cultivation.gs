@@ -13,16 +13,16 @@
 
 ; The time of a field's step by growth rate 0..4, and the growth rate of each
 ; productivity level (the region and the house's Seneschal add to it).
-0 20.0 CultivationSetStageBaseTime
-1 16.0 CultivationSetStageBaseTime
-2 12.0 CultivationSetStageBaseTime
-3 8.0 CultivationSetStageBaseTime
-4 4.0 CultivationSetStageBaseTime
-0 2 CultivationSetParcelBaseGrowthRate
-1 2 CultivationSetParcelBaseGrowthRate
-2 3 CultivationSetParcelBaseGrowthRate
-3 3 CultivationSetParcelBaseGrowthRate
-4 4 CultivationSetParcelBaseGrowthRate
+0 80.0 CultivationSetStageBaseTime
+1 64.0 CultivationSetStageBaseTime
+2 48.0 CultivationSetStageBaseTime
+3 32.0 CultivationSetStageBaseTime
+4 16.0 CultivationSetStageBaseTime
+0 0 CultivationSetParcelBaseGrowthRate
+1 0 CultivationSetParcelBaseGrowthRate
+2 1 CultivationSetParcelBaseGrowthRate
+3 1 CultivationSetParcelBaseGrowthRate
+4 2 CultivationSetParcelBaseGrowthRate
 
 ; Losing fields: the step of a reduction, the raze times by productivity level
 ; (one more for castles, cathedrals and cities) and the waits before a new kind
