@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 #include "core/ByteStream.h"
@@ -282,6 +284,29 @@ TEST_F(CultivationTest, TheChunkKeepsTheRecordsAndOnlyTheFirstFiveTypeCounts)
         cByteReader shortIn(bytes.data(), cut);
         EXPECT_FALSE(partial.Load(shortIn)) << cut;
     }
+}
+
+// The fuzz target's seed: a version-2 chunk written by hand, one queued change
+// and one record of two groups with one field building.
+TEST_F(CultivationTest, AHandWrittenChunkLoadsWithItsQueueRecordsAndBuildingRecords)
+{
+    std::ifstream file(std::string(GAME_FIXTURES_DIR) + "/../fuzz/corpus/fuzz_cultivation_chunk/seed_two_groups",
+                       std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    cByteReader in(bytes.data(), bytes.size());
+    ASSERT_TRUE(m_System.Load(in));
+    EXPECT_EQ(in.Remaining(), 0u);
+    ASSERT_EQ(m_System.GetQueue().size(), 1u);
+    ASSERT_EQ(m_System.GetRecords().size(), 1u);
+    const cParcelCultivation& r = *m_System.GetRecords().front();
+    ASSERT_EQ(r.m_Groups.size(), 2u);
+    EXPECT_EQ(r.m_Groups[0].GetType(), 2);
+    EXPECT_EQ(r.m_Groups[0].GetVariant(), 1);
+    EXPECT_EQ(r.m_Groups[0].GetPage(), 1);
+    EXPECT_EQ(r.m_Buildings.size(), 1u);
+    EXPECT_EQ(r.m_BuildingsPerType[2], 1);
+    EXPECT_EQ(m_System.m_uNextGroupID, 10u);
 }
 
 TEST_F(CultivationTest, TableCommandsRefuseIndexesOutsideTheirRangesAndStoreNothingAfterAnError)
