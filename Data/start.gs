@@ -168,3 +168,6 @@
 "battlemaps.gs" run
 ; The end of combats on the kingdom map: attrition, loot and the winners' morale.
 "combats.gs" run
+; The cultivation of the parcels: farmable ground, growth, losses and the field
+; buildings.
+"cultivation.gs" run

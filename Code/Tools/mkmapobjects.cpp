@@ -441,6 +441,123 @@ int main(int argc, char** argv)
     }
     building("Church", Church(1.8f, false));
     building("Keep", Castle(0.6f, 2));
+    // The field buildings of the cultivated land, w x d tiles as the table gives.
+    {
+        const auto fence = [](float w, float d) {
+            Shape f;
+            f.Use(kPlanks);
+            const float t = 0.04f, h = 0.18f;
+            f.Box(-w / 2, 0, -d / 2, w / 2, h, -d / 2 + t);
+            f.Box(-w / 2, 0, d / 2 - t, w / 2, h, d / 2);
+            f.Box(-w / 2, 0, -d / 2, -w / 2 + t, h, d / 2);
+            f.Box(w / 2 - t, 0, -d / 2, w / 2, h, d / 2);
+            return f;
+        };
+        // A herd of n beasts of the cell's colour inside a fence.
+        const auto pen = [&](float w, float d, int n, int beast) {
+            Shape s = fence(w, d);
+            s.Use(beast);
+            for (int i = 0; i < n; ++i) {
+                const float x = -w * 0.3f + w * 0.6f * float(i % 3) / 2.0f, z = -d * 0.25f + d * 0.5f * float(i / 3);
+                s.Box(x - 0.08f, 0.05f, z - 0.05f, x + 0.08f, 0.16f, z + 0.05f);
+            }
+            return s;
+        };
+        kingdom("VillageHouse", House(0.7f, 0.6f, 0.45f, kThatch));
+        {
+            Shape silo;
+            silo.Use(kPlanks).Box(-0.2f, 0, -0.2f, 0.2f, 0.9f, 0.2f);
+            silo.Use(kRoofTiles).Cone(0, 0.9f, 0, 0.28f, 0.3f, 6);
+            kingdom("Silo", std::move(silo));
+        }
+        kingdom("Barn1", House(1.6f, 0.8f, 0.55f, kThatch, kPlanks));
+        kingdom("Barn2", House(1.7f, 1.6f, 0.6f, kRoofTiles, kPlanks));
+        {
+            Shape mill;
+            mill.Use(kPlaster).Box(-0.25f, 0, -0.25f, 0.25f, 1.0f, 0.25f);
+            mill.Use(kThatch).Cone(0, 1.0f, 0, 0.32f, 0.35f, 6);
+            mill.Use(kPlanks).Box(-0.05f, 0.35f, 0.26f, 0.05f, 1.45f, 0.3f);
+            mill.Use(kPlanks).Box(-0.55f, 0.85f, 0.26f, 0.55f, 0.95f, 0.3f);
+            kingdom("WindMill", std::move(mill));
+        }
+        {
+            Shape mill = House(1.2f, 0.7f, 0.5f, kRoofTiles, kStone);
+            mill.Use(kPlanks).Box(0.62f, 0, -0.3f, 0.7f, 0.6f, 0.3f);
+            kingdom("WaterMill", std::move(mill));
+        }
+        {
+            Shape mill = House(1.2f, 0.7f, 0.45f, kPlanks, kPlanks);
+            mill.Use(kBark).Box(-0.6f, 0, 0.4f, 0.6f, 0.15f, 0.55f);
+            kingdom("LumberMill", std::move(mill));
+        }
+        {
+            Shape q;
+            q.Use(kRock).Box(-0.8f, 0, -0.8f, 0.8f, 0.25f, -0.2f);
+            q.Use(kDarkStone).Box(-0.6f, 0, 0.0f, -0.1f, 0.4f, 0.6f);
+            q.Use(kStone).Box(0.1f, 0, 0.1f, 0.7f, 0.2f, 0.7f);
+            kingdom("Quarry", std::move(q));
+        }
+        {
+            Shape v = fence(2.6f, 1.6f);
+            v.Use(kLeaves);
+            for (int row = 0; row < 4; ++row) {
+                const float z = -0.55f + 0.36f * float(row);
+                v.Box(-1.1f, 0, z - 0.05f, 1.1f, 0.3f, z + 0.05f);
+            }
+            kingdom("Vineyard", std::move(v));
+        }
+        kingdom("BoardPen", pen(1.6f, 1.6f, 4, kDarkStone));
+        kingdom("CowPen", pen(1.6f, 1.6f, 5, kPlaster));
+        {
+            Shape deer;
+            deer.Use(kBark);
+            for (int i = 0; i < 3; ++i)
+                deer.Box(-0.3f + 0.25f * float(i), 0.1f, -0.05f * float(i), -0.15f + 0.25f * float(i), 0.3f,
+                         0.1f - 0.05f * float(i));
+            kingdom("DeerGroup", std::move(deer));
+        }
+        kingdom("SheepGroup", pen(1.6f, 0.8f, 3, kSnow));
+        {
+            Shape m = Church(1.6f, false);
+            Merge(m, House(1.2f, 0.6f, 0.4f, kRoofTiles, kStone), 0, 0.9f);
+            kingdom("Monastery", std::move(m));
+        }
+        {
+            Shape g = fence(1.6f, 1.6f);
+            g.Use(kStone);
+            for (int i = 0; i < 6; ++i) {
+                const float x = -0.5f + 0.5f * float(i % 3), z = -0.35f + 0.7f * float(i / 3);
+                g.Box(x - 0.06f, 0, z - 0.02f, x + 0.06f, 0.2f, z + 0.02f);
+            }
+            kingdom("Graveyard", std::move(g));
+        }
+        kingdom("Inn", House(1.4f, 0.8f, 0.6f, kRoofTiles, kPlaster));
+        kingdom("Hospital", House(1.6f, 1.4f, 0.55f, kSlate, kStone));
+        {
+            Shape market;
+            const float stalls[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {-0.5f, 0.5f}, {0.5f, 0.5f}};
+            for (const auto& st : stalls) {
+                market.Use(kPlanks).Box(st[0] - 0.25f, 0, st[1] - 0.2f, st[0] + 0.25f, 0.25f, st[1] + 0.2f);
+                market.Use(kFlag).Box(st[0] - 0.3f, 0.35f, st[1] - 0.25f, st[0] + 0.3f, 0.4f, st[1] + 0.25f);
+            }
+            kingdom("OpenAirMarket", std::move(market));
+        }
+        kingdom("Tavern", House(1.3f, 0.75f, 0.5f, kThatch, kPlaster));
+        {
+            Shape smith = House(0.8f, 0.7f, 0.45f, kSlate, kStone);
+            smith.Use(kDarkStone).Box(0.15f, 0.4f, -0.1f, 0.3f, 1.0f, 0.05f);
+            kingdom("Blacksmith", std::move(smith));
+        }
+        kingdom("Residence1", House(0.8f, 0.75f, 0.65f, kRoofTiles, kStone));
+        kingdom("Residence2", House(1.5f, 0.8f, 0.7f, kSlate, kStone));
+        {
+            Shape port;
+            port.Use(kPlanks).Box(-0.9f, 0, -0.3f, 0.9f, 0.12f, 0.3f);
+            port.Use(kPlanks).Box(-0.15f, 0, -0.9f, 0.15f, 0.12f, 0.9f);
+            Merge(port, House(0.7f, 0.6f, 0.45f, kRoofTiles, kPlanks), -0.55f, -0.55f);
+            kingdom("Port", std::move(port));
+        }
+    }
     models.push_back({"BorderPost", Post(), kKingdomTile, PostAttachments()});
     kingdom("Mountain1", Mountain(3.5f, 5.0f));
     kingdom("Mountain2", Mountain(4.5f, 4.0f));

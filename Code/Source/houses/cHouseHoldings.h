@@ -16,8 +16,9 @@ struct cHouseHoldings
     int32_t m_iTowns = 0;
     int32_t m_iFarms = 0;
     int32_t m_Members[kOrders] = {};           // held members of each order
-    std::map<int32_t, int32_t> m_BuildingLevels;  // building type -> level
-    std::map<int32_t, int32_t> m_Units;           // unit type ID -> men held
+    int32_t m_iSpareA = 0, m_iSpareB = 0;         // cleared with the summary, not counted
+    std::map<int32_t, int32_t> m_BuildingLevels;  // parcel kind -> highest level
+    std::map<int32_t, int32_t> m_Units;           // unit type ID -> companies held
 
     int32_t GetMembers(int32_t order) const { return order >= 0 && order < kOrders ? m_Members[order] : 0; }
     int32_t GetBuildingLevel(int32_t type) const

@@ -82,7 +82,12 @@ public:
     // ---- the per-tick steps of the resource-level update
     // The AI controller's step of a computer house.
     virtual void UpdateAI(const cGameClock& clock);
-    virtual void DistributeFood() {}
+    // Sums the food the house makes, needs and stores, sets every army's supply
+    // stage and, once per feeding period, fills or draws on the manor stores.
+    virtual void DistributeFood();
+    // The distance the food reaches over between two parcels, -1 when they are
+    // not connected (the kingdom map's distance table; tests set their own).
+    static inline int32_t (*s_pParcelDistance)(int32_t a, int32_t b) = nullptr;
 
     // ---- end of play (each acts once)
     void SetVictorious();
@@ -314,29 +319,45 @@ public:
     // What of the house the vassal rules read besides the fields above.
     float m_fFoodSupply = 0.0f;
     cHouseHoldings m_Holdings;
+    // Every summary counter 0 / the summary counted again from the owned
+    // regions' parcels, the assigned vassals and the house's armies / the
+    // owned regions no house occupies counted again.
+    void ClearHoldingsSummary();
+    void UpdateHoldingsSummary();
+    void CountUnoccupiedRegions();
+    // The house's knights that lead armies.
+    int32_t CountArmyKnights() const;
     // The Diplomatic percentage of the assigned vassals for a rating type 0..2
     // (-100..100).
     int32_t GetDiplomaticBonus(int32_t ratingType) const;
-    // The other house bonuses of its vassals' abilities (none summed yet).
-    int32_t GetNegotiatorBonus(int32_t /*mercenaryKind*/, int32_t /*parcel*/) const { return 0; }
-    int32_t GetGoodEmployerBonus(int32_t /*parcel*/) const { return 0; }
-    int32_t GetRenownBonus(int32_t /*parcel*/) const { return 0; }
-    int32_t GetScroungerBonus(const class cServerResourceArmyData* /*army*/) const { return 0; }
-    int32_t GetSpeedBonus(const class cServerResourceArmyData* /*army*/) const { return 0; }
-    int32_t GetQuartermasterBonus(const class cServerResourceArmyData* /*army*/) const { return 0; }
-    int32_t GetLootBonus(const class cServerResourceArmyData* /*army*/) const { return 0; }
-    // The smallest Raider value among the army's knights (none summed yet).
-    int32_t GetRaiderBonus(const class cServerResourceArmyData* /*army*/) const { return 0; }
-    // The percent bonuses of the house's vassal abilities at a parcel (none yet).
-    int32_t GetIndustriousBonus(int32_t /*parcel*/) const { return 0; }
-    int32_t GetFinancierBonus(int32_t /*parcel*/) const { return 0; }
-    int32_t GetArchitectBonus(int32_t /*parcel*/) const { return 0; }
-    float GetFarmerBonus(int32_t /*parcel*/) const { return 0.0f; }
-    float GetDevotionBonus(int32_t /*parcel*/) const { return 0.0f; }
+    // The summed ability bonuses of the assigned vassals at a parcel (scopes
+    // 3..6), each within its bounds; the Negotiator bonus only of abilities for
+    // the mercenary kind (a vassal type) or for any kind.
+    int32_t GetNegotiatorBonus(int32_t mercenaryKind, int32_t parcel) const;
+    int32_t GetGoodEmployerBonus(int32_t parcel) const;
+    int32_t GetRenownBonus(int32_t parcel) const;
+    int32_t GetIndustriousBonus(int32_t parcel) const;
+    int32_t GetFinancierBonus(int32_t parcel) const;
+    int32_t GetArchitectBonus(int32_t parcel) const;
+    float GetFarmerBonus(int32_t parcel) const;
+    int32_t GetDevotionBonus(int32_t parcel) const;
+    int32_t GetSeneschalBonus(int32_t parcel) const;
+    // The army bonuses of the vassals whose knights are in the army: the
+    // largest Speed, Scrounger and Quartermaster, the smallest Raider and Loot,
+    // the summed Consumption; 0 when none applies.
+    int32_t GetScroungerBonus(const class cServerResourceArmyData* army) const;
+    int32_t GetSpeedBonus(const class cServerResourceArmyData* army) const;
+    int32_t GetQuartermasterBonus(const class cServerResourceArmyData* army) const;
+    int32_t GetLootBonus(const class cServerResourceArmyData* army) const;
+    int32_t GetRaiderBonus(const class cServerResourceArmyData* army) const;
+    int32_t GetConsumptionBonus(const class cServerResourceArmyData* army) const;
+    // How the vassals' abilities shift the knight's fate after a combat (-100..100).
+    int32_t GetCombatAbilityBonus(const class cKnight* knight) const;
     void WithdrawAbilityCompanies(cVassal* /*vassal*/) {}
     // An assigned vassal has the Crusader / Saintly ability.
     bool HasCrusaderVassal() const;
     bool HasSaintlyVassal() const;
+    bool HasSaintlyAbility() const { return HasSaintlyVassal(); }
     // One AdditionalCompany or SiegeTrain ability of an assigned vassal: the
     // ability, its vassal and its index in his list.
     struct sExtraUnitAbility
@@ -352,9 +373,9 @@ public:
     std::vector<sExtraUnitAbility> CollectExtraUnitAbilities(const cVassal* except, int32_t parcelID) const;
     // ---- the garrisons of the fortified kinds
     // The Armorer and Loyalty percent bonuses of the house's vassals at a
-    // parcel, for a knight or none (none summed yet).
-    int32_t GetArmorerBonus(int32_t /*parcel*/, const class cKnight* /*knight*/) const { return 0; }
-    int32_t GetLoyaltyBonus(int32_t /*parcel*/, const class cKnight* /*knight*/) const { return 0; }
+    // parcel, for a knight (scopes 1 and 2 reach him) or none; -75..100.
+    int32_t GetArmorerBonus(int32_t parcel, const class cKnight* knight) const;
+    int32_t GetLoyaltyBonus(int32_t parcel, const class cKnight* knight) const;
     // An assigned vassal has an AdditionalCompany or SiegeTrain ability.
     bool HasVassalWithExtraUnits() const;
     // The units of those abilities join the garrison knights of the parcel

@@ -6,6 +6,7 @@
 
 #include "core/RandomGenerator.h"
 #include "houses/VassalLists.h"
+#include "houses/cParcelRegion.h"
 #include "houses/cPlayer.h"
 #include "houses/cVassal.h"
 #include "houses/cVassalSystem.h"
@@ -378,11 +379,16 @@ void cPlayer::UpdateSpecialVassals()
     const int64_t tick = gGame.m_Clock.m_iTickCount;
     if (tick < kVassalTicksPerMinute)
         return;
-    // The holdings summary is recomputed here once the holdings pass exists.
     if (tick % kVassalTicksPerMinute == m_iArrivalPhase)
+    {
+        UpdateHoldingsSummary();
         CheckSpecialVassalArrivals();
+    }
     if (tick % kVassalTicksPerMinute == m_iLeavingPhase)
+    {
+        UpdateHoldingsSummary();
         DoSpecialVassalLeaving();
+    }
 }
 
 void cPlayer::CheckSpecialVassalArrivals()
@@ -492,6 +498,20 @@ void cPlayer::ResolveVassalPools()
     m_UnassignedVassalIds.clear();
 }
 
+namespace
+{
+// Scope 4: both parcels in one region; scope 5: in one kingdom (255 matches nothing).
+bool SameRegionOrKingdom(int32_t scope, int32_t a, int32_t b)
+{
+    const cParcelRegion* ra = a >= 0 ? gGame.GetParcelRegion(a) : nullptr;
+    const cParcelRegion* rb = b >= 0 ? gGame.GetParcelRegion(b) : nullptr;
+    if (!ra || !rb)
+        return false;
+    const int32_t x = scope == 4 ? ra->GetRegionID() : ra->GetKingdomID();
+    return x != -1 && x == (scope == 4 ? rb->GetRegionID() : rb->GetKingdomID());
+}
+}  // namespace
+
 std::vector<cPlayer::sExtraUnitAbility> cPlayer::CollectExtraUnitAbilities(const cVassal* except, int32_t parcelID) const
 {
     std::vector<sExtraUnitAbility> found;
@@ -505,7 +525,8 @@ std::vector<cPlayer::sExtraUnitAbility> cPlayer::CollectExtraUnitAbilities(const
             const int32_t type = GetAbilityType(a.m_iID);
             if (type != ABILITY_SIEGE_TRAIN && type != ABILITY_ADDITIONAL_COMPANY)
                 continue;
-            if (a.m_iScope == 6 || (a.m_iScope == 3 && v->m_iAssignedParcel == parcelID && parcelID != -1))
+            if (a.m_iScope == 6 || (a.m_iScope == 3 && v->m_iAssignedParcel == parcelID && parcelID != -1) ||
+                ((a.m_iScope == 4 || a.m_iScope == 5) && SameRegionOrKingdom(a.m_iScope, parcelID, v->m_iAssignedParcel)))
                 found.push_back({&a, v, int32_t(i)});
         }
     }

@@ -187,6 +187,10 @@ public:
     // Tile (x, y): with bSet the bits are OR-ed into its flag word, else cleared;
     // nothing outside the grid.
     void SetTileFlags(int32_t x, int32_t y, uint16_t uBits, bool bSet);
+    // The tree or building objects standing on the tile leave the server and
+    // the client; the tile is recorded as changed for the cultivation and loses
+    // its tree flags (0x120).
+    void RemoveTileObject(int32_t x, int32_t y);
     void OrTileFlags(int32_t x, int32_t y, uint16_t uBits);
     bool TestTileFlags(int32_t x, int32_t y, uint16_t uBits) const;
     float GetTileElevation(int32_t x, int32_t y) const;

@@ -46,6 +46,9 @@ public:
     // Whether the hinted slot still holds the block; else the hint becomes -1.
     bool IsSlotCurrent(int32_t block, int16_t* pSlot) const;
     void MarkTileDirty(int32_t x, int32_t y);
+    // The tile's cell is composed again at the next redraw of dirty blocks
+    // when the cache holds a texture for it.
+    void RefreshTile(int32_t x, int32_t y) { MarkTileDirty(x, y); }
     void RedrawTileNow(int32_t x, int32_t y);
     void RedrawDirtyBlocks();
     void RedrawAllBlocks();

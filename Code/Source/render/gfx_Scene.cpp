@@ -21,6 +21,7 @@
 #include "shell/BaseConfig.h"
 #include "shell/util_Game.h"
 #include "terrain/ter_TerrainVisibilityTracker.h"
+#include "resource/cCultivationSystem.h"
 
 float g_fBaseScrollSpeed = 5.0f;
 int32_t g_iTerrainDetailLevel = 0;
@@ -461,8 +462,10 @@ HRESULT Scene::render()
     if (pMap) {
         CommitMaterial(nullptr);
         CommitMaterial(&m_Material);
-        // The cultivation refresh of the kingdom map, the editor overlays, the
+        // The kingdom map's changed tiles first; the editor overlays, the
         // selection markers and the look-at marker come with their subsystems.
+        if (g_pCultivationSystem && pMap == gGame.GetKingdomMap())
+            g_pCultivationSystem->DrawDebugTiles(false);
         pMap->RenderTerrain();
     }
 

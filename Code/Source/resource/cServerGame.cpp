@@ -15,7 +15,6 @@ cServerArmyList* g_pServerArmyList = nullptr;
 cServerParcelTable* g_pServerParcelTable = nullptr;
 cServerShipList* g_pServerShipList = nullptr;
 cServerResourceRansomSystem* g_pServerResourceRansomSystem = nullptr;
-cCultivationSystem* g_pCultivationSystem = nullptr;
 cMercenarySystem* g_pMercenarySystem = nullptr;
 
 namespace
@@ -55,6 +54,10 @@ void cServerGame::PublishRegistries()
     g_pServerArmyList = &m_pResourceLevel->m_Armies;
     g_pResourceBattleSystem = m_pResourceLevel->m_pBattleSystem.get();
     g_pServerShipList = &m_pResourceLevel->m_Ships;
+    // The one cultivation system of the program, kept to the program's end.
+    static cCultivationSystem* const s_pCultivation = new cCultivationSystem;
+    if (!g_pCultivationSystem)
+        g_pCultivationSystem = s_pCultivation;
 }
 
 cServerGame::~cServerGame()

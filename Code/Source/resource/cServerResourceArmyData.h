@@ -302,6 +302,9 @@ public:
     int32_t m_iLastTurnTick = 0;
     int32_t m_iLastTurn = 0;
     std::vector<int32_t> m_LoadedKnightIDs;
+    // The parcel whose food the house's distribution last fed the army from
+    // (-1 none; kept in memory only).
+    int32_t m_iSupplyParcelId = -1;
     cPathQueue m_PathQueue;
     // Ticks spent waiting for a route (flag 0x80).
     int32_t m_iPathWait = 0;

@@ -31,6 +31,7 @@
 #include "shell/cProgressBar.h"
 #include "shell/cSerializeGame.h"
 #include "shell/util_Game.h"
+#include "resource/cCultivationSystem.h"
 
 namespace
 {
@@ -99,6 +100,8 @@ bool cGame::SaveGameFile(const char16_t* pFileName)
 {
     if (!CanSaveGame())
         return false;
+    if (g_pCultivationSystem)
+        g_pCultivationSystem->MarkMapTiles();
     cSerializeGame serializer(pFileName);
     serializer.SetOwners(GetChunkOwners());
     return serializer.Save();
@@ -161,7 +164,12 @@ bool cGame::RestoreAfterLoad()
     GetKnightList().AfterLoad();
     GetServerGame().GetResourceLevel().m_Armies.RelinkAfterLoad();
     ProgressStep();
-    // The cultivation and battle systems relink here.
+    // The battle system relinks here.
+    if (g_pCultivationSystem)
+    {
+        g_pCultivationSystem->RelinkAfterLoad();
+        g_pCultivationSystem->PrepareForNewGame();
+    }
     if (pKingdom)
         if (cOverviewMap* pOverview = pKingdom->GetOverviewMap())
             pOverview->UpdateColours();

@@ -71,6 +71,7 @@
 #include "shell/cGameClock.h"
 #include "shell/cMissionGoalUI.h"
 #include "shell/util_Game.h"
+#include "resource/cCultivationSystem.h"
 
 namespace
 {
@@ -146,7 +147,9 @@ const GSOperatorEntry* GetGameOperatorTable()
             // the scenario script's tutorial dialogs
             g_ScriptDialogFunctions,
             // the computer houses' political and vassal behaviors
-            g_PoliticalBehaviorFunctions, g_VassalBehaviorFunctions};
+            g_PoliticalBehaviorFunctions, g_VassalBehaviorFunctions,
+            // the cultivation of the parcels and its buildings
+            g_CultivationFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)
@@ -162,7 +165,7 @@ const GSConstantEntry* GetGameConstantTable()
     static const std::vector<GSConstantEntry> s_Table = [] {
         std::vector<GSConstantEntry> rows;
         for (const GSConstantEntry* pTable : {GetShellConstants(), g_PlayerOptionConstants, g_ScenarioTextConstants,
-                                                 g_PhraseConstants, g_BattleMapConstants})
+                                                 g_PhraseConstants, g_BattleMapConstants, g_CultivationConstants})
             for (const GSConstantEntry* pRow = pTable; pRow->m_pName; ++pRow)
                 rows.push_back(*pRow);
         rows.push_back({nullptr, 0});

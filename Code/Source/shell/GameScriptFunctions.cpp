@@ -114,7 +114,6 @@ void OpenNamedDialog(const char16_t* pName)
 // panel close behind it. A refused save is told to the player.
 void SaveFromFileDialog(const char16_t* pPath)
 {
-    // The cultivation marks of the map tiles are set here once cultivation exists.
     if (!gGame.CanSaveGame())
         QueueMessageBoxCall(u"T_ERROR_SaveGameRefused", true, false, nullptr, false);
     else

@@ -47,6 +47,7 @@
 #include "shell/cProgressBar.h"
 #include "shell/util_Game.h"
 #include "sound/cSoundManager.h"
+#include "resource/cCultivationSystem.h"
 
 namespace
 {
@@ -279,6 +280,8 @@ void cGame::ClearScenarioState()
     m_PlayerList.Clear();
     if (pKingdom)
         pKingdom->ResetParcelRegions();
+    if (g_pCultivationSystem)
+        g_pCultivationSystem->Clear();
 }
 
 void cGame::DoAfterRunFile()

@@ -35,6 +35,7 @@
 #include "render/ter_BaseScene.h"
 #include "shell/cGameCallbackTable.h"
 #include "shell/cGameClock.h"
+#include "resource/cCultivationSystem.h"
 
 int32_t g_iSaveVersion = kSaveVersion;
 
@@ -468,6 +469,10 @@ bool cSerializeChunkSet::WriteChunk(cByteWriter& out, int32_t id)
         if (m_Owners.pKnightList && !m_Owners.pKnightList->Save(out))
             return false;
         break;
+    case CHUNK_GameCultivationSystem:
+        if (g_pCultivationSystem)
+            g_pCultivationSystem->Save(out);
+        break;
     case CHUNK_GameIEScriptState:
         if (m_Owners.pScriptInterface && !m_Owners.pScriptInterface->Save(out))
             return false;
@@ -691,6 +696,8 @@ bool cSerializeChunkSet::ReadChunk(cByteReader& in, int32_t id)
         return m_Owners.pAgreements ? m_Owners.pAgreements->Load(in) : true;
     case CHUNK_GameMessageSystem:
         return m_Owners.pMessages ? m_Owners.pMessages->Load(in) : true;
+    case CHUNK_GameCultivationSystem:
+        return g_pCultivationSystem ? g_pCultivationSystem->Load(in) : true;
     case CHUNK_GameKnightList:
         return m_Owners.pKnightList
                    ? m_Owners.pKnightList->Load(in, m_Owners.pGeneralInfo

@@ -1,0 +1,205 @@
+; The cultivation of the parcels, run from "start.gs": which terrain can be
+; farmed, how fast the fields grow and are lost, how the tile groups are drawn,
+; how many field buildings each land usage allows at each stage, and the
+; map-object type each building type is placed as. Times are in seconds, turned
+; into ticks by CultivationSetRealTime2GameTick at the end.
+
+; Vael's farmable ground: grass, meadow, hills and forest floor (the trees of a
+; field are cleared before it is sown). Rock, sand, road and water are not.
+0 CultivationSetTerrainType
+1 CultivationSetTerrainType
+3 CultivationSetTerrainType
+4 CultivationSetTerrainType
+
+; The time of a field's step by growth rate 0..4, and the growth rate of each
+; productivity level (the region and the house's Seneschal add to it).
+0 80.0 CultivationSetStageBaseTime
+1 64.0 CultivationSetStageBaseTime
+2 48.0 CultivationSetStageBaseTime
+3 32.0 CultivationSetStageBaseTime
+4 16.0 CultivationSetStageBaseTime
+0 0 CultivationSetParcelBaseGrowthRate
+1 0 CultivationSetParcelBaseGrowthRate
+2 1 CultivationSetParcelBaseGrowthRate
+3 1 CultivationSetParcelBaseGrowthRate
+4 2 CultivationSetParcelBaseGrowthRate
+
+; Losing fields: the step of a reduction, the raze times by productivity level
+; (one more for castles, cathedrals and cities) and the waits before a new kind
+; or a parcel without vassal starts losing land.
+0 25.0 SetReductionStageBaseTime
+1 20.0 SetReductionStageBaseTime
+2 15.0 SetReductionStageBaseTime
+3 10.0 SetReductionStageBaseTime
+4 5.0 SetReductionStageBaseTime
+0 4.0 SetRazeParcelReductionBaseTime
+1 9.0 SetRazeParcelReductionBaseTime
+2 17.0 SetRazeParcelReductionBaseTime
+3 34.0 SetRazeParcelReductionBaseTime
+4 68.0 SetRazeParcelReductionBaseTime
+5 136.0 SetRazeParcelReductionBaseTime
+10.0 CultivationSetGracePeriod
+30.0 CultivationSetNoVassalGracePeriod
+
+; Percent of the cultivated land lost on a change of land usage, row the usage
+; before (military, economic, social, farm), column the usage after.
+10 33 50 25
+33 10 33 25
+50 33 10 25
+25 25 25 10 CultivationSetCultivateTilesLost
+
+; The proximity class a new field is drawn from (1..100), and its footprint.
+eTileGroup_1 1 45 CultivationSetTileGroupSelectingChance
+eTileGroup_2 46 78 CultivationSetTileGroupSelectingChance
+eTileGroup_3 79 100 CultivationSetTileGroupSelectingChance
+eFootPrint_1x1 1 29 CultivationSetFootPrintSelectingChance
+eFootPrint_1x2 30 54 CultivationSetFootPrintSelectingChance
+eFootPrint_2x2 55 74 CultivationSetFootPrintSelectingChance
+eFootPrint_3x2 75 89 CultivationSetFootPrintSelectingChance
+eFootPrint_3x3 90 100 CultivationSetFootPrintSelectingChance
+
+; Field buildings by land usage and stage: the groups with a building (min,
+; max) and the buildings in all (min, max).
+eLandUsage_Military eCultivationStage_1 1 1 CultivationSetMinMaxBuildingGroup
+eLandUsage_Military eCultivationStage_2 1 3 CultivationSetMinMaxBuildingGroup
+eLandUsage_Military eCultivationStage_3 2 3 CultivationSetMinMaxBuildingGroup
+eLandUsage_Military eCultivationStage_4 3 4 CultivationSetMinMaxBuildingGroup
+eLandUsage_Military eCultivationStage_5 5 5 CultivationSetMinMaxBuildingGroup
+eLandUsage_Military eCultivationStage_1 1 4 CultivationSetTotalMinMaxBuildings
+eLandUsage_Military eCultivationStage_2 2 7 CultivationSetTotalMinMaxBuildings
+eLandUsage_Military eCultivationStage_3 4 14 CultivationSetTotalMinMaxBuildings
+eLandUsage_Military eCultivationStage_4 9 28 CultivationSetTotalMinMaxBuildings
+eLandUsage_Military eCultivationStage_5 13 36 CultivationSetTotalMinMaxBuildings
+eLandUsage_Economic eCultivationStage_1 1 5 CultivationSetMinMaxBuildingGroup
+eLandUsage_Economic eCultivationStage_2 1 10 CultivationSetMinMaxBuildingGroup
+eLandUsage_Economic eCultivationStage_3 2 15 CultivationSetMinMaxBuildingGroup
+eLandUsage_Economic eCultivationStage_4 3 20 CultivationSetMinMaxBuildingGroup
+eLandUsage_Economic eCultivationStage_5 5 25 CultivationSetMinMaxBuildingGroup
+eLandUsage_Economic eCultivationStage_1 1 4 CultivationSetTotalMinMaxBuildings
+eLandUsage_Economic eCultivationStage_2 10 30 CultivationSetTotalMinMaxBuildings
+eLandUsage_Economic eCultivationStage_3 20 62 CultivationSetTotalMinMaxBuildings
+eLandUsage_Economic eCultivationStage_4 41 125 CultivationSetTotalMinMaxBuildings
+eLandUsage_Economic eCultivationStage_5 58 175 CultivationSetTotalMinMaxBuildings
+eLandUsage_Social eCultivationStage_1 1 1 CultivationSetMinMaxBuildingGroup
+eLandUsage_Social eCultivationStage_2 1 4 CultivationSetMinMaxBuildingGroup
+eLandUsage_Social eCultivationStage_3 2 4 CultivationSetMinMaxBuildingGroup
+eLandUsage_Social eCultivationStage_4 3 5 CultivationSetMinMaxBuildingGroup
+eLandUsage_Social eCultivationStage_5 5 5 CultivationSetMinMaxBuildingGroup
+eLandUsage_Social eCultivationStage_1 1 4 CultivationSetTotalMinMaxBuildings
+eLandUsage_Social eCultivationStage_2 3 10 CultivationSetTotalMinMaxBuildings
+eLandUsage_Social eCultivationStage_3 6 20 CultivationSetTotalMinMaxBuildings
+eLandUsage_Social eCultivationStage_4 13 40 CultivationSetTotalMinMaxBuildings
+eLandUsage_Social eCultivationStage_5 16 50 CultivationSetTotalMinMaxBuildings
+eLandUsage_Farm eCultivationStage_1 1 1 CultivationSetMinMaxBuildingGroup
+eLandUsage_Farm eCultivationStage_2 1 2 CultivationSetMinMaxBuildingGroup
+eLandUsage_Farm eCultivationStage_3 2 3 CultivationSetMinMaxBuildingGroup
+eLandUsage_Farm eCultivationStage_4 3 4 CultivationSetMinMaxBuildingGroup
+eLandUsage_Farm eCultivationStage_5 5 5 CultivationSetMinMaxBuildingGroup
+eLandUsage_Farm eCultivationStage_1 1 4 CultivationSetTotalMinMaxBuildings
+eLandUsage_Farm eCultivationStage_2 1 5 CultivationSetTotalMinMaxBuildings
+eLandUsage_Farm eCultivationStage_3 3 9 CultivationSetTotalMinMaxBuildings
+eLandUsage_Farm eCultivationStage_4 6 20 CultivationSetTotalMinMaxBuildings
+eLandUsage_Farm eCultivationStage_5 8 25 CultivationSetTotalMinMaxBuildings
+eLandUsage_NoVassal eCultivationStage_1 1 1 CultivationSetMinMaxBuildingGroup
+eLandUsage_NoVassal eCultivationStage_2 1 2 CultivationSetMinMaxBuildingGroup
+eLandUsage_NoVassal eCultivationStage_3 2 3 CultivationSetMinMaxBuildingGroup
+eLandUsage_NoVassal eCultivationStage_4 3 4 CultivationSetMinMaxBuildingGroup
+eLandUsage_NoVassal eCultivationStage_5 5 5 CultivationSetMinMaxBuildingGroup
+eLandUsage_NoVassal eCultivationStage_1 1 4 CultivationSetTotalMinMaxBuildings
+eLandUsage_NoVassal eCultivationStage_2 1 5 CultivationSetTotalMinMaxBuildings
+eLandUsage_NoVassal eCultivationStage_3 3 9 CultivationSetTotalMinMaxBuildings
+eLandUsage_NoVassal eCultivationStage_4 6 20 CultivationSetTotalMinMaxBuildings
+eLandUsage_NoVassal eCultivationStage_5 8 25 CultivationSetTotalMinMaxBuildings
+
+1000 CultivationSetBuildingSpawningDivisor
+5 SetForagingRadius
+
+; The map-object type of each building type, by the hash of its name in
+; "Graphics\MapObjects.txt" (the lines are written by the mkcultivation tool;
+; 0 for the types that have no model).
+eBuilding_Farmstead_1 -1147421155 false BuildingSetSpriteTypeID
+eBuilding_Farmstead_2 -1147421155 false BuildingSetSpriteTypeID
+eBuilding_Farmstead_3 -1147421155 false BuildingSetSpriteTypeID
+eBuilding_Farmstead_4 -1147421155 false BuildingSetSpriteTypeID
+eBuilding_Farmstead_5 -1147421155 false BuildingSetSpriteTypeID
+eBuilding_ManorHouse_1 814781816 false BuildingSetSpriteTypeID
+eBuilding_ManorHouse_2 814781816 false BuildingSetSpriteTypeID
+eBuilding_ManorHouse_3 814781816 false BuildingSetSpriteTypeID
+eBuilding_ManorHouse_4 814781816 false BuildingSetSpriteTypeID
+eBuilding_ManorHouse_5 814781816 false BuildingSetSpriteTypeID
+eBuilding_Town_Hall_1 1483830272 false BuildingSetSpriteTypeID
+eBuilding_Town_Hall_2 1483830273 false BuildingSetSpriteTypeID
+eBuilding_Town_Hall_3 1483830274 false BuildingSetSpriteTypeID
+eBuilding_Town_Hall_4 1483830275 false BuildingSetSpriteTypeID
+eBuilding_Town_Hall_5 1483830276 false BuildingSetSpriteTypeID
+eBuilding_City_Hall_1 1668754187 false BuildingSetSpriteTypeID
+eBuilding_City_Hall_2 1668754188 false BuildingSetSpriteTypeID
+eBuilding_City_Hall_3 1668754189 false BuildingSetSpriteTypeID
+eBuilding_City_Hall_4 1668754190 false BuildingSetSpriteTypeID
+eBuilding_City_Hall_5 1668754191 false BuildingSetSpriteTypeID
+eBuilding_Church_1 1725542257 false BuildingSetSpriteTypeID
+eBuilding_Church_2 1725542258 false BuildingSetSpriteTypeID
+eBuilding_Church_3 1725542259 false BuildingSetSpriteTypeID
+eBuilding_Church_4 1725542260 false BuildingSetSpriteTypeID
+eBuilding_Church_5 1725542261 false BuildingSetSpriteTypeID
+eBuilding_Cathedral_1 1309580858 false BuildingSetSpriteTypeID
+eBuilding_Cathedral_2 1309580859 false BuildingSetSpriteTypeID
+eBuilding_Cathedral_3 1309580860 false BuildingSetSpriteTypeID
+eBuilding_Cathedral_4 1309580861 false BuildingSetSpriteTypeID
+eBuilding_Cathedral_5 1309580862 false BuildingSetSpriteTypeID
+eBuilding_Fief_Stronghold_1 1845073308 false BuildingSetSpriteTypeID
+eBuilding_Fief_Stronghold_2 1845073308 false BuildingSetSpriteTypeID
+eBuilding_Fief_Stronghold_3 1845073308 false BuildingSetSpriteTypeID
+eBuilding_Fief_Stronghold_4 1845073308 false BuildingSetSpriteTypeID
+eBuilding_Fief_Stronghold_5 1845073308 false BuildingSetSpriteTypeID
+eBuilding_Fief_Castle1_1 1845073308 false BuildingSetSpriteTypeID
+eBuilding_Fief_Castle1_2 1845073308 false BuildingSetSpriteTypeID
+eBuilding_Fief_Castle1_3 1845073308 false BuildingSetSpriteTypeID
+eBuilding_Fief_Castle1_4 1845073308 false BuildingSetSpriteTypeID
+eBuilding_Fief_Castle1_5 1845073308 false BuildingSetSpriteTypeID
+eBuilding_Fief_Castle2_1 1845073308 false BuildingSetSpriteTypeID
+eBuilding_Fief_Castle2_2 1845073308 false BuildingSetSpriteTypeID
+eBuilding_Fief_Castle2_3 1845073308 false BuildingSetSpriteTypeID
+eBuilding_Fief_Castle2_4 1845073308 false BuildingSetSpriteTypeID
+eBuilding_Fief_Castle2_5 1845073308 false BuildingSetSpriteTypeID
+45 0 false BuildingSetSpriteTypeID
+46 0 false BuildingSetSpriteTypeID
+47 0 false BuildingSetSpriteTypeID
+48 0 false BuildingSetSpriteTypeID
+49 0 false BuildingSetSpriteTypeID
+50 0 false BuildingSetSpriteTypeID
+51 0 false BuildingSetSpriteTypeID
+52 0 false BuildingSetSpriteTypeID
+53 0 false BuildingSetSpriteTypeID
+54 0 false BuildingSetSpriteTypeID
+eBuilding_Farmhouse1 -597160873 false BuildingSetSpriteTypeID
+eBuilding_Farmhouse2 -597160872 false BuildingSetSpriteTypeID
+eBuilding_Farmhouse3 -597160871 false BuildingSetSpriteTypeID
+eBuilding_Farmhouse4 -597160870 false BuildingSetSpriteTypeID
+eBuilding_VillageHouse -1398238972 false BuildingSetSpriteTypeID
+eBuilding_Silo 260346629 false BuildingSetSpriteTypeID
+eBuilding_Barn1 -983743174 false BuildingSetSpriteTypeID
+eBuilding_Barn2 -983743173 false BuildingSetSpriteTypeID
+eBuilding_WindMill -1703373428 false BuildingSetSpriteTypeID
+eBuilding_WaterMill -527993305 false BuildingSetSpriteTypeID
+eBuilding_LumberMill -249099285 false BuildingSetSpriteTypeID
+eBuilding_Quarry 407313748 false BuildingSetSpriteTypeID
+eBuilding_Vineyard 909777368 false BuildingSetSpriteTypeID
+eBuilding_BoardPen 975484555 false BuildingSetSpriteTypeID
+eBuilding_CowPen -257239630 false BuildingSetSpriteTypeID
+eBuilding_DeerGroup 1353532385 false BuildingSetSpriteTypeID
+eBuilding_SheepGroup -413908232 false BuildingSetSpriteTypeID
+eBuilding_Monastery 1437021726 false BuildingSetSpriteTypeID
+eBuilding_Graveyard -1524393405 false BuildingSetSpriteTypeID
+eBuilding_Inn 1816425 false BuildingSetSpriteTypeID
+eBuilding_Hospital -1822054818 false BuildingSetSpriteTypeID
+eBuilding_OpenAirMarket -731517120 false BuildingSetSpriteTypeID
+eBuilding_Tavern -1366378608 false BuildingSetSpriteTypeID
+eBuilding_Blacksmith -608279088 false BuildingSetSpriteTypeID
+eBuilding_Residence1 885614435 false BuildingSetSpriteTypeID
+eBuilding_Residence2 885614436 false BuildingSetSpriteTypeID
+eBuilding_Port 253706113 false BuildingSetSpriteTypeID
+eBuilding_UnassignedParcel_1 814781816 false BuildingSetSpriteTypeID
+eBuilding_UnassignedParcel_2 -597160873 false BuildingSetSpriteTypeID
+
+CultivationSetRealTime2GameTick
