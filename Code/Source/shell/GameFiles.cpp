@@ -31,6 +31,7 @@
 #include "shell/cProgressBar.h"
 #include "shell/cSerializeGame.h"
 #include "shell/util_Game.h"
+#include "resource/cServerResourceSystems.h"
 
 namespace
 {
@@ -85,6 +86,8 @@ cChunkOwners cGame::GetChunkOwners()
     owners.pMissionGoals = &GetScenarioGoalList();
     owners.pCampaignSystem = &GetCampaignSystem();
     owners.pResourceInterface = m_User.m_pResourceInterface.get();
+    owners.pMercenarySystem = g_pMercenarySystem;
+    owners.pRansomSystem = g_pServerResourceRansomSystem;
     // A map saved from the editor carries no scenario name.
     m_GeneralInfo.mapEditorActive = IsMapEditorActive() != 0;
     return owners;
@@ -160,6 +163,8 @@ bool cGame::RestoreAfterLoad()
     m_PlayerList.ResolveAllVassalPools();
     GetKnightList().AfterLoad();
     GetServerGame().GetResourceLevel().m_Armies.RelinkAfterLoad();
+    if (g_pMercenarySystem)
+        g_pMercenarySystem->RelinkAfterLoad();
     ProgressStep();
     // The cultivation and battle systems relink here.
     if (pKingdom)

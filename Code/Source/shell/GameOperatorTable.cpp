@@ -37,6 +37,8 @@
 #include "resource/cArmyTuning.h"
 #include "resource/cKnightData.h"
 #include "resource/cKnightList.h"
+#include "resource/cMercenarySystem.h"
+#include "resource/cServerResourceRansomSystem.h"
 #include "render/gfx_Graphics.h"
 #include "render/gfx_Scene.h"
 #include "render/gfx_ScriptFunctions.h"
@@ -131,7 +133,9 @@ const GSOperatorEntry* GetGameOperatorTable()
             // the secondary info panel and its lists
             g_SecondaryInfoFunctions, g_SecondaryInfoListFunctions,
             // the client game's settings
-            g_ClientGameFunctions};
+            g_ClientGameFunctions,
+            // the mercenary tables and tuning, the ransom times
+            g_MercenaryFunctions, g_RansomFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)
