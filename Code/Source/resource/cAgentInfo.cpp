@@ -305,6 +305,8 @@ bool cMercenarySystem::SetMercenaryTarget(int32_t player, int32_t vassalType, in
             if (target < 1 || target > 100 || !gGame.GetRegion(target))
                 break;
             m->m_pAgent = NewAgentRecord<cSpyInfo>(vassalID, player, target);
+            if (cMessageSystem* messages = AgMessages())
+                messages->GameServerMessageCreateSpyInfo(vassalID, player, target);
             taken = true;
             break;
         case cAgentInfo::SABOTEUR:

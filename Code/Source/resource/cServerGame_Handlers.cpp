@@ -333,11 +333,11 @@ void cServerGame::ProcessMessageSelectMercenaryTarget(int32_t player, int32_t ki
 {
     // A target not taken is told back with the retainer already there (0 none),
     // for the house to target again or to replace him.
+    // A vassal without a mercenary record is not answered.
+    if (!g_pMercenarySystem || !HandlerMercenaryOf(HandlerVassal(vassal)))
+        return;
     int32_t present = 0;
-    const bool taken = g_pMercenarySystem && HandlerMercenaryOf(HandlerVassal(vassal)) &&
-                       g_pMercenarySystem->SetMercenaryTarget(player, kind, subType, vassal, target, present,
-                                                              replace != 0);
-    if (!taken)
+    if (!g_pMercenarySystem->SetMercenaryTarget(player, kind, subType, vassal, target, present, replace != 0))
         if (cMessageSystem* messages = gGame.GetMessageSystem())
             messages->GameServerMessageReplaceRetainer(player, kind, subType, vassal, present, target);
 }
