@@ -51,6 +51,12 @@ struct MercMessages : cMessageSystemSinglePlayer
              std::to_string(b));
     }
     void GameServerMessageVassalKilled(int32_t v, int32_t, int32_t) override { Note("killed " + std::to_string(v)); }
+    void GameServerMessageReplaceRetainer(int32_t player, int32_t kind, int32_t sub, int32_t vassal, int32_t present,
+                                          int32_t target) override
+    {
+        Note("replace " + std::to_string(player) + " " + std::to_string(kind) + " " + std::to_string(sub) + " " +
+             std::to_string(vassal) + " " + std::to_string(present) + " " + std::to_string(target));
+    }
     void GameServerMessageRemovedFromParcel(int32_t) override {}
     void GameServerMessageUnlinkVassalFromParcel(int32_t, int32_t) override {}
 };
@@ -646,4 +652,31 @@ TEST_F(MercenaryTest, TheScriptCommandsFillTablesAndTuning)
     Run(u"/x SetHireSpyCost 40 5 AddTroopTableEntry");
     EXPECT_EQ(g_MercenaryTuning.m_AgentHireCost[0], 7);
     EXPECT_FALSE(m_Errors.empty());
+}
+
+TEST_F(MercenaryTest, TheServerAsksTheHouseAgainWhenATargetIsNotTaken)
+{
+    cRegion& r = OwnedRegion(1);
+    auto& castle = Make<cServerResourceCastleParcel>(2, &r);
+    r.m_pEstateParcel = &castle;
+    cServerResourceTownParcel& town = Town(3, r);
+    castle.GetParcelData().m_uFlags |= 0x800;   // a Sword Master is there
+    cMercenary* merchant = HiredSpecial(VASSAL_RETAINER, 0);
+    const int32_t vassal = merchant->m_pVassal->m_iVassalID;
+    m_pTold->told.clear();
+    GetServerGame().ProcessMessageSelectMercenaryTarget(kHouse, VASSAL_RETAINER, 0, vassal, town.GetId(), 0);
+    ASSERT_EQ(m_pTold->told.size(), 1u);
+    EXPECT_EQ(m_pTold->told[0], "replace 0 7 0 " + std::to_string(vassal) + " 3 " + std::to_string(town.GetId()))
+        << "the Sword Master is named";
+    GetServerGame().ProcessMessageSelectMercenaryTarget(kOtherHouse, VASSAL_RETAINER, 0, vassal, town.GetId(), 1);
+    EXPECT_TRUE(Hired(merchant)) << "another house cannot apply him";
+    GetServerGame().ProcessMessageSelectMercenaryTarget(kHouse, VASSAL_RETAINER, 0, vassal, town.GetId(), 1);
+    EXPECT_FALSE(Hired(merchant));
+    EXPECT_EQ(castle.GetParcelData().m_uFlags & kRetainerFlags, 0x200u);
+    // A house gives back only the mercenaries it hired.
+    cMercenary* spy = HiredSpecial(VASSAL_AGENT, cAgentInfo::SPY);
+    GetServerGame().ProcessMessageReleaseMercenary(spy->m_iID, kOtherHouse);
+    EXPECT_TRUE(Hired(spy));
+    GetServerGame().ProcessMessageReleaseMercenary(spy->m_iID, kHouse);
+    EXPECT_FALSE(Hired(spy));
 }
