@@ -365,9 +365,6 @@ public:
     virtual void GameServerMessageMercenaryHiredDestroyed(int32_t /*mercenary*/) {}
     virtual void GameServerMessageMercenaryUnhiredDestroyed(int32_t /*mercenary*/) {}
     virtual void GameServerMessageSelectMercenaryTarget(int32_t /*mercenary*/, int32_t /*player*/, int32_t /*target*/) {}
-    // A spy set on a region (vassal, house, region): a network client mirrors
-    // it with cMercenarySystem::ClientCreateSpyInfo; the local game has it already.
-    virtual void GameServerMessageCreateSpyInfo(int32_t /*vassal*/, int32_t /*player*/, int32_t /*region*/) {}
     // (agreement, type, from, to, value, values 1 to 3, refusal code)
     virtual void GameServerMessageCreateAgreement(int32_t /*agreement*/, int32_t /*type*/, int32_t /*from*/,
                                                   int32_t /*to*/, int32_t, int32_t, int32_t, int32_t,
@@ -536,6 +533,9 @@ public:
     // The vassal serves the house (a vassal without one in an open battle,
     // which the secondary info panel gives the battle's house).
     virtual void RequestSetVassalPlayer(int32_t /*vassal*/, int32_t /*player*/) {}
+    // A spy set on a region (vassal, house, region): a network client mirrors
+    // it with cMercenarySystem::ClientCreateSpyInfo; the local game has it already.
+    virtual void GameServerMessageCreateSpyInfo(int32_t /*vassal*/, int32_t /*player*/, int32_t /*region*/) {}
 
     // Set by WaitForAllReady once the game has started for every participant.
     uint8_t m_bAllReady = 0;
