@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <vector>
 
 #include "battle/cUnitTypeDatabase.h"
 #include "core/RandomGenerator.h"
@@ -280,10 +281,22 @@ bool HasForeignArmyOutside(int32_t player)
     return false;
 }
 
+// The regions the house holds: those of its list, then its home regions it
+// still rules (a house at the start of a scenario has only these).
+std::vector<int32_t> HeldRegions(const cPlayer& house)
+{
+    std::vector<int32_t> ids = house.GetOwnedRegions();
+    for (int32_t id : house.GetHomeRegions())
+        if (const cRegion* r = gGame.GetRegion(id);
+            r && r->m_iOwner == house.GetPlayerId() && std::find(ids.begin(), ids.end(), id) == ids.end())
+            ids.push_back(id);
+    return ids;
+}
+
 bool HasRetainerParcel(const cPlayer& house, int32_t subType)
 {
     const sRetainerTarget& t = kRetainerTargets[subType];
-    for (int32_t id : house.GetOwnedRegions())
+    for (int32_t id : HeldRegions(house))
     {
         const cRegion* pRegion = gGame.GetRegion(id);
         const cServerResourceParcel* pEstate = pRegion ? pRegion->m_pEstateParcel : nullptr;

@@ -61,21 +61,27 @@ const cUnitType* MsUnitTypeNamed(const std::string& name)
     return gGame.m_pUnitTypes && !name.empty() ? gGame.m_pUnitTypes->FindUnitType(name.c_str()) : nullptr;
 }
 
+// Every parcel of the house (the parcels of the regions it holds), in the
+// parcel table's order.
+template <class F> void ForEachParcelOf(int32_t player, F f)
+{
+    if (g_pServerParcelTable)
+        for (cServerResourceParcel* p : g_pServerParcelTable->GetParcelList())
+            if (p && p->GetOwnerPlayerID() == player)
+                f(*p);
+}
+
 // The house's town or city that can take another mercenary for hire: the
-// first, in the house's region order, whose offered mercenaries are below its capacity.
+// first whose offered mercenaries are below its capacity.
 cServerResourceParcel* FindRecruitmentParcel(const cPlayer& house)
 {
-    for (int32_t id : house.GetOwnedRegions())
-        if (const cRegion* region = gGame.GetRegion(id))
-            for (cServerResourceParcel* p : region->GetParcelObjects())
-            {
-                if (!p || !p->IsTownOrCity() || p->GetOwnerPlayerID() != house.GetPlayerId())
-                    continue;
-                const cServerResourceParcelMercenaryData* lists = p->GetMercenaryData();
-                if (lists && lists->GetMercenaryCount(false) < p->GetMercenaryCapacity())
-                    return p;
-            }
-    return nullptr;
+    cServerResourceParcel* found = nullptr;
+    ForEachParcelOf(house.GetPlayerId(), [&found](cServerResourceParcel& p) {
+        const cServerResourceParcelMercenaryData* lists = p.GetMercenaryData();
+        if (!found && p.IsTownOrCity() && lists && lists->GetMercenaryCount(false) < p.GetMercenaryCapacity())
+            found = &p;
+    });
+    return found;
 }
 }  // namespace
 
@@ -319,11 +325,7 @@ void cMercenarySystem::PlaceNewMercenaries()
                 ++offered;
         }
         int32_t capacity = 0;
-        for (int32_t id : house->GetOwnedRegions())
-            if (const cRegion* region = gGame.GetRegion(id))
-                for (const cServerResourceParcel* p : region->GetParcelObjects())
-                    if (p && p->GetOwnerPlayerID() == player)
-                        capacity += p->GetMercenaryCapacity();
+        ForEachParcelOf(player, [&capacity](const cServerResourceParcel& p) { capacity += p.GetMercenaryCapacity(); });
         const int32_t have = hired + offered;
         if (have >= capacity)
             continue;
