@@ -38,6 +38,8 @@
 ; The fiefs and the garrisons of cities and fiefs.
 "fiefs.gs" run
 "cities.gs" run
+; The mercenaries, agents and retainers, their tables and prices, and the ransom times.
+"mercenaries.gs" run
 
 ; The battle grid: steepness and the movement classes of the tile layers.
 "battle.gs" run
@@ -151,9 +153,8 @@
 
 ; The kingdom-map screen's questions: hiring a mercenary (vassal, parcel),
 ; putting a vassal in the place of the one a parcel has (present, dropped, x, y)
-; and taking a parcel's vassal away (parcel). The two vassal questions are
-; answered at once; a hire waits for the mercenaries' own screen.
-9 { pop pop } setgamecallback
+; and taking a parcel's vassal away (parcel). All three are answered at once.
+9 { PurchaseMercenary } setgamecallback
 10 { 4 -1 roll pop AssignVassalToParcel } setgamecallback
 11 { RemoveVassalToParcel } setgamecallback
 

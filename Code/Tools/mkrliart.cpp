@@ -317,9 +317,9 @@ int main(int argc, char** argv)
         {"portrait_clergy_", 16, {0.45f, 0.40f, 0.55f}, {0.20f, 0.18f, 0.18f}, false},
         {"portrait_burgher_", 15, {0.55f, 0.45f, 0.30f}, {0.55f, 0.20f, 0.18f}, false},
         {"portrait_serf_", 10, {0.40f, 0.50f, 0.30f}, {0.50f, 0.40f, 0.25f}, false},
-        {"Portrait_Mercenary_", 10, {0.45f, 0.30f, 0.25f}, {0.45f, 0.45f, 0.40f}, true},
-        {"Portrait_Agent_", 10, {0.20f, 0.20f, 0.25f}, {0.15f, 0.15f, 0.15f}, false},
-        {"Portrait_Retainer_", 10, {0.50f, 0.50f, 0.40f}, {0.35f, 0.45f, 0.55f}, false},
+        {"Portrait_Mercenary_", 11, {0.45f, 0.30f, 0.25f}, {0.45f, 0.45f, 0.40f}, true},
+        {"Portrait_Agent_", 11, {0.20f, 0.20f, 0.25f}, {0.15f, 0.15f, 0.15f}, false},
+        {"Portrait_Retainer_", 11, {0.50f, 0.50f, 0.40f}, {0.35f, 0.45f, 0.55f}, false},
     };
     for (const PortraitType& t : kTypes)
         for (int v = 0; v < t.variants; ++v)

@@ -21,8 +21,6 @@
 
 namespace
 {
-float g_fTimeAlottedForRansom = 0.0f;
-float g_fTimeBeforeSendingRansomedKnightsHome = 0.0f;
 double g_dCbh = 6.0;
 char16_t g_CurrentFolder[260];
 char16_t g_SplitDrive[4], g_SplitFolder[256], g_SplitName[256], g_SplitExtension[256];
@@ -50,20 +48,6 @@ const char16_t* PopText(GSInterpreter* p)
     if (o.Code() != GS_NULL)
         p->RaiseErrorCode(14);
     return nullptr;
-}
-
-int32_t SetRansomValue(GSInterpreter* p, float& value)
-{
-    float f;
-    if (PopFloat(p, f))
-        value = f;
-    return 0;
-}
-
-int32_t SF_SetTimeAlottedForRansom(GSInterpreter* p) { return SetRansomValue(p, g_fTimeAlottedForRansom); }
-int32_t SF_SetTimeBeforeSendingRansomedKnightsHome(GSInterpreter* p)
-{
-    return SetRansomValue(p, g_fTimeBeforeSendingRansomedKnightsHome);
 }
 
 int32_t SF_unblockkingdomtile(GSInterpreter* p)
@@ -435,12 +419,7 @@ int32_t SF_DumpHeapBytesAllocated(GSInterpreter* p)
 }
 }
 
-float GetTimeAlottedForRansom() { return g_fTimeAlottedForRansom; }
-float GetTimeBeforeSendingRansomedKnightsHome() { return g_fTimeBeforeSendingRansomedKnightsHome; }
-
 const GSOperatorEntry g_UtilityFunctions[] = {
-    {"SetTimeAlottedForRansom", SF_SetTimeAlottedForRansom},
-    {"SetTimeBeforeSendingRansomedKnightsHome", SF_SetTimeBeforeSendingRansomedKnightsHome},
     {"false", GSOp_false},
     {"GetArmyFood", GSOp_false},
     {"unblockkingdomtile", SF_unblockkingdomtile},

@@ -100,9 +100,10 @@ bool cPlayerVassalKnightIterator::Next(cKnight*& knight)
             return true;
     if (!g_pMercenarySystem)
         return false;
-    while (m_iMercenary < g_pMercenarySystem->GetHiredCount())
+    const std::vector<cMercenary*>& hired = g_pMercenarySystem->GetHiredList();
+    while (m_iMercenary < hired.size())
     {
-        const cMercenary* m = g_pMercenarySystem->GetHired(m_iMercenary++);
+        const cMercenary* m = hired[m_iMercenary++];
         if (m && m->m_pVassal && m->m_pVassal->m_iPlayerID == m_pHouse->GetPlayerId() &&
             (knight = ArmyLeadingKnight(m->m_pVassal)))
             return true;

@@ -148,6 +148,8 @@ bool CompareVassalsForPanels(int32_t order, const cVassal& a, const cVassal& b)
     return WStrICmp(VassalName(&a), VassalName(&b)) < 0;
 }
 
+bool CompareMercenariesForPanels(const cVassal& a, const cVassal& b) { return a.m_iType < b.m_iType; }
+
 bool CompareArmiesForPanels(const cServerResourceArmy& a, const cServerResourceArmy& b)
 {
     auto rank = [](const cServerResourceArmy& x) {
@@ -436,7 +438,7 @@ void cResourceLevelInterface::FillPanelList(int32_t type)
                     listed.push_back(m->m_pVassal);
         }
         std::stable_sort(listed.begin(), listed.end(),
-                         [](const cVassal* a, const cVassal* b) { return a->m_iType < b->m_iType; });
+                         [](const cVassal* a, const cVassal* b) { return CompareMercenariesForPanels(*a, *b); });
         for (const cVassal* v : listed)
             m_aPanelItems.push_back(v->m_iVassalID);
         break;

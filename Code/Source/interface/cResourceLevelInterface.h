@@ -268,3 +268,5 @@ int32_t GetVassalSortRank(int32_t order, int32_t type);
 bool CompareVassalsForPanels(int32_t order, const cVassal& a, const cVassal& b);
 // Armies in combat first, armies inside a castle building last.
 bool CompareArmiesForPanels(const cServerResourceArmy& a, const cServerResourceArmy& b);
+// The order of the mercenaries for hire in the panels: by vassal type.
+bool CompareMercenariesForPanels(const cVassal& a, const cVassal& b);

@@ -30,6 +30,7 @@
 #include "resource/cServerResourceBattleSystem.h"
 #include "resource/cServerResourceObjectData.h"
 #include "resource/cServerResourceParcel.h"
+#include "resource/cServerResourceSystems.h"
 #include "shell/NobleProfiles.h"
 #include "shell/util_Game.h"
 
@@ -437,10 +438,7 @@ void cRealmList::GatherStatistics(int32_t player)
         }
     }
     // The hired mercenary captains and siege engineers of the house.
-    for (const cVassal* pVassal : pHouse->m_AssignedVassals)
-        if (pVassal && pVassal->m_iMercenaryID != -1 &&
-            (pVassal->m_iType == VASSAL_MERCENARY_CAPTAIN || pVassal->m_iType == VASSAL_SIEGE_ENGINEER))
-            ++m_iMercenariesHired;
+    m_iMercenariesHired = g_pMercenarySystem ? g_pMercenarySystem->CountTroopMercenariesFor(player) : 0;
     m_iAverageLevel = m_iParcels > 0 ? levels / m_iParcels : 0;
     GatherArmyStatistics(player, m_UnitTypeCounts, true, m_iCompanies, m_iSiegePieces, m_iOutOfSupply, m_iManpower);
 }

@@ -541,6 +541,9 @@ public:
     virtual void RequestSetVassalPlayer(int32_t /*vassal*/, int32_t /*player*/) {}
     // A kingdom changed hands with its last region (kingdom, new owner, previous owner).
     virtual void GameServerMessageKingdomOwner(int32_t /*kingdom*/, int32_t /*owner*/, int32_t /*previous*/) {}
+    // A spy set on a region (vassal, house, region): a network client mirrors
+    // it with cMercenarySystem::ClientCreateSpyInfo; the local game has it already.
+    virtual void GameServerMessageCreateSpyInfo(int32_t /*vassal*/, int32_t /*player*/, int32_t /*region*/) {}
 
     // Set by WaitForAllReady once the game has started for every participant.
     uint8_t m_bAllReady = 0;

@@ -4,8 +4,9 @@
 // the order of its checks; calls to arms raise fief knights and send kept
 // armies out; a detach list moves every listed knight or none; the castle
 // requests start construction or repair; only the victory candidate's yes ends
-// the game. Mercenaries, ransoms and combats keep their least behaviour until
-// those systems take them.
+// the game. Hires, releases and targets go to the mercenary system (a target
+// not taken is told back), ransom choices and answers to the ransom system;
+// combats keep their least behaviour until that system takes them.
 #include "resource/cServerGame.h"
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "net/cMessageSystem.h"
 #include "resource/cKnightData.h"
 #include "resource/cKnightList.h"
+#include "resource/cMercenary.h"
 #include "resource/cServerResourceArmy.h"
 #include "resource/cServerResourceBattleData.h"
 #include "resource/cServerResourceBattleSystem.h"
@@ -311,9 +313,14 @@ void cServerGame::ProcessMessageHireMercenary(int32_t player, int32_t parcel, in
     if (p->GetKind() != cServerResourceParcel::KIND_CITY &&
         !(town && !(p->GetParcelData().m_uFlags & cServerResourceParcelData::FLAG_COMBAT)))
         return;
-    cMercenary* record = HandlerMercenaryOf(HandlerVassal(vassal));
-    if (record)
-        p->HireMercenary(record);
+    cVassal* hired = HandlerVassal(vassal);
+    cMercenary* record = HandlerMercenaryOf(hired);
+    if (!record)
+        return;
+    p->HireMercenary(record);
+    // An agent whose work is being hired goes at once.
+    if (g_pMercenarySystem && hired->m_iPlayerID == player)
+        g_pMercenarySystem->ConsumeInstantAgent(hired);
 }
 void cServerGame::ProcessMessageBuildCastle(int32_t parcel, const char16_t* layout)
 {
@@ -323,13 +330,27 @@ void cServerGame::ProcessMessageBuildCastle(int32_t parcel, const char16_t* layo
         return;
     StartCastleWork(*castle, layout && *layout ? &cCastleLayoutList::Get().FindByName(layout) : nullptr);
 }
-void cServerGame::ProcessMessageSelectMercenaryTarget(int32_t player, int32_t, int32_t, int32_t, int32_t, int32_t)
+void cServerGame::ProcessMessageSelectMercenaryTarget(int32_t player, int32_t kind, int32_t subType, int32_t vassal,
+                                                      int32_t target, int32_t replace)
 {
-    // No mercenary takes a target yet: the house hears that none was set.
-    if (cMessageSystem* messages = gGame.GetMessageSystem())
-        messages->GameServerMessageReplaceRetainer(player, -1, -1, -1, -1, -1);
+    // A target not taken is told back with the retainer already there (0 none),
+    // for the house to target again or to replace him.
+    // A vassal without a mercenary record is not answered.
+    if (!g_pMercenarySystem || !HandlerMercenaryOf(HandlerVassal(vassal)))
+        return;
+    int32_t present = 0;
+    if (!g_pMercenarySystem->SetMercenaryTarget(player, kind, subType, vassal, target, present, replace != 0))
+        if (cMessageSystem* messages = gGame.GetMessageSystem())
+            messages->GameServerMessageReplaceRetainer(player, kind, subType, vassal, present, target);
 }
-void cServerGame::ProcessMessageReleaseMercenary(int32_t, int32_t) {}
+void cServerGame::ProcessMessageReleaseMercenary(int32_t mercenary, int32_t player)
+{
+    // Only the house that hired him gives him back.
+    cMercenary* record = g_pMercenarySystem ? g_pMercenarySystem->FindMercenaryByID(mercenary) : nullptr;
+    if (!record || !record->m_pVassal || record->m_pVassal->m_iPlayerID != player || player == -1)
+        return;
+    record->ReleaseToParcel(player);
+}
 void cServerGame::ProcessMessagePendingPlayer(int32_t player, int32_t claims)
 {
     // Only the asked candidate's yes ends the game.
@@ -383,8 +404,18 @@ int32_t cServerGame::ProcessMessageAgreementResponse(int32_t agreement, int32_t 
         pMessages->GameServerMessageRemoveAgreement(agreement);
     return 0;
 }
-bool cServerGame::ProcessMessageRansomChoice(int32_t, int32_t, const int32_t*, int32_t) { return false; }
-void cServerGame::ProcessMessageRansomAnswer(int32_t, int32_t, const int32_t*, int32_t) {}
+bool cServerGame::ProcessMessageRansomChoice(int32_t negotiation, int32_t player, const int32_t* knights,
+                                             int32_t count)
+{
+    return g_pServerResourceRansomSystem &&
+           g_pServerResourceRansomSystem->ProcessChoice(negotiation, player, knights, count);
+}
+void cServerGame::ProcessMessageRansomAnswer(int32_t negotiation, int32_t player, const int32_t* knights,
+                                             int32_t count)
+{
+    if (g_pServerResourceRansomSystem)
+        g_pServerResourceRansomSystem->ProcessAnswer(negotiation, player, knights, count);
+}
 void cServerGame::ProcessMessageCombatStarted(int32_t combat, const float position[3], int32_t parcel,
                                               const char* combatMap, const char* castleLayout, int32_t c, int32_t d,
                                               int32_t attacker, int32_t f, int32_t defender, int32_t h)

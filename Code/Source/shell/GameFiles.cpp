@@ -32,6 +32,7 @@
 #include "shell/cSerializeGame.h"
 #include "shell/util_Game.h"
 #include "resource/cCultivationSystem.h"
+#include "resource/cServerResourceSystems.h"
 
 namespace
 {
@@ -86,6 +87,8 @@ cChunkOwners cGame::GetChunkOwners()
     owners.pMissionGoals = &GetScenarioGoalList();
     owners.pCampaignSystem = &GetCampaignSystem();
     owners.pResourceInterface = m_User.m_pResourceInterface.get();
+    owners.pMercenarySystem = g_pMercenarySystem;
+    owners.pRansomSystem = g_pServerResourceRansomSystem;
     // A map saved from the editor carries no scenario name.
     m_GeneralInfo.mapEditorActive = IsMapEditorActive() != 0;
     return owners;
@@ -163,6 +166,8 @@ bool cGame::RestoreAfterLoad()
     m_PlayerList.ResolveAllVassalPools();
     GetKnightList().AfterLoad();
     GetServerGame().GetResourceLevel().m_Armies.RelinkAfterLoad();
+    if (g_pMercenarySystem)
+        g_pMercenarySystem->RelinkAfterLoad();
     ProgressStep();
     // The battle system relinks here.
     if (g_pCultivationSystem)

@@ -42,6 +42,8 @@
 #include "resource/cKnightData.h"
 #include "resource/cKnightList.h"
 #include "resource/cServerResourceBattleData.h"
+#include "resource/cMercenarySystem.h"
+#include "resource/cServerResourceRansomSystem.h"
 #include "render/gfx_Graphics.h"
 #include "render/gfx_Scene.h"
 #include "render/gfx_ScriptFunctions.h"
@@ -149,7 +151,9 @@ const GSOperatorEntry* GetGameOperatorTable()
             // the computer houses' political and vassal behaviors
             g_PoliticalBehaviorFunctions, g_VassalBehaviorFunctions,
             // the cultivation of the parcels and its buildings
-            g_CultivationFunctions};
+            g_CultivationFunctions,
+            // the mercenary tables and tuning, the ransom times
+            g_MercenaryFunctions, g_RansomFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)

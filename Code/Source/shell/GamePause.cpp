@@ -22,6 +22,7 @@
 #include "render/gfx_Graphics.h"
 #include "resource/cKnightList.h"
 #include "resource/cServerGame.h"
+#include "resource/cServerResourceSystems.h"
 #include "scenario/cCampaignSystem.h"
 #include "scenario/cScenarioGoalList.h"
 #include "scenario/cTriggerLibrary.h"
@@ -219,6 +220,10 @@ void cGame::EndGame()
     m_PlayerList.Clear();
     if (g_pAgreementSystem)
         g_pAgreementSystem->Clear();
+    // The mercenaries and the ransom negotiations go with their game.
+    cMercenarySystem::Reset();
+    if (g_pServerResourceRansomSystem)
+        g_pServerResourceRansomSystem->Clear();
     m_User.m_pPoliticalInterface->Reset();
     // The ships go before the armies they may carry.
     GetServerGame().GetResourceLevel().m_Ships.Clear();

@@ -35,6 +35,7 @@
 #include "render/gfx_Scene.h"
 #include "render/gfx_dx8rad3d.h"
 #include "resource/cServerGame.h"
+#include "resource/cServerResourceSystems.h"
 #include "shell/BaseConfig.h"
 #include "shell/CommandLine.h"
 #include "shell/GameFrame.h"
@@ -552,6 +553,13 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char* pCommandLine, int)
         static cAgreementSystem s_AgreementSystem;
         if (!g_pAgreementSystem)
             g_pAgreementSystem = &s_AgreementSystem;
+        // The mercenaries and the ransom negotiations of the server.
+        static cMercenarySystem s_MercenarySystem;
+        if (!g_pMercenarySystem)
+            g_pMercenarySystem = &s_MercenarySystem;
+        static cServerResourceRansomSystem s_RansomSystem;
+        if (!g_pServerResourceRansomSystem)
+            g_pServerResourceRansomSystem = &s_RansomSystem;
         g_pVassalSystem->GetDB().LoadTables();
         gStartupProgressBar.SetupSection(kModelSectionSteps, 33);
         GetMapObjectDatabase().LoadTable(cMapObjectDatabase::kFileName);

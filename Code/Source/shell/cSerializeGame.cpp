@@ -1,5 +1,7 @@
 #include "shell/cSerializeGame.h"
 
+#include "resource/cServerResourceSystems.h"
+
 #include "ai/cFindMove.h"
 
 #include "maps/cKingdomMap.h"
@@ -497,6 +499,14 @@ bool cSerializeChunkSet::WriteChunk(cByteWriter& out, int32_t id)
         if (m_Owners.pResourceInterface)
             m_Owners.pResourceInterface->Save(out);
         break;
+    case CHUNK_GameMercenarySystem:
+        if (m_Owners.pMercenarySystem)
+            m_Owners.pMercenarySystem->Save(out);
+        break;
+    case CHUNK_GameRansomSystem:
+        if (m_Owners.pRansomSystem)
+            m_Owners.pRansomSystem->Save(out);
+        break;
     default:
         // The owners of the other chunks write through the game object as they come.
         break;
@@ -721,6 +731,10 @@ bool cSerializeChunkSet::ReadChunk(cByteReader& in, int32_t id)
         if (m_Owners.pResourceInterface && in.Remaining() > 0)
             (void)m_Owners.pResourceInterface->Load(in);
         return true;
+    case CHUNK_GameMercenarySystem:
+        return m_Owners.pMercenarySystem ? m_Owners.pMercenarySystem->Load(in) : true;
+    case CHUNK_GameRansomSystem:
+        return m_Owners.pRansomSystem ? m_Owners.pRansomSystem->Load(in) : true;
     case CHUNK_CastleLayouts:
         return false;
     default:

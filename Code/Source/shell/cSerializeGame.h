@@ -183,6 +183,8 @@ class cFindMove;
 class cScenarioGoalList;
 class cCampaignSystem;
 class cResourceLevelInterface;
+class cMercenarySystem;
+class cServerResourceRansomSystem;
 struct cChunkOwners
 {
     cMapList* pMapList = nullptr;              // "KingdomMap", "CombatMap"
@@ -226,6 +228,10 @@ struct cChunkOwners
     // "GameResourceInterface": the kingdom-map screen's selection, its strip
     // and the ransom offers.
     cResourceLevelInterface* pResourceInterface = nullptr;
+    // "GameMercenarySystem": the mercenaries, relinked to their vassals after the load.
+    cMercenarySystem* pMercenarySystem = nullptr;
+    // "GameRansomSystem": the ransom negotiations.
+    cServerResourceRansomSystem* pRansomSystem = nullptr;
 };
 constexpr size_t kScenarioNameChars = 260;
 

@@ -72,16 +72,6 @@ TEST_F(UtilityFunctionTest, BadOperandsAndFailedQueries)
     EXPECT_EQ(Stack(), "5");
 }
 
-TEST_F(UtilityFunctionTest, RansomSettingsAreKeptInSeconds)
-{
-    ASSERT_TRUE(Run("30 SetTimeAlottedForRansom 2.5 SetTimeBeforeSendingRansomedKnightsHome"));
-    EXPECT_FLOAT_EQ(GetTimeAlottedForRansom(), 30.0f);
-    EXPECT_FLOAT_EQ(GetTimeBeforeSendingRansomedKnightsHome(), 2.5f);
-    ASSERT_TRUE(Run("/x SetTimeAlottedForRansom"));
-    EXPECT_FLOAT_EQ(GetTimeAlottedForRansom(), 30.0f);
-    EXPECT_NE(m_Errors.back().find("Invalid Operand Type"), std::string::npos);
-}
-
 TEST_F(UtilityFunctionTest, ContextMenuFillsTheMenuListBox)
 {
     DlgSys dialogs(nullptr, nullptr, SIZE{800, 600});

@@ -487,12 +487,12 @@ TEST_F(ServerHandlers, AMercenaryIsHiredOnlyAtTheHousesCityOrTownOutOfCombat)
     g_pMercenarySystem = saved;
 }
 
-TEST_F(ServerHandlers, CombatNoticesAndAnUnsetRetainerTargetGoToTheMessageSystem)
+TEST_F(ServerHandlers, CombatNoticesGoToTheMessageSystemAndAnUnknownMercenarysTargetIsNotAnswered)
 {
     Server().NotifyCombatArmy(4, 40);
     Server().NotifyArmyJoinsBattle(4, 41);
     Server().ProcessMessageSelectMercenaryTarget(kHouse, 1, 2, 9, 3, 0);
-    const std::vector<std::string> expected = {"combat army 4 40", "joins 4 41", "retainer 0 -1 -1 -1 -1 -1"};
+    const std::vector<std::string> expected = {"combat army 4 40", "joins 4 41"};
     EXPECT_EQ(*m_pTold, expected);
 }
 }  // namespace
