@@ -1,5 +1,5 @@
 // The two ways a battle grid is filled (from the tiles of a map, from a combat
-// map record), the derived maps' construction and the battle tuning commands.
+// map record) and the battle tuning commands.
 #include <cmath>
 
 #include "battle/cBattleGrid.h"
@@ -9,14 +9,6 @@
 #include "editors/cMapEditor.h"
 #include "maps/cBaseMap.h"
 #include "resource/cServerCombatMap.h"
-
-cSkeletonMap::cSkeletonMap(const cBattleGrid& grid)
-    : m_Grid(grid), m_iStride(grid.GetWidth() + 2),
-      m_Bytes(size_t(grid.GetWidth() + 2) * size_t(std::max(grid.GetHeight(), 0) + 2))
-{
-}
-
-std::unique_ptr<cAdjacencyMap> cAdjacencyMap::Create(const cBattleGrid&) { return std::make_unique<cAdjacencyMap>(); }
 
 namespace
 {

@@ -17,6 +17,10 @@ public:
     static constexpr size_t kTextSize = 260;
     virtual ~cBattleMap() = default;
 
+    // The query of a place with nothing known about it: open country, no
+    // water, grass, flat, number 5, no text.
+    void SetQueryDefaults();
+
     const char* GetName() const { return m_Name; }
     const char* GetCastleFileName() const { return m_Text; }
 

@@ -3,6 +3,7 @@
 #include "core/TextUtil.h"
 #include "core/cFileLoader.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -155,4 +156,10 @@ void cTabDelimitedFile::Free()
     m_iSize = 0;
     m_iPosition = 0;
     m_iColumn = 0;
+}
+
+int32_t cTabDelimitedFile::CellInteger(const char* cell)
+{
+    const long long v = std::strtoll(cell, nullptr, 10);
+    return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : int32_t(v);
 }

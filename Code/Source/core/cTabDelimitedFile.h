@@ -50,6 +50,10 @@ public:
     // Frees the text and the cell buffer; size, position and column 0.
     void Free();
 
+    // A cell's number by the C library's integer conversion (an empty cell
+    // is 0), a value beyond 32 bits held at the nearest end.
+    static int32_t CellInteger(const char* cell);
+
 protected:
     // Not virtual: readers are owned by their concrete type.
     ~cTabDelimitedFile() { Free(); }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/cBattleMapDatabase.h"
 #include "battle/cCastleComponentDatabase.h"
 #include "battle/cUnitTypeDatabase.h"
 #include "client/cClientGame.h"
@@ -566,6 +567,7 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char* pCommandLine, int)
         IterateModelSection(kModelSectionSteps / 2);
         game.m_pCastleComponents->Load(cCastleComponentDatabase::kFileName);
         IterateModelSection(kModelSectionSteps / 2);
+        game.m_pBattleMaps->Load(cBattleMapDatabase::kFileName);
 
         // 33. The first script.
         bool bParameters;

@@ -161,12 +161,12 @@ size_t cBaseGame::GameMessageCount()
 cGame::cGame()
     : m_pUnitTypes(std::make_unique<cUnitTypeDatabase>()),
       m_pCastleComponents(std::make_unique<cCastleComponentDatabase>()),
+      m_pBattleMaps(std::make_unique<cBattleMapDatabase>()),
       m_pBinkPlayer(std::make_unique<cBinkPlayer>()),
       m_pRatingSystem(std::make_unique<cRatingSystem>()),
       m_pRatingSystemDB(std::make_unique<cRatingSystemDB>()),
       m_pRatingsDB(std::make_unique<cRatingsDB>(*m_pRatingSystem))
 {
-    m_pBattleMaps = std::make_unique<cBattleMapDatabase>();
     if (!g_pRatingSystem)
         g_pRatingSystem = m_pRatingSystem.get();
     if (!g_pUser)

@@ -429,6 +429,9 @@ public:
     std::unique_ptr<cGrannySystem> m_pGrannySystem;
     std::unique_ptr<cUnitTypeDatabase> m_pUnitTypes;
     std::unique_ptr<cCastleComponentDatabase> m_pCastleComponents;
+    // The prepared combat maps ("Graphics\BattleMaps.txt"), which the battle
+    // map of a place is chosen from.
+    std::unique_ptr<cBattleMapDatabase> m_pBattleMaps;
     // The movie player (play area 800 x 600); while it plays, the window
     // procedure swallows the clicks and a button release skips the movie.
     std::unique_ptr<cBinkPlayer> m_pBinkPlayer;
@@ -547,8 +550,6 @@ public:
     // The battle map request for the kingdom map tile (x, y): settlement,
     // water, ground classes and relief (see cBattleMap).
     void BuildBattleMapRequest(int32_t x, int32_t y, bool noSettlement, cBattleMap& request) const;
-    // The prepared battle maps (none so far).
-    std::unique_ptr<cBattleMapDatabase> m_pBattleMaps;
     // The client side of a battle scenario's battle, which has no combat.
     std::unique_ptr<cClientResourceBattleInfo> m_pStandAloneBattleInfo;
 };

@@ -516,3 +516,49 @@ TEST_F(BundledFieldTest, ARecordOfAnotherWidthFallsBackToTheBundledField)
     m_Messages.BuildBattleGrid(8, gGame.GetMapList().GetMap(COMBAT));
     EXPECT_EQ(GetServerGame().GetServerBattle(8), nullptr);
 }
+
+TEST_F(BundledFieldTest, TheRiverMapIsCrossedOnlyAtAFordTooNarrowForABox)
+{
+    BuildTrigTables();
+    cServerCombatMap record;
+    ASSERT_TRUE(LoadRecord(u"Map\\Battle\\Ford01.qxb", record));
+    auto g = cBattleGrid::BuildFromCombatMap(record);
+    ASSERT_TRUE(g);
+    ASSERT_EQ(g->GetWidth(), 128);
+    g->RebuildDerivedMaps();
+    // Every river cell (columns 56..71) is blocked outside the ford; the
+    // ford's three rows (62..64) are open from bank to bank.
+    for (int32_t y = 0; y < 128; ++y)
+        for (int32_t x = 56; x <= 71; ++x)
+        {
+            const bool ford = y >= 62 && y <= 64;
+            if (ford || y == 61 || y == 65)
+                continue;  // the ford's edge rows fall off steeply except at the banks
+            ASSERT_TRUE(g->GetCell(x, y).IsBlockedForMaps()) << x << "," << y;
+        }
+    for (int32_t y = 62; y <= 64; ++y)
+        for (int32_t x = 56; x <= 71; ++x)
+            ASSERT_FALSE(g->GetCell(x, y).IsBlockedForMaps()) << x << "," << y;
+    for (int32_t x = 60; x <= 67; ++x)
+    {
+        ASSERT_TRUE(g->GetCell(x, 61).IsBlockedForMaps()) << x;
+        ASSERT_TRUE(g->GetCell(x, 65).IsBlockedForMaps()) << x;
+    }
+    // Both banks are one region through the ford, and only through it.
+    const cAdjacencyMap& regions = g->GetAdjacencyMap();
+    EXPECT_EQ(regions.GetRegion(10, 10), regions.GetRegion(120, 120));
+    g->SetCellFlags({60, 61}, {61, 66}, BATTLE_CELL_BLOCKED, 0, true);
+    EXPECT_EQ(regions.AreCellsConnected(10, 10, 120, 120), INT32_MAX) << "one region number, never split";
+    EXPECT_EQ(regions.GetRegionCount(), 1);
+
+    // The ford's middle row has clearance 6: a single file turned along it
+    // fits, a company of three abreast in a box (17 x 17 units) does not.
+    auto fresh = cBattleGrid::BuildFromCombatMap(record);
+    fresh->RebuildDerivedMaps();
+    EXPECT_EQ(fresh->GetSkeletonMap().GetClearance(63, 63), 6);
+    const cVector2f ford(63.5f * 6.0f, 63.5f * 6.0f), bank(20.5f * 6.0f, 63.5f * 6.0f);
+    const cFixed along = cFixed::FromRaw(0x4000);
+    EXPECT_TRUE(fresh->FootprintFits(-1.5f, -10.0f, 1.5f, 10.0f, ford, along, 1.0f, 0.0f));
+    EXPECT_FALSE(fresh->FootprintFits(-8.5f, -8.5f, 8.5f, 8.5f, ford, cFixed(), 1.0f, 0.0f));
+    EXPECT_TRUE(fresh->FootprintFits(-8.5f, -8.5f, 8.5f, 8.5f, bank, cFixed(), 1.0f, 0.0f));
+}

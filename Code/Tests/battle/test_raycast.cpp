@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "battle/cBattleGrid.h"
@@ -217,10 +218,12 @@ TEST(RayVisitors, StopWhereTheirRuleSays)
          {"clearance over twice the lowest", {0x02, 0x83, 0x88, 0x03}, 2},
          {"never on the skeleton", {0x05, 0x04, 0x03}, 2}},
         [] { return cSkelTileCrossingCast(); });
-    const cAdjacencyMap regions;
+    // A map with no regions yet: only a region and itself are connected.
+    const cBattleGrid grid(64, 64);
+    const std::unique_ptr<cAdjacencyMap> regions = cAdjacencyMap::Create(grid);
     run("connection",
         {{"the first cell of the target's region", {1, 0, 2, 2, 2}, 2}, {"a blocked target", {1, 1, 0}, 0}},
-        [&] { return cConnectionCast(regions); });
+        [&] { return cConnectionCast(*regions); });
     run("skeleton drawing",
         {{"up to the skeleton", {5, 5, 0x85, 5}, 2}, {"up to a blocked cell", {5, 0, 5}, 1},
          {"starting on the skeleton", {0x85, 5}, 0}},

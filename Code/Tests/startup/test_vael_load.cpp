@@ -49,6 +49,8 @@
 #include "shell/WinMain.h"
 #include "shell/cProgressBar.h"
 #include "shell/util_Game.h"
+#include "battle/cBattleMap.h"
+#include "battle/cBattleMapDatabase.h"
 #include "resource/cKnightData.h"
 #include "resource/cServerResourceArmy.h"
 #include "resource/cServerResourceArmyData.h"
@@ -464,6 +466,10 @@ protected:
     static inline MarchSeen s_March;
     static inline int32_t s_iLocalHouse = -2;
     static inline bool s_bLocalHouseComputer = true;
+    // The battle map table as the start-up read it, and the map it chose for
+    // the first knight's start tile.
+    static inline int32_t s_iBattleMaps = -1;
+    static inline std::string s_BattleMapAtStart;
 
     static void SetUpTestSuite()
     {
@@ -506,6 +512,9 @@ protected:
             s_iLocalHouse = gGame.m_User.m_iPlayerID;
             if (const cPlayer* house = gGame.GetPlayer(kMarchHouse))
                 s_bLocalHouseComputer = house->IsComputerControlled();
+            s_iBattleMaps = gGame.m_pBattleMaps ? gGame.m_pBattleMaps->GetCount() : -1;
+            if (const cBattleMap* m = gGame.ChooseBattleMap(kVaelKnights[0].startX, kVaelKnights[0].startY, false))
+                s_BattleMapAtStart = m->GetName();
             MarchAKnight(user, bOnScreen, s_March);
         });
     }
@@ -546,6 +555,13 @@ TEST_F(VaelStart, NewGameRaisesTheHousesKnightsOnTheirParcelsAndStandsThemAtThei
         EXPECT_LE(a.y, k.startY + 4);
         EXPECT_EQ(a.parcelUnder, a.startParcel) << "(" << a.x << "," << a.y << ")";
     }
+}
+
+TEST_F(VaelStart, TheBattleMapTableIsReadAtStartUpAndChoosesAMapForAPlace)
+{
+    ASSERT_VAEL_SHOWN(s_Run);
+    EXPECT_EQ(s_iBattleMaps, 2);
+    EXPECT_TRUE(s_BattleMapAtStart == "Field01.qxb" || s_BattleMapAtStart == "Ford01.qxb") << s_BattleMapAtStart;
 }
 
 // The steps a king's move takes between two tiles.
