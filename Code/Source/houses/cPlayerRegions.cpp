@@ -292,7 +292,7 @@ void MoveVassalToGainer(cVassal& v, bool kingdomVassal, cPlayer& gainer, std::ve
     if (v.m_iKnightID != -1)
     {
         if (g_pServerResourceRansomSystem)
-            g_pServerResourceRansomSystem->RemoveKnightVassal(&v);
+            g_pServerResourceRansomSystem->RemoveKnightVassal(v.m_iVassalID);
         if (g_pVassalSystem)
             g_pVassalSystem->RemoveFromCapturedPool(&v);
     }

@@ -633,7 +633,11 @@ bool cMercenarySystem::Load(cByteReader& in)
         }
         if (FindMercenaryByID(m->m_iID))
             return false;   // one record per ID
-        Enter(std::move(m));
+        // The table is walked from each bucket's newest record, so a loaded
+        // record goes below those read before it: a save after the load
+        // writes the records in the order they were read.
+        auto& bucket = m_Table[size_t(m->m_iID & (kBuckets - 1))];
+        bucket.insert(bucket.begin(), std::move(m));
     }
     if (!MsReadIDs(in, m_LoadedHired) || !MsReadIDs(in, m_LoadedUnhired))
         return false;
