@@ -1,16 +1,16 @@
 // The test script library's lesson on Vael, played with real X input in this
 // process: the user folder holds a copy of Vael's scenario that names the
 // library and the library itself, so New Game loads it as a scenario's own.
-// The lesson is started for the knight of vassal 3 and his fief. Its welcome
-// dialog is shot and answered (a right click on OK leaves it waiting, a left
-// click goes on); the game is saved with Q while the lesson waits for the
-// kingdom screen's vassal button and loaded from the menu, and the loaded
-// lesson goes on from that step. The knight is selected and a right click on
-// the map gives him no order while troop movement is held; the parcel blinks
-// (shot lit and dark) under its marker; once movement is let go the same right
-// click sends him; the last dialog's OK ends the lesson. Without a display the
-// suite is skipped: the lesson's steps are checked headless by the scenario
-// tests.
+// The lesson is started for the knight of vassal 3 and his house's castle
+// parcel. Its welcome dialog is shot and answered (a right click on OK leaves
+// it waiting, a left click goes on); the game is saved with Q while the lesson
+// waits for the kingdom screen's vassal button and loaded from the menu, and
+// the loaded lesson goes on from that step. On the loaded map, the view
+// wheeled out, the knight is selected and a right click gives him no order
+// while troop movement is held; the castle parcel blinks (shot in each half)
+// under its marker's arrow; once movement is let go a right click sends him;
+// the last dialog's OK ends the lesson. Without a display the suite is
+// skipped: the lesson's steps are checked headless by the scenario tests.
 #include <gtest/gtest.h>
 
 #include <array>
