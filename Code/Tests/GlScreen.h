@@ -305,8 +305,9 @@ inline bool UpdatingFixtures()
 
 // Leaves the frame as `name` in the build folder, renews the reference when
 // GAME_UPDATE_FIXTURES=1, and expects at most one pixel in fifty to differ
-// from the reference (rasterisers differ at edges).
-inline void ExpectLikeReference(const Image& frame, const std::string& name)
+// from the reference (rasterisers differ at edges), or one in `divisor` for a
+// picture with something moving in it.
+inline void ExpectLikeReference(const Image& frame, const std::string& name, int divisor = 50)
 {
     WriteBmp(std::string(GAME_BINARY_DIR) + "/" + name, frame);
     const std::string reference = std::string(GAME_FIXTURES_DIR) + "/" + name;
@@ -317,7 +318,7 @@ inline void ExpectLikeReference(const Image& frame, const std::string& name)
     ASSERT_TRUE(ReadBmp(reference, &expected)) << reference;
     const int off = DifferingPixels(frame, expected);
     ASSERT_GE(off, 0) << "size differs from " << reference;
-    EXPECT_LE(off, frame.width * frame.height / 50) << "pixels differing from " << reference;
+    EXPECT_LE(off, frame.width * frame.height / divisor) << "pixels differing from " << reference;
 }
 
 // Starts a display of the test's own (windows of other screen tests must not

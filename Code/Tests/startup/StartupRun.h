@@ -410,6 +410,9 @@ struct DesignPoint
     int x, y;
 };
 constexpr DesignPoint kNewGameButton{600, 300}, kVaelRow{600, 250}, kGoButton{682, 574}, kSetupBack{682, 532};
+// The main menu's Load Game and the Load button of the setup's saved-game
+// panel, whose list selects its first row.
+constexpr DesignPoint kLoadGameButton{600, 355}, kLoadButton{527, 438};
 
 inline bool ClickDesignPoint(PointToMove at, DesignPoint p) { return RunShell(at(p.x, p.y) + "click 1") == 0; }
 
@@ -460,6 +463,31 @@ inline void QuitFromKingdomMap(GameProcess& game)
     const RunResult r = game.Wait(60);
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 0) << r.output;
+}
+
+// Waits until the file exists with a write time other than `before` and its
+// size holds still for half a second: the save has been written.
+inline bool WaitForSave(const fs::path& file, fs::file_time_type before, double seconds)
+{
+    std::error_code ec;
+    uintmax_t lastSize = 0;
+    int still = 0;
+    return test_time::WaitUntil(
+        [&] {
+            if (!fs::exists(file, ec) || fs::last_write_time(file, ec) == before)
+                return false;
+            const uintmax_t size = fs::file_size(file, ec);
+            still = size > 0 && size == lastSize ? still + 1 : 0;
+            lastSize = size;
+            return still >= 5;
+        },
+        seconds, std::chrono::milliseconds(100));
+}
+
+inline fs::file_time_type WriteTime(const fs::path& file)
+{
+    std::error_code ec;
+    return fs::exists(file, ec) ? fs::last_write_time(file, ec) : fs::file_time_type::min();
 }
 
 // The whole client area at full size, kept beside the build's runs for a look

@@ -57,35 +57,6 @@ size_t FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>
     return i;
 }
 
-// Waits until the file exists with a write time other than `before` and its
-// size holds still for half a second: the save has been written.
-bool WaitForSave(const fs::path& file, fs::file_time_type before, double seconds)
-{
-    std::error_code ec;
-    uintmax_t lastSize = 0;
-    int still = 0;
-    return test_time::WaitUntil(
-        [&] {
-            if (!fs::exists(file, ec) || fs::last_write_time(file, ec) == before)
-                return false;
-            const uintmax_t size = fs::file_size(file, ec);
-            still = size > 0 && size == lastSize ? still + 1 : 0;
-            lastSize = size;
-            return still >= 5;
-        },
-        seconds, std::chrono::milliseconds(100));
-}
-
-fs::file_time_type WriteTime(const fs::path& file)
-{
-    std::error_code ec;
-    return fs::exists(file, ec) ? fs::last_write_time(file, ec) : fs::file_time_type::min();
-}
-
-// The main menu's Load Game and the Load button of the setup's saved-game
-// panel.
-constexpr DesignPoint kLoadGameButton{600, 355}, kLoadButton{527, 438};
-
 TEST(VaelSaveLoad, AGameSavedWithQLoadsFromTheMenuAndSavesTheSameChunksAgain)
 {
     gl_screen::Display display;

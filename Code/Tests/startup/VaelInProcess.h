@@ -1,0 +1,164 @@
+// The game started in the test's own process, as a player starts Vael from
+// the menu: the pointer and buttons pushed as the window's events, the frames
+// waited for, and where a tile of the kingdom map is on the screen.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "StartupRun.h"
+#include "TestTime.h"
+#include "core/FileSystem.h"
+#include "core/cFrameTimer.h"
+#include "dialog/DlgItem.h"
+#include "dialog/DlgSys.h"
+#include "maps/cBaseMap.h"
+#include "platform/d3d/D3DXMath.h"
+#include "platform/win/WinApi.h"
+#include "platform/win/WinControl.h"
+#include "render/gfx_Graphics.h"
+#include "shell/FrontEndItems.h"
+#include "shell/WinMain.h"
+#include "shell/cProgressBar.h"
+#include "shell/util_Game.h"
+#include "terrain/ter_TerrainPatchGrid.h"
+
+namespace startup_run
+{
+// Waits until the game has drawn that many more frames.
+inline bool WaitForFrames(int32_t frames)
+{
+    const int32_t from = cFrameTimer::Instance().m_iFrameCount;
+    return test_time::WaitUntil([&] { return cFrameTimer::Instance().m_iFrameCount - from >= frames; }, 10);
+}
+
+// The pointer moved to a design point, there once the game has drawn two
+// frames with it.
+inline void MovePointer(DesignPoint at)
+{
+    platform::win::PushMouseMotionEvent(at.x, at.y);
+    WaitForFrames(2);
+}
+
+// A click of the button (VK_LBUTTON, VK_RBUTTON) at a design point: the
+// pointer moved there, then the button pressed and released no sooner after
+// the last press than a double click allows: the dialogs and the map take a
+// press that soon after another for its double click, wherever it lands.
+inline bool PressAt(DesignPoint at, int button)
+{
+    MovePointer(at);
+    return PressAfterDoubleClick([&] {
+        return platform::win::PushMouseButtonEvent(button, true, at.x, at.y) &&
+               platform::win::PushMouseButtonEvent(button, false, at.x, at.y);
+    });
+}
+
+// The player's way into Vael, in-process: the title movie clicked away, New
+// Game, the "Vael" row of the campaign panel and Go, then the map waited for
+// until its load has ended. atMap runs on the player's thread once the map
+// shows; then the window closes. Returns the standard output of the run. On
+// screen the game runs in a window (client area at (32, 32) on the display)
+// on the back end a shown window has, else headless.
+struct VaelRun
+{
+    bool bSetupShown = false, bVaelChosen = false, bMapShown = false;
+    std::string output;
+};
+
+template <class AtMap>
+VaelRun RunVaelFromMenu(const fs::path& user, bool bOnScreen, AtMap atMap)
+{
+    VaelRun run;
+    EXPECT_TRUE(WriteNobleProfile(user));
+    platform::win::SetHeadless(!bOnScreen);
+    cFileSystem::SetInstallFolder(kStage.string());
+    cFileSystem::SetUserFolder(user.string());
+    EXPECT_EQ(chdir(kStage.c_str()), 0);
+    EXPECT_TRUE(platform::win::StartTestEvents());
+
+    std::atomic<bool> bDone{false};
+    std::thread player([&] {
+        auto menuOpen = [] {
+            DlgItem* pMenu = g_pDlgSys ? g_pDlgSys->FindItem(u"Start_Dlg", false) : nullptr;
+            return pMenu && pMenu->IsOpen() && !(gGame.m_pBinkPlayer && gGame.m_pBinkPlayer->m_bPlaying);
+        };
+        auto mapShown = [] {
+            return gGame.IsKingdomMapCurrent() && !gpCurrentProgressBar && gGraphics.GetPauseCount() <= 0;
+        };
+        const bool bMenu = test_time::WaitUntil(
+            [&] {
+                if (gGame.m_pBinkPlayer && gGame.m_pBinkPlayer->m_bPlaying)
+                    platform::win::InjectMessage(HWND(), WM_LBUTTONUP, 0, 0);
+                return menuOpen();
+            },
+            120);
+        // A click at a design point, repeated until what it brings is there.
+        auto clickUntil = [](DesignPoint at, auto done) {
+            for (int attempt = 0; attempt < 20 && !done(); ++attempt)
+            {
+                PressAt(at, VK_LBUTTON);
+                test_time::WaitUntil(done, 15);
+            }
+            return done();
+        };
+        auto vaelRow = [] {
+            FrontEndList sub(u"Player_Setup_CampaignSubListbox");
+            return sub.Exists() && sub.Count() > 0 && sub.Text(0) == std::u16string(u"Vael");
+        };
+        auto vaelChosen = [] { return FrontEndList(u"Player_Setup_CampaignSubListbox").Selected() == 0; };
+        run.bSetupShown = bMenu && clickUntil(kNewGameButton, vaelRow);
+        run.bVaelChosen = run.bSetupShown && clickUntil(kVaelRow, vaelChosen);
+        if (run.bVaelChosen)
+            clickUntil(kGoButton, mapShown);
+        run.bMapShown = mapShown();
+        if (run.bMapShown)
+            atMap();
+        while (!bDone)
+        {
+            platform::win::InjectMessage(HWND(), WM_CLOSE, 0, 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    testing::internal::CaptureStdout();
+    WinMain(HINSTANCE(), HINSTANCE(), bOnScreen ? "/inawindow" : "", SW_SHOWNORMAL);
+    run.output = testing::internal::GetCapturedStdout();
+    bDone = true;
+    player.join();
+    platform::win::SetHeadless(true);
+    return run;
+}
+
+#define ASSERT_VAEL_SHOWN(run)                                                              \
+    ASSERT_TRUE((run).bSetupShown) << "New Game did not open the setup with the row \"Vael\""; \
+    ASSERT_TRUE((run).bVaelChosen) << "the row \"Vael\" was not chosen";                   \
+    ASSERT_TRUE((run).bMapShown) << "Go did not bring up the kingdom map"
+
+// Where a world point of the map (x, y, height) is in the client area: the
+// point through the matrix the terrain's picking projects with, that of the
+// map's view in its last frame.
+inline DesignPoint OnScreen(cBaseMap& map, const float w[3])
+{
+    // Renderer space: map y, height, map x.
+    const D3DXVECTOR3 v(w[1], w[2], w[0]);
+    const D3DXMATRIX m = map.GetTerrainPatchGrid().GetScreenBounds().m_Matrix;
+    D3DXVECTOR4 s;
+    D3DXVec3Transform(&s, &v, &m);
+    return {int(std::lround(s.x / s.w)), int(std::lround(s.y / s.w))};
+}
+
+// Where the middle of a tile is in the client area (at the tile's height).
+inline DesignPoint TileOnScreen(cBaseMap& map, std::array<int32_t, 2> tile)
+{
+    float w[3];
+    map.GetTileWorldPosition(tile[0], tile[1], w);
+    return OnScreen(map, w);
+}
+
+}  // namespace startup_run
