@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "ai/cAIPersonality.h"
+#include "ai/cAIPlayer.h"
 #include "client/cClientBattle.h"
 #include "client/cClientGameObject.h"
 #include "client/cKingdomGraphics.h"
@@ -276,8 +278,25 @@ float cScriptImplementation::GetPlayerHoldingsShare(int32_t iHouse)
 
 // The houses' AI controllers and the battle's computer side come with the AI
 // players and the tactical battle: nothing to switch yet.
-void cScriptImplementation::SetAIPersonality(int32_t, const char*) {}
-void cScriptImplementation::EnablePlayerAI(int32_t, bool) {}
+// A computer house takes the instant personality of that name (".aip" added
+// by the personality's own reading).
+void cScriptImplementation::SetAIPersonality(int32_t house, const char* name)
+{
+    cPlayer* pHouse = gGame.GetPlayer(house);
+    if (!name || !pHouse || !pHouse->IsComputerControlled())
+        return;
+    if (cAIPlayer* ai = pHouse->GetAIController())
+        ai->GetInstantPersonality().Load(name);
+}
+
+// The house's AI goes on (true) or holds its behaviors idle (false): the
+// manager's switch works the other way round.
+void cScriptImplementation::EnablePlayerAI(int32_t house, bool flag)
+{
+    if (cPlayer* pHouse = gGame.GetPlayer(house))
+        if (cAIPlayer* ai = pHouse->GetAIController())
+            ai->SetEnabled(!flag);
+}
 void cScriptImplementation::EnableBattleAI(bool) {}
 
 int32_t cScriptImplementation::GetParcelUnderCursor()

@@ -15,6 +15,7 @@
 #include "houses/cRatingSystem.h"
 #include "resource/cKnightData.h"
 #include "scenario/cMissionGoal.h"
+#include "scenario/cScriptImplementation.h"
 
 namespace
 {
@@ -235,4 +236,21 @@ TEST_F(AIControllerTest, HoldingsPerWarCountOnlyHousesAtWar)
     EXPECT_FLOAT_EQ(GetHoldingsPerWar(0), 5.0f / 3.0f);
     // Each enemy's holdings shared among its own war opponents (one each).
     EXPECT_FLOAT_EQ(SumEnemyHoldingsShare(0), 3.0f + 2.0f);
+}
+
+TEST_F(AIControllerTest, ScenarioScriptsSwitchTheAIAndChangeItsPersonality)
+{
+    AddHouses(2);
+    cAIPlayer& ai = MakeComputer(0, "Test");
+    cScriptImplementation& script = GetScriptInterface();
+    script.EnablePlayerAI(0, false);
+    EXPECT_TRUE(ai.GetBehaviorManager().IsActive()) << "switched off, the manager holds the behaviors idle";
+    script.EnablePlayerAI(0, true);
+    EXPECT_FALSE(ai.GetBehaviorManager().IsActive());
+    script.SetAIPersonality(0, "Fierce");
+    EXPECT_FLOAT_EQ(ai.GetInstantPersonality().fHonorRPRatio, 3.0f);
+    // A house the player runs keeps what it has.
+    House(0).SetHumanControlled();
+    script.SetAIPersonality(0, "Steady");
+    EXPECT_FLOAT_EQ(ai.GetInstantPersonality().fHonorRPRatio, 3.0f);
 }
