@@ -161,4 +161,25 @@ inline DesignPoint TileOnScreen(cBaseMap& map, std::array<int32_t, 2> tile)
     return OnScreen(map, w);
 }
 
+// What value() gives once it has stayed the same over three looks, each a
+// tenth of a second and a frame after the last (the view eases into a zoom
+// over time, not over frames); the last value after fifty looks otherwise.
+template <class Value>
+auto Settled(Value value)
+{
+    auto last = value();
+    for (int same = 0, looks = 0; same < 3 && looks < 50; ++looks)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        WaitForFrames(1);
+        const auto now = value();
+        same = now == last ? same + 1 : 0;
+        last = now;
+    }
+    return last;
+}
+
+// A point as a value that compares.
+inline std::array<int, 2> ScreenPoint(DesignPoint p) { return {p.x, p.y}; }
+
 }  // namespace startup_run

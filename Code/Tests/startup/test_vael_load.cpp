@@ -89,27 +89,6 @@ struct ArmyAtStart
 constexpr int32_t kMarchingVassal = 3, kMarchHouse = 0, kMarchParcel = 3;
 constexpr std::array<int32_t, 2> kMarchTarget{36, 9};
 
-// What value() gives once it has stayed the same over three looks, each a
-// tenth of a second and a frame after the last (the view eases into a zoom
-// over time, not over frames); the last value after fifty looks otherwise.
-template <class Value>
-auto Settled(Value value)
-{
-    auto last = value();
-    for (int same = 0, looks = 0; same < 3 && looks < 50; ++looks)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        WaitForFrames(1);
-        const auto now = value();
-        same = now == last ? same + 1 : 0;
-        last = now;
-    }
-    return last;
-}
-
-// A point as a value that compares.
-std::array<int, 2> ScreenPoint(DesignPoint p) { return {p.x, p.y}; }
-
 // The kingdom overview in the corner ("rli_radar_map"): a click on it looks
 // at the tile under the click.
 constexpr int kOverviewLeft = 644, kOverviewTop = 12, kOverviewSize = 144;
