@@ -18,3 +18,19 @@
 6 0 SetBattleMovementPenalty
 7 4 SetBattleMovementPenalty
 8 1 SetBattleMovementPenalty
+
+; The tactical battle: a besieger withdraws after this many seconds without a
+; casualty on either side; the battle AI takes over a side a player commands
+; this many seconds after the battle starts, after the player enters it and
+; after he leaves it.
+240 SetSecondsUntilSiegerWithdraws
+30 SetNumSecondsAfterBattleStartsBeforeAIKicksIn
+30 SetNumSecondsAfterPlayerEntersBattleBeforeAIKicksIn
+30 SetNumSecondsAfterPlayerExitsBattleBeforeAIKicksIn
+
+; The part of a unit's speed lost on a cell of high, medium, low and no
+; terrain penalty.
+0.75 SetTerrainMovementPenalty_High
+0.5 SetTerrainMovementPenalty_Med
+0.25 SetTerrainMovementPenalty_Low
+0 SetTerrainMovementPenalty_None

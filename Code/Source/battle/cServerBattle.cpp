@@ -1,17 +1,96 @@
 #include "battle/cServerBattle.h"
 
+#include <cmath>
+
+#include "battle/cBattleBehaviorManager.h"
+#include "battle/cBattleControlEventQueue.h"
+#include "battle/cBattleTuning.h"
+#include "battle/cServerBattleGameObject.h"
+#include "battle/cServerBattleOrder.h"
+#include "battle/cUnitTypeDatabase.h"
+#include "client/cClientGame.h"
+#include "core/cLogFile.h"
+#include "houses/cPlayer.h"
+#include "houses/cPlayerList.h"
+#include "net/cMessageSystem.h"
 #include "resource/cServerGame.h"
 #include "resource/cServerResourceArmy.h"
 #include "resource/cServerResourceBattleData.h"
 #include "resource/cServerResourceBattleSystem.h"
+#include "scenario/cCampaignSystem.h"
+#include "scenario/cScenarioInfo.h"
+#include "shell/util_Game.h"
+
+cBattleScenarioResults g_BattleScenarioResults;
 
 namespace
 {
-// The time a besieger keeps up a siege without casualties before it withdraws.
-constexpr int32_t kSecondsUntilSiegerWithdraws = 240;
-
 int32_t CurrentTick() { return GetServerGame().m_iTick; }
+int32_t Ticks(int32_t seconds) { return cServerGame::kTicksPerSecond * seconds; }
+
+bool InBattleScenario() { return gScenarioType == eScenarioType_Battle; }
+bool CombatDebugOn() { return (gGame.m_uFlags & GAME_FLAG_DEBUG_COMBAT) != 0; }
+
+const cPlayer* Player(int32_t id) { return GetPlayerList().GetPlayer(id); }
+bool IsComputer(int32_t id)
+{
+    const cPlayer* p = Player(id);
+    return p && p->IsComputerControlled();
+}
+
+bool IsFighting(const cServerBattleCompany& c)
+{
+    return c.m_iMen >= 1 && c.m_iState != cServerBattleCompany::STATE_WITHDRAWN &&
+           c.m_iState != cServerBattleCompany::STATE_SURRENDERED &&
+           c.m_iBasicType < cServerBattleCompany::kFirstNonFightingType;
+}
+
+bool IsServerSide()
+{
+    const cMessageSystem* messages = gGame.GetMessageSystem();
+    return !messages || messages->IsServer();
+}
+bool IsNetworkGame()
+{
+    const cMessageSystem* messages = gGame.GetMessageSystem();
+    return messages && messages->IsMultiplayer();
+}
+
+// Unlinks the object from a singly linked list through the given link.
+void Unlink(cServerBattleGameObject*& head, cServerBattleGameObject* object,
+            cServerBattleGameObject* cServerBattleGameObject::*link)
+{
+    for (cServerBattleGameObject** pp = &head; *pp; pp = &((*pp)->*link))
+        if (*pp == object)
+        {
+            *pp = object->*link;
+            object->*link = nullptr;
+            return;
+        }
+}
+bool Contains(const cServerBattleGameObject* head, const cServerBattleGameObject* object,
+              cServerBattleGameObject* cServerBattleGameObject::*link)
+{
+    for (const cServerBattleGameObject* o = head; o; o = o->*link)
+        if (o == object)
+            return true;
+    return false;
+}
 }  // namespace
+
+void cBattleScenarioResults::Fill()
+{
+    const cPlayerList& players = GetPlayerList();
+    m_iCount = 0;
+    for (int32_t i = 0; i < players.GetCount() && m_iCount < kMaxRecords; ++i)
+    {
+        cBattleStatRecord& r = m_Records[m_iCount++];
+        r.m_iPlayerIndex = i;
+        const cPlayer* p = players.GetPlayer(i);
+        for (int32_t s = 0; s < cPlayer::kBattleStatCount; ++s)
+            r.m_Stats[s] = p ? p->GetBattleStat(s) : 0;
+    }
+}
 
 cServerBattle::cServerBattle(int32_t iBattleID, int32_t iStartTick, int32_t iSeed, int32_t iAttackerPlayerID,
                              int32_t iDefenderPlayerID)
@@ -20,56 +99,115 @@ cServerBattle::cServerBattle(int32_t iBattleID, int32_t iStartTick, int32_t iSee
       m_iAttackerPlayerID(iAttackerPlayerID),
       m_iDefenderPlayerID(iDefenderPlayerID),
       m_Random(int32_t(uint32_t(iSeed) + 2u)),
-      m_iSiegeTimerBaseTick(iStartTick)
+      m_iSiegeTimerBaseTick(iStartTick),
+      m_pControlEvents(std::make_unique<cBattleControlEventQueue>(this)),
+      m_pOrderPool(std::make_unique<cServerBattleOrderPool>())
 {
 }
 
 cServerBattle::~cServerBattle()
 {
     ArmiesLog(u"\t\tcServerBattle::~cServerBattle - Start m_iID = %d\n", m_iBattleID);
-    m_Companies.clear();
-    m_ControlEvents.clear();
+    DeleteAllCompanies();
+    DeleteAllObjects();
+    m_pOrderPool.reset();
+    for (cBattleBehaviorManager*& manager : m_pBehaviorManagers)
+    {
+        delete manager;
+        manager = nullptr;
+    }
+    m_pBattleGrid.reset();
+    m_pControlEvents.reset();
+    m_TargetingMatrix.clear();
+    m_TargetedCounts.clear();
     ArmiesLog(u"\t\tcServerBattle::~cServerBattle - End\n");
 }
 
 void cServerBattle::RestartSiegeTimer() { m_iSiegeTimerBaseTick = CurrentTick(); }
 
+// ---------------------------------------------------------------------------
+// control events
+
 void cServerBattle::Queue(int32_t kind, int32_t player, int32_t tick)
 {
-    for (const sControlEvent& e : m_ControlEvents)
-        if (e.kind == kind && e.player == player && e.tick == tick)
-            return;
-    // Past every event that sorts at or before the new one.
-    auto at = m_ControlEvents.begin();
-    while (at != m_ControlEvents.end() && at->tick <= tick && at->kind <= kind && at->player <= player)
-        ++at;
-    m_ControlEvents.insert(at, sControlEvent{kind, player, tick});
+    if (!m_pControlEvents->Find(kind, player, tick))
+        m_pControlEvents->Insert(kind, player, tick);
+}
+
+std::vector<cServerBattle::sControlEvent> cServerBattle::GetControlEvents() const
+{
+    std::vector<sControlEvent> events;
+    for (const cBattleControlEvent* e = m_pControlEvents->GetHead(); e; e = e->m_pNext)
+        events.push_back(sControlEvent{e->m_iKind, e->m_iPlayerID, e->m_iTick});
+    return events;
 }
 
 void cServerBattle::ApplyControlEvents(int32_t now)
 {
-    while (!m_ControlEvents.empty() && m_ControlEvents.front().tick <= now)
+    while (const cBattleControlEvent* head = m_pControlEvents->GetHead())
     {
-        const sControlEvent e = m_ControlEvents.front();
-        m_ControlEvents.erase(m_ControlEvents.begin());
-        switch (e.kind)
+        if (head->m_iTick > now)
+            break;
+        int32_t kind = 0, player = -1, tick = 0;
+        m_pControlEvents->PopFront(kind, player, tick);
+        switch (kind)
         {
         case EVENT_WITHDRAW:
-            Withdraw(e.player);
+            Withdraw(player);
             break;
         case EVENT_SURRENDER:
-            Concede(e.player, cServerBattleCompany::STATE_SURRENDERED);
+            Concede(player, cServerBattleCompany::STATE_SURRENDERED);
             break;
         case EVENT_PLAYER_ENTERS:
+            OnPlayerEnters(player);
+            break;
         case EVENT_PLAYER_EXITS:
-            if (e.player >= 0 && e.player < kMaxPlayers)
-                m_Presence[e.player] = e.kind == EVENT_PLAYER_ENTERS ? 1 : 0;
+            OnPlayerExits(player);
             break;
         default:
             break;
         }
     }
 }
+
+void cServerBattle::OnPlayerEnters(int32_t player)
+{
+    if (player >= 0 && player < kMaxPlayers)
+        m_Presence[player] = 1;
+    if (!IsSide(player))
+        return;
+    if (GetBehaviorManager(player))
+        ShutDownAI(player);
+    else if (m_bFirstGracePeriodPending)
+    {
+        m_bFirstGracePeriodPending = false;
+        m_iGracePeriodEndTick = CurrentTick() + Ticks(g_BattleTuning.m_iSecondsBeforeAIAfterPlayerEnters);
+    }
+}
+
+void cServerBattle::OnPlayerExits(int32_t player)
+{
+    if (player >= 0 && player < kMaxPlayers)
+        m_Presence[player] = 0;
+    if (IsSide(player))
+        m_iGracePeriodEndTick = CurrentTick() + Ticks(g_BattleTuning.m_iSecondsBeforeAIAfterPlayerExits);
+}
+
+void cServerBattle::OnPlayerLeftBattle(int32_t player)
+{
+    if (IsSide(player) && !GetBehaviorManager(player))
+        QueuePlayerPresence(player, false, CurrentTick() + kControlDelayTicks);
+}
+
+void cServerBattle::MarkHumanSidesPresent()
+{
+    for (const int32_t side : {m_iAttackerPlayerID, m_iDefenderPlayerID})
+        if (side >= 0 && side < kMaxPlayers && Player(side) && !IsComputer(side))
+            m_Presence[side] = 1;
+}
+
+// ---------------------------------------------------------------------------
+// giving up
 
 void cServerBattle::Withdraw(int32_t player)
 {
@@ -98,12 +236,100 @@ void cServerBattle::Concede(int32_t player, int32_t state)
     m_iWinner = GetOtherSide(player);
 }
 
+// ---------------------------------------------------------------------------
+// orders and the battle AI
+
+void cServerBattle::OnOrderGiven(int32_t player, const cServerBattleOrder* order)
+{
+    if (!dynamic_cast<const cServerBattleOrderAttackCompany*>(order) &&
+        !dynamic_cast<const cServerBattleOrderAttackObject*>(order))
+        return;
+    if (m_iGracePeriodEndTick == -1)
+        return;
+    m_iGracePeriodEndTick = -1;
+    m_bFirstGracePeriodPending = false;
+    const int32_t other = player == m_iAttackerPlayerID ? m_iDefenderPlayerID : m_iAttackerPlayerID;
+    if (other >= 0 && other < kMaxPlayers && !m_Presence[other] && !GetBehaviorManager(other))
+        CreateAI(other);
+}
+
+void cServerBattle::SetAIDisabled(bool disabled)
+{
+    if (disabled)
+        for (cBattleBehaviorManager* manager : m_pBehaviorManagers)
+            if (manager)
+                manager->Stop();
+    m_bAIDisabled = disabled;
+}
+
+void cServerBattle::CreateAI(int32_t player)
+{
+    if (player < 0 || player >= kMaxPlayers)
+        return;
+    delete m_pBehaviorManagers[player];
+    m_pBehaviorManagers[player] = new cBattleBehaviorManager(player, this);
+}
+
+void cServerBattle::ShutDownAI(int32_t player)
+{
+    cBattleBehaviorManager* manager = GetBehaviorManager(player);
+    if (!manager)
+        return;
+    manager->ShutDown();
+    delete manager;
+    m_pBehaviorManagers[player] = nullptr;
+    for (const auto& c : m_Companies)
+        if (c->m_iPlayerID == player)
+            c->m_bWaitForBattalion = false;
+}
+
+void cServerBattle::StartAI()
+{
+    if (InBattleScenario())
+    {
+        for (const auto& c : m_Companies)
+        {
+            const cPlayer* p = Player(c->m_iPlayerID);
+            if (!GetBehaviorManager(c->m_iPlayerID) && p && p->IsComputerControlled() && p->IsInGame())
+                CreateAI(c->m_iPlayerID);
+        }
+        return;
+    }
+    for (const auto& c : m_Companies)
+        if (!IsComputer(c->m_iPlayerID))
+        {
+            // A player commands a side: the AI waits (step 7 of the tick starts it).
+            m_iGracePeriodEndTick = m_iStartTick + Ticks(g_BattleTuning.m_iSecondsBeforeAIAfterStart);
+            return;
+        }
+    for (const auto& c : m_Companies)
+        if (!GetBehaviorManager(c->m_iPlayerID))
+            CreateAI(c->m_iPlayerID);
+}
+
+void cServerBattle::EndGracePeriod(int32_t now)
+{
+    for (const int32_t side : {m_iAttackerPlayerID, m_iDefenderPlayerID})
+        if ((IsComputer(side) || !IsPlayerPresent(side)) && !GetBehaviorManager(side))
+            CreateAI(side);
+    m_iGracePeriodEndTick = -1;
+    m_bFirstGracePeriodPending = false;
+    m_iSiegeTimerBaseTick = now;
+}
+
+// ---------------------------------------------------------------------------
+// companies and objects
+
 cServerBattleCompany* cServerBattle::AddCompany(int32_t player)
 {
     m_Companies.push_back(std::make_unique<cServerBattleCompany>());
     cServerBattleCompany* c = m_Companies.back().get();
     c->m_iID = m_iNextCompanyID++;
     c->m_iPlayerID = player;
+    gGame.m_MainLog.Printf(u"cServerBattle #%d - adding company %d\n", m_iBattleID, c->m_iID);
+    // A company joining a running battle gets its row and column of targets.
+    if (m_bStarted)
+        GrowTargeting(m_iNextCompanyID);
     return c;
 }
 
@@ -115,6 +341,145 @@ cServerBattleCompany* cServerBattle::FindCompany(int32_t id) const
     return nullptr;
 }
 
+void cServerBattle::DeleteAllCompanies()
+{
+    for (cServerBattleGameObject* u = m_pUnitList; u; u = u->m_pNextUnit)
+        u->m_pServerCompany = nullptr;
+    m_OverlapList.clear();
+    m_pOverlapCompany = nullptr;
+    m_Companies.clear();
+}
+
+void cServerBattle::AddObjectToMasterList(cServerBattleGameObject* object)
+{
+    if (!object)
+        return;
+    if (object->m_iObjectID == -1)
+        object->m_iObjectID = m_iNextObjectID++;
+    object->m_pNextObject = m_pMasterList;
+    m_pMasterList = object;
+    if (CombatDebugOn())
+        LogPrintf(u"Combat_debug.txt", u"a",
+                  u"cServerBattle::AddObjectToMasterList : iServerBattleID = %d iObjectID = %d \n", m_iBattleID,
+                  object->m_iObjectID);
+}
+
+void cServerBattle::RemoveFromMasterList(cServerBattleGameObject* object)
+{
+    Unlink(m_pMasterList, object, &cServerBattleGameObject::m_pNextObject);
+}
+
+cServerBattleGameObject* cServerBattle::FindObject(int32_t id) const
+{
+    for (cServerBattleGameObject* o = m_pMasterList; o; o = o->m_pNextObject)
+        if (o->m_iObjectID == id)
+            return o;
+    return nullptr;
+}
+
+void cServerBattle::AddUnit(cServerBattleGameObject* unit)
+{
+    if (!unit)
+        return;
+    unit->m_pNextUnit = m_pUnitList;
+    m_pUnitList = unit;
+}
+
+void cServerBattle::RemoveUnit(cServerBattleGameObject* unit)
+{
+    Unlink(m_pUnitList, unit, &cServerBattleGameObject::m_pNextUnit);
+}
+
+void cServerBattle::AddCastleComponent(cServerBattleCastleComponent* component)
+{
+    if (!component)
+        return;
+    component->m_pNextComponent = m_pCastleComponentList;
+    m_pCastleComponentList = component;
+}
+
+void cServerBattle::RemoveCastleComponent(cServerBattleCastleComponent* component)
+{
+    cServerBattleGameObject* head = m_pCastleComponentList;
+    Unlink(head, component, &cServerBattleGameObject::m_pNextComponent);
+    m_pCastleComponentList = static_cast<cServerBattleCastleComponent*>(head);
+}
+
+void cServerBattle::RemoveObject(cServerBattleGameObject* object)
+{
+    if (!object)
+        return;
+    if (!object->m_bDestroyed && Contains(m_pUnitList, object, &cServerBattleGameObject::m_pNextUnit))
+    {
+        if (cServerBattleCompany* c = object->m_pServerCompany; c && c->m_iMen > 0)
+            --c->m_iMen;
+        object->m_pServerCompany = nullptr;
+        RemoveUnit(object);
+    }
+    if (!object->m_bDestroyed && Contains(m_pCastleComponentList, object, &cServerBattleGameObject::m_pNextComponent))
+        RemoveCastleComponent(static_cast<cServerBattleCastleComponent*>(object));
+    // A destroyed object may still be listed; it must not outlive its links.
+    RemoveUnit(object);
+    if (Contains(m_pCastleComponentList, object, &cServerBattleGameObject::m_pNextComponent))
+        RemoveCastleComponent(static_cast<cServerBattleCastleComponent*>(object));
+    RemoveFromMasterList(object);
+    delete object;
+}
+
+void cServerBattle::DeleteAllObjects()
+{
+    m_pUnitList = nullptr;
+    m_pCastleComponentList = nullptr;
+    while (cServerBattleGameObject* o = m_pMasterList)
+    {
+        m_pMasterList = o->m_pNextObject;
+        delete o;
+    }
+}
+
+cServerBattleCastleComponent* cServerBattle::FindContainerComponentAt(float radius, const float point[3]) const
+{
+    for (cServerBattleGameObject* o = m_pCastleComponentList; o; o = o->m_pNextComponent)
+    {
+        auto* c = static_cast<cServerBattleCastleComponent*>(o);
+        if (c->m_iComponentKind != cServerBattleCastleComponent::kLadder && c->IsWithinRange(radius, point) &&
+            c->m_bHasContainer)
+            return c;
+    }
+    return nullptr;
+}
+
+bool cServerBattle::IsObjectUnderAttack(const cServerBattleGameObject* object) const
+{
+    for (const auto& c : m_Companies)
+        if (c->m_iState == cServerBattleCompany::STATE_ATTACKING_OBJECT && c->m_pOrderObject == object)
+            return true;
+    return false;
+}
+
+const std::vector<cServerBattleCompany*>& cServerBattle::CollectOverlappingCompanies(cServerBattleCompany* company)
+{
+    m_OverlapList.clear();
+    m_pOverlapCompany = company;
+    return m_OverlapList;
+}
+
+void cServerBattle::AnnounceWallsBreached(const cServerBattleGameObject* component)
+{
+    if (!m_bWallsBreachedNewsPending)
+        return;
+    m_bWallsBreachedNewsPending = false;
+    if (m_iCastleOwner == -1)
+        return;
+    if (cMessageSystem* messages = gGame.GetMessageSystem())
+        messages->GameServerMessageWallsBreached(m_iCastleOwner, m_iBattleID, component ? component->m_iObjectID : -1,
+                                                 m_iCastleOwner == m_iAttackerPlayerID ? m_iDefenderPlayerID
+                                                                                       : m_iAttackerPlayerID);
+}
+
+// ---------------------------------------------------------------------------
+// the castle and the deployment zones
+
 const cServerBattleCastleComponentPlace* cServerBattle::FindGarrisonComponent() const
 {
     for (const cServerBattleCastleComponentPlace& c : m_CastleComponents)
@@ -122,6 +487,119 @@ const cServerBattleCastleComponentPlace* cServerBattle::FindGarrisonComponent() 
             return &c;
     return nullptr;
 }
+
+void cServerBattle::LinkCastleComponents()
+{
+    m_bCastleLinked = true;
+    for (const cServerBattleCastleComponentPlace& c : m_CastleComponents)
+        if (c.m_bHasContainer)
+            m_bCastleHasContainers = true;
+}
+
+void cServerBattle::AddCastleWeapons()
+{
+    const cUnitTypeDatabase* types = gGame.m_pUnitTypes.get();
+    for (const cServerBattleCastleComponentPlace& place : m_CastleComponents)
+    {
+        const bool towerWeapon = place.m_iKind == cServerBattleCastleComponent::kTower && place.m_iWeapon != 0;
+        if (!towerWeapon && !place.m_bHasCauldron)
+            continue;
+        const char* name = !towerWeapon            ? "CAULDRON_UNIT"
+                           : place.m_iWeapon == 8 ? "Tower Ballista"
+                           : place.m_iWeapon == 9 ? "Tower Catapult"
+                                                  : "Tower Mangonel";
+        cServerBattleCompany* c = AddCompany(m_iCastleOwner);
+        c->m_iMen = 1;
+        c->m_pUnitType = types ? types->FindUnitType(name) : nullptr;
+        if (c->m_pUnitType)
+            c->m_iBasicType = c->m_pUnitType->m_Stats.m_iBasicType;
+        c->m_Position[0] = place.m_Position[0];
+        c->m_Position[1] = place.m_Position[1];
+        c->m_fFacing = place.m_fFacing;
+        ArmiesLog(u"cServerBattle::AddCastleWeapons #%d : CreateCustomCompany - iServerBattleID = %d iCompanyID = %d \n",
+                  towerWeapon ? 1 : 2, m_iBattleID, c->m_iID);
+    }
+}
+
+void cServerBattle::SetDeploymentZones(int32_t w, int32_t h, int32_t type, int32_t side)
+{
+    for (int32_t& usable : m_ZoneUsable)
+        usable = 0;
+    const auto use = [this](std::initializer_list<int32_t> zones) {
+        for (const int32_t z : zones)
+            m_ZoneUsable[z] = 1;
+    };
+    if (type == 0)
+        use({0, 1, 2, 3, 4, 5, 6, 7});
+    else if (type == 1 || type == 2)
+        use({0, 1, 2, 3});
+    else if (type == 3)
+        switch (side)
+        {
+        case 1: use({1, 2}); break;
+        case 2: use({2, 3}); break;
+        case 3: use({0, 1}); break;
+        case 4: use({0, 3}); break;
+        default: break;
+        }
+    const float W = float(w), H = float(h);
+    const float c = w == 128 ? 32.0f : 64.0f;
+    const auto set = [this](int32_t z, std::initializer_list<float> corners, float fx, float fy, float ax, float ay) {
+        cBattleDeploymentZone& zone = m_DeploymentZones[z];
+        auto it = corners.begin();
+        for (auto& corner : zone.m_Corners)
+        {
+            corner[0] = *it++;
+            corner[1] = *it++;
+        }
+        zone.m_Facing[0] = fx;
+        zone.m_Facing[1] = fy;
+        zone.m_Along[0] = ax;
+        zone.m_Along[1] = ay;
+    };
+    set(0, {W - c, c, c, c, c, 0, W - c, 0}, 0, 1, -1, 0);
+    set(1, {W - c, H - c, W - c, c, W, c, W, H - c}, -1, 0, 0, -1);
+    set(2, {c, H - c, W - c, H - c, W - c, H, c, H}, 0, -1, 1, 0);
+    set(3, {c, c, c, H - c, 0, H - c, 0, c}, 1, 0, 0, 1);
+    if (type != 0)
+        return;
+    const float d = c / std::sqrt(2.0f), r = 0.70710677f;
+    set(4, {W - d, d + H / 2, W / 2 - d, d, W / 2, 0, W, H / 2}, -r, r, -r, -r);
+    set(5, {W / 2 - d, H - d, W - d, H / 2 - d, W, H / 2, W / 2, H}, -r, -r, r, -r);
+    set(6, {d, H / 2 - d, d + W / 2, H - d, W / 2, H, 0, H / 2}, r, -r, r, r);
+    set(7, {d + W / 2, d, d, d + H / 2, 0, H / 2, W / 2, 0}, r, r, -r, r);
+}
+
+// ---------------------------------------------------------------------------
+// the targeting matrix
+
+void cServerBattle::GrowTargeting(int32_t n)
+{
+    if (n <= m_iTargetingSize)
+        return;
+    std::vector<int32_t> grown(size_t(n) * size_t(n), 0);
+    for (int32_t a = 0; a < m_iTargetingSize; ++a)
+        for (int32_t t = 0; t < m_iTargetingSize; ++t)
+            grown[size_t(a) * n + t] = m_TargetingMatrix[size_t(a) * m_iTargetingSize + t];
+    m_TargetingMatrix = std::move(grown);
+    m_TargetedCounts.resize(size_t(n), 0);
+    m_iTargetingSize = n;
+}
+
+int32_t* cServerBattle::TargetingCell(int32_t attacker, int32_t target)
+{
+    if (attacker < 0 || target < 0 || attacker >= m_iTargetingSize || target >= m_iTargetingSize)
+        return nullptr;
+    return &m_TargetingMatrix[size_t(attacker) * m_iTargetingSize + target];
+}
+
+int32_t* cServerBattle::TargetedCount(int32_t company)
+{
+    return company >= 0 && company < m_iTargetingSize ? &m_TargetedCounts[size_t(company)] : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// the decision
 
 int32_t cServerBattle::StrongerSide() const
 {
@@ -139,47 +617,53 @@ int32_t cServerBattle::StrongerSide() const
     return strength[0] > strength[1] ? m_iAttackerPlayerID : m_iDefenderPlayerID;
 }
 
-void cServerBattle::DecideWinner()
+void cServerBattle::DecideWinner(bool battleScenario)
 {
-    // Fighting companies: men, not given up, troops rather than engines.
+    // A computer besieger of a castle: its fighting companies and how many of
+    // them are cavalry.
+    const int32_t besieger =
+        !battleScenario && m_iCastleOwner != -1 ? GetOtherSide(m_iCastleOwner) : -1;
+    const bool countBesieger = besieger != -1 && IsComputer(besieger);
+    int32_t besiegerFighting = 0, besiegerCavalry = 0;
     int32_t firstOwner = -1;
-    bool oneSideLeft = true;
+    bool oneSideLeft = !gbBattleTutorial && m_iWinner == -1;
     for (const auto& c : m_Companies)
     {
-        if (c->m_iMen < 1 || c->m_iState == cServerBattleCompany::STATE_WITHDRAWN ||
-            c->m_iState == cServerBattleCompany::STATE_SURRENDERED ||
-            c->m_iBasicType >= cServerBattleCompany::kFirstNonFightingType)
+        if (m_iWinner != -1 || !IsFighting(*c))
             continue;
         if (firstOwner == -1)
             firstOwner = c->m_iPlayerID;
         else if (c->m_iPlayerID != firstOwner)
             oneSideLeft = false;
+        if (countBesieger && c->m_iPlayerID == besieger)
+        {
+            ++besiegerFighting;
+            if (c->m_iBasicType >= cServerBattleCompany::kFirstCavalryType)
+                ++besiegerCavalry;
+        }
     }
-    if (!oneSideLeft)
+    if (m_iWinner != -1)
         return;
-    if (firstOwner == -1)
-        firstOwner = m_Companies.empty() ? StrongerSide() : m_Companies.front()->m_iPlayerID;
-    m_iWinner = firstOwner;
+    if (oneSideLeft)
+    {
+        if (firstOwner != -1)
+            m_iWinner = firstOwner;
+        else if (!m_Companies.empty())
+            m_iWinner = m_Companies.front()->m_iPlayerID;
+        // No company at all: a battle scenario leaves it to its goals; a combat's
+        // battle goes by the strength of the armies in the combat.
+        else if (!battleScenario)
+            m_iWinner = StrongerSide();
+    }
+    else if (besiegerFighting > 0 && besiegerCavalry == besiegerFighting)
+        Withdraw(besieger);
 }
 
-void cServerBattle::Tick()
+void cServerBattle::DecideLoser()
 {
-    const int32_t now = CurrentTick();
-    if (now < m_iStartTick || m_iWinner != -1)
-        return;
-    ++m_iTicksRun;
-    if (!m_bStarted)
-    {
-        m_bStarted = true;
-        m_iSiegeTimerBaseTick = now;
-    }
-    if (m_iCastleOwner != -1 &&
-        now == m_iSiegeTimerBaseTick + cServerGame::kTicksPerSecond * kSecondsUntilSiegerWithdraws)
-        Withdraw(GetOtherSide(m_iCastleOwner));
-    ApplyControlEvents(now);
     if (m_iWinner == -1)
-        DecideWinner();
-    if (m_iWinner != -1 && m_iLoser == -1)
+        return;
+    if (m_iLoser == -1)
     {
         for (const auto& c : m_Companies)
             if (c->m_iPlayerID != m_iWinner)
@@ -190,4 +674,125 @@ void cServerBattle::Tick()
         if (m_iLoser == -1)
             m_iLoser = GetOtherSide(m_iWinner);
     }
+    // Also when the castle owner gave up: once he is the loser.
+    if (m_iLoser == -1 || m_iLoser != m_iCastleOwner || m_bCastleWeaponsLost)
+        return;
+    m_bCastleWeaponsLost = true;
+    // The castle owner loses his cauldrons, tower weapons and siege engines;
+    // an invulnerable unit stays and the walk goes on with the next one.
+    for (const auto& c : m_Companies)
+    {
+        if (c->m_iPlayerID != m_iLoser || c->m_iBasicType < cServerBattleCompany::kFirstNonFightingType ||
+            c->m_iBasicType > cServerBattleCompany::kLastCastleWeaponType)
+            continue;
+        int32_t survivors = 0;
+        for (cServerBattleGameObject* u = m_pUnitList; u; u = u->m_pNextUnit)
+            if (u->m_pServerCompany == c.get())
+            {
+                if (u->m_bInvulnerable)
+                    ++survivors;
+                else if (!u->m_bDestroyed)
+                {
+                    u->m_bDestroyed = true;
+                    u->m_pServerCompany = nullptr;
+                }
+            }
+        c->m_iMen = survivors;
+    }
+}
+
+void cServerBattle::EndBattleScenario()
+{
+    // Once: a battle tutorial ticks on after its end.
+    if (m_iWinner == -1 || m_iLoser == -1 || m_bScenarioEndSent)
+        return;
+    m_bScenarioEndSent = true;
+    if (m_iWinner == gGame.m_User.m_iPlayerID && !IsNetworkGame())
+        GetCampaignSystem().UnlockNextScenario();
+    if (!IsServerSide())
+        return;
+    g_BattleScenarioResults.m_bResultsPending = true;
+    g_BattleScenarioResults.m_iWinner = m_iWinner;
+    g_BattleScenarioResults.Fill();
+    if (cMessageSystem* messages = gGame.GetMessageSystem())
+        messages->GameServerMessageScenarioEnd(m_iWinner);
+}
+
+void cServerBattle::Tick()
+{
+    const int32_t now = CurrentTick();
+    const bool battleScenario = InBattleScenario();
+    // 1. Waiting, or decided (a battle tutorial goes on).
+    if (now < m_iStartTick || (m_iWinner != -1 && !gbBattleTutorial))
+    {
+        if (battleScenario && !IsServerSide() && m_iWinner != -1 && g_BattleScenarioResults.m_bResultsPending)
+        {
+            g_BattleScenarioResults.m_bResultsPending = false;
+            for (int32_t i = 0; i < g_BattleScenarioResults.m_iCount; ++i)
+            {
+                const cBattleStatRecord& r = g_BattleScenarioResults.m_Records[i];
+                if (cPlayer* p = GetPlayerList().GetPlayer(r.m_iPlayerIndex))
+                    p->SetBattleStats(r.m_Stats);
+            }
+            if (g_pClientGame)
+                g_pClientGame->NotifyScenarioEnd(g_BattleScenarioResults.m_iWinner);
+        }
+        return;
+    }
+    ++m_iTicksRun;
+    // 2. The statistics of a network battle scenario, once a minute.
+    ++m_iTicksSinceStatistics;
+    if (battleScenario && IsNetworkGame() && IsServerSide() && m_iWinner == -1 &&
+        m_iTicksSinceStatistics > Ticks(60))
+    {
+        m_iTicksSinceStatistics = 0;
+        g_BattleScenarioResults.Fill();
+    }
+    // 3. The first running tick.
+    if (!m_bStarted)
+    {
+        m_iTargetingSize = 0;
+        m_TargetingMatrix.clear();
+        m_TargetedCounts.clear();
+        GrowTargeting(m_iNextCompanyID);
+        m_bStarted = true;
+        StartAI();
+        m_iSiegeTimerBaseTick = now;
+    }
+    // 4.
+    if (CombatDebugOn())
+        gGame.m_MainLog.Printf(u"cServerBattle #%d - ticking on global tick %d\n", m_iBattleID, now);
+    // 5. The siege timer.
+    if (!battleScenario && m_iCastleOwner != -1 &&
+        now == m_iSiegeTimerBaseTick + Ticks(g_BattleTuning.m_iSecondsUntilSiegerWithdraws))
+        Withdraw(GetOtherSide(m_iCastleOwner));
+    // 6.
+    ApplyControlEvents(now);
+    // 7.
+    if (now == m_iGracePeriodEndTick)
+        EndGracePeriod(now);
+    // 8.
+    for (cBattleBehaviorManager* manager : m_pBehaviorManagers)
+        if (manager)
+            manager->Update(1.0f / float(cServerGame::kTicksPerSecond));
+    // 9. A battle scenario's goals.
+    if (battleScenario && m_iWinner == -1)
+        if (const int32_t winner = GetPlayerList().CheckVictoryConditions(); winner != -1)
+            m_iWinner = winner;
+    // 10 and 11.
+    DecideWinner(battleScenario);
+    // 12.
+    DecideLoser();
+    // 13.
+    if (battleScenario)
+        EndBattleScenario();
+    // 14.
+    m_OverlapList.clear();
+    m_pOverlapCompany = nullptr;
+    for (cServerBattleGameObject* o = m_pMasterList; o; o = o->m_pNextObject)
+        o->Tick();
+    // 15. Units do not move by themselves yet: nothing to resolve.
+    // 16.
+    if (cMessageSystem* messages = gGame.GetMessageSystem())
+        messages->OnBattleTick(m_iBattleID);
 }

@@ -2,15 +2,19 @@
 // battles in a singly linked list through m_pNext, newest first, and ticks
 // each of them once per server tick.
 //
-// The battle knows its two sides (side A the attacker, side B the defender),
-// the players taking part, its start tick, the queue of control events
+// The battle owns its companies, its game objects (units, castle components,
+// buildings: a master list newest first, with a unit list and a castle
+// component list beside it), the battle grid, the order pool, one battle AI
+// manager per computer-controlled side and the queue of control events
 // (withdraw, surrender, a player entering or leaving the battle), each applied
-// on the tick it is stamped with, the siege timer of a battle at a castle,
-// its companies, and once decided its winner, loser and the side that gave up.
+// on the tick it is stamped with. It runs the grace periods during which a
+// side a player commands is left to him before the AI takes it over, the siege
+// timer of a battle at a castle, and decides the winner and the loser once
+// only one side has fighting companies left.
 //
-// The battle is decided on its first running tick at the latest while it
-// holds no fighting company: the side whose armies in the combat of the same
-// ID have the larger summed strength wins (the defender on a tie).
+// A battle that holds no company at all is decided on its first running tick:
+// the side whose armies in the combat of the same ID have the larger summed
+// strength wins (the defender on a tie).
 #pragma once
 
 #include <cstdint>
@@ -20,6 +24,13 @@
 #include "battle/cBattleGrid.h"
 #include "core/RandomGenerator.h"
 
+class cBattleBehaviorManager;
+class cBattleControlEventQueue;
+class cServerBattleGameObject;
+class cServerBattleCastleComponent;
+class cServerBattleOrder;
+class cServerBattleOrderPool;
+
 // One company of a tactical battle: the men, morale and states the combat's
 // settlement reads. State 9 withdrawing, 10 surrendered (also fled); the
 // second state 10 marks a unit taken by the enemy.
@@ -28,11 +39,16 @@ class cServerBattleCompany
 public:
     enum : int32_t
     {
+        STATE_ATTACKING_OBJECT = 3,
         STATE_WITHDRAWN = 9,
         STATE_SURRENDERED = 10,
     };
-    // Basic unit types from this one up do not count as fighting troops.
+    // Basic unit types from this one up do not count as fighting troops; the
+    // two below it are cavalry; up to kLastCastleWeaponType they are the
+    // cauldrons, tower weapons and siege engines a losing castle owner loses.
     static constexpr int32_t kFirstNonFightingType = 5;
+    static constexpr int32_t kFirstCavalryType = 3;
+    static constexpr int32_t kLastCastleWeaponType = 11;
 
     int32_t m_iID = -1;
     int32_t m_iPlayerID = -1;
@@ -48,6 +64,10 @@ public:
     const class cUnitType* m_pUnitType = nullptr;
     const class cUnitType* m_pKnightUnitType = nullptr;
     int32_t m_iKnightID = -1;
+    // The object of its current order while it attacks one (state 3).
+    const cServerBattleGameObject* m_pOrderObject = nullptr;
+    // Waits for its battalion before it moves (set by the battle AI).
+    bool m_bWaitForBattalion = false;
 };
 
 // A castle component of a battle as the deployment sees it: its position
@@ -61,7 +81,45 @@ struct cServerBattleCastleComponentPlace
     bool m_bHasContainer = false;
     bool m_bContainerEmpty = true;
     bool m_bGarrison = false;
+    // A tower's weapon (0 none; 8 ballista, 9 catapult, any other a mangonel)
+    // and whether the component carries a cauldron.
+    int32_t m_iWeapon = 0;
+    bool m_bHasCauldron = false;
 };
+
+// One deployment zone of a battle, in cells of the combat map: two spare
+// points, the zone's quadrilateral, the unit vector from the zone into the
+// battlefield and the unit vector along its edge.
+struct cBattleDeploymentZone
+{
+    float m_Spare[2][2] = {};
+    float m_Corners[4][2] = {};
+    float m_Facing[2] = {};
+    float m_Along[2] = {};
+};
+
+// A player's battle statistics as a battle scenario reports them: the player
+// index and the nine statistics.
+struct cBattleStatRecord
+{
+    int32_t m_iPlayerIndex = 0;
+    int32_t m_Stats[9] = {};
+};
+static_assert(sizeof(cBattleStatRecord) == 40);
+
+// What a battle scenario hands to its end: a record per player, whether the
+// results still wait to be shown and the winner.
+struct cBattleScenarioResults
+{
+    static constexpr int32_t kMaxRecords = 16;
+    cBattleStatRecord m_Records[kMaxRecords];
+    int32_t m_iCount = 0;
+    bool m_bResultsPending = false;
+    int32_t m_iWinner = -1;
+    // Fills a record per player of the game.
+    void Fill();
+};
+extern cBattleScenarioResults g_BattleScenarioResults;
 
 class cServerBattle
 {
@@ -77,6 +135,7 @@ public:
     // Requests are applied this many ticks after the tick they were made on.
     static constexpr int32_t kControlDelayTicks = 10;
     static constexpr int32_t kMaxPlayers = 16;
+    static constexpr int32_t kDeploymentZones = 8;
     struct sControlEvent
     {
         int32_t kind = 0;
@@ -91,24 +150,38 @@ public:
     cServerBattle(const cServerBattle&) = delete;
     cServerBattle& operator=(const cServerBattle&) = delete;
 
-    // One tick of the battle (nothing before the start tick or once decided).
+    // One tick of the battle (nothing before the start tick or once decided,
+    // unless the scenario is a battle tutorial).
     virtual void Tick();
 
     int32_t GetBattleID() const { return m_iBattleID; }
     int32_t GetStartTick() const { return m_iStartTick; }
     // Start tick and siege timer base together.
     void SetStartTick(int32_t tick) { m_iStartTick = m_iSiegeTimerBaseTick = tick; }
+    // The siege timer counts from now (a company lost a unit).
     void RestartSiegeTimer();
     bool IsDecided() const { return m_iWinner != -1; }
 
-    // ---- control events (the tick they apply on; callers pass now + 10)
+    // ---- control events (the tick they apply on; callers pass now + 10).
+    // The same kind, player and tick twice make one event.
     void QueueWithdrawal(int32_t player, int32_t tick) { Queue(EVENT_WITHDRAW, player, tick); }
     void QueueSurrender(int32_t player, int32_t tick) { Queue(EVENT_SURRENDER, player, tick); }
     void QueuePlayerPresence(int32_t player, bool enters, int32_t tick)
     {
         Queue(enters ? EVENT_PLAYER_ENTERS : EVENT_PLAYER_EXITS, player, tick);
     }
-    const std::vector<sControlEvent>& GetControlEvents() const { return m_ControlEvents; }
+    // The pending events in the order they apply.
+    std::vector<sControlEvent> GetControlEvents() const;
+    const cBattleControlEventQueue& GetControlEventQueue() const { return *m_pControlEvents; }
+    // A side's player left the battle: unless the battle AI commands that side,
+    // he is marked absent ten ticks from now.
+    void OnPlayerLeftBattle(int32_t player);
+    // The sides commanded by players (not the computer) are marked present.
+    void MarkHumanSidesPresent();
+    bool IsPlayerPresent(int32_t player) const
+    {
+        return player >= 0 && player < kMaxPlayers && m_Presence[player] != 0;
+    }
 
     // ---- giving up
     // Concede with state 10 for the castle owner, else 9.
@@ -118,22 +191,92 @@ public:
     // other side).
     void Concede(int32_t player, int32_t state);
 
+    // ---- orders and the battle AI
+    // Called for every order added: an attack on a company or an object ends a
+    // running grace period and starts the absent opponent's AI.
+    void OnOrderGiven(int32_t player, const cServerBattleOrder* order);
+    // Scripts switch the battle AI off (the managers stop their sides) and on.
+    void SetAIDisabled(bool disabled);
+    bool IsAIDisabled() const { return m_bAIDisabled; }
+    void CreateAI(int32_t player);
+    void ShutDownAI(int32_t player);
+    cBattleBehaviorManager* GetBehaviorManager(int32_t player) const
+    {
+        return player >= 0 && player < kMaxPlayers ? m_pBehaviorManagers[player] : nullptr;
+    }
+    // -1 while no grace period runs.
+    int32_t GetGracePeriodEndTick() const { return m_iGracePeriodEndTick; }
+    bool IsFirstGracePeriodPending() const { return m_bFirstGracePeriodPending; }
+
     // ---- companies (owned)
     cServerBattleCompany* AddCompany(int32_t player);
     cServerBattleCompany* FindCompany(int32_t id) const;
     const std::vector<std::unique_ptr<cServerBattleCompany>>& GetCompanies() const { return m_Companies; }
+    void DeleteAllCompanies();
+
+    // ---- game objects (owned through the master list)
+    // Pushes the object on the front of the master list (it takes the next
+    // object ID when it has none).
+    void AddObjectToMasterList(cServerBattleGameObject* object);
+    void RemoveFromMasterList(cServerBattleGameObject* object);
+    cServerBattleGameObject* FindObject(int32_t id) const;
+    void AddUnit(cServerBattleGameObject* unit);
+    void RemoveUnit(cServerBattleGameObject* unit);
+    void AddCastleComponent(cServerBattleCastleComponent* component);
+    void RemoveCastleComponent(cServerBattleCastleComponent* component);
+    // A standing unit leaves its company and the unit list, a standing castle
+    // component the component list; then the object leaves the master list
+    // and is deleted.
+    void RemoveObject(cServerBattleGameObject* object);
+    void DeleteAllObjects();
+    cServerBattleGameObject* GetFirstObject() const { return m_pMasterList; }
+    cServerBattleGameObject* GetFirstUnit() const { return m_pUnitList; }
+    cServerBattleCastleComponent* GetFirstCastleComponent() const { return m_pCastleComponentList; }
+    // The first castle component (not a ladder) with a container that covers
+    // the point within the radius, or null.
+    cServerBattleCastleComponent* FindContainerComponentAt(float radius, const float point[3]) const;
+    // Whether a company attacks the object (state 3 with it as its order's object).
+    bool IsObjectUnderAttack(const cServerBattleGameObject* object) const;
+    // The companies whose rectangles overlap the company's; no company moves by
+    // its rectangle yet, so the list stays empty.
+    const std::vector<cServerBattleCompany*>& CollectOverlappingCompanies(cServerBattleCompany* company);
+    // A castle component was destroyed: the first time, the castle owner and
+    // the besieger hear that the walls are breached.
+    void AnnounceWallsBreached(const cServerBattleGameObject* component);
 
     // ---- castle components (placed by the castle builder)
     std::vector<cServerBattleCastleComponentPlace> m_CastleComponents;
     const cServerBattleCastleComponentPlace* FindGarrisonComponent() const;
     // The castle's components are linked to the battle once it is built.
-    void LinkCastleComponents() { m_bCastleLinked = true; }
+    void LinkCastleComponents();
+    // The towers' weapons and the cauldrons become one-man companies of the
+    // castle owner.
+    void AddCastleWeapons();
     bool m_bCastleLinked = false;
+    bool m_bCastleHasContainers = false;
+
+    // ---- deployment zones: which zones deployment may use by the battle type
+    // (0 open field, 1 castle, 2 fief, 3 city) and, for a city, the side code.
+    void SetDeploymentZones(int32_t width, int32_t height, int32_t type, int32_t side);
+    cBattleDeploymentZone m_DeploymentZones[kDeploymentZones];
+    int32_t m_ZoneUsable[kDeploymentZones] = {};
+
+    // ---- the units' melee targets: [attacker company ID * n + target company
+    // ID] counts the attacker's units aiming at the target's, and per company
+    // ID the units aiming at that company. Sized at the first tick and grown
+    // when a company joins later.
+    int32_t GetTargetingSize() const { return m_iTargetingSize; }
+    int32_t* TargetingCell(int32_t attacker, int32_t target);
+    int32_t* TargetedCount(int32_t company);
 
     // ---- sides and participants
     int32_t GetOtherSide(int32_t player) const
     {
         return player == m_iAttackerPlayerID ? m_iDefenderPlayerID : m_iAttackerPlayerID;
+    }
+    bool IsSide(int32_t player) const
+    {
+        return player != -1 && (player == m_iAttackerPlayerID || player == m_iDefenderPlayerID);
     }
 
     int32_t m_iBattleID;
@@ -153,26 +296,59 @@ public:
     cBattleGrid* GetBattleGrid() const { return m_pBattleGrid.get(); }
     void SetBattleGrid(std::unique_ptr<cBattleGrid> pGrid) { m_pBattleGrid = std::move(pGrid); }
     std::unique_ptr<cBattleGrid> m_pBattleGrid;
+    int32_t m_iGracePeriodEndTick = -1;
     int32_t m_iSiegeTimerBaseTick = 0;
     uint8_t m_Presence[kMaxPlayers] = {};
+    bool m_bFirstGracePeriodPending = true;
+    // Regions of the adjacency map inside the castle walls, smallest first.
+    std::vector<int32_t> m_InnerRegions;
     int32_t m_iCastleOwner = -1;
     float m_BattleRect[4] = {0.0f, 0.0f, 1536.0f, 1536.0f};
+    int32_t m_iNextObjectID = 0;
+    // Companies rout only while this is set.
+    bool m_bRoutingAllowed = true;
+    // Scripts switched the battle AI off: its behaviors do nothing.
+    bool m_bAIDisabled = false;
     bool m_bStarted = false;
     // The combat's kind (0 open field, 1 castle, 2 fief, 3 city); -1 for none.
     int32_t m_iBattleType = -1;
     int32_t m_iWinner = -1;
     int32_t m_iLoser = -1;
+    bool m_bWallsBreachedNewsPending = true;
     int32_t m_iConcedingPlayer = -1;
+    int32_t m_iTicksSinceStatistics = 0;
+    bool m_bScenarioEndSent = false;
+    // The losing castle owner's engines are gone.
+    bool m_bCastleWeaponsLost = false;
 
 private:
     void Queue(int32_t kind, int32_t player, int32_t tick);
     void ApplyControlEvents(int32_t now);
-    void DecideWinner();
-    // The decision without a fighting company: the summed strength of each
-    // side's armies in the combat.
+    void OnPlayerEnters(int32_t player);
+    void OnPlayerExits(int32_t player);
+    void StartAI();
+    void EndGracePeriod(int32_t now);
+    // Counts the fighting companies and names the winner when only one owner
+    // has any; a computer besieger left with only cavalry withdraws.
+    void DecideWinner(bool battleScenario);
+    void DecideLoser();
+    void EndBattleScenario();
+    void GrowTargeting(int32_t n);
+    // The decision without any company: the summed strength of each side's
+    // armies in the combat.
     int32_t StrongerSide() const;
 
-    std::vector<sControlEvent> m_ControlEvents;   // in the order they apply
+    std::unique_ptr<cBattleControlEventQueue> m_pControlEvents;
+    std::unique_ptr<cServerBattleOrderPool> m_pOrderPool;
+    cBattleBehaviorManager* m_pBehaviorManagers[kMaxPlayers] = {};
     std::vector<std::unique_ptr<cServerBattleCompany>> m_Companies;   // in the order they were added
     int32_t m_iNextCompanyID = 0;
+    cServerBattleGameObject* m_pMasterList = nullptr;
+    cServerBattleGameObject* m_pUnitList = nullptr;
+    cServerBattleCastleComponent* m_pCastleComponentList = nullptr;
+    std::vector<cServerBattleCompany*> m_OverlapList;
+    cServerBattleCompany* m_pOverlapCompany = nullptr;
+    std::vector<int32_t> m_TargetingMatrix;
+    std::vector<int32_t> m_TargetedCounts;
+    int32_t m_iTargetingSize = 0;
 };

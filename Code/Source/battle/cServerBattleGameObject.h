@@ -30,6 +30,22 @@ public:
     float m_Position[3] = {0.0f, 0.0f, 0.0f};  // game point, z the height
     int32_t m_iTileX = 0, m_iTileY = 0;         // the battle tile it stands on
     cClientCompany* m_pCompany = nullptr;       // the record of its company
+
+    // ---- the battle's registries
+    // One step of the object in the battle's tick (newest object first).
+    virtual void Tick() {}
+    // The ID the client side shows it by; -1 while it has none.
+    int32_t m_iObjectID = -1;
+    // Links of the battle's master list, unit list and castle component list.
+    cServerBattleGameObject* m_pNextObject = nullptr;
+    cServerBattleGameObject* m_pNextUnit = nullptr;
+    cServerBattleGameObject* m_pNextComponent = nullptr;
+    // A unit's company on the server side (null for other objects).
+    class cServerBattleCompany* m_pServerCompany = nullptr;
+    // Set once destroyed (a unit dead, a component down).
+    bool m_bDestroyed = false;
+    // A unit no damage can destroy.
+    bool m_bInvulnerable = false;
 };
 
 // The battle object of a castle component: its component kind and its flag
@@ -37,8 +53,12 @@ public:
 class cServerBattleCastleComponent : public cServerBattleGameObject
 {
 public:
+    static constexpr int32_t kTower = 1;
     static constexpr int32_t kGatehouse = 4;
+    static constexpr int32_t kLadder = 5;
 
     int32_t m_iComponentKind = 0;
     uint8_t m_uFlagByte = 0;
+    // Whether soldiers can stand in it.
+    bool m_bHasContainer = false;
 };

@@ -9,6 +9,7 @@
 
 #include "scenario/cScenarioInfo.h"
 
+class cServerBattle;
 class cServerBattleCastleComponent;
 struct GSOperatorEntry;
 
@@ -99,6 +100,13 @@ public:
         m_iVassalListKind = 0;
     }
     std::vector<cServerBattleCastleComponent*> m_Pieces;  // reached, not owned
+
+    // ---- the castle editor's own battle (owned by the server game's list)
+    // Only while it has none: an empty battle on a plain 64 x 64 grid that
+    // becomes the battle system's stand-alone battle, so that the components
+    // placed in the editor get their server objects in it.
+    cServerBattle* CreateBattleServer();
+    cServerBattle* m_pBattle = nullptr;
 };
 
 cMapEditor& GetMapEditor();
@@ -117,3 +125,6 @@ bool SaveScenarioFile(const char16_t* pName);
 // savescenario, loadscenario, setscenariofilename, setscenariotriggerfilename,
 // setnulltrigger, getscenariotriggerfilename.
 extern const GSOperatorEntry g_ScenarioFileFunctions[];
+
+// createbattleserver.
+extern const GSOperatorEntry g_CastleEditorBattleFunctions[];

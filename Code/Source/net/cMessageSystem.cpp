@@ -544,3 +544,9 @@ void cMessageSystemSinglePlayer::RequestWithdrawOrSurrender(int32_t battle, int3
     else
         pBattle->QueueWithdrawal(player, tick);
 }
+
+void cMessageSystemSinglePlayer::RequestPlayerPresence(int32_t player, int32_t enters, int32_t battle)
+{
+    if (cServerBattle* pBattle = Server().GetServerBattle(battle))
+        pBattle->QueuePlayerPresence(player, enters != 0, Server().m_iTick + cServerBattle::kControlDelayTicks);
+}

@@ -682,6 +682,7 @@ public:
                                              const char* combatMap, const char* castleLayout, int32_t c, int32_t d,
                                              int32_t attacker, int32_t f, int32_t defender, int32_t h) override;
     void RequestWithdrawOrSurrender(int32_t battle, int32_t player, bool surrender) override;
+    void RequestPlayerPresence(int32_t player, int32_t enters, int32_t battle) override;
 
 private:
     cServerGame& Server() const { return *m_pServer; }

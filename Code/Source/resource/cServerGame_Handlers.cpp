@@ -12,7 +12,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "battle/cServerBattle.h"
 #include "editors/cCastleLayoutList.h"
+#include "resource/cServerCombatMap.h"
 #include "houses/cAgreementSystem.h"
 #include "houses/cPlayerList.h"
 #include "houses/cRegion.h"
@@ -434,7 +436,13 @@ void cServerGame::ProcessMessageOpenTacticalBattle(int32_t combat, const float[3
         return;
     data->CreateTacticalBattle(attacker, defender, seed, startTick);
     data->LoadCombatMap(combatMap ? combatMap : cServerResourceBattleSystem::kDefaultCombatMap);
+    cServerBattle* battle = data->GetTacticalBattle();
+    if (battle && data->m_pCombatMap)
+        battle->SetDeploymentZones(data->m_pCombatMap->GetWidth(), data->m_pCombatMap->GetHeight(),
+                                   battle->m_iBattleType, -1);
     data->SetUpCastle(castleLayout ? data->GetCastleLayout() : nullptr, false);
+    if (battle)
+        battle->AddCastleWeapons();
 }
 void cServerGame::ProcessMessageDoBattleOver(int32_t combat)
 {

@@ -10,6 +10,7 @@
 
 #include "ai/cAIPersonality.h"
 #include "ai/cAIPlayer.h"
+#include "battle/cServerBattle.h"
 #include "client/cClientBattle.h"
 #include "client/cClientGameObject.h"
 #include "client/cKingdomGraphics.h"
@@ -34,6 +35,7 @@
 #include "resource/cServerResourceArmy.h"
 #include "resource/cServerResourceArmyData.h"
 #include "resource/cServerGame.h"
+#include "resource/cServerResourceBattleSystem.h"
 #include "resource/cServerResourceParcel.h"
 #include "scenario/cIEScript.h"
 #include "scenario/cScriptImplementation.h"
@@ -297,7 +299,12 @@ void cScriptImplementation::EnablePlayerAI(int32_t house, bool flag)
         if (cAIPlayer* ai = pHouse->GetAIController())
             ai->SetEnabled(!flag);
 }
-void cScriptImplementation::EnableBattleAI(bool) {}
+void cScriptImplementation::EnableBattleAI(bool b)
+{
+    // The current battle is the one shown.
+    if (cServerBattle* battle = g_pResourceBattleSystem ? g_pResourceBattleSystem->m_pStandAloneBattle : nullptr)
+        battle->SetAIDisabled(!b);
+}
 
 int32_t cScriptImplementation::GetParcelUnderCursor()
 {

@@ -1,0 +1,548 @@
+// The tactical battle's tick: waiting, control events, the grace periods that
+// keep the battle AI off a side a player commands, the AI of computer sides,
+// giving up, the winner, the loser and the records the battle keeps.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "battle/cBattleBehaviorManager.h"
+#include "battle/cBattleControlEventQueue.h"
+#include "battle/cBattleTuning.h"
+#include "battle/cServerBattle.h"
+#include "battle/cServerBattleGameObject.h"
+#include "battle/cServerBattleOrder.h"
+#include "core/FileSystem.h"
+#include "core/GSInterpreter.h"
+#include "core/TextUtil.h"
+#include "editors/cMapEditor.h"
+#include "resource/cServerResourceBattleSystem.h"
+#include "shell/GameOperatorTable.h"
+#include "houses/cPlayer.h"
+#include "houses/cPlayerList.h"
+#include "resource/cServerGame.h"
+#include "scenario/cScenarioInfo.h"
+
+namespace
+{
+constexpr int32_t kTPS = cServerGame::kTicksPerSecond;
+constexpr int32_t kHuman = 0;
+constexpr int32_t kComputer = 1;
+
+class ServerBattleTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        GetPlayerList().Clear();
+        // Player 0 is commanded by the user, 1 by the computer.
+        for (int32_t i = 0; i < 3; ++i)
+            GetPlayerList().Add();
+        GetPlayerList().GetPlayer(kComputer)->SetComputerControlled();
+        GetPlayerList().GetPlayer(2)->SetComputerControlled();
+        At(0);
+    }
+    void TearDown() override
+    {
+        GetPlayerList().Clear();
+        GetServerGame().m_iTick = 0;
+        gScenarioType = eScenarioType_Resource;
+        gbBattleTutorial = 0;
+        g_BattleTuning = cBattleTuning();
+    }
+    static void At(int32_t tick) { GetServerGame().m_iTick = tick; }
+    // Ticks the battle on every tick from the current one up to the given one.
+    static void RunTo(cServerBattle& b, int32_t tick)
+    {
+        for (int32_t t = GetServerGame().m_iTick; t <= tick; ++t)
+        {
+            At(t);
+            b.Tick();
+        }
+    }
+    static cServerBattleCompany* Company(cServerBattle& b, int32_t player, int32_t basicType = 0, int32_t men = 5)
+    {
+        cServerBattleCompany* c = b.AddCompany(player);
+        c->m_iMen = men;
+        c->m_iBasicType = basicType;
+        return c;
+    }
+};
+}  // namespace
+
+TEST_F(ServerBattleTest, NothingHappensBeforeTheStartTick)
+{
+    cServerBattle b(1, 20, 5, kHuman, kComputer);
+    Company(b, kHuman);
+    b.QueueWithdrawal(kHuman, 3);
+    const uint32_t seed = uint32_t(b.m_Random.GetState());
+    RunTo(b, 19);
+    EXPECT_EQ(b.m_iTicksSinceStatistics, 0);
+    EXPECT_EQ(b.m_iTicksRun, 0);
+    EXPECT_FALSE(b.m_bStarted);
+    EXPECT_EQ(b.GetControlEvents().size(), 1u) << "the event waits for the start";
+    EXPECT_EQ(b.m_iWinner, -1);
+    EXPECT_EQ(uint32_t(b.m_Random.GetState()), seed);
+    At(20);
+    b.Tick();
+    EXPECT_EQ(b.m_iTicksSinceStatistics, 1);
+    EXPECT_TRUE(b.m_bStarted);
+    EXPECT_EQ(b.m_iLoser, kHuman) << "the overdue withdrawal applies on the first running tick";
+}
+
+TEST_F(ServerBattleTest, ControlEventQueueKeepsItsOrderAndOneEventPerRequest)
+{
+    cServerBattle b(1, 0, 5, kHuman, kComputer);
+    // Requests as (kind, player, tick); the same request twice is one event.
+    b.QueuePlayerPresence(2, true, 15);
+    b.QueueSurrender(1, 12);
+    b.QueueWithdrawal(1, 12);
+    b.QueueWithdrawal(1, 12);
+    b.QueueWithdrawal(0, 12);
+    b.QueuePlayerPresence(2, false, 11);
+    std::vector<std::string> order;
+    for (const auto& e : b.GetControlEvents())
+        order.push_back(std::to_string(e.kind) + "/" + std::to_string(e.player) + "@" + std::to_string(e.tick));
+    EXPECT_EQ(order, (std::vector<std::string>{"3/2@11", "0/0@12", "0/1@12", "1/1@12", "2/2@15"}));
+    // The list is linked both ways and pops from the front.
+    const cBattleControlEventQueue& q = b.GetControlEventQueue();
+    EXPECT_EQ(q.GetTail()->m_pPrev->m_pNext, q.GetTail());
+    EXPECT_EQ(q.GetHead()->m_pPrev, nullptr);
+    EXPECT_EQ(q.Count(), 5);
+}
+
+TEST_F(ServerBattleTest, AnEventWhoseTickHasPassedAppliesOnTheNextTick)
+{
+    cServerBattle b(1, 0, 5, kHuman, kComputer);
+    Company(b, kHuman);
+    Company(b, kComputer);
+    RunTo(b, 5);
+    b.QueueWithdrawal(kComputer, 4);   // stamped for a tick already run
+    EXPECT_EQ(b.m_iWinner, -1);
+    RunTo(b, 6);
+    EXPECT_EQ(b.m_iLoser, kComputer);
+    EXPECT_EQ(b.m_iWinner, kHuman);
+    EXPECT_EQ(b.m_iConcedingPlayer, kComputer);
+}
+
+TEST_F(ServerBattleTest, AIStartsAtOnceForComputerSidesAndAfterTheGracePeriodWithAHumanSide)
+{
+    // Only computer sides: their AIs start on the first tick.
+    cServerBattle ai(1, 10, 5, kComputer, 2);
+    Company(ai, kComputer);
+    Company(ai, 2);
+    RunTo(ai, 10);
+    EXPECT_NE(ai.GetBehaviorManager(kComputer), nullptr);
+    EXPECT_NE(ai.GetBehaviorManager(2), nullptr);
+    EXPECT_EQ(ai.GetGracePeriodEndTick(), -1);
+    EXPECT_EQ(ai.GetBehaviorManager(2)->GetBattleBehavior()->GetName(), "Battle");
+
+    // A human side: 30 s (450 ticks) after the start tick.
+    cServerBattle b(2, 10, 5, kHuman, kComputer);
+    Company(b, kHuman);
+    Company(b, kComputer);
+    At(0);
+    RunTo(b, 10);
+    EXPECT_EQ(b.GetGracePeriodEndTick(), 10 + 30 * kTPS);
+    EXPECT_EQ(b.GetBehaviorManager(kComputer), nullptr);
+    RunTo(b, 10 + 30 * kTPS - 1);
+    EXPECT_EQ(b.GetBehaviorManager(kComputer), nullptr);
+    RunTo(b, 10 + 30 * kTPS);
+    EXPECT_NE(b.GetBehaviorManager(kComputer), nullptr);
+    EXPECT_NE(b.GetBehaviorManager(kHuman), nullptr) << "the absent human side is left to the AI";
+    EXPECT_EQ(b.GetGracePeriodEndTick(), -1);
+    EXPECT_FALSE(b.IsFirstGracePeriodPending());
+}
+
+TEST_F(ServerBattleTest, PlayersEnteringAndLeavingMoveTheEndOfTheGracePeriod)
+{
+    cServerBattle b(1, 0, 5, kHuman, kComputer);
+    Company(b, kHuman);
+    Company(b, kComputer);
+    RunTo(b, 100);
+    // The human side enters during the first grace period: the end moves to
+    // 30 s after the entry, and only the first grace period moves so.
+    b.QueuePlayerPresence(kHuman, true, 110);
+    RunTo(b, 110);
+    EXPECT_TRUE(b.IsPlayerPresent(kHuman));
+    EXPECT_EQ(b.GetGracePeriodEndTick(), 110 + 30 * kTPS);
+    b.QueuePlayerPresence(kHuman, true, 120);
+    RunTo(b, 120);
+    EXPECT_EQ(b.GetGracePeriodEndTick(), 110 + 30 * kTPS);
+    RunTo(b, 110 + 30 * kTPS);
+    EXPECT_NE(b.GetBehaviorManager(kComputer), nullptr);
+    EXPECT_EQ(b.GetBehaviorManager(kHuman), nullptr) << "a present player keeps his side";
+
+    // Leaving starts a new grace period, after which the AI takes the side;
+    // entering again takes it back from the AI.
+    const int32_t left = GetServerGame().m_iTick + 10;
+    b.OnPlayerLeftBattle(kHuman);
+    RunTo(b, left);
+    EXPECT_FALSE(b.IsPlayerPresent(kHuman));
+    EXPECT_EQ(b.GetGracePeriodEndTick(), left + 30 * kTPS);
+    RunTo(b, left + 30 * kTPS);
+    ASSERT_NE(b.GetBehaviorManager(kHuman), nullptr);
+    b.GetCompanies()[0]->m_bWaitForBattalion = true;
+    b.QueuePlayerPresence(kHuman, true, left + 30 * kTPS + 1);
+    RunTo(b, left + 30 * kTPS + 1);
+    EXPECT_EQ(b.GetBehaviorManager(kHuman), nullptr);
+    EXPECT_FALSE(b.GetCompanies()[0]->m_bWaitForBattalion);
+
+    // A player who is neither side only changes his presence flag.
+    b.QueuePlayerPresence(2, false, left + 30 * kTPS + 2);
+    RunTo(b, left + 30 * kTPS + 2);
+    EXPECT_EQ(b.GetGracePeriodEndTick(), -1);
+}
+
+TEST_F(ServerBattleTest, AnAttackOrderEndsTheGracePeriodAndAMoveDoesNot)
+{
+    struct sCase
+    {
+        const char* name;
+        cServerBattleOrder* order;
+        bool ends;
+    };
+    cServerBattleOrderMove move;
+    cServerBattleOrderAttackCompany attackCompany;
+    cServerBattleOrderAttackObject attackObject;
+    for (const sCase& c : {sCase{"move", &move, false}, sCase{"attack company", &attackCompany, true},
+                           sCase{"attack object", &attackObject, true}})
+    {
+        SCOPED_TRACE(c.name);
+        At(0);
+        cServerBattle b(1, 0, 5, kHuman, kComputer);
+        Company(b, kHuman);
+        Company(b, kComputer);
+        RunTo(b, 5);
+        ASSERT_NE(b.GetGracePeriodEndTick(), -1);
+        b.OnOrderGiven(kHuman, c.order);
+        EXPECT_EQ(b.GetGracePeriodEndTick() == -1, c.ends);
+        EXPECT_EQ(b.GetBehaviorManager(kComputer) != nullptr, c.ends);
+        EXPECT_EQ(b.IsFirstGracePeriodPending(), !c.ends);
+        EXPECT_EQ(b.GetBehaviorManager(kHuman), nullptr);
+    }
+}
+
+TEST_F(ServerBattleTest, TheLastOwnerWithFightingCompaniesWins)
+{
+    struct sCase
+    {
+        const char* name;
+        int32_t state, men, basicType;   // the computer's only company
+        int32_t winner;
+    };
+    for (const sCase& c : {sCase{"still fighting", 0, 5, 0, -1}, sCase{"withdrawing", 9, 5, 0, kHuman},
+                           sCase{"surrendered", 10, 5, 0, kHuman}, sCase{"empty", 0, 0, 0, kHuman},
+                           sCase{"siege tower", 0, 5, 7, kHuman}, sCase{"cavalry", 0, 5, 4, -1}})
+    {
+        SCOPED_TRACE(c.name);
+        At(0);
+        cServerBattle b(1, 0, 5, kHuman, kComputer);
+        Company(b, kHuman);
+        cServerBattleCompany* other = Company(b, kComputer, c.basicType, c.men);
+        other->m_iState = c.state;
+        b.Tick();
+        EXPECT_EQ(b.m_iWinner, c.winner);
+        EXPECT_EQ(b.m_iLoser, c.winner == -1 ? -1 : kComputer);
+    }
+}
+
+TEST_F(ServerBattleTest, AComputerBesiegerLeftWithOnlyCavalryWithdraws)
+{
+    struct sCase
+    {
+        const char* name;
+        int32_t besieger;
+        std::vector<int32_t> types;   // the besieger's fighting companies
+        bool withdraws;
+    };
+    for (const sCase& c : {sCase{"all cavalry", kComputer, {3, 4}, true},
+                           sCase{"cavalry and foot", kComputer, {3, 0}, false},
+                           sCase{"a human besieger", kHuman, {3, 4}, false}})
+    {
+        SCOPED_TRACE(c.name);
+        At(0);
+        const int32_t owner = c.besieger == kHuman ? kComputer : kHuman;
+        cServerBattle b(1, 0, 5, c.besieger, owner);
+        b.m_iCastleOwner = owner;
+        Company(b, owner);
+        for (const int32_t t : c.types)
+            Company(b, c.besieger, t);
+        b.Tick();
+        EXPECT_EQ(b.m_iLoser == c.besieger, c.withdraws);
+        if (c.withdraws)
+        {
+            EXPECT_EQ(b.m_iWinner, owner);
+            EXPECT_EQ(b.GetCompanies()[1]->m_iState, cServerBattleCompany::STATE_WITHDRAWN);
+        }
+    }
+}
+
+TEST_F(ServerBattleTest, TheSiegeTimerCountsFromTheLatestCasualtyOrGracePeriodEnd)
+{
+    g_BattleTuning.m_iSecondsUntilSiegerWithdraws = 40;
+    cServerBattle b(1, 0, 5, kHuman, kComputer);
+    b.m_iCastleOwner = kComputer;
+    Company(b, kHuman);
+    Company(b, kComputer);
+    // From the first tick it would end at 600; the grace period ends at 450
+    // and restarts the timer, a casualty at 525 restarts it again.
+    RunTo(b, 525);
+    b.RestartSiegeTimer();
+    RunTo(b, 525 + 40 * kTPS - 1);
+    EXPECT_EQ(b.m_iWinner, -1);
+    RunTo(b, 525 + 40 * kTPS);
+    EXPECT_EQ(b.m_iLoser, kHuman);
+    EXPECT_EQ(b.GetCompanies()[0]->m_iState, cServerBattleCompany::STATE_WITHDRAWN);
+}
+
+TEST_F(ServerBattleTest, ConcedeWritesWinnerAndLoserOnce)
+{
+    cServerBattle b(1, 0, 5, kHuman, kComputer);
+    b.m_iCastleOwner = kComputer;
+    Company(b, kHuman);
+    cServerBattleCompany* given = Company(b, kComputer);
+    cServerBattleCompany* fled = Company(b, kComputer);
+    fled->m_iState = cServerBattleCompany::STATE_WITHDRAWN;
+    b.Withdraw(kComputer);   // the castle owner's withdrawal is a surrender
+    EXPECT_EQ(given->m_iState, cServerBattleCompany::STATE_SURRENDERED);
+    EXPECT_EQ(fled->m_iState, cServerBattleCompany::STATE_WITHDRAWN);
+    EXPECT_EQ(b.m_iWinner, kHuman);
+    EXPECT_EQ(b.m_iLoser, kComputer);
+    b.Concede(kHuman, cServerBattleCompany::STATE_SURRENDERED);
+    b.Withdraw(kHuman);
+    EXPECT_EQ(b.m_iWinner, kHuman);
+    EXPECT_EQ(b.m_iLoser, kComputer);
+    EXPECT_EQ(b.m_iConcedingPlayer, kComputer);
+    EXPECT_EQ(b.GetCompanies()[0]->m_iState, 0);
+}
+
+TEST_F(ServerBattleTest, ALosingCastleOwnerLosesHisEnginesButNotAnInvulnerableUnit)
+{
+    cServerBattle b(1, 0, 5, kHuman, kComputer);
+    b.m_iCastleOwner = kComputer;
+    Company(b, kHuman);
+    cServerBattleCompany* cauldron = Company(b, kComputer, 5, 2);
+    cServerBattleCompany* foot = Company(b, kComputer, 0, 2);
+    // Two units of the cauldron company, the newer invulnerable, and one foot soldier.
+    auto* plain = new cServerBattleGameObject;
+    auto* tough = new cServerBattleGameObject;
+    auto* soldier = new cServerBattleGameObject;
+    plain->m_pServerCompany = cauldron;
+    tough->m_pServerCompany = cauldron;
+    tough->m_bInvulnerable = true;
+    soldier->m_pServerCompany = foot;
+    for (cServerBattleGameObject* o : {plain, tough, soldier})
+    {
+        b.AddObjectToMasterList(o);
+        b.AddUnit(o);
+    }
+    b.QueueSurrender(kComputer, 0);
+    b.Tick();
+    EXPECT_EQ(b.m_iLoser, kComputer);
+    EXPECT_TRUE(plain->m_bDestroyed);
+    EXPECT_FALSE(tough->m_bDestroyed);
+    EXPECT_FALSE(soldier->m_bDestroyed);
+    EXPECT_EQ(cauldron->m_iMen, 1);
+    EXPECT_EQ(foot->m_iMen, 2);
+}
+
+TEST_F(ServerBattleTest, ABattleTutorialTicksOnAfterItsWinner)
+{
+    for (const bool tutorial : {false, true})
+    {
+        SCOPED_TRACE(tutorial ? "tutorial" : "battle scenario");
+        At(0);
+        gScenarioType = eScenarioType_Battle;
+        gbBattleTutorial = tutorial ? 1 : 0;
+        cServerBattle b(0, 0, 0, kHuman, kComputer);
+        Company(b, kHuman);
+        b.Concede(kComputer, cServerBattleCompany::STATE_WITHDRAWN);
+        RunTo(b, 3);
+        EXPECT_EQ(b.m_iTicksRun, tutorial ? 4 : 0);
+        EXPECT_EQ(b.m_iWinner, kHuman);
+    }
+}
+
+TEST_F(ServerBattleTest, AnEmptyBattleScenarioLeavesTheWinnerToItsGoals)
+{
+    gScenarioType = eScenarioType_Battle;
+    cServerBattle b(0, 0, 0, kHuman, kComputer);
+    RunTo(b, 5);
+    EXPECT_EQ(b.m_iWinner, -1);
+}
+
+TEST_F(ServerBattleTest, ACompanyJoiningAfterTheFirstTickGetsItsTargetingCells)
+{
+    cServerBattle b(1, 0, 5, kComputer, 2);
+    Company(b, kComputer);
+    Company(b, 2);
+    b.Tick();
+    ASSERT_EQ(b.GetTargetingSize(), 2);
+    *b.TargetingCell(1, 0) = 7;
+    *b.TargetedCount(1) = 3;
+    Company(b, 2);
+    ASSERT_EQ(b.GetTargetingSize(), 3);
+    EXPECT_EQ(*b.TargetingCell(1, 0), 7) << "the counts so far are kept";
+    EXPECT_EQ(*b.TargetingCell(2, 1), 0);
+    EXPECT_EQ(*b.TargetedCount(1), 3);
+    EXPECT_EQ(b.TargetingCell(3, 0), nullptr);
+}
+
+TEST_F(ServerBattleTest, ObjectRegistriesFindRemoveAndDeleteTheirObjects)
+{
+    cServerBattle b(1, 0, 5, kHuman, kComputer);
+    cServerBattleCompany* c = Company(b, kHuman, 0, 2);
+    auto* unit = new cServerBattleGameObject;
+    unit->m_pServerCompany = c;
+    auto* wall = new cServerBattleCastleComponent;
+    auto* ladder = new cServerBattleCastleComponent;
+    wall->m_bHasContainer = ladder->m_bHasContainer = true;
+    ladder->m_iComponentKind = cServerBattleCastleComponent::kLadder;
+    b.AddObjectToMasterList(unit);
+    b.AddObjectToMasterList(wall);
+    b.AddObjectToMasterList(ladder);
+    b.AddUnit(unit);
+    b.AddCastleComponent(wall);
+    b.AddCastleComponent(ladder);
+    EXPECT_EQ(b.GetFirstObject(), ladder) << "newest first";
+    EXPECT_EQ(b.FindObject(wall->m_iObjectID), wall);
+    EXPECT_EQ(b.FindObject(99), nullptr);
+    const float point[3] = {0, 0, 0};
+    EXPECT_EQ(b.FindContainerComponentAt(1.0f, point), wall) << "a ladder is passed over";
+
+    c->m_iState = cServerBattleCompany::STATE_ATTACKING_OBJECT;
+    c->m_pOrderObject = wall;
+    EXPECT_TRUE(b.IsObjectUnderAttack(wall));
+    EXPECT_FALSE(b.IsObjectUnderAttack(ladder));
+    c->m_pOrderObject = nullptr;
+
+    b.RemoveObject(unit);
+    EXPECT_EQ(c->m_iMen, 1) << "a standing unit leaves its company";
+    EXPECT_EQ(b.GetFirstUnit(), nullptr);
+    b.RemoveObject(wall);
+    EXPECT_EQ(b.GetFirstCastleComponent(), ladder);
+    EXPECT_EQ(b.GetFirstObject()->m_pNextObject, nullptr);
+    // The ladder goes with the battle.
+}
+
+TEST_F(ServerBattleTest, DeploymentZonesUsableByBattleTypeAndSide)
+{
+    struct sCase
+    {
+        int32_t type, side;
+        std::vector<int32_t> usable;
+    };
+    for (const sCase& c : {sCase{0, -1, {1, 1, 1, 1, 1, 1, 1, 1}}, sCase{1, -1, {1, 1, 1, 1, 0, 0, 0, 0}},
+                           sCase{3, 2, {0, 0, 1, 1, 0, 0, 0, 0}}, sCase{3, 4, {1, 0, 0, 1, 0, 0, 0, 0}},
+                           sCase{3, 7, {0, 0, 0, 0, 0, 0, 0, 0}}, sCase{5, -1, {0, 0, 0, 0, 0, 0, 0, 0}}})
+    {
+        SCOPED_TRACE("type " + std::to_string(c.type) + " side " + std::to_string(c.side));
+        cServerBattle b(1, 0, 5, kHuman, kComputer);
+        b.SetDeploymentZones(256, 256, c.type, c.side);
+        EXPECT_EQ(std::vector<int32_t>(b.m_ZoneUsable, b.m_ZoneUsable + 8), c.usable);
+    }
+    // The edge zones are 32 cells deep on a 128-wide map, else 64.
+    for (const int32_t w : {128, 256})
+    {
+        cServerBattle b(1, 0, 5, kHuman, kComputer);
+        b.SetDeploymentZones(w, 200, 1, -1);
+        const float depth = w == 128 ? 32.0f : 64.0f;
+        EXPECT_EQ(b.m_DeploymentZones[0].m_Corners[0][0], float(w) - depth);
+        EXPECT_EQ(b.m_DeploymentZones[0].m_Corners[0][1], depth);
+        EXPECT_EQ(b.m_DeploymentZones[2].m_Corners[2][1], 200.0f);
+        EXPECT_EQ(b.m_DeploymentZones[1].m_Facing[0], -1.0f);
+    }
+}
+
+namespace
+{
+// The game's interpreter, counting the errors of each run.
+class BattleScriptTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_pInterp = CreateGameInterpreter();
+        m_pInterp->m_ErrorOutputHook = [this](const char16_t*) {
+            ++m_iErrors;
+            return 1;
+        };
+    }
+    void TearDown() override { g_BattleTuning = cBattleTuning(); }
+    int32_t Run(const char16_t* text)
+    {
+        m_iErrors = 0;
+        m_pInterp->ExecuteString(text);
+        return m_iErrors;
+    }
+    std::unique_ptr<GSInterpreter> m_pInterp;
+    int32_t m_iErrors = 0;
+};
+}  // namespace
+
+TEST_F(BattleScriptTest, TheShippedTuningScriptSetsTheBattleTimingsAndTerrainPenalties)
+{
+    EXPECT_EQ(Run(u"7.9 SetSecondsUntilSiegerWithdraws 5 SetNumSecondsAfterBattleStartsBeforeAIKicksIn "
+                  u"6 SetNumSecondsAfterPlayerEntersBattleBeforeAIKicksIn "
+                  u"8 SetNumSecondsAfterPlayerExitsBattleBeforeAIKicksIn 1 SetTerrainMovementPenalty_High "
+                  u"0.1 SetTerrainMovementPenalty_Med 0.2 SetTerrainMovementPenalty_Low "
+                  u"0.3 SetTerrainMovementPenalty_None"),
+              0);
+    EXPECT_EQ(g_BattleTuning.m_iSecondsUntilSiegerWithdraws, 7) << "a real is truncated";
+    EXPECT_EQ(g_BattleTuning.m_iSecondsBeforeAIAfterStart, 5);
+    EXPECT_EQ(g_BattleTuning.m_iSecondsBeforeAIAfterPlayerEnters, 6);
+    EXPECT_EQ(g_BattleTuning.m_iSecondsBeforeAIAfterPlayerExits, 8);
+    EXPECT_EQ(g_BattleTuning.m_fTerrainPenaltyHigh, 1.0f) << "an integer is converted";
+    EXPECT_FLOAT_EQ(g_BattleTuning.m_fTerrainPenaltyNone, 0.3f);
+    EXPECT_GT(Run(u"\"x\" SetSecondsUntilSiegerWithdraws"), 0);
+    EXPECT_GT(Run(u"SetTerrainMovementPenalty_Low"), 0);
+    EXPECT_EQ(g_BattleTuning.m_iSecondsUntilSiegerWithdraws, 7) << "a bad operand keeps the value";
+    EXPECT_FLOAT_EQ(g_BattleTuning.m_fTerrainPenaltyLow, 0.2f);
+
+    // The staged battle.gs gives back the defaults.
+    const std::string saved = cFileSystem::InstallFolder();
+    cFileSystem::SetInstallFolder((std::filesystem::path(GAME_BINARY_DIR) / "stage").string());
+    m_iErrors = 0;
+    m_pInterp->RunFile(u"battle.gs");
+    cFileSystem::SetInstallFolder(saved);
+    EXPECT_EQ(m_iErrors, 0);
+    const cBattleTuning d;
+    EXPECT_EQ(g_BattleTuning.m_iSecondsUntilSiegerWithdraws, d.m_iSecondsUntilSiegerWithdraws);
+    EXPECT_EQ(g_BattleTuning.m_iSecondsBeforeAIAfterStart, d.m_iSecondsBeforeAIAfterStart);
+    EXPECT_EQ(g_BattleTuning.m_iSecondsBeforeAIAfterPlayerEnters, d.m_iSecondsBeforeAIAfterPlayerEnters);
+    EXPECT_EQ(g_BattleTuning.m_iSecondsBeforeAIAfterPlayerExits, d.m_iSecondsBeforeAIAfterPlayerExits);
+    EXPECT_EQ(g_BattleTuning.m_fTerrainPenaltyHigh, 0.75f);
+    EXPECT_EQ(g_BattleTuning.m_fTerrainPenaltyMed, 0.5f);
+    EXPECT_EQ(g_BattleTuning.m_fTerrainPenaltyLow, 0.25f);
+    EXPECT_EQ(g_BattleTuning.m_fTerrainPenaltyNone, 0.0f);
+}
+
+TEST_F(BattleScriptTest, CreateBattleServerMakesOneEmptyBattleOnAPlainGrid)
+{
+    cMapEditor& editor = GetMapEditor();
+    ASSERT_EQ(editor.m_pBattle, nullptr);
+    EXPECT_EQ(Run(u"createbattleserver createbattleserver"), 0);
+    cServerBattle* b = editor.m_pBattle;
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(GetServerGame().GetFirstServerBattle(), b);
+    EXPECT_EQ(b->m_pNext, nullptr) << "the second call makes no other battle";
+    EXPECT_EQ(b->GetBattleID(), 0);
+    EXPECT_EQ(b->m_iAttackerPlayerID, 0);
+    EXPECT_EQ(b->m_iDefenderPlayerID, 1);
+    if (g_pResourceBattleSystem)
+        EXPECT_EQ(g_pResourceBattleSystem->m_pStandAloneBattle, b);
+    const cBattleGrid* g = b->GetBattleGrid();
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->GetWidth(), 64);
+    EXPECT_EQ(g->GetHeight(), 64);
+    int32_t marked = 0;
+    for (int32_t y = 0; y < 64; ++y)
+        for (int32_t x = 0; x < 64; ++x)
+            marked += g->GetCell(x, y).m_uFlags != 0 || g->GetCellHeight(x, y) != 0;
+    EXPECT_EQ(marked, 0);
+    if (g_pResourceBattleSystem)
+        g_pResourceBattleSystem->m_pStandAloneBattle = nullptr;
+    GetServerGame().DestroyServerBattle(b);
+    editor.m_pBattle = nullptr;
+}
