@@ -3,6 +3,8 @@
 // giving up, the winner, the loser and the records the battle keeps.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "battle/cServerBattleOrder.h"
 #include "core/FileSystem.h"
 #include "core/GSInterpreter.h"
+#include "core/OsLayer.h"
 #include "core/TextUtil.h"
 #include "editors/cMapEditor.h"
 #include "resource/cServerResourceBattleSystem.h"
@@ -22,6 +25,7 @@
 #include "houses/cPlayerList.h"
 #include "resource/cServerGame.h"
 #include "scenario/cScenarioInfo.h"
+#include "shell/util_Game.h"
 
 namespace
 {
@@ -88,6 +92,47 @@ TEST_F(ServerBattleTest, NothingHappensBeforeTheStartTick)
     EXPECT_EQ(b.m_iTicksSinceStatistics, 1);
     EXPECT_TRUE(b.m_bStarted);
     EXPECT_EQ(b.m_iLoser, kHuman) << "the overdue withdrawal applies on the first running tick";
+}
+
+TEST_F(ServerBattleTest, TheMessageLogHasTheTickLinesOnlyUnderTheCombatDebugFlag)
+{
+    ASSERT_FALSE(gGame.m_MainLog.IsOpen());
+    const uint32_t flags = gGame.m_uFlags;
+    const std::string savedInstall = cFileSystem::InstallFolder();
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "server_battle_log";
+    std::filesystem::create_directories(folder);
+    cFileSystem::SetInstallFolder(folder.string());
+    for (const bool debug : {false, true})
+    {
+        SCOPED_TRACE(debug ? "debug" : "plain");
+        gGame.m_uFlags = debug ? flags | GAME_FLAG_DEBUG_COMBAT : flags & ~uint32_t(GAME_FLAG_DEBUG_COMBAT);
+        gGame.m_MainLog.Open(u"main_log.txt");
+        ASSERT_TRUE(gGame.m_MainLog.IsOpen());
+        At(0);
+        cServerBattle b(6, 1, 5, kComputer, 2);
+        Company(b, kComputer);
+        Company(b, 2);
+        RunTo(b, 3);
+        gGame.m_MainLog.Close();
+        std::string log;
+        if (FILE* f = OsFileOpen(u"main_log.txt", u"rb"))
+        {
+            char buffer[4096];
+            for (size_t n; (n = std::fread(buffer, 1, sizeof(buffer), f)) > 0;)
+                log.append(buffer, n);
+            std::fclose(f);
+        }
+        int32_t lines = 0;
+        for (size_t at = log.find("ticking on global tick"); at != std::string::npos;
+             at = log.find("ticking on global tick", at + 1))
+            ++lines;
+        EXPECT_EQ(lines, debug ? 3 : 0);
+        EXPECT_EQ(log.find("cServerBattle #6 - ticking on global tick 3\n") != std::string::npos, debug);
+        EXPECT_NE(log.find("cServerBattle #6 - adding company 1\n"), std::string::npos);
+    }
+    gGame.m_uFlags = flags;
+    cFileSystem::SetInstallFolder(savedInstall);
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(ServerBattleTest, ControlEventQueueKeepsItsOrderAndOneEventPerRequest)
