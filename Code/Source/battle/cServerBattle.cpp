@@ -409,16 +409,12 @@ void cServerBattle::RemoveObject(cServerBattleGameObject* object)
 {
     if (!object)
         return;
+    // A standing unit takes its man out of its company.
     if (!object->m_bDestroyed && Contains(m_pUnitList, object, &cServerBattleGameObject::m_pNextUnit))
-    {
         if (cServerBattleCompany* c = object->m_pServerCompany; c && c->m_iMen > 0)
             --c->m_iMen;
-        object->m_pServerCompany = nullptr;
-        RemoveUnit(object);
-    }
-    if (!object->m_bDestroyed && Contains(m_pCastleComponentList, object, &cServerBattleGameObject::m_pNextComponent))
-        RemoveCastleComponent(static_cast<cServerBattleCastleComponent*>(object));
-    // A destroyed object may still be listed; it must not outlive its links.
+    object->m_pServerCompany = nullptr;
+    // Destroyed objects leave the lists too: the object is deleted.
     RemoveUnit(object);
     if (Contains(m_pCastleComponentList, object, &cServerBattleGameObject::m_pNextComponent))
         RemoveCastleComponent(static_cast<cServerBattleCastleComponent*>(object));

@@ -328,6 +328,11 @@ bool cGame::EnterBattleScenario(const char16_t* pMapName)
     // The grid from the map; a scenario's castle is raised on it with the
     // castle layouts of the battle.
     m_pMessageSystem->BuildBattleGrid(pBattle ? pBattle->GetBattleID() : 0, pCombat);
+    if (pBattle)
+    {
+        pBattle->LinkCastleComponents();
+        pBattle->AddCastleWeapons();
+    }
 
     // The scenario's companies, one step of the load screen each.
     cBattleScenarioCompanyManager& companies = GetBattleScenarioCompanyManager();

@@ -233,6 +233,12 @@ TEST_F(ServerBattleTest, PlayersEnteringAndLeavingMoveTheEndOfTheGracePeriod)
     EXPECT_EQ(b.GetBehaviorManager(kHuman), nullptr);
     EXPECT_FALSE(b.GetCompanies()[0]->m_bWaitForBattalion);
 
+    // Back from a saved game: only the sides a player commands are present.
+    cServerBattle loaded(2, 0, 5, kHuman, kComputer);
+    loaded.MarkHumanSidesPresent();
+    EXPECT_TRUE(loaded.IsPlayerPresent(kHuman));
+    EXPECT_FALSE(loaded.IsPlayerPresent(kComputer));
+
     // A player who is neither side only changes his presence flag.
     b.QueuePlayerPresence(2, false, left + 30 * kTPS + 2);
     RunTo(b, left + 30 * kTPS + 2);
@@ -590,4 +596,34 @@ TEST_F(BattleScriptTest, CreateBattleServerMakesOneEmptyBattleOnAPlainGrid)
         g_pResourceBattleSystem->m_pStandAloneBattle = nullptr;
     GetServerGame().DestroyServerBattle(b);
     editor.m_pBattle = nullptr;
+}
+
+TEST_F(ServerBattleTest, TowerWeaponsAndCauldronsBecomeOneManCompaniesOfTheCastleOwner)
+{
+    cServerBattle b(1, 0, 5, kHuman, kComputer);
+    b.m_iCastleOwner = kComputer;
+    const auto place = [&b](int32_t kind, int32_t weapon, bool cauldron, float x) {
+        cServerBattleCastleComponentPlace p;
+        p.m_iKind = kind;
+        p.m_iWeapon = weapon;
+        p.m_bHasCauldron = cauldron;
+        p.m_Position[0] = x;
+        p.m_fFacing = x / 100.0f;
+        b.m_CastleComponents.push_back(p);
+    };
+    place(cServerBattleCastleComponent::kTower, 8, false, 10);   // a ballista
+    place(cServerBattleCastleComponent::kTower, 0, false, 20);   // an empty tower
+    place(2, 9, false, 30);                                      // a weapon only counts on a tower
+    place(2, 0, true, 40);                                       // a wall's cauldron
+    b.LinkCastleComponents();
+    b.AddCastleWeapons();
+    ASSERT_EQ(b.GetCompanies().size(), 2u);
+    for (size_t i = 0; i < 2; ++i)
+    {
+        const cServerBattleCompany& c = *b.GetCompanies()[i];
+        EXPECT_EQ(c.m_iPlayerID, kComputer);
+        EXPECT_EQ(c.m_iMen, 1);
+        EXPECT_EQ(c.m_Position[0], i == 0 ? 10.0f : 40.0f);
+        EXPECT_EQ(c.m_fFacing, i == 0 ? 0.1f : 0.4f);
+    }
 }
