@@ -21,11 +21,11 @@
 #include <memory>
 #include <vector>
 
+#include "battle/cBattleControlEventQueue.h"
 #include "battle/cBattleGrid.h"
 #include "core/RandomGenerator.h"
 
 class cBattleBehaviorManager;
-class cBattleControlEventQueue;
 class cServerBattleGameObject;
 class cServerBattleCastleComponent;
 class cServerBattleOrder;
@@ -127,10 +127,10 @@ public:
     // Control event kinds.
     enum : int32_t
     {
-        EVENT_WITHDRAW = 0,
-        EVENT_SURRENDER = 1,
-        EVENT_PLAYER_ENTERS = 2,
-        EVENT_PLAYER_EXITS = 3,
+        EVENT_WITHDRAW = cBattleControlEvent::KIND_WITHDRAW,
+        EVENT_SURRENDER = cBattleControlEvent::KIND_SURRENDER,
+        EVENT_PLAYER_ENTERS = cBattleControlEvent::KIND_PLAYER_ENTERS,
+        EVENT_PLAYER_EXITS = cBattleControlEvent::KIND_PLAYER_EXITS,
     };
     // Requests are applied this many ticks after the tick they were made on.
     static constexpr int32_t kControlDelayTicks = 10;
