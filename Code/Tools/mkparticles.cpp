@@ -4,7 +4,8 @@
 //   Fire.tga       a bright flame tongue, white-yellow at its root, its shape
 //                  in colour and alpha (the fire adds it to what lies behind)
 //   Smoke.tga      a soft round puff, light grey, its density in alpha
-//   DownArrow.tga  a yellow arrow pointing down with a dark rim
+//   DownArrow.tga  a yellow arrow with a dark rim, pointing down on the
+//                  screen (its head in the image's upper rows)
 //
 //   mkparticles <installation folder>
 #include <algorithm>
@@ -89,7 +90,10 @@ void SmokeShade(float u, float v, float& r, float& g, float& b, float& a)
 
 void ArrowShade(float u, float v, float& r, float& g, float& b, float& a)
 {
-    // The shaft above, the head below pointing down.
+    // A particle's quad lays the image's top row along its lower edge (texture
+    // v 0 at the particle's foot), so the image is drawn upside down: on the
+    // screen the shaft stands above and the head points down at the tile.
+    v = -v;
     const bool shaft = std::fabs(u) < 0.22f && v > -0.1f && v < 0.9f;
     const bool head = v <= -0.1f && v > -0.9f && std::fabs(u) < (v + 0.9f) * 0.9f;
     const bool rimShaft = std::fabs(u) < 0.3f && v > -0.15f && v < 0.97f;

@@ -88,7 +88,8 @@ public:
     void AttachFlagTo(cModelInstance* pInstance);
     // The model shown for the parcel's display values (castles).
     cModelInstance* GetShownModel() const;
-    bool IsHighlighted() const override { return m_bHighlight != 0; }
+    // Lit for this frame (a lesson's blinking parcel) or held lit.
+    bool IsHighlighted() const override { return m_bHighlight != 0 || m_bHighlightedMark != 0; }
     void Draw() override;
 
     cModelInstance* m_pDamaged = nullptr;

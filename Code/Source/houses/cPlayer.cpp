@@ -14,6 +14,7 @@
 #include "houses/cVassal.h"
 #include "interface/cPoliticalLevelInterface.h"
 #include "resource/cMercenary.h"
+#include "resource/cMercenarySystem.h"
 #include "resource/cServerGame.h"
 #include "resource/cServerResourceParcel.h"
 #include "shell/NobleProfiles.h"
@@ -234,6 +235,7 @@ void cPlayer::HireMercenary(const cMercenary& mercenary)
     cHouseRatings* ratings = g_pRatingSystem ? g_pRatingSystem->GetHouseRatings(m_iPlayerId) : nullptr;
     if (ratings && mercenary.m_pVassal)
         ratings->HireMercenary(*mercenary.m_pVassal);
+    AskForMercenaryTarget(m_iPlayerId, mercenary);
 }
 
 void cPlayer::YieldTreasuryShare(const cServerResourceParcel& parcel)

@@ -56,13 +56,13 @@ bool cPlayer::HasAssignedVassal(const cVassal* vassal) const
 
 namespace
 {
+// Whether an assigned vassal has an ability of the type (0..22; an ability's
+// ID is not its type: "Crusader" is ID 53 of type 21).
 bool HasAbility(const std::vector<cVassal*>& vassals, int32_t abilityType)
 {
-    for (const cVassal* vassal : vassals)
-        if (vassal)
-            for (const cVassalAbility& ability : vassal->m_Abilities)
-                if (ability.m_iID == abilityType)
-                    return true;
+    for (cVassal* vassal : vassals)
+        if (vassal && vassal->FindAbilityOfType(abilityType))
+            return true;
     return false;
 }
 }
@@ -70,19 +70,15 @@ bool HasAbility(const std::vector<cVassal*>& vassals, int32_t abilityType)
 int32_t cPlayer::GetDiplomaticBonus(int32_t ratingType) const
 {
     int32_t sum = 0;
-    for (const cVassal* vassal : m_AssignedVassals)
+    for (cVassal* vassal : m_AssignedVassals)
     {
-        if (!vassal)
-            continue;
         // The first Diplomatic ability of each vassal counts.
-        for (const cVassalAbility& ability : vassal->m_Abilities)
-            if (ability.m_iID == ABILITY_DIPLOMATIC)
-            {
-                const int32_t type = GetAbilityRatingType(ability.m_iLevel);
-                if (ability.m_iSecond != 0 && (type == ratingType || type == 4))
-                    sum += GetDiplomaticValue(ability.m_iSecond);
-                break;
-            }
+        const cVassalAbility* ability = vassal ? vassal->FindAbilityOfType(ABILITY_DIPLOMATIC) : nullptr;
+        if (!ability)
+            continue;
+        const int32_t type = GetAbilityRatingType(ability->m_iLevel);
+        if (ability->m_iSecond != 0 && (type == ratingType || type == 4))
+            sum += GetDiplomaticValue(ability->m_iSecond);
     }
     return std::clamp(sum, -100, 100);
 }

@@ -7,6 +7,7 @@
 #include "battle/cUnitTypeDatabase.h"
 #include "core/ByteStream.h"
 #include "core/RandomGenerator.h"
+#include "core/TextUtil.h"
 #include "houses/cPlayer.h"
 #include "houses/cRegion.h"
 #include "houses/cVassal.h"
@@ -222,6 +223,21 @@ void cMercenarySystem::HiredGoes(cMercenary* m, const char* log)
     MercLog(log, id);
     if (cMessageSystem* messages = MsMessages())
         messages->GameServerMessageMercenaryHiredDestroyed(id);
+}
+
+void AskForMercenaryTarget(int32_t player, const cMercenary& mercenary)
+{
+    const cVassal* vassal = mercenary.m_pVassal;
+    if (!vassal || (vassal->m_iType != VASSAL_AGENT && vassal->m_iType != VASSAL_RETAINER))
+        return;
+    const int32_t sub = int8_t(vassal->m_uSubType);
+    if (cMessageSystem* messages = MsMessages())
+        messages->GameServerMessageReplaceRetainer(player, vassal->m_iType, sub, vassal->m_iVassalID, 0, -1);
+    const char16_t* name = GetMercenarySubtypeName(vassal->m_iType, sub);
+    MercLog(vassal->m_iType == VASSAL_AGENT
+                ? "GameServerMessageSelectMercenaryTarget iPlayerID = %d MercenaryID = %d iVassalID = %d %s\n"
+                : "GameServerMessageSelectMercenaryTarget iPlayerID = %d iMercenaryID = %d iVassalID = %d %s\n",
+            player, mercenary.m_iID, vassal->m_iVassalID, U16ToCp1252(name ? name : u"").c_str());
 }
 
 void cMercenarySystem::ConsumeInstantAgent(cVassal* vassal)

@@ -198,6 +198,10 @@ const char16_t* GetMercenarySubtypeName(int32_t vassalType, int32_t subType);
 // an owned parcel of its kinds in a region whose estate parcel has no retainer
 // (for the first four sub-types a castle, city or cathedral estate parcel).
 bool MercenaryHasTarget(int32_t player, const cMercenary* pMercenary);
+// A house that has hired an agent or a retainer is asked for his target:
+// the local house's user then picks it on the kingdom map (the server's
+// retainer offer with no retainer present). Other vassal types ask nothing.
+void AskForMercenaryTarget(int32_t player, const cMercenary& mercenary);
 
 struct GSOperatorEntry;
 // The mercenary tables and tuning commands (AddTroopTableEntry and the rest).

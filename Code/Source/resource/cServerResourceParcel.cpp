@@ -13,6 +13,7 @@
 #include "maps/cBaseMap.h"
 #include "maps/cTileMap.h"
 #include "net/cMessageSystem.h"
+#include "resource/cCultivationSystem.h"
 #include "resource/cKnightData.h"
 #include "resource/cKnightList.h"
 #include "resource/cServerResourceArmy.h"
@@ -745,8 +746,9 @@ cServerResourceObject* cServerResourceParcel::GetMainBuilding() const
 {
     if (cServerResourceObject* own = GetOwnBuilding())
         return own;
-    // A cultivation record keeps no building until the cultivation system places them.
-    return nullptr;
+    // Otherwise the building the parcel's cultivation record placed at its site.
+    const cParcelCultivation* record = g_pCultivationSystem ? g_pCultivationSystem->GetParcelCultivation(GetId()) : nullptr;
+    return record ? record->m_pMainBuilding : nullptr;
 }
 
 bool cServerResourceParcel::IsFriendlyLandingParcel(int32_t playerID) const

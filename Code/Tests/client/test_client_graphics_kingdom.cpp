@@ -128,6 +128,26 @@ TEST_F(KingdomGraphicsTest, ABuildingFliesItsFlagLargeOrSmallAtItsFlagNode)
     }
 }
 
+// A highlight mark (a lesson's blinking parcel) lights the building's yellow
+// ring for the frame it was set in only.
+TEST_F(KingdomGraphicsTest, ABuildingMarkedHighlightedShowsItsRingForThatFrame)
+{
+    cServerResourceBuilding building(std::make_unique<cServerResourceBuildingData>(5, 0, 12.0f, 18.0f, 1.0f));
+    FakeClientObject owner;
+    owner.server = &building;
+    cClientResourceBuildingGraphic graphic(&owner);
+    ASSERT_TRUE(graphic.SetModel(AnchoredModel("Church_1", {"attachment_node_flag"})));
+    ASSERT_NE(graphic.m_pHighlightedIndicator, nullptr);
+    graphic.SetMarks(false, true);
+    graphic.Draw();
+    EXPECT_EQ(QueuedIn(cClientGraphic::GROUP_RINGS, graphic.m_pHighlightedIndicator), 1);
+    EXPECT_EQ(QueuedIn(cClientGraphic::GROUP_RINGS, graphic.m_pSelectedIndicator), 0);
+    Frame(0.1);
+    graphic.Draw();
+    EXPECT_EQ(QueuedIn(cClientGraphic::GROUP_RINGS, graphic.m_pHighlightedIndicator), 0) << "not renewed";
+    Frame(0.1);
+}
+
 TEST_F(KingdomGraphicsTest, ABuildingWithoutServerObjectIsNotDrawn)
 {
     FakeClientObject owner;

@@ -78,11 +78,15 @@ protected:
         }
     }
     cHouseRatings& R(int32_t player) { return *m_Ratings.GetHouseRatings(player); }
-    // Gives the house an assigned vassal with the ability.
-    void GiveAbility(int32_t player, int32_t ability)
+    // The ID of the ability of a type from Architect on (IDs below 34 are
+    // siege trains and companies).
+    static int32_t AbilityID(int32_t type) { return type + 32; }
+    // Gives the house an assigned vassal with an ability of the type.
+    void GiveAbility(int32_t player, int32_t type) { GiveAbilityID(player, AbilityID(type)); }
+    void GiveAbilityID(int32_t player, int32_t id)
     {
         m_Vassals.push_back(std::make_unique<cVassal>());
-        m_Vassals.back()->AddAbility(ability, 1, 1, 0, -1);
+        m_Vassals.back()->AddAbility(id, 1, 1, 0, -1);
         gGame.GetPlayer(player)->m_AssignedVassals.push_back(m_Vassals.back().get());
     }
     void SetLevels(int32_t player, int32_t type, int32_t level, float points = 0.0f)
@@ -289,6 +293,37 @@ TEST_F(RatingsTest, CrusadingHouse)
     }
 }
 
+// Abilities count by their type: IDs 21, 22 and 19 are company abilities, the
+// crusader, saintly and diplomatic ones are IDs 53, 54 and 51.
+TEST_F(RatingsTest, VassalAbilitiesCountByTypeNotByID)
+{
+    AddHouses(1);
+    cPlayer& house = *gGame.GetPlayer(0);
+    const struct
+    {
+        int32_t id;
+        bool crusader, saintly, diplomatic;
+    } cases[] = {
+        {ABILITY_CRUSADER, false, false, false},
+        {ABILITY_SAINTLY, false, false, false},
+        {ABILITY_DIPLOMATIC, false, false, false},
+        {53, true, false, false},
+        {54, false, true, false},
+        {51, false, false, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.id);
+        house.m_AssignedVassals.clear();
+        GiveAbilityID(0, c.id);
+        m_Vassals.back()->m_Abilities.back().m_iLevel = 4;  // a Diplomatic ability for every rating
+        m_Vassals.back()->m_Abilities.back().m_iSecond = 5;
+        EXPECT_EQ(house.HasCrusaderVassal(), c.crusader);
+        EXPECT_EQ(house.HasSaintlyVassal(), c.saintly);
+        EXPECT_EQ(house.GetDiplomaticBonus(RATING_HONOR) != 0, c.diplomatic);
+    }
+}
+
 TEST_F(RatingsTest, ChurchBlessing)
 {
     AddHouses(2);
@@ -404,7 +439,7 @@ protected:
     void GiveDiplomat(int32_t player, int32_t second)
     {
         m_Vassals.push_back(std::make_unique<cVassal>());
-        m_Vassals.back()->AddAbility(ABILITY_DIPLOMATIC, 3, second, 0, -1);
+        m_Vassals.back()->AddAbility(AbilityID(ABILITY_DIPLOMATIC), 3, second, 0, -1);
         gGame.GetPlayer(player)->m_AssignedVassals.push_back(m_Vassals.back().get());
     }
 };

@@ -17,6 +17,8 @@
 #include "resource/cCultivationSystem.h"
 #include "resource/cServerGame.h"
 #include "resource/cServerResourceLevel.h"
+#include "resource/cServerResourceObject.h"
+#include "resource/cServerResourceObjectData.h"
 #include "resource/cServerResourceParcel.h"
 #include "shell/util_Game.h"
 
@@ -85,6 +87,14 @@ protected:
         return *m_Parcels.CreateParcel(kind, kParcel, kOrigin);
     }
     cParcelCultivation* Record() { return m_System.GetParcelCultivation(kParcel); }
+    // A 14 x 14 farm pre-grown in single fields: 180 of them round its village core.
+    void GrownFarm()
+    {
+        OnlyFootprint(0);
+        Land(48, 2, 2, 14, 14, cServerResourceParcel::KIND_FARM, true);
+        m_System.SetParcelKind(kParcel, 0, cServerResourceParcel::KIND_FARM, 100);
+        m_System.InitParcels();
+    }
     // Every footprint chance given to one type.
     static void OnlyFootprint(int32_t type)
     {
@@ -226,10 +236,7 @@ TEST_F(CultivationTest, AKindChangeLosesItsTableShareOfTheCultivatedTiles)
 
 TEST_F(CultivationTest, ForagingTakesAtMostWhatIsCultivatedAndChangedTilesGoOutTwentyOneAFrame)
 {
-    OnlyFootprint(0);
-    Land(48, 2, 2, 14, 14, cServerResourceParcel::KIND_FARM, true);
-    m_System.SetParcelKind(kParcel, 0, cServerResourceParcel::KIND_FARM, 100);
-    m_System.InitParcels();
+    GrownFarm();
     ASSERT_NE(Record(), nullptr);
     Record()->m_iCultivatedTiles = 30;  // the count the record believes in
     EXPECT_EQ(m_System.Forage(kParcel, 6, 6, -1), 0);
@@ -247,6 +254,43 @@ TEST_F(CultivationTest, ForagingTakesAtMostWhatIsCultivatedAndChangedTilesGoOutT
         m_System.DrawDebugTiles(false);
         EXPECT_EQ(m_System.GetChangedTileCount(), left);
     }
+}
+
+// A saboteur halves the count and turns ripe fields to rubble; fields he
+// cannot find (the count believed above what is ripe) are counted back.
+TEST_F(CultivationTest, SabotageHalvesTheFieldsAndRuinsOnlyRipeOnes)
+{
+    GrownFarm();
+    ASSERT_NE(Record(), nullptr);
+    ASSERT_EQ(RipeTiles(), 180);
+    Record()->Sabotage();
+    EXPECT_EQ(Record()->m_iCultivatedTiles, 90);
+    EXPECT_EQ(RipeTiles(), 90);
+    EXPECT_EQ(Record()->m_iTilesLost, 90);
+    EXPECT_EQ(m_Parcels.GetParcel(kParcel)->GetCultivatedCount(), 90);
+
+    Record()->m_iCultivatedTiles = 201;  // 100 kept, 101 to ruin of the 90 ripe
+    Record()->Sabotage();
+    EXPECT_EQ(RipeTiles(), 0);
+    EXPECT_EQ(Record()->m_iTilesLost, 180);
+    EXPECT_EQ(Record()->m_iCultivatedTiles, 100 + 11) << "the shortfall is added back";
+}
+
+// A parcel without a building of its own answers the one its cultivation
+// record placed at its site; without a record, none.
+TEST_F(CultivationTest, AParcelsMainBuildingIsTheOneItsRecordPlaced)
+{
+    GrownFarm();
+    ASSERT_NE(Record(), nullptr);
+    cServerResourceParcel& farm = *m_Parcels.GetParcel(kParcel);
+    ASSERT_EQ(farm.GetOwnBuilding(), nullptr);
+    cServerResourceBuilding building(std::make_unique<cServerResourceBuildingData>(5, 0, 12.0f, 18.0f, 1.0f));
+    Record()->m_pMainBuilding = &building;
+    EXPECT_EQ(farm.GetMainBuilding(), &building);
+    Record()->m_pMainBuilding = nullptr;
+    EXPECT_EQ(farm.GetMainBuilding(), nullptr);
+    m_System.Clear();
+    EXPECT_EQ(farm.GetMainBuilding(), nullptr) << "no record";
 }
 
 TEST_F(CultivationTest, TheChunkKeepsTheRecordsAndOnlyTheFirstFiveTypeCounts)

@@ -152,14 +152,19 @@ protected:
             m->MoveToParcel(at.GetId());
         return m;
     }
-    // A hired agent or retainer of the sub-type for the house.
-    cMercenary* HiredSpecial(int32_t kind, int32_t subType, int32_t house = kHouse)
+    // An agent or retainer of the sub-type, not yet hired.
+    cMercenary* Special(int32_t kind, int32_t subType, int32_t house = kHouse)
     {
         int32_t* values = kind == VASSAL_AGENT ? cMercenarySystem::s_AgentValues : cMercenarySystem::s_RetainerValues;
         const int32_t n = kind == VASSAL_AGENT ? cMercenarySystem::kAgentValues : cMercenarySystem::kRetainerValues;
         for (int32_t i = 0; i < n; ++i)
             values[i] = i == subType ? 1 : 0;
-        cMercenary* m = m_pSystem->CreateMercenary(kind, 0, house);
+        return m_pSystem->CreateMercenary(kind, 0, house);
+    }
+    // A hired agent or retainer of the sub-type for the house.
+    cMercenary* HiredSpecial(int32_t kind, int32_t subType, int32_t house = kHouse)
+    {
+        cMercenary* m = Special(kind, subType, house);
         m->HireBy(house);
         return m;
     }
@@ -622,6 +627,40 @@ TEST_F(MercenaryTest, ALoadedInstantAgentActsOnceAndGoesOnce)
             << "announced once: sub-type " << sub;
     }
     EXPECT_GT(gGame.GetPlayer(kHouse)->GetTreasury(), 0) << "the thieves robbed once";
+}
+
+// Hiring an agent or a retainer at a town asks the house for his target (no
+// retainer present); the saboteur's parcel then uses him up.
+TEST_F(MercenaryTest, AHiredAgentOrRetainerIsAskedForHisTargetAndASaboteurActsOnIt)
+{
+    cRegion& r = OwnedRegion(1);
+    cServerResourceTownParcel& town = Town(3, r);
+    gGame.GetPlayer(kHouse)->m_iTreasury = 100000;
+    const struct
+    {
+        int32_t kind, subType;
+    } cases[] = {{VASSAL_AGENT, cAgentInfo::SABOTEUR}, {VASSAL_RETAINER, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        cMercenary* m = Special(c.kind, c.subType);
+        m->MoveToParcel(town.GetId());
+        const int32_t vassal = m->m_pVassal->m_iVassalID;
+        m_pTold->told.clear();
+        GetServerGame().ProcessMessageHireMercenary(kHouse, town.GetId(), vassal);
+        ASSERT_TRUE(Hired(m));
+        const std::string asked = "replace " + std::to_string(kHouse) + " " + std::to_string(c.kind) + " " +
+                                  std::to_string(c.subType) + " " + std::to_string(vassal) + " 0 -1";
+        EXPECT_EQ(std::count(m_pTold->told.begin(), m_pTold->told.end(), asked), 1);
+        if (c.kind != VASSAL_AGENT)
+            continue;
+        const int32_t id = m->m_iID;
+        GetServerGame().ProcessMessageSelectMercenaryTarget(kHouse, c.kind, c.subType, vassal, 500, 0);
+        EXPECT_TRUE(Hired(m)) << "no parcel 500";
+        GetServerGame().ProcessMessageSelectMercenaryTarget(kHouse, c.kind, c.subType, vassal, town.GetId(), 0);
+        EXPECT_EQ(m_pSystem->FindMercenaryByID(id), nullptr) << "used up at the town";
+        EXPECT_EQ(std::count(m_pTold->told.begin(), m_pTold->told.end(), "hired gone " + std::to_string(id)), 1);
+    }
 }
 
 TEST_F(MercenaryTest, TheScriptCommandsFillTablesAndTuning)

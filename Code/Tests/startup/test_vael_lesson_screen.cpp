@@ -451,10 +451,12 @@ TEST_F(VaelLesson, TheParcelBlinksUnderItsMarker)
 }
 
 // The castle as the blink lights it: the lower part of the parcel's shots,
-// below the arrow, differs between the halves. Disabled: on the gl back end
-// the lit castle is drawn as the dark one.
+// below the arrow, differs between the halves. Disabled: Vael's castle parcel
+// has no building on the kingdom map to light, since its castle site covers
+// its village core, so its cultivation places no fields and no castle.
 TEST_F(VaelLesson, DISABLED_TheBlinkLightsTheParcelsCastle)
 {
+    ASSERT_VAEL_SHOWN(s_Run);
     ASSERT_TRUE(s_Seen.bLitShot && s_Seen.bDarkShot);
     const int half = kParcelPart / 2;
     const gl_screen::Image lit = gl_screen::Crop(s_Seen.lit, 0, half, kParcelPart, half);
