@@ -296,9 +296,11 @@ void cGame::DoAfterRunFile()
         if (cOverviewMap* pOverview = pKingdom->GetOverviewMap())
             pOverview->UpdateColours();
     ProgressStep();
+    // Every house starts holding its home regions and kingdoms; a house
+    // without a region is out of the game from the start.
     for (int32_t i = 0; i < m_PlayerList.GetCount(); ++i)
         if (cPlayer* pHouse = m_PlayerList.GetPlayer(i))
-            pHouse->CheckStillInGame();
+            pHouse->SetUpStartingHoldings();
     if (g_pVassalSystem)
         g_pVassalSystem->CreateAllKnights();
     if (pKingdom)
