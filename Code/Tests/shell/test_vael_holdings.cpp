@@ -9,6 +9,7 @@
 
 #include "SavedChunks.h"
 #include "houses/cRegion.h"
+#include "net/cMessageSystem.h"
 
 namespace
 {
@@ -81,4 +82,26 @@ TEST_F(VaelHoldingsTest, EveryHouseHoldsItsHomeRegionsFromTheStartAndASaveLoadsT
     ExpectHomeHoldings("after a load with fresh vassal tables");
     ASSERT_TRUE(gGame.SaveGameFile(u"holdings_fresh.qxg"));
     ExpectSameChunks(u"holdings_first.qxg", u"holdings_fresh.qxg");
+}
+
+// Over three minutes of play (3,000 ticks) the computer houses work their land:
+// they place vassals on it and top their courts up with new vassals. The load
+// keeps all of it, with vassal tables as a program started afresh has them: a
+// save right after it is the same.
+TEST_F(VaelHoldingsTest, AGameWhoseHousesHaveWorkedTheirLandLoadsToTheSameChunks)
+{
+    ASSERT_NO_FATAL_FAILURE(StartVael());
+    const int32_t vassalsAtStart = g_pVassalSystem->GetDB().m_iNextVassalID;
+    for (int32_t t = 0; t < 3000; ++t)
+    {
+        gGame.AdvanceTick();
+        GetServerGame().ServerTick();
+        gGame.GetMessageSystem()->Update();
+    }
+    ASSERT_GT(g_pVassalSystem->GetDB().m_iNextVassalID, vassalsAtStart) << "no house made a vassal";
+    ASSERT_TRUE(gGame.SaveGameFile(u"acted_first.qxg"));
+    NewVassalSystem();
+    ASSERT_NO_FATAL_FAILURE(LoadAndStart(u"acted_first.qxg"));
+    ASSERT_TRUE(gGame.SaveGameFile(u"acted_again.qxg"));
+    ExpectSameChunks(u"acted_first.qxg", u"acted_again.qxg");
 }

@@ -99,6 +99,16 @@ TEST(VaelSaveLoad, AGameSavedWithQLoadsFromTheMenuAndSavesTheSameChunksAgain)
         // disposition checks by rating, whose next time is not kept in a save,
         // catch up after a load
         "GamePlayerList",
+        // the houses work the land they hold: trees are felled on their
+        // parcels (the objects and the tiles' tree flags), vassals are placed
+        // and their courts topped up with new ones; a few seconds may
+        // or may not see one of these, so the first run's two saves cannot
+        // tell (the headless Vael holdings test checks these chunks byte for
+        // byte across a load)
+        "KingdomMap",
+        "ResourceObjects",
+        "GameParcelList",
+        "GameVassalSystem",
     };
     const auto before = ReadChunks(first), after = ReadChunks(save);
     const auto moments = ReadChunks(later);
