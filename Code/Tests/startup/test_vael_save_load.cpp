@@ -100,8 +100,9 @@ TEST(VaelSaveLoad, AGameSavedWithQLoadsFromTheMenuAndSavesTheSameChunksAgain)
         // catch up after a load
         "GamePlayerList",
         // the houses work the land they hold: trees are felled on their
-        // parcels (the objects and the tiles' tree flags), vassals are placed
-        // and their courts topped up with new ones; a few seconds may
+        // parcels (the objects and the tiles' tree flags), vassals are placed,
+        // their fields are numbered anew as the parcels change kind, and their
+        // courts are topped up with new vassals; a few seconds may
         // or may not see one of these, so the first run's two saves cannot
         // tell (the headless Vael holdings test checks these chunks byte for
         // byte across a load)
@@ -109,6 +110,7 @@ TEST(VaelSaveLoad, AGameSavedWithQLoadsFromTheMenuAndSavesTheSameChunksAgain)
         "ResourceObjects",
         "GameParcelList",
         "GameVassalSystem",
+        "GameCultivationSystem",
     };
     const auto before = ReadChunks(first), after = ReadChunks(save);
     const auto moments = ReadChunks(later);
