@@ -288,17 +288,24 @@ void cGame::DoAfterRunFile()
 {
     if (gpCurrentProgressBar)
         gpCurrentProgressBar->SetupSection(kAfterRunSteps, kAfterRunSection);
+    auto after = [this](const char16_t* pStep) { m_MainLog.Printf(u"%s\n", pStep); };
     PropagateKingdomIDs();
+    after(u"After Kingdom Load");
     ProgressStep();
     ProgressStep();
     cKingdomMap* pKingdom = KingdomMapOf(*this);
     if (pKingdom)
         if (cOverviewMap* pOverview = pKingdom->GetOverviewMap())
             pOverview->UpdateColours();
+    after(u"After Init Overview Map");
     ProgressStep();
+    after(u"After Assign Heraldry");
+    // Every house starts holding its home regions and kingdoms; a house
+    // without a region is out of the game from the start.
     for (int32_t i = 0; i < m_PlayerList.GetCount(); ++i)
         if (cPlayer* pHouse = m_PlayerList.GetPlayer(i))
-            pHouse->CheckStillInGame();
+            pHouse->SetUpStartingHoldings();
+    after(u"After Assign Player Lists");
     if (g_pVassalSystem)
         g_pVassalSystem->CreateAllKnights();
     if (pKingdom)
@@ -308,6 +315,7 @@ void cGame::DoAfterRunFile()
         m_bScenarioParcelsPlaced = true;
     }
     m_PlayerList.ReplenishAllUnassignedVassals();
+    after(u"After Assign Vassals");
     if (pKingdom)
     {
         // The posts that the map file brought stand on the parcel grid, which
@@ -325,8 +333,11 @@ void cGame::DoAfterRunFile()
                 g_pClientGame->RefreshBorderPieces(borders);
         }
     }
+    after(u"After Load Border System");
     GetFogOfWarSystem().Enable();
+    after(u"After Fog Of War Post Load");
     GetPoliticalRelationships().PromoteWarsToCrusades();
+    after(u"After Politics Post Load");
     ProgressStep();
 }
 

@@ -94,9 +94,12 @@ TEST(PoliticalScreen, DOpensThePoliticalScreenAndAGiftGoesToCorvel)
     KeepFullShot("offered");
     gl_screen::ExpectLikeReference(offered, "startup_political_offered.bmp");
 
-    // D again: back on the kingdom map.
+    // D again: back on the kingdom map. The map has moved on while the
+    // political screen was open (the start's news gone, trees felled where
+    // the houses work their land): one pixel in eight may differ, where the
+    // political screen differs nearly everywhere.
     ASSERT_EQ(RunShell(MoveTo(600, 40) + "key d"), 0);
-    ASSERT_TRUE(WaitForScreen(game, "startup_kingdom_map.bmp", &map, {60, 30})) << "the political screen stays open";
+    ASSERT_TRUE(WaitForScreen(game, "startup_kingdom_map.bmp", &map, {60, 8})) << "the political screen stays open";
 
     // Corvel, a computer house already at peace with Aldwyn, answers the offer
     // within its next political steps (some 10 to 20 s of game time), and

@@ -17,9 +17,8 @@
 
 #include "GlScreen.h"
 #include "StartupRun.h"
+#include "SavedChunks.h"
 #include "TestTime.h"
-#include "core/ByteStream.h"
-#include "shell/cSerializeGame.h"
 
 namespace
 {
@@ -27,35 +26,14 @@ using namespace startup_run;
 
 // The body of every chunk of a saved game, in file order; empty when the file
 // cannot be read or its framing is damaged.
-std::vector<std::pair<std::string, std::vector<uint8_t>>> ReadChunks(const fs::path& file)
+saved_chunks::Chunks ReadChunks(const fs::path& file)
 {
     std::ifstream in(file, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::pair<std::string, std::vector<uint8_t>>> chunks;
-    cByteReader reader(bytes.data(), bytes.size());
-    while (reader.Remaining() > 0)
-    {
-        std::string name;
-        int32_t size = 0;
-        if (!cSerializeChunkSet::ReadChunkHeader(reader, name, size))
-            return {};
-        std::vector<uint8_t> body(static_cast<size_t>(size));
-        if (!reader.ReadBytes(body.data(), body.size()))
-            return {};
-        chunks.emplace_back(name, std::move(body));
-    }
-    return chunks;
+    return saved_chunks::ParseChunks(
+        std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
 }
 
-// The first byte at which two bodies differ (the shorter one's size when one
-// is the other's start).
-size_t FirstDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
-{
-    size_t i = 0;
-    while (i < a.size() && i < b.size() && a[i] == b[i])
-        ++i;
-    return i;
-}
+using saved_chunks::FirstDifference;
 
 TEST(VaelSaveLoad, AGameSavedWithQLoadsFromTheMenuAndSavesTheSameChunksAgain)
 {
@@ -121,6 +99,18 @@ TEST(VaelSaveLoad, AGameSavedWithQLoadsFromTheMenuAndSavesTheSameChunksAgain)
         // disposition checks by rating, whose next time is not kept in a save,
         // catch up after a load
         "GamePlayerList",
+        // the houses work the land they hold: trees are felled on their
+        // parcels (the objects and the tiles' tree flags), vassals are placed,
+        // their fields are numbered anew as the parcels change kind, and their
+        // courts are topped up with new vassals; a few seconds may
+        // or may not see one of these, so the first run's two saves cannot
+        // tell (the headless Vael holdings test checks these chunks byte for
+        // byte across a load)
+        "KingdomMap",
+        "ResourceObjects",
+        "GameParcelList",
+        "GameVassalSystem",
+        "GameCultivationSystem",
     };
     const auto before = ReadChunks(first), after = ReadChunks(save);
     const auto moments = ReadChunks(later);

@@ -1,0 +1,81 @@
+// "Vael" started headless from the staged game's data as the front end's Go
+// starts it (the start-up script, the dialogs, the unit types and vassal
+// tables, the campaigns), with a vassal system and agreements of the test's
+// own; a saved game loaded and started as Load Game does. The tear-down takes
+// the maps and the server's objects down again.
+#pragma once
+
+#include "ShellFixture.h"
+
+#include <filesystem>
+#include <memory>
+
+#include "battle/cUnitTypeDatabase.h"
+#include "houses/cAgreementSystem.h"
+#include "houses/cVassalSystem.h"
+#include "maps/cOverlayTileset.h"
+#include "maps/cTilesetList.h"
+#include "resource/cServerGame.h"
+#include "resource/cServerResourceLevel.h"
+#include "scenario/cCampaignSystem.h"
+
+class VaelScenarioTest : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        m_pSavedAgreements = g_pAgreementSystem;
+        g_pAgreementSystem = &m_Agreements;
+        m_pSavedVassals = g_pVassalSystem;
+    }
+    void TearDown() override
+    {
+        g_pAgreementSystem = m_pSavedAgreements;
+        g_pVassalSystem = m_pSavedVassals;
+        gGame.EndGame();
+        GetServerGame().GetResourceLevel().m_Parcels.DeleteAll();
+        gGame.GetMapList().SetCurrentMap(-1);
+        gGame.GetMapList().DeleteMaps();
+        GetServerGame().GetResourceLevel().DeleteResourceObjects();
+        gGame.GetTilesetList().DeleteAll();
+        gGame.GetOverlayTilesetList().DeleteAll();
+        ShellTest::TearDown();
+    }
+    // Call with ASSERT_NO_FATAL_FAILURE.
+    void StartVael()
+    {
+        const std::filesystem::path stage = std::filesystem::path(GAME_BINARY_DIR) / "stage";
+        ASSERT_TRUE(std::filesystem::exists(stage / "Map" / "Resource" / "Vael.qxm"));
+        cFileSystem::SetInstallFolder(stage.string());
+        ASSERT_TRUE(gGame.m_MapList.initialize());
+        Interp()->RunFile(u"start.gs");
+        ASSERT_TRUE(m_pDlg->LoadProject(u"qarv3.idp"));
+        gGame.m_pUnitTypes->Load(cUnitTypeDatabase::kFileName);
+        NewVassalSystem();
+        m_Agreements.Clear();
+        GetCampaignSystem().LoadCampaigns();
+        ASSERT_TRUE(gGame.StartScenario(u"Vael"));
+    }
+    // A vassal system as a program starting afresh has it: the tables only.
+    void NewVassalSystem()
+    {
+        m_pVassals = std::make_unique<cVassalSystem>();
+        g_pVassalSystem = m_pVassals.get();
+        g_pVassalSystem->GetDB().LoadTables();
+    }
+    // Call with ASSERT_NO_FATAL_FAILURE.
+    void LoadAndStart(const char16_t* pFileName)
+    {
+        gGame.m_uFlags |= GAME_FLAG_GAME_LOADED;
+        gGame.EndGame();
+        ASSERT_TRUE(gGame.LoadGameFile(pFileName));
+        ASSERT_TRUE(gGame.RestoreAfterLoad());
+        ASSERT_TRUE(gGame.StartGame(true, true));
+        gGame.m_uFlags &= ~uint32_t(GAME_FLAG_GAME_LOADED);
+    }
+    cAgreementSystem m_Agreements;
+    cAgreementSystem* m_pSavedAgreements = nullptr;
+    std::unique_ptr<cVassalSystem> m_pVassals;
+    cVassalSystem* m_pSavedVassals = nullptr;
+};

@@ -1,0 +1,107 @@
+// "Vael" started headless: every house holds its home regions from the start,
+// and a game with those holdings saved, loaded and saved again writes the
+// same chunks byte for byte.
+#include "VaelScenarioFixture.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "SavedChunks.h"
+#include "houses/cRegion.h"
+#include "net/cMessageSystem.h"
+
+namespace
+{
+saved_chunks::Chunks ReadChunks(const char16_t* pFileName)
+{
+    std::vector<uint8_t> bytes;
+    return cFileSystem::ReadWholeFile(pFileName, bytes) ? saved_chunks::ParseChunks(bytes) : saved_chunks::Chunks{};
+}
+
+// The scenario's HOUSE_REGION_LIST rows: Aldwyn Ashford (1); Brennar
+// Brenmoor (2) and Eastmarch (5); Corvel Corwick (3) and Dunmere (4).
+const std::map<int32_t, std::vector<int32_t>> kHome = {{0, {1}}, {1, {2, 5}}, {2, {3, 4}}};
+
+void ExpectHomeHoldings(const char* when)
+{
+    for (const auto& [id, regions] : kHome)
+    {
+        SCOPED_TRACE(std::string(when) + ", house " + std::to_string(id));
+        const cPlayer* house = gGame.GetPlayer(id);
+        ASSERT_NE(house, nullptr);
+        EXPECT_EQ(house->GetHomeRegions(), regions);
+        EXPECT_EQ(house->GetOwnedRegions(), regions);
+        EXPECT_TRUE(house->IsInGame());
+        // A house with land has topped up its lesser vassals.
+        EXPECT_FALSE(house->m_UnassignedVassals.empty());
+        for (int32_t r : regions)
+        {
+            const cRegion* region = gGame.GetRegion(r);
+            ASSERT_NE(region, nullptr);
+            EXPECT_EQ(region->m_iOwner, id) << "region " << r;
+            EXPECT_EQ(region->m_iOccupier, -1) << "region " << r;
+        }
+    }
+}
+
+void ExpectSameChunks(const char16_t* pFirst, const char16_t* pAgain)
+{
+    const saved_chunks::Chunks first = ReadChunks(pFirst), again = ReadChunks(pAgain);
+    ASSERT_FALSE(first.empty());
+    ASSERT_EQ(again.size(), first.size());
+    for (size_t i = 0; i < first.size(); ++i)
+    {
+        const auto& [name, body] = first[i];
+        ASSERT_EQ(again[i].first, name);
+        EXPECT_TRUE(again[i].second == body)
+            << name << ": " << body.size() << " bytes before, " << again[i].second.size()
+            << " after, first difference at byte " << saved_chunks::FirstDifference(body, again[i].second);
+    }
+}
+}  // namespace
+
+using VaelHoldingsTest = VaelScenarioTest;
+
+TEST_F(VaelHoldingsTest, EveryHouseHoldsItsHomeRegionsFromTheStartAndASaveLoadsToTheSameChunks)
+{
+    ASSERT_NO_FATAL_FAILURE(StartVael());
+    ExpectHomeHoldings("at the start");
+
+    // No tick runs between the saves, so nothing may move. The load runs
+    // twice: in the program that saved, and with the vassal system a program
+    // started afresh has.
+    ASSERT_TRUE(gGame.SaveGameFile(u"holdings_first.qxg"));
+    ASSERT_NO_FATAL_FAILURE(LoadAndStart(u"holdings_first.qxg"));
+    ExpectHomeHoldings("after the load");
+    ASSERT_TRUE(gGame.SaveGameFile(u"holdings_again.qxg"));
+    ExpectSameChunks(u"holdings_first.qxg", u"holdings_again.qxg");
+
+    NewVassalSystem();
+    ASSERT_NO_FATAL_FAILURE(LoadAndStart(u"holdings_first.qxg"));
+    ExpectHomeHoldings("after a load with fresh vassal tables");
+    ASSERT_TRUE(gGame.SaveGameFile(u"holdings_fresh.qxg"));
+    ExpectSameChunks(u"holdings_first.qxg", u"holdings_fresh.qxg");
+}
+
+// Over three minutes of play (3,000 ticks) the computer houses work their land:
+// they place vassals on it and top their courts up with new vassals. The load
+// keeps all of it, with vassal tables as a program started afresh has them: a
+// save right after it is the same.
+TEST_F(VaelHoldingsTest, AGameWhoseHousesHaveWorkedTheirLandLoadsToTheSameChunks)
+{
+    ASSERT_NO_FATAL_FAILURE(StartVael());
+    const int32_t vassalsAtStart = g_pVassalSystem->GetDB().m_iNextVassalID;
+    for (int32_t t = 0; t < 3000; ++t)
+    {
+        gGame.AdvanceTick();
+        GetServerGame().ServerTick();
+        gGame.GetMessageSystem()->Update();
+    }
+    ASSERT_GT(g_pVassalSystem->GetDB().m_iNextVassalID, vassalsAtStart) << "no house made a vassal";
+    ASSERT_TRUE(gGame.SaveGameFile(u"acted_first.qxg"));
+    NewVassalSystem();
+    ASSERT_NO_FATAL_FAILURE(LoadAndStart(u"acted_first.qxg"));
+    ASSERT_TRUE(gGame.SaveGameFile(u"acted_again.qxg"));
+    ExpectSameChunks(u"acted_first.qxg", u"acted_again.qxg");
+}
