@@ -14,6 +14,7 @@
 #include "ai/cServerResourceCombatAI.h"
 #include "battle/cServerBattle.h"
 #include "core/ByteStream.h"
+#include "net/cMessageSystem.h"
 #include "resource/cServerArmyOrder.h"
 #include "resource/cServerCombatMap.h"
 #include "resource/cServerGame.h"
@@ -654,6 +655,34 @@ TEST_F(CombatTest, APostCombatWithoutBattleEndsTheArmiesPauseAndDeletesTheCombat
 
 // ---------------------------------------------------------------------------
 // the combat AI
+
+// When the battle opens, every attacking army leaves the kingdom map for it
+// once, the army named before its combat.
+TEST_F(CombatTest, EachAttackingArmyLeavesForTheBattleOnce)
+{
+    struct cLeaving : cMessageSystemSinglePlayer
+    {
+        void GameServerMessageArmyLeavesCombat(int32_t army, int32_t combat) override
+        {
+            m_Left.push_back({army, combat});
+        }
+        std::vector<std::pair<int32_t, int32_t>> m_Left;
+    };
+    std::unique_ptr<cMessageSystem> messages = std::make_unique<cLeaving>();
+    const cLeaving& sent = static_cast<const cLeaving&>(*messages);
+    std::swap(gGame.m_pMessageSystem, messages);
+    ArmyData& a = Army(0, {{"Footmen", 10}});
+    ArmyData& b = Army(1, {{"Footmen", 10}});
+    Data& combat = NewCombat();
+    const int32_t id = combat.GetID();
+    a.JoinCombat(combat, true);
+    b.JoinCombat(combat, true);
+    for (int i = 0; i < 5; ++i)
+        Registry().Tick();
+    const std::vector<std::pair<int32_t, int32_t>> left = sent.m_Left;
+    std::swap(gGame.m_pMessageSystem, messages);
+    EXPECT_EQ(left, (std::vector<std::pair<int32_t, int32_t>>{{a.GetID(), id}, {b.GetID(), id}}));
+}
 
 TEST_F(CombatTest, TheCombatAIAnnouncesOneArmyATickAndOpensTheBattleOnceAllArePlaced)
 {
