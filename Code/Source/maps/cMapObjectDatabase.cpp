@@ -13,9 +13,9 @@
 #include "maps/cBorderSystem.h"
 #include "maps/cTileMap.h"
 #include "maps/cDecorationSprites.h"
-#include "shell/cSerializeGame.h"
 #include "resource/cServerCombatMap.h"
 #include "resource/cServerResourceBattleSystem.h"
+#include "shell/cSerializeGame.h"
 #include "shell/util_Game.h"
 
 namespace
