@@ -153,11 +153,14 @@ void cServerResourceCombatAI::StartTacticalStage(cServerResourceBattleData& comb
     GetServerGame().ProcessMessageCombatStarted(combat.GetID(), combat.m_Position, combat.GetParcelID(), map.c_str(),
                                                 castle.empty() ? nullptr : castle.c_str(), besieged, siegeTicks, sideA,
                                                 supplyA, sideB, supplyB);
-    // Each attacking army is handed to the battle (the clients deploy it there).
+    // Each attacking army leaves the kingdom map for the battle (every machine
+    // deploys it there).
+    cMessageSystem* messages = gGame.GetMessageSystem();
     while (cServerResourceArmyData* army = combat.GetFirstAttackingArmy())
     {
         army->m_uFlags |= D::ARMY_HANDED_TO_BATTLE;
-        GetServerGame().NotifyArmyJoinsBattle(combat.GetID(), army->GetID());
+        if (messages)
+            messages->GameServerMessageArmyLeavesCombat(army->GetID(), combat.GetID());
     }
     SendEngaged(combat, sideA, sideB);
     SendEngaged(combat, sideB, sideA);

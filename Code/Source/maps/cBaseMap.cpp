@@ -1183,7 +1183,7 @@ bool cBaseMap::BuildFromServerCombatMap(const cServerCombatMap& record)
     // The rivers are read from the file the record came from, at its river block.
     std::vector<uint8_t> file;
     bool ok = true;
-    if (HasRiverData() && cFileSystem::ReadWholeFile(record.fileName, file))
+    if (HasRiverData() && cFileSystem::ReadWholeFile(record.m_pszFileName, file))
     {
         cByteReader rivers(file.data(), file.size());
         ok = rivers.Seek(record.riverOffset);

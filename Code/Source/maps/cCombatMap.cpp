@@ -73,7 +73,7 @@ bool cCombatMap::ReadHeader(cByteReader& in, cServerCombatMap& record, size_t bo
     if (!ReadServerCombatMapRecord(in, record))
         return false;
     record.mapVersion = version;
-    record.fileName = fileName;
+    record.m_pszFileName = fileName;
     record.riverOffset = bodyOffset + in.Position();
     return true;
 }

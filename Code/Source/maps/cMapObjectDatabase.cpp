@@ -1,5 +1,6 @@
 #include "maps/cMapObjectDatabase.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -12,6 +13,8 @@
 #include "maps/cBorderSystem.h"
 #include "maps/cTileMap.h"
 #include "maps/cDecorationSprites.h"
+#include "resource/cServerCombatMap.h"
+#include "resource/cServerResourceBattleSystem.h"
 #include "shell/cSerializeGame.h"
 #include "shell/util_Game.h"
 
@@ -432,6 +435,44 @@ void SetMapObjectClient(IMapObjectClient* client)
     s_pClient = client;
 }
 
+namespace
+{
+// The combat map record being read for a battle on the server, whose objects
+// are recorded rather than shown; null otherwise.
+cServerCombatMap* LoadingCombatMap()
+{
+    return g_pResourceBattleSystem && !gGame.m_bTacticalBattleOpen ? g_pResourceBattleSystem->m_pLoadingCombatMap
+                                                                   : nullptr;
+}
+
+void RecordOnLoadingCombatMap(cServerCombatMap& record, const cMapObjectType& type, int32_t kind,
+                              const float position[3], cFixed rotation, const float scale[3])
+{
+    cCombatMapObject o;
+    o.type = &type;
+    o.kind = kind;
+    std::copy_n(position, 3, o.position);
+    o.rotation = rotation;
+    std::copy_n(scale, 3, o.scale);
+    record.AddObject(nullptr, o, false);
+}
+
+void CreateClientBuilding(const cMapObjectType& type, const float position[3], cFixed rotation,
+                          const float scale[3], cBaseMap* map)
+{
+    int32_t w = 0, d = 0;
+    type.GetFootprint(w, d, IsFootprintRotated(rotation));
+    float size[2] = {0.0f, 0.0f};
+    if (map)
+    {
+        size[0] = float(w * map->GetTileSizeX()) * scale[0];
+        size[1] = float(d * map->GetTileSizeY()) * scale[1];
+    }
+    if (s_pClient)
+        s_pClient->CreateBuilding(type, position, rotation, size, map);
+}
+} // namespace
+
 void PlaceMapSprite(float position[3], cFixed rotation, const float scale[3], const cMapObjectType* type,
                     cBaseMap* map)
 {
@@ -439,8 +480,22 @@ void PlaceMapSprite(float position[3], cFixed rotation, const float scale[3], co
         return;
     if (map)
         position[2] = map->GetElevationAtPoint(position[0], position[1]);
+    if (cServerCombatMap* record = LoadingCombatMap())
+        return RecordOnLoadingCombatMap(*record, *type, type->category, position, rotation, scale);
     if (s_pClient)
         s_pClient->CreateSprite(type->name.c_str(), position, rotation, scale, map, uint8_t(type->optionValue));
+}
+
+void CreateClientMapObject(const cMapObjectType& type, const float position[3], cFixed rotation,
+                           const float scale[3], cBaseMap* map)
+{
+    if (type.category == MAPOBJ_BL_BUILDING)
+        return CreateClientBuilding(type, position, rotation, scale, map);
+    float at[3] = {position[0], position[1], position[2]};
+    if (map)
+        at[2] = map->GetElevationAtPoint(at[0], at[1]);
+    if (s_pClient)
+        s_pClient->CreateSprite(type.name.c_str(), at, rotation, scale, map, uint8_t(type.optionValue));
 }
 
 int32_t PlaceMapObject(const float position[3], cFixed rotation, const float scale[3],
@@ -449,16 +504,12 @@ int32_t PlaceMapObject(const float position[3], cFixed rotation, const float sca
     if (!type)
         return 0;
     rotation.SnapAngle(12);
-    int32_t w = 0, d = 0;
-    type->GetFootprint(w, d, IsFootprintRotated(rotation));
-    float size[2] = {0.0f, 0.0f};
-    if (map)
+    if (cServerCombatMap* record = LoadingCombatMap())
     {
-        size[0] = float(w * map->GetTileSizeX()) * scale[0];
-        size[1] = float(d * map->GetTileSizeY()) * scale[1];
+        RecordOnLoadingCombatMap(*record, *type, MAPOBJ_BL_BUILDING, position, rotation, scale);
+        return 0;
     }
-    if (s_pClient)
-        s_pClient->CreateBuilding(*type, position, rotation, size, map);
+    CreateClientBuilding(*type, position, rotation, scale, map);
     if (gGame.m_bTacticalBattleOpen)
         s_Placed.Add({type, map, position[0], position[1], position[2], rotation, position[2]});
     return 0;

@@ -173,7 +173,14 @@ void SetMapObjectClient(IMapObjectClient* client);
 // A sprite of the type at the position (its z becomes the ground height there).
 void PlaceMapSprite(float position[3], cFixed rotation, const float scale[3], const cMapObjectType* type,
                     cBaseMap* map);
-// A building or object of a combat map; in a battle scenario it joins the placed list.
+// The client object of a placed map object: the building model of a building
+// type, else a sprite standing on the ground (nothing until the client layer
+// installs its presentation).
+void CreateClientMapObject(const cMapObjectType& type, const float position[3], cFixed rotation,
+                           const float scale[3], cBaseMap* map);
+// A building or object of a combat map; in a battle scenario it joins the placed
+// list. While the server reads a combat map for a battle, it and the sprites are
+// recorded on that record instead of being shown.
 int32_t PlaceMapObject(const float position[3], cFixed rotation, const float scale[3],
                        const cMapObjectType* type, cBaseMap* map);
 

@@ -313,6 +313,11 @@ void cMessageSystemSinglePlayer::GameServerMessageArmyJoinsBattle(int32_t combat
     MS_PRESENT(NotifyArmyJoinsBattle(combat, army));
 }
 
+void cMessageSystemSinglePlayer::GameServerMessageArmyLeavesCombat(int32_t army, int32_t combat)
+{
+    GameServerMessageArmyJoinsBattle(combat, army);
+}
+
 void cMessageSystemSinglePlayer::GameServerMessageCombatNews(int32_t player, int32_t combat, int32_t news)
 {
     MS_PRESENT(NotifyCombatNews(player, combat, news));

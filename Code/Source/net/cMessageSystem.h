@@ -37,6 +37,7 @@ class cBaseMap;
 class cServerGame;
 class cServerCombatMap;
 class cServerResourceArmyData;
+class cServerResourceMobileObjectData;
 struct cUIMessageEvent;
 
 class cMessageSystem
@@ -544,6 +545,12 @@ public:
     // A spy set on a region (vassal, house, region): a network client mirrors
     // it with cMercenarySystem::ClientCreateSpyInfo; the local game has it already.
     virtual void GameServerMessageCreateSpyInfo(int32_t /*vassal*/, int32_t /*player*/, int32_t /*region*/) {}
+    // The clients hear how a ship or an army moves (cArmyMotion: its position,
+    // heading and last move at the current tick); nothing in single player.
+    virtual void GameServerMessageArmyMotion(const cServerResourceMobileObjectData* /*object*/) {}
+    // The army leaves the kingdom map for the combat's tactical battle: every
+    // machine deploys it there.
+    virtual void GameServerMessageArmyLeavesCombat(int32_t /*army*/, int32_t /*combat*/) {}
 
     // Set by WaitForAllReady once the game has started for every participant.
     uint8_t m_bAllReady = 0;
@@ -630,6 +637,7 @@ public:
 
     void GameServerMessageCombatArmy(int32_t combat, int32_t army) override;
     void GameServerMessageArmyJoinsBattle(int32_t combat, int32_t army) override;
+    void GameServerMessageArmyLeavesCombat(int32_t army, int32_t combat) override;
     void GameServerMessageCombatNews(int32_t player, int32_t combat, int32_t news) override;
     void GameServerMessageGameEnd(int32_t winner, int32_t endCode) override;
     void GameServerMessagePlayerDefeated(int32_t player, int32_t value) override;

@@ -43,7 +43,7 @@ void cMessageSystem::BuildBattleGridFromCombatMap(int32_t battle, cServerCombatM
     std::unique_ptr<cBattleGrid> grid = cBattleGrid::BuildFromCombatMap(*map);
     if (!grid)
     {
-        LogRefusedGridWidth(map->fileName.empty() ? u"the combat map" : map->fileName.c_str(), map->GetWidth());
+        LogRefusedGridWidth(map->m_pszFileName.empty() ? u"the combat map" : map->m_pszFileName.c_str(), map->GetWidth());
         // The combat goes on over the bundled field, read into its own record.
         const cCastleLayout* layout = map->GetCastleLayout();
         cSerializeServerCombatMap load(kFallbackCombatMap);

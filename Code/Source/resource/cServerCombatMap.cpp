@@ -1,5 +1,14 @@
 #include "resource/cServerCombatMap.h"
 
+#include "battle/cServerBattleGameObject.h"
+#include "maps/cMapObjectDatabase.h"
+
+cServerCombatMap::~cServerCombatMap()
+{
+    for (cCombatMapObject& o : m_OwnedObjects)
+        delete o.object;
+}
+
 bool cServerCombatMap::ResizeGrid(int32_t width, int32_t height)
 {
     m_Tiles.clear();
@@ -49,4 +58,51 @@ bool cServerCombatMap::IsTileClear(int32_t x, int32_t y) const
                 return false;
         }
     return true;
+}
+
+void cServerCombatMap::AddObject(cServerBattleGameObject* object, const cCombatMapObject& values, bool battleOwned)
+{
+    cCombatMapObject entry = values;
+    entry.object = object;
+    (battleOwned ? m_PlacedObjects : m_OwnedObjects).push_back(entry);
+}
+
+void cServerCombatMap::CreateClientObjects(cBaseMap* map, bool battleOwned) const
+{
+    for (const cCombatMapObject& o : GetObjectList(battleOwned))
+        if (o.type && (o.kind == MAPOBJ_BL_BUILDING || o.kind == MAPOBJ_BL_OBJECT))
+            CreateClientMapObject(*o.type, o.position, o.rotation, o.scale, map);
+}
+
+void cServerCombatMap::PlaceObjectsOnMap(cBaseMap* map) const
+{
+    for (const cCombatMapObject& o : m_PlacedObjects)
+        if (o.type)
+            CreateClientMapObject(*o.type, o.position, o.rotation, o.scale, map);
+}
+
+void cServerCombatMap::SetUpClientObjects(cBaseMap* map)
+{
+    if (m_bClientObjectsCreated)
+        return PlaceObjectsOnMap(map);
+    m_bClientObjectsCreated = true;
+    CreateClientObjects(map, false);
+    CreateClientObjects(map, true);
+}
+
+void cServerCombatMap::AddGatehouse(cServerBattleCastleComponent* component, int32_t key0, int32_t key1,
+                                    int32_t value)
+{
+    if (!m_pGatehouses)
+        m_pGatehouses = std::make_unique<std::vector<cCombatMapGatehouse>>();
+    m_pGatehouses->push_back({component, {key0, key1}, value});
+}
+
+const cCombatMapGatehouse* cServerCombatMap::FindGatehouse(int32_t key0, int32_t key1) const
+{
+    if (m_pGatehouses)
+        for (const cCombatMapGatehouse& g : *m_pGatehouses)
+            if (g.key[0] == key0 && g.key[1] == key1)
+                return &g;
+    return nullptr;
 }

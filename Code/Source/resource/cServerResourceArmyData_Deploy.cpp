@@ -100,8 +100,8 @@ void LogAdded(const cServerBattle& battle, const cServerResourceArmyData& army, 
 
 void LogNoLocation(const char16_t* format, const cServerCombatMap& map)
 {
-    gGame.m_MainLog.Printf(format, map.fileName.c_str());
-    OutputDebugStringW(reinterpret_cast<LPCWSTR>(map.fileName.c_str()));
+    gGame.m_MainLog.Printf(format, map.m_pszFileName.c_str());
+    OutputDebugStringW(reinterpret_cast<LPCWSTR>(map.m_pszFileName.c_str()));
 }
 }  // namespace
 

@@ -24,6 +24,7 @@
 #include "scenario/cScenarioGoalList.h"
 #include "shell/cGameClock.h"
 #include "shell/util_Game.h"
+#include "sound/cSoundManager.h"
 
 cCombatTuning g_CombatTuning;
 
@@ -411,12 +412,17 @@ bool cServerResourceBattleData::DoBattleOver()
 
 void cServerResourceBattleData::mRemoveArmiesFromList()
 {
+    const int32_t winner = m_pBattle ? GetBattleWinner() : -1;
     for (auto it = m_Armies.begin(); it != m_Armies.end();)
     {
         Army& army = **it;
         army.m_iCombatID = -1;
         if (army.GetKnightCount() > 0)
         {
+            // The local user hears his own victory where he can see the army.
+            if (m_pBattle && army.m_iOwnerPlayerId == gGame.m_User.m_iPlayerID && army.m_iOwnerPlayerId == winner &&
+                army.IsInVisibleCell())
+                GetSoundManager().PlayKingdomSoundFile(army.GetVictorySound(), 100);
             if (!m_pBattle)
                 army.m_uFlags |= ARMY_PAUSE_OVER;
             ++it;

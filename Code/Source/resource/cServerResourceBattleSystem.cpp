@@ -8,6 +8,7 @@
 #include "core/TextUtil.h"
 #include "core/cLogFile.h"
 #include "maps/cBaseMap.h"
+#include "maps/cMapObjectDatabase.h"
 #include "net/cMessageSystem.h"
 #include "resource/cServerCombatMap.h"
 #include "resource/cServerGame.h"
@@ -227,17 +228,21 @@ cServerCombatMap* cServerResourceBattleSystem::LoadCombatMap(const char* fileNam
     m_CombatMaps.push_back(std::make_unique<cServerCombatMap>());
     cServerCombatMap* map = m_CombatMaps.back().get();
     map->m_iMapNumber = g_iCombatMapNumber++;
-    map->fileName = Cp1252ToU16(fileName ? fileName : "");
+    map->m_pszFileName = Cp1252ToU16(fileName ? fileName : "");
     m_pLoadingCombatMap = map;
     if (gGame.m_uFlags & GAME_FLAG_DEBUG_COMBAT)
         LogPrintf(u"Combat_debug.txt", u"a", u"cServerResourceBattleSystem::LoadCombatMap : %hs \n",
                   fileName ? fileName : "");
-    cSerializeServerCombatMap reader(map->fileName.c_str());
+    cSerializeServerCombatMap reader(map->m_pszFileName.c_str());
+    cCombatMapObjectList objects;
     cChunkOwners owners;
     owners.pMapList = &gGame.GetMapList();
     owners.pServerCombatMap = map;
+    owners.pCombatObjects = &objects;
     reader.SetOwners(owners);
     (void)reader.Load();
+    // The map's objects are placed while the record still takes them.
+    PlaceSavedMapObjects(GetMapObjectDatabase(), objects, nullptr);
     m_pLoadingCombatMap = nullptr;
     m_pLoadingBattle = nullptr;
     return map;

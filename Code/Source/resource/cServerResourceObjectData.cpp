@@ -5,7 +5,9 @@
 #include "core/ByteStream.h"
 #include "houses/cVassalSystem.h"
 #include "maps/cBaseMap.h"
+#include "maps/cMapList.h"
 #include "maps/cTileMap.h"
+#include "maps/cTileRenderMap.h"
 #include "resource/cServerGame.h"
 #include "resource/cServerResourceParcel.h"
 #include "resource/cServerResourceSystems.h"
@@ -47,6 +49,15 @@ int32_t cServerResourceObjectData::GetParcelIDUnder() const
     GetTilePosition(map, x, y);
     const int32_t id = map && x >= 0 ? map->GetParcelAtTilePoint(x, y) : -1;
     return id > 0 ? id : -1;
+}
+
+bool cServerResourceObjectData::IsInVisibleCell() const
+{
+    int32_t x = -1, y = -1;
+    GetTilePosition(gGame.GetKingdomMap(), x, y);
+    const cTileRenderMap& render = gGame.GetMapList().GetTileRenderMap();
+    const int32_t perRow = render.GetBlocksPerRow();
+    return x >= 0 && y >= 0 && perRow > 0 && render.IsBlockVisible(x / 8 + y / 8 * perRow);
 }
 
 int32_t cServerResourceObjectData::FindParcelID() const

@@ -53,6 +53,9 @@ public:
     void GetTilePosition(const cBaseMap* map, int32_t& column, int32_t& row) const;
     // The kingdom map's parcel ID at the object's tile; -1 when it gives 0 or less.
     int32_t GetParcelIDUnder() const;
+    // The object's kingdom-map tile lies in a block of 8 x 8 tiles that the tile
+    // render map shows; false without a kingdom map.
+    bool IsInVisibleCell() const;
 
     float m_Position[3] = {0, 0, 0};
     int32_t m_iObjectId = -1;

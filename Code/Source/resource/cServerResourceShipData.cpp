@@ -69,7 +69,7 @@ void cServerResourceShipData::SetPosition(const float position[3])
     cServerResourceMobileObjectData::SetPosition(position);
     if (wasStill)
         if (cMessageSystem* messages = gGame.GetMessageSystem())
-            messages->GameServerMessageShipMotion(GetID());
+            messages->GameServerMessageArmyMotion(this);
 }
 
 void cServerResourceShipData::ResetMoveTarget()

@@ -263,7 +263,10 @@ void cGame::EnterCombat(int32_t iCombat, int32_t iPlayer, int32_t a, int32_t b)
     if (auto* pCombatMap = dynamic_cast<cCombatMap*>(GetCombatMap()))
     {
         if (pCombat->m_pCombatMap)
+        {
             pCombatMap->LoadFromFile(*pCombat->m_pCombatMap);
+            pCombat->m_pCombatMap->SetUpClientObjects(pCombatMap);
+        }
         pCombatMap->SetupCombatObjects();
         pCombatMap->ResetOverviewMap();
     }
@@ -283,7 +286,7 @@ void cGame::ViewBattle(int32_t iCombat)
         pSystem->m_pCurrentCombatMap = pCombat->m_pCombatMap;
         if (pCombat->m_pCombatMap)
         {
-            const std::u16string& name = pCombat->m_pCombatMap->fileName;
+            const std::u16string& name = pCombat->m_pCombatMap->m_pszFileName;
             const size_t n = std::min(name.size(), std::size(m_ScenarioName) - 1);
             std::copy_n(name.begin(), n, m_ScenarioName);
             m_ScenarioName[n] = 0;

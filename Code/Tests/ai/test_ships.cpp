@@ -29,7 +29,10 @@ using ArmyData = cServerResourceArmyData;
 class cShipMessages : public cMessageSystemSinglePlayer
 {
 public:
-    void GameServerMessageShipMotion(int32_t ship) override { m_Log.push_back("motion " + std::to_string(ship)); }
+    void GameServerMessageArmyMotion(const cServerResourceMobileObjectData* ship) override
+    {
+        m_Log.push_back("motion " + std::to_string(ship->GetID()));
+    }
     void GameServerMessageRemoveShip(int32_t ship) override { m_Log.push_back("remove " + std::to_string(ship)); }
     void GameServerMessageCreateShip(int32_t ship, int32_t owner, int32_t parcel, const float*) override
     {

@@ -496,7 +496,7 @@ TEST_F(BundledFieldTest, TheMapBuilderAgreesWithTheRecordBuilderOnTheField)
 TEST_F(BundledFieldTest, ARecordOfAnotherWidthFallsBackToTheBundledField)
 {
     auto odd = FlatRecord(100, 100);
-    odd->fileName = u"Map\\Battle\\Odd.qxb";
+    odd->m_pszFileName = u"Map\\Battle\\Odd.qxb";
     const auto logSize = [] {
         std::vector<uint8_t> log;
         cFileSystem::ReadWholeFile(kMessagesLog, log);

@@ -318,6 +318,9 @@ TEST_F(SinglePlayerMessages, EveryNotificationReachesItsReceiver)
          "NotifyCombatArmy 3 9", 0},
         {"GameServerMessageArmyJoinsBattle", [](cMessageSystem& m) { return m.GameServerMessageArmyJoinsBattle(3, 9), 0; },
          "NotifyArmyJoinsBattle 3 9", 0},
+        // army first: every machine deploys it into the combat's battle
+        {"GameServerMessageArmyLeavesCombat", [](cMessageSystem& m) { return m.GameServerMessageArmyLeavesCombat(9, 3), 0; },
+         "NotifyArmyJoinsBattle 3 9", 0},
         {"GameServerMessageCombatNews", [](cMessageSystem& m) { return m.GameServerMessageCombatNews(1, 3, 4), 0; },
          "NotifyCombatNews 1 3 4", 0},
         // single player: multiplayer mark 0
@@ -402,6 +405,7 @@ TEST_F(SinglePlayerMessages, EveryNotificationReachesItsReceiver)
         // what the server objects already hold, or only a network game sends, is not presented again
         {"GameServerMessageArmyState", [](cMessageSystem& m) { return m.GameServerMessageArmyState(9), 0; }, "", 0},
         {"GameServerMessageShipMotion", [](cMessageSystem& m) { return m.GameServerMessageShipMotion(9), 0; }, "", 0},
+        {"GameServerMessageArmyMotion", [](cMessageSystem& m) { return m.GameServerMessageArmyMotion(nullptr), 0; }, "", 0},
         {"GameServerMessageRegionOwner", [](cMessageSystem& m) { return m.GameServerMessageRegionOwner(1, 8), 0; }, "", 0},
         {"GameServerMessageVassalKilled", [](cMessageSystem& m) { return m.GameServerMessageVassalKilled(22, 1, 0), 0; }, "", 0},
         {"GameServerMessageRemoveCombat", [](cMessageSystem& m) { return m.GameServerMessageRemoveCombat(3), 0; }, "", 0},

@@ -14,6 +14,10 @@
 #include "ai/cServerResourceCombatAI.h"
 #include "battle/cServerBattle.h"
 #include "core/ByteStream.h"
+#include "maps/cKingdomMap.h"
+#include "maps/cMapList.h"
+#include "maps/cTileRenderMap.h"
+#include "net/cMessageSystem.h"
 #include "resource/cServerArmyOrder.h"
 #include "resource/cServerCombatMap.h"
 #include "resource/cServerGame.h"
@@ -22,6 +26,7 @@
 #include "resource/cServerResourceBattleSystem.h"
 #include "resource/cServerResourceObject.h"
 #include "resource/cServerResourceParcel.h"
+#include "sound/cSoundManager.h"
 
 namespace
 {
@@ -652,8 +657,78 @@ TEST_F(CombatTest, APostCombatWithoutBattleEndsTheArmiesPauseAndDeletesTheCombat
     }
 }
 
+// A settled battle plays the victory sound of the local user's winning army
+// only where he can see that army.
+TEST_F(CombatTest, TheLocalWinnerHearsHisVictoryWhereHeSeesHisArmy)
+{
+    auto map = std::make_unique<cKingdomMap>();
+    ASSERT_TRUE(map->CreateTileMap(64, 64));
+    gGame.GetMapList().SetMap(KINGDOM, std::move(map));
+    cTileRenderMap& render = gGame.GetMapList().GetTileRenderMap();
+    render.Reset(8);
+    const int32_t user = gGame.m_User.m_iPlayerID;
+    struct Case
+    {
+        const char* what;
+        int32_t user;
+        bool armySeen;
+        bool heard;
+    } cases[] = {
+        {"the winner's user sees his army", 0, true, true},
+        {"the loser's user", 1, true, false},
+        {"the army out of sight", 0, false, false},
+    };
+    const int32_t block[][2] = {{0, 0}};  // the armies stand on tile (0, 0)
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        gGame.m_User.m_iPlayerID = c.user;
+        render.SetVisibleBlocks(block, c.armySeen ? 1 : 0);
+        ArmyData& w = Army(0, {{"Footmen", 10}});
+        ArmyData& l = Army(1, {{"Footmen", 10}});
+        Data& combat = NewCombat();
+        w.JoinCombat(combat, true);
+        l.JoinCombat(combat, true);
+        DecidedBattle(combat, 0, 1);
+        GetSoundManager().m_LastSample.clear();
+        ASSERT_TRUE(combat.DoPostCombat(true));
+        EXPECT_EQ(GetSoundManager().m_LastSample == w.GetVictorySound(), c.heard);
+    }
+    gGame.m_User.m_iPlayerID = user;
+    render.SetVisibleBlocks(nullptr, 0);
+    gGame.GetMapList().SetMap(KINGDOM, nullptr);
+}
+
 // ---------------------------------------------------------------------------
 // the combat AI
+
+// When the battle opens, every attacking army leaves the kingdom map for it
+// once, the army named before its combat.
+TEST_F(CombatTest, EachAttackingArmyLeavesForTheBattleOnce)
+{
+    struct cLeaving : cMessageSystemSinglePlayer
+    {
+        void GameServerMessageArmyLeavesCombat(int32_t army, int32_t combat) override
+        {
+            m_Left.push_back({army, combat});
+        }
+        std::vector<std::pair<int32_t, int32_t>> m_Left;
+    };
+    std::unique_ptr<cMessageSystem> messages = std::make_unique<cLeaving>();
+    const cLeaving& sent = static_cast<const cLeaving&>(*messages);
+    std::swap(gGame.m_pMessageSystem, messages);
+    ArmyData& a = Army(0, {{"Footmen", 10}});
+    ArmyData& b = Army(1, {{"Footmen", 10}});
+    Data& combat = NewCombat();
+    const int32_t id = combat.GetID();
+    a.JoinCombat(combat, true);
+    b.JoinCombat(combat, true);
+    for (int i = 0; i < 5; ++i)
+        Registry().Tick();
+    const std::vector<std::pair<int32_t, int32_t>> left = sent.m_Left;
+    std::swap(gGame.m_pMessageSystem, messages);
+    EXPECT_EQ(left, (std::vector<std::pair<int32_t, int32_t>>{{a.GetID(), id}, {b.GetID(), id}}));
+}
 
 TEST_F(CombatTest, TheCombatAIAnnouncesOneArmyATickAndOpensTheBattleOnceAllArePlaced)
 {
