@@ -467,9 +467,11 @@ TEST_F(VaelStart, AClickSelectsAKnightWithItsRingAndARightClickMarchesHimToAnoth
 
     if (!m.bShots)
         GTEST_SKIP() << "no display: the march was checked headless, without shots";
-    // The ground at the knight's feet as he stands, and with his ring.
+    // The ground at the knight's feet as he stands, and with his ring (his
+    // legs move in his idle pose over it: the ring alone is about sixty
+    // pixels).
     gl_screen::ExpectLikeReference(m.standing, "startup_vael_knight.bmp");
-    gl_screen::ExpectLikeReference(m.selected, "startup_vael_knight_selected.bmp");
+    gl_screen::ExpectLikeReference(m.selected, "startup_vael_knight_selected.bmp", 25);
     // The ring takes the place of his shadow: a tenth of the part at least.
     const int figureArea = m.standing.width * m.standing.height;
     EXPECT_GT(gl_screen::DifferingPixels(m.selected, m.standing), figureArea / 10) << "no ring shows";
