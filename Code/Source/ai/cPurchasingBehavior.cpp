@@ -103,15 +103,21 @@ bool PbLeadsCrusade(int32_t leader, int32_t other)
            (r == cPoliticalRelationships::RELATION_CRUSADE_BY_HIGHER && leader > other);
 }
 
+// War -1, peace -2, alliance -3, self -4.
+float PbPlainRelationScore(int32_t r)
+{
+    return r == cPoliticalRelationships::RELATION_WAR        ? -1.0f
+           : r == cPoliticalRelationships::RELATION_PEACE    ? -2.0f
+           : r == cPoliticalRelationships::RELATION_ALLIANCE ? -3.0f
+                                                             : -4.0f;
+}
+
 float PbRivalScore(int32_t h, int32_t o)
 {
     const int32_t r = PbRelation(h, o);
     if (r <= cPoliticalRelationships::RELATION_CRUSADE_BY_HIGHER)
         return PbLeadsCrusade(h, o) ? 0.0f : -1.0f;
-    return r == cPoliticalRelationships::RELATION_WAR     ? -1.0f
-           : r == cPoliticalRelationships::RELATION_PEACE ? -2.0f
-           : r == cPoliticalRelationships::RELATION_ALLIANCE ? -3.0f
-                                                              : -4.0f;
+    return PbPlainRelationScore(r);
 }
 
 float PbCardinalScore(int32_t h, int32_t o)
@@ -119,10 +125,7 @@ float PbCardinalScore(int32_t h, int32_t o)
     const int32_t r = PbRelation(h, o);
     if (r <= cPoliticalRelationships::RELATION_CRUSADE_BY_HIGHER)
         return PbLeadsCrusade(o, h) ? 10.0f : -10.0f;
-    return r == cPoliticalRelationships::RELATION_WAR     ? -1.0f
-           : r == cPoliticalRelationships::RELATION_PEACE ? -2.0f
-           : r == cPoliticalRelationships::RELATION_ALLIANCE ? -3.0f
-                                                              : -4.0f;
+    return PbPlainRelationScore(r);
 }
 
 // The other house in the game with the strictly largest score above -3, -1 none.
