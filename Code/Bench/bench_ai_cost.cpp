@@ -23,6 +23,7 @@
 #include "core/RandomGenerator.h"
 #include "dialog/DlgSys.h"
 #include "houses/cAgreementSystem.h"
+#include "houses/cParcelRegion.h"
 #include "houses/cPlayer.h"
 #include "houses/cRegion.h"
 #include "houses/cVassalSystem.h"

@@ -1,6 +1,6 @@
 // The purchasing behavior of a computer house: the castle rebuild need from
 // the desired layout shares, the choice among needs, and that nothing is
-// bought when nothing is needed.
+// bought when nothing is needed; the ransom need and what the house pays for.
 #include "ai/cPurchasingBehavior.h"
 
 #include <cmath>
@@ -11,7 +11,12 @@
 #include "ai/cAIPersonality.h"
 #include "ai/cResourceBehaviorManager.h"
 #include "resource/cServerGame.h"
+#include "houses/cVassal.h"
+#include "houses/cVassalSystem.h"
+#include "resource/cKnightData.h"
+#include "resource/cKnightList.h"
 #include "resource/cServerResourceCastleParcel.h"
+#include "resource/cServerResourceSystems.h"
 
 namespace
 {
@@ -169,4 +174,104 @@ TEST_F(PurchasingTest, SavingsWeighTheTreasuryAgainstTheLargerTarget)
         House(0).m_iTreasury = c.treasury;
         EXPECT_FLOAT_EQ(c.need, m_pBehavior->ComputeSavingsNeed()) << c.goal << " " << c.keep << " " << c.treasury;
     }
+}
+
+namespace
+{
+// House 1 holds three of house 0's knights (vassals 501..503 of power levels
+// 1, 2 and 0, ransoms 100, 200 and 50) and offers them back; house 0 has no
+// army knight left.
+class RansomNeedTest : public PurchasingTest
+{
+protected:
+    void SetUp() override
+    {
+        PurchasingTest::SetUp();
+        m_pSavedVassals = g_pVassalSystem;
+        m_pSavedRansoms = g_pServerResourceRansomSystem;
+        m_SavedKnightTuning = g_KnightTuning;
+        g_pVassalSystem = &m_Vassals;
+        g_pServerResourceRansomSystem = &m_Ransoms;
+        GetKnightList().DeleteAll();
+        g_KnightTuning.m_RansomCost[0] = 50;
+        g_KnightTuning.m_RansomCost[1] = 100;
+        g_KnightTuning.m_RansomCost[2] = 200;
+        for (int32_t i = 0; i < 3; ++i)
+        {
+            const int32_t power = i == 2 ? 0 : i + 1;
+            auto vassal = std::make_unique<cVassal>();
+            vassal->m_iPowerLevel = power;
+            vassal->m_iPlayerID = 0;
+            cVassal* v = vassal.get();
+            m_Vassals.GetDB().RegisterVassal(std::move(vassal), 501 + i);
+            v->m_iKnightID = GetKnightList().CreateKnight(cKnightData::FLAG_IN_USE, 501 + i)->GetID();
+        }
+        m_pOffer = m_Ransoms.CreateNegotiation(1, 0);
+        m_pOffer->m_iState = cServerResourceRansomNegotiation::STATE_WAIT_ANSWER;
+        m_pOffer->m_Offered = {501, 502, 503};
+        Personality().fPayOffRansomNeedWeight = 0.5f;
+    }
+    void TearDown() override
+    {
+        GetKnightList().DeleteAll();
+        g_KnightTuning = m_SavedKnightTuning;
+        g_pVassalSystem = m_pSavedVassals;
+        g_pServerResourceRansomSystem = m_pSavedRansoms;
+        PurchasingTest::TearDown();
+    }
+    cVassalSystem m_Vassals;
+    cServerResourceRansomSystem m_Ransoms;
+    cServerResourceRansomNegotiation* m_pOffer = nullptr;
+    cVassalSystem* m_pSavedVassals = nullptr;
+    cServerResourceRansomSystem* m_pSavedRansoms = nullptr;
+    cKnightTuning m_SavedKnightTuning;
+};
+}  // namespace
+
+TEST_F(RansomNeedTest, OffersCountOnceTheyHaveWaitedAndScoreTheStrongestAffordable)
+{
+    EXPECT_EQ(0, House(0).CountArmyKnights());
+    struct Case
+    {
+        const char* what;
+        int32_t waitedTicks, owner, state, treasury;
+        float score, need;
+    };
+    const Case cases[] = {
+        // (a - u) x 3 + (A - U), knights of power 0 left out.
+        {"both affordable", 150, 0, 3, 1000, 2.0f * 3.0f + 3.0f, 3.0f * 0.5f},
+        {"the stronger too dear", 150, 0, 3, 250, (1.0f - 2.0f) * 3.0f + (1.0f - 2.0f), 0.0f},
+        {"under five seconds old", 74, 0, 3, 1000, 9.0f, 0.0f},
+        {"addressed to another house", 150, 2, 3, 1000, 9.0f, 0.0f},
+        {"not yet offered", 150, 0, 2, 1000, 9.0f, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        m_pOffer->m_iTicks = c.waitedTicks;
+        m_pOffer->m_iOwner = c.owner;
+        m_pOffer->m_iState = c.state;
+        House(0).m_iTreasury = c.treasury;
+        EXPECT_FLOAT_EQ(c.score, cPurchasingBehaviorImp::ScoreRansomOffer(*m_pOffer, c.treasury)) << c.what;
+        cPurchasingBehaviorImp::sPurchases what;
+        const float need = m_pBehavior->ComputeRansomNeed(what);
+        EXPECT_FLOAT_EQ(c.need, need) << c.what;
+        EXPECT_EQ(c.need > 0.0f ? m_pOffer : nullptr, what.m_pRansom) << c.what;
+    }
+}
+
+TEST_F(RansomNeedTest, PayingTakesTheKnightsOfPowerWithinTheTreasury)
+{
+    m_pOffer->m_iTicks = 150;
+    // The knight of power 2 costs 100, the one of power 1 costs 200.
+    House(0).m_iTreasury = 150;
+    m_Vassals.FindVassal(501)->m_iPowerLevel = 2;
+    m_Vassals.FindVassal(502)->m_iPowerLevel = 1;
+    g_KnightTuning.m_RansomCost[1] = 200;
+    g_KnightTuning.m_RansomCost[2] = 100;
+    cPurchasingBehaviorImp::sPurchases what;
+    ASSERT_GT(m_pBehavior->ComputeRansomNeed(what), 0.0f);
+    m_pBehavior->Purchase(cPurchasingBehaviorImp::NEED_RANSOM, what);
+    EXPECT_EQ(cServerResourceRansomNegotiation::STATE_PAYMENT, m_pOffer->m_iState);
+    EXPECT_EQ((std::vector<int32_t>{501}), m_pOffer->m_Ransomed);  // 502 is too dear, 503 has no power
+    EXPECT_GE(House(0).GetAIController()->GetBehaviorManager().GetThinkCountdown(), 3.0f);
 }
