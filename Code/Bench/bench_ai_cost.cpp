@@ -83,7 +83,7 @@ bool StartVael(sWorld& w)
     for (int32_t h = 0; h < gGame.GetPlayerCount(); ++h)
         if (cPlayer* house = gGame.GetPlayer(h))
             for (int32_t id : house->GetHomeRegions())
-                if (cRegion* r = gGame.GetRegionList()->GetRegion(id); r && r->m_iOwner != h)
+                if (cRegion* r = gGame.GetRegionList()->GetRegion(id))
                 {
                     r->m_iOwner = h;
                     house->AddRegionID(id);
@@ -131,8 +131,8 @@ double RunOnce(long ticks, bool ai)
 
 int main(int argc, char** argv)
 {
-    const long ticks = argc > 1 ? std::max(1L, std::atol(argv[1])) : 4500L;
-    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    const long ticks = argc > 1 ? std::max(1L, std::atol(argv[1])) : 54000L;
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     char pattern[] = "/tmp/bench-ai-cost-XXXXXX";
     if (!mkdtemp(pattern))
         return 1;

@@ -402,7 +402,9 @@ float cPurchasingBehaviorImp::ComputeCastleNeed(sPurchases& out) const
     }
     if (deficit < 0)
         return 0.0f;
-    if (cCastleLayoutList::Get().FindByName(kStandardCastleLayouts[deficit]).m_iPrice > m_pHouse->GetTreasury())
+    // A layout the game does not have cannot be built.
+    const cCastleLayoutEntry& wanted = cCastleLayoutList::Get().FindByName(kStandardCastleLayouts[deficit]);
+    if (!wanted.m_pLayout || wanted.m_iPrice > m_pHouse->GetTreasury())
         return 0.0f;
     cServerResourceCastleParcel* rebuild = nullptr;
     if (surplus < 0)
