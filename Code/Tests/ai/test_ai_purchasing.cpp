@@ -157,6 +157,33 @@ TEST_F(PurchasingTest, AStepRebuildsOneWoodenCastleInStone)
     EXPECT_EQ(0.0f, manager.GetThinkCountdown());
 }
 
+TEST_F(PurchasingTest, WithoutRandomnessTheLargestNeedIsChosenTheFirstOfEqualOnes)
+{
+    // The castle need against a savings need of half, equal to and twice it;
+    // savings buy nothing.
+    Personality().castleRatios = {Ratio(1, 0.5f, 0.5f)};
+    Personality().iCrownsToKeepOnHand = 2000;  // 1 - 1000 / 2000 = 0.5
+    cPurchasingBehaviorImp::sPurchases what;
+    const float castleNeed = m_pBehavior->ComputeCastleNeed(what);
+    ASSERT_GT(castleNeed, 0.0f);
+    struct Case
+    {
+        float savingsOverCastle;
+        bool rebuilt;
+    };
+    for (const Case& c : {Case{0.5f, true}, Case{1.0f, true}, Case{2.0f, false}})
+    {
+        House(0).m_iTreasury = 1000;
+        Personality().fMaintainSavingsNeedWeight = castleNeed * 2.0f * c.savingsOverCastle;
+        ASSERT_FLOAT_EQ(castleNeed * c.savingsOverCastle, m_pBehavior->ComputeSavingsNeed());
+        m_Castles[1]->m_pTargetLayout = nullptr;
+        m_Castles[1]->m_fConstructionPointsLeft = 0.0f;
+        House(0).GetAIController()->GetBehaviorManager().SetThinkCountdown(0.0f);
+        m_pBehavior->Update();
+        EXPECT_EQ(c.rebuilt ? m_pStone->m_pLayout.get() : nullptr, m_Castles[1]->m_pTargetLayout) << c.savingsOverCastle;
+    }
+}
+
 TEST_F(PurchasingTest, SavingsWeighTheTreasuryAgainstTheLargerTarget)
 {
     cAIPlayer& ai = *House(0).GetAIController();
