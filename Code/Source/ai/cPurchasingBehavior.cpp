@@ -129,7 +129,7 @@ float PbCardinalScore(int32_t h, int32_t o)
 }
 
 // The other house in the game with the strictly largest score above -3, -1 none.
-template <class tScore> int32_t PbChooseHouse(int32_t h, tScore score)
+template <class tScore> int32_t ChooseHouse(int32_t h, tScore score)
 {
     int32_t best = -1;
     float bestScore = -3.0f;
@@ -163,15 +163,15 @@ template <class tAccept, class tScore> int32_t PbBestParcel(tAccept accept, tSco
     return best;
 }
 
-template <class tScore> int32_t PbChooseParcelOfRival(int32_t h, tScore score)
+template <class tScore> int32_t ChooseParcelOfRival(int32_t h, tScore score)
 {
-    const int32_t rival = PbChooseHouse(h, PbRivalScore);
+    const int32_t rival = ChooseHouse(h, PbRivalScore);
     if (rival < 0)
         return -1;
     return PbBestParcel([rival](const cServerResourceParcel& p) { return p.GetOwnerPlayerID() == rival; }, score);
 }
 
-template <class tScore> int32_t PbChooseOwnParcel(int32_t h, tScore score)
+template <class tScore> int32_t ChooseOwnParcel(int32_t h, tScore score)
 {
     return PbBestParcel(
         [h](const cServerResourceParcel& p) {
@@ -205,7 +205,7 @@ bool PbAcceptsWarOn(cAIPlayer& controller, int32_t h, int32_t o)
     return controller.GetCorePersonality().GetRatingModifier(now, after) != 0.0f;
 }
 
-bool PbIsThiefTargetAcceptable(cAIPlayer& controller, int32_t h, int32_t o)
+bool IsThiefTargetAcceptable(cAIPlayer& controller, int32_t h, int32_t o)
 {
     const int32_t r = PbRelation(h, o);
     if (r >= cPoliticalRelationships::RELATION_ALLIANCE)
@@ -215,7 +215,7 @@ bool PbIsThiefTargetAcceptable(cAIPlayer& controller, int32_t h, int32_t o)
     return PbAcceptsWarOn(controller, h, o);
 }
 
-int32_t PbChooseHostileArmy(cAIPlayer& controller, const cPlayer& house)
+int32_t ChooseHostileArmy(cAIPlayer& controller, const cPlayer& house)
 {
     const int32_t h = house.GetPlayerId();
     cHostileArmyIterator it;
@@ -249,11 +249,20 @@ int32_t PbChooseHostileArmy(cAIPlayer& controller, const cPlayer& house)
     return best;
 }
 
+// The Euclidean distance of two share vectors over the eleven castle kinds.
+float DistributionDistance(const float* a, const float* b)
+{
+    float s = 0.0f;
+    for (int32_t k = 0; k < cPurchasingBehaviorImp::kCastleKinds; ++k)
+        s += (a[k] - b[k]) * (a[k] - b[k]);
+    return std::sqrt(s);
+}
+
 // The region with the most parcels the house is marked on (none for its own
 // regions), a quarter more for the rival's; the first on ties.
 int32_t PbChooseSpyRegion(int32_t h)
 {
-    const int32_t rival = PbChooseHouse(h, PbRivalScore);
+    const int32_t rival = ChooseHouse(h, PbRivalScore);
     const cParcelRegionlist* records = gGame.GetParcelRegionList();
     int32_t best = -1, bestWeight = 0;
     for (int32_t id = 1; id < kRegionCount; ++id)
@@ -383,12 +392,7 @@ float cPurchasingBehaviorImp::ComputeCastleNeed(sPurchases& out) const
         for (float& d : desired)
             d /= sum;
 
-    auto distance = [&desired](const float* c) {
-        float s = 0.0f;
-        for (int32_t k = 0; k < kCastleKinds; ++k)
-            s += (c[k] - desired[k]) * (c[k] - desired[k]);
-        return std::sqrt(s);
-    };
+    auto distance = [&desired](const float* c) { return DistributionDistance(c, desired); };
     const float v = distance(current);
     int32_t surplus = -1, deficit = -1;
     float most = 0.0f, least = 0.0f;
@@ -546,16 +550,16 @@ int32_t cPurchasingBehaviorImp::ChooseAgentTarget(const cMercenary& agent) const
     {
         switch (sub)
         {
-        case RETAINER_MERCHANT: return PbChooseOwnParcel(h, PbKindBonusScore(PbKind::KIND_CITY, PbKind::KIND_TOWN));
-        case RETAINER_ALEWIFE: return PbChooseOwnParcel(h, PbKindBonusScore(PbKind::KIND_MANOR, PbKind::KIND_FARM));
-        case RETAINER_SWORD_MASTER: return PbChooseOwnParcel(h, PbKindBonusScore(PbKind::KIND_CASTLE, PbKind::KIND_FIEF));
-        case RETAINER_ARTISTS: return PbChooseOwnParcel(h, PbKindBonusScore(PbKind::KIND_CATHEDRAL, PbKind::KIND_CHURCH));
+        case RETAINER_MERCHANT: return ChooseOwnParcel(h, PbKindBonusScore(PbKind::KIND_CITY, PbKind::KIND_TOWN));
+        case RETAINER_ALEWIFE: return ChooseOwnParcel(h, PbKindBonusScore(PbKind::KIND_MANOR, PbKind::KIND_FARM));
+        case RETAINER_SWORD_MASTER: return ChooseOwnParcel(h, PbKindBonusScore(PbKind::KIND_CASTLE, PbKind::KIND_FIEF));
+        case RETAINER_ARTISTS: return ChooseOwnParcel(h, PbKindBonusScore(PbKind::KIND_CATHEDRAL, PbKind::KIND_CHURCH));
         case RETAINER_HOLY_SCHOLARS:
         case RETAINER_MASON:
         case RETAINER_MEDIATOR:
         {
             const int32_t kind = sub == RETAINER_HOLY_SCHOLARS ? PbKind::KIND_CATHEDRAL : PbKind::KIND_CASTLE;
-            const int32_t parcel = PbChooseOwnParcel(h, [kind](const cServerResourceParcel& p) {
+            const int32_t parcel = ChooseOwnParcel(h, [kind](const cServerResourceParcel& p) {
                 return p.GetKind() == kind ? float(p.GetProductivity()) : -1.0f;
             });
             if (sub != RETAINER_MEDIATOR || parcel < 0)
@@ -571,19 +575,19 @@ int32_t cPurchasingBehaviorImp::ChooseAgentTarget(const cMercenary& agent) const
     {
     case AGENT_SPY: return PbChooseSpyRegion(h);
     case AGENT_SABOTEUR:
-        return PbChooseParcelOfRival(h, [](const cServerResourceParcel& p) {
+        return ChooseParcelOfRival(h, [](const cServerResourceParcel& p) {
             const int32_t k = p.GetKind();
             const float b = PbIsEstateTypeKind(k) ? kEstateTargetBonus : kOtherTargetBonus;
             return float(p.GetProductivity()) + (PbTakesVassal(k) ? 2.0f * b : b);
         });
     case AGENT_ASSASSIN:
     case AGENT_DISILLUSIONED_PEASANTRY:
-        return PbChooseParcelOfRival(h, [](const cServerResourceParcel& p) {
+        return ChooseParcelOfRival(h, [](const cServerResourceParcel& p) {
             if (!PbHasVassal(p))
                 return -1.0f;
             return float(p.GetProductivity()) + (PbIsEstateTypeKind(p.GetKind()) ? kEstateTargetBonus : kOtherTargetBonus);
         });
-    case AGENT_FAIR_MAIDEN: return PbChooseHostileArmy(*m_pController, *m_pHouse);
+    case AGENT_FAIR_MAIDEN: return ChooseHostileArmy(*m_pController, *m_pHouse);
     case AGENT_MINSTREL:
     case AGENT_DESTITUTE_MONKS:
     case AGENT_TRAVELLING_TROUPE: return 0;
@@ -593,14 +597,14 @@ int32_t cPurchasingBehaviorImp::ChooseAgentTarget(const cMercenary& agent) const
         for (int32_t o = 0; o < gGame.GetPlayerCount(); ++o)
         {
             const cPlayer* other = gGame.GetPlayer(o);
-            if (!other || !other->IsInGame() || !PbIsThiefTargetAcceptable(*m_pController, h, o))
+            if (!other || !other->IsInGame() || !IsThiefTargetAcceptable(*m_pController, h, o))
                 continue;
             if (best == -1 || other->GetTreasury() > richest)
                 best = o, richest = other->GetTreasury();
         }
         return best;
     }
-    case AGENT_CORRUPT_CARDINAL: return PbChooseHouse(h, PbCardinalScore);
+    case AGENT_CORRUPT_CARDINAL: return ChooseHouse(h, PbCardinalScore);
     default: return -1;
     }
 }
