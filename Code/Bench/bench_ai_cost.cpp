@@ -35,6 +35,7 @@
 #include "resource/cServerGame.h"
 #include "resource/cServerResourceParcel.h"
 #include "scenario/cCampaignSystem.h"
+#include "shell/cGameCallbackTable.h"
 #include "shell/util_Game.h"
 
 namespace
@@ -75,11 +76,13 @@ bool StartVael(sWorld& w)
     g_pVassalSystem->GetDB().LoadTables();
     GetCampaignSystem().LoadCampaigns();
     g_randomGenerator.SetState(kSeed);
-    if (!gGame.StartScenario(u"Vael"))
+    if (!g_pServerParcelTable || !gGame.StartScenario(u"Vael") || !g_pServerParcelTable->GetParcel(1))
     {
-        std::fprintf(stderr, "bench_ai_cost: \"Vael\" did not start\n");
+        std::fprintf(stderr, "bench_ai_cost: \"Vael\" did not start with its parcels (is the map staged?)\n");
         return false;
     }
+    // The measured ticks write no autosaves (nor run any other shell callback).
+    g_GameCallbackTable.UnbindAll();
     for (int32_t h = 0; h < gGame.GetPlayerCount(); ++h)
         if (cPlayer* house = gGame.GetPlayer(h))
             for (int32_t id : house->GetHomeRegions())
