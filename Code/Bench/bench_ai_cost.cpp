@@ -17,11 +17,13 @@
 #include <vector>
 
 #include "../Tests/ServerReset.h"
+#include "battle/cCastleComponentDatabase.h"
 #include "battle/cUnitTypeDatabase.h"
 #include "core/FileSystem.h"
 #include "core/GSInterpreter.h"
 #include "core/RandomGenerator.h"
 #include "dialog/DlgSys.h"
+#include "editors/cCastleLayoutList.h"
 #include "houses/cAgreementSystem.h"
 #include "houses/cParcelRegion.h"
 #include "houses/cPlayer.h"
@@ -71,6 +73,12 @@ bool StartVael(sWorld& w)
     if (!w.dialogs->LoadProject(u"qarv3.idp"))
         return false;
     gGame.m_pUnitTypes->Load(cUnitTypeDatabase::kFileName);
+    // The castle components and layouts, as the program's start loads them:
+    // the computer houses rebuild their castles into these layouts.
+    if (!gGame.m_pCastleComponents)
+        gGame.m_pCastleComponents = std::make_unique<cCastleComponentDatabase>();
+    gGame.m_pCastleComponents->Load(cCastleComponentDatabase::kFileName);
+    cCastleLayoutList::Get().LoadAll();
     w.vassals = std::make_unique<cVassalSystem>();
     g_pVassalSystem = w.vassals.get();
     g_pVassalSystem->GetDB().LoadTables();
