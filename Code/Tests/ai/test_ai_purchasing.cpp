@@ -1,5 +1,6 @@
 // The purchasing behavior of a computer house: the castle rebuild need from
-// the desired layout shares, the choice among needs, and that nothing is
+// the desired layout shares, the choice among needs, agents the core
+// personality refuses to hire, and that nothing is
 // bought when nothing is needed; the ransom need and what the house pays for.
 #include "ai/cPurchasingBehavior.h"
 
@@ -15,6 +16,7 @@
 #include "houses/cVassalSystem.h"
 #include "resource/cKnightData.h"
 #include "resource/cKnightList.h"
+#include "resource/cMercenary.h"
 #include "resource/cServerResourceCastleParcel.h"
 #include "resource/cServerResourceSystems.h"
 
@@ -181,6 +183,38 @@ TEST_F(PurchasingTest, WithoutRandomnessTheLargestNeedIsChosenTheFirstOfEqualOne
         House(0).GetAIController()->GetBehaviorManager().SetThinkCountdown(0.0f);
         m_pBehavior->Update();
         EXPECT_EQ(c.rebuilt ? m_pStone->m_pLayout.get() : nullptr, m_Castles[1]->m_pTargetLayout) << c.savingsOverCastle;
+    }
+}
+
+TEST_F(PurchasingTest, AnAgentWhoseHireTheCorePersonalityRefusesIsSkipped)
+{
+    // A minstrel (needing no target) whose hire raises the house's honor.
+    cVassal vassal;
+    vassal.m_iType = VASSAL_AGENT;
+    vassal.m_uSubType = 4;
+    cMercenary minstrel;
+    minstrel.m_pVassal = &vassal;
+    const std::vector<cMercenary*> agents{&minstrel};
+    Personality().fAgentHiringPriority = 0.7f;
+    cCorePersonality& core = House(0).GetAIController()->GetCorePersonality();
+    struct Case
+    {
+        const char* what;
+        int32_t maximumHonor, price;
+        float need;
+    };
+    const Case cases[] = {
+        {"hired", 7, 100, 0.7f},
+        {"more honor than the house tolerates", 1, 100, 0.0f},
+        {"dearer than the treasury", 7, 1001, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        core.iMaximumTolerableHonor = c.maximumHonor;
+        minstrel.m_iPrice = c.price;
+        cPurchasingBehaviorImp::sPurchases what;
+        EXPECT_FLOAT_EQ(c.need, m_pBehavior->ComputeAgentNeed(agents, what)) << c.what;
+        EXPECT_EQ(c.need > 0.0f ? &minstrel : nullptr, what.m_pAgent) << c.what;
     }
 }
 
