@@ -1,7 +1,7 @@
 // The purchasing behavior of a computer house: the castle rebuild need from
 // the desired layout shares, the choice among needs, agents the core
-// personality refuses to hire, and that nothing is
-// bought when nothing is needed; the ransom need and what the house pays for.
+// personality refuses to hire, nothing bought when nothing is needed, the
+// savings need, and the ransom need with what the house pays for.
 #include "ai/cPurchasingBehavior.h"
 
 #include <cmath>
