@@ -4,6 +4,7 @@
 
 #include "ai/AIEvaluation.h"
 #include "ai/cAIPersonality.h"
+#include "ai/cParcelThreatMap.h"
 #include "ai/cArmyBehavior.h"
 #include "ai/cPoliticalBehavior.h"
 #include "ai/cResourceBehaviorManager.h"
@@ -392,10 +393,7 @@ bool cAIPlayer::Load(cByteReader& in)
     return m_pManager->Load(in);
 }
 
-void ResetSharedAIData()
-{
-    // The shared threat map comes with the army planning; nothing is shared yet.
-}
+void ResetSharedAIData() { cParcelThreatMap::Reset(); }
 
 void FreeAIScratch() {}
 

@@ -744,6 +744,10 @@ TEST_F(CastleLayoutTest, TheBundledLayoutsStandOnTheBundledComponents)
         }
         EXPECT_TRUE(barracks);
     }
+    // A house of "Vael" starts with 1500 crowns: enough to rebuild a castle in
+    // small stone, as the computer houses' castle shares ask.
+    EXPECT_LE(list.FindByName(u"Castle_Stone_S_1.cas").m_iPrice, 1500);
+    EXPECT_GT(list.FindByName(u"Castle_Stone_S_1.cas").m_iPrice, list.FindByName(u"Castle_Wood_S_1.cas").m_iPrice);
     const std::vector<uint8_t> portrait = Read(cCastleLayoutList::kDefaultPortrait);
     ASSERT_GE(portrait.size(), 2u);
     EXPECT_EQ(portrait[0], 0xFF);  // a JPEG file
