@@ -4,6 +4,7 @@
 
 #include "ai/cAIPlayer.h"
 #include "battle/cBattleGrid.h"
+#include "ai/cArmyBehavior.h"
 #include "ai/cPoliticalBehavior.h"
 #include "ai/cVassalBehavior.h"
 #include "battle/cCastleComponentDatabase.h"
@@ -153,7 +154,9 @@ const GSOperatorEntry* GetGameOperatorTable()
             // the cultivation of the parcels and its buildings
             g_CultivationFunctions,
             // the mercenary tables and tuning, the ransom times
-            g_MercenaryFunctions, g_RansomFunctions};
+            g_MercenaryFunctions, g_RansomFunctions,
+            // the computer houses' army behavior: the troop mixture table
+            g_ArmyBehaviorFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)
