@@ -622,6 +622,19 @@ void cArmyBehaviorImp::GenerateReinforceBattleTasks()
     }
 }
 
+void cArmyBehaviorImp::GenerateTaskList()
+{
+    m_Tasks.clear();
+    if (!House())
+        return;
+    ComputeRestrainedHouses();
+    GenerateAttackEstateTasks();
+    GenerateDefendParcelTasks();
+    GenerateAttackArmyTasks();
+    GeneratePillageAndRazeTasks();
+    GenerateReinforceBattleTasks();
+}
+
 void cArmyBehaviorImp::GenerateTasks()
 {
     cPlayer* house = House();
@@ -631,14 +644,7 @@ void cArmyBehaviorImp::GenerateTasks()
     std::vector<cKnight*> remembered;
     m_Missions.CollectMissionKnights(remembered);
     m_Missions.PruneMissions();
-    m_Tasks.clear();
-    ComputeRestrainedHouses();
-
-    GenerateAttackEstateTasks();
-    GenerateDefendParcelTasks();
-    GenerateAttackArmyTasks();
-    GeneratePillageAndRazeTasks();
-    GenerateReinforceBattleTasks();
+    GenerateTaskList();
 
     cAIPlayer* ai = m_pResourceManager->GetController();
     bool active = false;

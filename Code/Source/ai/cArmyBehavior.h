@@ -81,6 +81,9 @@ public:
 
     // The planning run of one step (resources, tasks, planner, missions).
     void GenerateTasks();
+    // The candidate tasks of this run in generation order: estate attacks,
+    // defences, army attacks, pillaging, razing, reinforcements.
+    void GenerateTaskList();
     // The strength of the armies of houses neither the house nor allied with
     // it near a world position, scaled down with distance.
     cStrengthVector EstimateArmyStrengthNear(const float position[2], int32_t house) const;
@@ -105,7 +108,7 @@ public:
     // Keeps the task unless its political multiplier makes it 0 or less or a
     // mission for it runs; the array keeps at most what it was given.
     void FinishTask(cArmyTask& task);
-    // Restrained houses for this run (exposed for the scenario tests).
+    // The houses at peace too strong to be attacked in this run.
     void ComputeRestrainedHouses();
 
 private:

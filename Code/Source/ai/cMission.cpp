@@ -88,7 +88,7 @@ int32_t MissionRelation(int32_t a, int32_t b) { return GetPoliticalRelationships
 bool TileWorldCentre(int32_t x, int32_t y, float out[2])
 {
     cKingdomMap* map = MissionMap();
-    if (!map)
+    if (!map || !map->GetTileMap().HasTiles() || !map->IsValidTile(x, y))
         return false;
     float z = 0.0f;
     map->GetTileMap().GetTileCenter(x, y, out[0], out[1], z);

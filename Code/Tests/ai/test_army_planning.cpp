@@ -15,6 +15,11 @@
 #include "ai/cResourceBehaviorManager.h"
 #include "battle/cUnitTypeDatabase.h"
 #include "core/GSInterpreter.h"
+#include "houses/cPoliticalRelationships.h"
+#include "resource/cServerGame.h"
+#include "resource/cServerResourceParcel.h"
+#include "ai/cAIPersonality.h"
+#include "ai/cPoliticalBehavior.h"
 #include "core/TextUtil.h"
 #include "resource/cArmyTuning.h"
 #include "resource/cKnightData.h"
@@ -521,4 +526,108 @@ TEST_F(ArmyPlanningTest, TheMissionListAcceptsAddsAndReleases)
     list.PruneMissions();
     list.FindMissionOfKnight(knights[0].get(), kind, target, started);
     EXPECT_EQ(kind, TASK_NONE);
+}
+
+// ---- task generation
+
+namespace
+{
+class ArmyTasksTest : public ArmyPlanningTest
+{
+protected:
+    void TearDown() override
+    {
+        GetServerGame().GetResourceLevel().m_Parcels.DeleteAll();
+        ArmyPlanningTest::TearDown();
+    }
+    // Regions first.. of the house; with an estate (a castle, parcel 10 × region) each when asked.
+    void Regions(int32_t house, int32_t first, int32_t count, bool estates)
+    {
+        const float origin[3] = {0, 0, 0};
+        for (int32_t r = first; r < first + count; ++r)
+        {
+            GiveRegion(house, r, estates ? 1 : 0);
+            if (!estates)
+                continue;
+            gGame.GetRegionList()->GetRegion(r)->m_iEstateParcelId = 10 * r;
+            GetServerGame().GetResourceLevel().m_Parcels.CreateParcel(cServerResourceParcel::KIND_CASTLE, 10 * r, origin)->m_iOwner =
+                house;
+        }
+    }
+    std::vector<const cArmyTask*> TasksOfKind(int32_t kind)
+    {
+        std::vector<const cArmyTask*> out;
+        for (const cArmyTask& t : m_pArmy->GetTasks())
+            if (t.m_iKind == kind)
+                out.push_back(&t);
+        return out;
+    }
+    float Multiplier(int32_t kind, int32_t target)
+    {
+        return House(1).GetAIController()->GetBehaviorManager().GetPoliticalBehavior()->GetTaskPriorityMultiplier(
+            kind, target);
+    }
+};
+}  // namespace
+
+TEST_F(ArmyTasksTest, AnEstateAttackWeighsTheRegionCountsWithinItsBounds)
+{
+    const cAIPersonality k;  // the defaults: the house has no personality file
+    struct
+    {
+        int32_t own, enemy;
+        float factor;  // on top of the base priority
+    } cases[] = {
+        {1, 1, k.fAttackEnemysOnlyEstatePriority * 1.0f},
+        {3, 1, k.fAttackEnemysOnlyEstatePriority * (1.0f + 2 * k.fAttackEstatePriorityIncreasePerExtraRegion)},
+        {30, 1, k.fAttackEnemysOnlyEstatePriority * 1.75f},  // capped
+        {1, 7, 0.75f},                                       // floored, and not the only estate
+    };
+    for (const auto& c : cases)
+    {
+        SetRelation(1, 2, cPoliticalRelationships::RELATION_WAR);
+        SetRelation(1, 0, cPoliticalRelationships::RELATION_PEACE);
+        Regions(1, 1, c.own, false);
+        Regions(2, 40, c.enemy, true);
+        m_pArmy->GenerateTaskList();
+        const std::vector<const cArmyTask*> attacks = TasksOfKind(TASK_ATTACK_ESTATE);
+        ASSERT_EQ(attacks.size(), size_t(c.enemy)) << c.own << " vs " << c.enemy;
+        for (const cArmyTask* t : attacks)
+        {
+            EXPECT_FLOAT_EQ(t->m_fPriority,
+                            k.fAttackEstateTaskBasePriority * c.factor * Multiplier(TASK_ATTACK_ESTATE, t->m_iTargetID))
+                << c.own << " vs " << c.enemy;
+            EXPECT_EQ(t->m_pTargetHouse, &House(2));
+            // No defence: nothing needed beyond the route.
+            EXPECT_EQ(t->m_Preferred.m_fNormal, 0.0f);
+        }
+        ASSERT_EQ(Relation(1, 2), cPoliticalRelationships::RELATION_WAR);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(ArmyTasksTest, AHouseAtPeaceTooStrongToProvokeGivesNoAttacks)
+{
+    struct
+    {
+        int32_t own;
+        bool restrained;
+    } cases[] = {
+        {1, true},    // 7 regions and 7 parcels against 1 region
+        {30, false},  // 30 regions are bold enough
+    };
+    for (const auto& c : cases)
+    {
+        SetRelation(1, 2, cPoliticalRelationships::RELATION_PEACE);
+        SetRelation(1, 0, cPoliticalRelationships::RELATION_PEACE);
+        Regions(1, 1, c.own, false);
+        Regions(2, 40, 7, true);
+        m_pArmy->GenerateTaskList();
+        EXPECT_EQ(m_pArmy->IsRestrained(2), c.restrained) << c.own;
+        EXPECT_EQ(TasksOfKind(TASK_ATTACK_ESTATE).empty(), c.restrained) << c.own;
+        ASSERT_EQ(Relation(1, 2), cPoliticalRelationships::RELATION_PEACE);
+        TearDown();
+        SetUp();
+    }
 }
