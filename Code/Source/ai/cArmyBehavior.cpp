@@ -745,8 +745,7 @@ int32_t cArmyBehaviorImp::ChooseRallyEstate(int32_t a, int32_t t, const float ar
         float c[2] = {0, 0};
         ParcelSeedCentre(estate, c);
         const float cost = RallyCost(a, t, estate->GetId());
-        const float travel = OctileDistance(armyPos[0] - c[0], armyPos[1] - c[1]) +
-                             OctileDistance(c[0] - targetPos[0], c[1] - targetPos[1]);
+        const float travel = OctileTravelDistance(armyPos, c, targetPos);
         if (best == -1 || cost < bestCost || (cost == bestCost && travel < bestTravel))
             best = estate->GetId(), bestCost = cost, bestTravel = travel;
     }

@@ -365,7 +365,23 @@ struct cArmyResource
 constexpr int32_t kTroopClasses = 6;
 constexpr int32_t kSiegeClass = 6;
 
-class cArmyTaskPlan : public cTaskPlan<cArmyResource, cArmyTask>
+// What an army plan has gathered toward its task.
+class cArmyTaskPlanBase
+{
+public:
+    cStrengthVector m_Base;  // route danger found when the first army joined
+    cStrengthVector m_Assigned;
+    float m_TargetPos[2] = {0, 0};
+    float m_RallyPoint[2] = {0, 0};
+    int32_t m_iRallyParcel = -1;
+    float m_ClassStrength[kTroopClasses] = {};
+    const float* m_pMixture = nullptr;  // the troop mixture row of the task
+    float m_fRegularStrength = 0.0f;
+    int32_t m_iTroopCompanies = 0;
+    int32_t m_iSiegeCompanies = 0;
+};
+
+class cArmyTaskPlan : public cArmyTaskPlanBase, public cTaskPlan<cArmyResource, cArmyTask>
 {
 public:
     bool IsSatisfied(bool useCurrent) const override
@@ -384,15 +400,4 @@ public:
         std::fill(m_ClassStrength, m_ClassStrength + kTroopClasses, 0.0f);
         m_fRegularStrength = 0.0f;
     }
-
-    cStrengthVector m_Base;  // route danger found when the first army joined
-    cStrengthVector m_Assigned;
-    float m_TargetPos[2] = {0, 0};
-    float m_RallyPoint[2] = {0, 0};
-    int32_t m_iRallyParcel = -1;
-    float m_ClassStrength[kTroopClasses] = {};
-    const float* m_pMixture = nullptr;  // the troop mixture row of the task
-    float m_fRegularStrength = 0.0f;
-    int32_t m_iTroopCompanies = 0;
-    int32_t m_iSiegeCompanies = 0;
 };

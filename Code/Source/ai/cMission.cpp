@@ -33,6 +33,11 @@ float OctileDistance(float dx, float dy)
     return std::max(dx, dy) + 0.3f * std::min(dx, dy);
 }
 
+float OctileTravelDistance(const float a[2], const float b[2], const float c[2])
+{
+    return OctileDistance(a[0] - b[0], a[1] - b[1]) + OctileDistance(b[0] - c[0], b[1] - c[1]);
+}
+
 float ThreatDistance(float dx, float dy)
 {
     dx = std::fabs(dx), dy = std::fabs(dy);
@@ -685,17 +690,6 @@ bool cMissionPillageParcel::IsFinished()
     return m_iState == 2 && !m_Armies.empty() && MissionOrderKind(*m_Armies[0]) != cServerArmyOrder::KIND_PILLAGING;
 }
 
-namespace
-{
-// Parcels whose building keeps armies: fiefs, castles, towns and cities.
-bool MissionCanHoldArmy(const cServerResourceParcel* p)
-{
-    const int32_t k = p ? p->GetKind() : -1;
-    return k == cServerResourceParcel::KIND_FIEF || k == cServerResourceParcel::KIND_CASTLE ||
-           k == cServerResourceParcel::KIND_TOWN || k == cServerResourceParcel::KIND_CITY;
-}
-}  // namespace
-
 cMissionDefendParcel::cMissionDefendParcel(const cArmyTaskPlan& plan)
     : cMission(plan), m_iTargetParcel(plan.m_pTask->m_iTargetID), m_pParcel(FindServerParcel(m_iTargetParcel))
 {
@@ -706,7 +700,7 @@ bool cMissionDefendParcel::HasArrived() const
     if (m_Armies.empty() || !m_pParcel)
         return false;
     const cServerResourceArmyData& a = *m_Armies[0];
-    if (MissionCanHoldArmy(FindServerParcel(m_iTargetParcel)))
+    if (const cServerResourceParcel* p = FindServerParcel(m_iTargetParcel); p && p->CanHoldArmy(0))
         return (a.m_uFlags & cServerResourceArmyData::FLAG_BESIEGING) && a.m_iTargetParcelId == m_iTargetParcel;
     // A parcel that holds no army: released once the army has left the seed tile.
     int32_t sx = 0, sy = 0, ax = 0, ay = 0;

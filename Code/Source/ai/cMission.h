@@ -21,6 +21,8 @@ class cServerResourceParcel;
 
 // Distances on the kingdom map: max(|dx|, |dy|) + 0.3 × min(|dx|, |dy|).
 float OctileDistance(float dx, float dy);
+// Two legs of OctileDistance: a → b → c.
+float OctileTravelDistance(const float a[2], const float b[2], const float c[2]);
 // max + 0.457 × min² / max (0 when both are 0).
 float ThreatDistance(float dx, float dy);
 cServerResourceParcel* FindServerParcel(int32_t id);
