@@ -31,6 +31,9 @@
 #include "net/cMessageSystem.h"
 #include "resource/cServerGame.h"
 #include "ai/cFindMove.h"
+#include "ai/cMission.h"
+#include "houses/cRegionIterator.h"
+#include "resource/cKnightData.h"
 #include "ai/cServerResourceArmyAI.h"
 #include "resource/cServerResourceArmy.h"
 #include "resource/cServerResourceArmyData.h"
@@ -405,4 +408,35 @@ TEST_F(VaelSoakTest, DISABLED_OneSoakAlone)
     ASSERT_NO_FATAL_FAILURE(StartSoak());
     ASSERT_NO_FATAL_FAILURE(PlaySoak(seen, 0, nullptr));
     std::ofstream(file) << seen.hash;
+}
+
+TEST_F(VaelSoakTest, AMissionWhoseArmyStandsOnItsStagingParcelIsReadyInOneStep)
+{
+    ASSERT_NO_FATAL_FAILURE(StartSoak());
+    cPlayerVassalKnightIterator it;
+    it.Init(gGame.GetPlayer(BRENNAR));
+    cKnight* knight = nullptr;
+    cServerResourceArmyData* army = nullptr;
+    while (!army && it.Next(knight))
+        if (knight->GetData().GetArmy() && knight->GetData().GetArmy()->GetParcelID() != -1)
+            army = knight->GetData().GetArmy();
+    ASSERT_NE(army, nullptr) << "Brennar leads an army on a parcel at the start";
+    const int32_t here = army->GetParcelID();
+
+    cArmyTask task;
+    task.m_iKind = TASK_DEFEND_PARCEL, task.m_iTargetID = here, task.m_fPriority = 1.0f;
+    cArmyTaskPlan plan;
+    plan.m_pTask = &task;
+    cArmyResource resource;
+    resource.m_pKnight = knight;
+    plan.m_Resources.push_back(&resource);
+    std::unique_ptr<cMission> mission(cMissionList::CreateMission(plan));
+    ASSERT_TRUE(mission->RebuildArmies());
+    mission->m_iStepState = 2;
+    float delay = -1.0f;
+    EXPECT_TRUE(mission->StepArmies(delay));
+    EXPECT_EQ(mission->m_iStepState, 8);
+    EXPECT_EQ(mission->m_iStagingParcel, here);
+    EXPECT_EQ(delay, 0.0f);
+    EXPECT_EQ(army->GetCurrentOrder(), nullptr) << "no order to go where it stands";
 }
