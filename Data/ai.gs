@@ -63,3 +63,20 @@
 ; for how long (s) it must stay the one most short.
 1.7 SetUnderrepresentedParcelCount
 60 SetSecondsBeforeFixingUnderrepresentedParcel
+
+; Armies: the troop mixture a task wants, by row: 0 fighting an army or
+; joining a combat; 1/2 an estate attack, 3/4 pillaging, 5/6 razing, 7/8
+; defending a parcel (the second of each pair when the target has a garrison).
+; Weights of light infantry, heavy infantry, missile, light and heavy cavalry.
+0 2 3 2 1 2 SetDesiredTroopMixture
+1 2 3 3 1 1 SetDesiredTroopMixture
+2 2 4 3 0 1 SetDesiredTroopMixture
+3 2 1 1 4 2 SetDesiredTroopMixture
+4 2 2 1 3 2 SetDesiredTroopMixture
+5 3 1 1 3 2 SetDesiredTroopMixture
+6 3 2 1 2 2 SetDesiredTroopMixture
+7 2 3 3 1 1 SetDesiredTroopMixture
+8 1 3 4 1 1 SetDesiredTroopMixture
+; How much an army that fills the wanted mixture is preferred over one that does not.
+1.0 SetMinTroopMixtureBias
+1.5 SetMaxTroopMixtureBias

@@ -73,9 +73,7 @@ cStrengthVector GetParcelStrengthVector(const cServerResourceParcel* parcel)
     cStrengthVector sum;
     if (!parcel)
         return sum;
-    const int32_t kind = parcel->GetKind();
-    if (kind != cServerResourceParcel::KIND_FIEF && kind != cServerResourceParcel::KIND_CASTLE &&
-        kind != cServerResourceParcel::KIND_TOWN && kind != cServerResourceParcel::KIND_CITY)
+    if (!parcel->CanHoldArmy(0))
         return sum;
     auto& list = const_cast<cServerResourceParcel*>(parcel)->GetGarrisonList();
     for (auto* n = list.GetArmies().Head(); n; n = n->next)

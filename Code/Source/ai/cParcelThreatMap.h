@@ -55,6 +55,20 @@ public:
     // destination's own threat is taken off.
     static float EstimateRoute(const float* factor, int32_t from, int32_t to, bool keep,
                                std::pair<int32_t, int32_t>* ports, bool& ok);
+    // No ports wanted.
+    static constexpr std::pair<int32_t, int32_t>* kNoPorts = nullptr;
+    // The same with the ports as two parcel IDs.
+    static float EstimateRoute(const float* factor, int32_t from, int32_t to, bool keep, int32_t* ports, bool& ok)
+    {
+        std::pair<int32_t, int32_t> chosen{-1, -1};
+        const float cost = EstimateRoute(factor, from, to, keep, ports ? &chosen : nullptr, ok);
+        if (ports)
+        {
+            ports[0] = chosen.first;
+            ports[1] = chosen.second;
+        }
+        return cost;
+    }
 
     static float GetParcelThreat(int32_t parcel);
     static float GetHouseThreat(int32_t house);

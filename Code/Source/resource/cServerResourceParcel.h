@@ -231,6 +231,12 @@ public:
                GetKind() == KIND_ESTATE;
     }
     bool IsTownOrCity() const { return GetKind() == KIND_TOWN || GetKind() == KIND_CITY; }
+    // A parcel whose building keeps armies: a fief, castle, town or city (the
+    // argument is the kind of keeping asked about; only 0 is used).
+    bool CanHoldArmy(int32_t /*kind*/) const
+    {
+        return GetKind() == KIND_FIEF || GetKind() == KIND_CASTLE || GetKind() == KIND_TOWN || GetKind() == KIND_CITY;
+    }
     // The kinds whose regions a house can occupy: estate, castle, city and cathedral.
     bool CanRegionBeOccupied() const
     {

@@ -5,6 +5,7 @@
 #include "ai/cAIPlayer.h"
 #include "battle/cBattleGrid.h"
 #include "battle/cBattleTuning.h"
+#include "ai/cArmyBehavior.h"
 #include "ai/cPoliticalBehavior.h"
 #include "ai/cVassalBehavior.h"
 #include "battle/cCastleComponentDatabase.h"
@@ -156,7 +157,9 @@ const GSOperatorEntry* GetGameOperatorTable()
             // the mercenary tables and tuning, the ransom times
             g_MercenaryFunctions, g_RansomFunctions,
             // the tactical battle's tuning; the castle editor's battle
-            g_BattleTuningFunctions, g_CastleEditorBattleFunctions};
+            g_BattleTuningFunctions, g_CastleEditorBattleFunctions,
+            // the computer houses' army behavior: the troop mixture table
+            g_ArmyBehaviorFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)

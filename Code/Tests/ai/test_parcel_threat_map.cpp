@@ -229,5 +229,5 @@ TEST_F(ThreatMapTest, SeaRoutesGoThroughTheBestPortsOnlyWhenThereAreSome)
     // Without keep the destination's threat comes off.
     ArmyOn(1, 4, 0.5f);
     cParcelThreatMap::Evaluate(0, nullptr);
-    EXPECT_FLOAT_EQ(3.5f - 0.5f, cParcelThreatMap::EstimateRoute(nullptr, 1, 4, false, nullptr, ok));
+    EXPECT_FLOAT_EQ(3.5f - 0.5f, cParcelThreatMap::EstimateRoute(nullptr, 1, 4, false, cParcelThreatMap::kNoPorts, ok));
 }

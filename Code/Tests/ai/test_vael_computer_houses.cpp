@@ -7,6 +7,7 @@
 #include "shell/ShellFixture.h"
 
 #include <cstdlib>
+#include <map>
 #include <filesystem>
 #include <fstream>
 #include <spawn.h>
@@ -29,6 +30,14 @@
 #include "maps/cTilesetList.h"
 #include "net/cMessageSystem.h"
 #include "resource/cServerGame.h"
+#include "ai/cFindMove.h"
+#include "ai/cMission.h"
+#include "houses/cRegionIterator.h"
+#include "resource/cKnightData.h"
+#include "ai/cServerResourceArmyAI.h"
+#include "resource/cServerResourceArmy.h"
+#include "resource/cServerResourceArmyData.h"
+#include "resource/cServerResourceBattleSystem.h"
 #include "resource/cServerResourceParcel.h"
 #include "resource/cServerStateHash.h"
 
@@ -71,8 +80,9 @@ int32_t EstatesWithVassals(int32_t house)
 
 constexpr const char* kHashFileVariable = "VAEL_AI_HASH_FILE";
 
-// This test program run again for one run alone: the state hash it wrote.
-uint64_t RunInChild()
+// This test program run again for one run alone (the test the filter names):
+// the state hash it wrote.
+uint64_t RunInChild(const char* test = "VaelComputerHousesTest.DISABLED_OneRunAlone")
 {
     char path[] = "/tmp/vael-ai-hash-XXXXXX";
     const int fd = mkstemp(path);
@@ -86,7 +96,7 @@ uint64_t RunInChild()
         envp.push_back(e.data());
     envp.push_back(nullptr);
     std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::string filter = "--gtest_filter=VaelComputerHousesTest.DISABLED_OneRunAlone";
+    std::string filter = std::string("--gtest_filter=") + test;
     std::string disabled = "--gtest_also_run_disabled_tests";
     char* argv[] = {self.data(), filter.data(), disabled.data(), nullptr};
     pid_t pid = 0;
@@ -281,4 +291,152 @@ TEST_F(VaelComputerHousesTest, DISABLED_OneRunAlone)
     ASSERT_NO_FATAL_FAILURE(StartVael());
     ASSERT_NO_FATAL_FAILURE(Play(seen, 0, nullptr));
     std::ofstream(file) << seen.hash;
+}
+
+// The soak: house A is handed to the computer as well and all three houses
+// play an hour of game time (54,000 ticks). Every combat ends, no army waits
+// for a route beyond the army AI's limit, two runs in fresh processes end in
+// one state hash, and a save at twenty minutes loaded twice runs to one hash
+// (the houses' missions are not saved, so that hash may differ from the
+// unbroken run's).
+namespace
+{
+constexpr int32_t kSoakTicks = 54000;
+constexpr int32_t kSoakSaveTick = 18000;
+// A combat still running after this many ticks counts as one that never ends.
+constexpr int32_t kLongestCombatTicks = 15 * 60 * 15;
+}  // namespace
+
+class VaelSoakTest : public VaelComputerHousesTest
+{
+protected:
+    struct sSoakSeen
+    {
+        uint64_t hash = 0;
+        std::vector<sServerStateField> state;
+        int32_t combats = 0;          // combats seen
+        int32_t endlessCombats = 0;   // running longer than the limit
+        int32_t longestPathWait = 0;  // ticks
+    };
+    void TearDown() override
+    {
+        m_Finder.Shutdown();
+        VaelComputerHousesTest::TearDown();
+    }
+    // Vael as the game starts it, with the game's path finder so that the
+    // armies march.
+    void StartSoak()
+    {
+        ASSERT_NO_FATAL_FAILURE(StartVael());
+        if (!m_Finder.IsInitialised())
+            m_Finder.Init();
+        ASSERT_TRUE(gGame.GetPlayer(ALDWYN)->HandOverToComputer());
+        ASSERT_NE(gGame.GetPlayer(ALDWYN)->GetAIController(), nullptr);
+    }
+    void PlaySoak(sSoakSeen& seen, int32_t from, const char16_t* saveName)
+    {
+        std::map<int32_t, int32_t> started;  // combat ID: first tick seen
+        for (int32_t t = from; t < kSoakTicks; ++t)
+        {
+            if (t == kSoakSaveTick && saveName)
+            {
+                ASSERT_TRUE(gGame.SaveGameFile(saveName));
+            }
+            Tick();
+            if (t % 50 != 0)
+                continue;
+            std::map<int32_t, int32_t> running;
+            for (const auto& c : g_pResourceBattleSystem->GetCombats())
+            {
+                const int32_t id = c->GetBattleData().GetID();
+                auto it = started.find(id);
+                running[id] = it == started.end() ? t : it->second;
+                if (t - running[id] > kLongestCombatTicks)
+                    ++seen.endlessCombats;
+            }
+            for (const auto& [id, tick] : running)
+                if (!started.count(id))
+                    ++seen.combats;
+            started = running;
+            for (auto* n = g_pServerArmyList->GetArmies().Head(); n; n = n->next)
+                seen.longestPathWait = std::max(seen.longestPathWait, n->item->GetArmyData().m_iPathWait);
+        }
+        seen.state = cServerStateHash::Collect(GetServerGame(), gGame.m_PlayerList);
+        seen.hash = cServerStateHash::Hash(seen.state);
+    }
+    void LoadAndSoak(sSoakSeen& seen, const char16_t* saveName)
+    {
+        gGame.m_uFlags |= GAME_FLAG_GAME_LOADED;
+        gGame.EndGame();
+        ASSERT_TRUE(gGame.LoadGameFile(saveName));
+        ASSERT_TRUE(gGame.RestoreAfterLoad());
+        g_randomGenerator.SetState(kSeed + 1);
+        ASSERT_TRUE(gGame.StartGame(true, true));
+        gGame.m_uFlags &= ~uint32_t(GAME_FLAG_GAME_LOADED);
+        PlaySoak(seen, kSoakSaveTick, nullptr);
+    }
+    cFindMove m_Finder;
+};
+
+TEST_F(VaelSoakTest, AnHourOfThreeComputerHousesEndsEveryCombatAndRunsAlike)
+{
+    sSoakSeen first, loadedOnce, loadedTwice;
+    ASSERT_NO_FATAL_FAILURE(StartSoak());
+    ASSERT_NO_FATAL_FAILURE(PlaySoak(first, 0, u"ai_soak_twenty_minutes"));
+    EXPECT_EQ(first.endlessCombats, 0);
+    EXPECT_LE(first.longestPathWait, cServerResourceArmyAI::kMaxPathWait);
+    std::printf("soak: %d combats, longest wait for a route %d ticks\n", first.combats, first.longestPathWait);
+
+    const uint64_t a = RunInChild("VaelSoakTest.DISABLED_OneSoakAlone"),
+                   b = RunInChild("VaelSoakTest.DISABLED_OneSoakAlone");
+    EXPECT_NE(a, 0u);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a, first.hash);
+
+    ASSERT_NO_FATAL_FAILURE(LoadAndSoak(loadedOnce, u"ai_soak_twenty_minutes"));
+    ASSERT_NO_FATAL_FAILURE(LoadAndSoak(loadedTwice, u"ai_soak_twenty_minutes"));
+    EXPECT_EQ(loadedOnce.hash, loadedTwice.hash) << cServerStateHash::FirstDifference(loadedOnce.state, loadedTwice.state);
+    EXPECT_EQ(loadedOnce.endlessCombats, 0);
+}
+
+// One soak from the start, alone in its process (RunInChild): its hash.
+TEST_F(VaelSoakTest, DISABLED_OneSoakAlone)
+{
+    const char* file = std::getenv(kHashFileVariable);
+    ASSERT_NE(file, nullptr);
+    sSoakSeen seen;
+    ASSERT_NO_FATAL_FAILURE(StartSoak());
+    ASSERT_NO_FATAL_FAILURE(PlaySoak(seen, 0, nullptr));
+    std::ofstream(file) << seen.hash;
+}
+
+TEST_F(VaelSoakTest, AMissionWhoseArmyStandsOnItsStagingParcelIsReadyInOneStep)
+{
+    ASSERT_NO_FATAL_FAILURE(StartSoak());
+    cPlayerVassalKnightIterator it;
+    it.Init(gGame.GetPlayer(BRENNAR));
+    cKnight* knight = nullptr;
+    cServerResourceArmyData* army = nullptr;
+    while (!army && it.Next(knight))
+        if (knight->GetData().GetArmy() && knight->GetData().GetArmy()->GetParcelID() != -1)
+            army = knight->GetData().GetArmy();
+    ASSERT_NE(army, nullptr) << "Brennar leads an army on a parcel at the start";
+    const int32_t here = army->GetParcelID();
+
+    cArmyTask task;
+    task.m_iKind = TASK_DEFEND_PARCEL, task.m_iTargetID = here, task.m_fPriority = 1.0f;
+    cArmyTaskPlan plan;
+    plan.m_pTask = &task;
+    cArmyResource resource;
+    resource.m_pKnight = knight;
+    plan.m_Resources.push_back(&resource);
+    std::unique_ptr<cMission> mission(cMissionList::CreateMission(plan));
+    ASSERT_TRUE(mission->RebuildArmies());
+    mission->m_iStepState = 2;
+    float delay = -1.0f;
+    EXPECT_TRUE(mission->StepArmies(delay));
+    EXPECT_EQ(mission->m_iStepState, 8);
+    EXPECT_EQ(mission->m_iStagingParcel, here);
+    EXPECT_EQ(delay, 0.0f);
+    EXPECT_EQ(army->GetCurrentOrder(), nullptr) << "no order to go where it stands";
 }
