@@ -20,6 +20,8 @@
 #include "dialog/DlgItem.h"
 #include "dialog/DlgSys.h"
 #include "maps/cBaseMap.h"
+#include "maps/cKingdomMap.h"
+#include "maps/cOverviewMap.h"
 #include "platform/d3d/D3DXMath.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/WinControl.h"
@@ -181,5 +183,83 @@ auto Settled(Value value)
 
 // A point as a value that compares.
 inline std::array<int, 2> ScreenPoint(DesignPoint p) { return {p.x, p.y}; }
+
+// Where the pointer rests while the screen is shot: over the map's top right,
+// away from the figures, the kingdom screen's panels (a press that follows the
+// pointer off a panel within one frame would go to the panel) and the news
+// lines at the top left.
+constexpr DesignPoint kPointerAside{560, 20};
+
+// The kingdom overview in the corner ("rli_radar_map"): a click on it looks
+// at the tile under the click.
+constexpr int kOverviewLeft = 644, kOverviewTop = 12, kOverviewSize = 144;
+
+// The overview's point that stands for the tile; false when none does.
+inline bool OverviewPointOf(const cOverviewMap& overview, std::array<int32_t, 2> tile, DesignPoint& at)
+{
+    for (int y = kOverviewTop; y < kOverviewTop + kOverviewSize; ++y)
+        for (int x = kOverviewLeft; x < kOverviewLeft + kOverviewSize; ++x)
+        {
+            int32_t tx = -1, ty = -1;
+            overview.ScreenToTile(x, y, tx, ty);
+            if (tx == tile[0] && ty == tile[1])
+            {
+                at = {x, y};
+                return true;
+            }
+        }
+    return false;
+}
+
+// The map's view as a user brings two tiles near: the wheel turned a notch at
+// a time until the view is as close as it goes (a knight's figure and his ring
+// large enough to be seen), then a click on the overview at the tile halfway
+// between the two, which the view then looks at, given again until done()
+// holds. So the view is the same however fast the machine draws.
+template <class Done>
+bool BringCloserUntil(cKingdomMap& map, std::array<int32_t, 2> from, std::array<int32_t, 2> to, Done done)
+{
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    map.GetViewRect(left, top, right, bottom);
+    MovePointer({(left + right) / 2, (top + bottom) / 2});
+    auto width = [&] { return TileOnScreen(map, {from[0] + 1, from[1]}).x - TileOnScreen(map, from).x; };
+    // A notch a slow frame has not shown yet looks like the end of the zoom:
+    // the zoom has ended after three notches in a row change nothing.
+    for (int notch = 0, last = Settled(width), still = 0; notch < 40 && still < 3; ++notch)
+    {
+        platform::win::PushMouseWheelEvent(1);
+        const int now = Settled(width);
+        still = now == last ? still + 1 : 0;
+        last = now;
+    }
+    const std::array<int32_t, 2> halfway{(from[0] + to[0]) / 2, (from[1] + to[1]) / 2};
+    DesignPoint at{};
+    const cOverviewMap* overview = map.GetOverviewMap();
+    if (!overview || !OverviewPointOf(*overview, halfway, at))
+        return false;
+    // A click the overview's item did not take yet (it follows the pointer
+    // a frame late) is given again.
+    for (int attempt = 0; attempt < 5 && !done(); ++attempt)
+    {
+        PressAt(at, VK_LBUTTON);
+        test_time::WaitUntil(done, 5);
+    }
+    Settled([&] { return ScreenPoint(TileOnScreen(map, halfway)); });
+    return done();
+}
+
+// The view brought close over a knight and the tile he is to go to, the tile
+// halfway between the two in its middle.
+inline bool BringCloser(cKingdomMap& map, std::array<int32_t, 2> from, std::array<int32_t, 2> to)
+{
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    map.GetViewRect(left, top, right, bottom);
+    const DesignPoint middle{(left + right) / 2, (top + bottom) / 2};
+    const std::array<int32_t, 2> halfway{(from[0] + to[0]) / 2, (from[1] + to[1]) / 2};
+    return BringCloserUntil(map, from, to, [&] {
+        const DesignPoint h = TileOnScreen(map, halfway);
+        return std::abs(h.x - middle.x) <= 2 && std::abs(h.y - middle.y) <= 2;
+    });
+}
 
 }  // namespace startup_run
