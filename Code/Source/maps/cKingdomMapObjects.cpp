@@ -23,6 +23,7 @@ constexpr uint16_t kFlagLand = 0x10;
 constexpr uint16_t kFlagRoads = 0x808;
 constexpr int32_t kSiteSide = 5;  // the 5 x 5 tile square of a parcel site
 constexpr int32_t kCastleSpacing = 20;  // tiles between castles at least
+constexpr int32_t kCastleGap = 2;  // free tiles between a seed's square and the castle site
 
 // The tile's centre moved by (dx, dy) tiles, at the ground height there.
 void TilePoint(const cBaseMap& map, int32_t x, int32_t y, float dx, float dy, float out[3])
@@ -87,27 +88,25 @@ bool CentreOf(const cBaseMap& map, Pick pick, double& cx, double& cy)
     return true;
 }
 
-// The top-left tile of a 5 x 5 site of the parcel nearest its centre of mass
-// whose tiles all belong to it and are buildable; false when it has none.
-bool FindParcelSite(const cKingdomMap& map, int32_t parcel, int32_t site[2])
+// The top-left tile of a side x side square of the parcel nearest (cx, cy)
+// (its top-left tile's distance from there, ties in row order) whose tiles all
+// belong to the parcel, are buildable and pass the test; false when none does.
+template <typename Test>
+bool FindSquareNear(const cKingdomMap& map, int32_t parcel, int32_t side, double cx, double cy, Test test,
+                    int32_t site[2])
 {
     const int32_t width = map.GetWidthInTiles(), height = map.GetHeightInTiles();
-    double cx = 0, cy = 0;
-    if (!CentreOf(map, [&](int32_t x, int32_t y) { return map.GetParcelAtTile(x, y) == parcel; }, cx, cy))
-        return false;
-    cx -= (kSiteSide - 1) / 2.0, cy -= (kSiteSide - 1) / 2.0;
-    // Candidates nearest first (ties in row order): the first that fits.
     std::vector<std::pair<double, int32_t>> candidates;
-    for (int32_t y = 0; y + kSiteSide <= height; ++y)
-        for (int32_t x = 0; x + kSiteSide <= width; ++x)
+    for (int32_t y = 0; y + side <= height; ++y)
+        for (int32_t x = 0; x + side <= width; ++x)
             candidates.push_back({(x - cx) * (x - cx) + (y - cy) * (y - cy), x + y * width});
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& c : candidates) {
         const int32_t x = c.second % width, y = c.second / width;
-        bool ok = true;
-        for (int32_t j = 0; j < kSiteSide && ok; ++j)
-            for (int32_t i = 0; i < kSiteSide && ok; ++i)
+        bool ok = test(x, y);
+        for (int32_t j = 0; j < side && ok; ++j)
+            for (int32_t i = 0; i < side && ok; ++i)
                 ok = map.GetParcelAtTile(x + i, y + j) == parcel && IsBuildable(map, x + i, y + j);
         if (ok) {
             site[0] = x, site[1] = y;
@@ -115,6 +114,43 @@ bool FindParcelSite(const cKingdomMap& map, int32_t parcel, int32_t site[2])
         }
     }
     return false;
+}
+
+// The top-left tile of a 5 x 5 site of the parcel nearest its centre of mass
+// whose tiles all belong to it and are buildable; false when it has none.
+bool FindParcelSite(const cKingdomMap& map, int32_t parcel, int32_t site[2])
+{
+    double cx = 0, cy = 0;
+    if (!CentreOf(map, [&](int32_t x, int32_t y) { return map.GetParcelAtTile(x, y) == parcel; }, cx, cy))
+        return false;
+    return FindSquareNear(map, parcel, kSiteSide, cx - (kSiteSide - 1) / 2.0, cy - (kSiteSide - 1) / 2.0,
+                          [](int32_t, int32_t) { return true; }, site);
+}
+
+// The castle site of a parcel whose seed tile's square (side tiles) is at
+// seed: the nearest castle-sized square of the parcel that keeps kCastleGap
+// tiles off the seed's square, so that the village at the seed has its land
+// and the castle its own; false when the parcel has no room for one.
+bool FindCastleSite(const cKingdomMap& map, int32_t parcel, const int32_t seed[2], int32_t side, int32_t site[2])
+{
+    const int32_t castle = cParcelRegion::FootprintSide(0);
+    const int32_t x0 = seed[0] - kCastleGap - castle, x1 = seed[0] + side + kCastleGap;
+    const int32_t y0 = seed[1] - kCastleGap - castle, y1 = seed[1] + side + kCastleGap;
+    const auto apart = [&](int32_t x, int32_t y) { return x <= x0 || x >= x1 || y <= y0 || y >= y1; };
+    return FindSquareNear(map, parcel, castle, seed[0], seed[1], apart, site);
+}
+
+// Sets the parcel's seed tile and, where it has room, its castle site apart
+// from the seed (none where it has not).
+void SetParcelSites(const cKingdomMap& map, int32_t parcel, cParcelRegion& record, const int32_t seed[2],
+                    int32_t side)
+{
+    record.m_Seed[0] = seed[0], record.m_Seed[1] = seed[1];
+    int32_t castle[2];
+    if (FindCastleSite(map, parcel, seed, side, castle))
+        record.m_Castle[0] = castle[0], record.m_Castle[1] = castle[1];
+    else
+        record.m_Castle[0] = record.m_Castle[1] = -1;
 }
 
 }  // namespace
@@ -183,7 +219,7 @@ cKingdomMapObjectCounts PlaceKingdomMapObjects(cKingdomMap& map, cServerResource
 
     // Parcel buildings first, so that no tree grows on a site. A parcel whose
     // site lies far enough from every castle before it (in parcel order) gets
-    // a castle on its castle site; the others a building on their seed tile.
+    // a castle keep on its site; the others a building there.
     cParcelRegionlist& records = map.GetParcelRegions();
     std::vector<std::pair<int32_t, int32_t>> castles;
     std::vector<int32_t> parcels = records.GetActive();
@@ -194,26 +230,24 @@ cKingdomMapObjectCounts PlaceKingdomMapObjects(cKingdomMap& map, cServerResource
         if (!record)
             continue;
         if (!FindParcelSite(map, parcel, site)) {
-            // No square fits: the seed and the castle site on the parcel's tile
-            // nearest its middle, and no building.
+            // No square fits: the seed on the parcel's tile nearest its
+            // middle, and no building.
             double cx = 0, cy = 0, best = -1.0;
             if (!CentreOf(map, [&](int32_t x, int32_t y) { return map.GetParcelAtTile(x, y) == parcel; }, cx, cy))
                 continue;
+            int32_t seed[2] = {-1, -1};
             for (int32_t y = 0; y < height; ++y)
                 for (int32_t x = 0; x < width; ++x)
                     if (map.GetParcelAtTile(x, y) == parcel) {
                         const double d = (x - cx) * (x - cx) + (y - cy) * (y - cy);
-                        if (best < 0.0 || d < best) {
-                            best = d;
-                            record->m_Seed[0] = record->m_Castle[0] = x;
-                            record->m_Seed[1] = record->m_Castle[1] = y;
-                        }
+                        if (best < 0.0 || d < best)
+                            best = d, seed[0] = x, seed[1] = y;
                     }
+            SetParcelSites(map, parcel, *record, seed, 1);
             continue;
         }
-        // The site is the parcel's seed tile and its castle site alike.
-        record->m_Seed[0] = record->m_Castle[0] = site[0];
-        record->m_Seed[1] = record->m_Castle[1] = site[1];
+        // The site is the parcel's seed tile; its castle site lies beside it.
+        SetParcelSites(map, parcel, *record, site, kSiteSide);
         const int32_t cx = site[0] + kSiteSide / 2, cy = site[1] + kSiteSide / 2;
         const bool castle = std::none_of(castles.begin(), castles.end(), [&](const auto& c) {
             return (c.first - cx) * (c.first - cx) + (c.second - cy) * (c.second - cy) < kCastleSpacing * kCastleSpacing;

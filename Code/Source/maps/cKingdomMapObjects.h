@@ -1,9 +1,13 @@
 // What stands on a kingdom map when it is made from its bitmaps: trees and
 // scrub on its wood tiles (the decoration tables choose their types and places
 // inside the tile), a mountain on its rock, and a parcel building on a site of
-// every parcel: a castle keep with a church and houses around it on the castle
-// site of parcels at least 20 tiles from the castles before them, a farmstead,
-// house or church on the other parcels' seed tiles. Everything becomes a tree or building object of the resource
+// every parcel: a castle keep with a church and houses around it on the site
+// of parcels at least 20 tiles from the castles before them, a farmstead,
+// house or church on the other parcels' sites. The site's corner is the
+// parcel's seed tile; its castle site is a square of the parcel's own land
+// beside the site, two tiles off it (none where the parcel has no room), so
+// that the fields of the village at the seed and the castle site do not
+// overlap. Everything becomes a tree or building object of the resource
 // level, which the map file carries in its "ResourceObjects" chunk. The C
 // runtime's generator, seeded here, makes the same map on every machine.
 //

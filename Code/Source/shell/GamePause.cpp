@@ -20,6 +20,7 @@
 #include "shell/cProgressBar.h"
 #include "render/cParticleEmitter.h"
 #include "render/gfx_Graphics.h"
+#include "resource/cCultivationSystem.h"
 #include "resource/cKnightList.h"
 #include "resource/cServerGame.h"
 #include "resource/cServerResourceSystems.h"
@@ -214,6 +215,9 @@ void cGame::EndGame()
     // The parcels go before the armies: a garrison parcel lets its garrison
     // army go, which must still be there.
     GetServerGame().GetResourceLevel().m_Parcels.Clear();
+    // The fields go with the parcels and buildings they point at.
+    if (g_pCultivationSystem)
+        g_pCultivationSystem->Clear();
     if (g_pClientGame)
         g_pClientGame->RemoveAll();
     g_ParticleEmitterList.Clear();

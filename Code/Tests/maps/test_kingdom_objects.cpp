@@ -260,12 +260,23 @@ TEST(KingdomMapObjects, WoodsGetTreesRockAMountainAndEveryParcelABuildingTheSame
     }
     EXPECT_EQ(keeps, 1) << "the second parcel's site lies too near the first castle";
     EXPECT_EQ(churches, 2) << "one beside the keep, one as the second parcel's building";
-    // Every parcel gets its seed tile and castle site on its site, with or
-    // without a keep.
+    // Every parcel gets its seed tile on its site, with or without a keep, and
+    // its castle site on its own tiles beside the site's 5 x 5 square, never
+    // on it: the village at the seed keeps its land.
     for (int32_t parcel : {1, 2})
     {
-        EXPECT_TRUE(map.GetParcelRegions().Get(parcel)->HasSeedTile()) << parcel;
-        EXPECT_TRUE(map.GetParcelRegions().Get(parcel)->HasCastleSite()) << parcel;
+        const cParcelRegion& r = *map.GetParcelRegions().Get(parcel);
+        SCOPED_TRACE("parcel " + std::to_string(parcel));
+        EXPECT_TRUE(r.HasSeedTile());
+        ASSERT_TRUE(r.HasCastleSite());
+        const int32_t side = cParcelRegion::FootprintSide(r.m_uCastleSize);
+        for (int32_t y = r.m_Castle[1]; y < r.m_Castle[1] + side; ++y)
+            for (int32_t x = r.m_Castle[0]; x < r.m_Castle[0] + side; ++x)
+            {
+                EXPECT_EQ(map.GetParcelAtTile(x, y), parcel) << x << "," << y;
+                EXPECT_FALSE(x >= r.m_Seed[0] && x < r.m_Seed[0] + 5 && y >= r.m_Seed[1] && y < r.m_Seed[1] + 5)
+                    << x << "," << y;
+            }
     }
 }
 

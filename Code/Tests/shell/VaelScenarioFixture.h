@@ -13,6 +13,7 @@
 #include "battle/cUnitTypeDatabase.h"
 #include "houses/cAgreementSystem.h"
 #include "houses/cVassalSystem.h"
+#include "maps/cMapObjectDatabase.h"
 #include "maps/cOverlayTileset.h"
 #include "maps/cTilesetList.h"
 #include "resource/cServerGame.h"
@@ -49,6 +50,10 @@ protected:
         ASSERT_TRUE(std::filesystem::exists(stage / "Map" / "Resource" / "Vael.qxm"));
         cFileSystem::SetInstallFolder(stage.string());
         ASSERT_TRUE(gGame.m_MapList.initialize());
+        // The map-object table the program reads at start: without it a load
+        // drops every tree and building whose type it does not know.
+        cMapObjectDatabase& objects = GetMapObjectDatabase();
+        ASSERT_TRUE(objects.GetRecordCount() > 0 || objects.LoadTable(cMapObjectDatabase::kFileName));
         Interp()->RunFile(u"start.gs");
         ASSERT_TRUE(m_pDlg->LoadProject(u"qarv3.idp"));
         gGame.m_pUnitTypes->Load(cUnitTypeDatabase::kFileName);

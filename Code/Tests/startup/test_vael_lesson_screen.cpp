@@ -450,17 +450,15 @@ TEST_F(VaelLesson, TheParcelBlinksUnderItsMarker)
     gl_screen::ExpectLikeReference(s_Seen.dark, "startup_lesson_parcel_dark.bmp", 8);
 }
 
-// The castle as the blink lights it: the lower part of the parcel's shots,
-// below the arrow, differs between the halves. Disabled: Vael's castle parcel
-// has no building on the kingdom map to light, since its castle site covers
-// its village core, so its cultivation places no fields and no castle.
-TEST_F(VaelLesson, DISABLED_TheBlinkLightsTheParcelsCastle)
+// The castle as the blink lights it: the part of the parcel's shots below
+// the arrow (which bobs in their top third) differs between the halves.
+TEST_F(VaelLesson, TheBlinkLightsTheParcelsCastle)
 {
     ASSERT_VAEL_SHOWN(s_Run);
     ASSERT_TRUE(s_Seen.bLitShot && s_Seen.bDarkShot);
-    const int half = kParcelPart / 2;
-    const gl_screen::Image lit = gl_screen::Crop(s_Seen.lit, 0, half, kParcelPart, half);
-    const gl_screen::Image dark = gl_screen::Crop(s_Seen.dark, 0, half, kParcelPart, half);
-    EXPECT_GT(gl_screen::DifferingPixels(lit, dark), kParcelPart * half / 50);
+    const int top = kParcelPart * 5 / 12, rows = kParcelPart - top;
+    const gl_screen::Image lit = gl_screen::Crop(s_Seen.lit, 0, top, kParcelPart, rows);
+    const gl_screen::Image dark = gl_screen::Crop(s_Seen.dark, 0, top, kParcelPart, rows);
+    EXPECT_GT(gl_screen::DifferingPixels(lit, dark), kParcelPart * rows / 50);
 }
 }  // namespace vael_lesson

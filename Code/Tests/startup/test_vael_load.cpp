@@ -54,6 +54,7 @@
 #include "battle/cBattleMapDatabase.h"
 #include "resource/cKnightData.h"
 #include "resource/cServerResourceArmy.h"
+#include "resource/cCultivationSystem.h"
 #include "resource/cServerResourceArmyData.h"
 #include "resource/cServerResourceParcel.h"
 #include "terrain/ter_TerrainPatchGrid.h"
@@ -234,6 +235,15 @@ void MarchAKnight(const fs::path& user, bool bOnScreen, MarchSeen& m)
         m.tiles.push_back(t);
 }
 
+// What the start made of a parcel's land: its kind, its fields (the tile
+// groups of its cultivation record and the tiles grown on them) and the
+// building standing at its site.
+struct ParcelLandAtStart
+{
+    int32_t kind = -1, groups = -1, cultivated = -1, total = -1;
+    bool bMainBuilding = false;
+};
+
 // One start of Vael from the menu serves every check of the started game:
 // what the map, its border posts and the houses' armies were once it showed,
 // and the march of a knight the user gives there.
@@ -247,6 +257,7 @@ protected:
     static inline int32_t s_iFieldArmies = -1;
     static inline ArmyAtStart s_Seen[std::size(kVaelKnights)];
     static inline MarchSeen s_March;
+    static inline ParcelLandAtStart s_Land[16];
     static inline int32_t s_iLocalHouse = -2;
     static inline bool s_bLocalHouseComputer = true;
     // The battle map table as the start-up read it, and the map it chose for
@@ -291,6 +302,22 @@ protected:
                 d.cServerResourceObjectData::GetTilePosition(map, a.x, a.y);
                 a.parcelUnder = map->GetParcelAtTile(a.x, a.y);
                 a.bInBuilding = (d.m_uFlags & cServerResourceArmyData::FLAG_BESIEGING) != 0;
+            }
+            for (int32_t id = 1; id < int32_t(std::size(s_Land)); ++id)
+            {
+                ParcelLandAtStart& land = s_Land[id];
+                const cServerResourceParcel* p = g_pServerParcelTable ? g_pServerParcelTable->GetParcel(id) : nullptr;
+                if (!p)
+                    continue;
+                land.kind = p->GetKind();
+                land.bMainBuilding = p->GetMainBuilding() != nullptr;
+                if (const cParcelCultivation* c =
+                        g_pCultivationSystem ? g_pCultivationSystem->GetParcelCultivation(id) : nullptr)
+                {
+                    land.groups = int32_t(c->m_Groups.size());
+                    land.cultivated = c->GetCultivatedTileCount();
+                    land.total = c->m_iTotalTiles;
+                }
             }
             s_iLocalHouse = gGame.m_User.m_iPlayerID;
             if (const cPlayer* house = gGame.GetPlayer(kMarchHouse))
@@ -337,6 +364,38 @@ TEST_F(VaelStart, NewGameRaisesTheHousesKnightsOnTheirParcelsAndStandsThemAtThei
         EXPECT_GE(a.y, k.startY);
         EXPECT_LE(a.y, k.startY + 4);
         EXPECT_EQ(a.parcelUnder, a.startParcel) << "(" << a.x << "," << a.y << ")";
+    }
+}
+
+// The parcels the scenario gives a vassal are cut into fields at the start,
+// grown to the scenario's development of 50 %, and get their building (the
+// castle of a castle parcel) at their seed; a parcel without a vassal keeps
+// its land unfarmed.
+TEST_F(VaelStart, NewGameGrowsTheFieldsAndBuildsTheCastlesOfTheVassalsParcels)
+{
+    ASSERT_VAEL_SHOWN(s_Run);
+    const struct
+    {
+        int32_t parcel, kind;
+        bool bFarmed;
+    } kParcels[] = {
+        {1, cServerResourceParcel::KIND_CASTLE, true},  {5, cServerResourceParcel::KIND_CASTLE, true},
+        {2, cServerResourceParcel::KIND_FIEF, true},    {13, cServerResourceParcel::KIND_FIEF, true},
+        {4, cServerResourceParcel::KIND_NORMAL, false}, {9, cServerResourceParcel::KIND_ESTATE, false},
+    };
+    for (const auto& row : kParcels)
+    {
+        const ParcelLandAtStart& land = s_Land[row.parcel];
+        SCOPED_TRACE("parcel " + std::to_string(row.parcel));
+        EXPECT_EQ(land.kind, row.kind);
+        EXPECT_EQ(land.bMainBuilding, row.bFarmed);
+        if (!row.bFarmed)
+        {
+            EXPECT_LE(land.cultivated, 0);
+            continue;
+        }
+        EXPECT_GT(land.groups, 10) << "the village core and the castle site leave land for fields";
+        EXPECT_GE(land.cultivated * 100, 50 * land.total) << land.cultivated << " of " << land.total;
     }
 }
 

@@ -111,6 +111,9 @@ TEST(VaelSaveLoad, AGameSavedWithQLoadsFromTheMenuAndSavesTheSameChunksAgain)
         "GameParcelList",
         "GameVassalSystem",
         "GameCultivationSystem",
+        // and the fields of such a parcel ask its region's cathedral bonus
+        // every tick, which marks the bonus computed in the region's flags
+        "GameRegionList",
     };
     const auto before = ReadChunks(first), after = ReadChunks(save);
     const auto moments = ReadChunks(later);
