@@ -141,10 +141,12 @@ TEST(ChatScreen, APromptLineShowsOverTheMapScrollsAwayAndStaysInTheLog)
         },
         30, std::chrono::milliseconds(50)))
         << "no chat line over the map";
-    // The houses' armies march and their messages come at the machine's pace:
-    // the shot is compared as a picture with things moving in it.
+    // The houses' armies march and their messages come at the machine's pace,
+    // and the fields of each new game lie where its draws put them: the shot
+    // is compared as a picture with much moving in it (the line itself was
+    // found above).
     ASSERT_TRUE(GrabClientArea(&shot));
-    gl_screen::ExpectLikeReference(shot, "startup_chat_line.bmp", 20);
+    gl_screen::ExpectLikeReference(shot, "startup_chat_line.bmp", 10);
 
     // It stays about five seconds, then scrolls up while it fades, and goes.
     // The scroll and fade take well under a second: a loaded machine whose shots
