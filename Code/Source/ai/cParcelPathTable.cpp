@@ -74,6 +74,15 @@ cParcelPathTable::sHop cParcelPathTable::HopSearch(MoveMap& grid, const std::vec
             sequence.push_back(parcel);
     }
     grid.FreePathResult(path);
+    // The centre of a parcel on the map's edge can lie on its neighbour's side
+    // of their border (the rectangle spans the border posts only): a path that
+    // ends beside the goal still steps into it.
+    if (sequence.back() != goal)
+    {
+        const std::vector<int32_t>& beside = m_pOwner->GetParcelNeighbours(sequence.back());
+        if (std::find(beside.begin(), beside.end(), goal) != beside.end())
+            sequence.push_back(goal);
+    }
     const auto last = std::find(sequence.rbegin(), sequence.rend(), reference);
     if (last == sequence.rend() || last == sequence.rbegin())
         return {};

@@ -59,6 +59,25 @@ TEST(ParcelPathTable, HopsFollowTheTilePathAroundBlockedGround)
     ExpectWalksWithoutLoops(table);
 }
 
+TEST(ParcelPathTable, EveryPairOfARowOfBandsHasItsNeighbourAsHop)
+{
+    // Four column bands 1 | 2 | 3 | 4 of six columns on an open 24 x 24 map: the
+    // way from a band to any other passes into its neighbour on that side.
+    PathMap path;
+    path.Build(24, 24);
+    path.SetParcels([](int32_t x, int32_t) { return 1 + std::min(x / 6, 3); });
+    cParcelPathTable& table = path.m_Map.GetBorderSystem().GetPathTable();
+    table.Build();
+    ASSERT_EQ(5, table.GetSide());
+    for (int32_t a = 1; a <= 4; ++a)
+        for (int32_t b = 1; b <= 4; ++b)
+            if (a != b)
+            {
+                EXPECT_EQ(a < b ? a + 1 : a - 1, table.GetNextHop(a, b)) << a << "->" << b;
+            }
+    ExpectWalksWithoutLoops(table);
+}
+
 TEST(ParcelPathTable, ParcelsWithoutRoutesKeep255)
 {
     // Parcel 1 left of column 8, parcel 2 right of it, their centres on seed tiles.

@@ -20,8 +20,7 @@ namespace
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
 // A row of four parcels 1 | 2 | 3 | 4 on the 24 x 24 map (six columns each),
-// marked on the map by a built path table whose hops then become the row's:
-// 1 - 2 - 3 - 4.
+// whose built path table runs along the row: 1 - 2 - 3 - 4.
 class ThreatMapTest : public ArmyAIFixture<AIHousesTest>
 {
 protected:
@@ -34,12 +33,13 @@ protected:
         ASSERT_EQ(5, m_pMap->GetBorderSystem().GetPathTable().GetSide());
         for (int32_t p = 1; p <= 4; ++p)
             Parcels().Add(p);
-        std::vector<std::array<int32_t, 3>> row;
         for (int32_t a = 1; a <= 4; ++a)
             for (int32_t b = 1; b <= 4; ++b)
                 if (a != b)
-                    row.push_back({a, b, a < b ? a + 1 : a - 1});
-        ASSERT_NO_FATAL_FAILURE(LoadHops(row));
+                {
+                    ASSERT_EQ(a < b ? a + 1 : a - 1, m_pMap->GetBorderSystem().GetPathTable().GetNextHop(a, b))
+                        << a << "->" << b;
+                }
         m_Type.m_Stats.m_fNormalStrength = 50.0f;
         cParcelThreatMap::Reset();
     }

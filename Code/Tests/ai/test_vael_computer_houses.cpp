@@ -6,6 +6,7 @@
 // twice, runs to one hash.
 #include "shell/ShellFixture.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <filesystem>
@@ -155,6 +156,10 @@ protected:
         ASSERT_TRUE(std::filesystem::exists(stage / "Map" / "Resource" / "Vael.qxm"));
         cFileSystem::SetInstallFolder(stage.string());
         ASSERT_TRUE(gGame.m_MapList.initialize());
+        // The text library before the first script, as the game loads them:
+        // the tile set's terrain types are named by text keys, and a type
+        // without its name gets no movement, so that no army could march.
+        LoadTextLibraryFile(u"qarv3text.dll");
         Interp()->RunFile(u"start.gs");
         ASSERT_TRUE(m_pDlg->LoadProject(u"qarv3.idp"));
         // The tables the start-up reads: the unit types and the vassals; each
@@ -383,6 +388,7 @@ TEST_F(VaelSoakTest, AnHourOfThreeComputerHousesEndsEveryCombatAndRunsAlike)
     sSoakSeen first, loadedOnce, loadedTwice;
     ASSERT_NO_FATAL_FAILURE(StartSoak());
     ASSERT_NO_FATAL_FAILURE(PlaySoak(first, 0, u"ai_soak_twenty_minutes"));
+    EXPECT_GT(first.combats, 0) << "the houses' armies meet";
     EXPECT_EQ(first.endlessCombats, 0);
     EXPECT_LE(first.longestPathWait, cServerResourceArmyAI::kMaxPathWait);
     std::printf("soak: %d combats, longest wait for a route %d ticks\n", first.combats, first.longestPathWait);
@@ -439,4 +445,32 @@ TEST_F(VaelSoakTest, AMissionWhoseArmyStandsOnItsStagingParcelIsReadyInOneStep)
     EXPECT_EQ(mission->m_iStagingParcel, here);
     EXPECT_EQ(delay, 0.0f);
     EXPECT_EQ(army->GetCurrentOrder(), nullptr) << "no order to go where it stands";
+}
+
+TEST_F(VaelSoakTest, AnArmyOrderedToAttackAnEnemyEstateLeavesItsParcel)
+{
+    ASSERT_NO_FATAL_FAILURE(StartSoak());
+    cServerResourceArmyData* army = nullptr;
+    for (auto* n = g_pServerArmyList->GetArmies().Head(); n && !army; n = n->next)
+    {
+        cServerResourceArmyData& d = n->item->GetArmyData();
+        if (d.m_iOwnerPlayerId == BRENNAR && !d.IsGarrison() && d.GetParcelID() != -1)
+            army = &d;
+    }
+    ASSERT_NE(army, nullptr) << "Brennar has a field army at the start";
+    const cRegion* target = gGame.GetRegionList()->GetRegion(gGame.GetPlayer(ALDWYN)->GetHomeRegions().at(0));
+    ASSERT_NE(target, nullptr);
+    Tick();  // the army's tile follows its position on its first tick
+    const int32_t home = army->GetParcelID();
+    int32_t x0 = 0, y0 = 0, x = 0, y = 0;
+    army->GetTilePosition(x0, y0);
+    ASSERT_TRUE(army->m_pObject->GetArmyAI()->OrderAttackParcel(target->m_iEstateParcelId));
+    const int32_t id = army->GetID();
+    for (int32_t t = 0; t < 150; ++t)
+        Tick();
+    const cServerResourceArmy* marched = g_pServerArmyList->GetArmy(id);
+    ASSERT_NE(marched, nullptr) << "the army is still there";
+    marched->GetArmyData().GetTilePosition(x, y);
+    EXPECT_GE(std::max(std::abs(x - x0), std::abs(y - y0)), 3)
+        << "from " << x0 << "," << y0 << " on parcel " << home << " to " << x << "," << y;
 }
