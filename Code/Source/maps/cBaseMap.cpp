@@ -634,6 +634,16 @@ void cBaseMap::UpdateTileFlagsFromTerrain(int32_t x, int32_t y)
     flags = uint16_t((flags & ~kTerrainFlagBits) | TerrainFlags(*pTileset, GetTopTileLayer(x, y)));
 }
 
+void cBaseMap::ClearTreeTileFlags(int32_t x, int32_t y)
+{
+    if (!ContainsTile(x, y))
+        return;
+    uint16_t& flags = m_TileMap.GetTile(x, y).flags;
+    flags = uint16_t(flags & ~uint16_t(TILE_FLAG_TREE | TILE_FLAG_IMPASSABLE));
+    if (const cTileset* pTileset = GetTileset())
+        flags |= uint16_t(TerrainFlags(*pTileset, GetTopTileLayer(x, y)) & TILE_FLAG_IMPASSABLE);
+}
+
 bool cBaseMap::TerrainFlagTable(cTileMap::sFlagUpdate& update) const
 {
     const cTileset* pTileset = GetTileset();

@@ -264,6 +264,9 @@ public:
 
     // Flags from the terrain type of the tile's top layer (needs a tile set).
     void UpdateTileFlagsFromTerrain(int32_t x, int32_t y);
+    // The tree marks (0x120) taken off a tile whose trees are gone; a tile
+    // whose terrain itself blocks stays impassable, as a load would make it.
+    void ClearTreeTileFlags(int32_t x, int32_t y);
     void UpdateAllTileFlags();
     // Both movement grids from the tile set's movement properties.
     void BuildMoveGrids();

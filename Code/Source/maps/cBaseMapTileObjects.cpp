@@ -32,5 +32,5 @@ void cBaseMap::RemoveTileObject(int32_t x, int32_t y)
         level.RemoveResourceObject(id);
     if (g_pCultivationSystem)
         g_pCultivationSystem->RecordChangedTile(x, y);
-    SetTileFlags(x, y, 0x120, false);
+    ClearTreeTileFlags(x, y);
 }

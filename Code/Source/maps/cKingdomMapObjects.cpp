@@ -344,7 +344,7 @@ void cKingdomMap::RemoveObjectAtTile(int32_t x, int32_t y)
             g_pClientGame->RemoveClientObject(id);
         level.RemoveResourceObject(id);
     }
-    SetTileFlags(x, y, kFlagTreeObject, false);
+    ClearTreeTileFlags(x, y);
 }
 
 void cKingdomMap::PlaceSpriteLayout(int32_t x, int32_t y, int32_t column, uint32_t tileFlag)

@@ -54,6 +54,10 @@ protected:
         // drops every tree and building whose type it does not know.
         cMapObjectDatabase& objects = GetMapObjectDatabase();
         ASSERT_TRUE(objects.GetRecordCount() > 0 || objects.LoadTable(cMapObjectDatabase::kFileName));
+        // The texts first, as the program loads them: the tile set's terrain
+        // types are named by text keys, and armies find no ground to march on
+        // without them.
+        LoadTextLibraryFile(u"qarv3text.dll");
         Interp()->RunFile(u"start.gs");
         ASSERT_TRUE(m_pDlg->LoadProject(u"qarv3.idp"));
         gGame.m_pUnitTypes->Load(cUnitTypeDatabase::kFileName);

@@ -4,6 +4,9 @@
 // second Q writes a saved game whose chunks equal those of the first.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -116,18 +119,34 @@ TEST(VaelSaveLoad, AGameSavedWithQLoadsFromTheMenuAndSavesTheSameChunksAgain)
         "GameRegionList",
     };
     const auto before = ReadChunks(first), after = ReadChunks(save);
+    // A chunk that comes or goes between the two saves (a combat's map while
+    // a battle is open) moves with time as well.
     const auto moments = ReadChunks(later);
-    ASSERT_EQ(moments.size(), before.size());
-    for (size_t i = 0; i < before.size(); ++i)
-        if (moments[i] != before[i])
-            movesWithTime.insert(before[i].first);
+    const std::map<std::string, std::vector<uint8_t>> momentsByName(moments.begin(), moments.end());
+    for (const auto& [name, body] : before)
+    {
+        const auto it = momentsByName.find(name);
+        if (it == momentsByName.end() || it->second != body)
+            movesWithTime.insert(name);
+    }
+    // The chunks written only while the game has what they hold (ships at
+    // sea, a combat's map) come and go with the houses' moves.
+    std::set<std::string> whileThere = {"GameShipList", "CombatMap"};
+    for (const auto& [name, body] : moments)
+        if (std::none_of(before.begin(), before.end(), [&](const auto& c) { return c.first == name; }))
+        {
+            std::printf("the chunk \"%s\" came a moment after the first save\n", name.c_str());
+            whileThere.insert(name);
+        }
     ASSERT_FALSE(before.empty());
     ASSERT_FALSE(after.empty());
     std::vector<std::string> namesBefore, namesAfter;
     for (const auto& [name, body] : before)
-        namesBefore.push_back(name);
+        if (!whileThere.count(name))
+            namesBefore.push_back(name);
     for (const auto& [name, body] : after)
-        namesAfter.push_back(name);
+        if (!whileThere.count(name))
+            namesAfter.push_back(name);
     EXPECT_EQ(namesAfter, namesBefore);
     const std::map<std::string, std::vector<uint8_t>> reloaded(after.begin(), after.end());
     for (const auto& [name, body] : before)
