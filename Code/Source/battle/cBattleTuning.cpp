@@ -4,17 +4,23 @@
 
 cBattleTuning g_BattleTuning;
 
+// (Lambdas: a member of a global is no template argument for every compiler.)
 const GSOperatorEntry g_BattleTuningFunctions[] = {
-    {"SetSecondsUntilSiegerWithdraws", SF_SetIntegerSetting<&g_BattleTuning.m_iSecondsUntilSiegerWithdraws>},
+    {"SetSecondsUntilSiegerWithdraws",
+     [](GSInterpreter* p) { return PopIntegerSetting(p, g_BattleTuning.m_iSecondsUntilSiegerWithdraws); }},
     {"SetNumSecondsAfterBattleStartsBeforeAIKicksIn",
-     SF_SetIntegerSetting<&g_BattleTuning.m_iSecondsBeforeAIAfterStart>},
+     [](GSInterpreter* p) { return PopIntegerSetting(p, g_BattleTuning.m_iSecondsBeforeAIAfterStart); }},
     {"SetNumSecondsAfterPlayerEntersBattleBeforeAIKicksIn",
-     SF_SetIntegerSetting<&g_BattleTuning.m_iSecondsBeforeAIAfterPlayerEnters>},
+     [](GSInterpreter* p) { return PopIntegerSetting(p, g_BattleTuning.m_iSecondsBeforeAIAfterPlayerEnters); }},
     {"SetNumSecondsAfterPlayerExitsBattleBeforeAIKicksIn",
-     SF_SetIntegerSetting<&g_BattleTuning.m_iSecondsBeforeAIAfterPlayerExits>},
-    {"SetTerrainMovementPenalty_High", SF_SetRealSetting<&g_BattleTuning.m_fTerrainPenaltyHigh>},
-    {"SetTerrainMovementPenalty_Med", SF_SetRealSetting<&g_BattleTuning.m_fTerrainPenaltyMed>},
-    {"SetTerrainMovementPenalty_Low", SF_SetRealSetting<&g_BattleTuning.m_fTerrainPenaltyLow>},
-    {"SetTerrainMovementPenalty_None", SF_SetRealSetting<&g_BattleTuning.m_fTerrainPenaltyNone>},
+     [](GSInterpreter* p) { return PopIntegerSetting(p, g_BattleTuning.m_iSecondsBeforeAIAfterPlayerExits); }},
+    {"SetTerrainMovementPenalty_High",
+     [](GSInterpreter* p) { return PopRealSetting(p, g_BattleTuning.m_fTerrainPenaltyHigh); }},
+    {"SetTerrainMovementPenalty_Med",
+     [](GSInterpreter* p) { return PopRealSetting(p, g_BattleTuning.m_fTerrainPenaltyMed); }},
+    {"SetTerrainMovementPenalty_Low",
+     [](GSInterpreter* p) { return PopRealSetting(p, g_BattleTuning.m_fTerrainPenaltyLow); }},
+    {"SetTerrainMovementPenalty_None",
+     [](GSInterpreter* p) { return PopRealSetting(p, g_BattleTuning.m_fTerrainPenaltyNone); }},
     {nullptr, nullptr},
 };
