@@ -117,6 +117,10 @@ TEST(VaelSaveLoad, AGameSavedWithQLoadsFromTheMenuAndSavesTheSameChunksAgain)
         // and the fields of such a parcel ask its region's cathedral bonus
         // every tick, which marks the bonus computed in the region's flags
         "GameRegionList",
+        // the houses' armies march, board ships and sail, and meet in combats
+        "GameArmyList",
+        "GameShipList",
+        "GameBattleSystem",
     };
     const auto before = ReadChunks(first), after = ReadChunks(save);
     // A chunk that comes or goes between the two saves (a combat's map while
