@@ -26,6 +26,7 @@
 #include "platform/win/WinApi.h"
 #include "platform/win/WinControl.h"
 #include "render/gfx_Graphics.h"
+#include "shell/BaseConfig.h"
 #include "shell/FrontEndItems.h"
 #include "shell/WinMain.h"
 #include "shell/cProgressBar.h"
@@ -68,6 +69,9 @@ inline bool PressAt(DesignPoint at, int button)
 // shows; then the window closes. Returns the standard output of the run. On
 // screen the game runs in a window (client area at (32, 32) on the display)
 // on the back end a shown window has, else headless.
+// The random seed of the in-process runs.
+constexpr int32_t kScreenRunSeed = 20261219;
+
 struct VaelRun
 {
     bool bSetupShown = false, bVaelChosen = false, bMapShown = false;
@@ -128,8 +132,13 @@ VaelRun RunVaelFromMenu(const fs::path& user, bool bOnScreen, AtMap atMap)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     });
+    // One seed for every run: the game's draws at the start (the fields and
+    // their buildings among them) fall the same way each time, so the shots of
+    // a scene compare with one reference.
+    GetBaseConfig().m_iRandomSeed = kScreenRunSeed;
     testing::internal::CaptureStdout();
     WinMain(HINSTANCE(), HINSTANCE(), bOnScreen ? "/inawindow" : "", SW_SHOWNORMAL);
+    GetBaseConfig().m_iRandomSeed = 0;
     run.output = testing::internal::GetCapturedStdout();
     bDone = true;
     player.join();

@@ -66,8 +66,21 @@ TEST(SecondaryInfoScreen, KeyIOpensThePanelAndItsTabsShowEachPage)
     ASSERT_TRUE(GrabPanelArea(&map));
     const int all = map.width * map.height;
 
-    // F11 turns the view to the user's first army. Nothing selected: the realm page.
-    ASSERT_EQ(RunShell("xdotool mousemove 432 332 sleep 0.3 key F11 sleep 1.5 key i"), 0);
+    // F11 turns the view to the user's first army; the map behind the panel is
+    // taken once the view holds still, so that a slow turn is not taken for
+    // the panel. Nothing selected: I opens the realm page.
+    ASSERT_EQ(RunShell("xdotool mousemove 432 332 sleep 0.3 key F11 sleep 1.5"), 0);
+    gl_screen::Image last = map;
+    test_time::WaitUntil(
+        [&] {
+            if (!GrabPanelArea(&map))
+                return false;
+            const bool settled = gl_screen::DifferingPixels(map, last) < all / 20;
+            last = map;
+            return settled;
+        },
+        10, std::chrono::milliseconds(300));
+    ASSERT_EQ(RunShell("xdotool key i"), 0);
     if (!WaitForChange(map, all / 3, &panel))
     {
         DumpDisplay("startup_secondary_info_realm.bmp", game.Pid());
