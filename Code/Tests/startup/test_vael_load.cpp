@@ -460,13 +460,9 @@ TEST_F(VaelStart, AClickSelectsAKnightWithItsRingAndARightClickMarchesHimToAnoth
         GTEST_SKIP() << "no display: the march was checked headless, without shots";
     // The ground at the knight's feet as he stands, and with his ring (his
     // legs move in his idle pose over it: the ring alone is about sixty
-    // pixels). Each new game places its fields' buildings by its own draws:
-    // where one stands over his spot the shots show it, not him.
+    // pixels). The run's fixed seed places the fields' buildings around him
+    // the same way each time.
     const int figureArea = m.standing.width * m.standing.height;
-    gl_screen::Image reference;
-    if (gl_screen::ReadBmp(std::string(GAME_FIXTURES_DIR) + "/startup_vael_knight.bmp", &reference) &&
-        gl_screen::DifferingPixels(m.standing, reference) > figureArea / 4)
-        GTEST_SKIP() << "a field building of this game stands over the knight's spot";
     gl_screen::ExpectLikeReference(m.standing, "startup_vael_knight.bmp", 10);
     gl_screen::ExpectLikeReference(m.selected, "startup_vael_knight_selected.bmp", 10);
     // The ring takes the place of his shadow: a tenth of the part at least.
