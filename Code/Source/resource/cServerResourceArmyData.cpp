@@ -650,6 +650,9 @@ bool cServerResourceArmyData::Load(cByteReader& in, int32_t version)
     // The routes live in the path finder's move buffer, loaded from its own chunk.
     if (!m_PathQueue.Load(in, g_pFindMove ? g_pFindMove->GetMoveBuffer().GetLength() : 0))
         return false;
+    // The tile is not saved: it follows the loaded position (the kingdom map
+    // loads before the armies).
+    FollowPositionWithTile();
     return !in.Failed();
 }
 
@@ -871,6 +874,12 @@ void cServerResourceArmyData::PlaceAt(const float position[3])
 void cServerResourceArmyData::SetPosition(const float position[3])
 {
     cServerResourceMobileObjectData::SetPosition(position);
+    FollowPositionWithTile();
+}
+
+void cServerResourceArmyData::SetMotion(const float position[3], int32_t tick, const float displacement[3])
+{
+    cServerResourceMobileObjectData::SetMotion(position, tick, displacement);
     FollowPositionWithTile();
 }
 

@@ -193,6 +193,10 @@ public:
     void PlaceAt(const float position[3]);
     // The tile follows the position while there is a kingdom map.
     void SetPosition(const float position[3]) override;
+    // The motion as the mobile record sets it, the tile following the
+    // position: an army made or moved this way (a garrison never ticks its
+    // way anywhere) stands on its own tile at once, not on tile (0, 0).
+    void SetMotion(const float position[3], int32_t tick, const float displacement[3]);
     void SetHeading(int32_t degrees) { m_iHeading = degrees; }
     void TurnTo(int32_t degrees);
     float GetHeadingRadians() const { return float(m_iHeading) * 0.017453293f; }

@@ -9,6 +9,9 @@
 
 #include "SavedChunks.h"
 #include "houses/cRegion.h"
+#include "maps/cBaseMap.h"
+#include "resource/cServerResourceArmy.h"
+#include "resource/cServerResourceParcel.h"
 #include "net/cMessageSystem.h"
 
 namespace
@@ -45,6 +48,31 @@ void ExpectHomeHoldings(const char* when)
     }
 }
 
+// Every army, the garrisons among them, stands on the tile of its position,
+// so no house's garrison marks another's land as occupied.
+void ExpectArmiesOnTheirTiles(const char* when)
+{
+    SCOPED_TRACE(when);
+    const cBaseMap* map = gGame.GetKingdomMap();
+    ASSERT_NE(map, nullptr);
+    ASSERT_NE(g_pServerArmyList, nullptr);
+    int32_t garrisons = 0;
+    for (auto* node = g_pServerArmyList->GetArmies().Head(); node; node = node->next)
+    {
+        const cServerResourceArmyData& d = node->item->GetArmyData();
+        int32_t x = -1, y = -1, atX = -1, atY = -1;
+        d.GetTilePosition(x, y);
+        d.cServerResourceObjectData::GetTilePosition(map, atX, atY);
+        EXPECT_EQ(x, atX) << "army " << d.m_iObjectId;
+        EXPECT_EQ(y, atY) << "army " << d.m_iObjectId;
+        garrisons += d.IsGarrison() ? 1 : 0;
+    }
+    EXPECT_GT(garrisons, 0);
+    for (int32_t parcel : {1, 2, 3, 4})
+        if (const cServerResourceParcel* p = g_pServerParcelTable->GetParcel(parcel))
+            EXPECT_FALSE(p->HasHostileArmy()) << "parcel " << parcel;
+}
+
 void ExpectSameChunks(const char16_t* pFirst, const char16_t* pAgain)
 {
     const saved_chunks::Chunks first = ReadChunks(pFirst), again = ReadChunks(pAgain);
@@ -67,6 +95,7 @@ TEST_F(VaelHoldingsTest, EveryHouseHoldsItsHomeRegionsFromTheStartAndASaveLoadsT
 {
     ASSERT_NO_FATAL_FAILURE(StartVael());
     ExpectHomeHoldings("at the start");
+    ExpectArmiesOnTheirTiles("at the start");
 
     // No tick runs between the saves, so nothing may move. The load runs
     // twice: in the program that saved, and with the vassal system a program
@@ -74,6 +103,7 @@ TEST_F(VaelHoldingsTest, EveryHouseHoldsItsHomeRegionsFromTheStartAndASaveLoadsT
     ASSERT_TRUE(gGame.SaveGameFile(u"holdings_first.qxg"));
     ASSERT_NO_FATAL_FAILURE(LoadAndStart(u"holdings_first.qxg"));
     ExpectHomeHoldings("after the load");
+    ExpectArmiesOnTheirTiles("after the load");
     ASSERT_TRUE(gGame.SaveGameFile(u"holdings_again.qxg"));
     ExpectSameChunks(u"holdings_first.qxg", u"holdings_again.qxg");
 

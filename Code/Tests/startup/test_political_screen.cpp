@@ -3,9 +3,10 @@
 // gift" and a click on a parcel of house Corvel (the third house of Vael) open
 // the gift of crowns, typed crowns and Send close it again (the treasury shows
 // the crowns gone), the houses page lists the houses with their relation and
-// attitude icons, an offer of peace to Corvel asks its confirmation and its yes
-// sends it, D goes back to the kingdom map, and Corvel's answer to the offer
-// reaches the message log. Each screen is compared with its reference picture
+// attitude icons, an offer of peace to Corvel (at peace with the player's
+// house) is refused at once, one to Brennar (at war with it) asks its
+// confirmation and its yes sends it, D goes back to the kingdom map, and
+// Brennar's answer to the offer reaches the message log. Each screen is compared with its reference picture
 // (GAME_UPDATE_FIXTURES=1 writes them anew); full-size shots are left in the
 // build folder as political_*.png.
 #include <gtest/gtest.h>
@@ -24,8 +25,11 @@ using namespace startup_run;
 // Design points of the screen: the gift button of the politics page, a tile of
 // Corvel's region Corwick on the overview (parcel 11 of Vael's fifteen, the
 // middle of the fourth row, about tile (26, 45) of 64 x 64 on the 440-pixel
-// overview at (20, 44)), the gift dialog's amount box and its Send button.
-constexpr DesignPoint kGiftButton{630, 360}, kCorvelParcel{202, 357}, kGiftAmount{418, 272}, kGiftSend{327, 336},
+// overview at (20, 44)), a tile of Brennar's region Brenmoor (parcel 8, the
+// middle of the third row, about tile (26, 32)), the gift dialog's amount box
+// and its Send button.
+constexpr DesignPoint kGiftButton{630, 360}, kCorvelParcel{202, 357}, kBrennarParcel{202, 268}, kGiftAmount{418, 272},
+                      kGiftSend{327, 336},
                       kHousesTab{630, 191}, kPoliticsTab{528, 191},
                       kOfferPeaceButton{630, 296}, kConfirmYes{327, 346};
 
@@ -35,7 +39,7 @@ void KeepFullShot(const std::string& name)
              (fs::path(GAME_BINARY_DIR) / ("political_" + name + ".png")).string() + " 2>/dev/null");
 }
 
-TEST(PoliticalScreen, DOpensThePoliticalScreenAndAGiftGoesToCorvel)
+TEST(PoliticalScreen, DOpensThePoliticalScreenAGiftGoesToCorvelAndPeaceIsOfferedToBrennar)
 {
     gl_screen::Display display;
     if (const std::string missing = OpenScreen(display); !missing.empty())
@@ -79,11 +83,11 @@ TEST(PoliticalScreen, DOpensThePoliticalScreenAndAGiftGoesToCorvel)
     KeepFullShot("houses");
     gl_screen::ExpectLikeReference(houses, "startup_political_houses.bmp");
 
-    // Politics, Offer peace and Corvel's parcel: the confirmation names Corvel;
-    // its yes sends the offer and closes it.
+    // Politics, Offer peace and Brennar's parcel: the confirmation names
+    // Brennar; its yes sends the offer and closes it.
     ASSERT_TRUE(ClickDesignPoint(MoveTo, kPoliticsTab));
     ASSERT_TRUE(ClickDesignPoint(MoveTo, kOfferPeaceButton));
-    ASSERT_TRUE(ClickDesignPoint(MoveTo, kCorvelParcel));
+    ASSERT_TRUE(ClickDesignPoint(MoveTo, kBrennarParcel));
     gl_screen::Image confirm;
     ASSERT_TRUE(WaitForScreen(game, "startup_political_confirm.bmp", &confirm)) << "no confirmation of the peace offer";
     KeepFullShot("confirm");
@@ -93,6 +97,9 @@ TEST(PoliticalScreen, DOpensThePoliticalScreenAndAGiftGoesToCorvel)
     ASSERT_TRUE(WaitForScreen(game, "startup_political_offered.bmp", &offered)) << "the confirmation stays open";
     KeepFullShot("offered");
     gl_screen::ExpectLikeReference(offered, "startup_political_offered.bmp");
+    // Offer peace and Corvel's parcel: refused at once, the houses are at peace.
+    ASSERT_TRUE(ClickDesignPoint(MoveTo, kOfferPeaceButton));
+    ASSERT_TRUE(ClickDesignPoint(MoveTo, kCorvelParcel));
 
     // D again: back on the kingdom map. The map has moved on while the
     // political screen was open (the start's news gone, trees felled where
@@ -101,17 +108,21 @@ TEST(PoliticalScreen, DOpensThePoliticalScreenAndAGiftGoesToCorvel)
     ASSERT_EQ(RunShell(MoveTo(600, 40) + "key d"), 0);
     ASSERT_TRUE(WaitForScreen(game, "startup_kingdom_map.bmp", &map, {60, 8})) << "the political screen stays open";
 
-    // Corvel, a computer house already at peace with Aldwyn, answers the offer
-    // within its next political steps (some 10 to 20 s of game time), and
-    // its answer reaches the message log.
+    // Brennar, a computer house at war with Aldwyn, answers the offer within
+    // its next political steps (some 10 to 20 s of game time), and its answer
+    // reaches the message log, after the refusal of the offer to Corvel.
     const fs::path log = user / "Logs" / "messages.txt";
-    auto answered = [&] {
+    auto logText = [&] {
         std::ifstream in(log);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        return text.find("Corvel has declined peace.") != std::string::npos ||
-               text.find("Corvel has accepted peace.") != std::string::npos;
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     };
-    EXPECT_TRUE(test_time::WaitUntil(answered, 90, std::chrono::milliseconds(250))) << "no answer of Corvel in " << log;
+    auto answered = [&] {
+        const std::string text = logText();
+        return text.find("Brennar has declined peace.") != std::string::npos ||
+               text.find("Brennar has accepted peace.") != std::string::npos;
+    };
+    EXPECT_TRUE(test_time::WaitUntil(answered, 90, std::chrono::milliseconds(250))) << "no answer of Brennar in " << log;
+    EXPECT_NE(logText().find("You are already at peace with that house."), std::string::npos);
     QuitFromKingdomMap(game);
 }
 }  // namespace
