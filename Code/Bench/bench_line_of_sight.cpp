@@ -1,9 +1,12 @@
 // Line of sight benchmark: 10^6 rays of cBattleGrid::HasLineOfSight over a 512 x
 // 512 battle grid of rolling ground with scattered walls, beside a plain
 // Bresenham walk over the same height bytes and the same pairs of points
-// (stopping at the first cell above the ray's straight height). Prints the best
-// of several rounds of each, the time per ray, the ratio of the two and how many
-// rays each found visible.
+// (stopping at the first cell above the ray's straight height). The two loops
+// take the rays in small chunks in turn, swapping which goes first from chunk
+// to chunk, so that a spell of load on the machine falls on both. Prints for
+// each the sum of its chunks' best times over the rounds, the time per ray and
+// how many rays it found visible; then the ratio of the two sums and the
+// least, median and greatest ratio of the rounds' own totals.
 //
 //   bench_line_of_sight [rounds]
 #include <algorithm>
@@ -20,6 +23,7 @@ namespace
 {
 constexpr int32_t kSide = 512;
 constexpr int32_t kRays = 1000000;
+constexpr size_t kChunk = 1000;   // rays per timed chunk; divides kRays
 constexpr float kRange = 100.0f;   // cells between the two ends at most, along each axis
 
 using Clock = std::chrono::steady_clock;
@@ -28,8 +32,6 @@ struct sPair
 {
     cVector3f from, to;
 };
-
-double Seconds(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
 // The straight walk of a ray between two cells with integer error terms: the
 // ray's height runs linearly from h0 to h1 over the cells visited.
@@ -65,7 +67,7 @@ bool BresenhamSight(const uint8_t* heights, int32_t x0, int32_t y0, float h0, in
 
 int main(int argc, char** argv)
 {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
     cBattleGrid grid(kSide, kSide);
     std::vector<float> elev(size_t(kSide) * kSide);
     RandomGenerator rng(4711);
@@ -93,31 +95,74 @@ int main(int argc, char** argv)
     const uint8_t* heights = grid.GetHeights();
     const float base = float(grid.GetBaseElevation());
 
-    double bestCast = 1e9, bestPlain = 1e9;
+    // Each round runs both loops over every pair, in chunks of kChunk rays
+    // taken in turn (the first of each two swapping from chunk to chunk), and
+    // adds up each loop's time.
     int32_t seenCast = 0, seenPlain = 0;
-    for (int r = 0; r < rounds; ++r)
-    {
-        Clock::time_point t0 = Clock::now();
+    const auto castChunk = [&](size_t first) {
         int32_t seen = 0;
-        for (const sPair& p : pairs)
-            seen += grid.HasLineOfSight(p.from, p.to) ? 1 : 0;
-        bestCast = std::min(bestCast, Seconds(t0));
-        seenCast = seen;
-
-        t0 = Clock::now();
-        seen = 0;
-        for (const sPair& p : pairs)
+        for (size_t i = first; i < first + kChunk; ++i)
+            seen += grid.HasLineOfSight(pairs[i].from, pairs[i].to) ? 1 : 0;
+        seenCast += seen;
+    };
+    const auto plainChunk = [&](size_t first) {
+        int32_t seen = 0;
+        for (size_t i = first; i < first + kChunk; ++i)
+        {
+            const sPair& p = pairs[i];
             seen += BresenhamSight(heights, int32_t(p.from.x / 6.0f), int32_t(p.from.y / 6.0f), p.from.z - base,
                                    int32_t(p.to.x / 6.0f), int32_t(p.to.y / 6.0f), p.to.z - base)
                         ? 1
                         : 0;
-        bestPlain = std::min(bestPlain, Seconds(t0));
-        seenPlain = seen;
+        }
+        seenPlain += seen;
+    };
+    const auto timed = [](auto& fn, size_t first) {
+        const Clock::time_point t0 = Clock::now();
+        fn(first);
+        return std::chrono::duration<double>(Clock::now() - t0).count();
+    };
+    // The best time of every chunk over the rounds, added up: a chunk that
+    // lost the processor in one round counts with its time from another.
+    const size_t chunks = pairs.size() / kChunk;
+    std::vector<double> bestCastChunk(chunks, 1e30), bestPlainChunk(chunks, 1e30);
+    std::vector<double> ratios;
+    for (int r = 0; r < rounds; ++r)
+    {
+        seenCast = seenPlain = 0;
+        double cast = 0.0, plain = 0.0;
+        for (size_t c = 0; c < chunks; ++c)
+        {
+            double tc, tp;
+            if (c % 2 == 0)
+            {
+                tc = timed(castChunk, c * kChunk);
+                tp = timed(plainChunk, c * kChunk);
+            }
+            else
+            {
+                tp = timed(plainChunk, c * kChunk);
+                tc = timed(castChunk, c * kChunk);
+            }
+            cast += tc;
+            plain += tp;
+            bestCastChunk[c] = std::min(bestCastChunk[c], tc);
+            bestPlainChunk[c] = std::min(bestPlainChunk[c], tp);
+        }
+        ratios.push_back(cast / plain);
     }
+    double bestCast = 0.0, bestPlain = 0.0;
+    for (size_t c = 0; c < chunks; ++c)
+    {
+        bestCast += bestCastChunk[c];
+        bestPlain += bestPlainChunk[c];
+    }
+    std::sort(ratios.begin(), ratios.end());
     std::printf("HasLineOfSight     %9.2f ms  %6.1f ns/ray  %d visible\n", bestCast * 1e3, bestCast / kRays * 1e9,
                 seenCast);
     std::printf("plain Bresenham    %9.2f ms  %6.1f ns/ray  %d visible\n", bestPlain * 1e3, bestPlain / kRays * 1e9,
                 seenPlain);
-    std::printf("ratio              %9.2f x\n", bestCast / bestPlain);
+    std::printf("ratio              %9.2f x  (of the rounds: least %.2f, median %.2f, greatest %.2f)\n", bestCast / bestPlain,
+                ratios.front(), ratios[ratios.size() / 2], ratios.back());
     return 0;
 }

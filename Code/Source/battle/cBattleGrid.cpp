@@ -155,8 +155,8 @@ bool cBattleGrid::HasLineOfSight(const cVector3f& from, const cVector3f& to, sCe
     ClampToWorld(b);
     cLineOfSight ray(h0, h1);
     uint8_t* grid = m_Heights.data();
-    const uint8_t* stop = cRaycaster<unsigned char>::Walk(ray, cVector2f(a.x / kCellSize, a.y / kCellSize),
-                                                          cVector2f(b.x / kCellSize, b.y / kCellSize), grid, m_iWidth);
+    const uint8_t* stop =
+        ray.Trace(cVector2f(a.x / kCellSize, a.y / kCellSize), cVector2f(b.x / kCellSize, b.y / kCellSize), grid, m_iWidth);
     *ray.m_pEndCell = ray.m_SavedEnd;
     if (stop == ray.m_pEndCell)
         return true;

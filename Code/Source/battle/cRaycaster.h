@@ -39,6 +39,84 @@ struct cRaySpan
     void Setup(float x0, float y0, float x1, float y1, int32_t stride);
 };
 
+// Setup is defined here, with its helpers, so that a walk sees it whole and
+// keeps its visitor out of memory.
+namespace RayCells
+{
+struct sRayAxis
+{
+    int32_t start = 0, end = 0;
+};
+
+// Exact floor and ceiling of a cell coordinate (well inside the int32 range),
+// without the library's general rounding.
+inline int32_t RayFloor(float v)
+{
+    const int32_t i = int32_t(v);
+    return float(i) > v ? i - 1 : i;
+}
+inline int32_t RayCeil(float v)
+{
+    const int32_t i = int32_t(v);
+    return float(i) < v ? i + 1 : i;
+}
+
+// The start and end cells along one axis; the boundary rule of the header.
+inline sRayAxis RayAxisCells(float v0, float v1)
+{
+    if (v1 > v0)
+        return {RayFloor(v0), RayCeil(v1) - 1};
+    if (v1 < v0)
+        return {RayCeil(v0) - 1, RayFloor(v1)};
+    return {RayFloor(v0), RayFloor(v0)};
+}
+
+// v pulled into [cell + eps, cell + 1 - eps].
+inline float RayPullInto(float v, int32_t cell, float eps)
+{
+    const float lo = float(cell) + eps, hi = float(cell) + 1.0f - eps;
+    if (v > hi)
+        return hi;
+    if (v < lo)
+        return lo;
+    return v;
+}
+}  // namespace RayCells
+
+inline void cRaySpan::Setup(float x0, float y0, float x1, float y1, int32_t stride)
+{
+    const RayCells::sRayAxis ax = RayCells::RayAxisCells(x0, x1), ay = RayCells::RayAxisCells(y0, y1);
+    const float eps = float(stride) * (1.0f / 1048576.0f);
+    x1 = RayCells::RayPullInto(x1, ax.end, eps);
+    x0 = RayCells::RayPullInto(x0, ax.start, eps);
+    y1 = RayCells::RayPullInto(y1, ay.end, eps);
+    y0 = RayCells::RayPullInto(y0, ay.start, eps);
+    m_iStartOffset = ay.start * stride + ax.start;
+    m_iEndOffset = ay.end * stride + ax.end;
+    m_Delta = cVector2f(x1 - x0, y1 - y0);
+    const int32_t cellsX = std::abs(ax.end - ax.start), cellsY = std::abs(ay.end - ay.start);
+    if (std::fabs(m_Delta.x) >= std::fabs(m_Delta.y))
+    {
+        m_iMajorStep = m_Delta.x >= 0.0f ? 1 : -1;
+        m_fMajorFraction = m_Delta.x >= 0.0f ? float(ax.start + 1) - x0 : x0 - float(ax.start);
+        m_iMinorStep = m_Delta.y >= 0.0f ? stride : -stride;
+        m_fMinorFraction = m_Delta.y >= 0.0f ? y0 - float(ay.start) : float(ay.start + 1) - y0;
+        m_fSlope = m_Delta.x != 0.0f ? std::fabs(m_Delta.y / m_Delta.x) : 0.0f;
+        m_iMajorCount = cellsX;
+        m_iMinorCount = cellsY;
+    }
+    else
+    {
+        m_iMajorStep = m_Delta.y >= 0.0f ? stride : -stride;
+        m_fMajorFraction = m_Delta.y >= 0.0f ? float(ay.start + 1) - y0 : y0 - float(ay.start);
+        m_iMinorStep = m_Delta.x >= 0.0f ? 1 : -1;
+        m_fMinorFraction = m_Delta.x >= 0.0f ? x0 - float(ax.start) : float(ax.start + 1) - x0;
+        m_fSlope = std::fabs(m_Delta.x / m_Delta.y);
+        m_iMajorCount = cellsY;
+        m_iMinorCount = cellsX;
+    }
+}
+
 class cRaycasterBase
 {
 public:
@@ -69,13 +147,32 @@ public:
     template <class tVisitor>
     static T* Walk(tVisitor& v, const cVector2f& from, const cVector2f& to, T* grid, int32_t stride)
     {
+        T* cell = Start(v, from, to, grid, stride);
+        if (!cell)
+            return StepOn(v, v.m_Span, grid + v.m_Span.m_iStartOffset, StartMinor(v.m_Span));
+        return cell;
+    }
+
+    // Setup and Begin: the cell where the walk ends already (Begin stopped it,
+    // or the end cell is the start cell), else null.
+    template <class tVisitor>
+    static T* Start(tVisitor& v, const cVector2f& from, const cVector2f& to, T* grid, int32_t stride)
+    {
         cRaySpan& s = v.m_Span;
         s.Setup(from.x, from.y, to.x, to.y, stride);
         T* cell = grid + s.m_iStartOffset;
         v.m_pEndCell = grid + s.m_iEndOffset;
         if (v.Begin(s.m_Delta, cell, s.m_fMajorFraction) || cell == v.m_pEndCell)
             return cell;
-        float minor = s.m_fMinorFraction + s.m_fMajorFraction * s.m_fSlope;
+        return nullptr;
+    }
+    // The minor fraction at the first major step.
+    static float StartMinor(const cRaySpan& s) { return s.m_fMinorFraction + s.m_fMajorFraction * s.m_fSlope; }
+
+    // The steps from the start cell on.
+    template <class tVisitor>
+    static T* StepOn(tVisitor& v, const cRaySpan& s, T* cell, float minor)
+    {
         const int32_t majorStep = s.m_iMajorStep, minorStep = s.m_iMinorStep;
         const float slope = s.m_fSlope;
         int32_t minorLeft = s.m_iMinorCount;
@@ -94,8 +191,14 @@ public:
             if (v.Step(cell))
                 return cell;
         }
-        // The minor steps still due after the last major one (the end cell
-        // lies beside it).
+        return SideStepsLeft(v, minorStep, minorLeft, cell, minor);
+    }
+
+    // The minor steps still due after the last major one (the end cell lies
+    // beside it).
+    template <class tVisitor>
+    static T* SideStepsLeft(tVisitor& v, int32_t minorStep, int32_t minorLeft, T* cell, float minor)
+    {
         for (; minorLeft > 0; --minorLeft)
         {
             minor -= 1.0f;
@@ -149,6 +252,80 @@ public:
     bool SideStep(unsigned char* cell, float minorFraction) override
     {
         return m_fHeight - minorFraction * m_fRiseMinor < float(*cell);
+    }
+
+    // Walk (*this, from, to, grid, stride) with the same answer, the same
+    // stopping cell and the same float operations on the ray's height and
+    // minor fraction, but without a branch on whether a minor step is due: a
+    // branch that goes one way or the other at random along a slanted ray.
+    //
+    // Whether a minor step is due is read from a 32-bit fixed-point copy of
+    // the minor fraction (the carry out of adding the slope), which follows
+    // the float fraction to within the float rounding of one addition per
+    // step. Where the two could disagree - the fixed-point fraction within that
+    // drift of a cell side at some step, or more minor steps than the ray has
+    // cells - the ray is walked again by Walk's own loop. The side cell is
+    // read at every step (the current cell when no minor step is due) and its
+    // test counts only with a minor step.
+    unsigned char* Trace(const cVector2f& from, const cVector2f& to, unsigned char* grid, int32_t stride)
+    {
+        if (unsigned char* done = Start(*this, from, to, grid, stride))
+            return done;
+        const cRaySpan& s = m_Span;
+        unsigned char* const start = grid + s.m_iStartOffset;
+        const float minor0 = StartMinor(s);
+        const int32_t majorCount = s.m_iMajorCount;
+        if (!(minor0 < 2.0f) || !(s.m_fSlope < 1.0f) || majorCount > (1 << 20))
+            return StepOn(*this, s, start, minor0);
+        // 2^32 fixed point; the margin covers the float drift (half an ulp
+        // below 2, 2^-24, per step) and the truncation of the slope, twice.
+        constexpr double kScale = 4294967296.0;
+        const uint32_t margin = uint32_t(majorCount + 4) << 9;
+        // Every cell read stays inside the rectangle of the start and end
+        // cells: the fixed-point fraction's last step, margin included, stays
+        // below one minor step more than the ray has.
+        const double lastMinor = double(minor0) + double(majorCount - 1) * double(s.m_fSlope);
+        if (lastMinor + (double(margin) + 1.0) / kScale >= double(s.m_iMinorCount + 1))
+            return StepOn(*this, s, start, minor0);
+        // The fixed-point fraction of (minor + margin) at the current step;
+        // its carry on adding the slope is the next step's minor step.
+        uint32_t frac = uint32_t(int64_t(double(minor0) * kScale + double(margin)));
+        const uint32_t slopeFixed = uint32_t(double(s.m_fSlope) * kScale);
+        uint32_t due = minor0 >= 1.0f ? 1u : 0u;
+        static constexpr float kDrop[2] = {0.0f, 1.0f};
+        // The side test of a step with no minor step can never stop the ray.
+        static constexpr float kSideBias[2] = {INFINITY, 0.0f};
+        const int32_t sideOffset[2] = {0, s.m_iMinorStep};
+        const int32_t majorStep = s.m_iMajorStep;
+        const float slope = s.m_fSlope, riseMajor = m_fRiseMajor, riseMinor = m_fRiseMinor;
+        float minor = minor0, height = m_fHeight;
+        int32_t sideSteps = 0;
+        unsigned char* cell = start;
+        bool unsure = frac < 2 * margin;
+        for (int32_t majorLeft = majorCount; majorLeft > 0; --majorLeft)
+        {
+            const float m = minor - kDrop[due];
+            unsigned char* side = cell + sideOffset[due];
+            unsigned char* next = side + majorStep;
+            sideSteps += int32_t(due);
+            const bool sideBlocked = (height - m * riseMinor) + kSideBias[due] < float(*side);
+            const bool nextBlocked = float(*next) > height;
+            if (unsure | sideBlocked | nextBlocked)
+            {
+                if (unsure)
+                    return StepOn(*this, s, start, minor0);
+                return sideBlocked ? side : next;
+            }
+            minor = m + slope;
+            height += riseMajor;
+            cell = next;
+            const uint32_t sum = frac + slopeFixed;
+            due = sum < frac ? 1u : 0u;
+            frac = sum;
+            unsure = frac < 2 * margin;
+        }
+        m_fHeight = height;
+        return SideStepsLeft(*this, s.m_iMinorStep, s.m_iMinorCount - sideSteps, cell, minor);
     }
 
     unsigned char m_SavedEnd = 0;

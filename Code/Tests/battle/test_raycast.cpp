@@ -181,6 +181,106 @@ TEST(LineOfSight, RayHeightsAreRelativeToTheBaseElevation)
 
 namespace
 {
+// The line of sight visitor on the visitor walk, telling whether it stopped
+// at a cell entered by a minor step.
+class cRecordingLineOfSight final : public cRaycaster<unsigned char>
+{
+public:
+    cRecordingLineOfSight(float h0, float h1) : los(h0, h1) {}
+    bool Begin(const cVector2f& delta, unsigned char* cell, float majorFraction) override
+    {
+        los.m_pEndCell = m_pEndCell;
+        return los.Begin(delta, cell, majorFraction);
+    }
+    bool Step(unsigned char* cell) override { return los.Step(cell); }
+    bool SideStep(unsigned char* cell, float minorFraction) override
+    {
+        stoppedAtSide = los.SideStep(cell, minorFraction);
+        return stoppedAtSide;
+    }
+    cLineOfSight los;
+    bool stoppedAtSide = false;
+};
+}  // namespace
+
+// The line of sight walk HasLineOfSight takes (Trace, which decides minor
+// steps in fixed point and falls back to the visitor walk where that could
+// differ) against the visitor walk itself: the same stopping cell for every
+// ray, over rays of every kind - long and short, level, steep, diagonal and
+// nearly so, starting and ending on cell sides - through ground that stops
+// many of them on their way, at side cells and major cells alike.
+TEST(LineOfSight, TheGridsWalkStopsWhereTheVisitorWalkDoes)
+{
+    for (const int32_t side : {64, 512})
+    {
+        std::vector<uint8_t> heights(size_t(side) * size_t(side));
+        RandomGenerator rng(side == 64 ? 77 : 4711);
+        for (size_t i = 0; i < heights.size(); ++i)
+            heights[i] = uint8_t(20 + rng.Next(12) + (rng.Next(15) == 0 ? 20 : 0));
+        const std::vector<uint8_t> before = heights;
+        const float limit = float(side) - 0.001f;
+        const auto coordinate = [&](int32_t kind) -> float {
+            switch (kind)
+            {
+                case 0: return float(rng.Next(side - 1));                       // on a cell side
+                case 1: return float(rng.Next(side - 1)) + 0.5f;                // a cell's middle
+                default: return std::min(float(rng.Unit(limit)) + float(rng.Unit(0.0137f)), limit);
+            }
+        };
+        int32_t stoppedEarly = 0, sideStops = 0;
+        for (int32_t i = 0; i < 60000; ++i)
+        {
+            cVector2f a(coordinate(rng.Next(4)), coordinate(rng.Next(4)));
+            cVector2f b(coordinate(rng.Next(4)), coordinate(rng.Next(4)));
+            switch (rng.Next(8))
+            {
+                case 7:                                                         // a small whole slope, p / q
+                {
+                    const int32_t q = 1 + rng.Next(6), p = rng.Next(q), k = 1 + rng.Next(side / 8 / q);
+                    const float sx = rng.Next(1) ? 1.0f : -1.0f, sy = rng.Next(1) ? 1.0f : -1.0f;
+                    const bool steep = rng.Next(1) != 0;
+                    const float dx = sx * float((steep ? p : q) * k), dy = sy * float((steep ? q : p) * k);
+                    a = cVector2f(std::clamp(a.x, std::max(0.0f, -dx), std::min(limit, limit - dx)),
+                                  std::clamp(a.y, std::max(0.0f, -dy), std::min(limit, limit - dy)));
+                    b = cVector2f(a.x + dx, a.y + dy);
+                    break;
+                }
+                case 0: b.y = a.y; break;                                       // level
+                case 1: b.x = a.x; break;                                       // along a column
+                case 2:                                                         // diagonal, or nearly
+                {
+                    const float d =
+                        std::clamp(b.x - a.x, -std::min(a.x, a.y), std::min(limit - a.x, limit - a.y));
+                    b = cVector2f(a.x + d, a.y + d * (1.0f - float(rng.Next(2)) * 1e-4f));
+                    break;
+                }
+                case 3: b = cVector2f(std::min(a.x + float(rng.Unit(3.0f)), limit), b.y); break;   // steep
+                default: break;
+            }
+            const float h0 = 18.0f + float(rng.Unit(30.0f)), h1 = 18.0f + float(rng.Unit(30.0f));
+            cLineOfSight fast(h0, h1);
+            unsigned char* const got = fast.Trace(a, b, heights.data(), side);
+            *fast.m_pEndCell = fast.m_SavedEnd;
+            cRecordingLineOfSight reference(h0, h1);
+            unsigned char* const want = reference.Cast(a, b, heights.data(), side);
+            *reference.m_pEndCell = reference.los.m_SavedEnd;
+            ASSERT_EQ(got - heights.data(), want - heights.data())
+                << side << ": " << a.x << "," << a.y << " -> " << b.x << "," << b.y << " at " << h0 << " -> " << h1;
+            if (want != reference.m_pEndCell)
+            {
+                ++stoppedEarly;
+                sideStops += reference.stoppedAtSide ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(heights, before) << side << ": the end cells' bytes are back";
+        // The rays stop at all sorts of places, not just at their ends.
+        EXPECT_GT(stoppedEarly, 10000) << side;
+        EXPECT_GT(sideStops, 1000) << side;
+    }
+}
+
+namespace
+{
 // One row of bytes cast from its first cell to its last.
 struct sRow
 {
