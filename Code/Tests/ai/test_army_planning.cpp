@@ -547,6 +547,7 @@ class ArmyTasksTest : public ArmyPlanningTest
 protected:
     void TearDown() override
     {
+        GetServerGame().GetResourceLevel().m_Armies.Clear();
         GetServerGame().GetResourceLevel().m_Parcels.DeleteAll();
         ArmyPlanningTest::TearDown();
     }
@@ -705,8 +706,6 @@ TEST_F(ArmyTasksTest, APillageOrRazeCandidateNearAnyOtherArmyGivesNoTask)
             EXPECT_EQ(raze[0]->m_iTargetID, 401);
         for (const cArmyTask* t : pillage)
             EXPECT_GT(t->m_fPriority, 0.0f);
-        one.knight.GetData().SetArmy(nullptr);
-        GetServerGame().GetResourceLevel().m_Armies.Clear();
         TearDown();
         SetUp();
     }
@@ -731,10 +730,16 @@ TEST_F(ArmyTasksTest, ARestrainedHouseIsStillFoughtInACombatOfTheHouse)
         for (int32_t r = 40; r < 47; ++r)
             GetServerGame().GetResourceLevel().m_Parcels.GetParcel(10 * r)->SetProductivity(40);
         {
-            cServerResourceBattleSystem battles;
-            cServerResourceBattleSystem* saved = g_pResourceBattleSystem;
-            g_pResourceBattleSystem = &battles;
             sKnightOf mine({{BASIC_LIGHT_INFANTRY, 1, 100.0f}}), theirs({{BASIC_LIGHT_INFANTRY, 10, 100.0f}});
+            // The combats of this case, the game's again when the case ends.
+            struct sBattles
+            {
+                cServerResourceBattleSystem system;
+                cServerResourceBattleSystem* saved = g_pResourceBattleSystem;
+                sBattles() { g_pResourceBattleSystem = &system; }
+                ~sBattles() { g_pResourceBattleSystem = saved; }
+            } guard;
+            cServerResourceBattleSystem& battles = guard.system;
             const float far[3] = {500.0f, 0.0f, 0.0f};
             auto combat = battles.CreateCombat(0, -1, far, -1);
             const int32_t combatID = combat->GetBattleData().GetID();
@@ -755,10 +760,7 @@ TEST_F(ArmyTasksTest, ARestrainedHouseIsStillFoughtInACombatOfTheHouse)
                             CombatRemainder(0.1f, 1.0f) * k.fPreferredStrengthToReinforceBattle);
             EXPECT_EQ(reinforce[0]->m_Preferred.m_fSiege, 0.0f);
 
-            g_pResourceBattleSystem = saved;
             battles.Clear();
-            mine.knight.GetData().SetArmy(nullptr);
-            theirs.knight.GetData().SetArmy(nullptr);
             GetServerGame().GetResourceLevel().m_Armies.Clear();
         }
         ASSERT_EQ(Relation(1, 2), cPoliticalRelationships::RELATION_PEACE) << "the task list declares nothing";
