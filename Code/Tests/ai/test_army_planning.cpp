@@ -1,6 +1,7 @@
 // The army planning of computer houses: the generic auction planner, the army
 // behavior's judgements of armies for tasks, the combat arithmetic and the
-// troop mixture table, and the mission list's bookkeeping.
+// troop mixture table, the mission list's bookkeeping, the tasks a house
+// makes and what a planning step does with them and with idle armies.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "AIHousesFixture.h"
+#include "ArmyAIFixture.h"
+#include "TestArmies.h"
 #include "ai/cAIPlayer.h"
 #include "ai/cArmyBehavior.h"
 #include "ai/cResourceBehaviorManager.h"
@@ -25,6 +28,13 @@
 #include "resource/cKnightData.h"
 #include "resource/cServerResourceArmyData.h"
 #include "shell/util_Game.h"
+#include "ai/cMission.h"
+#include "houses/cParcelRegion.h"
+#include "net/cMessageSystem.h"
+#include "resource/cServerResourceArmy.h"
+#include "resource/cServerResourceBattleData.h"
+#include "resource/cServerResourceBattleSystem.h"
+#include "resource/cServerResourceObject.h"
 
 namespace
 {
@@ -537,6 +547,7 @@ class ArmyTasksTest : public ArmyPlanningTest
 protected:
     void TearDown() override
     {
+        GetServerGame().GetResourceLevel().m_Armies.Clear();
         GetServerGame().GetResourceLevel().m_Parcels.DeleteAll();
         ArmyPlanningTest::TearDown();
     }
@@ -627,6 +638,347 @@ TEST_F(ArmyTasksTest, AHouseAtPeaceTooStrongToProvokeGivesNoAttacks)
         EXPECT_EQ(m_pArmy->IsRestrained(2), c.restrained) << c.own;
         EXPECT_EQ(TasksOfKind(TASK_ATTACK_ESTATE).empty(), c.restrained) << c.own;
         ASSERT_EQ(Relation(1, 2), cPoliticalRelationships::RELATION_PEACE);
+        TearDown();
+        SetUp();
+    }
+}
+
+namespace
+{
+// An army of the house in the server's army list at a world position, led by
+// the knight.
+cServerResourceArmyData& ArmyLedBy(sKnightOf& k, int32_t owner, float x, float y, int32_t id)
+{
+    cServerResourceArmy& army = AddTestArmy(GetServerGame().GetResourceLevel().m_Armies, id, owner, 0, 0);
+    cServerResourceArmyData& d = army.GetArmyData();
+    const float at[3] = {x, y, 0};
+    d.SetPosition(at);
+    d.AddKnight(&k.knight);
+    k.knight.GetData().SetArmy(&d);
+    return d;
+}
+}  // namespace
+
+TEST_F(ArmyTasksTest, APillageOrRazeCandidateNearAnyOtherArmyGivesNoTask)
+{
+    // House 2 at war holds a castle (parcel 400) and a plain parcel (401), both
+    // rich; without a map their seed centres are the world origin. The defence
+    // must be exactly 0: a single man of any house that is not the house's
+    // ally, near enough to count, is one too many.
+    const cAIPersonality k;
+    struct
+    {
+        const char* what;
+        int32_t owner;  // of the army; -1 none
+        int32_t relation0;  // house 0 to the house
+        float x;
+        uint32_t flags;
+        bool tasks;
+    } cases[] = {
+        {"no army", -1, cPoliticalRelationships::RELATION_PEACE, 0.0f, 0, true},
+        {"one enemy man on the parcels", 2, cPoliticalRelationships::RELATION_PEACE, 0.0f, 0, false},
+        {"one enemy man near", 2, cPoliticalRelationships::RELATION_PEACE, k.fNoThreatDistance - 1.0f, 0, false},
+        {"one man of a house at peace", 0, cPoliticalRelationships::RELATION_PEACE, 0.0f, 0, false},
+        {"at the no-threat distance", 2, cPoliticalRelationships::RELATION_PEACE, k.fNoThreatDistance, 0, true},
+        {"an ally's man", 0, cPoliticalRelationships::RELATION_ALLIANCE, 0.0f, 0, true},
+        {"a garrison", 2, cPoliticalRelationships::RELATION_PEACE, 0.0f, 0x04, true},
+    };
+    for (const auto& c : cases)
+    {
+        SetRelation(1, 2, cPoliticalRelationships::RELATION_WAR);
+        SetRelation(1, 0, c.relation0);
+        Regions(1, 1, 1, false);
+        Regions(2, 40, 1, true);
+        const float origin[3] = {0, 0, 0};
+        gGame.GetRegionList()->GetRegion(40)->AddParcel(401);
+        cServerParcelTable& parcels = GetServerGame().GetResourceLevel().m_Parcels;
+        parcels.CreateParcel(cServerResourceParcel::KIND_NORMAL, 401, origin)->m_iOwner = 2;
+        for (int32_t id : {400, 401})
+            parcels.GetParcel(id)->SetProductivity(40);
+        sKnightOf one({{BASIC_LIGHT_INFANTRY, 1, 100.0f}});
+        if (c.owner >= 0)
+            ArmyLedBy(one, c.owner, c.x, 0.0f, 77).m_uFlags |= c.flags;
+        m_pArmy->GenerateTaskList();
+        const auto pillage = TasksOfKind(TASK_PILLAGE_PARCEL), raze = TasksOfKind(TASK_RAZE_PARCEL);
+        EXPECT_EQ(pillage.size(), c.tasks ? 2u : 0u) << c.what;  // the castle and the plain parcel
+        ASSERT_EQ(raze.size(), c.tasks ? 1u : 0u) << c.what;     // never the castle
+        if (c.tasks)
+            EXPECT_EQ(raze[0]->m_iTargetID, 401);
+        for (const cArmyTask* t : pillage)
+            EXPECT_GT(t->m_fPriority, 0.0f);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(ArmyTasksTest, ARestrainedHouseIsStillFoughtInACombatOfTheHouse)
+{
+    // House 2 at peace holds seven rich castles; a combat far from them sets an
+    // army of house 1 (0.1) against one of house 2 (1.0). Restrained or not,
+    // the house reinforces its side with what the enemy would keep.
+    struct
+    {
+        int32_t own;
+        bool restrained;
+    } cases[] = {{1, true}, {30, false}};
+    for (const auto& c : cases)
+    {
+        SetRelation(1, 2, cPoliticalRelationships::RELATION_PEACE);
+        SetRelation(1, 0, cPoliticalRelationships::RELATION_PEACE);
+        Regions(1, 1, c.own, false);
+        Regions(2, 40, 7, true);
+        for (int32_t r = 40; r < 47; ++r)
+            GetServerGame().GetResourceLevel().m_Parcels.GetParcel(10 * r)->SetProductivity(40);
+        {
+            sKnightOf mine({{BASIC_LIGHT_INFANTRY, 1, 100.0f}}), theirs({{BASIC_LIGHT_INFANTRY, 10, 100.0f}});
+            // The combats of this case, the game's again when the case ends.
+            struct sBattles
+            {
+                cServerResourceBattleSystem system;
+                cServerResourceBattleSystem* saved = g_pResourceBattleSystem;
+                sBattles() { g_pResourceBattleSystem = &system; }
+                ~sBattles() { g_pResourceBattleSystem = saved; }
+            } guard;
+            cServerResourceBattleSystem& battles = guard.system;
+            const float far[3] = {500.0f, 0.0f, 0.0f};
+            auto combat = battles.CreateCombat(0, -1, far, -1);
+            const int32_t combatID = combat->GetBattleData().GetID();
+            combat->GetBattleData().AddArmy(&ArmyLedBy(mine, 1, far[0], far[1], 81));
+            combat->GetBattleData().AddArmy(&ArmyLedBy(theirs, 2, far[0] + 1.0f, far[1], 82));
+            battles.AddCombat(std::move(combat));
+
+            m_pArmy->GenerateTaskList();
+            EXPECT_EQ(m_pArmy->IsRestrained(2), c.restrained) << c.own;
+            EXPECT_EQ(TasksOfKind(TASK_ATTACK_ESTATE).size(), c.restrained ? 0u : 7u) << c.own;
+            EXPECT_EQ(TasksOfKind(TASK_PILLAGE_PARCEL).size(), c.restrained ? 0u : 7u) << c.own;
+            const auto reinforce = TasksOfKind(TASK_REINFORCE_BATTLE);
+            ASSERT_EQ(reinforce.size(), 1u) << c.own;
+            EXPECT_EQ(reinforce[0]->m_iTargetID, combatID);
+            EXPECT_EQ(reinforce[0]->m_pTargetHouse, &House(2));
+            const cAIPersonality k;
+            EXPECT_FLOAT_EQ(reinforce[0]->m_Preferred.m_fNormal,
+                            CombatRemainder(0.1f, 1.0f) * k.fPreferredStrengthToReinforceBattle);
+            EXPECT_EQ(reinforce[0]->m_Preferred.m_fSiege, 0.0f);
+
+            battles.Clear();
+            GetServerGame().GetResourceLevel().m_Armies.Clear();
+        }
+        ASSERT_EQ(Relation(1, 2), cPoliticalRelationships::RELATION_PEACE) << "the task list declares nothing";
+        TearDown();
+        SetUp();
+    }
+}
+
+namespace
+{
+// The army behavior of house 1 that notes the tasks it makes plans for.
+class cPlanNotingBehavior : public cArmyBehaviorImp
+{
+public:
+    using cArmyBehaviorImp::cArmyBehaviorImp;
+    cArmyTaskPlan* CreatePlan(cArmyTask* task) override
+    {
+        m_Planned.push_back({task->m_iKind, task->m_iTargetID});
+        return cArmyBehaviorImp::CreatePlan(task);
+    }
+    std::vector<std::pair<int32_t, int32_t>> m_Planned;
+};
+}  // namespace
+
+TEST_F(ArmyTasksTest, APlanningRunPlansTheTwentyFirstTasksByPriority)
+{
+    // Three own estates to defend and 22 estates of the enemy to attack: 25
+    // tasks. The planning step makes plans for 20 of them, the higher priority
+    // first and, among equals, in the order they were made.
+    SetRelation(1, 2, cPoliticalRelationships::RELATION_WAR);
+    SetRelation(1, 0, cPoliticalRelationships::RELATION_PEACE);
+    Regions(1, 1, 3, true);
+    Regions(2, 20, 22, true);
+    // The house's manager owns the behavior once it has taken it.
+    auto* noting = new cPlanNotingBehavior(&House(1).GetAIController()->GetBehaviorManager());
+    std::unique_ptr<cPlanNotingBehavior> owned(noting->IsRegistered() ? nullptr : noting);
+    cPlanNotingBehavior& army = *noting;
+    army.GenerateTaskList();
+    const std::vector<cArmyTask> made = army.GetTasks();
+    ASSERT_EQ(made.size(), 25u);
+    for (size_t i = 0; i < made.size(); ++i)
+    {
+        // Estate attacks come first, one per estate in region order, then the defences.
+        EXPECT_EQ(made[i].m_iKind, i < 22 ? TASK_ATTACK_ESTATE : TASK_DEFEND_PARCEL) << i;
+        EXPECT_FLOAT_EQ(made[i].m_fPriority, made[i < 22 ? 0 : 22].m_fPriority) << i;
+    }
+    const float attack = made[0].m_fPriority, defend = made[22].m_fPriority;
+    ASSERT_NE(attack, defend);
+
+    army.GenerateTasks();
+    std::vector<std::pair<int32_t, int32_t>> expected;
+    const int32_t firstAttacks = defend > attack ? 17 : 20;
+    if (defend > attack)
+        for (int32_t r = 1; r <= 3; ++r)
+            expected.push_back({TASK_DEFEND_PARCEL, 10 * r});
+    for (int32_t i = 0; i < firstAttacks; ++i)
+        expected.push_back({TASK_ATTACK_ESTATE, 10 * (20 + i)});
+    EXPECT_EQ(army.m_Planned, expected) << "defend " << defend << ", attack " << attack;
+    EXPECT_TRUE(army.GetTasks().empty()) << "the run's tasks are freed";
+}
+
+TEST_F(ArmyTasksTest, TheDefenceOfAParcelArrivesAsItsBuildingDecides)
+{
+    // A parcel whose building keeps armies is reached when the army is kept in
+    // that very building; any other parcel releases the army once it has left
+    // the seed tile (it waits while it stands on it).
+    constexpr int32_t kTarget = 30, kOther = 31;
+    struct
+    {
+        const char* what;
+        int32_t kind;
+        bool kept;
+        int32_t building;
+        int32_t dx;  // the army's column from the seed's
+        bool arrived;
+    } cases[] = {
+        {"kept in the castle", cServerResourceParcel::KIND_CASTLE, true, kTarget, 0, true},
+        {"kept in another building", cServerResourceParcel::KIND_CASTLE, true, kOther, 0, false},
+        {"the castle named but not kept", cServerResourceParcel::KIND_CASTLE, false, kTarget, 0, false},
+        {"off the castle's seed tile", cServerResourceParcel::KIND_CASTLE, false, -1, 1, false},
+        {"kept in the town", cServerResourceParcel::KIND_TOWN, true, kTarget, 2, true},
+        {"on a plain parcel's seed tile", cServerResourceParcel::KIND_NORMAL, false, -1, 0, false},
+        {"off a plain parcel's seed tile", cServerResourceParcel::KIND_NORMAL, false, -1, 1, true},
+        {"off a farm's seed tile", cServerResourceParcel::KIND_FARM, false, -1, -3, true},
+    };
+    for (const auto& c : cases)
+    {
+        const float origin[3] = {0, 0, 0};
+        cServerResourceParcel* parcel = GetServerGame().GetResourceLevel().m_Parcels.CreateParcel(c.kind, kTarget, origin);
+        cParcelRegion record;
+        record.m_Seed[0] = 6, record.m_Seed[1] = 9;
+        parcel->m_pParcelRegion = &record;
+        sKnightOf knight({{BASIC_LIGHT_INFANTRY, 10, 100.0f}});
+        cServerResourceArmyData army;
+        army.m_iTileX = 6 + c.dx, army.m_iTileY = 9;
+        army.m_iAIControl = 1;
+        if (c.kept)
+            army.m_uFlags |= cServerResourceArmyData::FLAG_BESIEGING;
+        army.m_iTargetParcelId = c.building;
+
+        cArmyTask task;
+        task.m_iKind = TASK_DEFEND_PARCEL, task.m_iTargetID = kTarget, task.m_fPriority = 1.0f;
+        cArmyTaskPlan plan;
+        plan.m_pTask = &task;
+        cArmyResource resource;
+        resource.m_pKnight = &knight.knight;
+        plan.m_Resources.push_back(&resource);
+        std::unique_ptr<cMission> mission(cMissionList::CreateMission(plan));
+        auto& defend = dynamic_cast<cMissionDefendParcel&>(*mission);
+        defend.m_Armies.push_back(&army);
+        defend.m_iState = 2;  // the armies stand ready
+        EXPECT_EQ(defend.HasArrived(), c.arrived) << c.what;
+        EXPECT_EQ(defend.Update(), 0.0f);
+        EXPECT_EQ(defend.m_iState, c.arrived ? 3 : 2) << c.what;
+        EXPECT_EQ(army.m_iAIControl, c.arrived ? 0 : 1) << c.what << ": released on arrival";
+        EXPECT_EQ(defend.IsFinished(), c.arrived) << c.what;
+        parcel->m_pParcelRegion = nullptr;
+        GetServerGame().GetResourceLevel().m_Parcels.DeleteAll();
+    }
+}
+
+namespace
+{
+// The single-player message system noting the requests to march to a parcel.
+class cMarchRecorder : public cMessageSystemSinglePlayer
+{
+public:
+    bool ServerArmyMoveToParcel(int32_t army, int32_t parcel) override
+    {
+        m_Marches.push_back({army, parcel});
+        return true;
+    }
+    std::vector<std::pair<int32_t, int32_t>> m_Marches;
+};
+
+// The task tests on the army AI's 24 x 24 map, so that parcels have seed
+// tiles in the world.
+class IdleArmiesTest : public ArmyAIFixture<ArmyTasksTest>
+{
+protected:
+    void SetUp() override
+    {
+        ArmyAIFixture<ArmyTasksTest>::SetUp();
+        auto recorder = std::make_unique<cMarchRecorder>();
+        m_pMarches = recorder.get();
+        m_pSavedMessages = std::move(gGame.m_pMessageSystem);
+        gGame.m_pMessageSystem = std::move(recorder);
+    }
+    void TearDown() override
+    {
+        gGame.m_pMessageSystem = std::move(m_pSavedMessages);
+        ArmyAIFixture<ArmyTasksTest>::TearDown();
+    }
+    cMarchRecorder* m_pMarches = nullptr;
+    std::unique_ptr<cMessageSystem> m_pSavedMessages;
+};
+}  // namespace
+
+TEST_F(IdleArmiesTest, ArmiesNoMissionHoldsAnyMoreMarchToTheNearestEstate)
+{
+    // House 1's estates: parcel 10 seeded at (2, 2), parcel 20 at (20, 2). A
+    // knight's mission to defend parcel 10 is over (or still runs); the
+    // planning step sends his army home unless a mission still holds him.
+    struct
+    {
+        const char* what;
+        int32_t x, y;
+        uint32_t flags;
+        bool over;
+        int32_t home;  // -1: no march
+    } cases[] = {
+        {"near the first estate", 4, 3, 0, true, 10},
+        {"near the second estate", 18, 9, 0, true, 20},
+        {"as far from both: the first", 11, 2, 0, true, 10},
+        {"nearer the second by the octile measure", 12, 12, 0, true, 20},
+        {"a mission still holds him", 18, 9, 0, false, -1},
+        {"an army that cannot be commanded", 18, 9, 0x04, true, -1},
+    };
+    for (const auto& c : cases)
+    {
+        Regions(1, 1, 2, true);
+        cParcelRegion seeds[2];
+        for (int32_t i = 0; i < 2; ++i)
+        {
+            seeds[i].m_Seed[0] = i == 0 ? 2 : 20, seeds[i].m_Seed[1] = 2;
+            cServerResourceParcel* estate = GetServerGame().GetResourceLevel().m_Parcels.GetParcel(10 * (i + 1));
+            estate->m_pParcelRegion = &seeds[i];
+            estate->GetParcelData().m_uFlags |= 0x20;  // nothing to defend in this run
+        }
+        sKnightOf knight({{BASIC_LIGHT_INFANTRY, 10, 100.0f}});
+        cServerResourceArmy& army = AddArmy(1, c.x, c.y);
+        army.GetArmyData().AddKnight(&knight.knight);
+        army.GetArmyData().m_uFlags |= c.flags;
+        knight.knight.GetData().SetArmy(&army.GetArmyData());
+
+        cArmyTask task;
+        task.m_iKind = TASK_DEFEND_PARCEL, task.m_iTargetID = 10, task.m_fPriority = 1.0f;
+        cArmyTaskPlan plan;
+        plan.m_pTask = &task;
+        cArmyResource resource;
+        resource.m_pKnight = &knight.knight;
+        plan.m_Resources.push_back(&resource);
+        cMission* mission = cMissionList::CreateMission(plan);
+        mission->m_iState = c.over ? 3 : 1;
+        m_pArmy->GetMissions().m_Missions.push_back(mission);
+
+        m_pArmy->GenerateTasks();
+        std::vector<std::pair<int32_t, int32_t>> expected;
+        if (c.home != -1)
+            expected.push_back({army.GetArmyData().GetID(), c.home});
+        EXPECT_EQ(m_pMarches->m_Marches, expected) << c.what;
+        EXPECT_EQ(m_pArmy->GetMissions().m_Missions.size(), c.over ? 0u : 1u) << c.what;
+
+        m_pArmy->GetMissions().Clear();
+        m_pMarches->m_Marches.clear();
+        knight.knight.GetData().SetArmy(nullptr);
+        for (int32_t id : {10, 20})
+            GetServerGame().GetResourceLevel().m_Parcels.GetParcel(id)->m_pParcelRegion = nullptr;
         TearDown();
         SetUp();
     }

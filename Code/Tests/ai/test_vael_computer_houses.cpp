@@ -4,7 +4,7 @@
 // Aldwyn's peace offer after Aldwyn went to war with it as its rules decide.
 // Two runs end in one state hash, and a game saved after ten minutes, loaded
 // twice, runs to one hash.
-#include "shell/ShellFixture.h"
+#include "shell/VaelScenarioFixture.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -20,19 +20,18 @@
 #include "ai/cPoliticalBehavior.h"
 #include "ai/cResourceBehaviorManager.h"
 #include "core/RandomGenerator.h"
-#include "scenario/cCampaignSystem.h"
 #include "houses/cAgreementSystem.h"
 #include "houses/cPoliticalRelationships.h"
 #include "houses/cRegion.h"
 #include "houses/cVassal.h"
-#include "houses/cVassalSystem.h"
-#include "battle/cUnitTypeDatabase.h"
-#include "maps/cOverlayTileset.h"
-#include "maps/cTilesetList.h"
 #include "net/cMessageSystem.h"
 #include "resource/cServerGame.h"
 #include "ai/cFindMove.h"
 #include "ai/cMission.h"
+#include "ai/cArmyBehavior.h"
+#include "ai/cParcelThreatMap.h"
+#include "houses/cParcelRegion.h"
+#include "shell/cGameClock.h"
 #include "houses/cRegionIterator.h"
 #include "resource/cKnightData.h"
 #include "ai/cServerResourceArmyAI.h"
@@ -126,55 +125,14 @@ const cAgreement* PeaceOffer(int32_t from, int32_t to)
 }
 }  // namespace
 
-class VaelComputerHousesTest : public ShellTest
+class VaelComputerHousesTest : public VaelScenarioTest
 {
 protected:
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        // The program's agreement system, as the start-up makes it.
-        m_pSavedAgreements = g_pAgreementSystem;
-        g_pAgreementSystem = &m_Agreements;
-        m_pSavedVassals = g_pVassalSystem;
-    }
-    void TearDown() override
-    {
-        g_pAgreementSystem = m_pSavedAgreements;
-        g_pVassalSystem = m_pSavedVassals;
-        gGame.EndGame();
-        GetServerGame().GetResourceLevel().m_Parcels.DeleteAll();
-        gGame.GetMapList().SetCurrentMap(-1);
-        gGame.GetMapList().DeleteMaps();
-        GetServerGame().GetResourceLevel().DeleteResourceObjects();
-        gGame.GetTilesetList().DeleteAll();
-        gGame.GetOverlayTilesetList().DeleteAll();
-        ShellTest::TearDown();
-    }
+    // Vael from the fixed seed; each house holds its home regions, as the
+    // houses' region gain will give them at the start.
     void StartVael()
     {
-        const std::filesystem::path stage = std::filesystem::path(GAME_BINARY_DIR) / "stage";
-        ASSERT_TRUE(std::filesystem::exists(stage / "Map" / "Resource" / "Vael.qxm"));
-        cFileSystem::SetInstallFolder(stage.string());
-        ASSERT_TRUE(gGame.m_MapList.initialize());
-        // The text library before the first script, as the game loads them:
-        // the tile set's terrain types are named by text keys, and a type
-        // without its name gets no movement, so that no army could march.
-        LoadTextLibraryFile(u"qarv3text.dll");
-        Interp()->RunFile(u"start.gs");
-        ASSERT_TRUE(m_pDlg->LoadProject(u"qarv3.idp"));
-        // The tables the start-up reads: the unit types and the vassals; each
-        // run starts with a vassal system and agreements of its own.
-        gGame.m_pUnitTypes->Load(cUnitTypeDatabase::kFileName);
-        m_pVassals = std::make_unique<cVassalSystem>();
-        g_pVassalSystem = m_pVassals.get();
-        g_pVassalSystem->GetDB().LoadTables();
-        m_Agreements.Clear();
-        // The front end has read the campaigns before any game starts.
-        GetCampaignSystem().LoadCampaigns();
-        g_randomGenerator.SetState(kSeed);
-        ASSERT_TRUE(gGame.StartScenario(u"Vael"));
-        // Each house holds its home regions, as the houses' region gain will
-        // give them at the start.
+        ASSERT_NO_FATAL_FAILURE(VaelScenarioTest::StartVael(kSeed));
         for (int32_t h : {ALDWYN, BRENNAR, CORVEL})
         {
             cPlayer* house = gGame.GetPlayer(h);
@@ -226,19 +184,9 @@ protected:
     }
     void LoadAndPlay(sRunSeen& seen, const char16_t* saveName)
     {
-        gGame.m_uFlags |= GAME_FLAG_GAME_LOADED;
-        gGame.EndGame();
-        ASSERT_TRUE(gGame.LoadGameFile(saveName));
-        ASSERT_TRUE(gGame.RestoreAfterLoad());
-        g_randomGenerator.SetState(kSeed + 1);
-        ASSERT_TRUE(gGame.StartGame(true, true));
-        gGame.m_uFlags &= ~uint32_t(GAME_FLAG_GAME_LOADED);
+        ASSERT_NO_FATAL_FAILURE(LoadAndStart(saveName, kSeed + 1));
         Play(seen, kSaveTick, nullptr);
     }
-    cAgreementSystem m_Agreements;
-    cAgreementSystem* m_pSavedAgreements = nullptr;
-    std::unique_ptr<cVassalSystem> m_pVassals;
-    cVassalSystem* m_pSavedVassals = nullptr;
 };
 
 TEST_F(VaelComputerHousesTest, TwentyMinutesOfTheComputerHousesRunAlikeAndKeepTheirCharacters)
@@ -371,13 +319,7 @@ protected:
     }
     void LoadAndSoak(sSoakSeen& seen, const char16_t* saveName)
     {
-        gGame.m_uFlags |= GAME_FLAG_GAME_LOADED;
-        gGame.EndGame();
-        ASSERT_TRUE(gGame.LoadGameFile(saveName));
-        ASSERT_TRUE(gGame.RestoreAfterLoad());
-        g_randomGenerator.SetState(kSeed + 1);
-        ASSERT_TRUE(gGame.StartGame(true, true));
-        gGame.m_uFlags &= ~uint32_t(GAME_FLAG_GAME_LOADED);
+        ASSERT_NO_FATAL_FAILURE(LoadAndStart(saveName, kSeed + 1));
         PlaySoak(seen, kSoakSaveTick, nullptr);
     }
     cFindMove m_Finder;
@@ -473,4 +415,51 @@ TEST_F(VaelSoakTest, AnArmyOrderedToAttackAnEnemyEstateLeavesItsParcel)
     marched->GetArmyData().GetTilePosition(x, y);
     EXPECT_GE(std::max(std::abs(x - x0), std::abs(y - y0)), 3)
         << "from " << x0 << "," << y0 << " on parcel " << home << " to " << x << "," << y;
+}
+
+// Why Corvel's army stands on its own parcel for minutes while Aldwyn is the
+// player's: too weak for the army attacks it is offered, it takes the defence
+// of a parcel of its own region that asks nothing. The staging parcel of a
+// target in the army's own region is where the army stands, and a parcel whose
+// building keeps armies is reached only when the army is kept in that
+// building, which the mission never orders. The mission has started, so the
+// knight is not offered to the planner again: the army waits on its parcel
+// until the mission ends, at the latest when it expires.
+TEST_F(VaelSoakTest, ADefenceOfABuildingOfTheArmysOwnRegionHoldsItOnItsParcel)
+{
+    ASSERT_NO_FATAL_FAILURE(StartVael());
+    if (!m_Finder.IsInitialised())
+        m_Finder.Init();
+    const cMissionList& missions =
+        gGame.GetPlayer(CORVEL)->GetAIController()->GetBehaviorManager().GetArmyBehavior()->GetMissions();
+    auto waiting = [&]() -> const cMission*
+    {
+        for (const cMission* m : missions.m_Missions)
+            if (const cServerResourceParcel* p = g_pServerParcelTable->GetParcel(m->m_iTargetID);
+                m->m_iKind == TASK_DEFEND_PARCEL && m->m_iState == 2 && p && p->CanHoldArmy(0))
+                return m;
+        return nullptr;
+    };
+    for (int32_t t = 0; t < 3000 && !waiting(); ++t)
+        Tick();
+    const cMission* mission = waiting();
+    ASSERT_NE(mission, nullptr) << "Corvel defends a building of its own within 200 s";
+    ASSERT_EQ(mission->m_Armies.size(), 1u);
+    const cServerResourceArmyData* army = mission->m_Armies[0];
+    const int32_t here = army->GetParcelID();
+    EXPECT_NE(mission->m_iTargetID, here);
+    EXPECT_EQ(gGame.GetParcelRegion(mission->m_iTargetID)->GetRegion(), gGame.GetParcelRegion(here)->GetRegion());
+    EXPECT_EQ(mission->m_iStagingParcel, here) << "staged where it stands";
+    EXPECT_TRUE(mission->HasStarted()) << "the knight is not planned again";
+    EXPECT_LE(mission->m_iExpiry - gGame.m_Clock.m_iTickCount, int64_t(cMission::kExpirySeconds * kTicksPerSecond))
+        << "the wait ends at the expiry";
+
+    // Forty seconds on, the same mission still waits and the army has not moved.
+    for (int32_t t = 0; t < 600; ++t)
+    {
+        Tick();
+        ASSERT_EQ(std::count(missions.m_Missions.begin(), missions.m_Missions.end(), mission), 1) << t;
+        ASSERT_EQ(mission->m_iState, 2) << t;
+        ASSERT_EQ(army->GetParcelID(), here) << t;
+    }
 }

@@ -1,16 +1,19 @@
 // "Vael" started headless from the staged game's data as the front end's Go
 // starts it (the start-up script, the dialogs, the unit types and vassal
 // tables, the campaigns), with a vassal system and agreements of the test's
-// own; a saved game loaded and started as Load Game does. The tear-down takes
-// the maps and the server's objects down again.
+// own; a saved game loaded and started as Load Game does. A seed given sets
+// the random generator just before the game starts, so that runs repeat. The
+// tear-down takes the maps and the server's objects down again.
 #pragma once
 
 #include "ShellFixture.h"
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "battle/cUnitTypeDatabase.h"
+#include "core/RandomGenerator.h"
 #include "houses/cAgreementSystem.h"
 #include "houses/cVassalSystem.h"
 #include "maps/cMapObjectDatabase.h"
@@ -44,7 +47,7 @@ protected:
         ShellTest::TearDown();
     }
     // Call with ASSERT_NO_FATAL_FAILURE.
-    void StartVael()
+    void StartVael(std::optional<int32_t> seed = std::nullopt)
     {
         const std::filesystem::path stage = std::filesystem::path(GAME_BINARY_DIR) / "stage";
         ASSERT_TRUE(std::filesystem::exists(stage / "Map" / "Resource" / "Vael.qxm"));
@@ -64,6 +67,8 @@ protected:
         NewVassalSystem();
         m_Agreements.Clear();
         GetCampaignSystem().LoadCampaigns();
+        if (seed)
+            g_randomGenerator.SetState(*seed);
         ASSERT_TRUE(gGame.StartScenario(u"Vael"));
     }
     // A vassal system as a program starting afresh has it: the tables only.
@@ -74,12 +79,14 @@ protected:
         g_pVassalSystem->GetDB().LoadTables();
     }
     // Call with ASSERT_NO_FATAL_FAILURE.
-    void LoadAndStart(const char16_t* pFileName)
+    void LoadAndStart(const char16_t* pFileName, std::optional<int32_t> seed = std::nullopt)
     {
         gGame.m_uFlags |= GAME_FLAG_GAME_LOADED;
         gGame.EndGame();
         ASSERT_TRUE(gGame.LoadGameFile(pFileName));
         ASSERT_TRUE(gGame.RestoreAfterLoad());
+        if (seed)
+            g_randomGenerator.SetState(*seed);
         ASSERT_TRUE(gGame.StartGame(true, true));
         gGame.m_uFlags &= ~uint32_t(GAME_FLAG_GAME_LOADED);
     }
