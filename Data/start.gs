@@ -172,3 +172,7 @@
 ; The cultivation of the parcels: farmable ground, growth, losses and the field
 ; buildings.
 "cultivation.gs" run
+
+; The report of a won battle (its negotiation, the knights taken that could be
+; offered back): with knights taken, the report whose button opens their offer.
+49 { 0 gt { "Post_Battle_Captured_Dialog" Dlg_Open } if pop } setgamecallback

@@ -17,9 +17,11 @@
 #include "houses/cRatingSystem.h"
 #include "houses/cRegion.h"
 #include "houses/cVassal.h"
+#include "houses/cVassalSystem.h"
 #include "resource/cServerResourceArmy.h"
 #include "resource/cServerResourceArmyData.h"
 #include "resource/cServerResourceParcel.h"
+#include "resource/cServerResourceSystems.h"
 #include "shell/util_Game.h"
 
 sPoliticalTuning g_PoliticalTuning;
@@ -547,9 +549,26 @@ void cPoliticalBehaviorImp::AnswerOneAgreement()
         g_pAgreementSystem->ServerResolveAgreement(a.get(), accept);
         return;
     }
-    // No agreement answered: the ransom choice. The ransom negotiations that
-    // wait for this house's choice come with the ransom system; until then
-    // there is none to judge (ChooseRansomedKnights holds the judgement).
+    // No agreement answered: the ransom choice of the first negotiation that
+    // has waited that long for this house's choice as captor.
+    if (!g_pServerResourceRansomSystem)
+        return;
+    for (const auto& n : g_pServerResourceRansomSystem->GetNegotiations())
+    {
+        if (n->m_iCaptor != Me() || n->m_iState != cServerResourceRansomNegotiation::STATE_WAIT_CHOICE ||
+            n->m_iTicks < d)
+            continue;
+        std::vector<const cVassal*> captives;
+        for (int32_t id : n->m_Captured)
+            captives.push_back(g_pVassalSystem ? g_pVassalSystem->FindVassal(id) : nullptr);
+        const std::vector<bool> chosen = ChooseRansomedKnights(captives, n->m_iOwner);
+        std::vector<int32_t> offered;
+        for (size_t i = 0; i < chosen.size(); ++i)
+            if (chosen[i])
+                offered.push_back(n->m_Captured[i]);
+        n->Choose(offered.data(), int32_t(offered.size()));
+        return;
+    }
 }
 
 std::vector<bool> cPoliticalBehaviorImp::ChooseRansomedKnights(const std::vector<const cVassal*>& captives,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "battle/cUnitTypeDatabase.h"
+#include "core/WideFormat.h"
 #include "dialog/DlgItem.h"
 #include "dialog/DlgSys.h"
 #include "dialog/ResItem.h"
@@ -32,6 +33,7 @@
 #include "resource/cServerResourceParcel.h"
 #include "scenario/cScenarioInfo.h"
 #include "scenario/cScenarioTextDB.h"
+#include "shell/FrontEndItems.h"
 #include "shell/ShellDialogs.h"
 #include "shell/cGameCallbackTable.h"
 #include "shell/util_Game.h"
@@ -576,10 +578,20 @@ void cClientGame::NotifyOverwhelmingArmy(int32_t, int32_t parcel, int32_t player
 
 // A battle without entries says so in a message box; the post-battle screen
 // that shows the entries comes with the battle's scoring.
-void cClientGame::NotifyPostBattleInfo(int32_t, const int32_t*, int32_t count, int32_t)
+// The report (rating, region, the number of the fallen and their vassal IDs,
+// the knights taken that could be offered back, the loot) and the negotiation
+// in which the house holds the knights it took: dialog call 49 with the
+// negotiation and the number taken; the report's dialog keeps the negotiation.
+void cClientGame::NotifyPostBattleInfo(int32_t, const int32_t* entries, int32_t count, int32_t value)
 {
-    if (count <= 0)
-        QueueMessageBoxCall(u"T_Post_Battle_Info", true, false, nullptr, false);
+    if (count <= 0 || !entries)
+        return QueueMessageBoxCall(u"T_Post_Battle_Info", true, false, nullptr, false);
+    const int32_t fallen = count > 2 ? entries[2] : 0;
+    const int32_t at = 3 + fallen;
+    const int32_t taken = fallen >= 0 && at < count ? entries[at] : 0;
+    SetFrontEndItemText(u"Post_Battle_Captured_Key", WFormat(u"%d", value).c_str(), false);
+    const int32_t args[2] = {value, taken};
+    QueueDialogCallback(CB_POST_BATTLE_CAPTURED, nullptr, args, 2, false);
 }
 
 void cClientGame::NotifyRatingChanged(int32_t player, int32_t type, int32_t change, int32_t church)

@@ -21,6 +21,7 @@
 #include "resource/cServerResourceBattleData.h"
 #include "resource/cServerResourceBattleSystem.h"
 #include "resource/cServerResourceParcel.h"
+#include "resource/cServerResourceSystems.h"
 #include "scenario/cScenarioGoalList.h"
 #include "shell/cGameClock.h"
 #include "shell/util_Game.h"
@@ -213,6 +214,14 @@ bool cServerResourceBattleData::DoBattleOver()
             g_pAgreementSystem->ServerCreateAgreement(kAgreementHonorableWithdrawal, W, L, 0.0f, -1, -1, -1);
     }
 
+    // The ransom of the captured knights: one negotiation with the loser as
+    // captor of the winner's knights, one with the winner as captor of the
+    // loser's; each captured knight's ID goes into the one his house does not hold.
+    cServerResourceRansomNegotiation* captorL =
+        g_pServerResourceRansomSystem ? g_pServerResourceRansomSystem->CreateNegotiation(L, W) : nullptr;
+    cServerResourceRansomNegotiation* captorW =
+        g_pServerResourceRansomSystem ? g_pServerResourceRansomSystem->CreateNegotiation(W, L) : nullptr;
+
     // The loser's companies that fought.
     int32_t defeated = 0;
     for (Army* army : m_Armies)
@@ -361,9 +370,13 @@ bool cServerResourceBattleData::DoBattleOver()
                 }
                 else if (vassal && vassal->m_iType == 0)
                 {
+                    if (cServerResourceRansomNegotiation* held = owner == W ? captorL : captorW)
+                        held->m_Captured.push_back(vassal->m_iVassalID);
                     if (g_pVassalSystem)
                         g_pVassalSystem->AddCapturedKnightVassal(vassal);
-                    ++theirs.captured;
+                    // Counted for the captor when he could be offered back to his house.
+                    if (cServerResourceRansomSystem::CanOfferKnight(vassal, other, owner))
+                        ++theirs.captured;
                     kd.ClearCompanyLinks();
                     army->RemoveKnight(knight, false);
                     continue;
@@ -401,7 +414,8 @@ bool cServerResourceBattleData::DoBattleOver()
             entries[n++] = r.killed[i];
         entries[n++] = r.captured;
         entries[n++] = r.loot;
-        messages->GameServerMessagePostBattleInfo(sides[s], entries, n, -1);
+        const cServerResourceRansomNegotiation* held = s == 0 ? captorW : captorL;
+        messages->GameServerMessagePostBattleInfo(sides[s], entries, n, held ? held->m_iID : -1);
     }
     m_uFlags |= FLAG_BATTLE_OVER_DONE;
     return true;

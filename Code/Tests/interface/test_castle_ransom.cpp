@@ -448,6 +448,42 @@ TEST_F(CastleRansomTest, TheStartScriptOpensTheCaptiveDialogWhenADemandArrives)
     EXPECT_EQ(Text(u"Ransom_Captive_Key"), "21");
 }
 
+TEST_F(CastleRansomTest, ABattlesReportWithKnightsTakenOpensTheCaptorsDialogFromItsButton)
+{
+    Interp()->RunFile(u"start.gs");
+    const int32_t knights[] = {Knight(1, POWER_LESSER)};
+    cClientGame client;
+    cClientGame* saved = g_pClientGame;
+    g_pClientGame = &client;
+    cMessageSystem& messages = *gGame.GetMessageSystem();
+    // A report without knights taken opens nothing.
+    const int32_t none[] = {0, 1, 0, 0, 0};
+    messages.GameServerMessagePostBattleInfo(kUser, none, 5, 20);
+    ASSERT_EQ(g_DialogCallQueue.Count(), 1u);
+    g_DialogCallQueue.RunNext();
+    EXPECT_FALSE(IsOpen(u"Post_Battle_Captured_Dialog"));
+
+    // The report of a battle that took a knight, and the captor's offer.
+    const int32_t taken[] = {0, 1, 0, 1, 0};
+    messages.GameServerMessagePostBattleInfo(kUser, taken, 5, 21);
+    messages.GameServerMessageRansomCaptor(21, kUser, kCaptor, knights, 1);
+    g_pClientGame = saved;
+    ASSERT_EQ(g_DialogCallQueue.Count(), 1u);
+    g_DialogCallQueue.RunNext();
+    ASSERT_TRUE(IsOpen(u"Post_Battle_Captured_Dialog"));
+    EXPECT_EQ(Text(u"Post_Battle_Captured_Key"), "21");
+
+    DlgItem* button = g_pDlgSys->FindItem(u"Post_Battle_Captured_Ransom", false);
+    ASSERT_NE(button, nullptr);
+    button->FireEvent(DLG_MOUSE_LBUTTONUP);
+    EXPECT_FALSE(IsOpen(u"Post_Battle_Captured_Dialog"));
+    ASSERT_EQ(g_DialogCallQueue.Count(), 1u);
+    EXPECT_EQ(g_DialogCallQueue.At(0)->m_iEvent, CB_RANSOM_CAPTOR_DIALOG);
+    g_DialogCallQueue.RunNext();
+    EXPECT_TRUE(IsOpen(u"Ransom_Captor_Dialog"));
+    EXPECT_EQ(Rows(u"Ransom_Captor_Offer_Listbox"), (std::vector<std::string>{"Sir 1|500|Execute"}));
+}
+
 // ---- the save record ------------------------------------------------------------------------
 
 std::vector<uint8_t> SavedOffers()

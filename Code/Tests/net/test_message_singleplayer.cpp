@@ -471,7 +471,7 @@ TEST_F(SinglePlayerMessages, UserAndScreenNotificationsReachTheLocalUser)
     cUIMessageSystem::Get().Clear();
 }
 
-TEST_F(SinglePlayerMessages, ABattleWithoutEntriesTellsTheLocalPlayerInAMessageBox)
+TEST_F(SinglePlayerMessages, ABattleWithoutEntriesTellsTheLocalPlayerInAMessageBoxAReportGoesToItsDialog)
 {
     // The client game's own presentation behind the notification.
     cClientFullGame client;
@@ -483,7 +483,16 @@ TEST_F(SinglePlayerMessages, ABattleWithoutEntriesTellsTheLocalPlayerInAMessageB
     ASSERT_EQ(g_DialogCallQueue.Count(), 1u);
     EXPECT_EQ(g_DialogCallQueue.At(0)->m_iEvent, CB_OK_DIALOG);
     EXPECT_EQ(g_DialogCallQueue.At(0)->m_Args[0].m_Text, u"T_Post_Battle_Info");
-    m_Messages.GameServerMessagePostBattleInfo(kLocalPlayer, kList, 3, 0);
-    EXPECT_EQ(g_DialogCallQueue.Count(), 1u);
+    // A report (rating, region, one fallen knight and his ID, two knights
+    // taken, the loot) goes to dialog call 49 with its negotiation and the
+    // number taken.
+    const int32_t report[] = {1, 2, 1, 9, 2, 30};
+    m_Messages.GameServerMessagePostBattleInfo(kLocalPlayer, report, 6, 7);
+    ASSERT_EQ(g_DialogCallQueue.Count(), 2u);
+    const auto& call = *g_DialogCallQueue.At(1);
+    EXPECT_EQ(call.m_iEvent, CB_POST_BATTLE_CAPTURED);
+    ASSERT_EQ(call.m_iArgCount, 2);
+    EXPECT_EQ(call.m_Args[0].m_iValue, 7);
+    EXPECT_EQ(call.m_Args[1].m_iValue, 2);
     g_DialogCallQueue.Clear();
 }

@@ -26,6 +26,7 @@
 #include "resource/cServerResourceBattleSystem.h"
 #include "resource/cServerResourceObject.h"
 #include "resource/cServerResourceParcel.h"
+#include "resource/cServerResourceRansomSystem.h"
 #include "sound/cSoundManager.h"
 
 namespace
@@ -619,6 +620,42 @@ TEST_F(CombatTest, ACapturedKnightWhoMayNotBeHeldIsKilled)
         EXPECT_EQ(l.GetKnightCount(), c.killed ? 0 : 1);
         Registry().Clear();
     }
+}
+
+// The combat's end opens the two ransom negotiations, the loser's as captor
+// first; a captured knight's vassal goes into the captured pool and his ID
+// into the negotiation of the house that took him.
+TEST_F(CombatTest, ACapturedKnightGoesIntoTheNegotiationOfHisCaptor)
+{
+    cServerResourceRansomSystem ransoms;
+    cServerResourceRansomSystem* const saved = g_pServerResourceRansomSystem;
+    g_pServerResourceRansomSystem = &ransoms;
+    Run(u"0 0 1 0 1 0 0 SetKnightCapturePercentage");
+    ASSERT_TRUE(m_Errors.empty());
+    ArmyData& w = Army(0, {{"Footmen", 10}});
+    ArmyData& l = Army(1, {{"Footmen", 10}});
+    Vassal(7, 0, 1);
+    l.GetKnight(0)->GetData().SetVassalID(7);
+    Data& combat = NewCombat();
+    w.JoinCombat(combat, true);
+    l.JoinCombat(combat, true);
+    cServerBattle& battle = DecidedBattle(combat, 0, 1);
+    Unit(battle, w, 0, 10);
+    Unit(battle, l, 0, 10);
+    ASSERT_TRUE(combat.DoBattleOver());
+    g_pServerResourceRansomSystem = saved;
+
+    EXPECT_EQ(l.GetKnightCount(), 0) << "the captured knight left his army";
+    ASSERT_EQ(ransoms.GetNegotiations().size(), 2u);
+    const cServerResourceRansomNegotiation& byLoser = *ransoms.GetNegotiations()[0];
+    const cServerResourceRansomNegotiation& byWinner = *ransoms.GetNegotiations()[1];
+    EXPECT_EQ(std::pair(byLoser.m_iCaptor, byLoser.m_iOwner), std::pair(1, 0));
+    EXPECT_TRUE(byLoser.m_Captured.empty());
+    EXPECT_EQ(std::pair(byWinner.m_iCaptor, byWinner.m_iOwner), std::pair(0, 1));
+    EXPECT_EQ(byWinner.m_Captured, (std::vector<int32_t>{7}));
+    EXPECT_EQ(byWinner.m_iState, cServerResourceRansomNegotiation::STATE_OFFER);
+    ASSERT_EQ(m_Vassals->GetCapturedPool().size(), 1u);
+    EXPECT_EQ(m_Vassals->GetCapturedPool()[0]->m_iVassalID, 7);
 }
 
 TEST_F(CombatTest, TheWinnerTakesTheLootingShareOfTheFallensWorth)

@@ -65,8 +65,8 @@ inline bool PressAt(DesignPoint at, int button)
 
 // The player's way into Vael, in-process: the title movie clicked away, New
 // Game, the "Vael" row of the campaign panel and Go, then the map waited for
-// until its load has ended. atMap runs on the player's thread once the map
-// shows; then the window closes. Returns the standard output of the run. On
+// until its load has ended (of the staged installation, or of the one given).
+// atMap runs on the player's thread once the map shows; then the window closes. Returns the standard output of the run. On
 // screen the game runs in a window (client area at (32, 32) on the display)
 // on the back end a shown window has, else headless.
 // The random seed of the in-process runs.
@@ -79,14 +79,14 @@ struct VaelRun
 };
 
 template <class AtMap>
-VaelRun RunVaelFromMenu(const fs::path& user, bool bOnScreen, AtMap atMap)
+VaelRun RunVaelFromMenu(const fs::path& user, bool bOnScreen, AtMap atMap, const fs::path& install = kStage)
 {
     VaelRun run;
     EXPECT_TRUE(WriteNobleProfile(user));
     platform::win::SetHeadless(!bOnScreen);
-    cFileSystem::SetInstallFolder(kStage.string());
+    cFileSystem::SetInstallFolder(install.string());
     cFileSystem::SetUserFolder(user.string());
-    EXPECT_EQ(chdir(kStage.c_str()), 0);
+    EXPECT_EQ(chdir(install.c_str()), 0);
     EXPECT_TRUE(platform::win::StartTestEvents());
 
     std::atomic<bool> bDone{false};

@@ -7,19 +7,14 @@
 // Full shots of each step are left in startup_runs/ to look at.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <regex>
-#include <sstream>
-
 #include "GlScreen.h"
 #include "StartupRun.h"
 #include "TestTime.h"
+#include "VaelTownInstall.h"
 
 namespace
 {
 using namespace startup_run;
-
-constexpr DesignPoint kMercenariesButton{44, 587}, kFirstMercenaryPanel{282, 564}, kHireButton{659, 484};
 
 bool GrabMercenaryStrip(gl_screen::Image* shot) { return GrabDesignArea(0, 532, 800, 68, "strip", shot); }
 bool GrabMercenaryRows(gl_screen::Image* shot) { return GrabDesignArea(640, 196, 152, 330, "rows", shot); }
@@ -27,24 +22,11 @@ bool GrabMercenaryRows(gl_screen::Image* shot) { return GrabDesignArea(640, 196,
 // The staged installation with the burgher at parcel 3 and captains only.
 fs::path InstallWithTownAndCaptains()
 {
-    const fs::path install = StageCopyWithout("install_mercenaries", {});
-    const fs::path scenario = install / "scenarios" / "Vael.txt";
-    std::ifstream in(scenario, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    in.close();
-    std::string s = text.str();
-    s = std::regex_replace(s, std::regex("PARCEL_INFO\t3\t\t"), "PARCEL_INFO\t3\t10\t");
-    s = std::regex_replace(s, std::regex("HOUSE_VASSAL_LIST\tAldwyn\t2\t3"), "HOUSE_VASSAL_LIST\tAldwyn\t2\t3\t10");
-    s = std::regex_replace(s, std::regex("SCENARIO_VASSAL_POOL\t1\t"), "SCENARIO_VASSAL_POOL\t1\t10\t");
-    std::ofstream(scenario, std::ios::binary) << s;
-    std::ofstream script(install / "mercenaries.gs", std::ios::app);
-    script << "\n; the test's captains, every second and cheap\n1.0 SetMercData_TroopTypePercent "
-              "0.0 SetMercData_SiegeTypePercent 0.0 SetMercData_AgentTypePercent 0.0 SetMercData_RetainerTypePercent "
-              "1.0 SetTimeToCreateNewMercenary 0.0 SetMercCaptainCostMultiplier 10.0 SetMercCaptainCost "
-              "100 3 SetLevel1NumMercToPlace\n";
-    EXPECT_TRUE(script.good());
-    return install;
+    return StageVaelWithTownAtP3("install_mercenaries",
+                                 "; the test's captains, every second and cheap\n1.0 SetMercData_TroopTypePercent "
+                                 "0.0 SetMercData_SiegeTypePercent 0.0 SetMercData_AgentTypePercent 0.0 "
+                                 "SetMercData_RetainerTypePercent 1.0 SetTimeToCreateNewMercenary 0.0 "
+                                 "SetMercCaptainCostMultiplier 10.0 SetMercCaptainCost 100 3 SetLevel1NumMercToPlace");
 }
 
 TEST(MercenaryScreen, ACaptainOfferedAtTheTownIsHiredFromTheStrip)
