@@ -501,8 +501,7 @@ protected:
 
 // Not run yet: the player's right click on Eastmarch's estate gives his armies
 // a plain move order (the estate has no building square the click finds), so
-// they never attack it and Eastmarch is not occupied; and the game started a
-// second time in this process does not come up (see GamesInOneProcess).
+// they never attack it and Eastmarch is not occupied.
 using DISABLED_VaelVictory = VaelVictory;
 
 TEST_F(DISABLED_VaelVictory, TheKnightSentOnEastmarchsEmptyManorHouseOccupiesItWithoutABattle)
@@ -586,11 +585,7 @@ namespace vael_victory
 // Two games in one process, one after the other, each from its main menu to
 // the close of its window, headless: the second comes up and both end
 // cleanly (what the first leaves behind is not used by the second).
-// Not run yet: the texture caches of the two games no longer meet in the
-// second's start, but the second game's menu does not come up within its
-// wait, and at the program's exit the castle layout list's sprites release
-// materials whose textures the first game's cache has deleted.
-TEST(DISABLED_GamesInOneProcess, ASecondGameAfterTheFirstComesUpAndEndsCleanly)
+TEST(GamesInOneProcess, ASecondGameAfterTheFirstComesUpAndEndsCleanly)
 {
     const fs::path user = FreshFolder("user_two_games");
     for (int run = 0; run < 2; ++run)
