@@ -133,10 +133,15 @@ bool LookAt(std::array<int32_t, 2> tile)
     return looking();
 }
 
-// A key pressed and let go.
+// A key pressed and let go; a letter's key types the letter as well.
 void PressKey(int vk)
 {
     platform::win::PushKeyEvent(vk, true);
+    if (vk >= 'A' && vk <= 'Z')
+    {
+        const char letter[2] = {char(vk - 'A' + 'a'), 0};
+        platform::win::PushTextInputEvent(letter);
+    }
     platform::win::PushKeyEvent(vk, false);
     WaitForFrames(2);
 }
@@ -268,7 +273,8 @@ void MarchOnEastmarch(const fs::path& user, bool bOnScreen, FirstRun& s)
     s.estate = estate.GetId();
     s.estateTile = EstateTile(estate);
     s.ownerAtStart = region->m_iOwner;
-    std::fprintf(stderr, "estate %d at (%d,%d) kind %d\n", s.estate, s.estateTile[0], s.estateTile[1], estate.GetKind());
+    std::fprintf(stderr, "estate %d at (%d,%d) kind %d building (%d,%d)\n", s.estate, s.estateTile[0], s.estateTile[1],
+                 estate.GetKind(), estate.m_Building[0], estate.m_Building[1]);
     s.occupierAtStart = region->m_iOccupier;
     test_time::WaitUntil([] { return gGraphics.GetFadeLevel() == 0; }, 30);
     MovePointer(kPointerAside);
@@ -499,9 +505,12 @@ protected:
     }
 };
 
-// Not run yet: the player's right click on Eastmarch's estate gives his armies
-// a plain move order (the estate has no building square the click finds), so
-// they never attack it and Eastmarch is not occupied.
+// Not run yet: Eastmarch's estate has no building square, so the player's
+// right click there gives his armies a plain move order: they never attack it
+// and Eastmarch is not occupied (the estate is to become a manor house with its
+// building). With the occupation made otherwise, the save and the quit work,
+// but Load on the second run's saved-game panel does not bring the kingdom map
+// up within the waits.
 using DISABLED_VaelVictory = VaelVictory;
 
 TEST_F(DISABLED_VaelVictory, TheKnightSentOnEastmarchsEmptyManorHouseOccupiesItWithoutABattle)
