@@ -509,8 +509,8 @@ protected:
 // right click there gives his armies a plain move order: they never attack it
 // and Eastmarch is not occupied (the estate is to become a manor house with its
 // building). With the occupation made otherwise, the save and the quit work,
-// but Load on the second run's saved-game panel does not bring the kingdom map
-// up within the waits.
+// but Load on the second run's saved-game panel leaves the loaded kingdom map
+// paused (the graphics' pause count stays 1 and no frame is drawn).
 using DISABLED_VaelVictory = VaelVictory;
 
 TEST_F(DISABLED_VaelVictory, TheKnightSentOnEastmarchsEmptyManorHouseOccupiesItWithoutABattle)
