@@ -695,7 +695,11 @@ cCastleLayoutList& cCastleLayoutList::Get()
     return s_List;
 }
 
-void cCastleLayoutList::Clear() { m_Entries.clear(); }
+void cCastleLayoutList::Clear()
+{
+    m_Entries.clear();
+    m_pDefaultPortrait.reset();
+}
 
 void cCastleLayoutList::LoadAll()
 {

@@ -241,7 +241,8 @@ public:
     // "User Defined Castles" and "User Defined Castles\Portraits" made, then
     // the user's layouts with "User Defined Castles\Portraits\<file>.jpg".
     void LoadAll();
-    // Deletes every entry with its layout and portrait.
+    // Deletes every entry with its layout and portrait, and the default
+    // portrait (LoadAll makes it again).
     void Clear();
     // A new entry at the tail for a file of the game's or the user's folder:
     // its checksum, layout, ID, price and construction points. Null for a name

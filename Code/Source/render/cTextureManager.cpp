@@ -1,6 +1,7 @@
 #include "render/cTextureManager.h"
 
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "core/FileSystem.h"
@@ -44,9 +45,15 @@ cTextureManager::cTextureManager()
 
 cTextureManager::~cTextureManager()
 {
-    if (m_pDummy)
-        m_pDummy->Release();
-    m_pDummy = nullptr;
+    // The dummy's last release deletes it and takes it out of the program's
+    // current cache, which is another one when a newer manager has been made
+    // before this one goes: this cache forgets it first.
+    if (cTexture* dummy = std::exchange(m_pDummy, nullptr))
+    {
+        if (dummy->m_iReferences <= 1)
+            Remove(dummy);
+        dummy->Release();
+    }
     std::vector<cTexture*> left;
     for (uint32_t b = 0; b < m_Table.BucketCount(); ++b)
         for (auto* node = m_Table.BucketHead(b); node; node = node->next)

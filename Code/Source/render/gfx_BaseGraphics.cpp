@@ -147,6 +147,9 @@ bool BaseGraphics::initialize(HINSTANCE instance, HWND window, const char16_t* p
 {
     m_hInstance = instance;
     m_hWnd = window;
+    // Brought up again after a shutdown (a second game in the same process),
+    // the graphics draw again.
+    m_bShutDown = false;
     cProfileScope timer(u"BaseGraphics::initialize(): init framework");
     if (pDialogProject && *pDialogProject)
         RegisterDlgScriptFunctions(GameInterpreter());

@@ -192,7 +192,7 @@ bool cBinkPlayer::Init()
     blitter.nonPowerOfTwoAllowed = (caps.TextureCaps & kNonPowerOfTwoConditional) != 0;
     blitter.window = info->m_hDeviceWindow;
     if (!m_pBlitter)
-        m_pBlitter = new cMovieBlitter();
+        m_pBlitter = std::make_unique<cMovieBlitter>();
     *m_pBlitter = blitter;
     m_bInitialized = true;
     m_bPlaying = false;

@@ -62,7 +62,7 @@ public:
     bool m_bPlaying = false;
     bool m_bWaiting = false;
     char m_FileName[260] = {};
-    cMovieBlitter* m_pBlitter = nullptr;
+    std::unique_ptr<cMovieBlitter> m_pBlitter;
     std::unique_ptr<cMovieImage> m_pImage;
     // Frames shown since the last Play (for the frame pacing; another thread,
     // a test's, may watch it), and what the sound track of the last closed

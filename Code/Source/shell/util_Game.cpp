@@ -7,6 +7,7 @@
 #include "ai/cFindMove.h"
 #include "battle/cBattleMapDatabase.h"
 #include "battle/cCastleComponentDatabase.h"
+#include "editors/cCastleLayoutList.h"
 #include "battle/cUnitTypeDatabase.h"
 #include "core/FileSystem.h"
 #include "core/TextUtil.h"
@@ -75,6 +76,9 @@ void cBaseGame::DestroyInterpreter()
 bool cBaseGame::initialize(BaseGraphics* pGraphics)
 {
     m_pGraphics = pGraphics;
+    // A run cleans up at its end again, though a run before it in the same
+    // process did.
+    m_bCleaned = false;
     int32_t seed = GetBaseConfig().m_iRandomSeed;
     if (seed == 0)
         seed = static_cast<int32_t>(std::time(nullptr));
@@ -397,6 +401,10 @@ bool cGame::cleanup()
     // The path finder stops before the maps it searches go away.
     GetGameFindMove().Shutdown();
     m_MapList.DeleteMaps();
+    // The materials of the tile render map and the castle portraits are the
+    // graphics' own, which go when it shuts down after this.
+    m_MapList.GetTileRenderMap().Release();
+    cCastleLayoutList::Get().Clear();
     m_Tilesets.DeleteAll();
     m_OverlayTilesets.DeleteAll();
     m_PlayerList.Clear();

@@ -10,6 +10,7 @@
 #include "shell/BaseConfig.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace
 {
@@ -56,6 +57,27 @@ TEST_F(TextureTest, OneImageUnderAnySpellingIsOneTextureUntilItsLastRelease)
     EXPECT_EQ(Textures().Find(u"graphics/faces/lord.png"), nullptr);
     EXPECT_EQ(Textures().GetTextureCount(), count);
     EXPECT_EQ(Textures().GetMemoryTotal(), memory);
+}
+
+// A game started again in the same process makes its texture cache before the
+// last game's goes: the older cache then releases its own dummy and its
+// textures, while the program's cache stays the newer one, which keeps its own.
+TEST_F(TextureTest, AnOlderCacheGoingAfterANewerOneWasMadeReleasesItsOwnTexturesOnly)
+{
+    cTextureManager* const fixture = g_pTextureManager;
+    auto older = std::make_unique<cTextureManager>();
+    ASSERT_NE(older->GetDummy(), nullptr);
+    older->CreateTexture(4, 4, false, u"older_blank");
+    auto newer = std::make_unique<cTextureManager>();
+    ASSERT_EQ(g_pTextureManager, newer.get());
+    cTexture* newerDummy = newer->GetDummy();
+    ASSERT_NE(newerDummy, older->GetDummy());
+    older.reset();
+    EXPECT_EQ(g_pTextureManager, newer.get());
+    EXPECT_EQ(newer->Find(u"Graphics/DummyTexture.GR2"), newerDummy);
+    EXPECT_EQ(newer->GetTextureCount(), 1);
+    newer.reset();
+    g_pTextureManager = fixture;
 }
 
 TEST_F(TextureTest, WhatCannotBeLoadedGivesTheDummyAndNothingIsCached)

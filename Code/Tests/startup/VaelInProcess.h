@@ -63,25 +63,28 @@ inline bool PressAt(DesignPoint at, int button)
     });
 }
 
-// The player's way into Vael, in-process: the title movie clicked away, New
-// Game, the "Vael" row of the campaign panel and Go, then the map waited for
-// until its load has ended (of the staged installation, or of the one given).
-// atMap runs on the player's thread once the map shows; then the window closes. Returns the standard output of the run. On
-// screen the game runs in a window (client area at (32, 32) on the display)
-// on the back end a shown window has, else headless.
 // The random seed of the in-process runs.
 constexpr int32_t kScreenRunSeed = 20261219;
 
-struct VaelRun
+// A run of the game in this process from its main menu (of the staged
+// installation, or of the one given): the title movie
+// clicked away, then atMenu runs on the player's thread once the menu is up
+// (it is given whether the menu came). When atMenu answers that it quit the
+// game itself, the run waits for the game to end; otherwise (or when the game
+// does not end) the window is closed. On screen the game runs in a window
+// (client area at (32, 32) on the display) on the back end a shown window
+// has, else headless.
+struct GameRun
 {
-    bool bSetupShown = false, bVaelChosen = false, bMapShown = false;
+    bool bMenu = false, bQuitByPlayer = false;
+    int exitCode = -1;
     std::string output;
 };
 
-template <class AtMap>
-VaelRun RunVaelFromMenu(const fs::path& user, bool bOnScreen, AtMap atMap, const fs::path& install = kStage)
+template <class AtMenu>
+GameRun RunGameFromMenu(const fs::path& user, bool bOnScreen, AtMenu atMenu, const fs::path& install = kStage)
 {
-    VaelRun run;
+    GameRun run;
     EXPECT_TRUE(WriteNobleProfile(user));
     platform::win::SetHeadless(!bOnScreen);
     cFileSystem::SetInstallFolder(install.string());
@@ -95,37 +98,16 @@ VaelRun RunVaelFromMenu(const fs::path& user, bool bOnScreen, AtMap atMap, const
             DlgItem* pMenu = g_pDlgSys ? g_pDlgSys->FindItem(u"Start_Dlg", false) : nullptr;
             return pMenu && pMenu->IsOpen() && !(gGame.m_pBinkPlayer && gGame.m_pBinkPlayer->m_bPlaying);
         };
-        auto mapShown = [] {
-            return gGame.IsKingdomMapCurrent() && !gpCurrentProgressBar && gGraphics.GetPauseCount() <= 0;
-        };
-        const bool bMenu = test_time::WaitUntil(
+        run.bMenu = test_time::WaitUntil(
             [&] {
                 if (gGame.m_pBinkPlayer && gGame.m_pBinkPlayer->m_bPlaying)
                     platform::win::InjectMessage(HWND(), WM_LBUTTONUP, 0, 0);
                 return menuOpen();
             },
             120);
-        // A click at a design point, repeated until what it brings is there.
-        auto clickUntil = [](DesignPoint at, auto done) {
-            for (int attempt = 0; attempt < 20 && !done(); ++attempt)
-            {
-                PressAt(at, VK_LBUTTON);
-                test_time::WaitUntil(done, 15);
-            }
-            return done();
-        };
-        auto vaelRow = [] {
-            FrontEndList sub(u"Player_Setup_CampaignSubListbox");
-            return sub.Exists() && sub.Count() > 0 && sub.Text(0) == std::u16string(u"Vael");
-        };
-        auto vaelChosen = [] { return FrontEndList(u"Player_Setup_CampaignSubListbox").Selected() == 0; };
-        run.bSetupShown = bMenu && clickUntil(kNewGameButton, vaelRow);
-        run.bVaelChosen = run.bSetupShown && clickUntil(kVaelRow, vaelChosen);
-        if (run.bVaelChosen)
-            clickUntil(kGoButton, mapShown);
-        run.bMapShown = mapShown();
-        if (run.bMapShown)
-            atMap();
+        const bool bQuit = atMenu(run.bMenu);
+        if (bQuit)
+            run.bQuitByPlayer = test_time::WaitUntil([&] { return bDone.load(); }, 60);
         while (!bDone)
         {
             platform::win::InjectMessage(HWND(), WM_CLOSE, 0, 0);
@@ -137,12 +119,86 @@ VaelRun RunVaelFromMenu(const fs::path& user, bool bOnScreen, AtMap atMap, const
     // a scene compare with one reference.
     GetBaseConfig().m_iRandomSeed = kScreenRunSeed;
     testing::internal::CaptureStdout();
-    WinMain(HINSTANCE(), HINSTANCE(), bOnScreen ? "/inawindow" : "", SW_SHOWNORMAL);
+    run.exitCode = WinMain(HINSTANCE(), HINSTANCE(), bOnScreen ? "/inawindow" : "", SW_SHOWNORMAL);
     GetBaseConfig().m_iRandomSeed = 0;
     run.output = testing::internal::GetCapturedStdout();
     bDone = true;
     player.join();
     platform::win::SetHeadless(true);
+    return run;
+}
+
+// A dialog item by its name; null when there is none.
+inline DlgItem* FindItemNamed(const std::u16string& name)
+{
+    return g_pDlgSys ? g_pDlgSys->FindItem(name.c_str(), true) : nullptr;
+}
+
+// The dialog is open.
+inline bool DialogOpen(const char16_t* pDialog)
+{
+    DlgItem* p = FindItemNamed(pDialog);
+    return p && p->IsOpen();
+}
+
+// The middle of a dialog item, in design points; (-1, -1) when it is unknown.
+inline DesignPoint ItemMiddle(const char16_t* pItem)
+{
+    DlgItem* p = FindItemNamed(pItem);
+    if (!p)
+        return {-1, -1};
+    const RECT& r = p->GetRect();
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+// A click at a design point, repeated until what it brings is there.
+template <class Done>
+bool ClickUntil(DesignPoint at, Done done)
+{
+    for (int attempt = 0; attempt < 20 && !done(); ++attempt)
+    {
+        PressAt(at, VK_LBUTTON);
+        test_time::WaitUntil(done, 15);
+    }
+    return done();
+}
+
+// The kingdom map is up: its load has ended and the game runs.
+inline bool KingdomMapShown()
+{
+    return gGame.IsKingdomMapCurrent() && !gpCurrentProgressBar && gGraphics.GetPauseCount() <= 0;
+}
+
+// The player's way into Vael, in-process: the title movie clicked away, New
+// Game, the "Vael" row of the campaign panel and Go, then the map waited for
+// until its load has ended. atMap runs on the player's thread once the map
+// shows; then the window closes. Returns the standard output of the run.
+struct VaelRun
+{
+    bool bSetupShown = false, bVaelChosen = false, bMapShown = false;
+    std::string output;
+};
+
+template <class AtMap>
+VaelRun RunVaelFromMenu(const fs::path& user, bool bOnScreen, AtMap atMap, const fs::path& install = kStage)
+{
+    VaelRun run;
+    const GameRun game = RunGameFromMenu(user, bOnScreen, [&](bool bMenu) {
+        auto vaelRow = [] {
+            FrontEndList sub(u"Player_Setup_CampaignSubListbox");
+            return sub.Exists() && sub.Count() > 0 && sub.Text(0) == std::u16string(u"Vael");
+        };
+        auto vaelChosen = [] { return FrontEndList(u"Player_Setup_CampaignSubListbox").Selected() == 0; };
+        run.bSetupShown = bMenu && ClickUntil(kNewGameButton, vaelRow);
+        run.bVaelChosen = run.bSetupShown && ClickUntil(kVaelRow, vaelChosen);
+        if (run.bVaelChosen)
+            ClickUntil(kGoButton, KingdomMapShown);
+        run.bMapShown = KingdomMapShown();
+        if (run.bMapShown)
+            atMap();
+        return false;
+    });
+    run.output = game.output;
     return run;
 }
 

@@ -76,22 +76,6 @@ bool WaitForStep(int32_t step, double seconds = 30)
     return test_time::WaitUntil([&] { return LessonStep() >= step; }, seconds);
 }
 
-bool IsOpen(const char16_t* pDialog)
-{
-    DlgItem* p = g_pDlgSys ? g_pDlgSys->FindItem(pDialog, true) : nullptr;
-    return p && p->IsOpen();
-}
-
-// The middle of a dialog item, in design points; (-1, -1) when it is unknown.
-DesignPoint MiddleOf(const char16_t* pItem)
-{
-    DlgItem* p = g_pDlgSys ? g_pDlgSys->FindItem(pItem, true) : nullptr;
-    if (!p)
-        return {-1, -1};
-    const RECT& r = p->GetRect();
-    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
-
 // A click with real X input at a design point of the client area: button 1
 // left, 3 right.
 bool XClick(DesignPoint at, int button)
@@ -258,18 +242,18 @@ void PlayTheLesson(const fs::path& user, LessonSeen& s)
     s.bStarted = WaitForStep(1);
 
     // The welcome, waiting for OK.
-    s.bWelcome = s.bStarted && test_time::WaitUntil([] { return IsOpen(u"Tutorial_OneButton_Dlg"); }, 15);
+    s.bWelcome = s.bStarted && test_time::WaitUntil([] { return DialogOpen(u"Tutorial_OneButton_Dlg"); }, 15);
     if (!s.bWelcome)
         return;
     RunShell(MoveTo(kPointerAside.x, kPointerAside.y));
     WaitForFrames(3);
     ShootDialog(u"Tutorial_OneButton_Dlg", &s.welcome);
-    const DesignPoint ok = MiddleOf(u"TIOneButtonOKButton");
+    const DesignPoint ok = ItemMiddle(u"TIOneButtonOKButton");
     XClick(ok, 3);
     WaitForFrames(5);
-    s.bWelcomeAfterRightClick = LessonStep() == 1 && IsOpen(u"Tutorial_OneButton_Dlg");
+    s.bWelcomeAfterRightClick = LessonStep() == 1 && DialogOpen(u"Tutorial_OneButton_Dlg");
     XClick(ok, 1);
-    s.bWelcomeAnswered = WaitForStep(2, 15) && LessonStep() == 2 && !IsOpen(u"Tutorial_OneButton_Dlg");
+    s.bWelcomeAnswered = WaitForStep(2, 15) && LessonStep() == 2 && !DialogOpen(u"Tutorial_OneButton_Dlg");
     if (!s.bWelcomeAnswered)
         return;
 
@@ -283,7 +267,7 @@ void PlayTheLesson(const fs::path& user, LessonSeen& s)
     auto mapShown = [] {
         return gGame.IsKingdomMapCurrent() && !gpCurrentProgressBar && gGraphics.GetPauseCount() <= 0;
     };
-    auto menuOpen = [] { return IsOpen(u"Start_Dlg"); };
+    auto menuOpen = [] { return DialogOpen(u"Start_Dlg"); };
     RunShell(MoveTo(kSetupBack.x, kSetupBack.y) + "key Escape");
     test_time::WaitUntil([&] { return !gGame.IsKingdomMapCurrent(); }, 30);
     for (int attempt = 0; attempt < 10 && !menuOpen(); ++attempt)
@@ -296,7 +280,7 @@ void PlayTheLesson(const fs::path& user, LessonSeen& s)
     XClick(kLoadButton, 1);
     s.bLoaded = test_time::WaitUntil([&] { return mapShown() && IsTriggerLibraryLoaded() && LessonStep() > 0; }, 120);
     s.stepLoaded = LessonStep();
-    s.bButtonDialogAgain = test_time::WaitUntil([] { return IsOpen(u"Tutorial_NoButton_dlg"); }, 15);
+    s.bButtonDialogAgain = test_time::WaitUntil([] { return DialogOpen(u"Tutorial_NoButton_dlg"); }, 15);
     if (!s.bLoaded)
         return;
     test_time::WaitUntil([] { return gGraphics.GetFadeLevel() == 0; }, 30);
@@ -330,7 +314,7 @@ void PlayTheLesson(const fs::path& user, LessonSeen& s)
 
     // The vassal button goes on: the parcel blinks under its marker while
     // the camera turns and zooms, then the army is held for three seconds.
-    XClick(MiddleOf(u"rli_vassal_button"), 1);
+    XClick(ItemMiddle(u"rli_vassal_button"), 1);
     s.bButtonAnswered = WaitForStep(3, 15);
     s.bHold = WaitForStep(5, 30);
     RunShell(MoveTo(kPointerAside.x, kPointerAside.y));
@@ -355,11 +339,11 @@ void PlayTheLesson(const fs::path& user, LessonSeen& s)
     test_time::WaitUntil([&] { return MoveTarget(*army) == s.start; }, 10);
     s.orderedTo = MoveTarget(*army);
 
-    s.bLastDialog = WaitForStep(7, 30) && test_time::WaitUntil([] { return IsOpen(u"Tutorial_OneButton_Dlg"); }, 15);
+    s.bLastDialog = WaitForStep(7, 30) && test_time::WaitUntil([] { return DialogOpen(u"Tutorial_OneButton_Dlg"); }, 15);
     WaitForFrames(3);
     s.bMarkerShots = s.bMarkerShots && ShootAboveArrow(arrowAt, &s.markerCleared);
-    XClick(MiddleOf(u"TIOneButtonOKButton"), 1);
-    s.bOver = WaitForStep(8, 15) && !IsOpen(u"Tutorial_OneButton_Dlg");
+    XClick(ItemMiddle(u"TIOneButtonOKButton"), 1);
+    s.bOver = WaitForStep(8, 15) && !DialogOpen(u"Tutorial_OneButton_Dlg");
 }
 
 class VaelLesson : public testing::Test

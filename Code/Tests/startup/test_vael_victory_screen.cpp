@@ -1,0 +1,608 @@
+// Vael played to its victory as a player plays it, in this process, from a
+// fresh user folder: New Game, the row "Vael" and Go; while the computer
+// houses act, the player's knight is chosen in the armies strip and sent with
+// a right click on the manor house of Eastmarch, which house B holds with no
+// one in it: the combat there ends without a battle and Eastmarch is occupied.
+// Q saves the game, Esc, Back and Quit end the program (exit code 0). The game
+// is started again: Load Game and Load bring the occupied Eastmarch back; a
+// serf dragged from the vassals strip onto its manor house makes the region
+// the player's (its borders take his colour), which meets the scenario's win
+// goal: "EndGamePopUp" opens, its OK brings "ScoringScreen_Dlg", whose button
+// leads to the player setup; Back and Quit end the program with exit code 0.
+// The kingdom, the pop-up and the scoring screen are shot along the way (the
+// dialogs compared with reference pictures; full shots of each step are left
+// in startup_runs/ to look at). Without a display the scene is played
+// headless and everything but the shots is checked.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+#include <string>
+
+#include "GlScreen.h"
+#include "StartupRun.h"
+#include "TestTime.h"
+#include "VaelInProcess.h"
+#include "XShot.h"
+#include "houses/cPlayer.h"
+#include "houses/cPoliticalRelationships.h"
+#include "houses/cRegion.h"
+#include "houses/cVassal.h"
+#include "interface/User.h"
+#include "interface/cResourceLevelInterface.h"
+#include "core/TextUtil.h"
+#include "maps/cKingdomMap.h"
+#include "resource/cServerResourceArmy.h"
+#include "resource/cServerResourceArmyData.h"
+#include "resource/cServerResourceBattleData.h"
+#include "resource/cServerResourceBattleSystem.h"
+#include "resource/cServerArmyOrder.h"
+#include "resource/cServerGame.h"
+#include "resource/cServerResourceParcel.h"
+
+namespace vael_victory
+{
+using namespace startup_run;
+
+constexpr int32_t kHouseA = 0, kHouseB = 1;
+// The player's knight on his fief, and the region he marches on.
+constexpr int32_t kMarchingVassal = 3;
+constexpr const char16_t* kEastmarch = u"Eastmarch";
+
+// The kingdom screen's strip: its Vassals and Armies buttons and the button
+// of the lesser vassals.
+constexpr DesignPoint kVassalsButton{44, 547}, kArmiesButton{44, 567}, kLesserButton{122, 587};
+
+// The client area, where the kingdom is shot.
+constexpr int kClientWidth = 800, kClientHeight = 600;
+
+cKingdomMap& Map() { return *static_cast<cKingdomMap*>(gGame.GetKingdomMap()); }
+
+cRegion* Eastmarch()
+{
+    for (int32_t id = 1; id < 100; ++id)
+        if (cRegion* r = gGame.GetRegion(id); r && r->GetName() == std::u16string(kEastmarch))
+            return r;
+    return nullptr;
+}
+
+// The tile of the estate's building (the middle of its square), else its seed.
+std::array<int32_t, 2> EstateTile(const cServerResourceParcel& estate)
+{
+    if (estate.m_Building[0] >= 0)
+        return {estate.m_Building[0] + 2, estate.m_Building[1] + 2};
+    std::array<int32_t, 2> t{-1, -1};
+    estate.GetSeedColRow(t[0], t[1]);
+    return t;
+}
+
+// The strip's shown panel that stands for an army or a vassal (its user
+// value); null when none does.
+DlgItem* StripPanelOf(int32_t value)
+{
+    for (int32_t i = 0; i < cResourceLevelInterface::kPanelCount; ++i)
+        if (DlgItem* p = FindItemNamed(u"rli_multi_" + WidenBytes(std::to_string(i))))
+            if (p->IsVisible() && p->GetUserValue() == value)
+                return p;
+    return nullptr;
+}
+
+// The whole client area at half size.
+bool ShootKingdom(gl_screen::Image* shot)
+{
+    gl_screen::Image whole;
+    if (!x_shot::ShootRoot(32, 32, kClientWidth, kClientHeight, &whole))
+        return false;
+    *shot = x_shot::ScaleArea(whole, kClientWidth / 2, kClientHeight / 2);
+    return true;
+}
+
+// A dialog item's rectangle at full size.
+bool ShootItem(const char16_t* pItem, gl_screen::Image* shot)
+{
+    DlgItem* p = FindItemNamed(pItem);
+    if (!p)
+        return false;
+    const RECT& r = p->GetRect();
+    return x_shot::ShootRoot(32 + r.left, 32 + r.top, r.right - r.left, r.bottom - r.top, shot);
+}
+
+// The view looks at a tile: a click on its point of the overview.
+bool LookAt(std::array<int32_t, 2> tile)
+{
+    cKingdomMap& map = Map();
+    const cOverviewMap* overview = map.GetOverviewMap();
+    DesignPoint at{};
+    if (!overview || !OverviewPointOf(*overview, tile, at))
+        return false;
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    map.GetViewRect(left, top, right, bottom);
+    const DesignPoint middle{(left + right) / 2, (top + bottom) / 2};
+    auto looking = [&] {
+        const DesignPoint h = TileOnScreen(map, tile);
+        return std::abs(h.x - middle.x) <= 8 && std::abs(h.y - middle.y) <= 8;
+    };
+    for (int attempt = 0; attempt < 5 && !looking(); ++attempt)
+    {
+        PressAt(at, VK_LBUTTON);
+        test_time::WaitUntil(looking, 5);
+    }
+    Settled([&] { return ScreenPoint(TileOnScreen(map, tile)); });
+    MovePointer(kPointerAside);
+    return looking();
+}
+
+// A key pressed and let go; a letter's key types the letter as well.
+void PressKey(int vk)
+{
+    platform::win::PushKeyEvent(vk, true);
+    if (vk >= 'A' && vk <= 'Z')
+    {
+        const char letter[2] = {char(vk - 'A' + 'a'), 0};
+        platform::win::PushTextInputEvent(letter);
+    }
+    platform::win::PushKeyEvent(vk, false);
+    WaitForFrames(2);
+}
+
+// A drag with the left button from one design point to another, in steps.
+void Drag(DesignPoint from, DesignPoint to)
+{
+    MovePointer(from);
+    PressAfterDoubleClick([&] { return platform::win::PushMouseButtonEvent(VK_LBUTTON, true, from.x, from.y); });
+    WaitForFrames(3);
+    for (int i = 1; i <= 8; ++i)
+        MovePointer({from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8});
+    WaitForFrames(3);
+    platform::win::PushMouseButtonEvent(VK_LBUTTON, false, to.x, to.y);
+    WaitForFrames(3);
+}
+
+// Out of the kingdom map: Esc to the player setup, its Back to the main menu
+// and its Quit; true once Quit was pressed on the menu.
+bool QuitThroughTheMenu(bool bFromMap)
+{
+    if (bFromMap)
+    {
+        PressKey(VK_ESCAPE);
+        test_time::WaitUntil([] { return DialogOpen(u"Player_setup_dlg"); }, 30);
+    }
+    if (!ClickUntil(kSetupBack, [] { return DialogOpen(u"Start_Dlg"); }))
+        return false;
+    const DesignPoint quit = ItemMiddle(u"Start_Quit_Button");
+    return quit.x >= 0 && PressAt(quit, VK_LBUTTON);
+}
+
+// What the first run saw: the march on Eastmarch, its combat and occupation,
+// and the save.
+struct FirstRun
+{
+    bool bRegion = false, bArmy = false, bArmySelected = false, bOrdered = false;
+    int32_t estate = -1, ownerAtStart = -1, occupierAtStart = -2;
+    std::array<int32_t, 2> estateTile{-1, -1};
+    int32_t orderTick = -1, occupiedTick = -1;
+    int32_t sends = 0, combatsOnTheWay = 0, lastCombatOnTheWay = -1;
+    bool bCombatAtEstate = false, bBattleAtEstate = false, bOccupied = false;
+    int32_t ownerOccupied = -1, occupierOccupied = -1;
+    bool bSaved = false, bQuitPressed = false;
+    bool bShots = false;
+    gl_screen::Image start, occupied;
+};
+
+// What the second run saw: the load, the serf's drop, the end of the game.
+struct SecondRun
+{
+    bool bSavedListed = false, bLoaded = false;
+    int32_t ownerLoaded = -1, occupierLoaded = -2;
+    int32_t serf = -1;
+    bool bSerfPanel = false, bLookedAtEstate = false;
+    int32_t ownerAfterDrop = -1, occupierAfterDrop = -2, estateVassal = -1;
+    int32_t treasuryBefore = -1, treasuryAfter = -1;
+    bool bPopUp = false, bPopUpText = false, bScoring = false, bPopUpClosed = false, bSetup = false;
+    bool bQuitPressed = false;
+    bool bShots = false;
+    gl_screen::Image beforeDrop, afterDrop, popUp, scoring;
+};
+
+// The armies chosen in the armies strip (the first clicked, the others added
+// with Shift held), the view taken to the tile and a right click there; true
+// once the first army has an order.
+bool SendToAttack(const std::vector<cServerResourceArmy*>& armies, std::array<int32_t, 2> tile)
+{
+    User& me = gGame.m_User;
+    if (armies.empty())
+        return false;
+    ClickUntil(kArmiesButton, [&] { return StripPanelOf(armies[0]->GetID()) != nullptr; });
+    for (size_t i = 0; i < armies.size(); ++i)
+    {
+        const int32_t id = armies[i]->GetID();
+        DlgItem* panel = StripPanelOf(id);
+        if (!panel)
+            return false;
+        const RECT& r = panel->GetRect();
+        if (i > 0)
+            platform::win::PushKeyEvent(VK_SHIFT, true);
+        ClickUntil({(r.left + r.right) / 2, (r.top + r.bottom) / 2}, [&] { return me.IsArmySelected(id); });
+        if (i > 0)
+            platform::win::PushKeyEvent(VK_SHIFT, false);
+    }
+    for (const cServerResourceArmy* a : armies)
+        if (!me.IsArmySelected(a->GetID()))
+            return false;
+    if (!LookAt(tile))
+        return false;
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        PressAt(TileOnScreen(Map(), tile), VK_RBUTTON);
+        MovePointer(kPointerAside);
+        if (test_time::WaitUntil([&] { return armies[0]->GetArmyData().GetOrderCount() > 0; }, 10))
+            return true;
+    }
+    return false;
+}
+
+// The house's field armies; those of them that can take orders now.
+std::vector<cServerResourceArmy*> FieldArmiesOf(int32_t house)
+{
+    std::vector<cServerResourceArmy*> armies;
+    for (auto* node = g_pServerArmyList->GetArmies().Head(); node; node = node->next)
+        if (!node->item->GetArmyData().IsGarrison() && node->item->GetArmyData().m_iOwnerPlayerId == house)
+            armies.push_back(node->item);
+    return armies;
+}
+
+std::vector<cServerResourceArmy*> ReadyArmiesOf(int32_t house)
+{
+    std::vector<cServerResourceArmy*> armies;
+    for (cServerResourceArmy* a : FieldArmiesOf(house))
+        if (a->GetArmyData().IsCommandable() && a->GetArmyData().m_iCombatID == -1)
+            armies.push_back(a);
+    return armies;
+}
+
+void MarchOnEastmarch(const fs::path& user, bool bOnScreen, FirstRun& s)
+{
+    cRegion* region = Eastmarch();
+    cServerResourceArmy* army = g_pServerArmyList ? g_pServerArmyList->GetArmyOfVassal(kMarchingVassal) : nullptr;
+    s.bRegion = region && region->m_pEstateParcel;
+    s.bArmy = army != nullptr;
+    if (!s.bRegion || !s.bArmy)
+        return;
+    cServerResourceParcel& estate = *region->m_pEstateParcel;
+    s.estate = estate.GetId();
+    s.estateTile = EstateTile(estate);
+    s.ownerAtStart = region->m_iOwner;
+    std::fprintf(stderr, "estate %d at (%d,%d) kind %d building (%d,%d)\n", s.estate, s.estateTile[0], s.estateTile[1],
+                 estate.GetKind(), estate.m_Building[0], estate.m_Building[1]);
+    s.occupierAtStart = region->m_iOccupier;
+    test_time::WaitUntil([] { return gGraphics.GetFadeLevel() == 0; }, 30);
+    MovePointer(kPointerAside);
+    s.bShots = bOnScreen && ShootKingdom(&s.start);
+    KeepShot("victory_start");
+
+    // The knight chosen in the armies strip, the view taken to the manor
+    // house and a right click on it: he marches to attack it. Armies of B
+    // met on the way fight him; when he stands idle again without having
+    // taken Eastmarch, he is sent once more, as a player would.
+    const int32_t estateID = s.estate;
+    int32_t looks = 0;
+    for (int send = 0; send < 4 && !s.bOccupied; ++send)
+    {
+        // Sent once every knight of the house stands ready.
+        std::vector<cServerResourceArmy*> armies;
+        test_time::WaitUntil(
+            [&] {
+                armies = ReadyArmiesOf(kHouseA);
+                const cServerResourceArmy* lead = g_pServerArmyList->GetArmyOfVassal(kMarchingVassal);
+                return lead && std::find(armies.begin(), armies.end(), lead) != armies.end();
+            },
+            60);
+        // He leads (his army first).
+        std::stable_partition(armies.begin(), armies.end(), [](const cServerResourceArmy* a) {
+            return a == g_pServerArmyList->GetArmyOfVassal(kMarchingVassal);
+        });
+        for (auto* node = g_pServerArmyList->GetArmies().Head(); node; node = node->next)
+            if (!node->item->GetArmyData().IsGarrison())
+            {
+                int32_t x = -1, y = -1;
+                node->item->GetTilePosition(x, y);
+                std::fprintf(stderr, "army %d of %d at (%d,%d) strength %g\n", node->item->GetID(),
+                             node->item->GetArmyData().m_iOwnerPlayerId, x, y, node->item->GetArmyData().GetStrength());
+            }
+        if (!SendToAttack(armies, s.estateTile))
+            break;
+        if (const cServerArmyOrder* order = armies[0]->GetArmyData().GetCurrentOrder())
+        {
+            const auto* attack = order->GetKind() == cServerArmyOrder::KIND_ATTACK_PARCEL
+                                     ? static_cast<const cServerArmyOrderAttackParcel*>(order)
+                                     : nullptr;
+            std::fprintf(stderr, "order kind %d parcel %d to (%d,%d)\n", order->GetKind(),
+                         attack ? attack->m_iParcelID : -1, attack ? attack->m_iTargetColumn : -1,
+                         attack ? attack->m_iTargetRow : -1);
+        }
+        s.bArmySelected = s.bOrdered = true;
+        ++s.sends;
+        if (s.orderTick == -1)
+            s.orderTick = GetServerGame().m_iTick;
+        KeepShot("victory_ordered");
+        // The combats he meets, until Eastmarch is occupied or he stands idle
+        // for a moment.
+        int32_t idle = 0;
+        test_time::WaitUntil(
+            [&] {
+                cServerResourceArmy* a = g_pServerArmyList->GetArmyOfVassal(kMarchingVassal);
+                s.bOccupied = region->m_iOccupier == kHouseA;
+                if (!a || s.bOccupied)
+                    return true;
+                const cServerResourceArmyData& d = a->GetArmyData();
+                if (++looks % 100 == 0)
+                {
+                    int32_t x = -1, y = -1;
+                    a->GetTilePosition(x, y);
+                    std::fprintf(stderr, "tick %d: army at (%d,%d) orders %d combat %d occupier %d\n",
+                                 GetServerGame().m_iTick, x, y, d.GetOrderCount(), d.m_iCombatID, region->m_iOccupier);
+                }
+                if (const cServerResourceBattleData* c =
+                        d.m_iCombatID != -1 ? g_pResourceBattleSystem->GetCombat(d.m_iCombatID) : nullptr)
+                {
+                    if (c->IsAtParcel() && c->GetParcelID() == estateID)
+                    {
+                        s.bCombatAtEstate = true;
+                        s.bBattleAtEstate = s.bBattleAtEstate || c->GetTacticalBattle() != nullptr;
+                    }
+                    else if (c->GetID() != s.lastCombatOnTheWay)
+                        s.lastCombatOnTheWay = c->GetID(), ++s.combatsOnTheWay;
+                }
+                idle = d.GetOrderCount() == 0 && d.m_iCombatID == -1 ? idle + 1 : 0;
+                return idle > 40;
+            },
+            240, std::chrono::milliseconds(50));
+        if (cServerResourceArmy* a = g_pServerArmyList->GetArmyOfVassal(kMarchingVassal))
+        {
+            int32_t x = -1, y = -1;
+            a->GetTilePosition(x, y);
+            std::fprintf(stderr,
+                         "send %d ends at tick %d: army at (%d,%d) orders %d combat %d, combat at estate %d, "
+                         "relation %d, estate flags %x vassal %d controller %d\n",
+                         send, GetServerGame().m_iTick, x, y, a->GetArmyData().GetOrderCount(),
+                         a->GetArmyData().m_iCombatID, s.bCombatAtEstate,
+                         GetPoliticalRelationships().GetRelation(kHouseA, kHouseB),
+                         region->m_pEstateParcel->GetParcelData().m_uFlags, region->m_pEstateParcel->GetVassal(),
+                         region->m_pEstateParcel->GetControllingPlayerID());
+        }
+        else
+            std::fprintf(stderr, "send %d: the army is gone\n", send);
+    }
+    s.occupiedTick = GetServerGame().m_iTick;
+    s.ownerOccupied = region->m_iOwner;
+    s.occupierOccupied = region->m_iOccupier;
+    if (!s.bOccupied)
+        return;
+    LookAt(s.estateTile);
+    WaitForFrames(5);
+    s.bShots = s.bShots && ShootKingdom(&s.occupied);
+    KeepShot("victory_occupied");
+
+    // Q saves the kingdom under "quicksave"; Esc, Back and Quit end the game.
+    const fs::path save = user / "Nobles" / "Aldric" / "quicksave.qxg";
+    PressKey('Q');
+    s.bSaved = WaitForSave(save, fs::file_time_type::min(), 60);
+}
+
+void LoadAndWin(bool bOnScreen, SecondRun& s)
+{
+    // Load Game, then Load takes the saved game the list selects.
+    s.bSavedListed = ClickUntil(kLoadGameButton, [] {
+        FrontEndList list(u"Player_setup_SaveGameListbox");
+        return list.Exists() && list.Count() > 0;
+    });
+    if (!s.bSavedListed)
+        return;
+    s.bLoaded = ClickUntil(kLoadButton, KingdomMapShown);
+    cRegion* region = s.bLoaded ? Eastmarch() : nullptr;
+    if (!region || !region->m_pEstateParcel)
+        return;
+    s.ownerLoaded = region->m_iOwner;
+    s.occupierLoaded = region->m_iOccupier;
+    test_time::WaitUntil([] { return gGraphics.GetFadeLevel() == 0; }, 30);
+
+    // A spare serf of the house, in the strip of the lesser vassals.
+    const cPlayer* me = gGame.GetPlayer(kHouseA);
+    if (!me)
+        return;
+    for (const cVassal* v : me->m_UnassignedVassals)
+        if (v && v->m_iType == VASSAL_SERF)
+        {
+            s.serf = v->m_iVassalID;
+            break;
+        }
+    if (s.serf == -1)
+        return;
+    PressAt(kVassalsButton, VK_LBUTTON);
+    WaitForFrames(5);
+    s.bSerfPanel = ClickUntil(kLesserButton, [&] { return StripPanelOf(s.serf) != nullptr; });
+    const std::array<int32_t, 2> tile = EstateTile(*region->m_pEstateParcel);
+    s.bLookedAtEstate = LookAt(tile);
+    if (!s.bSerfPanel || !s.bLookedAtEstate)
+        return;
+    WaitForFrames(5);
+    s.bShots = bOnScreen && ShootKingdom(&s.beforeDrop);
+    KeepShot("victory_loaded");
+
+    // The serf dragged onto the manor house.
+    s.treasuryBefore = me->GetTreasury();
+    const RECT r = StripPanelOf(s.serf)->GetRect();
+    Drag({(r.left + r.right) / 2, (r.top + r.bottom) / 2}, TileOnScreen(Map(), tile));
+    MovePointer(kPointerAside);
+    test_time::WaitUntil([&] { return region->m_iOwner == kHouseA; }, 30);
+    s.ownerAfterDrop = region->m_iOwner;
+    s.occupierAfterDrop = region->m_iOccupier;
+    s.estateVassal = region->m_pEstateParcel ? region->m_pEstateParcel->GetVassal() : -1;
+    s.treasuryAfter = me->GetTreasury();
+
+    // The win goal ends the game.
+    s.bPopUp = test_time::WaitUntil([] { return DialogOpen(u"EndGamePopUp"); }, 30);
+    WaitForFrames(10);
+    s.bShots = s.bShots && ShootKingdom(&s.afterDrop);
+    KeepShot("victory_popup");
+    if (!s.bPopUp)
+        return;
+    if (DlgItem* text = FindItemNamed(u"PopUpWinLoseTextbox"))
+        s.bPopUpText = text->GetText() && *text->GetText();
+    s.bShots = s.bShots && ShootItem(u"EndGamePopUp", &s.popUp);
+    s.bScoring = ClickUntil(ItemMiddle(u"EndGamePopUp_Ok_Button"), [] { return DialogOpen(u"ScoringScreen_Dlg"); });
+    s.bPopUpClosed = !DialogOpen(u"EndGamePopUp");
+    if (!s.bScoring)
+        return;
+    MovePointer(kPointerAside);
+    WaitForFrames(10);
+    s.bShots = s.bShots && ShootKingdom(&s.scoring);
+    KeepShot("victory_scoring");
+
+    // Its button leads to the player setup.
+    s.bSetup = ClickUntil(ItemMiddle(u"SS_MainMenu_Button"), [] { return DialogOpen(u"Player_setup_dlg"); });
+    KeepShot("victory_setup");
+    if (s.bSetup)
+        s.bQuitPressed = QuitThroughTheMenu(false);
+}
+
+class VaelVictory : public testing::Test
+{
+protected:
+    static inline GameRun s_First, s_Second;
+    static inline VaelRun s_Vael;
+    static inline FirstRun s_Seen1;
+    static inline SecondRun s_Seen2;
+
+    static void SetUpTestSuite()
+    {
+        static gl_screen::Display display;
+        const bool bOnScreen = gl_screen::OpenInputDisplay(display, "1024x768x24").empty();
+        const fs::path user = FreshFolder("user_vael_victory");
+        s_First = RunGameFromMenu(user, bOnScreen, [&](bool bMenu) {
+            s_Vael.bSetupShown = bMenu && ClickUntil(kNewGameButton, [] {
+                FrontEndList sub(u"Player_Setup_CampaignSubListbox");
+                return sub.Exists() && sub.Count() > 0 && sub.Text(0) == std::u16string(u"Vael");
+            });
+            s_Vael.bVaelChosen = s_Vael.bSetupShown && ClickUntil(kVaelRow, [] {
+                return FrontEndList(u"Player_Setup_CampaignSubListbox").Selected() == 0;
+            });
+            s_Vael.bMapShown = s_Vael.bVaelChosen && ClickUntil(kGoButton, KingdomMapShown);
+            if (!s_Vael.bMapShown)
+                return false;
+            MarchOnEastmarch(user, bOnScreen, s_Seen1);
+            s_Seen1.bQuitPressed = s_Seen1.bSaved && QuitThroughTheMenu(true);
+            return s_Seen1.bQuitPressed;
+        });
+        if (!s_Seen1.bSaved)
+            return;
+        s_Second = RunGameFromMenu(user, bOnScreen, [&](bool bMenu) {
+            if (bMenu)
+                LoadAndWin(bOnScreen, s_Seen2);
+            return s_Seen2.bQuitPressed;
+        });
+    }
+};
+
+// Not run yet: Eastmarch's estate has no building square, so the player's
+// right click there gives his armies a plain move order: they never attack it
+// and Eastmarch is not occupied (the estate is to become a manor house with its
+// building). With the occupation made otherwise, the save and the quit work,
+// but Load on the second run's saved-game panel leaves the loaded kingdom map
+// paused (the graphics' pause count stays 1 and no frame is drawn).
+using DISABLED_VaelVictory = VaelVictory;
+
+TEST_F(DISABLED_VaelVictory, TheKnightSentOnEastmarchsEmptyManorHouseOccupiesItWithoutABattle)
+{
+    ASSERT_VAEL_SHOWN(s_Vael);
+    const FirstRun& s = s_Seen1;
+    ASSERT_TRUE(s.bRegion) << "no region Eastmarch with an estate parcel";
+    ASSERT_TRUE(s.bArmy) << "no army holds vassal " << kMarchingVassal;
+    EXPECT_EQ(s.ownerAtStart, kHouseB);
+    EXPECT_EQ(s.occupierAtStart, -1);
+    ASSERT_TRUE(s.bArmySelected) << "the armies strip did not select the knight";
+    ASSERT_TRUE(s.bOrdered) << "the right click on the manor house at (" << s.estateTile[0] << ","
+                            << s.estateTile[1] << ") gave no order";
+    ASSERT_TRUE(s.bOccupied) << "Eastmarch was not occupied, " << GetServerGame().m_iTick - s.orderTick
+                             << " ticks after the order";
+    EXPECT_TRUE(s.bCombatAtEstate) << "no combat opened at parcel " << s.estate;
+    EXPECT_FALSE(s.bBattleAtEstate) << "the empty manor house was defended in a battle";
+    EXPECT_EQ(s.ownerOccupied, kHouseB) << "occupied, the region stays its owner's";
+    EXPECT_EQ(s.occupierOccupied, kHouseA);
+    std::printf("Eastmarch occupied %d ticks after the first order, sent %d times, %d combats on the way\n",
+                s.occupiedTick - s.orderTick, s.sends, s.combatsOnTheWay);
+    if (!s.bShots)
+        GTEST_SKIP() << "no display: the march was checked headless, without shots";
+    // The view moved from the player's land to Eastmarch.
+    EXPECT_GT(gl_screen::DifferingPixels(s.occupied, s.start), s.start.width * s.start.height / 10);
+}
+
+// The menu's Quit was pressed and ended the run with exit code 0.
+void ExpectQuitWithExitCodeZero(bool bQuitPressed, const GameRun& run)
+{
+    EXPECT_TRUE(bQuitPressed) << "Back did not lead to the main menu's Quit";
+    EXPECT_TRUE(run.bQuitByPlayer) << "the game did not end on Quit";
+    EXPECT_EQ(run.exitCode, 0);
+}
+
+TEST_F(DISABLED_VaelVictory, QSavesAndQuitOnTheMenuEndsTheFirstRunWithExitCodeZero)
+{
+    ASSERT_TRUE(s_Seen1.bOccupied) << "see the march";
+    ASSERT_TRUE(s_Seen1.bSaved) << "Q wrote no saved game";
+    ExpectQuitWithExitCodeZero(s_Seen1.bQuitPressed, s_First);
+}
+
+TEST_F(DISABLED_VaelVictory, TheLoadedGameKeepsTheOccupationAndASerfOnTheManorHouseWinsEastmarchAndTheGame)
+{
+    const SecondRun& s = s_Seen2;
+    ASSERT_TRUE(s_Seen1.bSaved) << "see the first run";
+    ASSERT_TRUE(s_Second.bMenu) << "the second run did not reach its main menu";
+    ASSERT_TRUE(s.bSavedListed) << "Load Game listed no saved game";
+    ASSERT_TRUE(s.bLoaded) << "Load did not bring up the kingdom map";
+    EXPECT_EQ(s.ownerLoaded, kHouseB);
+    EXPECT_EQ(s.occupierLoaded, kHouseA) << "the load lost the occupation";
+    ASSERT_NE(s.serf, -1) << "house A has no spare serf";
+    ASSERT_TRUE(s.bSerfPanel) << "the lesser vassals strip did not show serf " << s.serf;
+    ASSERT_TRUE(s.bLookedAtEstate) << "the overview did not take the view to the manor house";
+    EXPECT_EQ(s.estateVassal, s.serf) << "the drop did not give the manor house the serf";
+    EXPECT_EQ(s.ownerAfterDrop, kHouseA) << "the region did not pass to the player";
+    EXPECT_EQ(s.occupierAfterDrop, -1);
+    ASSERT_TRUE(s.bPopUp) << "the win goal did not open \"EndGamePopUp\"";
+    EXPECT_TRUE(s.bPopUpText) << "the pop-up has no text";
+    ASSERT_TRUE(s.bScoring) << "OK did not open \"ScoringScreen_Dlg\"";
+    EXPECT_TRUE(s.bPopUpClosed);
+    if (!s.bShots)
+        GTEST_SKIP() << "no display: the end was checked headless, without shots";
+    // The region's borders take the player's colour.
+    EXPECT_GT(gl_screen::DifferingPixels(s.afterDrop, s.beforeDrop), 50);
+    gl_screen::ExpectLikeReference(s.popUp, "startup_vael_victory_popup.bmp");
+    gl_screen::ExpectLikeReference(s.scoring, "startup_vael_victory_scoring.bmp");
+}
+
+TEST_F(DISABLED_VaelVictory, TheScoringScreenLeadsThroughThePlayerSetupToQuitWithExitCodeZero)
+{
+    ASSERT_TRUE(s_Seen2.bScoring) << "see the end of the game";
+    ASSERT_TRUE(s_Seen2.bSetup) << "the scoring screen's button did not lead to the player setup";
+    ExpectQuitWithExitCodeZero(s_Seen2.bQuitPressed, s_Second);
+}
+
+}  // namespace vael_victory
+
+namespace vael_victory
+{
+// Two games in one process, one after the other, each from its main menu to
+// the close of its window, headless: the second comes up and both end
+// cleanly (what the first leaves behind is not used by the second).
+TEST(GamesInOneProcess, ASecondGameAfterTheFirstComesUpAndEndsCleanly)
+{
+    const fs::path user = FreshFolder("user_two_games");
+    for (int run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE("run " + std::to_string(run));
+        const GameRun game = RunGameFromMenu(user, false, [](bool) { return false; });
+        EXPECT_TRUE(game.bMenu) << game.output.substr(0, 2000);
+        EXPECT_EQ(game.exitCode, 0);
+    }
+}
+}  // namespace vael_victory
