@@ -2,10 +2,10 @@
 // lists the house's armies in the strip at the bottom, a click on the first
 // army's panel fills the information rows on the right with its knight; the
 // Vassals button and the lesser-vassals button list the spare vassals, the
-// overview takes the view to the house's empty parcel in the south-west, and
-// the spare serf's panel dragged onto it makes the parcel his farm: the rows
-// show him with the farm's picture, its food and the button that takes him
-// away again. The rows are compared with their reference
+// overview takes the view to the house's farm in the south-west, and the
+// spare serf's panel dragged onto it puts him in the place of its serf: the
+// rows show him with the farm's picture, its food and the button that takes
+// him away again. The rows are compared with their reference
 // pictures (GAME_UPDATE_FIXTURES=1 writes them anew); full shots of each step
 // are left in startup_runs/ to look at.
 #include <gtest/gtest.h>
@@ -26,7 +26,7 @@ constexpr DesignPoint kFirstPanel{282, 564};
 // The spare serf is the fourth of Aldwyn's lesser vassals (three knights
 // first in the panels' order); his panel is the fourth of the strip.
 constexpr DesignPoint kSerfPanel{282 + 3 * 37, 564};
-// Parcel 4 of Aldwyn around tile (5, 18): its point on the overview (the map's
+// The farm of Aldwyn, parcel 4, around tile (5, 18): its point on the overview (the map's
 // 64 tiles over its 144 pixels), then the middle of the view that looks at it.
 constexpr DesignPoint kParcelOnOverview{644 + 5 * 144 / 64, 12 + 18 * 144 / 64}, kViewMiddle{400, 300};
 
@@ -95,7 +95,7 @@ TEST(ResourceLevelScreen, AnArmyPanelFillsTheRowsAndASpareSerfDraggedOntoAParcel
     KeepShot("rli_army_selected");
     gl_screen::ExpectLikeReference(rows, "startup_rli_army_rows.bmp");
 
-    // The lesser vassals, then the view on the empty parcel.
+    // The lesser vassals, then the view on the farm.
     ASSERT_TRUE(GrabArea(kStrip, &stripBefore));
     ASSERT_TRUE(ClickDesignPoint(MoveTo, kVassalsButton));
     ASSERT_TRUE(WaitForChange(kStrip, stripBefore, 50, &strip)) << "the vassals did not come into the strip";
@@ -108,7 +108,7 @@ TEST(ResourceLevelScreen, AnArmyPanelFillsTheRowsAndASpareSerfDraggedOntoAParcel
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     KeepShot("rli_lesser_vassals");
 
-    // The serf dragged onto the parcel: it becomes his farm.
+    // The serf dragged onto the farm: he takes the place of its serf.
     ASSERT_TRUE(GrabArea(kRows, &rowsBefore));
     ASSERT_TRUE(Drag(kSerfPanel, kViewMiddle));
     ASSERT_TRUE(WaitForChange(kRows, rowsBefore, 20, &rows)) << "the rows did not show the serf";

@@ -367,10 +367,11 @@ TEST_F(VaelStart, NewGameRaisesTheHousesKnightsOnTheirParcelsAndStandsThemAtThei
     }
 }
 
-// The parcels the scenario gives a vassal are cut into fields at the start,
-// grown to the scenario's development of 50 %, and get their building (the
-// castle of a castle parcel) at their seed; a parcel without a vassal keeps
-// its land unfarmed.
+// The parcels the scenario gives a vassal take the kind the vassal's type
+// makes of them (on an estate its greater kind), are cut into fields at the
+// start, grown to the scenario's development of 50 %, and get their building
+// (the castle of a castle parcel) at their seed; a parcel without a vassal
+// keeps its land unfarmed.
 TEST_F(VaelStart, NewGameGrowsTheFieldsAndBuildsTheCastlesOfTheVassalsParcels)
 {
     ASSERT_VAEL_SHOWN(s_Run);
@@ -379,9 +380,14 @@ TEST_F(VaelStart, NewGameGrowsTheFieldsAndBuildsTheCastlesOfTheVassalsParcels)
         int32_t parcel, kind;
         bool bFarmed;
     } kParcels[] = {
-        {1, cServerResourceParcel::KIND_CASTLE, true},  {5, cServerResourceParcel::KIND_CASTLE, true},
-        {2, cServerResourceParcel::KIND_FIEF, true},    {13, cServerResourceParcel::KIND_FIEF, true},
-        {4, cServerResourceParcel::KIND_NORMAL, false}, {9, cServerResourceParcel::KIND_ESTATE, false},
+        {1, cServerResourceParcel::KIND_CASTLE, true},     {2, cServerResourceParcel::KIND_FIEF, true},
+        {3, cServerResourceParcel::KIND_TOWN, true},       {4, cServerResourceParcel::KIND_FARM, true},
+        {5, cServerResourceParcel::KIND_CASTLE, true},     {6, cServerResourceParcel::KIND_CHURCH, true},
+        {7, cServerResourceParcel::KIND_NORMAL, false},    {8, cServerResourceParcel::KIND_FARM, true},
+        {9, cServerResourceParcel::KIND_CITY, true},       {10, cServerResourceParcel::KIND_CATHEDRAL, true},
+        {11, cServerResourceParcel::KIND_TOWN, true},      {12, cServerResourceParcel::KIND_FARM, true},
+        {13, cServerResourceParcel::KIND_FIEF, true},      {14, cServerResourceParcel::KIND_MANOR, true},
+        {15, cServerResourceParcel::KIND_NORMAL, false},
     };
     for (const auto& row : kParcels)
     {
