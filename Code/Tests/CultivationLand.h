@@ -3,9 +3,14 @@
 // step a tick, and a rectangle of grass made into a parcel with its region.
 #pragma once
 
+#include <utility>
+
 #include "houses/cParcelRegion.h"
 #include "maps/cKingdomMap.h"
+#include "maps/cMapList.h"
 #include "resource/cCultivationSystem.h"
+#include "resource/cServerResourceParcel.h"
+#include "shell/util_Game.h"
 
 namespace cultivation_land
 {
@@ -26,6 +31,41 @@ inline void InstantGrassTuning()
         g_CultivationTuning.m_StageSeconds[i] = g_CultivationTuning.m_ReductionSeconds[i] = 0.0f;
     g_CultivationTuning.SetRealTimeVars2TickTime();
 }
+
+// The cultivation's globals, its system and the parcel table, pointed at a
+// test's own, with the tuning of InstantGrassTuning; Restore takes the records,
+// the parcels and the kingdom map down and gives the globals back.
+class CultivationGlobals
+{
+public:
+    void Take(cCultivationSystem& system, cServerParcelTable& parcels)
+    {
+        m_pSystem = &system;
+        m_pParcels = &parcels;
+        m_pSavedSystem = std::exchange(g_pCultivationSystem, &system);
+        m_pSavedParcels = std::exchange(g_pServerParcelTable, &parcels);
+        m_SavedTuning = g_CultivationTuning;
+        InstantGrassTuning();
+    }
+    void Restore()
+    {
+        if (!m_pSystem)
+            return;
+        m_pSystem->Clear();
+        m_pParcels->DeleteAll();
+        gGame.GetMapList().SetMap(KINGDOM, nullptr);
+        g_CultivationTuning = m_SavedTuning;
+        g_pCultivationSystem = m_pSavedSystem;
+        g_pServerParcelTable = m_pSavedParcels;
+    }
+
+private:
+    cCultivationSystem* m_pSystem = nullptr;
+    cServerParcelTable* m_pParcels = nullptr;
+    cCultivationTuning m_SavedTuning;
+    cCultivationSystem* m_pSavedSystem = nullptr;
+    cServerParcelTable* m_pSavedParcels = nullptr;
+};
 
 // Every tile of the map grass; the w x h rectangle at (x0, y0) the parcel, with
 // its region on the map and, when seeded, its seed tile in the corner.

@@ -59,10 +59,7 @@ protected:
         overlays.LoadAllTextures();
         overlays.Assign(id, KINGDOM);
 
-        m_pSavedSystem = std::exchange(g_pCultivationSystem, &m_System);
-        m_pSavedParcels = std::exchange(g_pServerParcelTable, &m_Parcels);
-        m_SavedTuning = g_CultivationTuning;
-        cultivation_land::InstantGrassTuning();
+        m_Globals.Take(m_System, m_Parcels);
         g_randomGenerator.SetState(4242);
 
         auto map = std::make_unique<FieldMap>();
@@ -79,12 +76,7 @@ protected:
     void TearDown() override
     {
         m_Render.Release();
-        m_System.Clear();
-        m_Parcels.DeleteAll();
-        gGame.GetMapList().SetMap(KINGDOM, nullptr);
-        g_CultivationTuning = m_SavedTuning;
-        g_pCultivationSystem = m_pSavedSystem;
-        g_pServerParcelTable = m_pSavedParcels;
+        m_Globals.Restore();
         gGame.GetOverlayTilesetList().DeleteAll();
         for (int32_t kind = 0; kind < 3; ++kind)
             gGame.GetOverlayTilesetList().Assign(-1, kind);
@@ -113,9 +105,7 @@ protected:
     FieldMap* m_pMap = nullptr;
     cCultivationSystem m_System;
     cServerParcelTable m_Parcels;
-    cCultivationTuning m_SavedTuning;
-    cCultivationSystem* m_pSavedSystem = nullptr;
-    cServerParcelTable* m_pSavedParcels = nullptr;
+    cultivation_land::CultivationGlobals m_Globals;
 };
 }  // namespace
 

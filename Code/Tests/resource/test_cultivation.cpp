@@ -35,21 +35,10 @@ class CultivationTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_pSavedSystem = std::exchange(g_pCultivationSystem, &m_System);
-        m_pSavedParcels = std::exchange(g_pServerParcelTable, &m_Parcels);
-        m_SavedTuning = g_CultivationTuning;
-        cultivation_land::InstantGrassTuning();
+        m_Globals.Take(m_System, m_Parcels);
         g_randomGenerator.SetState(777);
     }
-    void TearDown() override
-    {
-        m_System.Clear();
-        m_Parcels.DeleteAll();
-        gGame.GetMapList().SetMap(KINGDOM, nullptr);
-        g_CultivationTuning = m_SavedTuning;
-        g_pCultivationSystem = m_pSavedSystem;
-        g_pServerParcelTable = m_pSavedParcels;
-    }
+    void TearDown() override { m_Globals.Restore(); }
     // A size x size map whose w x h rectangle at (x0, y0) is the parcel, all
     // of cultivable grass; the seed tile in its corner when seeded.
     cServerResourceParcel& Land(int32_t size, int32_t x0, int32_t y0, int32_t w, int32_t h, int32_t kind,
@@ -97,9 +86,7 @@ protected:
     cCultivationSystem m_System;
     cServerParcelTable m_Parcels;
     cKingdomMap* m_pMap = nullptr;
-    cCultivationTuning m_SavedTuning;
-    cCultivationSystem* m_pSavedSystem = nullptr;
-    cServerParcelTable* m_pSavedParcels = nullptr;
+    cultivation_land::CultivationGlobals m_Globals;
 };
 
 TEST_F(CultivationTest, GroupsCoverOnlyTheParcelsOpenLandWithoutOverlapAndStopPastAThousandTiles)
