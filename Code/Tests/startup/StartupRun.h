@@ -86,6 +86,8 @@ public:
             setenv("GAME_USER_DIR", user.c_str(), 1);
             setenv("GAME_INSTALL_DIR", install.c_str(), 1);
             setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+            // Every run draws the same game: the farms' fields lie where the references show them.
+            setenv("GAME_RANDOM_SEED", "4646", 1);
             for (const std::string& e : env)
                 putenv(const_cast<char*>(e.c_str()));
             FILE* out = std::freopen(m_OutFile.c_str(), "w", stdout);
