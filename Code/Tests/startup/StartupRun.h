@@ -421,8 +421,11 @@ inline bool ClickDesignPoint(PointToMove at, DesignPoint p) { return RunShell(at
 // Starts Vael from the main menu with real input: New Game, the setup screen,
 // the "Vael" row, Go, then the kingdom map (each screen compared with its
 // reference picture); the shots take `area`.
+// mapReference: the map's first screen, for a game whose content changes what
+// its farms grow there.
 inline bool StartVaelFromMenu(GameProcess& game, gl_screen::Image* shot, PointToMove at = MoveTo,
-                              ShotArea area = ShotArea::ClientArea)
+                              ShotArea area = ShotArea::ClientArea,
+                              const std::string& mapReference = "startup_kingdom_map.bmp")
 {
     if (!ClickDesignPoint(at, kNewGameButton) || !WaitForScreen(game, "startup_player_setup.bmp", shot, {60, 50, area}))
         return false;
@@ -430,7 +433,7 @@ inline bool StartVaelFromMenu(GameProcess& game, gl_screen::Image* shot, PointTo
     if (!ClickDesignPoint(at, kVaelRow) || !WaitForScreen(game, "startup_player_setup_vael.bmp", shot, {60, 50, area}))
         return false;
     gl_screen::ExpectLikeReference(*shot, "startup_player_setup_vael.bmp");
-    return ClickDesignPoint(at, kGoButton) && WaitForScreen(game, "startup_kingdom_map.bmp", shot, {120, 50, area});
+    return ClickDesignPoint(at, kGoButton) && WaitForScreen(game, mapReference, shot, {120, 50, area});
 }
 
 // Esc leaves the game for the setup screen, and its Back for the main menu,
@@ -449,10 +452,11 @@ inline bool LeaveGameForMenu(GameProcess& game, gl_screen::Image* shot, PointToM
 
 // The main menu up, then New Game, the row "Vael" and Go: the kingdom map.
 // The user folder needs a noble profile (WriteNobleProfile).
-inline void EnterVaelFromMenu(GameProcess& game, gl_screen::Image* shot)
+inline void EnterVaelFromMenu(GameProcess& game, gl_screen::Image* shot,
+                              const std::string& mapReference = "startup_kingdom_map.bmp")
 {
     ASSERT_TRUE(WaitForScreen(game, "startup_main_menu.bmp", shot)) << game.Wait(0).output;
-    ASSERT_TRUE(StartVaelFromMenu(game, shot)) << game.Wait(0).output;
+    ASSERT_TRUE(StartVaelFromMenu(game, shot, MoveTo, ShotArea::ClientArea, mapReference)) << game.Wait(0).output;
 }
 
 // Out of the kingdom map through the setup to the main menu, whose Quit ends
