@@ -302,10 +302,11 @@ terrain 39 8 256 -2147483392 256 -2147483392 256 -2147483392 256 -2147483648 1 t
 terrain 96 97 112 113 8 -1 2 2 2 tileset_add_macrotile
 terrain 98 99 114 115 8 -1 2 2 2 tileset_add_macrotile
 
-; Roads on overlay page 6: the road page is 4 x 4 cells, cell N + 2E + 4S + 8W for
-; a road leaving through those sides.
+; Roads on overlay page 6: the road page is 16 x 16 cells, cell N + 2E + 4S + 8W
+; for a road leaving through those sides; the roads imported from a map's road
+; bitmap (value 8, two above the page) draw the same cells eight rows lower.
 /overlay overlay_tileset_new def
-overlay 1 0 4 4 overlay_tileset_setup
+overlay 1 0 16 16 overlay_tileset_setup
 overlay 0 "Graphics\\Terrain\\Roads00.tga" overlay_tileset_add_graphic
 overlay 0 6 160 140 100 6 "T_Overlay_Road" overlay_tileset_set_terrain_type
 count depth sub { pop } repeat
@@ -325,6 +326,22 @@ overlay 12 6 -2147483648 -1 -2147483648 -1 64 -1 64 -1 1 overlay_tileset_add_rul
 overlay 13 6 64 -1 -2147483648 -1 64 -1 64 -1 1 overlay_tileset_add_rule
 overlay 14 6 -2147483648 -1 64 -1 64 -1 64 -1 1 overlay_tileset_add_rule
 overlay 15 6 64 -1 64 -1 64 -1 64 -1 1 overlay_tileset_add_rule
+
+; Fields on overlay pages 0..4, all drawn from the field page (page texture 1).
+; A field's crops lie on page 0, 1 or 2; their stage (the value above the page)
+; picks the band: young crops in cells 0..47, grown 64..111, ripe 128..175, by
+; the field's shape (0 inside, 3 4 5 the north corner, side and corner, 19 and
+; 21 west and east sides, 24 25 26 the south ones, 27..30 the corners of a
+; square field, 31 a field of one tile, 40..43 the west, east, north and south
+; ends of a field of two). Rubble on page 3 in cells 240..247, tree stumps on
+; page 4 in cells 248..255.
+overlay 1 "Graphics\\Terrain\\Fields00.tga" overlay_tileset_add_graphic
+overlay 1 0 200 170 60 0 "T_Overlay_Crops" overlay_tileset_set_terrain_type
+overlay 1 1 200 170 60 1 "T_Overlay_Crops" overlay_tileset_set_terrain_type
+overlay 1 2 200 170 60 2 "T_Overlay_Crops" overlay_tileset_set_terrain_type
+overlay 1 3 120 110 100 3 "T_Overlay_Rubble" overlay_tileset_set_terrain_type
+overlay 1 4 110 80 50 4 "T_Overlay_Stumps" overlay_tileset_set_terrain_type
+count depth sub { pop } repeat
 0 overlay overlay_tileset_assign_to_map 1 overlay overlay_tileset_assign_to_map 2 overlay overlay_tileset_assign_to_map
 
 ; Elevation bitmaps: the low byte of a pixel, in eight bands from the sea bed up.

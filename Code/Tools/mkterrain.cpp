@@ -1,10 +1,11 @@
-// mkterrain: draws the terrain textures of the tile sets and the road page of the
-// overlay tile set, deterministically, as 32-bit TGA files.
+// mkterrain: draws the terrain textures of the tile sets and the road and field
+// pages of the overlay tile set, deterministically, as 32-bit TGA files.
 //
 //   mkterrain <installation folder>
 //
-// Writes Graphics/Terrain/<Terrain>32.tga for every terrain type and
-// Graphics/Terrain/Roads32.tga. A terrain texture is a grid of 16 x 8 cells of 32
+// Writes Graphics/Terrain/<Terrain>32.tga for every terrain type,
+// Graphics/Terrain/Roads32.tga and Graphics/Terrain/Fields32.tga. A terrain
+// texture is a grid of 16 x 8 cells of 32
 // pixels (graphic g in column g mod 16, row g / 16, row 0 at the top):
 //   row 4 (64..79)        whole ground, 16 variants
 //   0..3, 16..19, 32..35, 48..51   ragged edges all round (the edge graphics)
@@ -14,8 +15,12 @@
 //   96, 97, 112, 113      a 2 x 2 macro tile; 98, 99, 114, 115 a second one
 // The ground noise repeats every 32 pixels, so any two cells meet without a seam;
 // variants differ by small features that stay inside their cell. Open sides fade
-// out in alpha over the layer below. The road page is 4 x 4 cells: cell
-// N + 2E + 4S + 8W for a road leaving through those sides.
+// out in alpha over the layer below. The overlay pages are grids of 16 x 16
+// cells split into four bands of four rows (a page value k above its page draws
+// band k). The road page: cell N + 2E + 4S + 8W for a road leaving through those
+// sides, in band 0 and again in band 2 (the imported roads). The field page:
+// the crops of a field's cells by its shape in band 0 (young), band 1 (grown)
+// and band 2 (ripe), rubble in cells 240..247 and tree stumps in 248..255.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -341,14 +346,18 @@ Image DrawTerrain(const Terrain& t, uint32_t seed)
     return image;
 }
 
-// Road page: 4 x 4 cells; cell N + 2E + 4S + 8W leaves through those sides.
+constexpr int kPageCells = 16;                      // overlay pages: 16 x 16 cells
+constexpr int kBandCells = kPageCells * kPageCells / 4;   // four bands of four rows
+
+// Road page: cell N + 2E + 4S + 8W leaves through those sides, in bands 0 and 2.
 Image DrawRoads()
 {
     const Terrain& road = kTerrains[6];
-    Image image(4 * kCell, 4 * kCell);
-    for (int cell = 0; cell < 16; ++cell)
+    Image image(kPageCells * kCell, kPageCells * kCell);
+    for (int at = 0; at < 32; ++at)
     {
-        const int ox = cell % 4 * kCell, oy = cell / 4 * kCell;
+        const int cell = at % 16, graphic = cell + (at / 16) * 2 * kBandCells;
+        const int ox = graphic % kPageCells * kCell, oy = graphic / kPageCells * kCell;
         for (int y = 0; y < kCell; ++y)
             for (int x = 0; x < kCell; ++x)
             {
@@ -371,6 +380,149 @@ Image DrawRoads()
                 image.Put(ox + x, oy + y, c, alpha);
             }
     }
+    return image;
+}
+
+// Field page. The sides of a cell through which its field goes on (N 1, E 2,
+// S 4, W 8), by the graphic its cultivation gives it; the cells 0..47 that no
+// field shape names are drawn as the inside of a field.
+int FieldOpenSides(int graphic)
+{
+    switch (graphic)
+    {
+    case 3: case 27: return 2 | 4;   // north-west corner
+    case 4: return 2 | 4 | 8;        // north side
+    case 5: case 28: return 4 | 8;   // north-east corner
+    case 19: return 1 | 2 | 4;       // west side
+    case 21: return 1 | 4 | 8;       // east side
+    case 24: case 29: return 1 | 2;  // south-west corner
+    case 25: return 1 | 2 | 8;       // south side
+    case 26: case 30: return 1 | 8;  // south-east corner
+    case 31: return 0;               // a field of one tile
+    case 40: return 2;               // west end of a field of two
+    case 41: return 8;               // east end
+    case 42: return 4;               // north end
+    case 43: return 1;               // south end
+    default: return 1 | 2 | 4 | 8;
+    }
+}
+
+// How far a pixel lies inside the field of a cell with those open sides: the
+// field keeps 3 pixels from a closed side, with rounded corners where two
+// closed sides meet; negative outside.
+float FieldInside(int open, float x, float y)
+{
+    constexpr float kMargin = 3.0f, kRound = 4.0f, kFar = 100.0f;
+    const float n = open & 1 ? kFar : y - kMargin, s = open & 4 ? kFar : kCell - 1 - y - kMargin;
+    const float w = open & 8 ? kFar : x - kMargin, e = open & 2 ? kFar : kCell - 1 - x - kMargin;
+    float d = std::min(std::min(n, s), std::min(w, e));
+    const float across = std::min(w, e), along = std::min(n, s);
+    if (across < kRound && along < kRound)
+    {
+        const float dx = kRound - across, dy = kRound - along;
+        d = std::min(d, kRound - std::sqrt(dx * dx + dy * dy));
+    }
+    return d;
+}
+
+// One field cell at a stage: rows of crops across the cell (four pixels apart,
+// so that the cells of a field meet row to row), young shoots on brown soil,
+// a dense green, then ripe gold; a hedge line along the closed sides.
+void DrawFieldCell(Image& image, int graphic, int stage)
+{
+    const Rgb soil{0.46f, 0.32f, 0.18f}, furrow{0.32f, 0.22f, 0.12f}, hedge{0.16f, 0.26f, 0.09f};
+    const Rgb shoot{0.52f, 0.80f, 0.28f}, green{0.20f, 0.50f, 0.13f}, leaf{0.30f, 0.62f, 0.18f};
+    const Rgb gold{0.86f, 0.70f, 0.26f}, ear{0.97f, 0.85f, 0.42f}, straw{0.62f, 0.47f, 0.20f};
+    const int open = FieldOpenSides(graphic);
+    const int cell = graphic + stage * kBandCells;
+    const int ox = cell % kPageCells * kCell, oy = cell / kPageCells * kCell;
+    for (int y = 0; y < kCell; ++y)
+        for (int x = 0; x < kCell; ++x)
+        {
+            const float d = FieldInside(open, float(x), float(y));
+            if (d < -1.0f)
+                continue;
+            const float n = PeriodicNoise(float(x), float(y), 8, 301 + uint32_t(stage)) - 0.5f;
+            const uint32_t h = Hash(uint32_t(x), uint32_t(y / 4), 907 + uint32_t(stage));
+            const int phase = y % 4;
+            Rgb c;
+            if (stage == 0)
+                c = phase >= 2 && (h & 3) != 0 ? shoot : (phase == 0 ? furrow : soil);
+            else if (stage == 1)
+                c = phase == 0 ? furrow : ((h & 7) == 0 ? leaf : green);
+            else
+                c = phase == 0 ? straw : ((h & 7) < 2 ? ear : gold);
+            c = Scale(c, 1.0f + n * 0.25f);
+            if (d < 1.5f)
+                c = hedge;   // the field's edge
+            image.Put(ox + x, oy + y, c, std::clamp(d + 1.0f, 0.0f, 1.0f));
+        }
+}
+
+// Rubble (cells 240..247): a scorched patch with scattered grey stones.
+// Tree stumps (cells 248..255): cleared ground with cut stumps showing their rings.
+void DrawClearingCell(Image& image, int graphic, bool stumps)
+{
+    const int variant = graphic & 7;
+    const uint32_t seed = 1201 + uint32_t(graphic);
+    const int ox = graphic % kPageCells * kCell, oy = graphic / kPageCells * kCell;
+    const Rgb ground = stumps ? Rgb{0.42f, 0.31f, 0.18f} : Rgb{0.27f, 0.24f, 0.21f};
+    for (int y = 0; y < kCell; ++y)
+        for (int x = 0; x < kCell; ++x)
+        {
+            const float ragged = (FreeNoise(float(x), float(y), 5.0f, seed) - 0.5f) * 5.0f;
+            const float d = FieldInside(0, float(x), float(y)) + ragged;
+            if (d <= 0.0f)
+                continue;
+            const float n = FreeNoise(float(x), float(y), 3.0f, seed + 3) - 0.5f;
+            image.Put(ox + x, oy + y, Scale(ground, 1.0f + n * 0.4f), std::clamp(d / 3.0f, 0.0f, 1.0f) * 0.8f);
+        }
+    const int count = stumps ? 3 + variant % 3 : 6 + variant % 4;
+    for (int i = 0; i < count; ++i)
+    {
+        const uint32_t h = Hash(uint32_t(i), uint32_t(variant), seed);
+        const float cx = 7.0f + float(h % 18), cy = 7.0f + float((h >> 8) % 18);
+        const float r = stumps ? 3.2f + float((h >> 16) % 3) * 0.6f : 1.8f + float((h >> 16) % 4) * 0.6f;
+        for (int y = int(cy - r - 2); y <= int(cy + r + 2); ++y)
+            for (int x = int(cx - r - 2); x <= int(cx + r + 2); ++x)
+            {
+                if (x < 0 || y < 0 || x >= kCell || y >= kCell)
+                    continue;
+                const float dx = x + 0.5f - cx, dy = y + 0.5f - cy;
+                const float dist = std::sqrt(dx * dx + dy * dy);
+                const float shadow = std::sqrt((dx - 1.2f) * (dx - 1.2f) + (dy - 1.2f) * (dy - 1.2f));
+                if (dist > r)
+                {
+                    if (shadow <= r)
+                        image.Put(ox + x, oy + y, Rgb{0.10f, 0.08f, 0.06f}, 0.7f);
+                    continue;
+                }
+                Rgb c;
+                if (stumps)
+                {
+                    const bool ring = dist > r * 0.45f && dist < r * 0.45f + 0.8f;
+                    c = dist > r - 1.0f ? Rgb{0.30f, 0.18f, 0.08f}
+                                        : (ring ? Rgb{0.58f, 0.42f, 0.24f} : Rgb{0.80f, 0.64f, 0.40f});
+                }
+                else
+                {
+                    const float grey = 0.52f + float((h >> 24) % 5) * 0.05f;
+                    const float light = std::clamp(1.15f - (dx + dy) / (2.0f * r) * 0.5f - 0.25f, 0.6f, 1.2f);
+                    c = Scale(Rgb{grey, grey * 0.97f, grey * 0.92f}, light);
+                }
+                image.Put(ox + x, oy + y, c, 1.0f);
+            }
+    }
+}
+
+Image DrawFields()
+{
+    Image image(kPageCells * kCell, kPageCells * kCell);
+    for (int stage = 0; stage < 3; ++stage)
+        for (int graphic = 0; graphic < 48; ++graphic)
+            DrawFieldCell(image, graphic, stage);
+    for (int graphic = 240; graphic < 256; ++graphic)
+        DrawClearingCell(image, graphic, graphic >= 248);
     return image;
 }
 
@@ -399,6 +551,11 @@ int main(int argc, char** argv)
     if (!WriteTga(folder / "Roads32.tga", DrawRoads()))
     {
         std::fprintf(stderr, "mkterrain: cannot write the road page\n");
+        return 1;
+    }
+    if (!WriteTga(folder / "Fields32.tga", DrawFields()))
+    {
+        std::fprintf(stderr, "mkterrain: cannot write the field page\n");
         return 1;
     }
     return 0;

@@ -1,5 +1,7 @@
 #include "maps/cOverlayTileset.h"
 
+#include <algorithm>
+
 namespace
 {
 constexpr size_t kOverlayNameChars = 49;
@@ -74,6 +76,21 @@ bool cOverlayTileset::SetPageFile(int32_t page, const char16_t* pFile)
 const char16_t* cOverlayTileset::GetPageFile(int32_t page) const
 {
     return page >= 0 && page < kOverlayPageTextures ? m_PageFiles[page].c_str() : nullptr;
+}
+
+bool cOverlayTileset::GetGraphicCell(int32_t page, int32_t value, int32_t graphic, int32_t level,
+                                     cMaterial*& pTexture, int32_t& cell) const
+{
+    const cOverlayTilesetType* type = GetType(page);
+    cMaterial* texture = type ? GetPageTexture(type->page, level) : nullptr;
+    const int32_t cells = m_iGraphicColumns * m_iGraphicRows;
+    const int32_t band = std::clamp(value - page, 0, kOverlayGraphicBands - 1);
+    const int32_t at = graphic + band * (cells / kOverlayGraphicBands);
+    if (!texture || graphic < 0 || at >= cells)
+        return false;
+    pTexture = texture;
+    cell = at;
+    return true;
 }
 
 cMaterial* cOverlayTileset::GetPageTexture(int32_t page, int32_t level) const

@@ -5,6 +5,11 @@
 // the terrain rules (cTileset.h); the neighbour value of a page is the neighbour's
 // overlay value lowered to p when it exceeds p, or 255 when it has none. Each type
 // draws from one of three page textures, a grid of columns x rows cells.
+//
+// A tile page whose value lies k above the page's index (a field's crop at stage
+// k, an imported road) draws its graphic from band k of the page texture: the
+// grid's rows split into four bands of equal height, graphic g of band k in cell
+// g + k x (columns x rows / 4). A value at or below the page's index draws band 0.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +19,7 @@
 
 constexpr int32_t kOverlayTilesetTypes = 16;   // after set-up, one per page index
 constexpr int32_t kOverlayPageTextures = 3;
+constexpr int32_t kOverlayGraphicBands = 4;
 
 struct cOverlayTilesetType : cTilesetMatchRules
 {
@@ -43,6 +49,12 @@ public:
     bool SetPageFile(int32_t page, const char16_t* pFile);
     const char16_t* GetPageFile(int32_t page) const;
     cMaterial* GetPageTexture(int32_t page, int32_t level) const;
+    // The texture and cell that draw graphic g of tile page `page` carrying
+    // overlay value `value` (the band rule above) at the render level; false
+    // (nothing set) when the page's type has no texture or the cell lies
+    // outside the grid.
+    bool GetGraphicCell(int32_t page, int32_t value, int32_t graphic, int32_t level, cMaterial*& pTexture,
+                        int32_t& cell) const;
     const cOverlayTilesetType* GetType(int32_t type) const
     {
         return InRange(type) ? &m_Types[size_t(type)] : nullptr;

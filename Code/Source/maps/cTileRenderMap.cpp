@@ -245,14 +245,15 @@ bool cTileRenderMap::DrawCell(CellKind kind, int32_t index, cTexture* target, in
         return m && BlendCell(target, m->GetTexture(0), tiles->GetGraphicColumns(), tiles->GetGraphicRows(), g, dx,
                               dy, size);
     }
+    // Every page draws the same way: roads, rivers, crops, rubble and stumps.
     const cOverlayTileset* overlay = gGame.GetOverlayTileset(map->GetOverlayTilesetId());
-    const int32_t g = t.overlayGraphic[index];
-    if (!overlay || g < 0 || t.overlayValue[index] == 0)
+    cMaterial* m = nullptr;
+    int32_t cell = -1;
+    if (!overlay || t.overlayValue[index] == 0 ||
+        !overlay->GetGraphicCell(index, int32_t(t.overlayValue[index]) - 1, t.overlayGraphic[index], m_iLevel, m, cell))
         return false;
-    const cOverlayTilesetType* type = overlay->GetType(index);
-    cMaterial* m = type ? overlay->GetPageTexture(type->page, m_iLevel) : nullptr;
-    return m && BlendCell(target, m->GetTexture(0), overlay->GetGraphicColumns(), overlay->GetGraphicRows(), g, dx,
-                          dy, size);
+    return BlendCell(target, m->GetTexture(0), overlay->GetGraphicColumns(), overlay->GetGraphicRows(), cell, dx, dy,
+                     size);
 }
 
 void cTileRenderMap::MarkTileDirty(int32_t x, int32_t y)

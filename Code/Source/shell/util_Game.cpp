@@ -1,6 +1,7 @@
 #include "shell/util_Game.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 #include <vector>
 
@@ -80,6 +81,9 @@ bool cBaseGame::initialize(BaseGraphics* pGraphics)
     // process did.
     m_bCleaned = false;
     int32_t seed = GetBaseConfig().m_iRandomSeed;
+    // A run that must repeat itself (the screen tests) names its seed.
+    if (const char* env = std::getenv("GAME_RANDOM_SEED"); seed == 0 && env && *env)
+        seed = int32_t(std::strtol(env, nullptr, 10));
     if (seed == 0)
         seed = static_cast<int32_t>(std::time(nullptr));
     if (seed < 2)

@@ -181,6 +181,9 @@ TEST_F(TilesetScriptTest, TheGamesTileSetsFromItsData)
         EXPECT_EQ(13u, t->GetRules(type)->rules.size()) << type;   // 16 variants merge into one rule
     EXPECT_EQ(2u, t->GetMacroTiles(8)->size());
     EXPECT_EQ(std::u16string(u"Graphics\\Terrain\\Roads00.tga"), o->GetPageFile(0));
+    EXPECT_EQ(std::u16string(u"Graphics\\Terrain\\Fields00.tga"), o->GetPageFile(1));
+    EXPECT_EQ(16, o->GetGraphicColumns());   // four bands of 64 cells: crops by stage, rubble and stumps
+    EXPECT_EQ(16, o->GetGraphicRows());
     EXPECT_EQ(16u, o->GetRules(6)->rules.size());
     EXPECT_EQ(8u, cBaseMap::GetElevationRanges().size());
 

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <set>
 
+#include "CultivationLand.h"
 #include "core/ByteStream.h"
 #include "core/GSInterpreter.h"
 #include "core/RandomGenerator.h"
@@ -27,37 +28,17 @@ namespace
 
 constexpr int32_t kParcel = 5;
 
-class FieldMap : public cKingdomMap
-{
-public:
-    int32_t GetMapKind() const override { return KINGDOM; }
-    bool IsKingdomMap() const override { return true; }
-};
+using cultivation_land::FieldMap;
 
 class CultivationTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        m_pSavedSystem = std::exchange(g_pCultivationSystem, &m_System);
-        m_pSavedParcels = std::exchange(g_pServerParcelTable, &m_Parcels);
-        m_SavedTuning = g_CultivationTuning;
-        g_CultivationTuning.Reset();
-        g_CultivationTuning.m_CultivableTerrain[0] = 1;
-        for (int32_t i = 0; i < cCultivationTuning::kRates; ++i)
-            g_CultivationTuning.m_StageSeconds[i] = g_CultivationTuning.m_ReductionSeconds[i] = 0.0f;
-        g_CultivationTuning.SetRealTimeVars2TickTime();
+        m_Globals.Take(m_System, m_Parcels);
         g_randomGenerator.SetState(777);
     }
-    void TearDown() override
-    {
-        m_System.Clear();
-        m_Parcels.DeleteAll();
-        gGame.GetMapList().SetMap(KINGDOM, nullptr);
-        g_CultivationTuning = m_SavedTuning;
-        g_pCultivationSystem = m_pSavedSystem;
-        g_pServerParcelTable = m_pSavedParcels;
-    }
+    void TearDown() override { m_Globals.Restore(); }
     // A size x size map whose w x h rectangle at (x0, y0) is the parcel, all
     // of cultivable grass; the seed tile in its corner when seeded.
     cServerResourceParcel& Land(int32_t size, int32_t x0, int32_t y0, int32_t w, int32_t h, int32_t kind,
@@ -66,21 +47,7 @@ protected:
         auto map = std::make_unique<FieldMap>();
         EXPECT_TRUE(map->CreateTileMap(size, size));
         EXPECT_TRUE(map->CreateTileIdGrid(size, size, false));
-        for (int32_t y = 0; y < size; ++y)
-            for (int32_t x = 0; x < size; ++x)
-                map->SetTileLayer(x, y, 0, 1);
-        for (int32_t y = y0; y < y0 + h; ++y)
-            for (int32_t x = x0; x < x0 + w; ++x)
-            {
-                map->SetTileParcel(x, y, kParcel);
-                map->GetBorderSystem().RecordParcelTile(kParcel, x, y);
-            }
-        cParcelRegion* record = map->GetParcelRegions().Get(kParcel);
-        record->Init();
-        record->m_iParcelId = kParcel;
-        record->m_uFlags |= PARCEL_REGION_ON_MAP;
-        if (seeded)
-            record->SetSeedTile(0, x0, y0);
+        cultivation_land::MarkParcelLand(*map, kParcel, x0, y0, w, h, seeded);
         m_pMap = map.get();
         gGame.GetMapList().SetMap(KINGDOM, std::move(map));
         static constexpr float kOrigin[3] = {0, 0, 0};
@@ -119,9 +86,7 @@ protected:
     cCultivationSystem m_System;
     cServerParcelTable m_Parcels;
     cKingdomMap* m_pMap = nullptr;
-    cCultivationTuning m_SavedTuning;
-    cCultivationSystem* m_pSavedSystem = nullptr;
-    cServerParcelTable* m_pSavedParcels = nullptr;
+    cultivation_land::CultivationGlobals m_Globals;
 };
 
 TEST_F(CultivationTest, GroupsCoverOnlyTheParcelsOpenLandWithoutOverlapAndStopPastAThousandTiles)

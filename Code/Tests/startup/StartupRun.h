@@ -86,6 +86,8 @@ public:
             setenv("GAME_USER_DIR", user.c_str(), 1);
             setenv("GAME_INSTALL_DIR", install.c_str(), 1);
             setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+            // Every run draws the same game: the farms' fields lie where the references show them.
+            setenv("GAME_RANDOM_SEED", "4646", 1);
             for (const std::string& e : env)
                 putenv(const_cast<char*>(e.c_str()));
             FILE* out = std::freopen(m_OutFile.c_str(), "w", stdout);
@@ -419,8 +421,11 @@ inline bool ClickDesignPoint(PointToMove at, DesignPoint p) { return RunShell(at
 // Starts Vael from the main menu with real input: New Game, the setup screen,
 // the "Vael" row, Go, then the kingdom map (each screen compared with its
 // reference picture); the shots take `area`.
+// mapReference: the map's first screen, for a game whose content changes what
+// its farms grow there.
 inline bool StartVaelFromMenu(GameProcess& game, gl_screen::Image* shot, PointToMove at = MoveTo,
-                              ShotArea area = ShotArea::ClientArea)
+                              ShotArea area = ShotArea::ClientArea,
+                              const std::string& mapReference = "startup_kingdom_map.bmp")
 {
     if (!ClickDesignPoint(at, kNewGameButton) || !WaitForScreen(game, "startup_player_setup.bmp", shot, {60, 50, area}))
         return false;
@@ -428,7 +433,7 @@ inline bool StartVaelFromMenu(GameProcess& game, gl_screen::Image* shot, PointTo
     if (!ClickDesignPoint(at, kVaelRow) || !WaitForScreen(game, "startup_player_setup_vael.bmp", shot, {60, 50, area}))
         return false;
     gl_screen::ExpectLikeReference(*shot, "startup_player_setup_vael.bmp");
-    return ClickDesignPoint(at, kGoButton) && WaitForScreen(game, "startup_kingdom_map.bmp", shot, {120, 50, area});
+    return ClickDesignPoint(at, kGoButton) && WaitForScreen(game, mapReference, shot, {120, 50, area});
 }
 
 // Esc leaves the game for the setup screen, and its Back for the main menu,
@@ -447,10 +452,11 @@ inline bool LeaveGameForMenu(GameProcess& game, gl_screen::Image* shot, PointToM
 
 // The main menu up, then New Game, the row "Vael" and Go: the kingdom map.
 // The user folder needs a noble profile (WriteNobleProfile).
-inline void EnterVaelFromMenu(GameProcess& game, gl_screen::Image* shot)
+inline void EnterVaelFromMenu(GameProcess& game, gl_screen::Image* shot,
+                              const std::string& mapReference = "startup_kingdom_map.bmp")
 {
     ASSERT_TRUE(WaitForScreen(game, "startup_main_menu.bmp", shot)) << game.Wait(0).output;
-    ASSERT_TRUE(StartVaelFromMenu(game, shot)) << game.Wait(0).output;
+    ASSERT_TRUE(StartVaelFromMenu(game, shot, MoveTo, ShotArea::ClientArea, mapReference)) << game.Wait(0).output;
 }
 
 // Out of the kingdom map through the setup to the main menu, whose Quit ends

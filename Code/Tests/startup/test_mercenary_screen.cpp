@@ -39,7 +39,9 @@ TEST(MercenaryScreen, ACaptainOfferedAtTheTownIsHiredFromTheStrip)
     ASSERT_TRUE(WriteNobleProfile(user));
     GameProcess game(install, user, {"GAME_D3D=gl"}, {"/inawindow"});
     gl_screen::Image shot;
-    ASSERT_NO_FATAL_FAILURE(EnterVaelFromMenu(game, &shot));
+    // The town's captains change what the farms grow: the map has a reference of its own.
+    ASSERT_NO_FATAL_FAILURE(EnterVaelFromMenu(game, &shot, "startup_kingdom_map_mercenaries.bmp"));
+    gl_screen::ExpectLikeReference(shot, "startup_kingdom_map_mercenaries.bmp");
     // A few game seconds for the town to take its first captains.
     std::this_thread::sleep_for(std::chrono::seconds(3));
 
