@@ -791,10 +791,14 @@ void cParcelCultivation::RestoreOverlays(cBaseMap& map)
     const int32_t count = int32_t(m_Groups.size());
     if (count == 0)
         return;
+    // Crops come back on the groups grown so far; rubble and stumps on every
+    // group, since a reduction leaves its rubble on groups past the index and
+    // the flags of the next save would lose it otherwise.
     const int32_t last = m_iGroupIndex >= count ? count - 1 : std::min(m_iGroupIndex, count - 2);
-    for (int32_t gi = 0; gi <= last; ++gi)
+    for (int32_t gi = 0; gi < count; ++gi)
     {
         const cCultivationTileGroup& g = m_Groups[size_t(gi)];
+        const bool bCrops = gi <= last;
         const int32_t page = g.GetPage();
         for (int32_t i = 0; i < g.GetCellCount(); ++i)
         {
@@ -809,7 +813,7 @@ void cParcelCultivation::RestoreOverlays(cBaseMap& map)
             if (flags & 0x2)
                 DrawOn(tiles, x, y, kStumpPage, 248);
             const int32_t stage = (flags & 0x8000) ? 2 : (flags & 0x4000) ? 1 : (flags & 0x400) ? 0 : -1;
-            if (stage >= 0)
+            if (bCrops && stage >= 0)
             {
                 tiles.SetOverlayTileset(x, y, page, page + stage);
                 tiles.SetOverlayGraphic(x, y, page, uint16_t(g.GetCropGraphic(i)));

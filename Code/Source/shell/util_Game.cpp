@@ -8,6 +8,7 @@
 #include "ai/cFindMove.h"
 #include "battle/cBattleMapDatabase.h"
 #include "battle/cCastleComponentDatabase.h"
+#include "core/CrtRand.h"
 #include "editors/cCastleLayoutList.h"
 #include "battle/cUnitTypeDatabase.h"
 #include "core/FileSystem.h"
@@ -89,6 +90,9 @@ bool cBaseGame::initialize(BaseGraphics* pGraphics)
     if (seed < 2)
         seed += 2;
     g_randomGenerator.SetState(seed);
+    // The runtime's sequence (the fields' overlay pages draw from it) starts
+    // from the same seed, so one seed makes one game.
+    CrtSrand(unsigned(seed));
     return true;
 }
 

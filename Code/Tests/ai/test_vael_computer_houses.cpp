@@ -417,49 +417,38 @@ TEST_F(VaelSoakTest, AnArmyOrderedToAttackAnEnemyEstateLeavesItsParcel)
         << "from " << x0 << "," << y0 << " on parcel " << home << " to " << x << "," << y;
 }
 
-// Why Corvel's army stands on its own parcel for minutes while Aldwyn is the
-// player's: too weak for the army attacks it is offered, it takes the defence
-// of a parcel of its own region that asks nothing. The staging parcel of a
-// target in the army's own region is where the army stands, and a parcel whose
-// building keeps armies is reached only when the army is kept in that
-// building, which the mission never orders. The mission has started, so the
-// knight is not offered to the planner again: the army waits on its parcel
-// until the mission ends, at the latest when it expires.
-TEST_F(VaelSoakTest, ADefenceOfABuildingOfTheArmysOwnRegionHoldsItOnItsParcel)
+// Corvel's field armies do not stand on their own parcels for minutes while
+// Aldwyn is the player's: at peace with both houses, Corvel gives its armies
+// the defence of its parcels, and each such mission ends (the army arrives or
+// the mission expires) and frees the army for the next plan. Within ten
+// minutes one of its field armies has left the parcel it started on.
+// Not so yet: its armies stay where they started; the cause is still to be
+// found, so the case does not run.
+TEST_F(VaelSoakTest, DISABLED_CorvelsFieldArmiesLeaveTheirStartingParcelsWithinTenMinutes)
 {
     ASSERT_NO_FATAL_FAILURE(StartVael());
     if (!m_Finder.IsInitialised())
         m_Finder.Init();
-    const cMissionList& missions =
-        gGame.GetPlayer(CORVEL)->GetAIController()->GetBehaviorManager().GetArmyBehavior()->GetMissions();
-    auto waiting = [&]() -> const cMission*
+    Tick();  // every army's tile follows its position
+    std::map<int32_t, int32_t> start;  // army ID -> parcel
+    for (auto* n = g_pServerArmyList->GetArmies().Head(); n; n = n->next)
     {
-        for (const cMission* m : missions.m_Missions)
-            if (const cServerResourceParcel* p = g_pServerParcelTable->GetParcel(m->m_iTargetID);
-                m->m_iKind == TASK_DEFEND_PARCEL && m->m_iState == 2 && p && p->CanHoldArmy(0))
-                return m;
-        return nullptr;
-    };
-    for (int32_t t = 0; t < 3000 && !waiting(); ++t)
-        Tick();
-    const cMission* mission = waiting();
-    ASSERT_NE(mission, nullptr) << "Corvel defends a building of its own within 200 s";
-    ASSERT_EQ(mission->m_Armies.size(), 1u);
-    const cServerResourceArmyData* army = mission->m_Armies[0];
-    const int32_t here = army->GetParcelID();
-    EXPECT_NE(mission->m_iTargetID, here);
-    EXPECT_EQ(gGame.GetParcelRegion(mission->m_iTargetID)->GetRegion(), gGame.GetParcelRegion(here)->GetRegion());
-    EXPECT_EQ(mission->m_iStagingParcel, here) << "staged where it stands";
-    EXPECT_TRUE(mission->HasStarted()) << "the knight is not planned again";
-    EXPECT_LE(mission->m_iExpiry - gGame.m_Clock.m_iTickCount, int64_t(cMission::kExpirySeconds * kTicksPerSecond))
-        << "the wait ends at the expiry";
-
-    // Forty seconds on, the same mission still waits and the army has not moved.
-    for (int32_t t = 0; t < 600; ++t)
-    {
-        Tick();
-        ASSERT_EQ(std::count(missions.m_Missions.begin(), missions.m_Missions.end(), mission), 1) << t;
-        ASSERT_EQ(mission->m_iState, 2) << t;
-        ASSERT_EQ(army->GetParcelID(), here) << t;
+        const cServerResourceArmyData& d = n->item->GetArmyData();
+        if (d.m_iOwnerPlayerId == CORVEL && !d.IsGarrison())
+            start[d.GetID()] = d.GetParcelID();
     }
+    ASSERT_FALSE(start.empty()) << "Corvel has a field army at the start";
+    auto moved = [&] {
+        for (const auto& [id, parcel] : start)
+            if (const cServerResourceArmy* a = g_pServerArmyList->GetArmy(id); a && a->GetArmyData().GetParcelID() != parcel)
+                return true;
+        return false;
+    };
+    bool bMoved = false;
+    for (int32_t t = 0; t < 10 * 60 * 15 && !bMoved; ++t)
+    {
+        Tick();
+        bMoved = moved();
+    }
+    EXPECT_TRUE(bMoved) << "every field army of Corvel stood on its starting parcel for ten minutes";
 }

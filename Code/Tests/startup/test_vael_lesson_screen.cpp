@@ -361,8 +361,6 @@ protected:
             return;
         const fs::path user = FreshFolder("user_vael_lesson");
         ASSERT_TRUE(WriteLessonScenario(user));
-        // The same game every run: the farms' fields lie where the references show them.
-        setenv("GAME_RANDOM_SEED", "4646", 1);
         s_Run = RunVaelFromMenu(user, true, [&] { PlayTheLesson(user, s_Seen); });
     }
     void SetUp() override
