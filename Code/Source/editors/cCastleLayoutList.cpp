@@ -701,6 +701,13 @@ void cCastleLayoutList::Clear()
     m_pDefaultPortrait.reset();
 }
 
+void cCastleLayoutList::ReleasePortraits()
+{
+    for (auto& entry : m_Entries)
+        entry->m_pPortrait.reset();
+    m_pDefaultPortrait.reset();
+}
+
 void cCastleLayoutList::LoadAll()
 {
     Clear();

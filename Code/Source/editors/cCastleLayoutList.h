@@ -244,6 +244,9 @@ public:
     // Deletes every entry with its layout and portrait, and the default
     // portrait (LoadAll makes it again).
     void Clear();
+    // Deletes the portraits (their pictures are the graphics' own, which go
+    // when a run ends); the entries and their layouts stay.
+    void ReleasePortraits();
     // A new entry at the tail for a file of the game's or the user's folder:
     // its checksum, layout, ID, price and construction points. Null for a name
     // that is not a plain file name (empty, too long, a folder separator or "..").

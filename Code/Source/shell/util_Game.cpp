@@ -412,7 +412,7 @@ bool cGame::cleanup()
     // The materials of the tile render map and the castle portraits are the
     // graphics' own, which go when it shuts down after this.
     m_MapList.GetTileRenderMap().Release();
-    cCastleLayoutList::Get().Clear();
+    cCastleLayoutList::Get().ReleasePortraits();
     m_Tilesets.DeleteAll();
     m_OverlayTilesets.DeleteAll();
     m_PlayerList.Clear();

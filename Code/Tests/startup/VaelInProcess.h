@@ -197,7 +197,7 @@ VaelRun RunVaelFromMenu(const fs::path& user, bool bOnScreen, AtMap atMap, const
         if (run.bMapShown)
             atMap();
         return false;
-    });
+    }, install);
     run.output = game.output;
     return run;
 }

@@ -1,14 +1,13 @@
-// A copy of the staged installation in which Aldwyn's parcel 3 has a burgher
-// from the start (it is a town from the first tick, and offers mercenaries),
-// with lines of the test's own appended to the mercenary script and a last
-// change of the scenario's text.
+// A copy of the staged installation (Aldwyn's parcel 3 has its burgher from
+// the start: a town from the first tick, which offers mercenaries), with
+// lines of the test's own appended to the mercenary script and a last change
+// of the scenario's text.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -30,9 +29,6 @@ inline fs::path StageVaelWithTownAtP3(const std::string& name, const std::string
     text << in.rdbuf();
     in.close();
     std::string s = text.str();
-    s = std::regex_replace(s, std::regex("PARCEL_INFO\t3\t\t"), "PARCEL_INFO\t3\t10\t");
-    s = std::regex_replace(s, std::regex("HOUSE_VASSAL_LIST\tAldwyn\t2\t3"), "HOUSE_VASSAL_LIST\tAldwyn\t2\t3\t10");
-    s = std::regex_replace(s, std::regex("SCENARIO_VASSAL_POOL\t1\t"), "SCENARIO_VASSAL_POOL\t1\t10\t");
     if (editScenario)
         s = editScenario(s);
     std::ofstream(scenario, std::ios::binary) << s;
