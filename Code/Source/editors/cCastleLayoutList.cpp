@@ -691,8 +691,10 @@ cCastleLayoutList::~cCastleLayoutList() = default;
 
 cCastleLayoutList& cCastleLayoutList::Get()
 {
-    static cCastleLayoutList s_List;
-    return s_List;
+    // Never destroyed: the game's clean-up, which runs from the game object's
+    // own destructor at exit, still finds the list whole.
+    static cCastleLayoutList* s_pList = new cCastleLayoutList;
+    return *s_pList;
 }
 
 void cCastleLayoutList::Clear()
