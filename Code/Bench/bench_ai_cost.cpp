@@ -104,13 +104,7 @@ bool StartVael(sWorld& w)
 
 void EndVael(sWorld& w)
 {
-    gGame.EndGame();
-    GetServerGame().GetResourceLevel().m_Parcels.DeleteAll();
-    gGame.GetMapList().SetCurrentMap(-1);
-    gGame.GetMapList().DeleteMaps();
-    GetServerGame().GetResourceLevel().DeleteResourceObjects();
-    gGame.GetTilesetList().DeleteAll();
-    gGame.GetOverlayTilesetList().DeleteAll();
+    EndKingdomGame();
     g_pDlgSys = nullptr;
     w.dialogs.reset();
     gGame.DestroyInterpreter();

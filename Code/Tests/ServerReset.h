@@ -8,6 +8,7 @@
 
 #include "resource/cArmyTuning.h"
 #include "resource/cServerGame.h"
+#include "shell/util_Game.h"
 
 inline void ResetServerGame()
 {
@@ -19,4 +20,17 @@ inline void ResetServerGame()
     level.m_Ships.Clear();
     level.m_Armies.Clear();
     g_ArmyTuning.m_iMaxCompaniesPerArmy = g_ArmyTuning.m_iMaxSiegeCompaniesPerArmy = 10;
+}
+
+// A kingdom game a test or benchmark started, ended and taken down: its
+// parcels, maps, resource objects and tile sets gone.
+inline void EndKingdomGame()
+{
+    gGame.EndGame();
+    GetServerGame().GetResourceLevel().m_Parcels.DeleteAll();
+    gGame.GetMapList().SetCurrentMap(-1);
+    gGame.GetMapList().DeleteMaps();
+    GetServerGame().GetResourceLevel().DeleteResourceObjects();
+    gGame.GetTilesetList().DeleteAll();
+    gGame.GetOverlayTilesetList().DeleteAll();
 }

@@ -192,6 +192,7 @@ public:
     const char* GetFormationButtonName(int32_t iCompany, int32_t iFormation) override;
     bool IsCompanyMoving(int32_t iCompany) override;
     void EnableBattleAI(bool b) override;
+    void EnableBattleRouting(bool b) override;
     void EnablePlayerAI(int32_t iHouse, bool b) override;
     int32_t SetFormationDisabled(int32_t iCompany, int32_t iFormation, bool bDisabled) override;
     bool IsFormationDisabled(int32_t iCompany, int32_t iFormation) override;

@@ -305,6 +305,11 @@ void cScriptImplementation::EnableBattleAI(bool b)
     if (cServerBattle* battle = g_pResourceBattleSystem ? g_pResourceBattleSystem->m_pStandAloneBattle : nullptr)
         battle->SetAIDisabled(!b);
 }
+void cScriptImplementation::EnableBattleRouting(bool b)
+{
+    if (cServerBattle* battle = g_pResourceBattleSystem ? g_pResourceBattleSystem->m_pStandAloneBattle : nullptr)
+        battle->m_bRoutingAllowed = b;
+}
 
 int32_t cScriptImplementation::GetParcelUnderCursor()
 {

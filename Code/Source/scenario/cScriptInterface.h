@@ -285,6 +285,9 @@ public:
     // builds the script of that name again when a saved game is loaded; a
     // saved script whose name no library registered is not built again.
     virtual void RegisterScriptBuilder(const char* pName) = 0;
+    // 199, appended the same way: routing of the current battle allowed or
+    // not (its companies rout only while it is).
+    virtual void EnableBattleRouting(bool b) = 0;
 
 protected:
     cScriptInterface() = default;

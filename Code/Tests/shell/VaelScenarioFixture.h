@@ -7,6 +7,7 @@
 #pragma once
 
 #include "ShellFixture.h"
+#include "ServerReset.h"
 
 #include <filesystem>
 #include <memory>
@@ -37,13 +38,7 @@ protected:
     {
         g_pAgreementSystem = m_pSavedAgreements;
         g_pVassalSystem = m_pSavedVassals;
-        gGame.EndGame();
-        GetServerGame().GetResourceLevel().m_Parcels.DeleteAll();
-        gGame.GetMapList().SetCurrentMap(-1);
-        gGame.GetMapList().DeleteMaps();
-        GetServerGame().GetResourceLevel().DeleteResourceObjects();
-        gGame.GetTilesetList().DeleteAll();
-        gGame.GetOverlayTilesetList().DeleteAll();
+        EndKingdomGame();
         ShellTest::TearDown();
     }
     // Call with ASSERT_NO_FATAL_FAILURE.

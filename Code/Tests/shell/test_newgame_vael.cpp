@@ -10,6 +10,7 @@
 // Vael the five regions of three parcels it is drawn with, as a scenario would,
 // once the map is loaded and before the start builds the parcels.
 #include "ShellFixture.h"
+#include "ServerReset.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -55,13 +56,7 @@ protected:
     void TearDown() override
     {
         gGame.m_pMessageSystem = std::make_unique<cMessageSystemSinglePlayer>();
-        gGame.EndGame();
-        GetServerGame().GetResourceLevel().m_Parcels.DeleteAll();
-        gGame.GetMapList().SetCurrentMap(-1);
-        gGame.GetMapList().DeleteMaps();
-        GetServerGame().GetResourceLevel().DeleteResourceObjects();
-        gGame.GetTilesetList().DeleteAll();
-        gGame.GetOverlayTilesetList().DeleteAll();
+        EndKingdomGame();
         ShellTest::TearDown();
     }
 };
