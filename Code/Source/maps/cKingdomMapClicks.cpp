@@ -152,10 +152,14 @@ cServerResourceParcel* cKingdomMap::FindLandingParcelAt(int32_t x, int32_t y) co
 
 cServerResourceParcel* cKingdomMap::FindParcelBuildingAt(int32_t x, int32_t y) const
 {
+    // A parcel's main building stands on its seed tile; its square reaches 4 tiles right and down.
     for (cServerResourceParcel* p : Parcels().GetAll())
-        if (p->m_Building[0] >= 0 && x >= p->m_Building[0] && x < p->m_Building[0] + 5 && y >= p->m_Building[1] &&
-            y < p->m_Building[1] + 5)
+    {
+        int32_t bx = -1, by = -1;
+        p->GetSeedColRow(bx, by);
+        if (bx >= 0 && x >= bx && x < bx + 5 && y >= by && y < by + 5)
             return p;
+    }
     return nullptr;
 }
 

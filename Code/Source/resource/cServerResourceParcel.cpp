@@ -147,7 +147,6 @@ cServerResourceParcel::cServerResourceParcel(int32_t kind, const cServerResource
     m_iOwner = from.m_iOwner;
     m_iRegionId = from.m_iRegionId;
     m_iTileX = from.m_iTileX, m_iTileY = from.m_iTileY;
-    m_Building[0] = from.m_Building[0], m_Building[1] = from.m_Building[1];
     m_pParcelRegion = from.m_pParcelRegion;
 }
 

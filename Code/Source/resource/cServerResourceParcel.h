@@ -365,7 +365,6 @@ public:
 
     int32_t m_iKind = KIND_NORMAL;
     int32_t m_iOwner = -1;  // the owner of a parcel without region link
-    int32_t m_Building[2] = {-1, -1};  // the 5 x 5 building square starts here
     int32_t m_iFirstFieldArmy = -1;
     int32_t m_iRegionId = -1;
     uint8_t m_uFlagByte = 0;

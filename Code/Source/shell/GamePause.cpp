@@ -22,6 +22,7 @@
 #include "render/gfx_Graphics.h"
 #include "resource/cCultivationSystem.h"
 #include "resource/cKnightList.h"
+#include "scenario/cScenarioInfo.h"
 #include "resource/cServerGame.h"
 #include "resource/cServerResourceSystems.h"
 #include "scenario/cCampaignSystem.h"
@@ -129,7 +130,10 @@ bool cGame::OnBattleOver(int32_t iWinner, int32_t iLoser)
     cUIMessageSystem::Get().Clear();
     GetChatDialogSystem().ClearAll();
 
-    std::u16string name = m_ScenarioName;
+    // The end texts are keyed by the scenario being played; the game object's
+    // name is that of the last map file loaded, the preloaded combat map
+    // after every scenario start.
+    std::u16string name = gScenarioFileName[0] ? gScenarioFileName : m_ScenarioName;
     if (const size_t dot = name.rfind(u'.'); dot != std::u16string::npos)
         name.resize(dot);
     int32_t iEndType = 5;

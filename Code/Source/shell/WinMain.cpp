@@ -367,9 +367,10 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char* pCommandLine, int)
     // The debug memory tracker comes first; creating it seeds the runtime's generator.
     cMemTracker::Instance()->NextAllocationNumber();
     cGame& game = gGame;
-    // A run starts with no quit asked for, though a run before it in the same
-    // process ended with one.
+    // A run starts with no quit asked for and its window not yet active,
+    // though a run before it in the same process ended with both.
     game.m_bQuit = false;
+    g_bAppActive = false;
 
     // 1. The text library, and the distribution number from it.
     LoadTextLibraryFile(u"qarv3text.dll");

@@ -1,5 +1,5 @@
 // The click road of the kingdom map against recording fakes. A 16 x 16 map:
-// parcel 1 (x < 8) is the user's city with its building at (0, 0) and its castle
+// parcel 1 (x < 8) is the user's city with its seed tile and building at (0, 0) and its castle
 // site at (6, 12); parcel 2 (x >= 8) belongs to house 1, building at (10, 0).
 // The user's armies 7 and 8 stand at (2, 10) and (3, 10), house 1's army 9 at
 // (12, 10).
@@ -22,18 +22,17 @@ protected:
         cServerResourceParcel& own =
             *GetServerGame().GetResourceLevel().m_Parcels.CreateParcel(cServerResourceParcel::KIND_CITY, 1, kOrigin);
         own.m_iOwner = 0;
-        own.m_Building[0] = own.m_Building[1] = 0;
         own.m_pParcelRegion = &m_OwnRecord;
         m_OwnRecord.m_uFlags = PARCEL_REGION_ON_MAP;
         m_OwnRecord.SetCastleSite(0, 6, 12);
+        m_OwnRecord.SetSeedTile(0, 0, 0);
         cServerResourceParcel& foreign = GetServerGame().GetResourceLevel().m_Parcels.Add(2);
         foreign.m_iOwner = 1;
-        foreign.m_Building[0] = 10, foreign.m_Building[1] = 0;
         AddTestArmy(GetServerGame().GetResourceLevel().m_Armies, 7, 0, 2, 10);
         AddTestArmy(GetServerGame().GetResourceLevel().m_Armies, 8, 0, 3, 10);
         AddTestArmy(GetServerGame().GetResourceLevel().m_Armies, 9, 1, 12, 10);
         // Land everywhere; both parcels have a seed tile, so armies may go there.
-        MakeLandWithSeeds(16, {{1, 4, 4}, {2, 12, 4}});
+        MakeLandWithSeeds(16, {{1, 4, 4}, {2, 10, 0}});
     }
 
     void SelectBoth()

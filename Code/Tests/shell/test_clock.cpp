@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/ByteStream.h"
+#include "scenario/cScenarioInfo.h"
 
 #include <cstring>
 
@@ -290,6 +291,7 @@ protected:
         gGame.m_User = User();
         gGame.m_NetSession = cNetSession();
         gGame.m_ScenarioName[0] = 0;
+        gScenarioFileName[0] = 0;
         ShellTest::TearDown();
     }
     static void wcscpy16(char16_t* pOut, const char16_t* pIn)
@@ -337,6 +339,20 @@ TEST_F(EndOfGameTest, TheOutcomeForTheUserAndTheLogLine)
         }
         g_DialogCallQueue.Clear();
     }
+}
+
+// A started scenario: its map and then the preloaded combat map were loaded
+// after its file, and the end is still the scenario's.
+TEST_F(EndOfGameTest, TheEndNamesTheScenarioPlayedNotTheLastMapLoaded)
+{
+    wcscpy16(gScenarioFileName, u"Vael.txt");
+    wcscpy16(gGame.m_ScenarioName, u"map\\BATTLE\\preloaded.qxb");
+    gGame.m_iGameOverState = GAME_CONTINUE;
+    GetServerGame().m_iVictoryCandidate = -1;
+    EXPECT_TRUE(gGame.OnBattleOver(1, 2));
+    const std::string log = MainLog();
+    const std::string line = "Winning - Scenario Vael\n";
+    EXPECT_EQ(log.substr(log.size() - line.size()), line);
 }
 
 TEST_F(EndOfGameTest, ScoresAndComputerControl)

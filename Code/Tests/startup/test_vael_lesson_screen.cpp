@@ -121,6 +121,13 @@ std::array<int32_t, 2> MoveTarget(cServerResourceArmy& army)
     return move ? std::array<int32_t, 2>{move->m_iTargetColumn, move->m_iTargetRow} : std::array<int32_t, 2>{-1, -1};
 }
 
+// The parcel the army's current order sends it into; -1 for none.
+int32_t MoveToParcelTarget(cServerResourceArmy& army)
+{
+    const auto* move = dynamic_cast<const cServerArmyOrderMoveToParcel*>(army.GetArmyData().GetCurrentOrder());
+    return move ? move->m_iParcelID : -1;
+}
+
 // The middle of the map's view, and the wheel's notches that take the view
 // from its start as far out as it goes.
 constexpr DesignPoint kMapMiddle{320, 260};
@@ -183,6 +190,9 @@ struct LessonSeen
     // Movement let go: the right click's order, and the end.
     bool bMarch = false;
     std::array<int32_t, 2> start{-1, -1}, orderedTo{-1, -1};
+    // The own parcel whose building covers his start (a right click there
+    // sends him into it), and the parcel the click sent him to.
+    int32_t startParcel = -1, orderedParcel = -1;
     bool bHeldClickOnMap = false, bMarchClickOnMap = false;
     bool bLastDialog = false, bOver = false;
     std::string output;
@@ -336,8 +346,13 @@ void PlayTheLesson(const fs::path& user, LessonSeen& s)
     const DesignPoint back = TileOnScreen(Map(), s.start);
     s.bMarchClickOnMap = OnOpenMap(back);
     XClick(back, 3);
-    test_time::WaitUntil([&] { return MoveTarget(*army) == s.start; }, 10);
+    if (const cServerResourceParcel* covering = Map().FindParcelBuildingAt(s.start[0], s.start[1]))
+        s.startParcel = covering->GetId();
+    test_time::WaitUntil(
+        [&] { return MoveTarget(*army) == s.start || (s.startParcel != -1 && MoveToParcelTarget(*army) == s.startParcel); },
+        10);
     s.orderedTo = MoveTarget(*army);
+    s.orderedParcel = MoveToParcelTarget(*army);
 
     s.bLastDialog = WaitForStep(7, 30) && test_time::WaitUntil([] { return DialogOpen(u"Tutorial_OneButton_Dlg"); }, 15);
     WaitForFrames(3);
@@ -406,7 +421,10 @@ TEST_F(VaelLesson, ARightClickMovesTheKnightOnlyOnceMovementIsLetGo)
     EXPECT_EQ(s_Seen.ordersWhileHeld, 0) << "the held army took the right click's order";
     ASSERT_TRUE(s_Seen.bMarch);
     ASSERT_TRUE(s_Seen.bMarchClickOnMap) << "his start is off the open map";
-    EXPECT_EQ(s_Seen.orderedTo, s_Seen.start) << "the right click did not send him once let go";
+    if (s_Seen.startParcel != -1)
+        EXPECT_EQ(s_Seen.orderedParcel, s_Seen.startParcel) << "the right click did not send him into his parcel";
+    else
+        EXPECT_EQ(s_Seen.orderedTo, s_Seen.start) << "the right click did not send him once let go";
     EXPECT_TRUE(s_Seen.bLastDialog);
     EXPECT_TRUE(s_Seen.bOver) << "OK on the last dialog did not end the lesson";
 }

@@ -386,7 +386,7 @@ TEST_F(VaelStart, NewGameGrowsTheFieldsAndBuildsTheCastlesOfTheVassalsParcels)
         {7, cServerResourceParcel::KIND_NORMAL, false},    {8, cServerResourceParcel::KIND_FARM, true},
         {9, cServerResourceParcel::KIND_CITY, true},       {10, cServerResourceParcel::KIND_CATHEDRAL, true},
         {11, cServerResourceParcel::KIND_TOWN, true},      {12, cServerResourceParcel::KIND_FARM, true},
-        {13, cServerResourceParcel::KIND_FIEF, true},      {14, cServerResourceParcel::KIND_MANOR, true},
+        {13, cServerResourceParcel::KIND_FIEF, true},      {14, cServerResourceParcel::KIND_ESTATE, false},
         {15, cServerResourceParcel::KIND_NORMAL, false},
     };
     for (const auto& row : kParcels)
