@@ -1,26 +1,46 @@
 #include "battle/cServerBattleCompanyUnits.h"
 
 #include "battle/cServerBattleGameObject.h"
+#include "battle/cServerBattleContainer.h"
 #include "battle/cServerBattleUnit.h"
+#include "battle/cServerBattleUnitData.h"
 
 namespace CompanyUnits
 {
-cServerBattleUnit* NextInCompany(const cServerBattleUnit*) { return nullptr; }
-void SetNextInCompany(cServerBattleUnit*, cServerBattleUnit*) {}
-cServerBattleContainer* ContainerOf(const cServerBattleUnit*) { return nullptr; }
-void PutInContainer(cServerBattleUnit*, cServerBattleContainer*) {}
-cServerBattleGameObject* ContainerObject(const cServerBattleContainer*) { return nullptr; }
-cServerBattleContainer* ObjectContainer(const cServerBattleGameObject*) { return nullptr; }
+cServerBattleUnit* NextInCompany(const cServerBattleUnit* unit) { return unit ? unit->m_pNextInCompany : nullptr; }
+void SetNextInCompany(cServerBattleUnit* unit, cServerBattleUnit* next)
+{
+    if (unit)
+        unit->m_pNextInCompany = next;
+}
+cServerBattleContainer* ContainerOf(const cServerBattleUnit* unit) { return unit ? unit->m_pContainerLink : nullptr; }
+void PutInContainer(cServerBattleUnit* unit, cServerBattleContainer* container)
+{
+    if (unit)
+        unit->m_pContainerLink = container;
+}
+cServerBattleGameObject* ContainerObject(const cServerBattleContainer* container)
+{
+    return container ? container->GetOwner() : nullptr;
+}
+cServerBattleContainer* ObjectContainer(const cServerBattleGameObject* object)
+{
+    return object ? const_cast<cServerBattleGameObject*>(object)->GetContainer() : nullptr;
+}
 bool ObjectIsAlive(const cServerBattleGameObject* object) { return object && object->IsAlive(); }
 void ObjectPosition(const cServerBattleGameObject* object, float out[2])
 {
-    out[0] = object ? object->m_Position[0] : 0.0f;
-    out[1] = object ? object->m_Position[1] : 0.0f;
+    const cServerBattleGameObjectData* data = object ? object->GetData() : nullptr;
+    out[0] = data ? data->m_Position[0] : object ? object->m_Position[0] : 0.0f;
+    out[1] = data ? data->m_Position[1] : object ? object->m_Position[1] : 0.0f;
 }
-cFixed ObjectFacing(const cServerBattleGameObject*) { return cFixed(); }
-cServerBattleGameObject* AsObject(cServerBattleUnit*) { return nullptr; }
-void UnitPosition(const cServerBattleUnit*, float out[2]) { out[0] = out[1] = 0.0f; }
-cFixed UnitFacing(const cServerBattleUnit*) { return cFixed(); }
+cFixed ObjectFacing(const cServerBattleGameObject* object)
+{
+    return object && object->GetData() ? object->GetData()->GetFacing() : cFixed();
+}
+cServerBattleGameObject* AsObject(cServerBattleUnit* unit) { return unit; }
+void UnitPosition(const cServerBattleUnit* unit, float out[2]) { ObjectPosition(unit, out); }
+cFixed UnitFacing(const cServerBattleUnit* unit) { return ObjectFacing(unit); }
 cServerBattleCompany* CompanyOf(const cServerBattleGameObject* object)
 {
     const cServerBattleUnit* unit = object ? object->AsUnit() : nullptr;
@@ -33,7 +53,7 @@ void ClearAttackFlag(cServerBattleGameObject*) {}
 bool HasMeleeTarget(const cServerBattleUnit*) { return false; }
 bool IsUnderFire(const cServerBattleUnit*) { return false; }
 bool HasAttackTarget(const cServerBattleUnit*) { return false; }
-bool IsRunning(const cServerBattleUnit*) { return false; }
+bool IsRunning(const cServerBattleUnit* unit) { return unit && unit->GetUnitData() && unit->GetUnitData()->IsRunning(); }
 bool IsInFiringPosition(const cServerBattleUnit*) { return false; }
 void UpdateWaypoint(cServerBattleUnit*, const cServerBattleCompany&) {}
 void GiveUnitAI(cServerBattleUnit*, const cServerBattleCompany&, bool) {}
