@@ -53,7 +53,10 @@ void ClearAttackFlag(cServerBattleGameObject*) {}
 bool HasMeleeTarget(const cServerBattleUnit*) { return false; }
 bool IsUnderFire(const cServerBattleUnit*) { return false; }
 bool HasAttackTarget(const cServerBattleUnit*) { return false; }
-bool IsRunning(const cServerBattleUnit* unit) { return unit && unit->GetUnitData() && unit->GetUnitData()->IsRunning(); }
+bool IsRunning(const cServerBattleUnit* unit)
+{
+    return unit && unit->GetUnitData() && unit->GetUnitData()->IsRunning();
+}
 bool IsInFiringPosition(const cServerBattleUnit*) { return false; }
 void UpdateWaypoint(cServerBattleUnit*, const cServerBattleCompany&) {}
 void GiveUnitAI(cServerBattleUnit*, const cServerBattleCompany&, bool) {}
