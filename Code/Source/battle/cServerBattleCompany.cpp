@@ -4,6 +4,7 @@
 #include "battle/cServerBattle.h"
 #include "battle/cServerBattleCompanyUnits.h"
 #include "battle/cServerBattleOrder.h"
+#include "battle/cServerBattleUnit.h"
 #include "battle/cUnitTypeDatabase.h"
 #include "houses/cPlayer.h"
 #include "houses/cPlayerList.h"
@@ -538,7 +539,7 @@ void cServerBattleCompany::ClearUnitAttackFlags()
 {
     if (!m_pBattle)
         return;
-    for (cServerBattleGameObject* u = m_pBattle->GetFirstUnit(); u; u = u->m_pNextUnit)
+    for (cServerBattleUnit* u = m_pBattle->GetFirstUnit(); u; u = u->m_pNextUnit)
         if (CompanyOf(u) == this)
             ClearAttackFlag(u);
 }
