@@ -1,24 +1,22 @@
 #include "battle/cServerBattleCompanyUnits.h"
 
-#include "battle/cServerBattleGameObject.h"
+#include "battle/cServerBattleCompany.h"
 #include "battle/cServerBattleContainer.h"
+#include "battle/cServerBattleGameObject.h"
 #include "battle/cServerBattleUnit.h"
 #include "battle/cServerBattleUnitData.h"
 
 namespace CompanyUnits
 {
-cServerBattleUnit* NextInCompany(const cServerBattleUnit* unit) { return unit ? unit->m_pNextInCompany : nullptr; }
-void SetNextInCompany(cServerBattleUnit* unit, cServerBattleUnit* next)
+namespace
 {
-    if (unit)
-        unit->m_pNextInCompany = next;
-}
+const cServerBattleUnitData* DataOf(const cServerBattleUnit* unit) { return unit ? unit->GetUnitData() : nullptr; }
+}  // namespace
+
+cServerBattleUnit* NextInCompany(const cServerBattleUnit* unit) { return unit->m_pNextInCompany; }
+void SetNextInCompany(cServerBattleUnit* unit, cServerBattleUnit* next) { unit->m_pNextInCompany = next; }
 cServerBattleContainer* ContainerOf(const cServerBattleUnit* unit) { return unit ? unit->m_pContainerLink : nullptr; }
-void PutInContainer(cServerBattleUnit* unit, cServerBattleContainer* container)
-{
-    if (unit)
-        unit->m_pContainerLink = container;
-}
+void PutInContainer(cServerBattleUnit* unit, cServerBattleContainer* container) { unit->m_pContainerLink = container; }
 cServerBattleGameObject* ContainerObject(const cServerBattleContainer* container)
 {
     return container ? container->GetOwner() : nullptr;
@@ -36,7 +34,8 @@ void ObjectPosition(const cServerBattleGameObject* object, float out[2])
 }
 cFixed ObjectFacing(const cServerBattleGameObject* object)
 {
-    return object && object->GetData() ? object->GetData()->GetFacing() : cFixed();
+    const cServerBattleGameObjectData* data = object ? object->GetData() : nullptr;
+    return data ? data->m_Facing : cFixed();
 }
 cServerBattleGameObject* AsObject(cServerBattleUnit* unit) { return unit; }
 void UnitPosition(const cServerBattleUnit* unit, float out[2]) { ObjectPosition(unit, out); }
@@ -44,27 +43,51 @@ cFixed UnitFacing(const cServerBattleUnit* unit) { return ObjectFacing(unit); }
 cServerBattleCompany* CompanyOf(const cServerBattleGameObject* object)
 {
     const cServerBattleUnit* unit = object ? object->AsUnit() : nullptr;
-    return unit ? unit->GetCompany() : nullptr;
+    return unit ? unit->m_pServerCompany : nullptr;
 }
-void KillUnit(cServerBattleUnit*, cServerBattleGameObject*, int32_t) {}
-int32_t DeathCause(const cServerBattleUnit*) { return 10; }
+
+void KillUnit(cServerBattleUnit* unit, cServerBattleGameObject* killer, int32_t cause)
+{
+    // A unit dies once.
+    cServerBattleGameObjectData* data = unit->GetData();
+    if (!data || data->IsDead())
+        return;
+    data->m_iStateFlags |= cServerBattleGameObjectData::STATE_DEAD;
+    data->m_iDeathCause = cause;
+    if (cServerBattleCompany* company = unit->m_pServerCompany)
+        company->OnUnitDied(killer, unit);
+}
+int32_t DeathCause(const cServerBattleUnit* unit)
+{
+    const cServerBattleGameObjectData* data = unit ? unit->GetData() : nullptr;
+    return data ? data->m_iDeathCause : cServerBattleGameObjectData::kAliveCause;
+}
+// Units keep no orders, strikes, attack flags or targets of their own yet.
 void ClearOrders(cServerBattleUnit*) {}
 void ClearAttackFlag(cServerBattleGameObject*) {}
 bool HasMeleeTarget(const cServerBattleUnit*) { return false; }
-bool IsUnderFire(const cServerBattleUnit*) { return false; }
 bool HasAttackTarget(const cServerBattleUnit*) { return false; }
+bool IsInFiringPosition(const cServerBattleUnit*) { return false; }
+bool IsUnderFire(const cServerBattleUnit* unit)
+{
+    const cServerBattleGameObjectData* data = unit ? unit->GetData() : nullptr;
+    return data && data->m_iRangedAttackers > 0;
+}
 bool IsRunning(const cServerBattleUnit* unit)
 {
-    return unit && unit->GetUnitData() && unit->GetUnitData()->IsRunning();
+    const cServerBattleUnitData* data = DataOf(unit);
+    return data && data->IsRunning();
 }
-bool IsInFiringPosition(const cServerBattleUnit*) { return false; }
+// Units follow no path and all carry the plain unit AI yet.
 void UpdateWaypoint(cServerBattleUnit*, const cServerBattleCompany&) {}
 void GiveUnitAI(cServerBattleUnit*, const cServerBattleCompany&, bool) {}
+
 int32_t ComponentKind(const cServerBattleGameObject* object)
 {
-    const auto* c = dynamic_cast<const cServerBattleCastleComponent*>(object);
+    const cServerBattleCastleComponent* c = object ? object->AsCastleComponent() : nullptr;
     return c ? c->m_iComponentKind : -1;
 }
+// The components' docking points and gates come with the castle components.
 void DockingPoint(const cServerBattleGameObject* wall, float out[2]) { ObjectPosition(wall, out); }
 cServerBattleGameObject* RamGate(const cServerBattleGameObject*) { return nullptr; }
 }  // namespace CompanyUnits
