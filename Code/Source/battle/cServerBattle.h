@@ -23,52 +23,16 @@
 
 #include "battle/cBattleControlEventQueue.h"
 #include "battle/cBattleGrid.h"
+#include "battle/cServerBattleCompany.h"
 #include "core/RandomGenerator.h"
 
 class cBattleBehaviorManager;
 class cServerBattleGameObject;
 class cServerBattleCastleComponent;
+class cServerBattleBuilding;
+class cServerBattleUnit;
 class cServerBattleOrder;
 class cServerBattleOrderPool;
-
-// One company of a tactical battle: the men, morale and states the combat's
-// settlement reads. State 9 withdrawing, 10 surrendered (also fled); the
-// second state 10 marks a unit taken by the enemy.
-class cServerBattleCompany
-{
-public:
-    enum : int32_t
-    {
-        STATE_ATTACKING_OBJECT = 3,
-        STATE_WITHDRAWN = 9,
-        STATE_SURRENDERED = 10,
-    };
-    // Basic unit types from this one up do not count as fighting troops; the
-    // two below it are cavalry; up to kLastCastleWeaponType they are the
-    // cauldrons, tower weapons and siege engines a losing castle owner loses.
-    static constexpr int32_t kFirstNonFightingType = 5;
-    static constexpr int32_t kFirstCavalryType = 3;
-    static constexpr int32_t kLastCastleWeaponType = 11;
-
-    int32_t m_iID = -1;
-    int32_t m_iPlayerID = -1;
-    int32_t m_iMen = 0;
-    float m_fMorale = 0.0f;
-    int32_t m_iState = 0;
-    int32_t m_iSecondState = 0;
-    int32_t m_iBasicType = 0;
-    bool m_bCarriesKnight = false;
-    // Where the deployment placed it (battle cells) and its facing (turns).
-    float m_Position[2] = {0, 0};
-    float m_fFacing = 0.0f;
-    const class cUnitType* m_pUnitType = nullptr;
-    const class cUnitType* m_pKnightUnitType = nullptr;
-    int32_t m_iKnightID = -1;
-    // The object of its current order while it attacks one (state 3).
-    const cServerBattleGameObject* m_pOrderObject = nullptr;
-    // Waits for its battalion before it moves (set by the battle AI).
-    bool m_bWaitForBattalion = false;
-};
 
 // A castle component of a battle as the deployment sees it: its position
 // (battle cells), facing (turns), kind, whether it has a container and whether
@@ -220,8 +184,8 @@ public:
     void AddObjectToMasterList(cServerBattleGameObject* object);
     void RemoveFromMasterList(cServerBattleGameObject* object);
     cServerBattleGameObject* FindObject(int32_t id) const;
-    void AddUnit(cServerBattleGameObject* unit);
-    void RemoveUnit(cServerBattleGameObject* unit);
+    void AddUnit(cServerBattleUnit* unit);
+    void RemoveUnit(cServerBattleUnit* unit);
     void AddCastleComponent(cServerBattleCastleComponent* component);
     void RemoveCastleComponent(cServerBattleCastleComponent* component);
     // A standing unit leaves its company and the unit list, a standing castle
@@ -230,16 +194,18 @@ public:
     void RemoveObject(cServerBattleGameObject* object);
     void DeleteAllObjects();
     cServerBattleGameObject* GetFirstObject() const { return m_pMasterList; }
-    cServerBattleGameObject* GetFirstUnit() const { return m_pUnitList; }
+    cServerBattleUnit* GetFirstUnit() const { return m_pUnitList; }
     cServerBattleCastleComponent* GetFirstCastleComponent() const { return m_pCastleComponentList; }
     // The first castle component (not a ladder) with a container that covers
     // the point within the radius, or null.
     cServerBattleCastleComponent* FindContainerComponentAt(float radius, const float point[3]) const;
     // Whether a company attacks the object (state 3 with it as its order's object).
     bool IsObjectUnderAttack(const cServerBattleGameObject* object) const;
-    // The companies whose rectangles overlap the company's; no company moves by
-    // its rectangle yet, so the list stays empty.
+    // The companies whose unit rectangles overlap the company's (edges
+    // touching count; the company itself included), in company list order;
+    // the company becomes the overlap company.
     const std::vector<cServerBattleCompany*>& CollectOverlappingCompanies(cServerBattleCompany* company);
+    cServerBattleCompany* GetOverlapCompany() const { return m_pOverlapCompany; }
     // A castle component was destroyed: the first time, the castle owner and
     // the besieger hear that the walls are breached.
     void AnnounceWallsBreached(const cServerBattleGameObject* component);
@@ -321,6 +287,20 @@ public:
     // The losing castle owner's engines are gone.
     bool m_bCastleWeaponsLost = false;
 
+    // ---- battle game objects and movement resolution
+    // A building of the combat map: shown (with the next object ID) or not;
+    // its data stands at the point with the facing and 10 hit points; its burn
+    // defense is the small or the large building's by its size. The caller
+    // adds it to the master list.
+    cServerBattleBuilding* CreateStandardBattleBuilding(const cVector2f& position, cFixed facing, float width,
+                                                        float depth, uint8_t kind, bool shown);
+    // A footprint-less building at the point, in no list and without an AI.
+    cServerBattleBuilding* CreateBareBattleBuilding(const cVector2f& position);
+    // Moves every unit outside the containers at once, at the end of the tick:
+    // each steps toward its goal along the grid, overlapping units push each
+    // other apart, and a unit nobody pushed walks only once it faces its way.
+    void ResolveUnitMovement();
+
 private:
     void Queue(int32_t kind, int32_t player, int32_t tick);
     void ApplyControlEvents(int32_t now);
@@ -344,7 +324,7 @@ private:
     std::vector<std::unique_ptr<cServerBattleCompany>> m_Companies;   // in the order they were added
     int32_t m_iNextCompanyID = 0;
     cServerBattleGameObject* m_pMasterList = nullptr;
-    cServerBattleGameObject* m_pUnitList = nullptr;
+    cServerBattleUnit* m_pUnitList = nullptr;
     cServerBattleCastleComponent* m_pCastleComponentList = nullptr;
     std::vector<cServerBattleCompany*> m_OverlapList;
     cServerBattleCompany* m_pOverlapCompany = nullptr;

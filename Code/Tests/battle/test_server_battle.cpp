@@ -13,6 +13,8 @@
 #include "battle/cBattleTuning.h"
 #include "battle/cServerBattle.h"
 #include "battle/cServerBattleGameObject.h"
+#include "battle/cServerBattleUnit.h"
+#include "battle/cServerBattleUnitData.h"
 #include "battle/cServerBattleOrder.h"
 #include "core/FileSystem.h"
 #include "core/GSInterpreter.h"
@@ -67,7 +69,7 @@ protected:
     static cServerBattleCompany* Company(cServerBattle& b, int32_t player, int32_t basicType = 0, int32_t men = 5)
     {
         cServerBattleCompany* c = b.AddCompany(player);
-        c->m_iMen = men;
+        c->m_iUnitCount = men;
         c->m_iBasicType = basicType;
         return c;
     }
@@ -365,7 +367,7 @@ TEST_F(ServerBattleTest, ConcedeWritesWinnerAndLoserOnce)
     EXPECT_EQ(b.m_iWinner, kHuman);
     EXPECT_EQ(b.m_iLoser, kComputer);
     EXPECT_EQ(b.m_iConcedingPlayer, kComputer);
-    EXPECT_EQ(b.GetCompanies()[0]->m_iState, 0);
+    EXPECT_EQ(b.GetCompanies()[0]->m_iState, cServerBattleCompany::STATE_IDLE) << "as created";
 }
 
 TEST_F(ServerBattleTest, ALosingCastleOwnerLosesHisEnginesButNotAnInvulnerableUnit)
@@ -376,26 +378,27 @@ TEST_F(ServerBattleTest, ALosingCastleOwnerLosesHisEnginesButNotAnInvulnerableUn
     cServerBattleCompany* cauldron = Company(b, kComputer, 5, 2);
     cServerBattleCompany* foot = Company(b, kComputer, 0, 2);
     // Two units of the cauldron company, the newer invulnerable, and one foot soldier.
-    auto* plain = new cServerBattleGameObject;
-    auto* tough = new cServerBattleGameObject;
-    auto* soldier = new cServerBattleGameObject;
+    auto* plain = new cServerBattleUnit;
+    auto* tough = new cServerBattleUnit;
+    auto* soldier = new cServerBattleUnit;
     plain->m_pServerCompany = cauldron;
     tough->m_pServerCompany = cauldron;
-    tough->m_bInvulnerable = true;
     soldier->m_pServerCompany = foot;
-    for (cServerBattleGameObject* o : {plain, tough, soldier})
+    for (cServerBattleUnit* o : {plain, tough, soldier})
     {
+        o->SetData(new cServerBattleUnitData);
         b.AddObjectToMasterList(o);
         b.AddUnit(o);
     }
+    tough->GetUnitData()->m_iStateFlags |= cServerBattleGameObjectData::STATE_INVULNERABLE;
     b.QueueSurrender(kComputer, 0);
     b.Tick();
     EXPECT_EQ(b.m_iLoser, kComputer);
-    EXPECT_TRUE(plain->m_bDestroyed);
-    EXPECT_FALSE(tough->m_bDestroyed);
-    EXPECT_FALSE(soldier->m_bDestroyed);
-    EXPECT_EQ(cauldron->m_iMen, 1);
-    EXPECT_EQ(foot->m_iMen, 2);
+    EXPECT_FALSE(plain->IsAlive());
+    EXPECT_TRUE(tough->IsAlive());
+    EXPECT_TRUE(soldier->IsAlive());
+    EXPECT_EQ(cauldron->m_iUnitCount, 1);
+    EXPECT_EQ(foot->m_iUnitCount, 2);
 }
 
 TEST_F(ServerBattleTest, ABattleTutorialTicksOnAfterItsWinner)
@@ -444,7 +447,7 @@ TEST_F(ServerBattleTest, ObjectRegistriesFindRemoveAndDeleteTheirObjects)
 {
     cServerBattle b(1, 0, 5, kHuman, kComputer);
     cServerBattleCompany* c = Company(b, kHuman, 0, 2);
-    auto* unit = new cServerBattleGameObject;
+    auto* unit = new cServerBattleUnit;
     unit->m_pServerCompany = c;
     auto* wall = new cServerBattleCastleComponent;
     auto* ladder = new cServerBattleCastleComponent;
@@ -469,7 +472,7 @@ TEST_F(ServerBattleTest, ObjectRegistriesFindRemoveAndDeleteTheirObjects)
     c->m_pOrderObject = nullptr;
 
     b.RemoveObject(unit);
-    EXPECT_EQ(c->m_iMen, 1) << "a standing unit leaves its company";
+    EXPECT_EQ(c->m_iUnitCount, 1) << "a standing unit leaves its company";
     EXPECT_EQ(b.GetFirstUnit(), nullptr);
     b.RemoveObject(wall);
     EXPECT_EQ(b.GetFirstCastleComponent(), ladder);
@@ -622,7 +625,7 @@ TEST_F(ServerBattleTest, TowerWeaponsAndCauldronsBecomeOneManCompaniesOfTheCastl
     {
         const cServerBattleCompany& c = *b.GetCompanies()[i];
         EXPECT_EQ(c.m_iPlayerID, kComputer);
-        EXPECT_EQ(c.m_iMen, 1);
+        EXPECT_EQ(c.m_iUnitCount, 1);
         EXPECT_EQ(c.m_Position[0], i == 0 ? 10.0f : 40.0f);
         EXPECT_EQ(c.m_fFacing, i == 0 ? 0.1f : 0.4f);
     }
