@@ -47,18 +47,3 @@ public:
     // A unit no damage can destroy.
     bool m_bInvulnerable = false;
 };
-
-// The battle object of a castle component: its component kind and its flag
-// byte (kind 4 with the byte clear is a gatehouse door the owner may open).
-class cServerBattleCastleComponent : public cServerBattleGameObject
-{
-public:
-    static constexpr int32_t kTower = 1;
-    static constexpr int32_t kGatehouse = 4;
-    static constexpr int32_t kLadder = 5;
-
-    int32_t m_iComponentKind = 0;
-    uint8_t m_uFlagByte = 0;
-    // Whether soldiers can stand in it.
-    bool m_bHasContainer = false;
-};

@@ -9,6 +9,7 @@
 
 #include "FrameFixture.h"
 #include "render/BaseMouseCursor.h"
+#include "battle/cServerBattleCastleComponent.h"
 #include "battle/cServerBattleGameObject.h"
 #include "client/cClientBattle.h"
 #include "client/cClientGameObject.h"
