@@ -22,9 +22,9 @@ using Component = cServerBattleCastleComponent;
 bool CastleDebugOn() { return (gGame.m_uFlags & GAME_FLAG_DEBUG_COMBAT) != 0; }
 
 // Door directions in the component's frame.
-constexpr float kDoorDirections[8][2] = {{1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}, {1, 0}};
+constexpr float kComponentDoorDirections[8][2] = {{1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}, {1, 0}};
 
-Component* NewComponent(int32_t id, int32_t kind, int32_t owner)
+Component* NewCastleComponent(int32_t id, int32_t kind, int32_t owner)
 {
     switch (kind)
     {
@@ -40,7 +40,7 @@ Component* NewComponent(int32_t id, int32_t kind, int32_t owner)
     }
 }
 
-int32_t MeleeFrontage(int32_t kind)
+int32_t ComponentMeleeFrontage(int32_t kind)
 {
     const cBattleForcesTuning& t = g_BattleForcesTuning;
     switch (kind)
@@ -54,13 +54,13 @@ int32_t MeleeFrontage(int32_t kind)
     }
 }
 
-bool IsQuarterTurn(cFixed facing)
+bool IsComponentQuarterTurn(cFixed facing)
 {
     const int32_t f = facing.raw & 0xFFFF;
     return f == 0x4000 || f == 0xC000;
 }
 
-void AddDoors(Component& c, uint32_t mask, const float size[2], cFixed facing)
+void AddComponentDoors(Component& c, uint32_t mask, const float size[2], cFixed facing)
 {
     cServerBattleContainer* container = c.GetContainer();
     if (!container || mask == 0)
@@ -69,12 +69,12 @@ void AddDoors(Component& c, uint32_t mask, const float size[2], cFixed facing)
     const float m = ladder ? 6.0f : 1.0f;
     const float f = ladder ? 0.0f : c.m_iComponentKind == Component::kWall ? 0.1f : -5.0f;
     float hw = size[0] / 2.0f, hd = size[1] / 2.0f;
-    if (IsQuarterTurn(facing))
+    if (IsComponentQuarterTurn(facing))
         std::swap(hw, hd);
     for (int32_t i = 0; i < 8; ++i)
         if (mask & (1u << i))
         {
-            const float dx = kDoorDirections[i][0], dy = kDoorDirections[i][1];
+            const float dx = kComponentDoorDirections[i][0], dy = kComponentDoorDirections[i][1];
             container->AddDoor(dx * (hw + m), dy * (hd + m), dx * (hw + f), dy * (hd + f), 10.0f);
         }
     container->SetDoorsOpen(true);
@@ -106,7 +106,7 @@ cServerBattleCastleComponent* cServerBattle::CreateStandardCastleComponent(
     bool drawbridge, bool stamps)
 {
     // 1. The object of the kind.
-    Component* c = NewComponent(m_iNextObjectID, kind, owner);
+    Component* c = NewCastleComponent(m_iNextObjectID, kind, owner);
     if (!c)
         return nullptr;
     ++m_iNextObjectID;
@@ -119,18 +119,16 @@ cServerBattleCastleComponent* cServerBattle::CreateStandardCastleComponent(
     c->m_bStamps = stamps;
     c->m_iHeight = height;
     if (cServerBattleContainer* container = c->GetContainer())
-        container->m_iMeleeFrontage = MeleeFrontage(kind);
+        container->m_iMeleeFrontage = ComponentMeleeFrontage(kind);
     // 3. Its data, placed.
     c->m_pBattle = this;
-    auto data = std::make_unique<cServerBattleGameObjectData>();
+    c->SetData(new cServerBattleGameObjectData);
+    c->QueueAI(new cServerBattleStaticGameObjectAI);
+    cServerBattleGameObjectData* data = c->GetData();
     data->m_HitPoints = data->m_MaxHitPoints = hitPoints;
     data->m_Defense = defense;
-    data->m_Position[0] = position[0];
-    data->m_Position[1] = position[1];
-    c->SetData(std::move(data));
-    c->m_Position[0] = position[0];
-    c->m_Position[1] = position[1];
-    c->m_Facing = facing;
+    data->SetPosition(cVector2f(position[0], position[1]));
+    data->m_Facing = facing;
     c->m_fWidth = size[0];
     c->m_fDepth = size[1];
     c->m_bCauldron = cauldron;
@@ -140,7 +138,7 @@ cServerBattleCastleComponent* cServerBattle::CreateStandardCastleComponent(
     AddCastleComponent(c);
     c->m_iPlayerId = owner;
     // 4. Doors.
-    AddDoors(*c, doorMask, size, facing);
+    AddComponentDoors(*c, doorMask, size, facing);
     // 5. A wall's ladder, on its outer face.
     if (kind == Component::kWall)
     {
@@ -186,7 +184,7 @@ void cServerBattle::LinkCastleComponents()
             m_bCastleHasContainers = true;
     // 1. Touching components share their soldiers; a lobby leads into its own
     // container.
-    for (Component* c = m_pCastleComponentList; c; c = static_cast<Component*>(c->m_pNextComponent))
+    for (Component* c = m_pCastleComponentList; c; c = c->m_pNextComponent)
     {
         cServerBattleContainer* container = c->GetContainer();
         if (!container)
@@ -198,7 +196,7 @@ void cServerBattle::LinkCastleComponents()
         grown.minY -= 1.0f;
         grown.maxX += 1.0f;
         grown.maxY += 1.0f;
-        for (Component* o = m_pCastleComponentList; o; o = static_cast<Component*>(o->m_pNextComponent))
+        for (Component* o = m_pCastleComponentList; o; o = o->m_pNextComponent)
             if (o != c && o->GetContainer() && o->OverlapsRect(grown) && !container->FindLink(o->GetContainer()))
                 container->LinkBoth(o->GetContainer());
         if (cServerBattleContainer* lobby = c->GetLobbyContainer())
@@ -206,10 +204,13 @@ void cServerBattle::LinkCastleComponents()
     }
     // 2. Everything standing marks the grid; gates at any health.
     for (cServerBattleGameObject* o = m_pMasterList; o; o = o->m_pNextObject)
-        if (auto* c = dynamic_cast<Component*>(o))
-            if (c->IsAlive() || c->m_iComponentKind == Component::kGate ||
-                c->m_iComponentKind == Component::kDrawbridge)
-                c->StampOnGrid(true);
+    {
+        const cServerBattleGameObjectData* data = o->GetData();
+        const Component* c = o->AsCastleComponent();
+        if ((data && data->m_HitPoints > cFixed()) ||
+            (c && (c->m_iComponentKind == Component::kGate || c->m_iComponentKind == Component::kDrawbridge)))
+            o->StampOnGrid(true);
+    }
     // 3, 4.
     if (cBattleGrid* grid = GetBattleGrid())
     {
@@ -232,7 +233,7 @@ void cServerBattle::ComputeInnerRegions()
     };
     // A wall's inner side: the region in front of it that differs from the
     // one behind it.
-    for (Component* c = m_pCastleComponentList; c; c = static_cast<Component*>(c->m_pNextComponent))
+    for (Component* c = m_pCastleComponentList; c; c = c->m_pNextComponent)
     {
         if (c->m_iComponentKind != Component::kWall)
             continue;
@@ -248,7 +249,7 @@ void cServerBattle::ComputeInnerRegions()
         return regions.GetRegionCellCount(x) < regions.GetRegionCellCount(y);
     });
     std::vector<cAdjacencyMap::sRegionEntry> around;
-    for (Component* c = m_pCastleComponentList; c; c = static_cast<Component*>(c->m_pNextComponent))
+    for (Component* c = m_pCastleComponentList; c; c = c->m_pNextComponent)
     {
         around.clear();
         c->CollectSurroundingRegions(around);
@@ -264,7 +265,7 @@ cServerBattleCastleComponent* cServerBattle::FindGarrisonComponent(bool fallBack
 {
     Component* gatehouse = nullptr;
     Component* keep = nullptr;
-    for (Component* c = m_pCastleComponentList; c; c = static_cast<Component*>(c->m_pNextComponent))
+    for (Component* c = m_pCastleComponentList; c; c = c->m_pNextComponent)
     {
         if (c->m_iComponentKind == Component::kGatehouse && std::popcount(c->m_uInnerRegionMask) <= 1)
             gatehouse = c;
@@ -277,7 +278,7 @@ cServerBattleCastleComponent* cServerBattle::FindGarrisonComponent(bool fallBack
 void cServerBattle::AddCastleWeapons()
 {
     const cUnitTypeDatabase* types = gGame.m_pUnitTypes.get();
-    for (Component* c = m_pCastleComponentList; c; c = static_cast<Component*>(c->m_pNextComponent))
+    for (Component* c = m_pCastleComponentList; c; c = c->m_pNextComponent)
     {
         const bool towerWeapon = c->m_iComponentKind == Component::kTower && c->m_iWeapon != -1;
         if (!towerWeapon && !c->m_bCauldron)
@@ -303,7 +304,7 @@ void cServerBattle::AddCastleWeapons()
             at = c->ToWorld(offset, 0.0f);
         }
         const float p[2] = {at.x, at.y};
-        cServerBattleCompany* company = CreateCustomCompany(1, c->GetPlayerID(), p, c->m_Facing, type,
+        cServerBattleCompany* company = CreateCustomCompany(1, c->GetPlayerID(), p, c->GetFacing(), type,
                                                             towerWeapon ? type : nullptr, cUnitStatsAdjustment{}, 0, 1);
         if (company)
             ArmiesLog(u"cServerBattle::AddCastleWeapons #%d : CreateCustomCompany - iServerBattleID = %d iCompanyID = %d \n",

@@ -5,13 +5,14 @@
 
 #include "battle/cServerBattle.h"
 #include "battle/cServerBattleGameObjectData.h"
+#include "battle/cServerBattleUnit.h"
 #include "resource/cServerGame.h"
 
 namespace
 {
-constexpr int32_t kHalfTurn = 0x8000;
+constexpr int32_t kComponentHalfTurn = 0x8000;
 
-bool HasRegion(const std::vector<cAdjacencyMap::sRegionEntry>& list, int32_t region)
+bool RegionListHas(const std::vector<cAdjacencyMap::sRegionEntry>& list, int32_t region)
 {
     for (const cAdjacencyMap::sRegionEntry& e : list)
         if (e.region == region)
@@ -32,10 +33,7 @@ cServerBattleCastleComponent::~cServerBattleCastleComponent() = default;
 
 bool cServerBattleCastleComponent::IsAlive() const { return m_pData && m_pData->m_HitPoints > cFixed(); }
 
-void cServerBattleCastleComponent::SetData(std::unique_ptr<cServerBattleGameObjectData> data)
-{
-    m_pData = std::move(data);
-}
+cFixed cServerBattleCastleComponent::GetFacing() const { return m_pData ? m_pData->GetFacing() : cFixed(); }
 
 cBattleGrid* cServerBattleCastleComponent::GetGrid() const { return m_pBattle ? m_pBattle->GetBattleGrid() : nullptr; }
 
@@ -49,15 +47,15 @@ cVector2f cServerBattleCastleComponent::GetPosition() const
 cVector2f cServerBattleCastleComponent::ToWorld(float x, float y) const
 {
     cVector2f v(x, y);
-    v.Rotate(m_Facing);
+    v.Rotate(GetFacing());
     const cVector2f p = GetPosition();
     return cVector2f(p.x + v.x, p.y + v.y);
 }
 
 bool cServerBattleCastleComponent::FacesAlongY() const
 {
-    const int32_t f = m_Facing.raw & 0xFFFF;
-    return f == 0 || f == kHalfTurn;
+    const int32_t f = GetFacing().raw & 0xFFFF;
+    return f == 0 || f == kComponentHalfTurn;
 }
 
 cBattleGrid::sWorldRect cServerBattleCastleComponent::RectAround(float cx, float cy, float w, float d)
@@ -110,7 +108,7 @@ cBattleGrid::sWorldRect cServerBattleCastleComponent::GetInteriorRect() const
 float cServerBattleCastleComponent::GetHalfLengthAlongFacing() const
 {
     cVector2f size(m_fWidth, m_fDepth);
-    size.Rotate(-m_Facing);
+    size.Rotate(-GetFacing());
     return std::fabs(size.x) / 2.0f;
 }
 
@@ -118,8 +116,6 @@ cVector2f cServerBattleCastleComponent::GetDockingPoint() const
 {
     return ToWorld(GetHalfLengthAlongFacing() + 9.0f, 9.0f);
 }
-
-void cServerBattleCastleComponent::Tick() { TickContainer(); }
 
 void cServerBattleCastleComponent::StampOnGrid(bool on)
 {
@@ -137,7 +133,7 @@ void cServerBattleCastleComponent::StampOnGrid(bool on)
         grid->StampWorldRect(rect, BATTLE_CELL_PENALTY_HIGH, BATTLE_CELL_BLOCKED | BATTLE_CELL_OPEN, false, -m_iHeight);
 }
 
-void cServerBattleCastleComponent::CollectSurroundingRegions(std::vector<cAdjacencyMap::sRegionEntry>& list)
+void cServerBattleCastleComponent::CollectSurroundingRegions(std::vector<cAdjacencyMap::sRegionEntry>& list) const
 {
     if (!m_bSurroundingRegionsFound)
     {
@@ -148,16 +144,18 @@ void cServerBattleCastleComponent::CollectSurroundingRegions(std::vector<cAdjace
         grid->CollectRegionsAroundWorldRect(m_SurroundingRegions, GetFootprintRect());
     }
     for (const cAdjacencyMap::sRegionEntry& e : m_SurroundingRegions)
-        if (!HasRegion(list, e.region))
+        if (!RegionListHas(list, e.region))
             list.push_back(e);
 }
 
 void cServerBattleCastleComponent::Destroy(int32_t cause)
 {
     if (m_pData)
+    {
         m_pData->m_HitPoints = cFixed();
-    m_bDestroyed = true;
-    m_iDeathCause = cause;
+        m_pData->m_iStateFlags |= cServerBattleGameObjectData::STATE_DEAD;
+        m_pData->m_iDeathCause = cause;
+    }
     if (cServerBattleContainer* container = GetContainer())
     {
         container->KillAllOccupants();
@@ -174,7 +172,7 @@ void cServerBattleCastleComponent::Destroy(int32_t cause)
         {
             cServerBattleContainer* other = container->GetLinks().front().other;
             container->Unlink(other);
-            cServerBattleCastleComponent* owner = other->GetOwner();
+            cServerBattleCastleComponent* owner = other->GetOwner() ? other->GetOwner()->AsCastleComponent() : nullptr;
             if (owner && owner->m_iComponentKind == kLadder && owner->IsAlive())
                 owner->Destroy(cause);
         }
@@ -208,9 +206,18 @@ void cServerBattleCastleComponent::Destroy(int32_t cause)
     else if (m_iComponentKind == kTower && m_pBattle)
     {
         // The units standing inside the fallen tower's footprint die with it.
-        for (cServerBattleGameObject* u = m_pBattle->GetFirstUnit(); u; u = u->m_pNextUnit)
-            if (!u->m_bDestroyed && IsWithinRange(0.0f, u->m_Position))
-                u->m_bDestroyed = true;
+        for (cServerBattleUnit* u = m_pBattle->GetFirstUnit(); u; u = u->m_pNextUnit)
+        {
+            cServerBattleGameObjectData* data = u->GetData();
+            if (!data || data->IsDead() || data->IsInvulnerable())
+                continue;
+            const float at[3] = {data->m_Position[0], data->m_Position[1], 0.0f};
+            if (IsWithinRange(0.0f, at))
+            {
+                data->m_iStateFlags |= cServerBattleGameObjectData::STATE_DEAD;
+                data->m_iDeathCause = 6;
+            }
+        }
     }
     StampOnGrid(false);
 }
@@ -342,7 +349,7 @@ void cServerBattleCastleComponentGate::StampOnGrid(bool on)
         return;
     // The moat before a drawbridge: bridged while it is lowered.
     cVector2f step(6.0f, 0.0f);
-    step.Rotate(m_Facing);
+    step.Rotate(GetFacing());
     cVector2f probe = GetPosition();
     for (int32_t i = 0; i < 4; ++i)
     {

@@ -13,13 +13,12 @@
 
 #include "battle/cAdjacencyMap.h"
 #include "battle/cBattleGrid.h"
-#include "battle/cServerBattleCastleComponentContainer.h"
+#include "battle/cServerBattleContainer.h"
 #include "battle/cServerBattleGameObject.h"
 #include "core/cFixed.h"
 #include "core/cVector2f.h"
 
 class cServerBattle;
-class cServerBattleGameObjectData;
 
 class cServerBattleCastleComponent : public cServerBattleGameObject
 {
@@ -42,18 +41,19 @@ public:
     cServerBattleCastleComponent(int32_t objectID, int32_t kind);
     ~cServerBattleCastleComponent() override;
 
-    bool IsAlive() const;
-    // The owner is the object's player ID (m_iPlayerId).
+    // The data's hit points are above 0.
+    bool IsAlive() const override;
+    // The castle owner's.
+    int32_t GetPlayerID() const override { return m_iPlayerId; }
     // Strictly inside the footprint grown by the radius on every side.
     bool IsWithinRange(float radius, const float point[3]) const override;
-    void Tick() override;
+    cServerBattleCastleComponent* AsCastleComponent() override { return this; }
+    const cServerBattleCastleComponent* AsCastleComponent() const override { return this; }
     // Marks the footprint on the battle grid (on) or takes it off (off).
-    virtual void StampOnGrid(bool on);
-    // Appends the regions around the footprint that the list lacks.
-    void CollectSurroundingRegions(std::vector<cAdjacencyMap::sRegionEntry>& list);
-    virtual cServerBattleContainer* GetContainer() const { return nullptr; }
-    virtual cServerBattleContainer* GetLobbyContainer() const { return nullptr; }
-    virtual void TickContainer() {}
+    void StampOnGrid(bool on) override;
+    // Appends the regions around the footprint that the list lacks (found on
+    // the first call).
+    void CollectSurroundingRegions(std::vector<cAdjacencyMap::sRegionEntry>& list) const override;
 
     // The footprint around the position, along the world axes.
     cBattleGrid::sWorldRect GetFootprintRect() const;
@@ -78,25 +78,22 @@ public:
     // tower kills the units standing inside its footprint.
     void Destroy(int32_t cause);
 
-    cServerBattleGameObjectData* GetData() const { return m_pData.get(); }
-    void SetData(std::unique_ptr<cServerBattleGameObjectData> data);
-    cServerBattle* GetBattle() const { return m_pBattle; }
     cBattleGrid* GetGrid() const;
+    // The data's facing.
+    cFixed GetFacing() const;
 
-    cServerBattle* m_pBattle = nullptr;
-    std::unique_ptr<cServerBattleGameObjectData> m_pData;
-    cFixed m_Facing;
-    int32_t m_iBurnDefense = -1;
-    // Why it fell (set by Destroy).
-    int32_t m_iDeathCause = 0;
+    // Link of the battle's castle component list.
+    cServerBattleCastleComponent* m_pNextComponent = nullptr;
+    // The castle owner.
+    int32_t m_iPlayerId = -1;
 
     float m_fWidth = 0.0f, m_fDepth = 0.0f;
     int32_t m_iComponentKind = kPlain;
     int32_t m_iHeight = 0;
     bool m_bStamps = false;
     // The regions around the footprint, found on the first use.
-    std::vector<cAdjacencyMap::sRegionEntry> m_SurroundingRegions;
-    bool m_bSurroundingRegionsFound = false;
+    mutable std::vector<cAdjacencyMap::sRegionEntry> m_SurroundingRegions;
+    mutable bool m_bSurroundingRegionsFound = false;
     // Bit i: the battle's inner region i lies around the footprint.
     uint32_t m_uInnerRegionMask = 0;
     bool m_bCauldron = false;
@@ -117,7 +114,7 @@ class cServerBattleCastleComponentWithContainer : public cServerBattleCastleComp
 {
 public:
     cServerBattleCastleComponentWithContainer(int32_t objectID, int32_t kind);
-    cServerBattleContainer* GetContainer() const override { return m_pContainer.get(); }
+    cServerBattleContainer* GetContainer() override { return m_pContainer.get(); }
     void StampOnGrid(bool on) override;
     void TickContainer() override { m_pContainer->Tick(); }
 
@@ -130,7 +127,7 @@ class cServerBattleCastleComponentWithLobby : public cServerBattleCastleComponen
 {
 public:
     cServerBattleCastleComponentWithLobby(int32_t objectID, int32_t kind);
-    cServerBattleContainer* GetLobbyContainer() const override { return m_pLobby.get(); }
+    cServerBattleContainer* GetLobbyContainer() override { return m_pLobby.get(); }
     void TickContainer() override;
 
 private:

@@ -1,31 +1,76 @@
-#include "battle/cServerBattleCastleComponentContainer.h"
-
+// The containers' occupants, links and doors.
 #include <algorithm>
 
 #include "battle/cBattleGrid.h"
-#include "battle/cServerBattleCastleComponent.h"
+#include "battle/cServerBattle.h"
+#include "battle/cServerBattleContainer.h"
+#include "battle/cServerBattleGameObject.h"
+#include "battle/cServerBattleUnit.h"
+#include "battle/cServerBattleUnitData.h"
 
-void cServerBattleContainer::AddOccupant(cServerBattleGameObject* unit)
+namespace
 {
-    if (unit)
-        m_Occupants.insert(m_Occupants.begin(), unit);
+// A point of the owner's frame in the world.
+cVector2f ContainerOwnerToWorld(const cServerBattleGameObject& owner, float x, float y)
+{
+    const cServerBattleGameObjectData* data = owner.GetData();
+    if (!data)
+        return cVector2f(x, y);
+    cVector2f v(x, y);
+    v.Rotate(data->m_Facing);
+    return cVector2f(data->m_Position[0] + v.x, data->m_Position[1] + v.y);
+}
+}  // namespace
+
+cBattleGrid* cServerBattleContainer::Grid() const
+{
+    return m_pOwner && m_pOwner->m_pBattle ? m_pOwner->m_pBattle->GetBattleGrid() : nullptr;
 }
 
-void cServerBattleContainer::RemoveOccupant(cServerBattleGameObject* unit)
+void cServerBattleContainer::AddOccupant(cServerBattleUnit* unit)
 {
-    m_Occupants.erase(std::remove(m_Occupants.begin(), m_Occupants.end(), unit), m_Occupants.end());
+    if (!unit)
+        return;
+    unit->m_pNextOccupant = m_pFirstOccupant;
+    m_pFirstOccupant = unit;
+}
+
+void cServerBattleContainer::RemoveOccupant(cServerBattleUnit* unit)
+{
+    for (cServerBattleUnit** pp = &m_pFirstOccupant; *pp; pp = &(*pp)->m_pNextOccupant)
+        if (*pp == unit)
+        {
+            *pp = unit->m_pNextOccupant;
+            unit->m_pNextOccupant = nullptr;
+            return;
+        }
+}
+
+int32_t cServerBattleContainer::CountOccupants() const
+{
+    int32_t n = 0;
+    for (const cServerBattleUnit* u = m_pFirstOccupant; u; u = u->m_pNextOccupant)
+        ++n;
+    return n;
 }
 
 void cServerBattleContainer::KillAllOccupants()
 {
-    for (cServerBattleGameObject* unit : m_Occupants)
-        unit->m_bDestroyed = true;
-    m_Occupants.clear();
+    while (cServerBattleUnit* unit = m_pFirstOccupant)
+    {
+        RemoveOccupant(unit);
+        unit->m_pContainerLink = nullptr;
+        if (cServerBattleGameObjectData* data = unit->GetData(); data && !data->IsInvulnerable())
+        {
+            data->m_iStateFlags |= cServerBattleGameObjectData::STATE_DEAD;
+            data->m_iDeathCause = 6;
+        }
+    }
 }
 
 int32_t cServerBattleContainer::GetOccupantPlayer() const
 {
-    return m_Occupants.empty() ? -1 : m_Occupants.front()->GetPlayerID();
+    return m_pFirstOccupant ? m_pFirstOccupant->GetPlayerID() : -1;
 }
 
 void cServerBattleContainer::AddLink(cServerBattleContainer* other, bool usable)
@@ -73,8 +118,8 @@ void cServerBattleContainer::AddDoor(float outerX, float outerY, float innerX, f
 void cServerBattleContainer::GetDoorPoints(int32_t door, float outer[2], float inner[2]) const
 {
     const sDoor& d = m_Doors[size_t(door)];
-    const cVector2f o = m_pOwner->ToWorld(d.outer[0], d.outer[1]);
-    const cVector2f i = m_pOwner->ToWorld(d.inner[0], d.inner[1]);
+    const cVector2f o = ContainerOwnerToWorld(*m_pOwner, d.outer[0], d.outer[1]);
+    const cVector2f i = ContainerOwnerToWorld(*m_pOwner, d.inner[0], d.inner[1]);
     outer[0] = o.x;
     outer[1] = o.y;
     inner[0] = i.x;
@@ -85,7 +130,7 @@ void cServerBattleContainer::SetDoorsOpen(bool open)
 {
     if (open == m_bDoorsOpen)
         return;
-    if (cBattleGrid* grid = m_pOwner->GetGrid())
+    if (cBattleGrid* grid = Grid())
         for (size_t i = 0; i < m_Doors.size(); ++i)
         {
             float outer[2], inner[2];
@@ -107,8 +152,9 @@ void cServerBattleContainer::SetDoorsUsable(bool usable)
 
 void cServerBattleContainer::StampDoors()
 {
-    cBattleGrid* grid = m_pOwner->GetGrid();
-    if (!grid)
+    // Only the doors of castle components mark the ground.
+    cBattleGrid* grid = Grid();
+    if (!grid || !m_pOwner->AsCastleComponent())
         return;
     const bool open = m_bDoorsOpen || m_bDoorsUsable;
     for (size_t i = 0; i < m_Doors.size(); ++i)

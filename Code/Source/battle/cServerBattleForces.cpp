@@ -4,6 +4,11 @@
 
 #include "battle/cServerBattle.h"
 #include "battle/cServerBattleCastleComponent.h"
+#include "battle/cServerBattleContainer.h"
+#include "battle/cServerBattleForces.h"
+#include "battle/cServerBattleUnit.h"
+#include "battle/cServerBattleUnitAI.h"
+#include "battle/cServerBattleUnitData.h"
 #include "battle/cUnitTypeDatabase.h"
 #include "core/cLogFile.h"
 #include "shell/util_Game.h"
@@ -12,47 +17,80 @@ namespace
 {
 bool ForcesDebugOn() { return (gGame.m_uFlags & GAME_FLAG_DEBUG_COMBAT) != 0; }
 
-// The unit, its company, type and place; in the battle's lists.
-cServerBattleGameObject* PlaceUnit(cServerBattle& battle, cServerBattleGameObject* unit, cServerBattleCompany* company,
-                                   const float position[2], const cUnitType* type)
+int32_t SoldierBurnDefense(int32_t basicType)
 {
-    unit->m_pServerCompany = company;
-    unit->m_iPlayerId = company ? company->m_iPlayerID : -1;
-    unit->m_iUnitClass = type ? type->m_Stats.m_iBasicType : 0;
-    unit->m_Position[0] = position[0];
-    unit->m_Position[1] = position[1];
-    battle.AddObjectToMasterList(unit);
-    battle.AddUnit(unit);
-    return unit;
+    const cBattleForcesTuning& t = g_BattleForcesTuning;
+    return basicType < BASIC_CAULDRON ? t.m_iSoldierBurnDefense
+           : basicType == BASIC_CAULDRON ? t.m_iBoilingOilBurnDefense
+           : basicType == BASIC_TOWER    ? t.m_iSiegeTowerBurnDefense
+                                         : t.m_iSiegeWeaponBurnDefense;
 }
 }  // namespace
 
-cServerBattleGameObject* cServerBattle::CreateCustomUnit(cServerBattleCompany* company, const float position[2],
-                                                         cFixed, const cUnitType* type)
+// The unit's company, battle, type, data, AI and place; in the battle's lists
+// and its company's.
+static cServerBattleUnit* SetUpBattleUnit(cServerBattle& battle, cServerBattleUnit* unit, cServerBattleCompany* company,
+                                    const float position[2], cFixed facing, const cUnitType* type)
+{
+    unit->m_pServerCompany = company;
+    unit->m_pBattle = &battle;
+    unit->SetUnitType(type);
+    auto* data = new cServerBattleUnitData;
+    unit->SetData(data);
+    if (type)
+        type->m_Stats.ApplyToUnitData(*data);
+    unit->QueueAI(new cServerBattleUnitAI);
+    data->SetPosition(cVector2f(position[0], position[1]));
+    data->m_GoalPosition[0] = position[0];
+    data->m_GoalPosition[1] = position[1];
+    data->m_Facing = data->m_GoalFacing = facing;
+    battle.AddObjectToMasterList(unit);
+    if (company)
+    {
+        unit->m_pNextInCompany = company->m_pFirstUnit;
+        company->m_pFirstUnit = unit;
+    }
+    battle.AddUnit(unit);
+    return unit;
+}
+
+cServerBattleUnit* cServerBattle::CreateCustomUnit(cServerBattleCompany* company, const float position[2],
+                                                   cFixed facing, const cUnitType* type)
 {
     const int32_t basic = type ? type->m_Stats.m_iBasicType : 0;
-    auto* unit = new cServerBattleGameObject;
+    const bool siegeTower = basic == BASIC_TOWER;
+    cServerBattleUnit* unit = siegeTower ? new cServerBattleUnitWithContainer : new cServerBattleUnit;
     unit->m_iObjectID = m_iNextObjectID++;
     if (ForcesDebugOn())
         LogPrintf(u"Combat_debug.txt", u"a",
-                  basic == BASIC_TOWER
-                      ? u"cServerBattle::CreateCustomUnit : iServerBattleID = %d iObjectID = %d (BasicType = %d w/ "
-                        u"SiegeTower) \n"
-                      : u"cServerBattle::CreateCustomUnit : iServerBattleID = %d iObjectID = %d (BasicType = %d)\n",
+                  siegeTower ? u"cServerBattle::CreateCustomUnit : iServerBattleID = %d iObjectID = %d (BasicType = %d "
+                               u"w/ SiegeTower) \n"
+                             : u"cServerBattle::CreateCustomUnit : iServerBattleID = %d iObjectID = %d (BasicType = %d)\n",
                   m_iBattleID, unit->m_iObjectID, basic);
-    return PlaceUnit(*this, unit, company, position, type);
+    unit->m_iBurnDefense = SoldierBurnDefense(basic);
+    SetUpBattleUnit(*this, unit, company, position, facing, type);
+    if (siegeTower)
+    {
+        // One door at the tower's back.
+        cServerBattleContainer* container = unit->GetContainer();
+        container->m_iMeleeFrontage = g_BattleForcesTuning.m_iSiegeTowerMeleeFrontage;
+        container->AddDoor(-24.0f, 0.0f, -6.0f, 0.0f, 10.0f);
+        container->SetDoorsUsable(true);
+    }
+    return unit;
 }
 
-cServerBattleGameObject* cServerBattle::CreateCustomKnightUnit(cServerBattleCompany* company, const float position[2],
-                                                               cFixed, const cUnitType* type)
+cServerBattleUnit* cServerBattle::CreateCustomKnightUnit(cServerBattleCompany* company, const float position[2],
+                                                         cFixed facing, const cUnitType* type)
 {
-    auto* knight = new cServerBattleGameObject;
+    auto* knight = new cServerBattleUnit;
     knight->m_iObjectID = m_iNextObjectID++;
     if (ForcesDebugOn())
         LogPrintf(u"Combat_debug.txt", u"a",
                   u"cServerBattle::CreateCustomKnightUnit : iServerBattleID = %d iObjectID = %d (BasicType = %d)\n",
                   m_iBattleID, knight->m_iObjectID, type ? type->m_Stats.m_iBasicType : 0);
-    return PlaceUnit(*this, knight, company, position, type);
+    knight->m_iBurnDefense = g_BattleForcesTuning.m_iKnightBurnDefense;
+    return SetUpBattleUnit(*this, knight, company, position, facing, type);
 }
 
 cServerBattleCompany* cServerBattle::CreateCustomCompany(int32_t soldiers, int32_t player, const float position[2],
@@ -88,21 +126,25 @@ cServerBattleCompany* cServerBattle::CreateCustomCompany(int32_t soldiers, int32
     else
         company->m_fMorale = 100.0f;
     // 6. The soldiers, then the knight of men (engines have none).
-    std::vector<cServerBattleGameObject*> units;
     for (int32_t i = 0; i < soldiers; ++i)
-        units.push_back(CreateCustomUnit(company, at, facing, soldierType));
+        CreateCustomUnit(company, at, facing, soldierType);
+    int32_t units = soldiers;
     if (leaderType && basic < BASIC_CAULDRON)
     {
-        units.push_back(CreateCustomKnightUnit(company, at, facing, leaderType));
+        CreateCustomKnightUnit(company, at, facing, leaderType);
         company->m_bCarriesKnight = true;
+        ++units;
     }
-    company->m_iMen = int32_t(units.size());
+    company->m_iMen = units;
     // 8. Not found where the company stands: where any of its units does.
     if (!mounted)
-        for (size_t i = 0; !component && i < units.size(); ++i)
-            component = FindContainerComponentAt(1.0f, units[i]->m_Position);
+        for (cServerBattleUnit* u = company->m_pFirstUnit; !component && u; u = u->m_pNextInCompany)
+            component = FindContainerComponentAt(1.0f, u->m_Position);
     if (component)
-        for (cServerBattleGameObject* u : units)
+        for (cServerBattleUnit* u = company->m_pFirstUnit; u; u = u->m_pNextInCompany)
+        {
             component->GetContainer()->AddOccupant(u);
+            u->m_pContainerLink = component->GetContainer();
+        }
     return company;
 }

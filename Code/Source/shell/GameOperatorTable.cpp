@@ -6,6 +6,7 @@
 #include "battle/cBattleGrid.h"
 #include "battle/cBattleTuning.h"
 #include "battle/cServerBattleForces.h"
+#include "battle/cServerBattleBuilding.h"
 #include "ai/cArmyBehavior.h"
 #include "ai/cPoliticalBehavior.h"
 #include "ai/cVassalBehavior.h"
@@ -161,6 +162,8 @@ const GSOperatorEntry* GetGameOperatorTable()
             g_BattleTuningFunctions, g_CastleEditorBattleFunctions,
             // the computer houses' army behavior: the troop mixture table
             g_ArmyBehaviorFunctions,
+            // the burn defenses of the battlefield's buildings
+            g_BattleBuildingFunctions,
             // the battle's forces and castle construction
             g_BattleForcesFunctions};
         std::vector<GSOperatorEntry> rows;

@@ -14,6 +14,7 @@
 #include "battle/cServerBattle.h"
 #include "battle/cServerBattleCastleComponent.h"
 #include "battle/cServerBattleGameObjectData.h"
+#include "battle/cServerBattleUnit.h"
 #include "battle/cUnitTypeDatabase.h"
 #include "core/cFixed.h"
 #include "houses/cPlayerList.h"
@@ -102,7 +103,7 @@ protected:
     int32_t UnitsOf(const cServerBattleCompany* c)
     {
         int32_t n = 0;
-        for (cServerBattleGameObject* u = B().GetFirstUnit(); u; u = u->m_pNextUnit)
+        for (cServerBattleUnit* u = B().GetFirstUnit(); u; u = u->m_pNextUnit)
             n += u->m_pServerCompany == c;
         return n;
     }
@@ -290,7 +291,7 @@ TEST_F(BattleCastleTest, WallsGetLaddersAtTheirOuterFaceGatehousesOneGateAhead)
         expected.Rotate(facing);
         EXPECT_NEAR(child->GetPosition().x, 120 + expected.x, 1e-3);
         EXPECT_NEAR(child->GetPosition().y, 120 + expected.y, 1e-3);
-        EXPECT_EQ(child->m_Facing, facing);
+        EXPECT_EQ(child->GetFacing(), facing);
         if (c.kind == Component::kWall)
         {
             EXPECT_EQ(child->m_iHeight, c.childHeight);
@@ -445,11 +446,14 @@ TEST_F(BattleCastleTest, FootCompaniesOnAWallStandInItMountedOnesNever)
 {
     Component* wall = Make(Component::kWall, 200, 200, 6, 24);
     const cServerBattleCompany* foot = Company(4, "Footmen", "Knight", 200, 205);
-    EXPECT_EQ(wall->GetContainer()->GetOccupants().size(), 5u);
-    for (const cServerBattleGameObject* u : wall->GetContainer()->GetOccupants())
+    EXPECT_EQ(wall->GetContainer()->CountOccupants(), 5);
+    for (const cServerBattleUnit* u = wall->GetContainer()->GetFirstOccupant(); u; u = u->m_pNextOccupant)
+    {
         EXPECT_EQ(u->m_pServerCompany, foot);
+        EXPECT_EQ(u->m_pContainerLink, wall->GetContainer());
+    }
     Company(4, "Light Cavalry", "MountedKnight", 200, 205);
-    EXPECT_EQ(wall->GetContainer()->GetOccupants().size(), 5u) << "mounted men stay on the ground";
+    EXPECT_EQ(wall->GetContainer()->CountOccupants(), 5) << "mounted men stay on the ground";
     Company(4, "Footmen", nullptr, 260, 260);
-    EXPECT_EQ(wall->GetContainer()->GetOccupants().size(), 5u) << "off the wall";
+    EXPECT_EQ(wall->GetContainer()->CountOccupants(), 5) << "off the wall";
 }

@@ -9,6 +9,7 @@
 
 #include "battle/cServerBattleCastleComponent.h"
 #include "battle/cServerBattleGameObject.h"
+#include "battle/cServerBattleBuilding.h"
 #include "core/FileSystem.h"
 #include "maps/MapFileFixture.h"
 #include "maps/cMapObjectDatabase.h"
@@ -23,7 +24,7 @@ const char kTypes[] =
     "Bush\tCOMBAT_MAP\t1\t1\tBLobject\tBush\tGraphics\\Bush.GR2\r";
 
 // A battle object that counts its deletions.
-class cCountedObject : public cServerBattleGameObject
+class cCountedObject : public cServerBattleBuilding
 {
 public:
     explicit cCountedObject(int32_t& deleted) : m_Deleted(deleted) {}

@@ -1,14 +1,15 @@
-// Where soldiers stand in a castle component: the occupants, the links to the
-// containers of touching components, the doors to the ground and the melee
-// frontage of a link. Only what the castle's construction and destruction use
-// is here; moving soldiers along links and fighting across them come later.
+// What units can stand in: a castle component's rooms or a siege tower. Its
+// owner is the object it belongs to. It keeps its occupants (newest first,
+// linked through the units), its links to the containers of touching
+// components, its doors to the ground and the melee frontage of a link.
+// Moving soldiers along links and fighting across them come later.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 class cServerBattleGameObject;
-class cServerBattleCastleComponent;
+class cServerBattleUnit;
 
 class cServerBattleContainer
 {
@@ -26,19 +27,21 @@ public:
         float radius = 0.0f;
     };
 
-    explicit cServerBattleContainer(cServerBattleCastleComponent* owner, bool lobby = false)
+    explicit cServerBattleContainer(cServerBattleGameObject* owner, bool lobby = false)
         : m_pOwner(owner), m_bLobby(lobby)
     {
     }
+    virtual ~cServerBattleContainer() = default;
     cServerBattleContainer(const cServerBattleContainer&) = delete;
     cServerBattleContainer& operator=(const cServerBattleContainer&) = delete;
 
     // ---- occupants (the first is the newest)
-    void AddOccupant(cServerBattleGameObject* unit);
-    void RemoveOccupant(cServerBattleGameObject* unit);
+    void AddOccupant(cServerBattleUnit* unit);
+    void RemoveOccupant(cServerBattleUnit* unit);
     // Every occupant falls with the container's owner.
     void KillAllOccupants();
-    const std::vector<cServerBattleGameObject*>& GetOccupants() const { return m_Occupants; }
+    cServerBattleUnit* GetFirstOccupant() const { return m_pFirstOccupant; }
+    int32_t CountOccupants() const;
     // The player holding the container: its first occupant's; -1 when empty.
     int32_t GetOccupantPlayer() const;
 
@@ -65,19 +68,21 @@ public:
     bool AreDoorsOpen() const { return m_bDoorsOpen; }
     bool AreDoorsUsable() const { return m_bDoorsUsable; }
 
-    // One step of the container each tick.
+    // One tick of the container (its doors and occupants).
     void Tick() {}
 
-    cServerBattleCastleComponent* GetOwner() const { return m_pOwner; }
+    cServerBattleGameObject* GetOwner() const { return m_pOwner; }
     bool IsLobby() const { return m_bLobby; }
     int32_t m_iMeleeFrontage = 2;
 
 private:
-    cServerBattleCastleComponent* m_pOwner;
+    class cBattleGrid* Grid() const;
+
+    cServerBattleGameObject* m_pOwner;
     bool m_bLobby;
     bool m_bDoorsOpen = false;
     bool m_bDoorsUsable = false;
     std::vector<sLink> m_Links;
     std::vector<sDoor> m_Doors;
-    std::vector<cServerBattleGameObject*> m_Occupants;
+    cServerBattleUnit* m_pFirstOccupant = nullptr;
 };
