@@ -63,13 +63,17 @@ void Separate(cServerBattleUnit& u, cServerBattleUnitData& du, cServerBattleUnit
 {
     const float r = u.GetRadius() + v.GetRadius();
     const cVector2f d = Sub(du.m_DesiredPosition, dv.m_DesiredPosition);
-    const float len = std::sqrt(Dot(d, d));
+    const float len2 = Dot(d, d);
     if (du.m_pSeparationPartner == &v || dv.m_pSeparationPartner == &u)
     {
-        if (len > r + 0.1f)
+        if (std::sqrt(len2) > r + 0.1f)
             (du.m_pSeparationPartner == &v ? du.m_pSeparationPartner : dv.m_pSeparationPartner) = nullptr;
         return;
     }
+    // Most pairs lie apart: no root for them.
+    if (!(len2 < r * r))
+        return;
+    const float len = std::sqrt(len2);
     if (!(len < r))
         return;
     cVector2f n = len > 0.0f ? cVector2f(d.x / len, d.y / len) : cVector2f(1.0f, 0.0f);
