@@ -50,7 +50,7 @@ void Build(sField& f, bool withUnits)
         // Two lines of 25 companies, 60 feet apart, one owner each.
         const int32_t side = i % 2, place = i / 2;
         cServerBattleCompany* c = f.battle->AddCompany(side);
-        c->m_iMen = kRanks * kFiles;
+        c->m_iUnitCount = kRanks * kFiles;
         const float x0 = 100.0f + float(place) * (width + 10.0f);
         const float y0 = side ? 700.0f + depth + 60.0f : 700.0f;
         c->m_fMinX = x0 - f.type.m_Stats.m_fRadius;

@@ -43,7 +43,7 @@ bool IsComputer(int32_t id)
 
 bool IsFighting(const cServerBattleCompany& c)
 {
-    return c.m_iMen >= 1 && c.m_iState != cServerBattleCompany::STATE_WITHDRAWN &&
+    return c.m_iUnitCount >= 1 && c.m_iState != cServerBattleCompany::STATE_WITHDRAWN &&
            c.m_iState != cServerBattleCompany::STATE_SURRENDERED &&
            c.m_iBasicType < cServerBattleCompany::kFirstNonFightingType;
 }
@@ -225,10 +225,10 @@ void cServerBattle::Concede(int32_t player, int32_t state)
     if (m_iWinner != -1 || m_iLoser != -1)
         return;
     m_iConcedingPlayer = player;
+    // A company already withdrawing or surrendered keeps its state.
     for (const auto& c : m_Companies)
-        if (c->m_iPlayerID == player && c->m_iState != cServerBattleCompany::STATE_WITHDRAWN &&
-            c->m_iState != cServerBattleCompany::STATE_SURRENDERED)
-            c->m_iState = state;
+        if (c->m_iPlayerID == player)
+            c->SetState(state);
     m_iLoser = player;
     for (const auto& c : m_Companies)
         if (c->m_iPlayerID != player)
@@ -326,11 +326,9 @@ void cServerBattle::EndGracePeriod(int32_t now)
 
 cServerBattleCompany* cServerBattle::AddCompany(int32_t player)
 {
-    m_Companies.push_back(std::make_unique<cServerBattleCompany>());
+    m_Companies.push_back(std::make_unique<cServerBattleCompany>(m_iNextCompanyID++, player, this));
     cServerBattleCompany* c = m_Companies.back().get();
-    c->m_iID = m_iNextCompanyID++;
-    c->m_iPlayerID = player;
-    gGame.m_MainLog.Printf(u"cServerBattle #%d - adding company %d\n", m_iBattleID, c->m_iID);
+    gGame.m_MainLog.Printf(u"cServerBattle #%d - adding company %d\n", m_iBattleID, c->m_iCompanyID);
     // A company joining a running battle gets its row and column of targets.
     if (m_bStarted)
         GrowTargeting(m_iNextCompanyID);
@@ -340,7 +338,7 @@ cServerBattleCompany* cServerBattle::AddCompany(int32_t player)
 cServerBattleCompany* cServerBattle::FindCompany(int32_t id) const
 {
     for (const auto& c : m_Companies)
-        if (c->m_iID == id)
+        if (c->m_iCompanyID == id)
             return c.get();
     return nullptr;
 }
@@ -415,8 +413,12 @@ void cServerBattle::RemoveObject(cServerBattleGameObject* object)
     if (cServerBattleUnit* unit = object->AsUnit())
     {
         if (unit->IsAlive() && Contains(m_pUnitList, object, &cServerBattleUnit::m_pNextUnit))
-            if (cServerBattleCompany* c = unit->m_pServerCompany; c && c->m_iMen > 0)
-                --c->m_iMen;
+            if (cServerBattleCompany* c = unit->m_pServerCompany)
+            {
+                c->RemoveUnit(unit);
+                if (c->m_iUnitCount > 0)
+                    --c->m_iUnitCount;
+            }
         unit->m_pServerCompany = nullptr;
         // Destroyed objects leave the lists too: the object is deleted.
         RemoveUnit(unit);
@@ -590,6 +592,7 @@ void cServerBattle::DecideWinner(bool battleScenario)
     bool oneSideLeft = !gbBattleTutorial && m_iWinner == -1;
     for (const auto& c : m_Companies)
     {
+        c->Tick();
         if (m_iWinner != -1 || !IsFighting(*c))
             continue;
         if (firstOwner == -1)
@@ -660,7 +663,7 @@ void cServerBattle::DecideLoser()
                     u->m_pServerCompany = nullptr;
                 }
             }
-        c->m_iMen = survivors;
+        c->m_iUnitCount = survivors;
     }
 }
 

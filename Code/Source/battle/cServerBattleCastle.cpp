@@ -7,6 +7,7 @@
 
 #include "battle/cServerBattle.h"
 #include "battle/cServerBattleCastleComponent.h"
+#include "battle/cServerBattleCompany.h"
 #include "battle/cServerBattleForces.h"
 #include "battle/cServerBattleGameObjectData.h"
 #include "battle/cUnitTypeDatabase.h"
@@ -308,6 +309,6 @@ void cServerBattle::AddCastleWeapons()
                                                             towerWeapon ? type : nullptr, cUnitStatsAdjustment{}, 0, 1);
         if (company)
             ArmiesLog(u"cServerBattle::AddCastleWeapons #%d : CreateCustomCompany - iServerBattleID = %d iCompanyID = %d \n",
-                      towerWeapon ? 1 : 2, m_iBattleID, company->m_iID);
+                      towerWeapon ? 1 : 2, m_iBattleID, company->m_iCompanyID);
     }
 }

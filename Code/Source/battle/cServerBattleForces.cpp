@@ -4,6 +4,7 @@
 
 #include "battle/cServerBattle.h"
 #include "battle/cServerBattleCastleComponent.h"
+#include "battle/cServerBattleCompany.h"
 #include "battle/cServerBattleContainer.h"
 #include "battle/cServerBattleForces.h"
 #include "battle/cServerBattleUnit.h"
@@ -46,10 +47,7 @@ static cServerBattleUnit* SetUpBattleUnit(cServerBattle& battle, cServerBattleUn
     data->m_Facing = data->m_GoalFacing = facing;
     battle.AddObjectToMasterList(unit);
     if (company)
-    {
-        unit->m_pNextInCompany = company->m_pFirstUnit;
-        company->m_pFirstUnit = unit;
-    }
+        company->AddUnit(unit);
     battle.AddUnit(unit);
     return unit;
 }
@@ -90,6 +88,8 @@ cServerBattleUnit* cServerBattle::CreateCustomKnightUnit(cServerBattleCompany* c
                   u"cServerBattle::CreateCustomKnightUnit : iServerBattleID = %d iObjectID = %d (BasicType = %d)\n",
                   m_iBattleID, knight->m_iObjectID, type ? type->m_Stats.m_iBasicType : 0);
     knight->m_iBurnDefense = g_BattleForcesTuning.m_iKnightBurnDefense;
+    if (company)
+        company->m_pKnight = company->m_pStartKnight = knight;
     return SetUpBattleUnit(*this, knight, company, position, facing, type);
 }
 
@@ -97,7 +97,7 @@ cServerBattleCompany* cServerBattle::CreateCustomCompany(int32_t soldiers, int32
                                                          cFixed facing, const cUnitType* soldierType,
                                                          const cUnitType* leaderType,
                                                          const cUnitStatsAdjustment& adjustment, int32_t morale,
-                                                         int32_t)
+                                                         int32_t formation)
 {
     if (!soldierType)
         return nullptr;
@@ -112,6 +112,7 @@ cServerBattleCompany* cServerBattle::CreateCustomCompany(int32_t soldiers, int32
                          std::clamp(position[1], margin, m_BattleRect[3] - margin)};
     // 3.
     cServerBattleCompany* company = AddCompany(player);
+    company->m_fxFacing = company->m_fxOrderFacing = facing;
     company->m_fFacing = facing.ToFloat();
     company->m_Position[0] = at[0];
     company->m_Position[1] = at[1];
@@ -120,31 +121,41 @@ cServerBattleCompany* cServerBattle::CreateCustomCompany(int32_t soldiers, int32
     company->m_pUnitType = soldierType;
     company->m_pKnightUnitType = leaderType;
     company->m_iBasicType = basic;
-    // 5. Morale.
+    // 5. Morale: men by the given value or their level, engines full.
     if (basic < BASIC_CAULDRON)
-        company->m_fMorale = morale > 0 ? float(std::min(morale, 100)) : float(5 * stats->m_iLevel + 45);
+    {
+        const float m = morale > 0 ? float(std::min(morale, 100)) : float(5 * stats->m_iLevel + 45);
+        company->m_fMorale = company->m_fPermanentMorale = company->m_fMoraleCeiling = m;
+        company->m_fMoralePerCasualty =
+            soldiers > 0 ? g_BattleForcesTuning.m_fMoraleTotalLostFor100PercentCasualties / float(soldiers) : 0.0f;
+    }
     else
-        company->m_fMorale = 100.0f;
+    {
+        company->m_fMorale = company->m_fPermanentMorale = company->m_fMoraleCeiling = 100.0f;
+        company->m_fMoralePerCasualty = 0.0f;
+    }
     // 6. The soldiers, then the knight of men (engines have none).
     for (int32_t i = 0; i < soldiers; ++i)
         CreateCustomUnit(company, at, facing, soldierType);
-    int32_t units = soldiers;
     if (leaderType && basic < BASIC_CAULDRON)
     {
         CreateCustomKnightUnit(company, at, facing, leaderType);
         company->m_bCarriesKnight = true;
-        ++units;
     }
-    company->m_iMen = units;
+    company->m_iStartUnitCount = company->m_iUnitCount;
+    // 7.
+    company->SetFormation(formation);
+    company->ClearPath();
     // 8. Not found where the company stands: where any of its units does.
     if (!mounted)
-        for (cServerBattleUnit* u = company->m_pFirstUnit; !component && u; u = u->m_pNextInCompany)
+        for (cServerBattleUnit* u = company->GetFirstUnit(); !component && u; u = u->m_pNextInCompany)
             component = FindContainerComponentAt(1.0f, u->m_Position);
     if (component)
-        for (cServerBattleUnit* u = company->m_pFirstUnit; u; u = u->m_pNextInCompany)
-        {
-            component->GetContainer()->AddOccupant(u);
-            u->m_pContainerLink = component->GetContainer();
-        }
+    {
+        cServerBattleContainer* container = component->GetContainer();
+        company->PlaceInContainer(container);
+        for (cServerBattleUnit* u = company->GetFirstUnit(); u; u = u->m_pNextInCompany)
+            container->AddOccupant(u);
+    }
     return company;
 }

@@ -13,6 +13,7 @@
 #include "battle/cBattleGrid.h"
 #include "battle/cServerBattle.h"
 #include "battle/cServerBattleCastleComponent.h"
+#include "battle/cServerBattleCompany.h"
 #include "battle/cServerBattleGameObjectData.h"
 #include "battle/cServerBattleUnit.h"
 #include "battle/cUnitTypeDatabase.h"
@@ -437,7 +438,8 @@ TEST_F(BattleCastleTest, MoraleAndKnightsOfNewCompanies)
         ASSERT_NE(company, nullptr);
         EXPECT_FLOAT_EQ(company->m_fMorale, c.expected);
         EXPECT_EQ(UnitsOf(company), c.units);
-        EXPECT_EQ(company->m_iMen, c.units);
+        EXPECT_EQ(company->m_iUnitCount, c.units);
+        EXPECT_EQ(company->m_iStartUnitCount, c.units);
     }
     EXPECT_EQ(Company(5, "NoSuchType", nullptr, 200, 200), nullptr) << "no company without a soldier type";
 }

@@ -461,8 +461,8 @@ TEST_F(BattleObjectTest, TheBattleTickRunsTheUnitsAndThenMovesThem)
 {
     // Two owners with a fighting company each: no winner stops the battle.
     cServerBattleCompany* c = Company(0);
-    Company(1)->m_iMen = 1;
-    c->m_iMen = 1;
+    Company(1)->m_iUnitCount = 1;
+    c->m_iUnitCount = 1;
     cServerBattleUnit* u = Unit(c, 30, 30);
     Goal(u, 40, 30);
     m_Battle.Tick();
