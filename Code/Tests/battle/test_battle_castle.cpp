@@ -19,6 +19,7 @@
 #include "battle/cUnitTypeDatabase.h"
 #include "core/cFixed.h"
 #include "houses/cPlayerList.h"
+#include "net/cMessageSystem.h"
 #include "resource/cServerGame.h"
 #include "shell/util_Game.h"
 
@@ -458,4 +459,76 @@ TEST_F(BattleCastleTest, FootCompaniesOnAWallStandInItMountedOnesNever)
     EXPECT_EQ(wall->GetContainer()->CountOccupants(), 5) << "mounted men stay on the ground";
     Company(4, "Footmen", nullptr, 260, 260);
     EXPECT_EQ(wall->GetContainer()->CountOccupants(), 5) << "off the wall";
+}
+
+TEST_F(BattleCastleTest, AGateRequestAppliesTenTicksLater)
+{
+    cServerBattle* battle = GetServerGame().CreateServerBattle(7, 0, 0, 0, 0, -1, 0, -1, 0);
+    ASSERT_NE(battle, nullptr);
+    const float p[2] = {120, 123}, s[2] = {18, 18};
+    auto* gatehouse = static_cast<cServerBattleCastleComponentGatehouse*>(battle->CreateStandardCastleComponent(
+        p, cFixed(), kOwner, s, Component::kGatehouse, false, -1, 0, cFixed::FromInt(100), cFixed::FromInt(100), 20,
+        10, false, true));
+    cMessageSystemSinglePlayer messages;
+    GetServerGame().m_iTick = 40;
+    messages.RequestGateCommand(7, gatehouse->m_pGate->m_iObjectID);  // not the gatehouse: ignored
+    messages.RequestGateCommand(8, gatehouse->m_iObjectID);           // another battle
+    EXPECT_EQ(gatehouse->GetFirstGateCommand(), nullptr);
+    messages.RequestGateCommand(7, gatehouse->m_iObjectID);
+    ASSERT_NE(gatehouse->GetFirstGateCommand(), nullptr);
+    EXPECT_EQ(gatehouse->GetFirstGateCommand()->tick, 50);
+    GetServerGame().DestroyServerBattle(battle);
+}
+
+TEST_F(BattleCastleTest, TheRegionInsideTheWallsAndTheGarrisonsGatehouse)
+{
+    // Four walls round the square 120..180, each facing outward.
+    const struct
+    {
+        float x, y, w, d;
+        int32_t facing;
+    } walls[] = {
+        {150, 123, 60, 6, 0xC000},
+        {150, 177, 60, 6, 0x4000},
+        {123, 150, 6, 60, 0x8000},
+        {177, 150, 6, 60, 0},
+    };
+    for (const bool withGatehouse : {true, false})
+    {
+        SCOPED_TRACE(withGatehouse ? "with a gatehouse" : "without");
+        SetUp();
+        for (const auto& w : walls)
+            Make(Component::kWall, w.x, w.y, w.w, w.d, cFixed::FromRaw(w.facing));
+        Component* keep = Make(Component::kKeep, 150, 150, 12, 12);
+        Component* gatehouse = withGatehouse ? Make(Component::kGatehouse, 177, 150, 18, 18) : nullptr;
+        Component* outside = Make(Component::kTower, 250, 250, 12, 12);
+        B().LinkCastleComponents();
+        ASSERT_EQ(B().m_InnerRegions.size(), 1u) << "the four walls give one region inside";
+        const int32_t inside = B().m_InnerRegions[0];
+        EXPECT_EQ(Grid().GetAdjacencyMap().GetRegion(cBattleGrid::CellOf(140), cBattleGrid::CellOf(140)), inside);
+        EXPECT_EQ(keep->m_uInnerRegionMask, 1u);
+        EXPECT_EQ(outside->m_uInnerRegionMask, 0u);
+        EXPECT_EQ(B().FindGarrisonComponent(true), withGatehouse ? gatehouse : keep);
+        EXPECT_EQ(B().FindGarrisonComponent(false), gatehouse);
+    }
+}
+
+TEST_F(BattleCastleTest, BurnDefensesOfWoodenComponents)
+{
+    const struct
+    {
+        int32_t kind, battleType;
+        bool burnable;
+        int32_t expected;
+    } cases[] = {
+        {Component::kTower, 1, true, 80},     {Component::kWall, 1, true, 30},  {Component::kKeep, 1, true, 60},
+        {Component::kKeep, 2, true, 50},      {Component::kKeep, 0, true, -1},  {Component::kGate, 1, true, 50},
+        {Component::kDrawbridge, 1, true, 20}, {Component::kLadder, 1, true, 20}, {Component::kTower, 1, false, -1},
+    };
+    for (const auto& c : cases)
+    {
+        B().m_iBattleType = c.battleType;
+        EXPECT_EQ(B().GetComponentBurnDefense(c.kind, true, c.burnable), c.expected)
+            << "kind " << c.kind << " battle type " << c.battleType;
+    }
 }
