@@ -532,3 +532,35 @@ TEST_F(BattleCastleTest, BurnDefensesOfWoodenComponents)
             << "kind " << c.kind << " battle type " << c.battleType;
     }
 }
+
+TEST_F(BattleCastleTest, FootprintInteriorAndDockingPoint)
+{
+    const struct
+    {
+        float w, d;
+        cBattleGrid::sWorldRect interior;  // around (100, 100)
+    } cases[] = {
+        {12, 12, {98, 98, 102, 102}},   // square: 16 - side around the centre
+        {24, 6, {104, 95, 96, 105}},    // one side of 24: the same rule, reversed along x
+        {30, 10, {87, 97, 113, 103}},   // otherwise 2 in from each side
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.d));
+        SetUp();
+        Component* piece = Make(Component::kPlain, 100, 100, c.w, c.d);
+        const cBattleGrid::sWorldRect r = piece->GetInteriorRect();
+        EXPECT_FLOAT_EQ(r.minX, c.interior.minX);
+        EXPECT_FLOAT_EQ(r.minY, c.interior.minY);
+        EXPECT_FLOAT_EQ(r.maxX, c.interior.maxX);
+        EXPECT_FLOAT_EQ(r.maxY, c.interior.maxY);
+        const float edge[3] = {100 + c.w / 2, 100, 0}, near[3] = {100 + c.w / 2 + 0.5f, 100, 0};
+        EXPECT_FALSE(piece->IsWithinRange(0.0f, edge)) << "strictly inside";
+        EXPECT_TRUE(piece->IsWithinRange(1.0f, near));
+    }
+    // A wall 6 thick facing +y: a siege tower docks 9 beyond its face, 9 along.
+    Component* wall = Make(Component::kWall, 100, 100, 24, 6, cFixed::FromRaw(0x4000));
+    const cVector2f dock = wall->GetDockingPoint();
+    EXPECT_NEAR(dock.x, 100 - 9.0f, 1e-3);
+    EXPECT_NEAR(dock.y, 100 + 3.0f + 9.0f, 1e-3);
+}

@@ -15,6 +15,7 @@
 #include "battle/cBattleTuning.h"
 #include "battle/cServerBattle.h"
 #include "battle/cServerBattleCastleComponent.h"
+#include "battle/cServerBattleForces.h"
 #include "battle/cServerBattleGameObject.h"
 #include "battle/cServerBattleUnit.h"
 #include "battle/cServerBattleUnitData.h"
@@ -574,6 +575,35 @@ TEST_F(BattleScriptTest, TheShippedTuningScriptSetsTheBattleTimingsAndTerrainPen
     EXPECT_EQ(g_BattleTuning.m_fTerrainPenaltyMed, 0.5f);
     EXPECT_EQ(g_BattleTuning.m_fTerrainPenaltyLow, 0.25f);
     EXPECT_EQ(g_BattleTuning.m_fTerrainPenaltyNone, 0.0f);
+}
+
+TEST_F(BattleScriptTest, TheShippedTuningScriptSetsTheForcesAndCastleSettings)
+{
+    EXPECT_EQ(Run(u"9 SetKnightBurnDefenseValue 1.5 SetCauldronOffset 7 SetBATTLE_WALL_MELEE_FRONTAGE_PER_LINK "
+                  u"50 SetMORALE_TOTAL_LOST_FOR_100_PERCENT_CASUALTIES 4 SetLadderOffset"),
+              0);
+    EXPECT_EQ(g_BattleForcesTuning.m_iKnightBurnDefense, 9);
+    EXPECT_FLOAT_EQ(g_BattleForcesTuning.m_fCauldronOffset, 1.5f);
+    EXPECT_EQ(g_BattleForcesTuning.m_iWallMeleeFrontage, 7);
+    EXPECT_FLOAT_EQ(g_BattleForcesTuning.m_fMoraleTotalLostFor100PercentCasualties, 50.0f);
+    EXPECT_FLOAT_EQ(g_BattleForcesTuning.m_fLadderOffset, 4.0f);
+    EXPECT_GT(Run(u"SetWoodGateBurnDefenseValue"), 0);
+    EXPECT_EQ(g_BattleForcesTuning.m_iWoodGateBurnDefense, 50) << "a missing operand keeps the value";
+
+    const std::string saved = cFileSystem::InstallFolder();
+    cFileSystem::SetInstallFolder((std::filesystem::path(GAME_BINARY_DIR) / "stage").string());
+    m_iErrors = 0;
+    m_pInterp->RunFile(u"battle.gs");
+    cFileSystem::SetInstallFolder(saved);
+    EXPECT_EQ(m_iErrors, 0);
+    const cBattleForcesTuning d;
+    EXPECT_EQ(g_BattleForcesTuning.m_iKnightBurnDefense, d.m_iKnightBurnDefense);
+    EXPECT_EQ(g_BattleForcesTuning.m_fCauldronOffset, d.m_fCauldronOffset);
+    EXPECT_EQ(g_BattleForcesTuning.m_iWallMeleeFrontage, d.m_iWallMeleeFrontage);
+    EXPECT_EQ(g_BattleForcesTuning.m_fMoraleTotalLostFor100PercentCasualties,
+              d.m_fMoraleTotalLostFor100PercentCasualties);
+    EXPECT_EQ(g_BattleForcesTuning.m_fLadderOffset, d.m_fLadderOffset);
+    g_BattleForcesTuning = d;
 }
 
 TEST_F(BattleScriptTest, CreateBattleServerMakesOneEmptyBattleOnAPlainGrid)
