@@ -528,11 +528,25 @@ protected:
             return 1;
         };
     }
-    void TearDown() override { g_BattleTuning = cBattleTuning(); }
+    void TearDown() override
+    {
+        g_BattleTuning = cBattleTuning();
+        g_BattleForcesTuning = cBattleForcesTuning();
+    }
     int32_t Run(const char16_t* text)
     {
         m_iErrors = 0;
         m_pInterp->ExecuteString(text);
+        return m_iErrors;
+    }
+    // Runs the staged battle.gs; its errors.
+    int32_t RunStagedBattleScript()
+    {
+        const std::string saved = cFileSystem::InstallFolder();
+        cFileSystem::SetInstallFolder((std::filesystem::path(GAME_BINARY_DIR) / "stage").string());
+        m_iErrors = 0;
+        m_pInterp->RunFile(u"battle.gs");
+        cFileSystem::SetInstallFolder(saved);
         return m_iErrors;
     }
     std::unique_ptr<GSInterpreter> m_pInterp;
@@ -560,12 +574,7 @@ TEST_F(BattleScriptTest, TheShippedTuningScriptSetsTheBattleTimingsAndTerrainPen
     EXPECT_FLOAT_EQ(g_BattleTuning.m_fTerrainPenaltyLow, 0.2f);
 
     // The staged battle.gs gives back the defaults.
-    const std::string saved = cFileSystem::InstallFolder();
-    cFileSystem::SetInstallFolder((std::filesystem::path(GAME_BINARY_DIR) / "stage").string());
-    m_iErrors = 0;
-    m_pInterp->RunFile(u"battle.gs");
-    cFileSystem::SetInstallFolder(saved);
-    EXPECT_EQ(m_iErrors, 0);
+    EXPECT_EQ(RunStagedBattleScript(), 0);
     const cBattleTuning d;
     EXPECT_EQ(g_BattleTuning.m_iSecondsUntilSiegerWithdraws, d.m_iSecondsUntilSiegerWithdraws);
     EXPECT_EQ(g_BattleTuning.m_iSecondsBeforeAIAfterStart, d.m_iSecondsBeforeAIAfterStart);
@@ -590,12 +599,7 @@ TEST_F(BattleScriptTest, TheShippedTuningScriptSetsTheForcesAndCastleSettings)
     EXPECT_GT(Run(u"SetWoodGateBurnDefenseValue"), 0);
     EXPECT_EQ(g_BattleForcesTuning.m_iWoodGateBurnDefense, 50) << "a missing operand keeps the value";
 
-    const std::string saved = cFileSystem::InstallFolder();
-    cFileSystem::SetInstallFolder((std::filesystem::path(GAME_BINARY_DIR) / "stage").string());
-    m_iErrors = 0;
-    m_pInterp->RunFile(u"battle.gs");
-    cFileSystem::SetInstallFolder(saved);
-    EXPECT_EQ(m_iErrors, 0);
+    EXPECT_EQ(RunStagedBattleScript(), 0);
     const cBattleForcesTuning d;
     EXPECT_EQ(g_BattleForcesTuning.m_iKnightBurnDefense, d.m_iKnightBurnDefense);
     EXPECT_EQ(g_BattleForcesTuning.m_fCauldronOffset, d.m_fCauldronOffset);
@@ -603,7 +607,6 @@ TEST_F(BattleScriptTest, TheShippedTuningScriptSetsTheForcesAndCastleSettings)
     EXPECT_EQ(g_BattleForcesTuning.m_fMoraleTotalLostFor100PercentCasualties,
               d.m_fMoraleTotalLostFor100PercentCasualties);
     EXPECT_EQ(g_BattleForcesTuning.m_fLadderOffset, d.m_fLadderOffset);
-    g_BattleForcesTuning = d;
 }
 
 TEST_F(BattleScriptTest, CreateBattleServerMakesOneEmptyBattleOnAPlainGrid)
