@@ -412,13 +412,14 @@ void cServerBattle::RemoveObject(cServerBattleGameObject* object)
     // A standing unit takes its man out of its company.
     if (cServerBattleUnit* unit = object->AsUnit())
     {
-        if (unit->IsAlive() && Contains(m_pUnitList, object, &cServerBattleUnit::m_pNextUnit))
-            if (cServerBattleCompany* c = unit->m_pServerCompany)
-            {
-                c->RemoveUnit(unit);
-                if (c->m_iUnitCount > 0)
-                    --c->m_iUnitCount;
-            }
+        if (cServerBattleCompany* c = unit->m_pServerCompany)
+        {
+            if (unit->IsAlive() && Contains(m_pUnitList, object, &cServerBattleUnit::m_pNextUnit) &&
+                c->m_iUnitCount > 0)
+                --c->m_iUnitCount;
+            // Not left behind in its company's list, dead or alive.
+            c->RemoveUnit(unit);
+        }
         unit->m_pServerCompany = nullptr;
         // Destroyed objects leave the lists too: the object is deleted.
         RemoveUnit(unit);

@@ -1,4 +1,5 @@
 #include "battle/cServerBattleCompany.h"
+#include "battle/cServerBattleUnit.h"
 
 #include "battle/cBattleBehaviorManager.h"
 #include "battle/cServerBattle.h"

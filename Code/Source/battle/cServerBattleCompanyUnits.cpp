@@ -3,20 +3,24 @@
 #include "battle/cServerBattleCompany.h"
 #include "battle/cServerBattleContainer.h"
 #include "battle/cServerBattleGameObject.h"
+#include "battle/cServerBattleContainer.h"
 #include "battle/cServerBattleUnit.h"
 #include "battle/cServerBattleUnitData.h"
 
 namespace CompanyUnits
 {
-namespace
+cServerBattleUnit* NextInCompany(const cServerBattleUnit* unit) { return unit ? unit->m_pNextInCompany : nullptr; }
+void SetNextInCompany(cServerBattleUnit* unit, cServerBattleUnit* next)
 {
-const cServerBattleUnitData* DataOf(const cServerBattleUnit* unit) { return unit ? unit->GetUnitData() : nullptr; }
-}  // namespace
-
-cServerBattleUnit* NextInCompany(const cServerBattleUnit* unit) { return unit->m_pNextInCompany; }
-void SetNextInCompany(cServerBattleUnit* unit, cServerBattleUnit* next) { unit->m_pNextInCompany = next; }
+    if (unit)
+        unit->m_pNextInCompany = next;
+}
 cServerBattleContainer* ContainerOf(const cServerBattleUnit* unit) { return unit ? unit->m_pContainerLink : nullptr; }
-void PutInContainer(cServerBattleUnit* unit, cServerBattleContainer* container) { unit->m_pContainerLink = container; }
+void PutInContainer(cServerBattleUnit* unit, cServerBattleContainer* container)
+{
+    if (unit)
+        unit->m_pContainerLink = container;
+}
 cServerBattleGameObject* ContainerObject(const cServerBattleContainer* container)
 {
     return container ? container->GetOwner() : nullptr;
@@ -34,8 +38,7 @@ void ObjectPosition(const cServerBattleGameObject* object, float out[2])
 }
 cFixed ObjectFacing(const cServerBattleGameObject* object)
 {
-    const cServerBattleGameObjectData* data = object ? object->GetData() : nullptr;
-    return data ? data->m_Facing : cFixed();
+    return object && object->GetData() ? object->GetData()->GetFacing() : cFixed();
 }
 cServerBattleGameObject* AsObject(cServerBattleUnit* unit) { return unit; }
 void UnitPosition(const cServerBattleUnit* unit, float out[2]) { ObjectPosition(unit, out); }
@@ -43,7 +46,7 @@ cFixed UnitFacing(const cServerBattleUnit* unit) { return ObjectFacing(unit); }
 cServerBattleCompany* CompanyOf(const cServerBattleGameObject* object)
 {
     const cServerBattleUnit* unit = object ? object->AsUnit() : nullptr;
-    return unit ? unit->m_pServerCompany : nullptr;
+    return unit ? unit->GetCompany() : nullptr;
 }
 
 void KillUnit(cServerBattleUnit* unit, cServerBattleGameObject* killer, int32_t cause)
@@ -66,6 +69,7 @@ void ClearOrders(cServerBattleUnit*) {}
 void ClearAttackFlag(cServerBattleGameObject*) {}
 bool HasMeleeTarget(const cServerBattleUnit*) { return false; }
 bool HasAttackTarget(const cServerBattleUnit*) { return false; }
+bool IsRunning(const cServerBattleUnit* unit) { return unit && unit->GetUnitData() && unit->GetUnitData()->IsRunning(); }
 bool IsInFiringPosition(const cServerBattleUnit*) { return false; }
 bool IsUnderFire(const cServerBattleUnit* unit)
 {

@@ -332,9 +332,10 @@ TEST_F(BattleObjectTest, OfTwoUnitsOfACompanyOnOneSpotTheLaterSlotYieldsAlongX)
         EXPECT_FLOAT_EQ(Pos(later).x, k.x);
         EXPECT_FLOAT_EQ(Pos(later).y, k.y);
         EXPECT_FALSE(earlier->GetUnitData()->HasFlagB(D::FLAGB_PUSHED));
-        c->m_pFirstUnit = nullptr;
         m_Battle.RemoveObject(a);
+        EXPECT_EQ(c->m_pFirstUnit, b) << "a removed unit leaves its company's list";
         m_Battle.RemoveObject(b);
+        EXPECT_EQ(c->m_pFirstUnit, nullptr);
     }
 }
 
@@ -371,7 +372,6 @@ TEST_F(BattleObjectTest, UnitsOfDifferentCompaniesYieldByPriorityThenByTheWayLef
         EXPECT_EQ(a->GetUnitData()->HasFlagB(D::FLAGB_PUSHED), k.aYields);
         EXPECT_EQ(b->GetUnitData()->HasFlagB(D::FLAGB_PUSHED), !k.aYields);
         EXPECT_EQ(Pos(k.aYields ? b : a).y, k.aYields ? 61.0f : 60.0f) << "the other stands";
-        ca->m_pFirstUnit = cb->m_pFirstUnit = nullptr;
         ca->m_fMinX = ca->m_fMaxX = cb->m_fMinX = cb->m_fMaxX = -100.0f;  // out of every later overlap
         m_Battle.RemoveObject(a);
         m_Battle.RemoveObject(b);
@@ -396,7 +396,6 @@ TEST_F(BattleObjectTest, RoutingAndWithdrawingUnitsMayCrossTheMapBorder)
         Resolve();
         EXPECT_EQ(Pos(u).x < 0.0f, k.crosses) << Pos(u).x;
         EXPECT_EQ(u->GetUnitData()->HasFlagB(D::FLAGB_BLOCKED), !k.crosses);
-        c->m_pFirstUnit = nullptr;
         m_Battle.RemoveObject(u);
     }
 }

@@ -1043,8 +1043,8 @@ public:
     cServerBattleGameObject* UnitAtMouse(int32_t owner, int32_t unitClass = 0, int32_t ordering = 0)
     {
         auto& u = *m_Units.emplace_back(std::make_unique<cServerBattleUnit>());
-        u.m_pServerCompany =
-            m_ServerCompanies.emplace_back(std::make_unique<cServerBattleCompany>(0, owner, nullptr)).get();
+        const int32_t id = int32_t(m_ServerCompanies.size());
+        u.m_pServerCompany = m_ServerCompanies.emplace_back(std::make_unique<cServerBattleCompany>(id, owner, nullptr)).get();
         u.m_iUnitClass = unitClass;
         u.SetData(new cServerBattleUnitData);
         u.GetData()->SetPosition(cVector2f(15.0f, 21.0f));
