@@ -216,7 +216,8 @@ void cServerBattleCompany::SetLeader(cServerBattleUnit* unit)
 
 void cServerBattleCompany::KillAllUnits(cServerBattleGameObject* killer, int32_t cause)
 {
-    // Each death unlinks the unit from the list.
+    // Each death unlinks the unit from the list; a unit that was dead already
+    // is only unlinked.
     while (cServerBattleUnit* u = m_pFirstUnit)
     {
         KillUnit(u, killer, cause);
@@ -692,7 +693,7 @@ void cServerBattleCompany::TickMoving()
     }
     if (cServerBattleGameObject* object = m_pPath->GetTargetObject())
     {
-        if (AreAllUnitsInContainer(ObjectContainer(object)))
+        if (const cServerBattleContainer* inside = ObjectContainer(object); inside && AreAllUnitsInContainer(inside))
             Stop();
     }
     else if (m_bArrived && !AnyUnitInContainer())

@@ -51,11 +51,12 @@ cServerBattleCompany* CompanyOf(const cServerBattleGameObject* object)
 
 void KillUnit(cServerBattleUnit* unit, cServerBattleGameObject* killer, int32_t cause)
 {
-    if (cServerBattleGameObjectData* data = unit->GetData(); data && !data->IsDead())
-    {
-        data->m_iStateFlags |= cServerBattleGameObjectData::STATE_DEAD;
-        data->m_iDeathCause = cause;
-    }
+    // A unit dies once.
+    cServerBattleGameObjectData* data = unit->GetData();
+    if (!data || data->IsDead())
+        return;
+    data->m_iStateFlags |= cServerBattleGameObjectData::STATE_DEAD;
+    data->m_iDeathCause = cause;
     if (cServerBattleCompany* company = unit->m_pServerCompany)
         company->OnUnitDied(killer, unit);
 }
