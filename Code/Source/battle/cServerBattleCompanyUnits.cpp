@@ -3,12 +3,16 @@
 #include "battle/cServerBattleCompany.h"
 #include "battle/cServerBattleContainer.h"
 #include "battle/cServerBattleGameObject.h"
-#include "battle/cServerBattleContainer.h"
 #include "battle/cServerBattleUnit.h"
 #include "battle/cServerBattleUnitData.h"
 
 namespace CompanyUnits
 {
+namespace
+{
+const cServerBattleUnitData* DataOf(const cServerBattleUnit* unit) { return unit ? unit->GetUnitData() : nullptr; }
+}  // namespace
+
 cServerBattleUnit* NextInCompany(const cServerBattleUnit* unit) { return unit ? unit->m_pNextInCompany : nullptr; }
 void SetNextInCompany(cServerBattleUnit* unit, cServerBattleUnit* next)
 {
@@ -70,7 +74,6 @@ void ClearOrders(cServerBattleUnit*) {}
 void ClearAttackFlag(cServerBattleGameObject*) {}
 bool HasMeleeTarget(const cServerBattleUnit*) { return false; }
 bool HasAttackTarget(const cServerBattleUnit*) { return false; }
-bool IsRunning(const cServerBattleUnit* unit) { return unit && unit->GetUnitData() && unit->GetUnitData()->IsRunning(); }
 bool IsInFiringPosition(const cServerBattleUnit*) { return false; }
 bool IsUnderFire(const cServerBattleUnit* unit)
 {
