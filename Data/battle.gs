@@ -39,3 +39,32 @@
 ; smaller than 36 feet on both sides, and of the larger ones.
 30 SetSmallBuildingBurnDefenseValue
 40 SetLargeBuildingBurnDefenseValue
+
+; Battle forces and castle construction: the morale a company loses when all
+; its men fall; the fire resistance of soldiers, knights, cauldron crews, siege
+; towers and other engines; of wooden towers, walls, keeps (castle and fief),
+; gates, drawbridges and other wooden components; the most enemies struck
+; across one link of a wall, tower, gatehouse, keep, siege tower and ladder;
+; how far a wall's ladder stands across the wall and a cauldron along its
+; component.
+75 SetMORALE_TOTAL_LOST_FOR_100_PERCENT_CASUALTIES
+40 SetSoldierBurnDefenseValue
+80 SetKnightBurnDefenseValue
+20 SetBoilingOilBurnDefenseValue
+40 SetSiegeTowerBurnDefenseValue
+30 SetSiegeWeaponBurnDefenseValue
+80 SetWoodTowerBurnDefenseValue
+30 SetWoodWallBurnDefenseValue
+60 SetWoodKeepBurnDefenseValue
+50 SetWoodFiefKeepBurnDefenseValue
+50 SetWoodGateBurnDefenseValue
+20 SetDrawbridgeBurnDefenseValue
+20 SetWoodBurnDefenseValue
+5 SetBATTLE_WALL_MELEE_FRONTAGE_PER_LINK
+3 SetBATTLE_TOWER_MELEE_FRONTAGE_PER_LINK
+3 SetBATTLE_GATEHOUSE_MELEE_FRONTAGE_PER_LINK
+3 SetBATTLE_KEEP_MELEE_FRONTAGE_PER_LINK
+3 SetBATTLE_SIEGE_TOWER_MELEE_FRONTAGE_PER_LINK
+2 SetBATTLE_LADDER_TOWER_MELEE_FRONTAGE_PER_LINK
+0 SetLadderOffset
+3.0 SetCauldronOffset

@@ -5,6 +5,7 @@
 #include "battle/cBattleBehaviorManager.h"
 #include "battle/cBattleControlEventQueue.h"
 #include "battle/cBattleTuning.h"
+#include "battle/cServerBattleCastleComponent.h"
 #include "battle/cServerBattleGameObject.h"
 #include "battle/cServerBattleUnit.h"
 #include "battle/cServerBattleUnitData.h"
@@ -482,39 +483,6 @@ const cServerBattleCastleComponentPlace* cServerBattle::FindGarrisonComponent() 
         if (c.m_bGarrison)
             return &c;
     return nullptr;
-}
-
-void cServerBattle::LinkCastleComponents()
-{
-    m_bCastleLinked = true;
-    for (const cServerBattleCastleComponentPlace& c : m_CastleComponents)
-        if (c.m_bHasContainer)
-            m_bCastleHasContainers = true;
-}
-
-void cServerBattle::AddCastleWeapons()
-{
-    const cUnitTypeDatabase* types = gGame.m_pUnitTypes.get();
-    for (const cServerBattleCastleComponentPlace& place : m_CastleComponents)
-    {
-        const bool towerWeapon = place.m_iKind == cServerBattleCastleComponent::kTower && place.m_iWeapon != 0;
-        if (!towerWeapon && !place.m_bHasCauldron)
-            continue;
-        const char* name = !towerWeapon            ? "CAULDRON_UNIT"
-                           : place.m_iWeapon == 8 ? "Tower Ballista"
-                           : place.m_iWeapon == 9 ? "Tower Catapult"
-                                                  : "Tower Mangonel";
-        cServerBattleCompany* c = AddCompany(m_iCastleOwner);
-        c->m_iUnitCount = 1;
-        c->m_pUnitType = types ? types->FindUnitType(name) : nullptr;
-        if (c->m_pUnitType)
-            c->m_iBasicType = c->m_pUnitType->m_Stats.m_iBasicType;
-        c->m_Position[0] = place.m_Position[0];
-        c->m_Position[1] = place.m_Position[1];
-        c->m_fFacing = place.m_fFacing;
-        ArmiesLog(u"cServerBattle::AddCastleWeapons #%d : CreateCustomCompany - iServerBattleID = %d iCompanyID = %d \n",
-                  towerWeapon ? 1 : 2, m_iBattleID, c->m_iCompanyID);
-    }
 }
 
 void cServerBattle::SetDeploymentZones(int32_t w, int32_t h, int32_t type, int32_t side)

@@ -33,6 +33,8 @@ class cServerBattleBuilding;
 class cServerBattleUnit;
 class cServerBattleOrder;
 class cServerBattleOrderPool;
+class cUnitType;
+struct cUnitStatsAdjustment;
 
 // A castle component of a battle as the deployment sees it: its position
 // (battle cells), facing (turns), kind, whether it has a container and whether
@@ -287,6 +289,38 @@ public:
     // The losing castle owner's engines are gone.
     bool m_bCastleWeaponsLost = false;
 
+    // ---- castle construction and the forces on the field
+    // A castle component of the kind (0..7; null for another) at the centre
+    // position with the size (width, depth) along the world axes. A wall gets
+    // its ladder, a gatehouse its gate or drawbridge; with 0 hit points a
+    // component below kind 6 falls at once.
+    cServerBattleCastleComponent* CreateStandardCastleComponent(const float position[2], cFixed facing, int32_t owner,
+                                                                const float size[2], int32_t kind, bool cauldron,
+                                                                int32_t weapon, uint32_t doorMask, cFixed hitPoints,
+                                                                cFixed defense, int32_t burnDefense, int32_t height,
+                                                                bool drawbridge, bool stamps);
+    // The burn defense of a castle component by kind; -1 when not burnable.
+    int32_t GetComponentBurnDefense(int32_t kind, bool cauldron, bool burnable) const;
+    // The regions of the adjacency map inside the walls, smallest first, and
+    // each component's mask of those around it.
+    void ComputeInnerRegions();
+    // The last gatehouse with at most one inner region around it, else (when
+    // asked) the last keep, else null.
+    cServerBattleCastleComponent* FindGarrisonComponent(bool fallBackToKeep) const;
+    // A company of soldiers of the type (with a knight of the leader type
+    // unless null or the soldiers are engines) at the position, kept 100 world
+    // units inside the battlefield (10 for a cauldron); a foot company on a
+    // component with a container stands in it. Morale 1..100, 0 or less:
+    // from the type.
+    cServerBattleCompany* CreateCustomCompany(int32_t soldiers, int32_t player, const float position[2], cFixed facing,
+                                              const cUnitType* soldierType, const cUnitType* leaderType,
+                                              const cUnitStatsAdjustment& adjustment, int32_t morale,
+                                              int32_t formation);
+    // One soldier, one knight of the company (CreateCustomCompany's).
+    cServerBattleUnit* CreateCustomUnit(cServerBattleCompany* company, const float position[2], cFixed facing,
+                                        const cUnitType* type);
+    cServerBattleUnit* CreateCustomKnightUnit(cServerBattleCompany* company, const float position[2], cFixed facing,
+                                              const cUnitType* type);
     // ---- battle game objects and movement resolution
     // A building of the combat map: shown (with the next object ID) or not;
     // its data stands at the point with the facing and 10 hit points; its burn

@@ -1,5 +1,6 @@
 #include "battle/cServerBattleCompanyUnits.h"
 
+#include "battle/cServerBattleCastleComponent.h"
 #include "battle/cServerBattleCompany.h"
 #include "battle/cServerBattleContainer.h"
 #include "battle/cServerBattleGameObject.h"
@@ -13,10 +14,18 @@ namespace
 const cServerBattleUnitData* DataOf(const cServerBattleUnit* unit) { return unit ? unit->GetUnitData() : nullptr; }
 }  // namespace
 
-cServerBattleUnit* NextInCompany(const cServerBattleUnit* unit) { return unit->m_pNextInCompany; }
-void SetNextInCompany(cServerBattleUnit* unit, cServerBattleUnit* next) { unit->m_pNextInCompany = next; }
+cServerBattleUnit* NextInCompany(const cServerBattleUnit* unit) { return unit ? unit->m_pNextInCompany : nullptr; }
+void SetNextInCompany(cServerBattleUnit* unit, cServerBattleUnit* next)
+{
+    if (unit)
+        unit->m_pNextInCompany = next;
+}
 cServerBattleContainer* ContainerOf(const cServerBattleUnit* unit) { return unit ? unit->m_pContainerLink : nullptr; }
-void PutInContainer(cServerBattleUnit* unit, cServerBattleContainer* container) { unit->m_pContainerLink = container; }
+void PutInContainer(cServerBattleUnit* unit, cServerBattleContainer* container)
+{
+    if (unit)
+        unit->m_pContainerLink = container;
+}
 cServerBattleGameObject* ContainerObject(const cServerBattleContainer* container)
 {
     return container ? container->GetOwner() : nullptr;
@@ -34,8 +43,7 @@ void ObjectPosition(const cServerBattleGameObject* object, float out[2])
 }
 cFixed ObjectFacing(const cServerBattleGameObject* object)
 {
-    const cServerBattleGameObjectData* data = object ? object->GetData() : nullptr;
-    return data ? data->m_Facing : cFixed();
+    return object && object->GetData() ? object->GetData()->GetFacing() : cFixed();
 }
 cServerBattleGameObject* AsObject(cServerBattleUnit* unit) { return unit; }
 void UnitPosition(const cServerBattleUnit* unit, float out[2]) { ObjectPosition(unit, out); }
@@ -43,7 +51,7 @@ cFixed UnitFacing(const cServerBattleUnit* unit) { return ObjectFacing(unit); }
 cServerBattleCompany* CompanyOf(const cServerBattleGameObject* object)
 {
     const cServerBattleUnit* unit = object ? object->AsUnit() : nullptr;
-    return unit ? unit->m_pServerCompany : nullptr;
+    return unit ? unit->GetCompany() : nullptr;
 }
 
 void KillUnit(cServerBattleUnit* unit, cServerBattleGameObject* killer, int32_t cause)
@@ -87,7 +95,24 @@ int32_t ComponentKind(const cServerBattleGameObject* object)
     const cServerBattleCastleComponent* c = object ? object->AsCastleComponent() : nullptr;
     return c ? c->m_iComponentKind : -1;
 }
-// The components' docking points and gates come with the castle components.
-void DockingPoint(const cServerBattleGameObject* wall, float out[2]) { ObjectPosition(wall, out); }
-cServerBattleGameObject* RamGate(const cServerBattleGameObject*) { return nullptr; }
+void DockingPoint(const cServerBattleGameObject* wall, float out[2])
+{
+    const cServerBattleCastleComponent* c = wall ? wall->AsCastleComponent() : nullptr;
+    if (!c)
+    {
+        ObjectPosition(wall, out);
+        return;
+    }
+    const cVector2f dock = c->GetDockingPoint();
+    out[0] = dock.x;
+    out[1] = dock.y;
+}
+cServerBattleGameObject* RamGate(const cServerBattleGameObject* object)
+{
+    const auto* gatehouse = dynamic_cast<const cServerBattleCastleComponentGatehouse*>(object);
+    if (!gatehouse || gatehouse->m_bOpen || !gatehouse->m_pGate ||
+        gatehouse->m_pGate->m_iComponentKind != cServerBattleCastleComponent::kGate)
+        return nullptr;
+    return gatehouse->m_pGate;
+}
 }  // namespace CompanyUnits

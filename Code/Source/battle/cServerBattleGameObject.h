@@ -124,33 +124,3 @@ protected:
     std::unique_ptr<cServerBattleGameObjectAI> m_pPendingAI;
     std::unique_ptr<cServerBattleGameObjectData> m_pData;
 };
-
-// The battle object of a castle component: its component kind and its flag
-// byte (kind 4 with the byte clear is a gatehouse door the owner may open).
-class cServerBattleCastleComponent : public cServerBattleGameObject
-{
-public:
-    static constexpr int32_t kTower = 1;
-    static constexpr int32_t kGatehouse = 4;
-    static constexpr int32_t kLadder = 5;
-
-    bool IsAlive() const override { return !m_bDestroyed; }
-    int32_t GetPlayerID() const override { return m_iPlayerId; }
-    // By its distance on the ground from the component's point.
-    bool IsWithinRange(float radius, const float point[3]) const override
-    {
-        const float dx = point[0] - m_Position[0], dy = point[1] - m_Position[1];
-        return dx * dx + dy * dy <= radius * radius;
-    }
-    cServerBattleCastleComponent* AsCastleComponent() override { return this; }
-    const cServerBattleCastleComponent* AsCastleComponent() const override { return this; }
-
-    int32_t m_iPlayerId = -1;
-    int32_t m_iComponentKind = 0;
-    uint8_t m_uFlagByte = 0;
-    // Whether soldiers can stand in it.
-    bool m_bHasContainer = false;
-    bool m_bDestroyed = false;
-    // Link of the battle's castle component list.
-    cServerBattleCastleComponent* m_pNextComponent = nullptr;
-};

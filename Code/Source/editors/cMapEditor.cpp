@@ -1,6 +1,7 @@
 #include "editors/cMapEditor.h"
 
 #include "battle/cBattleScenarioCompanyManager.h"
+#include "battle/cServerBattleCastleComponent.h"
 #include "battle/cServerBattleGameObject.h"
 #include "core/FileSystem.h"
 #include "core/GSInterpreter.h"

@@ -2,6 +2,7 @@
 // left-button selection, the double click and the hover label.
 #include "maps/cCombatMap.h"
 
+#include "battle/cServerBattleCastleComponent.h"
 #include "battle/cServerBattleGameObject.h"
 #include "client/cClientBattle.h"
 #include "core/TextUtil.h"

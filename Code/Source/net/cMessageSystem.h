@@ -119,7 +119,8 @@ public:
     virtual void OnBattleTick(int32_t /*value*/) {}
 
     // ---- 53-66 battle orders: battle, then company (where it concerns one)
-    virtual void RequestGateCommand(int32_t /*battle*/, int32_t /*gate*/) {}
+    // The gatehouse of the battle opens or closes ten ticks from now.
+    virtual void RequestGateCommand(int32_t battle, int32_t gatehouse);
     // target point, facing (16.16 angle), request byte (the run flag), speed
     virtual void RequestMoveCompany(int32_t /*battle*/, int32_t /*company*/, const float /*target*/[2],
                                     int32_t /*facing*/, uint8_t /*request*/, float /*speed*/)

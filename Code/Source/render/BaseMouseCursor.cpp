@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "battle/cServerBattleCastleComponent.h"
 #include "battle/cServerBattleGameObject.h"
 #include "client/cClientBattle.h"
 #include "client/cClientGameObject.h"

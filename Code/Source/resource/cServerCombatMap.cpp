@@ -1,5 +1,6 @@
 #include "resource/cServerCombatMap.h"
 
+#include "battle/cServerBattleCastleComponent.h"
 #include "battle/cServerBattleGameObject.h"
 #include "maps/cMapObjectDatabase.h"
 

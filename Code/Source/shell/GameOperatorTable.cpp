@@ -5,6 +5,7 @@
 #include "ai/cAIPlayer.h"
 #include "battle/cBattleGrid.h"
 #include "battle/cBattleTuning.h"
+#include "battle/cServerBattleForces.h"
 #include "battle/cServerBattleBuilding.h"
 #include "ai/cArmyBehavior.h"
 #include "ai/cPoliticalBehavior.h"
@@ -162,7 +163,9 @@ const GSOperatorEntry* GetGameOperatorTable()
             // the computer houses' army behavior: the troop mixture table
             g_ArmyBehaviorFunctions,
             // the burn defenses of the battlefield's buildings
-            g_BattleBuildingFunctions};
+            g_BattleBuildingFunctions,
+            // the battle's forces and castle construction
+            g_BattleForcesFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)

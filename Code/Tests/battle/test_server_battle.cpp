@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -12,10 +14,13 @@
 #include "battle/cBattleControlEventQueue.h"
 #include "battle/cBattleTuning.h"
 #include "battle/cServerBattle.h"
+#include "battle/cServerBattleCastleComponent.h"
+#include "battle/cServerBattleForces.h"
 #include "battle/cServerBattleGameObject.h"
 #include "battle/cServerBattleUnit.h"
 #include "battle/cServerBattleUnitData.h"
 #include "battle/cServerBattleOrder.h"
+#include "battle/cUnitTypeDatabase.h"
 #include "core/FileSystem.h"
 #include "core/GSInterpreter.h"
 #include "core/OsLayer.h"
@@ -523,11 +528,25 @@ protected:
             return 1;
         };
     }
-    void TearDown() override { g_BattleTuning = cBattleTuning(); }
+    void TearDown() override
+    {
+        g_BattleTuning = cBattleTuning();
+        g_BattleForcesTuning = cBattleForcesTuning();
+    }
     int32_t Run(const char16_t* text)
     {
         m_iErrors = 0;
         m_pInterp->ExecuteString(text);
+        return m_iErrors;
+    }
+    // Runs the staged battle.gs; its errors.
+    int32_t RunStagedBattleScript()
+    {
+        const std::string saved = cFileSystem::InstallFolder();
+        cFileSystem::SetInstallFolder((std::filesystem::path(GAME_BINARY_DIR) / "stage").string());
+        m_iErrors = 0;
+        m_pInterp->RunFile(u"battle.gs");
+        cFileSystem::SetInstallFolder(saved);
         return m_iErrors;
     }
     std::unique_ptr<GSInterpreter> m_pInterp;
@@ -555,12 +574,7 @@ TEST_F(BattleScriptTest, TheShippedTuningScriptSetsTheBattleTimingsAndTerrainPen
     EXPECT_FLOAT_EQ(g_BattleTuning.m_fTerrainPenaltyLow, 0.2f);
 
     // The staged battle.gs gives back the defaults.
-    const std::string saved = cFileSystem::InstallFolder();
-    cFileSystem::SetInstallFolder((std::filesystem::path(GAME_BINARY_DIR) / "stage").string());
-    m_iErrors = 0;
-    m_pInterp->RunFile(u"battle.gs");
-    cFileSystem::SetInstallFolder(saved);
-    EXPECT_EQ(m_iErrors, 0);
+    EXPECT_EQ(RunStagedBattleScript(), 0);
     const cBattleTuning d;
     EXPECT_EQ(g_BattleTuning.m_iSecondsUntilSiegerWithdraws, d.m_iSecondsUntilSiegerWithdraws);
     EXPECT_EQ(g_BattleTuning.m_iSecondsBeforeAIAfterStart, d.m_iSecondsBeforeAIAfterStart);
@@ -570,6 +584,29 @@ TEST_F(BattleScriptTest, TheShippedTuningScriptSetsTheBattleTimingsAndTerrainPen
     EXPECT_EQ(g_BattleTuning.m_fTerrainPenaltyMed, 0.5f);
     EXPECT_EQ(g_BattleTuning.m_fTerrainPenaltyLow, 0.25f);
     EXPECT_EQ(g_BattleTuning.m_fTerrainPenaltyNone, 0.0f);
+}
+
+TEST_F(BattleScriptTest, TheShippedTuningScriptSetsTheForcesAndCastleSettings)
+{
+    EXPECT_EQ(Run(u"9 SetKnightBurnDefenseValue 1.5 SetCauldronOffset 7 SetBATTLE_WALL_MELEE_FRONTAGE_PER_LINK "
+                  u"50 SetMORALE_TOTAL_LOST_FOR_100_PERCENT_CASUALTIES 4 SetLadderOffset"),
+              0);
+    EXPECT_EQ(g_BattleForcesTuning.m_iKnightBurnDefense, 9);
+    EXPECT_FLOAT_EQ(g_BattleForcesTuning.m_fCauldronOffset, 1.5f);
+    EXPECT_EQ(g_BattleForcesTuning.m_iWallMeleeFrontage, 7);
+    EXPECT_FLOAT_EQ(g_BattleForcesTuning.m_fMoraleTotalLostFor100PercentCasualties, 50.0f);
+    EXPECT_FLOAT_EQ(g_BattleForcesTuning.m_fLadderOffset, 4.0f);
+    EXPECT_GT(Run(u"SetWoodGateBurnDefenseValue"), 0);
+    EXPECT_EQ(g_BattleForcesTuning.m_iWoodGateBurnDefense, 50) << "a missing operand keeps the value";
+
+    EXPECT_EQ(RunStagedBattleScript(), 0);
+    const cBattleForcesTuning d;
+    EXPECT_EQ(g_BattleForcesTuning.m_iKnightBurnDefense, d.m_iKnightBurnDefense);
+    EXPECT_EQ(g_BattleForcesTuning.m_fCauldronOffset, d.m_fCauldronOffset);
+    EXPECT_EQ(g_BattleForcesTuning.m_iWallMeleeFrontage, d.m_iWallMeleeFrontage);
+    EXPECT_EQ(g_BattleForcesTuning.m_fMoraleTotalLostFor100PercentCasualties,
+              d.m_fMoraleTotalLostFor100PercentCasualties);
+    EXPECT_EQ(g_BattleForcesTuning.m_fLadderOffset, d.m_fLadderOffset);
 }
 
 TEST_F(BattleScriptTest, CreateBattleServerMakesOneEmptyBattleOnAPlainGrid)
@@ -603,30 +640,32 @@ TEST_F(BattleScriptTest, CreateBattleServerMakesOneEmptyBattleOnAPlainGrid)
 
 TEST_F(ServerBattleTest, TowerWeaponsAndCauldronsBecomeOneManCompaniesOfTheCastleOwner)
 {
+    BuildTrigTables();
+    std::ifstream in(std::string(GAME_SOURCE_DIR) + "/Data/Graphics/Unittypes.txt", std::ios::binary);
+    const std::string table((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    gGame.m_pUnitTypes = std::make_unique<cUnitTypeDatabase>();
+    gGame.m_pUnitTypes->LoadText(reinterpret_cast<const uint8_t*>(table.data()), table.size());
     cServerBattle b(1, 0, 5, kHuman, kComputer);
     b.m_iCastleOwner = kComputer;
     const auto place = [&b](int32_t kind, int32_t weapon, bool cauldron, float x) {
-        cServerBattleCastleComponentPlace p;
-        p.m_iKind = kind;
-        p.m_iWeapon = weapon;
-        p.m_bHasCauldron = cauldron;
-        p.m_Position[0] = x;
-        p.m_fFacing = x / 100.0f;
-        b.m_CastleComponents.push_back(p);
+        const float p[2] = {x, 200.0f}, size[2] = {12.0f, 12.0f};
+        b.CreateStandardCastleComponent(p, cFixed::FromFloat(x / 1000.0f), kComputer, size, kind, cauldron, weapon, 0,
+                                        cFixed::FromInt(100), cFixed::FromInt(100), 20, 10, false, false);
     };
-    place(cServerBattleCastleComponent::kTower, 8, false, 10);   // a ballista
-    place(cServerBattleCastleComponent::kTower, 0, false, 20);   // an empty tower
-    place(2, 9, false, 30);                                      // a weapon only counts on a tower
-    place(2, 0, true, 40);                                       // a wall's cauldron
+    place(cServerBattleCastleComponent::kTower, 8, false, 400);  // a ballista
+    place(cServerBattleCastleComponent::kTower, -1, false, 300); // an empty tower
+    place(3, 9, false, 200);                                      // a weapon only counts on a tower
+    place(3, -1, true, 150);                                      // a keep's cauldron
     b.LinkCastleComponents();
     b.AddCastleWeapons();
+    gGame.m_pUnitTypes.reset();
     ASSERT_EQ(b.GetCompanies().size(), 2u);
     for (size_t i = 0; i < 2; ++i)
     {
         const cServerBattleCompany& c = *b.GetCompanies()[i];
         EXPECT_EQ(c.m_iPlayerID, kComputer);
         EXPECT_EQ(c.m_iUnitCount, 1);
-        EXPECT_EQ(c.m_Position[0], i == 0 ? 10.0f : 40.0f);
-        EXPECT_EQ(c.m_fFacing, i == 0 ? 0.1f : 0.4f);
+        EXPECT_EQ(c.m_Position[0], i == 0 ? 150.0f : 400.0f) << "the newest component first";
+        EXPECT_NEAR(c.m_fFacing, i == 0 ? 0.15f : 0.4f, 1e-4);
     }
 }

@@ -9,6 +9,7 @@
 
 #include "FrameFixture.h"
 #include "render/BaseMouseCursor.h"
+#include "battle/cServerBattleCastleComponent.h"
 #include "battle/cServerBattle.h"
 #include "battle/cServerBattleGameObject.h"
 #include "battle/cServerBattleUnit.h"

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "battle/cServerBattleCastleComponent.h"
+#include "battle/cServerBattleGameObject.h"
 #include "battle/cServerBattleBuilding.h"
 #include "core/FileSystem.h"
 #include "maps/MapFileFixture.h"

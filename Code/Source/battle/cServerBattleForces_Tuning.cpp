@@ -1,0 +1,50 @@
+#include "battle/cServerBattleForces.h"
+
+#include "core/TuningCommands.h"
+
+cBattleForcesTuning g_BattleForcesTuning;
+
+// (Lambdas: a member of a global is no template argument for every compiler.)
+const GSOperatorEntry g_BattleForcesFunctions[] = {
+    {"SetMORALE_TOTAL_LOST_FOR_100_PERCENT_CASUALTIES",
+     [](GSInterpreter* p) { return PopRealSetting(p, g_BattleForcesTuning.m_fMoraleTotalLostFor100PercentCasualties); }},
+    {"SetSoldierBurnDefenseValue",
+     [](GSInterpreter* p) { return PopIntegerSetting(p, g_BattleForcesTuning.m_iSoldierBurnDefense); }},
+    {"SetKnightBurnDefenseValue",
+     [](GSInterpreter* p) { return PopIntegerSetting(p, g_BattleForcesTuning.m_iKnightBurnDefense); }},
+    {"SetBoilingOilBurnDefenseValue",
+     [](GSInterpreter* p) { return PopIntegerSetting(p, g_BattleForcesTuning.m_iBoilingOilBurnDefense); }},
+    {"SetSiegeTowerBurnDefenseValue",
+     [](GSInterpreter* p) { return PopIntegerSetting(p, g_BattleForcesTuning.m_iSiegeTowerBurnDefense); }},
+    {"SetSiegeWeaponBurnDefenseValue",
+     [](GSInterpreter* p) { return PopIntegerSetting(p, g_BattleForcesTuning.m_iSiegeWeaponBurnDefense); }},
+    {"SetWoodTowerBurnDefenseValue",
+     [](GSInterpreter* p) { return PopIntegerSetting(p, g_BattleForcesTuning.m_iWoodTowerBurnDefense); }},
+    {"SetWoodWallBurnDefenseValue",
+     [](GSInterpreter* p) { return PopIntegerSetting(p, g_BattleForcesTuning.m_iWoodWallBurnDefense); }},
+    {"SetWoodKeepBurnDefenseValue",
+     [](GSInterpreter* p) { return PopIntegerSetting(p, g_BattleForcesTuning.m_iWoodKeepBurnDefense); }},
+    {"SetWoodFiefKeepBurnDefenseValue",
+     [](GSInterpreter* p) { return PopIntegerSetting(p, g_BattleForcesTuning.m_iWoodFiefKeepBurnDefense); }},
+    {"SetWoodGateBurnDefenseValue",
+     [](GSInterpreter* p) { return PopIntegerSetting(p, g_BattleForcesTuning.m_iWoodGateBurnDefense); }},
+    {"SetDrawbridgeBurnDefenseValue",
+     [](GSInterpreter* p) { return PopIntegerSetting(p, g_BattleForcesTuning.m_iDrawbridgeBurnDefense); }},
+    {"SetWoodBurnDefenseValue",
+     [](GSInterpreter* p) { return PopIntegerSetting(p, g_BattleForcesTuning.m_iWoodBurnDefense); }},
+    {"SetBATTLE_WALL_MELEE_FRONTAGE_PER_LINK",
+     [](GSInterpreter* p) { return PopIntegerSetting(p, g_BattleForcesTuning.m_iWallMeleeFrontage); }},
+    {"SetBATTLE_TOWER_MELEE_FRONTAGE_PER_LINK",
+     [](GSInterpreter* p) { return PopIntegerSetting(p, g_BattleForcesTuning.m_iTowerMeleeFrontage); }},
+    {"SetBATTLE_GATEHOUSE_MELEE_FRONTAGE_PER_LINK",
+     [](GSInterpreter* p) { return PopIntegerSetting(p, g_BattleForcesTuning.m_iGatehouseMeleeFrontage); }},
+    {"SetBATTLE_KEEP_MELEE_FRONTAGE_PER_LINK",
+     [](GSInterpreter* p) { return PopIntegerSetting(p, g_BattleForcesTuning.m_iKeepMeleeFrontage); }},
+    {"SetBATTLE_SIEGE_TOWER_MELEE_FRONTAGE_PER_LINK",
+     [](GSInterpreter* p) { return PopIntegerSetting(p, g_BattleForcesTuning.m_iSiegeTowerMeleeFrontage); }},
+    {"SetBATTLE_LADDER_TOWER_MELEE_FRONTAGE_PER_LINK",
+     [](GSInterpreter* p) { return PopIntegerSetting(p, g_BattleForcesTuning.m_iLadderMeleeFrontage); }},
+    {"SetLadderOffset", [](GSInterpreter* p) { return PopRealSetting(p, g_BattleForcesTuning.m_fLadderOffset); }},
+    {"SetCauldronOffset", [](GSInterpreter* p) { return PopRealSetting(p, g_BattleForcesTuning.m_fCauldronOffset); }},
+    {nullptr, nullptr},
+};
