@@ -510,6 +510,17 @@ TEST_F(BattleCastleTest, TheRegionInsideTheWallsAndTheGarrisonsGatehouse)
         EXPECT_EQ(outside->m_uInnerRegionMask, 0u);
         EXPECT_EQ(B().FindGarrisonComponent(true), withGatehouse ? gatehouse : keep);
         EXPECT_EQ(B().FindGarrisonComponent(false), gatehouse);
+        // The deployment sees each component once, the garrison's marked.
+        int32_t components = 0;
+        for (Component* c = B().GetFirstCastleComponent(); c; c = c->m_pNextComponent)
+            ++components;
+        ASSERT_EQ(int32_t(B().m_CastleComponents.size()), components);
+        const cServerBattleCastleComponentPlace* place = B().FindGarrisonComponent();
+        ASSERT_NE(place, nullptr);
+        const Component* garrison = withGatehouse ? gatehouse : keep;
+        EXPECT_EQ(place->m_iKind, garrison->m_iComponentKind);
+        EXPECT_EQ(place->m_Position[0], garrison->GetPosition().x);
+        EXPECT_TRUE(place->m_bHasContainer);
     }
 }
 
