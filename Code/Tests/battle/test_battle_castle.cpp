@@ -575,3 +575,20 @@ TEST_F(BattleCastleTest, FootprintInteriorAndDockingPoint)
     EXPECT_NEAR(dock.x, 100 - 9.0f, 1e-3);
     EXPECT_NEAR(dock.y, 100 + 3.0f + 9.0f, 1e-3);
 }
+
+TEST_F(BattleCastleTest, AFallingTowerKillsItsGarrisonAndTheUnitsUnderIt)
+{
+    Component* tower = Make(Component::kTower, 100, 100, 12, 12);
+    cServerBattleCompany* garrison = Company(3, "Footmen", "Knight", 100, 100);
+    cServerBattleCompany* under = Company(2, "Light Cavalry", nullptr, 102, 102);
+    cServerBattleCompany* beside = Company(2, "Light Cavalry", nullptr, 120, 100);
+    ASSERT_EQ(tower->GetContainer()->CountOccupants(), 4);
+    tower->Destroy(2);
+    EXPECT_EQ(tower->GetContainer()->GetFirstOccupant(), nullptr);
+    EXPECT_EQ(garrison->m_iUnitCount, 0);
+    EXPECT_EQ(under->m_iUnitCount, 0) << "standing inside the footprint";
+    EXPECT_EQ(beside->m_iUnitCount, 2);
+    for (cServerBattleUnit* u = B().GetFirstUnit(); u; u = u->m_pNextUnit)
+        if (u->GetData()->IsDead())
+            EXPECT_EQ(u->GetData()->m_iDeathCause, 6);
+}
