@@ -7,6 +7,7 @@
 #include "battle/cServerBattleOrder.h"
 #include "battle/cServerBattleUnit.h"
 #include "battle/cUnitTypeDatabase.h"
+#include "core/cVector2f.h"
 #include "houses/cPlayer.h"
 #include "houses/cPlayerList.h"
 #include "houses/cVassal.h"
@@ -459,8 +460,10 @@ void cServerBattleCompany::OrderAttackObject(cServerBattleGameObject* object)
     float point[2];
     ObjectPosition(gate, point);
     const cFixed facing = ObjectFacing(gate);
-    point[0] += kRamBackUpDistance * facing.Cos().ToFloat();
-    point[1] += kRamBackUpDistance * facing.Sin().ToFloat();
+    cVector2f back(kRamBackUpDistance, 0.0f);
+    back.Rotate(facing);
+    point[0] += back.x;
+    point[1] += back.y;
     MoveTo(point, kTargetRadius, false);
     m_fxOrderFacing = facing + cFixed::FromParts(0, 0x8000);
 }

@@ -1,5 +1,6 @@
 #include "battle/cServerBattleCompanyUnits.h"
 
+#include "battle/cServerBattleCastleComponent.h"
 #include "battle/cServerBattleCompany.h"
 #include "battle/cServerBattleContainer.h"
 #include "battle/cServerBattleGameObject.h"
@@ -94,7 +95,24 @@ int32_t ComponentKind(const cServerBattleGameObject* object)
     const cServerBattleCastleComponent* c = object ? object->AsCastleComponent() : nullptr;
     return c ? c->m_iComponentKind : -1;
 }
-// The components' docking points and gates come with the castle components.
-void DockingPoint(const cServerBattleGameObject* wall, float out[2]) { ObjectPosition(wall, out); }
-cServerBattleGameObject* RamGate(const cServerBattleGameObject*) { return nullptr; }
+void DockingPoint(const cServerBattleGameObject* wall, float out[2])
+{
+    const cServerBattleCastleComponent* c = wall ? wall->AsCastleComponent() : nullptr;
+    if (!c)
+    {
+        ObjectPosition(wall, out);
+        return;
+    }
+    const cVector2f dock = c->GetDockingPoint();
+    out[0] = dock.x;
+    out[1] = dock.y;
+}
+cServerBattleGameObject* RamGate(const cServerBattleGameObject* object)
+{
+    const auto* gatehouse = dynamic_cast<const cServerBattleCastleComponentGatehouse*>(object);
+    if (!gatehouse || gatehouse->m_bOpen || !gatehouse->m_pGate ||
+        gatehouse->m_pGate->m_iComponentKind != cServerBattleCastleComponent::kGate)
+        return nullptr;
+    return gatehouse->m_pGate;
+}
 }  // namespace CompanyUnits

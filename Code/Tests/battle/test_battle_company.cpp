@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "battle/cServerBattle.h"
+#include "battle/cServerBattleCastleComponent.h"
 #include "battle/cServerBattleCompany.h"
 #include "battle/cServerBattleUnit.h"
 #include "battle/cServerBattleUnitData.h"
@@ -85,6 +86,7 @@ protected:
         for (int32_t i = 0; i < 2; ++i)
             GetPlayerList().Add();
         GetServerGame().m_iTick = 0;
+        BuildTrigTables();
     }
     void TearDown() override
     {
@@ -430,4 +432,77 @@ TEST_F(BattleCompanyTest, AnAttackOnACompanyFollowsItsLeadUnitAndStopsWhenItIsGo
     ram->OrderAttackCompany(c);
     EXPECT_EQ(ram->m_iState, cServerBattleCompany::STATE_IDLE);
     EXPECT_EQ(ram->m_pTargetCompany, nullptr);
+}
+
+namespace
+{
+template <class T>
+T* Placed(cServerBattle& battle, T* c, float x, float y, cFixed facing = cFixed())
+{
+    c->SetData(new cServerBattleGameObjectData);
+    c->GetData()->SetHitPoints(cFixed::FromInt(100));
+    c->GetData()->m_Position[0] = x;
+    c->GetData()->m_Position[1] = y;
+    c->GetData()->m_Facing = facing;
+    battle.AddObjectToMasterList(c);
+    return c;
+}
+}  // namespace
+
+TEST_F(BattleCompanyTest, ARamGoesBeforeTheGateOfAClosedGatehouseFacingIt)
+{
+    auto* gatehouse = Placed(m_Battle, new cServerBattleCastleComponentGatehouse(1, 1), 100.0f, 50.0f);
+    auto* gate = Placed(m_Battle, new cServerBattleCastleComponentGate(2, cServerBattleCastleComponent::kGate),
+                           100.0f, 50.0f, cFixed::FromParts(0, 0x4000));
+    gatehouse->m_pGate = gate;
+    cServerBattleCompany* ram = Company(1, BASIC_RAM);
+    ram->OrderAttackObject(gatehouse);
+    EXPECT_EQ(ram->m_iState, cServerBattleCompany::STATE_ATTACKING_OBJECT);
+    EXPECT_EQ(ram->m_pOrderObject, gate);
+    ASSERT_TRUE(ram->m_pPath->HasDestination());
+    EXPECT_NEAR(ram->m_pPath->GetDestination()[0], 100.0f, 0.01f) << "the back-up distance turned by a quarter";
+    EXPECT_NEAR(ram->m_pPath->GetDestination()[1], 50.0f + cServerBattleCompany::kRamBackUpDistance, 0.01f);
+    EXPECT_EQ(ram->m_fxOrderFacing, cFixed::FromParts(0, 0xC000));
+    EXPECT_TRUE(m_Battle.IsObjectUnderAttack(gate));
+
+    // An open gatehouse, or one whose gate is a drawbridge, is no ram's target;
+    // other companies attack the gatehouse itself.
+    gatehouse->m_bOpen = true;
+    ram->OrderAttackObject(gatehouse);
+    EXPECT_EQ(ram->m_iState, cServerBattleCompany::STATE_IDLE);
+    gatehouse->m_bOpen = false;
+    gate->m_iComponentKind = cServerBattleCastleComponent::kDrawbridge;
+    ram->OrderAttackObject(gatehouse);
+    EXPECT_EQ(ram->m_iState, cServerBattleCompany::STATE_IDLE);
+    cServerBattleCompany* foot = Company(3);
+    foot->OrderAttackObject(gatehouse);
+    EXPECT_EQ(foot->m_iState, cServerBattleCompany::STATE_ATTACKING_OBJECT);
+    EXPECT_EQ(foot->m_pOrderObject, gatehouse);
+}
+
+TEST_F(BattleCompanyTest, ASiegeTowerGoesToTheDockingPointOfAWallAndStopsWhenTheWallFalls)
+{
+    auto* wall = Placed(m_Battle,
+                           new cServerBattleCastleComponentWithContainer(1, cServerBattleCastleComponent::kWall),
+                           200.0f, 80.0f);
+    wall->m_fWidth = 30.0f;
+    wall->m_fDepth = 6.0f;
+    auto* tower = Placed(m_Battle, new cServerBattleCastleComponentWithLobby(2, cServerBattleCastleComponent::kTower),
+                            260.0f, 80.0f);
+    cServerBattleCompany* siege = Company(1, BASIC_TOWER);
+    siege->OrderSiegeTowerTo(tower->GetContainer());
+    EXPECT_EQ(siege->m_iState, cServerBattleCompany::STATE_IDLE) << "only walls are docked at";
+    siege->OrderSiegeTowerTo(wall->GetContainer());
+    EXPECT_EQ(siege->m_iState, cServerBattleCompany::STATE_SIEGE_TOWER_ADVANCE);
+    EXPECT_EQ(siege->GetSiegeTowerTarget(), wall->GetContainer());
+    const cVector2f dock = wall->GetDockingPoint();
+    ASSERT_TRUE(siege->m_pPath->HasDestination());
+    EXPECT_EQ(siege->m_pPath->GetDestination()[0], dock.x);
+    EXPECT_EQ(siege->m_pPath->GetDestination()[1], dock.y);
+    siege->Tick();
+    EXPECT_EQ(siege->m_iState, cServerBattleCompany::STATE_SIEGE_TOWER_ADVANCE);
+    wall->GetData()->m_HitPoints = cFixed();
+    siege->Tick();
+    EXPECT_EQ(siege->m_iState, cServerBattleCompany::STATE_IDLE);
+    EXPECT_EQ(siege->GetSiegeTowerTarget(), nullptr);
 }
