@@ -82,6 +82,27 @@ void AddComponentDoors(Component& c, uint32_t mask, const float size[2], cFixed 
     if (!ladder)
         container->SetDoorsUsable(true);
 }
+// What the deployment sees of the castle: each component's place, facing and
+// kind, its container and the garrison's component.
+void DescribeCastleForDeployment(cServerBattle& battle)
+{
+    const Component* garrison = battle.FindGarrisonComponent(true);
+    for (Component* c = battle.GetFirstCastleComponent(); c; c = c->m_pNextComponent)
+    {
+        cServerBattleCastleComponentPlace place;
+        const cVector2f p = c->GetPosition();
+        place.m_Position[0] = p.x;
+        place.m_Position[1] = p.y;
+        place.m_fFacing = c->GetFacing().ToFloat();
+        place.m_iKind = c->m_iComponentKind;
+        place.m_bHasContainer = c->GetContainer() != nullptr;
+        place.m_bContainerEmpty = !c->GetContainer() || !c->GetContainer()->GetFirstOccupant();
+        place.m_bGarrison = c == garrison;
+        place.m_iWeapon = c->m_iWeapon == -1 ? 0 : c->m_iWeapon;
+        place.m_bHasCauldron = c->m_bCauldron;
+        battle.m_CastleComponents.push_back(place);
+    }
+}
 }  // namespace
 
 int32_t cServerBattle::GetComponentBurnDefense(int32_t kind, bool, bool burnable) const
@@ -218,6 +239,7 @@ void cServerBattle::LinkCastleComponents()
         grid->RebuildDerivedMaps();
         ComputeInnerRegions();
     }
+    DescribeCastleForDeployment(*this);
     m_bCastleLinked = true;
 }
 

@@ -207,17 +207,12 @@ void cServerBattleCastleComponent::Destroy(int32_t cause)
     {
         // The units standing inside the fallen tower's footprint die with it.
         for (cServerBattleUnit* u = m_pBattle->GetFirstUnit(); u; u = u->m_pNextUnit)
-        {
-            cServerBattleGameObjectData* data = u->GetData();
-            if (!data || data->IsDead() || data->IsInvulnerable())
-                continue;
-            const float at[3] = {data->m_Position[0], data->m_Position[1], 0.0f};
-            if (IsWithinRange(0.0f, at))
+            if (const cServerBattleGameObjectData* data = u->GetData())
             {
-                data->m_iStateFlags |= cServerBattleGameObjectData::STATE_DEAD;
-                data->m_iDeathCause = 6;
+                const float at[3] = {data->m_Position[0], data->m_Position[1], 0.0f};
+                if (IsWithinRange(0.0f, at))
+                    cServerBattleContainer::KillUnit(u, 6);
             }
-        }
     }
     StampOnGrid(false);
 }

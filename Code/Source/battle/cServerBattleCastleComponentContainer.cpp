@@ -3,6 +3,7 @@
 
 #include "battle/cBattleGrid.h"
 #include "battle/cServerBattle.h"
+#include "battle/cServerBattleCompany.h"
 #include "battle/cServerBattleContainer.h"
 #include "battle/cServerBattleGameObject.h"
 #include "battle/cServerBattleUnit.h"
@@ -54,17 +55,24 @@ int32_t cServerBattleContainer::CountOccupants() const
     return n;
 }
 
+void cServerBattleContainer::KillUnit(cServerBattleUnit* unit, int32_t cause)
+{
+    cServerBattleGameObjectData* data = unit ? unit->GetData() : nullptr;
+    if (!data || data->IsDead() || data->IsInvulnerable())
+        return;
+    data->m_iStateFlags |= cServerBattleGameObjectData::STATE_DEAD;
+    data->m_iDeathCause = cause;
+    if (cServerBattleCompany* company = unit->GetCompany())
+        company->OnUnitDied(nullptr, unit);
+}
+
 void cServerBattleContainer::KillAllOccupants()
 {
     while (cServerBattleUnit* unit = m_pFirstOccupant)
     {
         RemoveOccupant(unit);
         unit->m_pContainerLink = nullptr;
-        if (cServerBattleGameObjectData* data = unit->GetData(); data && !data->IsInvulnerable())
-        {
-            data->m_iStateFlags |= cServerBattleGameObjectData::STATE_DEAD;
-            data->m_iDeathCause = 6;
-        }
+        KillUnit(unit, 6);
     }
 }
 

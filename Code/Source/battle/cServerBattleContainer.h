@@ -40,6 +40,8 @@ public:
     void RemoveOccupant(cServerBattleUnit* unit);
     // Every occupant falls with the container's owner.
     void KillAllOccupants();
+    // A unit in or under a falling object dies with it (its company hears).
+    static void KillUnit(cServerBattleUnit* unit, int32_t cause);
     cServerBattleUnit* GetFirstOccupant() const { return m_pFirstOccupant; }
     int32_t CountOccupants() const;
     // The player holding the container: its first occupant's; -1 when empty.

@@ -510,6 +510,17 @@ TEST_F(BattleCastleTest, TheRegionInsideTheWallsAndTheGarrisonsGatehouse)
         EXPECT_EQ(outside->m_uInnerRegionMask, 0u);
         EXPECT_EQ(B().FindGarrisonComponent(true), withGatehouse ? gatehouse : keep);
         EXPECT_EQ(B().FindGarrisonComponent(false), gatehouse);
+        // The deployment sees each component once, the garrison's marked.
+        int32_t components = 0;
+        for (Component* c = B().GetFirstCastleComponent(); c; c = c->m_pNextComponent)
+            ++components;
+        ASSERT_EQ(int32_t(B().m_CastleComponents.size()), components);
+        const cServerBattleCastleComponentPlace* place = B().FindGarrisonComponent();
+        ASSERT_NE(place, nullptr);
+        const Component* garrison = withGatehouse ? gatehouse : keep;
+        EXPECT_EQ(place->m_iKind, garrison->m_iComponentKind);
+        EXPECT_EQ(place->m_Position[0], garrison->GetPosition().x);
+        EXPECT_TRUE(place->m_bHasContainer);
     }
 }
 
@@ -563,4 +574,21 @@ TEST_F(BattleCastleTest, FootprintInteriorAndDockingPoint)
     const cVector2f dock = wall->GetDockingPoint();
     EXPECT_NEAR(dock.x, 100 - 9.0f, 1e-3);
     EXPECT_NEAR(dock.y, 100 + 3.0f + 9.0f, 1e-3);
+}
+
+TEST_F(BattleCastleTest, AFallingTowerKillsItsGarrisonAndTheUnitsUnderIt)
+{
+    Component* tower = Make(Component::kTower, 100, 100, 12, 12);
+    cServerBattleCompany* garrison = Company(3, "Footmen", "Knight", 100, 100);
+    cServerBattleCompany* under = Company(2, "Light Cavalry", nullptr, 102, 102);
+    cServerBattleCompany* beside = Company(2, "Light Cavalry", nullptr, 120, 100);
+    ASSERT_EQ(tower->GetContainer()->CountOccupants(), 4);
+    tower->Destroy(2);
+    EXPECT_EQ(tower->GetContainer()->GetFirstOccupant(), nullptr);
+    EXPECT_EQ(garrison->m_iUnitCount, 0);
+    EXPECT_EQ(under->m_iUnitCount, 0) << "standing inside the footprint";
+    EXPECT_EQ(beside->m_iUnitCount, 2);
+    for (cServerBattleUnit* u = B().GetFirstUnit(); u; u = u->m_pNextUnit)
+        if (u->GetData()->IsDead())
+            EXPECT_EQ(u->GetData()->m_iDeathCause, 6);
 }
