@@ -315,7 +315,7 @@ bool cGame::EnterBattleScenario(const char16_t* pMapName)
     // The battle without a combat, on the server and the client.
     cServerBattle* pBattle = GetServerGame().CreateServerBattle(0, 0, 0, 0, 0, -1, 0, -1, 0);
     m_pStandAloneBattleInfo = std::make_unique<cClientResourceBattleInfo>();
-    m_pStandAloneBattleInfo->CreateClientBattle();
+    m_pStandAloneBattleInfo->CreateClientBattle(pBattle ? pBattle->GetBattleID() : 0);
     if (cServerResourceBattleSystem* pSystem = g_pResourceBattleSystem)
         pSystem->m_pStandAloneBattle = pBattle;
     ShowClientBattle(m_pStandAloneBattleInfo.get());
@@ -339,12 +339,13 @@ bool cGame::EnterBattleScenario(const char16_t* pMapName)
 
     // The scenario's companies, one step of the load screen each.
     cBattleScenarioCompanyManager& companies = GetBattleScenarioCompanyManager();
-    const int32_t count = int32_t(companies.GetCompanies().size());
+    const int32_t count = companies.GetCount();
     if (gpCurrentProgressBar)
         gpCurrentProgressBar->BeginSection(count, 29);
-    for (const cBattleScenarioCompany& company : companies.GetCompanies())
+    for (int32_t i = 0; i < count; ++i)
     {
-        companies.AddCompanyToCombat(company);
+        if (pBattle)
+            companies.AddCompanyToCombat(i, *pBattle);
         if (gpCurrentProgressBar)
         {
             gpCurrentProgressBar->Iterate(1);
@@ -490,5 +491,5 @@ void cGame::ResetBattleState()
         for (int32_t which = 0; which < 2; ++which)
             if (cClientObjectList* pList = pCombatMap->GetClientObjectList(which))
                 pList->DeleteAll();
-    GetBattleScenarioCompanyManager().Clear();
+    GetBattleScenarioCompanyManager().DeleteRecords();
 }
