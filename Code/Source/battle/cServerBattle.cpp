@@ -40,7 +40,7 @@ bool IsComputer(int32_t id)
 
 bool IsFighting(const cServerBattleCompany& c)
 {
-    return c.m_iMen >= 1 && c.m_iState != cServerBattleCompany::STATE_WITHDRAWN &&
+    return c.m_iUnitCount >= 1 && c.m_iState != cServerBattleCompany::STATE_WITHDRAWN &&
            c.m_iState != cServerBattleCompany::STATE_SURRENDERED &&
            c.m_iBasicType < cServerBattleCompany::kFirstNonFightingType;
 }
@@ -221,10 +221,10 @@ void cServerBattle::Concede(int32_t player, int32_t state)
     if (m_iWinner != -1 || m_iLoser != -1)
         return;
     m_iConcedingPlayer = player;
+    // A company already withdrawing or surrendered keeps its state.
     for (const auto& c : m_Companies)
-        if (c->m_iPlayerID == player && c->m_iState != cServerBattleCompany::STATE_WITHDRAWN &&
-            c->m_iState != cServerBattleCompany::STATE_SURRENDERED)
-            c->m_iState = state;
+        if (c->m_iPlayerID == player)
+            c->SetState(state);
     m_iLoser = player;
     for (const auto& c : m_Companies)
         if (c->m_iPlayerID != player)
@@ -322,11 +322,9 @@ void cServerBattle::EndGracePeriod(int32_t now)
 
 cServerBattleCompany* cServerBattle::AddCompany(int32_t player)
 {
-    m_Companies.push_back(std::make_unique<cServerBattleCompany>());
+    m_Companies.push_back(std::make_unique<cServerBattleCompany>(m_iNextCompanyID++, player, this));
     cServerBattleCompany* c = m_Companies.back().get();
-    c->m_iID = m_iNextCompanyID++;
-    c->m_iPlayerID = player;
-    gGame.m_MainLog.Printf(u"cServerBattle #%d - adding company %d\n", m_iBattleID, c->m_iID);
+    gGame.m_MainLog.Printf(u"cServerBattle #%d - adding company %d\n", m_iBattleID, c->m_iCompanyID);
     // A company joining a running battle gets its row and column of targets.
     if (m_bStarted)
         GrowTargeting(m_iNextCompanyID);
@@ -336,7 +334,7 @@ cServerBattleCompany* cServerBattle::AddCompany(int32_t player)
 cServerBattleCompany* cServerBattle::FindCompany(int32_t id) const
 {
     for (const auto& c : m_Companies)
-        if (c->m_iID == id)
+        if (c->m_iCompanyID == id)
             return c.get();
     return nullptr;
 }
@@ -411,8 +409,8 @@ void cServerBattle::RemoveObject(cServerBattleGameObject* object)
         return;
     // A standing unit takes its man out of its company.
     if (!object->m_bDestroyed && Contains(m_pUnitList, object, &cServerBattleGameObject::m_pNextUnit))
-        if (cServerBattleCompany* c = object->m_pServerCompany; c && c->m_iMen > 0)
-            --c->m_iMen;
+        if (cServerBattleCompany* c = object->m_pServerCompany; c && c->m_iUnitCount > 0)
+            --c->m_iUnitCount;
     object->m_pServerCompany = nullptr;
     // Destroyed objects leave the lists too: the object is deleted.
     RemoveUnit(object);
@@ -505,7 +503,7 @@ void cServerBattle::AddCastleWeapons()
                            : place.m_iWeapon == 9 ? "Tower Catapult"
                                                   : "Tower Mangonel";
         cServerBattleCompany* c = AddCompany(m_iCastleOwner);
-        c->m_iMen = 1;
+        c->m_iUnitCount = 1;
         c->m_pUnitType = types ? types->FindUnitType(name) : nullptr;
         if (c->m_pUnitType)
             c->m_iBasicType = c->m_pUnitType->m_Stats.m_iBasicType;
@@ -513,7 +511,7 @@ void cServerBattle::AddCastleWeapons()
         c->m_Position[1] = place.m_Position[1];
         c->m_fFacing = place.m_fFacing;
         ArmiesLog(u"cServerBattle::AddCastleWeapons #%d : CreateCustomCompany - iServerBattleID = %d iCompanyID = %d \n",
-                  towerWeapon ? 1 : 2, m_iBattleID, c->m_iID);
+                  towerWeapon ? 1 : 2, m_iBattleID, c->m_iCompanyID);
     }
 }
 
@@ -625,6 +623,7 @@ void cServerBattle::DecideWinner(bool battleScenario)
     bool oneSideLeft = !gbBattleTutorial && m_iWinner == -1;
     for (const auto& c : m_Companies)
     {
+        c->Tick();
         if (m_iWinner != -1 || !IsFighting(*c))
             continue;
         if (firstOwner == -1)
@@ -693,7 +692,7 @@ void cServerBattle::DecideLoser()
                     u->m_pServerCompany = nullptr;
                 }
             }
-        c->m_iMen = survivors;
+        c->m_iUnitCount = survivors;
     }
 }
 

@@ -23,6 +23,7 @@
 
 #include "battle/cBattleControlEventQueue.h"
 #include "battle/cBattleGrid.h"
+#include "battle/cServerBattleCompany.h"
 #include "core/RandomGenerator.h"
 
 class cBattleBehaviorManager;
@@ -30,45 +31,6 @@ class cServerBattleGameObject;
 class cServerBattleCastleComponent;
 class cServerBattleOrder;
 class cServerBattleOrderPool;
-
-// One company of a tactical battle: the men, morale and states the combat's
-// settlement reads. State 9 withdrawing, 10 surrendered (also fled); the
-// second state 10 marks a unit taken by the enemy.
-class cServerBattleCompany
-{
-public:
-    enum : int32_t
-    {
-        STATE_ATTACKING_OBJECT = 3,
-        STATE_WITHDRAWN = 9,
-        STATE_SURRENDERED = 10,
-    };
-    // Basic unit types from this one up do not count as fighting troops; the
-    // two below it are cavalry; up to kLastCastleWeaponType they are the
-    // cauldrons, tower weapons and siege engines a losing castle owner loses.
-    static constexpr int32_t kFirstNonFightingType = 5;
-    static constexpr int32_t kFirstCavalryType = 3;
-    static constexpr int32_t kLastCastleWeaponType = 11;
-
-    int32_t m_iID = -1;
-    int32_t m_iPlayerID = -1;
-    int32_t m_iMen = 0;
-    float m_fMorale = 0.0f;
-    int32_t m_iState = 0;
-    int32_t m_iSecondState = 0;
-    int32_t m_iBasicType = 0;
-    bool m_bCarriesKnight = false;
-    // Where the deployment placed it (battle cells) and its facing (turns).
-    float m_Position[2] = {0, 0};
-    float m_fFacing = 0.0f;
-    const class cUnitType* m_pUnitType = nullptr;
-    const class cUnitType* m_pKnightUnitType = nullptr;
-    int32_t m_iKnightID = -1;
-    // The object of its current order while it attacks one (state 3).
-    const cServerBattleGameObject* m_pOrderObject = nullptr;
-    // Waits for its battalion before it moves (set by the battle AI).
-    bool m_bWaitForBattalion = false;
-};
 
 // A castle component of a battle as the deployment sees it: its position
 // (battle cells), facing (turns), kind, whether it has a container and whether

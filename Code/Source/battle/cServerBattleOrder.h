@@ -58,3 +58,22 @@ public:
 
     cServerBattleOrder* m_FreeLists[kLists] = {};
 };
+
+// The orders waiting for their tick in one company. Orders are not queued
+// yet: the company's operations call the queue where it will execute, drop
+// and clear them, and nothing is there to do.
+class cServerBattleCompany;
+class cServerBattleOrderQueue
+{
+public:
+    explicit cServerBattleOrderQueue(cServerBattleCompany* company) : m_pCompany(company) {}
+    // Executes the orders due by the tick.
+    void Process(int32_t /*tick*/) {}
+    // Drops the stop-on-engage moves due by the tick at the head.
+    void DropDue(int32_t /*tick*/) {}
+    void Clear() {}
+    cServerBattleCompany* GetCompany() const { return m_pCompany; }
+
+private:
+    cServerBattleCompany* m_pCompany;
+};

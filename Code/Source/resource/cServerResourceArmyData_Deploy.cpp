@@ -73,7 +73,7 @@ cServerBattleCompany* CreateBattleCompany(cServerResourceArmyData& army, cKnight
         return nullptr;
     const bool siege = IsSiegeCompany(*company);
     cServerBattleCompany* unit = battle.AddCompany(army.m_iOwnerPlayerId);
-    unit->m_iMen = siege ? 1 : company->m_iCurrentMen;
+    unit->m_iUnitCount = siege ? 1 : company->m_iCurrentMen;
     unit->m_pUnitType = company->m_pUnitType;
     unit->m_pKnightUnitType = KnightUnitType(kd, *company);
     unit->m_bCarriesKnight = c == 0;
@@ -81,7 +81,7 @@ cServerBattleCompany* CreateBattleCompany(cServerResourceArmyData& army, cKnight
     unit->m_Position[0] = x;
     unit->m_Position[1] = y;
     unit->m_fFacing = facing;
-    unit->m_iKnightID = knight.GetID();
+    unit->SetOrigin({knight.GetID(), army.GetID(), army.GetParcelID(), -1});
     if (!siege)
         company->m_LinkedCompanies.clear();
     kd.LinkBattleCompany(c, unit, battle.GetBattleID());

@@ -140,7 +140,7 @@ int32_t Survivors(const cKnightCompany& company)
     int32_t men = 0;
     for (const cServerBattleCompany* unit : company.m_LinkedCompanies)
         if (unit)
-            men += unit->m_iMen - (unit->m_bCarriesKnight ? 1 : 0);
+            men += unit->m_iUnitCount - (unit->m_bCarriesKnight ? 1 : 0);
     return men;
 }
 
@@ -289,7 +289,7 @@ bool cServerResourceBattleData::DoBattleOver()
                 int32_t loss = company.m_iCurrentMen - survivors;
                 AddEndStatistic(owner, 4, loss);
                 AddEndStatistic(other, 2, loss);
-                if (&unit0 == K && K->m_iMen <= 0 && company.IsTroop())
+                if (&unit0 == K && K->m_iUnitCount <= 0 && company.IsTroop())
                     --loss;
                 if (loss > 0)
                     kd.RemoveMenFromCompany(c, loss);
@@ -313,7 +313,7 @@ bool cServerResourceBattleData::DoBattleOver()
                 K->m_iState = cServerBattleCompany::STATE_WITHDRAWN;
             int32_t fate = FATE_ESCAPED;
             if (K->m_iState == cServerBattleCompany::STATE_SURRENDERED)
-                fate = K->m_bCarriesKnight || K->m_iMen > 0 ? FATE_ESCAPED : FATE_KILLED;
+                fate = K->m_bCarriesKnight || K->m_iUnitCount > 0 ? FATE_ESCAPED : FATE_KILLED;
             else
             {
                 const int32_t s = std::clamp(K->m_iState, 0, cCombatTuning::kFateStates - 1);

@@ -67,7 +67,7 @@ protected:
     static cServerBattleCompany* Company(cServerBattle& b, int32_t player, int32_t basicType = 0, int32_t men = 5)
     {
         cServerBattleCompany* c = b.AddCompany(player);
-        c->m_iMen = men;
+        c->m_iUnitCount = men;
         c->m_iBasicType = basicType;
         return c;
     }
@@ -365,7 +365,7 @@ TEST_F(ServerBattleTest, ConcedeWritesWinnerAndLoserOnce)
     EXPECT_EQ(b.m_iWinner, kHuman);
     EXPECT_EQ(b.m_iLoser, kComputer);
     EXPECT_EQ(b.m_iConcedingPlayer, kComputer);
-    EXPECT_EQ(b.GetCompanies()[0]->m_iState, 0);
+    EXPECT_EQ(b.GetCompanies()[0]->m_iState, cServerBattleCompany::STATE_IDLE) << "as created";
 }
 
 TEST_F(ServerBattleTest, ALosingCastleOwnerLosesHisEnginesButNotAnInvulnerableUnit)
@@ -394,8 +394,8 @@ TEST_F(ServerBattleTest, ALosingCastleOwnerLosesHisEnginesButNotAnInvulnerableUn
     EXPECT_TRUE(plain->m_bDestroyed);
     EXPECT_FALSE(tough->m_bDestroyed);
     EXPECT_FALSE(soldier->m_bDestroyed);
-    EXPECT_EQ(cauldron->m_iMen, 1);
-    EXPECT_EQ(foot->m_iMen, 2);
+    EXPECT_EQ(cauldron->m_iUnitCount, 1);
+    EXPECT_EQ(foot->m_iUnitCount, 2);
 }
 
 TEST_F(ServerBattleTest, ABattleTutorialTicksOnAfterItsWinner)
@@ -469,7 +469,7 @@ TEST_F(ServerBattleTest, ObjectRegistriesFindRemoveAndDeleteTheirObjects)
     c->m_pOrderObject = nullptr;
 
     b.RemoveObject(unit);
-    EXPECT_EQ(c->m_iMen, 1) << "a standing unit leaves its company";
+    EXPECT_EQ(c->m_iUnitCount, 1) << "a standing unit leaves its company";
     EXPECT_EQ(b.GetFirstUnit(), nullptr);
     b.RemoveObject(wall);
     EXPECT_EQ(b.GetFirstCastleComponent(), ladder);
@@ -622,7 +622,7 @@ TEST_F(ServerBattleTest, TowerWeaponsAndCauldronsBecomeOneManCompaniesOfTheCastl
     {
         const cServerBattleCompany& c = *b.GetCompanies()[i];
         EXPECT_EQ(c.m_iPlayerID, kComputer);
-        EXPECT_EQ(c.m_iMen, 1);
+        EXPECT_EQ(c.m_iUnitCount, 1);
         EXPECT_EQ(c.m_Position[0], i == 0 ? 10.0f : 40.0f);
         EXPECT_EQ(c.m_fFacing, i == 0 ? 0.1f : 0.4f);
     }

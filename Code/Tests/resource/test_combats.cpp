@@ -102,8 +102,10 @@ protected:
                                       float morale = 50.0f)
     {
         cServerBattleCompany& u = *battle.AddCompany(army.m_iOwnerPlayerId);
-        u.m_iMen = men;
+        u.m_iUnitCount = men;
         u.m_fMorale = morale;
+        // On the move: the state whose knight fates the tests set.
+        u.m_iState = cServerBattleCompany::STATE_MOVING;
         army.GetKnight(0)->GetData().LinkBattleCompany(c, &u, battle.GetBattleID());
         return u;
     }
@@ -495,8 +497,8 @@ TEST_F(CombatTest, ABattleWithoutCompaniesGoesToTheStrongerSideTheDefenderOnATie
 TEST_F(CombatTest, ControlEventsApplyOnTheirTickAndTheFirstToGiveUpLoses)
 {
     cServerBattle battle(3, 0, 1, 0, 1);
-    battle.AddCompany(0)->m_iMen = 5;
-    battle.AddCompany(1)->m_iMen = 5;
+    battle.AddCompany(0)->m_iUnitCount = 5;
+    battle.AddCompany(1)->m_iUnitCount = 5;
     battle.QueueWithdrawal(1, 10);
     battle.QueueWithdrawal(1, 10);   // the same event once
     battle.QueueSurrender(1, 12);
@@ -517,8 +519,8 @@ TEST_F(CombatTest, ControlEventsApplyOnTheirTickAndTheFirstToGiveUpLoses)
     // the siege timer runs out without casualties.
     cServerBattle siege(4, 0, 1, 0, 1);
     siege.m_iCastleOwner = 1;
-    siege.AddCompany(0)->m_iMen = 5;
-    siege.AddCompany(1)->m_iMen = 5;
+    siege.AddCompany(0)->m_iUnitCount = 5;
+    siege.AddCompany(1)->m_iUnitCount = 5;
     GetServerGame().m_iTick = 0;
     siege.Tick();
     GetServerGame().m_iTick = cServerGame::kTicksPerSecond * 240;
