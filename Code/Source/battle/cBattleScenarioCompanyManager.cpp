@@ -66,23 +66,28 @@ const cUnitType* FindType(const std::string& name)
     return gGame.m_pUnitTypes && !name.empty() ? gGame.m_pUnitTypes->FindUnitType(name.c_str()) : nullptr;
 }
 
-// Until the battle sets up companies with their units and knights, the record
-// becomes a company of the battle with its owner, types, men and place.
+// Until the battle sets up companies with their units and knights
+// (cServerBattle::CreateCustomCompany), the record becomes a company of the
+// battle with its owner, types, men, place, facing, formation and origin.
 cServerBattleCompany* CreateScenarioCompany(cServerBattle& battle, const cBattleScenarioCompany& record,
                                             const cUnitType& soldiers, const cUnitType& leader, int32_t formation,
-                                            const cUnitStatsAdjustment& adjustment)
+                                            const cUnitStatsAdjustment& /*adjustment*/)
 {
-    (void)formation;
-    (void)adjustment;
+    constexpr float kCell = 6.0f;
     cServerBattleCompany* c = battle.AddCompany(record.m_iPlayerID);
-    c->m_iMen = record.m_iSoldierCount;
+    c->m_iUnitCount = c->m_iStartUnitCount = record.m_iSoldierCount;
     c->m_pUnitType = &soldiers;
     c->m_pKnightUnitType = &leader;
     c->m_iBasicType = soldiers.m_Stats.m_iBasicType;
-    c->m_fMorale = float(5 * soldiers.m_Stats.m_iLevel + 45);
-    c->m_Position[0] = record.m_fX;
-    c->m_Position[1] = record.m_fY;
+    c->m_fMorale = c->m_fPermanentMorale = c->m_fMoraleCeiling = float(5 * soldiers.m_Stats.m_iLevel + 45);
+    c->m_Position[0] = record.m_fX / kCell;
+    c->m_Position[1] = record.m_fY / kCell;
+    c->m_fxFacing = c->m_fxOrderFacing = record.m_Facing;
     c->m_fFacing = record.m_Facing.ToFloat();
+    c->SetFormation(formation);
+    cServerBattleCompanyOrigin origin;
+    origin.m_iVassalID = record.m_iVassalID;
+    c->SetOrigin(origin);
     return c;
 }
 }  // namespace
@@ -231,7 +236,7 @@ cServerBattleCompany* cBattleScenarioCompanyManager::AddCompanyToCombat(int32_t 
         return nullptr;
     ArmiesDebugLog("cBattleScenarioCompanyManager::AddCompanyToCombat : CreateCustomCompany - iServerBattleID = %d "
                    "iCompanyID = %d \n",
-                   battle.GetBattleID(), company->m_iID);
+                   battle.GetBattleID(), company->m_iCompanyID);
     CreateClientCompany(g_pClientGame, g_pClientBattleList ? g_pClientBattleList->m_pCurrentInfo : nullptr, company,
                         soldiers, leader, 0, record->m_iVassalID);
     return company;

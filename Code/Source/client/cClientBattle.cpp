@@ -5,11 +5,14 @@
 
 #include "battle/cCompanyMoraleIndicator.h"
 #include "battle/cServerBattle.h"
+#include "battle/cServerBattleCompanyParts.h"
+#include "battle/cServerBattleCompanyUnits.h"
 #include "battle/cUnitTypeDatabase.h"
 #include "client/cClientGame.h"
 #include "client/cClientGameObject.h"
 #include "client/cClientGraphic.h"
 #include "render/cParticleEmitter.h"
+#include "render/cDrawable.h"
 #include "render/cModelInstance.h"
 #include "resource/cServerResourceBattleSystem.h"
 #include "resource/cServerResourceObject.h"
@@ -79,7 +82,7 @@ int32_t cClientCompany::GetOwner() const
 int32_t cClientCompany::GetUnitCount() const
 {
     if (m_pServerCompany)
-        m_iUnitCount = m_pServerCompany->m_iMen;
+        m_iUnitCount = m_pServerCompany->m_iUnitCount;
     return m_iUnitCount;
 }
 
@@ -89,17 +92,57 @@ int32_t cClientCompany::GetMoraleLevel() const
     return PercentToIndicatorFrame(cFixed::FromInt(int32_t(std::trunc(morale))));
 }
 
-int32_t cClientCompany::GetEngagement() const { return -1; }
+int32_t cClientCompany::GetEngagement() const
+{
+    return m_pServerCompany ? m_pServerCompany->m_iEngagement : cServerBattleCompany::ENGAGEMENT_NONE;
+}
 
-int32_t cClientCompany::GetStrengthPercent() const { return 0; }
+int32_t cClientCompany::GetStrengthPercent() const
+{
+    return m_pServerCompany ? m_pServerCompany->GetStrengthPercent() : 0;
+}
 
-bool cClientCompany::IsMoveCompleted() const { return false; }
+bool cClientCompany::IsMoveCompleted() const { return m_pServerCompany && m_pServerCompany->IsMoveCompleted(); }
 
-void cClientCompany::ClearMoveCompleted() {}
+void cClientCompany::ClearMoveCompleted()
+{
+    if (m_pServerCompany)
+        m_pServerCompany->SetMoveCompleted(false);
+}
+
+namespace
+{
+// The company of the ID in the battle the view shows, null when none.
+const cServerBattleCompany* CurrentBattleCompany(int32_t iCompanyID)
+{
+    const cServerBattle* pBattle = g_pResourceBattleSystem ? g_pResourceBattleSystem->m_pStandAloneBattle : nullptr;
+    return pBattle ? pBattle->FindCompany(iCompanyID) : nullptr;
+}
+
+// The ground level under a world point: its battle cell's height.
+float GroundLevel(float x, float y)
+{
+    const cServerBattle* pBattle = g_pResourceBattleSystem ? g_pResourceBattleSystem->m_pStandAloneBattle : nullptr;
+    const cBattleGrid* pGrid = pBattle ? pBattle->GetBattleGrid() : nullptr;
+    const int32_t cx = cBattleGrid::CellOf(x), cy = cBattleGrid::CellOf(y);
+    return pGrid && pGrid->ContainsCell(cx, cy) ? float(pGrid->GetCellHeight(cx, cy)) : 0.0f;
+}
+
+constexpr float kMarkerHeight = 5.0f;
+constexpr float kWaypointLineColor[4] = {1.0f, 0.988f, 0.7686f, 1.0f};
+}  // namespace
 
 void cClientCompany::GetPosition(float& x, float& y) const
 {
     x = y = -1.0f;
+    const cServerBattleCompany* pCompany = CurrentBattleCompany(m_iCompanyId);
+    const cServerBattleUnit* pLead = pCompany ? pCompany->GetLeadUnit() : nullptr;
+    if (!pLead)
+        return;
+    float at[2];
+    CompanyUnits::UnitPosition(pLead, at);
+    x = at[0];
+    y = at[1];
 }
 
 int32_t cClientCompany::CountDisabledFormations() const
@@ -145,10 +188,45 @@ void cClientCompany::SetInterfaceSoldier(cClientGameObject* pSoldier)
 
 void cClientCompany::UpdateWaypointMarkers()
 {
-    if (!IsMoveCompleted())
+    if (IsMoveCompleted())
+    {
+        ClearMoveCompleted();
+        DeleteWaypointMarkers();
+        // The path's destination; the targets of queued orders follow it once
+        // the order queue can be walked.
+        if (const cCompanyPath* pPath = m_pServerCompany->m_pPath.get(); pPath && pPath->HasDestination())
+        {
+            const float* p = pPath->GetDestination();
+            if (cParticleEmitter* pEmitter = g_ParticleEmitterList.AddEmitter(
+                    u"DownArrow", D3DXVECTOR3(p[0], p[1], GroundLevel(p[0], p[1]) + kMarkerHeight), false))
+                m_WaypointMarkers.push_back(pEmitter);
+        }
+    }
+    DrawWaypointLines();
+}
+
+void cClientCompany::DrawWaypointLines()
+{
+    const cServerBattleUnit* pLead = m_pServerCompany ? m_pServerCompany->GetLeadUnit() : nullptr;
+    if (!pLead)
         return;
-    ClearMoveCompleted();
-    DeleteWaypointMarkers();
+    for (cParticleEmitter* pEmitter : m_WaypointMarkers)
+        g_ParticleEmitterList.SubmitEmitter(pEmitter);
+    if (m_WaypointMarkers.empty())
+        return;
+    float at[2];
+    CompanyUnits::UnitPosition(pLead, at);
+    cVector3f from(at[0], at[1], GroundLevel(at[0], at[1]));
+    cDrawableImp draw;
+    for (const cParticleEmitter* pEmitter : m_WaypointMarkers)
+    {
+        if (!pEmitter->m_pData)
+            continue;
+        const D3DXVECTOR3& p = pEmitter->m_pData->m_vPosition;
+        const cVector3f to(p.x, p.y, p.z - kMarkerHeight);
+        draw.DrawLine(&from, &to, kWaypointLineColor);
+        from = to;
+    }
 }
 
 void cClientCompany::DeleteWaypointMarkers()
@@ -370,7 +448,7 @@ cClientCompany* CreateClientCompany(cClientGame* /*pGame*/, cClientResourceBattl
         return nullptr;
     // The soldiers' client objects come with the battle graphics; the record
     // is what the interface reads.
-    cClientCompany* pRecord = pBattle->CreateCompany(pUnitType, pCompany->m_iID);
+    cClientCompany* pRecord = pBattle->CreateCompany(pUnitType, pCompany->m_iCompanyID);
     pRecord->m_iLeaderValue = iLeaderValue;
     pRecord->m_pServerCompany = pCompany;
     pRecord->m_iVassalID = iVassalID;

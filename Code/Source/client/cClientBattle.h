@@ -114,6 +114,9 @@ public:
 
 private:
     void DeleteWaypointMarkers();
+    // The markers go to this frame's drawing, with lines from the lead unit
+    // through each of them.
+    void DrawWaypointLines();
 
     std::vector<uint8_t> m_FormationSwitches;  // empty until the first switch
     std::vector<cParticleEmitter*> m_WaypointMarkers;  // owned

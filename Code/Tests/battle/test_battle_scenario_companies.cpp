@@ -206,18 +206,23 @@ TEST_F(BattleScenarioCompanies, TheBattleStartMakesACompanyAndItsClientRecordPer
     EXPECT_EQ(battle.GetCompanies().size(), 3u);
 
     EXPECT_EQ(made[0]->m_iPlayerID, 0);
-    EXPECT_EQ(made[0]->m_iMen, 20);
+    EXPECT_EQ(made[0]->m_iUnitCount, 20);
     EXPECT_EQ(made[0]->m_pUnitType, gGame.m_pUnitTypes->FindUnitType("Footmen"));
     EXPECT_EQ(made[0]->m_pKnightUnitType, gGame.m_pUnitTypes->FindUnitType("Knight"));
     EXPECT_EQ(made[2]->m_pKnightUnitType, gGame.m_pUnitTypes->FindUnitType("MountedKnight"));
     EXPECT_EQ(made[3]->m_pUnitType, gGame.m_pUnitTypes->FindUnitType("Spearmen"));
+    int32_t vassal = 0, unitType = 0;
+    bool knightsOwn = false;
+    made[3]->GetOrigin(vassal, unitType, knightsOwn);
+    EXPECT_EQ(vassal, kVassal) << "the company keeps its vassal from its creation";
+    EXPECT_EQ(made[0]->m_fxFacing, Facing(1, 1)) << "E";
 
     // The client records, newest first, know their server company and vassal.
     cClientBattle& client = *g_pClientBattle;
     ASSERT_EQ(client.m_Companies.size(), 3u);
     EXPECT_EQ(client.m_Companies.front()->m_pServerCompany, made[3]);
     EXPECT_EQ(client.m_Companies.front()->m_iVassalID, kVassal);
-    const cClientCompany* first = client.FindCompany(made[0]->m_iID);
+    const cClientCompany* first = client.FindCompany(made[0]->m_iCompanyID);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->m_iVassalID, -1);
     EXPECT_EQ(first->GetOwner(), 0);

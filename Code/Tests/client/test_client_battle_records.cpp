@@ -7,6 +7,7 @@
 #include <string>
 
 #include "battle/cServerBattle.h"
+#include "battle/cServerBattleCompanyParts.h"
 #include "battle/cUnitTypeDatabase.h"
 #include "client/cClientBattle.h"
 #include "client/cClientGame.h"
@@ -62,16 +63,14 @@ TEST(ClientBattleRecords, FormationButtonsAreSwitchedOffOneByOne)
 
 TEST(ClientBattleRecords, TheRecordReadsItsServerCompany)
 {
-    cServerBattleCompany server;
-    server.m_iID = 4;
-    server.m_iPlayerID = 2;
-    server.m_iMen = 17;
+    cServerBattleCompany server(4, 2, nullptr);
+    server.m_iUnitCount = 17;
     cClientCompany company(nullptr, 4);
     EXPECT_EQ(company.GetOwner(), -1);
     company.m_pServerCompany = &server;
     EXPECT_EQ(company.GetOwner(), 2);
     EXPECT_EQ(company.GetUnitCount(), 17);
-    server.m_iMen = 3;
+    server.m_iUnitCount = 3;
     EXPECT_EQ(company.GetUnitCount(), 3);
     EXPECT_EQ(company.m_iUnitCount, 3) << "what the combat map counts follows";
     // The morale indicator reads the whole percentage: 73.9 is 73.
@@ -127,9 +126,7 @@ TEST(ClientBattleRecords, CompaniesGoAtTheHeadAndAddedOnesGetTheirRecordsOnce)
     EXPECT_EQ(battle->FindCompany(8), nullptr);
     EXPECT_EQ(first->m_iGarrisonKind, 4);
 
-    cServerBattleCompany tower, cauldron;
-    tower.m_iID = 10;
-    cauldron.m_iID = 11;
+    cServerBattleCompany tower(10, 1, nullptr), cauldron(11, 1, nullptr);
     battle->AddCompany(&tower, &archers, &knight, 5);
     battle->AddCompany(&cauldron, &knight, nullptr, 0);
     ASSERT_EQ(battle->GetAddedCompanies().Count(), 2);
@@ -199,5 +196,33 @@ TEST(ClientBattleRecords, TheBattleListOwnsTheCombatsObjectsAndTheCurrentBattle)
 
     g_pClientBattleList = pSavedList;
     g_pResourceBattleSystem = pSavedCombats;
+}
+}  // namespace
+
+namespace
+{
+TEST(ClientBattleRecords, ACompletedMoveRedrawsTheMarkersOfItsPath)
+{
+    cServerBattleCompany server(6, 0, nullptr);
+    cClientCompany company(nullptr, 6);
+    company.m_pServerCompany = &server;
+    company.UpdateWaypointMarkers();
+    EXPECT_EQ(company.GetWaypointMarkerCount(), 0);
+
+    server.m_pPath = std::make_unique<cCompanyPath>();
+    const float to[2] = {30.0f, 42.0f};
+    server.m_pPath->SetDestination(to, nullptr);
+    company.UpdateWaypointMarkers();
+    EXPECT_EQ(company.GetWaypointMarkerCount(), 0) << "only a completed move renews them";
+    server.SetMoveCompleted(true);
+    company.UpdateWaypointMarkers();
+    EXPECT_EQ(company.GetWaypointMarkerCount(), 1);
+    EXPECT_FALSE(server.IsMoveCompleted()) << "the record clears the flag";
+    company.UpdateWaypointMarkers();
+    EXPECT_EQ(company.GetWaypointMarkerCount(), 1);
+    server.m_pPath->Clear();
+    server.SetMoveCompleted(true);
+    company.UpdateWaypointMarkers();
+    EXPECT_EQ(company.GetWaypointMarkerCount(), 0);
 }
 }  // namespace
