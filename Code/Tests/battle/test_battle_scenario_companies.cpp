@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "ShownClientBattle.h"
 #include "battle/cBattleScenarioCompanyManager.h"
 #include "battle/cServerBattle.h"
 #include "battle/cUnitTypeDatabase.h"
@@ -187,12 +188,7 @@ TEST_F(BattleScenarioCompanies, TheBattleStartMakesACompanyAndItsClientRecordPer
                      "BATTLE_COMPANY\t9\t1\t600\t620\tS\t7\r\n"));
     ASSERT_EQ(Companies().GetCount(), 4);
 
-    cClientBattleList list;
-    cClientBattleList* pSavedList = g_pClientBattleList;
-    g_pClientBattleList = &list;
-    cClientResourceBattleInfo info;
-    info.CreateClientBattle(0);
-    list.SetCurrentBattle(&info);
+    ShownClientBattle shown;
 
     cServerBattle battle(0, 0, 0, 0, 0);
     std::vector<cServerBattleCompany*> made;
@@ -218,7 +214,8 @@ TEST_F(BattleScenarioCompanies, TheBattleStartMakesACompanyAndItsClientRecordPer
     EXPECT_EQ(made[0]->m_fxFacing, Facing(1, 1)) << "E";
 
     // The client records, newest first, know their server company and vassal.
-    cClientBattle& client = *g_pClientBattle;
+    cClientBattle& client = shown.Battle();
+    EXPECT_EQ(g_pClientBattle, &client);
     ASSERT_EQ(client.m_Companies.size(), 3u);
     EXPECT_EQ(client.m_Companies.front()->m_pServerCompany, made[3]);
     EXPECT_EQ(client.m_Companies.front()->m_iVassalID, kVassal);
@@ -229,7 +226,5 @@ TEST_F(BattleScenarioCompanies, TheBattleStartMakesACompanyAndItsClientRecordPer
     EXPECT_EQ(first->GetUnitCount(), 20);
     EXPECT_EQ(first->m_pUnitType, made[0]->m_pUnitType);
 
-    list.SetCurrentBattle(static_cast<cClientResourceBattleInfo*>(nullptr));
-    g_pClientBattleList = pSavedList;
 }
 }  // namespace

@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 
+#include "../ShownClientBattle.h"
 #include "FuzzScratchFolder.h"
 #include "battle/cBattleScenarioCompanyManager.h"
 #include "battle/cServerBattle.h"
@@ -96,13 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
     }
 
-    cClientBattleList list;
-    cClientBattleList* pSavedList = g_pClientBattleList;
-    g_pClientBattleList = &list;
     {
-        cClientResourceBattleInfo info;
-        info.CreateClientBattle(0);
-        list.SetCurrentBattle(&info);
+        const ShownClientBattle shown;
         cServerBattle battle(0, 0, 0, 0, 0);
         size_t made = 0;
         for (int32_t i = 0; i < manager.GetCount(); ++i)
@@ -113,11 +109,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     std::abort();
                 ++made;
             }
-        if (battle.GetCompanies().size() != made || info.GetClientBattle()->m_Companies.size() != made)
+        if (battle.GetCompanies().size() != made || shown.Battle().m_Companies.size() != made)
             std::abort();
-        list.SetCurrentBattle(static_cast<cClientResourceBattleInfo*>(nullptr));
     }
-    g_pClientBattleList = pSavedList;
     manager.DeleteRecords();
     return 0;
 }
