@@ -237,8 +237,12 @@ cServerBattleCompany* cBattleScenarioCompanyManager::AddCompanyToCombat(int32_t 
     ArmiesDebugLog("cBattleScenarioCompanyManager::AddCompanyToCombat : CreateCustomCompany - iServerBattleID = %d "
                    "iCompanyID = %d \n",
                    battle.GetBattleID(), company->m_iCompanyID);
-    CreateClientCompany(g_pClientGame, g_pClientBattleList ? g_pClientBattleList->m_pCurrentInfo : nullptr, company,
-                        soldiers, leader, 0, record->m_iVassalID);
+    // The battle shown: the game's own battle of the scenario, else the battle
+    // list's current one.
+    cClientResourceBattleInfo* info = gGame.m_pStandAloneBattleInfo ? gGame.m_pStandAloneBattleInfo.get()
+                                      : g_pClientBattleList     ? g_pClientBattleList->m_pCurrentInfo
+                                                                : nullptr;
+    CreateClientCompany(g_pClientGame, info, company, soldiers, leader, 0, record->m_iVassalID);
     return company;
 }
 
