@@ -7,6 +7,7 @@
 #include "battle/cServerBattle.h"
 #include "battle/cServerBattleCompanyParts.h"
 #include "battle/cServerBattleCompanyUnits.h"
+#include "battle/cServerBattleGameObject.h"
 #include "battle/cUnitTypeDatabase.h"
 #include "client/cClientGame.h"
 #include "client/cClientGameObject.h"
@@ -447,8 +448,15 @@ cClientCompany* CreateClientCompany(cClientGame* /*pGame*/, cClientResourceBattl
     if (!pCompany || !pBattle)
         return nullptr;
     // The soldiers' client objects come with the battle graphics; the record
-    // is what the interface reads.
+    // is what the interface reads, and its units what the cursor picks among.
     cClientCompany* pRecord = pBattle->CreateCompany(pUnitType, pCompany->m_iCompanyID);
+    for (cServerBattleUnit* pUnit = pCompany->GetFirstUnit(); pUnit; pUnit = CompanyUnits::NextInCompany(pUnit))
+        if (cServerBattleGameObject* pObject = CompanyUnits::AsObject(pUnit);
+            pObject && CompanyUnits::CompanyOf(pObject) == pCompany)
+        {
+            pObject->m_pCompany = pRecord;
+            pBattle->m_Objects.push_back(pObject);
+        }
     pRecord->m_iLeaderValue = iLeaderValue;
     pRecord->m_pServerCompany = pCompany;
     pRecord->m_iVassalID = iVassalID;
