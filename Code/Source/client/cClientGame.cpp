@@ -529,4 +529,8 @@ void cClientGame::RemoveAll()
     map->GetMovingObjectList()->DeleteAll();
 }
 
-void cClientGame::RebuildAfterLoad() { m_pRegistry->RebuildArmiesAndShips(); }
+void cClientGame::RebuildAfterLoad()
+{
+    m_pRegistry->RebuildArmiesAndShips();
+    m_pRegistry->m_ClientBattleList.Rebuild();
+}

@@ -117,7 +117,8 @@ public:
     // The game ends: every client object of the kingdom map (its lists, the
     // moving objects) is deleted and the registry emptied.
     void RemoveAll();
-    // A saved game was loaded: the armies and ships get their client objects.
+    // A saved game was loaded: the armies and ships get their client objects
+    // and every combat its battle object.
     void RebuildAfterLoad();
 
     cClientObjectRegistry& GetRegistry() const { return *m_pRegistry; }

@@ -10,6 +10,7 @@
 #include "battle/cServerBattle.h"
 #include "battle/cServerBattleGameObject.h"
 #include "client/cClientBattle.h"
+#include "client/cClientGame.h"
 #include "client/cClientGameObject.h"
 #include "client/cClientObjectList.h"
 #include "core/GSInterpreter.h"
@@ -293,7 +294,12 @@ void cGame::ViewBattle(int32_t iCombat)
         }
     }
     if (g_pClientBattleList)
+    {
         g_pClientBattleList->SetCurrentBattle(g_pClientBattleList->FindBattleObject(iCombat));
+        // Shown the first time: the companies added so far get their client side.
+        if (cClientResourceBattleInfo* pInfo = g_pClientBattleList->m_pCurrentInfo)
+            CreateAddedClientCompanies(g_pClientGame, *pInfo);
+    }
     m_MapList.SetCurrentMap(COMBAT);
     if (const cBaseMap* pCombatMap = GetCombatMap())
         m_MapList.ResetTileRenderMap(*pCombatMap);
