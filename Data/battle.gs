@@ -34,3 +34,8 @@
 0.5 SetTerrainMovementPenalty_Med
 0.25 SetTerrainMovementPenalty_Low
 0 SetTerrainMovementPenalty_None
+
+; Battle game objects: the fire resistance of the combat map's buildings
+; smaller than 36 feet on both sides, and of the larger ones.
+30 SetSmallBuildingBurnDefenseValue
+40 SetLargeBuildingBurnDefenseValue

@@ -6,6 +6,8 @@
 #include "battle/cBattleControlEventQueue.h"
 #include "battle/cBattleTuning.h"
 #include "battle/cServerBattleGameObject.h"
+#include "battle/cServerBattleUnit.h"
+#include "battle/cServerBattleUnitData.h"
 #include "battle/cServerBattleOrder.h"
 #include "battle/cUnitTypeDatabase.h"
 #include "client/cClientGame.h"
@@ -57,21 +59,22 @@ bool IsNetworkGame()
 }
 
 // Unlinks the object from a singly linked list through the given link.
-void Unlink(cServerBattleGameObject*& head, cServerBattleGameObject* object,
-            cServerBattleGameObject* cServerBattleGameObject::*link)
+template <class T>
+void Unlink(T*& head, const cServerBattleGameObject* object, T* T::*link)
 {
-    for (cServerBattleGameObject** pp = &head; *pp; pp = &((*pp)->*link))
+    for (T** pp = &head; *pp; pp = &((*pp)->*link))
         if (*pp == object)
         {
-            *pp = object->*link;
-            object->*link = nullptr;
+            T* found = *pp;
+            *pp = found->*link;
+            found->*link = nullptr;
             return;
         }
 }
-bool Contains(const cServerBattleGameObject* head, const cServerBattleGameObject* object,
-              cServerBattleGameObject* cServerBattleGameObject::*link)
+template <class T>
+bool Contains(const T* head, const cServerBattleGameObject* object, T* T::*link)
 {
-    for (const cServerBattleGameObject* o = head; o; o = o->*link)
+    for (const T* o = head; o; o = o->*link)
         if (o == object)
             return true;
     return false;
@@ -341,7 +344,7 @@ cServerBattleCompany* cServerBattle::FindCompany(int32_t id) const
 
 void cServerBattle::DeleteAllCompanies()
 {
-    for (cServerBattleGameObject* u = m_pUnitList; u; u = u->m_pNextUnit)
+    for (cServerBattleUnit* u = m_pUnitList; u; u = u->m_pNextUnit)
         u->m_pServerCompany = nullptr;
     m_OverlapList.clear();
     m_pOverlapCompany = nullptr;
@@ -375,7 +378,7 @@ cServerBattleGameObject* cServerBattle::FindObject(int32_t id) const
     return nullptr;
 }
 
-void cServerBattle::AddUnit(cServerBattleGameObject* unit)
+void cServerBattle::AddUnit(cServerBattleUnit* unit)
 {
     if (!unit)
         return;
@@ -383,9 +386,9 @@ void cServerBattle::AddUnit(cServerBattleGameObject* unit)
     m_pUnitList = unit;
 }
 
-void cServerBattle::RemoveUnit(cServerBattleGameObject* unit)
+void cServerBattle::RemoveUnit(cServerBattleUnit* unit)
 {
-    Unlink(m_pUnitList, unit, &cServerBattleGameObject::m_pNextUnit);
+    Unlink(m_pUnitList, unit, &cServerBattleUnit::m_pNextUnit);
 }
 
 void cServerBattle::AddCastleComponent(cServerBattleCastleComponent* component)
@@ -398,9 +401,7 @@ void cServerBattle::AddCastleComponent(cServerBattleCastleComponent* component)
 
 void cServerBattle::RemoveCastleComponent(cServerBattleCastleComponent* component)
 {
-    cServerBattleGameObject* head = m_pCastleComponentList;
-    Unlink(head, component, &cServerBattleGameObject::m_pNextComponent);
-    m_pCastleComponentList = static_cast<cServerBattleCastleComponent*>(head);
+    Unlink(m_pCastleComponentList, component, &cServerBattleCastleComponent::m_pNextComponent);
 }
 
 void cServerBattle::RemoveObject(cServerBattleGameObject* object)
@@ -408,14 +409,23 @@ void cServerBattle::RemoveObject(cServerBattleGameObject* object)
     if (!object)
         return;
     // A standing unit takes its man out of its company.
-    if (!object->m_bDestroyed && Contains(m_pUnitList, object, &cServerBattleGameObject::m_pNextUnit))
-        if (cServerBattleCompany* c = object->m_pServerCompany; c && c->m_iUnitCount > 0)
-            --c->m_iUnitCount;
-    object->m_pServerCompany = nullptr;
-    // Destroyed objects leave the lists too: the object is deleted.
-    RemoveUnit(object);
-    if (Contains(m_pCastleComponentList, object, &cServerBattleGameObject::m_pNextComponent))
-        RemoveCastleComponent(static_cast<cServerBattleCastleComponent*>(object));
+    if (cServerBattleUnit* unit = object->AsUnit())
+    {
+        if (cServerBattleCompany* c = unit->m_pServerCompany)
+        {
+            if (unit->IsAlive() && Contains(m_pUnitList, object, &cServerBattleUnit::m_pNextUnit) &&
+                c->m_iUnitCount > 0)
+                --c->m_iUnitCount;
+            // Not left behind in its company's list, dead or alive.
+            c->RemoveUnit(unit);
+        }
+        unit->m_pServerCompany = nullptr;
+        // Destroyed objects leave the lists too: the object is deleted.
+        RemoveUnit(unit);
+    }
+    if (cServerBattleCastleComponent* component = object->AsCastleComponent();
+        component && Contains(m_pCastleComponentList, object, &cServerBattleCastleComponent::m_pNextComponent))
+        RemoveCastleComponent(component);
     RemoveFromMasterList(object);
     delete object;
 }
@@ -433,9 +443,8 @@ void cServerBattle::DeleteAllObjects()
 
 cServerBattleCastleComponent* cServerBattle::FindContainerComponentAt(float radius, const float point[3]) const
 {
-    for (cServerBattleGameObject* o = m_pCastleComponentList; o; o = o->m_pNextComponent)
+    for (cServerBattleCastleComponent* c = m_pCastleComponentList; c; c = c->m_pNextComponent)
     {
-        auto* c = static_cast<cServerBattleCastleComponent*>(o);
         if (c->m_iComponentKind != cServerBattleCastleComponent::kLadder && c->IsWithinRange(radius, point) &&
             c->m_bHasContainer)
             return c;
@@ -449,13 +458,6 @@ bool cServerBattle::IsObjectUnderAttack(const cServerBattleGameObject* object) c
         if (c->m_iState == cServerBattleCompany::STATE_ATTACKING_OBJECT && c->m_pOrderObject == object)
             return true;
     return false;
-}
-
-const std::vector<cServerBattleCompany*>& cServerBattle::CollectOverlappingCompanies(cServerBattleCompany* company)
-{
-    m_OverlapList.clear();
-    m_pOverlapCompany = company;
-    return m_OverlapList;
 }
 
 void cServerBattle::AnnounceWallsBreached(const cServerBattleGameObject* component)
@@ -681,14 +683,16 @@ void cServerBattle::DecideLoser()
             c->m_iBasicType > cServerBattleCompany::kLastCastleWeaponType)
             continue;
         int32_t survivors = 0;
-        for (cServerBattleGameObject* u = m_pUnitList; u; u = u->m_pNextUnit)
+        for (cServerBattleUnit* u = m_pUnitList; u; u = u->m_pNextUnit)
             if (u->m_pServerCompany == c.get())
             {
-                if (u->m_bInvulnerable)
+                cServerBattleUnitData* data = u->GetUnitData();
+                if (data && data->IsInvulnerable())
                     ++survivors;
-                else if (!u->m_bDestroyed)
+                else if (u->IsAlive())
                 {
-                    u->m_bDestroyed = true;
+                    if (data)
+                        data->m_iStateFlags |= cServerBattleGameObjectData::STATE_DEAD;
                     u->m_pServerCompany = nullptr;
                 }
             }
@@ -786,7 +790,8 @@ void cServerBattle::Tick()
     m_pOverlapCompany = nullptr;
     for (cServerBattleGameObject* o = m_pMasterList; o; o = o->m_pNextObject)
         o->Tick();
-    // 15. Units do not move by themselves yet: nothing to resolve.
+    // 15.
+    ResolveUnitMovement();
     // 16.
     if (cMessageSystem* messages = gGame.GetMessageSystem())
         messages->OnBattleTick(m_iBattleID);

@@ -29,6 +29,8 @@
 class cBattleBehaviorManager;
 class cServerBattleGameObject;
 class cServerBattleCastleComponent;
+class cServerBattleBuilding;
+class cServerBattleUnit;
 class cServerBattleOrder;
 class cServerBattleOrderPool;
 
@@ -182,8 +184,8 @@ public:
     void AddObjectToMasterList(cServerBattleGameObject* object);
     void RemoveFromMasterList(cServerBattleGameObject* object);
     cServerBattleGameObject* FindObject(int32_t id) const;
-    void AddUnit(cServerBattleGameObject* unit);
-    void RemoveUnit(cServerBattleGameObject* unit);
+    void AddUnit(cServerBattleUnit* unit);
+    void RemoveUnit(cServerBattleUnit* unit);
     void AddCastleComponent(cServerBattleCastleComponent* component);
     void RemoveCastleComponent(cServerBattleCastleComponent* component);
     // A standing unit leaves its company and the unit list, a standing castle
@@ -192,16 +194,18 @@ public:
     void RemoveObject(cServerBattleGameObject* object);
     void DeleteAllObjects();
     cServerBattleGameObject* GetFirstObject() const { return m_pMasterList; }
-    cServerBattleGameObject* GetFirstUnit() const { return m_pUnitList; }
+    cServerBattleUnit* GetFirstUnit() const { return m_pUnitList; }
     cServerBattleCastleComponent* GetFirstCastleComponent() const { return m_pCastleComponentList; }
     // The first castle component (not a ladder) with a container that covers
     // the point within the radius, or null.
     cServerBattleCastleComponent* FindContainerComponentAt(float radius, const float point[3]) const;
     // Whether a company attacks the object (state 3 with it as its order's object).
     bool IsObjectUnderAttack(const cServerBattleGameObject* object) const;
-    // The companies whose rectangles overlap the company's; no company moves by
-    // its rectangle yet, so the list stays empty.
+    // The companies whose unit rectangles overlap the company's (edges
+    // touching count; the company itself included), in company list order;
+    // the company becomes the overlap company.
     const std::vector<cServerBattleCompany*>& CollectOverlappingCompanies(cServerBattleCompany* company);
+    cServerBattleCompany* GetOverlapCompany() const { return m_pOverlapCompany; }
     // A castle component was destroyed: the first time, the castle owner and
     // the besieger hear that the walls are breached.
     void AnnounceWallsBreached(const cServerBattleGameObject* component);
@@ -283,6 +287,20 @@ public:
     // The losing castle owner's engines are gone.
     bool m_bCastleWeaponsLost = false;
 
+    // ---- battle game objects and movement resolution
+    // A building of the combat map: shown (with the next object ID) or not;
+    // its data stands at the point with the facing and 10 hit points; its burn
+    // defense is the small or the large building's by its size. The caller
+    // adds it to the master list.
+    cServerBattleBuilding* CreateStandardBattleBuilding(const cVector2f& position, cFixed facing, float width,
+                                                        float depth, uint8_t kind, bool shown);
+    // A footprint-less building at the point, in no list and without an AI.
+    cServerBattleBuilding* CreateBareBattleBuilding(const cVector2f& position);
+    // Moves every unit outside the containers at once, at the end of the tick:
+    // each steps toward its goal along the grid, overlapping units push each
+    // other apart, and a unit nobody pushed walks only once it faces its way.
+    void ResolveUnitMovement();
+
 private:
     void Queue(int32_t kind, int32_t player, int32_t tick);
     void ApplyControlEvents(int32_t now);
@@ -306,7 +324,7 @@ private:
     std::vector<std::unique_ptr<cServerBattleCompany>> m_Companies;   // in the order they were added
     int32_t m_iNextCompanyID = 0;
     cServerBattleGameObject* m_pMasterList = nullptr;
-    cServerBattleGameObject* m_pUnitList = nullptr;
+    cServerBattleUnit* m_pUnitList = nullptr;
     cServerBattleCastleComponent* m_pCastleComponentList = nullptr;
     std::vector<cServerBattleCompany*> m_OverlapList;
     cServerBattleCompany* m_pOverlapCompany = nullptr;

@@ -1,9 +1,11 @@
 #include "battle/cServerBattleCompany.h"
+#include "battle/cServerBattleUnit.h"
 
 #include "battle/cBattleBehaviorManager.h"
 #include "battle/cServerBattle.h"
 #include "battle/cServerBattleCompanyUnits.h"
 #include "battle/cServerBattleOrder.h"
+#include "battle/cServerBattleUnit.h"
 #include "battle/cUnitTypeDatabase.h"
 #include "houses/cPlayer.h"
 #include "houses/cPlayerList.h"
@@ -214,7 +216,8 @@ void cServerBattleCompany::SetLeader(cServerBattleUnit* unit)
 
 void cServerBattleCompany::KillAllUnits(cServerBattleGameObject* killer, int32_t cause)
 {
-    // Each death unlinks the unit from the list.
+    // Each death unlinks the unit from the list; a unit that was dead already
+    // is only unlinked.
     while (cServerBattleUnit* u = m_pFirstUnit)
     {
         KillUnit(u, killer, cause);
@@ -538,7 +541,7 @@ void cServerBattleCompany::ClearUnitAttackFlags()
 {
     if (!m_pBattle)
         return;
-    for (cServerBattleGameObject* u = m_pBattle->GetFirstUnit(); u; u = u->m_pNextUnit)
+    for (cServerBattleUnit* u = m_pBattle->GetFirstUnit(); u; u = u->m_pNextUnit)
         if (CompanyOf(u) == this)
             ClearAttackFlag(u);
 }
@@ -690,7 +693,7 @@ void cServerBattleCompany::TickMoving()
     }
     if (cServerBattleGameObject* object = m_pPath->GetTargetObject())
     {
-        if (AreAllUnitsInContainer(ObjectContainer(object)))
+        if (const cServerBattleContainer* inside = ObjectContainer(object); inside && AreAllUnitsInContainer(inside))
             Stop();
     }
     else if (m_bArrived && !AnyUnitInContainer())

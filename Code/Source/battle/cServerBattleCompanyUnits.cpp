@@ -1,45 +1,93 @@
 #include "battle/cServerBattleCompanyUnits.h"
 
+#include "battle/cServerBattleCompany.h"
+#include "battle/cServerBattleContainer.h"
 #include "battle/cServerBattleGameObject.h"
+#include "battle/cServerBattleUnit.h"
+#include "battle/cServerBattleUnitData.h"
 
 namespace CompanyUnits
 {
-cServerBattleUnit* NextInCompany(const cServerBattleUnit*) { return nullptr; }
-void SetNextInCompany(cServerBattleUnit*, cServerBattleUnit*) {}
-cServerBattleContainer* ContainerOf(const cServerBattleUnit*) { return nullptr; }
-void PutInContainer(cServerBattleUnit*, cServerBattleContainer*) {}
-cServerBattleGameObject* ContainerObject(const cServerBattleContainer*) { return nullptr; }
-cServerBattleContainer* ObjectContainer(const cServerBattleGameObject*) { return nullptr; }
-bool ObjectIsAlive(const cServerBattleGameObject* object) { return object && !object->m_bDestroyed; }
+namespace
+{
+const cServerBattleUnitData* DataOf(const cServerBattleUnit* unit) { return unit ? unit->GetUnitData() : nullptr; }
+}  // namespace
+
+cServerBattleUnit* NextInCompany(const cServerBattleUnit* unit) { return unit->m_pNextInCompany; }
+void SetNextInCompany(cServerBattleUnit* unit, cServerBattleUnit* next) { unit->m_pNextInCompany = next; }
+cServerBattleContainer* ContainerOf(const cServerBattleUnit* unit) { return unit ? unit->m_pContainerLink : nullptr; }
+void PutInContainer(cServerBattleUnit* unit, cServerBattleContainer* container) { unit->m_pContainerLink = container; }
+cServerBattleGameObject* ContainerObject(const cServerBattleContainer* container)
+{
+    return container ? container->GetOwner() : nullptr;
+}
+cServerBattleContainer* ObjectContainer(const cServerBattleGameObject* object)
+{
+    return object ? const_cast<cServerBattleGameObject*>(object)->GetContainer() : nullptr;
+}
+bool ObjectIsAlive(const cServerBattleGameObject* object) { return object && object->IsAlive(); }
 void ObjectPosition(const cServerBattleGameObject* object, float out[2])
 {
-    out[0] = object ? object->m_Position[0] : 0.0f;
-    out[1] = object ? object->m_Position[1] : 0.0f;
+    const cServerBattleGameObjectData* data = object ? object->GetData() : nullptr;
+    out[0] = data ? data->m_Position[0] : object ? object->m_Position[0] : 0.0f;
+    out[1] = data ? data->m_Position[1] : object ? object->m_Position[1] : 0.0f;
 }
-cFixed ObjectFacing(const cServerBattleGameObject*) { return cFixed(); }
-cServerBattleGameObject* AsObject(cServerBattleUnit*) { return nullptr; }
-void UnitPosition(const cServerBattleUnit*, float out[2]) { out[0] = out[1] = 0.0f; }
-cFixed UnitFacing(const cServerBattleUnit*) { return cFixed(); }
+cFixed ObjectFacing(const cServerBattleGameObject* object)
+{
+    const cServerBattleGameObjectData* data = object ? object->GetData() : nullptr;
+    return data ? data->m_Facing : cFixed();
+}
+cServerBattleGameObject* AsObject(cServerBattleUnit* unit) { return unit; }
+void UnitPosition(const cServerBattleUnit* unit, float out[2]) { ObjectPosition(unit, out); }
+cFixed UnitFacing(const cServerBattleUnit* unit) { return ObjectFacing(unit); }
 cServerBattleCompany* CompanyOf(const cServerBattleGameObject* object)
 {
-    return object ? object->m_pServerCompany : nullptr;
+    const cServerBattleUnit* unit = object ? object->AsUnit() : nullptr;
+    return unit ? unit->m_pServerCompany : nullptr;
 }
-void KillUnit(cServerBattleUnit*, cServerBattleGameObject*, int32_t) {}
-int32_t DeathCause(const cServerBattleUnit*) { return 10; }
+
+void KillUnit(cServerBattleUnit* unit, cServerBattleGameObject* killer, int32_t cause)
+{
+    // A unit dies once.
+    cServerBattleGameObjectData* data = unit->GetData();
+    if (!data || data->IsDead())
+        return;
+    data->m_iStateFlags |= cServerBattleGameObjectData::STATE_DEAD;
+    data->m_iDeathCause = cause;
+    if (cServerBattleCompany* company = unit->m_pServerCompany)
+        company->OnUnitDied(killer, unit);
+}
+int32_t DeathCause(const cServerBattleUnit* unit)
+{
+    const cServerBattleGameObjectData* data = unit ? unit->GetData() : nullptr;
+    return data ? data->m_iDeathCause : cServerBattleGameObjectData::kAliveCause;
+}
+// Units keep no orders, strikes, attack flags or targets of their own yet.
 void ClearOrders(cServerBattleUnit*) {}
 void ClearAttackFlag(cServerBattleGameObject*) {}
 bool HasMeleeTarget(const cServerBattleUnit*) { return false; }
-bool IsUnderFire(const cServerBattleUnit*) { return false; }
 bool HasAttackTarget(const cServerBattleUnit*) { return false; }
-bool IsRunning(const cServerBattleUnit*) { return false; }
 bool IsInFiringPosition(const cServerBattleUnit*) { return false; }
+bool IsUnderFire(const cServerBattleUnit* unit)
+{
+    const cServerBattleGameObjectData* data = unit ? unit->GetData() : nullptr;
+    return data && data->m_iRangedAttackers > 0;
+}
+bool IsRunning(const cServerBattleUnit* unit)
+{
+    const cServerBattleUnitData* data = DataOf(unit);
+    return data && data->IsRunning();
+}
+// Units follow no path and all carry the plain unit AI yet.
 void UpdateWaypoint(cServerBattleUnit*, const cServerBattleCompany&) {}
 void GiveUnitAI(cServerBattleUnit*, const cServerBattleCompany&, bool) {}
+
 int32_t ComponentKind(const cServerBattleGameObject* object)
 {
-    const auto* c = dynamic_cast<const cServerBattleCastleComponent*>(object);
+    const cServerBattleCastleComponent* c = object ? object->AsCastleComponent() : nullptr;
     return c ? c->m_iComponentKind : -1;
 }
+// The components' docking points and gates come with the castle components.
 void DockingPoint(const cServerBattleGameObject* wall, float out[2]) { ObjectPosition(wall, out); }
 cServerBattleGameObject* RamGate(const cServerBattleGameObject*) { return nullptr; }
 }  // namespace CompanyUnits

@@ -1,18 +1,52 @@
-// The data half of an object of a battle on the server: where it stands, its
-// hit points and its defense. Only the values a unit's type gives it when it
-// is made are here so far; damage, death and the unit's own state come with
-// the battle objects.
+// The data half of an object of a battle on the server: where it stands, which
+// way it faces, its hit points and its defense. A unit's data
+// (cServerBattleUnitData) adds its goal, its movement flags and its place in
+// the formation.
 #pragma once
 
+#include <cstdint>
+
 #include "core/cFixed.h"
+#include "core/cVector2f.h"
+
+class cServerBattleGameObject;
 
 class cServerBattleGameObjectData
 {
 public:
+    // State flags.
+    enum : int32_t
+    {
+        STATE_DEAD = 0x01,
+        STATE_INVULNERABLE = 0x02,
+    };
+    // The death cause while the object stands.
+    static constexpr int32_t kAliveCause = 10;
+
     virtual ~cServerBattleGameObjectData() = default;
+
+    // Stores the point (the owner is shown there).
+    virtual void SetPosition(const cVector2f& point);
+    virtual bool HasMoved() const { return false; }
+
+    // Hit points = value; the maximum is the larger of the two.
+    void SetHitPoints(cFixed value);
+    cServerBattleGameObject* GetOwner() const { return m_pOwner; }
+    void SetOwner(cServerBattleGameObject* owner) { m_pOwner = owner; }
+    cFixed GetFacing() const { return m_Facing; }
+    cVector2f GetPosition() const { return cVector2f(m_Position[0], m_Position[1]); }
+    bool IsDead() const { return (m_iStateFlags & STATE_DEAD) != 0; }
+    bool IsInvulnerable() const { return (m_iStateFlags & STATE_INVULNERABLE) != 0; }
 
     float m_Position[2] = {0.0f, 0.0f};
     cFixed m_HitPoints;     // above 0 while the object stands
     cFixed m_MaxHitPoints;  // the highest value ever given
     cFixed m_Defense;
+    cServerBattleGameObject* m_pOwner = nullptr;
+    cFixed m_Facing;        // an angle in turns
+    int32_t m_iStateFlags = 0;
+    int32_t m_iDeathCause = kAliveCause;
+    // The units whose ranged or melee target this object is.
+    int32_t m_iRangedAttackers = 0;
+    int32_t m_iMeleeAttackers = 0;
 };

@@ -5,6 +5,7 @@
 #include "ai/cAIPlayer.h"
 #include "battle/cBattleGrid.h"
 #include "battle/cBattleTuning.h"
+#include "battle/cServerBattleBuilding.h"
 #include "ai/cArmyBehavior.h"
 #include "ai/cPoliticalBehavior.h"
 #include "ai/cVassalBehavior.h"
@@ -159,7 +160,9 @@ const GSOperatorEntry* GetGameOperatorTable()
             // the tactical battle's tuning; the castle editor's battle
             g_BattleTuningFunctions, g_CastleEditorBattleFunctions,
             // the computer houses' army behavior: the troop mixture table
-            g_ArmyBehaviorFunctions};
+            g_ArmyBehaviorFunctions,
+            // the burn defenses of the battlefield's buildings
+            g_BattleBuildingFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)

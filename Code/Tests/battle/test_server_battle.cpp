@@ -13,6 +13,8 @@
 #include "battle/cBattleTuning.h"
 #include "battle/cServerBattle.h"
 #include "battle/cServerBattleGameObject.h"
+#include "battle/cServerBattleUnit.h"
+#include "battle/cServerBattleUnitData.h"
 #include "battle/cServerBattleOrder.h"
 #include "core/FileSystem.h"
 #include "core/GSInterpreter.h"
@@ -376,24 +378,25 @@ TEST_F(ServerBattleTest, ALosingCastleOwnerLosesHisEnginesButNotAnInvulnerableUn
     cServerBattleCompany* cauldron = Company(b, kComputer, 5, 2);
     cServerBattleCompany* foot = Company(b, kComputer, 0, 2);
     // Two units of the cauldron company, the newer invulnerable, and one foot soldier.
-    auto* plain = new cServerBattleGameObject;
-    auto* tough = new cServerBattleGameObject;
-    auto* soldier = new cServerBattleGameObject;
+    auto* plain = new cServerBattleUnit;
+    auto* tough = new cServerBattleUnit;
+    auto* soldier = new cServerBattleUnit;
     plain->m_pServerCompany = cauldron;
     tough->m_pServerCompany = cauldron;
-    tough->m_bInvulnerable = true;
     soldier->m_pServerCompany = foot;
-    for (cServerBattleGameObject* o : {plain, tough, soldier})
+    for (cServerBattleUnit* o : {plain, tough, soldier})
     {
+        o->SetData(new cServerBattleUnitData);
         b.AddObjectToMasterList(o);
         b.AddUnit(o);
     }
+    tough->GetUnitData()->m_iStateFlags |= cServerBattleGameObjectData::STATE_INVULNERABLE;
     b.QueueSurrender(kComputer, 0);
     b.Tick();
     EXPECT_EQ(b.m_iLoser, kComputer);
-    EXPECT_TRUE(plain->m_bDestroyed);
-    EXPECT_FALSE(tough->m_bDestroyed);
-    EXPECT_FALSE(soldier->m_bDestroyed);
+    EXPECT_FALSE(plain->IsAlive());
+    EXPECT_TRUE(tough->IsAlive());
+    EXPECT_TRUE(soldier->IsAlive());
     EXPECT_EQ(cauldron->m_iUnitCount, 1);
     EXPECT_EQ(foot->m_iUnitCount, 2);
 }
@@ -444,7 +447,7 @@ TEST_F(ServerBattleTest, ObjectRegistriesFindRemoveAndDeleteTheirObjects)
 {
     cServerBattle b(1, 0, 5, kHuman, kComputer);
     cServerBattleCompany* c = Company(b, kHuman, 0, 2);
-    auto* unit = new cServerBattleGameObject;
+    auto* unit = new cServerBattleUnit;
     unit->m_pServerCompany = c;
     auto* wall = new cServerBattleCastleComponent;
     auto* ladder = new cServerBattleCastleComponent;

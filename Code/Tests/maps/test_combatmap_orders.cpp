@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "battle/cServerBattleGameObject.h"
+#include "battle/cServerBattleUnit.h"
 #include "client/cClientBattle.h"
 #include "maps/cCombatMap.h"
 #include "maps/cMapList.h"
@@ -332,11 +333,11 @@ TEST(CombatOrders, TheClickRoadOfTheCombatMap)
     // A drag selection takes the user's companies whose objects stand inside it.
     own.m_bSelected = false;
     foreign.m_bSelected = false;
-    cServerBattleGameObject inside, outside, stranger;
+    cServerBattleUnit inside, outside, stranger;
     inside.m_pCompany = &own;
     inside.m_Position[0] = 10.0f, inside.m_Position[1] = 10.0f;
-    stranger = inside;
     stranger.m_pCompany = &foreign;
+    stranger.m_Position[0] = 10.0f, stranger.m_Position[1] = 10.0f;
     cClientCompany far = own;
     far.m_iCompanyId = 14;
     outside.m_pCompany = &far;

@@ -9,7 +9,10 @@
 
 #include "FrameFixture.h"
 #include "render/BaseMouseCursor.h"
+#include "battle/cServerBattle.h"
 #include "battle/cServerBattleGameObject.h"
+#include "battle/cServerBattleUnit.h"
+#include "battle/cServerBattleUnitData.h"
 #include "client/cClientBattle.h"
 #include "client/cClientGameObject.h"
 #include "core/OsLayer.h"
@@ -1039,10 +1042,12 @@ public:
     // A unit of a new company standing at the mouse's ground point.
     cServerBattleGameObject* UnitAtMouse(int32_t owner, int32_t unitClass = 0, int32_t ordering = 0)
     {
-        auto& u = *m_Units.emplace_back(std::make_unique<cServerBattleGameObject>());
-        u.m_iPlayerId = owner;
+        auto& u = *m_Units.emplace_back(std::make_unique<cServerBattleUnit>());
+        const int32_t id = int32_t(m_ServerCompanies.size());
+        u.m_pServerCompany = m_ServerCompanies.emplace_back(std::make_unique<cServerBattleCompany>(id, owner, nullptr)).get();
         u.m_iUnitClass = unitClass;
-        u.m_Position[0] = 15.0f, u.m_Position[1] = 21.0f;
+        u.SetData(new cServerBattleUnitData);
+        u.GetData()->SetPosition(cVector2f(15.0f, 21.0f));
         u.m_pCompany = Company(owner);
         u.m_pCompany->m_iOrdering = ordering;
         m_Battle.m_Objects.push_back(&u);
@@ -1058,7 +1063,8 @@ public:
     BattleMap* m_pMap = nullptr;
     cClientBattle m_Battle;
     std::vector<std::unique_ptr<FakeCompany>> m_Companies;
-    std::vector<std::unique_ptr<cServerBattleGameObject>> m_Units;
+    std::vector<std::unique_ptr<cServerBattleCompany>> m_ServerCompanies;
+    std::vector<std::unique_ptr<cServerBattleUnit>> m_Units;
 };
 
 TEST_F(BattleCursorTest, SelectedCompaniesCommandsPickTheCursor)
@@ -1156,16 +1162,16 @@ TEST_F(BattleCursorTest, TheTargetIsTheBestObjectUnderTheMouse)
         Choose();
         EXPECT_EQ(selected->m_pTarget, units[c.target]->m_pCompany) << c.what;
         for (cServerBattleGameObject* u : units)  // own companies hit are highlighted
-            EXPECT_EQ(u->m_pCompany->m_bHighlight, u->m_iPlayerId == kMe) << c.what;
+            EXPECT_EQ(u->m_pCompany->m_bHighlight, u->GetPlayerID() == kMe) << c.what;
     }
     // A unit out of range is no target; an own one in the selection drag is
     // highlighted all the same.
     TearDown();
     SetUp();
     FakeCompany* selected = Selected(9);
-    UnitAtMouse(kEnemy)->m_Position[0] = 22.0f;
+    UnitAtMouse(kEnemy)->GetData()->SetPosition(cVector2f(22.0f, 21.0f));
     cServerBattleGameObject* dragged = UnitAtMouse(kMe);
-    dragged->m_Position[0] = 40.0f;
+    dragged->GetData()->SetPosition(cVector2f(40.0f, 21.0f));
     dragged->m_iTileX = 2, dragged->m_iTileY = 3;
     m_pMap->m_bSelectionDragActive = true;
     Choose();

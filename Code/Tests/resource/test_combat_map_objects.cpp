@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/cServerBattleGameObject.h"
+#include "battle/cServerBattleBuilding.h"
 #include "core/FileSystem.h"
 #include "maps/MapFileFixture.h"
 #include "maps/cMapObjectDatabase.h"
@@ -22,7 +22,7 @@ const char kTypes[] =
     "Bush\tCOMBAT_MAP\t1\t1\tBLobject\tBush\tGraphics\\Bush.GR2\r";
 
 // A battle object that counts its deletions.
-class cCountedObject : public cServerBattleGameObject
+class cCountedObject : public cServerBattleBuilding
 {
 public:
     explicit cCountedObject(int32_t& deleted) : m_Deleted(deleted) {}
