@@ -5,9 +5,12 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "battle/cServerBattle.h"
 #include "battle/cServerBattleCompanyParts.h"
+#include "battle/cServerBattleUnit.h"
+#include "battle/cServerBattleUnitData.h"
 #include "battle/cUnitTypeDatabase.h"
 #include "client/cClientBattle.h"
 #include "client/cClientGame.h"
@@ -224,5 +227,55 @@ TEST(ClientBattleRecords, ACompletedMoveRedrawsTheMarkersOfItsPath)
     server.SetMoveCompleted(true);
     company.UpdateWaypointMarkers();
     EXPECT_EQ(company.GetWaypointMarkerCount(), 0);
+}
+}  // namespace
+
+namespace
+{
+TEST(ClientBattleRecords, TheRecordKnowsItsUnitsAndTheLeadUnitsPlace)
+{
+    cServerResourceBattleSystem combats;
+    cServerResourceBattleSystem* pSavedCombats = std::exchange(g_pResourceBattleSystem, &combats);
+    cServerBattle battle(0, 0, 0, 0, 0);
+    combats.m_pStandAloneBattle = &battle;
+    cUnitType type;
+    cServerBattleCompany* company = battle.AddCompany(1);
+    company->m_pUnitType = &type;
+    company->SetFormation(FORMATION_BOX);
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        auto* u = new cServerBattleUnit;
+        u->SetData(new cServerBattleUnitData);
+        u->GetData()->m_Position[0] = 60.0f + float(i);
+        u->GetData()->m_Position[1] = 90.0f;
+        u->m_pServerCompany = company;
+        battle.AddObjectToMasterList(u);
+        battle.AddUnit(u);
+        company->AddUnit(u);
+    }
+    company->m_iUnitCount = 3;
+
+    cClientResourceBattleInfo info;
+    cClientBattle* client = info.CreateClientBattle(0);
+    cClientCompany* record = CreateClientCompany(nullptr, &info, company, &type, nullptr, 0, -1);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->GetOwner(), 1);
+    ASSERT_EQ(client->m_Objects.size(), 3u) << "the cursor picks among the company's units";
+    for (const cServerBattleGameObject* o : client->m_Objects)
+        EXPECT_EQ(o->m_pCompany, record);
+
+    float x = 0.0f, y = 0.0f;
+    record->GetPosition(x, y);
+    const cServerBattleUnit* lead = company->GetLeadUnit();
+    ASSERT_NE(lead, nullptr);
+    EXPECT_EQ(x, lead->GetData()->m_Position[0]);
+    EXPECT_EQ(y, 90.0f);
+    // Another battle shown: the company is not found there.
+    cServerBattle other(1, 0, 0, 0, 0);
+    combats.m_pStandAloneBattle = &other;
+    record->GetPosition(x, y);
+    EXPECT_EQ(x, -1.0f);
+    combats.m_pStandAloneBattle = nullptr;
+    g_pResourceBattleSystem = pSavedCombats;
 }
 }  // namespace
