@@ -320,6 +320,9 @@ void cClientGame::DeleteClientBattle(cClientBattle* pBattle)
 
 cClientResourceBattleInfo::~cClientResourceBattleInfo()
 {
+    // A battle being shown is shown no longer.
+    if (g_pClientBattleList && g_pClientBattleList->m_pCurrentInfo == this)
+        g_pClientBattleList->SetCurrentBattle(static_cast<cClientResourceBattleInfo*>(nullptr));
     m_Units.DeleteAll();
     m_Statics.DeleteAll();
     if (g_pClientGame)
