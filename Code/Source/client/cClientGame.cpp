@@ -166,6 +166,11 @@ cClientGame::~cClientGame()
     if (g_pClientBattleList == &m_pRegistry->m_ClientBattleList)
         g_pClientBattleList = nullptr;
     delete m_pRegistry;
+    // Client battle records still listed belong to battle infos that outlive
+    // the game; they free them on their own.
+    if (g_pClientGame == this)
+        g_pClientGame = nullptr;
+    m_pClientBattles = nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -524,4 +529,8 @@ void cClientGame::RemoveAll()
     map->GetMovingObjectList()->DeleteAll();
 }
 
-void cClientGame::RebuildAfterLoad() { m_pRegistry->RebuildArmiesAndShips(); }
+void cClientGame::RebuildAfterLoad()
+{
+    m_pRegistry->RebuildArmiesAndShips();
+    m_pRegistry->m_ClientBattleList.Rebuild();
+}

@@ -117,7 +117,8 @@ public:
     // The game ends: every client object of the kingdom map (its lists, the
     // moving objects) is deleted and the registry emptied.
     void RemoveAll();
-    // A saved game was loaded: the armies and ships get their client objects.
+    // A saved game was loaded: the armies and ships get their client objects
+    // and every combat its battle object.
     void RebuildAfterLoad();
 
     cClientObjectRegistry& GetRegistry() const { return *m_pRegistry; }
@@ -127,6 +128,13 @@ public:
     float m_fKingdomModelScale = 0.5f;
     // The client battle records, newest first; null when none.
     cClientBattle* m_pClientBattles = nullptr;
+    // ---- client battle records
+    // A new record for the battle, at the head of the list.
+    cClientBattle* CreateClientBattle(int32_t iBattleID);
+    // The first record from the head with the ID; null when none.
+    cClientBattle* FindClientBattle(int32_t iBattleID) const;
+    // Unlinks the record when the list holds it, then deletes it.
+    void DeleteClientBattle(cClientBattle* pBattle);
 
     // The battle scoring screen at the end of a battle-only game: kept as it
     // is when it is open and bKeepIfOpen is set; otherwise every dialog is

@@ -97,15 +97,12 @@ cClientResourceBattleObject::cClientResourceBattleObject(cServerResourceObject* 
                                                          cClientResourceBattleInfo* pInfo)
     : cClientResourceObject(pServerObject, KIND_NONE), m_pBattleInfo(pInfo)
 {
-    // The battle view finds the combat's object through the client battle list.
-    if (g_pClientBattleList)
-        g_pClientBattleList->AddBattleObject(this);
 }
 
 cClientResourceBattleObject::~cClientResourceBattleObject()
 {
     if (g_pClientBattleList)
-        g_pClientBattleList->RemoveBattleObject(this);
+        g_pClientBattleList->ForgetBattleObject(this);
     // The battle info goes before the state machine and the graphic.
     delete m_pBattleInfo;
     m_pBattleInfo = nullptr;

@@ -110,7 +110,7 @@ void EmptyScenarioWorld(const std::u16string& stem)
     gScenarioDefaultHouse = -1;
     gScenarioCastleOwner = -1;
     WStrCopy(gScenarioFileName, kScenarioInfoChars, std::u16string_view(stem).substr(0, kScenarioInfoChars - 1));
-    GetBattleScenarioCompanyManager().Clear();
+    GetBattleScenarioCompanyManager().ClearList();
 }
 }  // namespace
 

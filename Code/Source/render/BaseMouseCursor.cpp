@@ -408,7 +408,7 @@ void BaseMouseCursor::GetBattleCommand(int32_t& kind, bool& valid)
             const int32_t me = gGame.m_User.m_iPlayerID;
             std::vector<cClientCompany*> selected;
             for (cClientCompany* c : g_pClientBattle->m_Companies)
-                if (c->m_bSelected && c->m_iOwnerPlayerId == me && c->m_iUnitCount >= 1)
+                if (c->m_bSelected && c->GetOwner() == me && c->GetUnitCount() >= 1)
                     selected.push_back(c);
             allCanCharge = !selected.empty();
             cClientCompany* target = GetTargetCompany();

@@ -581,8 +581,13 @@ bool cScenarioLoad::ReadRowCell(int32_t column, const char* cell)
         return true;
     }
     case MODE_BATTLE_COMPANY:
-        GetBattleScenarioCompanyManager().ReadCell(column, cell);
+    {
+        cBattleScenarioCompanyManager& companies = GetBattleScenarioCompanyManager();
+        companies.ReadCell(column, cell);
+        if (m_bRowEnded || m_iPosition >= m_iSize)
+            companies.EndRow();
         return true;
+    }
     default:
         break;
     }

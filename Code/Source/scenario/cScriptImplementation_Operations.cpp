@@ -591,8 +591,10 @@ int32_t cScriptImplementation::SetFormationDisabled(int32_t iCompany, int32_t iF
     const int32_t iButton = p ? p->FindFormationButton(iFormation) : -1;
     if (p && iButton < 0)
         return int32_t(m_DisabledFormations.size());   // not one of its formations
-    if (p)
-        p->SetFormationButtonDisabled(iButton, bDisabled);
+    if (p && bDisabled)
+        p->DisableFormation(iButton);
+    else if (p)
+        p->EnableFormation(iButton);
     if (bDisabled && p)
         m_DisabledFormations.push_back({iCompany, iFormation});
     else if (!bDisabled)

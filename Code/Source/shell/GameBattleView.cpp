@@ -10,6 +10,7 @@
 #include "battle/cServerBattle.h"
 #include "battle/cServerBattleGameObject.h"
 #include "client/cClientBattle.h"
+#include "client/cClientGame.h"
 #include "client/cClientGameObject.h"
 #include "client/cClientObjectList.h"
 #include "core/GSInterpreter.h"
@@ -293,7 +294,12 @@ void cGame::ViewBattle(int32_t iCombat)
         }
     }
     if (g_pClientBattleList)
+    {
         g_pClientBattleList->SetCurrentBattle(g_pClientBattleList->FindBattleObject(iCombat));
+        // Shown the first time: the companies added so far get their client side.
+        if (cClientResourceBattleInfo* pInfo = g_pClientBattleList->m_pCurrentInfo)
+            CreateAddedClientCompanies(g_pClientGame, *pInfo);
+    }
     m_MapList.SetCurrentMap(COMBAT);
     if (const cBaseMap* pCombatMap = GetCombatMap())
         m_MapList.ResetTileRenderMap(*pCombatMap);
@@ -315,7 +321,7 @@ bool cGame::EnterBattleScenario(const char16_t* pMapName)
     // The battle without a combat, on the server and the client.
     cServerBattle* pBattle = GetServerGame().CreateServerBattle(0, 0, 0, 0, 0, -1, 0, -1, 0);
     m_pStandAloneBattleInfo = std::make_unique<cClientResourceBattleInfo>();
-    m_pStandAloneBattleInfo->CreateClientBattle();
+    m_pStandAloneBattleInfo->CreateClientBattle(pBattle ? pBattle->GetBattleID() : 0);
     if (cServerResourceBattleSystem* pSystem = g_pResourceBattleSystem)
         pSystem->m_pStandAloneBattle = pBattle;
     ShowClientBattle(m_pStandAloneBattleInfo.get());
@@ -339,12 +345,13 @@ bool cGame::EnterBattleScenario(const char16_t* pMapName)
 
     // The scenario's companies, one step of the load screen each.
     cBattleScenarioCompanyManager& companies = GetBattleScenarioCompanyManager();
-    const int32_t count = int32_t(companies.GetCompanies().size());
+    const int32_t count = companies.GetCount();
     if (gpCurrentProgressBar)
         gpCurrentProgressBar->BeginSection(count, 29);
-    for (const cBattleScenarioCompany& company : companies.GetCompanies())
+    for (int32_t i = 0; i < count; ++i)
     {
-        companies.AddCompanyToCombat(company);
+        if (pBattle)
+            companies.AddCompanyToCombat(i, *pBattle);
         if (gpCurrentProgressBar)
         {
             gpCurrentProgressBar->Iterate(1);
@@ -490,5 +497,5 @@ void cGame::ResetBattleState()
         for (int32_t which = 0; which < 2; ++which)
             if (cClientObjectList* pList = pCombatMap->GetClientObjectList(which))
                 pList->DeleteAll();
-    GetBattleScenarioCompanyManager().Clear();
+    GetBattleScenarioCompanyManager().DeleteRecords();
 }

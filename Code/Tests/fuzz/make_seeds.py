@@ -381,6 +381,27 @@ def path_seeds():
     put("fuzz_path_records", "pathqueue_2.bin", b"\x02" + struct.pack("<5i", 5, 2, 77, 10, 20))
 
 
+# --- the companies of a battle scenario -------------------------------------------
+
+def battle_company_seeds():
+    """BATTLE_COMPANY rows through the scenario reader: the bundled battle and rows at and past their bounds."""
+    put("fuzz_battle_companies", "FieldTest.txt", cut(read("Data", "scenarios", "FieldTest.txt"), at=b"\r\n"))
+    put("fuzz_battle_companies", "rows.txt", b"\r\n".join([
+        b"BATTLE_SCENARIO",
+        b"BATTLE_COMPANY\t20\t0\t10\t12\tne\tFootmen",
+        b"BATTLE_COMPANY\t5\t1\t30\t12\tsw\t3",
+        b"BATTLE_COMPANY\t9\t2\t-40\t99999\tup\t7",
+        b"BATTLE_COMPANY\t0\t1\t0\t0\tN\tFootmen",
+        b"BATTLE_COMPANY\t201\t16\t0\t0\tN\tFootmen",
+        b"BATTLE_COMPANY\t5\t1\t\t0\tN\tLight Cavalry",
+        b"BATTLE_COMPANY\t5\t1\t0\t0\tN\t99",
+        b"BATTLE_COMPANY\t5"]) + b"\r\n")
+    write_dict("fuzz_battle_companies",
+               ["BATTLE_COMPANY", "BATTLE_SCENARIO", "\t", "\r\n", "N", "NE", "E", "SE", "S", "SW", "W", "NW",
+                "Footmen", "Light Cavalry", "MountedKnight", "Crossbowmen", "3", "7", "200", "201", "15", "16", "-1"],
+               "the cells of BATTLE_COMPANY rows: keywords, facings, the target's unit types and vassals, bounds")
+
+
 def main():
     path_seeds()
     archive_seeds()
@@ -392,6 +413,7 @@ def main():
     vassal_seeds()
     dicts()
     vassal_dicts()
+    battle_company_seeds()
     big = []
     for folder, _, files in os.walk(CORPUS):
         for f in files:

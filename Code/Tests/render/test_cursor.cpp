@@ -1013,7 +1013,8 @@ public:
     void TearDown() override
     {
         g_pClientBattle = nullptr;
-        m_Battle = cClientBattle();
+        m_Battle.m_Companies.clear();
+        m_Battle.m_Objects.clear();
         m_Companies.clear();
         m_Units.clear();
         GetMapEditor() = cMapEditor();

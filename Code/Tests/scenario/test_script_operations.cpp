@@ -8,6 +8,7 @@
 #include <cmath>
 #include <memory>
 
+#include "battle/cUnitTypeDatabase.h"
 #include "client/cClientBattle.h"
 #include "client/cClientGameObject.h"
 #include "client/cClientGraphic.h"
@@ -478,7 +479,8 @@ protected:
         m_iPlayerBefore = gGame.m_User.m_iPlayerID;
         gGame.m_User.m_iPlayerID = 0;
         m_Own.m_iCompanyId = 11, m_Own.m_iOwnerPlayerId = 0;
-        m_Own.m_FormationCodes = {4, 7, 9};   // A, B, C
+        m_Type.m_Formations = {4, 7, 9};   // A, B, C
+        m_Own.m_pUnitType = &m_Type;
         m_Enemy.m_iCompanyId = 12, m_Enemy.m_iOwnerPlayerId = 1;
         m_Battle.m_Companies = {&m_Own, &m_Enemy};
     }
@@ -489,6 +491,7 @@ protected:
         ScriptTest::TearDown();
     }
     cClientBattle m_Battle;
+    cUnitType m_Type;
     cClientCompany m_Own, m_Enemy;
     cClientBattle* m_pBattleBefore = nullptr;
     int32_t m_iPlayerBefore = 0;

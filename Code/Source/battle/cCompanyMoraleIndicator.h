@@ -1,0 +1,11 @@
+// The morale indicator of the battle interface: six frames, chosen by bands
+// of a company's morale.
+#pragma once
+
+#include <cstdint>
+
+#include "core/cFixed.h"
+
+// The frame for a morale percentage (16.16 fixed point): up to 50 frame 1,
+// up to 60 frame 0, 70 frame 2, 80 frame 5, 90 frame 3, above that frame 4.
+int32_t PercentToIndicatorFrame(cFixed percent);

@@ -1,0 +1,99 @@
+// A battle scenario started as the game starts one: the bundled "FieldTest"
+// read from the staged installation, its battle opened on the combat map
+// Field01.qxb with the companies of its rows and their client records, and
+// nothing of it left once the user leaves.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <utility>
+
+#include "ShellFixture.h"
+#include "battle/cServerBattle.h"
+#include "battle/cUnitTypeDatabase.h"
+#include "client/cClientBattle.h"
+#include "core/FileSystem.h"
+#include "editors/cMapEditor.h"
+#include "houses/cVassalSystem.h"
+#include "maps/cBaseMap.h"
+#include "maps/cMapList.h"
+#include "resource/cServerGame.h"
+#include "resource/cServerResourceBattleSystem.h"
+#include "scenario/cScenarioInfo.h"
+#include "shell/util_Game.h"
+
+namespace
+{
+class BattleScenarioStart : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        cFileSystem::SetInstallFolder((std::filesystem::path(GAME_BINARY_DIR) / "stage").string());
+        cFileSystem::InvalidateCache();
+        ASSERT_TRUE(gGame.m_MapList.initialize());
+        m_pSavedSystem = std::exchange(g_pResourceBattleSystem, &m_System);
+        auto types = std::make_unique<cUnitTypeDatabase>();
+        ASSERT_TRUE(types->Load(cUnitTypeDatabase::kFileName));
+        std::swap(gGame.m_pUnitTypes, types);
+        m_pSavedTypes = std::move(types);
+        m_pSavedVassals = std::exchange(g_pVassalSystem, &m_Vassals);
+        m_Vassals.GetDB().LoadTables();
+        gGame.m_User.m_iPlayerID = 0;
+    }
+    void TearDown() override
+    {
+        gGame.ResetBattleState();
+        g_pVassalSystem = m_pSavedVassals;
+        gGame.m_pUnitTypes = std::move(m_pSavedTypes);
+        g_pResourceBattleSystem = m_pSavedSystem;
+        gGame.m_User.m_iPlayerID = -1;
+        gGame.GetMapList().DeleteMaps();
+        ShellTest::TearDown();
+    }
+
+    cServerResourceBattleSystem m_System;
+    cServerResourceBattleSystem* m_pSavedSystem = nullptr;
+    std::unique_ptr<cUnitTypeDatabase> m_pSavedTypes;
+    cVassalSystem m_Vassals;
+    cVassalSystem* m_pSavedVassals = nullptr;
+};
+
+TEST_F(BattleScenarioStart, FieldTestOpensItsBattleWithTheCompaniesOfItsRows)
+{
+    ASSERT_TRUE(GetMapEditor().LoadScenario(u"FieldTest"));
+    ASSERT_EQ(gScenarioType, eScenarioType_Battle);
+    ASSERT_TRUE(gGame.EnterBattleScenario(gScenarioMapName));
+    EXPECT_TRUE(gGame.IsCombatMapCurrent());
+    EXPECT_EQ(gGame.GetCombatMap()->GetWidthInTiles(), 128);
+
+    const cServerBattle* battle = GetServerGame().GetServerBattle(0);
+    ASSERT_NE(battle, nullptr);
+    int32_t perHouse[2] = {0, 0};
+    for (const auto& c : battle->GetCompanies())
+    {
+        ASSERT_GE(c->m_iPlayerID, 0);
+        ASSERT_LE(c->m_iPlayerID, 1);
+        ++perHouse[c->m_iPlayerID];
+        EXPECT_GT(c->m_iUnitCount, 0);
+        EXPECT_NE(c->m_pKnightUnitType, nullptr);
+    }
+    EXPECT_EQ(perHouse[0], 4);
+    EXPECT_EQ(perHouse[1], 3);
+
+    // The battle view's records: one per company, the user's found by owner.
+    ASSERT_NE(g_pClientBattle, nullptr);
+    EXPECT_EQ(g_pClientBattle->m_Companies.size(), battle->GetCompanies().size());
+    int32_t own = 0;
+    for (const cClientCompany* c : g_pClientBattle->m_Companies)
+        own += c->GetOwner() == gGame.m_User.m_iPlayerID;
+    EXPECT_EQ(own, 4);
+    for (const auto& c : battle->GetCompanies())
+        EXPECT_NE(g_pClientBattle->FindCompany(c->m_iCompanyID), nullptr) << c->m_iCompanyID;
+
+    EXPECT_TRUE(gGame.LeaveCombat(0));
+    EXPECT_EQ(GetServerGame().GetServerBattle(0), nullptr);
+    EXPECT_EQ(g_pClientBattle, nullptr);
+}
+}  // namespace
