@@ -109,6 +109,7 @@ int main(int argc, char** argv)
                 100.0 * perTick / gameTick, gameTick * 1e3);
     std::printf("the same companies without units:  %9.1f us  %6.3f %%\n", perEmpty * 1e6,
                 100.0 * perEmpty / gameTick);
-    std::printf("decided: %s\n", battle.IsDecided() || empty.battle->IsDecided() ? "yes (the benchmark is void)" : "no");
+    const bool decided = battle.IsDecided() || empty.battle->IsDecided();
+    std::printf("decided: %s\n", decided ? "yes (the benchmark is void)" : "no");
     return 0;
 }

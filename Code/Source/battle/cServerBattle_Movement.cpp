@@ -87,7 +87,8 @@ void Separate(cServerBattleUnit& u, cServerBattleUnitData& du, cServerBattleUnit
     {
         priority = SeparationPriority(u) - SeparationPriority(v);
         if (priority == 0.0f)
-            priority = DistanceSquared(dv.m_DesiredPosition, Goal(dv)) - DistanceSquared(du.m_DesiredPosition, Goal(du));
+            priority =
+                DistanceSquared(dv.m_DesiredPosition, Goal(dv)) - DistanceSquared(du.m_DesiredPosition, Goal(du));
     }
     cServerBattleUnitData* yielding = &du;
     const cServerBattleUnitData* other = &dv;

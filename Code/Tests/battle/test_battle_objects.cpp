@@ -155,7 +155,8 @@ TEST_F(BattleObjectTest, BuildingsTakeTheSmallOrLargeBurnDefenseAndAnIDOnlyWhenS
     {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.depth));
         std::unique_ptr<cServerBattleBuilding> b(
-            m_Battle.CreateStandardBattleBuilding(cVector2f(30, 42), cFixed::FromRaw(0x4000), c.width, c.depth, 1, false));
+            m_Battle.CreateStandardBattleBuilding(cVector2f(30, 42), cFixed::FromRaw(0x4000), c.width, c.depth, 1,
+                                                  false));
         EXPECT_EQ(b->m_iBurnDefense, c.defense);
         EXPECT_EQ(b->m_iObjectID, -1);
         EXPECT_EQ(b->GetData()->m_HitPoints.raw, cFixed::FromInt(10).raw);

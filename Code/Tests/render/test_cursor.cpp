@@ -1044,7 +1044,8 @@ public:
     {
         auto& u = *m_Units.emplace_back(std::make_unique<cServerBattleUnit>());
         const int32_t id = int32_t(m_ServerCompanies.size());
-        u.m_pServerCompany = m_ServerCompanies.emplace_back(std::make_unique<cServerBattleCompany>(id, owner, nullptr)).get();
+        m_ServerCompanies.push_back(std::make_unique<cServerBattleCompany>(id, owner, nullptr));
+        u.m_pServerCompany = m_ServerCompanies.back().get();
         u.m_iUnitClass = unitClass;
         u.SetData(new cServerBattleUnitData);
         u.GetData()->SetPosition(cVector2f(15.0f, 21.0f));
