@@ -326,8 +326,12 @@ void cServerBattle::EndGracePeriod(int32_t now)
 
 cServerBattleCompany* cServerBattle::AddCompany(int32_t player)
 {
-    m_Companies.push_back(std::make_unique<cServerBattleCompany>(m_iNextCompanyID++, player, this));
-    cServerBattleCompany* c = m_Companies.back().get();
+    // The list is newest first: the tick, the victory count and the movement
+    // walk it in that order on every machine.
+    auto company = std::make_unique<cServerBattleCompany>(m_iNextCompanyID++, player, this);
+    company->m_pNextCompany = m_Companies.empty() ? nullptr : m_Companies.front().get();
+    m_Companies.insert(m_Companies.begin(), std::move(company));
+    cServerBattleCompany* c = m_Companies.front().get();
     gGame.m_MainLog.Printf(u"cServerBattle #%d - adding company %d\n", m_iBattleID, c->m_iCompanyID);
     // A company joining a running battle gets its row and column of targets.
     if (m_bStarted)

@@ -355,7 +355,7 @@ private:
     std::unique_ptr<cBattleControlEventQueue> m_pControlEvents;
     std::unique_ptr<cServerBattleOrderPool> m_pOrderPool;
     cBattleBehaviorManager* m_pBehaviorManagers[kMaxPlayers] = {};
-    std::vector<std::unique_ptr<cServerBattleCompany>> m_Companies;   // in the order they were added
+    std::vector<std::unique_ptr<cServerBattleCompany>> m_Companies;   // newest first
     int32_t m_iNextCompanyID = 0;
     cServerBattleGameObject* m_pMasterList = nullptr;
     cServerBattleUnit* m_pUnitList = nullptr;

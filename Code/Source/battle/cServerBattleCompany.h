@@ -219,6 +219,9 @@ public:
     // The knight given at creation, kept after his death.
     cServerBattleUnit* m_pStartKnight = nullptr;
     cServerBattle* m_pBattle = nullptr;
+    // The next company of the battle's list (newest first; the battle links
+    // each new company before the one added before it).
+    cServerBattleCompany* m_pNextCompany = nullptr;
     const cUnitType* m_pUnitType = nullptr;
     const cUnitType* m_pKnightUnitType = nullptr;
     std::unique_ptr<cServerBattleOrderQueue> m_pOrderQueue;

@@ -3,6 +3,7 @@
 // ladders and gates made with their walls and gatehouses, the weapons of the
 // towers, and companies placed, given morale and knights and put on walls.
 #include <gtest/gtest.h>
+#include "BattleCompanies.h"
 
 #include <algorithm>
 #include <fstream>
@@ -379,7 +380,7 @@ TEST_F(BattleCastleTest, TowersGetTheirWeaponCauldronsTheirCrewOnlyWhenTheTypeEx
         };
         for (size_t i = 0; i < 3; ++i)
         {
-            const cServerBattleCompany& c = *B().GetCompanies()[i];
+            const cServerBattleCompany& c = *InAddOrder(B())[i];
             SCOPED_TRACE(i);
             EXPECT_EQ(c.m_pUnitType, Type(expected[i].type));
             EXPECT_EQ(c.m_iPlayerID, kOwner);

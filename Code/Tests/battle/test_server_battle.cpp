@@ -2,6 +2,7 @@
 // keep the battle AI off a side a player commands, the AI of computer sides,
 // giving up, the winner, the loser and the records the battle keeps.
 #include <gtest/gtest.h>
+#include "BattleCompanies.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -80,6 +81,20 @@ protected:
     }
 };
 }  // namespace
+
+TEST_F(ServerBattleTest, TheCompanyListIsNewestFirst)
+{
+    cServerBattle b(1, 20, 5, kHuman, kComputer);
+    cServerBattleCompany* first = Company(b, kHuman);
+    cServerBattleCompany* second = Company(b, kComputer);
+    cServerBattleCompany* third = Company(b, kHuman);
+    ASSERT_EQ(b.GetCompanies().size(), 3u);
+    EXPECT_EQ(b.GetCompanies()[0].get(), third);
+    EXPECT_EQ(b.GetCompanies()[2].get(), first);
+    EXPECT_EQ(third->m_pNextCompany, second);
+    EXPECT_EQ(second->m_pNextCompany, first);
+    EXPECT_EQ(first->m_pNextCompany, nullptr);
+}
 
 TEST_F(ServerBattleTest, NothingHappensBeforeTheStartTick)
 {
@@ -234,11 +249,11 @@ TEST_F(ServerBattleTest, PlayersEnteringAndLeavingMoveTheEndOfTheGracePeriod)
     EXPECT_EQ(b.GetGracePeriodEndTick(), left + 30 * kTPS);
     RunTo(b, left + 30 * kTPS);
     ASSERT_NE(b.GetBehaviorManager(kHuman), nullptr);
-    b.GetCompanies()[0]->m_bWaitForBattalion = true;
+    InAddOrder(b)[0]->m_bWaitForBattalion = true;
     b.QueuePlayerPresence(kHuman, true, left + 30 * kTPS + 1);
     RunTo(b, left + 30 * kTPS + 1);
     EXPECT_EQ(b.GetBehaviorManager(kHuman), nullptr);
-    EXPECT_FALSE(b.GetCompanies()[0]->m_bWaitForBattalion);
+    EXPECT_FALSE(InAddOrder(b)[0]->m_bWaitForBattalion);
 
     // Back from a saved game: only the sides a player commands are present.
     cServerBattle loaded(2, 0, 5, kHuman, kComputer);
@@ -331,7 +346,7 @@ TEST_F(ServerBattleTest, AComputerBesiegerLeftWithOnlyCavalryWithdraws)
         if (c.withdraws)
         {
             EXPECT_EQ(b.m_iWinner, owner);
-            EXPECT_EQ(b.GetCompanies()[1]->m_iState, cServerBattleCompany::STATE_WITHDRAWN);
+            EXPECT_EQ(InAddOrder(b)[1]->m_iState, cServerBattleCompany::STATE_WITHDRAWN);
         }
     }
 }
@@ -351,7 +366,7 @@ TEST_F(ServerBattleTest, TheSiegeTimerCountsFromTheLatestCasualtyOrGracePeriodEn
     EXPECT_EQ(b.m_iWinner, -1);
     RunTo(b, 525 + 40 * kTPS);
     EXPECT_EQ(b.m_iLoser, kHuman);
-    EXPECT_EQ(b.GetCompanies()[0]->m_iState, cServerBattleCompany::STATE_WITHDRAWN);
+    EXPECT_EQ(InAddOrder(b)[0]->m_iState, cServerBattleCompany::STATE_WITHDRAWN);
 }
 
 TEST_F(ServerBattleTest, ConcedeWritesWinnerAndLoserOnce)
@@ -372,7 +387,7 @@ TEST_F(ServerBattleTest, ConcedeWritesWinnerAndLoserOnce)
     EXPECT_EQ(b.m_iWinner, kHuman);
     EXPECT_EQ(b.m_iLoser, kComputer);
     EXPECT_EQ(b.m_iConcedingPlayer, kComputer);
-    EXPECT_EQ(b.GetCompanies()[0]->m_iState, cServerBattleCompany::STATE_IDLE) << "as created";
+    EXPECT_EQ(InAddOrder(b)[0]->m_iState, cServerBattleCompany::STATE_IDLE) << "as created";
 }
 
 TEST_F(ServerBattleTest, ALosingCastleOwnerLosesHisEnginesButNotAnInvulnerableUnit)
@@ -662,7 +677,7 @@ TEST_F(ServerBattleTest, TowerWeaponsAndCauldronsBecomeOneManCompaniesOfTheCastl
     ASSERT_EQ(b.GetCompanies().size(), 2u);
     for (size_t i = 0; i < 2; ++i)
     {
-        const cServerBattleCompany& c = *b.GetCompanies()[i];
+        const cServerBattleCompany& c = *InAddOrder(b)[i];
         EXPECT_EQ(c.m_iPlayerID, kComputer);
         EXPECT_EQ(c.m_iUnitCount, 1);
         EXPECT_EQ(c.m_Position[0], i == 0 ? 150.0f : 400.0f) << "the newest component first";

@@ -3,6 +3,7 @@
 // facing), the tactical battle that decides the rest, and the settlement at
 // the end (losses, morale, captures, loot, the armies' pause).
 #include <gtest/gtest.h>
+#include "BattleCompanies.h"
 
 #include <functional>
 #include <memory>
@@ -511,7 +512,7 @@ TEST_F(CombatTest, ControlEventsApplyOnTheirTickAndTheFirstToGiveUpLoses)
     EXPECT_EQ(battle.m_iWinner, 0);
     EXPECT_EQ(battle.m_iLoser, 1);
     EXPECT_EQ(battle.m_iConcedingPlayer, 1);
-    EXPECT_EQ(battle.GetCompanies()[1]->m_iState, cServerBattleCompany::STATE_WITHDRAWN);
+    EXPECT_EQ(InAddOrder(battle)[1]->m_iState, cServerBattleCompany::STATE_WITHDRAWN);
     battle.Concede(0, cServerBattleCompany::STATE_SURRENDERED);
     EXPECT_EQ(battle.m_iWinner, 0) << "decided once";
 
@@ -526,7 +527,7 @@ TEST_F(CombatTest, ControlEventsApplyOnTheirTickAndTheFirstToGiveUpLoses)
     GetServerGame().m_iTick = cServerGame::kTicksPerSecond * 240;
     siege.Tick();
     EXPECT_EQ(siege.m_iLoser, 0);
-    EXPECT_EQ(siege.GetCompanies()[0]->m_iState, cServerBattleCompany::STATE_WITHDRAWN);
+    EXPECT_EQ(InAddOrder(siege)[0]->m_iState, cServerBattleCompany::STATE_WITHDRAWN);
     GetServerGame().m_iTick = 0;
 }
 
@@ -875,8 +876,8 @@ TEST_F(CombatTest, WithoutAnEnabledPairOfZonesBothArmiesStandAtZonesZeroAndTwo)
     cServerBattle battle(9, 0, 1, 0, 1);
     ASSERT_TRUE(a.FindOpenFieldLocation(&b, map, battle, *a.GetDeploymentPattern(), 9, -1));
     ASSERT_EQ(battle.GetCompanies().size(), 2u);
-    const cServerBattleCompany& ca = *battle.GetCompanies()[0];
-    const cServerBattleCompany& cb = *battle.GetCompanies()[1];
+    const cServerBattleCompany& ca = *InAddOrder(battle)[0];
+    const cServerBattleCompany& cb = *InAddOrder(battle)[1];
     // Zone 0's centre (120, 30) is tile (20, 5); zone 2's (120, 210) tile (20, 35).
     EXPECT_EQ(ca.m_Position[0], 20 * 6 + 3);
     EXPECT_EQ(ca.m_Position[1], 5 * 6 + 3);
@@ -891,8 +892,8 @@ TEST_F(CombatTest, WithoutAnEnabledPairOfZonesBothArmiesStandAtZonesZeroAndTwo)
     cServerBattle second(10, 0, 1, 0, 1);
     ASSERT_TRUE(a.FindOpenFieldLocation(&b, paired, second, *a.GetDeploymentPattern(), 10, -1));
     ASSERT_EQ(second.GetCompanies().size(), 2u);
-    EXPECT_EQ(second.GetCompanies()[0]->m_Position[0], 180 / 6 * 6 + 3);
-    EXPECT_EQ(second.GetCompanies()[1]->m_Position[0], 0 * 6 + 3);
+    EXPECT_EQ(InAddOrder(second)[0]->m_Position[0], 180 / 6 * 6 + 3);
+    EXPECT_EQ(InAddOrder(second)[1]->m_Position[0], 0 * 6 + 3);
 }
 
 TEST_F(CombatTest, AKnightOfAMountedCompanyRidesAsAMountedKnight)
@@ -911,8 +912,8 @@ TEST_F(CombatTest, AKnightOfAMountedCompanyRidesAsAMountedKnight)
         cServerBattle battle(9, 0, 1, 0, 1);
         ASSERT_TRUE(a.FindOpenFieldLocation(nullptr, map, battle, *a.GetDeploymentPattern(), 9, 0));
         ASSERT_EQ(battle.GetCompanies().size(), 1u);
-        ASSERT_NE(battle.GetCompanies()[0]->m_pKnightUnitType, nullptr);
-        EXPECT_EQ(battle.GetCompanies()[0]->m_pKnightUnitType, Type(c.knight));
+        ASSERT_NE(InAddOrder(battle)[0]->m_pKnightUnitType, nullptr);
+        EXPECT_EQ(InAddOrder(battle)[0]->m_pKnightUnitType, Type(c.knight));
     }
 }
 
@@ -936,8 +937,8 @@ TEST_F(CombatTest, CompaniesOutsideTheGarrisonStandInRowsByItsFacing)
     for (size_t i = 0; i < 5; ++i)
     {
         SCOPED_TRACE(i);
-        EXPECT_EQ(battle.GetCompanies()[i]->m_Position[0], 300.0f + expected[i][0]);
-        EXPECT_EQ(battle.GetCompanies()[i]->m_Position[1], 300.0f + expected[i][1]);
+        EXPECT_EQ(InAddOrder(battle)[i]->m_Position[0], 300.0f + expected[i][0]);
+        EXPECT_EQ(InAddOrder(battle)[i]->m_Position[1], 300.0f + expected[i][1]);
     }
 }
 
