@@ -9,7 +9,9 @@
 5.0 SetMoraleBonusForWinningArmyPerCompanyDefeated
 ; The fate of a knight by the last state of his own company: the weights of
 ; killed, captured and escaped for a knight of the winning side, then of the
-; losing side, then the state (0 fighting, 9 withdrawn, 10 surrendered).
+; losing side, then the state (0 fighting, 9 withdrawn, 10 surrendered, 11 idle: a company
+; that never left its place fares as a fighting one).
 0 0 100 10 30 60 0 SetKnightCapturePercentage
 0 0 100 5 20 75 9 SetKnightCapturePercentage
 0 0 100 10 60 30 10 SetKnightCapturePercentage
+0 0 100 10 30 60 11 SetKnightCapturePercentage
