@@ -93,3 +93,9 @@ private:
 };
 
 cBattleScenarioCompanyManager& GetBattleScenarioCompanyManager();
+
+// A company added to a battle after it opened gets its client side: in a
+// battle scenario a record of the battle shown (CreateClientCompany), else a
+// record added to the client battle of the same ID.
+void AnnounceBattleCompany(const cServerBattle& battle, cServerBattleCompany* company, const cUnitType* soldiers,
+                           const cUnitType* leader, int32_t vassalID);

@@ -10,6 +10,8 @@
 
 #include "ShellFixture.h"
 #include "battle/cServerBattle.h"
+#include "battle/cServerBattleCompany.h"
+#include "battle/cServerBattleUnit.h"
 #include "battle/cUnitTypeDatabase.h"
 #include "client/cClientBattle.h"
 #include "core/FileSystem.h"
@@ -78,6 +80,14 @@ TEST_F(BattleScenarioStart, FieldTestOpensItsBattleWithTheCompaniesOfItsRows)
         ++perHouse[c->m_iPlayerID];
         EXPECT_GT(c->m_iUnitCount, 0);
         EXPECT_NE(c->m_pKnightUnitType, nullptr);
+        // Its soldiers and knight stand on the field, kept inside it.
+        int32_t units = 0;
+        for (const cServerBattleUnit* u = c->GetFirstUnit(); u; u = u->m_pNextInCompany)
+            ++units;
+        EXPECT_EQ(units, c->m_iUnitCount) << c->m_iCompanyID;
+        EXPECT_NE(c->m_pKnight, nullptr) << c->m_iCompanyID;
+        EXPECT_GE(c->m_Position[0], 100.0f);
+        EXPECT_GE(c->m_Position[1], 100.0f);
     }
     EXPECT_EQ(perHouse[0], 4);
     EXPECT_EQ(perHouse[1], 3);
