@@ -220,8 +220,19 @@ cServerBattleCompany* cBattleScenarioCompanyManager::AddCompanyToCombat(int32_t 
     ArmiesDebugLog("cBattleScenarioCompanyManager::AddCompanyToCombat : CreateCustomCompany - iServerBattleID = %d "
                    "iCompanyID = %d \n",
                    battle.GetBattleID(), company->m_iCompanyID);
-    AnnounceBattleCompany(battle, company, soldiers, leader, record->m_iVassalID);
+    CreateShownClientCompany(company, soldiers, leader, record->m_iVassalID);
     return company;
+}
+
+void CreateShownClientCompany(cServerBattleCompany* company, const cUnitType* soldiers, const cUnitType* leader,
+                              int32_t vassalID)
+{
+    // The battle shown: the game's own battle of the scenario, else the battle
+    // list's current one.
+    cClientResourceBattleInfo* info = gGame.m_pStandAloneBattleInfo ? gGame.m_pStandAloneBattleInfo.get()
+                                      : g_pClientBattleList     ? g_pClientBattleList->m_pCurrentInfo
+                                                                : nullptr;
+    CreateClientCompany(g_pClientGame, info, company, soldiers, leader, 0, vassalID);
 }
 
 void AnnounceBattleCompany(const cServerBattle& battle, cServerBattleCompany* company, const cUnitType* soldiers,
@@ -230,14 +241,7 @@ void AnnounceBattleCompany(const cServerBattle& battle, cServerBattleCompany* co
     if (!company)
         return;
     if (gScenarioType == eScenarioType_Battle)
-    {
-        // The battle shown: the game's own battle of the scenario, else the
-        // battle list's current one.
-        cClientResourceBattleInfo* info = gGame.m_pStandAloneBattleInfo ? gGame.m_pStandAloneBattleInfo.get()
-                                          : g_pClientBattleList     ? g_pClientBattleList->m_pCurrentInfo
-                                                                    : nullptr;
-        CreateClientCompany(g_pClientGame, info, company, soldiers, leader, 0, vassalID);
-    }
+        CreateShownClientCompany(company, soldiers, leader, vassalID);
     else if (cClientBattle* client = g_pClientGame ? g_pClientGame->FindClientBattle(battle.GetBattleID()) : nullptr)
         client->AddCompany(company, soldiers, leader, 0);
 }
