@@ -9,6 +9,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "battle/cBattleGrid.h"
 #include "battle/cServerBattle.h"
@@ -17,6 +18,8 @@
 #include "battle/cServerBattleGameObjectData.h"
 #include "battle/cServerBattleUnit.h"
 #include "battle/cUnitTypeDatabase.h"
+#include "client/cClientBattle.h"
+#include "client/cClientGame.h"
 #include "core/cFixed.h"
 #include "houses/cPlayerList.h"
 #include "net/cMessageSystem.h"
@@ -358,13 +361,22 @@ TEST_F(BattleCastleTest, TowersGetTheirWeaponCauldronsTheirCrewOnlyWhenTheTypeEx
         Make(Component::kWall, 150, 280, 8, 24, cFixed::FromRaw(0x4000), 10, true);  // a wall's cauldron, offset
         Make(Component::kPlain, 250, 250, 12, 12, cFixed(), 10, true);               // square: no offset
         B().LinkCastleComponents();
+        // The client side's record of this battle hears of each weapon.
+        cClientGame client;
+        client.CreateClientBattle(1);
+        client.CreateClientBattle(2);
+        cClientGame* const saved = std::exchange(g_pClientGame, &client);
         B().AddCastleWeapons();
+        g_pClientGame = saved;
         if (!withTypes)
         {
             EXPECT_TRUE(B().GetCompanies().empty()) << "each missing weapon is left out";
+            EXPECT_EQ(client.FindClientBattle(1)->GetAddedCompanies().Count(), 0);
             continue;
         }
         ASSERT_EQ(B().GetCompanies().size(), 3u);
+        EXPECT_EQ(client.FindClientBattle(1)->GetAddedCompanies().Count(), 3);
+        EXPECT_EQ(client.FindClientBattle(2)->GetAddedCompanies().Count(), 0);
         struct Expect
         {
             const char* type;
