@@ -363,20 +363,23 @@ TEST_F(BattleCastleTest, TowersGetTheirWeaponCauldronsTheirCrewOnlyWhenTheTypeEx
         B().LinkCastleComponents();
         // The client side's record of this battle hears of each weapon.
         cClientGame client;
-        client.CreateClientBattle(1);
-        client.CreateClientBattle(2);
+        cClientBattle* const own = client.CreateClientBattle(1);
+        cClientBattle* const other = client.CreateClientBattle(2);
         cClientGame* const saved = std::exchange(g_pClientGame, &client);
         B().AddCastleWeapons();
         g_pClientGame = saved;
+        const int32_t heard = own->GetAddedCompanies().Count(), otherHeard = other->GetAddedCompanies().Count();
+        client.DeleteClientBattle(own);
+        client.DeleteClientBattle(other);
+        EXPECT_EQ(otherHeard, 0);
         if (!withTypes)
         {
             EXPECT_TRUE(B().GetCompanies().empty()) << "each missing weapon is left out";
-            EXPECT_EQ(client.FindClientBattle(1)->GetAddedCompanies().Count(), 0);
+            EXPECT_EQ(heard, 0);
             continue;
         }
         ASSERT_EQ(B().GetCompanies().size(), 3u);
-        EXPECT_EQ(client.FindClientBattle(1)->GetAddedCompanies().Count(), 3);
-        EXPECT_EQ(client.FindClientBattle(2)->GetAddedCompanies().Count(), 0);
+        EXPECT_EQ(heard, 3);
         struct Expect
         {
             const char* type;
