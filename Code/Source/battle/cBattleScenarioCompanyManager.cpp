@@ -66,30 +66,6 @@ const cUnitType* FindType(const std::string& name)
     return gGame.m_pUnitTypes && !name.empty() ? gGame.m_pUnitTypes->FindUnitType(name.c_str()) : nullptr;
 }
 
-// Until the battle sets up companies with their units and knights
-// (cServerBattle::CreateCustomCompany), the record becomes a company of the
-// battle with its owner, types, men, place, facing, formation and origin.
-cServerBattleCompany* CreateScenarioCompany(cServerBattle& battle, const cBattleScenarioCompany& record,
-                                            const cUnitType& soldiers, const cUnitType& leader, int32_t formation,
-                                            const cUnitStatsAdjustment& /*adjustment*/)
-{
-    constexpr float kCell = 6.0f;
-    cServerBattleCompany* c = battle.AddCompany(record.m_iPlayerID);
-    c->m_iUnitCount = c->m_iStartUnitCount = record.m_iSoldierCount;
-    c->m_pUnitType = &soldiers;
-    c->m_pKnightUnitType = &leader;
-    c->m_iBasicType = soldiers.m_Stats.m_iBasicType;
-    c->m_fMorale = c->m_fPermanentMorale = c->m_fMoraleCeiling = float(5 * soldiers.m_Stats.m_iLevel + 45);
-    c->m_Position[0] = record.m_fX / kCell;
-    c->m_Position[1] = record.m_fY / kCell;
-    c->m_fxFacing = c->m_fxOrderFacing = record.m_Facing;
-    c->m_fFacing = record.m_Facing.ToFloat();
-    c->SetFormation(formation);
-    cServerBattleCompanyOrigin origin;
-    origin.m_iVassalID = record.m_iVassalID;
-    c->SetOrigin(origin);
-    return c;
-}
 }  // namespace
 
 cFixed cBattleScenarioCompanyManager::NorthFacing() { return cVector2f(kCompass[0].x, kCompass[0].y).Angle(); }
@@ -231,19 +207,43 @@ cServerBattleCompany* cBattleScenarioCompanyManager::AddCompanyToCombat(int32_t 
         return nullptr;
     const int32_t formation = soldiers->m_Formations.empty() ? kDefaultFormation : soldiers->m_Formations.front();
     const cUnitStatsAdjustment adjustment = GetVassalAdjustment(record->m_iVassalID);
-    cServerBattleCompany* company = CreateScenarioCompany(battle, *record, *soldiers, *leader, formation, adjustment);
+    const float position[2] = {record->m_fX, record->m_fY};
+    cServerBattleCompany* company = battle.CreateCustomCompany(record->m_iSoldierCount, record->m_iPlayerID, position,
+                                                               record->m_Facing, soldiers, leader, adjustment, 0,
+                                                               formation);
     if (!company)
         return nullptr;
+    // The company remembers the vassal who leads it.
+    cServerBattleCompanyOrigin origin;
+    origin.m_iVassalID = record->m_iVassalID;
+    company->SetOrigin(origin);
     ArmiesDebugLog("cBattleScenarioCompanyManager::AddCompanyToCombat : CreateCustomCompany - iServerBattleID = %d "
                    "iCompanyID = %d \n",
                    battle.GetBattleID(), company->m_iCompanyID);
+    CreateShownClientCompany(company, soldiers, leader, record->m_iVassalID);
+    return company;
+}
+
+void CreateShownClientCompany(cServerBattleCompany* company, const cUnitType* soldiers, const cUnitType* leader,
+                              int32_t vassalID)
+{
     // The battle shown: the game's own battle of the scenario, else the battle
     // list's current one.
     cClientResourceBattleInfo* info = gGame.m_pStandAloneBattleInfo ? gGame.m_pStandAloneBattleInfo.get()
                                       : g_pClientBattleList     ? g_pClientBattleList->m_pCurrentInfo
                                                                 : nullptr;
-    CreateClientCompany(g_pClientGame, info, company, soldiers, leader, 0, record->m_iVassalID);
-    return company;
+    CreateClientCompany(g_pClientGame, info, company, soldiers, leader, 0, vassalID);
+}
+
+void AnnounceBattleCompany(const cServerBattle& battle, cServerBattleCompany* company, const cUnitType* soldiers,
+                           const cUnitType* leader, int32_t vassalID)
+{
+    if (!company)
+        return;
+    if (gScenarioType == eScenarioType_Battle)
+        CreateShownClientCompany(company, soldiers, leader, vassalID);
+    else if (cClientBattle* client = g_pClientGame ? g_pClientGame->FindClientBattle(battle.GetBattleID()) : nullptr)
+        client->AddCompany(company, soldiers, leader, 0);
 }
 
 cBattleScenarioCompanyManager& GetBattleScenarioCompanyManager()

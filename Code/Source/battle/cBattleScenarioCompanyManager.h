@@ -93,3 +93,13 @@ private:
 };
 
 cBattleScenarioCompanyManager& GetBattleScenarioCompanyManager();
+
+// The company's client record in the battle shown (the game's own battle of a
+// battle scenario, else the battle list's current one), with its vassal.
+void CreateShownClientCompany(cServerBattleCompany* company, const cUnitType* soldiers, const cUnitType* leader,
+                              int32_t vassalID);
+// A company added to a battle after it opened gets its client side: in a
+// battle scenario a record of the battle shown (CreateClientCompany), else a
+// record added to the client battle of the same ID.
+void AnnounceBattleCompany(const cServerBattle& battle, cServerBattleCompany* company, const cUnitType* soldiers,
+                           const cUnitType* leader, int32_t vassalID);

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 
+#include "battle/cBattleScenarioCompanyManager.h"
 #include "battle/cServerBattle.h"
 #include "battle/cServerBattleCastleComponent.h"
 #include "battle/cServerBattleCompany.h"
@@ -329,8 +330,10 @@ void cServerBattle::AddCastleWeapons()
         const float p[2] = {at.x, at.y};
         cServerBattleCompany* company = CreateCustomCompany(1, c->GetPlayerID(), p, c->GetFacing(), type,
                                                             towerWeapon ? type : nullptr, cUnitStatsAdjustment{}, 0, 1);
-        if (company)
-            ArmiesLog(u"cServerBattle::AddCastleWeapons #%d : CreateCustomCompany - iServerBattleID = %d iCompanyID = %d \n",
-                      towerWeapon ? 1 : 2, m_iBattleID, company->m_iCompanyID);
+        if (!company)
+            continue;
+        ArmiesLog(u"cServerBattle::AddCastleWeapons #%d : CreateCustomCompany - iServerBattleID = %d iCompanyID = %d \n",
+                  towerWeapon ? 1 : 2, m_iBattleID, company->m_iCompanyID);
+        AnnounceBattleCompany(*this, company, type, towerWeapon ? type : nullptr, -1);
     }
 }

@@ -3,6 +3,9 @@
 #include <bit>
 
 #include "battle/cServerBattle.h"
+#include "battle/cServerBattleCompany.h"
+#include "battle/cServerBattleGameObjectData.h"
+#include "battle/cServerBattleUnit.h"
 #include "houses/cPlayerList.h"
 #include "resource/cServerGame.h"
 
@@ -112,6 +115,33 @@ std::vector<sServerStateField> cServerStateHash::Collect(const cServerGame& serv
                     mix(g->GetCellHeight(x, y));
                 }
                 w.Add(("grid row " + std::to_string(y)).c_str(), int64_t(h));
+            }
+        }
+        const std::string battle = "battle " + std::to_string(b->m_iBattleID);
+        for (const auto& c : b->GetCompanies())
+        {
+            w.Object(battle + " company " + std::to_string(c->m_iCompanyID));
+            w.Add("m_iPlayerID", c->m_iPlayerID);
+            w.Add("m_iState", c->m_iState);
+            w.Add("m_iUnitCount", c->m_iUnitCount);
+            w.AddFloat("m_Position[0]", c->m_Position[0]);
+            w.AddFloat("m_Position[1]", c->m_Position[1]);
+            w.AddFloat("m_fFacing", c->m_fFacing);
+            w.AddFloat("m_fMorale", c->m_fMorale);
+            // Its units in company order (the knight among them).
+            int32_t slot = 0;
+            for (const cServerBattleUnit* u = c->GetFirstUnit(); u; u = u->m_pNextInCompany, ++slot)
+            {
+                w.Object(battle + " company " + std::to_string(c->m_iCompanyID) + " unit " + std::to_string(slot));
+                w.Add("m_iObjectID", u->m_iObjectID);
+                if (const cServerBattleGameObjectData* d = u->GetData())
+                {
+                    w.AddFloat("m_Position[0]", d->m_Position[0]);
+                    w.AddFloat("m_Position[1]", d->m_Position[1]);
+                    w.Add("m_Facing", d->m_Facing.raw);
+                    w.Add("m_HitPoints", d->m_HitPoints.raw);
+                    w.Add("m_iStateFlags", d->m_iStateFlags);
+                }
             }
         }
     }

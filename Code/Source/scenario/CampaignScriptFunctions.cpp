@@ -3,6 +3,7 @@
 // A campaign row's data is the campaign's index in the campaign list; a
 // scenario row's data is the scenario table's row handle of the scenario
 // (-1 for a locked row), which the scenario preview reads too.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -247,11 +248,21 @@ int32_t SF_PlayerSetupPopulateBattleMainListbox(GSInterpreter*)
     {
         list.Clear();
         cScenarioNameTable& table = GetScenarioNameTable();
+        // A scenario registered under its name and its file name is one row.
+        std::vector<std::u16string> files;
         for (const ScenarioNameEntry* pEntry : table.Entries())
         {
-            if (pEntry->m_iKind != eScenarioType_Battle || pEntry->m_bTutorial || IsKeptLocked(pEntry->m_Name))
+            // The campaigns name a scenario by its file name without ".txt".
+            std::u16string name = pEntry->m_FileName;
+            if (name.size() > 4 && WStrICmp(std::u16string_view(name).substr(name.size() - 4), u".txt") == 0)
+                name.resize(name.size() - 4);
+            if (pEntry->m_iKind != eScenarioType_Battle || pEntry->m_bTutorial || IsKeptLocked(name))
                 continue;
-            list.Add(ScenarioRowText(pEntry->m_Name, true).c_str(), table.RowOf(pEntry->m_Name.c_str()));
+            if (std::any_of(files.begin(), files.end(),
+                            [&](const std::u16string& f) { return WStrICmp(f, pEntry->m_FileName) == 0; }))
+                continue;
+            files.push_back(pEntry->m_FileName);
+            list.Add(ScenarioRowText(name, true).c_str(), table.RowOf(pEntry->m_Name.c_str()));
         }
         list.Select(0);
     }

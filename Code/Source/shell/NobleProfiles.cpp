@@ -637,18 +637,25 @@ void cNobleList::ShowScenarioMap()
         pList = u"MultiPlayer_Setup_BattleMainListbox", pPreview = u"Multiplayer_Setup_Game_Map_Preview";
     else if (IsDialogOpen(u"Multiplayer_setup_game_CampaignPanel"))
         pList = u"MultiPlayer_Setup_CampaignSubListbox", pPreview = u"Multiplayer_Setup_Game_Map_Preview";
+    const std::u16string scenario = SelectedScenarioOfList(pList);
+    if (!scenario.empty())
+        RenderPreviewMap(scenario.c_str(), pPreview);
+}
+
+std::u16string SelectedScenarioOfList(const char16_t* pList)
+{
     FrontEndList list(pList);
     const int32_t row = list.Selected();
-    if (row < 0)
-        return;
+    if (row < 0 || list.Count() <= 0)
+        return {};
     // The row's data names the scenario through the scenario list's rows.
     const char16_t* pFile = GetScenarioNameTable().FileNameOfRow(list.Data(row));
     if (!pFile)
-        return;
+        return {};
     std::u16string scenario = pFile;
     if (scenario.size() > 4 && scenario.substr(scenario.size() - 4) == u".txt")
         scenario.resize(scenario.size() - 4);
-    RenderPreviewMap(scenario.c_str(), pPreview);
+    return scenario;
 }
 
 void ReturnToFrontEnd()

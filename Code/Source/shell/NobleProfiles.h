@@ -159,4 +159,9 @@ void LoadNobleProfilesAtStartup();
 // single-player setup screen opens (a network game's front end is not built).
 void ReturnToFrontEnd();
 
+// The scenario named by the selected row of a setup scenario list (its data a
+// row of the scenario list, the name without ".txt"); empty without a
+// selection.
+std::u16string SelectedScenarioOfList(const char16_t* pList);
+
 extern const GSOperatorEntry g_NobleFunctions[];

@@ -68,6 +68,8 @@ const char16_t* const kCombatLoadScreen = u"Enter_Combat_Screen";
 const char16_t* const kCampaignPanel = u"Player_setup_CampaignPanel";
 const char16_t* const kCampaignList = u"Player_Setup_CampaignSubListbox";
 const char16_t* const kSavePanel = u"Player_setup_SaveGamePanel";
+const char16_t* const kBattlePanel = u"Player_setup_BattlePanel";
+const char16_t* const kBattleList = u"Player_Setup_BattleMainListbox";
 const char16_t* const kSaveList = u"Player_setup_SaveGameListbox";
 const char16_t* const kScoringScreen = u"ScoringScreen_Dlg";
 const char16_t* const kVictoryConditions = u"VictoryConditions";
@@ -366,6 +368,14 @@ void cGame::StartFromPlayerSetup(bool bMultiplayer)
         const char16_t* pLocked = DlgSys::GetTokenText(u"T_Locked");
         if (pLocked && WStrCmp(pRow, pLocked) == 0)
             return;
+    }
+    if (IsDialogOpen(kBattlePanel))
+    {
+        // The battle list's chosen scenario is the one Go starts.
+        std::u16string scenario = SelectedScenarioOfList(kBattleList);
+        if (scenario.empty())
+            return;
+        m_PendingScenario = std::move(scenario);
     }
     if (IsDialogOpen(kSavePanel))
     {

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "battle/cBattleGrid.h"
 #include "battle/cServerBattle.h"
@@ -18,6 +19,8 @@
 #include "battle/cServerBattleGameObjectData.h"
 #include "battle/cServerBattleUnit.h"
 #include "battle/cUnitTypeDatabase.h"
+#include "client/cClientBattle.h"
+#include "client/cClientGame.h"
 #include "core/cFixed.h"
 #include "houses/cPlayerList.h"
 #include "net/cMessageSystem.h"
@@ -359,13 +362,25 @@ TEST_F(BattleCastleTest, TowersGetTheirWeaponCauldronsTheirCrewOnlyWhenTheTypeEx
         Make(Component::kWall, 150, 280, 8, 24, cFixed::FromRaw(0x4000), 10, true);  // a wall's cauldron, offset
         Make(Component::kPlain, 250, 250, 12, 12, cFixed(), 10, true);               // square: no offset
         B().LinkCastleComponents();
+        // The client side's record of this battle hears of each weapon.
+        cClientGame client;
+        cClientBattle* const own = client.CreateClientBattle(1);
+        cClientBattle* const other = client.CreateClientBattle(2);
+        cClientGame* const saved = std::exchange(g_pClientGame, &client);
         B().AddCastleWeapons();
+        g_pClientGame = saved;
+        const int32_t heard = own->GetAddedCompanies().Count(), otherHeard = other->GetAddedCompanies().Count();
+        client.DeleteClientBattle(own);
+        client.DeleteClientBattle(other);
+        EXPECT_EQ(otherHeard, 0);
         if (!withTypes)
         {
             EXPECT_TRUE(B().GetCompanies().empty()) << "each missing weapon is left out";
+            EXPECT_EQ(heard, 0);
             continue;
         }
         ASSERT_EQ(B().GetCompanies().size(), 3u);
+        EXPECT_EQ(heard, 3);
         struct Expect
         {
             const char* type;

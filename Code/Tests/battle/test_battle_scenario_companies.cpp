@@ -202,7 +202,10 @@ TEST_F(BattleScenarioCompanies, TheBattleStartMakesACompanyAndItsClientRecordPer
     EXPECT_EQ(battle.GetCompanies().size(), 3u);
 
     EXPECT_EQ(made[0]->m_iPlayerID, 0);
-    EXPECT_EQ(made[0]->m_iUnitCount, 20);
+    EXPECT_EQ(made[0]->m_iUnitCount, 21) << "20 footmen and their knight";
+    EXPECT_NE(made[0]->m_pKnight, nullptr);
+    EXPECT_FLOAT_EQ(made[0]->m_Position[0], 100.0f) << "world units, kept 100 inside the field";
+    EXPECT_FLOAT_EQ(made[0]->m_Position[1], 120.0f);
     EXPECT_EQ(made[0]->m_pUnitType, gGame.m_pUnitTypes->FindUnitType("Footmen"));
     EXPECT_EQ(made[0]->m_pKnightUnitType, gGame.m_pUnitTypes->FindUnitType("Knight"));
     EXPECT_EQ(made[2]->m_pKnightUnitType, gGame.m_pUnitTypes->FindUnitType("MountedKnight"));
@@ -223,7 +226,7 @@ TEST_F(BattleScenarioCompanies, TheBattleStartMakesACompanyAndItsClientRecordPer
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->m_iVassalID, -1);
     EXPECT_EQ(first->GetOwner(), 0);
-    EXPECT_EQ(first->GetUnitCount(), 20);
+    EXPECT_EQ(first->GetUnitCount(), 21);
     EXPECT_EQ(first->m_pUnitType, made[0]->m_pUnitType);
 
 }

@@ -277,6 +277,10 @@ TEST_F(CampaignTest, TheBattleListHoldsTheBattlesNoCampaignKeepsLocked)
                               "START_CAMPAIGN\tRaids\r\nMULTIPLAYER\t0\r\nSiege3\r\nVael1\r\nEND_CAMPAIGN\r\n"
                               "BATTLE_LIST\tField\tDrill\tEND_BATTLE_LIST\r\n";
     ASSERT_TRUE(GetCampaignSystem().LoadCampaignsText(reinterpret_cast<const uint8_t*>(kFile), strlen(kFile)));
+    // The installation's files register some of them again by file name:
+    // still one row each, and a locked one stays locked.
+    for (const char16_t* pFile : {u"Field.txt", u"Siege1.txt", u"Siege2.txt"})
+        GetScenarioNameTable().AddScenario(pFile);
     InstallTexts({{u"T_TSiege1", u"The First Siege"}});
     const char* const kNames = "Siege1_NAME_TEXT\tT_TSiege1\r\n";
     ASSERT_TRUE(GetScenarioTextDB().LoadTableText(reinterpret_cast<const uint8_t*>(kNames), strlen(kNames)));

@@ -1,15 +1,19 @@
 // A battle scenario started as the game starts one: the bundled "FieldTest"
 // read from the staged installation, its battle opened on the combat map
 // Field01.qxb with the companies of its rows and their client records, and
-// nothing of it left once the user leaves.
+// nothing of it left once the user leaves; two starts of it, each ticked
+// alike, give the same battle state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <utility>
 
 #include "ShellFixture.h"
 #include "battle/cServerBattle.h"
+#include "battle/cServerBattleCompany.h"
+#include "battle/cServerBattleUnit.h"
 #include "battle/cUnitTypeDatabase.h"
 #include "client/cClientBattle.h"
 #include "core/FileSystem.h"
@@ -18,6 +22,7 @@
 #include "maps/cBaseMap.h"
 #include "maps/cMapList.h"
 #include "resource/cServerGame.h"
+#include "resource/cServerStateHash.h"
 #include "resource/cServerResourceBattleSystem.h"
 #include "scenario/cScenarioInfo.h"
 #include "shell/util_Game.h"
@@ -78,6 +83,14 @@ TEST_F(BattleScenarioStart, FieldTestOpensItsBattleWithTheCompaniesOfItsRows)
         ++perHouse[c->m_iPlayerID];
         EXPECT_GT(c->m_iUnitCount, 0);
         EXPECT_NE(c->m_pKnightUnitType, nullptr);
+        // Its soldiers and knight stand on the field, kept inside it.
+        int32_t units = 0;
+        for (const cServerBattleUnit* u = c->GetFirstUnit(); u; u = u->m_pNextInCompany)
+            ++units;
+        EXPECT_EQ(units, c->m_iUnitCount) << c->m_iCompanyID;
+        EXPECT_NE(c->m_pKnight, nullptr) << c->m_iCompanyID;
+        EXPECT_GE(c->m_Position[0], 100.0f);
+        EXPECT_GE(c->m_Position[1], 100.0f);
     }
     EXPECT_EQ(perHouse[0], 4);
     EXPECT_EQ(perHouse[1], 3);
@@ -95,5 +108,32 @@ TEST_F(BattleScenarioStart, FieldTestOpensItsBattleWithTheCompaniesOfItsRows)
     EXPECT_TRUE(gGame.LeaveCombat(0));
     EXPECT_EQ(GetServerGame().GetServerBattle(0), nullptr);
     EXPECT_EQ(g_pClientBattle, nullptr);
+}
+
+TEST_F(BattleScenarioStart, TwoStartsOfFieldTestTickedAlikeGiveTheSameBattleState)
+{
+    auto play = [](std::vector<sServerStateField>& state) {
+        ASSERT_TRUE(GetMapEditor().LoadScenario(u"FieldTest"));
+        ASSERT_TRUE(gGame.EnterBattleScenario(gScenarioMapName));
+        cServerBattle* battle = GetServerGame().GetServerBattle(0);
+        ASSERT_NE(battle, nullptr);
+        for (int32_t tick = 0; tick < 150; ++tick)
+            battle->Tick();
+        state = cServerStateHash::Collect(GetServerGame(), gGame.m_PlayerList);
+        EXPECT_TRUE(gGame.LeaveCombat(0));
+    };
+    std::vector<sServerStateField> first, second;
+    play(first);
+    play(second);
+    // The battle's companies and every one of their units are in the state.
+    const auto count = [&](const char* what) {
+        return std::count_if(first.begin(), first.end(), [&](const sServerStateField& f) {
+            return f.object.rfind("battle 0 company", 0) == 0 && f.field == what;
+        });
+    };
+    EXPECT_EQ(count("m_iUnitCount"), 7);
+    EXPECT_GT(count("m_HitPoints"), 100);
+    EXPECT_EQ(cServerStateHash::FirstDifference(first, second), "");
+    EXPECT_EQ(cServerStateHash::Hash(first), cServerStateHash::Hash(second));
 }
 }  // namespace

@@ -1,5 +1,6 @@
 // The setup screen's Go and the scenario start: what starts and what does not
-// (no choice, a locked campaign row, the saved-game panel), the intro movie's
+// (no choice, a locked campaign row, the saved-game panel, the battle list's
+// row), the intro movie's
 // hold on the music, a battle scenario's own load screen, and a scenario file
 // that cannot be read, which tells the player and returns to the main menu.
 #include "ShellFixture.h"
@@ -7,6 +8,7 @@
 #include "scenario/cScenarioInfo.h"
 #include "shell/FrontEndItems.h"
 #include "shell/GameInfo.h"
+#include "shell/ScenarioList.h"
 #include "shell/cProgressBar.h"
 #include "sound/cSoundManager.h"
 
@@ -20,9 +22,11 @@ protected:
         ShellTest::SetUp();
         InstallTexts({{u"T_Locked", u"Locked"}, {u"T_ERROR_ScenarioLoadFailed", u"cannot start"}});
         for (const char16_t* pName : {u"Start_Dlg", u"Enter_WL_Screen", u"Enter_Combat_Screen",
-                                      u"Player_setup_CampaignPanel", u"Player_setup_SaveGamePanel"})
+                                      u"Player_setup_CampaignPanel", u"Player_setup_SaveGamePanel",
+                                      u"Player_setup_BattlePanel"})
             AddDialog(pName);
         AddDialog(u"Player_Setup_CampaignSubListbox", DLG_KIND_LISTBOX);
+        AddDialog(u"Player_Setup_BattleMainListbox", DLG_KIND_LISTBOX);
         AddDialog(u"Player_setup_SaveGameListbox", DLG_KIND_LISTBOX);
         AddDialog(u"Combat_Screen_Text", DLG_KIND_TEXTBOX);
         AddDialog(u"WL_Screen_Text", DLG_KIND_TEXTBOX);
@@ -110,6 +114,47 @@ TEST_F(ScenarioSequenceTest, GoStartsTheChosenScenarioUnlessTheChoiceIsMissingOr
         EXPECT_EQ(ToldAndBackAtMenu(), c.bStarts);
         EXPECT_EQ(StackAfter("loaded"), c.loaded);
     }
+}
+
+TEST_F(ScenarioSequenceTest, GoOnTheBattlePanelStartsTheBattleOfTheChosenRow)
+{
+    // "Chosen" is a battle scenario (its combat map missing); the last
+    // scenario of the game info names none.
+    const char* const kText = "BATTLE_SCENARIO\r\nMAP_NAME\tNoField.qxb\r\n";
+    ASSERT_TRUE(cFileSystem::WriteWholeFile(u"Scenarios\\Chosen.txt", kText, strlen(kText)));
+    cFileSystem::InvalidateCache();
+    cScenarioNameTable& table = GetScenarioNameTable();
+    table.AddScenario(u"Chosen");
+    const struct
+    {
+        const char* name;
+        bool bRow, bSelect;
+        bool bBattle;   // Chosen's battle began to load
+        bool bStarts;   // a scenario start ran
+    } kCases[] = {
+        {"an empty list", false, false, false, false},
+        {"no row chosen", true, false, false, false},
+        {"a chosen row", true, true, true, true},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        m_pDlg->CloseAll();
+        g_DialogCallQueue.Clear();
+        gCombatProgressBar.Start(u"", u"");
+        SetScenario(u"NoSuchScenario");
+        OpenGameDialog(u"Player_setup_BattlePanel");
+        FrontEndList list(u"Player_Setup_BattleMainListbox");
+        list.Clear();
+        if (c.bRow)
+            list.Add(u"The Chosen Field", table.RowOf(u"Chosen"));
+        list.Select(c.bSelect ? 0 : -1);
+        gGame.StartFromPlayerSetup(false);
+        EXPECT_EQ(gCombatProgressBar.GetTextItem() == m_pDlg->FindItem(u"Combat_Screen_Text", false), c.bBattle);
+        EXPECT_EQ(ToldAndBackAtMenu(), c.bStarts);
+        EXPECT_TRUE(gGame.m_PendingScenario.empty());
+    }
+    cFileSystem::Remove(u"Scenarios\\Chosen.txt");
 }
 
 TEST_F(ScenarioSequenceTest, TheIntroMovieHoldsTheMusicOnlyWhenItsFileExists)

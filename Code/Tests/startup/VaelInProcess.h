@@ -26,6 +26,7 @@
 #include "platform/win/WinApi.h"
 #include "platform/win/WinControl.h"
 #include "render/gfx_Graphics.h"
+#include "render/gfx_dx8rad3d.h"
 #include "shell/BaseConfig.h"
 #include "shell/FrontEndItems.h"
 #include "shell/WinMain.h"

@@ -1,0 +1,196 @@
+// The battle "FieldTest" started as a player starts it, from a fresh user
+// folder: New Game, the setup's Battles tab, the row "Field Test" and Go. The
+// combat load screen opens and its bar fills, then the battle view shows the
+// combat map Field01.qxb with the scenario's companies. A variant of the
+// scenario (fixtures/FieldTestTimed.txt, staged in its place) that house 0 wins
+// after one minute is decided for house 0 after a minute of battle ticks and
+// opens an end screen.
+// The setup with the battle list, the load screen and the battle view are
+// shot (full shots of each step are left in startup_runs/ to look at);
+// without a display the scene is played headless and everything but the
+// shots is checked.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "GlScreen.h"
+#include "StartupRun.h"
+#include "TestTime.h"
+#include "VaelInProcess.h"
+#include "XShot.h"
+#include "battle/cServerBattle.h"
+#include "dialog/DlgButton.h"
+#include "dialog/DlgSlider.h"
+#include "maps/cBaseMap.h"
+#include "resource/cServerGame.h"
+#include "scenario/cScenarioInfo.h"
+
+namespace field_battle
+{
+using namespace startup_run;
+
+// The first row of the battle list.
+constexpr DesignPoint kFirstBattleRow{600, 180};
+
+struct FieldRun
+{
+    bool bSetupShown = false, bBattleList = false, bRowChosen = false, bGoEnabled = false;
+    bool bLoadScreen = false, bBattleShown = false;
+    float barPercent = 0.0f;  // the most the combat load bar showed
+    std::u16string rowText, mapName;
+    int32_t mapWidth = 0, companies = 0;
+    bool bEnded = false;
+    bool bShots = false;
+    // Where the battle stood at the end of the wait for its end.
+    int32_t ticksRun = -1, serverTick = -1, winner = -2;
+    gl_screen::Image setup, loading, battle;
+    GameRun game;
+};
+
+bool ShootClient(gl_screen::Image* shot)
+{
+    gl_screen::Image whole;
+    if (!x_shot::ShootRoot(32, 32, 800, 600, &whole))
+        return false;
+    *shot = x_shot::ScaleArea(whole, 400, 300);
+    return true;
+}
+
+bool BattleShown()
+{
+    return gGame.IsCombatMapCurrent() && !gpCurrentProgressBar && gGraphics.GetPauseCount() <= 0;
+}
+
+// New Game, Battles, the first row, Go; then the battle view. With bToTheEnd
+// the battle is waited for until its end pop-up, whose OK brings the battle
+// scoring screen.
+FieldRun PlayFieldTest(const fs::path& user, bool bOnScreen, bool bToTheEnd, const fs::path& install = kStage)
+{
+    FieldRun s;
+    s.game = RunGameFromMenu(user, bOnScreen, [&](bool bMenu) {
+        s.bSetupShown = bMenu && ClickUntil(kNewGameButton, [] { return DialogOpen(u"Player_setup_dlg"); });
+        if (!s.bSetupShown)
+            return false;
+        auto listed = [] {
+            FrontEndList list(u"Player_Setup_BattleMainListbox");
+            return DialogOpen(u"Player_setup_BattlePanel") && list.Exists() && list.Count() > 0;
+        };
+        s.bBattleList = ClickUntil(ItemMiddle(u"Player_setup_BattleTab"), listed);
+        if (!s.bBattleList)
+            return false;
+        s.rowText = FrontEndList(u"Player_Setup_BattleMainListbox").Text(0);
+        auto goEnabled = [] {
+            auto* go = static_cast<DlgButton*>(FindItemNamed(u"Player_setup_go"));
+            return go && go->GetState() != DLG_BTN_STATE_DISABLED;
+        };
+        s.bRowChosen = ClickUntil(kFirstBattleRow, [&] {
+            return FrontEndList(u"Player_Setup_BattleMainListbox").Selected() == 0 && goEnabled();
+        });
+        s.bGoEnabled = goEnabled();
+        MovePointer({780, 40});
+        WaitForFrames(10);
+        s.bShots = bOnScreen && ShootClient(&s.setup);
+        KeepShot("field_setup");
+        if (!s.bRowChosen)
+            return false;
+
+        // Go: the load screen opens over everything while the battle loads.
+        PressAt(kGoButton, VK_LBUTTON);
+        bool bShotLoading = false;
+        test_time::WaitUntil(
+            [&] {
+                if (DialogOpen(u"Enter_Combat_Screen"))
+                {
+                    s.bLoadScreen = true;
+                    if (gpCurrentProgressBar == &gCombatProgressBar)
+                        s.barPercent = std::max(s.barPercent, gCombatProgressBar.GetPercent());
+                    if (bOnScreen && !bShotLoading && s.barPercent > 0.0f)
+                    {
+                        bShotLoading = ShootClient(&s.loading);
+                        KeepShot("field_loading");
+                    }
+                }
+                return BattleShown();
+            },
+            120, std::chrono::milliseconds(1));
+        s.bBattleShown = BattleShown();
+        if (!s.bBattleShown)
+            return false;
+        // The load ran its bar on the combat load screen's slider (the load
+        // may be over before a look from here sees the screen).
+        DlgSlider* slider = gCombatProgressBar.GetSlider();
+        s.bLoadScreen = s.bLoadScreen || (slider && slider == FindItemNamed(u"Combat_Screen_Slider") &&
+                                          gCombatProgressBar.GetTextItem() == FindItemNamed(u"Combat_Screen_Text"));
+        if (slider)
+            s.barPercent = std::max(s.barPercent, float(slider->GetPosition()));
+        s.mapName = gScenarioMapName;
+        if (cBaseMap* map = gGame.GetCombatMap())
+            s.mapWidth = map->GetWidthInTiles();
+        if (const cServerBattle* b = GetServerGame().GetServerBattle(0))
+            s.companies = int32_t(b->GetCompanies().size());
+        WaitForFrames(20);
+        s.bShots = s.bShots && ShootClient(&s.battle);
+        KeepShot("field_battle");
+        if (!bToTheEnd)
+            return false;
+
+        // One minute of the battle's time decides it; its end opens an end
+        // screen of the game.
+        auto ended = [] {
+            return DialogOpen(u"EndGamePopUp") || DialogOpen(u"BattleScoringScreen_Dlg") ||
+                   DialogOpen(u"ScoringScreen_Dlg");
+        };
+        s.bEnded = test_time::WaitUntil(ended, 150);
+        if (const cServerBattle* b = GetServerGame().GetServerBattle(0))
+            s.ticksRun = b->m_iTicksRun, s.winner = b->m_iWinner;
+        s.serverTick = GetServerGame().m_iTick;
+        WaitForFrames(10);
+        KeepShot("field_timed_end");
+        return false;
+    }, install);
+    return s;
+}
+
+#define ASSERT_FIELD_BATTLE_SHOWN(s)                                                                        \
+    ASSERT_TRUE((s).bSetupShown) << "New Game did not open the player setup\n" << (s).game.output.substr(0, 2000); \
+    ASSERT_TRUE((s).bBattleList) << "the Battles tab did not show the battle list";                        \
+    ASSERT_TRUE((s).bRowChosen) << "the first battle row was not chosen, or Go stayed disabled";           \
+    ASSERT_TRUE((s).bBattleShown) << "Go did not bring up the battle view"
+
+TEST(FieldBattleScreen, TheBattleListsFieldTestAndGoOpensItsBattleOnField01)
+{
+    static gl_screen::Display display;
+    const bool bOnScreen = gl_screen::OpenInputDisplay(display, "1024x768x24").empty();
+    const FieldRun s = PlayFieldTest(FreshFolder("user_field_battle"), bOnScreen, false);
+    ASSERT_FIELD_BATTLE_SHOWN(s);
+    EXPECT_EQ(s.rowText, u"Field Test");
+    EXPECT_TRUE(s.bLoadScreen) << "\"Enter_Combat_Screen\" did not open";
+    EXPECT_GT(s.barPercent, 50.0f) << "the combat load bar did not fill";
+    EXPECT_EQ(s.mapName, u"Field01.qxb");
+    EXPECT_EQ(s.mapWidth, 128);
+    EXPECT_EQ(s.companies, 7);
+    EXPECT_EQ(s.game.exitCode, 0);
+    if (!s.bShots)
+        GTEST_SKIP() << "no display: the battle was started headless, without shots";
+    gl_screen::ExpectLikeReference(s.setup, "startup_field_setup_battles.bmp");
+    gl_screen::ExpectLikeReference(s.battle, "startup_field_battle.bmp");
+}
+
+// The battle decided by the time goal: house 0 wins once the battle has run
+// a minute (15 ticks a second), and the end screen comes.
+TEST(FieldBattleTimeGoal, HouseZeroWinsOnceTheBattleHasRunOneMinute)
+{
+    const fs::path install = StageCopyWithout("stage_field_timed", {});
+    fs::copy_file(fs::path(GAME_FIXTURES_DIR) / "FieldTestTimed.txt", install / "scenarios" / "FieldTest.txt",
+                  fs::copy_options::overwrite_existing);
+    static gl_screen::Display display;
+    const bool bOnScreen = gl_screen::OpenInputDisplay(display, "1024x768x24").empty();
+    const FieldRun s = PlayFieldTest(FreshFolder("user_field_timed"), bOnScreen, true, install);
+    ASSERT_FIELD_BATTLE_SHOWN(s);
+    EXPECT_EQ(s.winner, 0) << "after " << s.ticksRun << " battle ticks";
+    EXPECT_GE(s.ticksRun, 60 * 15);
+    EXPECT_LE(s.ticksRun, 62 * 15);
+    EXPECT_TRUE(s.bEnded) << "no end screen came";
+}
+}  // namespace field_battle
