@@ -4,8 +4,13 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
 
 #include "GlScreen.h"
+#include "core/FileSystem.h"
 #include "platform/d3d/D3DControl.h"
 #include "platform/win/WinApi.h"
 #include "platform/win/WinControl.h"
@@ -21,6 +26,18 @@
 
 namespace map_screen
 {
+// The staged installation as the install folder and a user folder of the
+// test's own under the temporary folder (named by the test and the process),
+// which it returns for the test to remove.
+inline std::filesystem::path UseStagedInstall(const std::string& name)
+{
+    const std::filesystem::path user =
+        std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()));
+    cFileSystem::SetInstallFolder(std::string(GAME_BINARY_DIR) + "/stage");
+    cFileSystem::SetUserFolder(user.string());
+    return user;
+}
+
 // A window of w x h with the graphics object and its device on it. Open is
 // false without a display; the destructor gives back the configuration, the
 // current scene and the render-state cache.

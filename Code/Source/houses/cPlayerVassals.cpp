@@ -337,7 +337,7 @@ void cPlayer::UpdateVassalBalance()
     // The knights of the unassigned vassals idle (the pool may change meanwhile).
     for (const cVassal* v : std::vector<cVassal*>(m_UnassignedVassals))
         if (cKnight* knight = v->m_iKnightID != -1 ? GetKnightList().FindKnight(v->m_iKnightID) : nullptr)
-            knight->IdleTick();
+            knight->UpdateIdle();
     // The rewards of longstanding alliance and peace come with the dispositions.
 }
 

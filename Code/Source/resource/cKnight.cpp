@@ -123,7 +123,7 @@ int32_t cKnight::GetArmyRecruitmentPlace() const
     return army->m_iSupplyState == 2 ? -1 : 0;
 }
 
-void cKnight::IdleTick()
+void cKnight::UpdateIdle()
 {
     cKnightData& d = GetData();
     if (d.IsGarrisonKnight() || d.GetParcel())

@@ -278,7 +278,7 @@ public:
     // The per-tick step of a knight in his house's pool: his foreign companies
     // go, his men drift away every drift period (never while it is 0), and his
     // morale drifts down while his record's drift switch (his morale level) is set.
-    void IdleTick();
+    void UpdateIdle();
     // The knight is called to arms with a new army on the tile, which marches
     // to the destination when it differs; the army.
     cServerResourceArmy* DoCallToArms(int32_t x, int32_t y, int32_t destX, int32_t destY);

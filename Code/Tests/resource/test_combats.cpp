@@ -98,6 +98,13 @@ protected:
         b.m_iLoser = loser;
         return b;
     }
+    // Both armies join the combat, whose battle house 0 wins over house 1.
+    static cServerBattle& JoinedAndWonByTheFirst(Data& combat, ArmyData& w, ArmyData& l)
+    {
+        w.JoinCombat(combat, true);
+        l.JoinCombat(combat, true);
+        return DecidedBattle(combat, 0, 1);
+    }
     // Company c of the army's first knight stands in the battle as one unit of the men.
     static cServerBattleCompany& Unit(cServerBattle& battle, ArmyData& army, int32_t c, int32_t men,
                                       float morale = 50.0f)
@@ -552,9 +559,7 @@ TEST_F(CombatTest, BattleOverSettlesTheLosersMenByTheirBattleUnits)
         ArmyData& w = Army(0, {{"Footmen", 10}});
         ArmyData& l = Army(1, {{"Footmen", 10}, {"Footmen", 10}});
         Data& combat = NewCombat();
-        w.JoinCombat(combat, true);
-        l.JoinCombat(combat, true);
-        cServerBattle& battle = DecidedBattle(combat, 0, 1);
+        cServerBattle& battle = JoinedAndWonByTheFirst(combat, w, l);
         Unit(battle, w, 0, 10);
         Unit(battle, l, 0, 5);   // the knight's reference unit
         if (c.unitMen >= 0)
@@ -578,9 +583,7 @@ TEST_F(CombatTest, AWinningKnightsMoraleRisesFiveForEachDefeatedCompany)
         ArmyData& w = Army(0, {{"Footmen", 10}});
         ArmyData& l = Army(1, {{"Footmen", 5}, {"Footmen", 5}, {"Footmen", 5}, {"Footmen", 5}});
         Data& combat = NewCombat();
-        w.JoinCombat(combat, true);
-        l.JoinCombat(combat, true);
-        cServerBattle& battle = DecidedBattle(combat, 0, 1);
+        cServerBattle& battle = JoinedAndWonByTheFirst(combat, w, l);
         Unit(battle, w, 0, 10, morale);
         for (int32_t c = 0; c < 4; ++c)
             Unit(battle, l, c, 5);
@@ -613,9 +616,7 @@ TEST_F(CombatTest, ACapturedKnightWhoMayNotBeHeldIsKilled)
         cKnight* knight = l.GetKnight(0);
         knight->GetData().SetFlags(c.knightFlags);
         Data& combat = NewCombat();
-        w.JoinCombat(combat, true);
-        l.JoinCombat(combat, true);
-        cServerBattle& battle = DecidedBattle(combat, 0, 1);
+        cServerBattle& battle = JoinedAndWonByTheFirst(combat, w, l);
         Unit(battle, w, 0, 10);
         Unit(battle, l, 0, 10);
         ASSERT_TRUE(combat.DoBattleOver());
@@ -640,9 +641,7 @@ TEST_F(CombatTest, ACapturedKnightGoesIntoTheNegotiationOfHisCaptor)
     Vassal(7, 0, 1);
     l.GetKnight(0)->GetData().SetVassalID(7);
     Data& combat = NewCombat();
-    w.JoinCombat(combat, true);
-    l.JoinCombat(combat, true);
-    cServerBattle& battle = DecidedBattle(combat, 0, 1);
+    cServerBattle& battle = JoinedAndWonByTheFirst(combat, w, l);
     Unit(battle, w, 0, 10);
     Unit(battle, l, 0, 10);
     ASSERT_TRUE(combat.DoBattleOver());
@@ -668,9 +667,7 @@ TEST_F(CombatTest, TheWinnerTakesTheLootingShareOfTheFallensWorth)
     ArmyData& l = Army(1, {{"Footmen", 10}, {"Footmen", 1000}});
     ASSERT_FLOAT_EQ(Type("Footmen")->m_fUnitCost, 1.0f);
     Data& combat = NewCombat();
-    w.JoinCombat(combat, true);
-    l.JoinCombat(combat, true);
-    cServerBattle& battle = DecidedBattle(combat, 0, 1);
+    cServerBattle& battle = JoinedAndWonByTheFirst(combat, w, l);
     Unit(battle, w, 0, 10);
     Unit(battle, l, 0, 11).m_bCarriesKnight = true;   // 10 survivors and the knight
     Unit(battle, l, 1, 0);
@@ -727,9 +724,7 @@ TEST_F(CombatTest, TheLocalWinnerHearsHisVictoryWhereHeSeesHisArmy)
         ArmyData& w = Army(0, {{"Footmen", 10}});
         ArmyData& l = Army(1, {{"Footmen", 10}});
         Data& combat = NewCombat();
-        w.JoinCombat(combat, true);
-        l.JoinCombat(combat, true);
-        DecidedBattle(combat, 0, 1);
+        JoinedAndWonByTheFirst(combat, w, l);
         GetSoundManager().m_LastSample.clear();
         ASSERT_TRUE(combat.DoPostCombat(true));
         EXPECT_EQ(GetSoundManager().m_LastSample == w.GetVictorySound(), c.heard);

@@ -344,12 +344,12 @@ TEST_F(KnightTest, AnIdleKnightDriftsDownToHisBaseMen)
     cKnight* k = KnightWith({{"Footmen", 6}, {"Light Cavalry", 3}});
     k->GetData().SetCompanyBaseMen(5, 0);
     for (int32_t i = 0; i < 6; ++i)
-        k->IdleTick();
+        k->UpdateIdle();
     EXPECT_EQ(Men(k->GetData()), (std::vector<int32_t>{5, 0}));
     g_KnightTuning.m_iDriftTicks = 0;  // never
     k->GetData().SetCompanyMen(6, 0);
     for (int32_t i = 0; i < 6; ++i)
-        k->IdleTick();
+        k->UpdateIdle();
     EXPECT_EQ(k->GetData().GetCompanyMen(0), 6);
 }
 }

@@ -60,10 +60,7 @@ void DrawFrame(IDirect3DDevice8* dev, Scene& scene, cKingdomMap& map, cGrannySys
 
 TEST(KingdomObjectsScreen, TheHousesKnightsStandOnTheMapAndASelectedOneMarchesToAParcel)
 {
-    const std::filesystem::path user =
-        std::filesystem::temp_directory_path() / ("kingdom_objects_screen_" + std::to_string(::getpid()));
-    cFileSystem::SetInstallFolder(std::string(GAME_BINARY_DIR) + "/stage");
-    cFileSystem::SetUserFolder(user.string());
+    const std::filesystem::path user = map_screen::UseStagedInstall("kingdom_objects_screen");
     map_screen::GraphicsWindow window;
     if (!window.Open(kWidth, kHeight, "KingdomObjects"))
         GTEST_SKIP() << "no display, Xvfb or window";

@@ -34,10 +34,7 @@ constexpr int32_t kFieldsFarm = 4;
 
 TEST(VaelFieldsScreen, AFarmsFieldsShowTheirCropsByStageAndTheirRubble)
 {
-    const std::filesystem::path user =
-        std::filesystem::temp_directory_path() / ("vael_fields_screen_" + std::to_string(::getpid()));
-    cFileSystem::SetInstallFolder(std::string(GAME_BINARY_DIR) + "/stage");
-    cFileSystem::SetUserFolder(user.string());
+    const std::filesystem::path user = map_screen::UseStagedInstall("vael_fields_screen");
     map_screen::GraphicsWindow window;
     if (!window.Open(kFieldsWidth, kFieldsHeight, "VaelFields"))
         GTEST_SKIP() << "no display, Xvfb or window";
