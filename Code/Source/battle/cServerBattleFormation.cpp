@@ -639,9 +639,12 @@ bool cCompanyFormation::AssignmentPathsCross(const cVector2f& a1, const cVector2
 {
     const cVector2f d1(a2.x - a1.x, a2.y - a1.y), d2(b2.x - b1.x, b2.y - b1.y), w(b1.x - a1.x, b1.y - a1.y);
     const float denominator = FormationCross(d1, d2);
-    // Both parameters of the meeting point lie in [0, 1].
+    // Both parameters of the meeting point lie in [0, 1]: the denominator,
+    // signed to make the numerator non-negative (positive where the numerator
+    // is 0), is positive and at least the numerator.
     const auto within = [denominator](float numerator) {
-        const float d = numerator < 0.0f ? -denominator : denominator;
+        const bool flip = numerator < 0.0f || (numerator == 0.0f && denominator < 0.0f);
+        const float d = flip ? -denominator : denominator;
         return d > 0.0f && d >= std::fabs(numerator);
     };
     return within(FormationCross(w, d2)) && within(FormationCross(w, d1));
