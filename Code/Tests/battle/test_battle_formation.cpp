@@ -598,3 +598,16 @@ TEST_F(FormationTest, TheBattlesCompaniesStandInTheirSlots)
     }
     EXPECT_EQ(places.size(), 10u);
 }
+
+// A standing unit taken off the field leaves its slot as a fallen one does.
+TEST_F(FormationTest, AUnitRemovedFromTheBattleLeavesItsSlot)
+{
+    cServerBattleCompany* c = Company(6, FORMATION_BOX, true);
+    cServerBattleUnit* gone = UnitIn(c, 2);
+    m_Battle.RemoveObject(gone);
+    EXPECT_EQ(c->m_pFormation->GetKnightSlotIndex(), 5);
+    EXPECT_EQ(UnitIn(c, 5), c->GetKnight());
+    for (int32_t i = 0; i < c->m_pFormation->GetSlotCount(); ++i)
+        EXPECT_TRUE(UnitIn(c, i) != gone) << i;
+    ExpectSlotsConsistent(c);
+}
