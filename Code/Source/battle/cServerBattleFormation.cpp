@@ -503,7 +503,8 @@ void cCompanyFormation::ExchangeUnits(int32_t a, int32_t b)
 
 void cCompanyFormation::LeaderFromSlot0()
 {
-    if (m_pCompany && !m_Slots.empty())
+    // A leader that stays keeps his AI.
+    if (m_pCompany && !m_Slots.empty() && m_pCompany->GetLeader() != m_Slots[0].m_pUnit)
         m_pCompany->SetLeader(m_Slots[0].m_pUnit);
 }
 
