@@ -386,10 +386,7 @@ void cServerBattleCompany::ChangeFormation(int32_t kind)
         }
     }
     if (!IsFormationChangePending() || kind == FORMATION_SKIRMISH)
-    {
         m_pFormation->Form(kind);
-        m_pFormation->SendUnitsToSlots();
-    }
     m_iFormationKind = kind;
     m_fClearance = m_pFormation->GetClearance(kind);
     if (cMessageSystem* messages = gGame.GetMessageSystem())

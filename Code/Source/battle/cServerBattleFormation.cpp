@@ -101,10 +101,13 @@ cCompanyFormation::~cCompanyFormation()
 
 void cCompanyFormation::Form(int32_t kind)
 {
-    if (m_bFormed)
-        ChangeKind(kind);
-    else
+    if (!m_bFormed)
         Create(kind);
+    else if (kind != m_iKind)
+    {
+        ChangeKind(kind);
+        SendUnitsToSlots();
+    }
 }
 
 void cCompanyFormation::Create(int32_t kind)

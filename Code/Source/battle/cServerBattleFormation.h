@@ -87,7 +87,8 @@ public:
     // Another kind: laid out anew, the units dealt to the new slots, and each
     // unit told that its slot changed. Nothing for the kind it has.
     void ChangeKind(int32_t kind);
-    // Create the first time, ChangeKind after that.
+    // Create the first time; after that ChangeKind, and the units head for
+    // their new slots.
     void Form(int32_t kind);
 
     // A unit joins (the knight takes his slot; another soldier a slot before
