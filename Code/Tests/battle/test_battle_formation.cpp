@@ -611,3 +611,30 @@ TEST_F(FormationTest, AUnitRemovedFromTheBattleLeavesItsSlot)
         EXPECT_TRUE(UnitIn(c, i) != gone) << i;
     ExpectSlotsConsistent(c);
 }
+
+// A hedgehog of two rings fills a gap from another ring by the unit keeping
+// behind it, and from its own ring by the last soldier; one ring short of full
+// closes up to a smaller ring.
+TEST_F(FormationTest, AHedgehogClosesItsGapsRingByRing)
+{
+    cServerBattleCompany* c = Company(20, FORMATION_HEDGEHOG, true);
+    std::vector<cServerBattleUnit*> before;
+    for (int32_t i = 0; i < 21; ++i)
+        before.push_back(UnitIn(c, i));
+    Kill(c, before[5]);   // slot 7 keeps behind it, in the same ring
+    EXPECT_EQ(UnitIn(c, 5), before[19]);
+    EXPECT_EQ(UnitIn(c, 7), before[7]);
+    Kill(c, before[0]);   // slot 15, in the inner ring, keeps behind it
+    EXPECT_EQ(UnitIn(c, 0), before[15]);
+    EXPECT_EQ(UnitIn(c, 15), before[18]);
+    EXPECT_EQ(UnitIn(c, 18), c->GetKnight());
+    ExpectSlotsConsistent(c);
+
+    cServerBattleCompany* one = Company(15, FORMATION_HEDGEHOG);
+    const float full = one->m_pFormation->GetRingRadius();
+    Kill(one, UnitIn(one, 3));
+    EXPECT_EQ(one->m_pFormation->GetRankWidth(), 14);
+    EXPECT_LT(one->m_pFormation->GetRingRadius(), full);
+    EXPECT_FLOAT_EQ(one->m_pFormation->GetSlot(0)->m_fOffsetX, 0.0f);
+    ExpectSlotsConsistent(one);
+}
