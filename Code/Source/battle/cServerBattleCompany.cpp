@@ -80,7 +80,7 @@ void cServerBattleCompany::GetOrigin(int32_t& vassal, int32_t& unitType, bool& k
     {
         vassal = v->m_iVassalID;
         const cKnightCompany* first = knight->GetData().GetFirstLinkedCompany();
-        knightsOwn = first && !first->m_LinkedCompanies.empty() && first->m_LinkedCompanies.front() == this;
+        knightsOwn = first && first->GetLinkedObject(0) == this;
         return;
     }
     vassal = m_Origin.m_iVassalID;
