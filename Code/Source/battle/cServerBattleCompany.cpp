@@ -55,7 +55,7 @@ enum eNews
 
 cServerBattleCompany::cServerBattleCompany(int32_t companyID, int32_t playerID, cServerBattle* battle)
     : m_iPlayerID(playerID),
-      m_pFormation(std::make_unique<cCompanyFormation>()),
+      m_pFormation(std::make_unique<cCompanyFormation>(this)),
       m_pBattle(battle),
       m_pOrderQueue(std::make_unique<cServerBattleOrderQueue>(this)),
       m_iCompanyID(companyID),
@@ -386,9 +386,12 @@ void cServerBattleCompany::ChangeFormation(int32_t kind)
         }
     }
     if (!IsFormationChangePending() || kind == FORMATION_SKIRMISH)
+    {
         m_pFormation->Form(kind);
+        m_pFormation->SendUnitsToSlots();
+    }
     m_iFormationKind = kind;
-    m_fClearance = m_pFormation->GetClearance();
+    m_fClearance = m_pFormation->GetClearance(kind);
     if (cMessageSystem* messages = gGame.GetMessageSystem())
         messages->OnBattleCompanyEvent(m_pBattle ? m_pBattle->GetBattleID() : -1, m_iCompanyID);
 }
@@ -404,7 +407,7 @@ void cServerBattleCompany::OrderToggleKnightPos()
     if (!CanTakeOrders())
         return;
     m_bKnightLeadsFromFront = !m_bKnightLeadsFromFront;
-    m_pFormation->SetKnightInFront(m_bKnightLeadsFromFront);
+    m_pFormation->PlaceKnightSlot();
 }
 
 void cServerBattleCompany::OrderEnterContainer(cServerBattleContainer* container)
