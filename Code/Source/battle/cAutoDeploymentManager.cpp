@@ -4,6 +4,7 @@
 #include <deque>
 
 #include "battle/cServerBattle.h"
+#include "battle/cServerBattleFormation.h"
 #include "battle/cUnitTypeDatabase.h"
 #include "maps/cTileMap.h"
 #include "resource/cKnightData.h"
@@ -45,9 +46,6 @@ const sPatternShape* ShapeOf(int32_t boxes)
             return &s;
     return nullptr;
 }
-
-// Feet between neighbouring slots of a formation.
-float FormationSpacing() { return 7.0f; }
 
 // A company the army will make: its knight, that knight's company, for a
 // siege company which of its engines, and its men and unit type.
@@ -95,7 +93,7 @@ int32_t AreaOf(const cServerBattle& battle, const std::vector<sCompany>& compani
     int32_t area = 0;
     for (const sCompany& c : companies)
     {
-        const float tiles = float(c.men / 2) * 2.0f * FormationSpacing() / kWorldUnitsPerTile;
+        const float tiles = float(c.men / 2) * 2.0f * float(g_FormationTuning.m_iFormationSpacing) / kWorldUnitsPerTile;
         area += cTileMap::ClampTileCoordinate(tiles, width) * cTileMap::ClampTileCoordinate(tiles, height);
     }
     return area;

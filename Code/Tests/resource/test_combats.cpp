@@ -15,6 +15,7 @@
 #include "ai/cServerResourceCombatAI.h"
 #include "battle/cAutoDeploymentManager.h"
 #include "battle/cServerBattleCastleComponent.h"
+#include "battle/cServerBattleFormation.h"
 #include "battle/cServerBattle.h"
 #include "core/ByteStream.h"
 #include "maps/cKingdomMap.h"
@@ -1035,6 +1036,13 @@ TEST_F(CombatTest, TheEstimatedAreaChoosesThePatternAndALargerOneTakesWhatDoesNo
     cServerBattle small(9, 0, 1, 0, 1);
     small.SetBattleGrid(std::make_unique<cBattleGrid>(40, 30));
     EXPECT_EQ(cAutoDeploymentManager::EstimateArea(small, big), 39 * 29);
+    // The squares follow the formation spacing: at 14 feet the four companies
+    // take 23, 18, 14 and 14 tiles a side.
+    ArmyData& spaced = Army(0, base);
+    const cFormationTuning saved = g_FormationTuning;
+    g_FormationTuning.m_iFormationSpacing = 14;
+    EXPECT_EQ(cAutoDeploymentManager::EstimateArea(small, spaced), 23 * 23 + 18 * 18 + 2 * 14 * 14);
+    g_FormationTuning = saved;
 }
 
 TEST_F(CombatTest, FootFillsTheFrontFromTheMiddleMissilesAndEnginesTheRowBehindHorseGoesBeside)
