@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include "BattleCompanies.h"
 
+#include <cmath>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "battle/cServerBattleFormation.h"
 #include "battle/cServerBattle.h"
 #include "core/ByteStream.h"
+#include "core/FileSystem.h"
 #include "maps/cKingdomMap.h"
 #include "maps/cMapList.h"
 #include "maps/cTileRenderMap.h"
@@ -1146,6 +1149,61 @@ TEST_F(CombatTest, ArmiesDeployedByTheirPatternsStandInTheBattlesFacingZones)
         EXPECT_EQ(c.m_Position[1], expected[i].y);
         EXPECT_EQ(c.m_fFacing, expected[i].facing);
     }
+}
+
+TEST_F(CombatTest, AnOpenedCombatsMapTakesTheBattlesZonesAndItsArmiesDeployOnThemByTheirPatterns)
+{
+    const std::string savedInstall = cFileSystem::InstallFolder();
+    cFileSystem::SetInstallFolder((std::filesystem::path(GAME_BINARY_DIR) / "stage").string());
+    cFileSystem::InvalidateCache();
+    ASSERT_TRUE(gGame.m_MapList.initialize());
+    ArmyData& a = Army(0, {{"Footmen", 6}, {"Bowmen", 6}, {"Light Cavalry", 6}});
+    ArmyData& b = Army(1, {{"Footmen", 6}, {"Footmen", 6}});
+    Data& combat = NewCombat();
+    a.JoinCombat(combat, true);
+    b.JoinCombat(combat, true);
+    GetServerGame().ProcessMessageOpenTacticalBattle(combat.GetID(), kAt, -1, "Map\\Battle\\Field01.qxb", nullptr, 0,
+                                                     0, 0, 0, 1, 0, 7, 20, true);
+    cServerBattle* battle = combat.GetTacticalBattle();
+    ASSERT_NE(battle, nullptr);
+    ASSERT_NE(combat.m_pCombatMap, nullptr);
+    ASSERT_EQ(combat.m_pCombatMap->GetWidth(), 128);
+    // The combat map's zones are the battle's: the edges first, then the corners.
+    for (int32_t z = 0; z < cServerBattle::kDeploymentZones; ++z)
+    {
+        SCOPED_TRACE(z);
+        cDeploymentZone expected;
+        battle->GetDeploymentZone(z, expected);
+        const cDeploymentZone& got = combat.m_pCombatMap->m_Zones[z / 4][z % 4];
+        EXPECT_TRUE(got.m_bEnabled);
+        EXPECT_EQ(std::vector<float>(got.m_Start, got.m_Start + 2),
+                  std::vector<float>(expected.m_Start, expected.m_Start + 2));
+        EXPECT_EQ(std::vector<int32_t>(got.m_Direction, got.m_Direction + 4),
+                  std::vector<int32_t>(expected.m_Direction, expected.m_Direction + 4));
+    }
+
+    for (ArmyData* army : {&a, &b})
+        GetServerGame().ProcessMessageArmyJoinsBattle(combat.GetID(), army->GetID());
+    a.DeployArmy(*combat.m_pObject);
+    EXPECT_TRUE(battle->GetCompanies().empty()) << "the last army to deploy places everybody";
+    b.DeployArmy(*combat.m_pObject);
+    ASSERT_EQ(battle->GetCompanies().size(), 5u);
+    // The first army in the northern zone facing south, the second in the
+    // southern one facing north, their front rows on the zones' inner edges
+    // (tile rows 32 and 96); every company on a tile's centre.
+    for (const auto& c : battle->GetCompanies())
+    {
+        SCOPED_TRACE(c->m_iCompanyID);
+        const bool first = c->m_iPlayerID == 0;
+        EXPECT_EQ(c->m_fFacing, first ? 0.25f : 0.75f);
+        const int32_t row = int32_t(c->m_Position[1]) / 6;
+        EXPECT_TRUE(first ? row <= 32 && row >= 32 - 8 : row >= 96 && row <= 96 + 8) << row;
+        EXPECT_EQ(std::fmod(c->m_Position[0], 6.0f), 3.0f);
+    }
+    EXPECT_NE(a.GetKnight(0)->GetData().GetCompany(1)->m_LinkedCompanies.front(), nullptr) << "bowmen linked";
+    gGame.GetMapList().DeleteMaps();
+    cFileSystem::SetInstallFolder(savedInstall);
+    cFileSystem::InvalidateCache();
 }
 
 TEST_F(CombatTest, AnArmyJoiningTheBattleTakesItsPatternWhileTheBattleStaysEmpty)
