@@ -335,6 +335,9 @@ public:
     // other apart, and a unit nobody pushed walks only once it faces its way.
     void ResolveUnitMovement();
 
+    // ---- battle orders: the pool every company's orders come from and go back to
+    cServerBattleOrderPool& GetOrderPool() const { return *m_pOrderPool; }
+
 private:
     void Queue(int32_t kind, int32_t player, int32_t tick);
     void ApplyControlEvents(int32_t now);
