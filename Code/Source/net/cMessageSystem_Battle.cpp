@@ -291,6 +291,8 @@ constexpr int32_t kScopeWholeArmy = 2;
 constexpr int32_t kBaseValueWithoutKnight = 45;
 constexpr int32_t kBaseValuePerUnit = 5;
 // Chivalry levels with a morale class value.
+// The fighting mode of no quarter.
+constexpr int32_t kNoQuarter = 0;
 constexpr int32_t kChivalryReallyLow = 0, kChivalryLow = 1, kChivalryHigh = 5, kChivalryReallyHigh = 6;
 
 // The value of the knight's first trait of the ID when it counts for him
@@ -384,7 +386,9 @@ int32_t cMessageSystem::GetMoraleClassModifier(cServerGame& /*server*/, int32_t 
         value += m.m_iDefendingChurchLand;
     if (enemy >= 0 && enemy < cPlayer::kHouses && DecodedRelationship(enemy, house) == 0)
         value += m.m_iFightingCrusade;
-    if (const cPlayer* e = gGame.GetPlayer(enemy); e && e->GetDisposition(house) == 0)
+    // The enemy gives the house no quarter.
+    if (const cPlayer* e = gGame.GetPlayer(enemy);
+        e && house >= 0 && house < cPlayer::kHouses && e->m_FightingModes[house] == kNoQuarter)
         value += m.m_iFightingNoQuarter;
     return value;
 }
