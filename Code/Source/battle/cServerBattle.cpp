@@ -245,8 +245,8 @@ void cServerBattle::Concede(int32_t player, int32_t state)
 
 void cServerBattle::OnOrderGiven(int32_t player, const cServerBattleOrder* order)
 {
-    if (!dynamic_cast<const cServerBattleOrderAttackCompany*>(order) &&
-        !dynamic_cast<const cServerBattleOrderAttackObject*>(order))
+    const int32_t kind = order ? order->GetPoolList() : -1;
+    if (kind != cServerBattleOrderAttackCompany::kPoolList && kind != cServerBattleOrderAttackObject::kPoolList)
         return;
     if (m_iGracePeriodEndTick == -1)
         return;

@@ -36,20 +36,7 @@ void cServerBattleOrderFillMoat::Execute(cServerBattleCompany& company) { compan
 void cServerBattleOrderHold::Execute(cServerBattleCompany& company) { company.OrderHold(); }
 void cServerBattleOrderCharge::Execute(cServerBattleCompany& company) { company.OrderCharge(); }
 
-#define RELEASE_TO_POOL(Class) \
-    void Class::ReleaseToPool(cServerBattleOrderPool& pool) { pool.Push(kPoolList, this); }
-RELEASE_TO_POOL(cServerBattleOrderMove)
-RELEASE_TO_POOL(cServerBattleOrderEnterContainer)
-RELEASE_TO_POOL(cServerBattleOrderAttackCompany)
-RELEASE_TO_POOL(cServerBattleOrderAttackObject)
-RELEASE_TO_POOL(cServerBattleOrderChangeFormation)
-RELEASE_TO_POOL(cServerBattleOrderSetMeleeMode)
-RELEASE_TO_POOL(cServerBattleOrderAttack)
-RELEASE_TO_POOL(cServerBattleOrderToggleKnightPos)
-RELEASE_TO_POOL(cServerBattleOrderFillMoat)
-RELEASE_TO_POOL(cServerBattleOrderHold)
-RELEASE_TO_POOL(cServerBattleOrderCharge)
-#undef RELEASE_TO_POOL
+void cServerBattleOrder::ReleaseToPool(cServerBattleOrderPool& pool) { pool.Push(m_iPoolList, this); }
 
 // ---------------------------------------------------------------------------
 // the pool
@@ -103,28 +90,29 @@ void cServerBattleOrderPool::Clear()
 // ---------------------------------------------------------------------------
 // the queue
 
-cServerBattleOrderPool* cServerBattleOrderQueue::Pool() const
+cServerBattleOrderQueue::cServerBattleOrderQueue(cServerBattleCompany* company)
+    : m_pCompany(company),
+      m_pPool(company && company->GetBattle() ? &company->GetBattle()->GetOrderPool() : nullptr)
 {
-    cServerBattle* battle = m_pCompany ? m_pCompany->GetBattle() : nullptr;
-    return battle ? &battle->GetOrderPool() : nullptr;
 }
 
-template <class T> T* cServerBattleOrderQueue::Take() const
+template <class T> inline T* cServerBattleOrderQueue::Take() const
 {
     cServerBattleOrderPool* pool = Pool();
     return pool ? pool->Acquire<T>() : new T;
 }
 
-void cServerBattleOrderQueue::Release(cServerBattleOrder* order) const
+inline void cServerBattleOrderQueue::Release(cServerBattleOrder* order) const
 {
-    order->m_pNext = nullptr;
     if (cServerBattleOrderPool* pool = Pool())
         order->ReleaseToPool(*pool);
     else
         delete order;
 }
 
-void cServerBattleOrderQueue::Append(cServerBattleOrder* order)
+void cServerBattleOrderQueue::Append(cServerBattleOrder* order) { Link(order); }
+
+inline void cServerBattleOrderQueue::Link(cServerBattleOrder* order)
 {
     order->m_pNext = nullptr;
     if (m_pTail)
@@ -136,7 +124,7 @@ void cServerBattleOrderQueue::Append(cServerBattleOrder* order)
         m_pCompany->SetMoveCompleted(true);
 }
 
-void cServerBattleOrderQueue::Unlink(cServerBattleOrder* prev, cServerBattleOrder* order)
+inline void cServerBattleOrderQueue::Unlink(cServerBattleOrder* prev, cServerBattleOrder* order)
 {
     cServerBattleOrder* next = order->m_pNext;
     if (prev)
@@ -178,7 +166,7 @@ void cServerBattleOrderQueue::AddMove(const float point[2], cFixed fxFacing, int
     order->m_bStopOnEngage = bStopOnEngage;
     order->m_fSpeedLimit = fSpeedLimit;
     order->m_iTick = tick;
-    Append(order);
+    Link(order);
 }
 
 void cServerBattleOrderQueue::AddFillMoat(const float point[2], int32_t tick)
@@ -186,7 +174,7 @@ void cServerBattleOrderQueue::AddFillMoat(const float point[2], int32_t tick)
     auto* order = Take<cServerBattleOrderFillMoat>();
     ClampOrderPoint(m_pCompany, point, order->m_Target);
     order->m_iTick = tick;
-    Append(order);
+    Link(order);
 }
 
 void cServerBattleOrderQueue::AddEnterContainer(cServerBattleContainer* container, int32_t tick)
@@ -196,7 +184,7 @@ void cServerBattleOrderQueue::AddEnterContainer(cServerBattleContainer* containe
     auto* order = Take<cServerBattleOrderEnterContainer>();
     order->m_pContainer = container;
     order->m_iTick = tick;
-    Append(order);
+    Link(order);
 }
 
 void cServerBattleOrderQueue::AddAttackCompany(cServerBattleCompany* target, int32_t tick)
@@ -204,7 +192,7 @@ void cServerBattleOrderQueue::AddAttackCompany(cServerBattleCompany* target, int
     auto* order = Take<cServerBattleOrderAttackCompany>();
     order->m_pTarget = target;
     order->m_iTick = tick;
-    Append(order);
+    Link(order);
 }
 
 void cServerBattleOrderQueue::AddAttackObject(cServerBattleGameObject* target, int32_t tick)
@@ -212,7 +200,7 @@ void cServerBattleOrderQueue::AddAttackObject(cServerBattleGameObject* target, i
     auto* order = Take<cServerBattleOrderAttackObject>();
     order->m_pTarget = target;
     order->m_iTick = tick;
-    Append(order);
+    Link(order);
 }
 
 void cServerBattleOrderQueue::AddChangeFormation(int32_t kind, int32_t tick)
@@ -222,7 +210,7 @@ void cServerBattleOrderQueue::AddChangeFormation(int32_t kind, int32_t tick)
     auto* order = Take<cServerBattleOrderChangeFormation>();
     order->m_iFormationKind = kind;
     order->m_iTick = tick;
-    Append(order);
+    Link(order);
 }
 
 void cServerBattleOrderQueue::AddSetMeleeMode(int32_t mode, int32_t tick)
@@ -230,22 +218,20 @@ void cServerBattleOrderQueue::AddSetMeleeMode(int32_t mode, int32_t tick)
     auto* order = Take<cServerBattleOrderSetMeleeMode>();
     order->m_iMeleeMode = mode;
     order->m_iTick = tick;
-    Append(order);
+    Link(order);
 }
 
-template <class T> static void AddPlain(cServerBattleOrderQueue& queue, T* order, int32_t tick)
+template <class T> inline void cServerBattleOrderQueue::AddPlain(int32_t tick)
 {
+    T* order = Take<T>();
     order->m_iTick = tick;
-    queue.Append(order);
+    Link(order);
 }
 
-void cServerBattleOrderQueue::AddAttack(int32_t tick) { AddPlain(*this, Take<cServerBattleOrderAttack>(), tick); }
-void cServerBattleOrderQueue::AddToggleKnightPos(int32_t tick)
-{
-    AddPlain(*this, Take<cServerBattleOrderToggleKnightPos>(), tick);
-}
-void cServerBattleOrderQueue::AddHold(int32_t tick) { AddPlain(*this, Take<cServerBattleOrderHold>(), tick); }
-void cServerBattleOrderQueue::AddCharge(int32_t tick) { AddPlain(*this, Take<cServerBattleOrderCharge>(), tick); }
+void cServerBattleOrderQueue::AddAttack(int32_t tick) { AddPlain<cServerBattleOrderAttack>(tick); }
+void cServerBattleOrderQueue::AddToggleKnightPos(int32_t tick) { AddPlain<cServerBattleOrderToggleKnightPos>(tick); }
+void cServerBattleOrderQueue::AddHold(int32_t tick) { AddPlain<cServerBattleOrderHold>(tick); }
+void cServerBattleOrderQueue::AddCharge(int32_t tick) { AddPlain<cServerBattleOrderCharge>(tick); }
 
 void cServerBattleOrderQueue::Process(int32_t tick)
 {
@@ -253,9 +239,10 @@ void cServerBattleOrderQueue::Process(int32_t tick)
         return;
     cServerBattleCompany& company = *m_pCompany;
     // Pass 1 over the due orders: modifiers behind the head apply at once,
-    // any other order but a stop-on-engage move supersedes those before it.
+    // any other order but a stop-on-engage move supersedes those before it
+    // (nothing to do for a lone order).
     cServerBattleOrder* prev = nullptr;
-    cServerBattleOrder* cur = m_pHead;
+    cServerBattleOrder* cur = m_pHead->m_pNext ? m_pHead : nullptr;
     while (cur && cur->m_iTick <= tick)
     {
         if (cur->IsStopOnEngageMove())

@@ -24,7 +24,7 @@ class cServerBattleOrderPool;
 class cServerBattleOrder
 {
 public:
-    cServerBattleOrder() = default;
+    explicit cServerBattleOrder(int32_t poolList) : m_iPoolList(poolList) {}
     virtual ~cServerBattleOrder() = default;
     cServerBattleOrder(const cServerBattleOrder&) = delete;
     cServerBattleOrder& operator=(const cServerBattleOrder&) = delete;
@@ -39,13 +39,18 @@ public:
     // Applies the order to the company through its order entry points.
     virtual void Execute(cServerBattleCompany& company) = 0;
     // Pushes the order on the front of its class's free list.
-    virtual void ReleaseToPool(cServerBattleOrderPool& pool) = 0;
+    virtual void ReleaseToPool(cServerBattleOrderPool& pool);
 
     // One of the modifier orders.
     bool IsModifier() const { return IsCharge() || IsChangeFormation() || IsToggleKnightPos(); }
+    // The order's class by its free list (the classes' kPoolList).
+    int32_t GetPoolList() const { return m_iPoolList; }
 
     int32_t m_iTick = 0;                      // the tick the order is due on
     cServerBattleOrder* m_pNext = nullptr;    // the queue's or the free list's link
+
+private:
+    int32_t m_iPoolList;
 };
 
 // Move to a point (world units) with a facing; (-1, -1) stops the company.
@@ -53,10 +58,10 @@ class cServerBattleOrderMove : public cServerBattleOrder
 {
 public:
     static constexpr int32_t kPoolList = 0;
+    cServerBattleOrderMove() : cServerBattleOrder(kPoolList) {}
     bool IsStopOnEngageMove() const override { return m_bStopOnEngage; }
     const float* GetTargetPoint() const override { return m_Target; }
     void Execute(cServerBattleCompany& company) override;
-    void ReleaseToPool(cServerBattleOrderPool& pool) override;
 
     float m_Target[2] = {0.0f, 0.0f};
     cFixed m_fxFacing;
@@ -70,8 +75,8 @@ class cServerBattleOrderEnterContainer : public cServerBattleOrder
 {
 public:
     static constexpr int32_t kPoolList = 1;
+    cServerBattleOrderEnterContainer() : cServerBattleOrder(kPoolList) {}
     void Execute(cServerBattleCompany& company) override;
-    void ReleaseToPool(cServerBattleOrderPool& pool) override;
 
     cServerBattleContainer* m_pContainer = nullptr;
 };
@@ -81,8 +86,8 @@ class cServerBattleOrderAttackCompany : public cServerBattleOrder
 {
 public:
     static constexpr int32_t kPoolList = 2;
+    cServerBattleOrderAttackCompany() : cServerBattleOrder(kPoolList) {}
     void Execute(cServerBattleCompany& company) override;
-    void ReleaseToPool(cServerBattleOrderPool& pool) override;
 
     cServerBattleCompany* m_pTarget = nullptr;
 };
@@ -92,8 +97,8 @@ class cServerBattleOrderAttackObject : public cServerBattleOrder
 {
 public:
     static constexpr int32_t kPoolList = 3;
+    cServerBattleOrderAttackObject() : cServerBattleOrder(kPoolList) {}
     void Execute(cServerBattleCompany& company) override;
-    void ReleaseToPool(cServerBattleOrderPool& pool) override;
 
     cServerBattleGameObject* m_pTarget = nullptr;
 };
@@ -102,9 +107,9 @@ class cServerBattleOrderChangeFormation : public cServerBattleOrder
 {
 public:
     static constexpr int32_t kPoolList = 4;
+    cServerBattleOrderChangeFormation() : cServerBattleOrder(kPoolList) {}
     bool IsChangeFormation() const override { return true; }
     void Execute(cServerBattleCompany& company) override;
-    void ReleaseToPool(cServerBattleOrderPool& pool) override;
 
     int32_t m_iFormationKind = 0;
 };
@@ -113,8 +118,8 @@ class cServerBattleOrderSetMeleeMode : public cServerBattleOrder
 {
 public:
     static constexpr int32_t kPoolList = 5;
+    cServerBattleOrderSetMeleeMode() : cServerBattleOrder(kPoolList) {}
     void Execute(cServerBattleCompany& company) override;
-    void ReleaseToPool(cServerBattleOrderPool& pool) override;
 
     int32_t m_iMeleeMode = 0;
 };
@@ -124,17 +129,17 @@ class cServerBattleOrderAttack : public cServerBattleOrder
 {
 public:
     static constexpr int32_t kPoolList = 6;
+    cServerBattleOrderAttack() : cServerBattleOrder(kPoolList) {}
     void Execute(cServerBattleCompany& company) override;
-    void ReleaseToPool(cServerBattleOrderPool& pool) override;
 };
 
 class cServerBattleOrderToggleKnightPos : public cServerBattleOrder
 {
 public:
     static constexpr int32_t kPoolList = 7;
+    cServerBattleOrderToggleKnightPos() : cServerBattleOrder(kPoolList) {}
     bool IsToggleKnightPos() const override { return true; }
     void Execute(cServerBattleCompany& company) override;
-    void ReleaseToPool(cServerBattleOrderPool& pool) override;
 };
 
 // Carry fill to the moat at a point (world units).
@@ -142,8 +147,8 @@ class cServerBattleOrderFillMoat : public cServerBattleOrder
 {
 public:
     static constexpr int32_t kPoolList = 8;
+    cServerBattleOrderFillMoat() : cServerBattleOrder(kPoolList) {}
     void Execute(cServerBattleCompany& company) override;
-    void ReleaseToPool(cServerBattleOrderPool& pool) override;
 
     float m_Target[2] = {0.0f, 0.0f};
 };
@@ -152,17 +157,17 @@ class cServerBattleOrderHold : public cServerBattleOrder
 {
 public:
     static constexpr int32_t kPoolList = 9;
+    cServerBattleOrderHold() : cServerBattleOrder(kPoolList) {}
     void Execute(cServerBattleCompany& company) override;
-    void ReleaseToPool(cServerBattleOrderPool& pool) override;
 };
 
 class cServerBattleOrderCharge : public cServerBattleOrder
 {
 public:
     static constexpr int32_t kPoolList = 10;
+    cServerBattleOrderCharge() : cServerBattleOrder(kPoolList) {}
     bool IsCharge() const override { return true; }
     void Execute(cServerBattleCompany& company) override;
-    void ReleaseToPool(cServerBattleOrderPool& pool) override;
 };
 
 // The battle's recycled orders: one free list per order class, by the
@@ -212,7 +217,8 @@ public:
 class cServerBattleOrderQueue
 {
 public:
-    explicit cServerBattleOrderQueue(cServerBattleCompany* company) : m_pCompany(company) {}
+    // The company's battle (when it has one) gives the pool.
+    explicit cServerBattleOrderQueue(cServerBattleCompany* company);
     ~cServerBattleOrderQueue() { Clear(); }
     cServerBattleOrderQueue(const cServerBattleOrderQueue&) = delete;
     cServerBattleOrderQueue& operator=(const cServerBattleOrderQueue&) = delete;
@@ -246,13 +252,16 @@ public:
     int32_t Count() const;
 
 private:
-    cServerBattleOrderPool* Pool() const;
+    cServerBattleOrderPool* Pool() const { return m_pPool; }
     template <class T> T* Take() const;
+    template <class T> void AddPlain(int32_t tick);
     void Release(cServerBattleOrder* order) const;
+    void Link(cServerBattleOrder* order);
     // Unlinks the order after prev (null: the head).
     void Unlink(cServerBattleOrder* prev, cServerBattleOrder* order);
 
     cServerBattleCompany* m_pCompany;
+    cServerBattleOrderPool* m_pPool;
     cServerBattleOrder* m_pHead = nullptr;
     cServerBattleOrder* m_pTail = nullptr;
 };

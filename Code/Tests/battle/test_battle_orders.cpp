@@ -71,7 +71,7 @@ class cNotingOrder : public cServerBattleOrder
 {
 public:
     cNotingOrder(std::vector<char>& log, char name, int32_t tick, bool stopOnEngage = false, bool modifier = false)
-        : m_Log(log), m_cName(name), m_bStopOnEngage(stopOnEngage), m_bModifier(modifier)
+        : cServerBattleOrder(-1), m_Log(log), m_cName(name), m_bStopOnEngage(stopOnEngage), m_bModifier(modifier)
     {
         m_iTick = tick;
     }
