@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "battle/cServerBattle.h"
+#include "battle/cServerBattleCastleComponent.h"
 #include "battle/cServerBattleCompany.h"
 #include "battle/cServerBattleOrder.h"
 #include "battle/cServerBattleUnit.h"
@@ -35,12 +36,12 @@ protected:
         GetPlayerList().Clear();
         GetServerGame().m_iTick = 0;
     }
-    // A company of three men in a box, idle.
-    cServerBattleCompany* Company()
+    // A company of three men in a box (or of the basic type), idle.
+    cServerBattleCompany* Company(int32_t basicType = BASIC_HEAVY_INFANTRY)
     {
         cServerBattleCompany* c = m_Battle.AddCompany(0);
         c->m_pUnitType = &m_Type;
-        c->m_iBasicType = m_Type.m_Stats.m_iBasicType;
+        c->m_iBasicType = basicType;
         c->SetFormation(FORMATION_BOX);
         for (int32_t i = 0; i < 3; ++i)
         {
@@ -322,5 +323,33 @@ TEST_F(BattleOrdersTest, EachOrderClassCallsItsEntryPoint)
         Queue(c).Process(10);
         EXPECT_EQ(Queue(c).Count(), 0);
         EXPECT_TRUE(k.check(*c, target));
+    }
+}
+
+TEST_F(BattleOrdersTest, ASiegeTowerSentIntoAWallDrivesToItInstead)
+{
+    auto* wall = new cServerBattleCastleComponentWithContainer(1, cServerBattleCastleComponent::kWall);
+    wall->SetData(new cServerBattleGameObjectData);
+    wall->GetData()->SetHitPoints(cFixed::FromInt(100));
+    wall->GetData()->m_Position[0] = 200.0f;
+    wall->GetData()->m_Position[1] = 80.0f;
+    wall->m_fWidth = 30.0f;
+    wall->m_fDepth = 6.0f;
+    m_Battle.AddObjectToMasterList(wall);
+    struct sCase
+    {
+        const char* name;
+        int32_t basicType;
+        int32_t state;
+    };
+    for (const sCase& k : {sCase{"foot soldiers go in", BASIC_HEAVY_INFANTRY, cServerBattleCompany::STATE_MOVING},
+                           sCase{"a siege tower docks", BASIC_TOWER, cServerBattleCompany::STATE_SIEGE_TOWER_ADVANCE}})
+    {
+        SCOPED_TRACE(k.name);
+        cServerBattleCompany* c = Company(k.basicType);
+        Queue(c).AddEnterContainer(wall->GetContainer(), 10);
+        Queue(c).Process(10);
+        EXPECT_EQ(c->GetState(), k.state);
+        EXPECT_EQ(c->m_pOrderObject, wall);
     }
 }

@@ -13,6 +13,7 @@
 #include "ServerReset.h"
 #include "battle/cMoraleClassTuning.h"
 #include "battle/cServerBattle.h"
+#include "battle/cServerBattleCastleComponent.h"
 #include "battle/cServerBattleCompany.h"
 #include "battle/cServerBattleOrder.h"
 #include "battle/cUnitTypeDatabase.h"
@@ -128,8 +129,20 @@ TEST_F(BattleOrderMessages, EveryOrderIsQueuedOnTheCompanyForTenTicksOn)
     EXPECT_EQ(move->m_fxFacing.raw, 0x4000);
     EXPECT_TRUE(move->m_bStopOnEngage);
     EXPECT_EQ(move->m_fSpeedLimit, 0.5f);
-    const auto* target = dynamic_cast<const cServerBattleOrderAttackCompany*>(move);
-    EXPECT_EQ(target, nullptr);
+    Queue().Clear();
+
+    // An object's container is what the company is sent into.
+    auto* wall = new cServerBattleCastleComponentWithContainer(41, cServerBattleCastleComponent::kWall);
+    m_pBattle->AddObjectToMasterList(wall);
+    m_Messages.RequestEnterContainer(kBattle, m_pCompany->GetCompanyID(), 41);
+    ASSERT_EQ(Queue().Count(), 1);
+    const auto* enter = dynamic_cast<const cServerBattleOrderEnterContainer*>(Queue().GetHead());
+    ASSERT_NE(enter, nullptr);
+    EXPECT_EQ(enter->m_pContainer, wall->GetContainer());
+    EXPECT_EQ(enter->m_iTick, 110);
+    m_Messages.RequestAttackObject(kBattle, m_pCompany->GetCompanyID(), 41);
+    ASSERT_EQ(Queue().Count(), 2);
+    EXPECT_EQ(static_cast<const cServerBattleOrderAttackObject*>(enter->m_pNext)->m_pTarget, wall);
 }
 
 TEST_F(BattleOrderMessages, AnOrderNamingWhatIsNotThereOrAFormationOutsideTheKindsIsDropped)
@@ -379,4 +392,31 @@ TEST_F(CompanyEntry, TheMoraleClassModifierFollowsTheLordTheGroundAndTheEnemy)
     g_MoraleClassTuning.m_iLordIsKing = 7;
     gGame.GetPlayer(kAttacker)->m_OwnedKingdoms.push_back(3);
     EXPECT_EQ(cMessageSystem::GetMoraleClassModifier(m_Server, kAttacker, *m_pBattle, -1), 7);
+}
+
+TEST_F(CompanyEntry, AKnightsCompanyEntersOnceWithHisVitalityAsMorale)
+{
+    cServerResourceArmyData& army = Army(kAttacker);
+    cKnight* knight = Knight(army, 40, {}, 72.0f);
+    cKnightData& kd = knight->GetData();
+    kd.DeleteCompanies();
+    kd.AddCompany();
+    const int32_t footmen = gGame.m_pUnitTypes->FindUnitType("Footmen")->m_iID;
+    cMessageSystemSinglePlayer messages(&m_Server);
+    messages.GameServerMessageAddCompanyToBattle(kBattle, kAttacker, -1, knight->GetID(), 0, nullptr, 5, footmen,
+                                                 nullptr, -1, -1);
+    ASSERT_EQ(m_pBattle->GetCompanies().size(), 1u);
+    cServerBattleCompany* c = m_pBattle->GetCompanies().front().get();
+    EXPECT_EQ(c->m_iUnitCount, 6) << "five footmen and their knight";
+    EXPECT_EQ(c->m_fMorale, 72.0f);
+    EXPECT_EQ(c->m_pKnightUnitType, gGame.m_pUnitTypes->FindUnitType("Knight"));
+    EXPECT_EQ(c->GetOriginRecord().m_iKnightID, knight->GetID());
+
+    // The kingdom combat's deployment links the company it placed before it
+    // announces it: no second company.
+    kd.LinkBattleCompany(0, c, kBattle);
+    messages.GameServerMessageAddCompanyToBattle(kBattle, kAttacker, -1, knight->GetID(), 0, nullptr, 5, footmen,
+                                                 nullptr, -1, -1);
+    EXPECT_EQ(m_pBattle->GetCompanies().size(), 1u);
+    kd.ClearCompanyLinks();
 }
