@@ -17,6 +17,8 @@
 #include "battle/cServerBattleCompany.h"
 #include "battle/cServerBattleOrder.h"
 #include "battle/cUnitTypeDatabase.h"
+#include "core/FileSystem.h"
+#include "core/GSInterpreter.h"
 #include "houses/cPlayer.h"
 #include "houses/cPoliticalRelationships.h"
 #include "houses/cRatingSystem.h"
@@ -30,6 +32,7 @@
 #include "resource/cServerResourceBattleData.h"
 #include "resource/cServerResourceBattleSystem.h"
 #include "resource/cServerResourceParcel.h"
+#include "shell/GameOperatorTable.h"
 #include "shell/util_Game.h"
 
 namespace
@@ -419,4 +422,39 @@ TEST_F(CompanyEntry, AKnightsCompanyEntersOnceWithHisVitalityAsMorale)
                                                  nullptr, -1, -1);
     EXPECT_EQ(m_pBattle->GetCompanies().size(), 1u);
     kd.ClearCompanyLinks();
+}
+
+TEST(MoraleClassScript, TheBattleTuningScriptSetsTheMoraleClassTable)
+{
+    std::unique_ptr<GSInterpreter> interp = CreateGameInterpreter();
+    int32_t errors = 0;
+    interp->m_ErrorOutputHook = [&](const char16_t*) {
+        ++errors;
+        return 1;
+    };
+    interp->ExecuteString(u"-4 SetMORALE_CLASS_LORD_HAS_REALLY_LOW_CHIVALRY_MOD 5 SetMORALE_CLASS_FIGHTING_CRUSADE_MOD "
+                          u"2.7 SetMORALE_CLASS_FIGHTING_NO_QUARTER_MOD");
+    EXPECT_EQ(errors, 0);
+    EXPECT_EQ(g_MoraleClassTuning.m_iLordHasReallyLowChivalry, -4);
+    EXPECT_EQ(g_MoraleClassTuning.m_iFightingCrusade, 5);
+    EXPECT_EQ(g_MoraleClassTuning.m_iFightingNoQuarter, 2) << "a real is truncated";
+
+    // The staged battle.gs gives every entry its default.
+    const std::string saved = cFileSystem::InstallFolder();
+    cFileSystem::SetInstallFolder((std::filesystem::path(GAME_BINARY_DIR) / "stage").string());
+    interp->RunFile(u"battle.gs");
+    cFileSystem::SetInstallFolder(saved);
+    EXPECT_EQ(errors, 0);
+    const cMoraleClassTuning d;
+    const cMoraleClassTuning& t = g_MoraleClassTuning;
+    EXPECT_EQ(t.m_iLordHasReallyLowChivalry, d.m_iLordHasReallyLowChivalry);
+    EXPECT_EQ(t.m_iFightingCrusade, d.m_iFightingCrusade);
+    EXPECT_EQ(t.m_iFightingNoQuarter, d.m_iFightingNoQuarter);
+    const int32_t defaults[] = {t.m_iLostCompanyLeader,     t.m_iKnightLeadingFromFront,    t.m_iLordIsKing,
+                                t.m_iLordHasHighChivalry,   t.m_iLordHasReallyHighChivalry, t.m_iLordHasLowChivalry,
+                                t.m_iLordHasReallyLowChivalry, t.m_iDefendingChurchLand,  t.m_iFightingCrusade,
+                                t.m_iFightingNoQuarter,     t.m_iOccupyingEnemyKeep};
+    EXPECT_EQ(std::vector<int32_t>(std::begin(defaults), std::end(defaults)),
+              (std::vector<int32_t>{-1, 1, 2, 1, 2, -1, -2, 2, 3, 1, 3}));
+    g_MoraleClassTuning = cMoraleClassTuning();
 }
