@@ -477,11 +477,13 @@ void cMessageSystemSinglePlayer::GameServerMessageAddCompanyToBattle(int32_t bat
     if (!b)
         return;
     // The kingdom combat's deployment places a knight's company itself and
-    // links it to the battle before it announces it.
+    // links it to the battle before it announces it. (The links may still
+    // name companies of battles gone: only compared, never followed.)
     if (const cKnight* k = knight != -1 ? GetKnightList().FindKnight(knight) : nullptr)
         if (const cKnightCompany* kc = k->GetData().GetCompany(company))
-            for (const cServerBattleCompany* linked : kc->m_LinkedCompanies)
-                if (linked && linked->GetBattle() == b)
+            for (const auto& c : b->GetCompanies())
+                if (std::find(kc->m_LinkedCompanies.begin(), kc->m_LinkedCompanies.end(), c.get()) !=
+                    kc->m_LinkedCompanies.end())
                     return;
     const sCompanyEntryValues values = ComputeCompanyEntry(Server(), *b, player, combat, knight, unitCount);
     ProcessAddCompanyToBattle(Server(), battle, player, combat, knight, company, unitCount, unitType, name, target,
