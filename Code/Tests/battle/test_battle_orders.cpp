@@ -353,3 +353,24 @@ TEST_F(BattleOrdersTest, ASiegeTowerSentIntoAWallDrivesToItInstead)
         EXPECT_EQ(c->m_pOrderObject, wall);
     }
 }
+
+TEST_F(BattleOrdersTest, TheCompanyTickCarriesOutTheOrdersOfTheGamesTickAndARoutDropsTheWaitingMoves)
+{
+    cServerBattleCompany* c = Company();
+    Queue(c).AddMove(kPointA, cFixed(), 10, false, -1.0f);
+    GetServerGame().m_iTick = 9;
+    c->Tick();
+    EXPECT_EQ(Queue(c).Count(), 1);
+    GetServerGame().m_iTick = 10;
+    c->Tick();
+    EXPECT_EQ(Queue(c).Count(), 0);
+    EXPECT_EQ(c->GetState(), cServerBattleCompany::STATE_MOVING);
+
+    // A routing company gives up the stop-on-engage moves due.
+    cServerBattleCompany* r = Company();
+    Queue(r).AddMove(kPointA, cFixed(), 10, true, -1.0f);
+    Queue(r).AddMove(kPointB, cFixed(), 11, true, -1.0f);
+    r->Rout();
+    EXPECT_EQ(Queue(r).Count(), 1) << "the move due later stays";
+    EXPECT_EQ(Queue(r).GetHead()->m_iTick, 11);
+}
