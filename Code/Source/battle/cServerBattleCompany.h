@@ -267,6 +267,9 @@ public:
     // An order facing of -1.0: none asked for.
     static constexpr cFixed kNoFacing = cFixed::FromParts(-1, 0);
 
+    // ---- battle orders: the hold flag an attack order clears
+    void SetHoldFlag(bool b) { m_bHoldFlag = b; }
+
 private:
     cServerBattleCompanyOrigin m_Origin;
     // The news of a rout, a surrender, a destroyed company or a dead knight.

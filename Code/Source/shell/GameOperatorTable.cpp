@@ -6,6 +6,7 @@
 #include "battle/cBattleGrid.h"
 #include "battle/cBattleTuning.h"
 #include "battle/cServerBattleForces.h"
+#include "battle/cMoraleClassTuning.h"
 #include "battle/cServerBattleBuilding.h"
 #include "ai/cArmyBehavior.h"
 #include "ai/cPoliticalBehavior.h"
@@ -168,7 +169,9 @@ const GSOperatorEntry* GetGameOperatorTable()
             // the battle's forces and castle construction
             g_BattleForcesFunctions,
             // the company formations
-            g_FormationFunctions};
+            g_FormationFunctions,
+            // the morale class table of the battle
+            g_MoraleClassFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)
