@@ -68,3 +68,13 @@
 2 SetBATTLE_LADDER_TOWER_MELEE_FRONTAGE_PER_LINK
 0 SetLadderOffset
 3.0 SetCauldronOffset
+
+; Containers: after a soldier left a wall, tower or siege tower through a door,
+; or moved along a link to the next one, the next soldier waits this many
+; milliseconds; a 25-foot ladder takes this long to climb, and the next
+; climber gets on this long after the one before him (a 15-foot ladder 60 %
+; of both, a 10-foot one 40 %).
+500 SetDEFAULT_CONTAINER_GROUND_OBJECT_RELEASE_PERIOD_IN_MILLISECONDS
+500 SetDEFAULT_CONTAINER_LINK_OBJECT_RELEASE_PERIOD_IN_MILLISECONDS
+5000 SetLadderClimbTimeInMilliseconds
+2000 SetLadderClimbSeparationTimeInMilliseconds

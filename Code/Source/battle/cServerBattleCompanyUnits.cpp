@@ -24,7 +24,7 @@ cServerBattleContainer* ContainerOf(const cServerBattleUnit* unit) { return unit
 void PutInContainer(cServerBattleUnit* unit, cServerBattleContainer* container)
 {
     if (unit)
-        unit->m_pContainerLink = container;
+        unit->PlaceInContainer(container);
 }
 cServerBattleGameObject* ContainerObject(const cServerBattleContainer* container)
 {

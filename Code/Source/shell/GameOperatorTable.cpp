@@ -6,6 +6,7 @@
 #include "battle/cBattleGrid.h"
 #include "battle/cBattleTuning.h"
 #include "battle/cServerBattleForces.h"
+#include "battle/cServerBattleContainer.h"
 #include "battle/cServerBattleBuilding.h"
 #include "ai/cArmyBehavior.h"
 #include "ai/cPoliticalBehavior.h"
@@ -165,7 +166,9 @@ const GSOperatorEntry* GetGameOperatorTable()
             // the burn defenses of the battlefield's buildings
             g_BattleBuildingFunctions,
             // the battle's forces and castle construction
-            g_BattleForcesFunctions};
+            g_BattleForcesFunctions,
+            // the containers' release periods and ladder climbing times
+            g_ContainerFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)
