@@ -15,6 +15,7 @@
 #include "battle/cBattleControlEventQueue.h"
 #include "battle/cBattleTuning.h"
 #include "battle/cServerBattle.h"
+#include "battle/cServerBattleContainer.h"
 #include "battle/cServerBattleCastleComponent.h"
 #include "battle/cServerBattleForces.h"
 #include "battle/cServerBattleGameObject.h"
@@ -547,6 +548,7 @@ protected:
     {
         g_BattleTuning = cBattleTuning();
         g_BattleForcesTuning = cBattleForcesTuning();
+        g_ContainerTuning = cContainerTuning();
     }
     int32_t Run(const char16_t* text)
     {
@@ -683,4 +685,30 @@ TEST_F(ServerBattleTest, TowerWeaponsAndCauldronsBecomeOneManCompaniesOfTheCastl
         EXPECT_EQ(c.m_Position[0], i == 0 ? 150.0f : 400.0f) << "the newest component first";
         EXPECT_NEAR(c.m_fFacing, i == 0 ? 0.15f : 0.4f, 1e-4);
     }
+}
+
+TEST_F(BattleScriptTest, TheShippedTuningScriptSetsTheContainersReleasePeriodsAndLadderTimes)
+{
+    EXPECT_EQ(Run(u"250 SetDEFAULT_CONTAINER_GROUND_OBJECT_RELEASE_PERIOD_IN_MILLISECONDS "
+                  u"1000.9 SetDEFAULT_CONTAINER_LINK_OBJECT_RELEASE_PERIOD_IN_MILLISECONDS "
+                  u"9000 SetLadderClimbTimeInMilliseconds 100 SetLadderClimbSeparationTimeInMilliseconds"),
+              0);
+    EXPECT_EQ(g_ContainerTuning.m_iGroundReleasePeriodMs, 250);
+    EXPECT_EQ(g_ContainerTuning.m_iLinkReleasePeriodMs, 1000) << "a real is truncated";
+    EXPECT_EQ(g_ContainerTuning.m_iLadderClimbTimeMs, 9000);
+    EXPECT_EQ(g_ContainerTuning.m_iLadderClimbSeparationTimeMs, 100);
+    const cServerBattleContainer c(nullptr);
+    EXPECT_EQ(c.m_iGroundReleasePeriod, 3) << "3.75 ticks, truncated";
+    EXPECT_EQ(c.m_iLinkReleasePeriod, 15);
+    EXPECT_EQ(LadderClimbTicks(25), 75) << "the climbing times of the program's start stay";
+    EXPECT_EQ(LadderSeparationTicks(25), 30);
+    EXPECT_GT(Run(u"SetDEFAULT_CONTAINER_GROUND_OBJECT_RELEASE_PERIOD_IN_MILLISECONDS"), 0);
+    EXPECT_EQ(g_ContainerTuning.m_iGroundReleasePeriodMs, 250) << "a missing operand keeps the value";
+
+    EXPECT_EQ(RunStagedBattleScript(), 0);
+    const cContainerTuning d;
+    EXPECT_EQ(g_ContainerTuning.m_iGroundReleasePeriodMs, d.m_iGroundReleasePeriodMs);
+    EXPECT_EQ(g_ContainerTuning.m_iLinkReleasePeriodMs, d.m_iLinkReleasePeriodMs);
+    EXPECT_EQ(g_ContainerTuning.m_iLadderClimbTimeMs, d.m_iLadderClimbTimeMs);
+    EXPECT_EQ(g_ContainerTuning.m_iLadderClimbSeparationTimeMs, d.m_iLadderClimbSeparationTimeMs);
 }
