@@ -78,3 +78,15 @@
 500 SetDEFAULT_CONTAINER_LINK_OBJECT_RELEASE_PERIOD_IN_MILLISECONDS
 5000 SetLadderClimbTimeInMilliseconds
 2000 SetLadderClimbSeparationTimeInMilliseconds
+
+; The blows across containers' links: the damage of one blow at an attack to
+; defense ratio of 1; what the blows of a wall's defenders are multiplied by
+; against a ladder, a siege tower and a tower or gatehouse (offensive), and
+; what the blows against them are divided by (defensive).
+100 SetCOMBAT_BASE_DAMAGE
+2.0 SetCOMBAT_MELEE_OFFENSIVE_MULTIPLIER_WALL_VS_LADDER
+2.0 SetCOMBAT_MELEE_DEFENSIVE_MULTIPLIER_WALL_VS_LADDER
+1.5 SetCOMBAT_MELEE_OFFENSIVE_MULTIPLIER_WALL_VS_SIEGE_TOWER
+1.5 SetCOMBAT_MELEE_DEFENSIVE_MULTIPLIER_WALL_VS_SIEGE_TOWER
+0.75 SetCOMBAT_MELEE_OFFENSIVE_MULTIPLIER_WALL_VS_TOWER_OR_GATEHOUSE
+0.75 SetCOMBAT_MELEE_DEFENSIVE_MULTIPLIER_WALL_VS_TOWER_OR_GATEHOUSE

@@ -1,9 +1,11 @@
-// The values by which one blow of a tactical battle becomes damage. Only those that the melee
-// across containers' links reads are here so far; their script commands come
-// with the rest of the combat rules.
+// The values by which one blow of a tactical battle becomes damage, set by
+// the battle tuning script ("battle.gs"). Only those that the melee across
+// containers' links reads are here so far.
 #pragma once
 
 #include <cstdint>
+
+struct GSOperatorEntry;
 
 struct cBattleCombatTuning
 {
@@ -20,3 +22,8 @@ struct cBattleCombatTuning
     float m_fMeleeDefensiveWallVsTowerOrGatehouse = 0.75f;
 };
 extern cBattleCombatTuning g_BattleCombatTuning;
+
+// SetCOMBAT_BASE_DAMAGE and SetCOMBAT_MELEE_OFFENSIVE_MULTIPLIER_WALL_VS_LADDER,
+// ..._DEFENSIVE_..._WALL_VS_LADDER, ..._WALL_VS_SIEGE_TOWER and
+// ..._WALL_VS_TOWER_OR_GATEHOUSE (offensive and defensive).
+extern const GSOperatorEntry g_BattleCombatFunctions[];

@@ -22,7 +22,6 @@
 #include "scenario/cScenarioInfo.h"
 
 cContainerTuning g_ContainerTuning;
-cBattleCombatTuning g_BattleCombatTuning;
 
 namespace
 {

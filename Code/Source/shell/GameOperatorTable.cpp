@@ -7,6 +7,7 @@
 #include "battle/cBattleTuning.h"
 #include "battle/cServerBattleForces.h"
 #include "battle/cServerBattleContainer.h"
+#include "battle/cBattleCombatTuning.h"
 #include "battle/cServerBattleBuilding.h"
 #include "ai/cArmyBehavior.h"
 #include "ai/cPoliticalBehavior.h"
@@ -167,8 +168,9 @@ const GSOperatorEntry* GetGameOperatorTable()
             g_BattleBuildingFunctions,
             // the battle's forces and castle construction
             g_BattleForcesFunctions,
-            // the containers' release periods and ladder climbing times
-            g_ContainerFunctions};
+            // the containers' release periods and ladder climbing times, the
+            // blows across their links
+            g_ContainerFunctions, g_BattleCombatFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)

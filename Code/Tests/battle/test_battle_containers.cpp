@@ -3,6 +3,7 @@
 // the owners' kinds give, climbing ladders, lobbies, the knight leaving
 // first or last, doors and links that make paths be planned again.
 #include <gtest/gtest.h>
+#include "BattleOnGrid.h"
 
 #include <algorithm>
 #include <fstream>
@@ -41,17 +42,9 @@ protected:
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         gGame.m_pUnitTypes = std::make_unique<cUnitTypeDatabase>();
         gGame.m_pUnitTypes->LoadText(reinterpret_cast<const uint8_t*>(text.data()), text.size());
-        GetServerGame().m_iTick = 0;
-        m_pBattle = std::make_unique<cServerBattle>(1, 0, 5, kBesieger, kDefender);
-        m_pBattle->m_BattleRect[2] = m_pBattle->m_BattleRect[3] = 64 * 6.0f;
-        m_pBattle->SetBattleGrid(std::make_unique<cBattleGrid>(64, 64));
+        m_pBattle = MakeBattleOnGrid(kBesieger, kDefender);
     }
-    void TearDown() override
-    {
-        m_pBattle.reset();
-        gGame.m_pUnitTypes.reset();
-        GetServerGame().m_iTick = 0;
-    }
+    void TearDown() override { EndBattleOnGrid(m_pBattle); }
     static const cUnitType* Type(const char* name) { return gGame.m_pUnitTypes->FindUnitType(name); }
     cServerBattle& B() { return *m_pBattle; }
 
