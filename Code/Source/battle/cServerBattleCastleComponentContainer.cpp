@@ -69,6 +69,7 @@ void cServerBattleContainer::KillUnit(cServerBattleUnit* unit, int32_t cause)
         return;
     data->m_iStateFlags |= cServerBattleGameObjectData::STATE_DEAD;
     data->m_iDeathCause = cause;
+    DropOccupant(unit);
     if (cServerBattleCompany* company = unit->GetCompany())
         company->OnUnitDied(nullptr, unit);
 }

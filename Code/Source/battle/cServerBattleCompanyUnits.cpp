@@ -62,6 +62,7 @@ void KillUnit(cServerBattleUnit* unit, cServerBattleGameObject* killer, int32_t 
         return;
     data->m_iStateFlags |= cServerBattleGameObjectData::STATE_DEAD;
     data->m_iDeathCause = cause;
+    cServerBattleContainer::DropOccupant(unit);
     if (cServerBattleCompany* company = unit->m_pServerCompany)
         company->OnUnitDied(killer, unit);
 }

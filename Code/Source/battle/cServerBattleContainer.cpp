@@ -91,6 +91,15 @@ cServerBattleContainer::cServerBattleContainer(cServerBattleGameObject* owner, b
 {
 }
 
+void cServerBattleContainer::DropOccupant(cServerBattleUnit* unit)
+{
+    if (cServerBattleContainer* container = unit ? unit->m_pContainerLink : nullptr)
+    {
+        container->RemoveOccupant(unit);
+        unit->m_pContainerLink = nullptr;
+    }
+}
+
 void cServerBattleContainer::RaiseGridRevision() const
 {
     if (cBattleGrid* grid = Grid())
@@ -298,15 +307,7 @@ bool cServerBattleGameObjectData::TakeDamage(cServerBattleGameObject* killer, cF
     m_HitPoints = cFixed();
     const int32_t cause = DeathCauseOfDamage(kind);
     if (cServerBattleUnit* unit = m_pOwner ? m_pOwner->AsUnit() : nullptr)
-    {
-        // A fallen soldier leaves his container.
-        if (cServerBattleContainer* container = unit->m_pContainerLink)
-        {
-            container->RemoveOccupant(unit);
-            unit->m_pContainerLink = nullptr;
-        }
         CompanyUnits::KillUnit(unit, killer, cause);
-    }
     else if (Component* c = m_pOwner ? m_pOwner->AsCastleComponent() : nullptr)
         c->Destroy(cause);
     else

@@ -78,6 +78,8 @@ public:
     // unit's time in the container starts at 0.
     void AddOccupant(cServerBattleUnit* unit);
     void RemoveOccupant(cServerBattleUnit* unit);
+    // The unit leaves the container it stands in, if any (a fallen soldier).
+    static void DropOccupant(cServerBattleUnit* unit);
     // Every occupant falls with the container's owner.
     void KillAllOccupants();
     // A unit in or under a falling object dies with it (its company hears).

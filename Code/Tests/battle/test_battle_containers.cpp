@@ -501,3 +501,23 @@ TEST_F(BattleContainerTest, TheBattlesTickFightsAcrossTheLinks)
     EXPECT_GT(Struck(b->GetContainer()), 0) << "the attackers' round";
     EXPECT_GT(Struck(a->GetContainer()), 0) << "and the defenders'";
 }
+
+TEST_F(BattleContainerTest, AFallenDefenderLeavesHisContainerAndTheRoundGoesOnToTheNext)
+{
+    Component* a = Make(Component::kWall, 200, 200, 6, 24);
+    Component* b = Make(Component::kWall, 206, 200, 6, 24);
+    B().LinkCastleComponents();
+    Company(kBesieger, 2, 200, 200);
+    cServerBattleCompany* defenders = Company(kDefender, 2, 206, 200);
+    cServerBattleContainer* target = b->GetContainer();
+    const std::vector<cServerBattleUnit*> d = Occupants(target);
+    ASSERT_EQ(d.size(), 2u);
+    d[0]->GetData()->m_HitPoints = cFixed::FromInt(1);
+    int32_t left = 2;
+    EXPECT_EQ(a->GetContainer()->StrikeLinked(target, 1000.0f, left), 2);
+    EXPECT_FALSE(d[0]->IsAlive());
+    EXPECT_EQ(d[0]->m_pContainerLink, nullptr) << "the fallen leave the container";
+    EXPECT_EQ(Occupants(target), (std::vector<cServerBattleUnit*>{d[1]}));
+    EXPECT_EQ(defenders->m_iUnitCount, 1);
+    EXPECT_LT(d[1]->GetData()->m_HitPoints, d[1]->GetData()->m_MaxHitPoints) << "the second blow found the next";
+}
