@@ -270,6 +270,11 @@ public:
     // ---- battle orders: the hold flag an attack order clears
     void SetHoldFlag(bool b) { m_bHoldFlag = b; }
 
+    // ---- containers
+    // A unit of the company got into or out of a container: its formation
+    // slot is laid out again.
+    void UpdateFormationSlot(cServerBattleUnit* unit);
+
 private:
     cServerBattleCompanyOrigin m_Origin;
     // The news of a rout, a surrender, a destroyed company or a dead knight.

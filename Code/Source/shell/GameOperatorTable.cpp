@@ -7,6 +7,8 @@
 #include "battle/cBattleTuning.h"
 #include "battle/cServerBattleForces.h"
 #include "battle/cMoraleClassTuning.h"
+#include "battle/cServerBattleContainer.h"
+#include "battle/cBattleCombatTuning.h"
 #include "battle/cServerBattleBuilding.h"
 #include "ai/cArmyBehavior.h"
 #include "ai/cPoliticalBehavior.h"
@@ -171,7 +173,10 @@ const GSOperatorEntry* GetGameOperatorTable()
             // the company formations
             g_FormationFunctions,
             // the morale class table of the battle
-            g_MoraleClassFunctions};
+            g_MoraleClassFunctions,
+            // the containers' release periods and ladder climbing times, the
+            // blows across their links
+            g_ContainerFunctions, g_BattleCombatFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)
