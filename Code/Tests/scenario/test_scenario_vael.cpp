@@ -108,7 +108,7 @@ TEST_F(VaelScenarioTest, LoadsOnItsMapWithItsHousesAndRegions)
 
     const cPoliticalRelationships& rel = GetPoliticalRelationships();
     EXPECT_EQ(rel.GetRelation(0, 1), cPoliticalRelationships::RELATION_WAR);
-    EXPECT_EQ(rel.GetRelation(0, 2), cPoliticalRelationships::RELATION_PEACE);
+    EXPECT_EQ(rel.GetRelation(0, 2), cPoliticalRelationships::RELATION_ALLIANCE);
     EXPECT_EQ(rel.GetRelation(1, 2), cPoliticalRelationships::RELATION_PEACE);
 
     // Two field armies of A, one of B and one of C, each on a tile of a parcel

@@ -150,6 +150,10 @@ FieldRun PlayFieldTest(const fs::path& user, bool bOnScreen, bool bToTheEnd, con
         if (const cServerBattle* b = GetServerGame().GetServerBattle(0))
             s.ticksRun = b->m_iTicksRun, s.winner = b->m_iWinner;
         s.serverTick = GetServerGame().m_iTick;
+        // The screen that came is read once the game has drawn it a few
+        // times (it fills its items as it opens, on the game's thread).
+        MovePointer({780, 40});
+        WaitForFrames(10);
         for (const char16_t* name : {u"EndGamePopUp", u"BattleScoringScreen_Dlg", u"ScoringScreen_Dlg"})
             if (DialogOpen(name))
                 s.endDialog = name;
@@ -157,8 +161,6 @@ FieldRun PlayFieldTest(const fs::path& user, bool bOnScreen, bool bToTheEnd, con
             s.winLoseText = box->GetText();
         if (const char16_t* win = GetScenarioTextDB().GetText(u"FieldTest", eScenarioTextTypes_Win, false))
             s.expectedWinText = win;
-        MovePointer({780, 40});
-        WaitForFrames(10);
         s.bShots = s.bShots && ShootClient(&s.scoring);
         KeepShot("field_timed_end");
         if (s.endDialog != u"BattleScoringScreen_Dlg")

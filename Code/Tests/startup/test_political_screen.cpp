@@ -3,7 +3,7 @@
 // gift" and a click on a parcel of house Corvel (the third house of Vael) open
 // the gift of crowns, typed crowns and Send close it again (the treasury shows
 // the crowns gone), the houses page lists the houses with their relation and
-// attitude icons, an offer of peace to Corvel (at peace with the player's
+// attitude icons, an offer of peace to Corvel (allied with the player's
 // house) is refused at once, one to Brennar (at war with it) asks its
 // confirmation and its yes sends it, D goes back to the kingdom map, and
 // Brennar's answer to the offer reaches the message log. Each screen is compared with its reference picture
@@ -97,7 +97,8 @@ TEST(PoliticalScreen, DOpensThePoliticalScreenAGiftGoesToCorvelAndPeaceIsOffered
     ASSERT_TRUE(WaitForScreen(game, "startup_political_offered.bmp", &offered)) << "the confirmation stays open";
     KeepFullShot("offered");
     gl_screen::ExpectLikeReference(offered, "startup_political_offered.bmp");
-    // Offer peace and Corvel's parcel: refused at once, the houses are at peace.
+    // Offer peace and Corvel's parcel: refused at once, the houses are allies
+    // and not at war.
     ASSERT_TRUE(ClickDesignPoint(MoveTo, kOfferPeaceButton));
     ASSERT_TRUE(ClickDesignPoint(MoveTo, kCorvelParcel));
 
@@ -122,7 +123,7 @@ TEST(PoliticalScreen, DOpensThePoliticalScreenAGiftGoesToCorvelAndPeaceIsOffered
                text.find("Brennar has accepted peace.") != std::string::npos;
     };
     EXPECT_TRUE(test_time::WaitUntil(answered, 90, std::chrono::milliseconds(250))) << "no answer of Brennar in " << log;
-    EXPECT_NE(logText().find("You are already at peace with that house."), std::string::npos);
+    EXPECT_NE(logText().find("You are not at war with that house."), std::string::npos);
     QuitFromKingdomMap(game);
 }
 }  // namespace

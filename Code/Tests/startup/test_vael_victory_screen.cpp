@@ -1,19 +1,21 @@
 // Vael played to its victory as a player plays it, from a fresh user folder:
-// New Game, the row "Vael" and Go; while the computer houses act, the
-// player's knight is chosen in the armies strip and sent with a right click
-// on the estate of Eastmarch, which house B holds with no one in it at the
-// start: he takes the region, as he arrives or by the combat there when B
-// has put a vassal on it meanwhile, and Eastmarch is occupied. Q saves the game, Esc, Back and Quit end the program (exit code
-// 0); this first run plays in a process of its own. The game is started
-// again: Load Game and Load bring the occupied Eastmarch back; a
-// serf dragged from the vassals strip onto its estate makes the region
-// the player's (its borders take his colour), which meets the scenario's win
-// goal: "EndGamePopUp" opens, its OK brings "ScoringScreen_Dlg", whose button
-// leads to the player setup; Back and Quit end the program with exit code 0.
-// The kingdom, the pop-up and the scoring screen are shot along the way (the
-// dialogs compared with reference pictures; full shots of each step are left
-// in startup_runs/ to look at). Without a display the scene is played
-// headless and everything but the shots is checked.
+// New Game, the row "Vael" and Go; while the computer houses act, the player's
+// knight is chosen in the armies strip and sent with a right click on the
+// estate of Eastmarch, which house B holds with no one in it at the start. His
+// way leads around the river's source through the land of house C, his ally;
+// he takes the region, as he arrives or by the combat there when B has put a
+// vassal on it meanwhile, and Eastmarch is occupied. Q saves the game, Esc,
+// Back and Quit end the program (exit code 0); this first run plays in a
+// process of its own. The game is started again: Load Game and Load bring the
+// occupied Eastmarch back; a serf dragged from the vassals strip onto its
+// estate makes the region the player's (its borders take his colour), which
+// meets the scenario's win goal: "EndGamePopUp" opens, its OK brings
+// "ScoringScreen_Dlg", whose button leads to the player setup; Back and Quit
+// end the program with exit code 0. The kingdom, the pop-up and the scoring
+// screen are shot along the way (the dialogs compared with reference pictures;
+// full shots of each step are left in startup_runs/ to look at). Without a
+// display the scene is played headless and everything but the shots is
+// checked.
 #include <gtest/gtest.h>
 
 #include <spawn.h>
@@ -622,14 +624,7 @@ TEST(DISABLED_VaelVictoryFirstRun, MarchesOnEastmarchSavesAndQuits)
 }
 
 
-// Not run with the others yet: the march depends on house B, whose armies
-// meet the player's knight on his way and turn him back, often more than
-// once; alone on a quiet machine the scene reaches its victory (about four
-// minutes), but beside other screen runs it may not reach Eastmarch within
-// its five minutes. Run it with --gtest_also_run_disabled_tests.
-using DISABLED_VaelVictory = VaelVictory;
-
-TEST_F(DISABLED_VaelVictory, TheKnightSentOnEastmarchsEstateOccupiesIt)
+TEST_F(VaelVictory, TheKnightSentOnEastmarchsEstateOccupiesIt)
 {
     ASSERT_TRUE(s_FirstFailure.empty()) << s_FirstFailure;
     ASSERT_TRUE(s_bFirstRead) << "the first run handed back no results";
@@ -667,7 +662,7 @@ void ExpectQuitWithExitCodeZero(bool bQuitPressed, const GameRun& run)
     EXPECT_EQ(run.exitCode, 0);
 }
 
-TEST_F(DISABLED_VaelVictory, QSavesAndQuitOnTheMenuEndsTheFirstRunWithExitCodeZero)
+TEST_F(VaelVictory, QSavesAndQuitOnTheMenuEndsTheFirstRunWithExitCodeZero)
 {
     ASSERT_TRUE(s_Seen1.bOccupied) << "see the march";
     ASSERT_TRUE(s_Seen1.bSaved) << "Q wrote no saved game";
@@ -676,7 +671,7 @@ TEST_F(DISABLED_VaelVictory, QSavesAndQuitOnTheMenuEndsTheFirstRunWithExitCodeZe
     ExpectQuitWithExitCodeZero(s_Seen1.bQuitPressed, first);
 }
 
-TEST_F(DISABLED_VaelVictory, TheLoadedGameKeepsTheOccupationAndASerfOnTheEstateWinsEastmarchAndTheGame)
+TEST_F(VaelVictory, TheLoadedGameKeepsTheOccupationAndASerfOnTheEstateWinsEastmarchAndTheGame)
 {
     const SecondRun& s = s_Seen2;
     ASSERT_TRUE(s_Seen1.bSaved) << "see the first run";
@@ -703,7 +698,7 @@ TEST_F(DISABLED_VaelVictory, TheLoadedGameKeepsTheOccupationAndASerfOnTheEstateW
     gl_screen::ExpectLikeReference(s.scoring, "startup_vael_victory_scoring.bmp");
 }
 
-TEST_F(DISABLED_VaelVictory, TheScoringScreenLeadsThroughThePlayerSetupToQuitWithExitCodeZero)
+TEST_F(VaelVictory, TheScoringScreenLeadsThroughThePlayerSetupToQuitWithExitCodeZero)
 {
     ASSERT_TRUE(s_Seen2.bScoring) << "see the end of the game";
     ASSERT_TRUE(s_Seen2.bSetup) << "the scoring screen's button did not lead to the player setup";
