@@ -96,6 +96,7 @@ struct sOpening
 {
     double seconds = 0.0;
     int32_t components = 0, companies = 0, ticks = 0;
+    float minX = 0.0f, maxX = 0.0f;  // where the castle's components stand
 };
 
 // One opening of the scenario to its battle's first tick; seconds 0 on failure.
@@ -124,7 +125,12 @@ sOpening OpenOnce(const char16_t* scenario)
     {
         o.seconds = seconds;
         for (const cServerBattleCastleComponent* c = battle->GetFirstCastleComponent(); c; c = c->m_pNextComponent)
+        {
+            const float x = c->GetPosition().x;
+            o.minX = o.components ? std::min(o.minX, x) : x;
+            o.maxX = o.components ? std::max(o.maxX, x) : x;
             ++o.components;
+        }
         o.companies = int32_t(battle->GetCompanies().size());
     }
     else
@@ -138,10 +144,10 @@ void Report(const char* name, std::vector<double> s, const sOpening& last)
 {
     std::sort(s.begin(), s.end());
     const double best = s.front(), median = s[s.size() / 2], worst = s.back();
-    std::printf("%-10s best %7.2f ms  median %7.2f ms  worst %7.2f ms  (%.0f%% of a tick; %d castle components, "
-                "%d companies, %d server ticks to the first battle tick)\n",
+    std::printf("%-10s best %7.2f ms  median %7.2f ms  worst %7.2f ms  (%.0f%% of a tick; %d castle components "
+                "from x %.0f to %.0f, %d companies, %d server ticks to the first battle tick)\n",
                 name, best * 1e3, median * 1e3, worst * 1e3, 100.0 * best / kTickSeconds, last.components,
-                last.companies, last.ticks);
+                double(last.minX), double(last.maxX), last.companies, last.ticks);
 }
 }  // namespace
 

@@ -21,6 +21,7 @@
 #include "XShot.h"
 #include "battle/cServerBattle.h"
 #include "dialog/DlgButton.h"
+#include "dialog/DlgListbox.h"
 #include "dialog/DlgSlider.h"
 #include "maps/cBaseMap.h"
 #include "resource/cServerGame.h"
@@ -30,7 +31,7 @@ namespace field_battle
 {
 using namespace startup_run;
 
-// The first row of the battle list.
+// The first row of the battle list (the others follow a line height apart).
 constexpr DesignPoint kFirstBattleRow{600, 180};
 
 struct FieldRun
@@ -79,13 +80,17 @@ FieldRun PlayFieldTest(const fs::path& user, bool bOnScreen, bool bToTheEnd, con
         s.bBattleList = ClickUntil(ItemMiddle(u"Player_setup_BattleTab"), listed);
         if (!s.bBattleList)
             return false;
-        s.rowText = FrontEndList(u"Player_Setup_BattleMainListbox").Text(0);
+        // The list holds more battles than this one: its row is found by its text.
+        const int32_t row = std::max(FrontEndList(u"Player_Setup_BattleMainListbox").Find(u"Field Test"), 0);
+        s.rowText = FrontEndList(u"Player_Setup_BattleMainListbox").Text(row);
+        const auto* list = dynamic_cast<DlgListbox*>(FindItemNamed(u"Player_Setup_BattleMainListbox"));
+        const DesignPoint at{kFirstBattleRow.x, kFirstBattleRow.y + row * (list ? list->GetLineHeight() : 20)};
         auto goEnabled = [] {
             auto* go = static_cast<DlgButton*>(FindItemNamed(u"Player_setup_go"));
             return go && go->GetState() != DLG_BTN_STATE_DISABLED;
         };
-        s.bRowChosen = ClickUntil(kFirstBattleRow, [&] {
-            return FrontEndList(u"Player_Setup_BattleMainListbox").Selected() == 0 && goEnabled();
+        s.bRowChosen = ClickUntil(at, [&] {
+            return FrontEndList(u"Player_Setup_BattleMainListbox").Selected() == row && goEnabled();
         });
         s.bGoEnabled = goEnabled();
         MovePointer({780, 40});
