@@ -68,3 +68,11 @@
 2 SetBATTLE_LADDER_TOWER_MELEE_FRONTAGE_PER_LINK
 0 SetLadderOffset
 3.0 SetCauldronOffset
+
+; Company formations: the most slots to a rank of the line and the shield wall
+; for mounted and for foot unit types, the feet between neighbouring slots, and
+; the most slots to a ring of the hedgehog.
+10 SetMaxLineFormationCavalryWidth
+20 SetMaxLineFormationFootWidth
+7 SetFormationSpacing
+15 SetMaxHedgehogRingCount

@@ -421,7 +421,8 @@ void cServerBattle::RemoveObject(cServerBattleGameObject* object)
             if (unit->IsAlive() && Contains(m_pUnitList, object, &cServerBattleUnit::m_pNextUnit) &&
                 c->m_iUnitCount > 0)
                 --c->m_iUnitCount;
-            // Not left behind in its company's list, dead or alive.
+            // Not left behind in its company's list or formation, dead or alive.
+            c->RemoveUnitFromFormation(unit);
             c->RemoveUnit(unit);
         }
         unit->m_pServerCompany = nullptr;

@@ -35,6 +35,7 @@ class cServerBattleOrder;
 class cServerBattleOrderPool;
 class cUnitType;
 struct cUnitStatsAdjustment;
+struct cDeploymentZone;
 
 // A castle component of a battle as the deployment sees it: its position
 // (battle cells), facing (turns), kind, whether it has a container and whether
@@ -334,6 +335,15 @@ public:
     // each steps toward its goal along the grid, overlapping units push each
     // other apart, and a unit nobody pushed walks only once it faces its way.
     void ResolveUnitMovement();
+
+    // ---- deployment
+    // The zone (0..7) as a combat map record keeps it for the armies'
+    // placement, in world units: enabled while usable; its start is the
+    // zone's front corner on the battlefield's side, its first edge runs along
+    // the front and its second backward from the field; the direction is the
+    // facing into the field, then the way along the front, each part rounded
+    // to -1, 0 or 1.
+    void GetDeploymentZone(int32_t zone, cDeploymentZone& out) const;
 
 private:
     void Queue(int32_t kind, int32_t player, int32_t tick);

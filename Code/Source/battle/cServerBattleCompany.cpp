@@ -55,7 +55,7 @@ enum eNews
 
 cServerBattleCompany::cServerBattleCompany(int32_t companyID, int32_t playerID, cServerBattle* battle)
     : m_iPlayerID(playerID),
-      m_pFormation(std::make_unique<cCompanyFormation>()),
+      m_pFormation(std::make_unique<cCompanyFormation>(this)),
       m_pBattle(battle),
       m_pOrderQueue(std::make_unique<cServerBattleOrderQueue>(this)),
       m_iCompanyID(companyID),
@@ -80,7 +80,7 @@ void cServerBattleCompany::GetOrigin(int32_t& vassal, int32_t& unitType, bool& k
     {
         vassal = v->m_iVassalID;
         const cKnightCompany* first = knight->GetData().GetFirstLinkedCompany();
-        knightsOwn = first && !first->m_LinkedCompanies.empty() && first->m_LinkedCompanies.front() == this;
+        knightsOwn = first && first->GetLinkedObject(0) == this;
         return;
     }
     vassal = m_Origin.m_iVassalID;
@@ -388,7 +388,7 @@ void cServerBattleCompany::ChangeFormation(int32_t kind)
     if (!IsFormationChangePending() || kind == FORMATION_SKIRMISH)
         m_pFormation->Form(kind);
     m_iFormationKind = kind;
-    m_fClearance = m_pFormation->GetClearance();
+    m_fClearance = m_pFormation->GetClearance(kind);
     if (cMessageSystem* messages = gGame.GetMessageSystem())
         messages->OnBattleCompanyEvent(m_pBattle ? m_pBattle->GetBattleID() : -1, m_iCompanyID);
 }
@@ -404,7 +404,7 @@ void cServerBattleCompany::OrderToggleKnightPos()
     if (!CanTakeOrders())
         return;
     m_bKnightLeadsFromFront = !m_bKnightLeadsFromFront;
-    m_pFormation->SetKnightInFront(m_bKnightLeadsFromFront);
+    m_pFormation->PlaceKnightSlot();
 }
 
 void cServerBattleCompany::OrderEnterContainer(cServerBattleContainer* container)

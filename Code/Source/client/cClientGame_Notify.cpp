@@ -2,6 +2,7 @@
 // local player reads in the message log, hears, is asked or is shown. The
 // client objects of armies and ships and the combat steps are reached from
 // here too, and the battle scoring screen of a battle-only game.
+#include "battle/cServerBattle.h"
 #include "client/cClientGame.h"
 
 #include <algorithm>
@@ -694,8 +695,8 @@ void cClientGame::ShowBattleScoringScreen(bool bKeepIfOpen)
         g_pDlgSys->CloseAll();
     g_DialogCallQueue.Clear();
 
-    // The winner the game recorded for the battle scenario (-1: none).
-    const int32_t winner = gGame.m_iBattleId;
+    // The winner the game's end-of-scenario store recorded (-1: none).
+    const int32_t winner = g_BattleScenarioResults.m_iWinner;
     const int32_t result = winner == -1 ? RESULT_NO_WINNER : winner == gGame.m_User.m_iPlayerID ? RESULT_WON : RESULT_LOST;
 
     if (g_pDlgSys && g_pDlgSys->GetHelpCtrl())

@@ -205,7 +205,7 @@ const cUnitType* cKnightData::GetCompanyUnitType(int32_t i)
 cServerBattleCompany* cKnightData::GetCompanyLinkedObject(int32_t i) const
 {
     const cKnightCompany* c = GetCompany(i);
-    return c && !c->m_LinkedCompanies.empty() ? c->m_LinkedCompanies.front() : nullptr;
+    return c ? c->GetLinkedObject(0) : nullptr;
 }
 
 cKnightCompany* cKnightData::GetFirstLinkedCompany() const

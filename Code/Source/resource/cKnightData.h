@@ -66,6 +66,11 @@ struct cKnightCompany
     bool IsTroop() const;
     bool IsSiege() const;
     bool IsMounted() const;
+    // The battle company linked at that index; null beyond the count.
+    cServerBattleCompany* GetLinkedObject(int32_t i) const
+    {
+        return i >= 0 && size_t(i) < m_LinkedCompanies.size() ? m_LinkedCompanies[size_t(i)] : nullptr;
+    }
 };
 
 // The knight tuning values (process-wide, set by the start-up scripts).

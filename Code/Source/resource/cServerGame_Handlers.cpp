@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "battle/cAutoDeploymentManager.h"
 #include "battle/cServerBattle.h"
 #include "editors/cCastleLayoutList.h"
 #include "resource/cServerCombatMap.h"
@@ -438,8 +439,17 @@ void cServerGame::ProcessMessageOpenTacticalBattle(int32_t combat, const float[3
     data->LoadCombatMap(combatMap ? combatMap : cServerResourceBattleSystem::kDefaultCombatMap);
     cServerBattle* battle = data->GetTacticalBattle();
     if (battle && data->m_pCombatMap)
+    {
+        // The side code is where the parcel's castle stands on the map.
+        const cCastleLayout* layout = castleLayout ? data->GetCastleLayout() : nullptr;
         battle->SetDeploymentZones(data->m_pCombatMap->GetWidth(), data->m_pCombatMap->GetHeight(),
-                                   battle->m_iBattleType, -1);
+                                   battle->m_iBattleType, layout ? layout->m_iCastlePosition : -1);
+        // The armies are placed on these zones: the edges as the map's first
+        // group, the corners as its second.
+        for (int32_t g = 0; g < 2; ++g)
+            for (int32_t j = 0; j < 4; ++j)
+                battle->GetDeploymentZone(4 * g + j, data->m_pCombatMap->m_Zones[g][j]);
+    }
     data->SetUpCastle(castleLayout ? data->GetCastleLayout() : nullptr, false);
     if (battle)
         battle->AddCastleWeapons();
@@ -473,4 +483,16 @@ void cServerGame::NotifyArmyJoinsBattle(int32_t combat, int32_t army)
         messages->GameServerMessageArmyJoinsBattle(combat, army);
 }
 void cServerGame::ProcessMessageCombatArmy(int32_t, int32_t) {}
-void cServerGame::ProcessMessageArmyJoinsBattle(int32_t, int32_t) {}
+void cServerGame::ProcessMessageArmyJoinsBattle(int32_t combat, int32_t army)
+{
+    cServerResourceBattleData* data = g_pResourceBattleSystem ? g_pResourceBattleSystem->GetCombat(combat) : nullptr;
+    cServerBattle* battle = data ? data->GetTacticalBattle() : nullptr;
+    cServerResourceArmyData* armyData = FindServerArmyData(army);
+    if (!battle || !armyData || !m_pAutoDeploymentManager)
+        return;
+    // The army takes the arrangement of its companies. It enters the field
+    // (DeployArmy) once companies fight there: until then a kingdom combat's
+    // battle stays empty and goes by the armies' strength.
+    if (const cDeploymentPattern* pattern = m_pAutoDeploymentManager->DeployCompanies(*battle, *armyData))
+        armyData->CreateDeploymentPattern(*pattern);
+}

@@ -138,7 +138,7 @@ bool cServerResourceArmyData::IsAreaFree(int32_t x, int32_t y, int32_t width, in
 bool cServerResourceArmyData::FitPatternInZone(const cServerCombatMap& grid, const cDeploymentZone& zone,
                                                const cDeploymentPattern& pattern, int32_t& x, int32_t& y)
 {
-    const int32_t width = kPatternCellScale * pattern.m_iWidth, depth = kPatternCellScale * pattern.m_iDepth;
+    const int32_t width = kPatternCellScale * pattern.m_iColumns, depth = kPatternCellScale * pattern.m_iRows;
     const float len1 = std::hypot(zone.m_Edge1[0] - zone.m_Start[0], zone.m_Edge1[1] - zone.m_Start[1]);
     const float len2 = std::hypot(zone.m_Edge2[0] - zone.m_Start[0], zone.m_Edge2[1] - zone.m_Start[1]);
     float usable1 = len1 - float(width), usable2 = len2 - float(depth);
@@ -170,18 +170,20 @@ void cServerResourceArmyData::mDeployToOpenField(int32_t x, int32_t y, int32_t f
     const float facing = FacingOf(fx, fy);
     int32_t added = 0;
     if (m_pDeploymentPattern)
-        for (cDeploymentPattern::sEntry& entry : m_pDeploymentPattern->m_Entries)
+        for (const auto& box : m_pDeploymentPattern->m_Boxes)
         {
-            if (entry.m_bTaken)
+            // Only the boxes that received a company.
+            if (box->m_bFree)
                 continue;
-            cKnight* knight = GetKnight(entry.m_iKnight);
-            const cKnightCompany* company = knight ? knight->GetData().GetCompany(entry.m_iCompany) : nullptr;
+            cKnight* knight = GetKnight(box->m_iArmyIndex);
+            const cKnightCompany* company = knight ? knight->GetData().GetCompany(box->m_iTroopIndex) : nullptr;
             if (!company || (IsSiegeCompany(*company) && !map.m_bSiegeAllowed))
                 continue;
-            const int32_t e = int32_t(entry.m_fForward * (-1.0f / 6.0f));
-            const int32_t m = int32_t(entry.m_fAcross * (1.0f / 6.0f));
+            // Rows stand behind the front, columns along it.
+            const int32_t e = int32_t(box->m_Offset[1] * (-1.0f / 6.0f));
+            const int32_t m = int32_t(box->m_Offset[0] * (1.0f / 6.0f));
             const int32_t tx = x + e * fx + m * sx, ty = y + e * fy + m * sy;
-            if (CreateBattleCompany(*this, *knight, entry.m_iCompany, battle, combatID,
+            if (CreateBattleCompany(*this, *knight, box->m_iTroopIndex, battle, combatID,
                                     float(tx * kCellsPerTile + 3), float(ty * kCellsPerTile + 3), facing))
                 ++added;
         }

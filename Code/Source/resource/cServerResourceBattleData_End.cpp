@@ -255,20 +255,21 @@ bool cServerResourceBattleData::DoBattleOver()
             cKnight* knight = army->GetKnight(k);
             cKnightData& kd = knight->GetData();
             const cKnightCompany* first = kd.GetFirstLinkedCompany();
-            if (!first || first->m_LinkedCompanies.empty() || !first->m_LinkedCompanies.front())
+            cServerBattleCompany* K = first ? first->GetLinkedObject(0) : nullptr;
+            if (!K)
             {
                 ++k;
                 continue;
             }
-            cServerBattleCompany* K = first->m_LinkedCompanies.front();
             int32_t alive = 0;
             float moraleSum = 0.0f;
             for (int32_t c = 0; c < kd.GetCompanyCount(); ++c)
             {
                 cKnightCompany& company = *kd.GetCompany(c);
-                if (company.m_LinkedCompanies.empty() || !company.m_LinkedCompanies.front())
+                const cServerBattleCompany* linked = company.GetLinkedObject(0);
+                if (!linked)
                     continue;
-                const cServerBattleCompany& unit0 = *company.m_LinkedCompanies.front();
+                const cServerBattleCompany& unit0 = *linked;
                 int32_t survivors = Survivors(company);
                 if (isLoser)
                 {

@@ -344,6 +344,10 @@ bool cGame::EnterBattleScenario(const char16_t* pMapName)
         pBattle->LinkCastleComponents();
         pBattle->AddCastleWeapons();
     }
+    // The map's deployment zones by the battle's type (a castle's battle is 1).
+    if (pBattle)
+        pBattle->SetDeploymentZones(pCombat->GetWidthInTiles(), pCombat->GetHeightInTiles(), pBattle->m_iBattleType,
+                                    -1);
 
     // The scenario's companies, one step of the load screen each.
     cBattleScenarioCompanyManager& companies = GetBattleScenarioCompanyManager();

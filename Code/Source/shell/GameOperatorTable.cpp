@@ -11,6 +11,7 @@
 #include "ai/cPoliticalBehavior.h"
 #include "ai/cVassalBehavior.h"
 #include "battle/cCastleComponentDatabase.h"
+#include "battle/cServerBattleFormation.h"
 #include "client/cClientGame.h"
 #include "core/GSInterpreter.h"
 #include "core/GSOperators.h"
@@ -165,7 +166,9 @@ const GSOperatorEntry* GetGameOperatorTable()
             // the burn defenses of the battlefield's buildings
             g_BattleBuildingFunctions,
             // the battle's forces and castle construction
-            g_BattleForcesFunctions};
+            g_BattleForcesFunctions,
+            // the company formations
+            g_FormationFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)

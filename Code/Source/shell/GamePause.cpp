@@ -240,7 +240,7 @@ void cGame::EndGame()
     GetPoliticalRelationships().ResetAll();
     UnloadTriggerLibrary();
     m_uFlags &= ~(GAME_FLAG_GAME_START | GAME_FLAG_GAME_START_COMBAT | GAME_FLAG_GAME_START_KINGDOM |
-                  GAME_FLAG_GAME_PAUSED | GAME_FLAG_KINGDOM_PAUSED);
+                  GAME_FLAG_GAME_PAUSED | GAME_FLAG_KINGDOM_PAUSED | GAME_FLAG_BATTLE_ONLY);
     m_Clock.Reset();
     if (g_pFindMove)
     {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cfenv>
 
+#include "client/cClientBattle.h"
 #include "core/cFrameTimer.h"
 #include "dialog/DlgSys.h"
 #include "maps/cBaseMap.h"
@@ -83,8 +84,9 @@ void cGame::RunTicks()
         ++m_Clock.m_iBattleTickCount;
         if (m_uFlags & GAME_FLAG_BATTLE_ONLY)
         {
-            if (m_iBattleId >= 0)
-                server.TickBattle(m_iBattleId);
+            // The user's battle is the client's current one.
+            if (g_pClientBattle)
+                server.TickBattle(g_pClientBattle->m_iBattleID);
             else
                 server.ClientTick();
         }

@@ -8,6 +8,7 @@
 // and shows its combat map with the battle view's bytes set, and nothing more.
 #include <string>
 
+#include "battle/cServerBattle.h"
 #include "client/cClientGame.h"
 #include "core/FileSystem.h"
 #include "core/TextUtil.h"
@@ -51,6 +52,15 @@
 
 namespace
 {
+// A single player who has chosen no house on the setup screen plays the
+// scenario's own (its first HUMAN house), as setdefaultuser gives it;
+// otherwise every house would go to the computer when the game starts.
+void TakeScenarioHouse(cGame& game)
+{
+    if (game.m_User.m_iPlayerID < 0 && !game.IsMultiplayer() && gScenarioDefaultHouse >= 0)
+        game.m_User.SetPlayerID(gScenarioDefaultHouse);
+}
+
 constexpr uint32_t kFadeMs = 1000;
 constexpr int32_t kAfterRunSteps = 6;
 constexpr int32_t kAfterRunSection = 23;
@@ -199,11 +209,7 @@ bool cGame::StartScenario(const char16_t* pName)
         ReturnToMenuAfterFailedLoad(*this, name.c_str());
         return false;
     }
-    // A single player who has chosen no house on the setup screen plays the
-    // scenario's own (its first HUMAN house), as setdefaultuser gives it;
-    // otherwise every house would go to the computer when the game starts.
-    if (m_User.m_iPlayerID < 0 && !IsMultiplayer() && gScenarioDefaultHouse >= 0)
-        m_User.SetPlayerID(gScenarioDefaultHouse);
+    TakeScenarioHouse(*this);
     m_PlayerList.ApplyStartingOwnership();
     RefreshKingdomMapAfterLoad();
     DoAfterRunFile();
@@ -345,14 +351,21 @@ void cGame::DoAfterRunFile()
 
 bool cGame::StartCombatScenario(const char16_t* pMapName)
 {
+    // A battle scenario is a battle-only game: the tick runs the user's
+    // battle instead of the kingdom, and its end leads to the battle scoring
+    // screen. Nothing of an earlier battle scenario's end is kept.
+    m_uFlags |= GAME_FLAG_BATTLE_ONLY;
+    g_BattleScenarioResults = cBattleScenarioResults();
     OpenLoadScreen(*this, kCombatLoadScreen, gCombatProgressBar, u"Combat_Screen_Slider", u"Combat_Screen_Text");
     const bool bEntered = EnterBattleScenario(pMapName);
     CloseLoadScreen(kCombatLoadScreen);
     if (!bEntered)
     {
+        m_uFlags &= ~uint32_t(GAME_FLAG_BATTLE_ONLY);
         ReturnToMenuAfterFailedLoad(*this, pMapName);
         return false;
     }
+    TakeScenarioHouse(*this);
     // The resource level's battle system marks its human sides present once
     // the tactical battle exists.
     return StartGame(false, false);

@@ -33,6 +33,7 @@ protected:
         const char* basicType;
         int32_t moraleClass;
         float strength;
+        int32_t range = 0;
     };
 
     void SetUp() override
@@ -42,7 +43,7 @@ protected:
             {"Catapult", "Catapult", 0, 0.0f},          {"Veterans", "HeavyInfantry", 9, 1.0f},
             {"Peasants", "LightInfantry", 0, 0.5f},     {"Kingdom Knight", "HeavyInfantry", 5, 8.0f},
             {"Kingdom Mounted Knight", "HeavyCavalry", 5, 12.0f}, {"Knight", "HeavyInfantry", 5, 3.0f},
-            {"MountedKnight", "HeavyCavalry", 5, 5.0f},
+            {"MountedKnight", "HeavyCavalry", 5, 5.0f}, {"Bowmen", "Missile", 2, 1.0f, 200},
         };
         std::string table;
         for (const sUnitRow& r : kRows)
@@ -50,6 +51,7 @@ protected:
             std::vector<std::string> cells(cUnitTypeDatabase::kColumns);
             cells[0] = r.name;
             cells[4] = r.basicType;
+            cells[15] = std::to_string(r.range);
             cells[26] = std::to_string(r.moraleClass);
             cells[39] = std::to_string(r.strength);
             for (size_t i = 0; i < cells.size(); ++i)

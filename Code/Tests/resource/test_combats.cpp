@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include "BattleCompanies.h"
 
+#include <cmath>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -13,8 +15,12 @@
 #include "ServerReset.h"
 #include "TestArmies.h"
 #include "ai/cServerResourceCombatAI.h"
+#include "battle/cAutoDeploymentManager.h"
+#include "battle/cServerBattleCastleComponent.h"
+#include "battle/cServerBattleFormation.h"
 #include "battle/cServerBattle.h"
 #include "core/ByteStream.h"
+#include "core/FileSystem.h"
 #include "maps/cKingdomMap.h"
 #include "maps/cMapList.h"
 #include "maps/cTileRenderMap.h"
@@ -839,12 +845,16 @@ cServerCombatMap& DeploymentMap(cServerResourceBattleSystem& registry, std::init
     return map;
 }
 
+// One box, holding the army's first company.
 cDeploymentPattern OneCompanyPattern(int32_t width = 1)
 {
     cDeploymentPattern p;
-    p.m_Entries.push_back({});
-    p.m_iWidth = width;
-    p.m_iDepth = 1;
+    p.Build(1, 1, 0);
+    p.m_iColumns = width;
+    p.m_iRows = 1;
+    cDeploymentBox& box = *p.GetBox(0);
+    box.m_bFree = false;
+    box.m_iArmyIndex = box.m_iTroopIndex = 0;
     return p;
 }
 
@@ -935,6 +945,284 @@ TEST_F(CombatTest, CompaniesOutsideTheGarrisonStandInRowsByItsFacing)
         EXPECT_EQ(InAddOrder(battle)[i]->m_Position[0], 300.0f + expected[i][0]);
         EXPECT_EQ(InAddOrder(battle)[i]->m_Position[1], 300.0f + expected[i][1]);
     }
+}
+
+// ---------------------------------------------------------------------------
+// the arrangement of an army's companies in boxes
+
+// The company a box received: knight, company, engine; -1s for a free box.
+std::vector<std::vector<int32_t>> Boxes(const cDeploymentPattern& p)
+{
+    std::vector<std::vector<int32_t>> boxes;
+    for (const auto& b : p.m_Boxes)
+        boxes.push_back(b->m_bFree ? std::vector<int32_t>{-1, -1, -1}
+                                   : std::vector<int32_t>{b->m_iArmyIndex, b->m_iTroopIndex, b->m_iEngineIndex});
+    return boxes;
+}
+
+int32_t UsedBoxes(const cDeploymentPattern& p)
+{
+    return int32_t(std::count_if(p.m_Boxes.begin(), p.m_Boxes.end(), [](const auto& b) { return !b->m_bFree; }));
+}
+
+TEST_F(CombatTest, TheThreePatternsAndTheirFillOrders)
+{
+    cAutoDeploymentManager manager;
+    struct sCase
+    {
+        int32_t boxes, columns, rows, areaLimit;
+        // The box that order 1 gives classes 0 and 2, and the last box.
+        int32_t firstFront, firstRear;
+        float lastOffset[2];
+    };
+    const sCase cases[] = {{8, 4, 2, 256, 2, 6, {144, 48}},
+                           {18, 6, 3, 572, 3, 9, {240, 96}},
+                           {32, 8, 4, 2048, 4, 20, {336, 144}}};
+    for (int32_t i = 0; i < cAutoDeploymentManager::kPatterns; ++i)
+    {
+        SCOPED_TRACE(i);
+        const sCase& c = cases[i];
+        cDeploymentPattern& p = *manager.GetPattern(i);
+        EXPECT_EQ(p.m_iBoxCount, c.boxes);
+        EXPECT_EQ(p.m_iColumns, c.columns);
+        EXPECT_EQ(p.m_iRows, c.rows);
+        EXPECT_EQ(p.m_iAreaLimit, c.areaLimit);
+        EXPECT_EQ(p.GetBox(c.boxes - 1)->m_Offset[0], c.lastOffset[0]);
+        EXPECT_EQ(p.GetBox(c.boxes - 1)->m_Offset[1], c.lastOffset[1]);
+        EXPECT_EQ(p.GetBox(c.boxes), nullptr);
+        // Foot and horse share one order; the first box is in the front row's middle.
+        EXPECT_EQ(p.TakeBox(DEPLOYMENT_CLASS_FOOT, 0), c.firstFront);
+        EXPECT_EQ(p.TakeBox(DEPLOYMENT_CLASS_MOUNTED, 0), -1) << "taken, not searched past";
+        EXPECT_EQ(p.TakeBox(DEPLOYMENT_CLASS_MISSILE, 0), c.firstRear);
+        EXPECT_EQ(p.TakeBox(DEPLOYMENT_CLASS_MISSILE, c.boxes), -1) << "no such order";
+        // Every class reaches every box exactly once.
+        p.Reset();
+        for (int32_t cls = 0; cls < DEPLOYMENT_CLASSES; ++cls)
+        {
+            std::vector<int32_t> taken;
+            for (int32_t m = 0; m < c.boxes; ++m)
+                taken.push_back(p.TakeBox(cls, m));
+            std::sort(taken.begin(), taken.end());
+            for (int32_t m = 0; m < c.boxes; ++m)
+                EXPECT_EQ(taken[size_t(m)], m) << "class " << cls;
+            p.Reset();
+        }
+    }
+}
+
+TEST_F(CombatTest, TheEstimatedAreaChoosesThePatternAndALargerOneTakesWhatDoesNotFit)
+{
+    // 10, 8, 6 and 6 men stand in squares of 11, 9, 7 and 7 tiles: 300.
+    const std::vector<std::pair<const char*, int32_t>> base = {
+        {"Footmen", 10}, {"Footmen", 8}, {"Footmen", 6}, {"Footmen", 6}};
+    struct sCase
+    {
+        int32_t singles;   // one-man companies, adding no area
+        int32_t boxes;     // the pattern answered, 0 for none
+    };
+    for (const sCase& c : {sCase{0, 18}, sCase{14, 18}, sCase{16, 32}, sCase{28, 32}, sCase{29, 0}})
+    {
+        SCOPED_TRACE(c.singles);
+        auto companies = base;
+        companies.insert(companies.end(), size_t(c.singles), {"Footmen", 1});
+        ArmyData& a = Army(0, companies);
+        cServerBattle battle(9, 0, 1, 0, 1);
+        battle.SetBattleGrid(std::make_unique<cBattleGrid>(128, 128));
+        EXPECT_EQ(cAutoDeploymentManager::EstimateArea(battle, a), 300);
+        cAutoDeploymentManager manager;
+        const cDeploymentPattern* p = manager.DeployCompanies(battle, a);
+        EXPECT_EQ(p ? p->m_iBoxCount : 0, c.boxes);
+        EXPECT_EQ(p ? UsedBoxes(*p) : 0, p ? 4 + c.singles : 0);
+    }
+    // A company's square is clamped to the map.
+    ArmyData& big = Army(0, {{"Footmen", 200}});
+    cServerBattle small(9, 0, 1, 0, 1);
+    small.SetBattleGrid(std::make_unique<cBattleGrid>(40, 30));
+    EXPECT_EQ(cAutoDeploymentManager::EstimateArea(small, big), 39 * 29);
+    // The squares follow the formation spacing: at 14 feet the four companies
+    // take 23, 18, 14 and 14 tiles a side.
+    ArmyData& spaced = Army(0, base);
+    const cFormationTuning saved = g_FormationTuning;
+    g_FormationTuning.m_iFormationSpacing = 14;
+    EXPECT_EQ(cAutoDeploymentManager::EstimateArea(small, spaced), 23 * 23 + 18 * 18 + 2 * 14 * 14);
+    g_FormationTuning = saved;
+}
+
+TEST_F(CombatTest, FootFillsTheFrontFromTheMiddleMissilesAndEnginesTheRowBehindHorseGoesBeside)
+{
+    // Three foot, two horse, one missile company and a siege company of two
+    // engines: 24 tiles, the 8-box pattern.
+    ArmyData& a = Army(0, {{"Footmen", 2}, {"Footmen", 2}, {"Footmen", 2}, {"Light Cavalry", 2},
+                           {"Light Cavalry", 2}, {"Bowmen", 2}, {"Catapult", 2}});
+    cServerBattle battle(9, 0, 1, 0, 1);
+    cAutoDeploymentManager manager;
+    const cDeploymentPattern* p = manager.DeployCompanies(battle, a);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p, manager.GetPattern(0));
+    const std::vector<std::vector<int32_t>> expected = {
+        {0, 3, -1}, {0, 1, -1}, {0, 0, -1}, {0, 2, -1},   // front row: horse, foot, foot, foot
+        {0, 4, -1}, {0, 6, 0},  {0, 5, -1}, {0, 6, 1},    // second row: horse, engine, bowmen, engine
+    };
+    EXPECT_EQ(Boxes(*p), expected);
+    // A second army starts from free boxes.
+    ArmyData& b = Army(1, {{"Footmen", 2}});
+    const cDeploymentPattern* q = manager.DeployCompanies(battle, b);
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(UsedBoxes(*q), 1);
+}
+
+TEST_F(CombatTest, TheCastleOwnersArmyGetsNoPatternWhenTheCastleHasAGatehouseOrKeep)
+{
+    ArmyData& owner = Army(1, {{"Footmen", 10}});
+    ArmyData& besieger = Army(0, {{"Footmen", 10}});
+    struct sCase
+    {
+        int32_t kind;
+        bool ownerGetsPattern;
+    };
+    for (const sCase& c : {sCase{cServerBattleCastleComponent::kGatehouse, false},
+                           sCase{cServerBattleCastleComponent::kKeep, false},
+                           sCase{cServerBattleCastleComponent::kWall, true}})
+    {
+        SCOPED_TRACE(c.kind);
+        cServerBattle battle(9, 0, 1, 0, 1);
+        battle.SetBattleGrid(std::make_unique<cBattleGrid>(64, 64));
+        const float at[2] = {120, 120}, size[2] = {18, 18};
+        battle.CreateStandardCastleComponent(at, cFixed(), 1, size, c.kind, false, -1, 0, cFixed::FromInt(100),
+                                             cFixed::FromInt(100), 0, 10, false, false);
+        battle.m_iCastleOwner = 1;
+        cAutoDeploymentManager manager;
+        EXPECT_EQ(manager.DeployCompanies(battle, owner) != nullptr, c.ownerGetsPattern);
+        EXPECT_NE(manager.DeployCompanies(battle, besieger), nullptr);
+    }
+}
+
+TEST_F(CombatTest, ArmiesDeployedByTheirPatternsStandInTheBattlesFacingZones)
+{
+    ArmyData& a = Army(0, {{"Footmen", 6}, {"Footmen", 6}, {"Light Cavalry", 6}});
+    ArmyData& b = Army(1, {{"Footmen", 6}});
+    cServerBattle battle(9, 0, 1, 0, 1);
+    battle.SetDeploymentZones(128, 128, 0, -1);
+    cServerCombatMap& map = *Registry().LoadCombatMap("Map\\Battle\\None.qxb");
+    map.ResizeGrid(128, 128);
+    for (int32_t g = 0; g < 2; ++g)
+        for (int32_t j = 0; j < 4; ++j)
+            battle.GetDeploymentZone(4 * g + j, map.m_Zones[g][j]);
+    // Zone 0: its front at y = 32 tiles, running from x = 96 toward 32.
+    const cDeploymentZone& z0 = map.m_Zones[0][0];
+    EXPECT_TRUE(z0.m_bEnabled);
+    EXPECT_EQ(std::vector<float>(z0.m_Start, z0.m_Start + 2), (std::vector<float>{576, 192}));
+    EXPECT_EQ(std::vector<float>(z0.m_Edge1, z0.m_Edge1 + 2), (std::vector<float>{192, 192}));
+    EXPECT_EQ(std::vector<float>(z0.m_Edge2, z0.m_Edge2 + 2), (std::vector<float>{576, 0}));
+    EXPECT_EQ(std::vector<int32_t>(z0.m_Direction, z0.m_Direction + 4), (std::vector<int32_t>{0, 1, -1, 0}));
+    EXPECT_EQ(std::vector<float>(z0.m_Centre, z0.m_Centre + 2), (std::vector<float>{384, 96}));
+    // A corner zone faces diagonally; zones a battle type does not use are off.
+    EXPECT_EQ(std::vector<int32_t>(map.m_Zones[1][0].m_Direction, map.m_Zones[1][0].m_Direction + 4),
+              (std::vector<int32_t>{-1, 1, -1, -1}));
+    cServerBattle castle(10, 0, 1, 0, 1);
+    castle.SetDeploymentZones(128, 128, 1, -1);
+    cDeploymentZone corner;
+    castle.GetDeploymentZone(4, corner);
+    EXPECT_FALSE(corner.m_bEnabled);
+
+    cAutoDeploymentManager manager;
+    for (ArmyData* army : {&a, &b})
+        army->CreateDeploymentPattern(*manager.DeployCompanies(battle, *army));
+    ASSERT_TRUE(a.FindOpenFieldLocation(&b, map, battle, *a.GetDeploymentPattern(), 9, -1));
+    ASSERT_EQ(battle.GetCompanies().size(), 4u);
+    // In box order: the first army's foot stand on the front of zone 0 in the
+    // middle boxes (columns 1 and 2 of four, 8 and 16 tiles from its corner),
+    // the horse beside them in column 3; the second army faces it from zone 2.
+    struct sPlace
+    {
+        float x, y, facing;
+    };
+    const sPlace expected[] = {{(96 - 8) * 6 + 3, 32 * 6 + 3, 0.25f},
+                               {(96 - 16) * 6 + 3, 32 * 6 + 3, 0.25f},
+                               {(96 - 24) * 6 + 3, 32 * 6 + 3, 0.25f},
+                               {(32 + 16) * 6 + 3, 96 * 6 + 3, 0.75f}};
+    for (size_t i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        const cServerBattleCompany& c = *InAddOrder(battle)[i];
+        EXPECT_EQ(c.m_Position[0], expected[i].x);
+        EXPECT_EQ(c.m_Position[1], expected[i].y);
+        EXPECT_EQ(c.m_fFacing, expected[i].facing);
+    }
+}
+
+TEST_F(CombatTest, AnOpenedCombatsMapTakesTheBattlesZonesAndItsArmiesDeployOnThemByTheirPatterns)
+{
+    const std::string savedInstall = cFileSystem::InstallFolder();
+    cFileSystem::SetInstallFolder((std::filesystem::path(GAME_BINARY_DIR) / "stage").string());
+    cFileSystem::InvalidateCache();
+    ASSERT_TRUE(gGame.m_MapList.initialize());
+    ArmyData& a = Army(0, {{"Footmen", 6}, {"Bowmen", 6}, {"Light Cavalry", 6}});
+    ArmyData& b = Army(1, {{"Footmen", 6}, {"Footmen", 6}});
+    Data& combat = NewCombat();
+    a.JoinCombat(combat, true);
+    b.JoinCombat(combat, true);
+    GetServerGame().ProcessMessageOpenTacticalBattle(combat.GetID(), kAt, -1, "Map\\Battle\\Field01.qxb", nullptr, 0,
+                                                     0, 0, 0, 1, 0, 7, 20, true);
+    cServerBattle* battle = combat.GetTacticalBattle();
+    ASSERT_NE(battle, nullptr);
+    ASSERT_NE(combat.m_pCombatMap, nullptr);
+    ASSERT_EQ(combat.m_pCombatMap->GetWidth(), 128);
+    // The combat map's zones are the battle's: the edges first, then the corners.
+    for (int32_t z = 0; z < cServerBattle::kDeploymentZones; ++z)
+    {
+        SCOPED_TRACE(z);
+        cDeploymentZone expected;
+        battle->GetDeploymentZone(z, expected);
+        const cDeploymentZone& got = combat.m_pCombatMap->m_Zones[z / 4][z % 4];
+        EXPECT_TRUE(got.m_bEnabled);
+        EXPECT_EQ(std::vector<float>(got.m_Start, got.m_Start + 2),
+                  std::vector<float>(expected.m_Start, expected.m_Start + 2));
+        EXPECT_EQ(std::vector<int32_t>(got.m_Direction, got.m_Direction + 4),
+                  std::vector<int32_t>(expected.m_Direction, expected.m_Direction + 4));
+    }
+
+    for (ArmyData* army : {&a, &b})
+        GetServerGame().ProcessMessageArmyJoinsBattle(combat.GetID(), army->GetID());
+    a.DeployArmy(*combat.m_pObject);
+    EXPECT_TRUE(battle->GetCompanies().empty()) << "the last army to deploy places everybody";
+    b.DeployArmy(*combat.m_pObject);
+    ASSERT_EQ(battle->GetCompanies().size(), 5u);
+    // The first army in the northern zone facing south, the second in the
+    // southern one facing north, their front rows on the zones' inner edges
+    // (tile rows 32 and 96); every company on a tile's centre.
+    for (const auto& c : battle->GetCompanies())
+    {
+        SCOPED_TRACE(c->m_iCompanyID);
+        const bool first = c->m_iPlayerID == 0;
+        EXPECT_EQ(c->m_fFacing, first ? 0.25f : 0.75f);
+        const int32_t row = int32_t(c->m_Position[1]) / 6;
+        EXPECT_TRUE(first ? row <= 32 && row >= 32 - 8 : row >= 96 && row <= 96 + 8) << row;
+        EXPECT_EQ(std::fmod(c->m_Position[0], 6.0f), 3.0f);
+    }
+    EXPECT_NE(a.GetKnight(0)->GetData().GetCompany(1)->m_LinkedCompanies.front(), nullptr) << "bowmen linked";
+    gGame.GetMapList().DeleteMaps();
+    cFileSystem::SetInstallFolder(savedInstall);
+    cFileSystem::InvalidateCache();
+}
+
+TEST_F(CombatTest, AnArmyJoiningTheBattleTakesItsPatternWhileTheBattleStaysEmpty)
+{
+    ArmyData& a = Army(0, {{"Footmen", 10}, {"Bowmen", 10}});
+    Data& combat = NewCombat();
+    a.JoinCombat(combat, true);
+    cServerBattle& battle = *combat.CreateTacticalBattle(0, 1, 1, 0);
+    GetServerGame().ProcessMessageArmyJoinsBattle(combat.GetID(), a.GetID());
+    ASSERT_NE(a.GetDeploymentPattern(), nullptr);
+    EXPECT_EQ(a.GetDeploymentPattern()->m_iBoxCount, 8);
+    EXPECT_EQ(Boxes(*a.GetDeploymentPattern())[2], (std::vector<int32_t>{0, 0, -1})) << "foot in the front middle";
+    EXPECT_EQ(Boxes(*a.GetDeploymentPattern())[6], (std::vector<int32_t>{0, 1, -1})) << "bowmen behind";
+    EXPECT_TRUE(battle.GetCompanies().empty());
+    // Unknown combats and armies change nothing.
+    ArmyData& other = Army(1, {{"Footmen", 10}});
+    GetServerGame().ProcessMessageArmyJoinsBattle(combat.GetID() + 1, other.GetID());
+    GetServerGame().ProcessMessageArmyJoinsBattle(combat.GetID(), -5);
+    EXPECT_EQ(other.GetDeploymentPattern(), nullptr);
 }
 
 TEST_F(CombatTest, ASecondTacticalBattleForACombatIsTheFirst)

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "battle/cServerBattle.h"
 #include "client/cClientGame.h"
 #include "core/TextUtil.h"
 #include "dialog/DlgSys.h"
@@ -41,6 +42,7 @@ protected:
     {
         g_pClientGame = m_pSavedClient;
         gScenarioFileName[0] = 0;
+        g_BattleScenarioResults = cBattleScenarioResults();
         GetScenarioTextDB().ClearRecords();
         gGame.m_PlayerList.Clear();
         ShellTest::TearDown();
@@ -121,7 +123,7 @@ TEST_F(EndOfGameDialogTest, ABattleOnlyGameShowsTheBattleScoringScreenWithItsRes
     for (const auto& c : kCases)
     {
         SCOPED_TRACE(c.winner);
-        gGame.m_iBattleId = c.winner;
+        g_BattleScenarioResults.m_iWinner = c.winner;
         EXPECT_TRUE(ShowEndGamePopup(u"Field", eScenarioTextTypes_Lose));
         EXPECT_FALSE(IsOpen(u"EndGamePopUp"));
         ASSERT_TRUE(IsOpen(u"BattleScoringScreen_Dlg"));
@@ -135,7 +137,7 @@ TEST_F(EndOfGameDialogTest, ABattleOnlyGameShowsTheBattleScoringScreenWithItsRes
     // Vael's name text on a lost battle; kept as it is when asked so, built
     // anew otherwise.
     WStrCopy(gScenarioFileName, kScenarioInfoChars, u"Vael.txt");
-    gGame.m_iBattleId = m_iOther;
+    g_BattleScenarioResults.m_iWinner = m_iOther;
     m_Client.ShowBattleScoringScreen(false);
     EXPECT_EQ(ItemText(u"BSS_ScenarioNameTextBox"), Token(u"T_Vael_Name"));
     EXPECT_EQ(ItemText(u"BSS_WinLoseTextBox"), Token(u"T_Vael_Lose"));
@@ -148,7 +150,7 @@ TEST_F(EndOfGameDialogTest, ABattleOnlyGameShowsTheBattleScoringScreenWithItsRes
 TEST_F(EndOfGameDialogTest, InABattleOnlyGameThePopupLeadsToTheBattleScoringScreen)
 {
     gGame.m_uFlags |= GAME_FLAG_BATTLE_ONLY;
-    gGame.m_iBattleId = m_iLocal;
+    g_BattleScenarioResults.m_iWinner = m_iLocal;
     EXPECT_TRUE(ShowEndGamePopup(u"Vael", eScenarioTextTypes_Win));
     ASSERT_TRUE(IsOpen(u"EndGamePopUp"));
     ASSERT_TRUE(Click(u"EndGamePopUp_Ok_Button"));
@@ -160,7 +162,7 @@ TEST_F(EndOfGameDialogTest, InABattleOnlyGameThePopupLeadsToTheBattleScoringScre
     // An unexpected end builds the open screen anew, now without a winner.
     m_pDlg->FindItem(u"BSS_WinLoseTextBox", false)->SetText(u"changed", false, true);
     gGame.m_uFlags |= GAME_FLAG_GAME_START;
-    gGame.m_iBattleId = -1;
+    g_BattleScenarioResults.m_iWinner = -1;
     ASSERT_TRUE(Run("DoGameOverUnexpected"));
     ASSERT_TRUE(IsOpen(u"BattleScoringScreen_Dlg"));
     EXPECT_EQ(ItemText(u"BSS_WinLoseTextBox"), Token(u"T_ClientGameOutText"));

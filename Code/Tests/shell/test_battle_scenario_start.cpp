@@ -110,6 +110,25 @@ TEST_F(BattleScenarioStart, FieldTestOpensItsBattleWithTheCompaniesOfItsRows)
     EXPECT_EQ(g_pClientBattle, nullptr);
 }
 
+TEST_F(BattleScenarioStart, FieldTestsBattleHasTheDeploymentZonesOfItsMap)
+{
+    ASSERT_TRUE(GetMapEditor().LoadScenario(u"FieldTest"));
+    ASSERT_TRUE(gGame.EnterBattleScenario(gScenarioMapName));
+    const cServerBattle* battle = GetServerGame().GetServerBattle(0);
+    ASSERT_NE(battle, nullptr);
+    // Field01 is 128 tiles wide: its edge zones are 32 deep. Without a castle
+    // the battle has no type, and no zone is for deployment.
+    const cBattleDeploymentZone& north = battle->m_DeploymentZones[0];
+    EXPECT_EQ(north.m_Corners[0][0], 96.0f);
+    EXPECT_EQ(north.m_Corners[0][1], 32.0f);
+    const cBattleDeploymentZone& south = battle->m_DeploymentZones[2];
+    EXPECT_EQ(south.m_Corners[2][1], 128.0f);
+    EXPECT_EQ(south.m_Facing[1], -1.0f);
+    EXPECT_EQ(battle->m_iBattleType, -1);
+    EXPECT_EQ(std::count(battle->m_ZoneUsable, battle->m_ZoneUsable + cServerBattle::kDeploymentZones, 1), 0);
+    EXPECT_TRUE(gGame.LeaveCombat(0));
+}
+
 TEST_F(BattleScenarioStart, TwoStartsOfFieldTestTickedAlikeGiveTheSameBattleState)
 {
     auto play = [](std::vector<sServerStateField>& state) {

@@ -4,7 +4,8 @@
 // combat map Field01.qxb with the scenario's companies. A variant of the
 // scenario (fixtures/FieldTestTimed.txt, staged in its place) that house 0 wins
 // after one minute is decided for house 0 after a minute of battle ticks and
-// opens an end screen.
+// ends at the battle scoring screen with its win panel; its Main Menu button
+// leads back to the front end's player setup.
 // The setup with the battle list, the load screen and the battle view are
 // shot (full shots of each step are left in startup_runs/ to look at);
 // without a display the scene is played headless and everything but the
@@ -26,6 +27,7 @@
 #include "maps/cBaseMap.h"
 #include "resource/cServerGame.h"
 #include "scenario/cScenarioInfo.h"
+#include "scenario/cScenarioTextDB.h"
 
 namespace field_battle
 {
@@ -42,10 +44,13 @@ struct FieldRun
     std::u16string rowText, mapName;
     int32_t mapWidth = 0, companies = 0;
     bool bEnded = false;
+    std::u16string endDialog;  // the end screen that came
+    std::u16string winLoseText, expectedWinText;
+    bool bBackAtSetup = false;
     bool bShots = false;
     // Where the battle stood at the end of the wait for its end.
     int32_t ticksRun = -1, serverTick = -1, winner = -2;
-    gl_screen::Image setup, loading, battle;
+    gl_screen::Image setup, loading, battle, scoring;
     GameRun game;
 };
 
@@ -150,8 +155,20 @@ FieldRun PlayFieldTest(const fs::path& user, bool bOnScreen, bool bToTheEnd, con
         if (const cServerBattle* b = GetServerGame().GetServerBattle(0))
             s.ticksRun = b->m_iTicksRun, s.winner = b->m_iWinner;
         s.serverTick = GetServerGame().m_iTick;
+        for (const char16_t* name : {u"EndGamePopUp", u"BattleScoringScreen_Dlg", u"ScoringScreen_Dlg"})
+            if (DialogOpen(name))
+                s.endDialog = name;
+        if (const DlgItem* box = FindItemNamed(u"BSS_WinLoseTextBox"); box && box->GetText())
+            s.winLoseText = box->GetText();
+        if (const char16_t* win = GetScenarioTextDB().GetText(u"FieldTest", eScenarioTextTypes_Win, false))
+            s.expectedWinText = win;
+        MovePointer({780, 40});
         WaitForFrames(10);
+        s.bShots = s.bShots && ShootClient(&s.scoring);
         KeepShot("field_timed_end");
+        if (s.endDialog != u"BattleScoringScreen_Dlg")
+            return false;
+        s.bBackAtSetup = ClickUntil(ItemMiddle(u"BSS_MainMenu_Button"), [] { return DialogOpen(u"Player_setup_dlg"); });
         return false;
     }, install);
     return s;
@@ -196,6 +213,13 @@ TEST(FieldBattleTimeGoal, HouseZeroWinsOnceTheBattleHasRunOneMinute)
     EXPECT_EQ(s.winner, 0) << "after " << s.ticksRun << " battle ticks";
     EXPECT_GE(s.ticksRun, 60 * 15);
     EXPECT_LE(s.ticksRun, 62 * 15);
-    EXPECT_TRUE(s.bEnded) << "no end screen came";
+    ASSERT_TRUE(s.bEnded) << "no end screen came";
+    ASSERT_EQ(s.endDialog, u"BattleScoringScreen_Dlg");
+    EXPECT_FALSE(s.expectedWinText.empty());
+    EXPECT_EQ(s.winLoseText, s.expectedWinText) << "the scoring screen does not show the win text";
+    EXPECT_TRUE(s.bBackAtSetup) << "Main Menu did not lead back to the player setup";
+    EXPECT_EQ(s.game.exitCode, 0);
+    if (s.bShots)
+        gl_screen::ExpectLikeReference(s.scoring, "startup_field_battle_scoring.bmp");
 }
 }  // namespace field_battle
