@@ -76,3 +76,25 @@
 20 SetMaxLineFormationFootWidth
 7 SetFormationSpacing
 15 SetMaxHedgehogRingCount
+
+; Containers: after a soldier left a wall, tower or siege tower through a door,
+; or moved along a link to the next one, the next soldier waits this many
+; milliseconds; a 25-foot ladder takes this long to climb, and the next
+; climber gets on this long after the one before him (a 15-foot ladder 60 %
+; of both, a 10-foot one 40 %).
+500 SetDEFAULT_CONTAINER_GROUND_OBJECT_RELEASE_PERIOD_IN_MILLISECONDS
+500 SetDEFAULT_CONTAINER_LINK_OBJECT_RELEASE_PERIOD_IN_MILLISECONDS
+5000 SetLadderClimbTimeInMilliseconds
+2000 SetLadderClimbSeparationTimeInMilliseconds
+
+; The blows across containers' links: the damage of one blow at an attack to
+; defense ratio of 1; what the blows of a wall's defenders are multiplied by
+; against a ladder, a siege tower and a tower or gatehouse (offensive), and
+; what the blows against them are divided by (defensive).
+100 SetCOMBAT_BASE_DAMAGE
+2.0 SetCOMBAT_MELEE_OFFENSIVE_MULTIPLIER_WALL_VS_LADDER
+2.0 SetCOMBAT_MELEE_DEFENSIVE_MULTIPLIER_WALL_VS_LADDER
+1.5 SetCOMBAT_MELEE_OFFENSIVE_MULTIPLIER_WALL_VS_SIEGE_TOWER
+1.5 SetCOMBAT_MELEE_DEFENSIVE_MULTIPLIER_WALL_VS_SIEGE_TOWER
+0.75 SetCOMBAT_MELEE_OFFENSIVE_MULTIPLIER_WALL_VS_TOWER_OR_GATEHOUSE
+0.75 SetCOMBAT_MELEE_DEFENSIVE_MULTIPLIER_WALL_VS_TOWER_OR_GATEHOUSE

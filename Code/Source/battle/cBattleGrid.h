@@ -111,6 +111,8 @@ public:
     int32_t GetBaseElevation() const { return m_iBaseElevation; }
     bool IsReady() const { return m_bReady; }
     int32_t GetRevision() const { return m_iRevision; }
+    // Something the paths depend on changed (a container's links or doors).
+    void RaiseRevision() { ++m_iRevision; }
 
     bool ContainsCell(int32_t x, int32_t y) const { return x >= 0 && y >= 0 && x < m_iWidth && y < m_iHeight; }
     // Cell (x, y), which the caller keeps inside the grid.

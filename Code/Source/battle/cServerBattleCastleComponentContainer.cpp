@@ -32,6 +32,13 @@ void cServerBattleContainer::AddOccupant(cServerBattleUnit* unit)
 {
     if (!unit)
         return;
+    if (!m_pFirstOccupant)
+    {
+        m_iGroundReleaseCountdown = m_iGroundReleasePeriod;
+        m_iLinkReleaseCountdown = m_iLinkReleasePeriod;
+    }
+    if (cServerBattleUnitData* data = unit->GetUnitData())
+        data->m_iLadderProgress = 0;
     unit->m_pNextOccupant = m_pFirstOccupant;
     m_pFirstOccupant = unit;
 }
@@ -62,6 +69,7 @@ void cServerBattleContainer::KillUnit(cServerBattleUnit* unit, int32_t cause)
         return;
     data->m_iStateFlags |= cServerBattleGameObjectData::STATE_DEAD;
     data->m_iDeathCause = cause;
+    DropOccupant(unit);
     if (cServerBattleCompany* company = unit->GetCompany())
         company->OnUnitDied(nullptr, unit);
 }
@@ -104,18 +112,21 @@ void cServerBattleContainer::LinkBoth(cServerBattleContainer* other)
 {
     AddLink(other);
     other->AddLink(this);
+    RaiseGridRevision();
 }
 
 void cServerBattleContainer::LinkOneWay(cServerBattleContainer* other)
 {
     AddLink(other);
     other->AddLink(this, false);
+    RaiseGridRevision();
 }
 
 void cServerBattleContainer::Unlink(cServerBattleContainer* other)
 {
     RemoveLink(other);
     other->RemoveLink(this);
+    RaiseGridRevision();
 }
 
 void cServerBattleContainer::AddDoor(float outerX, float outerY, float innerX, float innerY, float radius)
@@ -148,6 +159,7 @@ void cServerBattleContainer::SetDoorsOpen(bool open)
         }
     m_bDoorsOpen = open;
     StampDoors();
+    RaiseGridRevision();
 }
 
 void cServerBattleContainer::SetDoorsUsable(bool usable)
@@ -156,6 +168,7 @@ void cServerBattleContainer::SetDoorsUsable(bool usable)
         return;
     m_bDoorsUsable = usable;
     StampDoors();
+    RaiseGridRevision();
 }
 
 void cServerBattleContainer::StampDoors()

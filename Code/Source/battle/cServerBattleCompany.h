@@ -267,6 +267,11 @@ public:
     // An order facing of -1.0: none asked for.
     static constexpr cFixed kNoFacing = cFixed::FromParts(-1, 0);
 
+    // ---- containers
+    // A unit of the company got into or out of a container: its formation
+    // slot is laid out again.
+    void UpdateFormationSlot(cServerBattleUnit* unit);
+
 private:
     cServerBattleCompanyOrigin m_Origin;
     // The news of a rout, a surrender, a destroyed company or a dead knight.

@@ -24,7 +24,7 @@ cServerBattleContainer* ContainerOf(const cServerBattleUnit* unit) { return unit
 void PutInContainer(cServerBattleUnit* unit, cServerBattleContainer* container)
 {
     if (unit)
-        unit->m_pContainerLink = container;
+        unit->PlaceInContainer(container);
 }
 cServerBattleGameObject* ContainerObject(const cServerBattleContainer* container)
 {
@@ -62,6 +62,7 @@ void KillUnit(cServerBattleUnit* unit, cServerBattleGameObject* killer, int32_t 
         return;
     data->m_iStateFlags |= cServerBattleGameObjectData::STATE_DEAD;
     data->m_iDeathCause = cause;
+    cServerBattleContainer::DropOccupant(unit);
     if (cServerBattleCompany* company = unit->m_pServerCompany)
         company->OnUnitDied(killer, unit);
 }

@@ -151,11 +151,6 @@ cServerBattleCompany* cServerBattle::CreateCustomCompany(int32_t soldiers, int32
         for (cServerBattleUnit* u = company->GetFirstUnit(); !component && u; u = u->m_pNextInCompany)
             component = FindContainerComponentAt(1.0f, u->m_Position);
     if (component)
-    {
-        cServerBattleContainer* container = component->GetContainer();
-        company->PlaceInContainer(container);
-        for (cServerBattleUnit* u = company->GetFirstUnit(); u; u = u->m_pNextInCompany)
-            container->AddOccupant(u);
-    }
+        company->PlaceInContainer(component->GetContainer());
     return company;
 }

@@ -49,4 +49,12 @@ public:
     // The units whose ranged or melee target this object is.
     int32_t m_iRangedAttackers = 0;
     int32_t m_iMeleeAttackers = 0;
+
+    // ---- damage (melee across containers' links)
+    // Hit points lose the amount; true when this killed the object (it dies
+    // with the killer and the death cause of the damage kind). Nothing for an
+    // object already down; an invulnerable one gets its maximum back.
+    bool TakeDamage(cServerBattleGameObject* killer, cFixed amount, int32_t kind);
+    // The death cause of a damage kind.
+    static int32_t DeathCauseOfDamage(int32_t kind);
 };

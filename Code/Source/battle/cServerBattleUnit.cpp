@@ -134,7 +134,9 @@ cServerBattleUnit* cServerBattleUnitAI::GetUnit() const
 
 void cServerBattleUnitAI::Think()
 {
-    if (cServerBattleUnit* unit = GetUnit(); unit && unit->GetUnitData())
+    if (cServerBattleUnit* unit = GetUnit(); unit && unit->m_pContainerLink)
+        ThinkInContainer();
+    else if (unit && unit->GetUnitData())
     {
         const cServerBattleUnitData& data = *unit->GetUnitData();
         SetMoveGoal(false, cVector2f(data.m_GoalPosition[0], data.m_GoalPosition[1]), data.m_GoalFacing);

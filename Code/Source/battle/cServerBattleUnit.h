@@ -67,6 +67,26 @@ public:
     cServerBattleCompany* m_pServerCompany = nullptr;
     // The container it stands in; null outside every container.
     cServerBattleContainer* m_pContainerLink = nullptr;
+
+    // ---- containers: getting in, moving along links, getting out
+    // From the ground (a component with a lobby takes it into the lobby):
+    // only men on foot, only through open doors (a siege tower and a lobby
+    // are always open), only into a container its own player holds or an
+    // empty one, a siege tower only for the company already in it, a ladder
+    // only once its first climber has been on it the separation time.
+    bool EnterContainer(cServerBattleContainer* container);
+    // Into the container where the company is made (no conditions).
+    void PlaceInContainer(cServerBattleContainer* container);
+    // Along a link: from a ladder after the climbing time, from a wall at
+    // once, from elsewhere once the link release countdown allows it and the
+    // knight does not hold the unit back.
+    bool MoveToLinkedContainer(cServerBattleContainer* target);
+    // Out through the door (-1: none), once the ground release countdown
+    // allows it and the doorway is clear.
+    bool LeaveContainer(int32_t door);
+    // The knight leaves a container first when he leads from the front, last
+    // otherwise: true while this unit has to wait for that.
+    bool MustWaitForKnight() const;
 };
 
 // The siege tower: a unit with a container of its own.

@@ -23,4 +23,10 @@ public:
     // turns its back to it. True once the facing equals the angle.
     bool TurnTowards(cFixed angle);
     cServerBattleUnit* GetUnit() const;
+
+    // ---- containers
+    // The think of a unit standing in a container: a siege tower carries it,
+    // a ladder's climbers climb one behind the other, and the unit joins the
+    // container's melee across its links.
+    void ThinkInContainer();
 };

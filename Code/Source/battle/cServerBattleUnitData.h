@@ -63,4 +63,15 @@ public:
     // A unit this one is not kept apart from until they are more than their
     // radii + 0.1 apart (a siege tower a soldier has just left).
     cServerBattleUnit* m_pSeparationPartner = nullptr;
+
+    // ---- containers
+    // Ticks the unit has stood in its container (the climb on a ladder).
+    int32_t m_iLadderProgress = 0;
+    // The enemy the unit has chosen to go for.
+    cServerBattleGameObject* m_pAttackTarget = nullptr;
+    // Fights across a container's link this tick.
+    bool HasMeleeContact() const { return HasFlagB(FLAGB_MELEE_CONTACT); }
+    void SetMeleeContact(bool on) { SetFlagB(FLAGB_MELEE_CONTACT, on); }
+    // A living unit can fight.
+    bool CanFight() const { return !IsDead(); }
 };

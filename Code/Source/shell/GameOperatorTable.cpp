@@ -6,6 +6,8 @@
 #include "battle/cBattleGrid.h"
 #include "battle/cBattleTuning.h"
 #include "battle/cServerBattleForces.h"
+#include "battle/cServerBattleContainer.h"
+#include "battle/cBattleCombatTuning.h"
 #include "battle/cServerBattleBuilding.h"
 #include "ai/cArmyBehavior.h"
 #include "ai/cPoliticalBehavior.h"
@@ -168,7 +170,10 @@ const GSOperatorEntry* GetGameOperatorTable()
             // the battle's forces and castle construction
             g_BattleForcesFunctions,
             // the company formations
-            g_FormationFunctions};
+            g_FormationFunctions,
+            // the containers' release periods and ladder climbing times, the
+            // blows across their links
+            g_ContainerFunctions, g_BattleCombatFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)

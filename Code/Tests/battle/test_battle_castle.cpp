@@ -4,6 +4,7 @@
 // towers, and companies placed, given morale and knights and put on walls.
 #include <gtest/gtest.h>
 #include "BattleCompanies.h"
+#include "BattleOnGrid.h"
 
 #include <algorithm>
 #include <fstream>
@@ -58,17 +59,9 @@ protected:
     {
         BuildTrigTables();
         LoadTypes(true);
-        GetServerGame().m_iTick = 0;
-        m_pBattle = std::make_unique<cServerBattle>(1, 0, 5, 0, kOwner);
-        m_pBattle->m_BattleRect[2] = m_pBattle->m_BattleRect[3] = 64 * 6.0f;
-        m_pBattle->SetBattleGrid(std::make_unique<cBattleGrid>(64, 64));
+        m_pBattle = MakeBattleOnGrid(0, kOwner);
     }
-    void TearDown() override
-    {
-        m_pBattle.reset();
-        gGame.m_pUnitTypes.reset();
-        GetServerGame().m_iTick = 0;
-    }
+    void TearDown() override { EndBattleOnGrid(m_pBattle); }
     static void LoadTypes(bool withWeapons)
     {
         const std::string text = Table(withWeapons);

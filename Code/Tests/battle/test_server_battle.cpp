@@ -15,6 +15,8 @@
 #include "battle/cBattleControlEventQueue.h"
 #include "battle/cBattleTuning.h"
 #include "battle/cServerBattle.h"
+#include "battle/cServerBattleContainer.h"
+#include "battle/cBattleCombatTuning.h"
 #include "battle/cServerBattleCastleComponent.h"
 #include "battle/cServerBattleForces.h"
 #include "battle/cServerBattleGameObject.h"
@@ -547,6 +549,8 @@ protected:
     {
         g_BattleTuning = cBattleTuning();
         g_BattleForcesTuning = cBattleForcesTuning();
+        g_ContainerTuning = cContainerTuning();
+        g_BattleCombatTuning = cBattleCombatTuning();
     }
     int32_t Run(const char16_t* text)
     {
@@ -683,4 +687,55 @@ TEST_F(ServerBattleTest, TowerWeaponsAndCauldronsBecomeOneManCompaniesOfTheCastl
         EXPECT_EQ(c.m_Position[0], i == 0 ? 150.0f : 400.0f) << "the newest component first";
         EXPECT_NEAR(c.m_fFacing, i == 0 ? 0.15f : 0.4f, 1e-4);
     }
+}
+
+TEST_F(BattleScriptTest, TheShippedTuningScriptSetsTheContainersReleasePeriodsAndLadderTimes)
+{
+    EXPECT_EQ(Run(u"250 SetDEFAULT_CONTAINER_GROUND_OBJECT_RELEASE_PERIOD_IN_MILLISECONDS "
+                  u"1000.9 SetDEFAULT_CONTAINER_LINK_OBJECT_RELEASE_PERIOD_IN_MILLISECONDS "
+                  u"9000 SetLadderClimbTimeInMilliseconds 100 SetLadderClimbSeparationTimeInMilliseconds"),
+              0);
+    EXPECT_EQ(g_ContainerTuning.m_iGroundReleasePeriodMs, 250);
+    EXPECT_EQ(g_ContainerTuning.m_iLinkReleasePeriodMs, 1000) << "a real is truncated";
+    EXPECT_EQ(g_ContainerTuning.m_iLadderClimbTimeMs, 9000);
+    EXPECT_EQ(g_ContainerTuning.m_iLadderClimbSeparationTimeMs, 100);
+    const cServerBattleContainer c(nullptr);
+    EXPECT_EQ(c.m_iGroundReleasePeriod, 3) << "3.75 ticks, truncated";
+    EXPECT_EQ(c.m_iLinkReleasePeriod, 15);
+    EXPECT_EQ(LadderClimbTicks(25), 75) << "the climbing times of the program's start stay";
+    EXPECT_EQ(LadderSeparationTicks(25), 30);
+    EXPECT_GT(Run(u"SetDEFAULT_CONTAINER_GROUND_OBJECT_RELEASE_PERIOD_IN_MILLISECONDS"), 0);
+    EXPECT_EQ(g_ContainerTuning.m_iGroundReleasePeriodMs, 250) << "a missing operand keeps the value";
+
+    EXPECT_EQ(RunStagedBattleScript(), 0);
+    const cContainerTuning d;
+    EXPECT_EQ(g_ContainerTuning.m_iGroundReleasePeriodMs, d.m_iGroundReleasePeriodMs);
+    EXPECT_EQ(g_ContainerTuning.m_iLinkReleasePeriodMs, d.m_iLinkReleasePeriodMs);
+    EXPECT_EQ(g_ContainerTuning.m_iLadderClimbTimeMs, d.m_iLadderClimbTimeMs);
+    EXPECT_EQ(g_ContainerTuning.m_iLadderClimbSeparationTimeMs, d.m_iLadderClimbSeparationTimeMs);
+}
+
+TEST_F(BattleScriptTest, TheShippedTuningScriptSetsTheBlowsAcrossContainersLinks)
+{
+    EXPECT_EQ(Run(u"150.9 SetCOMBAT_BASE_DAMAGE 3 SetCOMBAT_MELEE_OFFENSIVE_MULTIPLIER_WALL_VS_LADDER "
+                  u"0.5 SetCOMBAT_MELEE_DEFENSIVE_MULTIPLIER_WALL_VS_TOWER_OR_GATEHOUSE "
+                  u"1.25 SetCOMBAT_MELEE_DEFENSIVE_MULTIPLIER_WALL_VS_SIEGE_TOWER"),
+              0);
+    EXPECT_EQ(g_BattleCombatTuning.m_iBaseDamage, 150) << "a real is truncated";
+    EXPECT_EQ(g_BattleCombatTuning.m_fMeleeOffensiveWallVsLadder, 3.0f) << "an integer is converted";
+    EXPECT_FLOAT_EQ(g_BattleCombatTuning.m_fMeleeDefensiveWallVsTowerOrGatehouse, 0.5f);
+    EXPECT_FLOAT_EQ(g_BattleCombatTuning.m_fMeleeDefensiveWallVsSiegeTower, 1.25f);
+    EXPECT_GT(Run(u"\"x\" SetCOMBAT_BASE_DAMAGE"), 0);
+    EXPECT_EQ(g_BattleCombatTuning.m_iBaseDamage, 150) << "a bad operand keeps the value";
+
+    EXPECT_EQ(RunStagedBattleScript(), 0);
+    const cBattleCombatTuning d;
+    const cBattleCombatTuning& t = g_BattleCombatTuning;
+    EXPECT_EQ(t.m_iBaseDamage, d.m_iBaseDamage);
+    EXPECT_EQ(t.m_fMeleeOffensiveWallVsLadder, d.m_fMeleeOffensiveWallVsLadder);
+    EXPECT_EQ(t.m_fMeleeDefensiveWallVsLadder, d.m_fMeleeDefensiveWallVsLadder);
+    EXPECT_EQ(t.m_fMeleeOffensiveWallVsSiegeTower, d.m_fMeleeOffensiveWallVsSiegeTower);
+    EXPECT_EQ(t.m_fMeleeDefensiveWallVsSiegeTower, d.m_fMeleeDefensiveWallVsSiegeTower);
+    EXPECT_EQ(t.m_fMeleeOffensiveWallVsTowerOrGatehouse, d.m_fMeleeOffensiveWallVsTowerOrGatehouse);
+    EXPECT_EQ(t.m_fMeleeDefensiveWallVsTowerOrGatehouse, d.m_fMeleeDefensiveWallVsTowerOrGatehouse);
 }
