@@ -172,6 +172,10 @@ public:
     // the latter returns false. stamps is handed to every component.
     bool BuildInBattle(cServerResourceBattleData* battleData, int32_t originX, int32_t originY, bool skip,
                        bool stamps) const;
+    // Only while no editor is active: every cell with dirt or cobblestone
+    // marks the third value of the combat map record's tile at origin +
+    // (x, y) (0x10 dirt, 0x400 cobblestone).
+    void StampGroundOnCombatMap(cServerCombatMap& combatMapRecord, int32_t originX, int32_t originY) const;
     // The component of the cell index at position (x, y, height): in a
     // single-player game a piece that the castle parcel of the battle data
     // lists as ruined gets 0 hit points; a component made is registered in
@@ -313,6 +317,12 @@ private:
 // type becomes 1, a siege). False when the scenario names no castle, the list
 // does not have it or it was not built (logged).
 bool BuildScenarioCastle(cServerBattle* battle);
+
+// A combat's castle, while its battle is opened: the layout of the castle
+// parcel fought over built into the combat's battle at the origin its castle
+// position gives on the combat map record, and its ground stamped on the
+// record. False when the combat has no layout or it was not built.
+bool BuildCombatCastle(cServerResourceBattleData& battleData);
 
 // A 32-bit shift-register checksum over every bit of the file (most
 // significant bit of each byte first); 0 when the file cannot be opened.

@@ -18,6 +18,7 @@
 #include "resource/cServerResourceBattleSystem.h"
 #include "resource/cServerResourceCastleParcel.h"
 #include "resource/cServerResourceObject.h"
+#include "resource/cServerResourceParcel.h"
 #include "scenario/cScenarioInfo.h"
 #include "shell/cProgressBar.h"
 #include "shell/util_Game.h"
@@ -267,6 +268,43 @@ cServerBattleCastleComponent* cCastleLayout::CreateBattleComponent(cServerBattle
         c->m_iTileY = piece->m_iY;
     }
     return c;
+}
+
+void cCastleLayout::StampGroundOnCombatMap(cServerCombatMap& combatMapRecord, int32_t originX, int32_t originY) const
+{
+    if (gGame.IsMapEditorActive())
+        return;
+    for (const cCastleLayoutPiece& piece : m_Pieces)
+    {
+        uint32_t mark = 0;
+        if (piece.m_uFlags & cCastleLayoutPiece::FLAG_DIRT)
+            mark |= 0x10;
+        if (piece.m_uFlags & cCastleLayoutPiece::FLAG_COBBLESTONE)
+            mark |= 0x400;
+        if (!mark || CellIndex(piece.m_iX, piece.m_iY) < 0)
+            continue;
+        const int32_t x = piece.m_iX + originX, y = piece.m_iY + originY;
+        uint32_t flags = 0;
+        float elevation = 0.0f;
+        uint16_t layers = 0, tile = 0;
+        if (combatMapRecord.GetTileInfo(x, y, flags, elevation, layers, tile))
+            combatMapRecord.SetTileInfo(x, y, flags, elevation, uint16_t(layers | mark), tile);
+    }
+}
+
+// ---- a combat's castle ----------------------------------------------------------------
+
+bool BuildCombatCastle(cServerResourceBattleData& battleData)
+{
+    const cCastleLayout* layout = battleData.GetCastleLayout();
+    if (!layout || !battleData.m_pBattle || !battleData.m_pCombatMap)
+        return false;
+    if (const cServerResourceParcel* parcel = battleData.GetParcel())
+        battleData.m_pBattle->m_iCastleOwner = parcel->GetOwnerPlayerID();
+    int32_t originX = 0, originY = 0;
+    GetMapEditor().GetCastleOrigin(&battleData, originX, originY);
+    layout->StampGroundOnCombatMap(*battleData.m_pCombatMap, originX, originY);
+    return layout->BuildInBattle(&battleData, originX, originY, false, true);
 }
 
 // ---- a battle scenario's castle -------------------------------------------------------

@@ -236,6 +236,71 @@ TEST_F(CastleInBattleTest, PiecesOffTheSquareAndLayoutsThatDoNotFitAreNotBuilt)
     EXPECT_EQ(Count(), 0);
 }
 
+TEST_F(CastleInBattleTest, TheGroundOfTheLayoutMarksTheCombatMapsTilesOutsideTheEditors)
+{
+    cDatabaseCastleLayout layout;
+    const struct
+    {
+        int32_t x, y;
+        uint32_t flags;
+        uint16_t marks;
+    } kCases[] = {{0, 0, cCastleLayoutPiece::FLAG_DIRT, 0x10},
+                  {5, 1, cCastleLayoutPiece::FLAG_COBBLESTONE, 0x400},
+                  {6, 1, cCastleLayoutPiece::FLAG_DIRT | cCastleLayoutPiece::FLAG_COBBLESTONE, 0x410},
+                  {7, 1, cCastleLayoutPiece::FLAG_MOAT, 0},
+                  {63, 63, cCastleLayoutPiece::FLAG_DIRT, 0x10}};
+    for (const auto& c : kCases)
+        Store(layout, {c.x, c.y, &kWall, kQuarter, c.flags});
+    m_pRecord->SetTileInfo(5 + 30, 1 + 40, 0, 0.0f, 0x3, 0);  // layers already set stay
+    gGame.m_iEditorMode = 1;
+    layout.StampGroundOnCombatMap(*m_pRecord, 30, 40);
+    EXPECT_EQ(m_pRecord->GetTile(30, 40)->usedLayers, 0) << "not in an editor";
+    gGame.m_iEditorMode = 0;
+    layout.StampGroundOnCombatMap(*m_pRecord, 30, 40);
+    for (const auto& c : kCases)
+    {
+        const uint16_t before = c.x == 5 ? 0x3 : 0;
+        EXPECT_EQ(m_pRecord->GetTile(c.x + 30, c.y + 40)->usedLayers, before | c.marks) << c.x << "," << c.y;
+    }
+    layout.StampGroundOnCombatMap(*m_pRecord, 100, 100);  // cells off the map are passed over
+}
+
+TEST_F(CastleInBattleTest, ACombatAtACastleBuildsTheCastlesLayoutForItsOwner)
+{
+    cServerParcelTable parcels;
+    ASSERT_TRUE(parcels.Allocate());
+    cServerParcelTable* saved = g_pServerParcelTable;
+    g_pServerParcelTable = &parcels;
+    const float at[3] = {0, 0, 0};
+    auto* castle = dynamic_cast<cServerResourceCastleParcel*>(
+        parcels.CreateParcel(cServerResourceParcel::KIND_CASTLE, 7, at));
+    ASSERT_NE(castle, nullptr);
+    cDatabaseCastleLayout layout;
+    Store(layout, {3, 0, &kWall, kQuarter, cCastleLayoutPiece::FLAG_DIRT});
+    Store(layout, {10, 10, &kKeep, kQuarter, 0});
+    layout.m_iCastlePosition = 4;  // the far corner of the 128 x 128 record: origin (64, 64)
+    castle->m_pCastleLayout = &layout;
+    castle->m_DamagedComponents = {cCastleLayout::CellIndex(10, 10)};
+    m_Data.m_iParcelID = 7;
+    m_pBattle->m_iCastleOwner = -1;
+
+    ASSERT_TRUE(BuildCombatCastle(m_Data));
+    EXPECT_EQ(m_pBattle->m_iCastleOwner, castle->GetOwnerPlayerID());
+    const Component* wall = At(3, 0);
+    ASSERT_NE(wall, nullptr);
+    EXPECT_FLOAT_EQ(wall->GetPosition().x, (64 + 3 + 0.5f) * 6.0f);
+    EXPECT_FLOAT_EQ(wall->m_Position[2], Height(67, 64));
+    EXPECT_EQ(m_pRecord->GetTile(67, 64)->usedLayers, 0x10) << "its dirt on the record";
+    const cCombatMapGatehouse* keep = m_pRecord->FindGatehouse(kKeep.m_iNameHash, cCastleLayout::CellIndex(10, 10));
+    ASSERT_NE(keep, nullptr);
+    EXPECT_FALSE(keep->component->IsAlive()) << "the ruined keep fell";
+    EXPECT_EQ(keep->component->GetData()->m_HitPoints, cFixed());
+    m_Data.m_iParcelID = -1;
+    castle->m_pCastleLayout = nullptr;
+    parcels.DeleteAll();
+    g_pServerParcelTable = saved;
+}
+
 // ---- the origin -------------------------------------------------------------------------
 
 class CastleOriginTest : public CastleInBattleTest

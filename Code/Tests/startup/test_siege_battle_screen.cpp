@@ -7,7 +7,7 @@
 // the combat log "Combat_debug.txt" records the castle's components and the
 // companies' units as they were made. A variant of the scenario
 // (fixtures/SiegeTestTimed.txt, staged in its place) that house 0 wins after
-// one minute of battle ticks ends at an end screen of the game.
+// one minute of battle ticks ends at the battle scoring screen.
 // The setup and the battle view are shot (full shots are left in
 // startup_runs/ to look at); without a display the scene is played headless.
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "GlScreen.h"
+#include "BattleListRun.h"
 #include "StartupRun.h"
 #include "TestTime.h"
 #include "VaelInProcess.h"
@@ -26,8 +27,6 @@
 #include "battle/cServerBattleCompany.h"
 #include "battle/cUnitTypeDatabase.h"
 #include "core/FileSystem.h"
-#include "dialog/DlgButton.h"
-#include "dialog/DlgListbox.h"
 #include "maps/cBaseMap.h"
 #include "resource/cServerGame.h"
 #include "resource/cServerStateHash.h"
@@ -36,8 +35,6 @@
 namespace siege_battle
 {
 using namespace startup_run;
-
-constexpr DesignPoint kFirstBattleRow{600, 180};
 
 struct SiegeRun
 {
@@ -48,26 +45,12 @@ struct SiegeRun
     int32_t hashedComponents = 0, hashedHeldContainers = 0;
     uint64_t stateHash = 0;
     std::string combatLog;
-    bool bEnded = false;
+    std::u16string endScreen;
     int32_t ticksRun = -1, winner = -2;
     bool bShots = false;
     gl_screen::Image setup, battle;
     GameRun game;
 };
-
-bool ShootClient(gl_screen::Image* shot)
-{
-    gl_screen::Image whole;
-    if (!x_shot::ShootRoot(32, 32, 800, 600, &whole))
-        return false;
-    *shot = x_shot::ScaleArea(whole, 400, 300);
-    return true;
-}
-
-bool BattleShown()
-{
-    return gGame.IsCombatMapCurrent() && !gpCurrentProgressBar && gGraphics.GetPauseCount() <= 0;
-}
 
 // What the server battle holds once the battle view is up.
 void LookAtTheBattle(SiegeRun& s)
@@ -119,30 +102,12 @@ SiegeRun PlaySiegeTest(const fs::path& user, bool bOnScreen, bool bToTheEnd, con
     s.game = RunGameFromMenu(user, bOnScreen, [&](bool bMenu) {
         // The combat log records what the battle makes.
         gGame.m_uFlags |= GAME_FLAG_DEBUG_COMBAT;
-        s.bSetupShown = bMenu && ClickUntil(kNewGameButton, [] { return DialogOpen(u"Player_setup_dlg"); });
-        if (!s.bSetupShown)
-            return false;
-        auto listed = [] {
-            FrontEndList list(u"Player_Setup_BattleMainListbox");
-            return DialogOpen(u"Player_setup_BattlePanel") && list.Exists() && list.Count() > 1;
-        };
-        s.bBattleList = ClickUntil(ItemMiddle(u"Player_setup_BattleTab"), listed);
-        if (!s.bBattleList)
-            return false;
-        const int32_t row = FrontEndList(u"Player_Setup_BattleMainListbox").Find(u"Siege Test");
-        if (row < 0)
-            return false;
-        s.rowText = FrontEndList(u"Player_Setup_BattleMainListbox").Text(row);
-        const auto* list = dynamic_cast<DlgListbox*>(FindItemNamed(u"Player_Setup_BattleMainListbox"));
-        const int32_t line = list ? list->GetLineHeight() : 20;
-        const DesignPoint at{kFirstBattleRow.x, kFirstBattleRow.y + row * line};
-        auto goEnabled = [] {
-            auto* go = static_cast<DlgButton*>(FindItemNamed(u"Player_setup_go"));
-            return go && go->GetState() != DLG_BTN_STATE_DISABLED;
-        };
-        s.bRowChosen = ClickUntil(at, [&] {
-            return FrontEndList(u"Player_Setup_BattleMainListbox").Selected() == row && goEnabled();
-        });
+        s.bSetupShown = bMenu && OpenPlayerSetup();
+        s.bBattleList = s.bSetupShown && OpenBattleList(2);
+        const int32_t row = s.bBattleList ? ChooseBattleRow(u"Siege Test") : -1;
+        s.bRowChosen = row >= 0;
+        if (s.bRowChosen)
+            s.rowText = FrontEndList(kBattleListbox).Text(row);
         MovePointer({780, 40});
         WaitForFrames(10);
         s.bShots = bOnScreen && ShootClient(&s.setup);
@@ -162,11 +127,7 @@ SiegeRun PlaySiegeTest(const fs::path& user, bool bOnScreen, bool bToTheEnd, con
         if (!bToTheEnd)
             return false;
 
-        auto ended = [] {
-            return DialogOpen(u"EndGamePopUp") || DialogOpen(u"BattleScoringScreen_Dlg") ||
-                   DialogOpen(u"ScoringScreen_Dlg");
-        };
-        s.bEnded = test_time::WaitUntil(ended, 150);
+        s.endScreen = WaitForEndScreen();
         if (const cServerBattle* b = GetServerGame().GetServerBattle(0))
             s.ticksRun = b->m_iTicksRun, s.winner = b->m_iWinner;
         WaitForFrames(10);
@@ -209,7 +170,7 @@ TEST(SiegeBattleScreen, GoBuildsTheCastleForHouseOneWithItsGarrisonInItsContaine
 }
 
 // The battle decided by the time goal: house 0 wins once the battle has run a
-// minute (15 ticks a second), and an end screen comes.
+// minute (15 ticks a second), and the battle scoring screen comes.
 TEST(SiegeBattleTimeGoal, HouseZeroWinsOnceTheSiegeHasRunOneMinute)
 {
     const fs::path install = StageCopyWithout("stage_siege_timed", {});
@@ -223,6 +184,6 @@ TEST(SiegeBattleTimeGoal, HouseZeroWinsOnceTheSiegeHasRunOneMinute)
     EXPECT_EQ(s.winner, 0) << "after " << s.ticksRun << " battle ticks";
     EXPECT_GE(s.ticksRun, 60 * 15);
     EXPECT_LE(s.ticksRun, 62 * 15);
-    EXPECT_TRUE(s.bEnded) << "no end screen came";
+    EXPECT_EQ(s.endScreen, u"BattleScoringScreen_Dlg") << "no battle scoring screen came";
 }
 }  // namespace siege_battle
