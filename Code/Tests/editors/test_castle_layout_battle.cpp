@@ -66,6 +66,27 @@ void Store(cCastleLayout& layout, const PieceAt& p)
     layout.StorePiece(piece);
 }
 
+// A castle parcel of the ID in a parcel table of its own, the game's while it lives.
+struct CastleParcel
+{
+    explicit CastleParcel(int32_t id) : saved(g_pServerParcelTable)
+    {
+        g_pServerParcelTable = &parcels;
+        const float at[3] = {0, 0, 0};
+        if (parcels.Allocate())
+            castle = dynamic_cast<cServerResourceCastleParcel*>(
+                parcels.CreateParcel(cServerResourceParcel::KIND_CASTLE, id, at));
+    }
+    ~CastleParcel()
+    {
+        parcels.DeleteAll();
+        g_pServerParcelTable = saved;
+    }
+    cServerParcelTable parcels;
+    cServerParcelTable* saved;
+    cServerResourceCastleParcel* castle = nullptr;
+};
+
 class CastleInBattleTest : public ::testing::Test
 {
 protected:
@@ -163,13 +184,8 @@ TEST_F(CastleInBattleTest, EachPieceStandsInTheMiddleOfItsFootprintOnItsTilesHei
 
 TEST_F(CastleInBattleTest, ARuinedPieceOfTheCastleParcelFallsInSinglePlayer)
 {
-    cServerParcelTable parcels;
-    ASSERT_TRUE(parcels.Allocate());
-    cServerParcelTable* saved = g_pServerParcelTable;
-    g_pServerParcelTable = &parcels;
-    const float at[3] = {0, 0, 0};
-    auto* castle = dynamic_cast<cServerResourceCastleParcel*>(
-        parcels.CreateParcel(cServerResourceParcel::KIND_CASTLE, 7, at));
+    const CastleParcel parcel(7);
+    cServerResourceCastleParcel* castle = parcel.castle;
     ASSERT_NE(castle, nullptr);
     const int32_t ruined = cCastleLayout::CellIndex(3, 0), standing = cCastleLayout::CellIndex(4, 0);
     castle->m_DamagedComponents = {ruined};
@@ -199,8 +215,6 @@ TEST_F(CastleInBattleTest, ARuinedPieceOfTheCastleParcelFallsInSinglePlayer)
         EXPECT_TRUE(b->component->IsAlive()) << "a piece the castle does not list stands";
     }
     m_Data.m_iParcelID = -1;
-    parcels.DeleteAll();
-    g_pServerParcelTable = saved;
 }
 
 TEST_F(CastleInBattleTest, PiecesOffTheSquareAndLayoutsThatDoNotFitAreNotBuilt)
@@ -267,13 +281,8 @@ TEST_F(CastleInBattleTest, TheGroundOfTheLayoutMarksTheCombatMapsTilesOutsideThe
 
 TEST_F(CastleInBattleTest, ACombatAtACastleBuildsTheCastlesLayoutForItsOwner)
 {
-    cServerParcelTable parcels;
-    ASSERT_TRUE(parcels.Allocate());
-    cServerParcelTable* saved = g_pServerParcelTable;
-    g_pServerParcelTable = &parcels;
-    const float at[3] = {0, 0, 0};
-    auto* castle = dynamic_cast<cServerResourceCastleParcel*>(
-        parcels.CreateParcel(cServerResourceParcel::KIND_CASTLE, 7, at));
+    const CastleParcel parcel(7);
+    cServerResourceCastleParcel* castle = parcel.castle;
     ASSERT_NE(castle, nullptr);
     cDatabaseCastleLayout layout;
     Store(layout, {3, 0, &kWall, kQuarter, cCastleLayoutPiece::FLAG_DIRT});
@@ -297,8 +306,6 @@ TEST_F(CastleInBattleTest, ACombatAtACastleBuildsTheCastlesLayoutForItsOwner)
     EXPECT_EQ(keep->component->GetData()->m_HitPoints, cFixed());
     m_Data.m_iParcelID = -1;
     castle->m_pCastleLayout = nullptr;
-    parcels.DeleteAll();
-    g_pServerParcelTable = saved;
 }
 
 // ---- the origin -------------------------------------------------------------------------
