@@ -48,6 +48,14 @@ struct BuildSite
     }
 };
 
+// The combat's battle; without a combat the stand-alone battle (a battle scenario's).
+cServerBattle* BattleOf(const cServerResourceBattleData* battleData)
+{
+    if (battleData)
+        return battleData->m_pBattle;
+    return g_pResourceBattleSystem ? g_pResourceBattleSystem->m_pStandAloneBattle : nullptr;
+}
+
 BuildSite SiteOf(cServerResourceBattleData* battleData, const cServerBattle* battle)
 {
     BuildSite site;
@@ -155,8 +163,7 @@ bool cCastleLayout::BuildInBattle(cServerResourceBattleData* battleData, int32_t
 {
     if (skip)
         return false;
-    cServerBattle* battle = battleData ? battleData->m_pBattle
-                                       : g_pResourceBattleSystem ? g_pResourceBattleSystem->m_pStandAloneBattle : nullptr;
+    cServerBattle* battle = BattleOf(battleData);
     const BuildSite site = SiteOf(battleData, battle);
 
     // A piece off the square is left out; the castle stands only when every
@@ -209,8 +216,7 @@ cServerBattleCastleComponent* cCastleLayout::CreatePieceInBattle(cServerCombatMa
                                                                  cServerResourceBattleData* battleData, int32_t index,
                                                                  const float position[3], bool stamps) const
 {
-    cServerBattle* battle = battleData ? battleData->m_pBattle
-                                       : g_pResourceBattleSystem ? g_pResourceBattleSystem->m_pStandAloneBattle : nullptr;
+    cServerBattle* battle = BattleOf(battleData);
     cServerBattleCastleComponent* component =
         CreateBattleComponent(battle, map, index, position, stamps, IsRuinedPiece(battleData, index));
     if (component && map)
