@@ -521,3 +521,30 @@ TEST_F(BattleContainerTest, AFallenDefenderLeavesHisContainerAndTheRoundGoesOnTo
     EXPECT_EQ(defenders->m_iUnitCount, 1);
     EXPECT_LT(d[1]->GetData()->m_HitPoints, d[1]->GetData()->m_MaxHitPoints) << "the second blow found the next";
 }
+
+TEST_F(BattleContainerTest, DamageTakesHitPointsAndKillsWithTheCauseOfItsKind)
+{
+    const int32_t causes[][2] = {{0, 2}, {1, 6}, {2, 0}, {3, 7}, {4, 1}, {5, 2}, {6, 8}, {7, 10}, {-1, 10}};
+    for (const auto& k : causes)
+        EXPECT_EQ(cServerBattleGameObjectData::DeathCauseOfDamage(k[0]), k[1]) << "kind " << k[0];
+
+    cServerBattleCompany* company = Company(kDefender, 3, 150, 150);
+    const std::vector<cServerBattleUnit*> u = Units(company);
+    cServerBattleGameObjectData& d0 = *u[0]->GetData();
+    const cFixed full = d0.m_HitPoints;
+    EXPECT_FALSE(d0.TakeDamage(nullptr, cFixed::FromInt(10), 3));
+    EXPECT_EQ(d0.m_HitPoints, full - cFixed::FromInt(10));
+    EXPECT_TRUE(d0.TakeDamage(nullptr, full, 3));
+    EXPECT_EQ(d0.m_HitPoints, cFixed());
+    EXPECT_FALSE(u[0]->IsAlive());
+    EXPECT_EQ(d0.m_iDeathCause, 7);
+    EXPECT_FALSE(d0.TakeDamage(nullptr, full, 2)) << "the dead take nothing more";
+    EXPECT_EQ(d0.m_iDeathCause, 7);
+
+    cServerBattleGameObjectData& d1 = *u[1]->GetData();
+    d1.m_iStateFlags |= cServerBattleGameObjectData::STATE_INVULNERABLE;
+    EXPECT_FALSE(d1.TakeDamage(nullptr, full, 3));
+    EXPECT_EQ(d1.m_HitPoints, d1.m_MaxHitPoints) << "the invulnerable get their hit points back";
+    EXPECT_TRUE(u[1]->IsAlive());
+    EXPECT_EQ(company->m_iUnitCount, 2);
+}
