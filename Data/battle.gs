@@ -77,6 +77,20 @@
 7 SetFormationSpacing
 15 SetMaxHedgehogRingCount
 
+; The morale class table: what the lord, the ground and the enemy of a company
+; add to its morale class.
+-1 SetMORALE_CLASS_LOST_COMPANY_LEADER_MOD
+1 SetMORALE_CLASS_KNIGHT_LEADING_FROM_FRONT_MOD
+2 SetMORALE_CLASS_LORD_IS_KING_MOD
+1 SetMORALE_CLASS_LORD_HAS_HIGH_CHIVALRY_MOD
+2 SetMORALE_CLASS_LORD_HAS_REALLY_HIGH_CHIVALRY_MOD
+-1 SetMORALE_CLASS_LORD_HAS_LOW_CHIVALRY_MOD
+-2 SetMORALE_CLASS_LORD_HAS_REALLY_LOW_CHIVALRY_MOD
+2 SetMORALE_CLASS_DEFENDING_CHURCH_LAND_MOD
+3 SetMORALE_CLASS_FIGHTING_CRUSADE_MOD
+1 SetMORALE_CLASS_FIGHTING_NO_QUARTER_MOD
+3 SetMORALE_CLASS_OCCUPYING_ENEMY_KEEP_MOD
+
 ; Containers: after a soldier left a wall, tower or siege tower through a door,
 ; or moved along a link to the next one, the next soldier waits this many
 ; milliseconds; a 25-foot ladder takes this long to climb, and the next

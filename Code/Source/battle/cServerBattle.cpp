@@ -245,8 +245,8 @@ void cServerBattle::Concede(int32_t player, int32_t state)
 
 void cServerBattle::OnOrderGiven(int32_t player, const cServerBattleOrder* order)
 {
-    if (!dynamic_cast<const cServerBattleOrderAttackCompany*>(order) &&
-        !dynamic_cast<const cServerBattleOrderAttackObject*>(order))
+    const int32_t kind = order ? order->GetPoolList() : -1;
+    if (kind != cServerBattleOrderAttackCompany::kPoolList && kind != cServerBattleOrderAttackObject::kPoolList)
         return;
     if (m_iGracePeriodEndTick == -1)
         return;
@@ -333,6 +333,8 @@ cServerBattleCompany* cServerBattle::AddCompany(int32_t player)
     m_Companies.insert(m_Companies.begin(), std::move(company));
     cServerBattleCompany* c = m_Companies.front().get();
     gGame.m_MainLog.Printf(u"cServerBattle #%d - adding company %d\n", m_iBattleID, c->m_iCompanyID);
+    // Every company brings its orders' worth to the pool.
+    m_pOrderPool->Prefill(1);
     // A company joining a running battle gets its row and column of targets.
     if (m_bStarted)
         GrowTargeting(m_iNextCompanyID);

@@ -345,6 +345,9 @@ public:
     // to -1, 0 or 1.
     void GetDeploymentZone(int32_t zone, cDeploymentZone& out) const;
 
+    // ---- battle orders: the pool every company's orders come from and go back to
+    cServerBattleOrderPool& GetOrderPool() const { return *m_pOrderPool; }
+
 private:
     void Queue(int32_t kind, int32_t player, int32_t tick);
     void ApplyControlEvents(int32_t now);

@@ -497,7 +497,7 @@ void cServerBattleCompany::OrderAttack()
 {
     if (!CanTakeOrders())
         return;
-    m_bHoldFlag = false;
+    SetHoldFlag(false);
     SetCharge(false);
 }
 

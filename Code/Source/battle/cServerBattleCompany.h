@@ -267,6 +267,9 @@ public:
     // An order facing of -1.0: none asked for.
     static constexpr cFixed kNoFacing = cFixed::FromParts(-1, 0);
 
+    // ---- battle orders: the hold flag an attack order clears
+    void SetHoldFlag(bool b) { m_bHoldFlag = b; }
+
     // ---- containers
     // A unit of the company got into or out of a container: its formation
     // slot is laid out again.

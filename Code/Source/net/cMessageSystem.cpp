@@ -523,35 +523,3 @@ void cMessageSystemSinglePlayer::GameServerMessageEvent(const cUIMessageEvent& e
 }
 
 #undef MS_PRESENT
-
-// ---------------------------------------------------------------------------
-// resource-level combats
-
-void cMessageSystemSinglePlayer::GameServerMessageOpenTacticalBattle(int32_t combat, const float position[3],
-                                                                     int32_t parcel, const char* combatMap,
-                                                                     const char* castleLayout, int32_t c, int32_t d,
-                                                                     int32_t attacker, int32_t f, int32_t defender,
-                                                                     int32_t h)
-{
-    const int32_t seed = g_randomGenerator.Range(0, 0x7FFFFFFF);
-    Server().ProcessMessageOpenTacticalBattle(combat, position, parcel, combatMap, castleLayout, c, d, attacker, f,
-                                              defender, h, seed, Server().m_iTick + 20, true);
-}
-
-void cMessageSystemSinglePlayer::RequestWithdrawOrSurrender(int32_t battle, int32_t player, bool surrender)
-{
-    cServerBattle* pBattle = Server().GetServerBattle(battle);
-    if (!pBattle)
-        return;
-    const int32_t tick = Server().m_iTick + cServerBattle::kControlDelayTicks;
-    if (surrender)
-        pBattle->QueueSurrender(player, tick);
-    else
-        pBattle->QueueWithdrawal(player, tick);
-}
-
-void cMessageSystemSinglePlayer::RequestPlayerPresence(int32_t player, int32_t enters, int32_t battle)
-{
-    if (cServerBattle* pBattle = Server().GetServerBattle(battle))
-        pBattle->QueuePlayerPresence(player, enters != 0, Server().m_iTick + cServerBattle::kControlDelayTicks);
-}

@@ -34,6 +34,9 @@
 #include "net/cNetMessage.h"
 
 class cBaseMap;
+class cKnight;
+class cServerBattle;
+class cServerBattleCompany;
 class cServerGame;
 class cServerCombatMap;
 class cServerResourceArmyData;
@@ -562,6 +565,82 @@ public:
     uint8_t m_bStopped = 0;
     // Server only: AdvanceAllToPlayerSetup was called.
     uint8_t m_bLeftStagingRoom = 0;
+
+    // ---- battle orders, battle opening and company entry: the steps every
+    // variant shares. An order names its battle by ID and its company, target
+    // company and object by their IDs in that battle; it is queued for an
+    // effect tick that every machine knows in advance: the tick the order was
+    // accepted on + kOrderDelayTicks. An order naming anything missing, a
+    // formation outside 0..kMaxFormation and a withdrawal or surrender of a
+    // player who is neither side of the battle are dropped without a word.
+    static constexpr int32_t kOrderDelayTicks = 10;
+    // A tactical battle starts this many ticks after it is opened.
+    static constexpr int32_t kBattleStartDelayTicks = 20;
+    static constexpr int32_t kMaxFormation = 20;
+    // Each answers whether the order was queued. A move's request byte is its
+    // stop-on-engage flag, its facing a 16.16 angle, its speed a speed limit.
+    static bool QueueMoveCompany(cServerGame& server, int32_t battle, int32_t company, const float target[2],
+                                 int32_t facing, uint8_t request, float speed, int32_t tick);
+    static bool QueueEnterContainer(cServerGame& server, int32_t battle, int32_t company, int32_t object,
+                                    int32_t tick);
+    static bool QueueAttackCompany(cServerGame& server, int32_t battle, int32_t company, int32_t target,
+                                   int32_t tick);
+    static bool QueueAttackObject(cServerGame& server, int32_t battle, int32_t company, int32_t target,
+                                  int32_t tick);
+    static bool QueueChangeFormation(cServerGame& server, int32_t battle, int32_t company, int32_t formation,
+                                     int32_t tick);
+    static bool QueueSetMeleeMode(cServerGame& server, int32_t battle, int32_t company, int32_t mode, int32_t tick);
+    static bool QueueAttack(cServerGame& server, int32_t battle, int32_t company, int32_t tick);
+    static bool QueueToggleKnightPosition(cServerGame& server, int32_t battle, int32_t company, int32_t tick);
+    static bool QueueFillMoat(cServerGame& server, int32_t battle, int32_t company, const float target[2],
+                              int32_t tick);
+    static bool QueueHold(cServerGame& server, int32_t battle, int32_t company, int32_t tick);
+    static bool QueueCharge(cServerGame& server, int32_t battle, int32_t company, int32_t tick);
+    static bool QueueWithdrawOrSurrender(cServerGame& server, int32_t battle, int32_t player, bool surrender,
+                                         int32_t tick);
+    static bool QueuePlayerPresence(cServerGame& server, int32_t player, int32_t kind, int32_t battle,
+                                    int32_t tick);
+
+    // The values a company enters a battle with, computed once by the
+    // machine that decides (single player, the server) and handed as they are
+    // to every other: the trait totals of traits 55, 56, 57 and 61, the
+    // largest trait 90, the morale modifier (the morale class modifier and
+    // trait 62's total) and the base value.
+    struct sCompanyEntryValues
+    {
+        int32_t m_iTrait55 = 0;
+        int32_t m_iTrait56 = 0;
+        int32_t m_iTrait57 = 0;
+        int32_t m_iTrait90 = 0;
+        int32_t m_iTrait61 = 0;
+        int32_t m_iMoraleModifier = 0;
+        int32_t m_iBaseValue = 0;
+    };
+    // The six trait totals of an army's knights (55, 56, 57, 61, 62 summed,
+    // 90 the largest) with the leader's own leader-only traits; trait 61
+    // clamped to -75..100.
+    struct sArmyTraitTotals
+    {
+        int32_t m_i55 = 0, m_i56 = 0, m_i57 = 0, m_i61 = 0, m_i62 = 0, m_i90 = 0;
+    };
+    static sArmyTraitTotals SumArmyTraits(const cServerResourceArmyData& army, const cKnight* leader);
+    // The morale class modifier of a company of the house fighting in the
+    // battle of the combat (chivalry, king, church land, crusade, no quarter).
+    static int32_t GetMoraleClassModifier(cServerGame& server, int32_t house, const cServerBattle& battle,
+                                          int32_t combat);
+    // The entry values of a company led by the knight (or none) with the
+    // army's unit list.
+    static sCompanyEntryValues ComputeCompanyEntry(cServerGame& server, const cServerBattle& battle,
+                                                   int32_t player, int32_t combat, int32_t knight,
+                                                   int32_t unitCount);
+    // The shared entry step: the unit type (by name when none is given), the
+    // company created in the battle with the values, the client battle of the
+    // same ID told of it. Null when the battle or the unit type is missing.
+    static cServerBattleCompany* ProcessAddCompanyToBattle(cServerGame& server, int32_t battle, int32_t player,
+                                                           int32_t combat, int32_t knight, int32_t company,
+                                                           int32_t unitCount, int32_t unitType,
+                                                           const char16_t* name, int32_t target, int32_t parcel,
+                                                           const sCompanyEntryValues& values);
 };
 
 // The variant in force whenever no network game runs: a request goes straight
@@ -692,6 +771,27 @@ public:
                                              int32_t attacker, int32_t f, int32_t defender, int32_t h) override;
     void RequestWithdrawOrSurrender(int32_t battle, int32_t player, bool surrender) override;
     void RequestPlayerPresence(int32_t player, int32_t enters, int32_t battle) override;
+
+    // ---- battle orders: queued on the battle's company for now + 10
+    void RequestMoveCompany(int32_t battle, int32_t company, const float target[2], int32_t facing, uint8_t request,
+                            float speed) override;
+    void RequestEnterContainer(int32_t battle, int32_t company, int32_t object) override;
+    void RequestAttackCompany(int32_t battle, int32_t company, int32_t target) override;
+    void RequestAttackObject(int32_t battle, int32_t company, int32_t target) override;
+    void RequestChangeFormation(int32_t battle, int32_t company, int32_t formation) override;
+    void RequestSetMeleeMode(int32_t battle, int32_t company, int32_t mode) override;
+    void RequestAttack(int32_t battle, int32_t company) override;
+    void RequestToggleKnightPosition(int32_t battle, int32_t company) override;
+    void RequestFillMoat(int32_t battle, int32_t company, const float target[2]) override;
+    void RequestHold(int32_t battle, int32_t company) override;
+    void RequestCharge(int32_t battle, int32_t company) override;
+    // ---- company entry: a company of an army enters the battle with the
+    // values computed here (see ComputeCompanyEntry); a knight's company that
+    // already stands in the battle does not enter twice.
+    void GameServerMessageAddCompanyToBattle(int32_t battle, int32_t player, int32_t combat, int32_t knight,
+                                             int32_t company, const int32_t* units, int32_t unitCount,
+                                             int32_t unitType, const char16_t* name, int32_t target,
+                                             int32_t parcel) override;
 
 private:
     cServerGame& Server() const { return *m_pServer; }

@@ -6,6 +6,7 @@
 #include "battle/cBattleGrid.h"
 #include "battle/cBattleTuning.h"
 #include "battle/cServerBattleForces.h"
+#include "battle/cMoraleClassTuning.h"
 #include "battle/cServerBattleContainer.h"
 #include "battle/cBattleCombatTuning.h"
 #include "battle/cServerBattleBuilding.h"
@@ -171,6 +172,8 @@ const GSOperatorEntry* GetGameOperatorTable()
             g_BattleForcesFunctions,
             // the company formations
             g_FormationFunctions,
+            // the morale class table of the battle
+            g_MoraleClassFunctions,
             // the containers' release periods and ladder climbing times, the
             // blows across their links
             g_ContainerFunctions, g_BattleCombatFunctions};

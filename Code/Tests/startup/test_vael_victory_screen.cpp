@@ -401,7 +401,14 @@ void MarchOnEastmarch(const fs::path& user, bool bOnScreen, FirstRun& s)
                     if (c->IsAtParcel() && c->GetParcelID() == estateID)
                         s.bCombatAtEstate = true;
                     else if (c->GetID() != s.lastCombatOnTheWay)
+                    {
                         s.lastCombatOnTheWay = c->GetID(), ++s.combatsOnTheWay;
+                        std::fprintf(stderr, "combat %d at parcel %d:", c->GetID(), c->GetParcelID());
+                        for (int32_t i = 0; i < int32_t(c->m_Armies.size()); ++i)
+                            if (const cServerResourceArmyData* ad = c->GetArmy(i))
+                                std::fprintf(stderr, " [house %d strength %g]", ad->m_iOwnerPlayerId, ad->GetStrength());
+                        std::fprintf(stderr, "\n");
+                    }
                 }
                 idle = d.GetOrderCount() == 0 && d.m_iCombatID == -1 ? idle + 1 : 0;
                 return idle > 40;
