@@ -36,6 +36,10 @@ class cByteWriter;
 class cBillboardSprite;
 class cCastleComponentType;
 class cCastleLayout;
+class cServerBattle;
+class cServerBattleCastleComponent;
+class cServerCombatMap;
+class cServerResourceBattleData;
 
 // One cell of a castle layout.
 class cCastleLayoutPiece
@@ -156,6 +160,39 @@ public:
     // True when the cell in front of the gate piece lies on the moat.
     bool GateFacesMoat(const cCastleLayoutPiece& piece) const;
 
+    // ---- the layout built into a battle that is being opened
+    // Nothing, false, with skip. Otherwise every stored piece (cell x, y)
+    // becomes a castle component of the battle of battleData (null: the
+    // stand-alone battle, a battle scenario's), standing at the middle of
+    // the map tile (x + originX, y + originY), ((x + originX + 0.5) * 6,
+    // (y + originY + 0.5) * 6), at the height the combat map keeps for that
+    // tile (the combat map record of battleData, else the one being shown).
+    // A piece off the 64 x 64 square is not built, and no piece is when the
+    // footprints do not all fit the map at the origin; both are logged, and
+    // the latter returns false. stamps is handed to every component.
+    bool BuildInBattle(cServerResourceBattleData* battleData, int32_t originX, int32_t originY, bool skip,
+                       bool stamps) const;
+    // Only while no editor is active: every cell with dirt or cobblestone
+    // marks the third value of the combat map record's tile at origin +
+    // (x, y) (0x10 dirt, 0x400 cobblestone).
+    void StampGroundOnCombatMap(cServerCombatMap& combatMapRecord, int32_t originX, int32_t originY) const;
+    // The component of the cell index at position (x, y, height): in a
+    // single-player game a piece that the castle parcel of the battle data
+    // lists as ruined gets 0 hit points; a component made is registered in
+    // the combat map record under (its type's ID, the cell index).
+    cServerBattleCastleComponent* CreatePieceInBattle(cServerCombatMap* map, cServerResourceBattleData* battleData,
+                                                      int32_t index, const float position[3], bool stamps) const;
+    // The server object of the cell index in the battle, null for an empty
+    // cell, one without a type or no battle: centred on its footprint, of
+    // the class its kind asks (wall, tower with the weapon of its
+    // attachment, gatehouse with a drawbridge when it faces the moat, keep,
+    // else plain), owned by the battle's castle owner, with the type's hit
+    // points (0 with zeroHitPoints) and defense; stone does not burn and an
+    // attachment type (flag bit 3) never stamps.
+    cServerBattleCastleComponent* CreateBattleComponent(cServerBattle* battle, const cServerCombatMap* map,
+                                                        int32_t index, const float position[3], bool stamps,
+                                                        bool zeroHitPoints) const;
+
     int32_t GetPieceCount() const { return int32_t(m_Pieces.size()); }
     const std::vector<cCastleLayoutPiece>& GetPieces() const { return m_Pieces; }
 
@@ -273,6 +310,19 @@ private:
     std::vector<std::unique_ptr<cCastleLayoutEntry>> m_Entries;
     std::unique_ptr<cBillboardSprite> m_pDefaultPortrait;
 };
+
+// A battle scenario's castle: the layout named by the scenario's
+// CASTLE_NAME row, owned by its castle owner, built into the battle at the
+// origin its castle position gives on the combat map being shown (the battle
+// type becomes 1, a siege). False when the scenario names no castle, the list
+// does not have it or it was not built (logged).
+bool BuildScenarioCastle(cServerBattle* battle);
+
+// A combat's castle, while its battle is opened: the layout of the castle
+// parcel fought over built into the combat's battle at the origin its castle
+// position gives on the combat map record, and its ground stamped on the
+// record. False when the combat has no layout or it was not built.
+bool BuildCombatCastle(cServerResourceBattleData& battleData);
 
 // A 32-bit shift-register checksum over every bit of the file (most
 // significant bit of each byte first); 0 when the file cannot be opened.

@@ -31,6 +31,11 @@ namespace
 constexpr int32_t kDataArchive = 1;
 }
 
+cMapEditor::cMapEditor() = default;
+cMapEditor::~cMapEditor() = default;
+cMapEditor::cMapEditor(cMapEditor&&) noexcept = default;
+cMapEditor& cMapEditor::operator=(cMapEditor&&) noexcept = default;
+
 cServerBattleCastleComponent* cMapEditor::FindCastlePieceAt(int32_t x, int32_t y) const
 {
     for (cServerBattleCastleComponent* piece : m_Pieces)

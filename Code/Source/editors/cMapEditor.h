@@ -4,12 +4,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "scenario/cScenarioInfo.h"
 
+class cEditorCastleLayout;
 class cServerBattle;
+class cServerResourceBattleData;
 class cServerBattleCastleComponent;
 struct GSOperatorEntry;
 
@@ -28,12 +31,22 @@ public:
     // The edit mode of the castle editor.
     static constexpr int32_t kCastleEditMode = 3;
 
-    // The battle tile of the castle's origin.
-    void GetCastleOrigin(int32_t& x, int32_t& y) const
-    {
-        x = m_iOriginX;
-        y = m_iOriginY;
-    }
+    cMapEditor();
+    ~cMapEditor();
+    cMapEditor(cMapEditor&&) noexcept;
+    cMapEditor& operator=(cMapEditor&&) noexcept;
+
+    // The map tile of a castle layout's cell (0, 0): the corner or centre
+    // that castle position p asks of a map of W tiles a row and H rows. While
+    // an editor is active: the current map's size, p 0 in the castle editor
+    // and else the castle position of the editor's layout. Otherwise the size
+    // of battleData's combat map record and the position of its castle
+    // layout; without battleData the current combat's; failing that the
+    // combat map's size and the castle position it took from its castle
+    // layout (m_iCombatMapCastlePosition). With none of these, or p outside
+    // 0..4, (0, 0).
+    void GetCastleOrigin(const cServerResourceBattleData* battleData, int32_t& x, int32_t& y) const;
+    void GetCastleOrigin(int32_t& x, int32_t& y) const { GetCastleOrigin(nullptr, x, y); }
     // The top-left tile of the 64 x 64 castle layout window on a combat map of
     // width x height tiles for castle position 0..4 (0 the centre, 1..4 the
     // corners); (0, 0) for any other position. The x comes from the number of
@@ -84,7 +97,11 @@ public:
     // The scenario header's type: 0 a kingdom scenario, anything else a battle
     // scenario (eScenarioType_Battle).
     int32_t m_iScenarioType = eScenarioType_Kingdom;
-    int32_t m_iOriginX = 0, m_iOriginY = 0;
+    // The castle editor's layout (null until the castle editor makes one).
+    std::unique_ptr<cEditorCastleLayout> m_pCastleLayout;
+    // The castle position the combat map being shown took from the castle
+    // layout standing on it; -1 when it has none.
+    int32_t m_iCombatMapCastlePosition = -1;
     // The player ID of the house selected in the scenario editor; -1 none.
     int32_t m_iSelectedHouse = -1;
     // The region ID and kingdom ID selected in the scenario editor; -1 none.

@@ -366,6 +366,8 @@ void cServerResourceBattleData::SetUpCastle(const cCastleLayout* layout, bool)
     if (IsAtParcel() && layout && m_pBattle)
         if (const cServerResourceParcel* parcel = GetParcel())
             m_pBattle->m_iCastleOwner = parcel->GetOwnerPlayerID();
+    if (layout && m_pBattle)
+        BuildCombatCastle(*this);
     if (m_pBattle)
         m_pBattle->LinkCastleComponents();
 }

@@ -3,7 +3,9 @@
 #include <bit>
 
 #include "battle/cServerBattle.h"
+#include "battle/cServerBattleCastleComponent.h"
 #include "battle/cServerBattleCompany.h"
+#include "battle/cServerBattleContainer.h"
 #include "battle/cServerBattleGameObjectData.h"
 #include "battle/cServerBattleUnit.h"
 #include "houses/cPlayerList.h"
@@ -142,6 +144,24 @@ std::vector<sServerStateField> cServerStateHash::Collect(const cServerGame& serv
                     w.Add("m_HitPoints", d->m_HitPoints.raw);
                     w.Add("m_iStateFlags", d->m_iStateFlags);
                 }
+            }
+        }
+        // The castle standing (list order), with who holds each container.
+        for (cServerBattleCastleComponent* k = b->GetFirstCastleComponent(); k; k = k->m_pNextComponent)
+        {
+            w.Object(battle + " castle component " + std::to_string(k->m_iObjectID));
+            w.Add("m_iComponentKind", k->m_iComponentKind);
+            w.Add("m_iPlayerId", k->m_iPlayerId);
+            if (const cServerBattleGameObjectData* d = k->GetData())
+            {
+                w.AddFloat("m_Position[0]", d->m_Position[0]);
+                w.AddFloat("m_Position[1]", d->m_Position[1]);
+                w.Add("m_HitPoints", d->m_HitPoints.raw);
+            }
+            if (const cServerBattleContainer* c = k->GetContainer())
+            {
+                w.Add("occupants", c->CountOccupants());
+                w.Add("occupant player", c->GetOccupantPlayer());
             }
         }
     }

@@ -1,8 +1,9 @@
 // A state hash over the server objects, for tests that compare two runs of
 // the same start and input. The state is collected as a list of fields in a
 // fixed order (the server game's counters, then every house, parcel, army,
-// resource object and battle with its companies and their units, each by its
-// ID or slot); the hash is a 64-bit
+// resource object and battle with its companies and their units and its
+// castle components with the holders of their containers, each by its ID or
+// slot); the hash is a 64-bit
 // FNV-1a over that list, and FirstDifference names the first object and field
 // in which two lists differ. Nothing depends on pointer values: floats enter
 // by their bit patterns, objects by their IDs.

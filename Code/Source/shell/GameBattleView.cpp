@@ -17,6 +17,7 @@
 #include "core/TuningCommands.h"
 #include "core/WideFormat.h"
 #include "dialog/DlgSys.h"
+#include "editors/cCastleLayoutList.h"
 #include "interface/cBattleLevelInterface.h"
 #include "interface/cResourceLevelInterface.h"
 #include "maps/cBaseMap.h"
@@ -339,6 +340,7 @@ bool cGame::EnterBattleScenario(const char16_t* pMapName)
     m_pMessageSystem->BuildBattleGrid(pBattle ? pBattle->GetBattleID() : 0, pCombat);
     if (pBattle)
     {
+        BuildScenarioCastle(pBattle);
         pBattle->LinkCastleComponents();
         pBattle->AddCastleWeapons();
     }

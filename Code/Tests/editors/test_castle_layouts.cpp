@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "core/NameHash.h"
 #include "editors/cCastleLayoutList.h"
 #include "editors/cMapEditor.h"
+#include "maps/cKingdomMap.h"
 #include "shell/ShellFixture.h"
 
 namespace
@@ -758,9 +760,13 @@ TEST_F(CastleLayoutTest, TheBundledLayoutsStandOnTheBundledComponents)
 
 TEST_F(CastleLayoutTest, CellsOfTheSquareByTheMapEditor)
 {
+    // In the castle editor the square lies in the middle of the current map:
+    // 84 rows and 104 tiles a row put its cell (0, 0) at (10, 20).
     cMapEditor& editor = GetMapEditor();
-    editor.m_iOriginX = 10;
-    editor.m_iOriginY = 20;
+    auto map = std::make_unique<cKingdomMap>();
+    ASSERT_TRUE(map->CreateTileMap(104, 84));
+    gGame.GetMapList().SetMap(KINGDOM, std::move(map));
+    gGame.GetMapList().SetCurrentMap(KINGDOM);
     const struct
     {
         int32_t mode, x, y, index;
@@ -772,7 +778,7 @@ TEST_F(CastleLayoutTest, CellsOfTheSquareByTheMapEditor)
         EXPECT_EQ(editor.CellIndexAt(c.x, c.y), c.index) << c.mode << " " << c.x << "," << c.y;
     }
     gGame.m_iEditorMode = 0;
-    editor.m_iOriginX = editor.m_iOriginY = 0;
+    gGame.GetMapList().SetMap(KINGDOM, nullptr);
 }
 
 TEST_F(CastleLayoutTest, AFootprintRingsItAndTheMoatFollowsTheOuterRing)

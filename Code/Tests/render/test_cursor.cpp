@@ -1202,9 +1202,8 @@ TEST_F(BattleCursorTest, OwnGatehouseDoorUnderTheMouse)
         piece.m_iPlayerId = c.owner;
         piece.m_iComponentKind = c.kind;
         piece.m_uFlagByte = c.flags;
-        piece.m_iTileX = 2, piece.m_iTileY = 1;  // the mouse tile (2, 3) from the origin (0, 2)
-        GetMapEditor().m_iOriginX = 0;
-        GetMapEditor().m_iOriginY = 2;
+        piece.m_iTileX = 2, piece.m_iTileY = 3;  // the mouse tile (2, 3) from the corner origin (0, 0)
+        GetMapEditor().m_iCombatMapCastlePosition = 1;
         GetMapEditor().m_Pieces = {&piece};
         EXPECT_EQ(Choose(), c.cursor) << c.what;
         GetMapEditor().m_Pieces.clear();

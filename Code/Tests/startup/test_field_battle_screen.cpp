@@ -16,12 +16,12 @@
 #include <string>
 
 #include "GlScreen.h"
+#include "BattleListRun.h"
 #include "StartupRun.h"
 #include "TestTime.h"
 #include "VaelInProcess.h"
 #include "XShot.h"
 #include "battle/cServerBattle.h"
-#include "dialog/DlgButton.h"
 #include "dialog/DlgSlider.h"
 #include "maps/cBaseMap.h"
 #include "resource/cServerGame.h"
@@ -31,9 +31,6 @@
 namespace field_battle
 {
 using namespace startup_run;
-
-// The first row of the battle list.
-constexpr DesignPoint kFirstBattleRow{600, 180};
 
 struct FieldRun
 {
@@ -53,46 +50,23 @@ struct FieldRun
     GameRun game;
 };
 
-bool ShootClient(gl_screen::Image* shot)
-{
-    gl_screen::Image whole;
-    if (!x_shot::ShootRoot(32, 32, 800, 600, &whole))
-        return false;
-    *shot = x_shot::ScaleArea(whole, 400, 300);
-    return true;
-}
-
-bool BattleShown()
-{
-    return gGame.IsCombatMapCurrent() && !gpCurrentProgressBar && gGraphics.GetPauseCount() <= 0;
-}
-
-// New Game, Battles, the first row, Go; then the battle view. With bToTheEnd
+// New Game, Battles, the row "Field Test", Go; then the battle view. With bToTheEnd
 // the battle is waited for until its end pop-up, whose OK brings the battle
 // scoring screen.
 FieldRun PlayFieldTest(const fs::path& user, bool bOnScreen, bool bToTheEnd, const fs::path& install = kStage)
 {
     FieldRun s;
     s.game = RunGameFromMenu(user, bOnScreen, [&](bool bMenu) {
-        s.bSetupShown = bMenu && ClickUntil(kNewGameButton, [] { return DialogOpen(u"Player_setup_dlg"); });
-        if (!s.bSetupShown)
-            return false;
-        auto listed = [] {
-            FrontEndList list(u"Player_Setup_BattleMainListbox");
-            return DialogOpen(u"Player_setup_BattlePanel") && list.Exists() && list.Count() > 0;
-        };
-        s.bBattleList = ClickUntil(ItemMiddle(u"Player_setup_BattleTab"), listed);
+        s.bSetupShown = bMenu && OpenPlayerSetup();
+        s.bBattleList = s.bSetupShown && OpenBattleList(1);
         if (!s.bBattleList)
             return false;
-        s.rowText = FrontEndList(u"Player_Setup_BattleMainListbox").Text(0);
-        auto goEnabled = [] {
-            auto* go = static_cast<DlgButton*>(FindItemNamed(u"Player_setup_go"));
-            return go && go->GetState() != DLG_BTN_STATE_DISABLED;
-        };
-        s.bRowChosen = ClickUntil(kFirstBattleRow, [&] {
-            return FrontEndList(u"Player_Setup_BattleMainListbox").Selected() == 0 && goEnabled();
-        });
-        s.bGoEnabled = goEnabled();
+        // The list holds more battles than this one: its row is found by its text.
+        const int32_t row = ChooseBattleRow(u"Field Test");
+        s.bRowChosen = row >= 0;
+        if (s.bRowChosen)
+            s.rowText = FrontEndList(kBattleListbox).Text(row);
+        s.bGoEnabled = GoEnabled();
         MovePointer({780, 40});
         WaitForFrames(10);
         s.bShots = bOnScreen && ShootClient(&s.setup);
@@ -142,11 +116,8 @@ FieldRun PlayFieldTest(const fs::path& user, bool bOnScreen, bool bToTheEnd, con
 
         // One minute of the battle's time decides it; its end opens an end
         // screen of the game.
-        auto ended = [] {
-            return DialogOpen(u"EndGamePopUp") || DialogOpen(u"BattleScoringScreen_Dlg") ||
-                   DialogOpen(u"ScoringScreen_Dlg");
-        };
-        s.bEnded = test_time::WaitUntil(ended, 150);
+        s.endDialog = WaitForEndScreen();
+        s.bEnded = !s.endDialog.empty();
         if (const cServerBattle* b = GetServerGame().GetServerBattle(0))
             s.ticksRun = b->m_iTicksRun, s.winner = b->m_iWinner;
         s.serverTick = GetServerGame().m_iTick;
@@ -154,9 +125,7 @@ FieldRun PlayFieldTest(const fs::path& user, bool bOnScreen, bool bToTheEnd, con
         // times (it fills its items as it opens, on the game's thread).
         MovePointer({780, 40});
         WaitForFrames(10);
-        for (const char16_t* name : {u"EndGamePopUp", u"BattleScoringScreen_Dlg", u"ScoringScreen_Dlg"})
-            if (DialogOpen(name))
-                s.endDialog = name;
+        s.endDialog = OpenEndScreen();
         if (const DlgItem* box = FindItemNamed(u"BSS_WinLoseTextBox"); box && box->GetText())
             s.winLoseText = box->GetText();
         if (const char16_t* win = GetScenarioTextDB().GetText(u"FieldTest", eScenarioTextTypes_Win, false))
