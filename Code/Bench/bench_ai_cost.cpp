@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-#include "../Tests/ServerReset.h"
+#include "ProgramBench.h"
 #include "battle/cCastleComponentDatabase.h"
 #include "battle/cUnitTypeDatabase.h"
 #include "core/FileSystem.h"
@@ -42,47 +42,15 @@
 
 namespace
 {
+using namespace program_bench;
 using Clock = std::chrono::steady_clock;
 constexpr int32_t kSeed = 20261219;
-
-struct sWorld
-{
-    std::unique_ptr<DlgSys> dialogs;
-    std::unique_ptr<cVassalSystem> vassals;
-    cAgreementSystem agreements;
-};
 
 // "Vael" started from nothing; false with a line on stderr when a step fails.
 bool StartVael(sWorld& w)
 {
-    ResetServerGame();
-    gGame.m_uFlags = 0;
-    gGame.m_Clock = cGameClock();
-    gGame.m_iGameOverState = GAME_CONTINUE;
-    if (!gGame.CreateInterpreter())
+    if (!StartProgram(w))
         return false;
-    GSInterpreter* interp = gGame.GetInterpreter();
-    interp->ExecuteString(u"200 dict begin");
-    w.dialogs = std::make_unique<DlgSys>(interp, nullptr, SIZE{800, 600});
-    g_pDlgSys = w.dialogs.get();
-    g_pAgreementSystem = &w.agreements;
-    w.agreements.Clear();
-    if (!gGame.m_MapList.initialize())
-        return false;
-    interp->RunFile(u"start.gs");
-    if (!w.dialogs->LoadProject(u"qarv3.idp"))
-        return false;
-    gGame.m_pUnitTypes->Load(cUnitTypeDatabase::kFileName);
-    // The castle components and layouts, as the program's start loads them:
-    // the computer houses rebuild their castles into these layouts.
-    if (!gGame.m_pCastleComponents)
-        gGame.m_pCastleComponents = std::make_unique<cCastleComponentDatabase>();
-    gGame.m_pCastleComponents->Load(cCastleComponentDatabase::kFileName);
-    cCastleLayoutList::Get().LoadAll();
-    w.vassals = std::make_unique<cVassalSystem>();
-    g_pVassalSystem = w.vassals.get();
-    g_pVassalSystem->GetDB().LoadTables();
-    GetCampaignSystem().LoadCampaigns();
     g_randomGenerator.SetState(kSeed);
     if (!g_pServerParcelTable || !gGame.StartScenario(u"Vael") || !g_pServerParcelTable->GetParcel(1))
     {
@@ -102,15 +70,7 @@ bool StartVael(sWorld& w)
     return true;
 }
 
-void EndVael(sWorld& w)
-{
-    EndKingdomGame();
-    g_pDlgSys = nullptr;
-    w.dialogs.reset();
-    gGame.DestroyInterpreter();
-    g_pVassalSystem = nullptr;
-    w.vassals.reset();
-}
+void EndVael(sWorld& w) { EndProgram(w); }
 
 // Ticks per real second of one run; 0 when the start failed.
 double RunOnce(long ticks, bool ai)

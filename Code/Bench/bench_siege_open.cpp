@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-#include "../Tests/ServerReset.h"
+#include "ProgramBench.h"
 #include "battle/cBattleScenarioCompanyManager.h"
 #include "battle/cCastleComponentDatabase.h"
 #include "battle/cServerBattle.h"
@@ -38,59 +38,10 @@
 
 namespace
 {
+using namespace program_bench;
 using Clock = std::chrono::steady_clock;
 constexpr double kTickSeconds = 1.0 / 15.0;
 constexpr int32_t kMaxTicks = 200;
-
-struct sWorld
-{
-    std::unique_ptr<DlgSys> dialogs;
-    std::unique_ptr<cVassalSystem> vassals;
-    cAgreementSystem agreements;
-};
-
-// The program's start without a scenario: scripts, dialogs, tables, layouts.
-bool StartProgram(sWorld& w)
-{
-    ResetServerGame();
-    gGame.m_uFlags = 0;
-    gGame.m_Clock = cGameClock();
-    gGame.m_iGameOverState = GAME_CONTINUE;
-    if (!gGame.CreateInterpreter())
-        return false;
-    GSInterpreter* interp = gGame.GetInterpreter();
-    interp->ExecuteString(u"200 dict begin");
-    w.dialogs = std::make_unique<DlgSys>(interp, nullptr, SIZE{800, 600});
-    g_pDlgSys = w.dialogs.get();
-    g_pAgreementSystem = &w.agreements;
-    w.agreements.Clear();
-    if (!gGame.m_MapList.initialize())
-        return false;
-    interp->RunFile(u"start.gs");
-    if (!w.dialogs->LoadProject(u"qarv3.idp"))
-        return false;
-    gGame.m_pUnitTypes->Load(cUnitTypeDatabase::kFileName);
-    if (!gGame.m_pCastleComponents)
-        gGame.m_pCastleComponents = std::make_unique<cCastleComponentDatabase>();
-    gGame.m_pCastleComponents->Load(cCastleComponentDatabase::kFileName);
-    cCastleLayoutList::Get().LoadAll();
-    w.vassals = std::make_unique<cVassalSystem>();
-    g_pVassalSystem = w.vassals.get();
-    g_pVassalSystem->GetDB().LoadTables();
-    GetCampaignSystem().LoadCampaigns();
-    return true;
-}
-
-void EndProgram(sWorld& w)
-{
-    EndKingdomGame();
-    GetBattleScenarioCompanyManager().DeleteRecords();
-    g_pDlgSys = nullptr;
-    w.dialogs.reset();
-    gGame.DestroyInterpreter();
-    g_pVassalSystem = nullptr;
-    w.vassals.reset();
-}
 
 struct sOpening
 {
