@@ -9,6 +9,8 @@
 #include "core/NameHash.h"
 #include "core/TextUtil.h"
 #include "core/cLogFile.h"
+#include "battle/cServerBattle.h"
+#include "battle/cServerBattleBuilding.h"
 #include "maps/cBaseMap.h"
 #include "maps/cBorderSystem.h"
 #include "maps/cTileMap.h"
@@ -457,17 +459,26 @@ void RecordOnLoadingCombatMap(cServerCombatMap& record, const cMapObjectType& ty
     record.AddObject(nullptr, o, false);
 }
 
-void CreateClientBuilding(const cMapObjectType& type, const float position[3], cFixed rotation,
-                          const float scale[3], cBaseMap* map)
+// A building's extent on the map in world units, its footprint turned with it
+// (0 x 0 without a map).
+void BuildingSize(const cMapObjectType& type, cFixed rotation, const float scale[3], const cBaseMap* map,
+                  float size[2])
 {
     int32_t w = 0, d = 0;
     type.GetFootprint(w, d, IsFootprintRotated(rotation));
-    float size[2] = {0.0f, 0.0f};
+    size[0] = size[1] = 0.0f;
     if (map)
     {
         size[0] = float(w * map->GetTileSizeX()) * scale[0];
         size[1] = float(d * map->GetTileSizeY()) * scale[1];
     }
+}
+
+void CreateClientBuilding(const cMapObjectType& type, const float position[3], cFixed rotation,
+                          const float scale[3], cBaseMap* map)
+{
+    float size[2];
+    BuildingSize(type, rotation, scale, map, size);
     if (s_pClient)
         s_pClient->CreateBuilding(type, position, rotation, size, map);
 }
@@ -510,6 +521,19 @@ int32_t PlaceMapObject(const float position[3], cFixed rotation, const float sca
         return 0;
     }
     CreateClientBuilding(*type, position, rotation, scale, map);
+    // On the combat map of a battle without a combat (a battle scenario's)
+    // a building stands in the battle as well (a particle emitter does not);
+    // the castle's linking stamps it on the battle grid with everything else
+    // standing.
+    cServerBattle* battle = g_pResourceBattleSystem ? g_pResourceBattleSystem->m_pStandAloneBattle : nullptr;
+    if (battle && map && map->IsCombatMap() && type->category == MAPOBJ_BL_BUILDING && !type->particle)
+    {
+        float size[2];
+        BuildingSize(*type, rotation, scale, map, size);
+        const uint8_t kind = type->bridge ? 1 : 0;  // a bridge is passed over, not around
+        battle->AddObjectToMasterList(battle->CreateStandardBattleBuilding({position[0], position[1]}, rotation,
+                                                                           size[0], size[1], kind, true));
+    }
     if (gGame.m_bTacticalBattleOpen)
         s_Placed.Add({type, map, position[0], position[1], position[2], rotation, position[2]});
     return 0;

@@ -1,15 +1,18 @@
 // Placing map objects: the client is asked for sprites on the ground and for
 // buildings of snapped rotation and footprint size, the open battle scenario keeps
-// its list, bridges raise the tiles under them, and the records of a
+// its list and gets a battle building of each (a bridge a passage), bridges raise the tiles under them, and the records of a
 // "CombatMapObjectList" chunk of every file version are placed again.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "battle/cServerBattle.h"
+#include "battle/cServerBattleBuilding.h"
 #include "core/ByteStream.h"
 #include "maps/cCombatMap.h"
 #include "maps/cMapObjectDatabase.h"
+#include "resource/cServerResourceBattleSystem.h"
 #include "shell/cSerializeGame.h"
 #include "shell/util_Game.h"
 
@@ -95,6 +98,51 @@ TEST_F(Placement, SpritesStandOnTheGroundAndBuildingsSnapTheirRotation)
     ASSERT_EQ(1u, GetPlacedMapObjectList().Items().size());
     EXPECT_EQ(0x4000, GetPlacedMapObjectList().Items()[0].rotation.raw);
     EXPECT_FLOAT_EQ(3.0f, GetPlacedMapObjectList().Items()[0].height);
+}
+
+TEST_F(Placement, OnTheCombatMapOfABattleScenarioEachBuildingStandsInTheBattle)
+{
+    cServerResourceBattleSystem battles;
+    cServerResourceBattleSystem* const saved = g_pResourceBattleSystem;
+    g_pResourceBattleSystem = &battles;
+    cServerBattle battle(0, 0, 0, 0, 1);
+    const float scale[3] = {1.0f, 1.0f, 1.0f};
+    const float at[3] = {10.0f, 12.0f, 3.0f};
+    // Without a battle of its own the map only gets its client buildings.
+    PlaceMapObject(at, cFixed(), scale, db.FindObjectTypeByName("Barn"), &map);
+    EXPECT_EQ(battle.GetFirstObject(), nullptr);
+
+    battles.m_pStandAloneBattle = &battle;
+    const struct
+    {
+        const char* type;
+        int32_t rotation;
+        float width, depth;  // world units: the footprint turned with the building, 2 per tile
+        uint8_t kind;
+    } kCases[] = {
+        {"Barn", 0, 2.0f, 6.0f, 0},
+        {"Barn", 0x4000, 6.0f, 2.0f, 0},
+        {"Bridge", 0, 2.0f, 8.0f, 1},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.type);
+        PlaceMapObject(at, cFixed::FromRaw(c.rotation), scale, db.FindObjectTypeByName(c.type), &map);
+        const auto* b = dynamic_cast<const cServerBattleBuilding*>(battle.GetFirstObject());
+        ASSERT_NE(b, nullptr);
+        EXPECT_FLOAT_EQ(b->m_fWidth, c.width);
+        EXPECT_FLOAT_EQ(b->m_fDepth, c.depth);
+        EXPECT_EQ(b->m_uKind, c.kind);
+        EXPECT_EQ(b->GetData()->m_Position[0], at[0]);
+        EXPECT_EQ(b->GetData()->m_Position[1], at[1]);
+        EXPECT_EQ(b->GetData()->GetFacing().raw, c.rotation);
+    }
+    // A bush is no building.
+    const cServerBattleGameObject* last = battle.GetFirstObject();
+    PlaceMapObject(at, cFixed(), scale, db.FindObjectTypeByName("Bush"), &map);
+    EXPECT_EQ(battle.GetFirstObject(), last);
+    battles.m_pStandAloneBattle = nullptr;
+    g_pResourceBattleSystem = saved;
 }
 
 TEST_F(Placement, ABridgeRaisesTheTilesUnderItAndTwoMore)
