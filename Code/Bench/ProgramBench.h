@@ -4,17 +4,21 @@
 // end, which leaves nothing of the game behind.
 #pragma once
 
+#include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "../Tests/ServerReset.h"
 #include "battle/cBattleScenarioCompanyManager.h"
 #include "battle/cCastleComponentDatabase.h"
 #include "battle/cUnitTypeDatabase.h"
+#include "core/FileSystem.h"
 #include "core/GSInterpreter.h"
 #include "dialog/DlgSys.h"
 #include "editors/cCastleLayoutList.h"
 #include "houses/cAgreementSystem.h"
 #include "houses/cVassalSystem.h"
+#include "platform/win/WinControl.h"
 #include "resource/cServerGame.h"
 #include "scenario/cCampaignSystem.h"
 #include "shell/util_Game.h"
@@ -27,6 +31,20 @@ struct sWorld
     std::unique_ptr<cVassalSystem> vassals;
     cAgreementSystem agreements;
 };
+
+// The staged installation, a fresh user folder made from the mkdtemp
+// pattern, no window and the manual clock; false when the folder cannot be made.
+inline bool UseStagedInstall(char* userFolderPattern)
+{
+    if (!mkdtemp(userFolderPattern))
+        return false;
+    cFileSystem::SetUserFolder(userFolderPattern);
+    cFileSystem::SetInstallFolder(std::string(GAME_STAGE_DIR));
+    platform::win::SetHeadless(true);
+    platform::win::ResetForTests();
+    platform::win::SetManualClock(true);
+    return true;
+}
 
 // False when a step of the start fails.
 inline bool StartProgram(sWorld& w)

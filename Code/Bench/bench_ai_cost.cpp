@@ -99,13 +99,8 @@ int main(int argc, char** argv)
     const long ticks = argc > 1 ? std::max(1L, std::atol(argv[1])) : 54000L;
     const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 5;
     char pattern[] = "/tmp/bench-ai-cost-XXXXXX";
-    if (!mkdtemp(pattern))
+    if (!UseStagedInstall(pattern))
         return 1;
-    cFileSystem::SetUserFolder(pattern);
-    cFileSystem::SetInstallFolder(std::string(GAME_STAGE_DIR));
-    platform::win::SetHeadless(true);
-    platform::win::ResetForTests();
-    platform::win::SetManualClock(true);
 
     std::vector<double> withAI, withoutAI;
     for (int r = 0; r < rounds; ++r)

@@ -106,13 +106,8 @@ int main(int argc, char** argv)
 {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     char pattern[] = "/tmp/bench-siege-open-XXXXXX";
-    if (!mkdtemp(pattern))
+    if (!UseStagedInstall(pattern))
         return 1;
-    cFileSystem::SetUserFolder(pattern);
-    cFileSystem::SetInstallFolder(std::string(GAME_STAGE_DIR));
-    platform::win::SetHeadless(true);
-    platform::win::ResetForTests();
-    platform::win::SetManualClock(true);
     std::vector<double> siege, field;
     sOpening lastSiege, lastField;
     for (int r = 0; r < rounds; ++r)
