@@ -9,6 +9,7 @@
 #include "battle/cMoraleClassTuning.h"
 #include "battle/cServerBattleContainer.h"
 #include "battle/cBattleCombatTuning.h"
+#include "battle/cServerBattleUnitAI_Tuning.h"
 #include "battle/cServerBattleBuilding.h"
 #include "ai/cArmyBehavior.h"
 #include "ai/cPoliticalBehavior.h"
@@ -176,7 +177,9 @@ const GSOperatorEntry* GetGameOperatorTable()
             g_MoraleClassFunctions,
             // the containers' release periods and ladder climbing times, the
             // blows across their links
-            g_ContainerFunctions, g_BattleCombatFunctions};
+            g_ContainerFunctions, g_BattleCombatFunctions,
+            // the unit AIs' distances and timings
+            g_UnitAIFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)
