@@ -112,3 +112,12 @@
 1.5 SetCOMBAT_MELEE_DEFENSIVE_MULTIPLIER_WALL_VS_SIEGE_TOWER
 0.75 SetCOMBAT_MELEE_OFFENSIVE_MULTIPLIER_WALL_VS_TOWER_OR_GATEHOUSE
 0.75 SetCOMBAT_MELEE_DEFENSIVE_MULTIPLIER_WALL_VS_TOWER_OR_GATEHOUSE
+
+; The charge: after a charge ends, or after a company ran without one, it
+; cannot charge for this many seconds; its blows carry the charge's bonus this
+; many seconds after contact; a leader nearer than this many feet to its
+; target does not charge (the maximum range is kept but unused).
+30 SetCHARGE_RESET_TIME_IN_SECONDS
+5 SetCHARGE_OFFENSE_BONUS_TIME_IN_SECONDS
+100 SetFAKE_MAXIMUM_CHARGE_RANGE
+18 SetMINIMUM_CHARGE_RANGE

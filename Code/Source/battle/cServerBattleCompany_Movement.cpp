@@ -46,11 +46,7 @@ void cServerBattleCompany::ClearPath()
     SetMoveCompleted(true);
 }
 
-void cServerBattleCompany::SetCharge(bool b) { m_bCharging = b; }
-
 void cServerBattleCompany::PlanPathFromLeader(bool /*b*/) {}
-
-void cServerBattleCompany::TickCharge() {}
 
 void cServerBattleCompany::UpdateBounds()
 {
@@ -72,3 +68,51 @@ void cServerBattleCompany::UpdateBounds()
         m_fMaxY = std::max(m_fMaxY, p[1]);
     }
 }
+
+void cServerBattleCompany::ResetPathProgress()
+{
+    m_bArrived = false;
+    m_bPathEndBlocked = false;
+    m_iWaypoint = 0;
+}
+
+int32_t cServerBattleCompany::PlanPath(const float /*from*/[2], const float /*to*/[2], bool /*retry*/) { return 0; }
+
+bool cServerBattleCompany::GetMoveTarget(float out[2], cFixed& facing) const
+{
+    out[0] = out[1] = 0.0f;
+    facing = m_fxFacing;
+    return false;
+}
+
+bool cServerBattleCompany::CheckWaypointReached(const cServerBattleUnit* /*unit*/) { return false; }
+
+bool cServerBattleCompany::AdvanceWaypoint() { return false; }
+
+void cServerBattleCompany::OnPathEnd() { m_bArrived = true; }
+
+bool cServerBattleCompany::CanStandAtPathEnd() const { return true; }
+
+void cServerBattleCompany::GetAnchorOffset(float out[2]) const
+{
+    out[0] = (m_fMinX + m_fMaxX) * 0.5f;
+    out[1] = (m_fMinY + m_fMaxY) * 0.5f;
+}
+
+int32_t cServerBattleCompany::GetContainerWaypointStart() const { return -1; }
+
+bool cServerBattleCompany::NextWaypointObject(cServerBattleGameObject* /*object*/, int32_t& index)
+{
+    index = m_iWaypoint;
+    return false;
+}
+
+bool cServerBattleCompany::GetFormationBox(cVector2f /*corners*/[4], cVector2f& /*centre*/, float& halfDiagonal) const
+{
+    halfDiagonal = 0.0f;
+    return false;
+}
+
+bool cServerBattleCompany::IsBlockedByFriendly() const { return false; }
+
+bool cServerBattleCompany::IsDirectPath(const float /*from*/[2], const float /*to*/[2]) const { return false; }

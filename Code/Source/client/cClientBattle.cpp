@@ -103,6 +103,16 @@ int32_t cClientCompany::GetStrengthPercent() const
     return m_pServerCompany ? m_pServerCompany->GetStrengthPercent() : 0;
 }
 
+void cClientCompany::GetCommandForTarget(cClientCompany* pTarget, cServerBattleGameObject* pComponent,
+                                         const float point[3], int32_t& kind, bool& valid)
+{
+    kind = 0;
+    valid = true;
+    if (m_pServerCompany)
+        m_pServerCompany->PreviewOrder(pTarget ? pTarget->m_pServerCompany : nullptr, pComponent, point, kind,
+                                       valid);
+}
+
 bool cClientCompany::IsMoveCompleted() const { return m_pServerCompany && m_pServerCompany->IsMoveCompleted(); }
 
 void cClientCompany::ClearMoveCompleted()

@@ -16,6 +16,7 @@
 #include "ai/cVassalBehavior.h"
 #include "battle/cCastleComponentDatabase.h"
 #include "battle/cServerBattleFormation.h"
+#include "battle/cServerBattleCompany_ChargeTuning.h"
 #include "client/cClientGame.h"
 #include "core/GSInterpreter.h"
 #include "core/GSOperators.h"
@@ -179,7 +180,9 @@ const GSOperatorEntry* GetGameOperatorTable()
             // blows across their links
             g_ContainerFunctions, g_BattleCombatFunctions,
             // the unit AIs' distances and timings
-            g_UnitAIFunctions};
+            g_UnitAIFunctions,
+            // the companies' charge
+            g_CompanyChargeFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)
