@@ -15,6 +15,7 @@
 #include "ai/cVassalBehavior.h"
 #include "battle/cCastleComponentDatabase.h"
 #include "battle/cServerBattleFormation.h"
+#include "battle/cServerBattleUnitDataTuning.h"
 #include "client/cClientGame.h"
 #include "core/GSInterpreter.h"
 #include "core/GSOperators.h"
@@ -176,7 +177,9 @@ const GSOperatorEntry* GetGameOperatorTable()
             g_MoraleClassFunctions,
             // the containers' release periods and ladder climbing times, the
             // blows across their links
-            g_ContainerFunctions, g_BattleCombatFunctions};
+            g_ContainerFunctions, g_BattleCombatFunctions,
+            // the battle units' ladders, ramming and charge range
+            g_UnitDataFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)
