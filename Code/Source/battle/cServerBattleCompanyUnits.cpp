@@ -58,13 +58,8 @@ void KillUnit(cServerBattleUnit* unit, cServerBattleGameObject* killer, int32_t 
 {
     // A unit dies once.
     cServerBattleGameObjectData* data = unit->GetData();
-    if (!data || data->IsDead())
-        return;
-    data->m_iStateFlags |= cServerBattleGameObjectData::STATE_DEAD;
-    data->m_iDeathCause = cause;
-    cServerBattleContainer::DropOccupant(unit);
-    if (cServerBattleCompany* company = unit->m_pServerCompany)
-        company->OnUnitDied(killer, unit);
+    if (data && !data->IsDead())
+        data->Die(killer, cause, true);
 }
 int32_t DeathCause(const cServerBattleUnit* unit)
 {

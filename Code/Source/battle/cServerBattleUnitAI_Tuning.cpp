@@ -27,7 +27,5 @@ const GSOperatorEntry g_UnitAIFunctions[] = {
     {"SetBatteringRamRange", [](GSInterpreter* p) { return PopIntegerSetting(p, g_UnitAITuning.m_iBatteringRamRange); }},
     {"SetBattleMapWithdrawBorder",
      [](GSInterpreter* p) { return PopIntegerSetting(p, g_UnitAITuning.m_iBattleMapWithdrawBorder); }},
-    {"SetSplashDistance", [](GSInterpreter* p) { return PopIntegerSetting(p, g_UnitAITuning.m_iSplashDistance); }},
-    {"SetOilTicksToImpact", [](GSInterpreter* p) { return PopIntegerSetting(p, g_UnitAITuning.m_iOilTicksToImpact); }},
     {nullptr, nullptr},
 };

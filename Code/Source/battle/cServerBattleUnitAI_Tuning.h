@@ -21,9 +21,6 @@ struct cUnitAITuning
     int32_t m_iBatteringRamRange = 11;
     // A fleeing leader this near the battlefield's edge leaves the battle.
     int32_t m_iBattleMapWithdrawBorder = 48;
-    // The reach of a cauldron's oil (feet) and the ticks it falls.
-    int32_t m_iSplashDistance = 18;
-    int32_t m_iOilTicksToImpact = 30;
 
     // The squares of the three reach distances, taken once the game's first
     // script has run (TakeReachSquares).
@@ -37,5 +34,5 @@ extern cUnitAITuning g_UnitAITuning;
 // SetAI_MINIMUM_DIST_FROM_ENEMY_DURING_ROUT, ..._DURING_ROUT_WHILE_RESTING,
 // SetAI_FORMATION_VS_ATTACK_DIST_TOLERANCE, SetAI_LEADER_WANDER_TO_ATTACK_DISTANCE,
 // SetAI_KNIGHT_WANDER_TO_ATTACK_DISTANCE, SetBatteringRamRange,
-// SetBattleMapWithdrawBorder, SetSplashDistance, SetOilTicksToImpact.
+// SetBattleMapWithdrawBorder.
 extern const GSOperatorEntry g_UnitAIFunctions[];

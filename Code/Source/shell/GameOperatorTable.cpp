@@ -17,6 +17,7 @@
 #include "battle/cCastleComponentDatabase.h"
 #include "battle/cServerBattleFormation.h"
 #include "battle/cServerBattleCompany_ChargeTuning.h"
+#include "battle/cServerBattleUnitDataTuning.h"
 #include "client/cClientGame.h"
 #include "core/GSInterpreter.h"
 #include "core/GSOperators.h"
@@ -182,7 +183,9 @@ const GSOperatorEntry* GetGameOperatorTable()
             // the unit AIs' distances and timings
             g_UnitAIFunctions,
             // the companies' charge
-            g_CompanyChargeFunctions};
+            g_CompanyChargeFunctions,
+            // the battle units' ladders, ramming and charge range
+            g_UnitDataFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)
