@@ -134,3 +134,16 @@
 18 SetSplashDistance
 30 SetOilTicksToImpact
 150 SetOilTicksToNextPour
+
+; The unit AIs: a routing company runs from enemies within the first distance
+; and, resting after the rout, routs again when one comes within the second
+; (each plus the enemy's range); how far a soldier, a leader and a knight go
+; from their places for an enemy; the reach of a ram at its gate; how near
+; the battlefield's edge a fleeing company leaves the battle (all in feet).
+150 SetAI_MINIMUM_DIST_FROM_ENEMY_DURING_ROUT
+50 SetAI_MINIMUM_DIST_FROM_ENEMY_DURING_ROUT_WHILE_RESTING
+15 SetAI_FORMATION_VS_ATTACK_DIST_TOLERANCE
+50 SetAI_LEADER_WANDER_TO_ATTACK_DISTANCE
+50 SetAI_KNIGHT_WANDER_TO_ATTACK_DISTANCE
+11 SetBatteringRamRange
+48 SetBattleMapWithdrawBorder

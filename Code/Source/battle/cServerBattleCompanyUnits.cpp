@@ -5,6 +5,7 @@
 #include "battle/cServerBattleContainer.h"
 #include "battle/cServerBattleGameObject.h"
 #include "battle/cServerBattleUnit.h"
+#include "battle/cServerBattleUnitAI.h"
 #include "battle/cServerBattleUnitData.h"
 
 namespace CompanyUnits
@@ -82,9 +83,13 @@ bool IsRunning(const cServerBattleUnit* unit)
     const cServerBattleUnitData* data = DataOf(unit);
     return data && data->IsRunning();
 }
-// Units follow no path and all carry the plain unit AI yet.
+// Units follow no path yet.
 void UpdateWaypoint(cServerBattleUnit*, const cServerBattleCompany&) {}
-void GiveUnitAI(cServerBattleUnit*, const cServerBattleCompany&, bool) {}
+void GiveUnitAI(cServerBattleUnit* unit, const cServerBattleCompany&, bool leader)
+{
+    if (unit && unit->IsAlive())
+        unit->QueueAI(MakeUnitAI(unit, leader));
+}
 
 int32_t ComponentKind(const cServerBattleGameObject* object)
 {

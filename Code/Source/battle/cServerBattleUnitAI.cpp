@@ -3,7 +3,10 @@
 
 #include <cstdlib>
 
+#include "battle/cBattleCombatTuning.h"
 #include "battle/cServerBattleCompany.h"
+#include "battle/cServerBattleUnitAI_Tuning.h"
+#include "battle/cServerBattleUnitDataTuning.h"
 #include "battle/cServerBattleUnit.h"
 #include "battle/cServerBattleUnitData.h"
 #include "battle/cUnitTypeDatabase.h"
@@ -15,7 +18,26 @@ constexpr int32_t kAIHalfTurn = 0x8000;
 
 // The angle from a to b wrapped to (-1/2, 1/2] turn, in raw turn units.
 int32_t AITurnDelta(cFixed a, cFixed b) { return (b - a).WrapAngleSigned().raw; }
+
+// Flags A bit 6: an order flag a company filling a moat keeps the goal with.
+constexpr uint8_t kOrderFlagB = 0x40;
+
+bool Moved(const cServerBattleUnit* u) { return u && u->GetUnitData() && u->GetUnitData()->HasMoved(); }
+
+void SetRunning(cServerBattleUnitData& data, bool on) { data.SetFlagA(cServerBattleUnitData::FLAGA_RUNNING, on); }
 }  // namespace
+
+cVector2f cServerBattleUnitAI::PositionOf(const cServerBattleGameObject* o)
+{
+    const cServerBattleGameObjectData* d = o ? o->GetData() : nullptr;
+    return d ? d->GetPosition() : cVector2f(o ? o->m_Position[0] : 0.0f, o ? o->m_Position[1] : 0.0f);
+}
+
+float cServerBattleUnitAI::DistanceSquared(const cVector2f& a, const cVector2f& b)
+{
+    const float dx = a.x - b.x, dy = a.y - b.y;
+    return dx * dx + dy * dy;
+}
 
 cServerBattleUnit* cServerBattleUnitAI::GetUnit() const { return GetOwner() ? GetOwner()->AsUnit() : nullptr; }
 cServerBattleUnitData* cServerBattleUnitAI::GetUnitData() const
@@ -31,16 +53,86 @@ cServerBattleCompany* cServerBattleUnitAI::GetCompany() const
 
 void cServerBattleUnitAI::Think()
 {
-    if (cServerBattleUnit* unit = GetUnit(); unit && unit->m_pContainerLink)
-        ThinkInContainer();
-    else if (unit && unit->GetUnitData())
+    cServerBattleUnit* unit = GetUnit();
+    cServerBattleUnitData* data = GetUnitData();
+    if (!unit || !data)
+        return;
+    using D = cServerBattleUnitData;
+    data->SetFlagB(D::FLAGB_WANTS_TO_MOVE | D::FLAGB_PASS_OPEN, false);
+    data->SetFlagA(D::FLAGA_TURNING, false);
+    if (unit->m_pContainerLink)
     {
-        const cServerBattleUnitData& data = *unit->GetUnitData();
-        SetMoveGoal(false, cVector2f(data.m_GoalPosition[0], data.m_GoalPosition[1]), data.m_GoalFacing);
+        ThinkInContainer();
+        return;
     }
+    cServerBattleCompany* company = GetCompany();
+    // A target that has died is dropped.
+    if (data->m_pAttackTarget && !data->m_pAttackTarget->IsAlive())
+        data->m_pAttackTarget = nullptr;
+    if (company)
+    {
+        const int32_t state = company->m_iState;
+        if ((state == cServerBattleCompany::STATE_ATTACKING_COMPANY && AttackCompanyStep()) ||
+            (state == cServerBattleCompany::STATE_SIEGE_TOWER_ADVANCE && company->m_bArrived && DockSiegeTower()) ||
+            (state == cServerBattleCompany::STATE_ATTACKING_OBJECT && AttackObjectStep()) ||
+            (state == cServerBattleCompany::STATE_FILLING_MOAT && FillMoatStep()))
+            return;
+    }
+    cVector2f goal(data->m_GoalPosition[0], data->m_GoalPosition[1]);
+    cFixed facing = data->m_GoalFacing;
+    const bool keepGoal = (data->m_uFlagsA & D::FLAGA_RAM_BACKING_OFF) ||
+                          (company && company->m_iState == cServerBattleCompany::STATE_FILLING_MOAT &&
+                           (data->m_uFlagsA & kOrderFlagB));
+    if (company && !keepGoal)
+        GetFormationTarget(goal, facing);
+    UpdateRun();
+    if (MeleeEngage(goal))
+        return;
+    if (const cServerBattleGameObject* target = data->m_pAttackTarget)
+    {
+        const cVector2f at = PositionOf(target);
+        if (!company || !company->m_pFormation || !company->m_pFormation->IsSetUp())
+            goal = at;
+        facing = cVector2f(at.x - goal.x, at.y - goal.y).Angle();
+    }
+    else if (HoldsFiringPosition(goal))
+    {
+        goal = data->GetPosition();
+        if (const cServerBattleGameObject* shot = data->GetRangedTarget())
+        {
+            const cVector2f at = PositionOf(shot);
+            facing = cVector2f(at.x - goal.x, at.y - goal.y).Angle();
+        }
+    }
+    else
+        OnMoveToSlot(goal);
+    SetMoveGoal(false, goal, facing);
+    const cVector2f position = data->GetPosition();
+    if (position.x == goal.x && position.y == goal.y && !data->HasMoved())
+    {
+        if (data->m_uFlagsA & D::FLAGA_RAM_BACKING_OFF)
+        {
+            data->SetFlagA(D::FLAGA_RAM_BACKING_OFF, false);
+            data->SetFlagA(D::FLAGA_RAM_ADVANCING, true);
+        }
+        if (RangedStep())
+            return;
+        const int32_t cls = unit->GetUnitType() ? unit->GetUnitType()->m_Stats.m_iBasicType : 0;
+        const bool fleeing = company && (company->m_iState == cServerBattleCompany::STATE_ROUTING ||
+                                         company->m_iState == cServerBattleCompany::STATE_RESTING);
+        cServerBattleUnit* enemy = cls >= 0 && cls <= BASIC_HEAVY_CAVALRY && !fleeing ? FindMeleeTarget(goal) : nullptr;
+        if (enemy)
+        {
+            data->m_pAttackTarget = enemy;
+            OnTargetChosen();
+        }
+        else if (!(data->m_uFlagsA & D::FLAGA_TURNING))
+            TurnTowards(facing);
+    }
+    else
+        data->SetRangedTarget(nullptr);
 }
 
-void cServerBattleUnitAI::OnKilledEnemy(cServerBattleGameObject*) {}
 
 void cServerBattleUnitAI::SetMoveGoal(bool passOpen, const cVector2f& point, cFixed facing)
 {
@@ -73,47 +165,184 @@ bool cServerBattleUnitAI::TurnTowards(cFixed angle)
     return step == d;
 }
 
-bool cServerBattleUnitAI::AttackObjectStep() { return false; }
-void cServerBattleUnitAI::UpdateRun() {}
-bool cServerBattleUnitAI::IsInReach(const cServerBattleGameObject*, const cVector2f&, float) const { return false; }
-float cServerBattleUnitAI::GetReach() const { return 0.0f; }
-void cServerBattleUnitAI::OnMoveToSlot(const cVector2f&) {}
-void cServerBattleUnitAI::GetFormationTarget(cVector2f&, cFixed&) {}
-void cServerBattleUnitAI::GetSlotTarget(cVector2f&, cFixed&) {}
-void cServerBattleUnitAI::FollowSlotAlongPath(cVector2f&, cFixed&) {}
-void cServerBattleUnitAI::LeaderTarget(cVector2f&, cFixed&) {}
-bool cServerBattleUnitAI::HoldsFiringPosition(const cVector2f&) const { return false; }
-cServerBattleUnit* cServerBattleUnitAI::FindThreat(float, const cVector2f&) const { return nullptr; }
-int32_t cServerBattleUnitAI::TargetPriority(const cServerBattleGameObject*) const { return -1; }
-int32_t cServerBattleUnitAI::RangedTargetPriority(const cServerBattleGameObject*) const { return -1; }
-cServerBattleUnit* cServerBattleUnitAI::FindMeleeTarget(const cVector2f&) const { return nullptr; }
-cServerBattleUnit* cServerBattleUnitAI::FindTargetWithin(float) const { return nullptr; }
-cServerBattleUnit* cServerBattleUnitAI::FindRangedTarget(const cVector2f&, float) const { return nullptr; }
-bool cServerBattleUnitAI::HasLineOfFireToObject(const cServerBattleGameObject*) const { return false; }
-bool cServerBattleUnitAI::ApproachLink(cServerBattleContainer*, int32_t) { return false; }
-bool cServerBattleUnitAI::DockSiegeTower() { return false; }
-void cServerBattleUnitAI::ClaimTowerTarget(cServerBattleContainer*) {}
-void cServerBattleUnitAI::ReleaseTower() {}
-bool cServerBattleUnitAI::MoveAlongContainer(cServerBattleContainer*) { return true; }
-bool cServerBattleUnitAI::MeleeEngage(const cVector2f&) { return false; }
-bool cServerBattleUnitAI::IsInWanderReach(const cServerBattleGameObject*, const cVector2f&, float, float) const
+// ---------------------------------------------------------------------------
+// running
+
+void cServerBattleUnitAI::UpdateRun()
 {
+    const cServerBattleUnit* unit = GetUnit();
+    cServerBattleUnitData* data = GetUnitData();
+    const cServerBattleCompany* company = GetCompany();
+    if (!unit || !data)
+        return;
+    const cServerBattleUnit* leader = company ? company->GetLeader() : nullptr;
+    SetRunning(*data, !unit->m_pContainerLink && leader && leader != unit && company->m_iChargeCooldown <= 0 &&
+                          leader->GetUnitData() && leader->GetUnitData()->IsRunning());
+}
+
+// The leader's and the knight's run: armed charges and routs run, a unit
+// without a target or waiting out the cool-down walks.
+void cServerBattleUnitAI::UpdateChargeRun(bool leader)
+{
+    cServerBattleUnitData* data = GetUnitData();
+    cServerBattleCompany* company = GetCompany();
+    if (!data || !company)
+        return;
+    const int32_t state = company->m_iState;
+    const bool fleeing = state == cServerBattleCompany::STATE_ROUTING || state == cServerBattleCompany::STATE_RESTING;
+    const bool cooldown = company->m_iChargeCooldown > 0;
+    if (((company->m_bChargeArmed && !company->m_bCharging) || fleeing) && !cooldown)
+    {
+        if (!leader)
+        {
+            SetRunning(*data, true);
+            return;
+        }
+        if (data->IsRunning() || company->m_bEngaged)
+            return;
+        if (state == cServerBattleCompany::STATE_ATTACKING_COMPANY && company->m_pTargetCompany)
+        {
+            const cServerBattleUnit* lead = company->m_pTargetCompany->GetLeadUnit();
+            if (!lead || DistanceSquared(PositionOf(lead), data->GetPosition()) <= float(g_iMinimumChargeRangeSquared))
+                return;
+        }
+        StartRun(true);
+        return;
+    }
+    if (!data->m_pAttackTarget || cooldown)
+        SetRunning(*data, false);
+}
+
+void cServerBattleUnitAI::StartRun(bool leader)
+{
+    cServerBattleUnitData* data = GetUnitData();
+    cServerBattleCompany* company = GetCompany();
+    if (!data)
+        return;
+    SetRunning(*data, true);
+    if (leader && company)
+    {
+        const cVector2f at = data->GetPosition();
+        company->m_vChargeLastPos[0] = at.x;
+        company->m_vChargeLastPos[1] = at.y;
+    }
+}
+
+void cServerBattleUnitAI::RunToTarget(bool leader)
+{
+    cServerBattleUnitData* data = GetUnitData();
+    const cServerBattleCompany* company = GetCompany();
+    if (!data || !company || data->IsRunning() || company->m_iChargeCooldown > 0)
+        return;
+    if (company->m_bChargeArmed && !company->m_bCharging)
+    {
+        StartRun(leader);
+        return;
+    }
+    SetRunning(*data, data->m_pAttackTarget && DistanceSquared(PositionOf(data->m_pAttackTarget), data->GetPosition()) >
+                                                  float(g_iMinimumChargeRangeSquared));
+}
+
+void cServerBattleLeaderUnitAI::UpdateRun() { UpdateChargeRun(true); }
+void cServerBattleLeaderUnitAI::OnTargetChosen() { RunToTarget(true); }
+void cServerBattleKnightUnitAI::UpdateRun() { UpdateChargeRun(false); }
+void cServerBattleKnightUnitAI::OnTargetChosen() { RunToTarget(false); }
+
+// ---------------------------------------------------------------------------
+// shooting and pouring
+
+bool cServerBattleRangedLeaderUnitAI::AttackCompanyStep()
+{
+    const cServerBattleUnit* unit = GetUnit();
+    cServerBattleUnitData* data = GetUnitData();
+    cServerBattleCompany* company = GetCompany();
+    if (!unit || !data || !company || company->m_bMeleeMode || !company->m_pTargetCompany)
+        return false;
+    const cServerBattleUnit* target = company->m_pTargetCompany->GetLeadUnit();
+    if (!target || !unit->GetUnitType())
+        return false;
+    float range = float(unit->GetUnitType()->m_Stats.m_iRange);
+    if (!data->m_uPositionFlag)
+        range *= 0.75f;
+    const cVector2f at = data->GetPosition(), to = PositionOf(target);
+    if (DistanceSquared(at, to) <= range * range)
+    {
+        if (!data->m_uPositionFlag)
+        {
+            company->ClearPath();
+            company->m_fxFacing = cVector2f(to.x - at.x, to.y - at.y).Angle();
+            data->m_uPositionFlag = 1;
+        }
+    }
+    else
+        data->m_uPositionFlag = 0;
     return false;
 }
-void cServerBattleUnitAI::UpdateChargeRun(bool) {}
-void cServerBattleUnitAI::RunToTarget(bool) {}
 
-void cServerBattleLeaderUnitAI::UpdateRun() {}
-void cServerBattleLeaderUnitAI::OnTargetChosen() {}
-bool cServerBattleLeaderUnitAI::IsInReach(const cServerBattleGameObject*, const cVector2f&, float) const { return false; }
-float cServerBattleLeaderUnitAI::GetReach() const { return 0.0f; }
-bool cServerBattleRangedLeaderUnitAI::AttackCompanyStep() { return false; }
-bool cServerBattleRangedLeaderUnitAI::RangedStep() { return false; }
-bool cServerBattleRangedUnitAI::RangedStep() { return false; }
-void cServerBattleCauldronUnitAI::Think() {}
-void cServerBattleKnightUnitAI::UpdateRun() {}
-void cServerBattleKnightUnitAI::OnTargetChosen() {}
-bool cServerBattleKnightUnitAI::IsInReach(const cServerBattleGameObject*, const cVector2f&, float) const { return false; }
-float cServerBattleKnightUnitAI::GetReach() const { return 0.0f; }
+// The shot itself comes with the blows; a ranged unit that stands takes the
+// target it would shoot at.
+bool cServerBattleRangedUnitAI::RangedStep() { return TakeRangedTarget(); }
+bool cServerBattleRangedLeaderUnitAI::RangedStep() { return TakeRangedTarget(); }
 
-cServerBattleUnitAI* MakeUnitAI(const cServerBattleUnit*, bool) { return new cServerBattleUnitAI; }
+bool cServerBattleUnitAI::TakeRangedTarget()
+{
+    const cServerBattleUnit* unit = GetUnit();
+    cServerBattleUnitData* data = GetUnitData();
+    if (!unit || !data || !unit->GetUnitType() || data->m_pAttackTarget)
+        return false;
+    const cServerBattleGameObject* current = data->GetRangedTarget();
+    if (current && current->IsAlive())
+        return true;
+    cServerBattleUnit* target = FindRangedTarget(data->GetPosition(), float(unit->GetUnitType()->m_Stats.m_iRange));
+    data->SetRangedTarget(target);
+    if (!target)
+        return false;
+    const cVector2f at = data->GetPosition(), to = PositionOf(target);
+    TurnTowards(cVector2f(to.x - at.x, to.y - at.y).Angle());
+    return true;
+}
+
+void cServerBattleCauldronUnitAI::Think()
+{
+    const cServerBattleUnit* unit = GetUnit();
+    cServerBattleUnitData* data = GetUnitData();
+    if (!unit || !data || data->m_iOilTimer != 0 || !unit->m_pBattle)
+        return;
+    const float splash = g_BattleCombatTuning.m_fSplashDistance;
+    const float reachSq = 0.64f * splash * splash;
+    const cVector2f at = data->GetPosition();
+    for (const auto& owned : unit->m_pBattle->GetCompanies())
+    {
+        const cServerBattleCompany& c = *owned;
+        if (c.m_iPlayerID == unit->GetPlayerID() || c.AnyUnitInContainer())
+            continue;
+        for (const cServerBattleUnit* u = c.GetFirstUnit(); u; u = u->m_pNextInCompany)
+            if (u->IsAlive() && DistanceSquared(PositionOf(u), at) <= reachSq)
+            {
+                data->m_iOilTimer = -g_BattleCombatTuning.m_iOilTicksToImpact;
+                return;
+            }
+    }
+}
+
+void cServerBattleUnitAI::OnKilledEnemy(cServerBattleGameObject*) {}
+
+// ---------------------------------------------------------------------------
+// the kinds
+
+cServerBattleUnitAI* MakeUnitAI(const cServerBattleUnit* unit, bool leader)
+{
+    const cServerBattleCompany* company = unit ? unit->GetCompany() : nullptr;
+    if (company && company->m_pKnight == unit)
+        return new cServerBattleKnightUnitAI;
+    const cUnitType* type = unit ? unit->GetUnitType() : nullptr;
+    const bool cauldron = type && type->m_Stats.m_iBasicType == BASIC_CAULDRON;
+    const bool ranged = type && !cauldron && type->m_Stats.m_iRange >= 1;
+    if (leader)
+        return ranged     ? new cServerBattleRangedLeaderUnitAI
+               : cauldron ? static_cast<cServerBattleUnitAI*>(new cServerBattleCauldronLeaderUnitAI)
+                          : new cServerBattleLeaderUnitAI;
+    return ranged ? new cServerBattleRangedUnitAI
+           : cauldron ? static_cast<cServerBattleUnitAI*>(new cServerBattleCauldronUnitAI)
+                      : new cServerBattleUnitAI;
+}

@@ -70,6 +70,11 @@ public:
     // The leader's goal: a ram's gate, a rout away from the nearest threat,
     // the set-up slot, or the company's path.
     void LeaderTarget(cVector2f& goal, cFixed& facing);
+    // A routing or resting company's leader: it rests when no enemy is near,
+    // routs again and runs from the nearest one (away from it, on to the
+    // map's edge), withdraws at the edge; true when the company surrendered
+    // for want of a way out.
+    bool Flee(cVector2f& goal, cFixed& facing);
     // A shooting unit stays where it stands.
     bool HoldsFiringPosition(const cVector2f& point) const;
 
@@ -112,6 +117,11 @@ public:
     // The blow exchange of units in melee contact (true ends the think).
     bool MeleeEngage(const cVector2f& goal);
 
+    // Where the object stands (its data's position, else its shown point)
+    // and the squared distance of two points.
+    static cVector2f PositionOf(const cServerBattleGameObject* object);
+    static float DistanceSquared(const cVector2f& a, const cVector2f& b);
+
 protected:
     // The leader's and the knight's test: within the wander distance of the
     // point, or twice that when the target is within 15 feet of the unit.
@@ -121,6 +131,11 @@ protected:
     // they run; else without a target or in the cool-down they walk.
     void UpdateChargeRun(bool leader);
     void RunToTarget(bool leader);
+    // Starts running; the leader's company remembers where the charge starts.
+    void StartRun(bool leader);
+    // A ranged unit without a melee target keeps or picks the enemy to shoot
+    // at within its type's range; true while it has one.
+    bool TakeRangedTarget();
 };
 
 // The unit that leads its company: it follows the company's path, routs and
