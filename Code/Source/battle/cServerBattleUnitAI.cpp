@@ -5,6 +5,8 @@
 
 #include "battle/cBattleCombatTuning.h"
 #include "battle/cServerBattleCompany.h"
+#include "battle/cServerBattleCompanyParts.h"
+#include "battle/cServerBattleContainer.h"
 #include "battle/cServerBattleUnitAI_Tuning.h"
 #include "battle/cServerBattleUnitDataTuning.h"
 #include "battle/cServerBattleUnit.h"
@@ -23,6 +25,39 @@ int32_t AITurnDelta(cFixed a, cFixed b) { return (b - a).WrapAngleSigned().raw; 
 constexpr uint8_t kOrderFlagB = 0x40;
 
 bool Moved(const cServerBattleUnit* u) { return u && u->GetUnitData() && u->GetUnitData()->HasMoved(); }
+
+// A unit's own path around what blocks it: dropped once it leads elsewhere
+// or has been walked, planned again for a goal that moved far; while it lasts
+// the unit heads for its current waypoint (the front one).
+void FollowUnitPath(cServerBattleUnitData& data, bool passOpen, const cVector2f& goal)
+{
+    if (cCompanyPath* path = data.GetUnitPath())
+    {
+        auto& waypoints = path->GetWaypoints();
+        if (!waypoints.empty() && waypoints.front().x >= 0.0f &&
+            cServerBattleUnitAI::DistanceSquared(data.GetPosition(), {waypoints.front().x, waypoints.front().y}) <= 0.01f)
+            waypoints.erase(waypoints.begin());
+        const float* remembered = path->GetDestination();
+        if (waypoints.empty() || cServerBattleUnitAI::DistanceSquared({remembered[0], remembered[1]}, goal) > 100.0f)
+            data.DropUnitPath();
+        else if (!passOpen &&
+                 cServerBattleUnitAI::DistanceSquared({waypoints.back().x, waypoints.back().y}, goal) > 400.0f)
+            data.PlanUnitPath();
+    }
+    else if (data.HasFlagB(cServerBattleUnitData::FLAGB_BLOCKED))
+        data.PlanUnitPath();
+    cCompanyPath* path = data.GetUnitPath();
+    if (!path || path->GetWaypoints().empty())
+        return;
+    const float remember[2] = {goal.x, goal.y};
+    path->SetDestination(remember, path->GetTargetObject());
+    const cCompanyPath::sWaypoint& w = path->GetWaypoints().front();
+    if (w.x >= 0.0f)
+    {
+        data.m_GoalPosition[0] = w.x;
+        data.m_GoalPosition[1] = w.y;
+    }
+}
 
 void SetRunning(cServerBattleUnitData& data, bool on) { data.SetFlagA(cServerBattleUnitData::FLAGA_RUNNING, on); }
 }  // namespace
@@ -77,6 +112,19 @@ void cServerBattleUnitAI::Think()
             (state == cServerBattleCompany::STATE_ATTACKING_OBJECT && AttackObjectStep()) ||
             (state == cServerBattleCompany::STATE_FILLING_MOAT && FillMoatStep()))
             return;
+    }
+    // A siege tower linked elsewhere than to its company's target lets go.
+    if (cServerBattleContainer* own = unit->GetContainer(); own && company && !own->GetLinks().empty() &&
+                                                         company->m_iState != cServerBattleCompany::STATE_HOLDING &&
+                                                         company->m_iState != cServerBattleCompany::STATE_IDLE)
+    {
+        const cServerBattleContainer* target = company->GetSiegeTowerTarget();
+        for (const auto& link : own->GetLinks())
+            if (link.other != target)
+            {
+                ReleaseTower();
+                break;
+            }
     }
     cVector2f goal(data->m_GoalPosition[0], data->m_GoalPosition[1]);
     cFixed facing = data->m_GoalFacing;
@@ -142,6 +190,7 @@ void cServerBattleUnitAI::SetMoveGoal(bool passOpen, const cVector2f& point, cFi
     data->m_GoalPosition[0] = point.x;
     data->m_GoalPosition[1] = point.y;
     data->m_GoalFacing = facing;
+    FollowUnitPath(*data, passOpen, point);
     data->SetFlagB(cServerBattleUnitData::FLAGB_WANTS_TO_MOVE, true);
     data->SetFlagB(cServerBattleUnitData::FLAGB_PASS_OPEN, passOpen);
 }

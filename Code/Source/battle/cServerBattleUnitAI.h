@@ -97,9 +97,11 @@ public:
     bool HasLineOfFireToObject(const cServerBattleGameObject* object) const;
 
     // ---- containers and siege towers
-    // Goes for the door of the container of a route's container waypoint;
-    // true once the unit has entered it.
-    bool ApproachLink(cServerBattleContainer* container, int32_t door);
+    // Goes for the door of the container on the unit's route: the goal
+    // becomes the door's outer point (the facing toward it, passOpen when the
+    // unit may cross open cells to it); true once the unit has entered.
+    bool ApproachLink(cServerBattleContainer* container, int32_t door, cVector2f& goal, cFixed& facing,
+                      bool& passOpen);
     // A siege tower that has arrived docks at its wall (true while it turns
     // and once it docked).
     bool DockSiegeTower();

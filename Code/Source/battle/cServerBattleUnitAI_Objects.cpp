@@ -105,3 +105,40 @@ void cServerBattleUnitAI::ReleaseTower()
 // The blow exchange comes with the blows themselves; a unit that has
 // reached its target only stands and faces it so far.
 bool cServerBattleUnitAI::MeleeEngage(const cVector2f&) { return false; }
+
+bool cServerBattleUnitAI::ApproachLink(cServerBattleContainer* container, int32_t door, cVector2f& goal,
+                                       cFixed& facing, bool& passOpen)
+{
+    cServerBattleUnit* unit = GetUnit();
+    cServerBattleUnitData* data = GetUnitData();
+    if (!unit || !data || !container || door < 0 || door >= int32_t(container->GetDoors().size()))
+        return false;
+    float outer[2];
+    container->GetDoorOuterPoint(door, outer);
+    const cVector2f at = data->GetPosition();
+    goal = cVector2f(outer[0], outer[1]);
+    facing = cVector2f(goal.x - at.x, goal.y - at.y).Angle();
+    const float radius = container->GetDoors()[size_t(door)].radius;
+    const float d = DistanceSquared(at, goal);
+    cServerBattleGameObject* owner = container->GetOwner();
+    if (d < radius * radius)
+    {
+        if (auto* ladder = dynamic_cast<cServerBattleCastleComponentLadder*>(owner); ladder && ladder->IsAlive())
+            ladder->m_bRaised = true;
+        unit->EnterContainer(container);
+        return true;
+    }
+    cServerBattleUnit* tower = owner ? owner->AsUnit() : nullptr;
+    if (!container->AreDoorsOpen() && !tower)
+        return false;
+    const float near = radius + 15.0f;
+    const cServerBattleCompany* company = GetCompany();
+    if (d >= near * near && !(company && company->GetLeader() == unit))
+        return false;
+    const cServerBattleUnit* first = container->GetFirstOccupant();
+    if (tower && first && first->GetCompany() != company)
+        return false;
+    passOpen = true;
+    data->m_pSeparationPartner = tower;
+    return false;
+}

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "BattleOnGrid.h"
+#include "battle/cFormationSlot.h"
 #include "battle/cServerBattle.h"
 #include "battle/cServerBattleCompany.h"
 #include "battle/cServerBattleUnit.h"
@@ -251,4 +252,54 @@ TEST_F(UnitAITest, ALeaderWithinEighteenFeetOfTheTargetsLeaderStartsNoCharge)
         }
         m_pBattle->DeleteAllCompanies();
     }
+}
+
+TEST_F(UnitAITest, ACauldronPoursWhenAnEnemyStandsWithinFourFifthsOfTheSplash)
+{
+    // The splash reaches 18 feet: the pour starts for an enemy within 14.4.
+    for (const float distance : {14.0f, 14.3f, 14.5f})
+    {
+        SCOPED_TRACE(distance);
+        cServerBattleCompany* oil = Company(0, {{100, 100}, {140, 140}}, 0, BASIC_CAULDRON);
+        Company(1, {{100, 100 + distance}});
+        cServerBattleUnit* cauldron = Nth(oil, 1);
+        cauldron->GetData()->SetPosition({100, 100});
+        AI(cauldron)->Think();
+        EXPECT_EQ(cauldron->GetUnitData()->m_iOilTimer, distance <= 14.4f ? -30 : 0);
+        // A pour under way or cooling down starts no other.
+        cauldron->GetUnitData()->m_iOilTimer = 5;
+        AI(cauldron)->Think();
+        EXPECT_EQ(cauldron->GetUnitData()->m_iOilTimer, 5);
+        m_pBattle->DeleteAllCompanies();
+    }
+}
+
+TEST_F(UnitAITest, ASoldierWithoutAUnitToFollowStaysAndOneWithItKeepsItsOffsetBehindIt)
+{
+    cServerBattleCompany* own = Company(0, {{100, 100}, {90, 100}});
+    cServerBattleUnit* soldier = Nth(own, 1);
+    cServerBattleUnitData& data = *soldier->GetUnitData();
+    cVector2f goal;
+    cFixed facing;
+    cFormationSlot lone;
+    data.m_pFormationSlot = &lone;
+    AI(soldier)->GetSlotTarget(goal, facing);
+    EXPECT_EQ(goal.x, 90.0f);
+    EXPECT_EQ(goal.y, 100.0f);
+    // Following the leader's slot from 4 feet behind and 2 to the side, the
+    // company facing along x.
+    cFormationSlot ahead;
+    ahead.m_pUnit = own->GetLeader();
+    cFormationSlot mine;
+    mine.m_pFollowedSlot = &ahead;
+    mine.m_fOffsetX = -4.0f;
+    mine.m_fOffsetY = 2.0f;
+    data.m_pFormationSlot = &mine;
+    own->m_fxFacing = cFixed();
+    own->m_bArrived = true;
+    AI(soldier)->GetSlotTarget(goal, facing);
+    EXPECT_NEAR(goal.x, 96.0f, 1e-3);
+    EXPECT_NEAR(goal.y, 102.0f, 1e-3);
+    EXPECT_EQ(facing, own->m_fxFacing);
+    data.m_pFormationSlot = nullptr;
 }
