@@ -18,6 +18,8 @@ public:
     struct sWaypoint
     {
         float x = 0.0f, y = 0.0f;
+        // The free half width of the corridor of the leg that ends here.
+        float z = 0.0f;
     };
 
     bool HasDestination() const { return m_bHasDestination; }

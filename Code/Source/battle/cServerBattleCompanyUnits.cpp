@@ -89,6 +89,7 @@ bool IsRunning(const cServerBattleUnit* unit)
 }
 // Units follow no path and all carry the plain unit AI yet.
 void UpdateWaypoint(cServerBattleUnit*, const cServerBattleCompany&) {}
+void SetWaypointIndex(cServerBattleUnit*, int32_t) {}
 void GiveUnitAI(cServerBattleUnit*, const cServerBattleCompany&, bool) {}
 
 int32_t ComponentKind(const cServerBattleGameObject* object)
