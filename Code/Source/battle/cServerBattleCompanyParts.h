@@ -10,6 +10,8 @@
 #include "battle/cServerBattleFormation.h"
 
 class cServerBattleGameObject;
+class cServerBattleOrder;
+class cServerBattleOrderQueue;
 class cServerBattleUnit;
 
 class cCompanyPath
@@ -46,6 +48,21 @@ public:
     std::vector<sWaypoint>& GetWaypoints() { return m_Waypoints; }
     int32_t GetGridRevision() const { return m_iGridRevision; }
     void SetGridRevision(int32_t revision) { m_iGridRevision = revision; }
+
+    // ---- the points the path markers show: the destination of a path that
+    // has waypoints, then the target point of every queued order that has one.
+    class Iterator
+    {
+    public:
+        Iterator(const cCompanyPath& path, const cServerBattleOrderQueue* orders);
+        // The next point; false after the last.
+        bool Next(float out[2]);
+
+    private:
+        const cCompanyPath* m_pPath;
+        const cServerBattleOrder* m_pOrder;
+        bool m_bDestinationDone = false;
+    };
 
 private:
     bool m_bHasDestination = false;

@@ -13,6 +13,7 @@
 #include "battle/cServerBattleCompanyUnits.h"
 #include "battle/cServerBattleContainer.h"
 #include "battle/cServerBattleGameObject.h"
+#include "battle/cServerBattleOrder.h"
 #include "battle/cServerBattleUnit.h"
 #include "battle/cServerBattleUnitData.h"
 #include "battle/cUnitTypeDatabase.h"
@@ -535,5 +536,36 @@ bool cServerBattleCompany::IsBlockedByFriendly() const
                 return true;
         }
     }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// the points the path markers show
+
+cCompanyPath::Iterator::Iterator(const cCompanyPath& path, const cServerBattleOrderQueue* orders)
+    : m_pPath(&path), m_pOrder(orders ? orders->GetHead() : nullptr)
+{
+}
+
+bool cCompanyPath::Iterator::Next(float out[2])
+{
+    if (!m_bDestinationDone)
+    {
+        m_bDestinationDone = true;
+        if (m_pPath->HasDestination() && !m_pPath->GetWaypoints().empty())
+        {
+            out[0] = m_pPath->GetDestination()[0];
+            out[1] = m_pPath->GetDestination()[1];
+            return true;
+        }
+    }
+    for (; m_pOrder; m_pOrder = m_pOrder->m_pNext)
+        if (const float* p = m_pOrder->GetTargetPoint())
+        {
+            out[0] = p[0];
+            out[1] = p[1];
+            m_pOrder = m_pOrder->m_pNext;
+            return true;
+        }
     return false;
 }

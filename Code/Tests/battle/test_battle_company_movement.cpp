@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "battle/cServerBattleCompanyUnits.h"
 #include "battle/cServerBattleCompany_ChargeTuning.h"
 #include "battle/cServerBattleContainer.h"
+#include "battle/cServerBattleOrder.h"
 #include "battle/cServerBattleUnit.h"
 #include "battle/cServerBattleUnitData.h"
 #include "battle/cUnitTypeDatabase.h"
@@ -475,4 +477,26 @@ TEST_F(CompanyMovementTest, BoundsGrowByTheRunOfATickAndAFriendlyFormationAheadB
     EXPECT_TRUE(c->IsBlockedByFriendly());
     ahead->GetLeader()->GetData()->m_Position[0] = 98.5f;
     EXPECT_FALSE(c->IsBlockedByFriendly());
+}
+
+TEST_F(CompanyMovementTest, ThePathMarkersShowThePlannedDestinationThenTheQueuedOrdersTargets)
+{
+    cServerBattleCompany* c = Company(0, 3, BASIC_HEAVY_INFANTRY, 60.0f, 60.0f);
+    const auto points = [&] {
+        std::vector<std::pair<float, float>> list;
+        cCompanyPath::Iterator it(*c->m_pPath, c->m_pOrderQueue.get());
+        for (float p[2]; it.Next(p);)
+            list.emplace_back(p[0], p[1]);
+        return list;
+    };
+    EXPECT_TRUE(points().empty());
+    const float to[2] = {120.0f, 60.0f}, later[2] = {150.0f, 90.0f}, last[2] = {30.0f, 200.0f};
+    c->OrderMove(to, cServerBattleCompany::kNoFacing, false, -1.0f);
+    c->m_pOrderQueue->AddMove(later, cServerBattleCompany::kNoFacing, 50, false, -1.0f);
+    c->m_pOrderQueue->AddHold(60);
+    c->m_pOrderQueue->AddMove(last, cServerBattleCompany::kNoFacing, 70, false, -1.0f);
+    const std::vector<std::pair<float, float>> expected = {{120.0f, 60.0f}, {150.0f, 90.0f}, {30.0f, 200.0f}};
+    EXPECT_EQ(points(), expected);
+    c->m_pPath->GetWaypoints().clear();
+    EXPECT_EQ(points().size(), 2u) << "a destination without waypoints is not shown";
 }
