@@ -650,7 +650,13 @@ bool cBattlePathPlanner::BuildPathWaypoints(const sEnd& first, const sEnd& last)
         {
             if (!MakeContainerWaypoint(k))
                 return false;
-            const cVector2f inner = GetDoorInnerPoint(m_Waypoints[size_t(m_iWaypointCount - 1)]);
+            // The run toward the start ends at the inner point of the door
+            // the route came in by: the ray's door of the cell node after
+            // this one when there is one, else the waypoint's own door.
+            sCompanyWaypoint entry = m_Waypoints[size_t(m_iWaypointCount - 1)];
+            if (k + 1 < m_iNodePathSize && !(m_NodePath[size_t(k + 1)]->flags & kContainerNode))
+                entry.x = -2.0f - float(m_NodePath[size_t(k + 1)]->flags & 0xFF);
+            const cVector2f inner = GetDoorInnerPoint(entry);
             runFirst = ClampToGrid(inner.x / 6.0f, inner.y / 6.0f);
             ++k;
             continue;

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "../BattlePathFixture.h"
 #include "battle/cBattleGrid.h"
 #include "battle/cBattlePathPlanner.h"
 #include "battle/cCompanyPath.h"
@@ -152,6 +153,48 @@ TEST(BattlePathPlanner, GridsWiderThanTheDefaultTableAndNarrowGoals)
     EXPECT_EQ(int32_t(end.x / 6), 38);
     EXPECT_EQ(int32_t(end.y / 6), 24);
     EXPECT_LT(PathDistance(path.GetWaypointPosition(0), cVector2f(5.5f * 6, 5.5f * 6)), 0.01f);
+}
+
+TEST(BattlePathPlanner, APathThroughAContainerAcrossAWall)
+{
+    BuildTrigTables();
+    BuildAtanTable();
+    cBattleGrid g(64, 64);
+    BlockPathCells(g, 30, 0, 32, 64);
+    g.RebuildDerivedMaps();
+    // A tower on the wall with a door to either side; each door's ray runs
+    // from its inner point away from the wall to the skeleton of its side.
+    battle_path_fixture::sPathContainer tower(183.0f, 195.0f);
+    tower.AddDoor(g, -9.0f, 0.0f, -21.0f, 0.0f);
+    tower.AddDoor(g, 9.0f, 0.0f, 21.0f, 0.0f);
+    const sBattlePathEnd from = PathCell(8.5f, 20.5f), to = PathCell(56.5f, 44.5f);
+    EXPECT_EQ(FindBattlePath(from, to, 6.0f, 0.0f, false, g), 0);
+    ASSERT_EQ(FindBattlePath(from, to, 6.0f, 0.0f, true, g), 1);
+    cCompanyPath path;
+    CopyBattlePath(path);
+    int32_t containerAt = -1;
+    for (int32_t i = 0; i < path.GetWaypointCount(); ++i)
+        if (path.GetWaypoint(i).IsContainer())
+        {
+            EXPECT_EQ(containerAt, -1) << "one container waypoint";
+            containerAt = i;
+        }
+    ASSERT_GT(containerAt, 0);
+    ASSERT_LT(containerAt, path.GetWaypointCount() - 1);
+    const sCompanyWaypoint& w = path.GetWaypoint(containerAt);
+    EXPECT_EQ(w.container, tower.container.get());
+    EXPECT_EQ(w.DoorIndex(), 1) << "left by the door to the goal's side";
+    EXPECT_FLOAT_EQ(w.z, 10.0f);
+    EXPECT_LT(PathDistance(path.GetWaypointPosition(containerAt), cVector2f(183.0f, 195.0f)), 0.01f);
+    // Before it the route stays left of the wall, after it right.
+    for (int32_t i = 0; i < path.GetWaypointCount(); ++i)
+        if (i != containerAt)
+            EXPECT_EQ(path.GetWaypointPosition(i).x < 180.0f, i < containerAt) << i;
+    int32_t door = -7;
+    EXPECT_EQ(path.FindContainerWaypoint(tower.container.get(), door), tower.container.get());
+    EXPECT_EQ(door, 1);
+    EXPECT_LT(PathDistance(path.GetWaypointPosition(path.GetWaypointCount() - 1), cVector2f(56.5f * 6, 44.5f * 6)),
+              0.01f);
 }
 
 TEST(CompanyPath, ResizeKeepsOrReplacesItsStorage)
