@@ -23,14 +23,14 @@ float OctileLength(float dx, float dy)
     return std::max(dx, dy) + 0.3f * std::min(dx, dy);
 }
 
-cVector2f OwnerWorld(const cServerBattleContainer* c)
+cVector2f PlannerOwnerWorld(const cServerBattleContainer* c)
 {
     float p[2] = {0.0f, 0.0f};
     CompanyUnits::ObjectPosition(c->GetOwner(), p);
     return cVector2f(p[0], p[1]);
 }
 
-int32_t ClampThreshold(double v) { return int32_t(std::max(0.0, std::min(59.0, v))); }
+int32_t PlannerThreshold(double v) { return int32_t(std::max(0.0, std::min(59.0, v))); }
 
 // Whether a straight line keeps to one side of the wide threshold: every
 // cell wide when the start is wide, else every cell a narrow skeleton cell.
@@ -93,8 +93,8 @@ void CopyBattlePath(cCompanyPath& path) { cBattlePathPlanner::Get().CopyBattlePa
 
 void cBattlePathPlanner::SetThresholds(float wideSize, float minSize)
 {
-    m_iWide = ClampThreshold(3.0 * std::ceil(double(wideSize) / 6.0 + 1.0) - 1.0);
-    m_iNarrow = ClampThreshold(3.0 * std::ceil(double(minSize) / 6.0 + 0.5) - 3.0);
+    m_iWide = PlannerThreshold(3.0 * std::ceil(double(wideSize) / 6.0 + 1.0) - 1.0);
+    m_iNarrow = PlannerThreshold(3.0 * std::ceil(double(minSize) / 6.0 + 0.5) - 3.0);
 }
 
 void cBattlePathPlanner::Prepare(cBattleGrid& grid)
@@ -274,7 +274,7 @@ void cBattlePathPlanner::ResetPathSearch(const sEnd& goal)
     m_iContainerSlots = 0;
     if (goal.container)
     {
-        const cVector2f p = OwnerWorld(goal.container);
+        const cVector2f p = PlannerOwnerWorld(goal.container);
         m_GoalWorld[0] = p.x;
         m_GoalWorld[1] = p.y;
         m_GoalCell[0] = int32_t(std::floor(p.x / 6.0f));
@@ -298,7 +298,7 @@ float cBattlePathPlanner::Estimate(int32_t offset) const
 
 float cBattlePathPlanner::EstimateContainer(const cServerBattleContainer* c) const
 {
-    const cVector2f p = OwnerWorld(c);
+    const cVector2f p = PlannerOwnerWorld(c);
     return OctileLength(p.x - m_GoalWorld[0], p.y - m_GoalWorld[1]) / 6.0f;
 }
 
@@ -447,12 +447,12 @@ void cBattlePathPlanner::ExpandCell(sNode* node, bool narrowOnly)
 void cBattlePathPlanner::ExpandContainer(sNode* node)
 {
     cServerBattleContainer* c = ContainerOfKey(node->key);
-    const cVector2f here = OwnerWorld(c);
+    const cVector2f here = PlannerOwnerWorld(c);
     for (const cServerBattleContainer::sLink& link : c->GetLinks())
     {
         if (!link.usable || !link.other)
             continue;
-        const cVector2f there = OwnerWorld(link.other);
+        const cVector2f there = PlannerOwnerWorld(link.other);
         AddContainerNode(node, link.other, OctileLength(there.x - here.x, there.y - here.y) / 6.0f * kStepCost);
     }
     if (!c->AreDoorsUsable())

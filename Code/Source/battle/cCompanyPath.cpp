@@ -10,14 +10,14 @@
 
 namespace
 {
-float Dot(const cVector2f& a, const cVector2f& b) { return a.x * b.x + a.y * b.y; }
-float Cross(const cVector2f& a, const cVector2f& b) { return a.x * b.y - a.y * b.x; }
-cVector2f Sub(const cVector2f& a, const cVector2f& b) { return cVector2f(a.x - b.x, a.y - b.y); }
-cVector2f Add(const cVector2f& a, const cVector2f& b) { return cVector2f(a.x + b.x, a.y + b.y); }
-cVector2f Scale(const cVector2f& a, float k) { return cVector2f(a.x * k, a.y * k); }
-float Length(const cVector2f& a) { return std::sqrt(Dot(a, a)); }
+float PathDot(const cVector2f& a, const cVector2f& b) { return a.x * b.x + a.y * b.y; }
+float PathCross(const cVector2f& a, const cVector2f& b) { return a.x * b.y - a.y * b.x; }
+cVector2f PathSub(const cVector2f& a, const cVector2f& b) { return cVector2f(a.x - b.x, a.y - b.y); }
+cVector2f PathAdd(const cVector2f& a, const cVector2f& b) { return cVector2f(a.x + b.x, a.y + b.y); }
+cVector2f PathScale(const cVector2f& a, float k) { return cVector2f(a.x * k, a.y * k); }
+float PathLength(const cVector2f& a) { return std::sqrt(PathDot(a, a)); }
 
-cVector2f OwnerPosition(const cServerBattleContainer* c)
+cVector2f PathOwnerPosition(const cServerBattleContainer* c)
 {
     float p[2] = {0.0f, 0.0f};
     if (c)
@@ -26,7 +26,7 @@ cVector2f OwnerPosition(const cServerBattleContainer* c)
 }
 
 // The container's door of a waypoint, or -1 when it has none of that number.
-int32_t WaypointDoor(const sCompanyWaypoint& w)
+int32_t PathWaypointDoor(const sCompanyWaypoint& w)
 {
     const int32_t door = w.DoorIndex();
     if (!w.container || door < 0 || size_t(door) >= w.container->GetDoors().size())
@@ -35,29 +35,29 @@ int32_t WaypointDoor(const sCompanyWaypoint& w)
 }
 
 // P + (along, across) turned by the angle.
-cVector2f Offset(const cVector2f& p, float along, float across, cFixed angle)
+cVector2f PathOffset(const cVector2f& p, float along, float across, cFixed angle)
 {
     cVector2f v(along, across);
     v.Rotate(angle);
-    return Add(p, v);
+    return PathAdd(p, v);
 }
 }  // namespace
 
 namespace
 {
-cVector2f DoorPoint(const sCompanyWaypoint& w, bool outer)
+cVector2f PathDoorPoint(const sCompanyWaypoint& w, bool outer)
 {
-    const int32_t door = WaypointDoor(w);
+    const int32_t door = PathWaypointDoor(w);
     if (door < 0)
-        return OwnerPosition(w.container);
+        return PathOwnerPosition(w.container);
     float o[2], i[2];
     w.container->GetDoorPoints(door, o, i);
     return outer ? cVector2f(o[0], o[1]) : cVector2f(i[0], i[1]);
 }
 }  // namespace
 
-cVector2f GetDoorOuterPoint(const sCompanyWaypoint& w) { return DoorPoint(w, true); }
-cVector2f GetDoorInnerPoint(const sCompanyWaypoint& w) { return DoorPoint(w, false); }
+cVector2f GetDoorOuterPoint(const sCompanyWaypoint& w) { return PathDoorPoint(w, true); }
+cVector2f GetDoorInnerPoint(const sCompanyWaypoint& w) { return PathDoorPoint(w, false); }
 
 std::unique_ptr<cCompanyPath::sWaypoint[]> cCompanyPath::ResizeWaypoints(int32_t n, bool shrink)
 {
@@ -96,13 +96,13 @@ cVector2f cCompanyPath::GetWaypointPosition(int32_t i) const
 {
     const sWaypoint& w = GetWaypoint(i);
     if (w.IsContainer())
-        return OwnerPosition(w.container);
+        return PathOwnerPosition(w.container);
     return cVector2f(w.x, w.y);
 }
 
 cVector2f cCompanyPath::GetSegmentVector(int32_t i) const
 {
-    return Sub(GetWaypointPosition(i + 1), GetWaypointPosition(i));
+    return PathSub(GetWaypointPosition(i + 1), GetWaypointPosition(i));
 }
 
 cFixed cCompanyPath::GetSegmentAngle(int32_t i) const { return GetSegmentVector(i).Angle(); }
@@ -110,16 +110,16 @@ cFixed cCompanyPath::GetSegmentAngle(int32_t i) const { return GetSegmentVector(
 float cCompanyPath::GetSegmentDistanceSq(int32_t i, const cVector2f& point) const
 {
     const cVector2f v = GetSegmentVector(i);
-    const cVector2f w = Sub(point, GetWaypointPosition(i));
-    const float wv = Dot(w, v), vv = Dot(v, v);
+    const cVector2f w = PathSub(point, GetWaypointPosition(i));
+    const float wv = PathDot(w, v), vv = PathDot(v, v);
     if (wv <= 0.0f)
-        return Dot(w, w);
+        return PathDot(w, w);
     if (wv >= vv)
     {
-        const cVector2f e = Sub(w, v);
-        return Dot(e, e);
+        const cVector2f e = PathSub(w, v);
+        return PathDot(e, e);
     }
-    const float c = Cross(w, v);
+    const float c = PathCross(w, v);
     return c * c / vv;
 }
 
@@ -144,7 +144,7 @@ int32_t cCompanyPath::FindNearestSegment(int32_t first, const cVector2f& point) 
     if (best < last)
     {
         const cVector2f v = GetSegmentVector(best);
-        if (Dot(v, v) <= Dot(Sub(point, GetWaypointPosition(best)), v))
+        if (PathDot(v, v) <= PathDot(PathSub(point, GetWaypointPosition(best)), v))
             return best + 1;
     }
     return best;
@@ -158,13 +158,13 @@ cVector2f cCompanyPath::ClampToCorridor(const cVector2f& point, int32_t i, float
     const float z = GetWaypoint(std::min(i + 1, count - 1)).z;
     const float limit = std::max(0.0f, std::min(halfWidth, z) - margin);
     const cVector2f v = GetSegmentVector(i);
-    const float vv = Dot(v, v);
-    const float m = Cross(v, Sub(point, GetWaypointPosition(i)));
+    const float vv = PathDot(v, v);
+    const float m = PathCross(v, PathSub(point, GetWaypointPosition(i)));
     if (m * m <= limit * limit * vv)
         return point;
     const float len = std::sqrt(vv);
     const cVector2f n = m >= 0.0f ? cVector2f(v.y, -v.x) : cVector2f(-v.y, v.x);
-    return Add(point, Scale(n, (std::fabs(m) / len - limit) / len));
+    return PathAdd(point, PathScale(n, (std::fabs(m) / len - limit) / len));
 }
 
 cServerBattleContainer* cCompanyPath::FindContainerWaypoint(const cServerBattleContainer* container,
@@ -193,13 +193,13 @@ cVector2f cCompanyPath::PlaceBehind(const cVector2f& point, float along, float a
 {
     const int32_t count = GetWaypointCount();
     if (count < 2)
-        return Add(point, cVector2f(along, across));
+        return PathAdd(point, cVector2f(along, across));
     i = std::max(0, std::min(i, count - 2));
     // A segment of no length has no direction: the walk uses the nearest
     // segment before it that has one (or after it, at the start).
     auto hasLength = [&](int32_t k) {
         const cVector2f v = GetSegmentVector(k);
-        return Dot(v, v) > 0.0f;
+        return PathDot(v, v) > 0.0f;
     };
     while (i > 0 && !hasLength(i))
         --i;
@@ -209,11 +209,11 @@ cVector2f cCompanyPath::PlaceBehind(const cVector2f& point, float along, float a
         while (k < count - 2 && !hasLength(k))
             ++k;
         if (!hasLength(k))
-            return Add(point, cVector2f(along, across));
+            return PathAdd(point, cVector2f(along, across));
         i = k;
     }
     if (along > 0.0f)
-        return Offset(point, along, across, GetSegmentAngle(i));
+        return PathOffset(point, along, across, GetSegmentAngle(i));
 
     cVector2f P = point;
     float R = -along;
@@ -224,32 +224,32 @@ cVector2f cCompanyPath::PlaceBehind(const cVector2f& point, float along, float a
         while (j >= 0 && !hasLength(j))
             --j;
         if (j < 0)
-            return Offset(P, -R, across, GetSegmentAngle(i));
+            return PathOffset(P, -R, across, GetSegmentAngle(i));
         const cVector2f v = GetSegmentVector(i);
         const cVector2f W = GetWaypointPosition(i);
         const cVector2f W0 = GetWaypointPosition(j);
-        const cVector2f u = Sub(W, W0);
-        const float lenV = Length(v);
-        const cVector2f vHat = Scale(v, 1.0f / lenV);
-        const float s = Cross(u, v) < 0.0f ? 1.0f : -1.0f;
-        const cVector2f PW = Sub(P, W);
-        if (Cross(v, PW) * s <= 0.0f && Cross(u, Sub(P, W0)) * s <= 0.0f)
+        const cVector2f u = PathSub(W, W0);
+        const float lenV = PathLength(v);
+        const cVector2f vHat = PathScale(v, 1.0f / lenV);
+        const float s = PathCross(u, v) < 0.0f ? 1.0f : -1.0f;
+        const cVector2f PW = PathSub(P, W);
+        if (PathCross(v, PW) * s <= 0.0f && PathCross(u, PathSub(P, W0)) * s <= 0.0f)
         {
             // The inner side of the corner: cut it where the follower's line
             // meets the previous segment's.
-            const float h = std::fabs(Cross(v, PW)) / lenV;
-            const float cosTurn = std::max(-1.0f, std::min(1.0f, Dot(u, v) / (Length(u) * lenV)));
+            const float h = std::fabs(PathCross(v, PW)) / lenV;
+            const float cosTurn = std::max(-1.0f, std::min(1.0f, PathDot(u, v) / (PathLength(u) * lenV)));
             const float cosHalf = std::sqrt(std::max(0.0f, (1.0f + cosTurn) * 0.5f));
             float t = 0.0f;
             if (cosHalf > 0.0f)
                 t = h * std::sqrt(std::max(0.0f, 1.0f - cosHalf * cosHalf)) / cosHalf;
-            const float pv = Dot(PW, v);
+            const float pv = PathDot(PW, v);
             const float a = pv / lenV - t;
             if (pv >= 0.0f && a >= 0.0f)
             {
                 if (R <= a)
-                    return Offset(P, -R, across, GetSegmentAngle(i));
-                P = Sub(P, Scale(vHat, a));
+                    return PathOffset(P, -R, across, GetSegmentAngle(i));
+                P = PathSub(P, PathScale(vHat, a));
                 R -= a;
             }
             i = j;
@@ -257,24 +257,24 @@ cVector2f cCompanyPath::PlaceBehind(const cVector2f& point, float along, float a
         }
         // The outer side: back along segment i, then round the corner on an
         // arc about W.
-        if (Dot(PW, u) < 0.0f)
+        if (PathDot(PW, u) < 0.0f)
         {
             i = j;
             continue;
         }
         cVector2f d = PW;
-        const float dv = Dot(d, v);
+        const float dv = PathDot(d, v);
         if (dv > 0.0f)
         {
             const float r = dv / lenV;
             if (R < r)
-                return Offset(P, -R, across, GetSegmentAngle(i));
-            d = Sub(d, Scale(vHat, r));
+                return PathOffset(P, -R, across, GetSegmentAngle(i));
+            d = PathSub(d, PathScale(vHat, r));
             R -= r;
         }
-        const float lenU = Length(u);
+        const float lenU = PathLength(u);
         const cVector2f n(-u.y * s / lenU, u.x * s / lenU);
-        const float rho = Length(d);
+        const float rho = PathLength(d);
         cFixed beta = n.Angle() - d.Angle();
         beta.WrapAngleSigned();
         const float turns = rho > 0.0f ? beta.ToFloat() : 0.0f;
@@ -284,9 +284,9 @@ cVector2f cCompanyPath::PlaceBehind(const cVector2f& point, float along, float a
             const float left = arc > 0.0f ? 1.0f - R / arc : 0.0f;
             cVector2f dir = n;
             dir.Rotate(cFixed::FromFloat(-turns * left));
-            return Add(W, Scale(dir, rho + across * s));
+            return PathAdd(W, PathScale(dir, rho + across * s));
         }
-        P = Add(W, Scale(n, rho));
+        P = PathAdd(W, PathScale(n, rho));
         R -= arc;
         i = j;
     }
