@@ -7,6 +7,7 @@
 
 #include "battle/cAdjacencyMap.h"
 #include "battle/cBattleGrid.h"
+#include "battle/cBattlePathPlanner.h"
 #include "battle/cFormationSlot.h"
 #include "battle/cServerBattle.h"
 #include "battle/cServerBattleCompany.h"
@@ -64,13 +65,25 @@ void SetUnitWaypoints(cServerBattleCompany& c, int32_t index)
         SetWaypointIndex(u, index);
 }
 
-// ---- the route search and the waypoints it writes
-// No route search runs yet: every plan falls back to the straight path.
-int32_t SearchRoute(cServerBattleCompany&, const float[2], const float[2], cServerBattleContainer*)
+// ---- the waypoint array
+// A read-only view of the path's waypoints, indexed like an array.
+struct sWaypointView
 {
-    return 0;
+    const cCompanyPath& path;
+    size_t size() const { return size_t(path.GetWaypointCount()); }
+    bool empty() const { return path.GetWaypointCount() == 0; }
+    const tWaypoint& operator[](size_t i) const { return path.GetWaypoint(int32_t(i)); }
+    const tWaypoint& back() const { return path.GetWaypoint(path.GetWaypointCount() - 1); }
+};
+sWaypointView Waypoints(const cCompanyPath& path) { return {path}; }
+int32_t Count(const cCompanyPath& path) { return path.GetWaypointCount(); }
+const tWaypoint& At(const cCompanyPath& path, int32_t i) { return path.GetWaypoint(i); }
+void Append(cCompanyPath& path, const tWaypoint& w)
+{
+    const int32_t n = Count(path);
+    path.ResizeWaypoints(n + 1, false);
+    path.GetWaypoint(n) = w;
 }
-bool StraightRoute(const cServerBattleCompany&, const float[2], const float[2]) { return false; }
 
 tWaypoint PointWaypoint(float x, float y, float halfWidth)
 {
@@ -80,32 +93,19 @@ tWaypoint PointWaypoint(float x, float y, float halfWidth)
     w.z = halfWidth;
     return w;
 }
-// The last waypoint of a path that ends at an object (the path's target).
-void AppendObjectWaypoint(cCompanyPath& path)
+// The path ends in the container: a container waypoint (-2, container, 0).
+void AppendContainerWaypoint(cCompanyPath& path, cServerBattleContainer* container)
 {
     tWaypoint w;
     w.x = -2.0f;
-    path.GetWaypoints().push_back(w);
+    w.container = container;
+    Append(path, w);
 }
-// The object a container waypoint stands for: the path's target for the
-// company's own end waypoint.
+// The object a container waypoint stands for.
 cServerBattleGameObject* WaypointObject(const cCompanyPath& path, int32_t i)
 {
-    const auto& waypoints = path.GetWaypoints();
-    return i == int32_t(waypoints.size()) - 1 && IsContainerWaypoint(waypoints[size_t(i)]) ? path.GetTargetObject()
-                                                                                            : nullptr;
-}
-// Where the waypoint lies: its point, or the position of its object.
-void WaypointPosition(const cCompanyPath& path, int32_t i, float out[2])
-{
-    const tWaypoint& w = path.GetWaypoints()[size_t(i)];
-    if (IsPointWaypoint(w) || !WaypointObject(path, i))
-    {
-        out[0] = w.x;
-        out[1] = w.y;
-        return;
-    }
-    ObjectPosition(WaypointObject(path, i), out);
+    const tWaypoint& w = At(path, i);
+    return w.IsContainer() && w.container ? ContainerObject(w.container) : nullptr;
 }
 // Where a company makes for an object: the outer point of its container's
 // first door, else its position.
@@ -143,12 +143,9 @@ void MoveToTarget(cServerBattleCompany& c, const float to[2], cServerBattleGameO
             if (c.IsDirectPath(from, aim))
             {
                 path.SetDestination(to, object);
-                auto& waypoints = path.GetWaypoints();
-                waypoints.clear();
-                waypoints.push_back(PointWaypoint(from[0], from[1], c.m_fClearance));
-                waypoints.push_back(PointWaypoint(aim[0], aim[1], c.m_fClearance));
-                if (object)
-                    AppendObjectWaypoint(path);
+                CopyBattlePath(path);
+                if (cServerBattleContainer* k = object ? ObjectContainer(object) : nullptr)
+                    AppendContainerWaypoint(path, k);
                 c.ResetPathProgress();
                 c.SetMoveCompleted(true);
             }
@@ -196,7 +193,7 @@ void cServerBattleCompany::ResetPathProgress()
 
 void cServerBattleCompany::PlanPathFromLeader(bool retry)
 {
-    if (!m_pLeader || !m_pPath->HasDestination() || !m_pPath->GetWaypoints().empty())
+    if (!m_pLeader || !m_pPath->HasDestination() || Count(*m_pPath) > 0)
         return;
     const auto plan = [&] {
         float from[2];
@@ -208,10 +205,9 @@ void cServerBattleCompany::PlanPathFromLeader(bool retry)
     if (plan() == 1)
     {
         ResetPathProgress();
-        const auto& waypoints = m_pPath->GetWaypoints();
-        if (m_iWaypoint < int32_t(waypoints.size()) && IsPointWaypoint(waypoints[size_t(m_iWaypoint)]))
+        if (m_iWaypoint < Count(*m_pPath) && IsPointWaypoint(At(*m_pPath, m_iWaypoint)))
         {
-            const tWaypoint& w = waypoints[size_t(m_iWaypoint)];
+            const tWaypoint& w = At(*m_pPath, m_iWaypoint);
             const cFormationBounds& box = m_pFormation->GetBounds();
             const cVector2f ahead = UnitVector(m_fxFacing);
             float at[2];
@@ -221,7 +217,7 @@ void cServerBattleCompany::PlanPathFromLeader(bool retry)
             if ((w.x - fx) * ahead.x + (w.y - fy) * ahead.y < 0.0f)
             {
                 m_pFormation->TurnAround();
-                m_pPath->GetWaypoints().clear();
+                m_pPath->ResizeWaypoints(0, false);
                 plan();
             }
         }
@@ -231,7 +227,7 @@ void cServerBattleCompany::PlanPathFromLeader(bool retry)
 
 int32_t cServerBattleCompany::PlanPath(const float from[2], const float to[2], bool retry)
 {
-    m_pPath->GetWaypoints().clear();
+    m_pPath->ResizeWaypoints(0, false);
     int32_t result = FindPath(from, to);
     const bool toPoint = to[0] >= 0.0f;
     if (result != 1 && retry && toPoint)
@@ -250,10 +246,9 @@ int32_t cServerBattleCompany::PlanPath(const float from[2], const float to[2], b
         float end[2] = {to[0], to[1]};
         if (!toPoint)
             ObjectPosition(m_pPath->GetTargetObject(), end);
-        auto& waypoints = m_pPath->GetWaypoints();
-        waypoints.clear();
-        waypoints.push_back(PointWaypoint(from[0], from[1], m_fClearance));
-        waypoints.push_back(PointWaypoint(end[0], end[1], m_fClearance));
+        m_pPath->ResizeWaypoints(0, false);
+        Append(*m_pPath, PointWaypoint(from[0], from[1], m_fClearance));
+        Append(*m_pPath, PointWaypoint(end[0], end[1], m_fClearance));
     }
     return result;
 }
@@ -272,16 +267,25 @@ int32_t cServerBattleCompany::FindPath(const float from[2], const float to[2])
     float goal[2] = {to[0], to[1]};
     if (object)
         ObjectPosition(object, goal);
-    const int32_t result = SearchRoute(*this, from, goal, entry);
-    if (result == 1 && entry)
-        AppendObjectWaypoint(*m_pPath);
+    const int32_t cls = m_iBasicType;
+    const float minSize = cls == BASIC_TOWER || cls == BASIC_TREBUCHET ? 4.0f : 0.0f;
+    const bool useContainers = cls >= 0 && cls < BASIC_LIGHT_CAVALRY;
+    const int32_t result = FindBattlePath(sBattlePathEnd::Point(from[0], from[1]),
+                                          entry ? sBattlePathEnd::Container(entry) : sBattlePathEnd::Point(goal[0], goal[1]),
+                                          m_fClearance, minSize, useContainers, *grid);
+    if (result != 1)
+        return result;
+    CopyBattlePath(*m_pPath);
+    if (entry)
+        AppendContainerWaypoint(*m_pPath, entry);
     return result;
 }
 
 bool cServerBattleCompany::IsDirectPath(const float from[2], const float to[2]) const
 {
-    const cBattleGrid* grid = GridOf(*this);
-    return grid && grid->IsReady() && StraightRoute(*this, from, to);
+    cBattleGrid* grid = GridOf(*this);
+    return grid && grid->IsReady() &&
+           FindStraightBattlePath(cVector2f(from[0], from[1]), cVector2f(to[0], to[1]), m_fClearance, 0.0f, *grid);
 }
 
 // ---------------------------------------------------------------------------
@@ -289,7 +293,7 @@ bool cServerBattleCompany::IsDirectPath(const float from[2], const float to[2]) 
 
 bool cServerBattleCompany::GetMoveTarget(float out[2], cFixed& facing) const
 {
-    const auto& waypoints = m_pPath->GetWaypoints();
+    const sWaypointView waypoints = Waypoints(*m_pPath);
     float at[2] = {0.0f, 0.0f};
     if (m_pLeader)
         UnitPosition(m_pLeader, at);
@@ -311,7 +315,13 @@ bool cServerBattleCompany::GetMoveTarget(float out[2], cFixed& facing) const
         out[1] = w.y;
     }
     else if (const int32_t start = GetContainerWaypointStart(); start >= 0)
-        WaypointPosition(*m_pPath, start, out);
+    {
+        const tWaypoint& entry = At(*m_pPath, start);
+        const cVector2f p = entry.container && entry.DoorIndex() >= 0 ? GetDoorOuterPoint(entry)
+                                                                       : m_pPath->GetWaypointPosition(start);
+        out[0] = p.x;
+        out[1] = p.y;
+    }
     else
         for (int32_t j = i; j-- > 0;)
             if (IsPointWaypoint(waypoints[size_t(j)]))
@@ -328,7 +338,7 @@ bool cServerBattleCompany::GetMoveTarget(float out[2], cFixed& facing) const
 
 bool cServerBattleCompany::CheckWaypointReached(const cServerBattleUnit* unit)
 {
-    if (!m_pPath->HasDestination() || m_pPath->GetWaypoints().empty() || m_bWaitForBattalion)
+    if (!m_pPath->HasDestination() || Waypoints(*m_pPath).empty() || m_bWaitForBattalion)
         return false;
     bool reached = false;
     float target[2], at[2];
@@ -342,7 +352,7 @@ bool cServerBattleCompany::CheckWaypointReached(const cServerBattleUnit* unit)
         else
             reached = AdvanceWaypoint();
     }
-    const auto& waypoints = m_pPath->GetWaypoints();
+    const sWaypointView waypoints = Waypoints(*m_pPath);
     if (m_iWaypoint > 0 && m_iWaypoint < int32_t(waypoints.size()) && IsFormationChangePending() &&
         m_fClearance <= CorridorHalfWidth(waypoints[size_t(m_iWaypoint)]))
         m_pFormation->Form(m_iFormationKind);
@@ -351,7 +361,7 @@ bool cServerBattleCompany::CheckWaypointReached(const cServerBattleUnit* unit)
 
 bool cServerBattleCompany::AdvanceWaypoint()
 {
-    const auto& waypoints = m_pPath->GetWaypoints();
+    const sWaypointView waypoints = Waypoints(*m_pPath);
     if (!m_pPath->HasDestination() || waypoints.empty())
         return false;
     const int32_t next = m_iWaypoint + 1;
@@ -382,13 +392,13 @@ void cServerBattleCompany::OnPathEnd()
     m_bPathEndBlocked = !CanStandAtPathEnd();
     if (m_iFormationKind != FORMATION_NONE)
         m_pFormation->Form(m_iFormationKind);
-    SetUnitWaypoints(*this, int32_t(m_pPath->GetWaypoints().size()) - 2);
+    SetUnitWaypoints(*this, m_pPath->GetWaypointCount() - 2);
     m_bArrived = true;
 }
 
 bool cServerBattleCompany::CanStandAtPathEnd() const
 {
-    const auto& waypoints = m_pPath->GetWaypoints();
+    const sWaypointView waypoints = Waypoints(*m_pPath);
     if (m_iUnitCount < 2 || waypoints.empty() || IsContainerWaypoint(waypoints.back()))
         return true;
     const cBattleGrid* grid = GridOf(*this);
@@ -416,7 +426,7 @@ void cServerBattleCompany::GetAnchorOffset(float out[2]) const
 
 int32_t cServerBattleCompany::GetContainerWaypointStart() const
 {
-    const auto& waypoints = m_pPath->GetWaypoints();
+    const sWaypointView waypoints = Waypoints(*m_pPath);
     if (m_iWaypoint < 0 || m_iWaypoint >= int32_t(waypoints.size()) ||
         IsPointWaypoint(waypoints[size_t(m_iWaypoint)]))
         return -1;
@@ -430,7 +440,7 @@ bool cServerBattleCompany::NextWaypointObject(cServerBattleGameObject* object, i
 {
     // The planner's route already runs through every container on the way:
     // a unit that entered the object goes on to the waypoint after it.
-    const auto& waypoints = m_pPath->GetWaypoints();
+    const sWaypointView waypoints = Waypoints(*m_pPath);
     index = m_iWaypoint;
     if (index < 0 || index >= int32_t(waypoints.size()) || WaypointObject(*m_pPath, index) != object)
         return false;
@@ -509,7 +519,7 @@ bool cServerBattleCompany::IsBlockedByFriendly() const
     if (!m_pBattle || !GetFormationBox(a, ac, ar))
         return false;
     const cVector2f ahead = UnitVector(m_fxFacing);
-    const auto& waypoints = m_pPath->GetWaypoints();
+    const sWaypointView waypoints = Waypoints(*m_pPath);
     for (const auto& other : m_pBattle->GetCompanies())
     {
         const cServerBattleCompany* b = other.get();
@@ -552,7 +562,7 @@ bool cCompanyPath::Iterator::Next(float out[2])
     if (!m_bDestinationDone)
     {
         m_bDestinationDone = true;
-        if (m_pPath->HasDestination() && !m_pPath->GetWaypoints().empty())
+        if (m_pPath->HasDestination() && !Waypoints(*m_pPath).empty())
         {
             out[0] = m_pPath->GetDestination()[0];
             out[1] = m_pPath->GetDestination()[1];

@@ -364,12 +364,12 @@ TEST_F(CompanyMovementTest, AMoveAlwaysPlansAgainWhileAnAttackKeepsItsPathForATa
     cServerBattleCompany* c = Company(0, 3, BASIC_HEAVY_INFANTRY, 60.0f, 60.0f);
     const float first[2] = {200.0f, 60.0f}, tenFeetOn[2] = {210.0f, 60.0f};
     c->OrderMove(first, cServerBattleCompany::kNoFacing, false, -1.0f);
-    ASSERT_EQ(c->m_pPath->GetWaypoints().size(), 2u) << "no route found: the straight path";
-    EXPECT_EQ(c->m_pPath->GetWaypoints()[1].x, 200.0f);
+    ASSERT_EQ(c->m_pPath->GetWaypointCount(), 2) << "no route found: the straight path";
+    EXPECT_EQ(c->m_pPath->GetWaypoint(1).x, 200.0f);
     EXPECT_EQ(c->m_iWaypoint, 1) << "on its first leg";
     c->OrderMove(tenFeetOn, cServerBattleCompany::kNoFacing, false, -1.0f);
     EXPECT_EQ(c->m_pPath->GetDestination()[0], 210.0f);
-    EXPECT_EQ(c->m_pPath->GetWaypoints()[1].x, 210.0f) << "a move plans again";
+    EXPECT_EQ(c->m_pPath->GetWaypoint(1).x, 210.0f) << "a move plans again";
 
     cServerBattleCompany* enemy = Company(1, 2, BASIC_LIGHT_INFANTRY, 150.0f, 150.0f);
     c->OrderAttackCompany(enemy);
@@ -377,11 +377,11 @@ TEST_F(CompanyMovementTest, AMoveAlwaysPlansAgainWhileAnAttackKeepsItsPathForATa
     enemy->GetLeadUnit()->GetData()->m_Position[0] = 160.0f;
     c->Tick();
     EXPECT_EQ(c->m_pPath->GetDestination()[0], 150.0f) << "10 feet keep the path";
-    EXPECT_EQ(c->m_pPath->GetWaypoints().back().x, 150.0f);
+    EXPECT_EQ(c->m_pPath->GetWaypoint(c->m_pPath->GetWaypointCount() - 1).x, 150.0f);
     enemy->GetLeadUnit()->GetData()->m_Position[0] = 175.0f;
     c->Tick();
     EXPECT_EQ(c->m_pPath->GetDestination()[0], 175.0f) << "25 feet plan again";
-    EXPECT_EQ(c->m_pPath->GetWaypoints().back().x, 175.0f);
+    EXPECT_EQ(c->m_pPath->GetWaypoint(c->m_pPath->GetWaypointCount() - 1).x, 175.0f);
     m_pBattle->GetBattleGrid()->RaiseRevision();
     enemy->GetLeadUnit()->GetData()->m_Position[0] = 180.0f;
     c->Tick();
@@ -426,12 +426,16 @@ TEST_F(CompanyMovementTest, ALegShorterThanAHundredthOfAFootKeepsTheFacingAndAWi
     c->OrderMove(to, cServerBattleCompany::kNoFacing, false, -1.0f);
     const cFixed quarter = cFixed::FromParts(0, 0x4000);
     EXPECT_EQ(c->m_fxFacing, quarter);
-    auto& waypoints = c->m_pPath->GetWaypoints();
+    cCompanyPath& path = *c->m_pPath;
+    const auto push = [&](const cCompanyPath::sWaypoint& w) {
+        path.ResizeWaypoints(path.GetWaypointCount() + 1, false);
+        path.GetWaypoint(path.GetWaypointCount() - 1) = w;
+    };
     cCompanyPath::sWaypoint w;
     w.x = 60.005f;
     w.y = 160.0f;
     w.z = 100.0f;
-    waypoints.push_back(w);
+    push(w);
     c->m_bArrived = false;
     EXPECT_FALSE(c->AdvanceWaypoint());
     EXPECT_EQ(c->m_iWaypoint, 2);
@@ -440,7 +444,7 @@ TEST_F(CompanyMovementTest, ALegShorterThanAHundredthOfAFootKeepsTheFacingAndAWi
     // A leg whose corridor is narrower than the line takes a column.
     w.x = 160.0f;
     w.z = 3.0f;
-    waypoints.push_back(w);
+    push(w);
     const float wide = c->m_pFormation->GetClearance();
     ASSERT_GT(wide, 3.0f);
     EXPECT_FALSE(c->AdvanceWaypoint());
@@ -497,6 +501,6 @@ TEST_F(CompanyMovementTest, ThePathMarkersShowThePlannedDestinationThenTheQueued
     c->m_pOrderQueue->AddMove(last, cServerBattleCompany::kNoFacing, 70, false, -1.0f);
     const std::vector<std::pair<float, float>> expected = {{120.0f, 60.0f}, {150.0f, 90.0f}, {30.0f, 200.0f}};
     EXPECT_EQ(points(), expected);
-    c->m_pPath->GetWaypoints().clear();
+    c->m_pPath->ResizeWaypoints(0, false);
     EXPECT_EQ(points().size(), 2u) << "a destination without waypoints is not shown";
 }
