@@ -321,6 +321,9 @@ public:
     // The straight line from the point to the other is free for the
     // company's clearance.
     bool IsDirectPath(const float from[2], const float to[2]) const;
+    // The route search for the company's size and kind, copied into the path
+    // start first; to[0] < 0: to the path's target object. 1 when found.
+    int32_t FindPath(const float from[2], const float to[2]);
 
 private:
     cServerBattleCompanyOrigin m_Origin;

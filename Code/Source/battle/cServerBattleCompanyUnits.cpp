@@ -85,6 +85,7 @@ bool IsRunning(const cServerBattleUnit* unit)
 }
 // Units follow no path yet.
 void UpdateWaypoint(cServerBattleUnit*, const cServerBattleCompany&) {}
+void SetWaypointIndex(cServerBattleUnit*, int32_t) {}
 void GiveUnitAI(cServerBattleUnit* unit, const cServerBattleCompany&, bool leader)
 {
     if (unit && unit->IsAlive())

@@ -1,10 +1,11 @@
-// A company's charge and the order a right click would give it: arming and
-// priming, the run's ends and the cool-down after them; the cursor kind for
-// the company, object or ground under the mouse and whether it can be done.
+// A company on the move: its path kept or planned again as its target moves,
+// the path end it cannot stand at, the charge (arming, priming, the ends of
+// the run and the wait after them) and the order a right click would give it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "battle/cServerBattleCompanyUnits.h"
 #include "battle/cServerBattleCompany_ChargeTuning.h"
 #include "battle/cServerBattleContainer.h"
+#include "battle/cServerBattleOrder.h"
 #include "battle/cServerBattleUnit.h"
 #include "battle/cServerBattleUnitData.h"
 #include "battle/cUnitTypeDatabase.h"
@@ -28,7 +30,7 @@ namespace
 {
 constexpr int32_t kTicks = cServerGame::kTicksPerSecond;
 
-class CompanyChargeTest : public ::testing::Test
+class CompanyMovementTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -101,7 +103,7 @@ protected:
 };
 }  // namespace
 
-TEST_F(CompanyChargeTest, AChargeOrderedWhileTheLeaderMovesIsArmedButNotPrimed)
+TEST_F(CompanyMovementTest, AChargeOrderedWhileTheLeaderMovesIsArmedButNotPrimed)
 {
     cServerBattleCompany* c = Company(0, 3, BASIC_HEAVY_INFANTRY, 60.0f, 60.0f);
     c->SetCharge(true);
@@ -116,7 +118,7 @@ TEST_F(CompanyChargeTest, AChargeOrderedWhileTheLeaderMovesIsArmedButNotPrimed)
     EXPECT_FALSE(c->IsCharging());
 }
 
-TEST_F(CompanyChargeTest, AChargeEndsAtAnObstacleAheadOrPastItsDistanceAndWaitsThirtySeconds)
+TEST_F(CompanyMovementTest, AChargeEndsAtAnObstacleAheadOrPastItsDistanceAndWaitsThirtySeconds)
 {
     struct sCase
     {
@@ -160,7 +162,7 @@ TEST_F(CompanyChargeTest, AChargeEndsAtAnObstacleAheadOrPastItsDistanceAndWaitsT
     }
 }
 
-TEST_F(CompanyChargeTest, AFreeRunKeepsTheChargeAndContactGivesTheBonusForFiveSeconds)
+TEST_F(CompanyMovementTest, AFreeRunKeepsTheChargeAndContactGivesTheBonusForFiveSeconds)
 {
     cServerBattleCompany* c = Company(0, 3, BASIC_HEAVY_INFANTRY, 60.0f, 60.0f);
     c->SetCharge(true);
@@ -186,7 +188,7 @@ TEST_F(CompanyChargeTest, AFreeRunKeepsTheChargeAndContactGivesTheBonusForFiveSe
     EXPECT_EQ(c->m_fChargeRun, 0.0f);
 }
 
-TEST_F(CompanyChargeTest, RunningWithoutAChargeRestartsTheWaitEveryTick)
+TEST_F(CompanyMovementTest, RunningWithoutAChargeRestartsTheWaitEveryTick)
 {
     cServerBattleCompany* c = Company(0, 3, BASIC_HEAVY_INFANTRY, 60.0f, 60.0f);
     for (int32_t t = 0; t < 40; ++t)
@@ -203,7 +205,7 @@ TEST_F(CompanyChargeTest, RunningWithoutAChargeRestartsTheWaitEveryTick)
     EXPECT_EQ(r->m_iChargeCooldown, 0);
 }
 
-TEST_F(CompanyChargeTest, TheBattleScriptSetsTheChargeSettings)
+TEST_F(CompanyMovementTest, TheBattleScriptSetsTheChargeSettings)
 {
     std::unique_ptr<GSInterpreter> interp = CreateGameInterpreter();
     int32_t errors = 0;
@@ -254,7 +256,7 @@ T* PlacedPiece(cServerBattle& battle, T* c, float x, float y)
 }
 }  // namespace
 
-TEST_F(CompanyChargeTest, TheOrderPreviewGivesTheCursorKindAndWhetherTheOrderCanBeDone)
+TEST_F(CompanyMovementTest, TheOrderPreviewGivesTheCursorKindAndWhetherTheOrderCanBeDone)
 {
     cServerBattle& b = *m_pBattle;
     b.m_iCastleOwner = 1;
@@ -355,4 +357,150 @@ TEST_F(CompanyChargeTest, TheOrderPreviewGivesTheCursorKindAndWhetherTheOrderCan
     foot->PreviewOrder(near, nullptr, at, kind, valid);
     EXPECT_EQ(kind, 0);
     EXPECT_TRUE(valid);
+}
+
+TEST_F(CompanyMovementTest, AMoveAlwaysPlansAgainWhileAnAttackKeepsItsPathForATargetThatMovedLittle)
+{
+    cServerBattleCompany* c = Company(0, 3, BASIC_HEAVY_INFANTRY, 60.0f, 60.0f);
+    const float first[2] = {200.0f, 60.0f}, tenFeetOn[2] = {210.0f, 60.0f};
+    c->OrderMove(first, cServerBattleCompany::kNoFacing, false, -1.0f);
+    ASSERT_EQ(c->m_pPath->GetWaypointCount(), 2) << "no route found: the straight path";
+    EXPECT_EQ(c->m_pPath->GetWaypoint(1).x, 200.0f);
+    EXPECT_EQ(c->m_iWaypoint, 1) << "on its first leg";
+    c->OrderMove(tenFeetOn, cServerBattleCompany::kNoFacing, false, -1.0f);
+    EXPECT_EQ(c->m_pPath->GetDestination()[0], 210.0f);
+    EXPECT_EQ(c->m_pPath->GetWaypoint(1).x, 210.0f) << "a move plans again";
+
+    cServerBattleCompany* enemy = Company(1, 2, BASIC_LIGHT_INFANTRY, 150.0f, 150.0f);
+    c->OrderAttackCompany(enemy);
+    ASSERT_EQ(c->m_pPath->GetDestination()[0], 150.0f);
+    enemy->GetLeadUnit()->GetData()->m_Position[0] = 160.0f;
+    c->Tick();
+    EXPECT_EQ(c->m_pPath->GetDestination()[0], 150.0f) << "10 feet keep the path";
+    EXPECT_EQ(c->m_pPath->GetWaypoint(c->m_pPath->GetWaypointCount() - 1).x, 150.0f);
+    enemy->GetLeadUnit()->GetData()->m_Position[0] = 175.0f;
+    c->Tick();
+    EXPECT_EQ(c->m_pPath->GetDestination()[0], 175.0f) << "25 feet plan again";
+    EXPECT_EQ(c->m_pPath->GetWaypoint(c->m_pPath->GetWaypointCount() - 1).x, 175.0f);
+    m_pBattle->GetBattleGrid()->RaiseRevision();
+    enemy->GetLeadUnit()->GetData()->m_Position[0] = 180.0f;
+    c->Tick();
+    EXPECT_EQ(c->m_pPath->GetDestination()[0], 180.0f) << "a changed grid plans again";
+}
+
+TEST_F(CompanyMovementTest, TheLeaderWalksTheLegsAndArrivesBlockedOnlyWhenTwoOrMoreCannotStandAtTheEnd)
+{
+    cBattleGrid& grid = *m_pBattle->GetBattleGrid();
+    // A pocket of one free cell at (200, 200) amid blocked ground.
+    const int32_t px = cBattleGrid::CellOf(200.0f), py = cBattleGrid::CellOf(200.0f);
+    for (int32_t y = py - 4; y <= py + 4; ++y)
+        for (int32_t x = px - 4; x <= px + 4; ++x)
+            if (x != px || y != py)
+                grid.GetCell(x, y).m_uFlags |= BATTLE_CELL_BLOCKED;
+    grid.RebuildDerivedMaps();
+    const float pocket[2] = {200.0f, 200.0f};
+    for (const int32_t units : {1, 2, 4})
+    {
+        SCOPED_TRACE(units);
+        cServerBattleCompany* c = Company(0, units, BASIC_HEAVY_INFANTRY, 100.0f, 200.0f);
+        c->OrderMove(pocket, cServerBattleCompany::kNoFacing, false, -1.0f);
+        ASSERT_EQ(c->m_iWaypoint, 1);
+        EXPECT_EQ(c->m_fxFacing, cFixed()) << "the first leg runs along x";
+        EXPECT_FALSE(c->m_bArrived);
+        float target[2];
+        cFixed facing;
+        ASSERT_TRUE(c->GetMoveTarget(target, facing));
+        c->GetLeader()->GetData()->m_Position[0] = target[0];
+        c->GetLeader()->GetData()->m_Position[1] = target[1];
+        EXPECT_TRUE(c->CheckWaypointReached(c->GetLeader()));
+        EXPECT_TRUE(c->m_bArrived);
+        EXPECT_EQ(c->m_bPathEndBlocked, units >= 2);
+    }
+}
+
+TEST_F(CompanyMovementTest, ALegShorterThanAHundredthOfAFootKeepsTheFacingAndAWideFormationNarrowsToItsCorridor)
+{
+    cServerBattleCompany* c = Company(0, 12, BASIC_HEAVY_INFANTRY, 60.0f, 60.0f);
+    c->SetFormation(FORMATION_LINE);
+    const float to[2] = {60.0f, 160.0f};
+    c->OrderMove(to, cServerBattleCompany::kNoFacing, false, -1.0f);
+    const cFixed quarter = cFixed::FromParts(0, 0x4000);
+    EXPECT_EQ(c->m_fxFacing, quarter);
+    cCompanyPath& path = *c->m_pPath;
+    const auto push = [&](const cCompanyPath::sWaypoint& w) {
+        path.ResizeWaypoints(path.GetWaypointCount() + 1, false);
+        path.GetWaypoint(path.GetWaypointCount() - 1) = w;
+    };
+    cCompanyPath::sWaypoint w;
+    w.x = 60.005f;
+    w.y = 160.0f;
+    w.z = 100.0f;
+    push(w);
+    c->m_bArrived = false;
+    EXPECT_FALSE(c->AdvanceWaypoint());
+    EXPECT_EQ(c->m_iWaypoint, 2);
+    EXPECT_EQ(c->m_fxFacing, quarter) << "the old facing stays";
+
+    // A leg whose corridor is narrower than the line takes a column.
+    w.x = 160.0f;
+    w.z = 3.0f;
+    push(w);
+    const float wide = c->m_pFormation->GetClearance();
+    ASSERT_GT(wide, 3.0f);
+    EXPECT_FALSE(c->AdvanceWaypoint());
+    EXPECT_EQ(c->m_fxFacing, cFixed());
+    EXPECT_EQ(c->m_pFormation->GetKind(), c->m_pFormation->KindForCorridorWidth(3.0f));
+    EXPECT_TRUE(c->IsFormationChangePending());
+    EXPECT_TRUE(c->m_bWaypointLag);
+}
+
+TEST_F(CompanyMovementTest, BoundsGrowByTheRunOfATickAndAFriendlyFormationAheadBlocks)
+{
+    cServerBattleCompany* c = Company(0, 4, BASIC_HEAVY_INFANTRY, 100.0f, 100.0f);
+    const cUnitStats& s = c->m_pUnitType->m_Stats;
+    const float margin = 1.25f * s.m_fRunSpeed + s.m_fRadius;
+    float minX = 1e9f, maxX = -1e9f;
+    for (const cServerBattleUnit* u = c->GetFirstUnit(); u; u = u->m_pNextInCompany)
+    {
+        minX = std::min(minX, u->GetData()->m_Position[0]);
+        maxX = std::max(maxX, u->GetData()->m_Position[0]);
+    }
+    EXPECT_FLOAT_EQ(c->m_fMinX, minX - margin);
+    EXPECT_FLOAT_EQ(c->m_fMaxX, maxX + margin);
+
+    cVector2f box[4], centre;
+    float half = 0.0f;
+    ASSERT_TRUE(c->GetFormationBox(box, centre, half));
+    EXPECT_GT(half, 0.0f);
+    // A friendly company right ahead, where the path ends, blocks; one behind
+    // does not.
+    cServerBattleCompany* ahead = Company(0, 4, BASIC_HEAVY_INFANTRY, 101.5f, 100.0f);
+    const float end[2] = {101.5f, 100.0f};
+    c->OrderMove(end, cServerBattleCompany::kNoFacing, false, -1.0f);
+    c->m_fxFacing = cFixed();
+    EXPECT_TRUE(c->IsBlockedByFriendly());
+    ahead->GetLeader()->GetData()->m_Position[0] = 98.5f;
+    EXPECT_FALSE(c->IsBlockedByFriendly());
+}
+
+TEST_F(CompanyMovementTest, ThePathMarkersShowThePlannedDestinationThenTheQueuedOrdersTargets)
+{
+    cServerBattleCompany* c = Company(0, 3, BASIC_HEAVY_INFANTRY, 60.0f, 60.0f);
+    const auto points = [&] {
+        std::vector<std::pair<float, float>> list;
+        cCompanyPath::Iterator it(*c->m_pPath, c->m_pOrderQueue.get());
+        for (float p[2]; it.Next(p);)
+            list.emplace_back(p[0], p[1]);
+        return list;
+    };
+    EXPECT_TRUE(points().empty());
+    const float to[2] = {120.0f, 60.0f}, later[2] = {150.0f, 90.0f}, last[2] = {30.0f, 200.0f};
+    c->OrderMove(to, cServerBattleCompany::kNoFacing, false, -1.0f);
+    c->m_pOrderQueue->AddMove(later, cServerBattleCompany::kNoFacing, 50, false, -1.0f);
+    c->m_pOrderQueue->AddHold(60);
+    c->m_pOrderQueue->AddMove(last, cServerBattleCompany::kNoFacing, 70, false, -1.0f);
+    const std::vector<std::pair<float, float>> expected = {{120.0f, 60.0f}, {150.0f, 90.0f}, {30.0f, 200.0f}};
+    EXPECT_EQ(points(), expected);
+    c->m_pPath->ResizeWaypoints(0, false);
+    EXPECT_EQ(points().size(), 2u) << "a destination without waypoints is not shown";
 }
