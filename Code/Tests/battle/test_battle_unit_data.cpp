@@ -10,6 +10,7 @@
 #include "battle/cBattleCombatTuning.h"
 #include "battle/cBattleGrid.h"
 #include "battle/cBattleTuning.h"
+#include "battle/cCompanyPath.h"
 #include "battle/cFormationSlot.h"
 #include "battle/cServerBattle.h"
 #include "battle/cServerBattleUnit.h"
@@ -116,7 +117,13 @@ TEST_F(BattleUnitDataTest, DamageKillsAtExactlyZeroWithTheCauseOfItsKindAndNothi
         D* d = u->GetUnitData();
         d->m_HitPoints = cFixed::FromInt(k.hitPoints);
         if (k.invulnerable)
-            d->m_iStateFlags |= D::STATE_INVULNERABLE;
+        {
+            d->m_HitPoints = cFixed::FromInt(4);
+            d->ToggleInvulnerable();
+            ASSERT_TRUE(d->IsInvulnerable());
+            EXPECT_EQ(d->m_HitPoints.raw, d->m_MaxHitPoints.raw) << "the switch heals";
+            d->m_HitPoints = cFixed::FromInt(k.hitPoints);
+        }
         const int32_t count = mine->m_iUnitCount, kills = Kills(killer);
         EXPECT_EQ(d->TakeDamage(killer, k.amount, k.kind), k.killed);
         EXPECT_EQ(d->m_HitPoints.raw, k.after.raw);
@@ -127,6 +134,11 @@ TEST_F(BattleUnitDataTest, DamageKillsAtExactlyZeroWithTheCauseOfItsKindAndNothi
         EXPECT_EQ(Kills(killer), kills + (k.killed ? 1 : 0)) << "the killer's AI was told";
         if (k.killed)
             EXPECT_NE(dynamic_cast<cServerBattleDeadUnitAI*>(u->GetPendingAI()), nullptr) << "the dead unit AI waits";
+        if (k.invulnerable)
+        {
+            d->ToggleInvulnerable();
+            EXPECT_FALSE(d->IsInvulnerable());
+        }
     }
 }
 
@@ -509,4 +521,56 @@ TEST_F(BattleUnitDataTest, TheUnitsTuningCommandsAndTheKnightCaptureTable)
                 EXPECT_EQ(g_CombatTuning.m_KnightFate[r][i], before.m_KnightFate[r][i]);
     }
     g_CombatTuning = saved;
+}
+
+TEST_F(BattleUnitDataTest, AUnitsOwnPathRunsToItsGoalOrToTheUnitItFollowsWhenTheGoalIsBlocked)
+{
+    cBattleGrid& g = *m_Battle.GetBattleGrid();
+    // A wall across x = 20 cells with a gap at the north edge.
+    for (int32_t y = 0; y < 56; ++y)
+        g.GetCell(20, y).m_uFlags = BATTLE_CELL_BLOCKED;
+    g.GetCell(40, 10).m_uFlags = BATTLE_CELL_BLOCKED;
+    g.RebuildDerivedMaps();
+    cServerBattleCompany* c = Company();
+    cServerBattleUnit* u = Unit(c, 10 * 6 + 3, 10 * 6 + 3);
+    cServerBattleUnit* ahead = Unit(c, 30 * 6 + 3, 10 * 6 + 3);
+    D* d = u->GetUnitData();
+    d->m_GoalPosition[0] = 30 * 6 + 3;
+    d->m_GoalPosition[1] = 12 * 6 + 3;
+    d->PlanUnitPath();
+    const cCompanyPath* path = d->GetUnitPath();
+    ASSERT_NE(path, nullptr);
+    ASSERT_GE(path->GetWaypointCount(), 3) << "around the wall";
+    const cCompanyPath::sWaypoint& last = path->GetWaypoint(path->GetWaypointCount() - 1);
+    EXPECT_NEAR(last.x, d->m_GoalPosition[0], 6.0f);
+    EXPECT_NEAR(last.y, d->m_GoalPosition[1], 6.0f);
+    EXPECT_EQ(path->GetDestination()[0], d->m_GoalPosition[0]);
+    bool overTheGap = false;
+    for (int32_t i = 0; i < path->GetWaypointCount(); ++i)
+        overTheGap = overTheGap || path->GetWaypoint(i).y >= 56 * 6;
+    EXPECT_TRUE(overTheGap) << "through the gap";
+
+    // A goal on a blocked cell: the unit the slot follows is the goal.
+    cFormationSlot followed, own;
+    followed.m_pUnit = ahead;
+    own.m_pFollowedSlot = &followed;
+    d->m_pFormationSlot = &own;
+    d->m_GoalPosition[0] = 40 * 6 + 3;
+    d->m_GoalPosition[1] = 10 * 6 + 3;
+    d->PlanUnitPath();
+    EXPECT_EQ(d->GetUnitPath()->GetDestination()[0], ahead->GetData()->m_Position[0]);
+    EXPECT_EQ(d->GetUnitPath()->GetDestination()[1], ahead->GetData()->m_Position[1]);
+
+    // No way at all: the path holds just the goal.
+    for (int32_t y = 56; y < 64; ++y)
+        g.GetCell(20, y).m_uFlags = BATTLE_CELL_BLOCKED;
+    g.RebuildDerivedMaps();
+    d->m_pFormationSlot = nullptr;
+    d->m_GoalPosition[0] = 30 * 6 + 3;
+    d->m_GoalPosition[1] = 12 * 6 + 3;
+    d->PlanUnitPath();
+    ASSERT_EQ(d->GetUnitPath()->GetWaypointCount(), 1);
+    EXPECT_EQ(d->GetUnitPath()->GetWaypoint(0).x, d->m_GoalPosition[0]);
+    d->DropUnitPath();
+    EXPECT_EQ(d->GetUnitPath(), nullptr);
 }
