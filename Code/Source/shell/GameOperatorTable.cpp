@@ -178,7 +178,7 @@ const GSOperatorEntry* GetGameOperatorTable()
             // the containers' release periods and ladder climbing times, the
             // blows across their links
             g_ContainerFunctions, g_BattleCombatFunctions,
-            // the battle units' ladders, ramming and charge range
+            // the battle units' ladders and ramming
             g_UnitDataFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)

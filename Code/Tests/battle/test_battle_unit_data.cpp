@@ -483,11 +483,10 @@ TEST_F(BattleUnitDataTest, TheUnitsTuningCommandsAndTheKnightCaptureTable)
         errors.emplace_back(text);
         return 1;
     };
-    script->ExecuteString(u"25 SetMINIMUM_CHARGE_RANGE 2.5 SetRammingSpeedMultiplier 5 SetLadderDepth25Foot "
+    script->ExecuteString(u"2.5 SetRammingSpeedMultiplier 5 SetLadderDepth25Foot "
                           u"3.5 SetLadderDepth15Foot 2.75 SetLadderDepth10Foot 20.5 SetSplashDistance "
                           u"40 SetOilTicksToImpact 200 SetOilTicksToNextPour");
     EXPECT_TRUE(errors.empty());
-    EXPECT_EQ(g_UnitDataTuning.m_iMinimumChargeRange, 25);
     EXPECT_EQ(g_iMinimumChargeRangeSquared, 18 * 18) << "the square of the program's start";
     EXPECT_FLOAT_EQ(g_UnitDataTuning.m_fRammingSpeedMultiplier, 2.5f);
     EXPECT_FLOAT_EQ(LadderDepth(25), 5.0f);
@@ -496,9 +495,9 @@ TEST_F(BattleUnitDataTest, TheUnitsTuningCommandsAndTheKnightCaptureTable)
     EXPECT_FLOAT_EQ(g_BattleCombatTuning.m_fSplashDistance, 20.5f);
     EXPECT_EQ(g_BattleCombatTuning.m_iOilTicksToImpact, 40);
     EXPECT_EQ(g_BattleCombatTuning.m_iOilTicksToNextPour, 200);
-    script->ExecuteString(u"SetMINIMUM_CHARGE_RANGE");
+    script->ExecuteString(u"SetRammingSpeedMultiplier");
     EXPECT_FALSE(errors.empty()) << "a missing operand is reported";
-    EXPECT_EQ(g_UnitDataTuning.m_iMinimumChargeRange, 25) << "and keeps the value";
+    EXPECT_FLOAT_EQ(g_UnitDataTuning.m_fRammingSpeedMultiplier, 2.5f) << "and keeps the value";
 
     // Knight capture rows: the six values go to the row's columns 0..5, a
     // float truncated; a row outside the table is refused.
