@@ -122,11 +122,9 @@
 100 SetFAKE_MAXIMUM_CHARGE_RANGE
 18 SetMINIMUM_CHARGE_RANGE
 
-; Battle units: a leader closer than this many feet to his target does not
-; start a charge; a ram advancing to strike goes this much faster; the depths
+; Battle units: a ram advancing to strike goes this much faster; the depths
 ; of the 25-, 15- and 10-foot ladders. Boiling oil: its reach around the
 ; cauldron, the ticks from pouring to impact and from one pouring to the next.
-18 SetMINIMUM_CHARGE_RANGE
 2.0 SetRammingSpeedMultiplier
 4.25 SetLadderDepth25Foot
 3.25 SetLadderDepth15Foot

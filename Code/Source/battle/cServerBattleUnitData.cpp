@@ -8,6 +8,7 @@
 
 #include "battle/cBattleCombatTuning.h"
 #include "battle/cBattleGrid.h"
+#include "battle/cBattlePathPlanner.h"
 #include "battle/cBattleTuning.h"
 #include "battle/cFormationSlot.h"
 #include "battle/cServerBattle.h"
@@ -299,12 +300,37 @@ void cServerBattleUnitData::PlanUnitPath()
     if (!m_pUnitPath)
         m_pUnitPath = std::make_unique<cCompanyPath>();
     m_pUnitPath->Clear();
-    // The goal alone until the battle path planner routes units.
-    cCompanyPath::sWaypoint goal;
-    goal.x = m_GoalPosition[0];
-    goal.y = m_GoalPosition[1];
-    m_pUnitPath->GetWaypoints().push_back(goal);
-    m_pUnitPath->SetDestination(m_GoalPosition, nullptr);
+    cServerBattleUnit* unit = GetUnit();
+    cBattleGrid* grid = unit && unit->m_pBattle ? unit->m_pBattle->GetBattleGrid() : nullptr;
+    float goal[2] = {m_GoalPosition[0], m_GoalPosition[1]};
+    // A goal on a blocked cell: the unit its slot follows.
+    if (grid)
+    {
+        const int32_t gx = cBattleGrid::CellOf(goal[0]), gy = cBattleGrid::CellOf(goal[1]);
+        const cFormationSlot* followed = m_pFormationSlot ? m_pFormationSlot->m_pFollowedSlot : nullptr;
+        const cServerBattleUnit* other = followed ? followed->m_pUnit : nullptr;
+        if (other && other->GetData() && grid->ContainsCell(gx, gy) &&
+            (grid->GetCell(gx, gy).m_uFlags & BATTLE_CELL_BLOCKED))
+        {
+            goal[0] = other->GetData()->m_Position[0];
+            goal[1] = other->GetData()->m_Position[1];
+        }
+    }
+    // Siege towers and trebuchets need room; men on foot may pass through
+    // containers.
+    const int32_t unitClass = unit ? unit->m_iUnitClass : 0;
+    const bool wide = unitClass == BASIC_TOWER || unitClass == BASIC_TREBUCHET;
+    if (grid && FindBattlePath(sBattlePathEnd::Point(m_Position[0], m_Position[1]), sBattlePathEnd::Point(goal[0], goal[1]),
+                               wide ? 5.0f : 1.0f, wide ? 4.0f : 0.0f, unitClass < BASIC_LIGHT_CAVALRY, *grid) == 1)
+        CopyBattlePath(*m_pUnitPath);
+    else
+    {
+        m_pUnitPath->ResizeWaypoints(1, false);
+        cCompanyPath::sWaypoint& only = m_pUnitPath->GetWaypoint(0);
+        only.x = goal[0];
+        only.y = goal[1];
+    }
+    m_pUnitPath->SetDestination(goal, nullptr);
 }
 
 void cServerBattleUnitData::DropUnitPath() { m_pUnitPath.reset(); }

@@ -1,6 +1,6 @@
-// The units' settings of ladders, ramming and the charge range, set by the
-// battle tuning script ("battle.gs"). The ladder climbing times are the
-// containers' (cContainerTuning).
+// The units' settings of ladders and ramming, set by the battle tuning script
+// ("battle.gs"). The ladder climbing times are the containers'
+// (cContainerTuning), the minimum charge range the company charge's.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +9,6 @@ struct GSOperatorEntry;
 
 struct cUnitDataTuning
 {
-    // Feet: a leader closer than this to his target does not start a charge.
-    int32_t m_iMinimumChargeRange = 18;
     // A ram goes this much faster while it advances to strike.
     float m_fRammingSpeedMultiplier = 2.0f;
     // The depths of the 25-, 15- and 10-foot ladders.
@@ -20,13 +18,14 @@ struct cUnitDataTuning
 };
 extern cUnitDataTuning g_UnitDataTuning;
 
-// The square of the minimum charge range of the program's start (later
-// settings change the stored value only).
+// The square of the minimum charge range the program starts with (its
+// built-in 18 feet; SetMINIMUM_CHARGE_RANGE later changes the stored setting
+// only).
 extern const int32_t g_iMinimumChargeRangeSquared;
 
 // The depth of a ladder of the height (25, 15 or 10 feet; others as 25).
 float LadderDepth(int32_t ladderHeight);
 
-// SetMINIMUM_CHARGE_RANGE, SetRammingSpeedMultiplier, SetLadderDepth25Foot,
-// SetLadderDepth15Foot, SetLadderDepth10Foot.
+// SetRammingSpeedMultiplier, SetLadderDepth25Foot, SetLadderDepth15Foot,
+// SetLadderDepth10Foot.
 extern const GSOperatorEntry g_UnitDataFunctions[];

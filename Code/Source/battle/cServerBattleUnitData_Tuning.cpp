@@ -3,8 +3,7 @@
 #include "core/TuningCommands.h"
 
 cUnitDataTuning g_UnitDataTuning;
-// Defined after the settings in this file, so taken from their defaults.
-const int32_t g_iMinimumChargeRangeSquared = g_UnitDataTuning.m_iMinimumChargeRange * g_UnitDataTuning.m_iMinimumChargeRange;
+const int32_t g_iMinimumChargeRangeSquared = 18 * 18;
 
 float LadderDepth(int32_t ladderHeight)
 {
@@ -16,8 +15,6 @@ float LadderDepth(int32_t ladderHeight)
 }
 
 const GSOperatorEntry g_UnitDataFunctions[] = {
-    {"SetMINIMUM_CHARGE_RANGE",
-     [](GSInterpreter* p) { return PopIntegerSetting(p, g_UnitDataTuning.m_iMinimumChargeRange); }},
     {"SetRammingSpeedMultiplier",
      [](GSInterpreter* p) { return PopRealSetting(p, g_UnitDataTuning.m_fRammingSpeedMultiplier); }},
     {"SetLadderDepth25Foot", [](GSInterpreter* p) { return PopRealSetting(p, g_UnitDataTuning.m_fLadderDepth25Foot); }},

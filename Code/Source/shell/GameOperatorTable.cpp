@@ -184,7 +184,7 @@ const GSOperatorEntry* GetGameOperatorTable()
             g_UnitAIFunctions,
             // the companies' charge
             g_CompanyChargeFunctions,
-            // the battle units' ladders, ramming and charge range
+            // the battle units' ladders and ramming
             g_UnitDataFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
