@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "battle/cBattleCombatTuning.h"
+#include "battle/cCompanyPath.h"
 #include "battle/cServerBattleCompany.h"
 #include "battle/cServerBattleCompanyParts.h"
 #include "battle/cServerBattleContainer.h"
@@ -31,28 +32,42 @@ bool Moved(const cServerBattleUnit* u) { return u && u->GetUnitData() && u->GetU
 // the unit heads for its current waypoint (the front one).
 void FollowUnitPath(cServerBattleUnitData& data, bool passOpen, const cVector2f& goal)
 {
+    using W = cCompanyPath::sWaypoint;
     if (cCompanyPath* path = data.GetUnitPath())
     {
-        auto& waypoints = path->GetWaypoints();
-        if (!waypoints.empty() && waypoints.front().x >= 0.0f &&
-            cServerBattleUnitAI::DistanceSquared(data.GetPosition(), {waypoints.front().x, waypoints.front().y}) <= 0.01f)
-            waypoints.erase(waypoints.begin());
+        // The front waypoint is the current one; a reached point waypoint
+        // gives way to the next.
+        const int32_t n = path->GetWaypointCount();
+        if (n > 0 && !path->GetWaypoint(0).IsContainer() &&
+            cServerBattleUnitAI::DistanceSquared(data.GetPosition(), path->GetWaypointPosition(0)) <= 0.01f)
+        {
+            W* w = path->GetWaypointData();
+            for (int32_t i = 1; i < n; ++i)
+                w[i - 1] = w[i];
+            path->ResizeWaypoints(n - 1, false);
+        }
         const float* remembered = path->GetDestination();
-        if (waypoints.empty() || cServerBattleUnitAI::DistanceSquared({remembered[0], remembered[1]}, goal) > 100.0f)
+        const int32_t left = path->GetWaypointCount();
+        if (left == 0 || cServerBattleUnitAI::DistanceSquared(cVector2f(remembered[0], remembered[1]), goal) > 100.0f)
             data.DropUnitPath();
-        else if (!passOpen &&
-                 cServerBattleUnitAI::DistanceSquared({waypoints.back().x, waypoints.back().y}, goal) > 400.0f)
+        else if (!passOpen && cServerBattleUnitAI::DistanceSquared(path->GetWaypointPosition(left - 1), goal) > 400.0f)
             data.PlanUnitPath();
     }
     else if (data.HasFlagB(cServerBattleUnitData::FLAGB_BLOCKED))
         data.PlanUnitPath();
     cCompanyPath* path = data.GetUnitPath();
-    if (!path || path->GetWaypoints().empty())
+    if (!path || path->GetWaypointCount() == 0)
         return;
     const float remember[2] = {goal.x, goal.y};
     path->SetDestination(remember, path->GetTargetObject());
-    const cCompanyPath::sWaypoint& w = path->GetWaypoints().front();
-    if (w.x >= 0.0f)
+    const W& w = path->GetWaypoint(0);
+    if (w.x < -1.0f)
+    {
+        const cVector2f door = GetDoorOuterPoint(w);
+        data.m_GoalPosition[0] = door.x;
+        data.m_GoalPosition[1] = door.y;
+    }
+    else if (w.x >= 0.0f)
     {
         data.m_GoalPosition[0] = w.x;
         data.m_GoalPosition[1] = w.y;

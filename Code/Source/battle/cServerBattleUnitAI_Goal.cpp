@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "battle/cBattleGrid.h"
+#include "battle/cCompanyPath.h"
 #include "battle/cFormationSlot.h"
 #include "battle/cServerBattle.h"
 #include "battle/cServerBattleCompany.h"
@@ -96,8 +97,17 @@ void cServerBattleUnitAI::GetSlotTarget(cVector2f& goal, cFixed& facing)
     cVector2f o(ox, oy);
     o.Rotate(company->m_fxFacing);
     const cVector2f from = ahead->GetUnitData()->GetPosition();
-    goal = cVector2f(from.x + o.x, from.y + o.y);
-    facing = company->m_fxFacing;
+    const cCompanyPath* path = company->m_pPath.get();
+    if (!path || path->GetWaypointCount() == 0 || !path->HasDestination() || company->m_bArrived)
+    {
+        goal = cVector2f(from.x + o.x, from.y + o.y);
+        facing = company->m_fxFacing;
+    }
+    else
+    {
+        goal = path->PlaceBehind(from, ox, oy, ahead->GetUnitData()->m_iWaypointIndex);
+        facing = path->GetSegmentAngle(data->m_iWaypointIndex);
+    }
     // While the leader moves, a unit that has passed the one it follows or
     // would have to turn about close by waits for it.
     const cServerBattleUnit* leader = company->GetLeader();
@@ -238,7 +248,7 @@ bool cServerBattleUnitAI::Flee(cVector2f& /*goal*/, cFixed& /*facing*/)
             const float point[2] = {std::fmin(std::fmax(p.x, 1.0f), sizeX - 1.0f),
                                     std::fmin(std::fmax(p.y, 1.0f), sizeY - 1.0f)};
             company->MoveTo(point, cServerBattleCompany::kTargetRadius, false);
-            if (company->m_pPath && !company->m_pPath->GetWaypoints().empty())
+            if (company->m_pPath && company->m_pPath->GetWaypointCount() > 0)
             {
                 escaped = true;
                 break;

@@ -185,7 +185,7 @@ TEST_F(UnitAITest, ARangedCompanyStopsAtThreeQuartersOfItsRangeAndShootsOnWithin
     {
         SCOPED_TRACE(s.targetY);
         archers->m_pPath->SetDestination(std::array<float, 2>{100, 400}.data(), nullptr);
-        archers->m_pPath->GetWaypoints().assign(2, {});
+        archers->m_pPath->ResizeWaypoints(2, false);
         target->GetLeader()->GetData()->SetPosition({100, s.targetY});
         EXPECT_FALSE(ai->AttackCompanyStep());
         EXPECT_EQ(leader.m_uPositionFlag != 0, s.inPosition);
@@ -199,32 +199,42 @@ TEST_F(UnitAITest, ARoutingCompanyRestsClearOfEnemiesAndRoutsAgainWhenOneComesNe
     {
         const char* what;
         int32_t state;
-        float enemyY;  // the leader stands at (150, 150)
+        cVector2f leader;
+        cVector2f enemy;
         int32_t enemyRange;
         int32_t after;
     };
+    // The field is 384 feet square.
     const sCase cases[] = {
-        {"routing, the enemy 160 feet away", cServerBattleCompany::STATE_ROUTING, 310, 0,
+        {"routing, the enemy 160 feet away", cServerBattleCompany::STATE_ROUTING, {150, 150}, {150, 310}, 0,
          cServerBattleCompany::STATE_RESTING},
-        {"resting, the enemy 60 feet away", cServerBattleCompany::STATE_RESTING, 210, 0,
+        {"resting, the enemy 60 feet away", cServerBattleCompany::STATE_RESTING, {150, 150}, {150, 210}, 0,
          cServerBattleCompany::STATE_RESTING},
-        {"resting, an archer 60 feet away with a range of 20", cServerBattleCompany::STATE_RESTING, 210, 20,
-         cServerBattleCompany::STATE_SURRENDERED},
-        {"resting, the enemy 45 feet away", cServerBattleCompany::STATE_RESTING, 195, 0,
+        {"resting, an archer 60 feet away with a range of 20", cServerBattleCompany::STATE_RESTING, {150, 150},
+         {150, 210}, 20, cServerBattleCompany::STATE_ROUTING},
+        {"resting, the enemy 45 feet away", cServerBattleCompany::STATE_RESTING, {150, 150}, {150, 195}, 0,
+         cServerBattleCompany::STATE_ROUTING},
+        // Driven into the corner: all five ways out lie off the field.
+        {"routing into the corner", cServerBattleCompany::STATE_ROUTING, {370, 370}, {340, 340}, 0,
          cServerBattleCompany::STATE_SURRENDERED},
     };
     for (const sCase& c : cases)
     {
         SCOPED_TRACE(c.what);
-        cServerBattleCompany* own = Company(0, {{150, 150}, {153, 150}});
-        Company(1, {{150, c.enemyY}}, c.enemyRange);
+        cServerBattleCompany* own = Company(0, {c.leader, {c.leader.x - 3, c.leader.y}});
+        Company(1, {c.enemy}, c.enemyRange);
         own->m_iState = c.state;
-        cVector2f goal{150, 150};
+        cVector2f goal = c.leader;
         cFixed facing;
         AI(own->GetLeader())->LeaderTarget(goal, facing);
-        // No path leads off the field here (nothing plans one), so a company
-        // that routs again finds no way out in any of the five directions.
         EXPECT_EQ(own->m_iState, c.after);
+        if (c.after == cServerBattleCompany::STATE_ROUTING)
+        {
+            // It runs away from the enemy (toward smaller y here).
+            EXPECT_NE(own->GetLeader()->GetUnitData()->m_uPositionFlag, 0);
+            ASSERT_GT(own->m_pPath->GetWaypointCount(), 0);
+            EXPECT_LT(own->m_pPath->GetDestination()[1], c.leader.y);
+        }
         m_pBattle->DeleteAllCompanies();
     }
 }
