@@ -112,3 +112,36 @@
 1.5 SetCOMBAT_MELEE_DEFENSIVE_MULTIPLIER_WALL_VS_SIEGE_TOWER
 0.75 SetCOMBAT_MELEE_OFFENSIVE_MULTIPLIER_WALL_VS_TOWER_OR_GATEHOUSE
 0.75 SetCOMBAT_MELEE_DEFENSIVE_MULTIPLIER_WALL_VS_TOWER_OR_GATEHOUSE
+
+; The charge: after a charge ends, or after a company ran without one, it
+; cannot charge for this many seconds; its blows carry the charge's bonus this
+; many seconds after contact; a leader nearer than this many feet to its
+; target does not charge (the maximum range is kept but unused).
+30 SetCHARGE_RESET_TIME_IN_SECONDS
+5 SetCHARGE_OFFENSE_BONUS_TIME_IN_SECONDS
+100 SetFAKE_MAXIMUM_CHARGE_RANGE
+18 SetMINIMUM_CHARGE_RANGE
+
+; Battle units: a ram advancing to strike goes this much faster; the depths
+; of the 25-, 15- and 10-foot ladders. Boiling oil: its reach around the
+; cauldron, the ticks from pouring to impact and from one pouring to the next.
+2.0 SetRammingSpeedMultiplier
+4.25 SetLadderDepth25Foot
+3.25 SetLadderDepth15Foot
+2.25 SetLadderDepth10Foot
+18 SetSplashDistance
+30 SetOilTicksToImpact
+150 SetOilTicksToNextPour
+
+; The unit AIs: a routing company runs from enemies within the first distance
+; and, resting after the rout, routs again when one comes within the second
+; (each plus the enemy's range); how far a soldier, a leader and a knight go
+; from their places for an enemy; the reach of a ram at its gate; how near
+; the battlefield's edge a fleeing company leaves the battle (all in feet).
+150 SetAI_MINIMUM_DIST_FROM_ENEMY_DURING_ROUT
+50 SetAI_MINIMUM_DIST_FROM_ENEMY_DURING_ROUT_WHILE_RESTING
+15 SetAI_FORMATION_VS_ATTACK_DIST_TOLERANCE
+50 SetAI_LEADER_WANDER_TO_ATTACK_DISTANCE
+50 SetAI_KNIGHT_WANDER_TO_ATTACK_DISTANCE
+11 SetBatteringRamRange
+48 SetBattleMapWithdrawBorder

@@ -616,7 +616,7 @@ void cServerBattleCompany::Tick()
     if (!m_pFirstUnit)
         return;
     // 2.
-    if (m_pPath->HasDestination() && !m_pPath->GetWaypoints().empty() && !m_bWaitForBattalion)
+    if (m_pPath->HasDestination() && m_pPath->GetWaypointCount() > 0 && !m_bWaitForBattalion)
         for (cServerBattleUnit* u = m_pFirstUnit; u; u = NextInCompany(u))
             UpdateWaypoint(u, *this);
     // 3. and 4.

@@ -15,6 +15,7 @@
 
 #include "battle/cServerBattleCompanyParts.h"
 #include "core/cFixed.h"
+#include "core/cVector2f.h"
 
 class cServerBattle;
 class cServerBattleContainer;
@@ -274,6 +275,55 @@ public:
     // A unit of the company got into or out of a container: its formation
     // slot is laid out again.
     void UpdateFormationSlot(cServerBattleUnit* unit);
+
+    // ---- movement along the path, the formation box and the order preview
+    // Waypoint progress starts again: not arrived, not blocked at the end,
+    // the first leg taken and every unit back at waypoint 0.
+    void ResetPathProgress();
+    // Plans the path between the two points (or to the path's target object
+    // when to[0] < 0); retry: to the nearest reachable point when the point
+    // itself cannot be reached. What fails becomes the straight two-point
+    // path. 1 when a path was found.
+    int32_t PlanPath(const float from[2], const float to[2], bool retry);
+    // Where the leader is to stand now and the facing it is to take; false
+    // (the leader's own place and the company's facing) while there is no
+    // path to follow.
+    bool GetMoveTarget(float out[2], cFixed& facing) const;
+    // Asked by the leader's AI each tick: true when the path end was reached.
+    bool CheckWaypointReached(const cServerBattleUnit* unit);
+    // On to the next waypoint: true at the path end.
+    bool AdvanceWaypoint();
+    void OnPathEnd();
+    // The formation fits at the last waypoint (always with fewer than two
+    // units or when the path ends in a container).
+    bool CanStandAtPathEnd() const;
+    // Where the formation is anchored: the leader's place less its slot
+    // offset, else the centre of the bounds.
+    void GetAnchorOffset(float out[2]) const;
+    // The first waypoint of the container stretch the company is on, -1 when
+    // the current waypoint is no container waypoint.
+    int32_t GetContainerWaypointStart() const;
+    // The waypoint a unit that has just entered the object goes to next.
+    bool NextWaypointObject(cServerBattleGameObject* object, int32_t& index);
+    // The formation's rectangle on the ground: its corners, their centre and
+    // half its diagonal; false without a leader or in skirmish.
+    bool GetFormationBox(cVector2f corners[4], cVector2f& centre, float& halfDiagonal) const;
+    // Another company's formation stands ahead in the way (the leader's AI
+    // waits then).
+    bool IsBlockedByFriendly() const;
+    // The lead unit sees the point (men on a tower shoot over it).
+    bool HasLineOfFireTo(const float point[2]) const;
+    // The cursor kind (0..16) a right click at the company, object or ground
+    // point would give this company, and whether that order can be carried
+    // out now.
+    void PreviewOrder(cServerBattleCompany* company, cServerBattleGameObject* object, const float point[2],
+                      int32_t& kind, bool& valid) const;
+    // The straight line from the point to the other is free for the
+    // company's clearance.
+    bool IsDirectPath(const float from[2], const float to[2]) const;
+    // The route search for the company's size and kind, copied into the path
+    // start first; to[0] < 0: to the path's target object. 1 when found.
+    int32_t FindPath(const float from[2], const float to[2]);
 
 private:
     cServerBattleCompanyOrigin m_Origin;

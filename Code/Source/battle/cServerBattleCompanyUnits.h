@@ -48,6 +48,8 @@ bool IsRunning(const cServerBattleUnit* unit);
 bool IsInFiringPosition(const cServerBattleUnit* unit);
 // The unit's waypoint index follows its position along the path.
 void UpdateWaypoint(cServerBattleUnit* unit, const cServerBattleCompany& company);
+// The unit heads for that waypoint of its company's path.
+void SetWaypointIndex(cServerBattleUnit* unit, int32_t index);
 // The unit carries the leader AI (leader) or the plain AI of its type.
 void GiveUnitAI(cServerBattleUnit* unit, const cServerBattleCompany& company, bool leader);
 

@@ -40,7 +40,7 @@ static cServerBattleUnit* SetUpBattleUnit(cServerBattle& battle, cServerBattleUn
     unit->SetData(data);
     if (type)
         type->m_Stats.ApplyToUnitData(*data);
-    unit->QueueAI(new cServerBattleUnitAI);
+    unit->QueueAI(MakeUnitAI(unit, false));
     data->SetPosition(cVector2f(position[0], position[1]));
     data->m_GoalPosition[0] = position[0];
     data->m_GoalPosition[1] = position[1];

@@ -103,6 +103,16 @@ int32_t cClientCompany::GetStrengthPercent() const
     return m_pServerCompany ? m_pServerCompany->GetStrengthPercent() : 0;
 }
 
+void cClientCompany::GetCommandForTarget(cClientCompany* pTarget, cServerBattleGameObject* pComponent,
+                                         const float point[3], int32_t& kind, bool& valid)
+{
+    kind = 0;
+    valid = true;
+    if (m_pServerCompany)
+        m_pServerCompany->PreviewOrder(pTarget ? pTarget->m_pServerCompany : nullptr, pComponent, point, kind,
+                                       valid);
+}
+
 bool cClientCompany::IsMoveCompleted() const { return m_pServerCompany && m_pServerCompany->IsMoveCompleted(); }
 
 void cClientCompany::ClearMoveCompleted()
@@ -193,14 +203,14 @@ void cClientCompany::UpdateWaypointMarkers()
     {
         ClearMoveCompleted();
         DeleteWaypointMarkers();
-        // The path's destination; the targets of queued orders follow it once
-        // the order queue can be walked.
-        if (const cCompanyPath* pPath = m_pServerCompany->m_pPath.get(); pPath && pPath->HasDestination())
+        // The path's destination, then the targets of the queued orders.
+        if (const cCompanyPath* pPath = m_pServerCompany->m_pPath.get())
         {
-            const float* p = pPath->GetDestination();
-            if (cParticleEmitter* pEmitter = g_ParticleEmitterList.AddEmitter(
-                    u"DownArrow", D3DXVECTOR3(p[0], p[1], GroundLevel(p[0], p[1]) + kMarkerHeight), false))
-                m_WaypointMarkers.push_back(pEmitter);
+            cCompanyPath::Iterator it(*pPath, m_pServerCompany->m_pOrderQueue.get());
+            for (float p[2]; it.Next(p);)
+                if (cParticleEmitter* pEmitter = g_ParticleEmitterList.AddEmitter(
+                        u"DownArrow", D3DXVECTOR3(p[0], p[1], GroundLevel(p[0], p[1]) + kMarkerHeight), false))
+                    m_WaypointMarkers.push_back(pEmitter);
         }
     }
     DrawWaypointLines();

@@ -50,13 +50,10 @@ public:
 
     // The command a right click would give the company at the target (a
     // company or null, a castle component or null, the game point): kind
-    // 0..16 and whether it is possible. Without the units' orders: kind 0.
-    virtual void GetCommandForTarget(cClientCompany* /*pTarget*/, cServerBattleGameObject* /*pComponent*/,
-                                     const float /*point*/[3], int32_t& kind, bool& valid)
-    {
-        kind = 0;
-        valid = true;
-    }
+    // 0..16 and whether it is possible, as the server company previews it.
+    // Without a server company: kind 0, possible.
+    virtual void GetCommandForTarget(cClientCompany* pTarget, cServerBattleGameObject* pComponent,
+                                     const float point[3], int32_t& kind, bool& valid);
 
     // ---- what the battle interface reads of the server company
     // The owner and the living units (the record's own values while it has no

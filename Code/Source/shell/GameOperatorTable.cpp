@@ -9,12 +9,15 @@
 #include "battle/cMoraleClassTuning.h"
 #include "battle/cServerBattleContainer.h"
 #include "battle/cBattleCombatTuning.h"
+#include "battle/cServerBattleUnitAI_Tuning.h"
 #include "battle/cServerBattleBuilding.h"
 #include "ai/cArmyBehavior.h"
 #include "ai/cPoliticalBehavior.h"
 #include "ai/cVassalBehavior.h"
 #include "battle/cCastleComponentDatabase.h"
 #include "battle/cServerBattleFormation.h"
+#include "battle/cServerBattleCompany_ChargeTuning.h"
+#include "battle/cServerBattleUnitDataTuning.h"
 #include "client/cClientGame.h"
 #include "core/GSInterpreter.h"
 #include "core/GSOperators.h"
@@ -176,7 +179,13 @@ const GSOperatorEntry* GetGameOperatorTable()
             g_MoraleClassFunctions,
             // the containers' release periods and ladder climbing times, the
             // blows across their links
-            g_ContainerFunctions, g_BattleCombatFunctions};
+            g_ContainerFunctions, g_BattleCombatFunctions,
+            // the unit AIs' distances and timings
+            g_UnitAIFunctions,
+            // the companies' charge
+            g_CompanyChargeFunctions,
+            // the battle units' ladders and ramming
+            g_UnitDataFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)

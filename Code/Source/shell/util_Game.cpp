@@ -8,6 +8,7 @@
 #include "ai/cFindMove.h"
 #include "battle/cBattleMapDatabase.h"
 #include "battle/cCastleComponentDatabase.h"
+#include "battle/cServerBattleUnitAI_Tuning.h"
 #include "core/CrtRand.h"
 #include "editors/cCastleLayoutList.h"
 #include "battle/cUnitTypeDatabase.h"
@@ -682,6 +683,8 @@ bool cGame::InitGameParameters()
         cProfileScope scriptTimer(u"start.gs");
         m_pInterpreter->RunFile(script.c_str());
     }
+    // The unit AIs' reach distances as the first script left them.
+    g_UnitAITuning.TakeReachSquares();
     GetGameFindMove().Init();
     // The tile sets' textures, and the slot textures of the map blocks' ground.
     m_Tilesets.LoadAllTextures();

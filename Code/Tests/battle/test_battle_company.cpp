@@ -420,9 +420,9 @@ TEST_F(BattleCompanyTest, AnAttackOnACompanyFollowsItsLeadUnitAndStopsWhenItIsGo
     EXPECT_EQ(c->m_pTargetCompany, enemy);
     ASSERT_TRUE(c->m_pPath->HasDestination());
     EXPECT_EQ(c->m_pPath->GetDestination()[0], 40.0f);
-    target->GetData()->m_Position[0] = 45.0f;
+    target->GetData()->m_Position[0] = 65.0f;
     c->Tick();
-    EXPECT_EQ(c->m_pPath->GetDestination()[0], 45.0f) << "the path follows the target";
+    EXPECT_EQ(c->m_pPath->GetDestination()[0], 65.0f) << "the path follows a target that moved 20 feet or more";
     Kill(*enemy, target);
     c->Tick();
     EXPECT_EQ(c->m_iState, cServerBattleCompany::STATE_IDLE) << "no lead unit left";

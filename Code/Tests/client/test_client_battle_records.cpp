@@ -215,6 +215,7 @@ TEST(ClientBattleRecords, ACompletedMoveRedrawsTheMarkersOfItsPath)
     server.m_pPath = std::make_unique<cCompanyPath>();
     const float to[2] = {30.0f, 42.0f};
     server.m_pPath->SetDestination(to, nullptr);
+    server.m_pPath->ResizeWaypoints(2, false);
     company.UpdateWaypointMarkers();
     EXPECT_EQ(company.GetWaypointMarkerCount(), 0) << "only a completed move renews them";
     server.SetMoveCompleted(true);
