@@ -121,3 +121,14 @@
 5 SetCHARGE_OFFENSE_BONUS_TIME_IN_SECONDS
 100 SetFAKE_MAXIMUM_CHARGE_RANGE
 18 SetMINIMUM_CHARGE_RANGE
+
+; Battle units: a ram advancing to strike goes this much faster; the depths
+; of the 25-, 15- and 10-foot ladders. Boiling oil: its reach around the
+; cauldron, the ticks from pouring to impact and from one pouring to the next.
+2.0 SetRammingSpeedMultiplier
+4.25 SetLadderDepth25Foot
+3.25 SetLadderDepth15Foot
+2.25 SetLadderDepth10Foot
+18 SetSplashDistance
+30 SetOilTicksToImpact
+150 SetOilTicksToNextPour

@@ -19,5 +19,10 @@ const GSOperatorEntry g_BattleCombatFunctions[] = {
      [](GSInterpreter* p) { return PopRealSetting(p, g_BattleCombatTuning.m_fMeleeOffensiveWallVsTowerOrGatehouse); }},
     {"SetCOMBAT_MELEE_DEFENSIVE_MULTIPLIER_WALL_VS_TOWER_OR_GATEHOUSE",
      [](GSInterpreter* p) { return PopRealSetting(p, g_BattleCombatTuning.m_fMeleeDefensiveWallVsTowerOrGatehouse); }},
+    {"SetSplashDistance", [](GSInterpreter* p) { return PopRealSetting(p, g_BattleCombatTuning.m_fSplashDistance); }},
+    {"SetOilTicksToImpact",
+     [](GSInterpreter* p) { return PopIntegerSetting(p, g_BattleCombatTuning.m_iOilTicksToImpact); }},
+    {"SetOilTicksToNextPour",
+     [](GSInterpreter* p) { return PopIntegerSetting(p, g_BattleCombatTuning.m_iOilTicksToNextPour); }},
     {nullptr, nullptr},
 };

@@ -650,28 +650,18 @@ void cServerBattle::DecideLoser()
     if (m_iLoser == -1 || m_iLoser != m_iCastleOwner || m_bCastleWeaponsLost)
         return;
     m_bCastleWeaponsLost = true;
-    // The castle owner loses his cauldrons, tower weapons and siege engines;
-    // an invulnerable unit stays and the walk goes on with the next one.
-    for (const auto& c : m_Companies)
+    // The castle owner loses his cauldrons, tower weapons and siege engines:
+    // each takes its hit points as damage; an invulnerable unit stays and the
+    // walk goes on with the next one.
+    for (cServerBattleUnit *u = m_pUnitList, *next = nullptr; u; u = next)
     {
-        if (c->m_iPlayerID != m_iLoser || c->m_iBasicType < cServerBattleCompany::kFirstNonFightingType ||
-            c->m_iBasicType > cServerBattleCompany::kLastCastleWeaponType)
-            continue;
-        int32_t survivors = 0;
-        for (cServerBattleUnit* u = m_pUnitList; u; u = u->m_pNextUnit)
-            if (u->m_pServerCompany == c.get())
-            {
-                cServerBattleUnitData* data = u->GetUnitData();
-                if (data && data->IsInvulnerable())
-                    ++survivors;
-                else if (u->IsAlive())
-                {
-                    if (data)
-                        data->m_iStateFlags |= cServerBattleGameObjectData::STATE_DEAD;
-                    u->m_pServerCompany = nullptr;
-                }
-            }
-        c->m_iUnitCount = survivors;
+        next = u->m_pNextUnit;
+        const cServerBattleCompany* c = u->m_pServerCompany;
+        cServerBattleUnitData* data = u->GetUnitData();
+        if (c && data && u->IsAlive() && c->m_iPlayerID == m_iLoser &&
+            c->m_iBasicType >= cServerBattleCompany::kFirstNonFightingType &&
+            c->m_iBasicType <= cServerBattleCompany::kLastCastleWeaponType)
+            data->TakeDamage(nullptr, data->m_HitPoints, 2);
     }
 }
 

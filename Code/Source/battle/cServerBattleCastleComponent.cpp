@@ -151,70 +151,7 @@ void cServerBattleCastleComponent::CollectSurroundingRegions(std::vector<cAdjace
 void cServerBattleCastleComponent::Destroy(int32_t cause)
 {
     if (m_pData)
-    {
-        m_pData->m_HitPoints = cFixed();
-        m_pData->m_iStateFlags |= cServerBattleGameObjectData::STATE_DEAD;
-        m_pData->m_iDeathCause = cause;
-    }
-    if (cServerBattleContainer* container = GetContainer())
-    {
-        container->KillAllOccupants();
-        container->SetDoorsOpen(false);
-        if (!IsTowerOrKeep())
-            container->SetDoorsUsable(false);
-        if (cServerBattleContainer* lobby = GetLobbyContainer())
-        {
-            lobby->KillAllOccupants();
-            lobby->SetDoorsOpen(false);
-        }
-        // Every link goes; a ladder against the component falls with it.
-        while (!container->GetLinks().empty())
-        {
-            cServerBattleContainer* other = container->GetLinks().front().other;
-            container->Unlink(other);
-            cServerBattleCastleComponent* owner = other->GetOwner() ? other->GetOwner()->AsCastleComponent() : nullptr;
-            if (owner && owner->m_iComponentKind == kLadder && owner->IsAlive())
-                owner->Destroy(cause);
-        }
-    }
-    if (m_pBattle)
-    {
-        m_pBattle->AnnounceWallsBreached(this);
-        if (!IsTowerOrKeep() && m_iComponentKind != kLadder)
-            m_pBattle->RemoveCastleComponent(this);
-    }
-    if (m_iComponentKind == kGate || m_iComponentKind == kDrawbridge)
-    {
-        auto* gate = static_cast<cServerBattleCastleComponentGate*>(this);
-        if (cServerBattleCastleComponentGatehouse* gatehouse = gate->m_pGatehouse)
-        {
-            // A closed gate leaves its passage free; an open one already has.
-            if (!gatehouse->m_bOpen)
-                StampOnGrid(false);
-            gatehouse->m_bGateDestroyed = true;
-        }
-        else
-            StampOnGrid(false);
-        return;
-    }
-    if (m_iComponentKind == kGatehouse)
-    {
-        auto* gatehouse = static_cast<cServerBattleCastleComponentGatehouse*>(this);
-        if (gatehouse->m_pGate && gatehouse->m_pGate->IsAlive())
-            gatehouse->m_pGate->Destroy(cause);
-    }
-    else if (m_iComponentKind == kTower && m_pBattle)
-    {
-        // The units standing inside the fallen tower's footprint die with it.
-        for (cServerBattleUnit* u = m_pBattle->GetFirstUnit(); u; u = u->m_pNextUnit)
-            if (const cServerBattleGameObjectData* data = u->GetData())
-            {
-                const float at[3] = {data->m_Position[0], data->m_Position[1], 0.0f};
-                if (IsWithinRange(0.0f, at))
-                    cServerBattleContainer::KillUnit(u, 6);
-            }
-    }
-    StampOnGrid(false);
+        m_pData->Die(nullptr, cause, true);
 }
 
 // ---------------------------------------------------------------------------

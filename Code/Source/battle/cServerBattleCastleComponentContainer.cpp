@@ -67,11 +67,7 @@ void cServerBattleContainer::KillUnit(cServerBattleUnit* unit, int32_t cause)
     cServerBattleGameObjectData* data = unit ? unit->GetData() : nullptr;
     if (!data || data->IsDead() || data->IsInvulnerable())
         return;
-    data->m_iStateFlags |= cServerBattleGameObjectData::STATE_DEAD;
-    data->m_iDeathCause = cause;
-    DropOccupant(unit);
-    if (cServerBattleCompany* company = unit->GetCompany())
-        company->OnUnitDied(nullptr, unit);
+    data->Die(nullptr, cause, true);
 }
 
 void cServerBattleContainer::KillAllOccupants()

@@ -58,25 +58,44 @@ void KillUnit(cServerBattleUnit* unit, cServerBattleGameObject* killer, int32_t 
 {
     // A unit dies once.
     cServerBattleGameObjectData* data = unit->GetData();
-    if (!data || data->IsDead())
-        return;
-    data->m_iStateFlags |= cServerBattleGameObjectData::STATE_DEAD;
-    data->m_iDeathCause = cause;
-    cServerBattleContainer::DropOccupant(unit);
-    if (cServerBattleCompany* company = unit->m_pServerCompany)
-        company->OnUnitDied(killer, unit);
+    if (data && !data->IsDead())
+        data->Die(killer, cause, true);
 }
 int32_t DeathCause(const cServerBattleUnit* unit)
 {
     const cServerBattleGameObjectData* data = unit ? unit->GetData() : nullptr;
     return data ? data->m_iDeathCause : cServerBattleGameObjectData::kAliveCause;
 }
-// Units keep no orders, strikes, attack flags or targets of their own yet.
-void ClearOrders(cServerBattleUnit*) {}
-void ClearAttackFlag(cServerBattleGameObject*) {}
-bool HasMeleeTarget(const cServerBattleUnit*) { return false; }
-bool HasAttackTarget(const cServerBattleUnit*) { return false; }
-bool IsInFiringPosition(const cServerBattleUnit*) { return false; }
+void ClearOrders(cServerBattleUnit* unit)
+{
+    cServerBattleUnitData* data = unit ? unit->GetUnitData() : nullptr;
+    if (!data)
+        return;
+    data->SetFlagA(cServerBattleUnitData::FLAGA_ORDER_5 | cServerBattleUnitData::FLAGA_ORDER_6, false);
+    data->m_iStrikeCountdown = 0;
+}
+// The unit chooses whom to go for anew.
+void ClearAttackFlag(cServerBattleGameObject* object)
+{
+    cServerBattleUnit* unit = object ? object->AsUnit() : nullptr;
+    if (cServerBattleUnitData* data = unit ? unit->GetUnitData() : nullptr)
+        data->m_pAttackTarget = nullptr;
+}
+bool HasMeleeTarget(const cServerBattleUnit* unit)
+{
+    const cServerBattleUnitData* data = DataOf(unit);
+    return data && data->m_pMeleeTarget;
+}
+bool HasAttackTarget(const cServerBattleUnit* unit)
+{
+    const cServerBattleUnitData* data = DataOf(unit);
+    return data && data->m_pAttackTarget;
+}
+bool IsInFiringPosition(const cServerBattleUnit* unit)
+{
+    const cServerBattleUnitData* data = DataOf(unit);
+    return data && data->m_uPositionFlag == 1;
+}
 bool IsUnderFire(const cServerBattleUnit* unit)
 {
     const cServerBattleGameObjectData* data = unit ? unit->GetData() : nullptr;
@@ -87,9 +106,13 @@ bool IsRunning(const cServerBattleUnit* unit)
     const cServerBattleUnitData* data = DataOf(unit);
     return data && data->IsRunning();
 }
+void SetWaypointIndex(cServerBattleUnit* unit, int32_t index)
+{
+    if (cServerBattleUnitData* data = unit ? unit->GetUnitData() : nullptr)
+        data->m_iWaypointIndex = index;
+}
 // Units follow no path and all carry the plain unit AI yet.
 void UpdateWaypoint(cServerBattleUnit*, const cServerBattleCompany&) {}
-void SetWaypointIndex(cServerBattleUnit*, int32_t) {}
 void GiveUnitAI(cServerBattleUnit*, const cServerBattleCompany&, bool) {}
 
 int32_t ComponentKind(const cServerBattleGameObject* object)

@@ -46,6 +46,7 @@ void cServerBattleGameObject::SetData(cServerBattleGameObjectData* data)
 
 // Objects do not catch fire yet: nothing burns down.
 void cServerBattleGameObject::DoBurnTick() {}
+void cServerBattleGameObject::ApplyBurnAttack(int32_t) {}
 
 void cServerBattleGameObjectData::SetPosition(const cVector2f& point)
 {

@@ -91,6 +91,8 @@ public:
 
     // One step of fire on a burning object.
     void DoBurnTick();
+    // A fire attack of the strength on the object.
+    void ApplyBurnAttack(int32_t attack);
 
     cServerBattleGameObjectAI* GetAI() const { return m_pAI.get(); }
     cServerBattleGameObjectAI* GetPendingAI() const { return m_pPendingAI.get(); }

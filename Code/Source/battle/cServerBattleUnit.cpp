@@ -95,36 +95,6 @@ cServerBattleUnitWithContainer::~cServerBattleUnitWithContainer() = default;
 void cServerBattleUnitWithContainer::TickContainer() { m_pContainer->Tick(); }
 
 // ---------------------------------------------------------------------------
-// its data
-
-cServerBattleUnit* cServerBattleUnitData::GetUnit() const
-{
-    return m_pOwner ? m_pOwner->AsUnit() : nullptr;
-}
-
-float cServerBattleUnitData::GetSpeed() const
-{
-    const cServerBattleUnit* unit = GetUnit();
-    const cUnitType* type = unit ? unit->GetUnitType() : nullptr;
-    if (!type)
-        return 0.0f;
-    const cUnitStats& stats = type->m_Stats;
-    float speed = 0.0f;
-    if (IsRunning())
-        speed = stats.m_fRunSpeed;
-    else
-    {
-        speed = stats.m_fWalkSpeed;
-        // A siege engine below a quarter of its hit points crawls.
-        if (stats.m_iBasicType >= BASIC_TOWER && int64_t(m_HitPoints.raw) * 4 < int64_t(m_MaxHitPoints.raw))
-            speed *= 0.25f;
-    }
-    return speed * m_fSpeedFactor;
-}
-
-int32_t cServerBattleUnitData::GetFormationRank() const { return m_pFormationSlot ? m_pFormationSlot->m_iIndex : 0; }
-
-// ---------------------------------------------------------------------------
 // its AI
 
 cServerBattleUnit* cServerBattleUnitAI::GetUnit() const

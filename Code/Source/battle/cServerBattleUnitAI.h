@@ -30,3 +30,10 @@ public:
     // container's melee across its links.
     void ThinkInContainer();
 };
+
+// ---- the dead unit: it decides nothing any more.
+class cServerBattleDeadUnitAI : public cServerBattleUnitAI
+{
+public:
+    void Think() override {}
+};

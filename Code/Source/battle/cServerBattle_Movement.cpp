@@ -159,9 +159,11 @@ void cServerBattle::ResolveUnitMovement()
         }
         d->m_fSpeedFactor = 1.0f;
     }
-    // Pass 2: push apart, then move.
-    for (cServerBattleUnit* u = m_pUnitList; u; u = u->m_pNextUnit)
+    // Pass 2: push apart, then move (a unit that leaves the field dies and
+    // leaves the list).
+    for (cServerBattleUnit *u = m_pUnitList, *next = nullptr; u; u = next)
     {
+        next = u->m_pNextUnit;
         D* du = u->GetUnitData();
         if (!du || u->m_pContainerLink)
             continue;

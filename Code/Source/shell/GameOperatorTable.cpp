@@ -16,6 +16,7 @@
 #include "battle/cCastleComponentDatabase.h"
 #include "battle/cServerBattleFormation.h"
 #include "battle/cServerBattleCompany_ChargeTuning.h"
+#include "battle/cServerBattleUnitDataTuning.h"
 #include "client/cClientGame.h"
 #include "core/GSInterpreter.h"
 #include "core/GSOperators.h"
@@ -179,7 +180,9 @@ const GSOperatorEntry* GetGameOperatorTable()
             // blows across their links
             g_ContainerFunctions, g_BattleCombatFunctions,
             // the companies' charge
-            g_CompanyChargeFunctions};
+            g_CompanyChargeFunctions,
+            // the battle units' ladders and ramming
+            g_UnitDataFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)

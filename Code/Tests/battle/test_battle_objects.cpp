@@ -379,6 +379,7 @@ TEST_F(BattleObjectTest, UnitsOfDifferentCompaniesYieldByPriorityThenByTheWayLef
     }
 }
 
+// Across the border the unit has left the field: it dies with cause 4.
 TEST_F(BattleObjectTest, RoutingAndWithdrawingUnitsMayCrossTheMapBorder)
 {
     struct Case
@@ -395,7 +396,9 @@ TEST_F(BattleObjectTest, RoutingAndWithdrawingUnitsMayCrossTheMapBorder)
         u->GetUnitData()->m_Facing = cFixed::FromRaw(0x8000);  // facing -x, its way
         Goal(u, -10, 100);
         Resolve();
-        EXPECT_EQ(Pos(u).x < 0.0f, k.crosses) << Pos(u).x;
+        EXPECT_EQ(!u->IsAlive(), k.crosses) << Pos(u).x;
+        EXPECT_EQ(u->GetUnitData()->m_iDeathCause, k.crosses ? 4 : 10);
+        EXPECT_GE(Pos(u).x, 0.0f) << "a position off the field is not taken";
         EXPECT_EQ(u->GetUnitData()->HasFlagB(D::FLAGB_BLOCKED), !k.crosses);
         m_Battle.RemoveObject(u);
     }

@@ -409,6 +409,7 @@ TEST_F(ServerBattleTest, ALosingCastleOwnerLosesHisEnginesButNotAnInvulnerableUn
     for (cServerBattleUnit* o : {plain, tough, soldier})
     {
         o->SetData(new cServerBattleUnitData);
+        o->GetUnitData()->SetHitPoints(cFixed::FromInt(10));
         b.AddObjectToMasterList(o);
         b.AddUnit(o);
     }
@@ -417,7 +418,9 @@ TEST_F(ServerBattleTest, ALosingCastleOwnerLosesHisEnginesButNotAnInvulnerableUn
     b.Tick();
     EXPECT_EQ(b.m_iLoser, kComputer);
     EXPECT_FALSE(plain->IsAlive());
+    EXPECT_EQ(plain->GetUnitData()->m_iDeathCause, 0) << "destroyed as by a melee blow";
     EXPECT_TRUE(tough->IsAlive());
+    EXPECT_EQ(tough->GetUnitData()->m_HitPoints.raw, cFixed::FromInt(10).raw);
     EXPECT_TRUE(soldier->IsAlive());
     EXPECT_EQ(cauldron->m_iUnitCount, 1);
     EXPECT_EQ(foot->m_iUnitCount, 2);
