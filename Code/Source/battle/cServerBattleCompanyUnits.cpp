@@ -107,9 +107,13 @@ bool IsRunning(const cServerBattleUnit* unit)
     const cServerBattleUnitData* data = DataOf(unit);
     return data && data->IsRunning();
 }
+void SetWaypointIndex(cServerBattleUnit* unit, int32_t index)
+{
+    if (cServerBattleUnitData* data = unit ? unit->GetUnitData() : nullptr)
+        data->m_iWaypointIndex = index;
+}
 // Units follow no path yet.
 void UpdateWaypoint(cServerBattleUnit*, const cServerBattleCompany&) {}
-void SetWaypointIndex(cServerBattleUnit*, int32_t) {}
 void GiveUnitAI(cServerBattleUnit* unit, const cServerBattleCompany&, bool leader)
 {
     if (unit && unit->IsAlive())
