@@ -3,9 +3,11 @@
 // containers with doors and links, and a run of requests between points or
 // containers with any sizes (what a peer's order can name, off the grid
 // included). Every answer is 1, 0 or -1; a path has 2 to 128 waypoints, its
-// ordinary ones on the grid with a half-width of at least -6 and its
+// ordinary ones on the grid (one container
+// waypoint from a container to itself) with a half-width of at least -6 and its
 // container ones naming a container of the grid; the copy runs start first;
 // a straight path is two waypoints.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -96,7 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
             continue;
         }
         const int32_t count = planner.GetWaypointCount();
-        Check(count >= 2 && count <= cBattlePathPlanner::kMaxWaypoints);
+        // A container to itself is the one container waypoint.
+        Check(count >= (from.container && from.container == to.container ? 1 : 2) &&
+              count <= cBattlePathPlanner::kMaxWaypoints);
         CopyBattlePath(path);
         Check(path.GetWaypointCount() == count);
         for (int32_t i = 0; i < count; ++i)
@@ -117,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         // The follower's queries stay finite along any path.
         const cVector2f probe(in.Float(4.0f) + width * 3.0f, in.Float(4.0f) + height * 3.0f);
         const int32_t segment = path.FindNearestSegment(0, probe);
-        Check(segment >= 0 && segment <= count - 2);
+        Check(segment >= 0 && segment <= std::max(0, count - 2));
         const cVector2f behind = path.PlaceBehind(probe, in.Float(2.0f), in.Float(0.5f), segment);
         const cVector2f inside = path.ClampToCorridor(probe, segment, in.Float(1.0f), float(in.Byte() % 8));
         Check(std::isfinite(behind.x) && std::isfinite(behind.y) && std::isfinite(inside.x) &&
