@@ -145,3 +145,73 @@
 50 SetAI_KNIGHT_WANDER_TO_ATTACK_DISTANCE
 11 SetBatteringRamRange
 48 SetBattleMapWithdrawBorder
+
+; Blows and missiles. The ratio of attack to defense is bounded above by the
+; whole part of the maximum and below by the whole part of the minimum (for
+; missiles at men or engines in a gate, tower or keep, by their own minimum);
+; the damage is the ratio times the base damage above.
+5.0 SetCOMBAT_MAX_COMBAT_RATIO
+0.2 SetCOMBAT_MIN_COMBAT_RATIO
+0.2 SetCOMBAT_MIN_COMBAT_RATIO_VS_FOOT_UNIT_IN_GATE_OR_TOWER_OR_KEEP
+0.2 SetCOMBAT_MIN_COMBAT_RATIO_VS_SIEGE_UNIT_IN_GATE_OR_TOWER_OR_KEEP
+
+; What a blow's multiplier adds up from: a charge on horse and on foot, counter
+; strike against first strike, first strike against horse, set pikes and the
+; shield wall against a charge; heavy armor, the ranged defense ability and
+; masterpiece armor multiply the defense.
+5 SetChargeMultiplierBonusCavalry
+3 SetChargeMultiplierBonusInfantry
+0 SetCounterStrikeMultiplierVsPikes
+0 SetFirstStrikeMultiplierVsCavalry
+0 SetSetPikesMultiplierVsCavalryCharge
+0 SetSetPikesMultiplierVsInfantryCharge
+0 SetShieldWallMultiplierVsCavalryCharge
+0 SetShieldWallMultiplierVsInfantryCharge
+2 SetHeavyArmorBonus
+2 SetRangedDefenseBonus
+2.5 SetMasterpieceArmorBonus
+
+; Bonuses added to a unit's attack (offense) or defense, by how it stands and
+; is struck: on the default base of 100 each acts as that many per cent.
+0 SetChargeAdditiveBonus
+10 SetAttackingFromFlankBonus
+20 SetAttackingFromRearBonus
+5 SetOffenseBonusLine
+10 SetOffenseBonusHedgehog
+20 SetOffenseBonusHedgehog_ExtraVsCharge
+20 SetOffenseBonusPhalanx
+-10 SetOffenseBonusShieldWall
+-10 SetOffenseBonusStakes_Melee
+50 SetOffenseBonusStakes_ExtraVsCharge
+-10 SetOffenseBonusMantlets_Melee
+5 SetOffenseBonusStakes_Ranged
+5 SetOffenseBonusMantlets_Ranged
+-15 SetOffenseBonusUnderFire
+10 SetDefenseBonusBox
+20 SetDefenseBonusHedgehog
+5 SetDefenseBonusPhalanx
+20 SetDefenseBonusStakes_Melee
+-5 SetDefenseBonusMantlets_Melee
+40 SetDefenseBonusMantlets_Ranged
+20 SetDefenseBonusShieldWall
+10 SetDefenseBonusShieldWall_ExtraVsCharge
+-5 SetDefenseBonusSkirmish
+-10 SetDefenseBonusCharge
+-5 SetDefenseBonusUnderFire
+10 SetLooseFormationDefenseBonus
+-10 SetDenseFormationDefenseBonus
+
+; Missiles from the ground: how much harder they find men on a wall, and men
+; and engines in a gate, tower or keep (whole parts used).
+1.5 SetCOMBAT_RANGED_DEFENSIVE_MULTIPLIER_WALL_VS_GROUND
+2.0 SetCOMBAT_RANGED_DEFENSIVE_MULTIPLIER_FOOT_UNIT_IN_GATE_OR_TOWER_OR_KEEP_VS_GROUND
+2.0 SetCOMBAT_RANGED_DEFENSIVE_MULTIPLIER_SIEGE_UNIT_IN_GATE_OR_TOWER_OR_KEEP_VS_GROUND
+
+; A siege engine's chance to hit by range band; how far a ram backs off after a
+; blow; the moat's fill interval in seconds.
+0.6 SetAccuracyCatapultShortRange
+0.45 SetAccuracyCatapultMediumRange
+0.3 SetAccuracyCatapultLongRange
+0.15 SetAccuracyCatapultExtremeRange
+21 SetRamBackUpDistance
+5 SetMoatFillIntervalInSeconds

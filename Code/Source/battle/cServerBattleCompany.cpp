@@ -2,6 +2,7 @@
 #include "battle/cServerBattleUnit.h"
 
 #include "battle/cBattleBehaviorManager.h"
+#include "battle/cBattleCombatTuning.h"
 #include "battle/cServerBattle.h"
 #include "battle/cServerBattleCompanyUnits.h"
 #include "battle/cServerBattleOrder.h"
@@ -460,7 +461,7 @@ void cServerBattleCompany::OrderAttackObject(cServerBattleGameObject* object)
     float point[2];
     ObjectPosition(gate, point);
     const cFixed facing = ObjectFacing(gate);
-    cVector2f back(kRamBackUpDistance, 0.0f);
+    cVector2f back(float(g_BattleCombatTuning.m_iRamBackUpDistance), 0.0f);
     back.Rotate(facing);
     point[0] += back.x;
     point[1] += back.y;

@@ -74,8 +74,6 @@ public:
     static constexpr int32_t kRoutSeconds = 30;
     // Seconds between two rally steps of a resting company.
     static constexpr int32_t kRallyPeriodSeconds = 10;
-    // How far a ram backs off from a gate before its next run (feet).
-    static constexpr float kRamBackUpDistance = 21.0f;
     // The radius within which a company counts as at its target (feet).
     static constexpr float kTargetRadius = 20.0f;
 

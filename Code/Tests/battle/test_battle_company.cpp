@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "battle/cBattleCombatTuning.h"
 #include "battle/cServerBattle.h"
 #include "battle/cServerBattleCastleComponent.h"
 #include "battle/cServerBattleCompany.h"
@@ -461,7 +462,7 @@ TEST_F(BattleCompanyTest, ARamGoesBeforeTheGateOfAClosedGatehouseFacingIt)
     EXPECT_EQ(ram->m_pOrderObject, gate);
     ASSERT_TRUE(ram->m_pPath->HasDestination());
     EXPECT_NEAR(ram->m_pPath->GetDestination()[0], 100.0f, 0.01f) << "the back-up distance turned by a quarter";
-    EXPECT_NEAR(ram->m_pPath->GetDestination()[1], 50.0f + cServerBattleCompany::kRamBackUpDistance, 0.01f);
+    EXPECT_NEAR(ram->m_pPath->GetDestination()[1], 50.0f + float(g_BattleCombatTuning.m_iRamBackUpDistance), 0.01f);
     EXPECT_EQ(ram->m_fxOrderFacing, cFixed::FromParts(0, 0xC000));
     EXPECT_TRUE(m_Battle.IsObjectUnderAttack(gate));
 

@@ -5,6 +5,7 @@
 #include "BattleCompanies.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -716,6 +717,94 @@ TEST_F(BattleScriptTest, TheShippedTuningScriptSetsTheContainersReleasePeriodsAn
     EXPECT_EQ(g_ContainerTuning.m_iLinkReleasePeriodMs, d.m_iLinkReleasePeriodMs);
     EXPECT_EQ(g_ContainerTuning.m_iLadderClimbTimeMs, d.m_iLadderClimbTimeMs);
     EXPECT_EQ(g_ContainerTuning.m_iLadderClimbSeparationTimeMs, d.m_iLadderClimbSeparationTimeMs);
+}
+
+TEST(CombatRatio, ABlowsDamageIsTheBoundedRatioTimesTheBaseDamage)
+{
+    struct Case
+    {
+        const char* what;
+        float attack, defense, lowerBound, maxRatio;
+        int32_t baseDamage;
+        float damage;
+    };
+    const cBattleCombatTuning d;
+    const Case cases[] = {
+        {"even", 100, 100, d.m_fMinCombatRatio, d.m_fMaxCombatRatio, 100, 100},
+        {"bounded at the maximum's whole part", 700, 100, d.m_fMinCombatRatio, d.m_fMaxCombatRatio, 100, 500},
+        {"the default lower bound's whole part is 0", 10, 100, d.m_fMinCombatRatio, d.m_fMaxCombatRatio, 100, 10},
+        {"a lower bound of 1.7 counts as 1", 10, 100, 1.7f, d.m_fMaxCombatRatio, 100, 100},
+        {"a maximum of 3.9 counts as 3", 700, 100, 0.2f, 3.9f, 100, 300},
+        {"a defense below 1 counts as 1", 3, 0, 0.2f, 5.0f, 10, 30},
+        {"the base damage scales", 150, 100, 0.2f, 5.0f, 150, 225},
+        {"no attack, no damage", 0, 100, 0.2f, 5.0f, 100, 0},
+    };
+    for (const Case& c : cases)
+    {
+        cBattleCombatTuning t;
+        t.m_fMaxCombatRatio = c.maxRatio;
+        t.m_iBaseDamage = c.baseDamage;
+        EXPECT_NEAR(t.CombatDamage(cFixed::FromFloat(c.attack), cFixed::FromFloat(c.defense), c.lowerBound).ToFloat(),
+                    c.damage, 0.01f)
+            << c.what;
+    }
+}
+
+TEST_F(BattleScriptTest, TheCombatSettingsTakeTheirOperandsByTheirType)
+{
+    struct Case
+    {
+        const char* what;
+        GSObject operand;
+        const char16_t* command;
+        float expected;
+        float cBattleCombatTuning::* real;
+        int32_t cBattleCombatTuning::* integer;
+    };
+    const Case cases[] = {
+        {"an integer setting truncates a real", GSObject::Real(150.9f), u"SetCOMBAT_BASE_DAMAGE", 150, nullptr,
+         &cBattleCombatTuning::m_iBaseDamage},
+        {"an integer setting drops a fixed-point fraction", GSObject::Fixed8(0x280), u"SetCOMBAT_BASE_DAMAGE", 2,
+         nullptr, &cBattleCombatTuning::m_iBaseDamage},
+        {"a negative bonus", GSObject(GS_INTEGER, -25), u"SetOffenseBonusUnderFire", -25, nullptr,
+         &cBattleCombatTuning::m_iOffenseBonusUnderFire},
+        {"a real setting converts an integer", GSObject(GS_INTEGER, 3), u"SetMasterpieceArmorBonus", 3.0f,
+         &cBattleCombatTuning::m_fMasterpieceArmorBonus, nullptr},
+        {"a real setting divides a fixed-point number", GSObject::Fixed8(0x80), u"SetAccuracyCatapultLongRange", 0.5f,
+         &cBattleCombatTuning::m_fAccuracyCatapultLongRange, nullptr},
+        {"the ratio's upper bound", GSObject::Real(4.5f), u"SetCOMBAT_MAX_COMBAT_RATIO", 4.5f,
+         &cBattleCombatTuning::m_fMaxCombatRatio, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        g_BattleCombatTuning = cBattleCombatTuning();
+        m_iErrors = 0;
+        m_pInterp->PushObject(c.operand);
+        m_pInterp->ExecuteString(c.command);
+        EXPECT_EQ(m_iErrors, 0) << c.what;
+        const float got = c.real ? g_BattleCombatTuning.*c.real : float(g_BattleCombatTuning.*c.integer);
+        EXPECT_FLOAT_EQ(got, c.expected) << c.what;
+    }
+    g_BattleCombatTuning = cBattleCombatTuning();
+    EXPECT_GT(Run(u"\"x\" SetHeavyArmorBonus"), 0) << "another type is an error";
+    EXPECT_GT(Run(u"SetRamBackUpDistance"), 0) << "a missing operand is an error";
+    EXPECT_EQ(g_BattleCombatTuning.m_iHeavyArmorBonus, 2);
+    EXPECT_EQ(g_BattleCombatTuning.m_iRamBackUpDistance, 21);
+}
+
+TEST_F(BattleScriptTest, TheShippedTuningScriptRunsEveryCombatCommandAtItsDefault)
+{
+    std::ifstream in(std::filesystem::path(GAME_BINARY_DIR) / "stage" / "battle.gs", std::ios::binary);
+    const std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(script.empty());
+    for (const GSOperatorEntry* e = g_BattleCombatFunctions; e->m_pName; ++e)
+        EXPECT_NE(script.find(std::string(" ") + e->m_pName + "\n"), std::string::npos) << e->m_pName;
+    g_BattleCombatTuning.m_iHeavyArmorBonus = 9;
+    g_BattleCombatTuning.m_fAccuracyCatapultShortRange = 0.0f;
+    EXPECT_EQ(RunStagedBattleScript(), 0);
+    // Every value is four bytes wide, so the whole settings compare as bytes.
+    const cBattleCombatTuning d;
+    EXPECT_EQ(std::memcmp(&d, &g_BattleCombatTuning, sizeof d), 0);
 }
 
 TEST_F(BattleScriptTest, TheShippedTuningScriptSetsTheBlowsAcrossContainersLinks)
