@@ -215,3 +215,26 @@
 0.15 SetAccuracyCatapultExtremeRange
 21 SetRamBackUpDistance
 5 SetMoatFillIntervalInSeconds
+
+; Fire, by burn level 0 to 5: hit points lost every burn round (two seconds);
+; rounds before the fire is weighed again; the strength of the fire's attack
+; on its object, the soldiers inside and the linked castle pieces then; what a
+; burning object's burn defense changes by; and the ratios (attack x 100 over
+; defense) above which the level becomes at least 0, 1, ... 5. A flame arrow
+; sets a wooden wall burning at level 1, which grows and burns the wall down
+; in about a minute; stone never burns.
+0 2 4 6 8 10 SetBurnDamagePerRound
+0 3 3 3 3 3 SetBurnUpgradeCheck
+0 40 60 80 100 120 SetBurnSpreadRating
+0 -5 -10 -10 -15 -15 SetBurnDefenseModifier
+50 100 150 200 300 400 SetMaxBurnRatio
+
+; The strengths of the fire attacks of flame arrows, siege engines and boiling
+; oil; burn defenses kept for doors, trees and anything else.
+40 SetDefaultBurnAttackValue
+80 SetSiegeBurnAttackValue
+100 SetOilBurnAttackValue
+80 SetDefaultBurnDefenseValue
+30 SetSmallDoorBurnDefenseValue
+40 SetLargeDoorBurnDefenseValue
+20 SetTreeBurnDefenseValue

@@ -12,7 +12,6 @@
 
 namespace
 {
-constexpr int32_t kComponentHalfTurn = 0x8000;
 constexpr int32_t kComponentErrorUnderflow = 6;
 
 struct ComponentKindName
@@ -82,7 +81,7 @@ const GSOperatorEntry g_CastleComponentFunctions[] = {
 
 void cCastleComponentType::GetFootprint(cFixed rotation, int32_t& first, int32_t& second) const
 {
-    const bool swap = rotation.raw == 0 || rotation.raw == kComponentHalfTurn;
+    const bool swap = rotation.raw == 0 || rotation.raw == kFixedHalfTurn.raw;
     first = swap ? m_iFootprintB : m_iFootprintA;
     second = swap ? m_iFootprintA : m_iFootprintB;
 }

@@ -3,14 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "battle/cBattleBurnTuning.h"
 #include "battle/cServerBattle.h"
+#include "battle/cServerBattleContainer.h"
 #include "battle/cServerBattleGameObjectData.h"
 #include "battle/cServerBattleUnit.h"
 #include "resource/cServerGame.h"
 
 namespace
 {
-constexpr int32_t kComponentHalfTurn = 0x8000;
 
 bool RegionListHas(const std::vector<cAdjacencyMap::sRegionEntry>& list, int32_t region)
 {
@@ -55,7 +56,7 @@ cVector2f cServerBattleCastleComponent::ToWorld(float x, float y) const
 bool cServerBattleCastleComponent::FacesAlongY() const
 {
     const int32_t f = GetFacing().raw & 0xFFFF;
-    return f == 0 || f == kComponentHalfTurn;
+    return f == 0 || f == kFixedHalfTurn.raw;
 }
 
 cBattleGrid::sWorldRect cServerBattleCastleComponent::RectAround(float cx, float cy, float w, float d)
@@ -131,6 +132,17 @@ void cServerBattleCastleComponent::StampOnGrid(bool on)
     else
         // Rubble: slow, but passable.
         grid->StampWorldRect(rect, BATTLE_CELL_PENALTY_HIGH, BATTLE_CELL_BLOCKED | BATTLE_CELL_OPEN, false, -m_iHeight);
+}
+
+void cServerBattleCastleComponent::SpreadFire()
+{
+    cServerBattleContainer* container = GetContainer();
+    if (!container)
+        return;
+    const int32_t attack = cBattleBurnTuning::At(g_BattleBurnTuning.m_BurnSpreadRating, m_iBurnLevel);
+    for (const cServerBattleContainer::sLink& link : container->GetLinks())
+        if (cServerBattleGameObject* other = link.other ? link.other->GetOwner() : nullptr)
+            other->ApplyBurnAttack(attack);
 }
 
 void cServerBattleCastleComponent::CollectSurroundingRegions(std::vector<cAdjacencyMap::sRegionEntry>& list) const

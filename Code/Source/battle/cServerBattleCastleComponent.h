@@ -54,6 +54,9 @@ public:
     // Appends the regions around the footprint that the list lacks (found on
     // the first call).
     void CollectSurroundingRegions(std::vector<cAdjacencyMap::sRegionEntry>& list) const override;
+    // Fire passes to the owner of every container linked to this one, with the
+    // strength of this component's level.
+    void SpreadFire() override;
 
     // The footprint around the position, along the world axes.
     cBattleGrid::sWorldRect GetFootprintRect() const;

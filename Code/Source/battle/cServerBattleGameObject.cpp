@@ -1,6 +1,10 @@
 #include "battle/cServerBattleGameObject.h"
 
+#include "battle/cBattleBurnTuning.h"
 #include "battle/cBattleGrid.h"
+#include "battle/cServerBattleContainer.h"
+#include "battle/cServerBattleGameObjectData.h"
+#include "battle/cServerBattleUnit.h"
 #include "resource/cServerGame.h"
 
 cServerBattleGameObject::~cServerBattleGameObject() = default;
@@ -44,9 +48,44 @@ void cServerBattleGameObject::SetData(cServerBattleGameObjectData* data)
     }
 }
 
-// Objects do not catch fire yet: nothing burns down.
-void cServerBattleGameObject::DoBurnTick() {}
-void cServerBattleGameObject::ApplyBurnAttack(int32_t) {}
+void cServerBattleGameObject::DoBurnTick()
+{
+    const int32_t level = m_iBurnLevel;
+    if (level <= 0)
+        return;
+    const cBattleBurnTuning& t = g_BattleBurnTuning;
+    if (m_pData)
+        m_pData->TakeDamage(nullptr, cFixed::FromFloat(cBattleBurnTuning::At(t.m_BurnDamagePerRound, level)), 0);
+    if (++m_iBurnRounds < cBattleBurnTuning::At(t.m_BurnUpgradeCheck, level))
+        return;
+    if (!IsAlive())
+    {
+        // A dead object's fire dies down one level a round.
+        m_iBurnLevel = level - 1;
+        return;
+    }
+    ApplyBurnAttack(cBattleBurnTuning::At(t.m_BurnSpreadRating, level));
+    SpreadFire();
+    m_iBurnRounds = 0;
+}
+
+void cServerBattleGameObject::ApplyBurnAttack(int32_t attack)
+{
+    if (m_iBurnDefense == -1)
+        return;
+    const cBattleBurnTuning& t = g_BattleBurnTuning;
+    const int32_t defense = cBattleBurnTuning::At(t.m_BurnDefenseModifier, m_iBurnLevel) + m_iBurnDefense;
+    const int32_t ratio = defense > 0 ? int32_t(int64_t(attack) * 100 / defense) : attack;
+    for (int32_t i = 0; i < cBattleBurnTuning::kLevels && i < int32_t(t.m_MaxBurnRatio.size()); ++i)
+    {
+        if (ratio <= t.m_MaxBurnRatio[size_t(i)])
+            break;
+        m_iBurnLevel = i;
+    }
+    if (cServerBattleContainer* container = GetContainer())
+        for (cServerBattleUnit* u = container->GetFirstOccupant(); u; u = u->m_pNextOccupant)
+            u->ApplyBurnAttack(attack);
+}
 
 void cServerBattleGameObjectData::SetPosition(const cVector2f& point)
 {

@@ -9,6 +9,7 @@
 #include "battle/cMoraleClassTuning.h"
 #include "battle/cServerBattleContainer.h"
 #include "battle/cBattleCombatTuning.h"
+#include "battle/cBattleBurnTuning.h"
 #include "battle/cServerBattleUnitAI_Tuning.h"
 #include "battle/cServerBattleBuilding.h"
 #include "ai/cArmyBehavior.h"
@@ -185,7 +186,9 @@ const GSOperatorEntry* GetGameOperatorTable()
             // the companies' charge
             g_CompanyChargeFunctions,
             // the battle units' ladders and ramming
-            g_UnitDataFunctions};
+            g_UnitDataFunctions,
+            // fire: the burn tables and the fire attacks' strengths
+            g_BattleBurnFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)

@@ -1,7 +1,8 @@
 // Soldiers in the containers of walls, towers, ladders and siege towers:
 // the melee rounds across the links, the frontage per link, the strength
 // the owners' kinds give, climbing ladders, lobbies, the knight leaving
-// first or last, doors and links that make paths be planned again.
+// first or last, doors and links that make paths be planned again; fire and
+// its spreading.
 #include <gtest/gtest.h>
 #include "BattleOnGrid.h"
 
@@ -12,11 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "battle/cBattleBurnTuning.h"
 #include "battle/cBattleGrid.h"
 #include "battle/cServerBattle.h"
 #include "battle/cServerBattleCastleComponent.h"
 #include "battle/cServerBattleCompany.h"
 #include "battle/cServerBattleContainer.h"
+#include "battle/cServerBattleForces.h"
 #include "battle/cServerBattleGameObjectData.h"
 #include "battle/cServerBattleUnit.h"
 #include "battle/cServerBattleUnitData.h"
@@ -547,4 +550,117 @@ TEST_F(BattleContainerTest, DamageTakesHitPointsAndKillsWithTheCauseOfItsKind)
     EXPECT_EQ(d1.m_HitPoints, d1.m_MaxHitPoints) << "the invulnerable get their hit points back";
     EXPECT_TRUE(u[1]->IsAlive());
     EXPECT_EQ(company->m_iUnitCount, 2);
+}
+
+namespace
+{
+// The fire tables of the shipped tuning script, set for one test.
+struct ShippedFire
+{
+    ShippedFire()
+    {
+        cBattleBurnTuning& t = g_BattleBurnTuning;
+        t.m_BurnDamagePerRound = {0, 2, 4, 6, 8, 10};
+        t.m_BurnUpgradeCheck = {0, 3, 3, 3, 3, 3};
+        t.m_BurnSpreadRating = {0, 40, 60, 80, 100, 120};
+        t.m_BurnDefenseModifier = {0, -5, -10, -10, -15, -15};
+        t.m_MaxBurnRatio = {50, 100, 150, 200, 300, 400};
+    }
+    ~ShippedFire() { g_BattleBurnTuning = cBattleBurnTuning(); }
+};
+}  // namespace
+
+TEST_F(BattleContainerTest, AFireAttacksStrengthAgainstTheBurnDefenseSetsTheLevel)
+{
+    const ShippedFire fire;
+    Component* wall = Make(Component::kWall, 200, 200, 6, 24);
+    const struct
+    {
+        const char* what;
+        int32_t defense, level, attack, expected;
+    } cases[] = {
+        {"what cannot burn never does", -1, 0, 1000, 0},
+        {"a flame arrow on a wooden wall (133)", 30, 0, 40, 1},
+        {"not above the first ratio: the level stays", 100, 2, 40, 2},
+        {"a weak attack on a fire lowers it (10 against 30 - 15)", 30, 4, 10, 0},
+        {"a siege stone (266)", 30, 0, 80, 3},
+        {"past the last ratio", 10, 0, 100, 5},
+        {"no defense left: the attack itself is the ratio", 5, 5, 120, 1},
+    };
+    for (const auto& k : cases)
+    {
+        wall->m_iBurnDefense = k.defense;
+        wall->m_iBurnLevel = k.level;
+        wall->ApplyBurnAttack(k.attack);
+        EXPECT_EQ(wall->m_iBurnLevel, k.expected) << k.what;
+    }
+}
+
+TEST_F(BattleContainerTest, ABurningWallSetsFireToItsLinkedPiecesAndTheSoldiersOnIt)
+{
+    const ShippedFire fire;
+    Component* wall = Make(Component::kWall, 200, 200, 6, 24);
+    Component* tower = Make(Component::kTower, 215, 200, 24, 24);
+    B().LinkCastleComponents();
+    ASSERT_NE(wall->GetContainer()->FindLink(tower->GetContainer()), nullptr);
+    cServerBattleCompany* company = Company(kDefender, 2, 200, 200);
+    ASSERT_TRUE(company->AreAllUnitsInContainer(wall->GetContainer()));
+    wall->m_iBurnDefense = 30;
+    tower->m_iBurnDefense = 30;
+    for (cServerBattleUnit* u : Units(company))
+        u->m_iBurnDefense = 40;
+
+    wall->ApplyBurnAttack(200);
+    EXPECT_EQ(wall->m_iBurnLevel, 5);
+    for (cServerBattleUnit* u : Units(company))
+        EXPECT_EQ(u->m_iBurnLevel, 5) << "the attack reaches the soldiers inside";
+    EXPECT_EQ(tower->m_iBurnLevel, 0) << "the attack itself does not spread";
+
+    const cFixed before = wall->GetData()->m_HitPoints;
+    wall->DoBurnTick();
+    wall->DoBurnTick();
+    EXPECT_EQ(wall->GetData()->m_HitPoints, before - cFixed::FromInt(20));
+    EXPECT_EQ(tower->m_iBurnLevel, 0) << "two rounds: not weighed yet";
+    wall->DoBurnTick();
+    EXPECT_EQ(wall->m_iBurnRounds, 0);
+    EXPECT_EQ(tower->m_iBurnLevel, 4) << "the third round spreads the fire along the link (ratio 400)";
+}
+
+TEST_F(BattleContainerTest, ADestroyedPieceBurnsOnOneLevelLessEveryRound)
+{
+    const ShippedFire fire;
+    Component* wall = Make(Component::kWall, 200, 200, 6, 24);
+    wall->m_iBurnDefense = 30;
+    wall->m_iBurnLevel = 4;
+    wall->m_iBurnRounds = 2;
+    wall->GetData()->m_HitPoints = cFixed::FromInt(1);
+    ASSERT_TRUE(wall->IsAlive());
+    int32_t levels[5];
+    for (int32_t& level : levels)
+    {
+        wall->DoBurnTick();
+        level = wall->m_iBurnLevel;
+    }
+    EXPECT_FALSE(wall->IsAlive());
+    EXPECT_EQ(levels[0], 3);
+    EXPECT_EQ(levels[1], 2);
+    EXPECT_EQ(levels[3], 0);
+    EXPECT_EQ(levels[4], 0);
+}
+
+TEST_F(BattleContainerTest, AFlameArrowBurnsAWoodenWallDownInAboutAMinute)
+{
+    const ShippedFire fire;
+    Component* wall = Make(Component::kWall, 200, 200, 6, 24);
+    wall->GetData()->m_HitPoints = wall->GetData()->m_MaxHitPoints = cFixed::FromInt(200);
+    wall->m_iBurnDefense = g_BattleForcesTuning.m_iWoodWallBurnDefense;
+    wall->ApplyBurnAttack(g_BattleBurnTuning.m_iDefaultBurnAttack);
+    int32_t seconds = 0;
+    while (wall->IsAlive() && seconds < 600)
+    {
+        wall->DoBurnTick();
+        seconds += 2;
+    }
+    EXPECT_GE(seconds, 40);
+    EXPECT_LE(seconds, 80);
 }
