@@ -3,6 +3,7 @@
 
 #include "battle/cBattleBehaviorManager.h"
 #include "battle/cBattleCombatTuning.h"
+#include "battle/cCompanyMoraleTuning.h"
 #include "battle/cServerBattle.h"
 #include "battle/cServerBattleCompanyUnits.h"
 #include "battle/cServerBattleOrder.h"
@@ -574,7 +575,7 @@ void cServerBattleCompany::Rest()
 {
     Stop();
     SetState(STATE_RESTING);
-    m_iRallyTimer = cServerGame::kTicksPerSecond * kRallyPeriodSeconds;
+    m_iRallyTimer = cServerGame::kTicksPerSecond * g_CompanyMoraleTuning.m_iRallyPeriodInSeconds;
     ClearPath();
     SetRallyFormation(true);
 }

@@ -72,8 +72,6 @@ public:
     static constexpr int32_t kWithdrawTicks = 75;
     // Seconds a routing company runs before it gives up.
     static constexpr int32_t kRoutSeconds = 30;
-    // Seconds between two rally steps of a resting company.
-    static constexpr int32_t kRallyPeriodSeconds = 10;
     // The radius within which a company counts as at its target (feet).
     static constexpr float kTargetRadius = 20.0f;
 
@@ -179,12 +177,30 @@ public:
     void TickCharge();
 
     // ---- morale
+    // The loss rule: a crossed morale level starts a break check in which the
+    // other company (the killer's; may be null) takes part.
     void LoseMorale(cServerBattleCompany* other, float amount);
+    // The break rule: surrender, rout or (for the other's gain only) break.
     void BreakCheck(cServerBattleCompany* other, float morale, float factor);
     // The morale a company loses with its knight.
     float GetKnightLoss() const;
     // Resting and idle companies regain morale and rally.
     void RallyStep();
+    // The unit type's morale class moved by the knight's absence or his
+    // leading from the front, within 1..10.
+    int32_t GetMoraleClass() const;
+    // The class's resistance plus the bonus for every other company of the
+    // same player near this one.
+    float GetBreakResistance(int32_t moraleClass) const;
+    // Morale and permanent morale rise (at most 100).
+    void GainMorale(float amount);
+    // Morale rises up to the ceiling resting restores.
+    void RegainMorale(float amount);
+    // This company's unit killed the victim; an enemy broke. Nothing for a
+    // victim or company of this company's player.
+    void AwardKill(const cServerBattleUnit* victim);
+    void AwardRout(const cServerBattleCompany* broken);
+    void AwardBreak(const cServerBattleCompany* broken);
 
     int32_t m_iKnightDeathCause = 10;
     bool m_bWaypointLag = false;

@@ -10,6 +10,7 @@
 #include "battle/cServerBattleContainer.h"
 #include "battle/cBattleCombatTuning.h"
 #include "battle/cBattleBurnTuning.h"
+#include "battle/cCompanyMoraleTuning.h"
 #include "battle/cServerBattleUnitAI_Tuning.h"
 #include "battle/cServerBattleBuilding.h"
 #include "ai/cArmyBehavior.h"
@@ -188,7 +189,9 @@ const GSOperatorEntry* GetGameOperatorTable()
             // the battle units' ladders and ramming
             g_UnitDataFunctions,
             // fire: the burn tables and the fire attacks' strengths
-            g_BattleBurnFunctions};
+            g_BattleBurnFunctions,
+            // company morale: losses, break checks, gains and the rally
+            g_CompanyMoraleFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)

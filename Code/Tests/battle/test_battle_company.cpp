@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "battle/cBattleCombatTuning.h"
+#include "battle/cCompanyMoraleIndicator.h"
+#include "battle/cCompanyMoraleTuning.h"
 #include "battle/cServerBattle.h"
 #include "battle/cServerBattleCastleComponent.h"
 #include "battle/cServerBattleCompany.h"
@@ -128,6 +130,7 @@ protected:
             c->AddUnit(u);
         }
         c->m_iStartUnitCount = units;
+        c->m_fMorale = c->m_fPermanentMorale = c->m_fMoraleCeiling = 100.0f;
         return c;
     }
     static int32_t Alive(const cServerBattleCompany& c)
@@ -506,4 +509,217 @@ TEST_F(BattleCompanyTest, ASiegeTowerGoesToTheDockingPointOfAWallAndStopsWhenThe
     siege->Tick();
     EXPECT_EQ(siege->m_iState, cServerBattleCompany::STATE_IDLE);
     EXPECT_EQ(siege->GetSiegeTowerTarget(), nullptr);
+}
+
+namespace
+{
+// A company of morale class n without a knight (the lost leader's -1 taken
+// into account), at the morale.
+cServerBattleCompany* AtMorale(cServerBattleCompany* c, cUnitType& type, int32_t moraleClass, float morale)
+{
+    type.m_Stats.m_iLevel = moraleClass + 1;
+    c->m_pUnitType = &type;
+    c->m_fMorale = c->m_fPermanentMorale = c->m_fMoraleCeiling = morale;
+    return c;
+}
+}  // namespace
+
+TEST_F(BattleCompanyTest, ACrossedMoraleLevelRunsABreakCheckWithThatLevelsFactor)
+{
+    enum eOutcome
+    {
+        NOTHING,
+        BREAK,
+        ROUT,
+        SURRENDER
+    };
+    struct sCase
+    {
+        const char* what;
+        int32_t moraleClass;
+        float from, loss;
+        eOutcome outcome;
+        float after;
+    };
+    const sCase cases[] = {
+        {"20 to 16 crosses level 4: 55 / (4 + 16) routs", 5, 20, 4, ROUT, 16},
+        {"5 to 1 is level 1 first: 122 / (24 + 1) surrenders", 10, 5, 4, SURRENDER, 1},
+        {"5 to 2 is level 2: 99 / (24 + 2) routs", 10, 5, 3, ROUT, 2},
+        {"below 1 stops at 1, still level 1", 10, 5, 9, SURRENDER, 1},
+        {"from 1 nothing is crossed", 1, 1, 5, NOTHING, 1},
+        {"3.9 to 3 crosses no level", 1, 3.9f, 0.9f, NOTHING, 3},
+        {"40 to 33 at class 4: 33 / 33 breaks", 4, 40, 7, BREAK, 33},
+        {"40 to 33 at class 5: 33 / 37 is nothing", 5, 40, 7, NOTHING, 33},
+    };
+    float x = 0.0f;
+    for (const sCase& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        cUnitType type;
+        cServerBattleCompany* c = AtMorale(Company(4), type, k.moraleClass, k.from);
+        // Far from the companies of the cases before: no friends nearby.
+        x += 1000.0f;
+        c->m_fMinX = c->m_fMaxX = x;
+        cServerBattleCompany* other = Company(2);
+        other->m_iPlayerID = 1;
+        other->m_fMorale = other->m_fPermanentMorale = 50.0f;
+        c->LoseMorale(other, k.loss);
+        EXPECT_FLOAT_EQ(c->m_fMorale, k.after);
+        EXPECT_NEAR(c->m_fPermanentMorale, std::max(k.from - k.loss * 0.1f, 1.0f), 1e-4f);
+        const int32_t states[] = {cServerBattleCompany::STATE_IDLE, cServerBattleCompany::STATE_IDLE,
+                                  cServerBattleCompany::STATE_ROUTING, cServerBattleCompany::STATE_SURRENDERED};
+        EXPECT_EQ(c->m_iState, states[k.outcome]);
+        const float gains[] = {0.0f, 5.0f, 10.0f, 0.0f};
+        EXPECT_FLOAT_EQ(other->m_fMorale, 50.0f + gains[k.outcome]) << "the other gains for a rout or a break only";
+        EXPECT_FLOAT_EQ(other->m_fPermanentMorale, 50.0f + gains[k.outcome] * 0.1f);
+    }
+}
+
+TEST_F(BattleCompanyTest, FriendsOfTheSamePlayerNearbyStiffenACompanyAndEnginesNeverBreak)
+{
+    cUnitType type;
+    cServerBattleCompany* c = AtMorale(Company(4), type, 5, 20);
+    const auto place = [](cServerBattleCompany* k, float x) {
+        k->m_fMinX = x, k->m_fMaxX = x + 20, k->m_fMinY = 0, k->m_fMaxY = 20;
+    };
+    place(c, 0);
+    cServerBattleCompany* near = Company(2);
+    place(near, 79);
+    cServerBattleCompany* touching = Company(2);
+    place(touching, 80);
+    cServerBattleCompany* ally = Company(2);
+    ally->m_iPlayerID = 1;
+    place(ally, 10);
+    EXPECT_FLOAT_EQ(c->GetBreakResistance(5), 4.0f + 5.0f) << "strictly inside 60 feet, of this player only";
+    EXPECT_FLOAT_EQ(c->GetBreakResistance(1), -12.0f + 5.0f);
+    EXPECT_FLOAT_EQ(c->GetBreakResistance(11), 24.0f + 5.0f);
+    // Four friends (resistance 24): 20 to 16 gives 55 / 40, which only breaks.
+    place(touching, 70);
+    place(Company(1), -70);
+    place(Company(1), 0);
+    EXPECT_FLOAT_EQ(c->GetBreakResistance(c->GetMoraleClass()), 24.0f);
+    c->LoseMorale(nullptr, 4);
+    EXPECT_EQ(c->m_iState, cServerBattleCompany::STATE_IDLE);
+    c->LoseMorale(nullptr, 9);
+    EXPECT_EQ(c->m_iState, cServerBattleCompany::STATE_ROUTING) << "16 to 7 (level 3): 66 / 31";
+
+    for (int32_t engine : {5, 6, 11})
+    {
+        cServerBattleCompany* e = Company(2, engine);
+        e->LoseMorale(nullptr, 99);
+        e->BreakCheck(nullptr, 1.0f, 1000.0f);
+        EXPECT_EQ(e->m_fMorale, 100.0f) << engine;
+        EXPECT_EQ(e->m_iState, cServerBattleCompany::STATE_IDLE) << engine;
+    }
+}
+
+TEST_F(BattleCompanyTest, AKnightsDeathCostsByTheClassAndAlwaysRunsABreakCheck)
+{
+    cUnitType type;
+    type.m_Stats.m_iLevel = 5;
+    cServerBattleCompany* c = Company(4, 0, true);
+    c->m_pUnitType = &type;
+    EXPECT_EQ(c->GetMoraleClass(), 5);
+    c->m_bKnightLeadsFromFront = true;
+    EXPECT_EQ(c->GetMoraleClass(), 6);
+    c->m_fMorale = 30.0f;
+    Kill(*c, c->m_pKnight);
+    EXPECT_EQ(c->GetMoraleClass(), 4) << "without a living knight";
+    EXPECT_FLOAT_EQ(c->m_fMorale, 20.0f) << "class 4's factor 1.0 x 10, no level crossed";
+    EXPECT_EQ(c->m_iState, cServerBattleCompany::STATE_ROUTING) << "32 / (0 + 20) = 1.6";
+
+    type.m_Stats.m_iLevel = 10;
+    cServerBattleCompany* d = Company(4, 0, true);
+    d->m_pUnitType = &type;
+    Kill(*d, d->m_pKnight);
+    EXPECT_FLOAT_EQ(d->m_fMorale, 100.0f - 0.375f * 10.0f) << "class 9";
+    EXPECT_FLOAT_EQ(d->m_fMorale - 0.0f, 96.25f);
+    EXPECT_EQ(d->m_iState, cServerBattleCompany::STATE_IDLE);
+}
+
+TEST_F(BattleCompanyTest, KillsOfKnightsAndEnginesRaiseMoraleAndCountInBattleScenarios)
+{
+    gScenarioType = eScenarioType_Battle;
+    cServerBattleCompany* killers = Company(3);
+    killers->m_fMorale = killers->m_fPermanentMorale = 50.0f;
+    cServerBattleCompany* knights = Company(2, 0, true);
+    knights->m_iPlayerID = 1;
+    cServerBattleCompany* engines = Company(1, 7);
+    engines->m_iPlayerID = 1;
+    engines->GetFirstUnit()->m_iUnitClass = 7;
+    cServerBattleCompany* friends = Company(1, 7);
+    friends->GetFirstUnit()->m_iUnitClass = 7;
+    const cPlayer& p = *GetPlayerList().GetPlayer(0);
+    const int32_t before[] = {p.GetBattleStat(4), p.GetBattleStat(5), p.GetBattleStat(8)};
+
+    killers->AwardKill(knights->m_pStartKnight);
+    EXPECT_FLOAT_EQ(killers->m_fMorale, 60.0f);
+    const cServerBattleUnit* soldier = knights->GetFirstUnit();
+    if (soldier == knights->m_pStartKnight)
+        soldier = soldier->m_pNextInCompany;
+    killers->AwardKill(soldier);
+    EXPECT_FLOAT_EQ(killers->m_fMorale, 60.0f) << "a plain soldier raises nothing";
+    killers->AwardKill(engines->GetFirstUnit());
+    EXPECT_FLOAT_EQ(killers->m_fMorale, 70.0f);
+    EXPECT_FLOAT_EQ(killers->m_fPermanentMorale, 52.0f);
+    killers->AwardKill(friends->GetFirstUnit());
+    EXPECT_FLOAT_EQ(killers->m_fMorale, 70.0f) << "nothing for one's own";
+    EXPECT_EQ(p.GetBattleStat(4) - before[0], 3);
+    EXPECT_EQ(p.GetBattleStat(5) - before[1], 1);
+    EXPECT_EQ(p.GetBattleStat(8) - before[2], 1);
+    killers->m_fMorale = 98.0f;
+    killers->AwardKill(knights->m_pStartKnight);
+    EXPECT_FLOAT_EQ(killers->m_fMorale, 100.0f) << "at most 100";
+}
+
+TEST_F(BattleCompanyTest, ARestingCompanyRegainsMoraleEveryRallyPeriodAndRalliesAtTheThreshold)
+{
+    cServerBattleCompany* c = Company(3);
+    c->SetLeader(c->GetFirstUnit());
+    c->Rest();
+    c->m_fMorale = 32.0f;
+    c->m_fMoraleCeiling = 60.0f;
+    const int32_t period = 10 * cServerGame::kTicksPerSecond;
+    EXPECT_EQ(c->m_iRallyTimer, period);
+    for (int32_t i = 0; i < period - 1; ++i)
+        c->RallyStep();
+    EXPECT_FLOAT_EQ(c->m_fMorale, 32.0f);
+    c->RallyStep();
+    EXPECT_FLOAT_EQ(c->m_fMorale, 37.0f);
+    EXPECT_EQ(c->m_iState, cServerBattleCompany::STATE_RESTING);
+    c->m_bUnderAttack = true;
+    for (int32_t i = 0; i < 2 * period; ++i)
+        c->RallyStep();
+    EXPECT_FLOAT_EQ(c->m_fMorale, 37.0f) << "under fire the timer starts again";
+    c->m_bUnderAttack = false;
+    for (int32_t i = 0; i < period; ++i)
+        c->RallyStep();
+    EXPECT_FLOAT_EQ(c->m_fMorale, 42.0f);
+    EXPECT_EQ(c->m_iState, cServerBattleCompany::STATE_MOVING)
+        << "at the threshold of 40 it rallies and, taking orders again, moves to its leader";
+    EXPECT_EQ(c->m_iFormationKind, FORMATION_BOX);
+
+    c->m_fMorale = 58.0f;
+    c->m_iRallyTimer = 1;
+    c->RallyStep();
+    EXPECT_FLOAT_EQ(c->m_fMorale, 60.0f) << "up to the ceiling";
+}
+
+TEST(MoraleIndicator, FramesByBands)
+{
+    const struct
+    {
+        float value;
+        int32_t percent, first, other;
+    } cases[] = {
+        {25, 1, 1, 1}, {30, 1, 1, 2}, {50, 1, 2, 2}, {55, 0, 5, 5}, {65, 2, 5, 5},
+        {72, 5, 5, 3}, {85, 3, 3, 3}, {95, 4, 3, 3}, {99.5f, 4, 4, 4},
+    };
+    for (const auto& k : cases)
+    {
+        EXPECT_EQ(PercentToIndicatorFrame(cFixed::FromFloat(k.value)), k.percent) << k.value;
+        EXPECT_EQ(MoraleToIndicatorFrame(k.value, 1), k.first) << k.value;
+        EXPECT_EQ(MoraleToIndicatorFrame(k.value, 2), k.other) << k.value;
+        EXPECT_EQ(MoraleToIndicatorFrame(k.value, 3), k.other) << k.value;
+    }
 }
