@@ -33,8 +33,14 @@ struct cBattleBurnTuning
     int32_t m_iLargeDoorBurnDefense = 40;
     int32_t m_iTreeBurnDefense = 20;
 
-    // A table's entry for the level; 0 outside the table (a table the scripts
-    // did not fill).
+    // The scripts filled all five tables: until then nothing burns.
+    bool IsFilled() const
+    {
+        return m_BurnDamagePerRound.size() == kLevels && m_BurnUpgradeCheck.size() == kLevels &&
+               m_BurnSpreadRating.size() == kLevels && m_BurnDefenseModifier.size() == kLevels &&
+               m_MaxBurnRatio.size() == kLevels;
+    }
+    // A table's entry for the level; 0 outside the table.
     template <typename T> static T At(const std::vector<T>& table, int32_t level)
     {
         return level >= 0 && level < int32_t(table.size()) ? table[size_t(level)] : T(0);

@@ -91,7 +91,9 @@ void cServerBattleCompany::BreakCheck(cServerBattleCompany* other, float morale,
     if (m_iBasicType >= kFirstNonFightingType)
         return;
     const cCompanyMoraleTuning& t = g_CompanyMoraleTuning;
-    const float ratio = factor / (GetBreakResistance(GetMoraleClass()) + morale);
+    // A divisor of 0 or less (a weak class at low morale) counts as 1.
+    const float divisor = GetBreakResistance(GetMoraleClass()) + morale;
+    const float ratio = factor / (divisor > 0.0f ? divisor : 1.0f);
     if (ratio >= t.m_fBreakCheckRatioSurrender)
         Surrender();
     else if (ratio >= t.m_fBreakCheckRatioRout)

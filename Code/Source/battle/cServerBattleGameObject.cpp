@@ -51,9 +51,9 @@ void cServerBattleGameObject::SetData(cServerBattleGameObjectData* data)
 void cServerBattleGameObject::DoBurnTick()
 {
     const int32_t level = m_iBurnLevel;
-    if (level <= 0)
-        return;
     const cBattleBurnTuning& t = g_BattleBurnTuning;
+    if (level <= 0 || !t.IsFilled())
+        return;
     if (m_pData)
         m_pData->TakeDamage(nullptr, cFixed::FromFloat(cBattleBurnTuning::At(t.m_BurnDamagePerRound, level)), 0);
     if (++m_iBurnRounds < cBattleBurnTuning::At(t.m_BurnUpgradeCheck, level))
@@ -71,9 +71,9 @@ void cServerBattleGameObject::DoBurnTick()
 
 void cServerBattleGameObject::ApplyBurnAttack(int32_t attack)
 {
-    if (m_iBurnDefense == -1)
-        return;
     const cBattleBurnTuning& t = g_BattleBurnTuning;
+    if (m_iBurnDefense == -1 || !t.IsFilled())
+        return;
     const int32_t defense = cBattleBurnTuning::At(t.m_BurnDefenseModifier, m_iBurnLevel) + m_iBurnDefense;
     const int32_t ratio = defense > 0 ? int32_t(int64_t(attack) * 100 / defense) : attack;
     for (int32_t i = 0; i < cBattleBurnTuning::kLevels && i < int32_t(t.m_MaxBurnRatio.size()); ++i)

@@ -116,8 +116,22 @@ public:
     cServerBattleUnitData* GetUnitData() const;
     cServerBattleCompany* GetCompany() const;
 
-    // The blow exchange of units in melee contact (true ends the think).
+    // ---- blows
+    // The blow exchange of units in melee contact: keeps, changes or finds
+    // the melee target and strikes it (true ends the think).
     bool MeleeEngage(const cVector2f& goal);
+    // The unit's blow at its melee target: it turns to it, waits for its
+    // first blow, then strikes every melee interval.
+    void MeleeStrike();
+    // The attacker's terms on its attack value against the target, and the
+    // defender's (this unit's) on its defense against the attacker.
+    void MeleeOffense(cFixed& attack, const cServerBattleGameObject* target) const;
+    void MeleeDefense(cFixed& defense, const cServerBattleGameObject* attacker) const;
+    // The ram's blow at its company's object; then it backs off or, the gate
+    // down, its company stops.
+    void RamStrike();
+    // The object stands within the squared distance of the point.
+    static bool IsObjectInRange(const cVector2f& point, const cServerBattleGameObject* object, float squaredDistance);
 
     // Where the object stands (its data's position, else its shown point)
     // and the squared distance of two points.

@@ -102,9 +102,6 @@ void cServerBattleUnitAI::ReleaseTower()
     own->SetDoorsOpen(false);
 }
 
-// The blow exchange comes with the blows themselves; a unit that has
-// reached its target only stands and faces it so far.
-bool cServerBattleUnitAI::MeleeEngage(const cVector2f&) { return false; }
 
 bool cServerBattleUnitAI::ApproachLink(cServerBattleContainer* container, int32_t door, cVector2f& goal,
                                        cFixed& facing, bool& passOpen)

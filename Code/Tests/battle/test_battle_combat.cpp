@@ -1,0 +1,242 @@
+// Blows: what a blow is worth by the armor, charge and first-strike terms,
+// when the first blow falls, who keeps a melee target, and the ram's blows
+// at a gate.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "BattleOnGrid.h"
+#include "battle/cBattleCombatTuning.h"
+#include "battle/cFormationSlot.h"
+#include "battle/cServerBattle.h"
+#include "battle/cServerBattleCastleComponent.h"
+#include "battle/cServerBattleCompany.h"
+#include "battle/cServerBattleGameObjectData.h"
+#include "battle/cServerBattleUnit.h"
+#include "battle/cServerBattleUnitAI.h"
+#include "battle/cServerBattleUnitAI_Tuning.h"
+#include "battle/cServerBattleUnitData.h"
+#include "battle/cUnitTypeDatabase.h"
+#include "houses/cPlayerList.h"
+
+namespace
+{
+using Data = cServerBattleUnitData;
+
+class BattleCombatTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        GetPlayerList().Clear();
+        for (int32_t i = 0; i < 2; ++i)
+            GetPlayerList().Add();
+        BuildTrigTables();
+        BuildAtanTable();
+        m_pBattle = MakeBattleOnGrid(0, 1);
+        g_UnitAITuning = cUnitAITuning{};
+        g_UnitAITuning.TakeReachSquares();
+        g_BattleCombatTuning = cBattleCombatTuning{};
+    }
+    void TearDown() override
+    {
+        EndBattleOnGrid(m_pBattle);
+        GetPlayerList().Clear();
+        g_BattleCombatTuning = cBattleCombatTuning{};
+    }
+    cUnitType* Type(int32_t basicType = BASIC_HEAVY_INFANTRY)
+    {
+        auto& t = *m_Types.emplace_back(std::make_unique<cUnitType>());
+        t.m_Stats.m_iBasicType = basicType;
+        t.m_Stats.m_iRange = 0;
+        return &t;
+    }
+    // A company of the type whose units stand at the points facing +x; the
+    // first one leads.
+    cServerBattleCompany* Company(int32_t player, const cUnitType* type, std::vector<cVector2f> at)
+    {
+        cServerBattleCompany* c = m_pBattle->AddCompany(player);
+        c->m_pUnitType = type;
+        c->m_iBasicType = type->m_Stats.m_iBasicType;
+        for (size_t i = at.size(); i-- > 0;)
+        {
+            auto* u = new cServerBattleUnit;
+            u->SetData(new cServerBattleUnitData);
+            u->m_pServerCompany = c;
+            u->m_pBattle = m_pBattle.get();
+            u->SetUnitType(type);
+            u->GetData()->SetHitPoints(cFixed::FromInt(1000));
+            u->GetData()->m_Defense = type->m_Stats.m_Defense;
+            u->GetData()->SetPosition(at[i]);
+            m_pBattle->AddObjectToMasterList(u);
+            m_pBattle->AddUnit(u);
+            c->AddUnit(u);
+        }
+        c->SetLeader(c->GetFirstUnit());
+        for (cServerBattleUnit* u = c->GetFirstUnit(); u; u = u->m_pNextInCompany)
+            if (!u->GetUnitAI())
+                u->QueueAI(MakeUnitAI(u, false));
+        c->UpdateBounds();
+        return c;
+    }
+    static cServerBattleUnitAI* AI(cServerBattleUnit* u) { return u->GetUnitAI(); }
+    // The company charges the other: its leader runs, the bonus time is on.
+    static void Charge(cServerBattleCompany* c, cServerBattleCompany* at)
+    {
+        c->GetLeader()->GetUnitData()->SetFlagA(Data::FLAGA_RUNNING, true);
+        c->m_pTargetCompany = at;
+        c->m_iChargeBonusTimer = 5;
+    }
+
+    std::unique_ptr<cServerBattle> m_pBattle;
+    std::vector<std::unique_ptr<cUnitType>> m_Types;
+};
+}  // namespace
+
+TEST_F(BattleCombatTest, ArmorAndTheChargeMultiplyTheBlowsValues)
+{
+    struct sCase
+    {
+        const char* what;
+        bool heavy, masterpiece, piercing, mounted, firstStrike, charging;
+        int32_t firstStrikeVsCavalry;
+        float defenseFactor, attackFactor;
+    };
+    const sCase cases[] = {
+        {"plain", false, false, false, false, false, false, 0, 1.0f, 1.0f},
+        {"heavy armor doubles the defense", true, false, false, false, false, false, 0, 2.0f, 1.0f},
+        {"unless the attacker pierces armor", true, false, true, false, false, false, 0, 1.0f, 1.0f},
+        {"masterpiece armor", false, true, false, false, false, false, 0, 2.5f, 1.0f},
+        {"masterpiece armor against piercing", true, true, true, false, false, false, 0, 1.25f, 1.0f},
+        {"a charging company on foot", false, false, false, false, false, true, 0, 1.0f, 3.0f},
+        {"a charging mounted company", false, false, false, true, false, true, 0, 1.0f, 5.0f},
+        {"mounted, with first strike against horse at 3", false, false, false, true, true, true, 3, 1.0f, 8.0f},
+        {"first strike against horse without a charge", false, false, false, true, true, false, 3, 1.0f, 3.0f},
+    };
+    for (const sCase& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        g_BattleCombatTuning.m_iFirstStrikeMultiplierVsCavalry = k.firstStrikeVsCavalry;
+        cUnitType* attackerType = Type();
+        attackerType->m_Stats.m_bArmorPiercing = k.piercing;
+        attackerType->m_Stats.m_bMounted = k.mounted;
+        attackerType->m_Stats.m_bFirstStrike = k.firstStrike;
+        cUnitType* defenderType = Type();
+        defenderType->m_Stats.m_bHeavyArmor = k.heavy;
+        defenderType->m_Stats.m_bMasterpieceArmor = k.masterpiece;
+        defenderType->m_Stats.m_bMounted = k.mounted;
+        // The attacker at (100, 100) strikes the defender's front (it faces -x).
+        cServerBattleCompany* attackers = Company(0, attackerType, {{100, 100}});
+        cServerBattleCompany* defenders = Company(1, defenderType, {{103, 100}});
+        cServerBattleUnit* defender = defenders->GetFirstUnit();
+        defender->GetData()->m_Facing = kFixedHalfTurn;
+        if (k.charging)
+            Charge(attackers, defenders);
+        cServerBattleUnit* attacker = attackers->GetFirstUnit();
+        cFixed attack = cFixed::FromInt(100), defense = cFixed::FromInt(100);
+        AI(attacker)->MeleeOffense(attack, defender);
+        AI(defender)->MeleeDefense(defense, attacker);
+        EXPECT_NEAR(defense.ToFloat(), 100.0f * k.defenseFactor, 0.01f);
+        EXPECT_NEAR(attack.ToFloat(), 100.0f * k.attackFactor, 0.01f);
+        m_pBattle->DeleteAllCompanies();
+    }
+}
+
+TEST_F(BattleCombatTest, TheFirstBlowWaitsWhileTheUnitTurnsAndAChargeIntoAHedgehogWaitsItsInterval)
+{
+    cUnitType* type = Type();
+    type->m_Stats.m_iMeleeInterval = 20;
+    type->m_Stats.m_TurnRate = cFixed::FromRaw(0x1000);
+    // The attacker faces away from its target: it turns for eight ticks, the
+    // last of which counts down too. It strikes the defender's front.
+    cServerBattleCompany* attackers = Company(0, type, {{100, 100}});
+    cServerBattleCompany* defenders = Company(1, type, {{103, 100}});
+    cServerBattleUnit* attacker = attackers->GetFirstUnit();
+    cServerBattleUnit* defender = defenders->GetFirstUnit();
+    attacker->GetData()->m_Facing = kFixedHalfTurn;
+    defender->GetData()->m_Facing = kFixedHalfTurn;
+    Data* data = attacker->GetUnitData();
+    data->SetMeleeTarget(defender);
+    const cFixed full = defender->GetData()->m_HitPoints;
+    int32_t ticks = 0;
+    while (defender->GetData()->m_HitPoints == full && ticks < 100)
+    {
+        AI(attacker)->MeleeStrike();
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, 7 + 20) << "seven ticks turning, then the melee interval";
+    EXPECT_EQ(defender->GetData()->m_HitPoints, full - cFixed::FromInt(100)) << "100 against 100";
+    EXPECT_EQ(data->m_iStrikeCountdown, 20);
+
+    // A charging company meets a set-up hedgehog: no blow at contact.
+    cServerBattleCompany* chargers = Company(0, type, {{200, 100}});
+    cServerBattleCompany* pikes = Company(1, type, {{203, 100}});
+    Charge(chargers, pikes);
+    pikes->GetFirstUnit()->GetUnitData()->m_iSetupState = Data::SETUP_HEDGEHOG_SET;
+    cServerBattleUnit* charger = chargers->GetFirstUnit();
+    charger->GetData()->m_Facing = kFixedHalfTurn;
+    charger->GetUnitData()->SetMeleeTarget(pikes->GetFirstUnit());
+    AI(charger)->MeleeStrike();
+    EXPECT_EQ(charger->GetUnitData()->m_iStrikeCountdown, 20);
+    type->m_Stats.m_bCounterStrike = 1;
+    charger->GetData()->m_Facing = kFixedHalfTurn;
+    AI(charger)->MeleeStrike();
+    EXPECT_EQ(charger->GetUnitData()->m_iStrikeCountdown, 0) << "counter strike: at once";
+}
+
+TEST_F(BattleCombatTest, TheSecondRankGivesUpItsAttackTargetTheKnightNever)
+{
+    cUnitType* type = Type();
+    cServerBattleCompany* own = Company(0, type, {{100, 100}, {90, 100}});
+    cServerBattleCompany* enemy = Company(1, type, {{160, 100}});
+    cServerBattleUnit* second = own->GetFirstUnit()->m_pNextInCompany;
+    cFormationSlot slot;
+    slot.m_bFrontRank = false;
+    second->GetUnitData()->m_pFormationSlot = &slot;
+    second->GetUnitData()->m_pAttackTarget = enemy->GetFirstUnit();
+    EXPECT_FALSE(AI(second)->MeleeEngage({90, 100}));
+    EXPECT_EQ(second->GetUnitData()->m_pAttackTarget, nullptr);
+
+    own->m_pKnight = second;
+    second->GetUnitData()->m_pAttackTarget = enemy->GetFirstUnit();
+    AI(second)->MeleeEngage({150, 100});
+    EXPECT_EQ(second->GetUnitData()->m_pAttackTarget, enemy->GetFirstUnit());
+    second->GetUnitData()->m_pFormationSlot = nullptr;
+}
+
+TEST_F(BattleCombatTest, ARamBattersItsGateBacksOffAndStopsItsCompanyWhenTheGateIsDown)
+{
+    cUnitType* type = Type(BASIC_RAM);
+    type->m_Stats.m_MeleeAttack = cFixed::FromInt(300);
+    type->m_Stats.m_iMeleeInterval = 10;
+    type->m_Stats.m_iReach = 10;
+    cServerBattleCompany* rams = Company(0, type, {{100, 100}});
+    const float at[2] = {110, 100}, size[2] = {6, 12};
+    cServerBattleCastleComponent* gate = m_pBattle->CreateStandardCastleComponent(
+        at, cFixed(), 1, size, cServerBattleCastleComponent::kGate, false, -1, 0, cFixed::FromInt(1000),
+        cFixed::FromInt(100), 20, 10, false, false);
+    ASSERT_NE(gate, nullptr);
+    rams->m_pOrderObject = gate;
+    rams->m_iState = cServerBattleCompany::STATE_ATTACKING_OBJECT;
+    cServerBattleUnit* ram = rams->GetFirstUnit();
+    Data* data = ram->GetUnitData();
+    data->SetFlagA(Data::FLAGA_RAM_ADVANCING, true);
+    data->m_iStrikeCountdown = 1;
+    EXPECT_TRUE(AI(ram)->MeleeEngage({100, 100}));
+    EXPECT_EQ(data->GetMeleeTarget(), ram) << "the ram is its own melee target";
+    EXPECT_EQ(gate->GetData()->m_HitPoints, cFixed::FromInt(1000 - 300)) << "300 against 100: ratio 3";
+    EXPECT_FALSE(data->m_uFlagsA & Data::FLAGA_RAM_ADVANCING);
+    EXPECT_TRUE(data->m_uFlagsA & Data::FLAGA_RAM_BACKING_OFF);
+    EXPECT_NEAR(data->m_GoalPosition[0], 110.0f + 21.0f, 0.01f) << "backed off along the gate's facing";
+    EXPECT_EQ(data->m_GoalFacing, kFixedHalfTurn);
+
+    // Back at its place the ram advances again.
+    gate->GetData()->m_HitPoints = cFixed::FromInt(100);
+    data->SetFlagA(Data::FLAGA_RAM_BACKING_OFF, false);
+    data->SetFlagA(Data::FLAGA_RAM_ADVANCING, true);
+    data->m_iStrikeCountdown = 1;
+    EXPECT_TRUE(AI(ram)->MeleeEngage({100, 100}));
+    EXPECT_LT(gate->GetData()->m_HitPoints, cFixed::FromInt(1));
+    EXPECT_NE(rams->m_iState, cServerBattleCompany::STATE_ATTACKING_OBJECT) << "the gate is down: the company stops";
+}
