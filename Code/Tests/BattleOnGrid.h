@@ -11,6 +11,7 @@
 
 #include "battle/cBattleGrid.h"
 #include "battle/cServerBattle.h"
+#include "battle/cServerBattleGameObjectData.h"
 #include "battle/cUnitTypeDatabase.h"
 #include "resource/cServerGame.h"
 #include "shell/util_Game.h"
@@ -39,4 +40,17 @@ inline void LoadShippedUnitTypes()
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     gGame.m_pUnitTypes = std::make_unique<cUnitTypeDatabase>();
     gGame.m_pUnitTypes->LoadText(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
+// A piece of castle standing at (x, y) with 100 hit points, in the battle's
+// objects (not built on the grid).
+template <class T>
+T* PlacedPiece(cServerBattle& battle, T* c, float x, float y)
+{
+    c->SetData(new cServerBattleGameObjectData);
+    c->GetData()->SetHitPoints(cFixed::FromInt(100));
+    c->GetData()->m_Position[0] = x;
+    c->GetData()->m_Position[1] = y;
+    battle.AddObjectToMasterList(c);
+    return c;
 }

@@ -77,6 +77,13 @@ void FollowUnitPath(cServerBattleUnitData& data, bool passOpen, const cVector2f&
 void SetRunning(cServerBattleUnitData& data, bool on) { data.SetFlagA(cServerBattleUnitData::FLAGA_RUNNING, on); }
 }  // namespace
 
+void cServerBattleUnitAI::GateGoal(const cServerBattleGameObject* gate, cVector2f& goal, cFixed& facing)
+{
+    goal = PositionOf(gate);
+    const cServerBattleGameObjectData* d = gate->GetData();
+    facing = cFixed::FromRaw((d ? d->GetFacing().raw : 0) + kAIHalfTurn);
+}
+
 cVector2f cServerBattleUnitAI::PositionOf(const cServerBattleGameObject* o)
 {
     const cServerBattleGameObjectData* d = o ? o->GetData() : nullptr;
@@ -153,7 +160,16 @@ void cServerBattleUnitAI::Think()
     const bool keepGoal = linkAhead || (data->m_uFlagsA & D::FLAGA_RAM_BACKING_OFF) ||
                           (company && company->m_iState == cServerBattleCompany::STATE_FILLING_MOAT &&
                            (data->m_uFlagsA & kOrderFlagB));
-    if (company && !keepGoal)
+    const cServerBattleGameObject* gate = company ? company->m_pOrderObject : nullptr;
+    if (keepGoal || !company)
+        ;
+    else if (gate && (data->m_uFlagsA & D::FLAGA_RAM_ADVANCING) && unit->GetUnitType() &&
+             unit->GetUnitType()->m_Stats.m_iBasicType == BASIC_RAM)
+    {
+        // A ram advancing on its gate drives at it.
+        GateGoal(gate, goal, facing);
+    }
+    else
         GetFormationTarget(goal, facing);
     UpdateRun();
     if (MeleeEngage(goal))

@@ -140,6 +140,9 @@ public:
     // Where the object stands (its data's position, else its shown point)
     // and the squared distance of two points.
     static cVector2f PositionOf(const cServerBattleGameObject* object);
+    // A ram's goal at its gate: the gate's position, facing against the
+    // gate's facing.
+    static void GateGoal(const cServerBattleGameObject* gate, cVector2f& goal, cFixed& facing);
     static float DistanceSquared(const cVector2f& a, const cVector2f& b);
 
 protected:

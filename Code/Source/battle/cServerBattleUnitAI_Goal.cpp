@@ -240,9 +240,7 @@ void cServerBattleUnitAI::LeaderTarget(cVector2f& goal, cFixed& facing)
     if (reached && state == cServerBattleCompany::STATE_ATTACKING_OBJECT && company->m_pOrderObject &&
         unit->GetUnitType() && unit->GetUnitType()->m_Stats.m_iBasicType == BASIC_RAM)
     {
-        goal = PositionOf(company->m_pOrderObject);
-        const cServerBattleGameObjectData* od = company->m_pOrderObject->GetData();
-        facing = cFixed::FromRaw((od ? od->GetFacing().raw : 0) + 0x8000);
+        GateGoal(company->m_pOrderObject, goal, facing);
         data->SetFlagA(cServerBattleUnitData::FLAGA_RAM_ADVANCING, true);
         return;
     }
