@@ -15,8 +15,8 @@
 
 namespace
 {
-// Units of the classes up to this one go on along their route through
-// containers (foot, horse, cauldrons aside, and siege towers and rams).
+// Units of the classes up to this one (foot, horse, siege towers and rams;
+// not cauldrons) go on along their route through containers.
 constexpr int32_t kLastRouteClass = 7;
 }  // namespace
 
@@ -153,7 +153,6 @@ bool cServerBattleUnitAI::MoveAlongContainer(cServerBattleContainer* link)
     }
     return false;
 }
-
 
 // ---------------------------------------------------------------------------
 // the route through containers

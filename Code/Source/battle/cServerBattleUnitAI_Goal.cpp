@@ -29,6 +29,8 @@ constexpr float kRoutStep = 24.0f;
 constexpr int32_t kRoutSteps = 5;
 // An eighth of a turn in raw angle units.
 constexpr int32_t kEighthTurn = 0x2000;
+// A raw angle within one turn.
+cFixed WrapTurn(int32_t raw) { return cFixed::FromRaw(int32_t(uint32_t(raw) & 0xFFFFu)); }
 }  // namespace
 
 void cServerBattleUnitAI::GetFormationTarget(cVector2f& goal, cFixed& facing)
@@ -181,13 +183,13 @@ void cServerBattleUnitAI::FollowSlotAlongPath(cVector2f& goal, cFixed& facing)
         if (f > 0.0f)
         {
             const int32_t turn = int32_t(f * float(kEighthTurn));
-            facing = cFixed::FromRaw(side.raw <= 0 ? facing.raw + turn : facing.raw - turn);
+            facing = WrapTurn(side.raw <= 0 ? facing.raw + turn : facing.raw - turn);
         }
     }
     if (aa > cc)
     {
         const float g = cc > 0.0f ? std::min(2.0f * (aa / cc - 1.0f), 1.0f) : 1.0f;
-        facing = cFixed::FromRaw(facing.raw + int32_t(g * float((toLeader - facing).WrapAngleSigned().raw)));
+        facing = WrapTurn(facing.raw + int32_t(g * float((toLeader - facing).WrapAngleSigned().raw)));
         data->m_fSpeedFactor += g * (1.3f - data->m_fSpeedFactor);
     }
     else if (!nearMoving)
