@@ -358,3 +358,23 @@ TEST_F(UnitAITest, ARamAdvancingOnItsGateDrivesAtItWhereItWouldElseFollowThePath
         m_pBattle->DeleteAllCompanies();
     }
 }
+
+TEST_F(UnitAITest, ALeaderAtTheWaypointItHeadsForTakesTheCompanyOnToTheNext)
+{
+    cServerBattleCompany* own = Company(0, {{100, 100}});
+    own->m_pPath->SetDestination(std::array<float, 2>{100, 200}.data(), nullptr);
+    own->m_pPath->ResizeWaypoints(3, false);
+    own->m_pPath->GetWaypoint(0) = {100, 100, 30};
+    own->m_pPath->GetWaypoint(1) = {100, 150, 30};
+    own->m_pPath->GetWaypoint(2) = {100, 200, 30};
+    own->ResetPathProgress();
+    ASSERT_EQ(own->m_iWaypoint, 1);
+    cServerBattleUnitData& leader = *own->GetLeader()->GetUnitData();
+    AI(own->GetLeader())->Think();
+    EXPECT_EQ(own->m_iWaypoint, 1) << "on the way";
+    EXPECT_EQ(leader.m_GoalPosition[1], 150.0f);
+    leader.SetPosition({100, 149.5f});
+    AI(own->GetLeader())->Think();
+    EXPECT_EQ(own->m_iWaypoint, 2) << "within 0.6 feet of it";
+    EXPECT_EQ(own->m_fxFacing, cFixed::FromRaw(0x4000)) << "along the new leg";
+}
