@@ -1,12 +1,18 @@
 // A battle of two players on a plain 64 x 64 grid at tick 0, for tests that
-// build castles and companies on it; and the clean-up after it.
+// build castles and companies on it; and the clean-up after it. The shipped
+// unit types for the tests that make companies of them.
 #pragma once
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 
 #include "battle/cBattleGrid.h"
 #include "battle/cServerBattle.h"
+#include "battle/cServerBattleGameObjectData.h"
+#include "battle/cUnitTypeDatabase.h"
 #include "resource/cServerGame.h"
 #include "shell/util_Game.h"
 
@@ -25,4 +31,26 @@ inline void EndBattleOnGrid(std::unique_ptr<cServerBattle>& battle)
     battle.reset();
     gGame.m_pUnitTypes.reset();
     GetServerGame().m_iTick = 0;
+}
+
+// The game's unit types are those of Data/Graphics/Unittypes.txt.
+inline void LoadShippedUnitTypes()
+{
+    std::ifstream in(std::string(GAME_SOURCE_DIR) + "/Data/Graphics/Unittypes.txt", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    gGame.m_pUnitTypes = std::make_unique<cUnitTypeDatabase>();
+    gGame.m_pUnitTypes->LoadText(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
+
+// A piece of castle standing at (x, y) with 100 hit points, in the battle's
+// objects (not built on the grid).
+template <class T>
+T* PlacedPiece(cServerBattle& battle, T* c, float x, float y)
+{
+    c->SetData(new cServerBattleGameObjectData);
+    c->GetData()->SetHitPoints(cFixed::FromInt(100));
+    c->GetData()->m_Position[0] = x;
+    c->GetData()->m_Position[1] = y;
+    battle.AddObjectToMasterList(c);
+    return c;
 }

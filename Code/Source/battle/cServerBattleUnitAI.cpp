@@ -77,6 +77,13 @@ void FollowUnitPath(cServerBattleUnitData& data, bool passOpen, const cVector2f&
 void SetRunning(cServerBattleUnitData& data, bool on) { data.SetFlagA(cServerBattleUnitData::FLAGA_RUNNING, on); }
 }  // namespace
 
+void cServerBattleUnitAI::GateGoal(const cServerBattleGameObject* gate, cVector2f& goal, cFixed& facing)
+{
+    goal = PositionOf(gate);
+    const cServerBattleGameObjectData* d = gate->GetData();
+    facing = cFixed::FromRaw((d ? d->GetFacing().raw : 0) + kAIHalfTurn);
+}
+
 cVector2f cServerBattleUnitAI::PositionOf(const cServerBattleGameObject* o)
 {
     const cServerBattleGameObjectData* d = o ? o->GetData() : nullptr;
@@ -119,6 +126,15 @@ void cServerBattleUnitAI::Think()
     // A target that has died is dropped.
     if (data->m_pAttackTarget && !data->m_pAttackTarget->IsAlive())
         data->m_pAttackTarget = nullptr;
+    // The door of a container on the way ahead.
+    cVector2f goal(data->m_GoalPosition[0], data->m_GoalPosition[1]);
+    cFixed facing = data->m_GoalFacing;
+    bool passOpen = false;
+    cServerBattleContainer* link = nullptr;
+    int32_t door = -1;
+    const bool linkAhead = FindLinkAhead(link, door);
+    if (linkAhead && ApproachLink(link, door, goal, facing, passOpen))
+        return;
     if (company)
     {
         const int32_t state = company->m_iState;
@@ -141,12 +157,19 @@ void cServerBattleUnitAI::Think()
                 break;
             }
     }
-    cVector2f goal(data->m_GoalPosition[0], data->m_GoalPosition[1]);
-    cFixed facing = data->m_GoalFacing;
-    const bool keepGoal = (data->m_uFlagsA & D::FLAGA_RAM_BACKING_OFF) ||
+    const bool keepGoal = linkAhead || (data->m_uFlagsA & D::FLAGA_RAM_BACKING_OFF) ||
                           (company && company->m_iState == cServerBattleCompany::STATE_FILLING_MOAT &&
                            (data->m_uFlagsA & kOrderFlagB));
-    if (company && !keepGoal)
+    const cServerBattleGameObject* gate = company ? company->m_pOrderObject : nullptr;
+    if (keepGoal || !company)
+        ;
+    else if (gate && (data->m_uFlagsA & D::FLAGA_RAM_ADVANCING) && unit->GetUnitType() &&
+             unit->GetUnitType()->m_Stats.m_iBasicType == BASIC_RAM)
+    {
+        // A ram advancing on its gate drives at it.
+        GateGoal(gate, goal, facing);
+    }
+    else
         GetFormationTarget(goal, facing);
     UpdateRun();
     if (MeleeEngage(goal))
@@ -169,7 +192,7 @@ void cServerBattleUnitAI::Think()
     }
     else
         OnMoveToSlot(goal);
-    SetMoveGoal(false, goal, facing);
+    SetMoveGoal(passOpen, goal, facing);
     const cVector2f position = data->GetPosition();
     if (position.x == goal.x && position.y == goal.y && !data->HasMoved())
     {

@@ -111,6 +111,24 @@ public:
     // Walks within the unit's container toward the link's component; true
     // when there is nothing to do.
     bool MoveAlongContainer(cServerBattleContainer* link);
+    // The container waypoint ahead of a unit on the ground: its own path's
+    // current waypoint when that is one, else the first container waypoint of
+    // the stretch the company's path is passing. False when there is none.
+    bool FindLinkAhead(cServerBattleContainer*& container, int32_t& door) const;
+    // Where a unit standing in a container goes on to: the next container of
+    // its route (its own path, else the company's, whose progress passes the
+    // container; the one it stands in when it leaves from there or stays),
+    // with the door it leaves by (-1 for none). Null when the container is
+    // not on the route.
+    cServerBattleContainer* FindNextRouteContainer(int32_t& door);
+    // A missile company in a container shoots at the company it attacks
+    // while that company's lead unit is within range: it stops there and
+    // faces it. True while the unit shoots.
+    bool ShootFromContainer();
+    // The garrison leaves a component that is falling (below a quarter of its
+    // hit points, or burning) while it is under attack, into a linked
+    // container that stands. True when the company was ordered out.
+    bool AbandonFallingContainer();
 
     cServerBattleUnit* GetUnit() const;
     cServerBattleUnitData* GetUnitData() const;
@@ -136,6 +154,9 @@ public:
     // Where the object stands (its data's position, else its shown point)
     // and the squared distance of two points.
     static cVector2f PositionOf(const cServerBattleGameObject* object);
+    // A ram's goal at its gate: the gate's position, facing against the
+    // gate's facing.
+    static void GateGoal(const cServerBattleGameObject* gate, cVector2f& goal, cFixed& facing);
     static float DistanceSquared(const cVector2f& a, const cVector2f& b);
 
 protected:

@@ -1,6 +1,7 @@
 // Where a unit wants to stand this tick and which way it wants to face: the
 // leader leads along the company's path (or flees), the soldiers keep their
 // slots behind the units they follow.
+#include <algorithm>
 #include <cmath>
 
 #include "battle/cBattleGrid.h"
@@ -26,6 +27,10 @@ bool Fleeing(const cServerBattleCompany& c)
 constexpr int32_t kRoutDirections[5] = {0, 1, -1, 2, -2};
 constexpr float kRoutStep = 24.0f;
 constexpr int32_t kRoutSteps = 5;
+// An eighth of a turn in raw angle units.
+constexpr int32_t kEighthTurn = 0x2000;
+// A raw angle within one turn.
+cFixed WrapTurn(int32_t raw) { return cFixed::FromRaw(int32_t(uint32_t(raw) & 0xFFFFu)); }
 }  // namespace
 
 void cServerBattleUnitAI::GetFormationTarget(cVector2f& goal, cFixed& facing)
@@ -131,9 +136,67 @@ void cServerBattleUnitAI::GetSlotTarget(cVector2f& goal, cFixed& facing)
 
 void cServerBattleUnitAI::FollowSlotAlongPath(cVector2f& goal, cFixed& facing)
 {
-    // Until the company path's corridor can be followed, a skirmisher keeps
-    // to its slot like the formed soldiers.
-    GetSlotTarget(goal, facing);
+    const cServerBattleUnit* unit = GetUnit();
+    cServerBattleUnitData* data = GetUnitData();
+    const cServerBattleCompany* company = GetCompany();
+    const cServerBattleUnit* leader = company ? company->GetLeader() : nullptr;
+    const cServerBattleUnitData* lead = leader ? leader->GetUnitData() : nullptr;
+    if (!unit || !data || !lead)
+        return;
+    const float c = company->m_pFormation ? company->m_pFormation->GetClearance() : 0.0f;
+    const cVector2f at = data->GetPosition(), leaderAt = lead->GetPosition();
+    // The company's path, or, once it has arrived or has none, a short one
+    // ending at the leader along the company's facing.
+    const cCompanyPath* path = company->m_pPath.get();
+    int32_t index = data->m_iWaypointIndex;
+    cCompanyPath scratch;
+    if (!path || path->GetWaypointCount() == 0 || !path->HasDestination() || company->m_bArrived)
+    {
+        const cVector2f back = cVector2f(1.0f, 0.0f).Rotate(company->m_fxFacing);
+        scratch.ResizeWaypoints(2, false);
+        scratch.GetWaypoint(0) = {leaderAt.x - back.x, leaderAt.y - back.y, 0.0f};
+        scratch.GetWaypoint(1) = {leaderAt.x, leaderAt.y, c};
+        path = &scratch;
+        index = 0;
+    }
+    index = std::max(0, std::min(index, path->GetWaypointCount() - 2));
+    // Within the corridor, a little farther from its edge for every other
+    // man, so that the skirmishers do not walk in one line.
+    const cUnitType* type = unit->GetUnitType();
+    const float margin = (type ? type->m_Stats.m_fRadius : 0.0f) + ((unit->m_iObjectID & 0x10) ? 3.0f : 0.0f);
+    goal = path->ClampToCorridor(at, index, c, margin);
+    facing = path->GetSegmentAngle(index);
+    // Near a moving leader a man facing away from him slows and one ahead of
+    // him turns aside out of his way; a man fallen behind turns toward him
+    // and hurries.
+    const cVector2f a(leaderAt.x - at.x, leaderAt.y - at.y);
+    const float aa = a.x * a.x + a.y * a.y, cc = c * c;
+    const cFixed toLeader = a.Angle();
+    const bool nearMoving = aa < 1.5f * cc && lead->HasMoved();
+    if (nearMoving)
+    {
+        const float e = 1.0f + (cVector2f(1.0f, 0.0f).Rotate(data->GetFacing() - toLeader).x - 0.5f) * 0.3f;
+        if (e < 1.0f)
+            data->m_fSpeedFactor = e;
+        const cFixed side = (lead->GetFacing() - cVector2f(-a.x, -a.y).Angle()).WrapAngleSigned();
+        const float f = cVector2f(1.0f, 0.0f).Rotate(side).x;
+        if (f > 0.0f)
+        {
+            const int32_t turn = int32_t(f * float(kEighthTurn));
+            facing = WrapTurn(side.raw <= 0 ? facing.raw + turn : facing.raw - turn);
+        }
+    }
+    if (aa > cc)
+    {
+        const float g = cc > 0.0f ? std::min(2.0f * (aa / cc - 1.0f), 1.0f) : 1.0f;
+        facing = WrapTurn(facing.raw + int32_t(g * float((toLeader - facing).WrapAngleSigned().raw)));
+        data->m_fSpeedFactor += g * (1.3f - data->m_fSpeedFactor);
+    }
+    else if (!nearMoving)
+        return;
+    const float walk = type ? type->m_Stats.m_fWalkSpeed : 0.0f;
+    const cVector2f ahead = cVector2f(2.0f * walk, 0.0f).Rotate(facing);
+    goal = cVector2f(goal.x + ahead.x, goal.y + ahead.y);
 }
 
 void cServerBattleUnitAI::OnMoveToSlot(const cVector2f& point)
@@ -172,13 +235,14 @@ void cServerBattleUnitAI::LeaderTarget(cVector2f& goal, cFixed& facing)
     if (!unit || !data || !company)
         return;
     const int32_t state = company->m_iState;
-    // A ram goes for its gate.
-    if (state == cServerBattleCompany::STATE_ATTACKING_OBJECT && company->m_pOrderObject && unit->GetUnitType() &&
-        unit->GetUnitType()->m_Stats.m_iBasicType == BASIC_RAM && company->CheckWaypointReached(unit))
+    // The company's progress along its path: each tick the leader tells
+    // whether it has reached the waypoint it heads for. A ram at the end of
+    // its path goes for its gate.
+    const bool reached = company->CheckWaypointReached(unit);
+    if (reached && state == cServerBattleCompany::STATE_ATTACKING_OBJECT && company->m_pOrderObject &&
+        unit->GetUnitType() && unit->GetUnitType()->m_Stats.m_iBasicType == BASIC_RAM)
     {
-        goal = PositionOf(company->m_pOrderObject);
-        const cServerBattleGameObjectData* od = company->m_pOrderObject->GetData();
-        facing = cFixed::FromRaw((od ? od->GetFacing().raw : 0) + 0x8000);
+        GateGoal(company->m_pOrderObject, goal, facing);
         data->SetFlagA(cServerBattleUnitData::FLAGA_RAM_ADVANCING, true);
         return;
     }

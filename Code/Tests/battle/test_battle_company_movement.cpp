@@ -242,20 +242,6 @@ TEST_F(CompanyMovementTest, TheBattleScriptSetsTheChargeSettings)
     EXPECT_EQ(g_CompanyChargeTuning.m_iMinimumRange, d.m_iMinimumRange);
 }
 
-namespace
-{
-template <class T>
-T* PlacedPiece(cServerBattle& battle, T* c, float x, float y)
-{
-    c->SetData(new cServerBattleGameObjectData);
-    c->GetData()->SetHitPoints(cFixed::FromInt(100));
-    c->GetData()->m_Position[0] = x;
-    c->GetData()->m_Position[1] = y;
-    battle.AddObjectToMasterList(c);
-    return c;
-}
-}  // namespace
-
 TEST_F(CompanyMovementTest, TheOrderPreviewGivesTheCursorKindAndWhetherTheOrderCanBeDone)
 {
     cServerBattle& b = *m_pBattle;

@@ -7,10 +7,7 @@
 #include "BattleOnGrid.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "battle/cBattleBurnTuning.h"
@@ -41,10 +38,7 @@ protected:
     {
         BuildTrigTables();
         BuildAtanTable();
-        std::ifstream in(std::string(GAME_SOURCE_DIR) + "/Data/Graphics/Unittypes.txt", std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        gGame.m_pUnitTypes = std::make_unique<cUnitTypeDatabase>();
-        gGame.m_pUnitTypes->LoadText(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+        LoadShippedUnitTypes();
         m_pBattle = MakeBattleOnGrid(kBesieger, kDefender);
     }
     void TearDown() override { EndBattleOnGrid(m_pBattle); }

@@ -9,6 +9,7 @@
 
 #include "BattleOnGrid.h"
 #include "battle/cFormationSlot.h"
+#include "battle/cServerBattleCastleComponent.h"
 #include "battle/cServerBattle.h"
 #include "battle/cServerBattleCompany.h"
 #include "battle/cServerBattleUnit.h"
@@ -312,4 +313,68 @@ TEST_F(UnitAITest, ASoldierWithoutAUnitToFollowStaysAndOneWithItKeepsItsOffsetBe
     EXPECT_NEAR(goal.y, 102.0f, 1e-3);
     EXPECT_EQ(facing, own->m_fxFacing);
     data.m_pFormationSlot = nullptr;
+}
+
+TEST_F(UnitAITest, ARamAdvancingOnItsGateDrivesAtItWhereItWouldElseFollowThePath)
+{
+    auto* gatehouse = PlacedPiece(*m_pBattle, new cServerBattleCastleComponentGatehouse(90, 1), 150.0f, 200.0f);
+    auto* gate = PlacedPiece(*m_pBattle, new cServerBattleCastleComponentGate(91, cServerBattleCastleComponent::kGate),
+                             150.0f, 200.0f);
+    gatehouse->m_pGate = gate;
+    gate->m_pGatehouse = gatehouse;
+    gate->GetData()->m_Facing = cFixed::FromRaw(0x4000);
+    struct sCase
+    {
+        const char* what;
+        bool advancing;
+        cVector2f goal;
+        cFixed facing;
+    };
+    const sCase cases[] = {
+        {"advancing: at the gate, facing it", true, {150, 200}, cFixed::FromRaw(0xC000)},
+        {"not yet: along the path", false, {100, 160}, cFixed()},
+    };
+    for (const sCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        cServerBattleCompany* rams = Company(0, {{100, 100}}, 0, BASIC_RAM);
+        rams->m_iState = cServerBattleCompany::STATE_ATTACKING_OBJECT;
+        rams->m_pOrderObject = gate;
+        rams->m_fxFacing = cFixed();
+        // A path on toward the gate, its next waypoint 60 feet ahead.
+        rams->m_pPath->SetDestination(std::array<float, 2>{150, 190}.data(), gate);
+        rams->m_pPath->ResizeWaypoints(3, false);
+        rams->m_pPath->GetWaypoint(0) = {100, 100, 30};
+        rams->m_pPath->GetWaypoint(1) = {100, 160, 30};
+        rams->m_pPath->GetWaypoint(2) = {150, 190, 30};
+        rams->ResetPathProgress();
+        cServerBattleUnitData& ram = *rams->GetLeader()->GetUnitData();
+        ram.SetFlagA(cServerBattleUnitData::FLAGA_RAM_ADVANCING, c.advancing);
+        AI(rams->GetLeader())->Think();
+        EXPECT_NEAR(ram.m_GoalPosition[0], c.goal.x, 0.01f);
+        EXPECT_NEAR(ram.m_GoalPosition[1], c.goal.y, 0.01f);
+        if (c.advancing)
+            EXPECT_EQ(ram.m_GoalFacing, c.facing);
+        m_pBattle->DeleteAllCompanies();
+    }
+}
+
+TEST_F(UnitAITest, ALeaderAtTheWaypointItHeadsForTakesTheCompanyOnToTheNext)
+{
+    cServerBattleCompany* own = Company(0, {{100, 100}});
+    own->m_pPath->SetDestination(std::array<float, 2>{100, 200}.data(), nullptr);
+    own->m_pPath->ResizeWaypoints(3, false);
+    own->m_pPath->GetWaypoint(0) = {100, 100, 30};
+    own->m_pPath->GetWaypoint(1) = {100, 150, 30};
+    own->m_pPath->GetWaypoint(2) = {100, 200, 30};
+    own->ResetPathProgress();
+    ASSERT_EQ(own->m_iWaypoint, 1);
+    cServerBattleUnitData& leader = *own->GetLeader()->GetUnitData();
+    AI(own->GetLeader())->Think();
+    EXPECT_EQ(own->m_iWaypoint, 1) << "on the way";
+    EXPECT_EQ(leader.m_GoalPosition[1], 150.0f);
+    leader.SetPosition({100, 149.5f});
+    AI(own->GetLeader())->Think();
+    EXPECT_EQ(own->m_iWaypoint, 2) << "within 0.6 feet of it";
+    EXPECT_EQ(own->m_fxFacing, cFixed::FromRaw(0x4000)) << "along the new leg";
 }
