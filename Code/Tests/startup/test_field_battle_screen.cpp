@@ -24,6 +24,7 @@
 #include "battle/cServerBattle.h"
 #include "dialog/DlgSlider.h"
 #include "maps/cBaseMap.h"
+#include "render/gfx_Graphics.h"
 #include "resource/cServerGame.h"
 #include "scenario/cScenarioInfo.h"
 #include "scenario/cScenarioTextDB.h"
@@ -108,6 +109,11 @@ FieldRun PlayFieldTest(const fs::path& user, bool bOnScreen, bool bToTheEnd, con
             s.mapWidth = map->GetWidthInTiles();
         if (const cServerBattle* b = GetServerGame().GetServerBattle(0))
             s.companies = int32_t(b->GetCompanies().size());
+        // The map fades in over a second of the clock, and the sunlight is
+        // set by the first game tick: the shot waits for both.
+        const int32_t firstTick = GetServerGame().m_iTick;
+        test_time::WaitUntil([firstTick] { return gGraphics.GetFadeLevel() == 0 && GetServerGame().m_iTick > firstTick + 2; },
+                             30);
         WaitForFrames(20);
         s.bShots = s.bShots && ShootClient(&s.battle);
         KeepShot("field_battle");

@@ -28,6 +28,7 @@
 #include "battle/cUnitTypeDatabase.h"
 #include "core/FileSystem.h"
 #include "maps/cBaseMap.h"
+#include "render/gfx_Graphics.h"
 #include "resource/cServerGame.h"
 #include "resource/cServerStateHash.h"
 #include "scenario/cScenarioInfo.h"
@@ -120,6 +121,11 @@ SiegeRun PlaySiegeTest(const fs::path& user, bool bOnScreen, bool bToTheEnd, con
         s.bBattleShown = BattleShown();
         if (!s.bBattleShown)
             return false;
+        // The map fades in over a second of the clock, and the sunlight is
+        // set by the first game tick: the shot waits for both.
+        const int32_t firstTick = GetServerGame().m_iTick;
+        test_time::WaitUntil([firstTick] { return gGraphics.GetFadeLevel() == 0 && GetServerGame().m_iTick > firstTick + 2; },
+                             30);
         WaitForFrames(20);
         LookAtTheBattle(s);
         s.bShots = s.bShots && ShootClient(&s.battle);
