@@ -4,12 +4,14 @@
 
 cBattleCombatTuning g_BattleCombatTuning;
 
-cFixed cBattleCombatTuning::CombatRatio(cFixed attack, cFixed defense, float lowerBound) const
+cFixed cBattleCombatTuning::CombatRatio(cFixed attack, cFixed defense, float lowerBound, bool whole) const
 {
     const cFixed one = cFixed::FromInt(1);
     if (defense < one)
         defense = one;
-    const cFixed ratio = attack.Div(defense);
+    cFixed ratio = attack.Div(defense);
+    if (whole && ratio > cFixed())
+        ratio = cFixed::FromParts(ratio.raw >> 16, 0);
     const cFixed most = cFixed::FromInt(WholePart(m_fMaxCombatRatio));
     if (ratio > most)
         return most;
@@ -20,6 +22,11 @@ cFixed cBattleCombatTuning::CombatRatio(cFixed attack, cFixed defense, float low
 cFixed cBattleCombatTuning::CombatDamage(cFixed attack, cFixed defense, float lowerBound) const
 {
     return CombatRatio(attack, defense, lowerBound).MulInt(m_iBaseDamage);
+}
+
+cFixed cBattleCombatTuning::MissileDamage(cFixed attack, cFixed defense, float lowerBound) const
+{
+    return CombatRatio(attack, defense, lowerBound, true).MulInt(m_iBaseDamage);
 }
 
 // (Lambdas: a member of a global is no template argument for every compiler.)

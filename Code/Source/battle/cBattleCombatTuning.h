@@ -101,9 +101,12 @@ struct cBattleCombatTuning
     // The ratio rule of blows and missiles: attack over defense (a defense
     // below 1 counts as 1), above the maximum's whole part that whole number,
     // else below the lower bound's whole part that whole number.
-    cFixed CombatRatio(cFixed attack, cFixed defense, float lowerBound) const;
-    // The damage of a blow or shot at that ratio: ratio x base damage.
+    cFixed CombatRatio(cFixed attack, cFixed defense, float lowerBound, bool whole = false) const;
+    // The damage of a blow at that ratio: ratio x base damage.
     cFixed CombatDamage(cFixed attack, cFixed defense, float lowerBound) const;
+    // A missile's: its ratio counts in whole numbers, so below 1 (at the
+    // default lower bound) it does nothing.
+    cFixed MissileDamage(cFixed attack, cFixed defense, float lowerBound) const;
 };
 extern cBattleCombatTuning g_BattleCombatTuning;
 

@@ -368,25 +368,18 @@ bool cServerBattleRangedLeaderUnitAI::AttackCompanyStep()
 
 // The shot itself comes with the blows; a ranged unit that stands takes the
 // target it would shoot at.
-bool cServerBattleRangedUnitAI::RangedStep() { return TakeRangedTarget(); }
-bool cServerBattleRangedLeaderUnitAI::RangedStep() { return TakeRangedTarget(); }
+// Men shoot missiles and engines stones or bolts, unless their company is
+// ordered into melee.
+bool cServerBattleRangedUnitAI::RangedStep() { return ShootStep(); }
+bool cServerBattleRangedLeaderUnitAI::RangedStep() { return ShootStep(); }
 
-bool cServerBattleUnitAI::TakeRangedTarget()
+bool cServerBattleUnitAI::ShootStep()
 {
     const cServerBattleUnit* unit = GetUnit();
-    cServerBattleUnitData* data = GetUnitData();
-    if (!unit || !data || !unit->GetUnitType() || data->m_pAttackTarget)
+    const cServerBattleCompany* company = GetCompany();
+    if (!unit || !unit->GetUnitType() || (company && company->m_bMeleeMode))
         return false;
-    const cServerBattleGameObject* current = data->GetRangedTarget();
-    if (current && current->IsAlive())
-        return true;
-    cServerBattleUnit* target = FindRangedTarget(data->GetPosition(), float(unit->GetUnitType()->m_Stats.m_iRange));
-    data->SetRangedTarget(target);
-    if (!target)
-        return false;
-    const cVector2f at = data->GetPosition(), to = PositionOf(target);
-    TurnTowards(cVector2f(to.x - at.x, to.y - at.y).Angle());
-    return true;
+    return unit->GetUnitType()->m_Stats.m_iBasicType > BASIC_CAULDRON ? SiegeFire() : RangedAttack();
 }
 
 void cServerBattleCauldronUnitAI::Think()

@@ -150,6 +150,23 @@ public:
     void RamStrike();
     // The object stands within the squared distance of the point.
     static bool IsObjectInRange(const cVector2f& point, const cServerBattleGameObject* object, float squaredDistance);
+    // ---- missiles and siege shots
+    // A man's shot: keeps, changes or finds its ranged target, turns to it
+    // and shoots when reloaded (true ends the think).
+    bool RangedAttack();
+    // The shooter's terms on its ranged attack against its target, and the
+    // target's on its defense against this shooter.
+    void RangedOffense(cFixed& attack) const;
+    void RangedDefense(cFixed& defense) const;
+    // An engine's shot: stones of catapults, mangonels and trebuchets, bolts
+    // of ballistae (true ends the think).
+    bool SiegeFire();
+    // A stone missed by n: it lands 6n feet off the target and kills whoever
+    // stands within 6 feet; castle pieces there take its blow.
+    void ScatterShot(float n);
+    // A bolt at the spread u: it flies along the ballista's facing turned by
+    // u - 1 (u + 1) degrees through the companies it crosses.
+    void BallistaBolt(int32_t u);
 
     // Where the object stands (its data's position, else its shown point)
     // and the squared distance of two points.
@@ -170,9 +187,8 @@ protected:
     void RunToTarget(bool leader);
     // Starts running; the leader's company remembers where the charge starts.
     void StartRun(bool leader);
-    // A ranged unit without a melee target keeps or picks the enemy to shoot
-    // at within its type's range; true while it has one.
-    bool TakeRangedTarget();
+    // The ranged AIs' step: the man's or the engine's shot.
+    bool ShootStep();
 };
 
 // The unit that leads its company: it follows the company's path, routs and

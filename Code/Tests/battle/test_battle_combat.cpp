@@ -8,6 +8,7 @@
 
 #include "BattleOnGrid.h"
 #include "battle/cBattleCombatTuning.h"
+#include "battle/cBattleGrid.h"
 #include "battle/cFormationSlot.h"
 #include "battle/cServerBattle.h"
 #include "battle/cServerBattleCastleComponent.h"
@@ -239,4 +240,137 @@ TEST_F(BattleCombatTest, ARamBattersItsGateBacksOffAndStopsItsCompanyWhenTheGate
     EXPECT_TRUE(AI(ram)->MeleeEngage({100, 100}));
     EXPECT_LT(gate->GetData()->m_HitPoints, cFixed::FromInt(1));
     EXPECT_NE(rams->m_iState, cServerBattleCompany::STATE_ATTACKING_OBJECT) << "the gate is down: the company stops";
+}
+
+TEST_F(BattleCombatTest, AShooterAboveItsTargetReachesFartherAndWeakMissilesDoNothing)
+{
+    cUnitType* archers = Type(BASIC_MISSILE);
+    archers->m_Stats.m_iRange = 100;
+    cBattleGrid* grid = m_pBattle->GetBattleGrid();
+    ASSERT_NE(grid, nullptr);
+    // The archer stands 26 feet from its target: within the first band
+    // (range / 4 = 25 on the flat) only when it stands higher.
+    const struct
+    {
+        const char* what;
+        int32_t above;
+        float factor;
+    } cases[] = {{"level", 0, 1.0f}, {"12 above: e = 1.1, the first band ends at 27", 12, 1.25f},
+                 {"12 below: e = 0.9", -12, 1.0f}};
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE(k.what);
+        cServerBattleCompany* shooters = Company(0, archers, {{100, 100}});
+        cServerBattleCompany* targets = Company(1, Type(), {{126, 100}});
+        cServerBattleUnit* archer = shooters->GetFirstUnit();
+        targets->GetFirstUnit()->GetData()->m_Facing = kFixedHalfTurn;
+        const cBattleGrid::sCell cell{cBattleGrid::CellOf(100), cBattleGrid::CellOf(100)};
+        grid->AddCellHeight(cell, {cell.x + 1, cell.y + 1}, 100 + k.above);
+        const cBattleGrid::sCell their{cBattleGrid::CellOf(126), cBattleGrid::CellOf(100)};
+        grid->AddCellHeight(their, {their.x + 1, their.y + 1}, 100);
+        archer->GetUnitData()->SetRangedTarget(targets->GetFirstUnit());
+        cFixed attack = cFixed::FromInt(100);
+        AI(archer)->RangedOffense(attack);
+        EXPECT_NEAR(attack.ToFloat(), 100.0f * k.factor, 0.01f);
+        grid->AddCellHeight(cell, {cell.x + 1, cell.y + 1}, -(100 + k.above));
+        grid->AddCellHeight(their, {their.x + 1, their.y + 1}, -100);
+        m_pBattle->DeleteAllCompanies();
+    }
+
+    // At the defaults a missile's ratio below 1 does nothing (it counts in
+    // whole numbers and the lower bound's whole part is 0); a blow's does.
+    cBattleCombatTuning& t = g_BattleCombatTuning;
+    const auto missile = [&t](int32_t a) {
+        return t.MissileDamage(cFixed::FromInt(a), cFixed::FromInt(100), t.m_fMinCombatRatio).ToFloat();
+    };
+    EXPECT_EQ(missile(90), 0.0f);
+    EXPECT_EQ(missile(150), 100.0f);
+    EXPECT_EQ(missile(700), 500.0f);
+    EXPECT_NEAR(t.CombatDamage(cFixed::FromInt(90), cFixed::FromInt(100), t.m_fMinCombatRatio).ToFloat(), 90.0f, 0.01f);
+    t.m_fMinCombatRatio = 1.7f;
+    EXPECT_EQ(missile(90), 100.0f) << "a lower bound of 1";
+}
+
+TEST_F(BattleCombatTest, AStoneThatMissesBy005LandsSixFeetOffAndKillsWhoeverStandsThere)
+{
+    cUnitType* catapult = Type(BASIC_CATAPULT);
+    catapult->m_Stats.m_iRange = 300;
+    cServerBattleCompany* engines = Company(0, catapult, {{50, 50}});
+    cServerBattleCompany* targets = Company(1, Type(), {{150, 150}, {152, 150}, {150, 153}, {170, 150}});
+    cServerBattleCompany* friends = Company(0, Type(), {{151, 151}});
+    targets->UpdateBounds();
+    friends->m_fMinX = friends->m_fMinY = 140;
+    friends->m_fMaxX = friends->m_fMaxY = 160;
+    targets->m_fMinX = targets->m_fMinY = 140;
+    targets->m_fMaxX = targets->m_fMaxY = 180;
+    cServerBattleUnit* engine = engines->GetFirstUnit();
+    Data* data = engine->GetUnitData();
+    data->SetRangedTarget(targets->GetFirstUnit());
+    AI(engine)->ScatterShot(1.0f);
+    const float dx = data->m_ImpactPoint[0] - 150.0f, dy = data->m_ImpactPoint[1] - 150.0f;
+    EXPECT_NEAR(dx * dx + dy * dy, 36.0f, 0.05f) << "6 feet off the target";
+    // Everyone within 6 feet of the impact, of either side, is queued with
+    // his own hit points.
+    int32_t expected = 0;
+    for (cServerBattleCompany* c : {targets, friends})
+        for (cServerBattleUnit* u = c->GetFirstUnit(); u; u = u->m_pNextInCompany)
+        {
+            const cVector2f p = u->GetData()->GetPosition();
+            const float ex = p.x - data->m_ImpactPoint[0], ey = p.y - data->m_ImpactPoint[1];
+            expected += ex * ex + ey * ey <= 36.0f;
+        }
+    EXPECT_GT(expected, 0);
+    EXPECT_EQ(data->m_iHitCount, expected);
+    for (int32_t i = 0; i < data->m_iHitCount; ++i)
+        EXPECT_EQ(data->m_HitDamage[i], data->m_pHitVictims[i]->GetData()->m_HitPoints);
+}
+
+TEST_F(BattleCombatTest, ABallistaBoltWithSpreadOneFliesAlongItsFacingAndZeroIsDrawnAgain)
+{
+    cUnitType* ballista = Type(BASIC_BALLISTA);
+    ballista->m_Stats.m_iRange = 200;
+    cServerBattleCompany* engines = Company(0, ballista, {{50, 100}});
+    cServerBattleCompany* ahead = Company(1, Type(), {{120, 100}, {120, 130}});
+    ahead->m_fMinX = 110, ahead->m_fMaxX = 130, ahead->m_fMinY = 90, ahead->m_fMaxY = 140;
+    cServerBattleUnit* engine = engines->GetFirstUnit();
+    Data* data = engine->GetUnitData();
+    data->SetRangedTarget(ahead->GetFirstUnit());
+    AI(engine)->BallistaBolt(1);
+    EXPECT_EQ(data->m_BoltDirection, cFixed()) << "spread 1: straight along the facing";
+    ASSERT_EQ(data->m_iHitCount, 1) << "only the man on the line";
+    EXPECT_EQ(data->m_pHitVictims[0], ahead->GetFirstUnit());
+
+    // In a fight, a spread of 0 is drawn again within [-21, 21].
+    engines->m_iState = cServerBattleCompany::STATE_ATTACKING_COMPANY;
+    engines->m_pTargetCompany = ahead;
+    data->ClearHits();
+    data->m_iSiegeAimCount = 0;
+    data->m_iReloadCountdown = 0;
+    EXPECT_TRUE(AI(engine)->SiegeFire());
+    EXPECT_GE(data->m_iSiegeAimCount, -21);
+    EXPECT_LE(data->m_iSiegeAimCount, 21);
+}
+
+TEST_F(BattleCombatTest, PlainArrowsDoNothingToACastlePiece)
+{
+    cUnitType* archers = Type(BASIC_MISSILE);
+    archers->m_Stats.m_iRange = 100;
+    cServerBattleCompany* shooters = Company(0, archers, {{100, 100}});
+    const float at[2] = {130, 100}, size[2] = {6, 12};
+    cServerBattleCastleComponent* wall = m_pBattle->CreateStandardCastleComponent(
+        at, cFixed(), 1, size, cServerBattleCastleComponent::kWall, false, -1, 0, cFixed::FromInt(1000),
+        cFixed::FromInt(100), 20, 10, false, false);
+    cServerBattleUnit* archer = shooters->GetFirstUnit();
+    Data* data = archer->GetUnitData();
+    data->SetRangedTarget(wall);
+    data->m_iReloadCountdown = 1;
+    ASSERT_TRUE(AI(archer)->RangedAttack());
+    ASSERT_EQ(data->m_iHitCount, 1);
+    EXPECT_EQ(data->m_HitDamage[0], cFixed());
+    EXPECT_EQ(data->m_iFlameValue, 0);
+    archers->m_Stats.m_bFlameArrows = 1;
+    data->ClearHits();
+    data->m_iReloadCountdown = 1;
+    ASSERT_TRUE(AI(archer)->RangedAttack());
+    EXPECT_EQ(data->m_iFlameValue, 40) << "a flame arrow sets it burning instead";
 }
