@@ -172,9 +172,11 @@ void cServerBattleUnitAI::LeaderTarget(cVector2f& goal, cFixed& facing)
     if (!unit || !data || !company)
         return;
     const int32_t state = company->m_iState;
-    // A ram goes for its gate.
-    if (state == cServerBattleCompany::STATE_ATTACKING_OBJECT && company->m_pOrderObject && unit->GetUnitType() &&
-        unit->GetUnitType()->m_Stats.m_iBasicType == BASIC_RAM && company->CheckWaypointReached(unit))
+    // The leader moves the company on along its path every tick; a ram that
+    // has come to its path's end goes for its gate.
+    const bool bPathEnd = company->CheckWaypointReached(unit);
+    if (bPathEnd && state == cServerBattleCompany::STATE_ATTACKING_OBJECT && company->m_pOrderObject &&
+        unit->GetUnitType() && unit->GetUnitType()->m_Stats.m_iBasicType == BASIC_RAM)
     {
         goal = PositionOf(company->m_pOrderObject);
         const cServerBattleGameObjectData* od = company->m_pOrderObject->GetData();
