@@ -1,14 +1,15 @@
 // Marching across a battle map: a battle scenario written for the benchmark
-// (40 companies of 25 footmen of house 0 in five ranks of eight across the
-// south of Field01.qxb, one small company of house 1 far off in the north-west
-// corner so that the battle stays undecided) is started headless as the
-// player setup's Go starts it and run to its first battle tick; then every
-// company of house 0 is ordered to the mirror of its place in the north, as
-// the player's orders go (the message system's move request), and the server
-// ticks of the march are timed one by one. Each round starts the program
-// anew. Prints, per round and over the rounds (best, median, worst), the mean
-// server tick of the march and its share of the 66.7 ms game tick (the goal:
-// under 3 %), the slowest single tick, and how far the companies came.
+// (40 companies of 25 footmen of house 0, each led by its knight, in five
+// ranks of eight across the south of Field01.qxb; one small company of house
+// 1 far off in the north-west corner, so that the battle stays undecided) is
+// started headless as the player setup's Go starts it and run to its first
+// battle tick; then every company of house 0 is ordered to the mirror of its
+// place in the north, as the player's orders go (the message system's move
+// request), and the server ticks of the march are timed one by one. Each
+// round starts the program anew. Prints, per round and over the rounds (best,
+// median, worst), the mean server tick of the march and its share of the
+// 66.7 ms game tick (the goal: under 3 %), the slowest single tick, and how
+// far the companies came.
 //
 //   bench_battle_march [rounds] [ticks]
 #include <algorithm>
@@ -56,6 +57,8 @@ bool WriteScenario(const std::filesystem::path& user)
             out << "BATTLE_COMPANY\t" << kSoldiers << "\t0\t" << int(kLeft + float(c) * kColumnStep) << "\t"
                 << int(kFront + float(r) * kRowStep) << "\tN\tFootmen\r\n";
     out << "BATTLE_COMPANY\t5\t1\t60\t60\tS\tSpearmen\r\n";
+    out.close();
+    cFileSystem::InvalidateCache();
     return bool(out);
 }
 

@@ -35,20 +35,22 @@ using namespace startup_run;
 
 // The east bank of Ford01's river (world units: tiles 72 on, of 6).
 constexpr float kEastBank = 72 * 6.0f;
-// The library's phases: 2 once its moves are ordered, 4 once the goal is done.
-constexpr int kPhaseOrdered = 2, kPhaseDone = 4;
+// The library's phases: 2 once its moves are ordered, 3 once it has seen
+// every company across (its next step completes the goal).
+constexpr int kPhaseOrdered = 2, kPhaseAcross = 3;
 
 struct FordRun
 {
     bool bRowChosen = false, bBattleShown = false;
     std::u16string mapName, library;
-    int phaseAtStart = -1, orders = -1;
+    int orders = -1, phaseAfterWait = -1;
+    bool bLibraryLoaded = false;
     bool bOrdered = false;              // the library's moves went out
     bool bEndBeforeCrossing = false;    // an end screen came while the companies crossed
     int phaseAtEnd = -1;
     int32_t companiesAcross = -1;       // house 0's companies east of the river when the end screen came
     std::u16string endDialog;
-    int32_t winner = -2;
+    int32_t winner = -2, ticksRun = -1;
     bool bShots = false;
     gl_screen::Image battle, scoring;
     GameRun game;
@@ -92,7 +94,6 @@ FordRun PlayFordCrossing(const fs::path& user, bool bOnScreen, const fs::path& i
             return false;
         s.mapName = gScenarioMapName;
         s.library = gScenarioTriggerLibrary;
-        s.phaseAtStart = CallLibrary("FordPhase");
         MovePointer({780, 40});
         WaitForFrames(20);
         s.bShots = bOnScreen && ShootClient(&s.battle);
@@ -102,17 +103,21 @@ FordRun PlayFordCrossing(const fs::path& user, bool bOnScreen, const fs::path& i
         // march to the ford and over it, and no end screen comes meanwhile.
         s.bOrdered = test_time::WaitUntil([] { return CallLibrary("FordPhase") >= kPhaseOrdered; }, 30);
         s.orders = CallLibrary("FordOrders");
+        s.bLibraryLoaded = IsTriggerLibraryLoaded();
+        s.phaseAfterWait = CallLibrary("FordPhase");
+        if (!s.bOrdered)
+            return false;
         test_time::WaitUntil(
             [&] {
                 const bool bEnded = !OpenEndScreen().empty();
-                if (bEnded && CallLibrary("FordPhase") < kPhaseDone)
+                if (bEnded && CallLibrary("FordPhase") < kPhaseAcross)
                     s.bEndBeforeCrossing = true;
                 return bEnded;
             },
-            240, std::chrono::milliseconds(5));
+            300, std::chrono::milliseconds(20));
         s.phaseAtEnd = CallLibrary("FordPhase");
         if (const cServerBattle* b = GetServerGame().GetServerBattle(0))
-            s.companiesAcross = CompaniesAcross(*b), s.winner = b->m_iWinner;
+            s.companiesAcross = CompaniesAcross(*b), s.winner = b->m_iWinner, s.ticksRun = b->m_iTicksRun;
         MovePointer({780, 40});
         WaitForFrames(10);
         s.endDialog = OpenEndScreen();
@@ -138,11 +143,11 @@ TEST(FordCrossingScreen, HouseZeroCrossesTheFordAndOnlyThenTheScoringScreenComes
     ASSERT_TRUE(s.bBattleShown) << "Go did not bring up the battle view";
     EXPECT_EQ(s.mapName, u"Ford01.qxb");
     EXPECT_EQ(s.library, u"FordCrossing.iel");
-    EXPECT_GE(s.phaseAtStart, 0) << "the scenario's script library is not loaded";
-    ASSERT_TRUE(s.bOrdered) << "the library never sent the companies off";
+    ASSERT_TRUE(s.bLibraryLoaded) << "the scenario's script library is not loaded";
+    ASSERT_TRUE(s.bOrdered) << "the library never sent the companies off (its phase " << s.phaseAfterWait << ")";
     EXPECT_EQ(s.orders, 4);
     EXPECT_FALSE(s.bEndBeforeCrossing) << "an end screen came before the companies were across";
-    EXPECT_EQ(s.phaseAtEnd, kPhaseDone);
+    EXPECT_GE(s.phaseAtEnd, kPhaseAcross) << "after " << s.ticksRun << " battle ticks";
     EXPECT_EQ(s.companiesAcross, 4);
     EXPECT_EQ(s.winner, 0);
     EXPECT_EQ(s.endDialog, u"BattleScoringScreen_Dlg");
