@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -148,7 +147,6 @@ TEST_F(FordCrossingState, TwoRunsOverTheFordAgreeOnTheStateHashEveryTickAndEvery
     // The library ordered all four companies and saw them all across.
     EXPECT_EQ(first.orders, 4);
     EXPECT_EQ(first.phase, kPhaseDone) << "after " << first.ticks << " ticks";
-    std::printf("the companies were across after %d ticks\n", first.crossedAtTick);
     EXPECT_TRUE(first.bGoalComplete);
     ASSERT_EQ(first.house0X.size(), 4u);
     for (float x : first.house0X)
