@@ -515,8 +515,9 @@ void cScriptImplementation::SetShowTypeThree() { gGame.m_User.m_pResourceInterfa
 // ---------------------------------------------------------------------------
 // Battle companies: the selection and the formation buttons act on the battle
 // interface's company records; the companies of the tactical battle itself
-// (their units, orders and targets) are not reachable yet, so those
-// operations find no company.
+// (their units, orders and targets) are reached by the moves and the nearness
+// test of cScriptImplementation_Companies.cpp; the other operations on them
+// find no company yet.
 
 namespace
 {
@@ -623,11 +624,9 @@ cTilePos* cScriptImplementation::GetCompanyEntryPosition(cTilePos* pOut, int32_t
 {
     return SiAnswerTile(pOut, 0, 0);
 }
-int32_t cScriptImplementation::MoveCompanyTo(int32_t, const cTilePos*, int32_t) { return 0; }
 void cScriptImplementation::OrderCompanyAttackTile(int32_t, const cTilePos*) {}
 void cScriptImplementation::HaltCompany(int32_t) {}
 bool cScriptImplementation::IsCompanyVisible(int32_t) { return false; }
-bool cScriptImplementation::IsCompanyNear(int32_t, const cTilePos*, int32_t) { return false; }
 bool cScriptImplementation::IsCompanyLeaderAlive(int32_t) { return false; }
 bool cScriptImplementation::IsCompanyAlive(int32_t) { return false; }
 bool cScriptImplementation::IsCompanyAttackingTile(int32_t, const cTilePos*) { return false; }

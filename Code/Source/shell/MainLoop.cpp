@@ -16,6 +16,7 @@
 #include "interface/cSecondaryInfoPanel.h"
 #include "render/gfx_Scene.h"
 #include "resource/cServerGame.h"
+#include "scenario/cEntityRegistry.h"
 #include "scenario/cTriggerLibrary.h"
 #include "shell/BaseConfig.h"
 #include "shell/MainLoop.h"
@@ -84,9 +85,14 @@ void cGame::RunTicks()
         ++m_Clock.m_iBattleTickCount;
         if (m_uFlags & GAME_FLAG_BATTLE_ONLY)
         {
-            // The user's battle is the client's current one.
+            // The user's battle is the client's current one; the scenario's
+            // script library runs its rules in the battle's ticks, as it does
+            // in the server tick.
             if (g_pClientBattle)
+            {
+                GetEntityRegistry().Tick(float(m_Clock.m_dSecondsPerTick));
                 server.TickBattle(g_pClientBattle->m_iBattleID);
+            }
             else
                 server.ClientTick();
         }

@@ -10,7 +10,7 @@
 #include <memory>
 #include <utility>
 
-#include "ShellFixture.h"
+#include "BattleScenarioFixture.h"
 #include "battle/cServerBattle.h"
 #include "battle/cServerBattleCompany.h"
 #include "battle/cServerBattleUnit.h"
@@ -29,40 +29,8 @@
 
 namespace
 {
-class BattleScenarioStart : public ShellTest
+class BattleScenarioStart : public BattleScenarioTest
 {
-protected:
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        cFileSystem::SetInstallFolder((std::filesystem::path(GAME_BINARY_DIR) / "stage").string());
-        cFileSystem::InvalidateCache();
-        ASSERT_TRUE(gGame.m_MapList.initialize());
-        m_pSavedSystem = std::exchange(g_pResourceBattleSystem, &m_System);
-        auto types = std::make_unique<cUnitTypeDatabase>();
-        ASSERT_TRUE(types->Load(cUnitTypeDatabase::kFileName));
-        std::swap(gGame.m_pUnitTypes, types);
-        m_pSavedTypes = std::move(types);
-        m_pSavedVassals = std::exchange(g_pVassalSystem, &m_Vassals);
-        m_Vassals.GetDB().LoadTables();
-        gGame.m_User.m_iPlayerID = 0;
-    }
-    void TearDown() override
-    {
-        gGame.ResetBattleState();
-        g_pVassalSystem = m_pSavedVassals;
-        gGame.m_pUnitTypes = std::move(m_pSavedTypes);
-        g_pResourceBattleSystem = m_pSavedSystem;
-        gGame.m_User.m_iPlayerID = -1;
-        gGame.GetMapList().DeleteMaps();
-        ShellTest::TearDown();
-    }
-
-    cServerResourceBattleSystem m_System;
-    cServerResourceBattleSystem* m_pSavedSystem = nullptr;
-    std::unique_ptr<cUnitTypeDatabase> m_pSavedTypes;
-    cVassalSystem m_Vassals;
-    cVassalSystem* m_pSavedVassals = nullptr;
 };
 
 TEST_F(BattleScenarioStart, FieldTestOpensItsBattleWithTheCompaniesOfItsRows)

@@ -70,6 +70,14 @@ inline bool BattleShown()
     return gGame.IsCombatMapCurrent() && !gpCurrentProgressBar && gGraphics.GetPauseCount() <= 0;
 }
 
+// Go pressed; true once the battle view is up (the load may take a while).
+inline bool GoToBattle()
+{
+    PressAt(kGoButton, VK_LBUTTON);
+    test_time::WaitUntil(BattleShown, 120, std::chrono::milliseconds(1));
+    return BattleShown();
+}
+
 // The game's client area on the display, at half size.
 inline bool ShootClient(gl_screen::Image* shot)
 {

@@ -116,9 +116,7 @@ SiegeRun PlaySiegeTest(const fs::path& user, bool bOnScreen, bool bToTheEnd, con
         if (!s.bRowChosen)
             return false;
 
-        PressAt(kGoButton, VK_LBUTTON);
-        test_time::WaitUntil(BattleShown, 120, std::chrono::milliseconds(1));
-        s.bBattleShown = BattleShown();
+        s.bBattleShown = GoToBattle();
         if (!s.bBattleShown)
             return false;
         // The map fades in over a second of the clock, and the sunlight is
