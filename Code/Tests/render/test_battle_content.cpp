@@ -170,6 +170,8 @@ TEST_F(BattleContentTest, EquipmentLoadsWithTheBonesItIsFollowedBy)
     const std::string equipment = battle_content::kEquipmentFolder;
     for (const char* file : battle_content::kEquipmentFiles)
         LoadFile(equipment + file);
+    // the crews' boulder is named in lower case: the file is found all the same
+    LoadFile(equipment + "BL_projectile_boulder.gr2");
     for (const char* arrow : {"Arrow_Loading_M.gr2", "Arrow_In_Flight_M.gr2", "Ballista_Bolt_M.gr2"})
         EXPECT_GE(LoadFile(equipment + arrow)->FindBone("Attach_Fire_Here"), 0) << arrow;
     const std::string siege = battle_content::kSiegeFolder;
