@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "../../Tools/BattleContent.h"
+#include "../../Tools/BattleUnitModels.h"
+#include "../../Tools/ToolFiles.h"
 #include "../render/ModelFixture.h"
 #include "battle/cUnitTypeDatabase.h"
 #include "client/cAnimSet.h"
@@ -422,6 +424,70 @@ TEST(ShippedAnimationSets, NameEveryWeaponMeshAndTheSiegeCrewsFallbackWithTheCon
         ExpectMadeAnimations(*set, "generic " + set->GetKey());
     for (const auto& set : combat.GetSets())
         ExpectMadeAnimations(*set, "combat " + set->GetKey());
+}
+
+// The shipped choreographies over the animations the content tool makes: every
+// file they name loads, with the event kinds the machines wait for.
+class ShippedChoreographyAnimations : public ModelTest
+{
+protected:
+    void SetUp() override
+    {
+        ModelTest::SetUp();
+        const auto types = battle_units::UnitTypeRows(
+            ReadToolTable(std::string(GAME_SOURCE_DIR) + "/Data/Graphics/Unittypes.txt"));
+        for (const auto& [path, builder] : battle_units::MakeBattleUnitFiles(types))
+            WriteModel(path, builder);
+        Start();
+        SetAnimSetGrannySystem(m_pSystem.get());
+    }
+
+    void TearDown() override
+    {
+        SetAnimSetGrannySystem(nullptr);
+        ModelTest::TearDown();
+    }
+
+    static bool HasEventOfKind(const cAnimation* animation, int32_t kind)
+    {
+        if (!animation)
+            return false;
+        for (const cAnimationEvent& e : animation->m_Events)
+            if (GetAnimEventKind(e) == kind)
+                return true;
+        return false;
+    }
+};
+
+TEST_F(ShippedChoreographyAnimations, EveryNamedFileLoadsWithTheEventsItsMachineWaitsFor)
+{
+    cChoreographyAnimSetManager table;
+    LoadSourceTable(table, "Data/Graphics/ChoreographyDB.txt");
+    for (const auto& choreography : table.GetChoreographies())
+        for (int i = 0; i < cChoreography::kSetCount; ++i)
+            if (const cCombatAnimSet* set = choreography->GetSet(i))
+                for (int32_t slot = 0; slot < set->GetSlotCount(); ++slot)
+                    EXPECT_EQ(*set->GetSlotFileName(slot) != 0, set->GetSlotAnimation(slot) != nullptr)
+                        << set->GetFolder() << set->GetSlotFileName(slot) << " (slot " << slot << ")";
+    const struct
+    {
+        const char* choreography;
+        int slot;
+        int32_t kind;
+    } cases[] = {
+        {"Engineer_Cauldron", 0, kAnimEventStart},       // the oil is poured
+        {"weapon_catapult_unit.gr2", 0, kAnimEventDetach},  // the shot leaves the arm
+        {"weapon_ballista_unit.gr2", 48, kAnimEventAttach},  // the bolt is laid on
+        {"weapon_bowmen.gr2", 48, kAnimEventAttach},     // the arrow is drawn
+        {"weapon_spearmen.gr2", 49, kAnimEventDetach},   // the stake leaves the hand
+        {"Engineer_Trebuchet", 15, kAnimEventDetach},
+    };
+    for (const auto& k : cases) {
+        const cChoreography* c = table.Find(k.choreography);
+        ASSERT_NE(c, nullptr) << k.choreography;
+        EXPECT_TRUE(HasEventOfKind(c->GetSet(0)->GetSlotAnimation(k.slot), k.kind))
+            << k.choreography << " slot " << k.slot << " kind " << k.kind;
+    }
 }
 
 }  // namespace
