@@ -21,6 +21,7 @@
 #include "core/NameHash.h"
 #include "render/cModelInstance.h"
 #include "render/cModelManager.h"
+#include "render/cSharedAnimationManager.h"
 #include "shell/cProgressBar.h"
 
 namespace {
@@ -487,6 +488,22 @@ TEST_F(ShippedChoreographyAnimations, EveryNamedFileLoadsWithTheEventsItsMachine
         ASSERT_NE(c, nullptr) << k.choreography;
         EXPECT_TRUE(HasEventOfKind(c->GetSet(0)->GetSlotAnimation(k.slot), k.kind))
             << k.choreography << " slot " << k.slot << " kind " << k.kind;
+    }
+}
+
+TEST_F(ShippedChoreographyAnimations, EverySharedAnimationNamesAFigureTheContentMakes)
+{
+    const std::string text = SourceFile("Data/Graphics/SharedAnimDB.txt");
+    cSharedAnimationManager shared;
+    shared.Init(64, m_pSystem.get());
+    ASSERT_TRUE(shared.LoadText(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    ASSERT_EQ(shared.GetRowCount(), int32_t(std::size(battle_content::kSoldierAnimations)));
+    cModel* dummy = m_pSystem->LoadModel(u"Graphics/DummyModel.GR2");
+    for (const char* file : battle_content::kSoldierAnimations) {
+        const cSharedAnimationEntry* entry = shared.Find(file);
+        ASSERT_NE(entry, nullptr) << file;
+        EXPECT_NE(entry->model, nullptr) << file;
+        EXPECT_NE(entry->model, dummy) << file << ": " << entry->meshPath;
     }
 }
 
