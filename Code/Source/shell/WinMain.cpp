@@ -9,6 +9,7 @@
 #include "battle/cBattleMapDatabase.h"
 #include "battle/cCastleComponentDatabase.h"
 #include "battle/cUnitTypeDatabase.h"
+#include "client/cAnimSetManager.h"
 #include "client/cClientGame.h"
 #include "core/FileSystem.h"
 #include "core/GSUtilityFunctions.h"
@@ -93,6 +94,7 @@ void ErrorBox(const char16_t* pKey, UINT uStyle = kErrorBoxStyle)
 int FailWithWindow(HWND hWnd, const char16_t* pKey)
 {
     // The model data goes while the device is still there.
+    FreeAnimationSets(gGame);
     gGame.m_pGrannySystem.reset();
     gGraphics.pauseApp(true);
     ShowWindow(hWnd, SW_MINIMIZE);
@@ -572,6 +574,9 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char* pCommandLine, int)
         game.m_pCastleComponents->Load(cCastleComponentDatabase::kFileName);
         IterateModelSection(kModelSectionSteps / 2);
         game.m_pBattleMaps->Load(cBattleMapDatabase::kFileName);
+        // The animation sets, loaded through the Granny system with the shared
+        // animations known.
+        LoadAnimationSets(game);
 
         // 33. The first script.
         bool bParameters;
@@ -618,6 +623,7 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char* pCommandLine, int)
 
     // The exit order.
     game.cleanup();
+    FreeAnimationSets(game);
     game.m_pGrannySystem.reset();
     FreeExitTables();
     FindProfileTimer(&timers, u"entire run")->Stop();
