@@ -43,6 +43,7 @@ class cChoreography;
 class cClientAnimatedModel;
 class cServerBattleGameObject;
 class cServerBattleUnit;
+class cServerBattleUnitData;
 class cUnitType;
 
 class cClientSoldierASM : public cClientASM
@@ -136,9 +137,22 @@ public:
     // detach event is seen when the clock passes it).
     float m_fLastSlotClock = 0.0f;
 
+    // How far the set-down item has sunk since the company moved on.
+    float m_fSinkDepth = 0.0f;
+
 protected:
     // The choreography lookup and the resets both initialisations share.
     void Reset(const cUnitType* pType);
+    // The control of the current slot's animation on the instance, or null.
+    cControl* GetCurrentControl() const;
+    // The projectile in hand, at the right hand.
+    void ReadyProjectile(cClientAnimatedModel& graphic);
+    // The arrow leaves from its "Attach_Fire_Here" bone towards the shot
+    // target.
+    void Launch(cClientAnimatedModel& graphic, const cServerBattleUnitData& data, float time);
+    // The flame of a fire arrow at its "Attach_Fire_Here" bone (made when
+    // missing); nothing without the bone.
+    void PlaceFlame(cModelInstance& projectile);
 };
 
 class cClientInterfaceSoldierASM : public cClientSoldierASM
