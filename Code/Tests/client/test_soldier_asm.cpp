@@ -606,3 +606,31 @@ TEST_F(SoldierASMTest, ABurningUnitCarriesFlamesThatFollowItsModelAsHighAsItsBur
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SoldierASMTest, AWeaponMeshNamingNoChoreographyTakesTheTablesFirstAndAnEmptyTableNone)
+{
+    cServerBattleUnit* u = Soldier(Company(0), 10, 10);
+    cChoreography* first = gGame.m_pChoreographies->First();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(Machine(u).m_pChoreography, first);
+    m_Type.m_WeaponMesh = u"No_Such_Mesh.gr2";
+    Machine(u).Init(&m_Type);
+    EXPECT_EQ(Machine(u).m_pChoreography, first);
+    Step();
+    EXPECT_EQ(SlotOf(u), 39);
+
+    // The tables are read once, before any machine; an empty one leaves the
+    // machines without a choreography.
+    m_Objects.clear();
+    u->m_pClientObject = nullptr;
+    gGame.m_pChoreographies->Init(cChoreographyAnimSetManager::kBuckets, 55);
+    cServerBattleUnit* bare = Soldier(Company(0), 20, 10);
+    EXPECT_EQ(Machine(bare).m_pChoreography, nullptr);
+    bare->GetUnitData()->SetFlagA(D::FLAGA_MOVED, true);
+    Steps(3);
+    EXPECT_EQ(SlotOf(bare), -1);  // nothing to play: nothing changes
+}
+
+}  // namespace
