@@ -13,6 +13,8 @@
 
 #include "battle/cBattleGrid.h"
 #include "battle/cServerBattle.h"
+#include "battle/cServerBattleCastleComponent.h"
+#include "battle/cServerBattleContainer.h"
 #include "battle/cServerBattleCompany.h"
 #include "battle/cServerBattleFormation.h"
 #include "battle/cServerBattleUnit.h"
@@ -631,6 +633,48 @@ TEST_F(SoldierASMTest, AWeaponMeshNamingNoChoreographyTakesTheTablesFirstAndAnEm
     bare->GetUnitData()->SetFlagA(D::FLAGA_MOVED, true);
     Steps(3);
     EXPECT_EQ(SlotOf(bare), -1);  // nothing to play: nothing changes
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SoldierASMTest, OnALadderASoldierClimbsAndInAKeepOnlyHisArrowInFlightIsSeen)
+{
+    cServerBattleCastleComponent ladder(900, cServerBattleCastleComponent::kLadder);
+    cServerBattleContainer onLadder(&ladder);
+    cServerBattleUnit* climber = Soldier(Company(0), 10, 10);
+    climber->m_pContainerLink = &onLadder;
+    Step();
+    EXPECT_NE(SlotOf(climber), cClientSoldierASM::kSlotClimb);  // not yet on its way up
+    climber->GetUnitData()->m_iLadderProgress = 3;
+    Steps(15);  // longer than the climb: it loops
+    EXPECT_EQ(SlotOf(climber), cClientSoldierASM::kSlotClimb);
+    EXPECT_TRUE(Playing(climber));
+    climber->m_pContainerLink = nullptr;
+
+    cServerBattleCastleComponent keep(901, cServerBattleCastleComponent::kKeep);
+    cServerBattleContainer inKeep(&keep);
+    cServerBattleUnit* archer = Soldier(Company(0), 20, 10);
+    cServerBattleUnit* victim = Soldier(Company(1), 60, 10);
+    archer->m_pContainerLink = &inKeep;
+    D* d = archer->GetUnitData();
+    d->m_pRangedTarget = victim;
+    d->m_iReloadCountdown = 10;
+    Step();
+    d->m_iReloadCountdown = 9;
+    Step();
+    ASSERT_EQ(SlotOf(archer), cClientSoldierASM::kSlotReady);
+    cClientAnimatedModel& graphic = *Object(archer).model;
+    Machine(archer).Render();
+    EXPECT_EQ(QueuedIn(cClientGraphic::GROUP_ITEMS, graphic.m_pCurrentProjectile), 0);  // in hand, unseen
+    Frame(kSoldierFrame);
+    d->m_iFlightCountdown = 8;
+    d->m_ImpactPoint[0] = 60, d->m_ImpactPoint[1] = 10;
+    Step();
+    Machine(archer).Render();
+    EXPECT_EQ(QueuedIn(cClientGraphic::GROUP_ITEMS, graphic.m_pProjectiles[1]), 1);  // in flight
+    archer->m_pContainerLink = nullptr;
 }
 
 }  // namespace
