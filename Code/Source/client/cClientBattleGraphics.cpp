@@ -369,7 +369,7 @@ void cClientAnimatedModel::AddProjectiles(const cUnitType* pType)
     EquipItem(&m_pProjectiles[0], handFile.c_str(), nullptr);
     EquipItem(&m_pProjectiles[1], flightFile.c_str(), nullptr);
     if (tumbling)
-        LoopOwnAnimation(m_pProjectiles[1], flightFile.c_str(), 0.95f + float(ClientRandom() % 51) * 0.001f);
+        LoopOwnAnimation(m_pProjectiles[1], flightFile.c_str(), ClientRandomFloat(0.95f, 1.0f));
     m_pCurrentProjectile = m_pProjectiles[0];
 }
 

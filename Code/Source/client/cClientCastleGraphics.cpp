@@ -6,6 +6,7 @@
 
 #include "battle/cCastleComponentDatabase.h"
 #include "battle/cServerBattleCastleComponent.h"
+#include "client/cClientCastleComponentASM.h"
 #include "client/cClientGameObject.h"
 #include "client/cClientRandom.h"
 #include "core/TextUtil.h"
@@ -20,6 +21,7 @@ constexpr float kPieceFacingScale = 6.2831853f;
 // Stone-less inner walls, connectors, machicolations and doors.
 constexpr int32_t kGroupInner = 8;
 constexpr int32_t kCastleEditorMode = 3;
+using Slots = cClientCastleComponentASM;
 
 constexpr const char* kHangingNodeA = "HangingFlag_Attachment_NodeA";
 constexpr const char* kHangingNodeB = "HangingFlag_Attachment_NodeB";
@@ -30,12 +32,12 @@ constexpr const char16_t* kBarracksFlagAnimation =
 
 bool IsCastleEditor() { return gGame.IsMapEditorActive() == kCastleEditorMode; }
 bool IsMapEditor() { return gGame.IsMapEditorActive() != 0; }
-float FlagWavingSpeed() { return float(ClientRandom() % 100) * 0.003f + 0.4f; }
+float FlagWavingSpeed() { return float(ClientRandomInt(99)) * 0.003f + 0.4f; }
 
 bool NameIs(const char* pName, const char* pWanted) { return pName && strcasecmp(pName, pWanted) == 0; }
 
 // The bone of the instance's model, -1 when it has none of that name.
-int32_t BoneOf(const cModelInstance* pInstance, const char* pNode)
+int32_t PieceBone(const cModelInstance* pInstance, const char* pNode)
 {
     return pInstance && pInstance->m_pModel && pNode ? pInstance->m_pModel->FindBone(pNode) : -1;
 }
@@ -101,6 +103,17 @@ void ReleaseAll(cModelInstance** ppSlots, int32_t count)
 
 cClientCastleComponentGraphic::~cClientCastleComponentGraphic() { m_pInstance = nullptr; }
 
+cClientCastleComponentASM* cClientCastleComponentGraphic::GetMachine() const
+{
+    return m_pOwner ? dynamic_cast<cClientCastleComponentASM*>(m_pOwner->m_pASM) : nullptr;
+}
+
+cModelInstance* cClientCastleComponentGraphic::MachinePiece(int32_t slot) const
+{
+    const cClientCastleComponentASM* machine = GetMachine();
+    return machine ? machine->GetPiece(slot) : nullptr;
+}
+
 const cServerBattleCastleComponent* cClientCastleComponentGraphic::GetServerComponent() const
 {
     return m_pOwner && m_pOwner->m_pServerBattleObject ? m_pOwner->m_pServerBattleObject->AsCastleComponent()
@@ -135,16 +148,16 @@ void cClientCastleComponentGraphic::QueuePiece(cModelInstance* pPiece, int32_t r
 
 bool cClientCastleComponentGraphic::SetModelByName(const char* /*pName*/)
 {
-    if (!m_pPieces)
+    if (!GetMachine())
         return false;
-    m_pInstance = m_pPieces->m_pMain;
+    m_pInstance = MachinePiece(Slots::PIECE_MAIN);
     return true;
 }
 
 void cClientCastleComponentGraphic::SetDoor(cModelInstance** ppSlot, const char* pComponentName, const char* pNode)
 {
     ReleaseInstance(ppSlot);
-    const int32_t bone = BoneOf(m_pInstance, pNode);
+    const int32_t bone = PieceBone(m_pInstance, pNode);
     if (bone < 0)
         return;
     *ppSlot = NewComponentInstance(pComponentName, false);
@@ -188,7 +201,7 @@ void cClientCastleComponentGraphic::ApplyHeraldry(cModelInstance* pCloth, cModel
     cMaterial* pattern = heraldry ? heraldry->m_pHouseSymbol : nullptr;
     if (pCloth)
         pCloth->SetMaterial(nullptr);
-    const int32_t bone = BoneOf(m_pInstance, pNode);
+    const int32_t bone = PieceBone(m_pInstance, pNode);
     if (bone < 0)
         return;
     if (pCloth)
@@ -231,11 +244,11 @@ void cClientWallCastleComponentGraphic::DrawAt(float x, float y, float z, cFixed
 
 bool cClientWallCastleComponentGraphic::SetModelByName(const char* pName)
 {
-    if (!m_pPieces)
+    if (!GetMachine())
         return false;
-    m_pInstance = m_pPieces->m_pMain;
-    m_pInner = m_pPieces->m_pInner;
-    m_pOuter = m_pPieces->m_pOuter;
+    m_pInstance = MachinePiece(Slots::PIECE_MAIN);
+    m_pInner = MachinePiece(Slots::PIECE_INNER);
+    m_pOuter = MachinePiece(Slots::PIECE_OUTER);
     m_pLeftEnd = m_pLeftSecond = m_pRightEnd = m_pRightSecond = nullptr;
     m_bStone = pName && std::strstr(pName, "Stone") != nullptr;
     return true;
@@ -257,20 +270,20 @@ bool cClientWallCastleComponentGraphic::SetMaterialByName(const char* pName, int
 
 void cClientWallCastleComponentGraphic::AttachPiece(const char* pName)
 {
-    if (!m_pPieces)
+    if (!GetMachine())
         return;
     if (NameIs(pName, "Machicolations"))
-        m_pMachicolations = m_pPieces->m_pMachicolations;
+        m_pMachicolations = MachinePiece(Slots::PIECE_MACHICOLATIONS);
     else if (NameIs(pName, "Cauldron_Main"))
-        m_pCauldron = m_pPieces->m_pCauldron;
+        m_pCauldron = MachinePiece(Slots::PIECE_CAULDRON);
     else if (NameIs(pName, "Buttress"))
-        m_pButtressOrDoor = m_pPieces->m_pButtress;
+        m_pButtressOrDoor = MachinePiece(Slots::PIECE_BUTTRESS);
     else if (NameIs(pName, "Ground_Door"))
     {
-        m_pButtressOrDoor = m_pPieces->m_pGroundDoor;
+        m_pButtressOrDoor = MachinePiece(Slots::PIECE_GROUND_DOOR);
         const cCastleComponentType* type = OwnType(m_pOwner);
         const char* bone = type && type->IsStone() ? "Door_Attachment" : "Ladder_Attachment";
-        AttachPieceAt(m_pButtressOrDoor, m_pInner, BoneOf(m_pInner, bone));
+        AttachPieceAt(m_pButtressOrDoor, m_pInner, PieceBone(m_pInner, bone));
     }
 }
 
@@ -320,16 +333,16 @@ void cClientTowerCastleComponentGraphic::DrawAt(float x, float y, float z, cFixe
 
 void cClientTowerCastleComponentGraphic::AttachPiece(const char* pName)
 {
-    if (!m_pPieces)
+    if (!GetMachine())
         return;
     if (NameIs(pName, "TowerCap"))
-        m_pCap = m_pPieces->m_pCap;
+        m_pCap = MachinePiece(Slots::PIECE_CAP);
     else if (NameIs(pName, "Catapult"))
-        m_pWeapon = m_pPieces->m_pCatapult;
+        m_pWeapon = MachinePiece(Slots::PIECE_CATAPULT);
     else if (NameIs(pName, "Ballista"))
-        m_pWeapon = m_pPieces->m_pBallista;
+        m_pWeapon = MachinePiece(Slots::PIECE_BALLISTA);
     else if (NameIs(pName, "Mangonel"))
-        m_pWeapon = m_pPieces->m_pMangonel;
+        m_pWeapon = MachinePiece(Slots::PIECE_MANGONEL);
 }
 
 void cClientTowerCastleComponentGraphic::DetachPiece(const char* pName)
@@ -474,13 +487,13 @@ void cClientGateCastleComponentGraphic::ReleaseDoors()
 void cClientGateCastleComponentGraphic::SetDrawbridgePieces(cModelInstance* pPiece, cModelInstance* pChains,
                                                             bool bConnector)
 {
-    const int32_t bone = BoneOf(m_pInstance, kDrawbridgeNode);
+    const int32_t bone = PieceBone(m_pInstance, kDrawbridgeNode);
     if (bone < 0)
         return;
     m_pDrawbridge = pPiece;
     m_pChains = pChains;
-    if (bConnector && m_pPieces)
-        m_pConnector = m_pPieces->m_pDrawbridgeConnector;
+    if (bConnector)
+        m_pConnector = MachinePiece(Slots::PIECE_CONNECTOR);
     AttachPieceAt(m_pDrawbridge, m_pInstance, bone);
     AttachPieceAt(m_pChains, m_pInstance, bone);
     m_bDrawbridgeSet = 1;

@@ -182,7 +182,7 @@ cModelInstance* cClientModel::NewComponentInstance(const char* pName, bool bAnim
     type->m_pLoadedModel = g_pGrannySystem->LoadModel(type->m_ModelName.c_str());
     cModelInstance* instance = g_pGrannySystem->CreateModelInstance(type->m_pLoadedModel);
     if (bAnimate)
-        LoopOwnAnimation(instance, type->m_ModelName.c_str(), float(ClientRandom() % 100) * 0.003f + 0.4f);
+        LoopOwnAnimation(instance, type->m_ModelName.c_str(), float(ClientRandomInt(99)) * 0.003f + 0.4f);
     return instance;
 }
 

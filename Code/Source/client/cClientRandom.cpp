@@ -1,13 +1,7 @@
 #include "client/cClientRandom.h"
 
-namespace {
-uint32_t s_uClientRandomState = 1;
-}
+RandomGenerator g_clientRandomGenerator(kClientRandomSeed);
 
-uint32_t ClientRandom()
-{
-    s_uClientRandomState = s_uClientRandomState * 1103515245u + 12345u;
-    return (s_uClientRandomState >> 16) & kClientRandomMax;
-}
+float ClientRandomFloat(float lo, float hi) { return float(g_clientRandomGenerator.FloatRange(lo, hi)); }
 
-void SeedClientRandom(uint32_t seed) { s_uClientRandomState = seed; }
+int32_t ClientRandomInt(int32_t n) { return g_clientRandomGenerator.Next(n); }

@@ -83,6 +83,8 @@ void cClientSiegeWeaponGraphic::SetCrew(int32_t place, cClientGameObject* pCrew,
         return;
     m_pCrew[place] = pCrew;
     m_CrewNodes[place] = pCrew && pNode ? pNode : "";
+    if (auto* figure = pCrew ? dynamic_cast<cClientAnimatedModel*>(pCrew->m_pGraphic) : nullptr)
+        figure->m_bCrew = 1;
 }
 
 cClientGameObject* cClientSiegeWeaponGraphic::GetCrew(int32_t place) const

@@ -9,6 +9,7 @@
 #include "battle/cBattleMapDatabase.h"
 #include "battle/cCastleComponentDatabase.h"
 #include "battle/cUnitTypeDatabase.h"
+#include "client/cAnimSetManager.h"
 #include "client/cClientGame.h"
 #include "core/FileSystem.h"
 #include "core/GSUtilityFunctions.h"
@@ -572,6 +573,9 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char* pCommandLine, int)
         game.m_pCastleComponents->Load(cCastleComponentDatabase::kFileName);
         IterateModelSection(kModelSectionSteps / 2);
         game.m_pBattleMaps->Load(cBattleMapDatabase::kFileName);
+        // The animation sets, loaded through the Granny system with the shared
+        // animations known.
+        LoadAnimationSets(game);
 
         // 33. The first script.
         bool bParameters;

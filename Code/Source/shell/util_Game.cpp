@@ -24,6 +24,7 @@
 #include "core/WideFormat.h"
 #include "core/RandomGenerator.h"
 #include "core/ScriptDebugger.h"
+#include "client/cAnimSetManager.h"
 #include "client/cClientBattle.h"
 #include "dialog/DlgSys.h"
 #include "platform/win/WinApi.h"
@@ -180,6 +181,13 @@ cGame::cGame()
       m_pRatingSystemDB(std::make_unique<cRatingSystemDB>()),
       m_pRatingsDB(std::make_unique<cRatingsDB>(*m_pRatingSystem))
 {
+    // The animation set tables (empty until the start-up reads them).
+    m_pGenericAnimSets = std::make_unique<cGenericAnimSetManager>();
+    m_pGenericAnimSets->Init(cAnimSetManager::kBuckets, cAnimSetManager::kSlotCount);
+    m_pCombatAnimSets = std::make_unique<cCombatAnimSetManager>();
+    m_pCombatAnimSets->Init(cAnimSetManager::kBuckets, cAnimSetManager::kSlotCount);
+    m_pChoreographies = std::make_unique<cChoreographyAnimSetManager>();
+    m_pChoreographies->Init(cChoreographyAnimSetManager::kBuckets, cChoreographyAnimSetManager::kMinSlotCount);
     if (!g_pRatingSystem)
         g_pRatingSystem = m_pRatingSystem.get();
     if (!g_pUser)

@@ -47,6 +47,9 @@ class cParcelRegion;
 class cParcelRegionlist;
 class cRegionList;
 class cCastleComponentDatabase;
+class cChoreographyAnimSetManager;
+class cCombatAnimSetManager;
+class cGenericAnimSetManager;
 class cGrannySystem;
 class cRatingSystem;
 class cRatingSystemDB;
@@ -552,6 +555,13 @@ public:
     void BuildBattleMapRequest(int32_t x, int32_t y, bool noSettlement, cBattleMap& request) const;
     // The client side of a battle scenario's battle, which has no combat.
     std::unique_ptr<cClientResourceBattleInfo> m_pStandAloneBattleInfo;
+
+    // ----- animation sets ----------------------------------------------------------------
+    // The three animation set tables, made with the game and read by the
+    // start-up; the battle's state machines take their choreographies from them.
+    std::unique_ptr<cGenericAnimSetManager> m_pGenericAnimSets;
+    std::unique_ptr<cCombatAnimSetManager> m_pCombatAnimSets;
+    std::unique_ptr<cChoreographyAnimSetManager> m_pChoreographies;
 };
 
 // The tile-set layers the battle map request looks at.

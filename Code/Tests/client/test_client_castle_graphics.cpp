@@ -10,6 +10,7 @@
 #include "battle/cCastleComponentDatabase.h"
 #include "battle/cServerBattleCastleComponent.h"
 #include "battle/cServerBattleGameObjectData.h"
+#include "client/cClientCastleComponentASM.h"
 #include "client/cClientCastleGraphics.h"
 #include "houses/cHeraldrySystem.h"
 #include "render/cMaterial.h"
@@ -81,8 +82,14 @@ protected:
         return cClientModel::LoadModelFile(Utf8ToU16(std::string("Graphics\\Castle\\") + name + ".gr2").c_str());
     }
 
-    // A piece the state machine would hold, deleted by the fixture.
+    // A piece the fixture deletes (one the machine does not hold).
     cModelInstance* Piece(const char* name) { return Instance(ComponentModel(name)); }
+    // A piece of the machine's slot (the machine deletes it).
+    cModelInstance* MachinePiece(cClientCastleComponentASM& machine, int32_t slot, const char* name)
+    {
+        machine.m_pPieces[slot] = m_pSystem->CreateModelInstance(ComponentModel(name));
+        return machine.m_pPieces[slot];
+    }
 
     static bool AttachedAt(const cModelInstance* piece, const cModelInstance* parent, const char* bone)
     {
@@ -94,6 +101,7 @@ protected:
     {
         std::unique_ptr<cServerBattleCastleComponent> server;
         FakeClientObject client;
+        cClientCastleComponentASM* machine = nullptr;  // the client object's
     };
     std::unique_ptr<Component> MakeComponent(int32_t kind, float hitPoints, const char* name)
     {
@@ -108,6 +116,8 @@ protected:
         c->server->SetData(data);
         c->client.m_pServerBattleObject = c->server.get();
         c->client.SetName(name);
+        c->machine = new cClientCastleComponentASM(&c->client);
+        c->client.SetASM(c->machine);
         return c;
     }
 
@@ -132,25 +142,23 @@ TEST_F(CastleGraphicsTest, AKeepFliesItsDamagedFlagOnlyOutsideTheCastleEditorInT
     for (const auto& c : cases) {
         gGame.m_iEditorMode = c.editorMode;
         auto keep = MakeComponent(cServerBattleCastleComponent::kKeep, c.hitPoints, "Keep_Test");
-        cCastleComponentPieces pieces;
-        pieces.m_pMain = Piece("Keep_Test");
+        cModelInstance* main = MachinePiece(*keep->machine, cClientCastleComponentASM::PIECE_MAIN, "Keep_Test");
         cClientKeepCastleComponentGraphic graphic(&keep->client);
-        graphic.m_pPieces = &pieces;
         ASSERT_TRUE(graphic.SetModelByName("Keep_Test"));
-        EXPECT_EQ(graphic.m_pInstance, pieces.m_pMain);
+        EXPECT_EQ(graphic.m_pInstance, main);
         ASSERT_NE(graphic.GetKeepFlagCloth(), nullptr);
         EXPECT_EQ(graphic.GetKeepFlagCloth()->m_pModel, ComponentModel(c.flag)) << c.hitPoints << " " << c.editorMode;
         EXPECT_EQ(graphic.GetKeepFlagPole()->m_pModel, ComponentModel(c.pole));
-        EXPECT_TRUE(AttachedAt(graphic.GetKeepFlagCloth(), pieces.m_pMain, "Flag_Attachment_Node"));
-        EXPECT_TRUE(AttachedAt(graphic.GetKeepFlagPole(), pieces.m_pMain, "Flag_Attachment_Node"));
-        EXPECT_TRUE(AttachedAt(graphic.GetHangingFlagCloth(), pieces.m_pMain, "HangingFlag_Attachment_NodeA"));
+        EXPECT_TRUE(AttachedAt(graphic.GetKeepFlagCloth(), main, "Flag_Attachment_Node"));
+        EXPECT_TRUE(AttachedAt(graphic.GetKeepFlagPole(), main, "Flag_Attachment_Node"));
+        EXPECT_TRUE(AttachedAt(graphic.GetHangingFlagCloth(), main, "HangingFlag_Attachment_NodeA"));
         EXPECT_EQ(graphic.GetKeepFlagCloth()->m_pOverrideMaterial == m_pSymbol, c.ownHeraldry);
         EXPECT_FLOAT_EQ(graphic.GetKeepFlagCloth()->m_fUScale, 0.125f);
         EXPECT_FLOAT_EQ(graphic.GetKeepFlagCloth()->m_fVScale, 0.125f);
         ASSERT_NE(graphic.GetKeepFlagCloth()->m_pCurrentControl, nullptr) << "the cloth waves";
 
         graphic.DrawAt(1, 2, 3, cFixed(), cClientGraphic::GROUP_POLE);
-        EXPECT_EQ(QueuedIn(cClientGraphic::GROUP_POLE, pieces.m_pMain), 1);
+        EXPECT_EQ(QueuedIn(cClientGraphic::GROUP_POLE, main), 1);
         EXPECT_EQ(QueuedIn(cClientGraphic::GROUP_FIGURES, graphic.GetKeepFlagCloth()), 1);
         EXPECT_EQ(QueuedIn(cClientGraphic::GROUP_POLE, graphic.GetKeepFlagPole()), 1);
         Frame(0.1);
@@ -167,38 +175,38 @@ TEST_F(CastleGraphicsTest, AWallDrawsWoodenInnerPiecesApartAndHangsItsGroundDoor
                  {"WoodenWall_Test", kGroupInner, "Ladder_Attachment"}};
     for (const auto& c : cases) {
         auto wall = MakeComponent(cServerBattleCastleComponent::kWall, 100, c.name);
-        cCastleComponentPieces pieces;
-        pieces.m_pMain = Piece(c.name);
-        pieces.m_pInner = Piece(c.name);
-        pieces.m_pOuter = Piece(c.name);
-        pieces.m_pGroundDoor = Piece("StoneDoor_Wall");
-        pieces.m_pMachicolations = Piece(c.name);
-        pieces.m_pCauldron = Piece(c.name);
+        using Slot = cClientCastleComponentASM;
+        cClientCastleComponentASM& machine = *wall->machine;
+        cModelInstance* main = MachinePiece(machine, Slot::PIECE_MAIN, c.name);
+        cModelInstance* inner = MachinePiece(machine, Slot::PIECE_INNER, c.name);
+        cModelInstance* outer = MachinePiece(machine, Slot::PIECE_OUTER, c.name);
+        cModelInstance* door = MachinePiece(machine, Slot::PIECE_GROUND_DOOR, "StoneDoor_Wall");
+        cModelInstance* machicolations = MachinePiece(machine, Slot::PIECE_MACHICOLATIONS, c.name);
+        cModelInstance* cauldron = MachinePiece(machine, Slot::PIECE_CAULDRON, c.name);
         cClientWallCastleComponentGraphic graphic(&wall->client);
-        graphic.m_pPieces = &pieces;
         graphic.m_pLeftEnd = Piece(c.name);  // ends go with a new main piece
         ASSERT_TRUE(graphic.SetModelByName(c.name));
         EXPECT_EQ(graphic.m_pLeftEnd, nullptr);
         graphic.AttachPiece("ground_door");
         graphic.AttachPiece("MACHICOLATIONS");
         graphic.AttachPiece("Cauldron_Main");
-        EXPECT_TRUE(AttachedAt(pieces.m_pGroundDoor, pieces.m_pInner, c.doorBone)) << c.name;
+        EXPECT_TRUE(AttachedAt(door, inner, c.doorBone)) << c.name;
 
         graphic.DrawAt(5, 5, 0, cFixed::FromFloat(0.5f), cClientGraphic::GROUP_POLE);
-        EXPECT_EQ(QueuedIn(cClientGraphic::GROUP_POLE, pieces.m_pMain), 1);
-        EXPECT_EQ(QueuedIn(c.innerGroup, pieces.m_pInner), 1) << c.name;
-        EXPECT_EQ(QueuedIn(c.innerGroup, pieces.m_pOuter), 1) << c.name;
-        EXPECT_EQ(QueuedIn(kGroupInner, pieces.m_pMachicolations), 1);
-        EXPECT_EQ(QueuedIn(kGroupInner, pieces.m_pGroundDoor), 1);
-        EXPECT_EQ(QueuedIn(cClientGraphic::GROUP_POLE, pieces.m_pCauldron), 0) << "the cauldron: editor only";
-        EXPECT_FLOAT_EQ(pieces.m_pInner->GetFacing(), pieces.m_pMain->GetFacing());
+        EXPECT_EQ(QueuedIn(cClientGraphic::GROUP_POLE, main), 1);
+        EXPECT_EQ(QueuedIn(c.innerGroup, inner), 1) << c.name;
+        EXPECT_EQ(QueuedIn(c.innerGroup, outer), 1) << c.name;
+        EXPECT_EQ(QueuedIn(kGroupInner, machicolations), 1);
+        EXPECT_EQ(QueuedIn(kGroupInner, door), 1);
+        EXPECT_EQ(QueuedIn(cClientGraphic::GROUP_POLE, cauldron), 0) << "the cauldron: editor only";
+        EXPECT_FLOAT_EQ(inner->GetFacing(), main->GetFacing());
         Frame(0.1);
 
         gGame.m_iEditorMode = 3;
         graphic.DrawAt(5, 5, 0, cFixed(), cClientGraphic::GROUP_POLE);
-        EXPECT_EQ(QueuedIn(cClientGraphic::GROUP_POLE, pieces.m_pCauldron), 1);
+        EXPECT_EQ(QueuedIn(cClientGraphic::GROUP_POLE, cauldron), 1);
         float p[3];
-        pieces.m_pCauldron->CopyPosition(p);
+        cauldron->CopyPosition(p);
         EXPECT_FLOAT_EQ(p[2], 12.0f) << "raised by the type's height offset";
         gGame.m_iEditorMode = 0;
         graphic.DetachPiece("Ground_Door");
@@ -213,25 +221,24 @@ TEST_F(CastleGraphicsTest, ALoweredDrawbridgeLiesInTheGroundGroupAndTheGateFlies
     auto* server = static_cast<cServerBattleCastleComponentGatehouse*>(gatehouse->server.get());
     cServerBattleCastleComponentGate gate(2, cServerBattleCastleComponent::kDrawbridge);
     server->m_pGate = &gate;
-    cCastleComponentPieces pieces;
-    pieces.m_pMain = Piece("Keep_Test");
-    pieces.m_pDrawbridgeConnector = Piece("Chains_Test");
+    cModelInstance* main = MachinePiece(*gatehouse->machine, cClientCastleComponentASM::PIECE_MAIN, "Keep_Test");
+    cModelInstance* connector =
+        MachinePiece(*gatehouse->machine, cClientCastleComponentASM::PIECE_CONNECTOR, "Chains_Test");
     cClientGateCastleComponentGraphic graphic(&gatehouse->client);
-    graphic.m_pPieces = &pieces;
     ASSERT_TRUE(graphic.SetModelByName("Keep_Test"));
-    EXPECT_TRUE(AttachedAt(graphic.m_pHangingCloth, pieces.m_pMain, "HangingFlag_Attachment_NodeA"));
-    EXPECT_TRUE(AttachedAt(graphic.m_pHangingClothB, pieces.m_pMain, "HangingFlag_Attachment_NodeB"));
+    EXPECT_TRUE(AttachedAt(graphic.m_pHangingCloth, main, "HangingFlag_Attachment_NodeA"));
+    EXPECT_TRUE(AttachedAt(graphic.m_pHangingClothB, main, "HangingFlag_Attachment_NodeB"));
     cModelInstance* bridge = Piece("Drawbridge_Test");
     cModelInstance* chains = Piece("Chains_Test");
     graphic.SetDrawbridgePieces(bridge, chains, true);
     EXPECT_EQ(graphic.m_bDrawbridgeSet, 1);
-    EXPECT_EQ(graphic.GetDrawbridgeConnector(), pieces.m_pDrawbridgeConnector);
-    EXPECT_TRUE(AttachedAt(bridge, pieces.m_pMain, "Drawbridge_Attachment_Node"));
-    EXPECT_TRUE(AttachedAt(chains, pieces.m_pMain, "Drawbridge_Attachment_Node"));
+    EXPECT_EQ(graphic.GetDrawbridgeConnector(), connector);
+    EXPECT_TRUE(AttachedAt(bridge, main, "Drawbridge_Attachment_Node"));
+    EXPECT_TRUE(AttachedAt(chains, main, "Drawbridge_Attachment_Node"));
     graphic.SetWallDoor(3, "StoneDoor_Wall", "Door_Attachment_15F_N01");
     graphic.SetWallDoor(8, "StoneDoor_Wall", "Door_Attachment_15F_N01");  // no such slot
     graphic.SetGroundDoor(0, "StoneDoor_Wall", "NoSuchNode");
-    EXPECT_TRUE(AttachedAt(graphic.m_pWallDoors[3], pieces.m_pMain, "Door_Attachment_15F_N01"));
+    EXPECT_TRUE(AttachedAt(graphic.m_pWallDoors[3], main, "Door_Attachment_15F_N01"));
     EXPECT_EQ(graphic.m_pGroundDoors[0], nullptr);
 
     for (bool open : {false, true}) {
@@ -239,7 +246,7 @@ TEST_F(CastleGraphicsTest, ALoweredDrawbridgeLiesInTheGroundGroupAndTheGateFlies
         graphic.DrawAt(0, 0, 0, cFixed(), cClientGraphic::GROUP_POLE);
         EXPECT_EQ(QueuedIn(open ? cClientGraphic::GROUP_GROUND : cClientGraphic::GROUP_POLE, bridge), 1) << open;
         EXPECT_EQ(QueuedIn(cClientGraphic::GROUP_POLE, chains), 1);
-        EXPECT_EQ(QueuedIn(cClientGraphic::GROUP_GROUND, pieces.m_pDrawbridgeConnector), 1);
+        EXPECT_EQ(QueuedIn(cClientGraphic::GROUP_GROUND, connector), 1);
         EXPECT_EQ(QueuedIn(kGroupInner, graphic.m_pWallDoors[3]), 1);
         EXPECT_EQ(QueuedIn(cClientGraphic::GROUP_FIGURES, graphic.m_pHangingClothB), 1);
         Frame(0.1);
@@ -281,29 +288,28 @@ TEST_F(CastleGraphicsTest, AGarrisonBarracksFliesTheFlagOfItsTroopsAndTheInfantr
 TEST_F(CastleGraphicsTest, ATowerHangsItsFlagsAndDoorsInSlotsAndDrawsItsCapAndWeapon)
 {
     auto tower = MakeComponent(cServerBattleCastleComponent::kTower, 50, "Keep_Test");
-    cCastleComponentPieces pieces;
-    pieces.m_pMain = Piece("Keep_Test");
-    pieces.m_pCap = Piece("Keep_Test");
-    pieces.m_pBallista = Piece("Keep_Test");
+    using Slot = cClientCastleComponentASM;
+    cModelInstance* main = MachinePiece(*tower->machine, Slot::PIECE_MAIN, "Keep_Test");
+    cModelInstance* cap = MachinePiece(*tower->machine, Slot::PIECE_CAP, "Keep_Test");
+    cModelInstance* ballista = MachinePiece(*tower->machine, Slot::PIECE_BALLISTA, "Keep_Test");
     cClientTowerCastleComponentGraphic graphic(&tower->client);
-    graphic.m_pPieces = &pieces;
     ASSERT_TRUE(graphic.SetModelByName("Keep_Test"));
     graphic.AttachPiece("TowerCap");
     graphic.AttachPiece("Ballista");
-    EXPECT_EQ(graphic.m_pCap, pieces.m_pCap);
-    EXPECT_EQ(graphic.m_pWeapon, pieces.m_pBallista);
+    EXPECT_EQ(graphic.m_pCap, cap);
+    EXPECT_EQ(graphic.m_pWeapon, ballista);
     graphic.SetHangingFlagAt(5, "HangingFlag_Attachment_NodeB");
     graphic.SetHangingFlagAt(-1, "HangingFlag_Attachment_NodeB");
     graphic.SetGroundDoor(2, "StoneDoor_Wall", "Door_Attachment");
     ASSERT_NE(graphic.m_pFlagCloths[5], nullptr);
     EXPECT_EQ(graphic.m_pFlagCloths[5]->m_pModel, ComponentModel("CastleHangingFlag_Dam"));
-    EXPECT_TRUE(AttachedAt(graphic.m_pFlagPoles[5], pieces.m_pMain, "HangingFlag_Attachment_NodeB"));
+    EXPECT_TRUE(AttachedAt(graphic.m_pFlagPoles[5], main, "HangingFlag_Attachment_NodeB"));
     graphic.DrawAt(0, 0, 0, cFixed(), cClientGraphic::GROUP_POLE);
     EXPECT_EQ(QueuedIn(cClientGraphic::GROUP_FIGURES, graphic.m_pFlagCloths[5]), 1);
     EXPECT_EQ(QueuedIn(cClientGraphic::GROUP_POLE, graphic.m_pFlagPoles[5]), 1);
     EXPECT_EQ(QueuedIn(kGroupInner, graphic.m_pGroundDoors[2]), 1);
-    EXPECT_EQ(QueuedIn(cClientGraphic::GROUP_POLE, pieces.m_pCap), 1);
-    EXPECT_EQ(QueuedIn(cClientGraphic::GROUP_POLE, pieces.m_pBallista), 0) << "the weapon: editor only";
+    EXPECT_EQ(QueuedIn(cClientGraphic::GROUP_POLE, cap), 1);
+    EXPECT_EQ(QueuedIn(cClientGraphic::GROUP_POLE, ballista), 0) << "the weapon: editor only";
     Frame(0.1);
     graphic.ReleaseDoors();
     graphic.DetachPiece("TowerCap");
