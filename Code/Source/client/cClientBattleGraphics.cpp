@@ -53,10 +53,6 @@ constexpr const char16_t* kHighlightedModel =
 constexpr const char* kRightHand = "Bip01 R Hand";
 constexpr const char* kLeftHand = "Bip01 L Hand";
 constexpr const char* kProjectileBone = "projectile";
-// A weapon held in the right hand is turned half a turn about the up axis
-// (right, up, back).
-constexpr float kRightHandAxes[9] = {0, 0, -1, 0, 1, 0, -1, 0, 0};
-
 cServerBattleUnit* UnitOf(const cClientGameObject* pOwner)
 {
     return pOwner && pOwner->m_pServerBattleObject ? pOwner->m_pServerBattleObject->AsUnit() : nullptr;
@@ -334,19 +330,12 @@ void cClientAnimatedModel::CreateDecorations()
 // ---------------------------------------------------------------------------
 // Equipment
 
-cModelInstance* cClientAnimatedModel::EquipItem(cModelInstance** ppSlot, const char16_t* pFileName, const char* pBone,
-                                                const float* pAxes)
+cModelInstance* cClientAnimatedModel::EquipItem(cModelInstance** ppSlot, const char16_t* pFileName, const char* pBone)
 {
     if (!ppSlot)
         return nullptr;
     ReleaseInstance(ppSlot);
-    if (!g_pGrannySystem || !pFileName)
-        return nullptr;
-    cModel* model = pAxes ? g_pGrannySystem->LoadModel(pFileName, pAxes, pAxes + 3, pAxes + 6)
-                          : g_pGrannySystem->LoadModel(pFileName);
-    if (!model || model == g_pGrannySystem->GetDummyModel())
-        return nullptr;
-    *ppSlot = g_pGrannySystem->CreateModelInstance(model);
+    *ppSlot = NewInstance(pFileName);
     if (*ppSlot && pBone)
         AttachInstance(*ppSlot, pBone);
     return *ppSlot;
@@ -378,18 +367,19 @@ void cClientAnimatedModel::AddWeapons(const cUnitType* pType, uint32_t colour)
     if (!pType || pType->m_WeaponMesh.empty())
         return;
     const std::u16string weaponFile = SoldierFile(pType->m_WeaponMesh);
+    // Our weapon and shield models are made in the game's basis for either
+    // hand: a right-hand weapon loads like any other.
     const std::string bone = RecordBone(ModelRecord(weaponFile));
     const bool rightHand = bone.find("R Hand") != std::string::npos;
     const std::string weaponBone = bone.empty() ? kLeftHand : bone;
-    EquipItem(&m_pWeapon, weaponFile.c_str(), weaponBone.c_str(), rightHand ? kRightHandAxes : nullptr);
+    EquipItem(&m_pWeapon, weaponFile.c_str(), weaponBone.c_str());
     if (!rightHand || pType->m_SecondWeaponMesh.empty() ||
         pType->m_SecondWeaponMesh.find(u"NULL") != std::u16string::npos)
         return;
     const std::u16string shieldFile = SoldierFile(pType->m_SecondWeaponMesh);
     const cModelDatabaseEntry* shieldRecord = ModelRecord(shieldFile);
     const std::string shieldBone = RecordBone(shieldRecord);
-    if (!EquipItem(&m_pSecondWeapon, shieldFile.c_str(), (shieldBone.empty() ? weaponBone : shieldBone).c_str(),
-                   kRightHandAxes))
+    if (!EquipItem(&m_pSecondWeapon, shieldFile.c_str(), (shieldBone.empty() ? weaponBone : shieldBone).c_str()))
         return;
     if (shieldRecord && shieldRecord->texture && !shieldRecord->texture->empty() && g_pMaterialManager)
     {

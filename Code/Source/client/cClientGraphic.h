@@ -222,11 +222,10 @@ public:
     void AddEngineProjectile(const char* pEngineName);
     // A crew figure of a siege engine: drawn with the figures, even in a keep.
     uint8_t m_bCrew = 0;
-    // The instance of the file attached to the bone and stored at *ppSlot
-    // (the instance held there before is released). The model is loaded with
-    // the axes given (the game's basis when null).
-    cModelInstance* EquipItem(cModelInstance** ppSlot, const char16_t* pFileName, const char* pBone,
-                              const float* pAxes = nullptr);
+    // The instance of the file attached to the bone (none: left unattached)
+    // and stored at *ppSlot; the instance held there before is released.
+    // Null, the slot empty, when the model cannot be had.
+    cModelInstance* EquipItem(cModelInstance** ppSlot, const char16_t* pFileName, const char* pBone);
 };
 
 // The model's first texture record blends (drawn in GROUP_BLENDED).
