@@ -164,6 +164,22 @@ void cClientCastleComponentGraphic::SetDoor(cModelInstance** ppSlot, const char*
     AttachPieceAt(*ppSlot, m_pInstance, bone);
 }
 
+void cClientCastleComponentGraphic::SetDoorSlot(cModelInstance** ppSlots, int32_t i, const char* pComponentName,
+                                                const char* pNode)
+{
+    if (i >= 0 && i < kSlots)
+        SetDoor(&ppSlots[i], pComponentName, pNode);
+}
+
+void cClientCastleComponentGraphic::QueueDoors(cModelInstance* const* ppWallDoors, cModelInstance* const* ppGroundDoors)
+{
+    for (int32_t i = 0; i < kSlots; ++i)
+    {
+        QueuePiece(ppWallDoors[i], kGroupInner);
+        QueuePiece(ppGroundDoors[i], kGroupInner);
+    }
+}
+
 void cClientCastleComponentGraphic::SetFlag(cModelInstance** ppCloth, cModelInstance** ppPole, const char* pNode,
                                             const char16_t* pCloth, const char16_t* pPole,
                                             const char16_t* pDamagedCloth, const char16_t* pDamagedPole)
@@ -311,11 +327,7 @@ void cClientTowerCastleComponentGraphic::DrawAt(float x, float y, float z, cFixe
     if (!IsDrawnAtDetailLevel() || !m_pInstance)
         return;
     cClientCastleComponentGraphic::DrawAt(x, y, z, facing, GROUP_POLE);
-    for (int32_t i = 0; i < kSlots; ++i)
-    {
-        QueuePiece(m_pWallDoors[i], kGroupInner);
-        QueuePiece(m_pGroundDoors[i], kGroupInner);
-    }
+    QueueDoors(m_pWallDoors, m_pGroundDoors);
     for (int32_t i = 0; i < kSlots; ++i)
     {
         QueuePiece(m_pFlagCloths[i], GROUP_FIGURES);
@@ -355,14 +367,12 @@ void cClientTowerCastleComponentGraphic::DetachPiece(const char* pName)
 
 void cClientTowerCastleComponentGraphic::SetWallDoor(int32_t i, const char* pComponentName, const char* pNode)
 {
-    if (i >= 0 && i < kSlots)
-        SetDoor(&m_pWallDoors[i], pComponentName, pNode);
+    SetDoorSlot(m_pWallDoors, i, pComponentName, pNode);
 }
 
 void cClientTowerCastleComponentGraphic::SetGroundDoor(int32_t i, const char* pComponentName, const char* pNode)
 {
-    if (i >= 0 && i < kSlots)
-        SetDoor(&m_pGroundDoors[i], pComponentName, pNode);
+    SetDoorSlot(m_pGroundDoors, i, pComponentName, pNode);
 }
 
 void cClientTowerCastleComponentGraphic::SetHangingFlagAt(int32_t i, const char* pNode)
@@ -442,11 +452,7 @@ void cClientGateCastleComponentGraphic::DrawAt(float x, float y, float z, cFixed
         QueuePiece(m_pHangingCloth, GROUP_FIGURES);
         QueuePiece(m_pHangingClothB, GROUP_FIGURES);
     }
-    for (int32_t i = 0; i < kSlots; ++i)
-    {
-        QueuePiece(m_pWallDoors[i], kGroupInner);
-        QueuePiece(m_pGroundDoors[i], kGroupInner);
-    }
+    QueueDoors(m_pWallDoors, m_pGroundDoors);
     const auto* gatehouse = component && component->m_iComponentKind == cServerBattleCastleComponent::kGatehouse
                                 ? static_cast<const cServerBattleCastleComponentGatehouse*>(component)
                                 : nullptr;
@@ -468,14 +474,12 @@ bool cClientGateCastleComponentGraphic::SetModelByName(const char* pName)
 
 void cClientGateCastleComponentGraphic::SetWallDoor(int32_t i, const char* pComponentName, const char* pNode)
 {
-    if (i >= 0 && i < kSlots)
-        SetDoor(&m_pWallDoors[i], pComponentName, pNode);
+    SetDoorSlot(m_pWallDoors, i, pComponentName, pNode);
 }
 
 void cClientGateCastleComponentGraphic::SetGroundDoor(int32_t i, const char* pComponentName, const char* pNode)
 {
-    if (i >= 0 && i < kSlots)
-        SetDoor(&m_pGroundDoors[i], pComponentName, pNode);
+    SetDoorSlot(m_pGroundDoors, i, pComponentName, pNode);
 }
 
 void cClientGateCastleComponentGraphic::ReleaseDoors()

@@ -73,6 +73,10 @@ public:
     // of the main piece, replacing the one held at *ppSlot; the slot stays
     // empty for an unknown name or node.
     void SetDoor(cModelInstance** ppSlot, const char* pComponentName, const char* pNode);
+    // The same into slot i of the kSlots slots (other indexes are ignored).
+    void SetDoorSlot(cModelInstance** ppSlots, int32_t i, const char* pComponentName, const char* pNode);
+    // The wall doors and ground doors of the kSlots slots each, in group 8.
+    void QueueDoors(cModelInstance* const* ppWallDoors, cModelInstance* const* ppGroundDoors);
 
     float m_Position[3] = {0, 0, 0};
     float m_fFacing = 0.0f;  // radians, as set on the pieces

@@ -12,6 +12,9 @@
 #include "battle/cServerBattleGameObjectData.h"
 #include "client/cClientCastleComponentASM.h"
 #include "client/cClientCastleGraphics.h"
+#include "client/cClientRandom.h"
+#include "core/CrtRand.h"
+#include "core/RandomGenerator.h"
 #include "houses/cHeraldrySystem.h"
 #include "render/cMaterial.h"
 #include "render/cMaterialManager.h"
@@ -315,6 +318,29 @@ TEST_F(CastleGraphicsTest, ATowerHangsItsFlagsAndDoorsInSlotsAndDrawsItsCapAndWe
     graphic.DetachPiece("TowerCap");
     EXPECT_EQ(graphic.m_pGroundDoors[2], nullptr);
     EXPECT_EQ(graphic.m_pCap, nullptr);
+}
+
+TEST_F(CastleGraphicsTest, WavingFlagsDrawFromTheClientsOwnSequenceOnly)
+{
+    // The AI and the simulation draw from the C runtime's sequence and the
+    // game's generator: what the screen shows must leave both where they are.
+    CrtSrand(77);
+    const int crtNext = CrtRand();
+    CrtSrand(77);
+    const int32_t gameState = g_randomGenerator.GetState();
+    const int32_t clientState = g_clientRandomGenerator.GetState();
+
+    auto keep = MakeComponent(cServerBattleCastleComponent::kKeep, 100, "Keep_Test");
+    MachinePiece(*keep->machine, cClientCastleComponentASM::PIECE_MAIN, "Keep_Test");
+    cClientKeepCastleComponentGraphic graphic(&keep->client);
+    ASSERT_TRUE(graphic.SetModelByName("Keep_Test"));
+    cClientBuildingCastleComponentGraphic barracks(&keep->client);
+    ASSERT_TRUE(barracks.SetModelByName("GarrisonBarracks_Bowmen"));
+    ASSERT_NE(graphic.GetKeepFlagCloth()->m_pCurrentControl, nullptr);
+
+    EXPECT_EQ(CrtRand(), crtNext);
+    EXPECT_EQ(g_randomGenerator.GetState(), gameState);
+    EXPECT_NE(g_clientRandomGenerator.GetState(), clientState) << "the speeds came from the client's generator";
 }
 
 }  // namespace
