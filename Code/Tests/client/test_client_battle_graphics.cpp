@@ -53,9 +53,7 @@ protected:
                                            "Bow_Test.gr2\t\t0\t\t\t\t0\r\n");
         WriteTable("Graphics/CastleModels.txt",
                    "Wall_Test\tWALL\t2\t1\t2\tGraphics\\Soldier_Test.gr2\t0\t0\t20\t0\t0\r\n");
-        m_pSavedComponents = std::move(gGame.m_pCastleComponents);
-        gGame.m_pCastleComponents = std::make_unique<cCastleComponentDatabase>();
-        ASSERT_TRUE(gGame.m_pCastleComponents->Load(cCastleComponentDatabase::kFileName));
+        LoadCastleComponents();
         Start("Graphics\\ModelDB.txt");
         m_SavedSpeed = gGameInfo.m_iGameSpeed;
         gGameInfo.m_iGameSpeed = 1;
@@ -66,7 +64,6 @@ protected:
     {
         gGameInfo.m_iGameSpeed = m_SavedSpeed;
         gGame.m_Clock.m_fRenderTime = m_SavedRenderTime;
-        gGame.m_pCastleComponents = std::move(m_pSavedComponents);
         ClientGraphicsTest::TearDown();
     }
 
@@ -104,7 +101,6 @@ protected:
         return p[2];
     }
 
-    std::unique_ptr<cCastleComponentDatabase> m_pSavedComponents;
     int32_t m_SavedSpeed = 1;
     float m_SavedRenderTime = 0.0f;
 };

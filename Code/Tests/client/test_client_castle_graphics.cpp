@@ -59,9 +59,7 @@ protected:
             table += std::string(name) + "\t" + kind + "\t2\t2\t2\tGraphics\\Castle\\" + name + ".gr2\t0\t0\t12\t0\t0\r\n";
         }
         WriteTable("Graphics/CastleModels.txt", table);
-        m_pSavedComponents = std::move(gGame.m_pCastleComponents);
-        gGame.m_pCastleComponents = std::make_unique<cCastleComponentDatabase>();
-        ASSERT_TRUE(gGame.m_pCastleComponents->Load(cCastleComponentDatabase::kFileName));
+        LoadCastleComponents();
         WriteModel("Graphics/Heraldry_Test.gr2", kingdom_units::Picture("Heraldry_Test"));
         Start();
         m_pSymbol = g_pMaterialManager->GetMaterial(u"Graphics\\Heraldry_Test.gr2", nullptr, cMaterial::kTypeGeneral,
@@ -75,7 +73,6 @@ protected:
         GetHeraldrySystem().GetHouseHeraldry(kOwner)->m_pHouseSymbol = nullptr;
         if (m_pSymbol)
             m_pSymbol->Release();
-        gGame.m_pCastleComponents = std::move(m_pSavedComponents);
         ClientGraphicsTest::TearDown();
     }
 
@@ -124,7 +121,6 @@ protected:
         return c;
     }
 
-    std::unique_ptr<cCastleComponentDatabase> m_pSavedComponents;
     cMaterial* m_pSymbol = nullptr;
 };
 

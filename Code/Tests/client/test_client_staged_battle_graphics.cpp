@@ -29,16 +29,8 @@ protected:
         ClientGraphicsTest::SetUp();
         cFileSystem::SetInstallFolder(std::string(GAME_BINARY_DIR) + "/stage");
         cFileSystem::InvalidateCache();
-        m_pSavedComponents = std::move(gGame.m_pCastleComponents);
-        gGame.m_pCastleComponents = std::make_unique<cCastleComponentDatabase>();
-        ASSERT_TRUE(gGame.m_pCastleComponents->Load(cCastleComponentDatabase::kFileName));
+        LoadCastleComponents();
         Start("Graphics\\ModelDB.txt");
-    }
-
-    void TearDown() override
-    {
-        gGame.m_pCastleComponents = std::move(m_pSavedComponents);
-        ClientGraphicsTest::TearDown();
     }
 
     static bool AttachedAt(const cModelInstance* piece, const cModelInstance* parent, const char* bone)
@@ -46,8 +38,6 @@ protected:
         return piece && parent && piece->m_pParent == parent &&
                piece->m_iParentBone == parent->m_pModel->FindBone(bone) && piece->m_iParentBone >= 0;
     }
-
-    std::unique_ptr<cCastleComponentDatabase> m_pSavedComponents;
 };
 
 TEST_F(StagedBattleGraphicsTest, AFootmanCarriesHisWeaponAndTintedShieldOnHisHands)
