@@ -254,19 +254,9 @@ protected:
         WriteTable("Graphics/CastleModels.txt",
                    "Tower_Test\tTOWER\t2\t2\t20\tCastleModels\\Tower_Test.GR2\t0\t1\t0\t40\t8\t400\t100\t0\t0\t20\t0\t0\r\n");
         WriteTable("Graphics/ModelDB.txt", "Tower_Test.GR2\tGraphics\\Tex_Plain.gr2\t0\t\tGraphics\\Tex_Burnt.gr2\t\t0\r\n");
-        m_pSavedComponents = std::move(gGame.m_pCastleComponents);
-        gGame.m_pCastleComponents = std::make_unique<cCastleComponentDatabase>();
-        ASSERT_TRUE(gGame.m_pCastleComponents->Load(cCastleComponentDatabase::kFileName));
+        LoadCastleComponents();
         Start("Graphics\\ModelDB.txt");
     }
-
-    void TearDown() override
-    {
-        gGame.m_pCastleComponents = std::move(m_pSavedComponents);
-        ClientModelTest::TearDown();
-    }
-
-    std::unique_ptr<cCastleComponentDatabase> m_pSavedComponents;
 };
 
 TEST_F(ComponentModelTest, TheComponentNameGivesTheModelStillOrAnimated)

@@ -9,10 +9,12 @@
 
 #include "../../Tools/KingdomUnitModels.h"
 #include "../render/ModelFixture.h"
+#include "battle/cCastleComponentDatabase.h"
 #include "client/cClientGameObject.h"
 #include "client/cClientGraphic.h"
 #include "client/cClientObjectAccess.h"
 #include "render/cModelInstance.h"
+#include "shell/util_Game.h"
 
 struct FakeClientObject : cClientGameObject
 {
@@ -43,8 +45,21 @@ protected:
 
     void TearDown() override
     {
+        if (m_bComponentsLoaded)
+            gGame.m_pCastleComponents = std::move(m_pSavedComponents);
         SetClientObjectReaders({});
         ModelTest::TearDown();
+    }
+
+    // The installation folder's castle component table stands in for the
+    // game's until the test ends.
+    void LoadCastleComponents()
+    {
+        if (!m_bComponentsLoaded)
+            m_pSavedComponents = std::move(gGame.m_pCastleComponents);
+        m_bComponentsLoaded = true;
+        gGame.m_pCastleComponents = std::make_unique<cCastleComponentDatabase>();
+        ASSERT_TRUE(gGame.m_pCastleComponents->Load(cCastleComponentDatabase::kFileName));
     }
 
     cModel* Model(const char16_t* name)
@@ -70,6 +85,9 @@ protected:
             count += m_pSystem->GetRenderCount(list);
         return count;
     }
+
+    std::unique_ptr<cCastleComponentDatabase> m_pSavedComponents;
+    bool m_bComponentsLoaded = false;
 
     static constexpr const char16_t* kKnight = u"Graphics\\Battle Level\\Soldiers\\Meshes\\High\\Knight_WLDR.gr2";
     static constexpr const char16_t* kBoat = u"Graphics\\Resource Level\\Units\\RL_Transport_Boat_Stand.gr2";
