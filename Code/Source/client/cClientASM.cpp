@@ -155,3 +155,5 @@ cControl* cClientASM::FindControl(const cModelInstance* pInstance, const cAnimat
 {
     return pInstance && pAnimation ? pInstance->FindControl(pAnimation->m_iKey) : nullptr;
 }
+
+void cClientASM::StopFireEmitter() { m_pFireEmitter.reset(); }

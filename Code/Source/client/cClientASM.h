@@ -69,7 +69,7 @@ public:
     // -1 outside every container or in one no component owns.
     static int32_t GetContainerOwnerKind(const cServerBattleUnit& unit);
     // The machine's fire emitter stops: its flames go out at once.
-    void StopFireEmitter() { m_pFireEmitter.reset(); }
+    void StopFireEmitter();
 
     cClientGameObject* m_pOwner;
     float m_fDeathTime = 0.0f;

@@ -20,7 +20,6 @@
 #include "shell/util_Game.h"
 
 namespace {
-constexpr float kTwoPi = 6.2831853f;
 constexpr const char* kSmokeAnchor = "PARTICLE_ANCHOR_SMOKE";
 constexpr const char16_t* kSmokeEffect = u"ChimneySmoke";
 constexpr const char* kEmitterPrefix = "Emitter_";
@@ -169,7 +168,7 @@ void cClientModel::DrawAt(float x, float y, float z, cFixed facing, int32_t rend
 {
     if (!IsDrawnAtDetailLevel() || !m_pInstance)
         return;
-    m_pInstance->SetFacing(facing.ToFloat() * -kTwoPi);
+    m_pInstance->SetFacing(ModelFacing(facing));
     m_pInstance->SetPosition(x, y, z);
     QueueInstance(m_pInstance, renderGroup);
 }
@@ -355,3 +354,5 @@ void cClientVectorGraphic::SetMarks(bool /*selected*/, bool /*highlighted*/)
 {
     // Kept only for a living battle unit.
 }
+
+float ModelFacing(cFixed facing) { return facing.ToFloat() * -6.2831853f; }

@@ -70,6 +70,9 @@ public:
     uint8_t m_bHighlightedMark = 0;
 };
 
+// The model angle (radians, the other way round) of a facing in turns.
+float ModelFacing(cFixed facing);
+
 class cClientModel : public cClientGraphic
 {
 public:
