@@ -1,5 +1,7 @@
 #include "maps/cCombatMap.h"
 
+#include "client/cClientBattle.h"
+#include "client/cClientObjectList.h"
 #include "core/ByteStream.h"
 #include "core/cProfileTimerSet.h"
 #include "resource/cServerCombatMap.h"
@@ -105,4 +107,17 @@ bool cCombatMap::ImportMap(const char16_t* pName, int32_t size)
 {
     ImportBitmaps(pName, size, false);
     return true;
+}
+
+void cCombatMap::UpdateClientObjects(float time)
+{
+    if (cClientResourceBattleInfo* info = g_pClientBattleList ? g_pClientBattleList->m_pCurrentInfo : nullptr)
+    {
+        info->m_Units.Update(time);
+        info->m_Units.DrawVisible(time);
+        info->m_Units.RenderStateMachines(time);
+        info->m_Statics.Update(time);
+    }
+    if (m_pObjectList)
+        m_pObjectList->Update(time);
 }

@@ -68,6 +68,11 @@ public:
     // render map and the whole overview. True.
     bool ImportMap(const char16_t* pName, int32_t size) override;
     void Clear() override;
+    // The frame's passes over the shown battle's objects: its units move,
+    // animate, are drawn where their blocks are in view and render their
+    // machines' extras; its statics and the map's own objects move and
+    // animate.
+    void UpdateClientObjects(float time) override;
 
     // ---- the click road (cCombatMapClicks.cpp)
     // x or y of -1: false; button 0 the left, 1 the right press on the ground.
