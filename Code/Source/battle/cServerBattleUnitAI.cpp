@@ -405,7 +405,11 @@ void cServerBattleCauldronUnitAI::Think()
     }
 }
 
-void cServerBattleUnitAI::OnKilledEnemy(cServerBattleGameObject*) {}
+void cServerBattleUnitAI::OnKilledEnemy(cServerBattleGameObject* victim)
+{
+    if (cServerBattleCompany* company = GetCompany(); company && victim && victim->AsUnit())
+        company->AwardKill(victim->AsUnit());
+}
 
 // ---------------------------------------------------------------------------
 // the kinds

@@ -374,3 +374,22 @@ TEST_F(BattleCombatTest, PlainArrowsDoNothingToACastlePiece)
     ASSERT_TRUE(AI(archer)->RangedAttack());
     EXPECT_EQ(data->m_iFlameValue, 40) << "a flame arrow sets it burning instead";
 }
+
+TEST_F(BattleCombatTest, AKillingBlowAwardsTheKillersCompany)
+{
+    cUnitType* type = Type();
+    type->m_Stats.m_MeleeAttack = cFixed::FromInt(500);
+    cServerBattleCompany* killers = Company(0, type, {{100, 100}});
+    cServerBattleCompany* knights = Company(1, Type(), {{103, 100}});
+    knights->m_pKnight = knights->m_pStartKnight = knights->GetFirstUnit();
+    killers->m_fMorale = killers->m_fPermanentMorale = 50.0f;
+    cServerBattleUnit* killer = killers->GetFirstUnit();
+    cServerBattleUnit* knight = knights->GetFirstUnit();
+    knight->GetData()->m_Facing = kFixedHalfTurn;
+    knight->GetData()->SetHitPoints(cFixed::FromInt(200));
+    killer->GetUnitData()->SetMeleeTarget(knight);
+    killer->GetUnitData()->m_iStrikeCountdown = 1;
+    AI(killer)->MeleeStrike();
+    EXPECT_FALSE(knight->IsAlive());
+    EXPECT_FLOAT_EQ(killers->m_fMorale, 60.0f) << "the enemy knight's death";
+}
