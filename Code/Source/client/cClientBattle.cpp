@@ -10,6 +10,7 @@
 #include "battle/cServerBattleGameObject.h"
 #include "battle/cUnitTypeDatabase.h"
 #include "client/cClientGame.h"
+#include "shell/util_Game.h"
 #include "client/cClientGameObject.h"
 #include "client/cClientGraphic.h"
 #include "render/cParticleEmitter.h"
@@ -453,29 +454,48 @@ int32_t cClientBattleList::GetCount() const { return m_BattleObjects.Count(); }
 
 // ---- the client side of a company ---------------------------------------------------
 
-cClientCompany* CreateClientCompany(cClientGame* /*pGame*/, cClientResourceBattleInfo* pInfo,
+cClientCompany* CreateClientCompany(cClientGame* pGame, cClientResourceBattleInfo* pInfo,
                                     cServerBattleCompany* pCompany, const cUnitType* pUnitType,
-                                    const cUnitType* /*pLeaderType*/, int32_t iLeaderValue, int32_t iVassalID)
+                                    const cUnitType* pLeaderType, int32_t iLeaderValue, int32_t iVassalID)
 {
     cClientBattle* pBattle = pInfo ? pInfo->GetClientBattle() : nullptr;
     if (!pCompany || !pBattle)
         return nullptr;
-    // The soldiers' client objects come with the battle graphics; the record
-    // is what the interface reads, and its units what the cursor picks among.
-    cClientCompany* pRecord = pBattle->CreateCompany(pUnitType, pCompany->m_iCompanyID);
+    const bool local = pCompany->GetPlayerID() == gGame.m_User.m_iPlayerID;
+    std::vector<cServerBattleGameObject*> units;
+    cClientGameObject* pInterfaceSoldier = nullptr;
     for (cServerBattleUnit* pUnit = pCompany->GetFirstUnit(); pUnit; pUnit = CompanyUnits::NextInCompany(pUnit))
-        if (cServerBattleGameObject* pObject = CompanyUnits::AsObject(pUnit);
-            pObject && CompanyUnits::CompanyOf(pObject) == pCompany)
+    {
+        cServerBattleGameObject* pObject = CompanyUnits::AsObject(pUnit);
+        if (!pObject || CompanyUnits::CompanyOf(pObject) != pCompany)
+            continue;
+        units.push_back(pObject);
+        if (!pGame)
+            continue;
+        if (pUnitType && pUnitType->m_Stats.m_iBasicType >= BASIC_CAULDRON)
         {
-            pObject->m_pCompany = pRecord;
-            pBattle->m_Objects.push_back(pObject);
+            pGame->CreateSiegeWeapon(pUnit, pInfo, pUnitType);
+            continue;
         }
+        const cUnitType* pType = pUnit == pCompany->GetKnight() && pLeaderType ? pLeaderType : pUnitType;
+        pGame->CreateSoldier(pUnit, &pInfo->m_Units, pType);
+        if (local && !pInterfaceSoldier)
+            pInterfaceSoldier = pGame->CreateInterfaceSoldier(pUnit, pUnitType);
+    }
+    // The record is what the interface reads, and its units what the cursor
+    // picks among.
+    cClientCompany* pRecord = pBattle->CreateCompany(pUnitType, pCompany->m_iCompanyID);
+    for (cServerBattleGameObject* pObject : units)
+    {
+        pObject->m_pCompany = pRecord;
+        pBattle->m_Objects.push_back(pObject);
+    }
     pRecord->m_iLeaderValue = iLeaderValue;
     pRecord->m_pServerCompany = pCompany;
     pRecord->m_iVassalID = iVassalID;
     pRecord->GetOwner();
     pRecord->GetUnitCount();
-    pRecord->SetInterfaceSoldier(nullptr);
+    pRecord->SetInterfaceSoldier(pInterfaceSoldier);
     return pRecord;
 }
 

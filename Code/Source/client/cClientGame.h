@@ -23,11 +23,18 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/cFixed.h"
+
 class cAnimation;
 class cArmyAnimationTable;
 class cBorderPost;
 class cBorderSystem;
+class cBaseMap;
+class cCastleComponentType;
 class cClientBattle;
+class cClientObjectList;
+class cClientResourceBattleInfo;
+class cClientSiegeASM;
 class cClientGameObject;
 class cClientObjectRegistry;
 class cMapObjectType;
@@ -36,6 +43,9 @@ class cServerResourceArmy;
 class cServerResourceLevel;
 class cServerResourceObject;
 class cServerResourceShip;
+class cServerBattleGameObject;
+class cServerBattleUnit;
+class cUnitType;
 struct GSOperatorEntry;
 
 class cClientGame
@@ -264,6 +274,63 @@ public:
     static const struct GSOperatorEntry* GetRequestScriptFunctions();
     // ---- end of the requests
 
+    // ---- battle-level client objects
+    // The ten creations of the battle level's objects. The plain client game
+    // makes none of them (null; 0 for CreateBattleBuilding); the full game
+    // makes models, the vector game line symbols for soldiers and engines.
+    // The server object shown (null for a sprite) gets the client object
+    // unless said otherwise.
+    // A soldier of the unit type, appended to the list.
+    virtual cClientGameObject* CreateSoldier(cServerBattleUnit* pUnit, cClientObjectList* pList,
+                                             const cUnitType* pUnitType);
+    // A castle component of a battle, kept in the info's static list; without
+    // a component object a loose object its caller owns.
+    virtual cClientGameObject* CreateBattleCastleComponent(cServerBattleGameObject* pComponent,
+                                                           const cCastleComponentType* pType,
+                                                           cClientResourceBattleInfo* pInfo, int32_t iUnused);
+    // A castle component on a map (the castle editor's), in the map's patches
+    // and list; bRecordUndo records it for the editor's undo.
+    virtual cClientGameObject* CreateCastleComponent(cServerBattleGameObject* pComponent,
+                                                     const cCastleComponentType* pType, cBaseMap* pMap,
+                                                     bool bRecordUndo);
+    // A siege weapon with its crew, appended to the info's unit list.
+    virtual cClientGameObject* CreateSiegeWeapon(cServerBattleUnit* pUnit, cClientResourceBattleInfo* pInfo,
+                                                 const cUnitType* pUnitType);
+    // A model without a server object, turned by the facing (a turn
+    // fraction); null when the model cannot be loaded.
+    virtual cClientGameObject* CreateMapSprite(const char16_t* pModelPath, const float position[3], cFixed facing,
+                                               float scale, cBaseMap* pMap, const char* pName, int32_t iDetailLevel,
+                                               bool bAddToMap);
+    // A building of a map object type; null for an unknown type.
+    virtual cClientGameObject* CreateMapBuilding(cBaseMap* pMap, cServerBattleGameObject* pServer, float scale,
+                                                 const char* pTypeName);
+    virtual cClientGameObject* CreateBattleBuilding(void* pUnused, cServerBattleGameObject* pServer, float scale,
+                                                    const char* pTypeName, cClientResourceBattleInfo* pInfo);
+    virtual cClientGameObject* CreateAnimatedBattleBuilding(cBaseMap* pMap, cServerBattleGameObject* pServer,
+                                                            cFixed facing, float scale, const char* pTypeName,
+                                                            cClientResourceBattleInfo* pInfo);
+    // The soldier the interface shows for a company: in no list, not given to
+    // the unit; its caller owns it.
+    virtual cClientGameObject* CreateInterfaceSoldier(cServerBattleUnit* pUnit, const cUnitType* pUnitType);
+    // A crew figure of a siege engine standing at the bone; appended to the
+    // info's unit list; the unit keeps its own client object.
+    virtual cClientGameObject* CreateSiegeEngineer(cServerBattleUnit* pUnit, cClientResourceBattleInfo* pInfo,
+                                                   cClientSiegeASM* pSiegeASM, int32_t index, const char* pName,
+                                                   const char* pBoneName);
+
+    // ---- battle notifications
+    // A combat of the server: made on this machine from the arguments when it
+    // has none (a network client); the local house hears of an attacked
+    // castle parcel; then the combat's battle object.
+    virtual void NotifyCombatCreated(int32_t kind, int32_t combat, const float* position, int32_t parcel);
+    // The auto-deployment places the army's companies; then it joins the combat.
+    virtual void NotifyArmyDeployed(int32_t combat, int32_t army);
+    // (network client) The combat's battle object, tactical battle and record go.
+    virtual void NotifyCombatDestroyed(int32_t combat);
+    // (network client) The combat is over: a viewer of its battle leaves it.
+    virtual void NotifyBattleClosed(int32_t combat);
+    // ---- end of the battle-level client objects
+
 private:
     // Names the object after its type and registers it on the kingdom map
     // (registry, patches, list); answers the object.
@@ -280,10 +347,68 @@ private:
     bool m_bAnimatedLoaded = false;
 };
 
-// The client game with full battle graphics, the one the start-up creates.
-// The battle objects' creation operations come with the battle graphics.
+// The client game with full battle graphics, the one the start-up creates:
+// soldiers and engineers are animated models tinted in their house's colour
+// (a house without a player: (150, 34, 58) for player 0, (0, 40, 164) for any
+// other), siege engines carry their crews at the engine's alignment bones,
+// castle components and buildings are models of their types.
 class cClientFullGame : public cClientGame
 {
+public:
+    cClientGameObject* CreateSoldier(cServerBattleUnit* pUnit, cClientObjectList* pList,
+                                     const cUnitType* pUnitType) override;
+    cClientGameObject* CreateBattleCastleComponent(cServerBattleGameObject* pComponent,
+                                                   const cCastleComponentType* pType,
+                                                   cClientResourceBattleInfo* pInfo, int32_t iUnused) override;
+    cClientGameObject* CreateCastleComponent(cServerBattleGameObject* pComponent, const cCastleComponentType* pType,
+                                             cBaseMap* pMap, bool bRecordUndo) override;
+    cClientGameObject* CreateSiegeWeapon(cServerBattleUnit* pUnit, cClientResourceBattleInfo* pInfo,
+                                         const cUnitType* pUnitType) override;
+    cClientGameObject* CreateMapSprite(const char16_t* pModelPath, const float position[3], cFixed facing,
+                                       float scale, cBaseMap* pMap, const char* pName, int32_t iDetailLevel,
+                                       bool bAddToMap) override;
+    cClientGameObject* CreateMapBuilding(cBaseMap* pMap, cServerBattleGameObject* pServer, float scale,
+                                         const char* pTypeName) override;
+    cClientGameObject* CreateBattleBuilding(void* pUnused, cServerBattleGameObject* pServer, float scale,
+                                            const char* pTypeName, cClientResourceBattleInfo* pInfo) override;
+    cClientGameObject* CreateAnimatedBattleBuilding(cBaseMap* pMap, cServerBattleGameObject* pServer, cFixed facing,
+                                                    float scale, const char* pTypeName,
+                                                    cClientResourceBattleInfo* pInfo) override;
+    cClientGameObject* CreateInterfaceSoldier(cServerBattleUnit* pUnit, const cUnitType* pUnitType) override;
+    cClientGameObject* CreateSiegeEngineer(cServerBattleUnit* pUnit, cClientResourceBattleInfo* pInfo,
+                                           cClientSiegeASM* pSiegeASM, int32_t index, const char* pName,
+                                           const char* pBoneName) override;
+
+    // The folders of the soldiers' and engineers' textures and models.
+    static constexpr const char16_t* kSoldierTextureFolder = u"Graphics\\Battle Level\\Soldiers\\Meshes\\Textures\\";
+    static constexpr const char16_t* kSoldierModelFolder = u"Graphics\\Battle Level\\Soldiers\\Meshes\\High\\";
+    // The tint of a house: its colour record, or the default of its player ID
+    // when it has no player.
+    static void GetOwnerColor(int32_t iPlayerID, uint8_t rgb[3]);
+};
+
+// The client game that draws soldiers and siege engines as line symbols (red
+// for player 0, blue for the others) and makes no other battle object.
+class cClientVectorGame : public cClientGame
+{
+public:
+    cClientGameObject* CreateSoldier(cServerBattleUnit* pUnit, cClientObjectList* pList,
+                                     const cUnitType* pUnitType) override;
+    cClientGameObject* CreateSiegeWeapon(cServerBattleUnit* pUnit, cClientResourceBattleInfo* pInfo,
+                                         const cUnitType* pUnitType) override;
+    cClientGameObject* CreateBattleCastleComponent(cServerBattleGameObject*, const cCastleComponentType*,
+                                                   cClientResourceBattleInfo*, int32_t) override
+    {
+        return nullptr;
+    }
+    cClientGameObject* CreateCastleComponent(cServerBattleGameObject*, const cCastleComponentType*, cBaseMap*,
+                                             bool) override
+    {
+        return nullptr;
+    }
+
+private:
+    cClientGameObject* CreateSymbol(cServerBattleUnit* pUnit, cClientObjectList* pList, float size);
 };
 
 // The one client game; null until the start-up or a test sets it.

@@ -732,3 +732,10 @@ void cClientGame::ShowBattleScoringScreen(bool bKeepIfOpen)
         heraldry.SetBattleScoringHeraldry(pPlayer ? pPlayer->GetPlayerId() : -1, slot);
     }
 }
+
+// ----- battle notifications ---------------------------------------------------------
+
+void cClientGame::NotifyCombatCreated(int32_t, int32_t, const float*, int32_t) {}
+void cClientGame::NotifyArmyDeployed(int32_t, int32_t) {}
+void cClientGame::NotifyCombatDestroyed(int32_t) {}
+void cClientGame::NotifyBattleClosed(int32_t) {}

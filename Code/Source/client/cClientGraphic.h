@@ -32,6 +32,7 @@ class cMaterial;
 class cModel;
 class cModelInstance;
 class cParticleEmitter;
+class cUnitType;
 
 class cClientGraphic
 {
@@ -184,6 +185,34 @@ public:
     cMaterial* m_pUntintedMaterial = nullptr;
     uint8_t m_bHidden = 0;
     uint8_t m_bHighlight = 0;
+
+    // ---- battle unit graphics: equipment (cClientBattleGraphics.cpp). The
+    // client game equips a soldier in this order: weapons, projectiles, pole
+    // item, then sword and shield for ranged soldiers. Files without a folder
+    // are in kSoldierMeshFolder; an item whose model cannot be had is left out.
+    static constexpr const char16_t* kSoldierMeshFolder = u"Graphics/Battle Level/Soldiers/Meshes/Medium/";
+    // Projectile in hand and in flight for a type with a range: arrows for a
+    // soldier, bolts for a ballista, boulders for other engines (the flying
+    // boulder tumbles in its own animation). The one in hand becomes current.
+    void AddProjectiles(const cUnitType* pType);
+    // The type's weapon mesh at the bone of its model record ("Bip01 L Hand"
+    // without one); a right-hand weapon brings the type's shield, tinted with
+    // the colour (0xRRGGBB).
+    void AddWeapons(const cUnitType* pType, uint32_t colour);
+    // Mantlet, stakes' spear or, for a mounted type, the lance.
+    void AddPoleItem(const cUnitType* pType);
+    // The long sword and the small round shield of a ranged soldier.
+    void AddSwordAndShield();
+    // The cauldron a cauldron crew carries, as its weapon.
+    void AddCauldron();
+    // What a crew figure loads into its engine ("Ballista", "Trebuchet",
+    // "Mangonel", "Catapult"); it becomes the current projectile.
+    void AddEngineProjectile(const char* pEngineName);
+    // The instance of the file attached to the bone and stored at *ppSlot
+    // (the instance held there before is released). The model is loaded with
+    // the axes given (the game's basis when null).
+    cModelInstance* EquipItem(cModelInstance** ppSlot, const char16_t* pFileName, const char* pBone,
+                              const float* pAxes = nullptr);
 };
 
 class cClientResourceGraphic : public cClientModel

@@ -36,6 +36,7 @@ class cByteWriter;
 class cBillboardSprite;
 class cCastleComponentType;
 class cCastleLayout;
+class cClientGameObject;
 class cServerBattle;
 class cServerBattleCastleComponent;
 class cServerCombatMap;
@@ -192,6 +193,22 @@ public:
     cServerBattleCastleComponent* CreateBattleComponent(cServerBattle* battle, const cServerCombatMap* map,
                                                         int32_t index, const float position[3], bool stamps,
                                                         bool zeroHitPoints) const;
+
+    // ---- the castle's client side
+    // The client object of the piece at the cell index for the component the
+    // battle already has (found in the combat map record under its type's
+    // name hash and the cell index; battleData null: the battle scenario's,
+    // on the combat map shown): made through the client game, given a copy
+    // of the piece and the cultural variance, with its attachments; null
+    // when the cell has no component.
+    cClientGameObject* CreateClientComponent(cServerResourceBattleData* battleData, int32_t index) const;
+    // CreateClientComponent for every stored piece, a progress step each;
+    // answers how many client objects were made.
+    int32_t CreateClientComponents(cServerResourceBattleData* battleData) const;
+    // Adds or removes the named attachment on the object's castle component
+    // graphic; false when it has none.
+    static bool AttachModel(cClientGameObject* clientObject, const char* name);
+    static bool DetachModel(cClientGameObject* clientObject, const char* name);
 
     int32_t GetPieceCount() const { return int32_t(m_Pieces.size()); }
     const std::vector<cCastleLayoutPiece>& GetPieces() const { return m_Pieces; }

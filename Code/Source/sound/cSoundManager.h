@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+class cClientGameObject;
+
 // The streams: music, the second stream, ambience, and the voice stream
 // that narrates the scenario scripts' lessons.
 constexpr int32_t kMusicStream = 0;
@@ -72,6 +74,25 @@ public:
     // army, first event and event count.
     int32_t m_iArmyVoiceRequests = 0;
     int32_t m_LastArmyVoice[3] = {-1, -1, -1};
+
+    // ---- sounds of battle objects (siege engines, castle components)
+    // Makes a sound instance of the named sound for the client object and
+    // starts it; with attach the object keeps the instance's ID (its sound
+    // instance field). Nothing when sound is off or the name or the object is
+    // missing. The instance keeps the value (0; 10 for a melee attack).
+    void PlayObjectSound(const char* pName, cClientGameObject* pObject, bool bAttach, int32_t value);
+    // Stops the sample that plays the sound; false when none plays it.
+    bool StopSound(int32_t soundID);
+    void SetSoundVolumePan(int32_t soundID, float volume, float pan);
+    // The pan (0 left .. 1 right) and volume (0 .. 1) of an event at a world
+    // point for the listener.
+    float EventPanAtPosition(const float position[3]) const;
+    float EventVolumeAtDistance(const float position[3]) const;
+    // The object sounds started so far, the name of the last and the
+    // instance IDs given (what the silent manager keeps of them).
+    int32_t m_iObjectSounds = 0;
+    std::string m_LastObjectSound;
+    int32_t m_iNextSoundInstance = 1;
 };
 
 cSoundManager& GetSoundManager();
