@@ -21,6 +21,9 @@ class cClientGraphic;
 class cControl;
 class cModelInstance;
 class cParticleEmitter;
+class cServerBattleGameObject;
+class cServerBattleUnit;
+class cServerBattleUnitData;
 
 class cClientASM
 {
@@ -33,8 +36,10 @@ public:
     virtual void Update(float /*time*/) {}
     virtual void Render() {}
 
-    // Flames on a burning object (its burn level); nothing for an object
-    // that does not burn, which every kingdom-map object is so far.
+    // Flames on a burning battle object, kept by its graphic: "SoldierFire"
+    // on a soldier, "Fire" on anything else (spread over a castle
+    // component's footprint), following the model, as high as the burn
+    // level. Nothing below burn level 1 or for a kingdom-map object.
     void UpdateFire();
 
     // The graphic of the client object this machine drives, and its model
@@ -51,6 +56,20 @@ public:
     static bool HasFinished(const cControl* pControl);
     // The control of the animation on the instance, null when it has none.
     static cControl* FindControl(const cModelInstance* pInstance, const cAnimation* pAnimation);
+
+    // ---- battle machines
+    // The server battle object the owner shows, null for kingdom-map objects.
+    cServerBattleGameObject* GetServerBattleObject() const;
+    // The ground height of the battle at a world point (0 without a grid).
+    static float GetGroundElevation(const cServerBattleGameObject* pObject, float x, float y);
+    // Where a shot lands: the position of the victim of the first hit in
+    // flight, or the impact point when no hit is queued.
+    static void GetShotTargetPoint(const cServerBattleUnitData& data, float out[2]);
+    // The kind of the castle component whose container the unit stands in,
+    // -1 outside every container or in one no component owns.
+    static int32_t GetContainerOwnerKind(const cServerBattleUnit& unit);
+    // The machine's fire emitter stops: its flames go out at once.
+    void StopFireEmitter() { m_pFireEmitter.reset(); }
 
     cClientGameObject* m_pOwner;
     float m_fDeathTime = 0.0f;

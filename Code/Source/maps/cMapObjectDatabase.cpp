@@ -1,11 +1,14 @@
 #include "maps/cMapObjectDatabase.h"
 
+#include <functional>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
 #include "core/CrtRand.h"
+#include "core/RandomGenerator.h"
 #include "core/NameHash.h"
 #include "core/TextUtil.h"
 #include "core/cLogFile.h"
@@ -326,12 +329,23 @@ int32_t cMapObjectDatabase::GetSizeClassCount(int32_t sizeClass) const
 
 const cMapObjectType* cMapObjectDatabase::GetRandomBuilding(int32_t sizeClass) const
 {
+    return PickBuilding(sizeClass, [](size_t count) { return size_t(CrtRand()) % count; });
+}
+
+const cMapObjectType* cMapObjectDatabase::GetRandomBuilding(int32_t sizeClass, RandomGenerator& generator) const
+{
+    return PickBuilding(sizeClass, [&](size_t count) { return size_t(generator.Next(int32_t(count) - 1)); });
+}
+
+const cMapObjectType* cMapObjectDatabase::PickBuilding(int32_t sizeClass,
+                                                       const std::function<size_t(size_t)>& pick) const
+{
     if (sizeClass < 0 || sizeClass >= kBuildingSizeClasses || m_SizeClasses[sizeClass].empty())
         return nullptr;
     const auto& list = m_SizeClasses[sizeClass];
     if (gGame.IsMapEditorActive())
         return list.front();
-    return list[size_t(CrtRand()) % list.size()];
+    return list[pick(list.size())];
 }
 
 cMapObjectDatabase& GetMapObjectDatabase()

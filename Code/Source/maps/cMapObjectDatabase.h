@@ -11,11 +11,13 @@
 #include "core/cFixed.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 class cBaseMap;
+class RandomGenerator;
 
 enum eMapObjectCategory : int32_t
 {
@@ -84,6 +86,8 @@ public:
     // drop their "Editor_" prefix, "RandomBuilding" names pick a random building.
     const cMapObjectType* FindObjectTypeByName(const char* name) const;
     const cMapObjectType* GetRandomBuilding(int32_t sizeClass) const;
+    // The same drawing from the generator (the client's, for what it shows).
+    const cMapObjectType* GetRandomBuilding(int32_t sizeClass, RandomGenerator& generator) const;
     int32_t GetSizeClassCount(int32_t sizeClass) const;
     int32_t GetRecordCount() const { return m_iRecordCount; }
     // Every row read, findable or not, in file order.
@@ -100,6 +104,9 @@ private:
         cMapObjectType* record = nullptr;
         sNameEntry* next = nullptr;
     };
+    // The size class's first type in an editor, else the one pick chooses
+    // among the class's count.
+    const cMapObjectType* PickBuilding(int32_t sizeClass, const std::function<size_t(size_t)>& pick) const;
     void ReadRole(const char* cell);
     void ReadCategory(const char* cell);
     void EnterName();

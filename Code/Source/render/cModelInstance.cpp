@@ -281,10 +281,7 @@ void cModelInstance::Update()
     if (m_iLastUpdatedFrame == state.frameCounter)
         return;
     m_iLastUpdatedFrame = state.frameCounter;
-    if (m_iLastClockFrame != state.frameCounter) {
-        m_iLastClockFrame = state.frameCounter;
-        GrannySetModelClock(m_pGrannyInstance, state.modelClock);
-    }
+    UpdateClock();
     if (m_pCurrentControl && GrannyControlIsComplete(m_pCurrentControl->m_pGrannyControl))
         StopCurrentControl();
     if (!m_pModel || !m_pModel->m_pGrannyModel || !m_pModel->m_pLocalPose)
@@ -308,6 +305,15 @@ void cModelInstance::Update()
     }
     GrannyBuildWorldPose(m_pModel->m_pGrannyModel->Skeleton, 0, bones, m_pModel->m_pLocalPose, &m_World._11,
                          m_pWorldPose);
+}
+
+void cModelInstance::UpdateClock()
+{
+    const cModelDrawState& state = ModelDrawState();
+    if (m_iLastClockFrame == state.frameCounter)
+        return;
+    m_iLastClockFrame = state.frameCounter;
+    GrannySetModelClock(m_pGrannyInstance, state.modelClock);
 }
 
 cMaterial* cModelInstance::GetMeshMaterial(const cMesh& mesh) const

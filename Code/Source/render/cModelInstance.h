@@ -91,6 +91,9 @@ public:
     // Returns the control it cleared as current (see the rules in the .cpp).
     cControl* StopCurrentControl();
     void Update();
+    // Brings the Granny instance's clock to the frame's model clock, once a
+    // frame (Update does it too).
+    void UpdateClock();
     // Poses and draws the instance unless it was drawn this frame already.
     void Render();
     // Poses and draws it, drawn before or not (its render list decided).

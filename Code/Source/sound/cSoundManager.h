@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 class cClientGameObject;
@@ -93,6 +94,12 @@ public:
     int32_t m_iObjectSounds = 0;
     std::string m_LastObjectSound;
     int32_t m_iNextSoundInstance = 1;
+
+    // ---- unit voices (soldier machines): the requests of PlayUnitVoice,
+    // counted per voice event, and the last one's voice table, object, event
+    // and count.
+    std::map<int32_t, int32_t> m_UnitVoiceCounts;
+    int32_t m_LastUnitVoice[4] = {-1, -1, -1, -1};
 };
 
 cSoundManager& GetSoundManager();
@@ -100,3 +107,9 @@ cSoundManager& GetSoundManager();
 // A kingdom-map army's voice: one of count events from the first, for the
 // army's kind. Sound plays nothing yet; the request is kept by the manager.
 void PlayArmyVoice(int32_t army, int32_t firstEvent, int32_t count);
+
+// ---- unit voices (soldier machines)
+// A voice of the unit's voice set for the event (one of count events from
+// it), at the unit's position. Nothing is heard yet; the manager counts the
+// request.
+void PlayUnitVoice(int32_t iVoiceTable, int32_t iObjectID, int32_t iEvent, int32_t iCount);
