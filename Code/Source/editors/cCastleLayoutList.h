@@ -87,6 +87,11 @@ public:
     void MarkSurroundings(cCastleLayout& layout, bool setRings) const;
     // x + 64 * y (wrapping, for a piece off the square).
     int32_t GetCellIndex() const { return int32_t(uint32_t(m_iX) + 64u * uint32_t(m_iY)); }
+
+    // ---- castle component machines
+    // The piece is stored in the layout again, at its cell (the castle
+    // editor toggled one of its doors or flags).
+    void Place(cCastleLayout& layout) const;
 };
 
 // The plan of one castle (abstract: how the pieces are kept is the subclass's).
