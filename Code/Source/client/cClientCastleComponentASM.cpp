@@ -74,8 +74,6 @@ cClientCastleComponentASM::cClientCastleComponentASM(cClientGameObject* pOwner) 
 
 cClientCastleComponentASM::~cClientCastleComponentASM()
 {
-    if (cClientCastleComponentGraphic* graphic = GetCastleGraphic(); graphic && graphic->m_pPieces == &m_Shown)
-        graphic->m_pPieces = nullptr;
     for (int32_t slot = 0; slot < PIECE_COUNT; ++slot)
         RemovePiece(slot);
 }
@@ -126,10 +124,8 @@ void cClientCastleComponentASM::RemovePiece(int32_t slot)
         return;
     // Nothing may go on showing or following a piece that goes.
     cModelInstance* piece = m_pPieces[slot];
-    for (cModelInstance** shown : {&m_Shown.m_pMain, &m_Shown.m_pInner, &m_Shown.m_pOuter, &m_Shown.m_pMachicolations,
-                                   &m_Shown.m_pCauldron, &m_Shown.m_pButtress, &m_Shown.m_pGroundDoor, &m_Shown.m_pCap,
-                                   &m_Shown.m_pCatapult, &m_Shown.m_pBallista, &m_Shown.m_pMangonel,
-                                   &m_Shown.m_pDrawbridgeConnector})
+    for (cModelInstance** shown :
+         {&m_Shown.m_pMain, &m_Shown.m_pInner, &m_Shown.m_pOuter, &m_Shown.m_pCap, &m_Shown.m_pButtress})
         if (*shown == piece)
             *shown = nullptr;
     ForgetShownPiece(piece);
@@ -249,19 +245,24 @@ void cClientCastleComponentASM::BuildAttachmentsOnce()
     RebuildAttachments();
 }
 
-void cClientCastleComponentASM::LinkPieces()
-{
-    if (cClientCastleComponentGraphic* graphic = GetCastleGraphic())
-        graphic->m_pPieces = &m_Shown;
-}
-
-void cClientCastleComponentASM::ShowMain(int32_t slot)
+void cClientCastleComponentASM::ShowMain(int32_t slot, bool bFlags)
 {
     m_Shown.m_pMain = GetPiece(slot);
-    if (cClientCastleComponentGraphic* graphic = GetCastleGraphic())
+    cClientCastleComponentGraphic* graphic = GetCastleGraphic();
+    if (!graphic)
+        return;
+    graphic->m_pInstance = m_Shown.m_pMain;
+    if (!bFlags)
+        return;
+    if (auto* gate = dynamic_cast<cClientGateCastleComponentGraphic*>(graphic))
     {
-        graphic->m_pPieces = &m_Shown;
-        graphic->SetModelByName(m_Name.c_str());
+        gate->SetHangingFlag(&gate->m_pHangingCloth, &gate->m_pHangingPole, "HangingFlag_Attachment_NodeA");
+        gate->SetHangingFlag(&gate->m_pHangingClothB, &gate->m_pHangingPoleB, "HangingFlag_Attachment_NodeB");
+    }
+    else if (auto* keep = dynamic_cast<cClientKeepCastleComponentGraphic*>(graphic))
+    {
+        keep->SetHangingFlag(&keep->m_pHangingCloth, &keep->m_pHangingPole, "HangingFlag_Attachment_NodeA");
+        keep->SetKeepFlag(&keep->m_pKeepCloth, &keep->m_pKeepPole, "Flag_Attachment_Node");
     }
 }
 
@@ -317,7 +318,6 @@ void cClientCastleNonWallComponentASM::BuildPieces(const char* pName)
     MakeStagePieces(PIECE_MAIN, {"%s", "%s_Damage1", "%s_Damage2", "%s_Fall"});
     m_iStage = STAGE_INTACT;
     m_Shown.m_pMain = GetPiece(PIECE_MAIN);
-    LinkPieces();
 }
 
 void cClientCastleNonWallComponentASM::SetMaterialVariant(const char* pName, int32_t variant)
@@ -340,7 +340,7 @@ void cClientCastleNonWallComponentASM::UpdateStage()
             if (h < m && m_iStage < STAGE_DAMAGED)
             {
                 m_iStage = STAGE_DAMAGED;
-                ShowMain(PIECE_DAMAGE1);
+                ShowMain(PIECE_DAMAGE1, true);
                 RebuildAttachments();
             }
         }
@@ -349,14 +349,13 @@ void cClientCastleNonWallComponentASM::UpdateStage()
             if (m_iStage < STAGE_HALF)
             {
                 m_iStage = STAGE_HALF;
-                ShowMain(PIECE_DAMAGE2);
-                RebuildAttachments();
+                ShowMain(PIECE_DAMAGE2, false);
             }
         }
         else if (m_iStage < STAGE_FALLING)
         {
             m_iStage = STAGE_FALLING;
-            ShowMain(PIECE_FALL);
+            ShowMain(PIECE_FALL, false);
         }
         else if (m_iStage == STAGE_FALLING)
         {
@@ -377,9 +376,9 @@ void cClientCastleTowerComponentASM::BuildPieces(const char* pName)
         MakeStagePieces(PIECE_CAP, {"%s_Cap", "%s_Cap_Damage1", "%s_Cap_Damage2", "%s_Cap_Fall"});
         m_Shown.m_pCap = GetPiece(PIECE_CAP);
     }
-    m_Shown.m_pCatapult = MakePiece(PIECE_CATAPULT, "Catapult");
-    m_Shown.m_pBallista = MakePiece(PIECE_BALLISTA, "Ballista");
-    m_Shown.m_pMangonel = MakePiece(PIECE_MANGONEL, "Mangonel");
+    MakePiece(PIECE_CATAPULT, "Catapult");
+    MakePiece(PIECE_BALLISTA, "Ballista");
+    MakePiece(PIECE_MANGONEL, "Mangonel");
 }
 
 void cClientCastleTowerComponentASM::Update(float /*time*/)
@@ -565,7 +564,7 @@ void cClientCastleGateComponentASM::BuildPieces(const char* pName)
     const std::string doorFall = CastleFormat("%s_Fall", m_DoorName);
     MakePiece(PIECE_GATE_FALL, gateFall.c_str(), gateFall.c_str());
     MakePiece(PIECE_DOOR_FALL, doorFall.c_str(), doorFall.c_str());
-    m_Shown.m_pDrawbridgeConnector = MakePiece(PIECE_CONNECTOR, "Drawbridgeconnector");
+    MakePiece(PIECE_CONNECTOR, "Drawbridgeconnector");
     m_iDrawbridgeState = GATE_CLOSED;
 }
 
@@ -798,7 +797,7 @@ void cClientCastleWallComponentASM::BuildPieces(const char* pName)
                          {PIECE_CAP_RIGHT_MACH, "%sCap_Right_Mach"}};
     for (const auto& end : kEnds)
         MakePiece(end.slot, CastleFormat(end.format, n).c_str());
-    m_Shown.m_pCauldron = MakePiece(PIECE_CAULDRON, "Cauldron_Main");
+    MakePiece(PIECE_CAULDRON, "Cauldron_Main");
     if (m_bMachicolated)
     {
         for (const auto& end : kMachicolated)
@@ -809,14 +808,12 @@ void cClientCastleWallComponentASM::BuildPieces(const char* pName)
                             {"%sbuttress", "%sbuttress_damage1", "%sbuttress_damage2", "%sbuttress_fall"});
             m_Shown.m_pButtress = GetPiece(PIECE_BUTTRESS);
         }
-        m_Shown.m_pMachicolations = MakePiece(PIECE_MACHICOLATIONS, CastleFormat("%sMachicolations", n).c_str());
+        MakePiece(PIECE_MACHICOLATIONS, CastleFormat("%sMachicolations", n).c_str());
     }
-    m_Shown.m_pGroundDoor =
-        MakePiece(PIECE_GROUND_DOOR, n.find("Stone") != std::string::npos ? "StoneDoor_Ground" : "WoodenWallInner_Ladder");
+    MakePiece(PIECE_GROUND_DOOR, n.find("Stone") != std::string::npos ? "StoneDoor_Ground" : "WoodenWallInner_Ladder");
     m_Shown.m_pMain = GetPiece(PIECE_MAIN);
     m_Shown.m_pInner = GetPiece(PIECE_INNER);
     m_Shown.m_pOuter = GetPiece(PIECE_OUTER);
-    LinkPieces();
 }
 
 void cClientCastleWallComponentASM::SetMaterialVariant(const char* pName, int32_t variant)
@@ -910,14 +907,12 @@ void cClientCastleWallComponentASM::Update(float /*time*/)
         if (m_iStage < STAGE_FALLING)
         {
             m_iStage = STAGE_FALLING;
-            ShowMain(PIECE_FALL);
+            ShowMain(PIECE_FALL, false);
             ShowWallPieces(-1, -1, PIECE_BUTTRESS_FALL);
         }
         else if (m_iStage == STAGE_FALLING)
         {
             m_iStage = STAGE_FALLEN;
-            m_Shown.m_pMachicolations = nullptr;
-            m_Shown.m_pCauldron = nullptr;
             if (auto* graphic = dynamic_cast<cClientWallCastleComponentGraphic*>(GetCastleGraphic()))
                 graphic->m_pMachicolations = graphic->m_pCauldron = nullptr;
             if (HasButtress())

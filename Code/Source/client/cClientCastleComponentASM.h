@@ -29,6 +29,7 @@
 #include "core/cFixed.h"
 
 class cCastleComponentType;
+class cClientCastleComponentGraphic;
 class cCastleLayoutPiece;
 class cModelInstance;
 class cServerBattleCastleComponent;
@@ -205,8 +206,17 @@ public:
     bool m_bAttachmentsBuilt = false;
     std::string m_Name;
     cModelInstance* m_pPieces[PIECE_COUNT] = {};
-    // The pieces shown at the moment; the graphic reads them.
-    cCastleComponentPieces m_Shown;
+    // The pieces that stand for the component at the moment (the graphic
+    // draws them; null where the component has none).
+    struct sShownPieces
+    {
+        cModelInstance* m_pMain = nullptr;  // a wall's top
+        cModelInstance* m_pInner = nullptr;
+        cModelInstance* m_pOuter = nullptr;
+        cModelInstance* m_pCap = nullptr;
+        cModelInstance* m_pButtress = nullptr;
+    };
+    sShownPieces m_Shown;
 
 protected:
     // The four pieces of a part that shows damage: intact, damage 1, damage 2
@@ -215,10 +225,10 @@ protected:
     void MakeStagePieces(int32_t firstSlot, const char* const (&formats)[4]);
     // The first update builds the attachments.
     void BuildAttachmentsOnce();
-    // The graphic reads this machine's pieces.
-    void LinkPieces();
-    // The slot's piece becomes the graphic's main piece.
-    void ShowMain(int32_t slot);
+    // The slot's piece becomes the graphic's main piece; with flags the
+    // hanging and keep flags are made again on it (a damaged component's
+    // flags are the damaged ones).
+    void ShowMain(int32_t slot, bool bFlags);
     // The collapse: the fall animation on the piece, the sound, the editor's
     // piece list refreshed.
     void PlayCollapse(int32_t slot, const char* pFormat);
