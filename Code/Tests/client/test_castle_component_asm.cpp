@@ -32,7 +32,8 @@ const char* const kWallPieces[] = {
     "StoneWallTop", "StoneWallInner", "StoneWallOuter", "StoneWallIn_damage1_v1", "StoneWallIn_damage2_v1",
     "StoneWallIn_damage3_v1", "StoneWallOut_damage1_v1", "StoneWallOut_damage2_v1", "StoneWallOut_damage3_v1",
     "StoneWallCap_left", "StoneWallCap_Right", "StoneWall_brokenedge_left", "StoneWall_brokenedge_Right",
-    "StoneDoor_Ground", "WoodenWallInner_Ladder", "Cauldron_Main"};
+    "StoneDoor_Ground", "WoodenWallInner_Ladder", "Cauldron_Main", "StoneWallCap_left_Mach", "StoneWallCap_Right_Mach",
+    "StoneWall_brokenedge_left_mach", "StoneWall_brokenedge_Right_mach"};
 const char* const kAnimatedPieces[] = {"StoneWall_Fall",          "StoneTower_Fall",         "StoneGatehouse_Fall",
                                        "StoneGatehouse_Door_Open", "StoneGatehouse_Door_Close", "StoneGatehouse_Door_Fall",
                                        "StoneGatehouse_Gate_Open", "StoneGatehouse_Gate_Close", "StoneGatehouse_Gate_Fall",
@@ -340,5 +341,31 @@ TEST_F(CastleASMTest, TheEditorsTogglesFlipTheBitOfTheClickedTileTurnedByTheRota
             tower.ToggleGroundDoorAt(10 + c.dx, 20 + c.dy);
         EXPECT_EQ(c.flag ? tower.m_Layout.m_uFlagMask : tower.m_Layout.m_uGroundDoorMask, c.bit)
             << c.rotation << " (" << c.dx << ", " << c.dy << ")";
+    }
+}
+
+TEST_F(CastleASMTest, AWallEndWithoutANeighbourIsCappedInTheCastleEditorAndBrokenInABattle)
+{
+    const struct
+    {
+        int32_t editorMode;
+        const char* left;
+        const char* right;
+    } cases[] = {{0, "StoneWall_brokenedge_left_mach", "StoneWall_brokenedge_Right_mach"},
+                 {3, "StoneWallCap_left_Mach", "StoneWallCap_Right_Mach"}};
+    for (const auto& c : cases)
+    {
+        gGame.m_iEditorMode = c.editorMode;
+        auto& wall =
+            Make<cServerBattleCastleComponent, cClientWallCastleComponentGraphic, cClientCastleWallComponentASM>(
+                new cServerBattleCastleComponent(1, cServerBattleCastleComponent::kWall), "StoneWall", true);
+        Step(wall);
+        const auto& graphic = *static_cast<cClientWallCastleComponentGraphic*>(m_Objects.back()->m_pGraphic);
+        auto modelOf = [](const char* name) { return gGame.m_pCastleComponents->FindComponent(name)->m_pLoadedModel; };
+        ASSERT_NE(graphic.m_pLeftEnd, nullptr) << c.editorMode;
+        ASSERT_NE(graphic.m_pRightEnd, nullptr) << c.editorMode;
+        EXPECT_EQ(graphic.m_pLeftEnd->m_pModel, modelOf(c.left)) << c.editorMode;
+        EXPECT_EQ(graphic.m_pRightEnd->m_pModel, modelOf(c.right)) << c.editorMode;
+        EXPECT_EQ(graphic.m_pLeftSecond, nullptr);
     }
 }
