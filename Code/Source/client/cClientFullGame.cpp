@@ -21,6 +21,7 @@
 #include "client/cClientRandom.h"
 #include "client/cClientSiegeASM.h"
 #include "client/cClientSiegeWeaponGraphic.h"
+#include "client/cClientSoldierASM.h"
 #include "core/TextUtil.h"
 #include "houses/cColorSystem.h"
 #include "houses/cPlayer.h"
@@ -253,7 +254,7 @@ cClientGameObject* cClientFullGame::CreateSoldier(cServerBattleUnit* pUnit, cCli
     const sTint tint = TintOf(pCompany ? pCompany->GetPlayerID() : -1);
     auto* pObject = new cClientGameObject;
     cClientAnimatedModel* pGraphic = MakeFigure(*pObject, pUnit, pUnitType->m_Texture, pUnitType->m_Mesh, tint);
-    auto* pASM = new cClientASM(pObject);
+    auto* pASM = new cClientSoldierASM(pObject);
     pObject->SetASM(pASM);
     ScaleMarks(*pGraphic, kSoldierMarkScale);
 
@@ -272,6 +273,7 @@ cClientGameObject* cClientFullGame::CreateSoldier(cServerBattleUnit* pUnit, cCli
     if (pUnitType->m_Stats.m_iRange > 0)
         pGraphic->AddSwordAndShield();
 
+    pASM->Init(pUnitType);
     pObject->SetName(pUnitType->m_Name.c_str());
     pUnit->m_pClientObject = pObject;
     if (pList)
@@ -286,10 +288,11 @@ cClientGameObject* cClientFullGame::CreateInterfaceSoldier(cServerBattleUnit* pU
     const sTint tint = TintOf(gGame.m_User.m_iPlayerID);
     auto* pObject = new cClientGameObject;
     cClientAnimatedModel* pGraphic = MakeFigure(*pObject, pUnit, pUnitType->m_Texture, pUnitType->m_Mesh, tint);
-    auto* pASM = new cClientASM(pObject);
+    auto* pASM = new cClientInterfaceSoldierASM(pObject);
     pObject->SetASM(pASM);
     pGraphic->AddWeapons(pUnitType, tint.Packed());
     pGraphic->AddProjectiles(pUnitType);
+    pASM->Init(pUnitType);
     pObject->SetName(pUnitType->m_Name.c_str());
     return pObject;
 }

@@ -5,7 +5,7 @@
 
 #include "battle/cCastleComponentDatabase.h"
 #include "client/cClientObjectAccess.h"
-#include "core/CrtRand.h"
+#include "client/cClientRandom.h"
 #include "core/TextUtil.h"
 #include "render/cGrannySystem.h"
 #include "render/cMaterial.h"
@@ -163,7 +163,7 @@ bool cClientModel::SetModelByName(const char* pName, bool bAnimate)
     type->m_pLoadedModel = g_pGrannySystem->LoadModel(type->m_ModelName.c_str());
     m_pInstance = g_pGrannySystem->CreateModelInstance(type->m_pLoadedModel);
     if (bAnimate)
-        LoopOwnAnimation(m_pInstance, type->m_ModelName.c_str(), float(CrtRand() % 100) * 0.003f + 0.4f);
+        LoopOwnAnimation(m_pInstance, type->m_ModelName.c_str(), float(ClientRandomInt(99)) * 0.003f + 0.4f);
     return true;
 }
 
