@@ -109,7 +109,7 @@ bool EqualsNoCase(const char* a, const char* b)
     return *a == *b;
 }
 
-int32_t BoneOf(const cModelInstance* pInstance, const char* pBone)
+int32_t ModelBoneOf(const cModelInstance* pInstance, const char* pBone)
 {
     return pInstance && pInstance->m_pModel ? pInstance->m_pModel->FindBone(pBone) : -1;
 }
@@ -340,7 +340,7 @@ cClientGameObject* cClientFullGame::CreateSiegeWeapon(cServerBattleUnit* pUnit, 
     if (basicType == BASIC_CAULDRON)
     {
         const char* kBone = "Cauldron_Main";
-        if (const int32_t bone = BoneOf(pInstance, kBone); bone >= 0)
+        if (const int32_t bone = ModelBoneOf(pInstance, kBone); bone >= 0)
         {
             cClientGameObject* pCrew = CreateSiegeEngineer(pUnit, pInfo, pASM, bone, "Cauldron", kBone);
             AttachCrew(pCrew, pInstance, bone);
@@ -354,7 +354,7 @@ cClientGameObject* cClientFullGame::CreateSiegeWeapon(cServerBattleUnit* pUnit, 
     {
         char bone[128];
         std::snprintf(bone, sizeof bone, nodeFirst ? "%s_Node_%c" : "%s_%c_Node", prefix.c_str(), char('A' + i));
-        const int32_t index = BoneOf(pInstance, bone);
+        const int32_t index = ModelBoneOf(pInstance, bone);
         if (index < 0)
             break;
         cClientGameObject* pCrew =

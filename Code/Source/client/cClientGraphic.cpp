@@ -253,6 +253,9 @@ cClientAnimatedModel::~cClientAnimatedModel()
     ReleaseInstance(&m_pItem);
     ReleaseInstance(&m_pSecondWeapon);
     ReleaseInstance(&m_pPoleItem);
+    // The graphic holds one reference on its untinted material.
+    if (m_pUntintedMaterial)
+        m_pUntintedMaterial->Release();
 }
 
 void cClientAnimatedModel::SetMarks(bool selected, bool highlighted)

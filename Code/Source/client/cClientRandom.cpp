@@ -4,7 +4,12 @@ RandomGenerator g_clientRandomGenerator(kClientRandomSeed);
 
 uint32_t ClientRandom() { return uint32_t(g_clientRandomGenerator.Next(int32_t(kClientRandomMax))); }
 
-void SeedClientRandom(uint32_t seed) { g_clientRandomGenerator.SetState(int32_t(seed & 0x7FFFFFFF) ? int32_t(seed & 0x7FFFFFFF) : 1); }
+void SeedClientRandom(uint32_t seed)
+{
+    // A multiple of the modulus would hold the generator still.
+    const int32_t state = int32_t(seed % 0x7FFFFFFFu);
+    g_clientRandomGenerator.SetState(state ? state : 1);
+}
 
 float ClientRandomFloat(float lo, float hi) { return float(g_clientRandomGenerator.FloatRange(lo, hi)); }
 

@@ -17,7 +17,7 @@ inline constexpr uint32_t kClientRandomMax = 32767;
 
 // The next value, 0 .. kClientRandomMax.
 uint32_t ClientRandom();
-// Restarts the sequence at the seed (0 counts as 1).
+// Restarts the sequence at the seed (taken modulo 2^31 - 1; 0 counts as 1).
 void SeedClientRandom(uint32_t seed);
 // A float in [lo, hi].
 float ClientRandomFloat(float lo, float hi);
