@@ -419,6 +419,10 @@ class cServerResourceBattleData;
 void CreateShownBattleClientObjects(cClientGame* pGame, cClientResourceBattleInfo& info,
                                     cServerResourceBattleData* pCombat);
 
+// The combat maps' placed objects become client objects of the client game
+// (CreateMapSprite, CreateMapBuilding); the start-up installs it.
+void InstallMapObjectPresenter();
+
 // The one client game; null until the start-up or a test sets it.
 extern cClientGame* g_pClientGame;
 // Creates the full client game once and keeps it in g_pClientGame (and its
