@@ -74,8 +74,10 @@ inline D3DLIGHT8 BenchDirectionalLight(D3DCOLORVALUE diffuse, D3DVECTOR directio
 class GlRatioReporter : public benchmark::ConsoleReporter
 {
 public:
-    GlRatioReporter(std::string engine, std::string bare, std::string label)
-        : m_Engine(std::move(engine)), m_Bare(std::move(bare)), m_Label(std::move(label))
+    // bareLabel names the second run in the printed line.
+    GlRatioReporter(std::string engine, std::string bare, std::string label, std::string bareLabel = "bare loop")
+        : m_Engine(std::move(engine)), m_Bare(std::move(bare)), m_Label(std::move(label)),
+          m_BareLabel(std::move(bareLabel))
     {
     }
     void ReportRuns(const std::vector<Run>& runs) override
@@ -94,12 +96,12 @@ public:
     {
         const auto engine = m_Times.find(m_Engine), bare = m_Times.find(m_Bare);
         if (engine != m_Times.end() && bare != m_Times.end() && engine->second > 0 && bare->second > 0)
-            std::printf("frame: %s %.3f ms, bare loop %.3f ms, ratio %.3f\n", m_Label.c_str(), engine->second,
-                        bare->second, engine->second / bare->second);
+            std::printf("frame: %s %.3f ms, %s %.3f ms, ratio %.3f\n", m_Label.c_str(), engine->second,
+                        m_BareLabel.c_str(), bare->second, engine->second / bare->second);
     }
 
 private:
-    std::string m_Engine, m_Bare, m_Label;
+    std::string m_Engine, m_Bare, m_Label, m_BareLabel;
     std::map<std::string, double> m_Times;
 };
 

@@ -133,6 +133,10 @@ inline constexpr const char* kEngineAnimations[] = {
     "BL_Engine_Move.gr2",       // 42: the wheels turn
     "BL_Engine_Destroyed.gr2",  // 47: the frame sags
     "BL_Engine_Load.gr2",       // 48: the arm is wound down ("attach" 1.0)
+    "BL_Ballista_Fire.gr2",     // ballista 0: the slider snaps forward ("detach" 0.1)
+    "BL_Ballista_Load.gr2",     // ballista 48: drawn back ("attach" 0.3, "detach" 1.4)
+    "BL_Ram_Fire.gr2",          // ram 0: the beam swings and strikes ("detach" 0.8)
+    "BL_Tower_Fire.gr2",        // siege tower 0: the bridge drops ("detach" 1.2)
 };
 
 // ---------------------------------------------------------------------------

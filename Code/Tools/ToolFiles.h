@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,28 @@ inline bool WriteToolOutput(const std::string& path, const std::vector<uint8_t>&
         return false;
     }
     return true;
+}
+
+// The rows of a tab-delimited table file, each its cells; comment lines
+// (";") and empty lines left out, line ends "\r\n" or "\n".
+inline std::vector<std::vector<std::string>> ReadToolTable(const std::string& path)
+{
+    std::vector<std::vector<std::string>> rows;
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.empty() || line[0] == ';')
+            continue;
+        std::vector<std::string> cells;
+        std::stringstream cellStream(line);
+        std::string cell;
+        while (std::getline(cellStream, cell, '\t'))
+            cells.push_back(cell);
+        rows.push_back(std::move(cells));
+    }
+    return rows;
 }
 
 // A 16-bit mono PCM WAV file of the samples at the rate.

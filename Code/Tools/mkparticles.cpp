@@ -6,6 +6,8 @@
 //   Smoke.tga      a soft round puff, light grey, its density in alpha
 //   DownArrow.tga  a yellow arrow with a dark rim, pointing down on the
 //                  screen (its head in the image's upper rows)
+//   Shrapnel.tga   a few grey stone chips, hard-edged, their shape in alpha
+//   Oil.tga        a dark, glossy drop, round below and pointed above
 //
 //   mkparticles <installation folder>
 #include <algorithm>
@@ -103,6 +105,38 @@ void ArrowShade(float u, float v, float& r, float& g, float& b, float& a)
     else if (rimShaft || rimHead)
         r = 0.2f, g = 0.12f, b = 0.0f, a = 1.0f;
 }
+void ShrapnelShade(float u, float v, float& r, float& g, float& b, float& a)
+{
+    // Three angular chips: each a square turned by its own angle.
+    struct Chip { float x, y, size, turn; };
+    const Chip chips[3] = {{-0.35f, 0.3f, 0.3f, 0.5f}, {0.3f, 0.15f, 0.4f, 1.1f}, {-0.05f, -0.4f, 0.35f, 0.2f}};
+    for (const Chip& c : chips) {
+        const float du = u - c.x, dv = v - c.y;
+        const float ru = du * std::cos(c.turn) - dv * std::sin(c.turn);
+        const float rv = du * std::sin(c.turn) + dv * std::cos(c.turn);
+        if (std::fabs(ru) < c.size * 0.6f && std::fabs(rv) < c.size * 0.45f) {
+            const float shade = 0.55f + 0.35f * (rv / c.size + 0.5f);
+            r = g = b = shade;
+            a = 1.0f;
+            return;
+        }
+    }
+}
+
+void OilShade(float u, float v, float& r, float& g, float& b, float& a)
+{
+    // A drop: a disc below, narrowing to a point above.
+    const float below = std::sqrt(u * u + (v + 0.3f) * (v + 0.3f));
+    const float width = v > -0.3f ? 0.6f * std::max(0.0f, 1.0f - (v + 0.3f) / 1.2f) : 0.6f;
+    const bool inside = v > -0.3f ? std::fabs(u) < width : below < 0.6f;
+    if (!inside)
+        return;
+    const float gloss = std::clamp(1.0f - std::sqrt((u + 0.2f) * (u + 0.2f) + (v + 0.4f) * (v + 0.4f)) * 4.0f, 0.0f, 1.0f);
+    r = 0.35f + 0.6f * gloss;
+    g = 0.27f + 0.6f * gloss;
+    b = 0.1f + 0.6f * gloss;
+    a = 0.95f;
+}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -118,5 +152,7 @@ int main(int argc, char** argv)
     bool ok = WriteToolOutput((folder / "Fire.tga").string(), ParticleTga(DrawParticle(FireShade)));
     ok = WriteToolOutput((folder / "Smoke.tga").string(), ParticleTga(DrawParticle(SmokeShade))) && ok;
     ok = WriteToolOutput((folder / "DownArrow.tga").string(), ParticleTga(DrawParticle(ArrowShade))) && ok;
+    ok = WriteToolOutput((folder / "Shrapnel.tga").string(), ParticleTga(DrawParticle(ShrapnelShade))) && ok;
+    ok = WriteToolOutput((folder / "Oil.tga").string(), ParticleTga(DrawParticle(OilShade))) && ok;
     return ok ? 0 : 1;
 }

@@ -223,8 +223,20 @@ bool cChoreographyAnimSetManager::ReadCell(int32_t column, const char* cell)
 
 // ----- start-up ------------------------------------------------------------------------
 
+namespace {
+
+void ClearAnimationSets(cGame& game)
+{
+    game.m_pGenericAnimSets->Init(cAnimSetManager::kBuckets, cAnimSetManager::kSlotCount);
+    game.m_pCombatAnimSets->Init(cAnimSetManager::kBuckets, cAnimSetManager::kSlotCount);
+    game.m_pChoreographies->Init(cChoreographyAnimSetManager::kBuckets, cChoreographyAnimSetManager::kMinSlotCount);
+}
+
+}  // namespace
+
 void LoadAnimationSets(cGame& game)
 {
+    ClearAnimationSets(game);
     SetAnimSetGrannySystem(game.m_pGrannySystem.get());
     if (gpCurrentProgressBar)
         gpCurrentProgressBar->SetupSection(kChoreographySectionSteps, kChoreographySection);
@@ -234,4 +246,10 @@ void LoadAnimationSets(cGame& game)
     game.m_MainLog.Printf(u"Animation sets: %d generic, %d combat, %d choreographies\r\n",
                           game.m_pGenericAnimSets->GetEntryCount(), game.m_pCombatAnimSets->GetEntryCount(),
                           game.m_pChoreographies->GetEntryCount());
+}
+
+void FreeAnimationSets(cGame& game)
+{
+    ClearAnimationSets(game);
+    SetAnimSetGrannySystem(nullptr);
 }

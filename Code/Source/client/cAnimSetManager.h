@@ -44,7 +44,8 @@ public:
     static constexpr int32_t kSlotCount = 64;
 
     // Frees the entries and makes a table of the first power of two not
-    // below bucketCount buckets, each new set with slotCount slots.
+    // below bucketCount buckets, each new set with slotCount slots (a new
+    // manager is as after Init(kBuckets, kSlotCount)).
     void Init(int32_t bucketCount, int32_t slotCount);
 
     // The first entry of the name's bucket with the name's hash (null or
@@ -109,7 +110,8 @@ public:
     ~cChoreographyAnimSetManager();
 
     // Frees the choreographies and makes a table of the first power of two
-    // not below bucketCount buckets; every set gets max(slotCount, 55) slots.
+    // not below bucketCount buckets; every set gets max(slotCount, 55) slots
+    // (a new manager is as after Init(kBuckets, kMinSlotCount)).
     void Init(int32_t bucketCount, int32_t slotCount);
 
     // The first choreography of the name's bucket whose stored hash equals
@@ -148,7 +150,10 @@ private:
 };
 
 // The start-up's "Loading Choreograph DB" section: hands the game's Granny
-// system to the set loader and reads the generic, combat and choreography
+// system to the set loader and reads, in place of what they held, the generic, combat and choreography
 // tables into the game's managers, the choreography rows counting steps of the
 // current progress bar.
 void LoadAnimationSets(cGame& game);
+// Empties the three tables and takes the Granny system from the set loader:
+// the sets' animations go with the Granny system's cache.
+void FreeAnimationSets(cGame& game);

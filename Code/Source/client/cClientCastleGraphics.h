@@ -5,12 +5,13 @@
 // broken edges, caps), and the doors, hanging flags in the owner's heraldry,
 // drawbridge and tower weapon that are attached to bones of the main piece.
 //
-// The pieces are made, owned and swapped by the component's state machine:
-// it keeps the ones it currently shows in a cCastleComponentPieces that the
-// graphic reads through m_pPieces when SetModelByName or AttachPiece asks,
-// and it may set the graphic's piece fields directly as the stage changes.
-// Doors, flag cloths and poles are made by the graphic itself and deleted
-// with it; so is a castle building's model.
+// The pieces are made, owned and swapped by the component's state machine
+// (the client object's cClientCastleComponentASM): the graphic takes them
+// from the machine's piece slots when SetModelByName or AttachPiece asks, and
+// the machine may set the graphic's piece fields (the main piece is the
+// model instance m_pInstance) directly as the stage changes. Doors, flag
+// cloths and poles are made by the graphic itself and deleted with it; so is
+// a castle building's model.
 //
 // Render groups: 0 a lowered drawbridge, 2 solid pieces, 4 flag cloths,
 // 7 castle buildings, 8 wooden inner walls, connectors, machicolations and
@@ -21,25 +22,8 @@
 
 #include "client/cClientGraphic.h"
 
+class cClientCastleComponentASM;
 class cServerBattleCastleComponent;
-
-// What a component's state machine shows at the moment (all not owned by
-// the graphic; null where the component has no such piece).
-struct cCastleComponentPieces
-{
-    cModelInstance* m_pMain = nullptr;  // a wall's top
-    cModelInstance* m_pInner = nullptr;
-    cModelInstance* m_pOuter = nullptr;
-    cModelInstance* m_pMachicolations = nullptr;
-    cModelInstance* m_pCauldron = nullptr;
-    cModelInstance* m_pButtress = nullptr;
-    cModelInstance* m_pGroundDoor = nullptr;  // a wall's stone door or ladder
-    cModelInstance* m_pCap = nullptr;
-    cModelInstance* m_pCatapult = nullptr;
-    cModelInstance* m_pBallista = nullptr;
-    cModelInstance* m_pMangonel = nullptr;
-    cModelInstance* m_pDrawbridgeConnector = nullptr;
-};
 
 class cClientCastleComponentGraphic : public cClientModel
 {
@@ -76,6 +60,11 @@ public:
     const cServerBattleCastleComponent* GetServerComponent() const;
     // The server component's hit points are below their maximum.
     bool IsDamaged() const;
+    // The component's state machine, null when the client object has none.
+    cClientCastleComponentASM* GetMachine() const;
+    // The machine's piece of the slot (cClientCastleComponentASM::PIECE_...),
+    // null without a machine.
+    cModelInstance* MachinePiece(int32_t slot) const;
 
     // Queues a piece at the main piece's place and facing (an attached piece
     // follows its bone).
@@ -84,8 +73,11 @@ public:
     // of the main piece, replacing the one held at *ppSlot; the slot stays
     // empty for an unknown name or node.
     void SetDoor(cModelInstance** ppSlot, const char* pComponentName, const char* pNode);
+    // The same into slot i of the kSlots slots (other indexes are ignored).
+    void SetDoorSlot(cModelInstance** ppSlots, int32_t i, const char* pComponentName, const char* pNode);
+    // The wall doors and ground doors of the kSlots slots each, in group 8.
+    void QueueDoors(cModelInstance* const* ppWallDoors, cModelInstance* const* ppGroundDoors);
 
-    cCastleComponentPieces* m_pPieces = nullptr;  // the state machine's; not owned
     float m_Position[3] = {0, 0, 0};
     float m_fFacing = 0.0f;  // radians, as set on the pieces
 

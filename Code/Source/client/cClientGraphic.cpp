@@ -4,8 +4,11 @@
 #include <string>
 
 #include "battle/cCastleComponentDatabase.h"
+#include "battle/cServerBattleGameObject.h"
+#include "client/cClientGameObject.h"
+#include "maps/cBaseMap.h"
 #include "client/cClientObjectAccess.h"
-#include "core/CrtRand.h"
+#include "client/cClientRandom.h"
 #include "core/TextUtil.h"
 #include "render/cGrannySystem.h"
 #include "render/cMaterial.h"
@@ -21,17 +24,6 @@ constexpr float kTwoPi = 6.2831853f;
 constexpr const char* kSmokeAnchor = "PARTICLE_ANCHOR_SMOKE";
 constexpr const char16_t* kSmokeEffect = u"ChimneySmoke";
 constexpr const char* kEmitterPrefix = "Emitter_";
-constexpr const char16_t* kShadowModel = u"Graphics/Battle Level/ENVIRONMENT/Special Effects/Shadow01.gr2";
-constexpr const char16_t* kSelectedModel =
-    u"Graphics/Battle Level/ENVIRONMENT/Special Effects/Selection Indicator_Green.gr2";
-constexpr const char16_t* kHighlightedModel =
-    u"Graphics/Battle Level/ENVIRONMENT/Special Effects/Selection Indicator_Yellow.gr2";
-
-bool ModelBlends(const cModelInstance* pInstance)
-{
-    const cModel* model = pInstance ? pInstance->m_pModel : nullptr;
-    return model && model->m_pMaterial && model->m_pMaterial->m_iBlendKind != cMaterial::kBlendSingle;
-}
 
 // The emitter of the effect at the bone, null when the bone's position
 // cannot be had.
@@ -56,6 +48,12 @@ const char* FileNameOf(const std::string& path)
     return path.c_str() + (cut == std::string::npos ? 0 : cut + 1);
 }
 }  // namespace
+
+bool ModelHasBlendedTexture(const cModelInstance* pInstance)
+{
+    const cModel* model = pInstance ? pInstance->m_pModel : nullptr;
+    return model && model->m_pMaterial && model->m_pMaterial->m_iBlendKind != cMaterial::kBlendSingle;
+}
 
 bool cClientGraphic::IsOwnerHidden() const { return IsClientObjectHidden(m_pOwner); }
 
@@ -126,11 +124,33 @@ void cClientModel::SetParticleEmitter(cParticleEmitter* pEmitter) { m_pEmitter.r
 
 void cClientModel::Draw()
 {
-    if (IsOwnerHidden() || !m_pEmitter)
+    if (IsOwnerHidden())
         return;
-    // Kingdom-map and battle objects that do not burn: the emitter winds down
-    // after its hundredth emission.
-    m_pEmitter->m_pData->SetDuration(100);
+    const cServerBattleGameObject* object = m_pOwner ? m_pOwner->m_pServerBattleObject : nullptr;
+    if (m_pInstance && object)
+    {
+        float ground[3] = {object->m_Position[0], object->m_Position[1], 0.0f};
+        if (const cBaseMap* map = gGame.GetCombatMap())
+            map->GetObjectGroundPosition(object->m_Position, ground);
+        const cServerBattleGameObjectData* data = object->GetData();
+        DrawAt(ground[0], ground[1], ground[2], data ? data->GetFacing() : cFixed(), GROUP_POLE);
+    }
+    RunEmitter(object ? object->m_iBurnLevel : 0);
+}
+
+void cClientModel::RunEmitter(int32_t burnLevel)
+{
+    if (!m_pEmitter)
+        return;
+    if (burnLevel == 0)
+    {
+        // Nothing burns: the emitter winds down after its hundredth emission.
+        m_pEmitter->m_pData->SetDuration(100);
+        return;
+    }
+    if (m_pEmitter->GetEmitRadius() != burnLevel)
+        m_pEmitter->SetEmitRadiusZ(burnLevel);
+    g_ParticleEmitterList.SubmitEmitter(m_pEmitter.get());
 }
 
 bool cClientModel::SetModel(cModel* pModel)
@@ -154,16 +174,24 @@ void cClientModel::DrawAt(float x, float y, float z, cFixed facing, int32_t rend
     QueueInstance(m_pInstance, renderGroup);
 }
 
-bool cClientModel::SetModelByName(const char* pName, bool bAnimate)
+cModelInstance* cClientModel::NewComponentInstance(const char* pName, bool bAnimate)
 {
     cCastleComponentType* type = FindComponentType(pName);
     if (!type || !g_pGrannySystem)
+        return nullptr;
+    type->m_pLoadedModel = g_pGrannySystem->LoadModel(type->m_ModelName.c_str());
+    cModelInstance* instance = g_pGrannySystem->CreateModelInstance(type->m_pLoadedModel);
+    if (bAnimate)
+        LoopOwnAnimation(instance, type->m_ModelName.c_str(), float(ClientRandomInt(99)) * 0.003f + 0.4f);
+    return instance;
+}
+
+bool cClientModel::SetModelByName(const char* pName, bool bAnimate)
+{
+    if (!FindComponentType(pName) || !g_pGrannySystem)
         return false;
     ReleaseInstance(&m_pInstance);
-    type->m_pLoadedModel = g_pGrannySystem->LoadModel(type->m_ModelName.c_str());
-    m_pInstance = g_pGrannySystem->CreateModelInstance(type->m_pLoadedModel);
-    if (bAnimate)
-        LoopOwnAnimation(m_pInstance, type->m_ModelName.c_str(), float(CrtRand() % 100) * 0.003f + 0.4f);
+    m_pInstance = NewComponentInstance(pName, bAnimate);
     return true;
 }
 
@@ -230,6 +258,9 @@ cClientAnimatedModel::~cClientAnimatedModel()
     ReleaseInstance(&m_pItem);
     ReleaseInstance(&m_pSecondWeapon);
     ReleaseInstance(&m_pPoleItem);
+    // The graphic holds one reference on its untinted material.
+    if (m_pUntintedMaterial)
+        m_pUntintedMaterial->Release();
 }
 
 void cClientAnimatedModel::SetMarks(bool selected, bool highlighted)
@@ -240,59 +271,12 @@ void cClientAnimatedModel::SetMarks(bool selected, bool highlighted)
     m_bHighlightedMark = highlighted;
 }
 
-void cClientAnimatedModel::Draw()
-{
-    if (!IsDrawnAtDetailLevel() || m_bHidden || !m_pInstance)
-        return;
-    QueueInstance(m_pInstance, ModelBlends(m_pInstance) ? GROUP_BLENDED : GROUP_FIGURES);
-    float position[3];
-    m_pInstance->CopyPosition(position);
-    if (m_pShadow)
-    {
-        m_pShadow->SetPosition(position[0], position[1], position[2]);
-        QueueInstance(m_pShadow, GROUP_SHADOW);
-    }
-    if (m_bSelectedMark && m_pSelectedIndicator)
-    {
-        m_pSelectedIndicator->SetPosition(position[0], position[1], position[2]);
-        QueueInstance(m_pSelectedIndicator, GROUP_RINGS);
-    }
-    if (m_bHighlightedMark && m_pHighlightedIndicator)
-    {
-        m_pHighlightedIndicator->SetPosition(position[0], position[1], position[2]);
-        QueueInstance(m_pHighlightedIndicator, GROUP_RINGS);
-    }
-    m_bSelectedMark = m_bHighlightedMark = 0;
-}
-
-void cClientAnimatedModel::Move()
-{
-    // Only battle units move between ticks here; the kingdom map's armies and
-    // ships are placed by their own Draw.
-}
-
 bool cClientAnimatedModel::SetModel(cModel* pModel)
 {
     if (!pModel || !cClientModel::SetModel(pModel))
         return false;
     CreateDecorations();
     return true;
-}
-
-void cClientAnimatedModel::CreateDecorations()
-{
-    const cServerResourceObject* object = GetClientServerObject(m_pOwner);
-    if (!object)
-        return;
-    const int32_t type = object->GetType();
-    if (type != cServerResourceObject::TYPE_ARMY && type != cServerResourceObject::TYPE_SHIP)
-        return;
-    ReleaseInstance(&m_pShadow);
-    ReleaseInstance(&m_pSelectedIndicator);
-    ReleaseInstance(&m_pHighlightedIndicator);
-    m_pShadow = NewInstance(kShadowModel);
-    m_pSelectedIndicator = NewInstance(kSelectedModel);
-    m_pHighlightedIndicator = NewInstance(kHighlightedModel);
 }
 
 void cClientAnimatedModel::SetSelectionScale(float x, float y, float z)
@@ -356,7 +340,7 @@ void cClientResourceGraphic::Draw()
     if (IsOwnerHidden())
         return;
     if (IsDrawnAtDetailLevel())
-        QueueInstance(m_pInstance, ModelBlends(m_pInstance) ? GROUP_BLENDED : GROUP_MODELS);
+        QueueInstance(m_pInstance, ModelHasBlendedTexture(m_pInstance) ? GROUP_BLENDED : GROUP_MODELS);
     if (m_pEmitter)
         g_ParticleEmitterList.SubmitEmitter(m_pEmitter.get());
 }

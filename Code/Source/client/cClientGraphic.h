@@ -79,9 +79,9 @@ public:
     explicit cClientModel(cClientGameObject* pOwner);
     ~cClientModel() override;
 
-    // Hidden owner: nothing. The emitter is told to stop after 100 emissions
-    // (the kingdom map's objects do not burn; placing and burning battle
-    // objects come with the battle graphics).
+    // Hidden owner: nothing. A battle object's model is drawn at its place
+    // on the ground in group 2 (DrawAt); the emitter runs while the object
+    // burns and is told to stop after 100 emissions otherwise.
     void Draw() override;
     cModelInstance* GetModelInstance() const override { return m_pInstance; }
     // A new instance of the model; the one held before is released. False
@@ -107,12 +107,20 @@ public:
     // Replaces the kept emitter (the old one is deleted).
     void SetParticleEmitter(cParticleEmitter* pEmitter);
     bool IsDrawnAtDetailLevel() const { return m_iDetailLevel <= kCurrentDetailLevel; }
+    // The emitter of a burning object (burn level above 0) runs, its radius z
+    // the level; otherwise it stops after its hundredth emission.
+    void RunEmitter(int32_t burnLevel);
 
     // The model of a file, null when it cannot be had (no Granny system, or
     // the file is missing and the dummy model stands in).
     static cModel* LoadModelFile(const char16_t* pFileName);
     // A new instance of the file's model, null when it cannot be had.
     static cModelInstance* NewInstance(const char16_t* pFileName);
+    // A new instance of the model the castle component table names for the
+    // type name (the loaded model kept in the type record); with animate its
+    // own animation loops at a random speed 0.4..0.697. Null for an unknown
+    // name.
+    static cModelInstance* NewComponentInstance(const char* pName, bool bAnimate);
     // Queues the instance (when there is one) in the render group.
     static void QueueInstance(cModelInstance* pInstance, int32_t renderGroup);
     // As QueueInstance, for a part of a figure that many figures share: it
@@ -141,14 +149,18 @@ public:
     explicit cClientAnimatedModel(cClientGameObject* pOwner) : cClientModel(pOwner) {}
     ~cClientAnimatedModel() override;
 
-    // The body in group 4 (6 with a blended texture), the marks' rings in
-    // group 3 and the shadow in group 1; nothing when hidden, above the
-    // detail level or without an instance. Marks are cleared.
+    // The body in group 4 (6 with a blended texture; a battle engine in 7),
+    // its weapon, shield and lance, the shadow in group 1 and the marks'
+    // rings in group 3; nothing when hidden, above the detail level or
+    // without an instance. Marks are cleared (cClientBattleGraphics.cpp).
     void Draw() override;
     // Stores both marks unless the owner is hidden.
     void SetMarks(bool selected, bool highlighted) override;
-    // Nothing when hidden, without an instance or without a battle object to
-    // follow (kingdom-map armies and ships are placed by their Draw).
+    // Places a battle unit's model: at the server position (between two ticks
+    // at the slow game speed), up a ladder, on a wall; once dead it falls or
+    // sinks and is hidden below the ground. Nothing when hidden, without an
+    // instance or without a battle object (kingdom-map armies and ships are
+    // placed by their Draw).
     void Move() override;
     // Nothing for a null model; otherwise the instance, then CreateDecorations.
     bool SetModel(cModel* pModel) override;
@@ -213,12 +225,16 @@ public:
     // What a crew figure loads into its engine ("Ballista", "Trebuchet",
     // "Mangonel", "Catapult"); it becomes the current projectile.
     void AddEngineProjectile(const char* pEngineName);
-    // The instance of the file attached to the bone and stored at *ppSlot
-    // (the instance held there before is released). The model is loaded with
-    // the axes given (the game's basis when null).
-    cModelInstance* EquipItem(cModelInstance** ppSlot, const char16_t* pFileName, const char* pBone,
-                              const float* pAxes = nullptr);
+    // A crew figure of a siege engine: drawn with the figures, even in a keep.
+    uint8_t m_bCrew = 0;
+    // The instance of the file attached to the bone (none: left unattached)
+    // and stored at *ppSlot; the instance held there before is released.
+    // Null, the slot empty, when the model cannot be had.
+    cModelInstance* EquipItem(cModelInstance** ppSlot, const char16_t* pFileName, const char* pBone);
 };
+
+// The model's first texture record blends (drawn in GROUP_BLENDED).
+bool ModelHasBlendedTexture(const cModelInstance* pInstance);
 
 class cClientResourceGraphic : public cClientModel
 {

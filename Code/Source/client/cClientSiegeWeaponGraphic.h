@@ -42,8 +42,8 @@ public:
     int32_t GetDamageStage() const { return m_iDamageStage; }
 
     // Crew place 0..5: the figure's client object and the node bone of the
-    // engine it stands at (null clears the place). Places outside 0..5 are
-    // ignored.
+    // engine it stands at (null clears the place); the figure is drawn as a
+    // crew. Places outside 0..5 are ignored.
     void SetCrew(int32_t place, cClientGameObject* pCrew, const char* pNode);
     cClientGameObject* GetCrew(int32_t place) const;
     const char* GetCrewNode(int32_t place) const;

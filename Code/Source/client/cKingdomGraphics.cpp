@@ -6,7 +6,7 @@
 
 #include "client/cClientGame.h"
 #include "client/cClientObjectAccess.h"
-#include "core/CrtRand.h"
+#include "client/cClientRandom.h"
 #include "core/TextUtil.h"
 #include "houses/cColorSystem.h"
 #include "houses/cHeraldrySystem.h"
@@ -60,9 +60,9 @@ constexpr const char16_t* kSwordModel =
     u"Graphics\\Battle Level\\Soldiers\\Meshes\\Medium\\RL_Master_of_Arms_Broad_sword_M.gr2";
 
 // 1 + (random 0..20 − 10) × 0.01: the waving of flags and cloths.
-float WavingSpeed() { return 1.0f + float(CrtRand() % 21 - 10) * 0.01f; }
+float WavingSpeed() { return 1.0f + float(ClientRandomInt(20) - 10) * 0.01f; }
 // 0.4 + (random 0..99) × 0.003: the pennant's.
-float PennantSpeed() { return 0.4f + float(CrtRand() % 100) * 0.003f; }
+float PennantSpeed() { return 0.4f + float(ClientRandomInt(99)) * 0.003f; }
 
 void AttachAt(cModelInstance* pChild, cModelInstance* pParent, const char* pBone)
 {

@@ -336,8 +336,9 @@ private:
 // A battle scenario's castle: the layout named by the scenario's
 // CASTLE_NAME row, owned by its castle owner, built into the battle at the
 // origin its castle position gives on the combat map being shown (the battle
-// type becomes 1, a siege). False when the scenario names no castle, the list
-// does not have it or it was not built (logged).
+// type becomes 1, a siege), and its components' client objects made for the
+// battle shown. False when the scenario names no castle, the list does not
+// have it or it was not built (logged).
 bool BuildScenarioCastle(cServerBattle* battle);
 
 // A combat's castle, while its battle is opened: the layout of the castle

@@ -225,6 +225,11 @@ void cHeraldrySystem::BuildHouses(bool bLarge)
 
 void cHeraldrySystem::BuildSmallHeraldry() { BuildHouses(false); }
 
+void cHeraldrySystem::BuildSmallSymbols(cHouseHeraldry& record)
+{
+    WithSheets(kGold64, kWhite64, [&](cMaterial* pGold, cMaterial* pWhite) { record.BuildSmallTextures(pGold, pWhite); });
+}
+
 void cHeraldrySystem::ReleaseSmallHeraldry()
 {
     for (cHouseHeraldry& h : m_Houses)

@@ -96,6 +96,8 @@ public:
     void ReleaseSmallHeraldry();
     void BuildLargeHeraldry();
     void ReleaseLargeHeraldry();
+    // The two small symbols of one record, the small sheets held meanwhile.
+    void BuildSmallSymbols(cHouseHeraldry& record);
 
     // One shield into the rectangle through the target sprite.
     void DrawHouseHeraldry(cBillboardSprite* pTarget, cHouseHeraldry& record, const RECT& rect);

@@ -94,6 +94,7 @@ void ErrorBox(const char16_t* pKey, UINT uStyle = kErrorBoxStyle)
 int FailWithWindow(HWND hWnd, const char16_t* pKey)
 {
     // The model data goes while the device is still there.
+    FreeAnimationSets(gGame);
     gGame.m_pGrannySystem.reset();
     gGraphics.pauseApp(true);
     ShowWindow(hWnd, SW_MINIMIZE);
@@ -622,6 +623,7 @@ int WinMain(HINSTANCE hInstance, HINSTANCE, const char* pCommandLine, int)
 
     // The exit order.
     game.cleanup();
+    FreeAnimationSets(game);
     game.m_pGrannySystem.reset();
     FreeExitTables();
     FindProfileTimer(&timers, u"entire run")->Stop();

@@ -183,11 +183,8 @@ cGame::cGame()
 {
     // The animation set tables (empty until the start-up reads them).
     m_pGenericAnimSets = std::make_unique<cGenericAnimSetManager>();
-    m_pGenericAnimSets->Init(cAnimSetManager::kBuckets, cAnimSetManager::kSlotCount);
     m_pCombatAnimSets = std::make_unique<cCombatAnimSetManager>();
-    m_pCombatAnimSets->Init(cAnimSetManager::kBuckets, cAnimSetManager::kSlotCount);
     m_pChoreographies = std::make_unique<cChoreographyAnimSetManager>();
-    m_pChoreographies->Init(cChoreographyAnimSetManager::kBuckets, cChoreographyAnimSetManager::kMinSlotCount);
     if (!g_pRatingSystem)
         g_pRatingSystem = m_pRatingSystem.get();
     if (!g_pUser)

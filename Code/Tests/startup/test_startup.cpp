@@ -15,9 +15,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -29,6 +32,8 @@
 #include "TestTime.h"
 #include "battle/cCastleComponentDatabase.h"
 #include "battle/cUnitTypeDatabase.h"
+#include "client/cAnimSet.h"
+#include "client/cAnimSetManager.h"
 #include "client/cClientGame.h"
 #include "core/FileSystem.h"
 #include "editors/cCastleLayoutList.h"
@@ -209,6 +214,17 @@ TEST(Startup, HeadlessRunReachesTheMainMenuAndQuits)
     EXPECT_TRUE(components.FindComponent("stonewall")->IsStone());
     EXPECT_FALSE(components.FindComponent("WoodGate")->IsStone());
     EXPECT_GT(GetMapObjectDatabase().GetRecordCount(), 0);  // the installed table
+    // The animation set tables were read (the main log counts them) and
+    // emptied with the model system.
+    {
+        std::fflush(nullptr);  // the main log stays open, unflushed
+        std::ifstream log(user / "Logs" / "main_log.txt", std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(std::regex_search(text, std::regex("Animation sets: [1-9][0-9]* generic, [1-9][0-9]* combat, "
+                                                       "[1-9][0-9]* choreographies")));
+    }
+    EXPECT_EQ(gGame.m_pChoreographies->GetEntryCount(), 0);
+    EXPECT_EQ(GetAnimSetGrannySystem(), nullptr);
     const auto& layouts = cCastleLayoutList::Get().GetEntries();
     // The user's starter stands in for the installed one; the other two are installed.
     ASSERT_EQ(layouts.size(), 4u);
