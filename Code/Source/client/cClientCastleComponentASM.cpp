@@ -74,8 +74,10 @@ cClientCastleComponentASM::cClientCastleComponentASM(cClientGameObject* pOwner) 
 
 cClientCastleComponentASM::~cClientCastleComponentASM()
 {
-    for (int32_t slot = 0; slot < PIECE_COUNT; ++slot)
-        RemovePiece(slot);
+    // The client object is going: its graphic goes right after the machine
+    // and is not asked again.
+    for (cModelInstance*& piece : m_pPieces)
+        cClientModel::ReleaseInstance(&piece);
 }
 
 void cClientCastleComponentASM::Update(float /*time*/)
@@ -104,13 +106,7 @@ cModelInstance* cClientCastleComponentASM::MakePiece(int32_t slot, const char* p
     if (slot < 0 || slot >= PIECE_COUNT)
         return nullptr;
     RemovePiece(slot);
-    cCastleComponentType* type = const_cast<cCastleComponentType*>(CastleFindType(pName));
-    if (!type || !g_pGrannySystem)
-        return nullptr;
-    type->m_pLoadedModel = cClientModel::LoadModelFile(type->m_ModelName.c_str());
-    if (!type->m_pLoadedModel)
-        return nullptr;
-    cModelInstance* instance = g_pGrannySystem->CreateModelInstance(type->m_pLoadedModel);
+    cModelInstance* instance = cClientModel::NewComponentInstance(pName, false);
     if (instance && pAnimationName)
         if (cAnimation* animation = CastleAnimationOf(pAnimationName))
             instance->AddAnimation(animation, false, 1.0f, 1, 0.0f, nullptr, nullptr);

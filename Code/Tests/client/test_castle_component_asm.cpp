@@ -28,24 +28,24 @@ using ASM = cClientCastleComponentASM;
 
 // Every piece name the tests build, each a small model of its own (and the
 // fall and open/close pieces with an animation of that length).
-const char* const kWallPieces[] = {
+const char* const kCastleWallPieces[] = {
     "StoneWallTop", "StoneWallInner", "StoneWallOuter", "StoneWallIn_damage1_v1", "StoneWallIn_damage2_v1",
     "StoneWallIn_damage3_v1", "StoneWallOut_damage1_v1", "StoneWallOut_damage2_v1", "StoneWallOut_damage3_v1",
     "StoneWallCap_left", "StoneWallCap_Right", "StoneWall_brokenedge_left", "StoneWall_brokenedge_Right",
     "StoneDoor_Ground", "WoodenWallInner_Ladder", "Cauldron_Main", "StoneWallCap_left_Mach", "StoneWallCap_Right_Mach",
     "StoneWall_brokenedge_left_mach", "StoneWall_brokenedge_Right_mach"};
-const char* const kAnimatedPieces[] = {"StoneWall_Fall",          "StoneTower_Fall",         "StoneGatehouse_Fall",
+const char* const kCastleAnimatedPieces[] = {"StoneWall_Fall",          "StoneTower_Fall",         "StoneGatehouse_Fall",
                                        "StoneGatehouse_Door_Open", "StoneGatehouse_Door_Close", "StoneGatehouse_Door_Fall",
                                        "StoneGatehouse_Gate_Open", "StoneGatehouse_Gate_Close", "StoneGatehouse_Gate_Fall",
                                        "StoneGatehouse_Chains_Open", "StoneGatehouse_Chains_Close"};
-const char* const kOtherPieces[] = {"StoneTower",           "StoneTower_Damage1",      "StoneTower_Damage2",
+const char* const kCastleOtherPieces[] = {"StoneTower",           "StoneTower_Damage1",      "StoneTower_Damage2",
                                     "StoneGatehouse",       "StoneGatehouse_Damage1",  "StoneGatehouse_Damage2",
                                     "StoneGatehouse_Door",  "StoneGatehouse_Door_Opened", "StoneGatehouse_Gate",
                                     "StoneGatehouse_Gate_Opened", "StoneGatehouse_Chains", "Gatehouse_Chains",
                                     "Drawbridgeconnector"};
 
 // The model an animation file's tracks are for: the piece it plays on.
-std::string AnimatedModelOf(const std::string& name)
+std::string CastleAnimatedModelOf(const std::string& name)
 {
     if (name == "StoneGatehouse_Gate_Close")
         return "StoneGatehouse_Gate_Opened";
@@ -57,7 +57,7 @@ std::string AnimatedModelOf(const std::string& name)
     return name;
 }
 
-Builder PieceFile(const std::string& name, float animationLength)
+Builder CastlePieceFile(const std::string& name, float animationLength)
 {
     Builder b;
     b.Scene().name = name;
@@ -73,7 +73,7 @@ Builder PieceFile(const std::string& name, float animationLength)
         const int a = b.AddAnimation("Move");
         b.AddChannel(a, root, "translation", {0.0f, animationLength}, {0, 0, 0, 0, -1, 0});
         tinygltf::Value::Object extras;
-        extras["Model"] = tinygltf::Value(AnimatedModelOf(name));
+        extras["Model"] = tinygltf::Value(CastleAnimatedModelOf(name));
         b.model.animations[size_t(a)].extras = tinygltf::Value(extras);
     }
     return b;
@@ -90,15 +90,15 @@ protected:
         auto add = [&](const char* name, const char* kind, float length) {
             // Every piece animates with the model it plays on: the animated
             // piece names share their model's scene name.
-            WriteModel(std::string("Castle/") + name + ".gr2", PieceFile(name, length));
+            WriteModel(std::string("Castle/") + name + ".gr2", CastlePieceFile(name, length));
             table += std::string(name) + "\t" + kind + "\t2\t2\t0\tCastle\\" + name + ".gr2\r\n";
         };
         add("StoneWall", "WALL", 0);
-        for (const char* name : kWallPieces)
+        for (const char* name : kCastleWallPieces)
             add(name, "OTHER", 0);
-        for (const char* name : kOtherPieces)
+        for (const char* name : kCastleOtherPieces)
             add(name, "OTHER", 0);
-        for (const char* name : kAnimatedPieces)
+        for (const char* name : kCastleAnimatedPieces)
             add(name, "OTHER", 1.0f);
         Start();
         gGame.m_pCastleComponents = std::make_unique<cCastleComponentDatabase>();

@@ -27,23 +27,23 @@ namespace
 {
 using gltf_build::Builder;
 
-constexpr const char* kFolder = "Anims/";
+constexpr const char* kSiegeAnimFolder = "Anims/";
 
 // A rigid model of bones (name, parent index or -1 for the root, offset).
-struct sBone
+struct sSiegeBone
 {
     const char* name;
     int parent;
     float x, y, z;
 };
 
-Builder SkeletonFile(const std::string& name, const std::vector<sBone>& bones, bool mesh)
+Builder SiegeSkeletonFile(const std::string& name, const std::vector<sSiegeBone>& bones, bool mesh)
 {
     Builder b;
     b.Scene().name = name;
     std::vector<int> nodes;
     const int root = b.AddNode(name, -1);
-    for (const sBone& bone : bones)
+    for (const sSiegeBone& bone : bones)
         nodes.push_back(b.AddNode(bone.name, bone.parent < 0 ? root : nodes[size_t(bone.parent)],
                                   {bone.x, bone.y, bone.z}));
     if (mesh)
@@ -59,21 +59,21 @@ Builder SkeletonFile(const std::string& name, const std::vector<sBone>& bones, b
 
 // An animation file of the model: the root moves a little over the length,
 // with the text-track events.
-Builder AnimationFile(const std::string& model, const std::vector<sBone>& bones, float length,
+Builder SiegeAnimationFile(const std::string& model, const std::vector<sSiegeBone>& bones, float length,
                       const std::vector<Builder::TextEntry>& events)
 {
-    Builder b = SkeletonFile(model, bones, false);
+    Builder b = SiegeSkeletonFile(model, bones, false);
     const int a = b.AddAnimation("Take", events);
     b.AddChannel(a, 0, "translation", {0.0f, length}, {0, 0, 0, 0, 0.01f, 0});
     return b;
 }
 
 // One row of the choreography table: the slots' files (slot -> file).
-std::string ChoreographyRow(const std::string& name, const std::map<int, std::string>& slots)
+std::string SiegeChoreographyRow(const std::string& name, const std::map<int, std::string>& slots)
 {
     std::vector<std::string> cells(60);
     cells[0] = name;
-    cells[1] = kFolder;
+    cells[1] = kSiegeAnimFolder;
     for (const auto& [slot, file] : slots)
     {
         const int column = slot <= 38 ? slot + 2 : slot == 39 ? 41 : slot == 40 ? 43 : slot == 41 ? 45 : slot + 5;
@@ -85,8 +85,8 @@ std::string ChoreographyRow(const std::string& name, const std::map<int, std::st
     return row + "\r\n";
 }
 
-const std::vector<sBone> kEngineBones = {{"Engine_Arm", -1, 0, 1, 0}, {"projectile", 0, 0, 1, 0}};
-const std::vector<sBone> kCrewBones = {{"Bip01 R Hand", -1, 0.3f, 1, 0}, {"Oil_Node", -1, 0, 1.2f, 0.5f}};
+const std::vector<sSiegeBone> kSiegeEngineBones = {{"Engine_Arm", -1, 0, 1, 0}, {"projectile", 0, 0, 1, 0}};
+const std::vector<sSiegeBone> kSiegeCrewBones = {{"Bip01 R Hand", -1, 0.3f, 1, 0}, {"Oil_Node", -1, 0, 1.2f, 0.5f}};
 }  // namespace
 
 class SiegeASMTest : public ModelTest
@@ -95,11 +95,11 @@ protected:
     void SetUp() override
     {
         ModelTest::SetUp();
-        WriteModel("Siege/TestCatapult.gr2", SkeletonFile("TestCatapult", kEngineBones, true));
-        WriteModel("Siege/TestCatapult_HDamage.gr2", SkeletonFile("TestCatapult", kEngineBones, true));
-        WriteModel("Siege/TestCatapult_Rubble.gr2", SkeletonFile("TestCatapult", kEngineBones, true));
-        WriteModel("Siege/Boulder.gr2", SkeletonFile("Boulder", {}, true));
-        WriteModel("Siege/Crew.gr2", SkeletonFile("Crew", kCrewBones, true));
+        WriteModel("Siege/TestCatapult.gr2", SiegeSkeletonFile("TestCatapult", kSiegeEngineBones, true));
+        WriteModel("Siege/TestCatapult_HDamage.gr2", SiegeSkeletonFile("TestCatapult", kSiegeEngineBones, true));
+        WriteModel("Siege/TestCatapult_Rubble.gr2", SiegeSkeletonFile("TestCatapult", kSiegeEngineBones, true));
+        WriteModel("Siege/Boulder.gr2", SiegeSkeletonFile("Boulder", {}, true));
+        WriteModel("Siege/Crew.gr2", SiegeSkeletonFile("Crew", kSiegeCrewBones, true));
         const struct
         {
             const char* file;
@@ -121,8 +121,8 @@ protected:
             {"Crew_Pour.gr2", "Crew", 1.5f, {{0.8f, "LET_THERE_BE_OIL"}}},
         };
         for (const auto& a : animations)
-            WriteModel(std::string(kFolder) + a.file,
-                       AnimationFile(a.model, a.model == std::string("Crew") ? kCrewBones : kEngineBones, a.length,
+            WriteModel(std::string(kSiegeAnimFolder) + a.file,
+                       SiegeAnimationFile(a.model, a.model == std::string("Crew") ? kSiegeCrewBones : kSiegeEngineBones, a.length,
                                      a.events));
         Start();
         SetAnimSetGrannySystem(m_pSystem.get());
@@ -136,13 +136,13 @@ protected:
         std::map<int, std::string> cauldronCrew = {{0, "Crew_Pour.gr2"}, {20, "Crew_Alert.gr2"},
                                                    {39, "Crew_Stand.gr2"}, {47, "Crew_Death.gr2"}};
         const std::string table =
-            ChoreographyRow("TestCatapult", {{0, "Eng_Fire.gr2"},
+            SiegeChoreographyRow("TestCatapult", {{0, "Eng_Fire.gr2"},
                                              {39, "Eng_Stand.gr2"},
                                              {42, "Eng_Move.gr2"},
                                              {47, "Eng_Destroyed.gr2"},
                                              {48, "Eng_Load.gr2"}}) +
-            "<><>\r\n" + ChoreographyRow("Engineer_Trebuchet", crew) + "<><>\r\n" +
-            ChoreographyRow("Engineer_Cauldron", cauldronCrew) + "<><>\r\n";
+            "<><>\r\n" + SiegeChoreographyRow("Engineer_Trebuchet", crew) + "<><>\r\n" +
+            SiegeChoreographyRow("Engineer_Cauldron", cauldronCrew) + "<><>\r\n";
         gGame.m_pChoreographies = std::make_unique<cChoreographyAnimSetManager>();
         gGame.m_pChoreographies->Init(cChoreographyAnimSetManager::kBuckets, cChoreographyAnimSetManager::kMinSlotCount);
         ASSERT_TRUE(gGame.m_pChoreographies->LoadText(reinterpret_cast<const uint8_t*>(table.data()), table.size()));
@@ -360,14 +360,6 @@ TEST_F(SiegeASMTest, ABallistaArcsFifteenHighAndItsCrewHoldsTheBoltBetweenTheLoa
 TEST_F(SiegeASMTest, DamageStagesGoForwardOnlyAndTheWreckPlaysItsDestroyedSlot)
 {
     MakeEngine(BASIC_CATAPULT, 1);
-    {
-        // The switch itself is the siege graphic's.
-        cClientSiegeWeaponGraphic probe(m_Engine.get());
-        probe.m_pDamageModels[1] = cClientModel::NewInstance(u"Siege/TestCatapult.gr2");
-        probe.SetDamageStage(1);
-        if (probe.GetDamageStage() != 1)
-            GTEST_SKIP() << "the siege graphic does not switch its damage models yet";
-    }
     Step();
     EXPECT_EQ(Graphic().GetDamageStage(), 0);
     Data().m_HitPoints = cFixed::FromInt(96);  // 24 %
