@@ -23,12 +23,17 @@
 #include <string>
 
 #include "client/cClientASM.h"
+// The inline emitter operations of the base need the whole emitter type.
+#include "render/cParticleEmitter.h"
+#include "client/cClientCastleGraphics.h"
 #include "core/cFixed.h"
 
 class cCastleComponentType;
+class cClientCastleComponentGraphic;
 class cCastleLayoutPiece;
 class cModelInstance;
 class cServerBattleCastleComponent;
+class cServerBattleCastleComponentGatehouse;
 
 class cClientCastleComponentASM : public cClientASM
 {
@@ -128,6 +133,13 @@ public:
         cFixed m_Rotation;
         const cCastleComponentType* m_pType = nullptr;
     };
+    // A row of the editor's toggle tables: the clicked tile's offset from
+    // the component's tile and the bit it stands for.
+    struct sToggleEntry
+    {
+        int32_t dx, dy;
+        uint8_t bit;
+    };
 
     explicit cClientCastleComponentASM(cClientGameObject* pOwner);
     // Deletes every piece.
@@ -168,15 +180,66 @@ public:
     // points (h, m of the stages).
     cServerBattleCastleComponent* GetComponent() const;
     bool GetHitPoints(float& hitPoints, float& maxHitPoints) const;
+    // The layout cell's type, else the type of the component's name.
     const cCastleComponentType* GetType() const;
+    // The type is of stone (without a type: the name says "Stone").
+    bool IsStoneComponent() const;
+    // The layout cell's rotation once one was copied, else the server
+    // component's facing; and it rounded to quarters (0..3).
+    cFixed GetRotation() const;
+    int32_t GetQuarterTurn() const;
     int32_t GetStage() const { return m_iStage; }
     const std::string& GetComponentName() const { return m_Name; }
+    cClientCastleComponentGraphic* GetCastleGraphic() const;
+    // Alive, or without server hit points (the castle editor).
+    bool IsAliveOrEditor() const;
+    // The machine of the castle's component covering the layout tile (the
+    // battle's components, or the castle editor's pieces), null when none.
+    const cClientCastleComponentASM* FindNeighbourAt(int32_t tileX, int32_t tileY) const;
 
     // Set to 0 by the client game when it makes the component.
     int32_t m_iStage;
     sLayoutCell m_Layout;
+    bool m_bLayoutCopied = false;
+    // The attachments are built at the first update, once the castle's other
+    // components exist.
+    bool m_bAttachmentsBuilt = false;
     std::string m_Name;
     cModelInstance* m_pPieces[PIECE_COUNT] = {};
+    // The pieces that stand for the component at the moment (the graphic
+    // draws them; null where the component has none).
+    struct sShownPieces
+    {
+        cModelInstance* m_pMain = nullptr;  // a wall's top
+        cModelInstance* m_pInner = nullptr;
+        cModelInstance* m_pOuter = nullptr;
+        cModelInstance* m_pCap = nullptr;
+        cModelInstance* m_pButtress = nullptr;
+    };
+    sShownPieces m_Shown;
+
+protected:
+    // The four pieces of a part that shows damage: intact, damage 1, damage 2
+    // and the fall with its animation, in consecutive slots from the first,
+    // named by the formats with the component's name.
+    void MakeStagePieces(int32_t firstSlot, const char* const (&formats)[4]);
+    // The first update builds the attachments.
+    void BuildAttachmentsOnce();
+    // The slot's piece becomes the graphic's main piece; with flags the
+    // hanging and keep flags are made again on it (a damaged component's
+    // flags are the damaged ones).
+    void ShowMain(int32_t slot, bool bFlags);
+    // The collapse: the fall animation on the piece, the sound, the editor's
+    // piece list refreshed.
+    void PlayCollapse(int32_t slot, const char* pFormat);
+    // A piece that goes is no longer shown anywhere.
+    void ForgetShownPiece(const cModelInstance* pPiece);
+    // The editor's toggles: the bit of the clicked tile (the index turned by
+    // the rotation's offsets) flips in the mask, the cell is placed again
+    // and the attachments rebuilt.
+    void ToggleMaskAt(int32_t tileX, int32_t tileY, const sToggleEntry* pTable, int32_t count,
+                      const int32_t (&turns)[4], uint8_t& mask);
+    void PlaceLayoutCell();
 };
 
 // Non-wall components (castle buildings and the rest use the plain machine):
@@ -237,6 +300,9 @@ public:
     // Whether the gatehouse's gate is a drawbridge (in the castle editor: the
     // layout cell in front of the gate carries the moat).
     bool IsDrawbridge() const;
+    cServerBattleCastleComponentGatehouse* GetGatehouse() const;
+    // Hands the pieces of the slots (-1 none) to the graphic's drawbridge.
+    void ShowDrawbridge(int32_t piece, int32_t chains, bool bConnector);
 
     int32_t m_iDrawbridgeState = GATE_CLOSED;
     std::string m_DoorName, m_GateName, m_ChainsName;
@@ -261,7 +327,13 @@ public:
     // The editor turns the wall half a turn; the ends are rebuilt.
     void FlipWall();
 
-    bool HasButtress() const { return (m_Layout.m_uFlags & LAYOUT_BUTTRESS) != 0 && m_pPieces[PIECE_BUTTRESS]; }
+    bool HasButtress() const { return m_pPieces[PIECE_BUTTRESS] != nullptr; }
+    // Inner, outer (slots, -1 none) and, for a wall with a buttress, the
+    // buttress piece (-1 keeps it) become the ones shown.
+    void ShowWallPieces(int32_t inner, int32_t outer, int32_t buttress);
+    // The ladder raised against the wall: made once, drawn while the wall
+    // stands.
+    void UpdateLadder(bool bAlive);
 
     bool m_bMachicolated;
 };

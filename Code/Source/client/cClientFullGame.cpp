@@ -21,6 +21,7 @@
 #include "client/cClientRandom.h"
 #include "client/cClientSiegeASM.h"
 #include "client/cClientSiegeWeaponGraphic.h"
+#include "client/cClientSoldierASM.h"
 #include "core/TextUtil.h"
 #include "houses/cColorSystem.h"
 #include "houses/cPlayer.h"
@@ -108,7 +109,7 @@ bool EqualsNoCase(const char* a, const char* b)
     return *a == *b;
 }
 
-int32_t BoneOf(const cModelInstance* pInstance, const char* pBone)
+int32_t ModelBoneOf(const cModelInstance* pInstance, const char* pBone)
 {
     return pInstance && pInstance->m_pModel ? pInstance->m_pModel->FindBone(pBone) : -1;
 }
@@ -253,7 +254,7 @@ cClientGameObject* cClientFullGame::CreateSoldier(cServerBattleUnit* pUnit, cCli
     const sTint tint = TintOf(pCompany ? pCompany->GetPlayerID() : -1);
     auto* pObject = new cClientGameObject;
     cClientAnimatedModel* pGraphic = MakeFigure(*pObject, pUnit, pUnitType->m_Texture, pUnitType->m_Mesh, tint);
-    auto* pASM = new cClientASM(pObject);
+    auto* pASM = new cClientSoldierASM(pObject);
     pObject->SetASM(pASM);
     ScaleMarks(*pGraphic, kSoldierMarkScale);
 
@@ -272,6 +273,7 @@ cClientGameObject* cClientFullGame::CreateSoldier(cServerBattleUnit* pUnit, cCli
     if (pUnitType->m_Stats.m_iRange > 0)
         pGraphic->AddSwordAndShield();
 
+    pASM->Init(pUnitType);
     pObject->SetName(pUnitType->m_Name.c_str());
     pUnit->m_pClientObject = pObject;
     if (pList)
@@ -286,10 +288,11 @@ cClientGameObject* cClientFullGame::CreateInterfaceSoldier(cServerBattleUnit* pU
     const sTint tint = TintOf(gGame.m_User.m_iPlayerID);
     auto* pObject = new cClientGameObject;
     cClientAnimatedModel* pGraphic = MakeFigure(*pObject, pUnit, pUnitType->m_Texture, pUnitType->m_Mesh, tint);
-    auto* pASM = new cClientASM(pObject);
+    auto* pASM = new cClientInterfaceSoldierASM(pObject);
     pObject->SetASM(pASM);
     pGraphic->AddWeapons(pUnitType, tint.Packed());
     pGraphic->AddProjectiles(pUnitType);
+    pASM->Init(pUnitType);
     pObject->SetName(pUnitType->m_Name.c_str());
     return pObject;
 }
@@ -337,7 +340,7 @@ cClientGameObject* cClientFullGame::CreateSiegeWeapon(cServerBattleUnit* pUnit, 
     if (basicType == BASIC_CAULDRON)
     {
         const char* kBone = "Cauldron_Main";
-        if (const int32_t bone = BoneOf(pInstance, kBone); bone >= 0)
+        if (const int32_t bone = ModelBoneOf(pInstance, kBone); bone >= 0)
         {
             cClientGameObject* pCrew = CreateSiegeEngineer(pUnit, pInfo, pASM, bone, "Cauldron", kBone);
             AttachCrew(pCrew, pInstance, bone);
@@ -351,7 +354,7 @@ cClientGameObject* cClientFullGame::CreateSiegeWeapon(cServerBattleUnit* pUnit, 
     {
         char bone[128];
         std::snprintf(bone, sizeof bone, nodeFirst ? "%s_Node_%c" : "%s_%c_Node", prefix.c_str(), char('A' + i));
-        const int32_t index = BoneOf(pInstance, bone);
+        const int32_t index = ModelBoneOf(pInstance, bone);
         if (index < 0)
             break;
         cClientGameObject* pCrew =

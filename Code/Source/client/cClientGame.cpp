@@ -151,6 +151,7 @@ cClientGame* CreateClientGame()
     static cClientFullGame s_ClientGame;
     g_pClientGame = &s_ClientGame;
     g_pClientBattleList = &s_ClientGame.GetRegistry().m_ClientBattleList;
+    InstallMapObjectPresenter();
     return g_pClientGame;
 }
 

@@ -411,6 +411,18 @@ private:
     cClientGameObject* CreateSymbol(cServerBattleUnit* pUnit, cClientObjectList* pList, float size);
 };
 
+// The first time a combat's battle is shown (and in every later showing for
+// what is new): the info gets the client battle of the combat's tactical
+// battle, every company of that battle its client side (the added ones
+// first), and once the castle of the combat's parcel its components.
+class cServerResourceBattleData;
+void CreateShownBattleClientObjects(cClientGame* pGame, cClientResourceBattleInfo& info,
+                                    cServerResourceBattleData* pCombat);
+
+// The combat maps' placed objects become client objects of the client game
+// (CreateMapSprite, CreateMapBuilding); the start-up installs it.
+void InstallMapObjectPresenter();
+
 // The one client game; null until the start-up or a test sets it.
 extern cClientGame* g_pClientGame;
 // Creates the full client game once and keeps it in g_pClientGame (and its

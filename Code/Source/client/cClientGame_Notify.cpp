@@ -12,6 +12,13 @@
 #include <vector>
 
 #include "battle/cUnitTypeDatabase.h"
+#include "resource/cServerResourceObject.h"
+#include "resource/cServerResourceArmyData.h"
+#include "render/gfx_Scene.h"
+#include "render/BaseMouseCursor.h"
+#include "client/cClientBattle.h"
+#include "battle/cAutoDeploymentManager.h"
+#include "battle/cServerBattleGameObject.h"
 #include "core/WideFormat.h"
 #include "dialog/DlgItem.h"
 #include "dialog/DlgSys.h"
@@ -82,6 +89,12 @@ const char16_t* const kRetainerNames[] = {nullptr,       u"T_Merchant",      u"T
                                           u"T_Artists",  u"T_Holy_Scholars", u"T_Mason",   u"T_Mediator"};
 
 bool IsLocal(int32_t player) { return player >= 0 && player == gGame.m_User.m_iPlayerID; }
+
+// The tactical battle the battle system shows.
+cServerBattle* CurrentTacticalBattle()
+{
+    return g_pResourceBattleSystem ? g_pResourceBattleSystem->m_pStandAloneBattle : nullptr;
+}
 
 void Post(const char16_t* pKey, int32_t category, int32_t value, const float* pPosition = nullptr)
 {
@@ -619,13 +632,13 @@ void cClientGame::NotifyRatingChanged(int32_t player, int32_t type, int32_t chan
     Post(pKey, CATEGORY_CHURCH, 1);
 }
 
-void cClientGame::NotifyWallsBreached(int32_t battle, int32_t, int32_t, int32_t attacker)
+void cClientGame::NotifyWallsBreached(int32_t battle, int32_t, int32_t object, int32_t attacker)
 {
-    // The battle's objects and their positions come with the battle
-    // simulation; until then the message of a tactical battle has no place.
-    if (GetServerGame().GetServerBattle(battle))
+    if (const cServerBattle* pBattle = CurrentTacticalBattle(); pBattle && pBattle->GetBattleID() == battle)
     {
-        Post(u"T_Message_WallsBreached", battle, 0);
+        const cServerBattleGameObject* pObject = pBattle->FindObject(object);
+        const float at[2] = {pObject ? pObject->m_Position[0] : 0.0f, pObject ? pObject->m_Position[1] : 0.0f};
+        Post(u"T_Message_WallsBreached", battle, 0, pObject ? at : nullptr);
         return;
     }
     const cServerResourceBattleData* pCombat = g_pResourceBattleSystem ? g_pResourceBattleSystem->GetCombat(battle)
@@ -735,7 +748,52 @@ void cClientGame::ShowBattleScoringScreen(bool bKeepIfOpen)
 
 // ----- battle notifications ---------------------------------------------------------
 
-void cClientGame::NotifyCombatCreated(int32_t, int32_t, const float*, int32_t) {}
-void cClientGame::NotifyArmyDeployed(int32_t, int32_t) {}
-void cClientGame::NotifyCombatDestroyed(int32_t) {}
-void cClientGame::NotifyBattleClosed(int32_t) {}
+void cClientGame::NotifyCombatCreated(int32_t kind, int32_t combat, const float* position, int32_t parcel)
+{
+    if (g_pResourceBattleSystem && position && !g_pResourceBattleSystem->GetCombat(combat))
+        g_pResourceBattleSystem->CreateAndAddCombat(kind, combat, position, parcel);
+    NotifyCastleUnderAttack(-1, parcel);
+    if (g_pClientBattleList)
+        g_pClientBattleList->FindOrCreateBattleObject(combat);
+}
+
+void cClientGame::NotifyArmyDeployed(int32_t combat, int32_t army)
+{
+    cServerResourceBattleObject* pCombat =
+        g_pResourceBattleSystem ? g_pResourceBattleSystem->GetCombatObject(combat) : nullptr;
+    cServerResourceArmyData* pArmy = FindServerArmyData(army);
+    if (!pCombat || !pArmy)
+        return;
+    const cServerBattle* pBattle = pCombat->GetBattleData().GetTacticalBattle();
+    cAutoDeploymentManager* pDeployment = GetServerGame().m_pAutoDeploymentManager.get();
+    if (pBattle && pDeployment)
+        if (const cDeploymentPattern* pPattern = pDeployment->DeployCompanies(*pBattle, *pArmy))
+            pArmy->CreateDeploymentPattern(*pPattern);
+    pArmy->DeployArmy(*pCombat);
+}
+
+void cClientGame::NotifyCombatDestroyed(int32_t combat)
+{
+    if (g_pClientBattleList)
+        g_pClientBattleList->RemoveBattleObject(combat);
+    cServerResourceBattleObject* pCombat =
+        g_pResourceBattleSystem ? g_pResourceBattleSystem->GetCombatObject(combat) : nullptr;
+    if (!pCombat)
+        return;
+    pCombat->GetBattleData().DestroyTacticalBattle();
+    g_pResourceBattleSystem->MPClientDestroyAndRemoveCombat(pCombat);
+}
+
+void cClientGame::NotifyBattleClosed(int32_t combat)
+{
+    cServerResourceBattleData* pCombat = g_pResourceBattleSystem ? g_pResourceBattleSystem->GetCombat(combat) : nullptr;
+    if (pCombat)
+        pCombat->m_uFlags |= cServerResourceBattleData::FLAG_OVER;
+    if (!gGame.IsCombatMapCurrent())
+        return;
+    const cServerBattle* pBattle = CurrentTacticalBattle();
+    if (pBattle && pBattle->GetBattleID() == combat)
+        gGame.LeaveCombat(gGame.m_User.m_iPlayerID);
+    if (Scene* pScene = gGame.GetScene(); pScene && pScene->GetMouseCursor())
+        pScene->GetMouseCursor()->HideMouseHelp();
+}

@@ -196,19 +196,24 @@ bool cClientModel::SetModelByName(const char* pName, bool bAnimate)
 
 bool cClientModel::SetMaterialByName(const char* pName, int32_t variant)
 {
+    ApplyMaterialVariant(m_pInstance, pName, variant);
+    return true;
+}
+
+void cClientModel::ApplyMaterialVariant(cModelInstance* pInstance, const char* pName, int32_t variant)
+{
     const cCastleComponentType* type = FindComponentType(pName);
-    if (!type || !m_pInstance || !g_pGrannySystem || !g_pGrannySystem->GetModelDatabase() || !g_pMaterialManager)
-        return true;
+    if (!type || !pInstance || !g_pGrannySystem || !g_pGrannySystem->GetModelDatabase() || !g_pMaterialManager)
+        return;
     const std::string modelName = U16ToUtf8(type->m_ModelName);
     const cModelDatabaseEntry* entry = g_pGrannySystem->GetModelDatabase()->Find(FileNameOf(modelName));
     if (!entry)
-        return true;
+        return;
     const std::optional<std::string>* textures[3] = {&entry->texture, &entry->texture1, &entry->texture2};
     if (variant < 0 || variant > 2 || !*textures[variant] || textures[variant]->value().empty())
-        return true;
+        return;
     const std::u16string texture = Utf8ToU16(textures[variant]->value());
-    ApplyMaterial(m_pInstance, g_pMaterialManager->GetMaterial(texture.c_str(), nullptr, cMaterial::kTypeGeneral, false));
-    return true;
+    ApplyMaterial(pInstance, g_pMaterialManager->GetMaterial(texture.c_str(), nullptr, cMaterial::kTypeGeneral, false));
 }
 
 void cClientModel::AttachParticleEmitters()
@@ -252,6 +257,9 @@ cClientAnimatedModel::~cClientAnimatedModel()
     ReleaseInstance(&m_pItem);
     ReleaseInstance(&m_pSecondWeapon);
     ReleaseInstance(&m_pPoleItem);
+    // The graphic holds one reference on its untinted material.
+    if (m_pUntintedMaterial)
+        m_pUntintedMaterial->Release();
 }
 
 void cClientAnimatedModel::SetMarks(bool selected, bool highlighted)

@@ -139,6 +139,11 @@ public:
     cModelInstance* m_pInstance = nullptr;
     std::unique_ptr<cParticleEmitter> m_pEmitter;
     int8_t m_iDetailLevel = 0;
+
+    // ---- castle component machines
+    // SetMaterialByName for any instance (a castle piece the machine owns):
+    // the variant's texture of the component type's model record.
+    static void ApplyMaterialVariant(cModelInstance* pInstance, const char* pName, int32_t variant);
 };
 
 class cClientAnimatedModel : public cClientModel

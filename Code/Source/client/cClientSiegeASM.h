@@ -21,9 +21,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "client/cClientASM.h"
+// The inline emitter operations of the base need the whole emitter type.
+#include "render/cParticleEmitter.h"
+#include "core/cFixed.h"
 
 class cAnimation;
 class cChoreography;
@@ -85,10 +90,8 @@ public:
     int32_t m_iCurrentSlot = -1;
     cServerBattleGameObject* m_pLastMeleeTarget = nullptr;
     uint32_t m_uInitWords[3] = {0, 0, 0};
-    // The time of the previous update (seconds; the last frame time is the
-    // difference to it).
-    float m_fLastTime = 0.0f;
-    float m_fFrameTime = 0.0f;
+    // The impact effects started (dust and shrapnel), kept until they end.
+    std::vector<std::unique_ptr<cParticleEmitter>> m_Effects;
 };
 
 class cClientSiegeEngineerASM : public cClientASM
@@ -125,6 +128,17 @@ public:
     void Render() override;
 
     int32_t GetCurrentSlot() const { return m_iCurrentSlot; }
+    // Slots 5, 6, 20, 39-43 and 49 loop; all others play once.
+    static bool IsLoopingSlot(int32_t slot);
+    // A random slot of first..last that holds an animation in set 0, each
+    // equally likely; -1 when none does.
+    int32_t PickSlot(int32_t first, int32_t last) const;
+    // The cauldron crew pours: "Oil" at the figure's bone "Oil_Node", turned
+    // by the engine's rotation, with the splash and the scream.
+    void PourOil(const cServerBattleUnitData& engineData);
+    // The oil effect's InitialFacing (degrees) and SpawnDir for the
+    // cauldron's rotation, rounded to the nearest quarter turn.
+    static void OilDirection(cFixed rotation, float& initialFacing, float spawnDirection[3]);
 
     const cChoreography* m_pChoreography = nullptr;
     int32_t m_iCurrentSlot = -1;
@@ -136,6 +150,6 @@ public:
     // The crew figure holds its projectile (crew 0 while loading).
     uint8_t m_bCarrying = 0;
     int32_t m_iFlightCountdown = 0;
-    float m_fLastTime = 0.0f;
-    float m_fFrameTime = 0.0f;
+    // The oil effects poured, kept until they end.
+    std::vector<std::unique_ptr<cParticleEmitter>> m_Effects;
 };

@@ -87,6 +87,11 @@ public:
     void MarkSurroundings(cCastleLayout& layout, bool setRings) const;
     // x + 64 * y (wrapping, for a piece off the square).
     int32_t GetCellIndex() const { return int32_t(uint32_t(m_iX) + 64u * uint32_t(m_iY)); }
+
+    // ---- castle component machines
+    // The piece is stored in the layout again, at its cell (the castle
+    // editor toggled one of its doors or flags).
+    void Place(cCastleLayout& layout) const;
 };
 
 // The plan of one castle (abstract: how the pieces are kept is the subclass's).
@@ -331,8 +336,9 @@ private:
 // A battle scenario's castle: the layout named by the scenario's
 // CASTLE_NAME row, owned by its castle owner, built into the battle at the
 // origin its castle position gives on the combat map being shown (the battle
-// type becomes 1, a siege). False when the scenario names no castle, the list
-// does not have it or it was not built (logged).
+// type becomes 1, a siege), and its components' client objects made for the
+// battle shown. False when the scenario names no castle, the list does not
+// have it or it was not built (logged).
 bool BuildScenarioCastle(cServerBattle* battle);
 
 // A combat's castle, while its battle is opened: the layout of the castle

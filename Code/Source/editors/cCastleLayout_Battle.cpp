@@ -332,5 +332,9 @@ bool BuildScenarioCastle(cServerBattle* battle)
     editor.m_iCombatMapCastlePosition = layout->m_iCastlePosition;
     int32_t originX = 0, originY = 0;
     editor.GetCastleOrigin(nullptr, originX, originY);
-    return layout->BuildInBattle(nullptr, originX, originY, false, true);
+    if (!layout->BuildInBattle(nullptr, originX, originY, false, true))
+        return false;
+    // The battle is the one shown: its components get their client side now.
+    layout->CreateClientComponents(nullptr);
+    return true;
 }

@@ -124,6 +124,13 @@ public:
     // placed in the editor get their server objects in it.
     cServerBattle* CreateBattleServer();
     cServerBattle* m_pBattle = nullptr;
+
+    // ---- castle component machines
+    // The castle editor's list of placed pieces is shown anew (a component
+    // collapsed). The castle editor's piece list is not shown yet: this only
+    // counts the requests.
+    void RefreshCastlePieces() { ++m_iCastlePieceRefreshes; }
+    int32_t m_iCastlePieceRefreshes = 0;
 };
 
 cMapEditor& GetMapEditor();

@@ -296,10 +296,15 @@ void cGame::ViewBattle(int32_t iCombat)
     }
     if (g_pClientBattleList)
     {
-        g_pClientBattleList->SetCurrentBattle(g_pClientBattleList->FindBattleObject(iCombat));
-        // Shown the first time: the companies added so far get their client side.
+        g_pClientBattleList->SetCurrentBattle(pCombat ? g_pClientBattleList->FindOrCreateBattleObject(iCombat)
+                                                      : g_pClientBattleList->FindBattleObject(iCombat));
+        // Shown the first time: the companies so far and the castle get their
+        // client side.
         if (cClientResourceBattleInfo* pInfo = g_pClientBattleList->m_pCurrentInfo)
-            CreateAddedClientCompanies(g_pClientGame, *pInfo);
+        {
+            CreateShownBattleClientObjects(g_pClientGame, *pInfo, pCombat);
+            g_pClientBattleList->SetCurrentBattle(g_pClientBattleList->m_pCurrentObject);
+        }
     }
     m_MapList.SetCurrentMap(COMBAT);
     if (const cBaseMap* pCombatMap = GetCombatMap())

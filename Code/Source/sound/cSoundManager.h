@@ -94,6 +94,8 @@ public:
     int32_t m_iObjectSounds = 0;
     std::string m_LastObjectSound;
     int32_t m_iNextSoundInstance = 1;
+    // How many times each named object sound was started.
+    std::map<std::string, int32_t> m_ObjectSoundCounts;
 
     // ---- unit voices (soldier machines): the requests of PlayUnitVoice,
     // counted per voice event, and the last one's voice table, object, event

@@ -8,6 +8,7 @@ void cSoundManager::PlayObjectSound(const char* pName, cClientGameObject* pObjec
     if (!m_bEnabled || !pName || !*pName || !pObject)
         return;
     ++m_iObjectSounds;
+    ++m_ObjectSoundCounts[pName];
     m_LastObjectSound = pName;
     const int32_t id = m_iNextSoundInstance++;
     if (bAttach)

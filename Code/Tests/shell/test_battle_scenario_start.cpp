@@ -11,12 +11,19 @@
 #include <utility>
 
 #include "BattleScenarioFixture.h"
+#include "battle/cCastleComponentDatabase.h"
 #include "battle/cServerBattle.h"
+#include "battle/cServerBattleCastleComponent.h"
 #include "battle/cServerBattleCompany.h"
+#include "battle/cServerBattleCompanyUnits.h"
 #include "battle/cServerBattleUnit.h"
 #include "battle/cUnitTypeDatabase.h"
 #include "client/cClientBattle.h"
+#include "client/cClientGame.h"
+#include "client/cClientGameObject.h"
+#include "core/TextUtil.h"
 #include "core/FileSystem.h"
+#include "editors/cCastleLayoutList.h"
 #include "editors/cMapEditor.h"
 #include "houses/cVassalSystem.h"
 #include "maps/cBaseMap.h"
@@ -122,5 +129,68 @@ TEST_F(BattleScenarioStart, TwoStartsOfFieldTestTickedAlikeGiveTheSameBattleStat
     EXPECT_GT(count("m_HitPoints"), 100);
     EXPECT_EQ(cServerStateHash::FirstDifference(first, second), "");
     EXPECT_EQ(cServerStateHash::Hash(first), cServerStateHash::Hash(second));
+}
+}  // namespace
+
+namespace
+{
+// Every unit of the battle shows a client object of the battle's unit list
+// (a siege engine's crew adds objects of its own), every castle component of
+// the layout one of its static list; the user's companies have their
+// interface soldier.
+TEST_F(BattleScenarioStart, TheBattlesUnitsAndCastleBecomeClientObjectsOfTheBattleShown)
+{
+    cClientFullGame client;
+    cClientGame* pSavedClient = std::exchange(g_pClientGame, &client);
+    // SiegeTest's castle comes from the castle list.
+    auto savedComponents = std::exchange(gGame.m_pCastleComponents, std::make_unique<cCastleComponentDatabase>());
+    ASSERT_TRUE(gGame.m_pCastleComponents->Load(cCastleComponentDatabase::kFileName));
+    cCastleLayoutList::Get().LoadAll();
+    struct Case
+    {
+        const char16_t* scenario;
+        int32_t ownCompanies;
+        bool castle;
+    } cases[] = {{u"FieldTest", 4, false}, {u"SiegeTest", -1, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(U16ToUtf8(c.scenario));
+        ASSERT_TRUE(GetMapEditor().LoadScenario(c.scenario));
+        ASSERT_TRUE(gGame.EnterBattleScenario(gScenarioMapName));
+        const cServerBattle* battle = GetServerGame().GetServerBattle(0);
+        const cClientResourceBattleInfo* info = gGame.m_pStandAloneBattleInfo.get();
+        ASSERT_TRUE(battle && info);
+        int32_t units = 0, interfaceSoldiers = 0;
+        for (const auto& company : battle->GetCompanies())
+        {
+            for (cServerBattleUnit* u = company->GetFirstUnit(); u; u = CompanyUnits::NextInCompany(u), ++units)
+            {
+                ASSERT_NE(u->m_pClientObject, nullptr) << "company " << company->m_iCompanyID;
+                EXPECT_EQ(u->m_pClientObject->m_pServerBattleObject, u);
+            }
+            const cClientCompany* record = g_pClientBattle->FindCompany(company->m_iCompanyID);
+            ASSERT_NE(record, nullptr);
+            interfaceSoldiers += record->GetInterfaceSoldier() != nullptr;
+        }
+        EXPECT_GE(info->m_Units.Count(), units);
+        if (c.ownCompanies >= 0)
+            EXPECT_EQ(interfaceSoldiers, c.ownCompanies);
+        int32_t components = 0;
+        for (const cServerBattleCastleComponent* k = battle->GetFirstCastleComponent(); k; k = k->m_pNextComponent)
+        {
+            // Ladders, gates and drawbridges are parts of the layout's pieces.
+            if (k->m_iComponentKind >= cServerBattleCastleComponent::kLadder)
+                continue;
+            ++components;
+            ASSERT_NE(k->m_pClientObject, nullptr) << "kind " << k->m_iComponentKind << " at " << k->m_iTileX << ", " << k->m_iTileY;
+            EXPECT_EQ(k->m_pClientObject->m_pServerBattleObject, k);
+        }
+        EXPECT_EQ(components > 0, c.castle);
+        EXPECT_GE(info->m_Statics.Count(), components);
+        EXPECT_TRUE(gGame.LeaveCombat(0));
+    }
+    cCastleLayoutList::Get().Clear();
+    gGame.m_pCastleComponents = std::move(savedComponents);
+    g_pClientGame = pSavedClient;
 }
 }  // namespace
