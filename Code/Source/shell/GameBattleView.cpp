@@ -8,6 +8,8 @@
 #include "battle/cBattleMapDatabase.h"
 #include "battle/cBattleScenarioCompanyManager.h"
 #include "battle/cServerBattle.h"
+#include "battle/cServerBattleCompany.h"
+#include "battle/cServerBattleUnit.h"
 #include "battle/cServerBattleGameObject.h"
 #include "client/cClientBattle.h"
 #include "client/cClientGame.h"
@@ -389,10 +391,34 @@ void cGame::CenterBattleCamera()
     cBaseMap* pMap = GetCombatMap();
     if (!pMap)
         return;
-    // The garrison of a castle and the companies of the user's side come with
-    // the tactical battle; until then the map's default view, facing north.
+    // The user defending a castle looks at its garrison building, else at
+    // the first of his companies with a unit, else the map's default view.
     pMap->SetDefaultView();
-    const float facing = 0.0f;
+    float facing = 0.0f;
+    const cServerBattle* battle = g_pClientBattle ? GetServerGame().GetServerBattle(g_pClientBattle->m_iBattleID) : nullptr;
+    const int32_t user = m_User.m_iPlayerID;
+    const cServerBattleCastleComponentPlace* garrison =
+        battle && battle->m_iCastleOwner != -1 && battle->m_iCastleOwner == user ? battle->FindGarrisonComponent()
+                                                                                  : nullptr;
+    const cServerBattleCompany* company = nullptr;
+    if (battle && !garrison)
+        for (const auto& c : battle->GetCompanies())
+            if (c->m_iPlayerID == user && c->GetLeadUnit())
+            {
+                company = c.get();
+                break;
+            }
+    if (garrison)
+    {
+        pMap->CenterViewOn(garrison->m_Position[0], garrison->m_Position[1]);
+        facing = garrison->m_fFacing;
+    }
+    else if (company)
+    {
+        const cServerBattleGameObject* lead = company->GetLeadUnit();
+        pMap->CenterViewOn(lead->m_Position[0], lead->m_Position[1]);
+        facing = company->m_fxFacing.ToFloat();
+    }
     if (m_pScene && m_pScene->GetCamera())
         m_pScene->GetCamera()->SetYaw(-360.0f * facing - 90.0f);
 }
