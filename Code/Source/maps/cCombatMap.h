@@ -91,10 +91,6 @@ public:
     // mouse help. True.
     bool ShowHoverInfo(int32_t x, int32_t y) override;
     const std::string& GetLastHoverLabel() const { return m_HoverLabel; }
-    // The map's own objects, then the battle shown: its units updated, drawn
-    // where visible and their machines rendered; its castle components and
-    // buildings updated.
-    void UpdateClientObjects(float time) override;
 
     // State shared by all combat maps: the right-button-held flag of an order drag
     // (also cleared when the Tab key leaves the combat) and whether the last
