@@ -21,7 +21,9 @@
 #include "client/cClientSoldierASM.h"
 #include "core/CrtRand.h"
 #include "core/RandomGenerator.h"
+#include "resource/cServerResourceBattleData.h"
 #include "resource/cServerResourceBattleSystem.h"
+#include "resource/cServerResourceObject.h"
 #include "shell/util_Game.h"
 #include "../render/ModelFixture.h"
 #include "client/cClientGraphic.h"
@@ -286,5 +288,38 @@ TEST_F(ClientBattleObjects, SpritesLoopTheirAnimationAtAClientSpeedAndLeaveTheGa
     ASSERT_NE(control, nullptr) << "the file's animation loops";
     EXPECT_EQ(g_randomGenerator.GetState(), game.GetState()) << "the game's generator is left alone";
     EXPECT_EQ(CrtRand(), expectedCrt) << "and so is the C runtime's sequence";
+}
+}  // namespace
+
+namespace
+{
+// A network client mirrors the server's combat with its battle object, and
+// both go when the server destroys the combat; a closed battle is over.
+TEST(ClientCombatNotifications, ACombatComesAndGoesWithItsBattleObject)
+{
+    cServerResourceBattleSystem combats;
+    cServerResourceBattleSystem* pSavedCombats = std::exchange(g_pResourceBattleSystem, &combats);
+    cClientBattleList battles;
+    cClientBattleList* pSavedList = std::exchange(g_pClientBattleList, &battles);
+    cClientGame game;
+    const float at[3] = {60.0f, 90.0f, 0.0f};
+
+    game.NotifyCombatCreated(0, 31, at, -1);
+    ASSERT_NE(combats.GetCombat(31), nullptr) << "made from the arguments";
+    EXPECT_EQ(combats.GetCombat(31)->GetPosition()[0], 60.0f);
+    ASSERT_NE(battles.FindBattleObject(31), nullptr);
+    game.NotifyCombatCreated(0, 31, at, -1);
+    EXPECT_EQ(combats.GetCombatCount(), 1) << "a known combat is not made again";
+    EXPECT_EQ(battles.GetCount(), 1);
+
+    game.NotifyBattleClosed(31);
+    EXPECT_TRUE(combats.GetCombat(31)->m_uFlags & cServerResourceBattleData::FLAG_OVER);
+
+    game.NotifyCombatDestroyed(31);
+    EXPECT_EQ(combats.GetCombat(31), nullptr);
+    EXPECT_EQ(battles.FindBattleObject(31), nullptr);
+
+    g_pClientBattleList = pSavedList;
+    g_pResourceBattleSystem = pSavedCombats;
 }
 }  // namespace

@@ -7,10 +7,12 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "battle/cBattleMap.h"
 #include "battle/cServerBattle.h"
+#include "battle/cServerBattleCompany.h"
 #include "client/cClientBattle.h"
 #include "core/FileSystem.h"
 #include "interface/cResourceLevelInterface.h"
@@ -293,8 +295,19 @@ TEST_F(BattleViewTest, EnteringACombatShowsItsBattle)
     gGame.EnterCombat(13, 0, 7, 8);
     EXPECT_TRUE(gGame.IsKingdomMapCurrent());
 
+    // The battle shown gets its client side: a battle object for the combat,
+    // its client battle and a record of every company the battle has.
+    cClientBattleList clientBattles;
+    cClientBattleList* pSavedList = std::exchange(g_pClientBattleList, &clientBattles);
+    cServerBattleCompany* company = combat.m_pBattle->AddCompany(1);
     gGame.m_User.m_bEnteringCombat = true;
     gGame.EnterCombat(12, 0, 7, 8);
+    EXPECT_EQ(clientBattles.GetCount(), 1);
+    const cClientBattle* shown = g_pClientBattle;
+    EXPECT_TRUE(shown && shown->m_iBattleID == combat.m_pBattle->GetBattleID());
+    EXPECT_TRUE(shown && shown->FindCompany(company->GetCompanyID()));
+    clientBattles.Clear();
+    g_pClientBattleList = pSavedList;
     EXPECT_TRUE(gGame.IsCombatMapCurrent());
     EXPECT_TRUE(gGame.m_uFlags & GAME_FLAG_GAME_START_COMBAT);
     EXPECT_EQ(gGame.m_bBattleWatched, 1);
