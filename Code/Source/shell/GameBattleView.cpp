@@ -432,13 +432,16 @@ void cGame::ResetCombatOverview()
 void cGame::RegisterBattleObjects()
 {
     cBaseMap* pMap = GetCombatMap();
-    cClientObjectList* pList = pMap ? pMap->GetClientObjectList(0) : nullptr;
-    if (!pList)
+    if (!pMap)
         return;
-    for (int32_t i = 0; i < pList->Count(); ++i)
-        if (cClientGameObject* pObject = pList->GetAt(i); pObject && pObject->m_pServerBattleObject)
-            pMap->AddObjectToPatches(pObject, pObject->m_pServerBattleObject->m_Position[0],
-                                     pObject->m_pServerBattleObject->m_Position[1]);
+    // The map's own objects and the shown battle's castle pieces and
+    // buildings are drawn with the ground they stand on.
+    cClientResourceBattleInfo* pInfo = g_pClientBattleList ? g_pClientBattleList->m_pCurrentInfo : nullptr;
+    for (cClientObjectList* pList : {pMap->GetClientObjectList(0), pInfo ? &pInfo->m_Statics : nullptr})
+        for (int32_t i = 0; pList && i < pList->Count(); ++i)
+            if (cClientGameObject* pObject = pList->GetAt(i); pObject && pObject->m_pServerBattleObject)
+                pMap->AddObjectToPatches(pObject, pObject->m_pServerBattleObject->m_Position[0],
+                                         pObject->m_pServerBattleObject->m_Position[1]);
 }
 
 // ---- leaving it ----------------------------------------------------------------------
