@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "../Tools/GltfModelBuilder.h"
+#include "BenchDevice.h"
 #include "BestSeconds.h"
 #include "battle/cBattleGrid.h"
 #include "battle/cServerBattle.h"
@@ -73,33 +74,8 @@ struct World
 
     bool StartDevice(bool gl)
     {
-        platform::win::SetHeadless(!gl);
-        platform::d3d::SelectBackend(gl ? platform::d3d::Backend::Gl : platform::d3d::Backend::Null);
-        WNDCLASS wc{0, Proc, 0, 0, HINSTANCE(), HICON(), HCURSOR(), HBRUSH(), nullptr, "BenchSoldiers"};
-        RegisterClass(&wc);
-        HWND hwnd = CreateWindowEx(0, "BenchSoldiers", "bench", WS_CAPTION, 0, 0, kSize, kSize, HWND(), HMENU(),
-                                   HINSTANCE(), nullptr);
-        if (!hwnd)
+        if (!StartBenchDevice(gl, "BenchSoldiers", Proc, kSize, info, record))
             return false;
-        ShowWindow(hwnd, SW_SHOWNORMAL);
-        info = std::make_unique<DirectXInfo>();
-        info->m_pD3D = Direct3DCreate8(D3D_SDK_VERSION);
-        if (!info->m_pD3D)
-            return false;
-        D3DPRESENT_PARAMETERS p{};
-        p.BackBufferFormat = gl ? D3DFMT_UNKNOWN : D3DFMT_X8R8G8B8;
-        p.BackBufferCount = 1;
-        p.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        p.hDeviceWindow = hwnd;
-        p.Windowed = TRUE;
-        p.EnableAutoDepthStencil = TRUE;
-        p.AutoDepthStencilFormat = D3DFMT_D16;
-        if (info->m_pD3D->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p,
-                                       &info->m_pDevice) != D3D_OK)
-            return false;
-        *g_pRenderStateManager = cRenderStateManager();
-        g_pRenderStateManager->SetDevice(info->m_pDevice);
-        record = platform::d3d::GetNullRecord(info->m_pDevice);
         return true;
     }
 

@@ -25,6 +25,7 @@
 #include "battle/cServerBattleGameObjectData.h"
 #include "battle/cServerBattleUnit.h"
 #include "maps/cBaseMap.h"
+#include "render/gfx_Graphics.h"
 #include "resource/cServerGame.h"
 #include "scenario/cScenarioInfo.h"
 #include "scenario/cTriggerLibrary.h"
@@ -95,6 +96,11 @@ FordRun PlayFordCrossing(const fs::path& user, bool bOnScreen, const fs::path& i
         s.mapName = gScenarioMapName;
         s.library = gScenarioTriggerLibrary;
         MovePointer({780, 40});
+        // The map fades in over a second of the clock, and the sunlight is
+        // set by the first game tick: the shot waits for both.
+        const int32_t firstTick = GetServerGame().m_iTick;
+        test_time::WaitUntil([firstTick] { return gGraphics.GetFadeLevel() == 0 && GetServerGame().m_iTick > firstTick + 2; },
+                             30);
         WaitForFrames(20);
         s.bShots = bOnScreen && ShootClient(&s.battle);
         KeepShot("ford_battle");
@@ -154,7 +160,8 @@ TEST(FordCrossingScreen, HouseZeroCrossesTheFordAndOnlyThenTheScoringScreenComes
     EXPECT_EQ(s.game.exitCode, 0);
     if (!s.bShots)
         GTEST_SKIP() << "no display: the crossing was played headless, without shots";
-    gl_screen::ExpectLikeReference(s.battle, "startup_ford_battle.bmp");
+    // The companies are on the march while the battle is shot.
+    gl_screen::ExpectLikeReference(s.battle, "startup_ford_battle.bmp", 10);
     gl_screen::ExpectLikeReference(s.scoring, "startup_ford_scoring.bmp");
 }
 }  // namespace ford_crossing
