@@ -2,6 +2,7 @@
 // device of the null back end (counted draws) or of OpenGL (under a display).
 #pragma once
 
+#include <cstdlib>
 #include <memory>
 
 #include "platform/d3d/D3DControl.h"
@@ -9,6 +10,19 @@
 #include "platform/win/WinControl.h"
 #include "render/DirectXInfo.h"
 #include "render/cRenderStateManager.h"
+
+// Why the back end cannot run here (null when it can): OpenGL needs a display,
+// and draws in software so that runs compare.
+inline const char* BenchBackendMissing(bool gl)
+{
+    if (!gl)
+        return nullptr;
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        return "no DISPLAY for the gl back end";
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
+    return nullptr;
+}
 
 // Opens a size x size window of the class and its device; the render state
 // manager draws on it and record is the null back end's tally (null under

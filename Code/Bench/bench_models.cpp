@@ -175,12 +175,10 @@ double s_FloorMs = 0;
 
 void RunModels(benchmark::State& state, bool gl, Figures& out)
 {
-    if (gl && (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))) {
-        state.SkipWithError("no DISPLAY for the gl back end");
+    if (const char* missing = BenchBackendMissing(gl)) {
+        state.SkipWithError(missing);
         return;
     }
-    if (gl)
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
     World world;
     if (!world.Start(gl)) {
         state.SkipWithError("the benchmark world did not start");

@@ -229,12 +229,10 @@ Figures s_Null, s_Gl;
 
 void RunSoldiers(benchmark::State& state, bool gl, Figures& out)
 {
-    if (gl && (!std::getenv("DISPLAY") || !*std::getenv("DISPLAY"))) {
-        state.SkipWithError("no DISPLAY for the gl back end");
+    if (const char* missing = BenchBackendMissing(gl)) {
+        state.SkipWithError(missing);
         return;
     }
-    if (gl)
-        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
     World world;
     if (!world.Start(gl)) {
         state.SkipWithError("the benchmark world did not start");

@@ -1,6 +1,7 @@
 // A battle of two players on a plain 64 x 64 grid at tick 0, for tests that
 // build castles and companies on it; and the clean-up after it. The shipped
-// unit types for the tests that make companies of them.
+// unit types for the tests that make companies of them; a company standing at
+// given points.
 #pragma once
 
 #include <cstdint>
@@ -8,10 +9,15 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "battle/cBattleGrid.h"
 #include "battle/cServerBattle.h"
+#include "battle/cServerBattleCompany.h"
 #include "battle/cServerBattleGameObjectData.h"
+#include "battle/cServerBattleUnit.h"
+#include "battle/cServerBattleUnitAI.h"
+#include "battle/cServerBattleUnitData.h"
 #include "battle/cUnitTypeDatabase.h"
 #include "resource/cServerGame.h"
 #include "shell/util_Game.h"
@@ -31,6 +37,36 @@ inline void EndBattleOnGrid(std::unique_ptr<cServerBattle>& battle)
     battle.reset();
     gGame.m_pUnitTypes.reset();
     GetServerGame().m_iTick = 0;
+}
+
+// A company of the player and type whose units stand at the points with the
+// hit points, each with the AI of its role; the first one leads.
+inline cServerBattleCompany* CompanyAtPoints(cServerBattle& battle, int32_t player, const cUnitType* type,
+                                             const std::vector<cVector2f>& at, int32_t hitPoints)
+{
+    cServerBattleCompany* c = battle.AddCompany(player);
+    c->m_pUnitType = type;
+    c->m_iBasicType = type->m_Stats.m_iBasicType;
+    // Added in reverse, so that the company's list runs in the given order.
+    for (size_t i = at.size(); i-- > 0;)
+    {
+        auto* u = new cServerBattleUnit;
+        u->SetData(new cServerBattleUnitData);
+        u->m_pServerCompany = c;
+        u->m_pBattle = &battle;
+        u->SetUnitType(type);
+        u->GetData()->SetHitPoints(cFixed::FromInt(hitPoints));
+        u->GetData()->SetPosition(at[i]);
+        battle.AddObjectToMasterList(u);
+        battle.AddUnit(u);
+        c->AddUnit(u);
+    }
+    c->SetLeader(c->GetFirstUnit());
+    for (cServerBattleUnit* u = c->GetFirstUnit(); u; u = u->m_pNextInCompany)
+        if (!u->GetUnitAI())
+            u->QueueAI(MakeUnitAI(u, false));
+    c->UpdateBounds();
+    return c;
 }
 
 // The game's unit types are those of Data/Graphics/Unittypes.txt.

@@ -24,15 +24,6 @@ using namespace CompanyUnits;
 
 namespace
 {
-// Battle statistics count in battle scenarios only.
-bool CountsBattleStats() { return gScenarioType == eScenarioType_Battle; }
-
-void AddStat(int32_t player, int32_t stat, int32_t amount)
-{
-    if (cPlayer* p = GetPlayerList().GetPlayer(player))
-        p->AddBattleStat(stat, amount);
-}
-
 bool IsFinal(int32_t state)
 {
     return state == cServerBattleCompany::STATE_WITHDRAWN || state == cServerBattleCompany::STATE_SURRENDERED;

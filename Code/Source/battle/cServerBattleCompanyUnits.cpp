@@ -7,6 +7,9 @@
 #include "battle/cServerBattleUnit.h"
 #include "battle/cServerBattleUnitAI.h"
 #include "battle/cServerBattleUnitData.h"
+#include "houses/cPlayer.h"
+#include "houses/cPlayerList.h"
+#include "shell/util_Game.h"
 
 namespace CompanyUnits
 {
@@ -144,5 +147,12 @@ cServerBattleGameObject* RamGate(const cServerBattleGameObject* object)
         gatehouse->m_pGate->m_iComponentKind != cServerBattleCastleComponent::kGate)
         return nullptr;
     return gatehouse->m_pGate;
+}
+bool CountsBattleStats() { return gScenarioType == eScenarioType_Battle; }
+
+void AddStat(int32_t player, int32_t stat, int32_t amount)
+{
+    if (cPlayer* p = GetPlayerList().GetPlayer(player))
+        p->AddBattleStat(stat, amount);
 }
 }  // namespace CompanyUnits

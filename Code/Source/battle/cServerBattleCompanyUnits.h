@@ -60,4 +60,10 @@ int32_t ComponentKind(const cServerBattleGameObject* object);
 void DockingPoint(const cServerBattleGameObject* wall, float out[2]);
 // The gate of a closed gatehouse that a ram can batter, null otherwise.
 cServerBattleGameObject* RamGate(const cServerBattleGameObject* object);
+
+// ---- battle statistics
+// They count in battle scenarios only.
+bool CountsBattleStats();
+// Adds the amount to the player's battle statistic (no player: nothing).
+void AddStat(int32_t player, int32_t stat, int32_t amount);
 }  // namespace CompanyUnits

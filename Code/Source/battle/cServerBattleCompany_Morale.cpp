@@ -18,7 +18,6 @@
 #include "houses/cPlayer.h"
 #include "houses/cPlayerList.h"
 #include "resource/cServerGame.h"
-#include "shell/util_Game.h"
 
 namespace
 {
@@ -130,19 +129,17 @@ void cServerBattleCompany::AwardKill(const cServerBattleUnit* victim)
         GainMorale(t.m_fBonusForDestroyingEnemyKnight);
     else if (engine)
         GainMorale(t.m_fBonusForDestroyingEnemySiegeEngine);
-    cPlayer* player = GetPlayerList().GetPlayer(m_iPlayerID);
-    if (!player)
-        return;
-    if (gScenarioType == eScenarioType_Battle)
+    if (CompanyUnits::CountsBattleStats())
     {
-        player->AddBattleStat(4, 1);
+        CompanyUnits::AddStat(m_iPlayerID, 4, 1);
         if (knight)
-            player->AddBattleStat(5, 1);
+            CompanyUnits::AddStat(m_iPlayerID, 5, 1);
         else if (engine)
-            player->AddBattleStat(8, 1);
+            CompanyUnits::AddStat(m_iPlayerID, 8, 1);
     }
     else if (engine)
-        player->AddStatistic(9, 1);
+        if (cPlayer* player = GetPlayerList().GetPlayer(m_iPlayerID))
+            player->AddStatistic(9, 1);
 }
 
 void cServerBattleCompany::AwardRout(const cServerBattleCompany* broken)

@@ -76,7 +76,7 @@ void cServerBattleGameObject::ApplyBurnAttack(int32_t attack)
         return;
     const int32_t defense = cBattleBurnTuning::At(t.m_BurnDefenseModifier, m_iBurnLevel) + m_iBurnDefense;
     const int32_t ratio = defense > 0 ? int32_t(int64_t(attack) * 100 / defense) : attack;
-    for (int32_t i = 0; i < cBattleBurnTuning::kLevels && i < int32_t(t.m_MaxBurnRatio.size()); ++i)
+    for (int32_t i = 0; i < cBattleBurnTuning::kLevels; ++i)
     {
         if (ratio <= t.m_MaxBurnRatio[size_t(i)])
             break;

@@ -57,28 +57,9 @@ protected:
     // first one leads.
     cServerBattleCompany* Company(int32_t player, const cUnitType* type, std::vector<cVector2f> at)
     {
-        cServerBattleCompany* c = m_pBattle->AddCompany(player);
-        c->m_pUnitType = type;
-        c->m_iBasicType = type->m_Stats.m_iBasicType;
-        for (size_t i = at.size(); i-- > 0;)
-        {
-            auto* u = new cServerBattleUnit;
-            u->SetData(new cServerBattleUnitData);
-            u->m_pServerCompany = c;
-            u->m_pBattle = m_pBattle.get();
-            u->SetUnitType(type);
-            u->GetData()->SetHitPoints(cFixed::FromInt(1000));
-            u->GetData()->m_Defense = type->m_Stats.m_Defense;
-            u->GetData()->SetPosition(at[i]);
-            m_pBattle->AddObjectToMasterList(u);
-            m_pBattle->AddUnit(u);
-            c->AddUnit(u);
-        }
-        c->SetLeader(c->GetFirstUnit());
+        cServerBattleCompany* c = CompanyAtPoints(*m_pBattle, player, type, at, 1000);
         for (cServerBattleUnit* u = c->GetFirstUnit(); u; u = u->m_pNextInCompany)
-            if (!u->GetUnitAI())
-                u->QueueAI(MakeUnitAI(u, false));
-        c->UpdateBounds();
+            u->GetData()->m_Defense = type->m_Stats.m_Defense;
         return c;
     }
     static cServerBattleUnitAI* AI(cServerBattleUnit* u) { return u->GetUnitAI(); }

@@ -51,29 +51,7 @@ protected:
     cServerBattleCompany* Company(int32_t player, std::vector<cVector2f> at, int32_t range = 0,
                                   int32_t basicType = BASIC_HEAVY_INFANTRY)
     {
-        cServerBattleCompany* c = m_pBattle->AddCompany(player);
-        c->m_pUnitType = Type(basicType, range);
-        c->m_iBasicType = basicType;
-        // Added in reverse, so that the company's list runs in the given order.
-        for (size_t i = at.size(); i-- > 0;)
-        {
-            auto* u = new cServerBattleUnit;
-            u->SetData(new cServerBattleUnitData);
-            u->m_pServerCompany = c;
-            u->m_pBattle = m_pBattle.get();
-            u->SetUnitType(c->m_pUnitType);
-            u->GetData()->SetHitPoints(cFixed::FromInt(100));
-            u->GetData()->SetPosition(at[i]);
-            m_pBattle->AddObjectToMasterList(u);
-            m_pBattle->AddUnit(u);
-            c->AddUnit(u);
-        }
-        c->SetLeader(c->GetFirstUnit());
-        for (cServerBattleUnit* u = c->GetFirstUnit(); u; u = u->m_pNextInCompany)
-            if (!u->GetUnitAI())
-                u->QueueAI(MakeUnitAI(u, false));
-        c->UpdateBounds();
-        return c;
+        return CompanyAtPoints(*m_pBattle, player, Type(basicType, range), at, 100);
     }
     static cServerBattleUnit* Nth(cServerBattleCompany* c, int32_t n)
     {

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "GlScreen.h"
+#include "LitModelScene.h"
 #include "client/cClientObjectAccess.h"
 #include "client/cKingdomASM.h"
 #include "client/cKingdomGraphics.h"
@@ -36,25 +37,8 @@ void DrawFrame(IDirect3DDevice8* dev, cGrannySystem& granny, cClientResourceArmy
     ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_XRGB(70, 110, 60), 1.0f, 0), D3D_OK);
     ASSERT_EQ(dev->BeginScene(), D3D_OK);
     // Looking at the knight from the front right and above, as the kingdom map does.
-    D3DXMATRIX view, proj;
-    D3DXVECTOR3 eye(14.0f, 12.0f, 10.0f), at(0.0f, 3.0f, 0.0f), up(0, 1, 0);
-    D3DXMatrixLookAtLH(&view, &eye, &at, &up);
-    D3DXMatrixPerspectiveFovLH(&proj, D3DX_PI / 4, 1.0f, 1.0f, 100.0f);
-    g_pRenderStateManager->SetTransform(D3DTS_VIEW, &view);
-    g_pRenderStateManager->SetTransform(D3DTS_PROJECTION, &proj);
-    D3DLIGHT8 light{};
-    light.Type = D3DLIGHT_DIRECTIONAL;
-    light.Diffuse = {1.0f, 1.0f, 0.9f, 1.0f};
-    light.Direction = {-0.5f, -0.7f, -0.3f};
-    g_pRenderStateManager->SetLight(0, &light);
-    g_pRenderStateManager->LightEnable(0, TRUE);
-    D3DMATERIAL8 material{};
-    material.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
-    material.Ambient = {1.0f, 1.0f, 1.0f, 1.0f};
-    g_pRenderStateManager->SetMaterial(&material);
-    g_pRenderStateManager->SetRenderState(D3DRS_AMBIENT, D3DCOLOR_XRGB(80, 80, 80));
-    g_pRenderStateManager->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
-    g_pRenderStateManager->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
+    D3DXMATRIX view;
+    SetLitModelScene(D3DXVECTOR3(14.0f, 12.0f, 10.0f), D3DXVECTOR3(0.0f, 3.0f, 0.0f), 100.0f, 80, view);
     figure.Draw();
     granny.RenderFrame(0.0f, 0.0f, view);
     ASSERT_EQ(dev->EndScene(), D3D_OK);

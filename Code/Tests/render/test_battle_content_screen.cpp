@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "GlScreen.h"
+#include "LitModelScene.h"
 #include "client/cClientGraphic.h"
 #include "core/FileSystem.h"
 #include "core/TextUtil.h"
@@ -76,25 +77,8 @@ void DrawFrame(IDirect3DDevice8* dev, ContentScene& scene, const D3DXVECTOR3& ey
 {
     ASSERT_EQ(dev->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_XRGB(70, 110, 60), 1.0f, 0), D3D_OK);
     ASSERT_EQ(dev->BeginScene(), D3D_OK);
-    D3DXMATRIX view, proj;
-    D3DXVECTOR3 up(0, 1, 0);
-    D3DXMatrixLookAtLH(&view, &eye, &at, &up);
-    D3DXMatrixPerspectiveFovLH(&proj, D3DX_PI / 4, 1.0f, 1.0f, 400.0f);
-    g_pRenderStateManager->SetTransform(D3DTS_VIEW, &view);
-    g_pRenderStateManager->SetTransform(D3DTS_PROJECTION, &proj);
-    D3DLIGHT8 light{};
-    light.Type = D3DLIGHT_DIRECTIONAL;
-    light.Diffuse = {1.0f, 1.0f, 0.9f, 1.0f};
-    light.Direction = {-0.5f, -0.7f, -0.3f};
-    g_pRenderStateManager->SetLight(0, &light);
-    g_pRenderStateManager->LightEnable(0, TRUE);
-    D3DMATERIAL8 material{};
-    material.Diffuse = {1.0f, 1.0f, 1.0f, 1.0f};
-    material.Ambient = {1.0f, 1.0f, 1.0f, 1.0f};
-    g_pRenderStateManager->SetMaterial(&material);
-    g_pRenderStateManager->SetRenderState(D3DRS_AMBIENT, D3DCOLOR_XRGB(90, 90, 90));
-    g_pRenderStateManager->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
-    g_pRenderStateManager->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
+    D3DXMATRIX view;
+    SetLitModelScene(eye, at, 400.0f, 90, view);
     for (cModelInstance* instance : scene.instances)
         scene.granny.QueueForRender(instance, 4);
     scene.granny.RenderFrame(0.0f, 0.0f, view);
