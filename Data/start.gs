@@ -176,3 +176,6 @@
 ; The report of a won battle (its negotiation, the knights taken that could be
 ; offered back): with knights taken, the report whose button opens their offer.
 49 { 0 gt { "Post_Battle_Captured_Dialog" Dlg_Open } if pop } setgamecallback
+
+; The noble portraits: the painted faces of men and of women (men, women).
+3 2 portrait_setmaxportraits

@@ -30,6 +30,7 @@
 #include "houses/cVassal.h"
 #include "houses/cVassalSystem.h"
 #include "interface/PhraseKeywords.h"
+#include "interface/cScoringScreen.h"
 #include "interface/User.h"
 #include "interface/cUIMessageSystem.h"
 #include "maps/cBaseMap.h"
@@ -714,8 +715,12 @@ void cClientGame::ShowBattleScoringScreen(bool bKeepIfOpen)
 
     if (g_pDlgSys && g_pDlgSys->GetHelpCtrl())
         g_pDlgSys->HideHelpBalloon();
+    // Its last row list fills every house's row as it opens.
     if (!IsDialogOpen(kScreen))
+    {
+        ResetScoringScreens();
         OpenGameDialog(kScreen);
+    }
 
     if (DlgItem* pPicture = FindScreenItem(u"BSSWinLoseGraphicPanel"); pPicture && result != RESULT_NO_WINNER)
     {

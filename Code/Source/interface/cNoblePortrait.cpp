@@ -1,6 +1,42 @@
 #include "interface/cNoblePortrait.h"
 
 #include "core/ByteStream.h"
+#include "render/cBillboardSprite.h"
+
+cNoblePortrait::cNoblePortrait() = default;
+cNoblePortrait::~cNoblePortrait() = default;
+
+cNoblePortrait::cNoblePortrait(const cNoblePortrait& other)
+{
+    *this = other;
+}
+
+cNoblePortrait& cNoblePortrait::operator=(const cNoblePortrait& other)
+{
+    if (this == &other)
+        return *this;
+    FreeSprites();
+    for (int32_t i = 0; i < kPartCount; ++i)
+        m_Parts[i] = other.m_Parts[i];
+    return *this;
+}
+
+void cNoblePortrait::FreeSprites()
+{
+    m_pBackgroundSprite.reset();
+    m_pColorSprite.reset();
+    m_pFaceSprite.reset();
+    m_pClothesSprite.reset();
+    m_pHairSprite.reset();
+}
+
+bool cNoblePortrait::IsUnset() const
+{
+    for (int32_t part : m_Parts)
+        if (part == -1)
+            return true;
+    return false;
+}
 
 void cNoblePortrait::Clear()
 {

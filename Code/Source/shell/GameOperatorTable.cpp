@@ -44,6 +44,8 @@
 #include "maps/cOverviewMap.h"
 #include "maps/cScratchMapData.h"
 #include "interface/PhraseKeywords.h"
+#include "interface/cScoringScreen.h"
+#include "shell/NobleProfilesPortrait.h"
 #include "interface/cUIMessageSystem.h"
 #include "net/cChatDialogSystem.h"
 #include "render/BaseMouseCursor.h"
@@ -191,7 +193,9 @@ const GSOperatorEntry* GetGameOperatorTable()
             // fire: the burn tables and the fire attacks' strengths
             g_BattleBurnFunctions,
             // company morale: losses, break checks, gains and the rally
-            g_CompanyMoraleFunctions};
+            g_CompanyMoraleFunctions,
+            // the scoring screens and the noble portraits
+            g_ScoringScreenFunctions, g_PortraitFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)

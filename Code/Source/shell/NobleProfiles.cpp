@@ -1,4 +1,5 @@
 #include "shell/NobleProfiles.h"
+#include "shell/NobleProfilesPortrait.h"
 
 #include <algorithm>
 
@@ -410,6 +411,8 @@ void cNobleList::OpenEditor(bool bNew)
         m_Working.m_Portrait.FreeSprites();
         SetFrontEndItemText(kSaveButton, u"T_UpdateNoble", true);
     }
+    // The editor's portrait: a new noble's starts from the first of each part.
+    GetPortraitSystem().UpdateNoblePortrait(m_Working);
     m_Working.m_bChanged = 0;
 }
 

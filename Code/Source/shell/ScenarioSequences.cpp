@@ -22,6 +22,7 @@
 #include "houses/cParcelRegion.h"
 #include "houses/cPoliticalRelationships.h"
 #include "houses/cVassalSystem.h"
+#include "interface/cScoringScreen.h"
 #include "interface/cSecondaryInfoPanel.h"
 #include "maps/cFogOfWarSystem.h"
 #include "maps/cKingdomMap.h"
@@ -418,8 +419,12 @@ void cGame::ShowScoringScreen()
     if (const size_t dot = scenario.find(u'.'); dot != std::u16string::npos)
         scenario.resize(dot);
     const char16_t* pNameText = GetScenarioTextDB().GetText(scenario.c_str(), eScenarioText_KeyName, false);
+    // The screen opens on its first page; its view button fills the rows.
     if (!IsDialogOpen(kScoringScreen))
+    {
+        ResetScoringScreens();
         OpenGameDialog(kScoringScreen);
+    }
 
     const int32_t outcome = m_iGameOverState;
     if (outcome == GAME_LOSE || outcome == GAME_WON || outcome == GAME_END_UNEXPECTED)
@@ -439,7 +444,6 @@ void cGame::ShowScoringScreen()
     else if (outcome == GAME_END_UNEXPECTED)
         kind = eScenarioTextTypes_GameOut;
     SetItemScenarioText(u"SS_WinLoseTextBox", scenario.c_str(), kind);
-    // The conquest overlay of the scoring screen comes with the scoring screens.
     if (outcome == GAME_WON)
         GetCampaignSystem().UnlockNextScenario();
     if (bVictoryConditions && !IsDialogOpen(kVictoryConditions))
