@@ -2,13 +2,18 @@
 // <folder>/Graphics/Interface/NoblePortraits/, one folder a face:
 //   Portrait_BKG/Portrait_BKG_Solid.jpg   the solid background
 //   Portrait_BKG/Portrait_BKG.gr2         the overlay tinted with the house
-//                                         colour (a white banner in its alpha)
+//                                         colour, drawn opaque as its colour
+//                                         plus its alpha times the tint: the
+//                                         background faded under a frame and
+//                                         a banner held in the alpha
 //   Portrait_M01 .. M03 (men), F01 .. F02 (women), with B the folder's base
 //   "Portrait_<face>":
 //     face      B_<age>_<skin>.jpg (men), B_<skin>.jpg (women), B_alpha.jpg
 //     clothes   B_ClothesNN.jpg (men), B_<hair colour>_ClothesNN.jpg (women,
 //               whose hair is painted with the dress), B_ClothesNN_alpha.jpg
 //     hair      B_HairN_<hair colour>.jpg, B_HairN_alpha.jpg (men)
+// and <folder>/Interface/portrait_sheet.bmp, the 600 x 132 sheet of the noble
+// editor's portrait and part steps: parchment in a frame of stone.
 // Ages Yng Old, skins LtS Dks MdS, hair colours Red Bld Brn Gry Blk (women
 // have no grey), hair styles 1..3, clothes 01..06. Each colour picture is a
 // JPEG; its alpha is a second, grey JPEG whose red channel is the alpha.
@@ -166,7 +171,7 @@ Layer PaintFace(bool female, int face, int age, int skin)
         l.Put(int(kHeadX) + 1, int(kHeadY) + y, Scale(tone, 0.75f));
     const float my = kHeadY + s.noseLength + 8.0f;
     for (int x = -7; x <= 7; ++x)
-        l.Put(int(kHeadX) + x, int(my) + (x * x) / 20, female ? Rgb{170, 60, 70} : Scale(tone, 0.55f));
+        l.Put(int(kHeadX) + x, int(my) - (x * x) / 20, female ? Rgb{170, 60, 70} : Scale(tone, 0.55f));
     if (age == 1)
         for (int x = -9; x <= 9; ++x)
         {
@@ -263,21 +268,54 @@ bool PaintBackground(const fs::path& folder)
             const float grain = 6.0f * std::sin(float(x) * 0.13f + float(y) * 0.05f);
             solid.Put(x, y, Rgb{150 - 60 * t + grain, 130 - 55 * t + grain, 100 - 45 * t + grain});
         }
-    // The overlay: a white banner behind the head, its shape in the alpha.
+    // The overlay: a frame round the picture and a banner with a swallowtail
+    // behind the head in its alpha, which the house colour fills.
     std::vector<uint32_t> argb(size_t(kW) * kH, 0);
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x)
         {
-            const float fx = float(x) + 0.5f, fy = float(y) + 0.5f;
-            const bool band = std::fabs(fx - 64.0f) < 40.0f && fy < 150.0f - std::fabs(fx - 64.0f) * 0.3f;
-            const bool edge = band && std::fabs(fx - 64.0f) > 36.0f;
-            const uint32_t a = band ? (edge ? 255u : 150u) : 0u;
-            argb[size_t(y) * kW + size_t(x)] = a << 24 | 0xFFFFFFu;
+            const int edge = std::min({x, y, kW - 1 - x, kH - 1 - y});
+            const float dx = std::fabs(float(x) + 0.5f - 64.0f);
+            const bool banner = dx < 34.0f && float(y) < 118.0f - (34.0f - dx) * 0.6f;
+            const uint32_t a = edge < 5 ? 255u : banner ? 120u : 0u;
+            // Drawn opaque as colour + alpha x tint: the colour is the solid
+            // background faded where the house colour comes in.
+            const Rgb under = Scale(solid.rgb[size_t(y) * kW + size_t(x)], 1.0f - float(a) / 255.0f);
+            argb[size_t(y) * kW + size_t(x)] =
+                a << 24 | uint32_t(Byte(under.r)) << 16 | uint32_t(Byte(under.g)) << 8 | Byte(under.b);
         }
     gltf_build::Builder b;
     b.AddTexture("Portrait_BKG.png", argb, kW, kH);
     return WriteColour(folder / "Portrait_BKG_Solid.jpg", solid) &&
            WriteToolOutput((folder / "Portrait_BKG.gr2").string(), b.Glb());
+}
+
+// Parchment inside a frame of grey stone blocks (20 x 10, running bond).
+bool PaintSheet(const fs::path& path)
+{
+    constexpr int kSheetW = 600, kSheetH = 132, kFrame = 10;
+    const std::vector<uint8_t> bmp = Rgb24BmpBytes(kSheetW, kSheetH, [](int x, int y, uint8_t* rgb) {
+        Rgb c;
+        if (x < kFrame || y < kFrame || x >= kSheetW - kFrame || y >= kSheetH - kFrame)
+        {
+            const int row = y / 10;
+            const int bx = (x + (row % 2) * 10) % 20, by = y % 10;
+            const float n = 0.5f + 0.5f * std::sin(float(x) * 0.7f + float(y) * 1.3f);
+            const float v = (bx < 1 || by < 1) ? 56.0f : 100.0f + 40.0f * n;
+            c = {v, v * 0.97f, v * 0.92f};
+        }
+        else
+        {
+            const float stain = 0.5f + 0.5f * std::sin(float(x) * 0.031f + std::sin(float(y) * 0.05f) * 2.0f);
+            const float fibre = 0.5f + 0.5f * std::sin(float(y) * 0.9f + float(x) * 0.02f);
+            c = Mix(Rgb{237, 214, 163}, Rgb{199, 161, 102}, stain * 0.5f);
+            c = Mix(c, Rgb{178, 143, 92}, fibre * 0.15f);
+            const int d = std::min({x - kFrame, y - kFrame, kSheetW - kFrame - 1 - x, kSheetH - kFrame - 1 - y});
+            c = Mix(c, Rgb{90, 56, 26}, std::clamp(1.0f - float(d) / 10.0f, 0.0f, 1.0f) * 0.5f);
+        }
+        rgb[0] = Byte(c.r), rgb[1] = Byte(c.g), rgb[2] = Byte(c.b);
+    });
+    return WriteToolOutput(path.string(), bmp);
 }
 
 std::string FolderName(bool female, int face)
@@ -358,7 +396,8 @@ int main(int argc, char** argv)
     const fs::path root = fs::path(argv[1]) / "Graphics" / "Interface" / "NoblePortraits";
     const fs::path background = root / "Portrait_BKG";
     fs::create_directories(background);
-    bool ok = PaintBackground(background);
+    fs::create_directories(fs::path(argv[1]) / "Interface");
+    bool ok = PaintBackground(background) && PaintSheet(fs::path(argv[1]) / "Interface" / "portrait_sheet.bmp");
     for (int face = 0; face < kMaleFaces; ++face)
         ok = ok && PaintFaceFolder(root, false, face);
     for (int face = 0; face < kFemaleFaces; ++face)

@@ -376,6 +376,7 @@ void cNobleList::OpenPlayerSetup()
     FillList(kSetupList);
     SetCurrentRow(row);
     FrontEndList(kSetupList).Select(row);
+    GetPortraitSystem().UpdateUserPortrait();
 }
 
 void cNobleList::OpenEditor(bool bNew)
@@ -582,6 +583,8 @@ void cNobleList::SelectNoble(const char16_t* pListName)
     SetCurrentRow(row);
     gGameInfo.m_Scenario[0] = 0;
     m_bPreviewRefresh = 1;
+    // The chosen noble's portrait (an unset one shows the first of each part).
+    GetPortraitSystem().UpdateUserPortrait();
 }
 
 void cNobleList::LoadPreviewMap(const char16_t* pScenario)
