@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "GlScreen.h"
 #include "BattleListRun.h"
@@ -22,6 +23,9 @@
 #include "VaelInProcess.h"
 #include "XShot.h"
 #include "battle/cServerBattle.h"
+#include "core/TextUtil.h"
+#include "core/WideFormat.h"
+#include "dialog/DlgListbox.h"
 #include "dialog/DlgSlider.h"
 #include "maps/cBaseMap.h"
 #include "render/gfx_Graphics.h"
@@ -43,6 +47,8 @@ struct FieldRun
     bool bEnded = false;
     std::u16string endDialog;  // the end screen that came
     std::u16string winLoseText, expectedWinText;
+    // The first column of each house's row on the battle scoring screen.
+    std::vector<std::u16string> scoringRows;
     bool bBackAtSetup = false;
     bool bShots = false;
     // Where the battle stood at the end of the wait for its end.
@@ -134,6 +140,10 @@ FieldRun PlayFieldTest(const fs::path& user, bool bOnScreen, bool bToTheEnd, con
         s.endDialog = OpenEndScreen();
         if (const DlgItem* box = FindItemNamed(u"BSS_WinLoseTextBox"); box && box->GetText())
             s.winLoseText = box->GetText();
+        for (int32_t i = 0; i < 16; ++i)
+            if (const auto* list = dynamic_cast<const DlgListbox*>(FindItemNamed(WFormat(u"BSS_StatsListbox%d", i).c_str()));
+                list && list->GetItemCount() > 0)
+                s.scoringRows.push_back(list->GetItemColumnText(0, 0) ? list->GetItemColumnText(0, 0) : u"");
         if (const char16_t* win = GetScenarioTextDB().GetText(u"FieldTest", eScenarioTextTypes_Win, false))
             s.expectedWinText = win;
         s.bShots = s.bShots && ShootClient(&s.scoring);
@@ -189,6 +199,10 @@ TEST(FieldBattleTimeGoal, HouseZeroWinsOnceTheBattleHasRunOneMinute)
     ASSERT_EQ(s.endDialog, u"BattleScoringScreen_Dlg");
     EXPECT_FALSE(s.expectedWinText.empty());
     EXPECT_EQ(s.winLoseText, s.expectedWinText) << "the scoring screen does not show the win text";
+    // Both houses of the battle have their row: kills over the enemy men fielded.
+    ASSERT_EQ(s.scoringRows.size(), 2u);
+    for (const std::u16string& row : s.scoringRows)
+        EXPECT_NE(row.find(u'/'), std::u16string::npos) << U16ToUtf8(row);
     EXPECT_TRUE(s.bBackAtSetup) << "Main Menu did not lead back to the player setup";
     EXPECT_EQ(s.game.exitCode, 0);
     if (s.bShots)

@@ -42,6 +42,8 @@
 #include "interface/User.h"
 #include "interface/cResourceLevelInterface.h"
 #include "core/TextUtil.h"
+#include "core/WideFormat.h"
+#include "dialog/DlgListbox.h"
 #include "maps/cKingdomMap.h"
 #include "resource/cServerResourceArmy.h"
 #include "resource/cServerResourceArmyData.h"
@@ -255,6 +257,8 @@ struct SecondRun
     bool bPopUp = false, bPopUpText = false, bScoring = false, bPopUpClosed = false, bSetup = false;
     bool bQuitPressed = false;
     bool bShots = false;
+    // The conquest scoring screen's filled rows and the game's houses.
+    int32_t scoringRows = -1, houses = -1;
     gl_screen::Image beforeDrop, afterDrop, popUp, scoring;
 };
 
@@ -520,6 +524,11 @@ void LoadAndWin(bool bOnScreen, SecondRun& s)
         return;
     MovePointer(kPointerAside);
     WaitForFrames(10);
+    s.houses = gGame.GetPlayerCount();
+    s.scoringRows = 0;
+    for (int32_t r = 0; r < 8; ++r)
+        if (const auto* list = dynamic_cast<const DlgListbox*>(FindItemNamed(WFormat(u"SS_StatsListbox%d", r).c_str())))
+            s.scoringRows += list->GetItemCount() > 0;
     s.bShots = s.bShots && ShootKingdom(&s.scoring);
     KeepShot("victory_scoring");
 
@@ -689,6 +698,7 @@ TEST_F(VaelVictory, TheLoadedGameKeepsTheOccupationAndASerfOnTheEstateWinsEastma
     ASSERT_TRUE(s.bPopUp) << "the win goal did not open \"EndGamePopUp\"";
     EXPECT_TRUE(s.bPopUpText) << "the pop-up has no text";
     ASSERT_TRUE(s.bScoring) << "OK did not open \"ScoringScreen_Dlg\"";
+    EXPECT_EQ(s.scoringRows, std::min(s.houses, 8)) << "every house has its row on the scoring screen";
     EXPECT_TRUE(s.bPopUpClosed);
     if (!s.bShots)
         GTEST_SKIP() << "no display: the end was checked headless, without shots";
