@@ -3,7 +3,9 @@
 // selection and closes it with its page; the tab buttons follow the selected
 // tab and the selection's tab states; a selection the current tab cannot show
 // moves it; the vassal page fills its name and its paged abilities; the
-// message log and a tactical battle without a selection close it.
+// message log and a tactical battle without a selection close it; during a
+// battle the panel takes its taller frame and shows only the vassal, with his
+// power level and no regions, until the battle is over.
 #include "ShellFixture.h"
 #include "core/WideFormat.h"
 #include "dialog/DlgButton.h"
@@ -61,6 +63,19 @@ protected:
     {
         const DlgItem* p = m_pDlg->FindItem(pName, false);
         return p && p->IsVisible();
+    }
+    RECT Rect(const char16_t* pName)
+    {
+        const DlgItem* p = m_pDlg->FindItem(pName, false);
+        return p ? p->GetRect() : RECT{};
+    }
+    // The enabled tabs as their letters (Vassal, Parcel, Army, Battles, Realm), "-" for a disabled one.
+    std::string Enabled()
+    {
+        std::string out;
+        for (int32_t t = 0; t < Panel::kTabs; ++t)
+            out += Tab(t) && Tab(t)->GetState() != DLG_BTN_STATE_DISABLED ? "VPABR"[t] : '-';
+        return out;
     }
     cVassalSystem m_Vassals;
 };
@@ -168,5 +183,36 @@ TEST_F(SecondaryInfoPanelTest, TheMessageLogAndABattleWithoutSelectionCloseThePa
     EXPECT_TRUE(Panel().IsOpen());
     Panel().UpdateForSelection(-1, -1);
     EXPECT_FALSE(Panel().IsOpen());
+}
+
+TEST_F(SecondaryInfoPanelTest, DuringABattleOnlyTheVassalShowsWithHisPowerLevel)
+{
+    cSecondaryInfoPanel& panel = Panel();
+    panel.Open(kKnight, 0);
+    panel.Refresh(kKnight, 0);
+    const RECT kingdom = Rect(u"RLI_SecondaryInfoPanel");
+    ASSERT_EQ(panel.m_iTab, Panel::TAB_VASSAL);
+
+    gGame.m_bTacticalBattleOpen = 1;
+    SetCurrentMap(COMBAT);
+    panel.UpdateForSelection(kKnight, 0);
+    panel.Refresh(kKnight, 0);
+    EXPECT_EQ(Enabled(), "V----");
+    const RECT battle = Rect(u"RLI_SecondaryInfoPanel");
+    EXPECT_EQ(battle.top, kingdom.top);
+    EXPECT_EQ(battle.bottom, kingdom.bottom + 31) << "the battle frame reaches lower";
+    const cVassal& knight = *m_Vassals.FindVassal(kKnight);
+    EXPECT_EQ(Text(u"RLI_SIPV_Power_Level"), U16ToUtf8(knight.GetPowerLevelText()));
+    EXPECT_FALSE(Visible(u"RLI_SIPV_Home_Region"));
+    EXPECT_FALSE(Visible(u"RLI_SIPV_Current_Region"));
+
+    // The battle over, on the kingdom map: the kingdom frame, the title and every tab the vassal can use.
+    gGame.m_bTacticalBattleOpen = 0;
+    SetCurrentMap(KINGDOM);
+    panel.UpdateForSelection(kKnight, 0);
+    panel.Refresh(kKnight, 0);
+    EXPECT_EQ(Rect(u"RLI_SecondaryInfoPanel").bottom, kingdom.bottom);
+    EXPECT_EQ(Enabled(), "V--BR");
+    EXPECT_EQ(Text(u"RLI_SIPV_Power_Level"), U16ToUtf8(knight.GetTitle()));
 }
 }  // namespace
