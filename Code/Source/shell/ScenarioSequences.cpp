@@ -418,7 +418,10 @@ void cGame::ShowScoringScreen()
     std::u16string scenario = gScenarioFileName;
     if (const size_t dot = scenario.find(u'.'); dot != std::u16string::npos)
         scenario.resize(dot);
-    const char16_t* pNameText = GetScenarioTextDB().GetText(scenario.c_str(), eScenarioText_KeyName, false);
+    // Kept apart: the text library's answer lives only until the next text it
+    // gives, and the opening screen takes the texts of its headings.
+    const char16_t* pNameFound = GetScenarioTextDB().GetText(scenario.c_str(), eScenarioText_KeyName, false);
+    const std::u16string nameText = pNameFound ? pNameFound : u"";
     // The screen opens on its first page; its view button fills the rows.
     if (!IsDialogOpen(kScoringScreen))
     {
@@ -435,7 +438,7 @@ void cGame::ShowScoringScreen()
                 pPanel->AttachResource(pPicture);
         }
     if (DlgItem* pName = g_pDlgSys ? g_pDlgSys->FindItem(u"SS_ScenarioNameTextBox", true) : nullptr)
-        pName->SetText(pNameText ? pNameText : u"", false, true);
+        pName->SetText(nameText.c_str(), false, true);
     int32_t kind = eScenarioText_KeyName;
     if (outcome == GAME_WON)
         kind = eScenarioTextTypes_Win;
