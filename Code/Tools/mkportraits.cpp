@@ -162,7 +162,10 @@ Layer PaintFace(bool female, int face, int age, int skin)
             {
                 const float e = Ellipse(float(x), float(y), 0.0f, 0.0f, 4.5f, 2.2f);
                 if (e > 0.0f)
-                    l.Put(int(ex) + x, int(ey) + y, Mix(Rgb{245, 240, 235}, Rgb{40, 60, 90}, x * x < 4 ? 1.0f : 0.0f), e);
+                {
+                    const Rgb eye = x * x < 4 ? Rgb{40, 60, 90} : Rgb{245, 240, 235};
+                    l.Put(int(ex) + x, int(ey) + y, eye, e);
+                }
             }
         for (int x = -5; x <= 5; ++x)
             l.Put(int(ex) + x, int(ey) - 6 - (x * x) / 12, dark);
@@ -215,7 +218,8 @@ Layer PaintClothes(bool female, int face, int clothes, int hairColour)
                 const float fx = float(x) + 0.5f, fy = float(y) + 0.5f;
                 float a = Ellipse(fx, fy, kHeadX, kHeadY + 10.0f, s.width + 9.0f, kHeadRy + 28.0f);
                 // The face stays free below the hairline.
-                if (Ellipse(fx, fy, kHeadX, kHeadY + 6.0f, s.width - 1.0f, kHeadRy - 2.0f) > 0.5f && fy > kHeadY - 16.0f)
+                const float face = Ellipse(fx, fy, kHeadX, kHeadY + 6.0f, s.width - 1.0f, kHeadRy - 2.0f);
+                if (face > 0.5f && fy > kHeadY - 16.0f)
                     a = 0.0f;
                 if (fy > kHeadY + 4.0f && std::fabs(fx - kHeadX) < s.width)
                     a = 0.0f;
@@ -247,7 +251,8 @@ Layer PaintHair(int face, int style, int colour)
             if (style == 3 && fy > kHeadY + 12.0f)
             {
                 const float beard = Ellipse(fx, fy, kHeadX, kHeadY + 20.0f, s.width * 0.9f, kHeadRy * 0.55f);
-                const bool mouth = std::fabs(fy - (kHeadY + s.noseLength + 8.0f)) < 2.0f && std::fabs(fx - kHeadX) < 6.0f;
+                const float mouthY = kHeadY + s.noseLength + 8.0f;
+                const bool mouth = std::fabs(fy - mouthY) < 2.0f && std::fabs(fx - kHeadX) < 6.0f;
                 a = std::max(a, mouth ? 0.0f : beard);
             }
             if (a <= 0.0f)

@@ -6,6 +6,7 @@
 #include "core/GSInterpreter.h"
 #include "core/GSObject.h"
 #include "core/WideFormat.h"
+#include "dialog/DlgButton.h"
 #include "dialog/DlgItem.h"
 #include "dialog/DlgListbox.h"
 #include "dialog/DlgSys.h"
@@ -13,6 +14,7 @@
 #include "houses/cPlayer.h"
 #include "houses/cRatingSystem.h"
 #include "resource/cServerGame.h"
+#include "resource/cServerResourceParcel.h"
 #include "shell/util_Game.h"
 
 uint8_t gScoringScreenMode = 0;
@@ -31,16 +33,6 @@ constexpr const char16_t* kScoringBattlePanel = u"ScoringScreenConquestBattleOve
 constexpr const char16_t* kScoringViewButton = u"SS_ShowConquestBattleStatsButton";
 constexpr const char16_t* kScoringUpButton = u"ScoringScreenUpButton";
 constexpr const char16_t* kScoringDownButton = u"ScoringScreenDownButton";
-
-// Parcel kinds counted in the conquest row.
-enum : int32_t
-{
-    SCORING_CASTLE = 3,
-    SCORING_TOWN = 6,
-    SCORING_CITY = 7,
-    SCORING_CHURCH = 8,
-    SCORING_CATHEDRAL = 9,
-};
 
 DlgItem* ScoringItem(const char16_t* pName) { return g_pDlgSys ? g_pDlgSys->FindItem(pName, false) : nullptr; }
 
@@ -130,11 +122,11 @@ void FillConquestStatsRow(const cPlayer& house, const char16_t* pListName)
         ScoringNumber(ScoringRating(house, RATING_CHRISTIANITY)),
         ScoringNumber(ScoringRating(house, RATING_CHIVALRY)),
         ScoringNumber(ScoringRating(house, RATING_HONOR)),
-        ScoringNumber(kinds[SCORING_CASTLE]),
-        ScoringNumber(kinds[SCORING_CATHEDRAL]),
-        ScoringNumber(kinds[SCORING_CITY]),
-        ScoringNumber(kinds[SCORING_TOWN]),
-        ScoringNumber(kinds[SCORING_CHURCH]),
+        ScoringNumber(kinds[cServerResourceParcel::KIND_CASTLE]),
+        ScoringNumber(kinds[cServerResourceParcel::KIND_CATHEDRAL]),
+        ScoringNumber(kinds[cServerResourceParcel::KIND_CITY]),
+        ScoringNumber(kinds[cServerResourceParcel::KIND_TOWN]),
+        ScoringNumber(kinds[cServerResourceParcel::KIND_CHURCH]),
         ScoringNumber(house.GetTreasury()),
     };
     ScoringAddRow(*pList, columns);
@@ -203,9 +195,8 @@ void RefreshConquestScoringScreen(uint8_t mode)
     if (pViewButton)
         pViewButton->SetText(mode == 1 ? u"T_ShowConquestBattleStats" : u"T_ShowConquestStats", true, true);
     if (g_pDlgSys)
-        g_pDlgSys->SetButtonState(pViewButton, 2, false);
-    if (g_pDlgSys)
     {
+        g_pDlgSys->SetButtonState(pViewButton, DLG_BTN_STATE_DEPRESSED, false);
         CloseDialogIfOpen(ScoringItem(mode == 1 ? kScoringBattlePanel : kScoringConquestPanel));
         ScoringOpenPanel(mode == 1 ? kScoringConquestPanel : kScoringBattlePanel);
     }

@@ -21,46 +21,47 @@ int32_t GetPortraitCount(bool bFemale) { return bFemale ? gPortraitCounts.m_iFem
 namespace
 {
 constexpr const char16_t* kPortraitRoot = u"Graphics\\Interface\\NoblePortraits\\Portrait_";
-constexpr const char16_t* kAgeNames[] = {u"Yng", u"Old"};
-constexpr const char16_t* kSkinNames[] = {u"LtS", u"Dks", u"MdS"};
-constexpr const char16_t* kHairColorNames[] = {u"Red", u"Bld", u"Brn", u"Gry", u"Blk"};
-constexpr int32_t kClothesCount = 15;
-constexpr int32_t kHairGrey = 3;
-constexpr int32_t kHairBlack = 4;
-constexpr int32_t kSkinMedium = 2;
+constexpr const char16_t* kPortraitAgeNames[] = {u"Yng", u"Old"};
+constexpr const char16_t* kPortraitSkinNames[] = {u"LtS", u"Dks", u"MdS"};
+constexpr const char16_t* kPortraitHairColorNames[] = {u"Red", u"Bld", u"Brn", u"Gry", u"Blk"};
+constexpr int32_t kPortraitClothesCount = 15;
+constexpr int32_t kPortraitHairGrey = 3;
+constexpr int32_t kPortraitHairBlack = 4;
+constexpr int32_t kPortraitSkinMedium = 2;
 
 // A code outside the table gives a single blank.
 template <size_t N>
-std::u16string CodeName(const char16_t* const (&names)[N], int32_t code)
+std::u16string PortraitCodeName(const char16_t* const (&names)[N], int32_t code)
 {
     return code >= 0 && code < int32_t(N) ? names[code] : u" ";
 }
 
-std::u16string HairName(int32_t style) { return style >= 0 ? WFormat(u"Hair%d", style + 1) : u" "; }
+std::u16string PortraitHairName(int32_t style) { return style >= 0 ? WFormat(u"Hair%d", style + 1) : u" "; }
 
-std::u16string ClothesName(int32_t clothes)
+std::u16string PortraitClothesName(int32_t clothes)
 {
-    if (clothes < 0 || clothes >= kClothesCount)
+    if (clothes < 0 || clothes >= kPortraitClothesCount)
         return u" ";
     return WFormat(clothes + 1 <= 9 ? u"Clothes0%d" : u"Clothes%d", clothes + 1);
 }
 
 // "Graphics\Interface\NoblePortraits\Portrait_<folder>\Portrait_<folder>".
-std::u16string LayerBase(const std::u16string& folder)
+std::u16string PortraitLayerBase(const std::u16string& folder)
 {
     return kPortraitRoot + folder + u"\\Portrait_" + folder;
 }
 
-std::u16string FaceFolder(const cNoblePortrait& portrait)
+std::u16string PortraitFaceFolder(const cNoblePortrait& portrait)
 {
     return cPortraitSystem::GetFolderName(portrait.IsFemale(), portrait.m_Parts[cNoblePortrait::PART_FACE]);
 }
 
 // Wraps a value into 0..m - 1.
-int32_t Wrap(int32_t value, int32_t m) { return m > 0 ? ((value % m) + m) % m : 0; }
+int32_t PortraitWrap(int32_t value, int32_t m) { return m > 0 ? ((value % m) + m) % m : 0; }
 
 // A sprite of the picture (and its alpha picture), made when missing.
-void MakeSprite(std::unique_ptr<cBillboardSprite>& pSprite, const std::u16string& texture, const std::u16string* pAlpha)
+void MakePortraitSprite(std::unique_ptr<cBillboardSprite>& pSprite, const std::u16string& texture,
+                        const std::u16string* pAlpha)
 {
     if (pSprite)
         return;
@@ -68,7 +69,7 @@ void MakeSprite(std::unique_ptr<cBillboardSprite>& pSprite, const std::u16string
     pSprite->Load(texture.c_str(), pAlpha && !pAlpha->empty() ? pAlpha->c_str() : nullptr);
 }
 
-void ShowItem(const char16_t* pName, bool bVisible)
+void ShowPortraitItem(const char16_t* pName, bool bVisible)
 {
     if (DlgItem* p = FindFrontEndItem(pName))
         p->SetVisible(bVisible);
@@ -85,46 +86,31 @@ std::u16string cPortraitSystem::GetLayerFileName(int32_t layer, const cNoblePort
 {
     const int32_t* parts = portrait.m_Parts;
     const bool bFemale = portrait.IsFemale();
-    switch (layer)
+    if (layer == LAYER_BACKGROUND)
     {
-    case LAYER_BACKGROUND:
-    {
-        const std::u16string base = LayerBase(u"BKG");
+        const std::u16string base = PortraitLayerBase(u"BKG");
         return bAlpha ? base + u"_Solid.jpg" : base + u".gr2";
     }
-    case LAYER_FACE:
-    {
-        const std::u16string base = LayerBase(FaceFolder(portrait));
-        const std::u16string skin = CodeName(kSkinNames, parts[cNoblePortrait::PART_SKIN]);
-        if (bAlpha)
-            return base + u"_alpha.jpg";
-        if (bFemale)
-            return base + u"_" + skin + u".jpg";
-        return base + u"_" + CodeName(kAgeNames, parts[cNoblePortrait::PART_AGE]) + u"_" + skin + u".jpg";
-    }
-    case LAYER_CLOTHES:
-    {
-        const std::u16string base = LayerBase(FaceFolder(portrait));
-        const std::u16string clothes = ClothesName(parts[cNoblePortrait::PART_CLOTHES]);
-        if (bAlpha)
-            return base + u"_" + clothes + u"_alpha.jpg";
-        if (bFemale)
-            return base + u"_" + CodeName(kHairColorNames, parts[cNoblePortrait::PART_HAIR_COLOR]) + u"_" + clothes +
-                   u".jpg";
-        return base + u"_" + clothes + u".jpg";
-    }
-    case LAYER_HAIR:
-    {
-        if (bFemale)
-            return u"";
-        const std::u16string base = LayerBase(FaceFolder(portrait));
-        const std::u16string hair = HairName(parts[cNoblePortrait::PART_HAIR_STYLE]);
-        if (bAlpha)
-            return base + u"_" + hair + u"_alpha.jpg";
-        return base + u"_" + hair + u"_" + CodeName(kHairColorNames, parts[cNoblePortrait::PART_HAIR_COLOR]) + u".jpg";
-    }
-    default:
+    if (layer < LAYER_BACKGROUND || layer > LAYER_HAIR || (layer == LAYER_HAIR && bFemale))
         return u"";
+    const std::u16string base = PortraitLayerBase(PortraitFaceFolder(portrait)) + u"_";
+    const std::u16string age = PortraitCodeName(kPortraitAgeNames, parts[cNoblePortrait::PART_AGE]);
+    const std::u16string skin = PortraitCodeName(kPortraitSkinNames, parts[cNoblePortrait::PART_SKIN]);
+    const std::u16string colour = PortraitCodeName(kPortraitHairColorNames, parts[cNoblePortrait::PART_HAIR_COLOR]);
+    const std::u16string clothes = PortraitClothesName(parts[cNoblePortrait::PART_CLOTHES]);
+    const std::u16string hair = PortraitHairName(parts[cNoblePortrait::PART_HAIR_STYLE]);
+    switch (layer)
+    {
+    case LAYER_FACE:
+        if (bAlpha)
+            return base + u"alpha.jpg";
+        return bFemale ? base + skin + u".jpg" : base + age + u"_" + skin + u".jpg";
+    case LAYER_CLOTHES:
+        if (bAlpha)
+            return base + clothes + u"_alpha.jpg";
+        return bFemale ? base + colour + u"_" + clothes + u".jpg" : base + clothes + u".jpg";
+    default:  // the hair of a man
+        return bAlpha ? base + hair + u"_alpha.jpg" : base + hair + u"_" + colour + u".jpg";
     }
 }
 
@@ -141,26 +127,26 @@ bool cPortraitSystem::BuildSprites(cNoblePortrait& portrait, int32_t colorIndex)
         return false;
     std::u16string texture, alpha;
     GetLayerFiles(LAYER_BACKGROUND, portrait, texture, alpha);
-    MakeSprite(portrait.m_pBackgroundSprite, alpha, nullptr);
+    MakePortraitSprite(portrait.m_pBackgroundSprite, alpha, nullptr);
     // A colour chosen since the overlay was tinted tints it anew.
     if (portrait.m_pColorSprite && portrait.m_iSpriteColor != colorIndex)
         portrait.m_pColorSprite.reset();
     if (colorIndex >= 0 && !portrait.m_pColorSprite)
     {
         portrait.m_iSpriteColor = colorIndex;
-        MakeSprite(portrait.m_pColorSprite, texture, nullptr);
+        MakePortraitSprite(portrait.m_pColorSprite, texture, nullptr);
         const cColorRecord* pColor = GetColorSystem().GetColor(colorIndex);
         if (cMaterial* pMaterial = portrait.m_pColorSprite->GetMaterial(); pMaterial && pColor)
             pMaterial->SetTint(pColor->m_uRed, pColor->m_uGreen, pColor->m_uBlue, true);
     }
     GetLayerFiles(LAYER_FACE, portrait, texture, alpha);
-    MakeSprite(portrait.m_pFaceSprite, texture, &alpha);
+    MakePortraitSprite(portrait.m_pFaceSprite, texture, &alpha);
     GetLayerFiles(LAYER_CLOTHES, portrait, texture, alpha);
-    MakeSprite(portrait.m_pClothesSprite, texture, &alpha);
+    MakePortraitSprite(portrait.m_pClothesSprite, texture, &alpha);
     if (!portrait.IsFemale())
     {
         GetLayerFiles(LAYER_HAIR, portrait, texture, alpha);
-        MakeSprite(portrait.m_pHairSprite, texture, &alpha);
+        MakePortraitSprite(portrait.m_pHairSprite, texture, &alpha);
     }
     return true;
 }
@@ -211,7 +197,7 @@ void cPortraitSystem::DrawPortrait()
         for (const char16_t* pName : {u"NobleInfo_Editor_Age_Up", u"NobleInfo_Editor_Age_Down", u"NobleInfo_Editor_Age",
                                       u"NobleInfo_Editor_Hair_Style_Up", u"NobleInfo_Editor_Hair_Style_Down",
                                       u"NobleInfo_Editor_Hair_Style"})
-            ShowItem(pName, bMan);
+            ShowPortraitItem(pName, bMan);
     }
     // The network player setup, whose slot would lend its colour, is not
     // part of this game: the profile's colour always serves.
@@ -276,7 +262,7 @@ int32_t cPortraitSystem::NextExistingPart(const cNoblePortrait& portrait, int32_
     case cNoblePortrait::PART_SKIN: m = 3, layer = LAYER_FACE; break;
     case cNoblePortrait::PART_HAIR_STYLE: m = 3, layer = LAYER_HAIR; break;
     case cNoblePortrait::PART_HAIR_COLOR: m = 5, layer = portrait.IsFemale() ? LAYER_CLOTHES : LAYER_HAIR; break;
-    case cNoblePortrait::PART_CLOTHES: m = kClothesCount, layer = LAYER_CLOTHES; break;
+    case cNoblePortrait::PART_CLOTHES: m = kPortraitClothesCount, layer = LAYER_CLOTHES; break;
     default: return 0;
     }
     cNoblePortrait copy(portrait);
@@ -284,7 +270,7 @@ int32_t cPortraitSystem::NextExistingPart(const cNoblePortrait& portrait, int32_
     int32_t value = start;
     for (int32_t tries = 0; tries < m + 1; ++tries)
     {
-        value = Wrap(value + step, m);
+        value = PortraitWrap(value + step, m);
         SetPart(copy, part, value);
         if (value == start || FileExists(GetLayerFileName(layer, copy, false).c_str()))
             break;
@@ -300,7 +286,7 @@ int32_t cPortraitSystem::NextExistingFace(const cNoblePortrait& portrait, int32_
     int32_t face = start;
     for (int32_t tries = 0; tries < m + 1; ++tries)
     {
-        face = Wrap(face + step, m);
+        face = PortraitWrap(face + step, m);
         if (face == start || cFileSystem::IsDirectory(kPortraitRoot + GetFolderName(bFemale, face)))
             break;
     }
@@ -323,13 +309,13 @@ void cPortraitSystem::ChangePart(cNoblePortrait& portrait, int32_t part, int32_t
     int32_t* parts = portrait.m_Parts;
     if (part == cNoblePortrait::PART_GENDER && !FileExists(GetLayerFileName(LAYER_FACE, portrait, false).c_str()))
     {
-        if (!portrait.IsFemale() && parts[cNoblePortrait::PART_SKIN] == kSkinMedium)
+        if (!portrait.IsFemale() && parts[cNoblePortrait::PART_SKIN] == kPortraitSkinMedium)
             SetPart(portrait, cNoblePortrait::PART_SKIN, NextExistingPart(portrait, cNoblePortrait::PART_SKIN, 1));
         if (parts[cNoblePortrait::PART_FACE] >= GetPortraitCount(portrait.IsFemale()))
             SetPart(portrait, cNoblePortrait::PART_FACE, NextExistingFace(portrait, 1));
     }
-    if (portrait.IsFemale() && parts[cNoblePortrait::PART_HAIR_COLOR] == kHairGrey)
-        SetPart(portrait, cNoblePortrait::PART_HAIR_COLOR, kHairBlack);
+    if (portrait.IsFemale() && parts[cNoblePortrait::PART_HAIR_COLOR] == kPortraitHairGrey)
+        SetPart(portrait, cNoblePortrait::PART_HAIR_COLOR, kPortraitHairBlack);
     if (!FileExists(GetLayerFileName(LAYER_CLOTHES, portrait, false).c_str()))
         SetPart(portrait, cNoblePortrait::PART_CLOTHES, NextExistingPart(portrait, cNoblePortrait::PART_CLOTHES, 1));
 }

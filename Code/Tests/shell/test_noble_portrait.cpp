@@ -14,9 +14,9 @@
 
 namespace
 {
-using P = cNoblePortrait;
+using NP = cNoblePortrait;
 
-constexpr const char* kRoot = "Graphics\\Interface\\NoblePortraits\\";
+constexpr const char* kPortraitFolder = "Graphics\\Interface\\NoblePortraits\\";
 
 class NoblePortraitTest : public ShellTest
 {
@@ -35,7 +35,7 @@ protected:
     // An empty picture file of the path below the portrait folder.
     static void Picture(const std::string& path)
     {
-        ASSERT_TRUE(cFileSystem::WriteWholeFile(Utf8ToU16(kRoot + path), "", 0)) << path;
+        ASSERT_TRUE(cFileSystem::WriteWholeFile(Utf8ToU16(kPortraitFolder + path), "", 0)) << path;
     }
     // A face folder with the face pictures of every skin (and both ages for a man).
     static void FaceFolder(const std::string& folder)
@@ -55,14 +55,14 @@ protected:
         const std::string base = "Portrait_" + folder + "\\Portrait_" + folder;
         Picture(base + "_" + (hairColour ? std::string(hairColour) + "_" : "") + clothes + ".jpg");
     }
-    static P Portrait(std::vector<int32_t> parts)
+    static NP Portrait(std::vector<int32_t> parts)
     {
-        P p;
-        for (int32_t i = 0; i < P::kPartCount; ++i)
+        NP p;
+        for (int32_t i = 0; i < NP::kPartCount; ++i)
             p.m_Parts[i] = parts[size_t(i)];
         return p;
     }
-    static std::string Name(int32_t layer, const P& p, bool alpha)
+    static std::string Name(int32_t layer, const NP& p, bool alpha)
     {
         return U16ToUtf8(cPortraitSystem::GetLayerFileName(layer, p, alpha));
     }
@@ -81,13 +81,13 @@ TEST_F(NoblePortraitTest, LayerFileNames)
     const std::string f = "Graphics\\Interface\\NoblePortraits\\Portrait_F01\\Portrait_F01";
     const std::string bkg = "Graphics\\Interface\\NoblePortraits\\Portrait_BKG\\Portrait_BKG";
     // man, face 2, old, dark skin, hair style 1, blond, clothes 9
-    const P man = Portrait({0, 2, 1, 1, 1, 1, 9});
+    const NP man = Portrait({0, 2, 1, 1, 1, 1, 9});
     // woman, face 0, medium skin, grey, clothes 0
-    const P woman = Portrait({1, 0, 0, 2, 0, 3, 0});
+    const NP woman = Portrait({1, 0, 0, 2, 0, 3, 0});
     const struct
     {
         int32_t layer;
-        const P* p;
+        const NP* p;
         bool alpha;
         std::string name;
     } kCases[] = {
@@ -124,16 +124,16 @@ TEST_F(NoblePortraitTest, FacesStepToExistingFolders)
     FaceFolder("F12");
     FaceFolder("F03");
     const std::filesystem::path before = std::filesystem::current_path();
-    P woman = Portrait({1, 0, 0, 0, 0, 0, 0});
+    NP woman = Portrait({1, 0, 0, 0, 0, 0, 0});
     EXPECT_EQ(cPortraitSystem::NextExistingFace(woman, -1), 11);
     EXPECT_EQ(cPortraitSystem::NextExistingFace(woman, 1), 2);
-    woman.m_Parts[P::PART_FACE] = 11;
+    woman.m_Parts[NP::PART_FACE] = 11;
     EXPECT_EQ(cPortraitSystem::NextExistingFace(woman, 1), 0);
     EXPECT_EQ(std::filesystem::current_path(), before);
     // No other folder: the face stays.
     gPortraitCounts.m_iMale = 4;
     FaceFolder("M02");
-    P man = Portrait({0, 1, 0, 0, 0, 0, 0});
+    NP man = Portrait({0, 1, 0, 0, 0, 0, 0});
     EXPECT_EQ(cPortraitSystem::NextExistingFace(man, 1), 1);
     EXPECT_EQ(cPortraitSystem::NextExistingFace(man, -1), 1);
 }
@@ -155,41 +155,41 @@ TEST_F(NoblePortraitTest, PartStepsSkipMissingPictures)
     }
     cPortraitSystem& system = GetPortraitSystem();
 
-    P man = Portrait({0, 0, 1, 0, 0, 0, 0});
-    system.ChangePart(man, P::PART_CLOTHES, 1);
-    EXPECT_EQ(man.m_Parts[P::PART_CLOTHES], 2);
-    system.ChangePart(man, P::PART_CLOTHES, 1);
-    EXPECT_EQ(man.m_Parts[P::PART_CLOTHES], 0);
-    system.ChangePart(man, P::PART_CLOTHES, -1);
-    EXPECT_EQ(man.m_Parts[P::PART_CLOTHES], 2);
+    NP man = Portrait({0, 0, 1, 0, 0, 0, 0});
+    system.ChangePart(man, NP::PART_CLOTHES, 1);
+    EXPECT_EQ(man.m_Parts[NP::PART_CLOTHES], 2);
+    system.ChangePart(man, NP::PART_CLOTHES, 1);
+    EXPECT_EQ(man.m_Parts[NP::PART_CLOTHES], 0);
+    system.ChangePart(man, NP::PART_CLOTHES, -1);
+    EXPECT_EQ(man.m_Parts[NP::PART_CLOTHES], 2);
 
     // To a woman: young whatever the man's age.
-    system.ChangePart(man, P::PART_GENDER, 1);
-    P& woman = man;
-    EXPECT_EQ(woman.m_Parts[P::PART_GENDER], 1);
-    EXPECT_EQ(woman.m_Parts[P::PART_AGE], 0);
-    system.ChangePart(woman, P::PART_AGE, 1);
-    EXPECT_EQ(woman.m_Parts[P::PART_AGE], 0);
+    system.ChangePart(man, NP::PART_GENDER, 1);
+    NP& woman = man;
+    EXPECT_EQ(woman.m_Parts[NP::PART_GENDER], 1);
+    EXPECT_EQ(woman.m_Parts[NP::PART_AGE], 0);
+    system.ChangePart(woman, NP::PART_AGE, 1);
+    EXPECT_EQ(woman.m_Parts[NP::PART_AGE], 0);
     // Her clothes 3 are not painted: the next that is.
-    EXPECT_EQ(woman.m_Parts[P::PART_CLOTHES], 0);
+    EXPECT_EQ(woman.m_Parts[NP::PART_CLOTHES], 0);
 
     // Grey hair on the next clothes turns black.
-    woman.m_Parts[P::PART_HAIR_COLOR] = 3;
-    system.ChangePart(woman, P::PART_CLOTHES, 1);
-    EXPECT_EQ(woman.m_Parts[P::PART_HAIR_COLOR], 4);
-    system.ChangePart(woman, P::PART_CLOTHES, 1);
-    EXPECT_EQ(woman.m_Parts[P::PART_CLOTHES], 1);
-    EXPECT_EQ(woman.m_Parts[P::PART_HAIR_COLOR], 4);
+    woman.m_Parts[NP::PART_HAIR_COLOR] = 3;
+    system.ChangePart(woman, NP::PART_CLOTHES, 1);
+    EXPECT_EQ(woman.m_Parts[NP::PART_HAIR_COLOR], 4);
+    system.ChangePart(woman, NP::PART_CLOTHES, 1);
+    EXPECT_EQ(woman.m_Parts[NP::PART_CLOTHES], 1);
+    EXPECT_EQ(woman.m_Parts[NP::PART_HAIR_COLOR], 4);
     // Her hair colours are tried against her clothes pictures: black to red.
-    system.ChangePart(woman, P::PART_HAIR_COLOR, 1);
-    EXPECT_EQ(woman.m_Parts[P::PART_HAIR_COLOR], 0);
+    system.ChangePart(woman, NP::PART_HAIR_COLOR, 1);
+    EXPECT_EQ(woman.m_Parts[NP::PART_HAIR_COLOR], 0);
 
     EXPECT_TRUE(system.BuildSprites(woman, 2));
     EXPECT_NE(woman.m_pFaceSprite, nullptr);
     EXPECT_NE(woman.m_pClothesSprite, nullptr);
     EXPECT_EQ(woman.m_pHairSprite, nullptr);
     // A step frees the sprites built from the old parts.
-    system.ChangePart(woman, P::PART_CLOTHES, 1);
+    system.ChangePart(woman, NP::PART_CLOTHES, 1);
     EXPECT_EQ(woman.m_pFaceSprite, nullptr);
 }
 
@@ -197,7 +197,7 @@ TEST_F(NoblePortraitTest, PartStepsSkipMissingPictures)
 TEST_F(NoblePortraitTest, SpritesOfTheLayers)
 {
     cPortraitSystem& system = GetPortraitSystem();
-    P man = Portrait({0, 0, 0, 0, 0, 0, 0});
+    NP man = Portrait({0, 0, 0, 0, 0, 0, 0});
     EXPECT_TRUE(system.BuildSprites(man, -1));
     EXPECT_NE(man.m_pBackgroundSprite, nullptr);
     EXPECT_EQ(man.m_pColorSprite, nullptr);
@@ -205,13 +205,13 @@ TEST_F(NoblePortraitTest, SpritesOfTheLayers)
     EXPECT_TRUE(system.BuildSprites(man, 3));
     EXPECT_NE(man.m_pColorSprite, nullptr);
     // A copy takes the parts, not the sprites.
-    const P copy(man);
-    EXPECT_EQ(copy.m_Parts[P::PART_HAIR_COLOR], 0);
+    const NP copy(man);
+    EXPECT_EQ(copy.m_Parts[NP::PART_HAIR_COLOR], 0);
     EXPECT_EQ(copy.m_pFaceSprite, nullptr);
     man.FreeSprites();
     EXPECT_EQ(man.m_pColorSprite, nullptr);
 
-    P unset = Portrait({0, 0, 0, -1, 0, 0, 0});
+    NP unset = Portrait({0, 0, 0, -1, 0, 0, 0});
     EXPECT_FALSE(system.BuildSprites(unset, 3));
     EXPECT_EQ(unset.m_pBackgroundSprite, nullptr);
 }
@@ -233,16 +233,16 @@ TEST_F(NoblePortraitTest, ScriptFunctions)
     // becomes that again.
     for (int32_t part : pNoble->m_Portrait.m_Parts)
         EXPECT_EQ(part, 0);
-    pNoble->m_Portrait.m_Parts[P::PART_SKIN] = -1;
+    pNoble->m_Portrait.m_Parts[NP::PART_SKIN] = -1;
     ASSERT_TRUE(Run("portrait_constructdlgportrait"));
     for (int32_t part : pNoble->m_Portrait.m_Parts)
         EXPECT_EQ(part, 0);
     pNoble->m_bChanged = 0;
     // part 1 (face), forward
     ASSERT_TRUE(Run("1 1 portrait_changeportraitinfo"));
-    EXPECT_EQ(pNoble->m_Portrait.m_Parts[P::PART_FACE], 1);
+    EXPECT_EQ(pNoble->m_Portrait.m_Parts[NP::PART_FACE], 1);
     EXPECT_EQ(pNoble->m_bChanged, 1);
     ASSERT_TRUE(Run("1 0 portrait_changeportraitinfo"));
-    EXPECT_EQ(pNoble->m_Portrait.m_Parts[P::PART_FACE], 0);
+    EXPECT_EQ(pNoble->m_Portrait.m_Parts[NP::PART_FACE], 0);
 }
 }  // namespace
