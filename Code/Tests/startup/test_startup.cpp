@@ -373,10 +373,23 @@ TEST(FrontEnd, OptionsNobleEditorAndCreditsOnScreen)
     const bool bEditor = WaitForScreen(game, "frontend_noble_editor.bmp", &shot);
     gl_screen::ExpectLikeReference(shot, "frontend_noble_editor.bmp");
     EXPECT_TRUE(bEditor);
+    // The portrait's Gender step (">" under the sheet) makes the noble a woman
+    // (too small a change of the screen to wait for: the saved file tells).
+    ASSERT_TRUE(ClickAt(414, 486));
+    EXPECT_EQ(RunShell("xdotool sleep 1"), 0);
     screen = shot;
     ASSERT_TRUE(ClickAt(270, 400));
     EXPECT_TRUE(test_time::WaitUntil([&] { return fs::exists(user / "Nobles" / "Aldric.nif"); }, 30));
     EXPECT_TRUE(fs::is_directory(user / "Nobles" / "Aldric"));
+    {
+        // Version, the name's 6 units, colour, pattern and trim, then the
+        // portrait record: its version 4 and the gender 1.
+        std::ifstream nif(user / "Nobles" / "Aldric.nif", std::ios::binary);
+        const std::string nifBytes((std::istreambuf_iterator<char>(nif)), std::istreambuf_iterator<char>());
+        ASSERT_GE(nifBytes.size(), 40u);
+        EXPECT_EQ(nifBytes[32], 4);
+        EXPECT_EQ(nifBytes[36], 1) << "the noble is not saved as a woman";
+    }
     ASSERT_TRUE(WaitForNewScreen(game, screen, &shot));
     ASSERT_TRUE(ClickAt(682, 532));  // Back from the noble list
     ASSERT_TRUE(WaitForScreen(game, "startup_main_menu.bmp", &shot));
