@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "StartupRun.h"
+
 #include "GlScreen.h"
 #include "TestTime.h"
 #include "VaelInProcess.h"
@@ -86,6 +88,24 @@ inline bool ShootClient(gl_screen::Image* shot)
         return false;
     *shot = x_shot::ScaleArea(whole, 400, 300);
     return true;
+}
+
+// A copy of the stage with a battle fixture (fixtures/<fixture>.txt) in the
+// place of the scenario and, when one is named, the fixture's script library
+// (built into ietest/) beside it; the copy's folder.
+inline fs::path StageBattleFixture(const std::string& stageName, const char* fixture, const char* scenario,
+                                   const char* library = nullptr)
+{
+    const fs::path install = StageCopyWithout(stageName, {});
+    fs::copy_file(fs::path(GAME_FIXTURES_DIR) / (std::string(fixture) + ".txt"),
+                  install / "scenarios" / (std::string(scenario) + ".txt"), fs::copy_options::overwrite_existing);
+    if (library)
+    {
+        fs::create_directories(install / "scenarios" / "IEScripts");
+        fs::copy_file(fs::path(GAME_BINARY_DIR) / "ietest" / "Scenarios" / "IEScripts" / library,
+                      install / "scenarios" / "IEScripts" / library, fs::copy_options::overwrite_existing);
+    }
+    return install;
 }
 
 // Waits up to the seconds for an end screen; its name, empty when none came.
