@@ -14,6 +14,7 @@
 #include "dialog/DlgButton.h"
 #include "dialog/DlgListbox.h"
 #include "render/gfx_Graphics.h"
+#include "scenario/cTriggerLibrary.h"
 #include "shell/cProgressBar.h"
 
 namespace startup_run
@@ -88,6 +89,14 @@ inline bool ShootClient(gl_screen::Image* shot)
         return false;
     *shot = x_shot::ScaleArea(whole, 400, 300);
     return true;
+}
+
+// The answer of a function without arguments that the scenario's script
+// library exports (a fixture's phase or count), -1 when it has none.
+inline int CallLibrary(const char* name)
+{
+    auto p = reinterpret_cast<int (*)()>(GetTriggerFunction(name));
+    return p ? p() : -1;
 }
 
 // A copy of the stage with a battle fixture (fixtures/<fixture>.txt) in the

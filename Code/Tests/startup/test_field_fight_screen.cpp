@@ -96,12 +96,6 @@ struct FightRun
     GameRun game;
 };
 
-int CallLibrary(const char* name)
-{
-    auto p = reinterpret_cast<int (*)()>(GetTriggerFunction(name));
-    return p ? p() : -1;
-}
-
 FightRun PlayFieldFight(const fs::path& user, bool bOnScreen, const fs::path& install)
 {
     FightRun s;

@@ -57,12 +57,6 @@ struct FordRun
     GameRun game;
 };
 
-int CallLibrary(const char* name)
-{
-    auto p = reinterpret_cast<int (*)()>(GetTriggerFunction(name));
-    return p ? p() : -1;
-}
-
 // House 0's companies whose units stand east of the river, on the mean.
 int32_t CompaniesAcross(const cServerBattle& b)
 {
