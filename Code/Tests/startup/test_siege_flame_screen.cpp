@@ -117,10 +117,12 @@ SiegeFireRun PlaySiegeFire(const fs::path& user, bool bOnScreen, const fs::path&
     return s;
 }
 
-// Not yet: played headless, the longbowmen and the ram, sent against the
-// gatehouse, stop short of their goals with their units marked blocked (the
-// longbowmen 6 ft short, the ram 30 ft short of its place before the gate),
-// and a unit shoots only from its goal: nothing burns, the gate is not struck.
+// Not yet: on Field01.qxb the castle's gate faces a band of cells too steep
+// to pass (blocked and fixed: x 62..68, y 70..77, right before the gate), so
+// the ram halts at its edge and never reaches the gate, and the slope cuts
+// the longbowmen's line of fire to the gatehouse: nothing burns and the gate
+// is not struck. The scene waits for a castle or a field where the gate can
+// be reached.
 TEST(SiegeFlameScreen, DISABLED_FlameArrowsBurnTheWoodenGatehouseDownAndTheRamBattersTheGateThroughItsStages)
 {
     const fs::path install = StageBattleFixture("stage_siege_flame", "SiegeFlame", "SiegeTest", "SiegeFlame.iel");
