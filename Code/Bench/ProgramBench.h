@@ -4,6 +4,8 @@
 // end, which leaves nothing of the game behind.
 #pragma once
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -11,6 +13,7 @@
 #include "../Tests/ServerReset.h"
 #include "battle/cBattleScenarioCompanyManager.h"
 #include "battle/cCastleComponentDatabase.h"
+#include "battle/cServerBattle.h"
 #include "battle/cUnitTypeDatabase.h"
 #include "core/FileSystem.h"
 #include "core/GSInterpreter.h"
@@ -18,9 +21,12 @@
 #include "editors/cCastleLayoutList.h"
 #include "houses/cAgreementSystem.h"
 #include "houses/cVassalSystem.h"
+#include "net/cMessageSystem.h"
 #include "platform/win/WinControl.h"
 #include "resource/cServerGame.h"
 #include "scenario/cCampaignSystem.h"
+#include "shell/cGameCallbackTable.h"
+#include "shell/GameOperatorTable.h"
 #include "shell/util_Game.h"
 
 namespace program_bench
@@ -49,6 +55,8 @@ inline bool UseStagedInstall(char* userFolderPattern)
 // False when a step of the start fails.
 inline bool StartProgram(sWorld& w)
 {
+    // The angle tables the program builds first (turns and headings read them).
+    BuildStartupTables();
     ResetServerGame();
     gGame.m_uFlags = 0;
     gGame.m_Clock = cGameClock();
@@ -79,6 +87,48 @@ inline bool StartProgram(sWorld& w)
     g_pVassalSystem->GetDB().LoadTables();
     GetCampaignSystem().LoadCampaigns();
     return true;
+}
+
+// One tick of the game loop: the clock, the server, the message queue.
+inline void ServerTick()
+{
+    gGame.AdvanceTick();
+    GetServerGame().ServerTick();
+    gGame.GetMessageSystem()->Update();
+}
+
+// The battle scenario started as the player setup's Go starts it and run to
+// its first battle tick; its battle, null when it did not get there.
+inline cServerBattle* StartBattleScenario(const char16_t* name)
+{
+    const bool started = gGame.StartScenario(name);
+    g_GameCallbackTable.UnbindAll();
+    cServerBattle* battle = started ? GetServerGame().GetServerBattle(0) : nullptr;
+    for (int32_t t = 0; battle && battle->m_iTicksRun < 1 && t < 200; ++t)
+        ServerTick();
+    return battle && battle->m_iTicksRun >= 1 ? battle : nullptr;
+}
+
+// The ticks timed one by one: their mean and the slowest, in seconds.
+struct sTickTimes
+{
+    double meanSeconds = 0.0, slowestSeconds = 0.0;
+};
+inline sTickTimes TimeServerTicks(int32_t ticks)
+{
+    using Clock = std::chrono::steady_clock;
+    sTickTimes times;
+    double total = 0.0;
+    for (int32_t t = 0; t < ticks; ++t)
+    {
+        const auto t0 = Clock::now();
+        ServerTick();
+        const double s = std::chrono::duration<double>(Clock::now() - t0).count();
+        total += s;
+        times.slowestSeconds = std::max(times.slowestSeconds, s);
+    }
+    times.meanSeconds = ticks > 0 ? total / double(ticks) : 0.0;
+    return times;
 }
 
 inline void EndProgram(sWorld& w)

@@ -13,7 +13,6 @@
 //
 //   bench_battle_march [rounds] [ticks]
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -30,13 +29,11 @@
 #include "core/FileSystem.h"
 #include "net/cMessageSystem.h"
 #include "resource/cServerGame.h"
-#include "shell/cGameCallbackTable.h"
 #include "shell/util_Game.h"
 
 namespace
 {
 using namespace program_bench;
-using Clock = std::chrono::steady_clock;
 constexpr double kTickSeconds = 1.0 / 15.0;
 constexpr int32_t kColumns = 8, kRows = 5, kSoldiers = 25;
 constexpr float kLeft = 110.0f, kColumnStep = 78.0f, kFront = 560.0f, kRowStep = 40.0f;
@@ -82,24 +79,13 @@ float MeanY(const cServerBattle& b, int32_t& units)
     return units ? float(sum / units) : 0.0f;
 }
 
-void ServerTick()
-{
-    gGame.AdvanceTick();
-    GetServerGame().ServerTick();
-    gGame.GetMessageSystem()->Update();
-}
-
 // One round: the program started, the scenario to its first battle tick, the
 // orders, then the timed ticks; false when a step fails.
 bool MarchOnce(const std::filesystem::path& user, int32_t ticks, sMarch& m)
 {
     sWorld w;
-    bool ok = StartProgram(w) && WriteScenario(user) && gGame.StartScenario(kScenario);
-    g_GameCallbackTable.UnbindAll();
-    cServerBattle* battle = ok ? GetServerGame().GetServerBattle(0) : nullptr;
-    for (int32_t t = 0; battle && battle->m_iTicksRun < 1 && t < 200; ++t)
-        ServerTick();
-    ok = battle && battle->m_iTicksRun >= 1;
+    cServerBattle* battle = StartProgram(w) && WriteScenario(user) ? StartBattleScenario(kScenario) : nullptr;
+    const bool ok = battle != nullptr;
     if (ok)
     {
         for (const auto& c : battle->GetCompanies())
@@ -113,16 +99,9 @@ bool MarchOnce(const std::filesystem::path& user, int32_t ticks, sMarch& m)
             ++m.ordered;
         }
         const float startY = MeanY(*battle, m.units);
-        double total = 0.0;
-        for (int32_t t = 0; t < ticks; ++t)
-        {
-            const auto t0 = Clock::now();
-            ServerTick();
-            const double s = std::chrono::duration<double>(Clock::now() - t0).count();
-            total += s;
-            m.slowestSeconds = std::max(m.slowestSeconds, s);
-        }
-        m.meanSeconds = total / double(ticks);
+        const sTickTimes times = TimeServerTicks(ticks);
+        m.meanSeconds = times.meanSeconds;
+        m.slowestSeconds = times.slowestSeconds;
         int32_t units = 0;
         m.meanAdvance = startY - MeanY(*battle, units);
         for (const auto& c : battle->GetCompanies())

@@ -6,10 +6,7 @@ cBattleCombatTuning g_BattleCombatTuning;
 
 cFixed cBattleCombatTuning::CombatRatio(cFixed attack, cFixed defense, float lowerBound, bool whole) const
 {
-    const cFixed one = cFixed::FromInt(1);
-    if (defense < one)
-        defense = one;
-    cFixed ratio = attack.Div(defense);
+    cFixed ratio = attack.Div(StrikeDefense(defense));
     if (whole && ratio > cFixed())
         ratio = cFixed::FromParts(ratio.raw >> 16, 0);
     const cFixed most = cFixed::FromInt(WholePart(m_fMaxCombatRatio));

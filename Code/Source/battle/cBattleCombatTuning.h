@@ -97,6 +97,12 @@ struct cBattleCombatTuning
 
     // The whole number a float bound or multiplier stands for.
     static int32_t WholePart(float value) { return int32_t(value); }
+    // The defense a strike divides by: below 1 (0 in the unit table) it
+    // counts as 1, in blows, missiles and strikes across container links.
+    static cFixed StrikeDefense(cFixed defense)
+    {
+        return defense < cFixed::FromInt(1) ? cFixed::FromInt(1) : defense;
+    }
 
     // The ratio rule of blows and missiles: attack over defense (a defense
     // below 1 counts as 1), above the maximum's whole part that whole number,

@@ -166,6 +166,27 @@ void cServerBattleCastleComponent::Destroy(int32_t cause)
         m_pData->Die(nullptr, cause, true);
 }
 
+void cServerBattleCastleComponent::DestroyBuildingsAround(cServerBattleGameObject* killer)
+{
+    if (!m_pBattle)
+        return;
+    // The footprint grown by one tile, a little short of the next tile so
+    // that a building two tiles off, touching the grown edge, stays.
+    constexpr float kTile = 6.0f, kReach = kTile - 0.5f;
+    cBattleGrid::sWorldRect around = GetFootprintRect();
+    around.minX -= kReach;
+    around.minY -= kReach;
+    around.maxX += kReach;
+    around.maxY += kReach;
+    // A building that falls leaves the list: take the next one first.
+    for (cServerBattleCastleComponent *c = m_pBattle->GetFirstCastleComponent(), *next = nullptr; c; c = next)
+    {
+        next = c->m_pNextComponent;
+        if (c != this && c->m_bBuilding && c->IsAlive() && c->OverlapsRect(around))
+            c->m_pData->TakeDamage(killer, c->m_pData->m_HitPoints, 1);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // components with containers
 

@@ -80,6 +80,9 @@ public:
     // leaves the grid; a gate frees its passage, a gatehouse's gate falls, a
     // tower kills the units standing inside its footprint.
     void Destroy(int32_t cause);
+    // A fallen wall takes down the castle buildings on the tiles around its
+    // footprint (on every machine alike, whatever it shows).
+    void DestroyBuildingsAround(cServerBattleGameObject* killer);
 
     cBattleGrid* GetGrid() const;
     // The data's facing.
@@ -106,6 +109,9 @@ public:
     uint8_t m_uFlagByte = 0;
     // Whether soldiers can stand in it (a component made without a container).
     bool m_bHasContainer = false;
+    // Made from a building of the castle (a well, a barracks): a plain
+    // component that falls with a wall beside it.
+    bool m_bBuilding = false;
 
 protected:
     // The world rectangle (cx +- w/2, cy +- d/2).

@@ -272,8 +272,7 @@ int32_t cServerBattleContainer::StrikeLinked(cServerBattleContainer* target, flo
         cServerBattleUnit* next = victim->m_pNextOccupant;
         if (cServerBattleGameObjectData* data = victim->GetData())
         {
-            const cFixed defense = data->m_Defense.raw > 0 ? data->m_Defense : cFixed::FromInt(1);
-            data->TakeDamage(nullptr, blow.Div(defense), 3);
+            data->TakeDamage(nullptr, blow.Div(cBattleCombatTuning::StrikeDefense(data->m_Defense)), 3);
         }
         victim = next ? next : target->GetFirstOccupant();
     }

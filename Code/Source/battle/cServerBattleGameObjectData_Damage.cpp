@@ -72,6 +72,8 @@ bool FellComponent(FallingComponent& c, cServerBattleGameObject* killer, int32_t
             c.StampOnGrid(false);
         return false;
     }
+    if (c.m_iComponentKind == FallingComponent::kWall)
+        c.DestroyBuildingsAround(killer);
     if (c.m_iComponentKind == FallingComponent::kGatehouse)
     {
         auto& gatehouse = static_cast<cServerBattleCastleComponentGatehouse&>(c);

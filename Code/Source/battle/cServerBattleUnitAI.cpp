@@ -84,18 +84,6 @@ void cServerBattleUnitAI::GateGoal(const cServerBattleGameObject* gate, cVector2
     facing = cFixed::FromRaw((d ? d->GetFacing().raw : 0) + kAIHalfTurn);
 }
 
-cVector2f cServerBattleUnitAI::PositionOf(const cServerBattleGameObject* o)
-{
-    const cServerBattleGameObjectData* d = o ? o->GetData() : nullptr;
-    return d ? d->GetPosition() : cVector2f(o ? o->m_Position[0] : 0.0f, o ? o->m_Position[1] : 0.0f);
-}
-
-float cServerBattleUnitAI::DistanceSquared(const cVector2f& a, const cVector2f& b)
-{
-    const float dx = a.x - b.x, dy = a.y - b.y;
-    return dx * dx + dy * dy;
-}
-
 cServerBattleUnit* cServerBattleUnitAI::GetUnit() const { return GetOwner() ? GetOwner()->AsUnit() : nullptr; }
 cServerBattleUnitData* cServerBattleUnitAI::GetUnitData() const
 {

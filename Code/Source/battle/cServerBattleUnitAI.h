@@ -170,11 +170,20 @@ public:
 
     // Where the object stands (its data's position, else its shown point)
     // and the squared distance of two points.
-    static cVector2f PositionOf(const cServerBattleGameObject* object);
+    static cVector2f PositionOf(const cServerBattleGameObject* object)
+    {
+        const cServerBattleGameObjectData* d = object ? object->GetData() : nullptr;
+        return d ? d->GetPosition()
+                 : cVector2f(object ? object->m_Position[0] : 0.0f, object ? object->m_Position[1] : 0.0f);
+    }
     // A ram's goal at its gate: the gate's position, facing against the
     // gate's facing.
     static void GateGoal(const cServerBattleGameObject* gate, cVector2f& goal, cFixed& facing);
-    static float DistanceSquared(const cVector2f& a, const cVector2f& b);
+    static float DistanceSquared(const cVector2f& a, const cVector2f& b)
+    {
+        const float dx = a.x - b.x, dy = a.y - b.y;
+        return dx * dx + dy * dy;
+    }
 
 protected:
     // The leader's and the knight's test: within the wander distance of the

@@ -94,9 +94,6 @@ cFixed ArmorMultiplier(const cUnitStats& defender, const cUnitStats& attacker)
     return cFixed();
 }
 
-// A defense never falls below 1.
-cFixed AtLeastOne(cFixed defense) { return defense < cFixed::FromInt(1) ? cFixed::FromInt(1) : defense; }
-
 // The countdown runs down; true when the blow falls (it reached 0 or was
 // there already).
 bool CountdownFalls(int32_t& countdown) { return countdown-- <= 1; }
@@ -351,7 +348,7 @@ void cServerBattleUnitAI::MeleeDefense(cFixed& defense, const cServerBattleGameO
         defense = Plus(defense, t.m_iDefenseBonusCharge);
     if (UnderFire(unit))
         defense = Plus(defense, t.m_iDefenseBonusUnderFire);
-    defense = AtLeastOne(defense);
+    defense = cBattleCombatTuning::StrikeDefense(defense);
 }
 
 void cServerBattleUnitAI::RamStrike()
@@ -627,7 +624,7 @@ void cServerBattleUnitAI::RangedDefense(cFixed& defense) const
     // 4.
     if (Charging(company))
         defense = Plus(defense, t.m_iDefenseBonusCharge);
-    defense = AtLeastOne(defense);
+    defense = cBattleCombatTuning::StrikeDefense(defense);
 }
 
 // ---- siege engines ------------------------------------------------------------
@@ -707,7 +704,7 @@ bool cServerBattleUnitAI::SiegeFire()
                     damage = targetData->m_HitPoints;
                 else if (targetData)
                 {
-                    const cFixed defense = AtLeastOne(targetData->m_Defense);
+                    const cFixed defense = cBattleCombatTuning::StrikeDefense(targetData->m_Defense);
                     damage = own.m_RangedAttack.Div(defense).MulInt(t.m_iBaseDamage);
                 }
                 data->QueueHit(current, damage);
@@ -802,7 +799,7 @@ void cServerBattleUnitAI::ScatterShot(float n)
         const cServerBattleGameObjectData* d = c->GetData();
         if (!d || !(r.minX < impact.x && impact.x < r.maxX && r.minY < impact.y && impact.y < r.maxY))
             continue;
-        const cFixed defense = AtLeastOne(d->m_Defense);
+        const cFixed defense = cBattleCombatTuning::StrikeDefense(d->m_Defense);
         data->QueueHit(c, unit->GetUnitType()->m_Stats.m_RangedAttack.Div(defense).MulInt(t.m_iBaseDamage));
     }
 }
@@ -827,7 +824,8 @@ void cServerBattleUnitAI::BallistaBolt(int32_t u)
         return std::abs(d);
     };
     const cServerBattleGameObject* aimed = data->GetRangedTarget();
-    const cFixed aimedDefense = AtLeastOne(aimed && aimed->GetData() ? aimed->GetData()->m_Defense : cFixed());
+    const cFixed aimedDefense =
+        cBattleCombatTuning::StrikeDefense(aimed && aimed->GetData() ? aimed->GetData()->m_Defense : cFixed());
     // 2. The companies the bolt crosses.
     for (const auto& c : unit->m_pBattle->GetCompanies())
     {

@@ -1,5 +1,8 @@
 // Whom a unit fights or shoots at, and the enemies it runs from.
+#include <algorithm>
 #include <cfloat>
+#include <cstddef>
+#include <vector>
 
 #include "battle/cBattleGrid.h"
 #include "battle/cServerBattle.h"
@@ -183,25 +186,57 @@ cServerBattleUnit* cServerBattleUnitAI::FindRangedTarget(const cVector2f& point,
             ud->GetEyePoint(to);
         return grid->HasLineOfSight(cVector3f(eye[0], eye[1], eye[2]), cVector3f(to[0], to[1], to[2]));
     };
-    cServerBattleUnit* best = nullptr;
-    int32_t bestPriority = -1;
-    float bestSq = FLT_MAX;
+    // The target is the enemy in range and in sight with the highest
+    // priority, the nearest of those, the first found of equals. The
+    // candidates in range are gathered first and the lines of sight traced
+    // from the best down: the first one seen is the target, and mostly the
+    // only line traced.
+    struct sCandidate
+    {
+        int32_t priority;
+        float distanceSq;
+        cServerBattleUnit* unit;
+    };
+    thread_local std::vector<sCandidate> candidates;
+    candidates.clear();
+    const float rangeSq = range * range;
     ForEachEnemyCompany(*self, point, range, false, [&](cServerBattleCompany& c) {
         for (cServerBattleUnit* u = c.GetFirstUnit(); u; u = u->m_pNextInCompany)
         {
-            const int32_t priority = RangedTargetPriority(u);
-            if (priority < 0 || priority < bestPriority)
-                continue;
             const float d = DistanceSquared(PositionOf(u), point);
-            if (priority == bestPriority ? d < bestSq && seen(u) : d <= range * range && seen(u))
-            {
-                best = u;
-                bestPriority = priority;
-                bestSq = d;
-            }
+            if (d > rangeSq)
+                continue;
+            const int32_t priority = RangedTargetPriority(u);
+            if (priority >= 0)
+                candidates.push_back(sCandidate{priority, d, u});
         }
     });
-    return best;
+    // Better: a higher priority, or as high and strictly nearer; the first
+    // found wins a tie.
+    const auto better = [](const sCandidate& a, const sCandidate& b) {
+        return a.priority > b.priority || (a.priority == b.priority && a.distanceSq < b.distanceSq);
+    };
+    constexpr size_t kPicksBeforeSorting = 4;
+    for (size_t tried = 0; !candidates.empty(); ++tried)
+    {
+        if (tried == kPicksBeforeSorting)
+        {
+            // Much of the field out of sight: the rest in order, once.
+            std::stable_sort(candidates.begin(), candidates.end(), better);
+            for (const sCandidate& c : candidates)
+                if (seen(c.unit))
+                    return c.unit;
+            return nullptr;
+        }
+        size_t best = 0;
+        for (size_t i = 1; i < candidates.size(); ++i)
+            if (better(candidates[i], candidates[best]))
+                best = i;
+        if (seen(candidates[best].unit))
+            return candidates[best].unit;
+        candidates.erase(candidates.begin() + std::ptrdiff_t(best));
+    }
+    return nullptr;
 }
 
 bool cServerBattleUnitAI::HasLineOfFireToObject(const cServerBattleGameObject* object) const

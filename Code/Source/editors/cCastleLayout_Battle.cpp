@@ -198,17 +198,24 @@ bool cCastleLayout::BuildInBattle(cServerResourceBattleData* battleData, int32_t
 
     if (gpCurrentProgressBar)
         gpCurrentProgressBar->SetupSection(int32_t(cells.size()), kCastleProgressSection);
+    std::vector<cServerBattleCastleComponent*> ruinedWalls;
     for (const int32_t index : cells)
     {
         const int32_t x = index % kSide + originX, y = index / kSide + originY;
         const float position[3] = {(float(x) + 0.5f) * kTileSize, (float(y) + 0.5f) * kTileSize, site.HeightAt(x, y)};
-        CreatePieceInBattle(site.record, battleData, index, position, stamps);
+        cServerBattleCastleComponent* c = CreatePieceInBattle(site.record, battleData, index, position, stamps);
+        if (c && c->m_iComponentKind == cServerBattleCastleComponent::kWall && !c->IsAlive())
+            ruinedWalls.push_back(c);
         if (gpCurrentProgressBar)
         {
             gpCurrentProgressBar->Iterate(1);
             gpCurrentProgressBar->Update();
         }
     }
+    // A wall in ruins has taken the buildings beside it down, those built
+    // after it too.
+    for (cServerBattleCastleComponent* wall : ruinedWalls)
+        wall->DestroyBuildingsAround(nullptr);
     return true;
 }
 
@@ -272,6 +279,7 @@ cServerBattleCastleComponent* cCastleLayout::CreateBattleComponent(cServerBattle
         c->m_Position[2] = position[2];
         c->m_iTileX = piece->m_iX;
         c->m_iTileY = piece->m_iY;
+        c->m_bBuilding = type.m_iKind == cCastleComponentType::KIND_BUILDING;
     }
     return c;
 }

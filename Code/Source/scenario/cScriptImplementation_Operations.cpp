@@ -624,7 +624,6 @@ cTilePos* cScriptImplementation::GetCompanyEntryPosition(cTilePos* pOut, int32_t
 {
     return SiAnswerTile(pOut, 0, 0);
 }
-void cScriptImplementation::OrderCompanyAttackTile(int32_t, const cTilePos*) {}
 void cScriptImplementation::HaltCompany(int32_t) {}
 bool cScriptImplementation::IsCompanyVisible(int32_t) { return false; }
 bool cScriptImplementation::IsCompanyLeaderAlive(int32_t) { return false; }

@@ -519,6 +519,32 @@ TEST_F(BattleContainerTest, AFallenDefenderLeavesHisContainerAndTheRoundGoesOnTo
     EXPECT_LT(d[1]->GetData()->m_HitPoints, d[1]->GetData()->m_MaxHitPoints) << "the second blow found the next";
 }
 
+TEST_F(BattleContainerTest, AStrikeAcrossALinkDividesByTheDefenseAZeroDefenseCountingAsOne)
+{
+    Component* a = Make(Component::kWall, 200, 200, 6, 24);
+    Component* b = Make(Component::kWall, 206, 200, 6, 24);
+    B().LinkCastleComponents();
+    Company(kBesieger, 1, 200, 200);
+    Company(kDefender, 1, 206, 200);
+    const std::vector<cServerBattleUnit*> d = Occupants(b->GetContainer());
+    ASSERT_EQ(d.size(), 1u);
+    cServerBattleGameObjectData& data = *d[0]->GetData();
+    const struct
+    {
+        float defense, divisor;
+    } kCases[] = {{0.0f, 1.0f}, {0.5f, 1.0f}, {1.0f, 1.0f}, {4.0f, 4.0f}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.defense);
+        data.m_Defense = cFixed::FromFloat(c.defense);
+        data.m_HitPoints = data.m_MaxHitPoints = cFixed::FromInt(5000);
+        int32_t left = 1;
+        EXPECT_EQ(a->GetContainer()->StrikeLinked(b->GetContainer(), 300.0f, left), 1);
+        // A wall striking a wall: the blow over 0.75.
+        EXPECT_NEAR((cFixed::FromInt(5000) - data.m_HitPoints).ToFloat(), 400.0f / c.divisor, 0.05f);
+    }
+}
+
 TEST_F(BattleContainerTest, DamageTakesHitPointsAndKillsWithTheCauseOfItsKind)
 {
     const int32_t causes[][2] = {{0, 2}, {1, 6}, {2, 0}, {3, 7}, {4, 1}, {5, 2}, {6, 8}, {7, 10}, {-1, 10}};

@@ -171,6 +171,7 @@ TEST_F(CastleInBattleTest, EachPieceStandsInTheMiddleOfItsFootprintOnItsTilesHei
         EXPECT_EQ(built->GetPlayerID(), kOwner);
         EXPECT_EQ(built->GetData()->m_HitPoints, cFixed::FromInt(c.piece.type->m_iColumns11To14[0]));
         EXPECT_EQ(built->GetFacing().raw, c.piece.rotation);
+        EXPECT_EQ(built->m_bBuilding, c.piece.type == &kWell) << "only a building of the table is one";
         // Registered in the combat map record under (type, cell).
         const cCombatMapGatehouse* entry =
             m_pRecord->FindGatehouse(c.piece.type->m_iNameHash, cCastleLayout::CellIndex(c.piece.x, c.piece.y));
@@ -306,6 +307,75 @@ TEST_F(CastleInBattleTest, ACombatAtACastleBuildsTheCastlesLayoutForItsOwner)
     EXPECT_EQ(keep->component->GetData()->m_HitPoints, cFixed());
     m_Data.m_iParcelID = -1;
     castle->m_pCastleLayout = nullptr;
+}
+
+TEST_F(CastleInBattleTest, AFallenWallTakesTheBuildingsOnTheTilesAroundItsFootprint)
+{
+    // A wall two tiles along x on (10, 10) and (11, 10).
+    const cCastleComponentType longWall = Type("Wall_Long", cCastleComponentType::KIND_WALL, 2, 1, 200);
+    const cCastleComponentType barracks = Type("Barracks", cCastleComponentType::KIND_BUILDING, 2, 2, 300);
+    const struct
+    {
+        PieceAt piece;
+        bool falls;
+    } kAround[] = {
+        {{9, 9, &kWell, kQuarter, 0}, true},        // diagonal before the first tile
+        {{12, 11, &kWell, kQuarter, 0}, true},      // diagonal after the second tile
+        {{11, 9, &kWell, kQuarter, 0}, true},       // above the second tile
+        {{8, 11, &barracks, kQuarter, 0}, true},    // one of its four tiles touches (9, 11)
+        {{13, 10, &kWell, kQuarter, 0}, false},     // two tiles off
+        {{10, 12, &kWell, kQuarter, 0}, false},     // two rows off
+        {{10, 7, &kTower, kQuarter, 0}, false},     // a tower beside it is no building
+    };
+    for (const bool ruined : {false, true})
+    {
+        SCOPED_TRACE(ruined ? "a ruin of the castle parcel" : "a wall brought down in the battle");
+        TearDown();
+        SetUp();
+        const CastleParcel parcel(7);
+        ASSERT_NE(parcel.castle, nullptr);
+        const int32_t wallCell = cCastleLayout::CellIndex(10, 10);
+        if (ruined)
+        {
+            parcel.castle->m_DamagedComponents = {wallCell};
+            m_Data.m_iParcelID = 7;
+        }
+        cDatabaseCastleLayout layout;
+        Store(layout, {10, 10, &longWall, kQuarter, 0});
+        for (const auto& a : kAround)
+            Store(layout, a.piece);
+        ASSERT_TRUE(layout.BuildInBattle(&m_Data, 0, 0, false, true));
+        const cCombatMapGatehouse* wall = m_pRecord->FindGatehouse(longWall.m_iNameHash, wallCell);
+        ASSERT_NE(wall, nullptr);
+        if (!ruined)
+        {
+            for (const auto& a : kAround)
+                ASSERT_NE(At(a.piece.x, a.piece.y), nullptr) << "all stand before the wall falls";
+            wall->component->Destroy(2);
+        }
+        EXPECT_FALSE(wall->component->IsAlive());
+        for (const auto& a : kAround)
+        {
+            const cCombatMapGatehouse* entry =
+                m_pRecord->FindGatehouse(a.piece.type->m_iNameHash, cCastleLayout::CellIndex(a.piece.x, a.piece.y));
+            ASSERT_NE(entry, nullptr);
+            EXPECT_EQ(entry->component->IsAlive(), !a.falls) << a.piece.x << "," << a.piece.y;
+        }
+        m_Data.m_iParcelID = -1;
+    }
+
+    // A fallen tower or building takes nothing along.
+    TearDown();
+    SetUp();
+    cDatabaseCastleLayout layout;
+    Store(layout, {10, 10, &kTower, kQuarter, 0});
+    Store(layout, {12, 10, &kWell, kQuarter, 0});
+    Store(layout, {13, 10, &kWell, kQuarter, 0});
+    ASSERT_TRUE(layout.BuildInBattle(&m_Data, 0, 0, false, true));
+    const_cast<Component*>(At(10, 10))->Destroy(2);
+    const_cast<Component*>(At(12, 10))->Destroy(2);
+    EXPECT_NE(At(13, 10), nullptr);
+    EXPECT_TRUE(At(13, 10)->IsAlive());
 }
 
 // ---- the origin -------------------------------------------------------------------------

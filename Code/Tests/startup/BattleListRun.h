@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "StartupRun.h"
+
 #include "GlScreen.h"
 #include "TestTime.h"
 #include "VaelInProcess.h"
@@ -12,6 +14,7 @@
 #include "dialog/DlgButton.h"
 #include "dialog/DlgListbox.h"
 #include "render/gfx_Graphics.h"
+#include "scenario/cTriggerLibrary.h"
 #include "shell/cProgressBar.h"
 
 namespace startup_run
@@ -86,6 +89,32 @@ inline bool ShootClient(gl_screen::Image* shot)
         return false;
     *shot = x_shot::ScaleArea(whole, 400, 300);
     return true;
+}
+
+// The answer of a function without arguments that the scenario's script
+// library exports (a fixture's phase or count), -1 when it has none.
+inline int CallLibrary(const char* name)
+{
+    auto p = reinterpret_cast<int (*)()>(GetTriggerFunction(name));
+    return p ? p() : -1;
+}
+
+// A copy of the stage with a battle fixture (fixtures/<fixture>.txt) in the
+// place of the scenario and, when one is named, the fixture's script library
+// (built into ietest/) beside it; the copy's folder.
+inline fs::path StageBattleFixture(const std::string& stageName, const char* fixture, const char* scenario,
+                                   const char* library = nullptr)
+{
+    const fs::path install = StageCopyWithout(stageName, {});
+    fs::copy_file(fs::path(GAME_FIXTURES_DIR) / (std::string(fixture) + ".txt"),
+                  install / "scenarios" / (std::string(scenario) + ".txt"), fs::copy_options::overwrite_existing);
+    if (library)
+    {
+        fs::create_directories(install / "scenarios" / "IEScripts");
+        fs::copy_file(fs::path(GAME_BINARY_DIR) / "ietest" / "Scenarios" / "IEScripts" / library,
+                      install / "scenarios" / "IEScripts" / library, fs::copy_options::overwrite_existing);
+    }
+    return install;
 }
 
 // Waits up to the seconds for an end screen; its name, empty when none came.
