@@ -304,6 +304,8 @@ bool cServerBattleUnitAI::Flee(cVector2f& /*goal*/, cFixed& /*facing*/)
         {
             cVector2f step(kRoutStep, 0.0f);
             step.Rotate(cFixed::FromRaw(away.raw + entry * 0x1000));
+            if (step.x == 0.0f && step.y == 0.0f)
+                continue;   // no direction to run in (angle tables not set up)
             cVector2f p(at.x + step.x * kRoutSteps, at.y + step.y * kRoutSteps);
             if (!onMap(p))
                 continue;
