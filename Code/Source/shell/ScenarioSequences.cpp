@@ -361,6 +361,11 @@ bool cGame::StartCombatScenario(const char16_t* pMapName)
     // camera looks at the user's companies as it opens.
     const int32_t userBefore = m_User.m_iPlayerID;
     TakeScenarioHouse(*this);
+    // The houses that the setup gave no heraldry take free patterns and
+    // colours; the castle's flags fly their small symbols from their making on.
+    if (!IsMultiplayer())
+        GetPlayerSetup().ApplyAllHeraldry();
+    GetHeraldrySystem().BuildSmallHeraldry();
     const bool bEntered = EnterBattleScenario(pMapName);
     CloseLoadScreen(kCombatLoadScreen);
     if (!bEntered)
