@@ -6,6 +6,7 @@
 #include <string>
 
 #include "GlScreen.h"
+#include "StartupRun.h"
 #include "TestTime.h"
 #include "VaelInProcess.h"
 #include "XShot.h"
@@ -16,6 +17,20 @@
 
 namespace startup_run
 {
+// A copy of the stage in which the battle fixture fixtures/<fixture>.txt
+// stands in the place of scenarios/<scenario>.txt, beside its script library
+// <fixture>.iel (built into the build's ietest folder).
+inline fs::path StageBattleFixture(const std::string& stage, const std::string& fixture, const std::string& scenario)
+{
+    const fs::path install = StageCopyWithout(stage, {});
+    fs::copy_file(fs::path(GAME_FIXTURES_DIR) / (fixture + ".txt"), install / "scenarios" / (scenario + ".txt"),
+                  fs::copy_options::overwrite_existing);
+    fs::create_directories(install / "scenarios" / "IEScripts");
+    fs::copy_file(fs::path(GAME_BINARY_DIR) / "ietest" / "Scenarios" / "IEScripts" / (fixture + ".iel"),
+                  install / "scenarios" / "IEScripts" / (fixture + ".iel"), fs::copy_options::overwrite_existing);
+    return install;
+}
+
 // The first row of the battle list; the others follow a line height apart.
 constexpr DesignPoint kFirstBattleRow{600, 180};
 constexpr const char16_t* kBattleListbox = u"Player_Setup_BattleMainListbox";

@@ -136,12 +136,7 @@ FordRun PlayFordCrossing(const fs::path& user, bool bOnScreen, const fs::path& i
 
 TEST(FordCrossingScreen, HouseZeroCrossesTheFordAndOnlyThenTheScoringScreenComes)
 {
-    const fs::path install = StageCopyWithout("stage_ford_crossing", {});
-    fs::copy_file(fs::path(GAME_FIXTURES_DIR) / "FordCrossing.txt", install / "scenarios" / "FieldTest.txt",
-                  fs::copy_options::overwrite_existing);
-    fs::create_directories(install / "scenarios" / "IEScripts");
-    fs::copy_file(fs::path(GAME_BINARY_DIR) / "ietest" / "Scenarios" / "IEScripts" / "FordCrossing.iel",
-                  install / "scenarios" / "IEScripts" / "FordCrossing.iel", fs::copy_options::overwrite_existing);
+    const fs::path install = StageBattleFixture("stage_ford_crossing", "FordCrossing", "FieldTest");
     static gl_screen::Display display;
     const bool bOnScreen = gl_screen::OpenInputDisplay(display, "1024x768x24").empty();
     const FordRun s = PlayFordCrossing(FreshFolder("user_ford_crossing"), bOnScreen, install);

@@ -208,12 +208,7 @@ SiegeScene PlaySiegeScene(const fs::path& user, bool bOnScreen, const fs::path& 
 
 TEST(SiegeScreen, TheCastleStandsInHouseOnesColoursWithItsGarrisonUpWhileTheEnginesRollAtIt)
 {
-    const fs::path install = StageCopyWithout("stage_siege_scene", {});
-    fs::copy_file(fs::path(GAME_FIXTURES_DIR) / "SiegeAssault.txt", install / "scenarios" / "SiegeTest.txt",
-                  fs::copy_options::overwrite_existing);
-    fs::create_directories(install / "scenarios" / "IEScripts");
-    fs::copy_file(fs::path(GAME_BINARY_DIR) / "ietest" / "Scenarios" / "IEScripts" / "SiegeAssault.iel",
-                  install / "scenarios" / "IEScripts" / "SiegeAssault.iel", fs::copy_options::overwrite_existing);
+    const fs::path install = StageBattleFixture("stage_siege_scene", "SiegeAssault", "SiegeTest");
     static gl_screen::Display display;
     const bool bOnScreen = gl_screen::OpenInputDisplay(display, "1024x768x24").empty();
     const SiegeScene s = PlaySiegeScene(FreshFolder("user_siege_scene"), bOnScreen, install);
@@ -224,9 +219,10 @@ TEST(SiegeScreen, TheCastleStandsInHouseOnesColoursWithItsGarrisonUpWhileTheEngi
     ASSERT_TRUE(s.bOrdered) << "the library never sent the engines off";
     EXPECT_EQ(s.orders, 2);
     EXPECT_EQ(s.user, 0) << "the user plays the scenario's human house";
-    // The battle view opened on the user's first company.
-    EXPECT_NEAR(s.openedAt[0], s.userCompanyAt[0], 1.0f);
-    EXPECT_NEAR(s.openedAt[1], s.userCompanyAt[1], 1.0f);
+    // The battle view opened on the user's first company (which may have
+    // rolled on a little since).
+    EXPECT_NEAR(s.openedAt[0], s.userCompanyAt[0], kTile);
+    EXPECT_NEAR(s.openedAt[1], s.userCompanyAt[1], kTile);
     EXPECT_EQ(s.ramType, "BATTERING_RAM_UNIT");
     EXPECT_EQ(s.towerType, "SIEGE_TOWER_UNIT");
     EXPECT_LT(s.ramAfter, s.ramBefore - 6.0f) << "the ram did not roll toward the gatehouse";
