@@ -24,11 +24,14 @@
 #include "battle/cServerBattle.h"
 #include "battle/cServerBattleCastleComponent.h"
 #include "battle/cServerBattleCompany.h"
+#include "battle/cServerBattleContainer.h"
 #include "battle/cServerBattleUnit.h"
+#include "battle/cServerBattleUnitData.h"
 #include "battle/cUnitTypeDatabase.h"
 #include "client/cClientBattle.h"
 #include "client/cClientCastleGraphics.h"
 #include "client/cClientObjectList.h"
+#include "client/cClientSoldierASM.h"
 #include "houses/cHeraldrySystem.h"
 #include "maps/cBaseMap.h"
 #include "render/cCamera.h"
@@ -239,5 +242,130 @@ TEST(SiegeScreen, TheCastleStandsInHouseOnesColoursWithItsGarrisonUpWhileTheEngi
     // Soldiers step and engines roll while the views are shot.
     gl_screen::ExpectLikeReference(s.opening, "startup_siege_opening.bmp", 10);
     gl_screen::ExpectLikeReference(s.castle, "startup_siege_castle.bmp", 10);
+}
+// The fixture scene: SiegeTest held still (no battle ticks run, the frames
+// and the soldiers' machines go on) with the state a fight gives its units
+// set by hand at the castle's south wall: two footmen of house 0 in melee
+// with each other below it, a soldier of the garrison killed on the wall, and
+// the wall he stands on burning with half its hit points.
+struct FightScene
+{
+    bool bBattleShown = false, bSet = false;
+    int32_t meleeRoles[2] = {-2, -2};
+    float fallerBefore = 0.0f, fallerAfter = 0.0f, fallerGround = 0.0f;
+    bool bFallerHidden = false;
+    bool bShots = false;
+    gl_screen::Image shot;
+    GameRun game;
+};
+
+const cClientSoldierASM* SoldierMachine(const cServerBattleUnit* u)
+{
+    const cClientGameObject* o = u ? u->m_pClientObject : nullptr;
+    return o ? dynamic_cast<const cClientSoldierASM*>(o->m_pASM) : nullptr;
+}
+
+float ModelHeight(const cServerBattleUnit* u)
+{
+    const cClientGameObject* o = u ? u->m_pClientObject : nullptr;
+    const cModelInstance* m = o && o->m_pGraphic ? o->m_pGraphic->GetModelInstance() : nullptr;
+    float at[3] = {0, 0, 0};
+    if (m)
+        m->GetPosition(at);
+    return at[2];
+}
+
+void StandAt(cServerBattleUnit* u, float x, float y)
+{
+    u->m_Position[0] = x, u->m_Position[1] = y;
+    if (cServerBattleUnitData* d = u->GetUnitData())
+        d->m_Position[0] = x, d->m_Position[1] = y;
+}
+
+// The fight's state on the units; false when the battle lacks one of them.
+bool SetTheFight(cServerBattle& b, FightScene& s, cServerBattleUnit*& pFaller, cServerBattleUnit* (&pair)[2])
+{
+    // House 1's footmen on the south wall (battle ID 7), house 0's footmen (2).
+    cServerBattleCompany* garrison = b.FindCompany(7);
+    cServerBattleCompany* footmen = b.FindCompany(2);
+    if (!garrison || !footmen || !garrison->GetContainer())
+        return false;
+    cServerBattleGameObject* owner = garrison->GetContainer()->GetOwner();
+    cServerBattleCastleComponent* wall = owner ? owner->AsCastleComponent() : nullptr;
+    pFaller = garrison->GetLeadUnit();
+    pair[0] = footmen->GetFirstUnit();
+    pair[1] = pair[0] ? pair[0]->m_pNextInCompany : nullptr;
+    if (!wall || !pFaller || !pair[0] || !pair[1])
+        return false;
+    cServerBattleGameObjectData* w = wall->GetData();
+    w->SetHitPoints(cFixed::FromFloat(w->m_MaxHitPoints.ToFloat() * 0.5f));
+    wall->m_iBurnLevel = 50;
+    StandAt(pair[0], 400.0f, 440.0f);
+    StandAt(pair[1], 403.0f, 440.0f);
+    pair[0]->GetUnitData()->m_pMeleeTarget = pair[1];
+    pair[1]->GetUnitData()->m_pMeleeTarget = pair[0];
+    s.fallerBefore = ModelHeight(pFaller);
+    pFaller->GetUnitData()->m_HitPoints = cFixed::FromInt(0);
+    return true;
+}
+
+FightScene PlayFightScene(const fs::path& user, bool bOnScreen)
+{
+    FightScene s;
+    s.game = RunGameFromMenu(user, bOnScreen, [&](bool bMenu) {
+        if (!bMenu || !OpenPlayerSetup() || !OpenBattleList(2) || ChooseBattleRow(u"Siege Test") < 0)
+            return false;
+        s.bBattleShown = GoToBattle();
+        if (!s.bBattleShown)
+            return false;
+        MovePointer({780, 40});
+        const int32_t firstTick = GetServerGame().m_iTick;
+        test_time::WaitUntil([firstTick] { return gGraphics.GetFadeLevel() == 0 && GetServerGame().m_iTick > firstTick + 2; },
+                             30);
+        cServerBattle* b = GetServerGame().GetServerBattle(0);
+        cBaseMap* map = gGame.GetCombatMap();
+        if (!b || !map)
+            return false;
+        // No more battle ticks: what is set below stays as set.
+        gGame.m_Clock.m_dSpeedFactor = 0.0;
+        WaitForFrames(5);
+        map->SetViewPreset(1, true);
+        map->CenterViewOn(400.0f, 425.0f);
+        cServerBattleUnit* faller = nullptr;
+        cServerBattleUnit* pair[2] = {nullptr, nullptr};
+        s.bSet = SetTheFight(*b, s, faller, pair);
+        if (!s.bSet)
+            return false;
+        // A few frames: the pair takes its roles, the soldier falls from the wall.
+        WaitForFrames(12);
+        for (int i = 0; i < 2; ++i)
+            if (const cClientSoldierASM* m = SoldierMachine(pair[i]))
+                s.meleeRoles[i] = m->m_iMeleeRole;
+        s.fallerAfter = ModelHeight(faller);
+        s.fallerGround = map->GetElevationAtPoint(faller->m_Position[0], faller->m_Position[1]);
+        s.bFallerHidden = faller->m_pClientObject && faller->m_pClientObject->IsHidden();
+        s.bShots = bOnScreen && ShootClient(&s.shot);
+        KeepShot("siege_fight_scene");
+        return false;
+    });
+    return s;
+}
+
+TEST(SiegeFightScene, AMeleePairAFallFromTheWallAndTheWallBurningAtHalf)
+{
+    static gl_screen::Display display;
+    const bool bOnScreen = gl_screen::OpenInputDisplay(display, "1024x768x24").empty();
+    const FightScene s = PlayFightScene(FreshFolder("user_siege_fight"), bOnScreen);
+    ASSERT_TRUE(s.bBattleShown) << "Go did not bring up the battle view\n" << s.game.output.substr(0, 2000);
+    ASSERT_TRUE(s.bSet) << "the battle lacks the garrison's wall or house 0's footmen and bowmen";
+    EXPECT_NE(s.meleeRoles[0], cClientSoldierASM::ROLE_NONE);
+    EXPECT_EQ(s.meleeRoles[0], 1 - s.meleeRoles[1]) << "one attacks, the other defends";
+    EXPECT_LT(s.fallerAfter, s.fallerBefore) << "the soldier killed on the wall did not fall";
+    EXPECT_FALSE(s.bFallerHidden) << "he vanished before reaching 10 below the ground";
+    EXPECT_EQ(s.game.exitCode, 0);
+    if (!s.bShots)
+        GTEST_SKIP() << "no display: the scene was played headless, without its shot";
+    // Soldiers swing and fall, the fire flickers while the scene is shot.
+    gl_screen::ExpectLikeReference(s.shot, "startup_siege_fight.bmp", 10);
 }
 }  // namespace siege_screen
