@@ -52,7 +52,9 @@ void BuildField(cBaseMap& map, cCombatMapObjectList& objects)
             const float dx = float(x - 76), dy = float(y - 70);
             const float r2 = (dx * dx + dy * dy) / (20.0f * 20.0f);
             map.SetTileElevation(x, y, r2 < 4.0f ? 12.0f * std::exp(-r2 * 1.5f) : 0.0f);
-            map.SetTileLayer(x, y, y < kScrubRows ? kForestFloor : kGrass, 1);
+            map.SetTileLayer(x, y, kGrass, 1);
+            if (y < kScrubRows)
+                map.SetTileLayer(x, y, kForestFloor, 0);
         }
     // Scrub objects along the edge, every third tile, two rows deep.
     float tw = 0, td = 0;
@@ -83,7 +85,11 @@ void BuildFord(cBaseMap& map)
             const float fromMiddle = std::fabs(float(x) - float(kRiverFirst + kRiverLast) / 2.0f);
             const float depth = river && !ford ? 1.5f * (8.0f - fromMiddle) : 0.0f;
             map.SetTileElevation(x, y, kBankLevel - depth);
-            map.SetTileLayer(x, y, ford ? kSand : river ? kDeepWater : kGrass, 1);
+            // Grass lies under the sand and the water, as under every tile of
+            // an imported map: the edges of the upper layer blend into it.
+            map.SetTileLayer(x, y, kGrass, 1);
+            if (river)
+                map.SetTileLayer(x, y, ford ? kSand : kDeepWater, 0);
         }
 }
 
@@ -92,6 +98,10 @@ int SaveMap(cBaseMap& map, const char16_t* scenarioName, cCombatMapObjectList& o
             std::initializer_list<const char16_t*> files)
 {
     map.MatchTiles();
+    // The map's deep water is computed from its tiles now: without a display
+    // the grid never draws, so the rebuild that matching asks for would not
+    // run, and the file would keep the water of the blank map.
+    map.GetTerrainPatchGrid().BuildDeepWaterGeometry(true);
     cGameGeneralInfo info;
     info.scenarioName = scenarioName;
     int code = 0;

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "client/cClientGame.h"
 #include "client/cClientGraphic.h"
@@ -17,6 +19,7 @@
 #include "houses/cParcelRegion.h"
 #include "houses/cRegion.h"
 #include "maps/cKingdomMap.h"
+#include "maps/PatchObjectDraw.h"
 #include "maps/cMapList.h"
 #include "maps/cScratchMapData.h"
 #include "maps/cTileRenderMap.h"
@@ -305,6 +308,37 @@ cClientObjectList* cBaseMap::GetPatchObjectList(int32_t n) const
         return nullptr;
     cTerrainPatch* pPatch = m_PatchGrid.GetPatchAt(n);
     return pPatch ? &pPatch->m_ClientObjects : nullptr;
+}
+
+int32_t DrawVisiblePatchObjects(const cTerrainPatchGrid& grid)
+{
+    // An object larger than a patch is listed on each patch it covers: the
+    // visible patches' lists are gathered and each object is drawn once, in
+    // the order it was first met. The gathering keeps its storage between
+    // frames.
+    static std::vector<std::pair<cClientGameObject*, int32_t>> s_Met;
+    static std::vector<uint8_t> s_First;
+    s_Met.clear();
+    for (int32_t i = 0; i < grid.GetVisibleCount(); ++i)
+        if (const cTerrainPatch* pPatch = grid.GetVisiblePatch(i))
+            for (int32_t n = 0; n < pPatch->m_ClientObjects.Count(); ++n)
+                if (cClientGameObject* pObject = pPatch->m_ClientObjects.GetAt(n); pObject && pObject->m_pGraphic)
+                    s_Met.emplace_back(pObject, int32_t(s_Met.size()));
+    static std::vector<std::pair<cClientGameObject*, int32_t>> byObject;
+    byObject = s_Met;
+    std::sort(byObject.begin(), byObject.end());
+    s_First.assign(s_Met.size(), 0);
+    for (size_t i = 0; i < byObject.size(); ++i)
+        if (i == 0 || byObject[i].first != byObject[i - 1].first)
+            s_First[size_t(byObject[i].second)] = 1;
+    int32_t drawn = 0;
+    for (size_t i = 0; i < s_Met.size(); ++i)
+        if (s_First[i])
+        {
+            s_Met[i].first->m_pGraphic->Draw();
+            ++drawn;
+        }
+    return drawn;
 }
 
 bool cBaseMap::IsObjectInVisibleBlock(const cModelInstance& graphic, bool bBuilding,

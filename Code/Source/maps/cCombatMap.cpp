@@ -4,6 +4,7 @@
 #include "client/cClientObjectList.h"
 #include "core/ByteStream.h"
 #include "core/cProfileTimerSet.h"
+#include "maps/PatchObjectDraw.h"
 #include "resource/cServerCombatMap.h"
 #include "render/BaseMouseCursor.h"
 #include "render/cGrannySystem.h"
@@ -120,4 +121,7 @@ void cCombatMap::UpdateClientObjects(float time)
     }
     if (m_pObjectList)
         m_pObjectList->Update(time);
+    // The castle pieces, buildings and the map's own objects are drawn from
+    // the lists of the ground patches in view.
+    DrawVisiblePatchObjects(m_PatchGrid);
 }

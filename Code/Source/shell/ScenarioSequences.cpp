@@ -358,15 +358,24 @@ bool cGame::StartCombatScenario(const char16_t* pMapName)
     m_uFlags |= GAME_FLAG_BATTLE_ONLY;
     g_BattleScenarioResults = cBattleScenarioResults();
     OpenLoadScreen(*this, kCombatLoadScreen, gCombatProgressBar, u"Combat_Screen_Slider", u"Combat_Screen_Text");
+    // The user plays the scenario's house before the battle view opens: the
+    // camera looks at the user's companies as it opens.
+    const int32_t userBefore = m_User.m_iPlayerID;
+    TakeScenarioHouse(*this);
+    // The houses that the setup gave no heraldry take free patterns and
+    // colours; the castle's flags fly their small symbols from their making on.
+    if (!IsMultiplayer())
+        GetPlayerSetup().ApplyAllHeraldry();
+    GetHeraldrySystem().BuildSmallHeraldry();
     const bool bEntered = EnterBattleScenario(pMapName);
     CloseLoadScreen(kCombatLoadScreen);
     if (!bEntered)
     {
+        m_User.SetPlayerID(userBefore);
         m_uFlags &= ~uint32_t(GAME_FLAG_BATTLE_ONLY);
         ReturnToMenuAfterFailedLoad(*this, pMapName);
         return false;
     }
-    TakeScenarioHouse(*this);
     // The resource level's battle system marks its human sides present once
     // the tactical battle exists.
     return StartGame(false, false);

@@ -6,6 +6,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "battle/cBattleGrid.h"
@@ -515,6 +516,30 @@ TEST_F(BundledFieldTest, ARecordOfAnotherWidthFallsBackToTheBundledField)
     m_Messages.BuildBattleGridFromCombatMap(8, other.get());
     m_Messages.BuildBattleGrid(8, gGame.GetMapList().GetMap(COMBAT));
     EXPECT_EQ(GetServerGame().GetServerBattle(8), nullptr);
+}
+
+// The river's water is stored in the file as the tool computed it from the
+// tiles: its surface covers the river's two patch columns (7 and 8, with the
+// four tiles it grows into the banks, 6 and 9) and nothing beyond; the water
+// and the ford's sand lie on grass, into which their edges blend.
+TEST_F(BundledFieldTest, TheRiverMapCarriesTheWaterOfItsRiverOnGrass)
+{
+    cServerCombatMap record;
+    ASSERT_TRUE(LoadRecord(u"Map\\Battle\\Ford01.qxb", record));
+    cCombatMap& map = static_cast<cCombatMap&>(*gGame.GetMapList().GetMap(COMBAT));
+    ASSERT_TRUE(map.LoadFromFile(record));
+    const cDeepWaterRecord& water = map.GetTerrainPatchGrid().GetDeepWater();
+    ASSERT_EQ(water.m_Patches.size(), 16u * 16u);
+    for (int32_t row = 0; row < 16; ++row)
+        for (int32_t column = 0; column < 16; ++column)
+            EXPECT_EQ(water.m_Patches[size_t(row * 16 + column)].hasOcean, column >= 6 && column <= 9)
+                << column << "," << row;
+    const cTileMap& tiles = map.GetTileMap();
+    for (const auto& [x, y, top] : {std::tuple{60, 20, 8}, {60, 63, 5}, {20, 20, 0}})
+    {
+        const uint16_t layers = tiles.GetTile(x, y).usedLayers;
+        EXPECT_EQ(layers, uint16_t(1u | 1u << top)) << x << "," << y;
+    }
 }
 
 TEST_F(BundledFieldTest, TheRiverMapIsCrossedOnlyAtAFordTooNarrowForABox)

@@ -8,6 +8,7 @@
 #include "StartupRun.h"
 
 #include "GlScreen.h"
+#include "StartupRun.h"
 #include "TestTime.h"
 #include "VaelInProcess.h"
 #include "XShot.h"
