@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+class cClientBattle;
+class cClientCompany;
+class cUnitType;
+
 class cBattleLevelInterface
 {
 public:
@@ -22,6 +26,23 @@ public:
     // The company panels of the shown battle rebuilt (list kind, first entry);
     // the battle screen's panels list no companies yet.
     void UpdateCompanyPanels(int32_t /*kind*/, int32_t /*first*/) {}
+
+    // ---- the combat rating panel, the unit portrait and the formation
+    // dialog (cCombatRating.cpp, cUnitPortrait.cpp, cFormationDialog.cpp)
+    // Fills "BLI_CombatRating_Dlg" for the company of the battle.
+    void UpdateCombatRating(cClientBattle* pBattle, cClientCompany* pCompany);
+    // Draws the portrait of m_pPortraitUnitType into "Bli_unitmodel" while
+    // gBLIShowUnitPortrait is set.
+    void DrawUnitPortrait();
+    // Asks the current battle to give the company the formation (0..20; any
+    // other number asks for 0) and plays the company's voice for it.
+    void ChangeFormation(int32_t iCompanyID, int32_t iFormation);
+    // The formation at the slot of the unit type's list for the one selected
+    // troop company of the user; nothing for none or several.
+    void UseFormationSlot(int32_t iSlot);
+
+    // The unit type the unit portrait shows (null none).
+    const cUnitType* m_pPortraitUnitType = nullptr;
 
     int32_t m_iListKind = 0;
     int32_t m_iStoredGroup = -1;

@@ -72,6 +72,7 @@
 #include "interface/cSecondaryInfoLists.h"
 #include "interface/cSecondaryInfoPanel.h"
 #include "interface/CastleRansomDialogs.h"
+#include "interface/cCombatRating.h"
 #include "houses/cHeraldrySystem.h"
 #include "houses/HouseScriptFunctions.h"
 #include "houses/cRatingTuning.h"
@@ -191,7 +192,10 @@ const GSOperatorEntry* GetGameOperatorTable()
             // fire: the burn tables and the fire attacks' strengths
             g_BattleBurnFunctions,
             // company morale: losses, break checks, gains and the rally
-            g_CompanyMoraleFunctions};
+            g_CompanyMoraleFunctions,
+            // the battle screen's combat rating panel, unit portrait and
+            // formation dialog
+            g_CombatRatingFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)
