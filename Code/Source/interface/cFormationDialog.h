@@ -40,3 +40,11 @@ void OpenFormationDialog(DlgItem* pCompanyButton);
 
 // A formation number outside 0..20 asks for formation 0.
 int32_t ClampFormationRequest(int32_t iFormation);
+
+class GSInterpreter;
+// The event handler of a company button: closes an open formation dialog,
+// else opens it for the button's company.
+int32_t SF_open_formation_dialog(GSInterpreter* pInterp);
+// The event handler of a formation button: unless the game is paused, the
+// button's company takes the button's formation; the dialog closes.
+int32_t SF_set_knight_formation(GSInterpreter* pInterp);

@@ -29,3 +29,7 @@ std::u16string UnitPortraitFile(const cUnitType& type);
 // Drops the sprite and the material (at the end of the program, and between
 // tests).
 void ReleaseUnitPortrait();
+
+class GSInterpreter;
+// The draw handler of "Bli_unitmodel": the interface's DrawUnitPortrait.
+int32_t SF_draw_BLI_unit_portait(GSInterpreter* pInterp);
