@@ -149,6 +149,8 @@ void OpenFormationDialog(DlgItem* pCompanyButton)
     OpenGameDialog(kFormationDialog);
 }
 
+void cBattleLevelInterface::HideFormationButtons() { ::HideFormationButtons(); }
+
 void cBattleLevelInterface::ChangeFormation(int32_t iCompanyID, int32_t iFormation)
 {
     const int32_t formation = ClampFormationRequest(iFormation);
