@@ -2,7 +2,8 @@
 // rating panel and formation dialog into <folder>/Interface/ as ".gr2"
 // pictures (the dialog bitmaps load the ".gr2" of their name first):
 //   bli_cr_panel       168 x 184: the rating panel, dark wood round a parchment
-//                      field with a recess for the unit portrait
+//                      field with a recess for the unit portrait and a dark
+//                      band behind the four rating rows
 //   bli_cr_spab        12 x 12: the gold star beside a rating a knight improves
 //   formation_<name>   128 x 32: the formation buttons, strips of four 32 x 32
 //                      cells (normal, highlighted, pressed, disabled), each the
@@ -41,8 +42,9 @@ Painter Panel()
             else
                 p.Set(x, y, Painter::Rgb(226 - (x + y) % 7, 208 - (x * 3 + y) % 9, 164) | 0xFF000000u);
         }
-    // the portrait's recess
+    // the portrait's recess and the dark band behind the rating rows
     p.Rect(34, 8, 133, 107, Painter::Rgb(60, 40, 24) | 0xFF000000u);
+    p.Rect(8, 109, 159, 178, Painter::Rgb(74, 52, 34) | 0xFF000000u);
     return p;
 }
 

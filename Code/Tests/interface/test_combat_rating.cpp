@@ -398,8 +398,10 @@ TEST_F(CombatRatingTest, ThePortraitTakesItsPictureInTheHouseColourOncePerUnitTy
 
     cMaterialManager materials;
     gGame.GetPlayer(kUser)->SetColorIndex(3);
-    const cColorRecord* pColour = GetColorSystem().GetColor(3);
+    cColorRecord* pColour = GetColorSystem().GetColor(3);
     ASSERT_NE(pColour, nullptr);
+    const cColorRecord saved = *pColour;
+    pColour->m_uRed = 30, pColour->m_uGreen = 90, pColour->m_uBlue = 200;
     gBLIShowUnitPortrait = 0;
     Bli().m_pPortraitUnitType = Type("Footmen");
     Bli().DrawUnitPortrait();
@@ -409,8 +411,7 @@ TEST_F(CombatRatingTest, ThePortraitTakesItsPictureInTheHouseColourOncePerUnitTy
     ASSERT_NE(gBLIPortraitMaterial, nullptr);
     ASSERT_NE(gBLIPortraitSprite, nullptr);
     EXPECT_EQ(gBLIPortraitUnitType, Type("Footmen"));
-    EXPECT_EQ(gBLIPortraitMaterial->m_uTint,
-              uint32_t(pColour->m_uRed) << 16 | uint32_t(pColour->m_uGreen) << 8 | pColour->m_uBlue);
+    EXPECT_EQ(gBLIPortraitMaterial->m_uTint, 0x1E5AC8u) << "the house's colour 3";
     const cMaterial* pFootmen = gBLIPortraitMaterial;
     Bli().DrawUnitPortrait();
     EXPECT_EQ(gBLIPortraitMaterial, pFootmen) << "the same type keeps its material";
@@ -421,5 +422,6 @@ TEST_F(CombatRatingTest, ThePortraitTakesItsPictureInTheHouseColourOncePerUnitTy
     Bli().m_pPortraitUnitType = nullptr;
     ReleaseUnitPortrait();
     gBLIShowUnitPortrait = 0;
+    *pColour = saved;
 }
 }  // namespace combat_rating_test
