@@ -2,6 +2,7 @@
 
 #include "battle/cUnitTypeDatabase.h"
 #include "core/TextUtil.h"
+#include "core/WideFormat.h"
 #include "dialog/DlgItem.h"
 #include "houses/cColorSystem.h"
 #include "houses/cPlayer.h"
@@ -20,9 +21,8 @@ cMaterial* gBLIPortraitMaterial = nullptr;
 
 namespace
 {
-constexpr const char16_t* kPortraitFolder = u"Graphics\\Interface\\Battle Level\\Unit portraits\\";
-constexpr const char16_t* kEngineersPortrait = u"Engineers.gr2";
-constexpr const char16_t* kPortraitSuffix = u"_portrait.gr2";
+constexpr const char16_t* kTroopPortrait = u"Graphics\\Interface\\Battle Level\\Unit portraits\\%s_portrait.gr2";
+constexpr const char16_t* kEngineersPortrait = u"Graphics\\Interface\\Battle Level\\Unit portraits\\Engineers.gr2";
 
 // The colour of the user's house (colour record 0 when it has none).
 const cColorRecord* UserColour()
@@ -45,8 +45,8 @@ void FitSourceToPicture(cBillboardSprite& sprite, const cMaterial* pMaterial)
 std::u16string UnitPortraitFile(const cUnitType& type)
 {
     if (type.m_Stats.m_iBasicType >= BASIC_TOWER)
-        return std::u16string(kPortraitFolder) + kEngineersPortrait;
-    return std::u16string(kPortraitFolder) + WidenBytes(type.m_Name) + kPortraitSuffix;
+        return kEngineersPortrait;
+    return WFormat(kTroopPortrait, WidenBytes(type.m_Name).c_str());
 }
 
 void ReleaseUnitPortrait()
