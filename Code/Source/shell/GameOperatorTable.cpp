@@ -87,6 +87,7 @@
 #include "shell/cMissionGoalUI.h"
 #include "shell/util_Game.h"
 #include "resource/cCultivationSystem.h"
+#include "interface/cBattleLevelInterfaceScriptFunctions.h"
 
 namespace
 {
@@ -191,7 +192,9 @@ const GSOperatorEntry* GetGameOperatorTable()
             // fire: the burn tables and the fire attacks' strengths
             g_BattleBurnFunctions,
             // company morale: losses, break checks, gains and the rally
-            g_CompanyMoraleFunctions};
+            g_CompanyMoraleFunctions,
+            // the battle screen: its company strip, action buttons and questions
+            g_BattleInterfaceFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)
