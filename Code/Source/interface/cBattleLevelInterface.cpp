@@ -318,6 +318,11 @@ void cBattleLevelInterface::Update()
 {
     if (!gGame.IsCombatMapCurrent())
         return;
+    if (m_bRefreshPending)
+    {
+        m_bRefreshPending = 0;
+        UpdateCompanyPanels(m_iSortOrder, gBLIShowSiege);
+    }
     if (rli::IsOpen(u"BLI_CombatRating_Dlg"))
     {
         cClientBattle* pBattle = Battle();

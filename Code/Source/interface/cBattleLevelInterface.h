@@ -71,9 +71,11 @@ public:
     // focus found again in the current battle.
     void RestoreSelection();
 
-    // Per frame on the combat map: the rating panel kept to a single
-    // selection, the secondary info panel shown.
+    // Per frame on the combat map: the strip rebuilt when asked for, the
+    // rating panel kept to a single selection, the secondary info panel shown.
     void Update();
+    // The next frame's update rebuilds the strip (the battle ticked).
+    void RequestRefresh() { m_bRefreshPending = 1; }
     // Rebuilds the strip for the sort order and the shown kind (0 troops, 1
     // siege), then the action buttons, the knight block and the toggles.
     void UpdateCompanyPanels(int32_t iSortOrder, int32_t iShowSiege);
@@ -142,6 +144,7 @@ public:
     // The focus company's ID a loaded game gave, until the selection is restored.
     int32_t m_iSavedFocusID = -1;
     int32_t m_iListKind = 0;
+    uint8_t m_bRefreshPending = 0;
 
 private:
     std::vector<cClientCompany*> m_StripList;  // the strip built last
