@@ -2,10 +2,14 @@
 // chunk and the action buttons' requests.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <vector>
 
 #include "../ShownClientBattle.h"
+#include "../fuzz/ChunkFileFuzz.h"
 #include "battle/cUnitTypeDatabase.h"
 #include "core/ByteStream.h"
 #include "interface/cBattleLevelActionButton.h"
@@ -265,4 +269,27 @@ TEST_F(BattleInterfaceTest, ActionButtonsSendOneRequestPerSelectedCompanyOfTheUs
     g_pClientBattle = pBattle;
     EXPECT_TRUE(pLog->requests.empty());
     gGame.m_pMessageSystem = std::move(saved);
+}
+
+// The saved game's reader reaches the chunk: the savegame fuzz target's seed
+// with a "GameBattleInterface" chunk loads it, and saving writes it back.
+TEST(BattleInterfaceChunk, TheSavedGameReaderReachesTheChunk)
+{
+    const std::filesystem::path seed =
+        std::filesystem::path(GAME_SOURCE_DIR) / "Code/Tests/fuzz/corpus/fuzz_savegame/game_battle_interface.sav";
+    std::ifstream in(seed, std::ios::binary);
+    ASSERT_TRUE(in) << seed;
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    chunkfuzz::sOwners owners;
+    ASSERT_TRUE(chunkfuzz::Load<cSerializeGame>(owners, bytes.data(), bytes.size()));
+    EXPECT_EQ(owners.battleInterface.m_iCompanyCount, 12);
+    EXPECT_EQ(owners.battleInterface.m_iScrollOffset, 2);
+    EXPECT_EQ(owners.battleInterface.m_iSortOrder, 3);
+    EXPECT_EQ(owners.battleInterface.m_iLastGroup, 4);
+    EXPECT_EQ(gBLISavedSelection, (std::set<int32_t>{5, 9}));
+    const std::vector<uint8_t> saved = chunkfuzz::Save<cSerializeGame>(owners);
+    const std::string text(saved.begin(), saved.end());
+    EXPECT_NE(text.find("GameBattleInterface"), std::string::npos);
+    gBLIShowSiege = 0;
+    gBLISavedSelection.clear();
 }
