@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <set>
+#include <vector>
 
 class cByteReader;
 class cByteWriter;
@@ -42,6 +43,10 @@ extern uint8_t gBLIShowUnitPortrait;
 // The morale class code of a morale percentage: up to 50 Panic (1), 60 Weak
 // (0), 70 Low (2), 80 Average (5), 90 High (3), above Fanatical (4).
 int32_t MoraleClassCode(int32_t iMoralePercent);
+// The unit class of a company (its server company's, else its unit type's).
+int32_t CompanyUnitClass(const cClientCompany& company);
+// The user's player owns the company.
+bool IsUserCompany(const cClientCompany& company);
 
 class cBattleLevelInterface
 {
@@ -66,9 +71,11 @@ public:
     // focus found again in the current battle.
     void RestoreSelection();
 
-    // Per frame on the combat map: the rating panel kept to a single
-    // selection, the secondary info panel shown.
+    // Per frame on the combat map: the strip rebuilt when asked for, the
+    // rating panel kept to a single selection, the secondary info panel shown.
     void Update();
+    // The next frame's update rebuilds the strip (the battle ticked).
+    void RequestRefresh() { m_bRefreshPending = 1; }
     // Rebuilds the strip for the sort order and the shown kind (0 troops, 1
     // siege), then the action buttons, the knight block and the toggles.
     void UpdateCompanyPanels(int32_t iSortOrder, int32_t iShowSiege);
@@ -105,6 +112,19 @@ public:
     void UseFormationSlot(int32_t iSlot);
     void HideFormationButtons();
 
+    // The list the strip shows for the order and kind (the user's companies
+    // with living units, no cauldrons), sorted; answers how many companies of
+    // the user with living units are selected (cauldrons not counted, both
+    // kinds) and gives the first of them.
+    int32_t BuildStripList(int32_t iSortOrder, int32_t iShowSiege, std::vector<cClientCompany*>& list,
+                           cClientCompany*& pSingle) const;
+    // The index into the strip list of the company panel i shows; -1 for a
+    // scroll button or an empty panel.
+    int32_t PanelCompanyIndex(int32_t iPanel) const;
+    const std::vector<cClientCompany*>& GetStripList() const { return m_StripList; }
+    // The combat map's view centred on the company unless the camera is blocked.
+    static void CenterOnCompany(const cClientCompany& company);
+
     // The strip scrolled back to its first company.
     void ResetListPosition() { m_iScrollOffset = 0; }
     void SetScripted(bool b) { m_bScripted = b ? 1 : 0; }
@@ -124,6 +144,10 @@ public:
     // The focus company's ID a loaded game gave, until the selection is restored.
     int32_t m_iSavedFocusID = -1;
     int32_t m_iListKind = 0;
+    uint8_t m_bRefreshPending = 0;
+
+private:
+    std::vector<cClientCompany*> m_StripList;  // the strip built last
 };
 
 // The battle grid's display mode: 0 off, then 2 and 3 (Ctrl+G cycles them).

@@ -88,6 +88,7 @@
 #include "shell/cMissionGoalUI.h"
 #include "shell/util_Game.h"
 #include "resource/cCultivationSystem.h"
+#include "interface/cBattleLevelInterfaceScriptFunctions.h"
 
 namespace
 {
@@ -193,6 +194,8 @@ const GSOperatorEntry* GetGameOperatorTable()
             g_BattleBurnFunctions,
             // company morale: losses, break checks, gains and the rally
             g_CompanyMoraleFunctions,
+            // the battle screen: its company strip, action buttons and questions
+            g_BattleInterfaceFunctions,
             // the battle screen's combat rating panel, unit portrait and
             // formation dialog
             g_CombatRatingFunctions};
