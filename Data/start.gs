@@ -179,3 +179,34 @@
 
 ; The noble portraits: the painted faces of men and of women (men, women).
 3 2 portrait_setmaxportraits
+; The battle screen's question (X or its Leave button, 24): a house taking part
+; in the combat is asked whether to surrender, any other whether to withdraw;
+; neither box opens while the battle is decided or the screen is closed. The
+; kingdom map's question about an army's combat (61: combat, 1, army) asks the
+; same once its values are dropped.
+24 {
+  bli_userplayer canplayersurrender
+  { "Bli_Surrender_Dlg" Dlg_Open }
+  { bli_userplayer canplayerwithdraw { "Bli_Withdraw_Dlg" Dlg_Open } if } ifelse
+} setgamecallback
+61 {
+  pop pop pop
+  bli_userplayer canplayersurrender
+  { "Bli_Surrender_Dlg" Dlg_Open }
+  { bli_userplayer canplayerwithdraw { "Bli_Withdraw_Dlg" Dlg_Open } if } ifelse
+} setgamecallback
+; A battle view opens its screen: the company strip and the action buttons (6).
+6 { open_combat_panel } setgamecallback
+
+; The battle screen's company buttons open the formation dialog of their
+; company with a right click (event 10, R-Button Up).
+"Bli_company0" { open_formation_dialog } 10 Dlg_SetItemEventHandler
+"Bli_company1" { open_formation_dialog } 10 Dlg_SetItemEventHandler
+"Bli_company2" { open_formation_dialog } 10 Dlg_SetItemEventHandler
+"Bli_company3" { open_formation_dialog } 10 Dlg_SetItemEventHandler
+"Bli_company4" { open_formation_dialog } 10 Dlg_SetItemEventHandler
+"Bli_company5" { open_formation_dialog } 10 Dlg_SetItemEventHandler
+"Bli_company6" { open_formation_dialog } 10 Dlg_SetItemEventHandler
+"Bli_company7" { open_formation_dialog } 10 Dlg_SetItemEventHandler
+"Bli_company8" { open_formation_dialog } 10 Dlg_SetItemEventHandler
+"Bli_company9" { open_formation_dialog } 10 Dlg_SetItemEventHandler

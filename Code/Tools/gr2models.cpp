@@ -5,7 +5,8 @@
 // and the tactical battle's content (BattleContent.h), from the unit type and
 // castle component tables staged in <output>/Graphics/: the soldiers and
 // their textures, the engineer, equipment, siege engines, animations, and a
-// model for every row of the castle component table.
+// model for every row of the castle component table, and the battle screen's
+// unit portraits (UnitPortraits.h).
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "CastlePieceModels.h"
 #include "GltfModelBuilder.h"
 #include "ToolFiles.h"
+#include "UnitPortraits.h"
 
 namespace {
 
@@ -62,6 +64,9 @@ bool WriteBattleContent(const std::filesystem::path& root)
     }
     ok &= Write(root / battle_content::kNonCastleBuildingFolder / battle_content::kGarrisonFlagAnimation,
                 castle_pieces::GarrisonFlagAnimation());
+    // the battle screen's unit portraits
+    for (const auto& [path, builder] : unit_portraits::MakeUnitPortraits(types))
+        ok &= Write(root / path, builder);
     return ok;
 }
 

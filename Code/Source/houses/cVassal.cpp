@@ -574,6 +574,14 @@ cVassalAbility* cVassal::FindNextAbility(int32_t abilityType, int32_t& index)
     return nullptr;
 }
 
+const cVassalAbility* cVassal::FindFirstAbilityWithID(int32_t id) const
+{
+    for (const cVassalAbility& a : m_Abilities)
+        if (a.m_iID == id)
+            return &a;
+    return nullptr;
+}
+
 int32_t cVassal::GetWorth() const { return GetPowerLevelWorth(m_iPowerLevel) - (HasRequirements() ? 50 : 0); }
 
 bool cVassalRanking::IsBetter(const cVassal& a, const cVassal& b) const

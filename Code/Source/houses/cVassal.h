@@ -158,6 +158,8 @@ public:
     cVassalAbility* FindAbilityOfType(int32_t abilityType);
     cVassalAbility* FindFirstAbility(int32_t abilityType, int32_t& index);
     cVassalAbility* FindNextAbility(int32_t abilityType, int32_t& index);
+    // His first ability record of the ability ID; null when he has none.
+    const cVassalAbility* FindFirstAbilityWithID(int32_t id) const;
     // A siege company of his knight (the knights' companies come with the registry).
     bool HasSiegeCompany() const { return false; }
     bool HasNeededCompany(int32_t need) const { return need == 1 && HasSiegeCompany(); }

@@ -134,6 +134,9 @@ public:
     static void MoveCompanies(cMessageSystem& messages, int32_t battle, const cBattleArea& area,
                               const std::vector<const cCombatCompany*>& companies, const float target[2],
                               cFixed facing, uint8_t request, bool keepRelativeFacing);
+    // The user's companies of the current client battle as the orders read
+    // them: position, facing, men, walking speed, selected, alive.
+    static std::vector<cCombatCompany> GetUserOrderCompanies();
     // The orders of a right-button release; false when none could be given.
     static bool IssueRightDragOrders(cMessageSystem& messages, const cBattleArea& area,
                                      const std::vector<cCombatCompany>& companies, cRightDragRelease& r);

@@ -5,6 +5,7 @@
 #include "battle/cServerBattleCastleComponent.h"
 #include "battle/cServerBattleGameObject.h"
 #include "client/cClientBattle.h"
+#include "interface/cBattleLevelInterface.h"
 #include "core/TextUtil.h"
 #include "net/cMessageSystem.h"
 #include "render/BaseMouseCursor.h"
@@ -29,25 +30,11 @@ BaseMouseCursor* CombatClickCursor()
 
 bool CombatClickPaused() { return (gGame.m_uFlags & GAME_FLAG_GAME_PAUSED) != 0; }
 
-// The user's company records of the current client battle that the orders read.
-std::vector<cCombatCompany> CombatClickUserCompanies()
+// The strip and the action buttons follow a selection made on the map.
+void RefreshBattleStrip()
 {
-    std::vector<cCombatCompany> out;
-    if (!g_pClientBattle)
-        return out;
-    const int32_t me = gGame.m_User.m_iPlayerID;
-    for (const cClientCompany* c : g_pClientBattle->m_Companies)
-    {
-        if (!c || c->m_iOwnerPlayerId != me)
-            continue;
-        cCombatCompany company;
-        company.id = c->m_iCompanyId;
-        company.soldiers = c->m_iUnitCount;
-        company.selected = c->m_bSelected;
-        company.alive = c->m_iUnitCount > 0;
-        out.push_back(company);
-    }
-    return out;
+    cBattleLevelInterface& ui = *gGame.m_User.m_pBattleInterface;
+    ui.UpdateCompanyPanels(ui.m_iSortOrder, gBLIShowSiege);
 }
 }  // namespace
 
@@ -70,7 +57,7 @@ bool cCombatMap::LeftClickGround(int32_t, int32_t)
 bool cCombatMap::RightClickGround(int32_t x, int32_t y)
 {
     bool selected = false;
-    for (const cCombatCompany& c : CombatClickUserCompanies())
+    for (const cCombatCompany& c : GetUserOrderCompanies())
         if (c.alive && c.selected)
         {
             selected = true;
@@ -121,8 +108,10 @@ bool cCombatMap::HandleRightButtonUp(int32_t x, int32_t y)
     area.maxX = float(GetWidthInTiles()) * m_fTileSizeX;
     area.maxY = float(GetHeightInTiles()) * m_fTileSizeY;
     bool ok = true;
+    if (g_pClientBattle)
+        r.battle = g_pClientBattle->m_iBattleID;
     if (cMessageSystem* messages = gGame.GetMessageSystem())
-        ok = IssueRightDragOrders(*messages, area, CombatClickUserCompanies(), r);
+        ok = IssueRightDragOrders(*messages, area, GetUserOrderCompanies(), r);
     s_bRightButtonHeld = false;
     if (!ok)
         return false;
@@ -155,6 +144,7 @@ bool cCombatMap::HandleLeftButtonUp(int32_t x, int32_t y)
     // then every selected company counts as one below the siege classes.
     if (counted > 0)
         s_bSiegeSelection = false;
+    RefreshBattleStrip();
     return true;
 }
 
@@ -171,8 +161,9 @@ void cCombatMap::SelectInQuad(const float p0[3], const float p1[3], const float 
         float ground[3];
         GetObjectGroundPosition(o->m_Position, ground);
         if (PointInQuad(ground[0], ground[1], p0[0], p0[1], p1[0], p1[1], p2[0], p2[1], p3[0], p3[1]))
-            c->m_bSelected = true;
+            gGame.m_User.m_pBattleInterface->AddToSelection(c);
     }
+    RefreshBattleStrip();
 }
 
 bool cCombatMap::HandleDoubleClick(int32_t sx, int32_t sy)

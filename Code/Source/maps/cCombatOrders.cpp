@@ -5,7 +5,11 @@
 
 #include <cmath>
 
+#include "battle/cServerBattleCompany.h"
+#include "battle/cUnitTypeDatabase.h"
+#include "client/cClientBattle.h"
 #include "net/cMessageSystem.h"
+#include "shell/util_Game.h"
 
 namespace
 {
@@ -157,6 +161,31 @@ void cCombatMap::MoveCompanies(cMessageSystem& messages, int32_t battle, const c
         ComputeCompanyTarget(*c, anchor, G, target, facing, pos, f, keepRelativeFacing, area);
         messages.RequestMoveCompany(battle, c->id, pos, f.raw, request, speed);
     }
+}
+
+std::vector<cCombatCompany> cCombatMap::GetUserOrderCompanies()
+{
+    std::vector<cCombatCompany> out;
+    if (!g_pClientBattle)
+        return out;
+    const int32_t me = gGame.m_User.m_iPlayerID;
+    for (const cClientCompany* c : g_pClientBattle->m_Companies)
+    {
+        if (!c || c->GetOwner() != me)
+            continue;
+        cCombatCompany company;
+        company.id = c->m_iCompanyId;
+        company.soldiers = c->GetUnitCount();
+        company.selected = c->m_bSelected;
+        company.alive = company.soldiers > 0;
+        c->GetPosition(company.x, company.y);
+        if (const cServerBattleCompany* server = c->m_pServerCompany)
+            company.facing = server->m_fxFacing;
+        // No limit of its own: the group moves at its slowest company's pace.
+        company.speed = c->m_pUnitType ? c->m_pUnitType->m_Stats.m_fWalkSpeed : -1.0f;
+        out.push_back(company);
+    }
+    return out;
 }
 
 bool cCombatMap::IssueRightDragOrders(cMessageSystem& messages, const cBattleArea& area,

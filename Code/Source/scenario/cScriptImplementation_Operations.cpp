@@ -39,6 +39,7 @@
 #include "resource/cServerResourceParcel.h"
 #include "scenario/cIEScript.h"
 #include "scenario/cScriptImplementation.h"
+#include "interface/cFormationDialog.h"
 #include "scenario/cScriptLookups.h"
 #include "scenario/cTriggerLibrary.h"
 #include "shell/util_Game.h"
@@ -618,7 +619,7 @@ bool cScriptImplementation::IsFormationDisabled(int32_t iCompany, int32_t iForma
 int32_t cScriptImplementation::GetBattleCompanyID(int32_t) { return -1; }
 void cScriptImplementation::SetCompanyFormation(int32_t, int32_t) {}
 void cScriptImplementation::EnableCompanyIdleOrders(bool) {}
-void cScriptImplementation::HideFormationButtons() {}
+void cScriptImplementation::HideFormationButtons() { ::HideFormationButtons(); }
 cTilePos* cScriptImplementation::GetCompanyPosition(cTilePos* pOut, int32_t) { return SiAnswerTile(pOut, 0, 0); }
 cTilePos* cScriptImplementation::GetCompanyEntryPosition(cTilePos* pOut, int32_t)
 {

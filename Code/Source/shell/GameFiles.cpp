@@ -87,6 +87,7 @@ cChunkOwners cGame::GetChunkOwners()
     owners.pMissionGoals = &GetScenarioGoalList();
     owners.pCampaignSystem = &GetCampaignSystem();
     owners.pResourceInterface = m_User.m_pResourceInterface.get();
+    owners.pBattleInterface = m_User.m_pBattleInterface.get();
     owners.pMercenarySystem = g_pMercenarySystem;
     owners.pRansomSystem = g_pServerResourceRansomSystem;
     // A map saved from the editor carries no scenario name.

@@ -280,6 +280,7 @@ int32_t SF_StartGameAfterLoad(GSInterpreter*)
 {
     gGame.StartGame(true, true);
     gGame.m_User.m_pResourceInterface->RestoreArmySelection();
+    gGame.m_User.m_pBattleInterface->RestoreSelection();
     gGame.m_User.m_pResourceInterface->RequestRefresh();
     return 0;
 }

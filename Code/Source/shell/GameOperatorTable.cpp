@@ -74,6 +74,7 @@
 #include "interface/cSecondaryInfoLists.h"
 #include "interface/cSecondaryInfoPanel.h"
 #include "interface/CastleRansomDialogs.h"
+#include "interface/cCombatRating.h"
 #include "houses/cHeraldrySystem.h"
 #include "houses/HouseScriptFunctions.h"
 #include "houses/cRatingTuning.h"
@@ -89,6 +90,7 @@
 #include "shell/cMissionGoalUI.h"
 #include "shell/util_Game.h"
 #include "resource/cCultivationSystem.h"
+#include "interface/cBattleLevelInterfaceScriptFunctions.h"
 
 namespace
 {
@@ -195,7 +197,12 @@ const GSOperatorEntry* GetGameOperatorTable()
             // company morale: losses, break checks, gains and the rally
             g_CompanyMoraleFunctions,
             // the scoring screens and the noble portraits
-            g_ScoringScreenFunctions, g_PortraitFunctions};
+            g_ScoringScreenFunctions, g_PortraitFunctions,
+            // the battle screen: its company strip, action buttons and questions
+            g_BattleInterfaceFunctions,
+            // the battle screen's combat rating panel, unit portrait and
+            // formation dialog
+            g_CombatRatingFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)

@@ -150,7 +150,7 @@ bool HandleKeyDown(int32_t iVirtualKey)
             return bEditor;
         if (bEditor || !game.IsCombatMapCurrent())
             return false;
-        game.m_User.m_pBattleInterface->StoreSelectionAsGroup(iVirtualKey == '0' ? 9 : iVirtualKey - '1');
+        game.m_User.m_pBattleInterface->SaveGroup(iVirtualKey == '0' ? 9 : iVirtualKey - '1');
         return true;
     }
     switch (iVirtualKey)
@@ -262,7 +262,11 @@ bool HandleGameChar(char16_t ch)
         return false;
     case u'0': case u'1': case u'2': case u'3': case u'4':
     case u'5': case u'6': case u'7': case u'8': case u'9':
-        return !bEditor && bCombat;
+        // The keys 1..9 and 0 select the company groups 0..9 (Ctrl saves them).
+        if (bEditor || !bCombat)
+            return false;
+        game.m_User.m_pBattleInterface->SelectGroup(c == u'0' ? 9 : int32_t(c - u'1'));
+        return true;
     case u'C':
         return false;
     case u'D':

@@ -104,7 +104,10 @@ void cGame::RunTicks()
     // What the ticks changed (vassals that came or left, armies that moved)
     // reaches the kingdom screen's panels and rows.
     if (n > 0)
+    {
         m_User.m_pResourceInterface->RequestRefresh();
+        m_User.m_pBattleInterface->RequestRefresh();
+    }
     FrameUpdate();
 }
 
@@ -114,6 +117,9 @@ void cGame::FrameUpdate()
     // The kingdom screen's panels follow the changes of this frame at once.
     if (IsKingdomMapCurrent())
         m_User.m_pResourceInterface->RefreshIfPending();
+    // The battle screen's strip follows the ticks (men, morale, engagement).
+    if (IsCombatMapCurrent())
+        m_User.m_pBattleInterface->Update();
     UpdateSecondaryInfoPanel();
 }
 

@@ -222,6 +222,7 @@ bool cGame::StartScenario(const char16_t* pName)
         pMap->SaveCameraView();
     }
     m_User.m_pResourceInterface->Reset();
+    m_User.m_pBattleInterface->Reset();
     m_User.m_pResourceInterface->SetShowType(0);
     // The strip fills once the game runs, at the first frame.
     m_User.m_pResourceInterface->RequestRefresh();

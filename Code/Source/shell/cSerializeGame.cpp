@@ -20,6 +20,7 @@
 #include "houses/cRatingSystem.h"
 #include "houses/cAgreementSystem.h"
 #include "interface/cUIMessageSystem.h"
+#include "interface/cBattleLevelInterface.h"
 #include "interface/cResourceLevelInterface.h"
 #include "houses/cVassalSystem.h"
 #include "maps/cBaseMap.h"
@@ -503,6 +504,10 @@ bool cSerializeChunkSet::WriteChunk(cByteWriter& out, int32_t id)
         if (m_Owners.pMercenarySystem)
             m_Owners.pMercenarySystem->Save(out);
         break;
+    case CHUNK_GameBattleInterface:
+        if (m_Owners.pBattleInterface)
+            m_Owners.pBattleInterface->Save(out);
+        break;
     case CHUNK_GameRansomSystem:
         if (m_Owners.pRansomSystem)
             m_Owners.pRansomSystem->Save(out);
@@ -733,6 +738,11 @@ bool cSerializeChunkSet::ReadChunk(cByteReader& in, int32_t id)
         return true;
     case CHUNK_GameMercenarySystem:
         return m_Owners.pMercenarySystem ? m_Owners.pMercenarySystem->Load(in) : true;
+    case CHUNK_GameBattleInterface:
+        // Like the kingdom screen's: a cut chunk keeps what was read.
+        if (m_Owners.pBattleInterface && in.Remaining() > 0)
+            (void)m_Owners.pBattleInterface->Load(in);
+        return true;
     case CHUNK_GameRansomSystem:
         return m_Owners.pRansomSystem ? m_Owners.pRansomSystem->Load(in) : true;
     case CHUNK_CastleLayouts:

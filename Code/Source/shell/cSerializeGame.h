@@ -182,6 +182,7 @@ class cScriptInterface;
 class cFindMove;
 class cScenarioGoalList;
 class cCampaignSystem;
+class cBattleLevelInterface;
 class cResourceLevelInterface;
 class cMercenarySystem;
 class cServerResourceRansomSystem;
@@ -232,6 +233,9 @@ struct cChunkOwners
     cMercenarySystem* pMercenarySystem = nullptr;
     // "GameRansomSystem": the ransom negotiations.
     cServerResourceRansomSystem* pRansomSystem = nullptr;
+    // "GameBattleInterface": the battle screen's strip, sort order, last
+    // group and the selected companies.
+    cBattleLevelInterface* pBattleInterface = nullptr;
 };
 constexpr size_t kScenarioNameChars = 260;
 

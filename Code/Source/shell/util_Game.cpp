@@ -16,6 +16,7 @@
 #include "core/TextUtil.h"
 #include "core/cFileLoader.h"
 #include "houses/cHeraldrySystem.h"
+#include "interface/cUnitPortrait.h"
 #include "houses/cPlayer.h"
 #include "houses/cRatingSystem.h"
 #include "core/cProfileTimerSet.h"
@@ -423,6 +424,7 @@ bool cGame::cleanup()
     m_OverlayTilesets.DeleteAll();
     m_PlayerList.Clear();
     GetHeraldrySystem().ReleaseSprites();
+    ReleaseUnitPortrait();
     g_DialogCallQueue.Clear();
     RestoreScreenSaver();
     return cBaseGame::cleanup();

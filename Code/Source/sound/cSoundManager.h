@@ -115,3 +115,19 @@ void PlayArmyVoice(int32_t army, int32_t firstEvent, int32_t count);
 // it), at the unit's position. Nothing is heard yet; the manager counts the
 // request.
 void PlayUnitVoice(int32_t iVoiceTable, int32_t iObjectID, int32_t iEvent, int32_t iCount);
+
+// ---- battle object voices (the formation dialog)
+// The voice of a company's unit type for the event, at its leader unit (its
+// first unit when it has no leader). Nothing is heard yet: the manager keeps
+// how many were asked for and the last request, with the unit it would come
+// from (-1 when the battle, the company or its units are missing).
+struct sBattleObjectVoice
+{
+    int32_t m_iRequests = 0;
+    int32_t m_iBattleID = -1;
+    int32_t m_iCompanyID = -1;
+    int32_t m_iEvent = -1;
+    int32_t m_iUnitObjectID = -1;
+};
+void PlayBattleObjectVoice(int32_t iBattleID, int32_t iCompanyID, int32_t iEvent);
+sBattleObjectVoice& LastBattleObjectVoice();

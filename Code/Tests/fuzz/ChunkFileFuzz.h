@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "FuzzScratchFolder.h"
+#include "interface/cBattleLevelInterface.h"
 #include "maps/cMapList.h"
 #include "resource/cServerGame.h"
 #include "resource/cServerResourceLevel.h"
@@ -26,6 +27,7 @@ struct sOwners
     cGameClock clock;
     char16_t scenarioName[kScenarioNameChars] = {};
     int32_t localPlayer = -1;
+    cBattleLevelInterface battleInterface;
     cChunkOwners owners;
 
     sOwners()
@@ -39,6 +41,7 @@ struct sOwners
         owners.pClock = &clock;
         owners.pScenarioName = scenarioName;
         owners.pLocalPlayerId = &localPlayer;
+        owners.pBattleInterface = &battleInterface;
     }
 };
 

@@ -78,6 +78,11 @@ void ChunkFileSeeds()
             owners.maps.GetMap(KINGDOM)->CreateTileMap(side, side);
             owners.maps.GetMap(COMBAT)->CreateTileMap(side, side);
             owners.objects.records.push_back({0x1234u, "", {2.0f, 3.0f, 0.0f}, 0x4000, {1.0f, 1.0f, 1.0f}});
+            // The battle screen's chunk with a scrolled strip, an order and a group.
+            owners.battleInterface.m_iCompanyCount = 12;
+            owners.battleInterface.m_iScrollOffset = 2;
+            owners.battleInterface.m_iSortOrder = 3;
+            owners.battleInterface.m_iLastGroup = 4;
         }
         const std::string suffix = side > 0 ? "_4x4" : "_empty";
         PutSeed("fuzz_mapfile", ("map" + suffix + ".qxm").c_str(), chunkfuzz::Save<cSerializeMap>(owners));

@@ -9,6 +9,7 @@
 #include "shell/CommandPrompt.h"
 #include "resource/cServerResourceBattleSystem.h"
 #include "shell/KeyCommands.h"
+#include "ShownClientBattle.h"
 
 class KeyTest : public ShellTest
 {
@@ -207,15 +208,32 @@ TEST_F(KeyTest, CtrlKeysTabAndTheKeypad)
         EXPECT_TRUE(HandleKeyDown('G'));
         EXPECT_EQ(BattleGridDisplayMode(), mode);
     }
-    // Ctrl+1..9, 0 store the company groups 0..9 on the combat map only.
-    SetCurrentMap(KINGDOM);
-    EXPECT_FALSE(HandleKeyDown('3'));
-    EXPECT_EQ(gGame.m_User.m_pBattleInterface->m_iStoredGroup, -1);
-    SetCurrentMap(COMBAT);
-    EXPECT_TRUE(HandleKeyDown('3'));
-    EXPECT_EQ(gGame.m_User.m_pBattleInterface->m_iStoredGroup, 2);
-    EXPECT_TRUE(HandleKeyDown('0'));
-    EXPECT_EQ(gGame.m_User.m_pBattleInterface->m_iStoredGroup, 9);
+    // Ctrl+1..9, 0 store the company groups 0..9 on the combat map only; the
+    // plain digit selects the group again.
+    {
+        ShownClientBattle shown;
+        cClientCompany* pCompany = shown.Battle().CreateCompany(nullptr, 7);
+        gGame.m_User.m_iPlayerID = 0;
+        pCompany->m_iOwnerPlayerId = 0;
+        pCompany->m_iUnitCount = 5;
+        pCompany->m_bSelected = true;
+        const cDynArray<int32_t>* groups = shown.Battle().m_Groups;
+        SetCurrentMap(KINGDOM);
+        EXPECT_FALSE(HandleKeyDown('3'));
+        EXPECT_EQ(groups[2].Count(), 0);
+        SetCurrentMap(COMBAT);
+        EXPECT_TRUE(HandleKeyDown('3'));
+        ASSERT_EQ(groups[2].Count(), 1);
+        EXPECT_EQ(groups[2][0], 7);
+        EXPECT_TRUE(HandleKeyDown('0'));
+        EXPECT_EQ(groups[9].Count(), 1);
+        gGame.m_bCtrl = false;
+        pCompany->m_bSelected = false;
+        EXPECT_TRUE(HandleGameChar(u'3'));
+        EXPECT_TRUE(pCompany->m_bSelected);
+        EXPECT_EQ(gGame.m_User.m_pBattleInterface->m_iLastGroup, 2);
+        gGame.m_bCtrl = true;
+    }
     // Ctrl+Z is the editor's.
     EXPECT_FALSE(HandleKeyDown('Z'));
     gGame.m_bCtrl = false;
