@@ -277,3 +277,8 @@
 60 SetMORALE_RADIUS_FOR_NEARBY_ENEMY_ROUTING_BONUS_IN_FEET
 5 SetMORALE_PENALTY_FOR_ENEMY_HOLDING_OUR_KEEP_PER_PERIOD
 30 SetMORALE_PENALTY_FOR_ENEMY_HOLDING_OUR_KEEP_PERIOD_IN_SECONDS
+
+; The battle AI's battalions: a side in the open holds its ground while its
+; strength outside the castle is below this part of the enemy's there, and
+; attacks otherwise (and for good once it has attacked or taken losses).
+0.75 SetHowMuchWeakerThanEnemyForDefensiveBattalion

@@ -19,6 +19,7 @@
 #include "battle/cCastleComponentDatabase.h"
 #include "battle/cServerBattleFormation.h"
 #include "battle/cServerBattleCompany_ChargeTuning.h"
+#include "battle/cBattalion.h"
 #include "battle/cServerBattleUnitDataTuning.h"
 #include "client/cClientGame.h"
 #include "core/GSInterpreter.h"
@@ -191,7 +192,9 @@ const GSOperatorEntry* GetGameOperatorTable()
             // fire: the burn tables and the fire attacks' strengths
             g_BattleBurnFunctions,
             // company morale: losses, break checks, gains and the rally
-            g_CompanyMoraleFunctions};
+            g_CompanyMoraleFunctions,
+            // the battle AI's battalions
+            g_BattalionFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)
