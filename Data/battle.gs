@@ -277,3 +277,11 @@
 60 SetMORALE_RADIUS_FOR_NEARBY_ENEMY_ROUTING_BONUS_IN_FEET
 5 SetMORALE_PENALTY_FOR_ENEMY_HOLDING_OUR_KEEP_PER_PERIOD
 30 SetMORALE_PENALTY_FOR_ENEMY_HOLDING_OUR_KEEP_PERIOD_IN_SECONDS
+
+; The battle AI. A computer besieger gives up this many seconds after the
+; siege timer started counting while it has foot soldiers, and this many when
+; only cavalry, rams and siege towers are left; a castle owner sallies forth
+; once its men are this many times stronger than the enemy's.
+240 SetSecondsUntilAIWithdrawsFromStalemate
+20 SetSecondsUntilAIWithdrawsFromHopelessSiege
+3.0 SetStrengthRatioForSallyForth
