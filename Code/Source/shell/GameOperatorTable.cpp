@@ -21,6 +21,7 @@
 #include "battle/cServerBattleCompany_ChargeTuning.h"
 #include "battle/cBattalion.h"
 #include "battle/cServerBattleUnitDataTuning.h"
+#include "battle/cBattleBehaviorImp.h"
 #include "client/cClientGame.h"
 #include "core/GSInterpreter.h"
 #include "core/GSOperators.h"
@@ -193,6 +194,8 @@ const GSOperatorEntry* GetGameOperatorTable()
             g_BattleBurnFunctions,
             // company morale: losses, break checks, gains and the rally
             g_CompanyMoraleFunctions,
+            // the battle AI: withdrawing and sallying forth
+            g_BattleAIFunctions,
             // the battle AI's battalions
             g_BattalionFunctions};
         std::vector<GSOperatorEntry> rows;
