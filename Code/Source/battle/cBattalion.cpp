@@ -27,7 +27,7 @@ cBattalionSet* cBattalionSet::s_pCurrentSet = nullptr;
 // Named so that it stays apart from its neighbours in a unity batch.
 namespace battalion_layout
 {
-constexpr int32_t kTicksPerSecond = 15;
+constexpr int32_t kBattalionTicksPerSecond = 15;
 // How far ahead of the anchor the formation is led: 5 seconds of its pace.
 constexpr float kAdvanceSeconds = 5.0f;
 // A member further than this from its spot forms up in Box first.
@@ -634,7 +634,8 @@ void cBattalion::AdvanceInFormation(cBattleCompanyRecord* anchor, float threshol
             pace = std::min(pace, WalkSpeed(member->m_pCompany));
     if (pace == FLT_MAX)
         pace = 0.0f;
-    cVector2f ahead(pace * float(kTicksPerSecond) * kAdvanceSeconds, 0.0f);
+    const float step = pace * static_cast<float>(kBattalionTicksPerSecond) * kAdvanceSeconds;
+    cVector2f ahead(step, 0.0f);
     ahead.Rotate(company->m_fxFacing);
     const float to[2] = {from[0] + ahead.x, from[1] + ahead.y};
     const float lag = MoveInFormation(anchor, from, to, company->m_fxFacing);

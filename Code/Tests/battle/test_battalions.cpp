@@ -190,35 +190,39 @@ TEST_F(BattalionTest, ThePlanAndTheIdleCompaniesDecideHowManyBattalionsOfEachKin
         const char* name;
         int32_t role, plan;
         std::vector<int32_t> types;
-        std::map<int32_t, int32_t> kinds;  // kind -> count (kind 12 always 1)
+        std::map<int32_t, int32_t> kinds;  // kind -> count
     };
+    // Battalions that find no company (the open-field and catch-all ones
+    // here: every company is taken by the siege battalions first) are gone
+    // once the plan is made.
     const sCase cases[] = {
         {"three rams climbing", cBattleSideController::ROLE_BESIEGER, cBattleSideController::PLAN_CLIMB,
          {BASIC_RAM, BASIC_RAM, BASIC_RAM},
-         {{BATTALION_RAM, 2}, {BATTALION_OPEN_FIELD_ATTACK, 1}, {BATTALION_ALL_IDLE, 1}}},
+         {{BATTALION_RAM, 2}}},
         {"three rams in the assault", cBattleSideController::ROLE_BESIEGER, cBattleSideController::PLAN_ASSAULT,
          {BASIC_RAM, BASIC_RAM, BASIC_RAM},
-         {{BATTALION_RAM_RESERVE, 1}, {BATTALION_OPEN_FIELD_ATTACK, 1}, {BATTALION_ALL_IDLE, 1}}},
+         {{BATTALION_RAM_RESERVE, 1}}},
         {"towers, foot and engines", cBattleSideController::ROLE_BESIEGER, cBattleSideController::PLAN_ASSAULT,
          {BASIC_TOWER, BASIC_TOWER, BASIC_TOWER, BASIC_HEAVY_INFANTRY, BASIC_CATAPULT, BASIC_TREBUCHET,
           BASIC_MANGONEL},
-         {{BATTALION_SIEGE_TOWER, 2},
-          {BATTALION_SIEGE_LADDER, 1},
-          {BATTALION_CATAPULT, 2},
-          {BATTALION_OPEN_FIELD_ATTACK, 1},
-          {BATTALION_ALL_IDLE, 1}}},
+         // The first tower battalion takes the footmen before the ladder battalion's turn.
+         {{BATTALION_SIEGE_TOWER, 2}, {BATTALION_CATAPULT, 2}}},
         {"a breach to fill", cBattleSideController::ROLE_BESIEGER, cBattleSideController::PLAN_BREACH,
          {BASIC_MISSILE, BASIC_TOWER},
-         {{BATTALION_MOAT_FILLING, 1},
-          {BATTALION_SIEGE_TOWER_RESERVE, 1},
-          {BATTALION_OPEN_FIELD_ATTACK, 1},
-          {BATTALION_ALL_IDLE, 1}}},
+         {{BATTALION_MOAT_FILLING, 1}, {BATTALION_SIEGE_TOWER_RESERVE, 1}}},
         {"thirteen cauldrons", cBattleSideController::ROLE_CASTLE_OWNER, cBattleSideController::PLAN_NONE,
          std::vector<int32_t>(13, BASIC_CAULDRON),
-         {{BATTALION_CAULDRON, 2}, {BATTALION_OPEN_FIELD_ATTACK, 1}, {BATTALION_ALL_IDLE, 1}}},
+         {{BATTALION_CAULDRON, 2}}},
         {"twelve cauldrons", cBattleSideController::ROLE_CASTLE_OWNER, cBattleSideController::PLAN_NONE,
          std::vector<int32_t>(12, BASIC_CAULDRON),
-         {{BATTALION_CAULDRON, 1}, {BATTALION_OPEN_FIELD_ATTACK, 1}, {BATTALION_ALL_IDLE, 1}}},
+         {{BATTALION_CAULDRON, 1}}},
+        {"three rams climbing with foot to spare", cBattleSideController::ROLE_BESIEGER,
+         cBattleSideController::PLAN_CLIMB,
+         {BASIC_RAM, BASIC_RAM, BASIC_RAM, BASIC_HEAVY_INFANTRY, BASIC_HEAVY_INFANTRY, BASIC_HEAVY_INFANTRY,
+          BASIC_LIGHT_CAVALRY},
+         // The ladder battalion chooses first and takes a footman, each ram
+         // battalion another; the horsemen attack in the open.
+         {{BATTALION_RAM, 2}, {BATTALION_SIEGE_LADDER, 1}, {BATTALION_OPEN_FIELD_ATTACK, 1}}},
     };
     for (const sCase& c : cases)
     {
