@@ -1,0 +1,110 @@
+// Both sides of the bundled battle scenario "FieldTest" led by their
+// battalions alone: every five seconds of battle time each side's picture of
+// the field is refreshed and its battalion set plans and gives its orders
+// (the battle AI's own behaviors are switched off, so that nothing else
+// orders the companies). The armies meet and fight, two runs from the same
+// start agree on the battle state, and without the battalions the armies
+// never meet.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "BattleScenarioFixture.h"
+#include "battle/cBattalion.h"
+#include "battle/cBattleSideController.h"
+#include "battle/cServerBattle.h"
+#include "battle/cServerBattleCompany.h"
+#include "core/cFixed.h"
+#include "editors/cMapEditor.h"
+#include "resource/cServerGame.h"
+#include "resource/cServerStateHash.h"
+#include "scenario/cScenarioInfo.h"
+
+namespace
+{
+constexpr int32_t kThinkTicks = 75;
+constexpr int32_t kTicks = 15 * 150;
+
+struct sSide
+{
+    cBattleSideController controller;
+    std::unique_ptr<cBattalionSet> set;
+};
+
+struct sRun
+{
+    std::vector<sServerStateField> state;
+    int32_t firstContactTick = -1;
+    int32_t startUnits = 0, endUnits = 0;
+    int32_t battalionsSeen = 0;
+};
+
+class BattalionFieldTest : public BattleScenarioTest
+{
+protected:
+    static int32_t CountUnits(const cServerBattle& battle)
+    {
+        int32_t n = 0;
+        for (const auto& c : battle.GetCompanies())
+            n += c->m_iUnitCount;
+        return n;
+    }
+
+    static void Play(sRun& run, bool battalions = true)
+    {
+        BuildTrigTables();
+        ASSERT_TRUE(GetMapEditor().LoadScenario(u"FieldTest"));
+        ASSERT_TRUE(gGame.EnterBattleScenario(gScenarioMapName));
+        cServerBattle* battle = GetServerGame().GetServerBattle(0);
+        ASSERT_NE(battle, nullptr);
+        battle->SetAIDisabled(true);
+        sSide sides[2];
+        for (int32_t player = 0; player < 2; ++player)
+        {
+            sides[player].controller.Init(battle, player);
+            sides[player].set = std::make_unique<cBattalionSet>(&sides[player].controller);
+        }
+        run.startUnits = CountUnits(*battle);
+        for (int32_t tick = 0; tick < kTicks && !battle->IsDecided(); ++tick)
+        {
+            if (battalions && tick % kThinkTicks == 0)
+                for (sSide& side : sides)
+                {
+                    side.controller.Refresh(battle);
+                    side.set->Update(&side.controller);
+                    run.battalionsSeen += int32_t(side.set->GetBattalions().size());
+                }
+            battle->Tick();
+            if (run.firstContactTick < 0)
+                for (const auto& c : battle->GetCompanies())
+                    if (c->m_bEngaged)
+                    {
+                        run.firstContactTick = tick;
+                        break;
+                    }
+        }
+        run.endUnits = CountUnits(*battle);
+        run.state = cServerStateHash::Collect(GetServerGame(), gGame.m_PlayerList);
+        for (sSide& side : sides)
+            side.set.reset();
+        EXPECT_TRUE(gGame.LeaveCombat(0));
+    }
+};
+} // namespace
+
+TEST_F(BattalionFieldTest, BothSidesBattalionsMarchTheirArmiesIntoContactAndTwoRunsAgree)
+{
+    sRun first, second, idle;
+    Play(first);
+    Play(second);
+    // Left alone, the armies stand where they were deployed.
+    Play(idle, false);
+    EXPECT_EQ(idle.firstContactTick, -1);
+    EXPECT_GT(first.battalionsSeen, 0);
+    EXPECT_GE(first.firstContactTick, 0);
+    EXPECT_LT(first.endUnits, first.startUnits);
+    EXPECT_EQ(first.firstContactTick, second.firstContactTick);
+    EXPECT_EQ(cServerStateHash::FirstDifference(first.state, second.state), "");
+}
