@@ -1,14 +1,15 @@
-// Both sides of the bundled battle scenario "FieldTest" led by their
-// battalions alone: every five seconds of battle time each side's picture of
-// the field is refreshed and its battalion set plans and gives its orders
-// (the battle AI's own behaviors are switched off, so that nothing else
-// orders the companies). The armies meet and fight, two runs from the same
-// start agree on the battle state, and without the battalions the armies
-// never meet.
+// Both sides of the bundled battle scenarios "FieldTest" and "SiegeTest"
+// led by their battalions alone: every five seconds of battle time each
+// side's picture of the field is refreshed and its battalion set plans and
+// gives its orders (the battle AI's own behaviors are switched off, so that
+// nothing else orders the companies). The armies meet and fight, two runs
+// from the same start agree on the battle state, and without the battalions
+// the armies of "FieldTest" never meet.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "BattleScenarioFixture.h"
@@ -39,6 +40,8 @@ struct sRun
     int32_t firstContactTick = -1;
     int32_t startUnits = 0, endUnits = 0;
     int32_t battalionsSeen = 0;
+    // Per player, the kinds of battalion it had at any think.
+    std::set<int32_t> kinds[2];
 };
 
 class BattalionFieldTest : public BattleScenarioTest
@@ -52,10 +55,10 @@ protected:
         return n;
     }
 
-    static void Play(sRun& run, bool battalions = true)
+    static void Play(sRun& run, const char16_t* scenario = u"FieldTest", bool battalions = true)
     {
         BuildTrigTables();
-        ASSERT_TRUE(GetMapEditor().LoadScenario(u"FieldTest"));
+        ASSERT_TRUE(GetMapEditor().LoadScenario(scenario));
         ASSERT_TRUE(gGame.EnterBattleScenario(gScenarioMapName));
         cServerBattle* battle = GetServerGame().GetServerBattle(0);
         ASSERT_NE(battle, nullptr);
@@ -75,6 +78,8 @@ protected:
                     side.controller.Refresh(battle);
                     side.set->Update(&side.controller);
                     run.battalionsSeen += int32_t(side.set->GetBattalions().size());
+                    for (const auto& b : side.set->GetBattalions())
+                        run.kinds[&side - sides].insert(b->GetKind());
                 }
             battle->Tick();
             if (run.firstContactTick < 0)
@@ -100,9 +105,24 @@ TEST_F(BattalionFieldTest, BothSidesBattalionsMarchTheirArmiesIntoContactAndTwoR
     Play(first);
     Play(second);
     // Left alone, the armies stand where they were deployed.
-    Play(idle, false);
+    Play(idle, u"FieldTest", false);
     EXPECT_EQ(idle.firstContactTick, -1);
     EXPECT_GT(first.battalionsSeen, 0);
+    EXPECT_GE(first.firstContactTick, 0);
+    EXPECT_LT(first.endUnits, first.startUnits);
+    EXPECT_EQ(first.firstContactTick, second.firstContactTick);
+    EXPECT_EQ(cServerStateHash::FirstDifference(first.state, second.state), "");
+}
+
+// The siege of "SiegeTest" played by both sides' battalions: the engines and
+// the foot go forward together and the fight is the same in both runs.
+TEST_F(BattalionFieldTest, SiegeTestPlayedByBothSidesBattalionsFightsAndTwoRunsAgree)
+{
+    sRun first, second;
+    Play(first, u"SiegeTest");
+    Play(second, u"SiegeTest");
+    EXPECT_FALSE(first.kinds[0].empty());
+    EXPECT_FALSE(first.kinds[1].empty());
     EXPECT_GE(first.firstContactTick, 0);
     EXPECT_LT(first.endUnits, first.startUnits);
     EXPECT_EQ(first.firstContactTick, second.firstContactTick);
