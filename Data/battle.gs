@@ -285,3 +285,8 @@
 240 SetSecondsUntilAIWithdrawsFromStalemate
 20 SetSecondsUntilAIWithdrawsFromHopelessSiege
 3.0 SetStrengthRatioForSallyForth
+
+; The battle AI's battalions: a side in the open holds its ground while its
+; strength outside the castle is below this part of the enemy's there, and
+; attacks otherwise (and for good once it has attacked or taken losses).
+0.75 SetHowMuchWeakerThanEnemyForDefensiveBattalion

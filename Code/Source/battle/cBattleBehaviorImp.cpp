@@ -1,5 +1,6 @@
 #include "battle/cBattleBehaviorImp.h"
 
+#include "battle/cBattalion.h"
 #include "battle/cServerBattle.h"
 #include "battle/cServerBattleCompany.h"
 #include "battle/cServerBattleContainer.h"
@@ -43,7 +44,8 @@ bool IsMen(int32_t basicType) { return basicType >= 0 && basicType < BASIC_TOWER
 
 cBattleBehaviorImp::cBattleBehaviorImp(cBattleBehaviorManager* manager)
     : cBattleBehavior(manager),
-      m_pBattle(manager ? manager->GetBattle() : nullptr)
+      m_pBattle(manager ? manager->GetBattle() : nullptr),
+      m_pBattalions(std::make_unique<cBattalionSet>(&m_SideController))
 {
 }
 
@@ -101,7 +103,7 @@ void cBattleBehaviorImp::Update()
     }
     if (m_SideController.GetRole() == cBattleSideController::ROLE_BESIEGER)
         m_SideController.OpenCapturedGates();
-    // The battalions give the orders (they come with the battalion set).
+    m_pBattalions->Update(&m_SideController);
 }
 
 void cBattleBehaviorImp::Halt(bool shutDown)

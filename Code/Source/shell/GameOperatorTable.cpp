@@ -19,6 +19,7 @@
 #include "battle/cCastleComponentDatabase.h"
 #include "battle/cServerBattleFormation.h"
 #include "battle/cServerBattleCompany_ChargeTuning.h"
+#include "battle/cBattalion.h"
 #include "battle/cServerBattleUnitDataTuning.h"
 #include "battle/cBattleBehaviorImp.h"
 #include "client/cClientGame.h"
@@ -194,7 +195,9 @@ const GSOperatorEntry* GetGameOperatorTable()
             // company morale: losses, break checks, gains and the rally
             g_CompanyMoraleFunctions,
             // the battle AI: withdrawing and sallying forth
-            g_BattleAIFunctions};
+            g_BattleAIFunctions,
+            // the battle AI's battalions
+            g_BattalionFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)
