@@ -9,6 +9,7 @@
 #include "battle/cServerBattleUnit.h"
 #include "battle/cUnitTypeDatabase.h"
 #include "core/TuningCommands.h"
+#include "core/cProfileTimerSet.h"
 #include "resource/cServerGame.h"
 #include "scenario/cScenarioInfo.h"
 
@@ -86,6 +87,7 @@ void cBattleBehaviorImp::Update()
 {
     if (m_bWithdrawn || !m_pBattle)
         return;
+    cProfileScope timer(kThinkTimerName);
     cBattleBehaviorManager* manager = static_cast<cBattleBehaviorManager*>(GetManager());
     if (!m_bInitialised)
     {

@@ -37,6 +37,9 @@ public:
     explicit cBattleBehaviorImp(cBattleBehaviorManager* manager);
     ~cBattleBehaviorImp() override;
 
+    // The named profile timer that times every think.
+    static constexpr const char16_t* kThinkTimerName = u"cBattleBehaviorImp::Update";
+
     // The think, every five seconds.
     void Update() override;
     // Every own company that has a lead unit halts: one in a container stays

@@ -468,3 +468,30 @@ TEST_F(BattleAITest, QueriesOfTheBattalions)
     EXPECT_EQ(side.TakeStartCorner(), 1);
 }
 }  // namespace battle_ai
+
+namespace battle_ai
+{
+TEST_F(BattleAITest, PlayerIDsOutsideTheSlotsAndUnknownUnitTypesAreLeftAlone)
+{
+    for (const int32_t player : {-1, 16, 99})
+    {
+        m_pBattle->CreateAI(player);
+        EXPECT_EQ(m_pBattle->GetBehaviorManager(player), nullptr) << player;
+        m_pBattle->ShutDownAI(player);
+    }
+    // A company of a unit type of no basic type is neither men nor engine: it
+    // adds its strength but no men, and a side of only such companies has no
+    // men to stand and gives up.
+    Company* odd = Men(kBesieger, Type(BASIC_NONE, 2.0f), 100, 100, 3);
+    Men(kOwner, Type(BASIC_HEAVY_INFANTRY), 300, 100, 3);
+    cBattleBehaviorImp& ai = AI(kBesieger);
+    ai.Update();
+    const Side& side = ai.GetSideController();
+    ASSERT_EQ(side.GetOwnRecords().size(), 1u);
+    EXPECT_EQ(side.GetOwnRecords()[0]->GetBasicType(), BASIC_NONE);
+    EXPECT_EQ(side.GetOwnRecords()[0]->m_pCompany, odd);
+    EXPECT_FLOAT_EQ(side.m_fOwnStrength, 6.0f);
+    EXPECT_FLOAT_EQ(side.m_fOwnMenStrength, 0.0f);
+    EXPECT_TRUE(ai.HasWithdrawn());
+}
+}  // namespace battle_ai
