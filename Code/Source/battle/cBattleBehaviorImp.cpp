@@ -1,5 +1,6 @@
 #include "battle/cBattleBehaviorImp.h"
 
+#include "battle/cBattalion.h"
 #include "battle/cServerBattle.h"
 #include "battle/cServerBattleCompany.h"
 #include "battle/cServerBattleContainer.h"
@@ -8,6 +9,7 @@
 #include "battle/cServerBattleUnit.h"
 #include "battle/cUnitTypeDatabase.h"
 #include "core/TuningCommands.h"
+#include "core/cProfileTimerSet.h"
 #include "resource/cServerGame.h"
 #include "scenario/cScenarioInfo.h"
 
@@ -43,7 +45,8 @@ bool IsMen(int32_t basicType) { return basicType >= 0 && basicType < BASIC_TOWER
 
 cBattleBehaviorImp::cBattleBehaviorImp(cBattleBehaviorManager* manager)
     : cBattleBehavior(manager),
-      m_pBattle(manager ? manager->GetBattle() : nullptr)
+      m_pBattle(manager ? manager->GetBattle() : nullptr),
+      m_pBattalions(std::make_unique<cBattalionSet>(&m_SideController))
 {
 }
 
@@ -84,6 +87,7 @@ void cBattleBehaviorImp::Update()
 {
     if (m_bWithdrawn || !m_pBattle)
         return;
+    cProfileScope timer(kThinkTimerName);
     cBattleBehaviorManager* manager = static_cast<cBattleBehaviorManager*>(GetManager());
     if (!m_bInitialised)
     {
@@ -101,7 +105,7 @@ void cBattleBehaviorImp::Update()
     }
     if (m_SideController.GetRole() == cBattleSideController::ROLE_BESIEGER)
         m_SideController.OpenCapturedGates();
-    // The battalions give the orders (they come with the battalion set).
+    m_pBattalions->Update(&m_SideController);
 }
 
 void cBattleBehaviorImp::Halt(bool shutDown)

@@ -37,6 +37,9 @@ public:
     explicit cBattleBehaviorImp(cBattleBehaviorManager* manager);
     ~cBattleBehaviorImp() override;
 
+    // The named profile timer that times every think.
+    static constexpr const char16_t* kThinkTimerName = u"cBattleBehaviorImp::Update";
+
     // The think, every five seconds.
     void Update() override;
     // Every own company that has a lead unit halts: one in a container stays
@@ -48,7 +51,7 @@ public:
 
     cBattleSideController& GetSideController() { return m_SideController; }
     const cBattleSideController& GetSideController() const { return m_SideController; }
-    cBattalionSet* GetBattalionSet() const { return m_pBattalions; }
+    cBattalionSet* GetBattalionSet() const { return m_pBattalions.get(); }
     bool IsInitialised() const { return m_bInitialised != 0; }
     bool HasWithdrawn() const { return m_bWithdrawn != 0; }
 
@@ -62,6 +65,5 @@ private:
     cServerBattle* m_pBattle;
     uint8_t m_bInitialised = 0;
     uint8_t m_bWithdrawn = 0;
-    // The side's battalions (owned).
-    cBattalionSet* m_pBattalions = nullptr;
+    std::unique_ptr<cBattalionSet> m_pBattalions;
 };
