@@ -16,23 +16,17 @@
 #include <string>
 #include <vector>
 
-#include "GltfModelBuilder.h"
-#include "ToolFiles.h"
+#include "BattleUnitModels.h"
+#include "ToolCanvas.h"
 
 namespace
 {
 constexpr int kCellW = 34, kCellH = 44;
 
-struct Canvas
+// The canvas with the strokes the glyphs are drawn with.
+struct Picture : Canvas
 {
-    int w, h;
-    std::vector<uint32_t> argb;
-    Canvas(int width, int height) : w(width), h(height), argb(size_t(width) * size_t(height), 0) {}
-    void Set(int x, int y, uint32_t c)
-    {
-        if (x >= 0 && y >= 0 && x < w && y < h)
-            argb[size_t(y) * size_t(w) + size_t(x)] = c;
-    }
+    using Canvas::Canvas;
     // A line of the thickness from (x0, y0) to (x1, y1).
     void Line(float x0, float y0, float x1, float y1, float thick, uint32_t c)
     {
@@ -65,23 +59,15 @@ struct Canvas
     }
 };
 
-uint32_t Argb(int a, int r, int g, int b)
-{
-    auto byte = [](int v) { return uint32_t(std::clamp(v, 0, 255)); };
-    return byte(a) << 24 | byte(r) << 16 | byte(g) << 8 | byte(b);
-}
-
 bool Save(const std::filesystem::path& folder, const std::string& stem, const Canvas& c)
 {
-    gltf_build::Builder b;
-    b.AddTexture(stem + ".png", c.argb, uint32_t(c.w), uint32_t(c.h));
-    return WriteToolOutput((folder / (stem + ".gr2")).string(), b.Glb());
+    return SavePicture(folder, stem, c);
 }
 
 // The four states of a company button side by side.
-Canvas Backgrounds()
+Picture Backgrounds()
 {
-    Canvas c(kCellW * 4, kCellH);
+    Picture c(kCellW * 4, kCellH);
     const int lift[4] = {0, 28, -24, 0};
     for (int s = 0; s < 4; ++s)
         for (int y = 0; y < kCellH; ++y)
@@ -106,9 +92,9 @@ Canvas Backgrounds()
     return c;
 }
 
-Canvas SelectionBox()
+Picture SelectionBox()
 {
-    Canvas c(kCellW, kCellH);
+    Picture c(kCellW, kCellH);
     for (int y = 0; y < kCellH; ++y)
         for (int x = 0; x < kCellW; ++x)
             if (std::min({x, y, kCellW - 1 - x, kCellH - 1 - y}) < 3)
@@ -116,9 +102,9 @@ Canvas SelectionBox()
     return c;
 }
 
-Canvas Marker(int kind)
+Picture Marker(int kind)
 {
-    Canvas c(10, 10);
+    Picture c(10, 10);
     const uint32_t dark = Argb(255, 30, 20, 10);
     switch (kind)
     {
@@ -146,9 +132,9 @@ Canvas Marker(int kind)
 
 // A unit type's glyph: blades for foot, a bow for missile troops, a horseshoe
 // for horse, a pot for the cauldron and a wheel for siege engines.
-Canvas Glyph(int basicType)
+Picture Glyph(int basicType)
 {
-    Canvas c(kCellW, kCellH);
+    Picture c(kCellW, kCellH);
     const uint32_t steel = Argb(255, 70, 70, 80), wood = Argb(255, 110, 70, 30), gold = Argb(255, 200, 160, 40);
     const float cx = kCellW * 0.5f, cy = kCellH * 0.5f;
     switch (basicType)
@@ -189,16 +175,6 @@ Canvas Glyph(int basicType)
     return c;
 }
 
-int BasicTypeCode(const std::string& text)
-{
-    static const char* kNames[] = {"LightInfantry", "HeavyInfantry", "Missile",  "LightCavalry",
-                                   "HeavyCavalry",  "Cauldron",      "Tower",    "Ram",
-                                   "Ballista",      "Catapult",      "Mangonel", "Trebuchet"};
-    for (int i = 0; i < 12; ++i)
-        if (text == kNames[i])
-            return i;
-    return 0;
-}
 }  // namespace
 
 int main(int argc, char** argv)
@@ -223,7 +199,7 @@ int main(int argc, char** argv)
             continue;
         // "icon_footmen.tga" is drawn as "icon_footmen".
         const std::string stem = cells[3].substr(0, cells[3].find('.'));
-        ok &= Save(folder, stem, Glyph(BasicTypeCode(cells[4])));
+        ok &= Save(folder, stem, Glyph(battle_units::BasicTypeCode(cells[4])));
     }
     if (!ok)
         std::fprintf(stderr, "mkbliart: a picture could not be written under %s\n", folder.string().c_str());
