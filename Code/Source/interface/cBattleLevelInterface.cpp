@@ -416,12 +416,13 @@ void cBattleLevelInterface::UpdateCompanyPanels(int32_t iSortOrder, int32_t iSho
 
     UpdateActionButtons();
 
-    rli::Show(rli::Item(u"bli_knight_info"), false);
+    // The block with its portrait and name.
+    rli::ShowTree(rli::Item(u"bli_knight_info"), false);
     gBLIShowUnitPortrait = 0;
     if (selected == 1 && pSingle)
     {
         gBLIShowUnitPortrait = 1;
-        rli::Show(rli::Item(u"bli_knight_info"), true);
+        rli::ShowTree(rli::Item(u"bli_knight_info"), true);
         FillKnightBlock(*this, *pBattle, *pSingle);
     }
     else
