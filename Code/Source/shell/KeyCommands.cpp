@@ -331,6 +331,14 @@ bool HandleGameChar(char16_t ch)
             for (int32_t i = 0; i < kBattleActionButtonCount; ++i)
                 if (kKeys[i] == c)
                     game.m_User.m_pBattleInterface->PressActionButton(i);
+            // T shows the other kind of companies in the strip.
+            if (c == u'T')
+            {
+                cBattleLevelInterface& ui = *game.m_User.m_pBattleInterface;
+                gBLIShowSiege = gBLIShowSiege ? 0 : 1;
+                ui.m_iScrollOffset = 0;
+                ui.UpdateCompanyPanels(ui.m_iSortOrder, gBLIShowSiege);
+            }
         }
         return true;
     default:
