@@ -18,6 +18,7 @@
 #include "houses/cVassalSystem.h"
 #include "interface/PhraseKeywords.h"
 #include "interface/RLIDialogItems.h"
+#include "interface/User.h"
 #include "interface/cBattleLevelActionButton.h"
 #include "interface/cResourceLevelInterface.h"
 #include "interface/cSecondaryInfoPanel.h"
@@ -323,6 +324,7 @@ void cBattleLevelInterface::Update()
         m_bRefreshPending = 0;
         UpdateCompanyPanels(m_iSortOrder, gBLIShowSiege);
     }
+    gGame.m_User.UpdateCompanySelectionMarkers();
     if (rli::IsOpen(u"BLI_CombatRating_Dlg"))
     {
         cClientBattle* pBattle = Battle();
