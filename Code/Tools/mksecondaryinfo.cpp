@@ -14,34 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "GltfModelBuilder.h"
-#include "ToolFiles.h"
+#include "ToolCanvas.h"
 
 namespace
 {
-struct Canvas
-{
-    int w, h;
-    std::vector<uint32_t> argb;
-    Canvas(int width, int height) : w(width), h(height), argb(size_t(width) * size_t(height), 0) {}
-    void Set(int x, int y, uint32_t c)
-    {
-        if (x >= 0 && y >= 0 && x < w && y < h)
-            argb[size_t(y) * size_t(w) + size_t(x)] = c;
-    }
-};
-
-uint32_t Argb(int a, int r, int g, int b)
-{
-    auto byte = [](int v) { return uint32_t(std::clamp(v, 0, 255)); };
-    return byte(a) << 24 | byte(r) << 16 | byte(g) << 8 | byte(b);
-}
-
 bool Save(const std::filesystem::path& folder, const std::string& stem, const Canvas& c)
 {
-    gltf_build::Builder b;
-    b.AddTexture(stem + ".png", c.argb, uint32_t(c.w), uint32_t(c.h));
-    return WriteToolOutput((folder / (stem + ".gr2")).string(), b.Glb());
+    return SavePicture(folder, stem, c);
 }
 
 // The panel: a frame of dark wood, a parchment field and the tab band.

@@ -1,6 +1,9 @@
 #include "interface/User.h"
 
+#include "battle/cServerBattleGameObject.h"
+#include "client/cClientBattle.h"
 #include "client/cClientGameObject.h"
+#include "client/cClientGraphic.h"
 #include "client/cKingdomGraphics.h"
 #include "core/cLogFile.h"
 #include "houses/cPlayer.h"
@@ -114,6 +117,9 @@ void User::ClearSelection()
     m_iSelectedParcelCount = 0;
     m_iArmyCursor = m_iParcelCursor = 0;
     ResetSelectionBounds();
+    // The battle screen's companies are deselected with the armies.
+    if (m_pBattleInterface)
+        m_pBattleInterface->DeselectAll();
 }
 
 bool User::IsArmySelected(int32_t army) const
@@ -600,4 +606,22 @@ void User::ShowNextMercenaryParcel()
         const cServerResourceParcelMercenaryData* pData = p.GetMercenaryData();
         return pData && pData->GetMercenaryCount(false) > 0;
     });
+}
+
+// ---------------------------------------------------------------------------
+// the battle map
+
+void User::UpdateCompanySelectionMarkers()
+{
+    if (!gGame.IsCombatMapCurrent() || !g_pClientBattle)
+        return;
+    // Every unit of the user's companies follows its company, so that a
+    // company that was deselected loses its marks too.
+    for (const cServerBattleGameObject* o : g_pClientBattle->m_Objects)
+    {
+        const cClientCompany* c = o ? o->m_pCompany : nullptr;
+        cClientGraphic* pGraphic = o && o->m_pClientObject ? o->m_pClientObject->m_pGraphic : nullptr;
+        if (c && pGraphic && c->m_iOwnerPlayerId == m_iPlayerID && c->m_iUnitCount > 0)
+            pGraphic->SetMarks(c->m_bSelected, c->m_bHighlight);
+    }
 }

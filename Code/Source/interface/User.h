@@ -75,9 +75,9 @@ public:
     // Moves (x, y) by the target's distance from the centre, kept off the
     // map's border rows and columns.
     void OffsetFromSelectionCenter(int32_t& x, int32_t& y, int32_t tx, int32_t ty) const;
-    // Battle map: the selection states of the user's companies reach their
-    // units' graphics (there are no battle companies to mark yet).
-    void UpdateCompanySelectionMarkers() {}
+    // Battle map: the selected and highlighted states of the user's companies
+    // with units reach their units' graphics.
+    void UpdateCompanySelectionMarkers();
 
     // ---- orders (one request per selected army that can take it)
     // A right click on open ground; one voice for the whole selection.

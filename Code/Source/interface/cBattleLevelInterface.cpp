@@ -18,6 +18,7 @@
 #include "houses/cVassalSystem.h"
 #include "interface/PhraseKeywords.h"
 #include "interface/RLIDialogItems.h"
+#include "interface/User.h"
 #include "interface/cBattleLevelActionButton.h"
 #include "interface/cResourceLevelInterface.h"
 #include "interface/cSecondaryInfoPanel.h"
@@ -323,6 +324,7 @@ void cBattleLevelInterface::Update()
         m_bRefreshPending = 0;
         UpdateCompanyPanels(m_iSortOrder, gBLIShowSiege);
     }
+    gGame.m_User.UpdateCompanySelectionMarkers();
     if (rli::IsOpen(u"BLI_CombatRating_Dlg"))
     {
         cClientBattle* pBattle = Battle();
@@ -416,12 +418,13 @@ void cBattleLevelInterface::UpdateCompanyPanels(int32_t iSortOrder, int32_t iSho
 
     UpdateActionButtons();
 
-    rli::Show(rli::Item(u"bli_knight_info"), false);
+    // The block with its portrait and name.
+    rli::ShowTree(rli::Item(u"bli_knight_info"), false);
     gBLIShowUnitPortrait = 0;
     if (selected == 1 && pSingle)
     {
         gBLIShowUnitPortrait = 1;
-        rli::Show(rli::Item(u"bli_knight_info"), true);
+        rli::ShowTree(rli::Item(u"bli_knight_info"), true);
         FillKnightBlock(*this, *pBattle, *pSingle);
     }
     else
@@ -542,42 +545,55 @@ void cBattleLevelInterface::SelectUnitType(int32_t iUnitTypeID)
                 c->m_bSelected = true;
 }
 
-void cBattleLevelInterface::SaveGroup(int32_t iGroup)
+cCompanyGroup::cCompanyGroup(cClientBattle& battle, int32_t iIndex) : m_Battle(battle), m_iIndex(iIndex) {}
+
+void cCompanyGroup::Save()
 {
-    cClientBattle* pBattle = Battle();
-    if (iGroup < 0 || iGroup >= kGroups || !pBattle)
-        return;
-    cDynArray<int32_t>& group = pBattle->m_Groups[iGroup];
+    cDynArray<int32_t>& group = m_Battle.m_Groups[m_iIndex];
     group.Clear();
-    for (const cClientCompany* c : pBattle->m_Companies)
+    for (const cClientCompany* c : m_Battle.m_Companies)
         if (c && c->m_bSelected && IsUserCompany(*c) && HasLivingUnits(*c))
             group.Add(c->m_iCompanyId);
 }
 
+void cCompanyGroup::Select(cBattleLevelInterface& ui) const
+{
+    ui.DeselectAll();
+    for (int32_t id : m_Battle.m_Groups[m_iIndex])
+        if (cClientCompany* c = m_Battle.FindCompany(id))
+            c->m_bSelected = true;
+}
+
+void cCompanyGroup::CenterView() const
+{
+    for (int32_t id : m_Battle.m_Groups[m_iIndex])
+    {
+        const cClientCompany* c = m_Battle.FindCompany(id);
+        if (c && HasLivingUnits(*c))
+        {
+            CenterCombatViewOn(*c);
+            return;
+        }
+    }
+}
+
+void cBattleLevelInterface::SaveGroup(int32_t iGroup)
+{
+    if (iGroup >= 0 && iGroup < kGroups && Battle())
+        cCompanyGroup(*Battle(), iGroup).Save();
+}
+
 void cBattleLevelInterface::SelectGroup(int32_t iGroup)
 {
-    cClientBattle* pBattle = Battle();
-    if (iGroup < 0 || iGroup >= kGroups || !pBattle)
+    if (iGroup < 0 || iGroup >= kGroups || !Battle())
         return;
-    const cDynArray<int32_t>& group = pBattle->m_Groups[iGroup];
+    const cCompanyGroup group(*Battle(), iGroup);
     if (iGroup == m_iLastGroup)
     {
-        // The second press centres on the group's first living company.
-        for (int32_t id : group)
-        {
-            const cClientCompany* c = pBattle->FindCompany(id);
-            if (c && HasLivingUnits(*c))
-            {
-                CenterCombatViewOn(*c);
-                break;
-            }
-        }
+        group.CenterView();
         return;
     }
-    DeselectAll();
-    for (int32_t id : group)
-        if (cClientCompany* c = pBattle->FindCompany(id))
-            c->m_bSelected = true;
+    group.Select(*this);
     m_iLastGroup = iGroup;
 }
 

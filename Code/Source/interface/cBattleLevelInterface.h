@@ -48,6 +48,27 @@ int32_t CompanyUnitClass(const cClientCompany& company);
 // The user's player owns the company.
 bool IsUserCompany(const cClientCompany& company);
 
+class cBattleLevelInterface;
+
+// One of the ten company groups of a client battle: the IDs of the companies
+// it was saved with, in list order (the battle keeps them, grow step 4).
+class cCompanyGroup
+{
+public:
+    cCompanyGroup(cClientBattle& battle, int32_t iIndex);
+    // Emptied, then the ID of every selected company of the user with living units.
+    void Save();
+    // Deselect all, then every company of the group the battle still has.
+    void Select(cBattleLevelInterface& ui) const;
+    // The view centred on the first company of the group with living units
+    // (unless the camera is blocked).
+    void CenterView() const;
+
+private:
+    cClientBattle& m_Battle;
+    int32_t m_iIndex;
+};
+
 class cBattleLevelInterface
 {
 public:

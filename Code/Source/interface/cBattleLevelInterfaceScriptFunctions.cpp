@@ -4,9 +4,11 @@
 #include "interface/cBattleLevelInterfaceScriptFunctions.h"
 
 #include <algorithm>
+#include <string>
 
 #include "battle/cServerBattle.h"
 #include "client/cClientBattle.h"
+#include "core/NameHash.h"
 #include "dialog/DlgEventHandler.h"
 #include "dialog/DlgItem.h"
 #include "editors/cMapEditor.h"
@@ -125,9 +127,21 @@ int32_t PushSurrenderTest(GSInterpreter* p, bool bSurrender)
 int32_t SF_canplayersurrender(GSInterpreter* p) { return PushSurrenderTest(p, true); }
 int32_t SF_canplayerwithdraw(GSInterpreter* p) { return PushSurrenderTest(p, false); }
 
+// The current map file is the first lesson's field (its name without the
+// folder, compared without case).
+bool IsFieldLessonMap()
+{
+    std::u16string name(gGame.m_ScenarioName);
+    const size_t slash = name.find_last_of(u"\\/");
+    if (slash != std::u16string::npos)
+        name.erase(0, slash + 1);
+    return NameEqualsNoCase(name.c_str(), u"FieldLesson.qxm");
+}
+
 int32_t SF_ShowHideLoadSaveButtonOnDiskOptionsDlg(GSInterpreter*)
 {
-    const bool bRefused = GetMapEditor().m_iScenarioType == eScenarioType_Battle || gGame.IsMultiplayer();
+    const bool bRefused =
+        GetMapEditor().m_iScenarioType == eScenarioType_Battle || gGame.IsMultiplayer() || IsFieldLessonMap();
     rli::Enable(rli::Item(u"DiskPanel_SaveLoad"), !bRefused);
     for (const char16_t* pName : {u"DiskPanel_Cancel", u"DiskPanel_ExitMenu", u"DiskPanel_ExitGame", u"DiskPanel_Options"})
         rli::Enable(rli::Item(pName), true);

@@ -35,6 +35,7 @@ void RefreshBattleStrip()
 {
     cBattleLevelInterface& ui = *gGame.m_User.m_pBattleInterface;
     ui.UpdateCompanyPanels(ui.m_iSortOrder, gBLIShowSiege);
+    gGame.m_User.UpdateCompanySelectionMarkers();
 }
 }  // namespace
 

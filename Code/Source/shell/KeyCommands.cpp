@@ -2,6 +2,7 @@
 
 #include "dialog/DlgSys.h"
 #include "editors/cMapEditor.h"
+#include "interface/cBattleLevelActionButton.h"
 #include "interface/cBattleLevelInterface.h"
 #include "interface/cSecondaryInfoPanel.h"
 #include "interface/cUIMessageSystem.h"
@@ -268,11 +269,16 @@ bool HandleGameChar(char16_t ch)
         game.m_User.m_pBattleInterface->SelectGroup(c == u'0' ? 9 : int32_t(c - u'1'));
         return true;
     case u'C':
+        // The battle screen centres on its first selected company.
+        if (!bEditor && bCombat)
+            game.m_User.m_pBattleInterface->GotoSelectedCompany();
         return false;
     case u'D':
         if (!bEditor && !IsDialogOpen(u"DiskPanel") && bKingdom && !IsPlayerPending() &&
             !IsDialogOpen(u"VictoryConditions") && !IsCurrentDialogModal())
             CallGameCallback(IsDialogOpen(u"PLI_DLg") ? CB_CLOSE_PLI : CB_OPEN_PLLEVEL, nullptr, 0);
+        else if (!bEditor && bCombat)
+            game.m_User.m_pBattleInterface->PressActionButton(2);
         return false;
     case u'I':
         if (!bEditor || game.IsMapEditorActive() == kCastleEditorMode)
@@ -316,7 +322,24 @@ bool HandleGameChar(char16_t ch)
         return true;
     case u'A': case u'B': case u'E': case u'F': case u'G': case u'H': case u'J': case u'K':
     case u'M': case u'N': case u'O': case u'R': case u'S': case u'T': case u'U': case u'Y':
-        // Commands of the interfaces of the two maps and of the editors.
+        // The battle screen's action buttons: A attack, F charge, (D hold,) S
+        // stop, R shoot, E lead command. The other commands are the kingdom
+        // screen's and the editors'.
+        if (!bEditor && bCombat)
+        {
+            static const char16_t kKeys[] = u"AF?SRE";
+            for (int32_t i = 0; i < kBattleActionButtonCount; ++i)
+                if (kKeys[i] == c)
+                    game.m_User.m_pBattleInterface->PressActionButton(i);
+            // T shows the other kind of companies in the strip.
+            if (c == u'T')
+            {
+                cBattleLevelInterface& ui = *game.m_User.m_pBattleInterface;
+                gBLIShowSiege = gBLIShowSiege ? 0 : 1;
+                ui.m_iScrollOffset = 0;
+                ui.UpdateCompanyPanels(ui.m_iSortOrder, gBLIShowSiege);
+            }
+        }
         return true;
     default:
         return false;

@@ -10,6 +10,7 @@
 #include "resource/cServerResourceBattleSystem.h"
 #include "shell/KeyCommands.h"
 #include "ShownClientBattle.h"
+#include "net/cMessageSystem.h"
 
 class KeyTest : public ShellTest
 {
@@ -307,4 +308,45 @@ TEST_F(KeyTest, EscapeLeavesTheMapUnlessATextBeingTypedHoldsTheKeys)
         m_pDlg->CloseAll();
         m_pDlg->SetFocus(nullptr);
     }
+}
+
+namespace
+{
+struct ButtonLog : cMessageSystemSinglePlayer
+{
+    std::vector<int32_t> kinds;  // 0 attack, 1 charge, 2 hold, 3 stop
+    void RequestAttack(int32_t, int32_t) override { kinds.push_back(0); }
+    void RequestCharge(int32_t, int32_t) override { kinds.push_back(1); }
+    void RequestHold(int32_t, int32_t) override { kinds.push_back(2); }
+    void RequestMoveCompany(int32_t, int32_t, const float*, int32_t, uint8_t, float) override { kinds.push_back(3); }
+};
+}  // namespace
+
+TEST_F(KeyTest, TheBattleScreensLetterKeys)
+{
+    ShownClientBattle shown;
+    cClientCompany* pCompany = shown.Battle().CreateCompany(nullptr, 3);
+    gGame.m_User.m_iPlayerID = 0;
+    pCompany->m_iOwnerPlayerId = 0;
+    pCompany->m_iUnitCount = 5;
+    pCompany->m_bSelected = true;
+    std::unique_ptr<cMessageSystem> saved = std::move(gGame.m_pMessageSystem);
+    auto log = std::make_unique<ButtonLog>();
+    ButtonLog* pLog = log.get();
+    gGame.m_pMessageSystem = std::move(log);
+    // A, F, D and S on the combat map press attack, charge, hold and stop.
+    SetCurrentMap(KINGDOM);
+    HandleGameChar(u'a');
+    EXPECT_TRUE(pLog->kinds.empty());
+    SetCurrentMap(COMBAT);
+    for (char16_t c : {u'a', u'f', u'd', u's'})
+        HandleGameChar(c);
+    EXPECT_EQ(pLog->kinds, (std::vector<int32_t>{0, 1, 2, 3}));
+    // T shows the siege companies, again the troops.
+    gBLIShowSiege = 0;
+    HandleGameChar(u't');
+    EXPECT_EQ(gBLIShowSiege, 1);
+    HandleGameChar(u't');
+    EXPECT_EQ(gBLIShowSiege, 0);
+    gGame.m_pMessageSystem = std::move(saved);
 }
