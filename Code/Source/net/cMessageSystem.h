@@ -654,6 +654,13 @@ public:
                                                            const char16_t* name, int32_t target, int32_t parcel,
                                                            const sCompanyEntryValues& values,
                                                            const sCompanyPlacement* placement = nullptr);
+    // Its second half, on the battle itself with the types found: the
+    // company created with the values where the placement, the target object
+    // or the field's middle says, the client battle told of it.
+    static cServerBattleCompany* EnterCompany(cServerBattle& battle, int32_t player, cKnight* knight,
+                                              const cUnitType* soldiers, const cUnitType* knightType,
+                                              int32_t unitCount, int32_t target, const sCompanyEntryValues& values,
+                                              const sCompanyPlacement* placement);
 };
 
 // The variant in force whenever no network game runs: a request goes straight

@@ -84,9 +84,9 @@ cServerBattleCompany* CreateBattleCompany(cServerResourceArmyData& army, cKnight
     placement.m_fFacing = facing;
     // The knight rides or walks with his first company.
     placement.m_pKnightType = c == 0 && !siege ? KnightUnitType(kd, *company) : nullptr;
-    cServerBattleCompany* unit = cMessageSystem::ProcessAddCompanyToBattle(
-        server, battle.GetBattleID(), army.m_iOwnerPlayerId, combatID, knight.GetID(), c, men,
-        company->m_pUnitType->m_iID, nullptr, -1, army.GetParcelID(), values, &placement);
+    cServerBattleCompany* unit = cMessageSystem::EnterCompany(battle, army.m_iOwnerPlayerId, &knight,
+                                                              company->m_pUnitType, placement.m_pKnightType, men, -1,
+                                                              values, &placement);
     if (!unit)
         return nullptr;
     unit->SetOrigin({knight.GetID(), army.GetID(), army.GetParcelID(), -1});
