@@ -277,3 +277,16 @@
 60 SetMORALE_RADIUS_FOR_NEARBY_ENEMY_ROUTING_BONUS_IN_FEET
 5 SetMORALE_PENALTY_FOR_ENEMY_HOLDING_OUR_KEEP_PER_PERIOD
 30 SetMORALE_PENALTY_FOR_ENEMY_HOLDING_OUR_KEEP_PERIOD_IN_SECONDS
+
+; The battle AI. A computer besieger gives up this many seconds after the
+; siege timer started counting while it has foot soldiers, and this many when
+; only cavalry, rams and siege towers are left; a castle owner sallies forth
+; once its men are this many times stronger than the enemy's.
+240 SetSecondsUntilAIWithdrawsFromStalemate
+20 SetSecondsUntilAIWithdrawsFromHopelessSiege
+3.0 SetStrengthRatioForSallyForth
+
+; The battle AI's battalions: a side in the open holds its ground while its
+; strength outside the castle is below this part of the enemy's there, and
+; attacks otherwise (and for good once it has attacked or taken losses).
+0.75 SetHowMuchWeakerThanEnemyForDefensiveBattalion

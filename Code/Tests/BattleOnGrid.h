@@ -90,3 +90,17 @@ T* PlacedPiece(cServerBattle& battle, T* c, float x, float y)
     battle.AddObjectToMasterList(c);
     return c;
 }
+
+// Four walls round the square 120..180 (world units), each facing outward:
+// centre, width, depth and facing (raw turns).
+struct sSquareCastleWall
+{
+    float x, y, w, d;
+    int32_t facing;
+};
+inline constexpr sSquareCastleWall kSquareCastleWalls[] = {
+    {150, 123, 60, 6, 0xC000},
+    {150, 177, 60, 6, 0x4000},
+    {123, 150, 6, 60, 0x8000},
+    {177, 150, 6, 60, 0},
+};

@@ -1,15 +1,16 @@
 // The battle AI of one computer-controlled side of a tactical battle: a
 // behavior manager holding the side's battle behavior ("Battle", every five
 // seconds). The battle creates it when the side's AI starts and deletes it
-// when a player takes the side over or the battle ends. The side's tactics
-// are not in the behavior yet: it runs and does nothing, and stopping or
-// shutting it down has nothing to halt.
+// when a player takes the side over or the battle ends. The behavior itself
+// (cBattleBehaviorImp) thinks for the side: its side controller measures the
+// field and its battalions give the orders.
 #pragma once
 
 #include <cstdint>
 
 #include "ai/cBaseBehavior.h"
 
+class cPlayer;
 class cServerBattle;
 
 class cBattleBehavior : public cBaseBehavior
@@ -32,11 +33,14 @@ public:
     void ShutDown();
 
     int32_t GetPlayerID() const { return m_iPlayerID; }
+    // The player record (null for an ID outside the player list).
+    cPlayer* GetPlayer() const { return m_pPlayer; }
     cServerBattle* GetBattle() const { return m_pBattle; }
     cBattleBehavior* GetBattleBehavior() const { return m_pBattleBehavior; }
 
 private:
     int32_t m_iPlayerID;
+    cPlayer* m_pPlayer;
     cServerBattle* m_pBattle;
     cBattleBehavior* m_pBattleBehavior;   // owned through the manager's lists
 };

@@ -179,6 +179,8 @@ public:
     cServerBattleCompany* AddCompany(int32_t player);
     cServerBattleCompany* FindCompany(int32_t id) const;
     const std::vector<std::unique_ptr<cServerBattleCompany>>& GetCompanies() const { return m_Companies; }
+    // The ID the next company added gets (one above the highest so far).
+    int32_t GetNextCompanyID() const { return m_iNextCompanyID; }
     void DeleteAllCompanies();
 
     // ---- game objects (owned through the master list)

@@ -19,7 +19,9 @@
 #include "battle/cCastleComponentDatabase.h"
 #include "battle/cServerBattleFormation.h"
 #include "battle/cServerBattleCompany_ChargeTuning.h"
+#include "battle/cBattalion.h"
 #include "battle/cServerBattleUnitDataTuning.h"
+#include "battle/cBattleBehaviorImp.h"
 #include "client/cClientGame.h"
 #include "core/GSInterpreter.h"
 #include "core/GSOperators.h"
@@ -191,7 +193,11 @@ const GSOperatorEntry* GetGameOperatorTable()
             // fire: the burn tables and the fire attacks' strengths
             g_BattleBurnFunctions,
             // company morale: losses, break checks, gains and the rally
-            g_CompanyMoraleFunctions};
+            g_CompanyMoraleFunctions,
+            // the battle AI: withdrawing and sallying forth
+            g_BattleAIFunctions,
+            // the battle AI's battalions
+            g_BattalionFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)

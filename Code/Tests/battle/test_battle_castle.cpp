@@ -492,16 +492,7 @@ TEST_F(BattleCastleTest, AGateRequestAppliesTenTicksLater)
 TEST_F(BattleCastleTest, TheRegionInsideTheWallsAndTheGarrisonsGatehouse)
 {
     // Four walls round the square 120..180, each facing outward.
-    const struct
-    {
-        float x, y, w, d;
-        int32_t facing;
-    } walls[] = {
-        {150, 123, 60, 6, 0xC000},
-        {150, 177, 60, 6, 0x4000},
-        {123, 150, 6, 60, 0x8000},
-        {177, 150, 6, 60, 0},
-    };
+    const auto& walls = kSquareCastleWalls;
     for (const bool withGatehouse : {true, false})
     {
         SCOPED_TRACE(withGatehouse ? "with a gatehouse" : "without");

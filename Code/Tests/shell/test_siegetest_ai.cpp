@@ -1,0 +1,125 @@
+// The bundled siege "SiegeTest" played headless with both houses under the
+// battle AI: house 1 is the computer's from its scenario row; each side's AI
+// starts on the battle's first tick, knows its part (castle owner and
+// besieger) at its first think, and two plays ticked alike end in the same
+// battle state.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "BattleScenarioFixture.h"
+#include "battle/cBattleBehaviorImp.h"
+#include "battle/cBattleBehaviorManager.h"
+#include "battle/cBattleSideController.h"
+#include "battle/cCastleComponentDatabase.h"
+#include "battle/cServerBattle.h"
+#include "client/cClientGame.h"
+#include "editors/cCastleLayoutList.h"
+#include "editors/cMapEditor.h"
+#include "houses/cPlayer.h"
+#include "houses/cPlayerList.h"
+#include "resource/cServerGame.h"
+#include "resource/cServerStateHash.h"
+#include "scenario/cScenarioInfo.h"
+#include "shell/util_Game.h"
+
+namespace siegetest_ai
+{
+namespace
+{
+class SiegeTestUnderTheAI : public BattleScenarioTest
+{
+protected:
+    void SetUp() override
+    {
+        BattleScenarioTest::SetUp();
+        m_pSavedClient = std::exchange(g_pClientGame, &m_Client);
+        m_pSavedComponents = std::exchange(gGame.m_pCastleComponents, std::make_unique<cCastleComponentDatabase>());
+        ASSERT_TRUE(gGame.m_pCastleComponents->Load(cCastleComponentDatabase::kFileName));
+        cCastleLayoutList::Get().LoadAll();
+    }
+    void TearDown() override
+    {
+        cCastleLayoutList::Get().Clear();
+        gGame.m_pCastleComponents = std::move(m_pSavedComponents);
+        g_pClientGame = m_pSavedClient;
+        GetServerGame().m_iTick = 0;
+        BattleScenarioTest::TearDown();
+    }
+    // SiegeTest's battle with both houses computer-controlled.
+    cServerBattle* Open()
+    {
+        if (!GetMapEditor().LoadScenario(u"SiegeTest"))
+            return nullptr;
+        EXPECT_TRUE(GetPlayerList().GetPlayer(1)->IsComputerControlled()) << "house 1 is the computer's";
+        EXPECT_FALSE(GetPlayerList().GetPlayer(0)->IsComputerControlled());
+        GetPlayerList().GetPlayer(0)->SetComputerControlled();
+        if (!gGame.EnterBattleScenario(gScenarioMapName))
+            return nullptr;
+        return GetServerGame().GetServerBattle(0);
+    }
+    static void Play(cServerBattle& battle, int32_t seconds)
+    {
+        const int32_t end = GetServerGame().m_iTick + seconds * cServerGame::kTicksPerSecond;
+        while (GetServerGame().m_iTick < end)
+        {
+            ++GetServerGame().m_iTick;
+            battle.Tick();
+        }
+    }
+    static const cBattleBehaviorImp* AI(const cServerBattle& battle, int32_t player)
+    {
+        const cBattleBehaviorManager* m = battle.GetBehaviorManager(player);
+        return m ? static_cast<const cBattleBehaviorImp*>(m->GetBattleBehavior()) : nullptr;
+    }
+
+    cClientFullGame m_Client;
+    cClientGame* m_pSavedClient = nullptr;
+    std::unique_ptr<cCastleComponentDatabase> m_pSavedComponents;
+};
+
+TEST_F(SiegeTestUnderTheAI, BothSidesThinkAsCastleOwnerAndBesieger)
+{
+    cServerBattle* battle = Open();
+    ASSERT_NE(battle, nullptr);
+    Play(*battle, 1);
+    const cBattleBehaviorImp* owner = AI(*battle, 1);
+    const cBattleBehaviorImp* besieger = AI(*battle, 0);
+    ASSERT_NE(owner, nullptr) << "a battle scenario hands its computer houses to the AI at once";
+    ASSERT_NE(besieger, nullptr);
+    Play(*battle, 6);
+    ASSERT_TRUE(owner->IsInitialised());
+    ASSERT_TRUE(besieger->IsInitialised());
+    EXPECT_EQ(owner->GetSideController().GetRole(), cBattleSideController::ROLE_CASTLE_OWNER);
+    EXPECT_EQ(besieger->GetSideController().GetRole(), cBattleSideController::ROLE_BESIEGER);
+    EXPECT_FALSE(owner->GetSideController().GetGatehouses().empty());
+    EXPECT_FALSE(besieger->GetSideController().GetOwnRecords().empty());
+    EXPECT_FALSE(besieger->GetSideController().GetEnemyRecords().empty());
+    EXPECT_GT(besieger->GetSideController().m_fOwnStrength, 0.0f);
+    Play(*battle, 60);
+    EXPECT_FALSE(owner->HasWithdrawn()) << "nobody gives up in a battle scenario";
+    EXPECT_FALSE(besieger->HasWithdrawn());
+    EXPECT_TRUE(gGame.LeaveCombat(0));
+}
+
+TEST_F(SiegeTestUnderTheAI, TwoPlaysTickedAlikeEndInTheSameState)
+{
+    auto play = [this](std::vector<sServerStateField>& state) {
+        GetServerGame().m_iTick = 0;
+        cServerBattle* battle = Open();
+        ASSERT_NE(battle, nullptr);
+        Play(*battle, 45);
+        state = cServerStateHash::Collect(GetServerGame(), gGame.m_PlayerList);
+        EXPECT_TRUE(gGame.LeaveCombat(0));
+    };
+    std::vector<sServerStateField> first, second;
+    play(first);
+    play(second);
+    EXPECT_FALSE(first.empty());
+    EXPECT_EQ(cServerStateHash::FirstDifference(first, second), "");
+    EXPECT_EQ(cServerStateHash::Hash(first), cServerStateHash::Hash(second));
+}
+}  // namespace
+}  // namespace siegetest_ai
