@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -535,6 +536,29 @@ void LoadAndWin(bool bOnScreen, SecondRun& s)
 constexpr const char* kResultsVariable = "VAEL_VICTORY_RESULTS";
 constexpr const char* kUserVariable = "VAEL_VICTORY_USER";
 
+// Vael wins on holding Brenmoor, taken by siege; this scene plays the end
+// through an estate taken by occupation, so it runs on a copy of the
+// installation whose win goal for Aldwyn is still holding Eastmarch.
+fs::path EastmarchGoalInstall() { return fs::path(GAME_BINARY_DIR) / "startup_runs" / "install_vael_victory"; }
+
+bool StageEastmarchGoal()
+{
+    const fs::path install = StageCopyWithout(EastmarchGoalInstall().filename().string(), {});
+    const fs::path scenario = install / "scenarios" / "Vael.txt";
+    std::ifstream in(scenario, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    in.close();
+    std::string s = text.str();
+    const std::string goal = "SCENARIO_GOAL\t1\tWIN\t3\t0\tBrenmoor\tAldwyn";
+    const size_t at = s.find(goal);
+    if (at == std::string::npos)
+        return false;
+    s.replace(at, goal.size(), "SCENARIO_GOAL\t1\tWIN\t3\t0\tEastmarch\tAldwyn");
+    std::ofstream(scenario, std::ios::binary) << s;
+    return true;
+}
+
 bool PlayFirstRunInChild(const fs::path& user, const fs::path& results, std::string& failure)
 {
     std::vector<std::string> env;
@@ -578,6 +602,11 @@ protected:
     {
         const fs::path user = FreshFolder("user_vael_victory");
         const fs::path results = user / "first_run.txt";
+        if (!StageEastmarchGoal())
+        {
+            s_FirstFailure = "the staged Vael has no win goal on Brenmoor to change";
+            return;
+        }
         if (!PlayFirstRunInChild(user, results, s_FirstFailure))
             return;
         s_bFirstRead = s_Seen1.Read(results);
@@ -589,7 +618,7 @@ protected:
             if (bMenu)
                 LoadAndWin(bOnScreen, s_Seen2);
             return s_Seen2.bQuitPressed;
-        });
+        }, EastmarchGoalInstall());
     }
 };
 
@@ -617,7 +646,7 @@ TEST(DISABLED_VaelVictoryFirstRun, MarchesOnEastmarchSavesAndQuits)
         MarchOnEastmarch(user, bOnScreen, s);
         s.bQuitPressed = s.bSaved && QuitThroughTheMenu(true);
         return s.bQuitPressed;
-    });
+    }, EastmarchGoalInstall());
     s.bQuitByPlayer = run.bQuitByPlayer;
     s.exitCode = run.exitCode;
     EXPECT_TRUE(s.Write(results));
