@@ -801,8 +801,11 @@ TEST_F(CombatTest, TheCombatAIAnnouncesOneArmyATickAndOpensTheBattleOnceAllArePl
     for (const ArmyData* army : {&a, &b, &c})
         EXPECT_TRUE(army->m_uFlags & Data::ARMY_HANDED_TO_BATTLE);
 
-    // The battle runs from its start tick; the combat looks at it every 50 ticks
-    // and ends: battle over, then the post-combat step.
+    // The armies' companies entered the battle; house 1 withdraws. The battle
+    // runs from its start tick; the combat looks at it every 50 ticks and ends:
+    // battle over, then the post-combat step.
+    EXPECT_FALSE(battle->GetCompanies().empty());
+    battle->QueueWithdrawal(1, GetServerGame().m_iTick + cServerBattle::kControlDelayTicks);
     int32_t ticks = 0;
     while (Registry().GetCombatCount() > 0 && ticks < 200)
     {
@@ -814,7 +817,7 @@ TEST_F(CombatTest, TheCombatAIAnnouncesOneArmyATickAndOpensTheBattleOnceAllArePl
     }
     EXPECT_EQ(Registry().GetCombatCount(), 0) << "every combat ends";
     EXPECT_EQ(GetServerGame().GetFirstServerBattle(), nullptr) << "with its battle";
-    EXPECT_EQ(Stat(0, 0), 1) << "the larger side won";
+    EXPECT_EQ(Stat(0, 0), 1) << "the side that stood won";
     EXPECT_EQ(Stat(1, 1), 1);
     EXPECT_TRUE(a.m_uFlags & Data::ARMY_CELEBRATING);
     EXPECT_EQ(b.GetCurrentOrder() ? b.GetCurrentOrder()->GetKind() : -1, int32_t(cServerArmyOrder::KIND_RETREAT));

@@ -1,4 +1,6 @@
-// Vael played to its victory as a player plays it, from a fresh user folder:
+// Vael played to its victory as a player plays it, from a fresh user folder
+// and a copy of the installation whose win goal for Aldwyn is still holding
+// Eastmarch (Vael's own goal is Brenmoor, whose castle falls by siege):
 // New Game, the row "Vael" and Go; while the computer houses act, the player's
 // knight is chosen in the armies strip and sent with a right click on the
 // estate of Eastmarch, which house B holds with no one in it at the start. His
@@ -35,6 +37,7 @@
 #include "StartupRun.h"
 #include "TestTime.h"
 #include "VaelInProcess.h"
+#include "VaelTownInstall.h"
 #include "XShot.h"
 #include "houses/cPlayer.h"
 #include "houses/cPoliticalRelationships.h"
@@ -543,20 +546,17 @@ fs::path EastmarchGoalInstall() { return fs::path(GAME_BINARY_DIR) / "startup_ru
 
 bool StageEastmarchGoal()
 {
-    const fs::path install = StageCopyWithout(EastmarchGoalInstall().filename().string(), {});
-    const fs::path scenario = install / "scenarios" / "Vael.txt";
-    std::ifstream in(scenario, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    in.close();
-    std::string s = text.str();
     const std::string goal = "SCENARIO_GOAL\t1\tWIN\t3\t0\tBrenmoor\tAldwyn";
-    const size_t at = s.find(goal);
-    if (at == std::string::npos)
-        return false;
-    s.replace(at, goal.size(), "SCENARIO_GOAL\t1\tWIN\t3\t0\tEastmarch\tAldwyn");
-    std::ofstream(scenario, std::ios::binary) << s;
-    return true;
+    bool bFound = false;
+    StageVaelEdited(EastmarchGoalInstall().filename().string(), [&](std::string s) {
+        if (const size_t at = s.find(goal); at != std::string::npos)
+        {
+            s.replace(at, goal.size(), "SCENARIO_GOAL\t1\tWIN\t3\t0\tEastmarch\tAldwyn");
+            bFound = true;
+        }
+        return s;
+    });
+    return bFound;
 }
 
 bool PlayFirstRunInChild(const fs::path& user, const fs::path& results, std::string& failure)
