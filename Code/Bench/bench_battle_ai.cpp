@@ -22,6 +22,7 @@
 #include "battle/cBattleScenarioCompanyManager.h"
 #include "battle/cServerBattle.h"
 #include "battle/cUnitTypeDatabase.h"
+#include "core/cFixed.h"
 #include "core/cProfileTimerSet.h"
 #include "houses/cPlayer.h"
 #include "houses/cPlayerList.h"
@@ -142,6 +143,9 @@ int main(int argc, char** argv)
 {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const int seconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 600;
+    // The angle tables, as the program's start builds them with its window.
+    BuildTrigTables();
+    BuildAtanTable();
     char pattern[] = "/tmp/bench-battle-ai-XXXXXX";
     if (!UseStagedInstall(pattern))
         return 1;

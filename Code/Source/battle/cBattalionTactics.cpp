@@ -440,7 +440,8 @@ void cSiegeLadderBattalion::Work()
             for (cBattleCompanyRecord* member : m_Members)
             {
                 float unused = -1.0f;
-                if (member->m_bInFormation && side->IsBoundForTarget(member, unused))
+                if (member->m_bInFormation && IsFootType(member->GetBasicType()) &&
+                    side->IsBoundForTarget(member, unused))
                     member->m_bInFormation = 0;
             }
         }

@@ -19,10 +19,11 @@ class cServerBattle;
 // The battle AI's settings of the battle tuning script (whole seconds).
 struct cBattleAITuning
 {
-    // A besieger with foot soldiers gives up this long after the siege timer
-    // started counting.
+    // SecondsUntilAIWithdrawsFromStalemate: a besieger with foot soldiers
+    // gives up this long after the siege timer started counting.
     int32_t m_iSecondsUntilAIWithdrawsFromStalemate = 240;
-    // A besieger of only cavalry, rams and siege towers gives up after this.
+    // SecondsUntilAIWithdrawsFromHopelessSiege: a besieger of only cavalry,
+    // rams and siege towers gives up after this.
     int32_t m_iSecondsUntilAIWithdrawsFromHopelessSiege = 20;
 };
 extern cBattleAITuning g_BattleAITuning;

@@ -490,3 +490,42 @@ TEST_F(BattalionTest, ARamBattalionStopsAdvancingSeventyFiveFromTheGateItBatters
         ram->m_pOrderObject = nullptr;
     }
 }
+
+TEST_F(BattalionTest, AThinkWithoutChangeKeepsEveryBattalionAndALostLeadEndsItsBattalion)
+{
+    cServerBattleCompany* a = Company(kSide, BASIC_HEAVY_INFANTRY, {100.0f, 100.0f});
+    cServerBattleCompany* b = Company(kSide, BASIC_HEAVY_INFANTRY, {130.0f, 100.0f});
+    Company(kEnemy, BASIC_HEAVY_INFANTRY, {300.0f, 300.0f});
+    auto think = [&] {
+        cBattleSideController& side = Side();
+        side.m_iRole = cBattleSideController::ROLE_NO_CASTLE;
+        side.m_fOwnStrength = side.m_fOwnOutsideStrength = 100.0f;
+        side.m_fEnemyStrength = side.m_fEnemyOutsideStrength = 10.0f;
+        m_pSet->Update(&side);
+    };
+    EXPECT_EQ(m_pSet, nullptr);
+    think();
+    ASSERT_EQ(m_pSet->GetBattalions().size(), 1u);
+    const cBattalion* attack = m_pSet->GetBattalions().front().get();
+    ASSERT_EQ(attack->GetKind(), BATTALION_OPEN_FIELD_ATTACK);
+    ASSERT_EQ(attack->GetMembers().size(), 2u);
+    cBattleCompanyRecord* lead = attack->GetLead();
+    ASSERT_NE(lead, nullptr);
+
+    think();
+    ASSERT_EQ(m_pSet->GetBattalions().size(), 1u);
+    EXPECT_EQ(m_pSet->GetBattalions().front().get(), attack);
+    EXPECT_EQ(attack->GetMembers().size(), 2u);
+
+    cServerBattleCompany* gone = lead->m_pCompany;
+    cServerBattleCompany* stays = gone == a ? b : a;
+    gone->m_iState = cServerBattleCompany::STATE_WITHDRAWN;
+    think();
+    ASSERT_EQ(m_pSet->GetBattalions().size(), 1u);
+    const cBattalion* next = m_pSet->GetBattalions().front().get();
+    EXPECT_EQ(next->GetKind(), BATTALION_OPEN_FIELD_ATTACK);
+    ASSERT_EQ(next->GetMembers().size(), 1u);
+    EXPECT_EQ(next->GetMembers().front()->m_pCompany, stays);
+    EXPECT_EQ(next->GetLead()->m_pCompany, stays);
+    EXPECT_EQ(Record(gone)->m_pBattalion, nullptr);
+}

@@ -227,6 +227,8 @@ TEST_F(ServerBattleTest, AIStartsAtOnceForComputerSidesAndAfterTheGracePeriodWit
 TEST_F(ServerBattleTest, PlayersEnteringAndLeavingMoveTheEndOfTheGracePeriod)
 {
     cServerBattle b(1, 0, 5, kHuman, kComputer);
+    // Companies without men: a side's AI would give up at its first think.
+    b.SetAIDisabled(true);
     Company(b, kHuman);
     Company(b, kComputer);
     RunTo(b, 100);
@@ -359,6 +361,8 @@ TEST_F(ServerBattleTest, TheSiegeTimerCountsFromTheLatestCasualtyOrGracePeriodEn
     g_BattleTuning.m_iSecondsUntilSiegerWithdraws = 40;
     cServerBattle b(1, 0, 5, kHuman, kComputer);
     b.m_iCastleOwner = kComputer;
+    // Companies without men: a side's AI would give up at its first think.
+    b.SetAIDisabled(true);
     Company(b, kHuman);
     Company(b, kComputer);
     // From the first tick it would end at 600; the grace period ends at 450

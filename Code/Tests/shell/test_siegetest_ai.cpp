@@ -16,6 +16,7 @@
 #include "battle/cCastleComponentDatabase.h"
 #include "battle/cServerBattle.h"
 #include "client/cClientGame.h"
+#include "core/cFixed.h"
 #include "editors/cCastleLayoutList.h"
 #include "editors/cMapEditor.h"
 #include "houses/cPlayer.h"
@@ -35,6 +36,9 @@ protected:
     void SetUp() override
     {
         BattleScenarioTest::SetUp();
+        // The angle tables, as the program's start builds them with its window.
+        BuildTrigTables();
+        BuildAtanTable();
         m_pSavedClient = std::exchange(g_pClientGame, &m_Client);
         m_pSavedComponents = std::exchange(gGame.m_pCastleComponents, std::make_unique<cCastleComponentDatabase>());
         ASSERT_TRUE(gGame.m_pCastleComponents->Load(cCastleComponentDatabase::kFileName));
