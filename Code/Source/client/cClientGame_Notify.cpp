@@ -764,17 +764,7 @@ void cClientGame::NotifyCombatCreated(int32_t kind, int32_t combat, const float*
 
 void cClientGame::NotifyArmyDeployed(int32_t combat, int32_t army)
 {
-    cServerResourceBattleObject* pCombat =
-        g_pResourceBattleSystem ? g_pResourceBattleSystem->GetCombatObject(combat) : nullptr;
-    cServerResourceArmyData* pArmy = FindServerArmyData(army);
-    if (!pCombat || !pArmy)
-        return;
-    const cServerBattle* pBattle = pCombat->GetBattleData().GetTacticalBattle();
-    cAutoDeploymentManager* pDeployment = GetServerGame().m_pAutoDeploymentManager.get();
-    if (pBattle && pDeployment)
-        if (const cDeploymentPattern* pPattern = pDeployment->DeployCompanies(*pBattle, *pArmy))
-            pArmy->CreateDeploymentPattern(*pPattern);
-    pArmy->DeployArmy(*pCombat);
+    GetServerGame().ProcessMessageArmyJoinsBattle(combat, army);
 }
 
 void cClientGame::NotifyCombatDestroyed(int32_t combat)

@@ -8,6 +8,10 @@
 #include "render/BaseMouseCursor.h"
 #include "render/ter_BaseScene.h"
 #include "resource/cServerGame.h"
+#include "resource/cServerResourceArmyData.h"
+#include "resource/cServerResourceBattleData.h"
+#include "resource/cServerResourceBattleSystem.h"
+#include "resource/cServerResourceObject.h"
 #include "scenario/cScriptImplementation.h"
 #include "shell/ShellUtil.h"
 #include "shell/util_Game.h"
@@ -34,6 +38,18 @@ void PlaySelectedArmyVoice(const User& user, int32_t event, int32_t count)
         PlayArmyVoice(a->GetID(), event, count);
 }
 bool IsPaused() { return (gGame.m_uFlags & GAME_FLAG_GAME_PAUSED) != 0; }
+
+// The user's house may join the combat's battle: unless the scenario keeps
+// the battle view shut, the game is paused or the user is already entering a
+// battle, the view switches to it.
+void EnterCombatAt(const cServerResourceBattleData& combat, int32_t x, int32_t y)
+{
+    User& user = LocalUser();
+    if (GetScriptInterface().IsBattleViewDisabled() || IsPaused() || user.m_bEnteringCombat)
+        return;
+    user.m_bEnteringCombat = true;
+    gGame.EnterCombat(combat.GetID(), user.m_iPlayerID, x, y);
+}
 
 // Visits the ring r around (cx, cy) clamped to [x0, x1] x [y0, y1]: the clamped
 // ring's top and bottom rows column by column (top first), then its left and right
@@ -520,19 +536,24 @@ bool cKingdomMap::HandleDoubleClick(int32_t sx, int32_t sy)
         return false;
     SetHoverTile(tile[0], tile[1]);
     const int32_t x = tile[0], y = tile[1];
-    // An own field army in a combat: the battle opens once the resource level's
-    // battle system knows the combat (it keeps none so far, so nothing opens).
+    // An own field army in a combat the user may join: its battle opens.
+    const cServerResourceBattleSystem* pCombats = g_pResourceBattleSystem;
     if (const cServerResourceArmy* pArmy = Armies().PickFieldArmyAt(x, y, user.m_iPlayerID);
         pArmy && pArmy->GetArmyData().IsInCombat() && pArmy->GetOwnerPlayerID() == user.m_iPlayerID)
-    {
-        if (GetScriptInterface().IsBattleViewDisabled())
+        if (const cServerResourceBattleData* pCombat =
+                pCombats ? pCombats->GetCombat(pArmy->GetArmyData().m_iCombatID) : nullptr;
+            pCombat && pCombat->CanPlayerJoinBattle(user.m_iPlayerID))
+        {
+            if (pCursor)
+                pCursor->HideMouseHelp();
+            EnterCombatAt(*pCombat, x, y);
             return true;
-        if (pCursor)
-            pCursor->HideMouseHelp();
-        return true;
-    }
+        }
+    // Else a combat on or next to the tile that the user may join.
     int32_t cx = x, cy = y;
-    (void)BaseMouseCursor::FindCombatNear(this, x, y, cx, cy);
+    if (const cServerResourceBattleObject* pNear = BaseMouseCursor::FindCombatNear(this, x, y, cx, cy))
+        if (const cServerResourceBattleData& combat = pNear->GetBattleData(); combat.CanPlayerJoinBattle(user.m_iPlayerID))
+            EnterCombatAt(combat, x, y);
     return true;
 }
 

@@ -310,7 +310,8 @@ void cMessageSystemSinglePlayer::GameServerMessageCombatArmy(int32_t combat, int
 
 void cMessageSystemSinglePlayer::GameServerMessageArmyJoinsBattle(int32_t combat, int32_t army)
 {
-    MS_PRESENT(NotifyArmyJoinsBattle(combat, army));
+    // The server's own deployment: with or without a client game shown.
+    Server().ProcessMessageArmyJoinsBattle(combat, army);
 }
 
 void cMessageSystemSinglePlayer::GameServerMessageArmyLeavesCombat(int32_t army, int32_t combat)

@@ -36,6 +36,7 @@
 class cBaseMap;
 class cKnight;
 class cServerBattle;
+class cUnitType;
 class cServerBattleCompany;
 class cServerGame;
 class cServerCombatMap;
@@ -633,14 +634,33 @@ public:
     static sCompanyEntryValues ComputeCompanyEntry(cServerGame& server, const cServerBattle& battle,
                                                    int32_t player, int32_t combat, int32_t knight,
                                                    int32_t unitCount);
+    // Where a kingdom army's deployment stands an entering company: the
+    // battle point and facing (turns) of its box, and the knight unit it
+    // brings (null: none; only a knight's first company carries him).
+    struct sCompanyPlacement
+    {
+        float m_Position[2] = {0.0f, 0.0f};
+        float m_fFacing = 0.0f;
+        const cUnitType* m_pKnightType = nullptr;
+    };
     // The shared entry step: the unit type (by name when none is given), the
     // company created in the battle with the values, the client battle of the
     // same ID told of it. Null when the battle or the unit type is missing.
+    // Without a placement the company stands at its target object, else amid
+    // the field, with a knight of its mount when a knight leads it.
     static cServerBattleCompany* ProcessAddCompanyToBattle(cServerGame& server, int32_t battle, int32_t player,
                                                            int32_t combat, int32_t knight, int32_t company,
                                                            int32_t unitCount, int32_t unitType,
                                                            const char16_t* name, int32_t target, int32_t parcel,
-                                                           const sCompanyEntryValues& values);
+                                                           const sCompanyEntryValues& values,
+                                                           const sCompanyPlacement* placement = nullptr);
+    // Its second half, on the battle itself with the types found: the
+    // company created with the values where the placement, the target object
+    // or the field's middle says, the client battle told of it.
+    static cServerBattleCompany* EnterCompany(cServerBattle& battle, int32_t player, cKnight* knight,
+                                              const cUnitType* soldiers, const cUnitType* knightType,
+                                              int32_t unitCount, int32_t target, const sCompanyEntryValues& values,
+                                              const sCompanyPlacement* placement);
 };
 
 // The variant in force whenever no network game runs: a request goes straight

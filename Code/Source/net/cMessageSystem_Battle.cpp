@@ -425,7 +425,8 @@ cServerBattleCompany* cMessageSystem::ProcessAddCompanyToBattle(cServerGame& ser
                                                                 int32_t company, int32_t unitCount,
                                                                 int32_t unitType, const char16_t* /*name*/,
                                                                 int32_t target, int32_t /*parcel*/,
-                                                                const sCompanyEntryValues& values)
+                                                                const sCompanyEntryValues& values,
+                                                                const sCompanyPlacement* placement)
 {
     cServerBattle* b = server.GetServerBattle(battle);
     if (!b || !gGame.m_pUnitTypes)
@@ -433,18 +434,34 @@ cServerBattleCompany* cMessageSystem::ProcessAddCompanyToBattle(cServerGame& ser
     cKnight* k = knight != -1 ? GetKnightList().FindKnight(knight) : nullptr;
     const cKnightCompany* kc = k ? k->GetData().GetCompany(company) : nullptr;
     const bool mounted = kc && kc->IsMounted();
-    const cUnitType* knightType = gGame.m_pUnitTypes->FindUnitType(mounted ? "MountedKnight" : "Knight");
-    const cUnitType* soldiers = unitType != -1 ? gGame.m_pUnitTypes->FindUnitTypeByID(unitType) : knightType;
+    const cUnitType* mountType = gGame.m_pUnitTypes->FindUnitType(mounted ? "MountedKnight" : "Knight");
+    const cUnitType* soldiers = unitType != -1 ? gGame.m_pUnitTypes->FindUnitTypeByID(unitType) : mountType;
+    const cUnitType* knightType = placement ? placement->m_pKnightType : k ? mountType : nullptr;
+    return EnterCompany(*b, player, k, soldiers, knightType, unitCount, target, values, placement);
+}
+
+cServerBattleCompany* cMessageSystem::EnterCompany(cServerBattle& b, int32_t player, cKnight* k,
+                                                   const cUnitType* soldiers, const cUnitType* knightType,
+                                                   int32_t unitCount, int32_t target, const sCompanyEntryValues& values,
+                                                   const sCompanyPlacement* placement)
+{
     if (!soldiers)
         return nullptr;
-    // The company stands at the object it is sent to, else amid the field.
-    float position[2] = {(b->m_BattleRect[0] + b->m_BattleRect[2]) * 0.5f,
-                         (b->m_BattleRect[1] + b->m_BattleRect[3]) * 0.5f};
-    if (const cServerBattleGameObject* o = target != -1 ? b->FindObject(target) : nullptr)
+    // The company stands where its deployment puts it, else at the object it
+    // is sent to, else amid the field.
+    float position[2] = {(b.m_BattleRect[0] + b.m_BattleRect[2]) * 0.5f,
+                         (b.m_BattleRect[1] + b.m_BattleRect[3]) * 0.5f};
+    if (placement)
+    {
+        position[0] = placement->m_Position[0];
+        position[1] = placement->m_Position[1];
+    }
+    else if (const cServerBattleGameObject* o = target != -1 ? b.FindObject(target) : nullptr)
     {
         position[0] = o->m_Position[0];
         position[1] = o->m_Position[1];
     }
+    const cFixed facing = placement ? cFixed::FromFloat(placement->m_fFacing) : cFixed();
     cUnitStatsAdjustment adjustment;
     adjustment.m_iMeleeAttackBonus = values.m_iTrait55;
     adjustment.m_iRangedAttackBonus = values.m_iTrait56;
@@ -452,18 +469,18 @@ cServerBattleCompany* cMessageSystem::ProcessAddCompanyToBattle(cServerGame& ser
     adjustment.m_iSiegeUpgrade = values.m_iTrait90;
     adjustment.m_iSpeedPercent = values.m_iTrait61;
     adjustment.m_iLevelBonus = values.m_iMoraleModifier;
-    cServerBattleCompany* c = b->CreateCustomCompany(unitCount, player, position, cFixed(), soldiers,
-                                                     k ? knightType : nullptr, adjustment, values.m_iBaseValue, -1);
+    cServerBattleCompany* c = b.CreateCustomCompany(unitCount, player, position, facing, soldiers, knightType,
+                                                    adjustment, values.m_iBaseValue, -1);
     if (!c)
         return nullptr;
     cServerBattleCompanyOrigin origin;
-    origin.m_iKnightID = knight;
+    origin.m_iKnightID = k ? k->GetID() : -1;
     c->SetOrigin(origin);
     ArmiesDebugLog("cMessageSystem::ProcessAddCompanyToBattle : CreateCustomCompany - iServerBattleID = %d "
                    "iCompanyID = %d \n",
-                   battle, c->m_iCompanyID);
+                   b.GetBattleID(), c->m_iCompanyID);
     const cVassal* vassal = k ? k->GetData().GetVassal() : nullptr;
-    AnnounceBattleCompany(*b, c, soldiers, k ? knightType : nullptr, vassal ? vassal->m_iVassalID : -1);
+    AnnounceBattleCompany(b, c, soldiers, knightType, vassal ? vassal->m_iVassalID : -1);
     return c;
 }
 

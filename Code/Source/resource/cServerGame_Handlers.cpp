@@ -28,6 +28,7 @@
 #include "resource/cServerResourceArmy.h"
 #include "resource/cServerResourceBattleData.h"
 #include "resource/cServerResourceBattleSystem.h"
+#include "resource/cServerResourceObject.h"
 #include "resource/cServerResourceCastleParcel.h"
 #include "resource/cServerResourceSystems.h"
 #include "resource/cServerResourceLevel.h"
@@ -485,14 +486,16 @@ void cServerGame::NotifyArmyJoinsBattle(int32_t combat, int32_t army)
 void cServerGame::ProcessMessageCombatArmy(int32_t, int32_t) {}
 void cServerGame::ProcessMessageArmyJoinsBattle(int32_t combat, int32_t army)
 {
-    cServerResourceBattleData* data = g_pResourceBattleSystem ? g_pResourceBattleSystem->GetCombat(combat) : nullptr;
-    cServerBattle* battle = data ? data->GetTacticalBattle() : nullptr;
+    cServerResourceBattleObject* object = g_pResourceBattleSystem ? g_pResourceBattleSystem->GetCombatObject(combat) : nullptr;
+    cServerBattle* battle = object ? object->GetBattleData().GetTacticalBattle() : nullptr;
     cServerResourceArmyData* armyData = FindServerArmyData(army);
-    if (!battle || !armyData || !m_pAutoDeploymentManager)
+    if (!battle || !armyData)
         return;
-    // The army takes the arrangement of its companies. It enters the field
-    // (DeployArmy) once companies fight there: until then a kingdom combat's
-    // battle stays empty and goes by the armies' strength.
-    if (const cDeploymentPattern* pattern = m_pAutoDeploymentManager->DeployCompanies(*battle, *armyData))
-        armyData->CreateDeploymentPattern(*pattern);
+    // The army takes the arrangement of its companies and enters the field:
+    // once the combat's last army has joined, every army's companies enter the
+    // battle through the company entry where the deployment stands them.
+    if (m_pAutoDeploymentManager)
+        if (const cDeploymentPattern* pattern = m_pAutoDeploymentManager->DeployCompanies(*battle, *armyData))
+            armyData->CreateDeploymentPattern(*pattern);
+    armyData->DeployArmy(*object);
 }

@@ -14,6 +14,7 @@
 #include "resource/cKnightData.h"
 #include "resource/cServerArmyOrder.h"
 #include "resource/cServerCombatMap.h"
+#include "resource/cServerGame.h"
 #include "resource/cServerResourceArmy.h"
 #include "resource/cServerResourceArmyData.h"
 #include "resource/cServerResourceBattleData.h"
@@ -62,8 +63,9 @@ const cUnitType* KnightUnitType(const cKnightData& knight, const cKnightCompany&
 
 bool IsSiegeCompany(const cKnightCompany& company) { return company.IsSiege(); }
 
-// The company created in the battle at the cell position and facing; the
-// army's company record links to it.
+// The company enters the battle (the company entry: its values from the
+// knight and his army) at the cell position and facing; the army's company
+// record links to it. Null when the battle refuses it.
 cServerBattleCompany* CreateBattleCompany(cServerResourceArmyData& army, cKnight& knight, int32_t c,
                                           cServerBattle& battle, int32_t combatID, float x, float y, float facing)
 {
@@ -72,23 +74,25 @@ cServerBattleCompany* CreateBattleCompany(cServerResourceArmyData& army, cKnight
     if (!company || !company->m_pUnitType)
         return nullptr;
     const bool siege = IsSiegeCompany(*company);
-    cServerBattleCompany* unit = battle.AddCompany(army.m_iOwnerPlayerId);
-    unit->m_iUnitCount = siege ? 1 : company->m_iCurrentMen;
-    unit->m_pUnitType = company->m_pUnitType;
-    unit->m_pKnightUnitType = KnightUnitType(kd, *company);
-    unit->m_bCarriesKnight = c == 0;
-    unit->m_iBasicType = company->m_pUnitType->m_Stats.m_iBasicType;
-    unit->m_Position[0] = x;
-    unit->m_Position[1] = y;
-    unit->m_fFacing = facing;
+    const int32_t men = siege ? 1 : company->m_iCurrentMen;
+    cServerGame& server = GetServerGame();
+    const cMessageSystem::sCompanyEntryValues values =
+        cMessageSystem::ComputeCompanyEntry(server, battle, army.m_iOwnerPlayerId, combatID, knight.GetID(), men);
+    cMessageSystem::sCompanyPlacement placement;
+    placement.m_Position[0] = x;
+    placement.m_Position[1] = y;
+    placement.m_fFacing = facing;
+    // The knight rides or walks with his first company.
+    placement.m_pKnightType = c == 0 && !siege ? KnightUnitType(kd, *company) : nullptr;
+    cServerBattleCompany* unit = cMessageSystem::EnterCompany(battle, army.m_iOwnerPlayerId, &knight,
+                                                              company->m_pUnitType, placement.m_pKnightType, men, -1,
+                                                              values, &placement);
+    if (!unit)
+        return nullptr;
     unit->SetOrigin({knight.GetID(), army.GetID(), army.GetParcelID(), -1});
     if (!siege)
         company->m_LinkedCompanies.clear();
     kd.LinkBattleCompany(c, unit, battle.GetBattleID());
-    if (cMessageSystem* messages = gGame.GetMessageSystem())
-        messages->GameServerMessageAddCompanyToBattle(battle.GetBattleID(), army.m_iOwnerPlayerId, combatID,
-                                                      knight.GetID(), c, nullptr, 0, company->m_pUnitType->m_iID,
-                                                      nullptr, -1, -1);
     return unit;
 }
 

@@ -4,6 +4,7 @@
 
 #include "ai/cServerResourceCombatAI.h"
 #include "battle/cServerBattle.h"
+#include "client/cClientBattle.h"
 #include "core/ByteStream.h"
 #include "core/TextUtil.h"
 #include "core/cLogFile.h"
@@ -135,8 +136,13 @@ void cServerResourceBattleSystem::DestroyAndRemoveCombat(cServerResourceBattleOb
     std::unique_ptr<cServerResourceBattleObject> owned;
     if (RemoveCombat(combat, &owned))
     {
+        const int32_t combatID = owned->GetBattleData().GetID();
         ArmiesLog(u"Tick = %d cServerResourceBattleSystem::DestroyAndRemoveCombat destroy iCombatID = %d\n", RegistryTick(),
-                  owned->GetBattleData().GetID());
+                  combatID);
+        // The client side of its battle (companies, soldiers and their models)
+        // goes first: it finds itself by the combat.
+        if (g_pClientBattleList)
+            g_pClientBattleList->RemoveBattleObject(combatID);
         owned.reset();
     }
     if (cServerResourceParcel* parcel = CombatParcelOf(parcelID))
@@ -325,6 +331,8 @@ void cServerResourceBattleSystem::Clear()
     {
         std::unique_ptr<cServerResourceBattleObject> combat = std::move(m_Combats.front());
         m_Combats.pop_front();
+        if (g_pClientBattleList)
+            g_pClientBattleList->RemoveBattleObject(combat->GetBattleData().GetID());
         combat.reset();
     }
     m_bCombatListChanged = false;

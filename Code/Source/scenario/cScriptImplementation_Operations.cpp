@@ -35,6 +35,7 @@
 #include "resource/cServerResourceArmy.h"
 #include "resource/cServerResourceArmyData.h"
 #include "resource/cServerGame.h"
+#include "resource/cServerResourceBattleData.h"
 #include "resource/cServerResourceBattleSystem.h"
 #include "resource/cServerResourceParcel.h"
 #include "scenario/cIEScript.h"
@@ -443,7 +444,15 @@ void cScriptImplementation::CancelArmyOrders(int32_t iKnight)
 }
 bool cScriptImplementation::IsArmyVisible(int32_t) { return false; }
 int32_t cScriptImplementation::GetArmyBattleID(int32_t) { return -1; }
-void cScriptImplementation::EnterBattleView(int32_t) {}
+void cScriptImplementation::EnterBattleView(int32_t iCombat)
+{
+    const cServerResourceBattleData* pCombat = g_pResourceBattleSystem ? g_pResourceBattleSystem->GetCombat(iCombat) : nullptr;
+    if (!pCombat)
+        return;
+    int32_t x = -1, y = -1;
+    pCombat->GetTilePosition(gGame.GetKingdomMap(), x, y);
+    gGame.EnterCombat(iCombat, gGame.m_User.m_iPlayerID, x, y);
+}
 bool cScriptImplementation::LeaveBattleView()
 {
     if (!gGame.IsCombatMapCurrent())

@@ -256,7 +256,11 @@ void cGame::EnterCombat(int32_t iCombat, int32_t iPlayer, int32_t a, int32_t b)
     cServerResourceBattleSystem* pSystem = g_pResourceBattleSystem;
     cServerResourceBattleData* pCombat = pSystem ? pSystem->GetCombat(iCombat) : nullptr;
     if (!pCombat || (pCombat->m_uFlags & cServerResourceBattleData::FLAG_OVER))
+    {
+        // Not opened: the user may ask again.
+        m_User.m_bEnteringCombat = false;
         return;
+    }
     pSystem->m_pCurrentCombat = pCombat->m_pObject;
     m_User.ClearSelection();
     m_uFlags |= GAME_FLAG_GAME_START_COMBAT;

@@ -88,7 +88,7 @@ void EnterBattleViewByKey(cGame& game)
     const int32_t combat = user.m_pResourceInterface->GetSelectedCombat();
     const cServerResourceBattleData* pCombat =
         g_pResourceBattleSystem && combat >= 0 ? g_pResourceBattleSystem->GetCombat(combat) : nullptr;
-    if (!pCombat || pCombat->HasTacticalBattleOpen() || !pCombat->CanPlayerJoinBattle(user.m_iPlayerID))
+    if (!pCombat || game.m_bBattleWatched || !pCombat->CanPlayerJoinBattle(user.m_iPlayerID))
         return;
     user.m_bEnteringCombat = true;
     const int32_t* values = user.m_pResourceInterface->m_aBattleValues;

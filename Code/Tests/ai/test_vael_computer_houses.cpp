@@ -247,7 +247,9 @@ TEST_F(VaelComputerHousesTest, DISABLED_OneRunAlone)
 }
 
 // The soak: house A is handed to the computer as well and all three houses
-// play an hour of game time (54,000 ticks). Every combat ends, no army waits
+// play an hour of game time (54,000 ticks); combats are fought out as
+// battles under the battle AI, and Aldwyn's taking of Brenmoor, his win
+// goal, ends the game within it (the ticks after cost little). Every combat ends, no army waits
 // for a route beyond the army AI's limit, two runs in fresh processes end in
 // one state hash, and a save at twenty minutes loaded twice runs to one hash
 // (the houses' missions are not saved, so that hash may differ from the
@@ -270,6 +272,8 @@ protected:
         int32_t combats = 0;          // combats seen
         int32_t endlessCombats = 0;   // running longer than the limit
         int32_t longestPathWait = 0;  // ticks
+        int32_t brenmoorOwner = -1;   // at the end
+        int32_t firstOutTick = -1;    // the first tick a house was out of the game
     };
     void TearDown() override
     {
@@ -313,7 +317,14 @@ protected:
             started = running;
             for (auto* n = g_pServerArmyList->GetArmies().Head(); n; n = n->next)
                 seen.longestPathWait = std::max(seen.longestPathWait, n->item->GetArmyData().m_iPathWait);
+            if (seen.firstOutTick == -1)
+                for (int32_t h : {ALDWYN, BRENNAR, CORVEL})
+                    if (!gGame.GetPlayer(h)->IsInGame())
+                        seen.firstOutTick = t;
         }
+        for (int32_t id = 1; id < kRegionCount; ++id)
+            if (const cRegion* r = gGame.GetRegionList()->GetRegion(id); r && r->GetName() == std::u16string(u"Brenmoor"))
+                seen.brenmoorOwner = r->m_iOwner;
         seen.state = cServerStateHash::Collect(GetServerGame(), gGame.m_PlayerList);
         seen.hash = cServerStateHash::Hash(seen.state);
     }
@@ -333,7 +344,12 @@ TEST_F(VaelSoakTest, AnHourOfThreeComputerHousesEndsEveryCombatAndRunsAlike)
     EXPECT_GT(first.combats, 0) << "the houses' armies meet";
     EXPECT_EQ(first.endlessCombats, 0);
     EXPECT_LE(first.longestPathWait, cServerResourceArmyAI::kMaxPathWait);
-    std::printf("soak: %d combats, longest wait for a route %d ticks\n", first.combats, first.longestPathWait);
+    std::printf("soak: %d combats, longest wait for a route %d ticks, a house out from tick %d\n", first.combats,
+                first.longestPathWait, first.firstOutTick);
+    // Aldwyn's computer takes Brennar's seat, its win goal: the game ends
+    // with Brenmoor his.
+    EXPECT_EQ(first.brenmoorOwner, ALDWYN);
+    EXPECT_NE(first.firstOutTick, -1) << "the win goal ends the game";
 
     const uint64_t a = RunInChild("VaelSoakTest.DISABLED_OneSoakAlone"),
                    b = RunInChild("VaelSoakTest.DISABLED_OneSoakAlone");

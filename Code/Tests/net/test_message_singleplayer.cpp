@@ -178,6 +178,11 @@ TEST_F(SinglePlayerMessages, EveryRequestReachesItsHandlerWithItsArgumentsInOrde
         {"ServerArmyMoveToParcel", [](cMessageSystem& m) { return m.ServerArmyMoveToParcel(5, 6); },
          "ProcessMessageArmyMoveToParcel 5 6", 1},
         {"ServerArmyMove", [](cMessageSystem& m) { return m.ServerArmyMove(5, 6, 7); }, "ProcessMessageArmyMove 5 6 7", 1},
+        // the server deploys an army handed to a combat's battle (army first in the second)
+        {"GameServerMessageArmyJoinsBattle", [](cMessageSystem& m) { return m.GameServerMessageArmyJoinsBattle(3, 9), 0; },
+         "ProcessMessageArmyJoinsBattle 3 9", 0},
+        {"GameServerMessageArmyLeavesCombat", [](cMessageSystem& m) { return m.GameServerMessageArmyLeavesCombat(9, 3), 0; },
+         "ProcessMessageArmyJoinsBattle 3 9", 0},
         // the network game's exits and the setup requests have nothing to do here
         {"ServerExitGame", [](cMessageSystem& m) { return m.ServerExitGame(), 0; }, "", 0},
         {"ClientSendMessageExitGame", [](cMessageSystem& m) { return m.ClientSendMessageExitGame(1), 0; }, "", 0},
@@ -316,11 +321,6 @@ TEST_F(SinglePlayerMessages, EveryNotificationReachesItsReceiver)
          "NotifyShipCreated 9 2 3 (4,5,6)", 0},
         {"GameServerMessageCombatArmy", [](cMessageSystem& m) { return m.GameServerMessageCombatArmy(3, 9), 0; },
          "NotifyCombatArmy 3 9", 0},
-        {"GameServerMessageArmyJoinsBattle", [](cMessageSystem& m) { return m.GameServerMessageArmyJoinsBattle(3, 9), 0; },
-         "NotifyArmyJoinsBattle 3 9", 0},
-        // army first: every machine deploys it into the combat's battle
-        {"GameServerMessageArmyLeavesCombat", [](cMessageSystem& m) { return m.GameServerMessageArmyLeavesCombat(9, 3), 0; },
-         "NotifyArmyJoinsBattle 3 9", 0},
         {"GameServerMessageCombatNews", [](cMessageSystem& m) { return m.GameServerMessageCombatNews(1, 3, 4), 0; },
          "NotifyCombatNews 1 3 4", 0},
         // single player: multiplayer mark 0

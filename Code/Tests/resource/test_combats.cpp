@@ -801,8 +801,11 @@ TEST_F(CombatTest, TheCombatAIAnnouncesOneArmyATickAndOpensTheBattleOnceAllArePl
     for (const ArmyData* army : {&a, &b, &c})
         EXPECT_TRUE(army->m_uFlags & Data::ARMY_HANDED_TO_BATTLE);
 
-    // The battle runs from its start tick; the combat looks at it every 50 ticks
-    // and ends: battle over, then the post-combat step.
+    // The armies' companies entered the battle; house 1 withdraws. The battle
+    // runs from its start tick; the combat looks at it every 50 ticks and ends:
+    // battle over, then the post-combat step.
+    EXPECT_FALSE(battle->GetCompanies().empty());
+    battle->QueueWithdrawal(1, GetServerGame().m_iTick + cServerBattle::kControlDelayTicks);
     int32_t ticks = 0;
     while (Registry().GetCombatCount() > 0 && ticks < 200)
     {
@@ -814,7 +817,7 @@ TEST_F(CombatTest, TheCombatAIAnnouncesOneArmyATickAndOpensTheBattleOnceAllArePl
     }
     EXPECT_EQ(Registry().GetCombatCount(), 0) << "every combat ends";
     EXPECT_EQ(GetServerGame().GetFirstServerBattle(), nullptr) << "with its battle";
-    EXPECT_EQ(Stat(0, 0), 1) << "the larger side won";
+    EXPECT_EQ(Stat(0, 0), 1) << "the side that stood won";
     EXPECT_EQ(Stat(1, 1), 1);
     EXPECT_TRUE(a.m_uFlags & Data::ARMY_CELEBRATING);
     EXPECT_EQ(b.GetCurrentOrder() ? b.GetCurrentOrder()->GetKind() : -1, int32_t(cServerArmyOrder::KIND_RETREAT));
@@ -883,9 +886,10 @@ TEST_F(CombatTest, WithoutAnEnabledPairOfZonesBothArmiesStandAtZonesZeroAndTwo)
     ASSERT_EQ(battle.GetCompanies().size(), 2u);
     const cServerBattleCompany& ca = *InAddOrder(battle)[0];
     const cServerBattleCompany& cb = *InAddOrder(battle)[1];
-    // Zone 0's centre (120, 30) is tile (20, 5); zone 2's (120, 210) tile (20, 35).
+    // Zone 0's centre (120, 30) is tile (20, 5); zone 2's (120, 210) tile (20,
+    // 35). A company enters at least 100 inside the battlefield.
     EXPECT_EQ(ca.m_Position[0], 20 * 6 + 3);
-    EXPECT_EQ(ca.m_Position[1], 5 * 6 + 3);
+    EXPECT_EQ(ca.m_Position[1], 100);
     EXPECT_EQ(cb.m_Position[0], 20 * 6 + 3);
     EXPECT_EQ(cb.m_Position[1], 35 * 6 + 3);
     EXPECT_EQ(ca.m_fFacing, 0.25f);
@@ -898,7 +902,7 @@ TEST_F(CombatTest, WithoutAnEnabledPairOfZonesBothArmiesStandAtZonesZeroAndTwo)
     ASSERT_TRUE(a.FindOpenFieldLocation(&b, paired, second, *a.GetDeploymentPattern(), 10, -1));
     ASSERT_EQ(second.GetCompanies().size(), 2u);
     EXPECT_EQ(InAddOrder(second)[0]->m_Position[0], 180 / 6 * 6 + 3);
-    EXPECT_EQ(InAddOrder(second)[1]->m_Position[0], 0 * 6 + 3);
+    EXPECT_EQ(InAddOrder(second)[1]->m_Position[0], 100) << "tile 0, kept inside";
 }
 
 TEST_F(CombatTest, AKnightOfAMountedCompanyRidesAsAMountedKnight)
@@ -1182,12 +1186,19 @@ TEST_F(CombatTest, AnOpenedCombatsMapTakesTheBattlesZonesAndItsArmiesDeployOnThe
                   std::vector<int32_t>(expected.m_Direction, expected.m_Direction + 4));
     }
 
-    for (ArmyData* army : {&a, &b})
-        GetServerGame().ProcessMessageArmyJoinsBattle(combat.GetID(), army->GetID());
-    a.DeployArmy(*combat.m_pObject);
-    EXPECT_TRUE(battle->GetCompanies().empty()) << "the last army to deploy places everybody";
-    b.DeployArmy(*combat.m_pObject);
+    GetServerGame().ProcessMessageArmyJoinsBattle(combat.GetID(), a.GetID());
+    EXPECT_TRUE(battle->GetCompanies().empty()) << "the last army to join places everybody";
+    GetServerGame().ProcessMessageArmyJoinsBattle(combat.GetID(), b.GetID());
     ASSERT_EQ(battle->GetCompanies().size(), 5u);
+    // Each company entered with its men as units, the knight with his first.
+    int32_t units = 0, knights = 0;
+    for (const auto& c : battle->GetCompanies())
+    {
+        units += c->m_iUnitCount;
+        knights += c->m_pKnight ? 1 : 0;
+    }
+    EXPECT_EQ(units, 3 * 6 + 2 * 6 + 2);
+    EXPECT_EQ(knights, 2);
     // The first army in the northern zone facing south, the second in the
     // southern one facing north, their front rows on the zones' inner edges
     // (tile rows 32 and 96); every company on a tile's centre.

@@ -137,9 +137,10 @@ TEST_F(VaelScenarioTest, LoadsOnItsMapWithItsHousesAndRegions)
     EXPECT_EQ(report.find(u"not assigned to a"), std::u16string::npos) << U16ToUtf8(report);
 }
 
-// Aldwyn (A) at war with Brennar (B) occupies Eastmarch and places one of his
-// vassals on its estate: the region becomes his, and with it his win goal is met.
-TEST_F(VaelScenarioTest, AldwynTakingEastmarchThroughItsEstateMeetsHisWinGoal)
+// Aldwyn (A) at war with Brennar (B) occupies a region of Brennar's and places
+// one of his vassals on its estate: the region becomes his. Eastmarch taken
+// so leaves the game open; Brenmoor, Brennar's seat, meets his win goal.
+TEST_F(VaelScenarioTest, AldwynTakingBrenmoorThroughItsEstateMeetsHisWinGoalEastmarchDoesNot)
 {
     ASSERT_TRUE(GetMapEditor().LoadScenario(u"Vael"));
     gGame.RefreshKingdomMapAfterLoad();
@@ -147,33 +148,42 @@ TEST_F(VaelScenarioTest, AldwynTakingEastmarchThroughItsEstateMeetsHisWinGoal)
     for (int32_t i = 0; i < Houses().GetCount(); ++i)
         Houses().GetPlayer(i)->SetUpStartingHoldings();
     cServerParcelTable& parcels = GetServerGame().GetResourceLevel().m_Parcels;
-    cRegion* east = Region(u"Eastmarch");
-    ASSERT_NE(east, nullptr);
-    cServerResourceParcel* estate = parcels.GetParcel(east->m_iEstateParcelId);
-    ASSERT_NE(estate, nullptr);
-    EXPECT_EQ(east->m_iOwner, 1);
     EXPECT_EQ(Houses().CheckVictoryConditions(), -1);
-
     cPlayer& a = *Houses().GetPlayer(0);
-    ASSERT_TRUE(a.OccupyRegion(estate, false, nullptr));
-    EXPECT_EQ(east->m_iOccupier, 0);
-    EXPECT_EQ(east->m_iOwner, 1) << "occupied, not yet taken";
-    EXPECT_EQ(Houses().CheckVictoryConditions(), -1);
-
-    cVassal* serf = m_Vassals.FindVassal(3);
-    ASSERT_NE(serf, nullptr);
-    serf->m_iPlayerID = 0;
-    a.mAddVassal2UnassignedPool(serf);
-    ASSERT_TRUE(parcels.AssignVassal(east->m_iEstateParcelId, serf->m_iVassalID, 0));
-    EXPECT_EQ(east->m_iOwner, 0);
-    EXPECT_EQ(east->m_iOccupier, -1);
-    EXPECT_NE(std::find(a.GetOwnedRegions().begin(), a.GetOwnedRegions().end(), east->m_iId),
-              a.GetOwnedRegions().end());
     const cPlayer& b = *Houses().GetPlayer(1);
-    EXPECT_EQ(std::find(b.GetOwnedRegions().begin(), b.GetOwnedRegions().end(), east->m_iId),
-              b.GetOwnedRegions().end());
-    EXPECT_TRUE(b.IsInGame()) << "Brennar keeps Brenmoor";
-    EXPECT_EQ(Houses().CheckVictoryConditions(), 0);
+    struct sTaking
+    {
+        const char16_t* region;
+        int32_t serf;
+        int32_t winner;   // once the region is Aldwyn's
+    };
+    for (const sTaking& t : {sTaking{u"Eastmarch", 3, -1}, sTaking{u"Brenmoor", 4, 0}})
+    {
+        SCOPED_TRACE(std::string(t.region, t.region + std::char_traits<char16_t>::length(t.region)));
+        cRegion* region = Region(t.region);
+        ASSERT_NE(region, nullptr);
+        cServerResourceParcel* estate = parcels.GetParcel(region->m_iEstateParcelId);
+        ASSERT_NE(estate, nullptr);
+        EXPECT_EQ(region->m_iOwner, 1);
+
+        ASSERT_TRUE(a.OccupyRegion(estate, false, nullptr));
+        EXPECT_EQ(region->m_iOccupier, 0);
+        EXPECT_EQ(region->m_iOwner, 1) << "occupied, not yet taken";
+        EXPECT_EQ(Houses().CheckVictoryConditions(), -1);
+
+        cVassal* serf = m_Vassals.FindVassal(t.serf);
+        ASSERT_NE(serf, nullptr);
+        serf->m_iPlayerID = 0;
+        a.mAddVassal2UnassignedPool(serf);
+        ASSERT_TRUE(parcels.AssignVassal(region->m_iEstateParcelId, serf->m_iVassalID, 0));
+        EXPECT_EQ(region->m_iOwner, 0);
+        EXPECT_EQ(region->m_iOccupier, -1);
+        EXPECT_NE(std::find(a.GetOwnedRegions().begin(), a.GetOwnedRegions().end(), region->m_iId),
+                  a.GetOwnedRegions().end());
+        EXPECT_EQ(std::find(b.GetOwnedRegions().begin(), b.GetOwnedRegions().end(), region->m_iId),
+                  b.GetOwnedRegions().end());
+        EXPECT_EQ(Houses().CheckVictoryConditions(), t.winner);
+    }
     parcels.DeleteAll();
 }
 

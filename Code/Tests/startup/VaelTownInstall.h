@@ -19,8 +19,8 @@ namespace startup_run
 // fills and the hire button of the rows the panel shows.
 constexpr DesignPoint kMercenariesButton{44, 587}, kFirstMercenaryPanel{282, 564}, kHireButton{659, 484};
 
-inline fs::path StageVaelWithTownAtP3(const std::string& name, const std::string& mercenaryLines,
-                                      const std::function<std::string(std::string)>& editScenario = {})
+// A copy of the staged installation whose "Vael.txt" the edit rewrites.
+inline fs::path StageVaelEdited(const std::string& name, const std::function<std::string(std::string)>& editScenario)
 {
     const fs::path install = StageCopyWithout(name, {});
     const fs::path scenario = install / "scenarios" / "Vael.txt";
@@ -32,6 +32,13 @@ inline fs::path StageVaelWithTownAtP3(const std::string& name, const std::string
     if (editScenario)
         s = editScenario(s);
     std::ofstream(scenario, std::ios::binary) << s;
+    return install;
+}
+
+inline fs::path StageVaelWithTownAtP3(const std::string& name, const std::string& mercenaryLines,
+                                      const std::function<std::string(std::string)>& editScenario = {})
+{
+    const fs::path install = StageVaelEdited(name, editScenario);
     std::ofstream script(install / "mercenaries.gs", std::ios::app);
     script << "\n" << mercenaryLines << "\n";
     EXPECT_TRUE(script.good());

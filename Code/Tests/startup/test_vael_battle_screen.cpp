@@ -1,10 +1,15 @@
-// A combat on "Vael" as the player starts it, in this process: the player's
-// knight clicked, then a right click on house B's army, which his army marches
-// to and attacks (or B's army, at its seat, engages his first). The combat opens its battle twenty ticks on, over the grid
-// of the battle map the table picks for the place (its steep cells blocked),
-// the battle ticks (each tick logged under the combat debug flag) and the
-// combat ends as open-field combats do: the stronger side wins. The kingdom is
-// shot before the attack and after the combat ends (written beside the tests).
+// A combat on "Vael" as the player starts and watches it, in this process:
+// the player's knight clicked, then a right click on house B's army, which
+// his army marches to and attacks (or B's army, at its seat, engages his
+// first). The combat opens its battle twenty ticks on, over the grid of the
+// battle map the table picks for the place (its steep cells blocked), and both
+// armies' companies enter it. A double click on his army takes the player to
+// the battle; the other side's AI starts once the grace period after his
+// entry is over; Tab brings him back to the kingdom map and half a minute on
+// his side is the AI's as well. The battle decides the combat: the winner's
+// and the loser's statistics, the loser's retreat and the message log's line
+// follow from it. The kingdom is shot before the attack and after the combat
+// ends, the battle view once entered (written beside the tests).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,6 +37,8 @@
 #include "resource/cServerResourceArmyData.h"
 #include "resource/cServerResourceBattleData.h"
 #include "resource/cServerResourceBattleSystem.h"
+#include "resource/cServerArmyOrder.h"
+#include "interface/cUIMessageSystem.h"
 #include "shell/util_Game.h"
 
 namespace
@@ -57,7 +64,12 @@ struct BattleSeen
     int32_t seenTick = -1, startTick = -1, battleID = -1, attacker = -1, defender = -1;
     std::string chosenMap, combatMap;
     int32_t gridWidth = -1, gridHeight = -1, steepCells = -1, steepOpen = -1, blockedCells = -1;
-    // How it ended.
+    // The companies that entered, the player's watch and how it ended.
+    int32_t companiesA = -1, companiesB = -1;
+    bool bEntered = false, bOtherAI = false, bOwnSideFree = false, bLeft = false, bOwnAI = false;
+    int32_t enteredTick = -1, otherAITick = -1, leftTick = -1, ownAITick = -1, battleWinner = -1;
+    bool bBattleShot = false, loserRetreats = false, bLogReports = false;
+    gl_screen::Image battleView;
     bool bEnded = false, bArmyOutOfCombat = false;
     int32_t winsA = -1, lossesA = -1, winsB = -1, lossesB = -1;
     bool bShots = false;
@@ -77,6 +89,8 @@ void AttackAnArmy(bool bOnScreen, BattleSeen& s)
     if (!a || !b || !g_pResourceBattleSystem)
         return;
     s.bArmies = true;
+    // The armies by ID: the loser's may be gone when the combat ends.
+    const int32_t aID = a->GetID(), bID = b->GetID();
     auto tileOf = [&](cServerResourceArmy* army) {
         std::array<int32_t, 2> t;
         army->GetArmyData().cServerResourceObjectData::GetTilePosition(&map, t[0], t[1]);
@@ -169,16 +183,76 @@ void AttackAnArmy(bool bOnScreen, BattleSeen& s)
                                : 1;
         }
 
-    // The combat ends, its battle with it.
+    // The armies' companies enter the battle, each side its own.
+    auto companiesOf = [&](int32_t player) {
+        int32_t n = 0;
+        for (const auto& company : battle->GetCompanies())
+            n += company->m_iPlayerID == player && company->m_iUnitCount > 0 ? 1 : 0;
+        return n;
+    };
+    test_time::WaitUntil([&] { return GetServerGame().m_iTick >= s.startTick; }, 30, std::chrono::milliseconds(5));
+    s.companiesA = companiesOf(kHouseA);
+    s.companiesB = companiesOf(kHouseB);
+
+    // The player enters his combat's battle: a double click on his army.
+    MovePointer(TileOnScreen(map, tileOf(a)));
+    PressAfterDoubleClick([&] {
+        const DesignPoint at = TileOnScreen(map, tileOf(a));
+        for (int i = 0; i < 2; ++i)
+            if (!platform::win::PushMouseButtonEvent(VK_LBUTTON, true, at.x, at.y) ||
+                !platform::win::PushMouseButtonEvent(VK_LBUTTON, false, at.x, at.y))
+                return false;
+        return true;
+    });
+    s.bEntered = test_time::WaitUntil([&] { return gGame.IsCombatMapCurrent() && battle->IsPlayerPresent(me.m_iPlayerID); },
+                                      30, std::chrono::milliseconds(5));
+    if (!s.bEntered)
+        return;
+    s.enteredTick = GetServerGame().m_iTick;
+    WaitForFrames(10);
+    s.bBattleShot = bOnScreen && ShootClient(&s.battleView);
+    // The other side gets its AI once the grace period is over; the player's
+    // own side is his while he watches.
+    const int32_t other = me.m_iPlayerID == kHouseA ? kHouseB : kHouseA;
+    s.bOtherAI = test_time::WaitUntil([&] { return battle->GetBehaviorManager(other) != nullptr; }, 60);
+    s.otherAITick = GetServerGame().m_iTick;
+    s.bOwnSideFree = battle->GetBehaviorManager(me.m_iPlayerID) == nullptr;
+
+    // Tab leaves the battle view; half a minute later his side is the AI's too.
+    platform::win::PushKeyEvent(VK_TAB, true);
+    platform::win::PushKeyEvent(VK_TAB, false);
+    s.bLeft = test_time::WaitUntil([&] { return gGame.IsKingdomMapCurrent() && !battle->IsPlayerPresent(me.m_iPlayerID); },
+                                   30, std::chrono::milliseconds(5));
+    s.leftTick = GetServerGame().m_iTick;
+    if (s.bLeft)
+        s.bOwnAI = test_time::WaitUntil(
+            [&] { return battle->IsDecided() || battle->GetBehaviorManager(me.m_iPlayerID) != nullptr; }, 60,
+            std::chrono::milliseconds(5));
+    s.ownAITick = GetServerGame().m_iTick;
+
+    // The battle decides the combat, which ends with it.
     const int32_t id = s.combatID;
+    test_time::WaitUntil([&] { return !g_pResourceBattleSystem->GetCombat(id) || battle->IsDecided(); }, 240,
+                         std::chrono::milliseconds(20));
+    if (g_pResourceBattleSystem->GetCombat(id))
+        s.battleWinner = battle->m_iWinner;
     s.bEnded = test_time::WaitUntil(
-        [&] { return !g_pResourceBattleSystem->GetCombat(id) && !GetServerGame().GetFirstServerBattle(); }, 120,
-        std::chrono::milliseconds(100));
-    s.bArmyOutOfCombat = a->GetArmyData().m_iCombatID == -1;
+        [&] { return !g_pResourceBattleSystem->GetCombat(id) && !GetServerGame().GetFirstServerBattle(); }, 60,
+        std::chrono::milliseconds(20));
+    const cServerResourceArmy* ownArmy = g_pServerArmyList->GetArmy(aID);
+    s.bArmyOutOfCombat = !ownArmy || ownArmy->GetArmyData().m_iCombatID == -1;
     if (const cPlayer* house = gGame.GetPlayer(kHouseA))
         s.winsA = house->GetStatistic(0), s.lossesA = house->GetStatistic(1);
     if (const cPlayer* house = gGame.GetPlayer(kHouseB))
         s.winsB = house->GetStatistic(0), s.lossesB = house->GetStatistic(1);
+    // The loser's army, when it is left, retreats.
+    if (s.battleWinner != -1)
+        if (cServerResourceArmy* loser = g_pServerArmyList->GetArmy(s.battleWinner == kHouseA ? bID : aID))
+            if (const cServerArmyOrder* order = loser->GetArmyData().GetCurrentOrder())
+                s.loserRetreats = order->GetKind() == cServerArmyOrder::KIND_RETREAT;
+    for (const std::u16string& line : cUIMessageSystem::Get().GetLogTexts())
+        s.bLogReports = s.bLogReports || line.find(u"victorious") != std::u16string::npos ||
+                        line.find(u"defeated") != std::u16string::npos;
     WaitForFrames(5);
     s.bShots = s.bShots && ShootClient(&s.after);
 }
@@ -207,6 +281,8 @@ protected:
         s_Run = RunVaelFromMenu(user, bOnScreen, [&] { AttackAnArmy(bOnScreen, s_Seen); });
         gGame.m_uFlags &= ~uint32_t(GAME_FLAG_DEBUG_COMBAT);
         s_MainLog = ReadLog(user, "main_log.txt");
+        if (s_Seen.bBattleShot)
+            gl_screen::WriteBmp(std::string(GAME_BINARY_DIR) + "/startup_vael_battle_view.bmp", s_Seen.battleView);
         if (s_Seen.bShots)
         {
             gl_screen::WriteBmp(std::string(GAME_BINARY_DIR) + "/startup_vael_battle_before.bmp", s_Seen.before);
@@ -250,20 +326,34 @@ TEST_F(VaelBattle, ARightClickOnAnEnemyArmyOpensACombatWhoseBattleStartsTwentyTi
     }
 }
 
-TEST_F(VaelBattle, TheCombatEndsWithTheStrongerSideTheWinnerAndEveryBattleTickLogged)
+TEST_F(VaelBattle, ThePlayerWatchesHisBattleLeavesItToTheAIAndTheBattleDecidesTheCombat)
 {
     ASSERT_VAEL_SHOWN(s_Run);
     const BattleSeen& s = s_Seen;
     if (!s.bBattle)
         GTEST_SKIP() << "no battle opened (see the test of the attack)";
+    // Every company of both armies entered the battle.
+    EXPECT_GT(s.companiesA, 0);
+    EXPECT_GT(s.companiesB, 0);
+    ASSERT_TRUE(s.bEntered) << "the double click on the army did not open its battle";
+    // The first grace period runs 30 s from the entry (the event applies ten
+    // ticks after the request); then the other side's AI starts.
+    ASSERT_TRUE(s.bOtherAI) << "the other side got no AI";
+    EXPECT_NEAR(s.otherAITick - s.enteredTick, 450, 30);
+    EXPECT_TRUE(s.bOwnSideFree) << "the watched side is the player's";
+    ASSERT_TRUE(s.bLeft) << "Tab did not leave the battle view";
+    ASSERT_TRUE(s.bOwnAI);
+    if (s.ownAITick - s.leftTick < 440)
+        EXPECT_NE(s.battleWinner, -1) << "the AI came before the grace period's end";
     ASSERT_TRUE(s.bEnded) << "the combat did not end";
     EXPECT_TRUE(s.bArmyOutOfCombat);
-    ASSERT_NE(s.strengthA, s.strengthB);
-    const bool aWins = s.strengthA > s.strengthB;
-    EXPECT_EQ(s.winsA, aWins ? 1 : 0) << "strengths " << s.strengthA << " and " << s.strengthB;
+    ASSERT_NE(s.battleWinner, -1);
+    const bool aWins = s.battleWinner == kHouseA;
+    EXPECT_EQ(s.winsA, aWins ? 1 : 0);
     EXPECT_EQ(s.lossesA, aWins ? 0 : 1);
     EXPECT_EQ(s.winsB, aWins ? 0 : 1);
     EXPECT_EQ(s.lossesB, aWins ? 1 : 0);
+    EXPECT_TRUE(s.bLogReports) << "the message log has no line on the battle";
 
     // One line for each tick the battle ran, from its start tick on.
     const std::regex line("cServerBattle #" + std::to_string(s.battleID) + " - ticking on global tick (\\d+)\n");

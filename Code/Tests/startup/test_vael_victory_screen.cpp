@@ -1,4 +1,6 @@
-// Vael played to its victory as a player plays it, from a fresh user folder:
+// Vael played to its victory as a player plays it, from a fresh user folder
+// and a copy of the installation whose win goal for Aldwyn is still holding
+// Eastmarch (Vael's own goal is Brenmoor, whose castle falls by siege):
 // New Game, the row "Vael" and Go; while the computer houses act, the player's
 // knight is chosen in the armies strip and sent with a right click on the
 // estate of Eastmarch, which house B holds with no one in it at the start. His
@@ -26,6 +28,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -34,6 +37,7 @@
 #include "StartupRun.h"
 #include "TestTime.h"
 #include "VaelInProcess.h"
+#include "VaelTownInstall.h"
 #include "XShot.h"
 #include "houses/cPlayer.h"
 #include "houses/cPoliticalRelationships.h"
@@ -544,6 +548,26 @@ void LoadAndWin(bool bOnScreen, SecondRun& s)
 constexpr const char* kResultsVariable = "VAEL_VICTORY_RESULTS";
 constexpr const char* kUserVariable = "VAEL_VICTORY_USER";
 
+// Vael wins on holding Brenmoor, taken by siege; this scene plays the end
+// through an estate taken by occupation, so it runs on a copy of the
+// installation whose win goal for Aldwyn is still holding Eastmarch.
+fs::path EastmarchGoalInstall() { return fs::path(GAME_BINARY_DIR) / "startup_runs" / "install_vael_victory"; }
+
+bool StageEastmarchGoal()
+{
+    const std::string goal = "SCENARIO_GOAL\t1\tWIN\t3\t0\tBrenmoor\tAldwyn";
+    bool bFound = false;
+    StageVaelEdited(EastmarchGoalInstall().filename().string(), [&](std::string s) {
+        if (const size_t at = s.find(goal); at != std::string::npos)
+        {
+            s.replace(at, goal.size(), "SCENARIO_GOAL\t1\tWIN\t3\t0\tEastmarch\tAldwyn");
+            bFound = true;
+        }
+        return s;
+    });
+    return bFound;
+}
+
 bool PlayFirstRunInChild(const fs::path& user, const fs::path& results, std::string& failure)
 {
     std::vector<std::string> env;
@@ -587,6 +611,11 @@ protected:
     {
         const fs::path user = FreshFolder("user_vael_victory");
         const fs::path results = user / "first_run.txt";
+        if (!StageEastmarchGoal())
+        {
+            s_FirstFailure = "the staged Vael has no win goal on Brenmoor to change";
+            return;
+        }
         if (!PlayFirstRunInChild(user, results, s_FirstFailure))
             return;
         s_bFirstRead = s_Seen1.Read(results);
@@ -598,7 +627,7 @@ protected:
             if (bMenu)
                 LoadAndWin(bOnScreen, s_Seen2);
             return s_Seen2.bQuitPressed;
-        });
+        }, EastmarchGoalInstall());
     }
 };
 
@@ -626,7 +655,7 @@ TEST(DISABLED_VaelVictoryFirstRun, MarchesOnEastmarchSavesAndQuits)
         MarchOnEastmarch(user, bOnScreen, s);
         s.bQuitPressed = s.bSaved && QuitThroughTheMenu(true);
         return s.bQuitPressed;
-    });
+    }, EastmarchGoalInstall());
     s.bQuitByPlayer = run.bQuitByPlayer;
     s.exitCode = run.exitCode;
     EXPECT_TRUE(s.Write(results));
