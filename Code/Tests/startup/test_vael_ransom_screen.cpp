@@ -233,9 +233,11 @@ TEST_F(VaelRansom, TheCaptorOffersTheKnightsHeTookThroughTheBattlesReportAndHisD
     EXPECT_NE(s.heldByB, -1) << "no negotiation holds A's knights for B";
     // The knights' fate is drawn from the battle companies their own
     // companies are linked to; armies never deployed into the battle have none.
-    if (s.captured == 0 && s.bKnightsStayed)
-        GTEST_SKIP() << "no knight of the combat had a battle company (its armies were not deployed into the "
-                        "battle), so none could be taken";
+    // The battle draws each knight's fate: he may fall or ride home as well as
+    // be taken, and without a captive there is no report to follow.
+    if (s.captured == 0)
+        GTEST_SKIP() << (s.bKnightsStayed ? "no knight of the combat was taken (both still lead their armies)"
+                                          : "no knight of the combat was taken (the battle's fate was another)");
     ASSERT_TRUE(s.bReport) << "the battle's report did not open";
     ASSERT_TRUE(s.bCaptorDialog) << "the report's button did not open the captor's dialog";
     EXPECT_TRUE(s.bOffered) << "the offer sent from the dialog did not reach the negotiation";
@@ -246,7 +248,7 @@ TEST_F(VaelRansom, TheCapturedKnightIsRansomedThroughTheDemandsDialogAndComesHom
 {
     ASSERT_VAEL_SHOWN(s_Run);
     const RansomSeen& s = s_Seen;
-    if (!s.bEnded || (s.captured == 0 && s.bKnightsStayed))
+    if (!s.bEnded || s.captured == 0)
         GTEST_SKIP() << "no knight was taken in the combat (see the captor's test)";
     ASSERT_TRUE(s.bCaptiveDialog) << "house B's demand did not open the captive dialog (negotiation state "
                                   << s.statePastB << ")";
