@@ -176,8 +176,7 @@ bool CanLeaveBattle(int32_t iPlayer, bool bSurrender)
     if (const cServerBattle* pBattle = combat.GetTacticalBattle())
         if (pBattle->m_iWinner != -1)
             return false;
-    const bool bTakesPart = std::find(combat.m_Participants.begin(), combat.m_Participants.end(), iPlayer) !=
-                            combat.m_Participants.end();
+    const bool bTakesPart = combat.IsPlayerInBattle(iPlayer);
     return bSurrender ? bTakesPart : !bTakesPart;
 }
 

@@ -273,6 +273,11 @@ bool cServerResourceBattleData::IsBattleAttacker(int32_t player) const
     return m_pBattle && m_pBattle->m_iAttackerPlayerID == player;
 }
 
+bool cServerResourceBattleData::IsPlayerInBattle(int32_t player) const
+{
+    return std::find(m_Participants.begin(), m_Participants.end(), player) != m_Participants.end();
+}
+
 bool cServerResourceBattleData::CanPlayerJoinBattle(int32_t player) const
 {
     if (!m_pBattle || !m_pCombatMap)
@@ -282,7 +287,7 @@ bool cServerResourceBattleData::CanPlayerJoinBattle(int32_t player) const
         return false;
     if (AnyArmyCelebrating() || (m_uFlags & FLAG_OVER))
         return false;
-    if (player == -1 || std::find(m_Participants.begin(), m_Participants.end(), player) != m_Participants.end())
+    if (player == -1 || IsPlayerInBattle(player))
         return true;
     return std::any_of(m_Armies.begin(), m_Armies.end(), [player](const Army* a) { return a->m_iOwnerPlayerId == player; });
 }
@@ -335,7 +340,7 @@ cServerBattle* cServerResourceBattleData::CreateTacticalBattle(int32_t attacker,
     m_pBattle = GetServerGame().CreateServerBattle(GetID(), startTick, seed, 0, 0, attacker, 0, defender, 0);
     m_pBattle->m_iBattleType = m_iKind;
     for (int32_t player : {attacker, defender})
-        if (player != -1 && std::find(m_Participants.begin(), m_Participants.end(), player) == m_Participants.end())
+        if (player != -1 && !IsPlayerInBattle(player))
             m_Participants.push_back(player);
     return m_pBattle;
 }

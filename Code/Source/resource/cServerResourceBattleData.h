@@ -152,6 +152,8 @@ public:
     int32_t GetBattleLoser() const;
     bool IsBattleAttacker(int32_t player) const;
     bool CanPlayerJoinBattle(int32_t player) const;
+    // Whether the player is one of the combat's recorded parties.
+    bool IsPlayerInBattle(int32_t player) const;
     // (besieged player, siege ticks, side A and its supply state, side B and its supply state)
     void GetBattleSetup(int32_t& besieged, int32_t& siegeTicks, int32_t& sideA, int32_t& supplyA, int32_t& sideB,
                         int32_t& supplyB) const;
