@@ -66,7 +66,8 @@
 3 SetBATTLE_KEEP_MELEE_FRONTAGE_PER_LINK
 3 SetBATTLE_SIEGE_TOWER_MELEE_FRONTAGE_PER_LINK
 2 SetBATTLE_LADDER_TOWER_MELEE_FRONTAGE_PER_LINK
-0 SetLadderOffset
+; the castles' walls are one tile long: a ladder stands before its wall's middle
+9 SetLadderOffset
 3.0 SetCauldronOffset
 
 ; Company formations: the most slots to a rank of the line and the shield wall

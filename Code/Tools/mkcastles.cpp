@@ -171,7 +171,13 @@ bool BuildLayout(const Plan& plan, const cCastleComponentDatabase& types, cEdito
             }
             const bool alongY = type->m_iKind == cCastleComponentType::KIND_WALL && IsOpen(at(x - 1, y)) &&
                                 IsOpen(at(x + 1, y));
-            const cFixed rotation = cFixed::FromRaw(alongY ? 0 : 0x4000);
+            // A wall faces out of the castle, where its ladder stands: a wall
+            // along y faces +x on the plan's right half and -x on its left, one
+            // along x faces +y on the lower half and -y on the upper.
+            const bool wall = type->m_iKind == cCastleComponentType::KIND_WALL;
+            const bool outerHalf = alongY ? 2 * x >= width : 2 * y >= height;
+            const int32_t quarter = alongY ? 0 : 0x4000;
+            const cFixed rotation = cFixed::FromRaw(wall && !outerHalf ? quarter + 0x8000 : quarter);
             int32_t w = 0, d = 0;
             type->GetFootprint(rotation, w, d);
             for (int32_t fy = y; fy < y + d; ++fy)

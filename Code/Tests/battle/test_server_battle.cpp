@@ -633,7 +633,9 @@ TEST_F(BattleScriptTest, TheShippedTuningScriptSetsTheForcesAndCastleSettings)
     EXPECT_EQ(g_BattleForcesTuning.m_iWallMeleeFrontage, d.m_iWallMeleeFrontage);
     EXPECT_EQ(g_BattleForcesTuning.m_fMoraleTotalLostFor100PercentCasualties,
               d.m_fMoraleTotalLostFor100PercentCasualties);
-    EXPECT_EQ(g_BattleForcesTuning.m_fLadderOffset, d.m_fLadderOffset);
+    // The shipped castles' walls are a tile long: their ladders stand before
+    // the middle.
+    EXPECT_EQ(g_BattleForcesTuning.m_fLadderOffset, 9.0f);
 }
 
 TEST_F(BattleScriptTest, CreateBattleServerMakesOneEmptyBattleOnAPlainGrid)

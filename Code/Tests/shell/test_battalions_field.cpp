@@ -19,6 +19,7 @@
 #include "battle/cCastleComponentDatabase.h"
 #include "battle/cServerBattle.h"
 #include "battle/cServerBattleCompany.h"
+#include "battle/cServerBattleForces.h"
 #include "core/cFixed.h"
 #include "editors/cCastleLayoutList.h"
 #include "editors/cMapEditor.h"
@@ -43,6 +44,7 @@ struct sRun
     int32_t firstContactTick = -1;
     int32_t startUnits = 0, endUnits = 0;
     int32_t battalionsSeen = 0;
+    size_t innerRegions = 0;
     // Per player, the kinds of battalion it had at any think.
     std::set<int32_t> kinds[2];
 };
@@ -66,6 +68,7 @@ protected:
         cServerBattle* battle = GetServerGame().GetServerBattle(0);
         ASSERT_NE(battle, nullptr);
         battle->SetAIDisabled(true);
+        run.innerRegions = battle->m_InnerRegions.size();
         sSide sides[2];
         for (int32_t player = 0; player < 2; ++player)
         {
@@ -124,11 +127,17 @@ TEST_F(BattalionFieldTest, SiegeTestPlayedByBothSidesBattalionsFightsAndTwoRunsA
     auto savedComponents = std::exchange(gGame.m_pCastleComponents, std::make_unique<cCastleComponentDatabase>());
     ASSERT_TRUE(gGame.m_pCastleComponents->Load(cCastleComponentDatabase::kFileName));
     cCastleLayoutList::Get().LoadAll();
+    // The ladders stand where the shipped tuning script puts them, before
+    // their walls' middles.
+    const float savedLadderOffset = std::exchange(g_BattleForcesTuning.m_fLadderOffset, 9.0f);
     sRun first, second;
     Play(first, u"SiegeTest");
     Play(second, u"SiegeTest");
+    g_BattleForcesTuning.m_fLadderOffset = savedLadderOffset;
     cCastleLayoutList::Get().Clear();
     gGame.m_pCastleComponents = std::move(savedComponents);
+    // The walls close round the courtyard: one region lies inside them.
+    EXPECT_EQ(first.innerRegions, 1u);
     EXPECT_FALSE(first.kinds[0].empty());
     EXPECT_FALSE(first.kinds[1].empty());
     EXPECT_LT(first.endUnits, first.startUnits);

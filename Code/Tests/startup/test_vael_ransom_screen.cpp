@@ -44,7 +44,7 @@ struct RansomSeen
     bool bArmies = false, bInView = false, bOrdered = false, bEnded = false;
     int32_t winner = -1;
     // The negotiations the combat opened, as the houses' captors.
-    int32_t heldByA = -1, heldByB = -1, captured = 0;
+    int32_t heldByA = -1, heldByB = -1, captured = 0, takenByA = 0;
     bool bKnightsStayed = false;
     bool bReport = false, bCaptorDialog = false, bOffered = false;
     std::vector<int32_t> offeredByA;
@@ -140,10 +140,13 @@ void FightAndRansom(RansomSeen& s)
         {
             (n->m_iCaptor == kHouseA ? s.heldByA : s.heldByB) = id;
             s.captured += int32_t(n->m_Captured.size());
+            if (n->m_iCaptor == kHouseA)
+                s.takenByA += int32_t(n->m_Captured.size());
         }
     // A knight the battle drew a fate for left his army, taken.
     s.bKnightsStayed = g_pServerArmyList->GetArmyOfVassal(kKnightA) && g_pServerArmyList->GetArmyOfVassal(kKnightB);
-    if (s.captured == 0)
+    // The player's report offers knights back only when his house took some.
+    if (s.takenByA == 0)
         return;
 
     // The report of the battle, then its button once the offer has come.
@@ -235,9 +238,10 @@ TEST_F(VaelRansom, TheCaptorOffersTheKnightsHeTookThroughTheBattlesReportAndHisD
     // companies are linked to; armies never deployed into the battle have none.
     // The battle draws each knight's fate: he may fall or ride home as well as
     // be taken, and without a captive there is no report to follow.
-    if (s.captured == 0)
-        GTEST_SKIP() << (s.bKnightsStayed ? "no knight of the combat was taken (both still lead their armies)"
-                                          : "no knight of the combat was taken (the battle's fate was another)");
+    if (s.takenByA == 0)
+        GTEST_SKIP() << "house A took no knight in the combat (" << s.captured << " taken by house B; "
+                     << (s.bKnightsStayed ? "both knights still lead their armies" : "a knight left his army")
+                     << "), so its report offers none back";
     ASSERT_TRUE(s.bReport) << "the battle's report did not open";
     ASSERT_TRUE(s.bCaptorDialog) << "the report's button did not open the captor's dialog";
     EXPECT_TRUE(s.bOffered) << "the offer sent from the dialog did not reach the negotiation";
@@ -248,7 +252,7 @@ TEST_F(VaelRansom, TheCapturedKnightIsRansomedThroughTheDemandsDialogAndComesHom
 {
     ASSERT_VAEL_SHOWN(s_Run);
     const RansomSeen& s = s_Seen;
-    if (!s.bEnded || s.captured == 0)
+    if (!s.bEnded || s.takenByA == 0)
         GTEST_SKIP() << "no knight was taken in the combat (see the captor's test)";
     ASSERT_TRUE(s.bCaptiveDialog) << "house B's demand did not open the captive dialog (negotiation state "
                                   << s.statePastB << ")";
