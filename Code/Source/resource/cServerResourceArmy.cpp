@@ -12,6 +12,8 @@
 #include "resource/cArmyTuning.h"
 #include "resource/cKnightData.h"
 #include "resource/cServerGame.h"
+#include "resource/cServerResourceBattleData.h"
+#include "resource/cServerResourceBattleSystem.h"
 #include "resource/cServerResourceParcel.h"
 #include "resource/cServerResourceShipData.h"
 #include "resource/cServerResourceSystems.h"
@@ -205,6 +207,11 @@ void cServerArmyList::DestroyAndRemoveArmy(cServerResourceArmy* army)
     // Its routes leave the move buffer. Clearing the whole list (a game left or
     // loaded) leaves the buffer alone: a loaded buffer holds the new game's routes.
     army->GetArmyData().CancelPathRequests();
+    // An army merged away or destroyed while in a combat leaves the combat's
+    // list, which would otherwise keep a dangling entry.
+    if (const int32_t combat = army->GetArmyData().m_iCombatID; combat != -1 && g_pResourceBattleSystem)
+        if (cServerResourceBattleData* c = g_pResourceBattleSystem->GetCombat(combat))
+            c->ForgetArmy(&army->GetArmyData());
     delete army;
 }
 

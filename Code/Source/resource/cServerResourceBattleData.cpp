@@ -273,6 +273,15 @@ bool cServerResourceBattleData::IsBattleAttacker(int32_t player) const
     return m_pBattle && m_pBattle->m_iAttackerPlayerID == player;
 }
 
+void cServerResourceBattleData::ForgetArmy(const cServerResourceArmyData* army)
+{
+    const auto it = std::find(m_Armies.begin(), m_Armies.end(), army);
+    if (it == m_Armies.end())
+        return;
+    m_Armies.erase(it);
+    --m_iArmyCount;
+}
+
 bool cServerResourceBattleData::IsPlayerInBattle(int32_t player) const
 {
     return std::find(m_Participants.begin(), m_Participants.end(), player) != m_Participants.end();

@@ -116,6 +116,8 @@ public:
         return n >= 0 && n < int32_t(m_Armies.size()) ? m_Armies[size_t(n)] : nullptr;
     }
     int32_t GetArmyCount() const { return m_iArmyCount; }
+    // An army that leaves the game while the combat holds it: the combat forgets it.
+    void ForgetArmy(const cServerResourceArmyData* army);
     // True unless the army is the combat's first army.
     bool IsNotFirstArmy(const cServerResourceArmyData& army) const
     {

@@ -117,6 +117,8 @@ void RemoveArmyFromGame(Army& army, const char16_t* log)
     if (army.m_pObject)
         army.m_pObject->RemoveFromParcelBuilding();
     ArmiesLog(log, army.GetID());
+    // The combat takes the army out of its own list itself.
+    army.m_iCombatID = -1;
     if (cMessageSystem* messages = gGame.GetMessageSystem())
         messages->GameServerMessageResourceRemoveArmy(army.m_iOwnerPlayerId, army.GetID());
 }
