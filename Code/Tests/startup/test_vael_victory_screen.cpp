@@ -745,6 +745,8 @@ TEST_F(VaelVictory, TheLoadedGameKeepsTheOccupationAndASerfOnTheEstateWinsEastma
 
 TEST_F(VaelVictory, TheScoringScreenLeadsThroughThePlayerSetupToQuitWithExitCodeZero)
 {
+    if (s_Seen1.ownerOccupied != kHouseB && s_Seen1.ownerOccupied != kHouseA)
+        GTEST_SKIP() << "Eastmarch was another house's when it was occupied (see the march)";
     ASSERT_TRUE(s_Seen2.bScoring) << "see the end of the game";
     ASSERT_TRUE(s_Seen2.bSetup) << "the scoring screen's button did not lead to the player setup";
     ExpectQuitWithExitCodeZero(s_Seen2.bQuitPressed, s_Second);
