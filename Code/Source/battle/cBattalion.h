@@ -160,6 +160,9 @@ public:
     int32_t DropEngaged(float margin);
     void DropChangingFormation();
     void ClearWaits();
+    // The opening of a formation battalion's work: all in formation, no
+    // waits, only orderable members, none inside the castle or engaged.
+    void StartFormationWork();
     bool AnyHasTakenLosses() const;
     void FightAll();
     void FightLoose();

@@ -476,13 +476,18 @@ void cSiegeLadderBattalion::Work()
     }
 }
 
-void cCatapultBattalion::Work()
+void cBattalion::StartFormationWork()
 {
     SetAllInFormation(true);
     ClearWaits();
     KeepOrderable();
     DropInsideCastle();
     DropEngaged(kEngagedMargin);
+}
+
+void cCatapultBattalion::Work()
+{
+    StartFormationWork();
     for (cBattleCompanyRecord* member : m_Members)
         if (IsEngineType(member->GetBasicType()))
             member->m_bInFormation = 0;
@@ -497,11 +502,7 @@ void cRamBattalion::Work()
     cBattleSideController* side = Side();
     if (!side)
         return;
-    SetAllInFormation(true);
-    ClearWaits();
-    KeepOrderable();
-    DropInsideCastle();
-    DropEngaged(kEngagedMargin);
+    StartFormationWork();
     cServerBattleCompany* lead = m_pLead ? m_pLead->m_pCompany : nullptr;
     if (!lead)
         return;
@@ -559,11 +560,7 @@ void cOpenFieldDefenseBattalion::Work()
     cBattleSideController* side = Side();
     if (!side)
         return;
-    SetAllInFormation(true);
-    ClearWaits();
-    KeepOrderable();
-    DropInsideCastle();
-    DropEngaged(kEngagedMargin);
+    StartFormationWork();
     if (m_bReevaluate)
     {
         cBattleCompanyRecord* nearest = nullptr;

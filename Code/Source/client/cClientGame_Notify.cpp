@@ -160,7 +160,7 @@ void PostAtParcel(const char16_t* pKey, int32_t category, int32_t value, int32_t
     Post(pKey, category, value, SeedPosition(parcel, position) ? position : nullptr);
 }
 
-void PlayRealmSound(const char16_t* pFile) { GetSoundManager().PlayKingdomSoundFile(pFile, kRealmSoundVolume); }
+void PlayRealmSound(const char16_t* pFile) { GetSoundManager().PlayRealmSoundFile(pFile, kRealmSoundVolume); }
 
 // One voice of the voice set for the event. The resource level's voices are
 // not played yet: this is where they start.

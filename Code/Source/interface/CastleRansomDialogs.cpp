@@ -352,7 +352,7 @@ int32_t SF_OnRansomCaptiveClickSend(GSInterpreter*)
                                         int32_t(offer->m_Chosen.size()));
     DeleteRansomOffer(offer);
     if (total > 0)
-        GetSoundManager().PlayKingdomSoundFile(kRansomSound, kRansomSoundVolume);
+        GetSoundManager().PlayRealmSoundFile(kRansomSound, kRansomSoundVolume);
     return 0;
 }
 

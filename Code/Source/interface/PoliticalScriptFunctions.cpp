@@ -486,7 +486,7 @@ int32_t SF_PLIOfferGiftSend(GSInterpreter*)
     for (const char16_t* c = pText; c && *c >= u'0' && *c <= u'9'; ++c)
         amount = std::min<int64_t>(amount * 10 + (*c - u'0'), INT32_MAX);
     SendAgreementProposal(AGREEMENT_GIFT, user, target, -1, -1, int32_t(amount));
-    GetSoundManager().PlayKingdomSoundFile(u"Audio\\Res - Interface\\RLFXHire.wav", 80);
+    GetSoundManager().PlayRealmSoundFile(u"Audio\\Res - Interface\\RLFXHire.wav", 80);
     PliCloseDialog(u"pli_Gift_dlg");
     return 0;
 }

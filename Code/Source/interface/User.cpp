@@ -459,7 +459,7 @@ void User::CallSelectedParcelsToArms(int32_t x, int32_t y, uint8_t* pVoicePlayed
     if (count == 0 || *pVoicePlayed)
         return;
     Messages().RequestBatchCallToArms(count, called, x, y);
-    GetSoundManager().PlayKingdomSoundFile(kCallToArmsSound, 80);
+    GetSoundManager().PlayRealmSoundFile(kCallToArmsSound, 80);
     *pVoicePlayed = 1;
 }
 

@@ -33,7 +33,7 @@ constexpr int32_t kSoundVolume = 80;
 cServerResourceArmy* OrderArmy() { return gGame.m_User.GetSelectedArmy(); }
 cServerResourceArmy* ShownArmy() { return Interface().GetSelectedArmy(); }
 void PlayVoice(const cServerResourceArmy* pArmy, int32_t event) { PlayArmyVoice(pArmy->GetID(), event, 1); }
-void PlaySound(const char16_t* pFile) { GetSoundManager().PlayKingdomSoundFile(pFile, kSoundVolume); }
+void PlaySound(const char16_t* pFile) { GetSoundManager().PlayRealmSoundFile(pFile, kSoundVolume); }
 bool IsForceMarching(const cServerResourceArmy& a)
 {
     return (a.GetArmyData().m_uFlags & cServerResourceArmyData::FLAG_FORCE_MARCH) != 0;

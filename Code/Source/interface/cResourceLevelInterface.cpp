@@ -817,7 +817,7 @@ void cResourceLevelInterface::HireSelectedMercenary()
         return;
     if (pHire->m_iHiredBy != -1)
     {
-        GetSoundManager().PlayKingdomSoundFile(u"Audio\\Res - Interface\\RLFXDismiss.wav", 80);
+        GetSoundManager().PlayRealmSoundFile(u"Audio\\Res - Interface\\RLFXDismiss.wav", 80);
         return;
     }
     const cServerResourceParcel* pParcel = FindParcel(pHire->m_iParcelID);

@@ -20,6 +20,7 @@
 #include "interface/PhraseKeywords.h"
 #include "interface/SecondaryInfoItems.h"
 #include "interface/User.h"
+#include "interface/cBattleLevelInterface.h"
 #include "interface/cSecondaryInfoPanel.h"
 #include "resource/cKnightData.h"
 #include "resource/cKnightList.h"
@@ -107,10 +108,9 @@ int32_t HealthFrame(int32_t percent)
 
 const char16_t* RatingFrameBitmap(int32_t frame)
 {
-    static constexpr const char16_t* kFrames[] = {u"CombatRating_Weak", u"CombatRating_Panic",
-                                                  u"CombatRating_Low",  u"CombatRating_High",
-                                                  u"CombatRating_Fanatical", u"CombatRating_Average"};
-    return frame >= 0 && frame < 6 ? kFrames[frame] : nullptr;
+    // The rating images follow the four engagement markers in the battle
+    // screen's image table.
+    return frame >= 0 && frame < 6 ? gBLIImageNames[4 + frame] : nullptr;
 }
 
 // ---------------------------------------------------------------------------

@@ -216,7 +216,7 @@ void cUIMessageSystem::PostUIMessage(const char16_t* pText, bool bToken, int32_t
     {
         cSoundManager& sound = GetSoundManager();
         if (gGame.IsKingdomMapCurrent())
-            sound.PlayKingdomSoundFile(pVoice, kVoiceVolume);
+            sound.PlayRealmSoundFile(pVoice, kVoiceVolume);
         else if (iCategory < 0 || !pPosition)
             sound.PlayBattleSoundFile(pVoice, kVoiceVolume);
         else

@@ -317,28 +317,21 @@ int32_t DrawVisiblePatchObjects(const cTerrainPatchGrid& grid)
     // the order it was first met. The gathering keeps its storage between
     // frames.
     static std::vector<std::pair<cClientGameObject*, int32_t>> s_Met;
-    static std::vector<uint8_t> s_First;
     s_Met.clear();
     for (int32_t i = 0; i < grid.GetVisibleCount(); ++i)
         if (const cTerrainPatch* pPatch = grid.GetVisiblePatch(i))
             for (int32_t n = 0; n < pPatch->m_ClientObjects.Count(); ++n)
                 if (cClientGameObject* pObject = pPatch->m_ClientObjects.GetAt(n); pObject && pObject->m_pGraphic)
                     s_Met.emplace_back(pObject, int32_t(s_Met.size()));
-    static std::vector<std::pair<cClientGameObject*, int32_t>> byObject;
-    byObject = s_Met;
-    std::sort(byObject.begin(), byObject.end());
-    s_First.assign(s_Met.size(), 0);
-    for (size_t i = 0; i < byObject.size(); ++i)
-        if (i == 0 || byObject[i].first != byObject[i - 1].first)
-            s_First[size_t(byObject[i].second)] = 1;
-    int32_t drawn = 0;
-    for (size_t i = 0; i < s_Met.size(); ++i)
-        if (s_First[i])
-        {
-            s_Met[i].first->m_pGraphic->Draw();
-            ++drawn;
-        }
-    return drawn;
+    // By object and then by meeting: the first of each object's run is the
+    // meeting that counts; then back into the order of meeting.
+    std::sort(s_Met.begin(), s_Met.end());
+    s_Met.erase(std::unique(s_Met.begin(), s_Met.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+                s_Met.end());
+    std::sort(s_Met.begin(), s_Met.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    for (const auto& met : s_Met)
+        met.first->m_pGraphic->Draw();
+    return int32_t(s_Met.size());
 }
 
 bool cBaseMap::IsObjectInVisibleBlock(const cModelInstance& graphic, bool bBuilding,

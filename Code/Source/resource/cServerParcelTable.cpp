@@ -312,7 +312,7 @@ int32_t SF_PurchaseMercenary(GSInterpreter* p)
         gGame.m_User.ClearSelection();
         if (cMessageSystem* messages = gGame.GetMessageSystem())
             messages->RequestHireMercenary(user.m_iPlayerID, parcelId, vassalId);
-        GetSoundManager().PlayKingdomSoundFile(u"Audio\\Res - Interface\\RLFXHire.wav", 80);
+        GetSoundManager().PlayRealmSoundFile(u"Audio\\Res - Interface\\RLFXHire.wav", 80);
     }
     else
         QueueMessageBoxCall(u"T_ThisMercIsNoLongerAvailable", true, false, nullptr, false);

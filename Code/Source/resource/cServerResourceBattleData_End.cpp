@@ -439,7 +439,7 @@ void cServerResourceBattleData::mRemoveArmiesFromList()
             // The local user hears his own victory where he can see the army.
             if (m_pBattle && army.m_iOwnerPlayerId == gGame.m_User.m_iPlayerID && army.m_iOwnerPlayerId == winner &&
                 army.IsInVisibleCell())
-                GetSoundManager().PlayKingdomSoundFile(army.GetVictorySound(), 100);
+                GetSoundManager().PlayRealmSoundFile(army.GetVictorySound(), 100);
             if (!m_pBattle)
                 army.m_uFlags |= ARMY_PAUSE_OVER;
             ++it;

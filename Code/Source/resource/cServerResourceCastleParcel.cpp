@@ -617,7 +617,7 @@ void cServerResourceCastleParcel::StartConstruction(int32_t layoutID, int32_t co
             return noMoney();
         owner->SpendTreasury(cost);
         m_bRepairing = true;
-        GetSoundManager().PlayKingdomSoundFile(kConstructionSound, 80);
+        GetSoundManager().PlayRealmSoundFile(kConstructionSound, 80);
         return;
     }
     const cCastleLayoutEntry& entry = cCastleLayoutList::Get().FindByID(layoutID);
@@ -630,7 +630,7 @@ void cServerResourceCastleParcel::StartConstruction(int32_t layoutID, int32_t co
         m_iConstructionCost = cost;
         m_fConstructionPointsLeft = m_fConstructionPointsTotal = float(entry.m_iConstructionPoints);
         m_pTargetLayout = entry.m_pLayout.get();
-        GetSoundManager().PlayKingdomSoundFile(kConstructionSound, 80);
+        GetSoundManager().PlayRealmSoundFile(kConstructionSound, 80);
     }
     else if (!owner || owner->GetTreasury() < cost)
         noMoney();

@@ -51,7 +51,7 @@ void cSoundManager::PlaySample(const char16_t* pFile)
     m_iLastSampleVolume = 100;
 }
 
-void cSoundManager::PlayKingdomSoundFile(const char16_t* pFile, int32_t iVolumePercent)
+void cSoundManager::PlayRealmSoundFile(const char16_t* pFile, int32_t iVolumePercent)
 {
     m_LastSample = pFile ? pFile : u"";
     m_iLastSampleVolume = iVolumePercent;

@@ -39,18 +39,18 @@ public:
     void PlayNextAmbienceSound();
     // Plays a sample once at the current effects level.
     void PlaySample(const char16_t* pFile);
-    // Plays a sound file as an effect of the kingdom map at a volume in percent.
-    void PlayKingdomSoundFile(const char16_t* pFile, int32_t iVolumePercent);
+    // Plays a sound file as an effect of the kingdom map (the realm) at a volume in percent.
+    void PlayRealmSoundFile(const char16_t* pFile, int32_t iVolumePercent);
     // Plays a sound file as an effect of a battle at a volume in percent.
     void PlayBattleSoundFile(const char16_t* pFile, int32_t iVolumePercent)
     {
-        PlayKingdomSoundFile(pFile, iVolumePercent);
+        PlayRealmSoundFile(pFile, iVolumePercent);
     }
     // Plays a sound file at a world position after a delay in seconds.
     void PlaySoundAtPosition(const char16_t* pFile, float x, float y, float z, float fDelay)
     {
         (void)x, (void)y, (void)z, (void)fDelay;
-        PlayKingdomSoundFile(pFile, 100);
+        PlayRealmSoundFile(pFile, 100);
     }
     // A music file of the installation, chosen at random; empty when none.
     std::u16string GetRandomMusicFile() const;
