@@ -1,11 +1,11 @@
 // Vael played to its victory as a player plays it, from a fresh user folder
 // and a copy of the installation whose win goal for Aldwyn is still holding
-// Eastmarch (Vael's own goal is Brenmoor, whose castle falls by siege):
-// New Game, the row "Vael" and Go; while the computer houses act, the player's
-// knight is chosen in the armies strip and sent with a right click on the
-// estate of Eastmarch, which house B holds with no one in it at the start. His
-// way leads around the river's source through the land of house C, his ally;
-// he takes the region, as he arrives or by the combat there when B has put a
+// Eastmarch (Vael's own goal is Brenmoor, whose castle falls by siege), and
+// whose player's knight starts in the land of house C, his ally, south of the
+// river and west of Eastmarch: New Game, the row "Vael" and Go; while the
+// computer houses act, the knight is chosen in the armies strip and sent with
+// a right click on the estate of Eastmarch, which house B holds with no one in
+// it at the start; he takes the region, as he arrives or by the combat there when B has put a
 // vassal on it meanwhile, and Eastmarch is occupied. Q saves the game, Esc,
 // Back and Quit end the program (exit code 0); this first run plays in a
 // process of its own. The game is started again: Load Game and Load bring the
@@ -408,11 +408,12 @@ void MarchOnEastmarch(const fs::path& user, bool bOnScreen, FirstRun& s)
                 if (const cServerResourceBattleData* c =
                         d.m_iCombatID != -1 ? g_pResourceBattleSystem->GetCombat(d.m_iCombatID) : nullptr)
                 {
-                    if (c->IsAtParcel() && c->GetParcelID() == estateID)
-                        s.bCombatAtEstate = true;
-                    else if (c->GetID() != s.lastCombatOnTheWay)
+                    const bool bAtEstate = c->IsAtParcel() && c->GetParcelID() == estateID;
+                    s.bCombatAtEstate = s.bCombatAtEstate || bAtEstate;
+                    if (c->GetID() != s.lastCombatOnTheWay)
                     {
-                        s.lastCombatOnTheWay = c->GetID(), ++s.combatsOnTheWay;
+                        s.lastCombatOnTheWay = c->GetID();
+                        s.combatsOnTheWay += bAtEstate ? 0 : 1;
                         std::fprintf(stderr, "combat %d at parcel %d:", c->GetID(), c->GetParcelID());
                         for (int32_t i = 0; i < int32_t(c->m_Armies.size()); ++i)
                             if (const cServerResourceArmyData* ad = c->GetArmy(i))
@@ -553,19 +554,23 @@ constexpr const char* kUserVariable = "VAEL_VICTORY_USER";
 // installation whose win goal for Aldwyn is still holding Eastmarch.
 fs::path EastmarchGoalInstall() { return fs::path(GAME_BINARY_DIR) / "startup_runs" / "install_vael_victory"; }
 
+// The knight starts in Dunmere, his ally's land south of the river, west of
+// Eastmarch: from his fief in the north his way leads past Brennar's armies,
+// which may beat him on the way, and the scene is about the occupation.
 bool StageEastmarchGoal()
 {
-    const std::string goal = "SCENARIO_GOAL\t1\tWIN\t3\t0\tBrenmoor\tAldwyn";
-    bool bFound = false;
+    const std::pair<std::string, std::string> edits[] = {
+        {"SCENARIO_GOAL\t1\tWIN\t3\t0\tBrenmoor\tAldwyn", "SCENARIO_GOAL\t1\tWIN\t3\t0\tEastmarch\tAldwyn"},
+        {"KNIGHT_STARTS\t2\t9\t8\t3\t27\t8\t", "KNIGHT_STARTS\t2\t9\t8\t3\t9\t56\t"},
+    };
+    int32_t found = 0;
     StageVaelEdited(EastmarchGoalInstall().filename().string(), [&](std::string s) {
-        if (const size_t at = s.find(goal); at != std::string::npos)
-        {
-            s.replace(at, goal.size(), "SCENARIO_GOAL\t1\tWIN\t3\t0\tEastmarch\tAldwyn");
-            bFound = true;
-        }
+        for (const auto& [from, to] : edits)
+            if (const size_t at = s.find(from); at != std::string::npos)
+                s.replace(at, from.size(), to), ++found;
         return s;
     });
-    return bFound;
+    return found == 2;
 }
 
 bool PlayFirstRunInChild(const fs::path& user, const fs::path& results, std::string& failure)
@@ -613,7 +618,7 @@ protected:
         const fs::path results = user / "first_run.txt";
         if (!StageEastmarchGoal())
         {
-            s_FirstFailure = "the staged Vael has no win goal on Brenmoor to change";
+            s_FirstFailure = "the staged Vael has no win goal on Brenmoor or no knight start to change";
             return;
         }
         if (!PlayFirstRunInChild(user, results, s_FirstFailure))
