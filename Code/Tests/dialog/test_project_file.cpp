@@ -632,3 +632,35 @@ TEST(ProjectValueTest, ValuesParseAsTheKeysRead)
     EXPECT_EQ(DlgItem::GetItemKindByFolder(u"Combo Boxes"), 6);
     EXPECT_EQ(DlgItem::GetItemKindByFolder(nullptr), -1);
 }
+
+// The game's own project: every resource block that lists items says which
+// kind of resource they are first, or the loader skips the block's items.
+TEST(ShippedProjectTest, EveryResourceBlockWithItemsNamesItsTypeFirst)
+{
+    std::ifstream in(fs::path(GAME_BINARY_DIR) / "stage" / "qarv3.idp", std::ios::binary);
+    ASSERT_TRUE(in) << "no staged qarv3.idp";
+    std::string line;
+    int32_t lineNo = 0, blockLine = 0, blocks = 0;
+    bool bInResources = false, bTyped = false, bReported = false;
+    while (std::getline(in, line))
+    {
+        ++lineNo;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && line[0] == '[')
+        {
+            bInResources = line == "[RESOURCES]";
+            bTyped = bReported = false;
+            blockLine = lineNo;
+            blocks += bInResources;
+        }
+        else if (bInResources && line.rfind("RESOURCE_TYPE=", 0) == 0)
+            bTyped = true;
+        else if (bInResources && !bTyped && !bReported && line.rfind("ITEM=", 0) == 0)
+        {
+            ADD_FAILURE() << "the resource block of line " << blockLine << " lists items before its type";
+            bReported = true;
+        }
+    }
+    EXPECT_GT(blocks, 0);
+}
