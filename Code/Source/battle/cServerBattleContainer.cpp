@@ -80,12 +80,12 @@ const GSOperatorEntry g_ContainerFunctions[] = {
 };
 
 cServerBattleContainer::cServerBattleContainer(cServerBattleGameObject* owner, bool lobby)
-    : m_pOwner(owner),
-      m_bLobby(lobby),
-      m_iGroundReleasePeriod(ContainerMsToTicks(g_ContainerTuning.m_iGroundReleasePeriodMs)),
+    : m_iGroundReleasePeriod(ContainerMsToTicks(g_ContainerTuning.m_iGroundReleasePeriodMs)),
       m_iGroundReleaseCountdown(m_iGroundReleasePeriod),
       m_iLinkReleasePeriod(ContainerMsToTicks(g_ContainerTuning.m_iLinkReleasePeriodMs)),
-      m_iLinkReleaseCountdown(m_iLinkReleasePeriod)
+      m_iLinkReleaseCountdown(m_iLinkReleasePeriod),
+      m_pOwner(owner),
+      m_bLobby(lobby)
 {
 }
 

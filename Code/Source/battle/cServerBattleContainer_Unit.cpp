@@ -22,12 +22,6 @@ const Component* ComponentOf(const cServerBattleContainer* container)
     return owner ? owner->AsCastleComponent() : nullptr;
 }
 
-int32_t KindOf(const cServerBattleContainer* container)
-{
-    const Component* c = ComponentOf(container);
-    return c ? c->m_iComponentKind : -1;
-}
-
 cVector2f OwnerPosition(const cServerBattleContainer* container)
 {
     const cServerBattleGameObjectData* data = container->GetOwner() ? container->GetOwner()->GetData() : nullptr;

@@ -27,14 +27,6 @@ bool IsKeyword(const char* pCell, const char* pKeyword)
     return strcasecmp(pCell, pKeyword) == 0;
 }
 
-// The C library's integer conversion, kept inside 32 bits.
-int32_t CellInteger(const char* pCell)
-{
-    errno = 0;
-    const long v = std::strtol(pCell, nullptr, 10);
-    return int32_t(std::clamp<long>(v, INT32_MIN, INT32_MAX));
-}
-
 std::u16string CellText(const char* pCell)
 {
     std::u16string text = Cp1252ToU16(pCell);
