@@ -334,9 +334,11 @@ void PlayTheLesson(const fs::path& user, LessonSeen& s)
     Map().GetTileWorldPosition(site.x, site.y, w);
     const DesignPoint siteAt = OnScreen(Map(), w);
     const DesignPoint arrowAt = ArrowOnScreen();
+    // The marker first: it stays only while the army is held, and the blink's
+    // halves may take a while to catch on a loaded machine.
+    s.bMarkerShots = s.bHold && ShootAboveArrow(arrowAt, &s.marker);
     s.bLitShot = s.bHold && ShootParcelHalf(true, siteAt, &s.lit);
     s.bDarkShot = s.bHold && ShootParcelHalf(false, siteAt, &s.dark);
-    s.bMarkerShots = s.bHold && ShootAboveArrow(arrowAt, &s.marker);
     KeepShot("lesson_blinking");
 
     // Movement let go: the lesson sends him east; once there a right click
