@@ -1,5 +1,6 @@
 #include "sound/BattleSounds.h"
 
+#include <cmath>
 #include <string>
 
 #include "core/TextUtil.h"
@@ -84,9 +85,15 @@ int32_t LoadSoundTableFiles()
 
 void UpdateBattleSounds()
 {
-    if (!SoundOutput().IsBattleSound())
+    cSoundOutput& out = SoundOutput();
+    if (!out.IsBattleSound())
         return;
     cCombatLayers& layers = CombatLayers();
+    // The ambient target follows the camera's distance from its look-at
+    // point; asked every frame, it is current whenever the camera moved.
+    float eye[3], lookAt[3];
+    out.GetCamera(eye, lookAt);
+    layers.UpdateAmbientTarget(std::hypot(eye[0] - lookAt[0], eye[1] - lookAt[1], eye[2] - lookAt[2]));
     layers.AmbientStep();
     layers.MiscStep();
     BattleEventSounds().UpdateEvents();

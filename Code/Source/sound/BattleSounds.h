@@ -19,7 +19,8 @@ void LoadSoundTables();
 // output otherwise). The number of files loaded.
 int32_t LoadSoundTableFiles();
 
-// One drawn frame's battle sound: the ambient step, the misc step, the battle
-// events and the walla step, in this order, while a battle is heard. Outside
-// a battle nothing runs and no stream is restarted.
+// One drawn frame's battle sound: the ambient target from the camera's
+// distance, then the ambient step, the misc step, the battle events and the
+// walla step, in this order, while a battle is heard. Outside a battle
+// nothing runs and no stream is restarted.
 void UpdateBattleSounds();

@@ -5,6 +5,7 @@
 #include "sound/SoundRandom.h"
 #include "sound/cBattleEventSounds.h"
 #include "sound/cSoundOutput.h"
+#include "sound/cSoundTables.h"
 
 void sCombatLayer::Clear()
 {
@@ -17,7 +18,10 @@ bool sCombatLayer::Add(const char16_t* pName)
 {
     if (!pName || m_iCount >= kMaxNames)
         return false;
-    m_Names[m_iCount++] = pName;
+    std::u16string& name = m_Names[m_iCount++];
+    name = pName;
+    if (name.size() > kMaxSoundPath)
+        name.resize(kMaxSoundPath);
     return true;
 }
 

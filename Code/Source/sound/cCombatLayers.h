@@ -15,7 +15,7 @@ class cBattleEventSounds;
 struct sCombatLayer
 {
     static constexpr int32_t kMaxNames = 64;
-    // Copies of the script's texts.
+    // Copies of the script's texts, each cut to 259 characters.
     std::u16string m_Names[kMaxNames];
     int32_t m_iCount = 0;
     bool m_bActive = false;

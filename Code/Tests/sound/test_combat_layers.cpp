@@ -172,6 +172,23 @@ TEST_F(CombatLayerTest, SoundDrawsLeaveTheSimulationsSequenceAlone)
     EXPECT_EQ(CrtRand(), expected);
 }
 
+TEST_F(CombatLayerTest, ABattleFrameRunsTheLayersAndTheEvents)
+{
+    cCombatLayers& program = CombatLayers();
+    program.m_Ambient.Add(u"Audio\\Combat\\AmbientBattle1.wav");
+    program.m_Walla.Add(u"Audio\\Combat\\Walla1.wav");
+    out.m_Eye[0] = 0.0f, out.m_Eye[1] = -300.0f, out.m_Eye[2] = 0.0f;  // beyond the ambient distances
+    BattleEventSounds().PlaySoundAtPosition(u"Audio\\x.wav", nullptr, 0);
+    UpdateBattleSounds();
+    EXPECT_EQ(program.m_Ambient.m_iTarget, 50);
+    EXPECT_EQ(StartsOn(0), 1);
+    EXPECT_EQ(StartsOn(2), 1);
+    ASSERT_EQ(out.m_Plays.size(), 1u);
+    EXPECT_EQ(out.m_Plays[0].m_File, u"Audio\\x.wav");
+    program.m_Ambient.Clear();
+    program.m_Walla.Clear();
+}
+
 TEST_F(CombatLayerTest, OutsideABattleNothingStarts)
 {
     out.m_bBattle = false;
