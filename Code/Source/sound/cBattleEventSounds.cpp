@@ -28,13 +28,42 @@ float DistanceFromLine(const float forward[2], float dx, float dy)
     return std::trunc(dist * std::sin(std::acos(cosine)));
 }
 
+// Every battle event sounds object alive, for ForgetObject. Never freed:
+// client objects may go after the program's statics at exit.
+std::vector<cBattleEventSounds*>& LiveEventSounds()
+{
+    static auto* s_pLive = new std::vector<cBattleEventSounds*>;
+    return *s_pLive;
+}
+
 }  // namespace
 
-cBattleEventSounds::cBattleEventSounds() : m_Index(kIndexBuckets, nullptr) {}
+cBattleEventSounds::cBattleEventSounds() : m_Index(kIndexBuckets, nullptr) { LiveEventSounds().push_back(this); }
 
 cBattleEventSounds::~cBattleEventSounds()
 {
     ClearInstances();
+    auto& live = LiveEventSounds();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
+void cBattleEventSounds::ForgetObject(const cClientGameObject* pObject)
+{
+    for (cBattleEventSounds* events : LiveEventSounds()) {
+        if (events->m_iAttached == 0)
+            continue;
+        auto forget = [&](sSoundInstance* p) {
+            if (p && p->m_pObject == pObject) {
+                p->m_pObject = nullptr;
+                --events->m_iAttached;
+            }
+        };
+        for (sSoundInstance* p = events->m_pFirst; p; p = p->m_pNext)
+            forget(p);
+        for (auto& queue : events->m_EventQueues)
+            for (sSoundInstance* p : queue)
+                forget(p);
+    }
 }
 
 void cBattleEventSounds::SetTables(const cSingleEventSoundDatabase* pSingles,
@@ -96,6 +125,8 @@ void cBattleEventSounds::RemoveInstance(sSoundInstance* p)
 
 void cBattleEventSounds::Release(sSoundInstance* p)
 {
+    if (p->m_pObject)
+        --m_iAttached;
     if (int32_t(m_Pool.size()) >= kMaxPooled) {
         delete p;
         return;
@@ -134,6 +165,7 @@ void cBattleEventSounds::PlayObjectSound(const char* pEventName, cClientGameObje
     p->m_EventName = pEventName;
     p->m_uDelay = uint8_t(std::clamp(delayFrames, 0, 255));
     p->m_pObject = pObject;
+    ++m_iAttached;
     p->m_bLooping = bLooping;
     AddInstance(p);
     if (bLooping)
@@ -180,6 +212,7 @@ int32_t cBattleEventSounds::ClearInstances()
         delete p;
     m_Pool.clear();
     m_iNextID = 1;
+    m_iAttached = 0;
     return pooled;
 }
 

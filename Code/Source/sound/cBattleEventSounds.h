@@ -68,6 +68,10 @@ public:
     int32_t GetInstanceCount() const { return m_iInstances; }
     int32_t GetPooledCount() const { return int32_t(m_Pool.size()); }
     sSoundInstance* FindInstance(int32_t id) const;
+    // A client object is going: the instances attached to it, in every
+    // battle event sounds object, keep their last position and lose the
+    // object.
+    static void ForgetObject(const cClientGameObject* pObject);
 
     // ---- volume and pan
     float EventVolumeAtDistance(const float position[3]) const;
@@ -121,6 +125,7 @@ private:
     sSoundInstance* m_pFirst = nullptr;
     std::vector<sSoundInstance*> m_Index;
     int32_t m_iInstances = 0;
+    int32_t m_iAttached = 0;  // instances with an object
     int32_t m_iNextID = 1;
     std::vector<sSoundInstance*> m_Pool;
 

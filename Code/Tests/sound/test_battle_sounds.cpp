@@ -164,6 +164,20 @@ TEST_F(BattleSounds, LoopingSoundsGiveTheirIdAndLoseItWhenRefused)
     EXPECT_TRUE(events.FindInstance(1)) << "ids start at 1 again";
 }
 
+TEST_F(BattleSounds, AnObjectThatGoesLeavesItsWaitingSoundsSafe)
+{
+    auto object = std::make_unique<cClientGameObject>();
+    events.PlayObjectSound("Hit", object.get(), true, 1);
+    events.PlayObjectSound("Step", object.get(), false, 0);
+    events.UpdateEvents();  // the step is queued and played, the hit waits
+    object.reset();
+    out.m_bPlayAnswer = false;  // a refusal would reset the gone object's field
+    events.UpdateEvents();
+    ASSERT_EQ(out.m_Plays.size(), 2u);
+    EXPECT_EQ(out.m_Plays[1].m_File, u"Audio\\M\\hit.wav");
+    EXPECT_EQ(events.GetInstanceCount(), 0);
+}
+
 TEST_F(BattleSounds, VolumeFallsWithDistance)
 {
     events.m_fMaxDistance = 100.0f;

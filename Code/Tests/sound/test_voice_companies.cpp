@@ -71,8 +71,9 @@ TEST_F(CompanyVoices, OnlyTheLocalPlayersCompaniesAnswer)
         PlayUnitVoice(c.table, c.id, 0, 3);
         const auto starts = out.Starts();
         ASSERT_EQ(starts.size(), c.heard ? 1u : 0u) << c.why;
-        if (c.heard)
+        if (c.heard) {
             EXPECT_EQ(starts[0], std::make_pair(1, std::u16string(u"Audio\\Voice Files\\select.wav"))) << c.why;
+        }
     }
     EXPECT_EQ(GetSoundManager().m_LastUnitVoice[1], enemyLeader) << "every request is still recorded";
 
