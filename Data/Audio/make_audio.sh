@@ -9,7 +9,8 @@
 # the music and the ambience as mono MP3 at 16 kbit/s. The four sound tables
 # (SingleEventSoundDB.txt, CompositeSoundDB.txt, VoiceSoundDataBase.txt,
 # RLVoiceSoundDataBase.txt) are written too; the voice tables give every unit
-# type of Graphics/Unittypes.txt the same voices.
+# type of Graphics/Unittypes.txt the same voices. sox runs with -R, so its
+# noise is the same on every run and so are the files.
 set -e
 cd Audio
 work=$(mktemp -d)
@@ -23,7 +24,7 @@ fx() {
     synth=""; while [ "$1" != "--" ]; do synth="$synth $1"; shift; done; shift
     mkdir -p "$(dirname "$out")"
     # shellcheck disable=SC2086
-    sox -n $wav "$out" synth $len $synth gain -12 "$@" norm -3
+    sox -R -n $wav "$out" synth $len $synth gain -12 "$@" norm -3
 }
 
 # ---- battle events (SingleEventSounds) and composites (CompositeSounds)
@@ -89,7 +90,7 @@ say() {
     mkdir -p "Voice Files"
     espeak-ng -v "${3:-en-gb}" -s 170 -w "$work/v.wav" "$2"
     # the silence before and after the line is cut
-    sox "$work/v.wav" $low "Voice Files/$1" silence 1 0.02 1% reverse silence 1 0.02 1% reverse norm -3
+    sox -R "$work/v.wav" $low "Voice Files/$1" silence 1 0.02 1% reverse silence 1 0.02 1% reverse norm -3
 }
 say BLCs1Mdeath.wav "Aaargh!" en-gb
 say Battle_Select1.wav "Ready."
@@ -132,18 +133,18 @@ while [ $i -le 10 ]; do
         # each piece walks the scale from its own step
         idx=$(( (k * (i + 2) + i) % 8 + 1 ))
         note=$(echo $notes | cut -d' ' -f$idx)
-        sox -n -r 22050 -c 1 "$work/n$k.wav" synth 0.7 pluck "$note" fade 0 0.7 0.5
+        sox -R -n -r 22050 -c 1 "$work/n$k.wav" synth 0.7 pluck "$note" fade 0 0.7 0.5
         parts="$parts $work/n$k.wav"
         k=$((k + 1))
     done
     # shellcheck disable=SC2086
-    sox $parts "$work/melody.wav"
-    sox -n -r 22050 -c 1 "$work/drone.wav" synth 5.6 sine A2 gain -14
-    sox -m "$work/melody.wav" "$work/drone.wav" -C 16 "Music/Drask3Underscore$i.mp3" norm -3
+    sox -R $parts "$work/melody.wav"
+    sox -R -n -r 22050 -c 1 "$work/drone.wav" synth 5.6 sine A2 gain -14
+    sox -R -m "$work/melody.wav" "$work/drone.wav" -C 16 "Music/Drask3Underscore$i.mp3" norm -3
     i=$((i + 1))
 done
-sox -n -r 22050 -c 1 -C 16 Ambience/Ambience.mp3 synth 8 brownnoise lowpass 400 tremolo 0.2 50 norm -6
-sox -n $low Ambience/Ambience.wav synth 3 brownnoise lowpass 400 tremolo 0.2 50 norm -6
+sox -R -n -r 22050 -c 1 -C 16 Ambience/Ambience.mp3 synth 8 brownnoise lowpass 400 tremolo 0.2 50 norm -6
+sox -R -n $low Ambience/Ambience.wav synth 3 brownnoise lowpass 400 tremolo 0.2 50 norm -6
 
 # ---- the tables
 T=$(printf '\t')
