@@ -11,6 +11,7 @@
 #include "resource/cServerArmyOrder.h"
 #include "resource/cServerResourceArmy.h"
 #include "shell/util_Game.h"
+#include "sound/cBattleEventSounds.h"
 
 namespace
 {
@@ -33,6 +34,8 @@ cClientGameObject::~cClientGameObject()
 {
     if (m_pRegistry)
         m_pRegistry->RemoveObject(this);
+    // Battle sounds waiting for their frame keep their last position.
+    cBattleEventSounds::ForgetObject(this);
     delete m_pASM;
     delete m_pGraphic;
     FreeName();

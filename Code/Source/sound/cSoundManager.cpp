@@ -73,10 +73,3 @@ std::u16string cSoundManager::GetRandomMusicFile() const
 {
     return {};
 }
-
-void PlayArmyVoice(int32_t army, int32_t firstEvent, int32_t count)
-{
-    cSoundManager& sound = GetSoundManager();
-    ++sound.m_iArmyVoiceRequests;
-    sound.m_LastArmyVoice[0] = army, sound.m_LastArmyVoice[1] = firstEvent, sound.m_LastArmyVoice[2] = count;
-}
