@@ -12,9 +12,12 @@
 #include "../fuzz/ChunkFileFuzz.h"
 #include "battle/cUnitTypeDatabase.h"
 #include "core/ByteStream.h"
+#include "core/GSInterpreter.h"
+#include "core/TextUtil.h"
 #include "interface/cBattleLevelActionButton.h"
 #include "interface/cBattleLevelInterface.h"
 #include "net/cMessageSystem.h"
+#include "shell/GameOperatorTable.h"
 #include "shell/util_Game.h"
 
 namespace
@@ -266,6 +269,29 @@ TEST_F(BattleInterfaceTest, ActionButtonsSendOneRequestPerSelectedCompanyOfTheUs
     g_pClientBattle = nullptr;
     for (int32_t button = 0; button < kBattleActionButtonCount; ++button)
         m_Ui.PressActionButton(button);
+    g_pClientBattle = pBattle;
+    EXPECT_TRUE(pLog->requests.empty());
+    gGame.m_pMessageSystem = std::move(saved);
+}
+
+// The questions' buttons: withdrawing sends the request with the surrender
+// flag false, surrendering with it true, each for the player popped and the
+// shown battle; without a battle shown neither sends anything.
+TEST_F(BattleInterfaceTest, WithdrawAndSurrenderSendTheirOwnFlagForThePlayer)
+{
+    std::unique_ptr<cMessageSystem> saved = std::move(gGame.m_pMessageSystem);
+    auto log = std::make_unique<OrderLog>();
+    OrderLog* pLog = log.get();
+    gGame.m_pMessageSystem = std::move(log);
+    GSInterpreter interp(GetGameOperatorTable(), GetGameConstantTable(), 0, 0, GS_NAME_CAPACITY);
+    m_Shown.Battle().m_iBattleID = 4;
+    EXPECT_TRUE(interp.ExecuteString(u"3 withdraw_army 2 surrender_army"));
+    EXPECT_EQ(pLog->requests, (std::vector<std::vector<int32_t>>{{9, 4, 3, 0}, {9, 4, 2, 1}}));
+
+    pLog->requests.clear();
+    cClientBattle* pBattle = g_pClientBattle;
+    g_pClientBattle = nullptr;
+    EXPECT_TRUE(interp.ExecuteString(u"3 withdraw_army 2 surrender_army"));
     g_pClientBattle = pBattle;
     EXPECT_TRUE(pLog->requests.empty());
     gGame.m_pMessageSystem = std::move(saved);
