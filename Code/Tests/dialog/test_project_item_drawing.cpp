@@ -208,3 +208,70 @@ TEST_F(ItemDrawTest, AButtonDrawsOnlyThePicturesItsStatesHaveGroupsFor)
     m_pDev->EndScene();
     EXPECT_EQ(m_pRec->draws.size(), 3u) << "the fourth picture has the group -1";
 }
+
+// A tiled picture on a button is a strip of state cells, four per picture
+// group: the n-th picture draws the cell of its group (the button's base image
+// id n) and state, cut by the cell size and less the gutter; a group of -1
+// leaves the picture out.
+TEST_F(ItemDrawTest, AButtonCutsTheCellOfItsGroupAndStateFromATiledStrip)
+{
+    auto* pButton = dynamic_cast<DlgButton*>(m_pDlg->CreateItem(DLG_KIND_BUTTON, u"Strip"));
+    ASSERT_NE(pButton, nullptr);
+    pButton->SetRect(RECT{10, 10, 28, 28}, false, false);
+    std::vector<ResBitmap*> strips;
+    for (const char* file : {"strip0.bmp", "strip1.bmp"})
+    {
+        Install(file, Solid(240, 20, 0xFF00FF00));   // twelve cells of 20 x 20
+        const std::u16string path = Utf8ToU16(std::string("\\") + file);
+        auto* pStrip = static_cast<ResBitmap*>(m_pDlg->CreateResource(path.c_str(), ResItem::RES_BITMAP));
+        ASSERT_NE(pStrip, nullptr);
+        pStrip->SetTiled(true);
+        pStrip->SetBorder(20, 20);
+        pStrip->SetGutter(2);
+        pButton->AttachResource(pStrip);
+        strips.push_back(pStrip);
+    }
+    m_pDlg->OpenDialog(pButton);
+    struct Case
+    {
+        int32_t group0, group1, state;
+        size_t draws;
+        LONG left0, left1;   // the cells' left edges, -1 for a picture left out
+    } const cases[] = {
+        {0, 0, DLG_BTN_STATE_NORMAL, 2, 0, 0},
+        {1, 2, DLG_BTN_STATE_HIGHLIGHTED, 2, 100, 180},
+        {2, 0, DLG_BTN_STATE_DISABLED, 2, 220, 60},
+        {-1, 1, DLG_BTN_STATE_DEPRESSED, 1, -1, 120},
+    };
+    for (const Case& c : cases)
+    {
+        pButton->SetBaseImpId(DLG_BASE_IMP_1, c.group0);
+        pButton->SetBaseImpId(DLG_BASE_IMP_2, c.group1);
+        pButton->SetState(c.state, true);
+        for (ResBitmap* p : strips)
+            p->GetSprite()->SetSourceRect(RECT{0, 0, 1, 1});
+        ASSERT_EQ(m_pDev->BeginScene(), D3D_OK);
+        m_pRec->Clear();
+        EXPECT_TRUE(pButton->Draw(true));
+        m_pDev->EndScene();
+        EXPECT_EQ(m_pRec->draws.size(), c.draws) << c.group0 << " " << c.state;
+        const LONG lefts[] = {c.left0, c.left1};
+        for (size_t i = 0; i < strips.size(); ++i)
+        {
+            const RECT cut = strips[i]->GetSprite()->GetSourceRect();
+            const RECT want = lefts[i] < 0 ? RECT{0, 0, 1, 1} : RECT{lefts[i], 0, lefts[i] + 18, 18};
+            EXPECT_EQ(std::vector<LONG>({cut.left, cut.top, cut.right, cut.bottom}),
+                      std::vector<LONG>({want.left, want.top, want.right, want.bottom}))
+                << "picture " << i << " of case " << c.group0 << "," << c.group1 << "," << c.state;
+        }
+    }
+
+    // Flashing alternates the normal and highlighted cells whatever the state.
+    pButton->SetBaseImpId(DLG_BASE_IMP_1, 1);
+    pButton->SetState(DLG_BTN_STATE_DEPRESSED, true);
+    pButton->SetFlashing(true);
+    ASSERT_EQ(m_pDev->BeginScene(), D3D_OK);
+    EXPECT_TRUE(pButton->Draw(true));
+    m_pDev->EndScene();
+    EXPECT_EQ(strips[0]->GetSprite()->GetSourceRect().left, 80);
+}

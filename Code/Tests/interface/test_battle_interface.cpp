@@ -6,15 +6,24 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "../ShownClientBattle.h"
 #include "../fuzz/ChunkFileFuzz.h"
+#include "battle/cServerBattle.h"
 #include "battle/cUnitTypeDatabase.h"
 #include "core/ByteStream.h"
+#include "core/GSInterpreter.h"
+#include "core/TextUtil.h"
+#include "dialog/DlgSys.h"
 #include "interface/cBattleLevelActionButton.h"
 #include "interface/cBattleLevelInterface.h"
 #include "net/cMessageSystem.h"
+#include "resource/cServerResourceBattleData.h"
+#include "resource/cServerResourceBattleSystem.h"
+#include "resource/cServerResourceObject.h"
+#include "shell/GameOperatorTable.h"
 #include "shell/util_Game.h"
 
 namespace
@@ -269,6 +278,70 @@ TEST_F(BattleInterfaceTest, ActionButtonsSendOneRequestPerSelectedCompanyOfTheUs
     g_pClientBattle = pBattle;
     EXPECT_TRUE(pLog->requests.empty());
     gGame.m_pMessageSystem = std::move(saved);
+}
+
+// The questions' buttons: withdrawing sends the request with the surrender
+// flag false, surrendering with it true, each for the player popped and the
+// shown battle; without a battle shown neither sends anything.
+TEST_F(BattleInterfaceTest, WithdrawAndSurrenderSendTheirOwnFlagForThePlayer)
+{
+    std::unique_ptr<cMessageSystem> saved = std::move(gGame.m_pMessageSystem);
+    auto log = std::make_unique<OrderLog>();
+    OrderLog* pLog = log.get();
+    gGame.m_pMessageSystem = std::move(log);
+    GSInterpreter interp(GetGameOperatorTable(), GetGameConstantTable(), 0, 0, GS_NAME_CAPACITY);
+    m_Shown.Battle().m_iBattleID = 4;
+    EXPECT_TRUE(interp.ExecuteString(u"3 withdraw_army 2 surrender_army"));
+    EXPECT_EQ(pLog->requests, (std::vector<std::vector<int32_t>>{{9, 4, 3, 0}, {9, 4, 2, 1}}));
+
+    pLog->requests.clear();
+    cClientBattle* pBattle = g_pClientBattle;
+    g_pClientBattle = nullptr;
+    EXPECT_TRUE(interp.ExecuteString(u"3 withdraw_army 2 surrender_army"));
+    g_pClientBattle = pBattle;
+    EXPECT_TRUE(pLog->requests.empty());
+    gGame.m_pMessageSystem = std::move(saved);
+}
+
+// The questions: a party of the shown combat may surrender and any other
+// player withdraw, while the battle screen is up and the battle undecided;
+// the answers -1 (true) and 0 (false) of both, for the party 1 and player 3.
+TEST_F(BattleInterfaceTest, APartyOfTheShownCombatMaySurrenderAndAnyOtherPlayerWithdraw)
+{
+    DlgSys dlg(nullptr, nullptr, SIZE{800, 600});
+    DlgSys* pSavedDlg = std::exchange(g_pDlgSys, &dlg);
+    DlgItem* pScreen = dlg.CreateItem(DLG_KIND_PANEL, u"Battle_Interface_dlg1");
+    DlgItem* pButtons = dlg.CreateItem(DLG_KIND_PANEL, u"Gen2Buttons_dlg");
+    dlg.OpenDialog(pButtons);
+    cServerResourceBattleSystem system;
+    cServerResourceBattleSystem* pSavedSystem = std::exchange(g_pResourceBattleSystem, &system);
+    cServerResourceBattleObject combat;
+    cServerBattle* pBattle = combat.GetBattleData().CreateTacticalBattle(1, 2, 0, 0);
+    ASSERT_NE(pBattle, nullptr);
+    GSInterpreter interp(GetGameOperatorTable(), GetGameConstantTable(), 0, 0, GS_NAME_CAPACITY);
+    auto answers = [&] {
+        interp.ClearOperands();
+        EXPECT_TRUE(interp.ExecuteString(u"1 canplayersurrender 1 canplayerwithdraw 3 canplayersurrender 3 canplayerwithdraw"));
+        std::string out;
+        for (int32_t i = interp.OperandCount() - 1; i >= 0; --i)
+            out += (out.empty() ? "" : " ") + U16ToUtf8(interp.ObjectToText(interp.OperandAt(i), false));
+        return out;
+    };
+
+    // The battle screen closed: no question, and the buttons' panel closes.
+    EXPECT_EQ(answers(), "0 0 0 0");
+    EXPECT_FALSE(pButtons->IsOpen());
+    dlg.OpenDialog(pScreen);
+    EXPECT_EQ(answers(), "0 0 0 0") << "no combat shown";
+    system.m_pCurrentCombat = &combat;
+    EXPECT_EQ(answers(), "-1 0 0 -1");
+    pBattle->m_iWinner = 2;
+    EXPECT_EQ(answers(), "0 0 0 0") << "the battle is decided";
+
+    system.m_pCurrentCombat = nullptr;
+    combat.GetBattleData().DestroyTacticalBattle();
+    g_pResourceBattleSystem = pSavedSystem;
+    g_pDlgSys = pSavedDlg;
 }
 
 // The saved game's reader reaches the chunk: the savegame fuzz target's seed

@@ -1,12 +1,19 @@
 // The battle screen of "FieldTest" commanded with the mouse and the keys as a
-// player does: a click on the strip's first panel selects its company alone; a
-// right click on open ground a little ahead of it sends it marching there; a
-// box dragged round two of the user's companies selects both; a right click on
-// an enemy company orders them to attack it; the Charge button charges them;
-// Ctrl+1 makes them company group 0, and the key 1 selects the group again
-// after a click on nothing cleared the selection. The strip is shot once the
-// two are selected (kept in startup_runs/ to look at). Without a display the
-// scene is played headless.
+// player does, to the battle's end: a click on the strip's first panel
+// selects its company alone; a right click on open ground a little ahead of
+// it sends it marching there; a box dragged round two of the user's companies
+// selects both; a right click on an enemy company orders them to attack it;
+// the Charge button charges them; a right click on the spearmen's panel opens
+// the formation dialog above it, whose Hedgehog button forms them into a
+// hedgehog; Ctrl+1 makes the two company group 0, and the key 1 selects the
+// group again after a click on nothing cleared the selection. Then each
+// company is sent at the enemy from its panel, the fight is fought out, and
+// the battle scoring screen lists both houses: each row its kills over the
+// men the other house fielded. The scene plays a variant of the scenario
+// (fixtures/FieldCommand.txt, staged in FieldTest's place: the houses nearer,
+// spearmen for the footmen, a smaller enemy) so the fight ends soon. The
+// strip, the formation dialog and the scoring screen are shot (kept in
+// startup_runs/ to look at). Without a display the scene is played headless.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,9 +27,17 @@
 #include "XShot.h"
 #include "battle/cServerBattle.h"
 #include "battle/cServerBattleCompany.h"
+#include "battle/cServerBattleFormation.h"
+#include "battle/cServerBattleUnit.h"
+#include "battle/cUnitTypeDatabase.h"
 #include "client/cClientBattle.h"
+#include "core/TextUtil.h"
+#include "core/WideFormat.h"
+#include "dialog/DlgButton.h"
+#include "dialog/DlgListbox.h"
 #include "interface/User.h"
 #include "interface/cBattleLevelInterface.h"
+#include "interface/cFormationDialog.h"
 #include "maps/cBaseMap.h"
 #include "platform/win/WinControl.h"
 #include "resource/cServerGame.h"
@@ -42,8 +57,16 @@ struct SceneRun
     int32_t enemy = -1;
     bool bAttacking = false;            // the boxed companies went for the enemy
     bool bCharged = false;
+    bool bFormationDialog = false;      // the right click on the spearmen's panel opened it
+    std::vector<int32_t> formations;    // the formations its buttons offered, left to right
+    bool bHedgehog = false;             // the spearmen took the Hedgehog formation
+    bool bFormationClosed = false;      // the dialog closed with the press
     std::vector<int32_t> group0;        // group 0 after Ctrl+1
     std::vector<int32_t> afterKey1;     // the selection after a clear and the key 1
+    int32_t fielded[2] = {0, 0};        // the men of each house at the start
+    std::u16string endScreen;
+    int32_t winner = -2, ticksRun = -1;
+    std::vector<std::u16string> scoringRows;  // the first column of each house's row
     bool bShot = false;
     std::string notes;  // where things stood, for a failure's message
     GameRun game;
@@ -94,12 +117,65 @@ void CtrlKey(int vk)
     WaitForFrames(3);
 }
 
-SceneRun PlayScene(const fs::path& user, bool bOnScreen)
+// The strip panel that shows the company ("Bli_company%d"); empty when none does.
+std::u16string PanelOf(int32_t companyId)
+{
+    for (int32_t i = 0; i < 10; ++i)
+    {
+        const std::u16string name = WFormat(u"Bli_company%d", i);
+        const DlgItem* panel = FindItemNamed(name);
+        if (panel && panel->IsVisible() && panel->GetUserValue() == companyId)
+            return name;
+    }
+    return {};
+}
+
+int32_t MenOfHouse(const cServerBattle& b, int32_t house)
+{
+    int32_t men = 0;
+    for (const auto& c : b.GetCompanies())
+        if (c->m_iPlayerID == house)
+            for (const cServerBattleUnit* u = c->GetFirstUnit(); u; u = u->m_pNextInCompany)
+                ++men;
+    return men;
+}
+
+// A company of the other house that still has men; null when none has.
+const cClientCompany* LivingEnemy()
+{
+    for (const cClientCompany* c : g_pClientBattle ? g_pClientBattle->m_Companies : std::vector<cClientCompany*>{})
+        if (c && !IsUserCompany(*c) && c->GetUnitCount() > 0 && CompanyUnitClass(*c) < kBLICauldronClass)
+            return c;
+    return nullptr;
+}
+
+// The view over the company, then a right click on it.
+void RightClickCompany(const cClientCompany& c)
+{
+    float x = 0.0f, y = 0.0f;
+    c.GetPosition(x, y);
+    gGame.GetCombatMap()->CenterViewOn(x, y);
+    WaitForFrames(10);
+    MovePointer(CompanyOnScreen(c));
+    WaitForFrames(6);
+    PressAt(CompanyOnScreen(c), VK_RBUTTON);
+}
+
+SceneRun PlayScene(const fs::path& user, bool bOnScreen, const fs::path& install)
 {
     SceneRun s;
     s.game = RunGameFromMenu(user, bOnScreen, [&](bool bMenu) {
-        if (!bMenu || !OpenPlayerSetup() || !OpenBattleList(1) || ChooseBattleRow(u"Field Test") < 0)
+        const bool bSetup = bMenu && OpenPlayerSetup(), bList = bSetup && OpenBattleList(1);
+        const bool bRow = bList && ChooseBattleRow(u"Field Test") >= 0;
+        s.notes += std::string("menu ") + (bMenu ? "up" : "missing") + ", setup " + (bSetup ? "open" : "closed") +
+                   ", battle list " + (bList ? "shown" : "missing") + ", row " + (bRow ? "chosen" : "missing") + "\n";
+        if (!bRow)
+        {
+            FrontEndList list(kBattleListbox);
+            for (int32_t i = 0; i < list.Count(); ++i)
+                s.notes += "row " + U16ToUtf8(list.Text(i) ? list.Text(i) : u"") + "\n";
             return false;
+        }
         s.bBattleShown = GoToBattle();
         if (!s.bBattleShown)
             return false;
@@ -114,6 +190,9 @@ SceneRun PlayScene(const fs::path& user, bool bOnScreen)
         s.ownCompanies = int32_t(own.size());
         if (own.size() < 2 || enemies.empty())
             return false;
+        if (const cServerBattle* b = GetServerGame().GetServerBattle(g_pClientBattle->m_iBattleID))
+            for (int32_t h = 0; h < 2; ++h)
+                s.fielded[h] = MenOfHouse(*b, h);
 
         // The first panel's company alone.
         if (const DlgItem* panel = FindItemNamed(u"Bli_company0"))
@@ -163,15 +242,7 @@ SceneRun PlayScene(const fs::path& user, bool bOnScreen)
         // The view is scrolled over the enemy first.
         const cClientCompany& enemy = *enemies.front();
         s.enemy = enemy.m_iCompanyId;
-        {
-            float ex = 0.0f, ey = 0.0f;
-            enemy.GetPosition(ex, ey);
-            gGame.GetCombatMap()->CenterViewOn(ex, ey);
-            WaitForFrames(10);
-        }
-        MovePointer(CompanyOnScreen(enemy));
-        WaitForFrames(6);
-        PressAt(CompanyOnScreen(enemy), VK_RBUTTON);
+        RightClickCompany(enemy);
         test_time::WaitUntil(
             [&] {
                 for (const cClientCompany* c : own)
@@ -200,6 +271,43 @@ SceneRun PlayScene(const fs::path& user, bool bOnScreen)
                                         (c->m_pServerCompany->IsCharging() || c->m_pServerCompany->m_bChargeArmed ||
                          c->m_pServerCompany->m_iChargeCooldown > 0));
 
+        // Hedgehog for the spearmen: a right click on their panel opens the
+        // formation dialog above it, one button per formation.
+        const cClientCompany* pSpears = nullptr;
+        for (const cClientCompany* c : own)
+            if (c->m_pUnitType && c->m_pUnitType->m_Name == "Spearmen")
+                pSpears = c;
+        const std::u16string spearsPanel = pSpears ? PanelOf(pSpears->m_iCompanyId) : std::u16string();
+        if (!spearsPanel.empty())
+        {
+            PressAt(ItemMiddle(spearsPanel.c_str()), VK_RBUTTON);
+            s.bFormationDialog = test_time::WaitUntil([] { return DialogOpen(u"Formation_Dlg"); }, 5);
+        }
+        const DlgButton* pHedgehog = nullptr;
+        std::vector<const DlgButton*> shown;
+        for (const DlgButton* b : gFormationButtons)
+            if (s.bFormationDialog && b && b->IsVisible())
+                shown.push_back(b);
+        std::sort(shown.begin(), shown.end(),
+                  [](const DlgButton* a, const DlgButton* b) { return a->GetRect().left < b->GetRect().left; });
+        for (const DlgButton* b : shown)
+        {
+            s.formations.push_back(b->GetBaseImpId(DLG_BASE_IMP_2));
+            if (s.formations.back() == FORMATION_HEDGEHOG)
+                pHedgehog = b;
+        }
+        MovePointer({780, 40});
+        WaitForFrames(4);
+        KeepShot("battle_interface_formations");
+        if (pHedgehog && pSpears->m_pServerCompany)
+        {
+            const RECT r = pHedgehog->GetRect();
+            PressAt({(r.left + r.right) / 2, (r.top + r.bottom) / 2}, VK_LBUTTON);
+            s.bHedgehog = test_time::WaitUntil(
+                [&] { return pSpears->m_pServerCompany->m_iFormationKind == FORMATION_HEDGEHOG; }, 5);
+            s.bFormationClosed = test_time::WaitUntil([] { return !DialogOpen(u"Formation_Dlg"); }, 5);
+        }
+
         // Ctrl+1 stores them as group 0; 1 brings them back after a clear.
         CtrlKey('1');
         for (int32_t id : g_pClientBattle->m_Groups[0])
@@ -209,8 +317,45 @@ SceneRun PlayScene(const fs::path& user, bool bOnScreen)
         platform::win::PushTextInputEvent("1");
         WaitForFrames(4);
         s.afterKey1 = SelectedOfUser();
+
+        if (const cServerBattle* b = GetServerGame().GetServerBattle(0))
+            s.notes += "the fight from battle tick " + std::to_string(b->m_iTicksRun) + "\n";
+        // The fight fought out: each company with men left is chosen on its
+        // panel and sent at an enemy company, until an end screen comes.
+        test_time::WaitUntil(
+            [&] {
+                for (const cClientCompany* c : own)
+                {
+                    const cClientCompany* target = LivingEnemy();
+                    const std::u16string panel = PanelOf(c->m_iCompanyId);
+                    if (!target || !OpenEndScreen().empty() || panel.empty() || c->GetUnitCount() <= 0 ||
+                        !c->m_pServerCompany || c->m_pServerCompany->m_pTargetCompany)
+                        continue;
+                    PressAt(ItemMiddle(panel.c_str()), VK_LBUTTON);
+                    WaitForFrames(2);
+                    RightClickCompany(*target);
+                }
+                return test_time::WaitUntil([] { return !OpenEndScreen().empty(); }, 10);
+            },
+            100);
+        if (const cServerBattle* b = GetServerGame().GetServerBattle(0))
+        {
+            s.winner = b->m_iWinner, s.ticksRun = b->m_iTicksRun;
+            for (const auto& c : b->GetCompanies())
+                s.notes += "company " + std::to_string(c->m_iCompanyID) + " of house " + std::to_string(c->m_iPlayerID) +
+                           ": " + std::to_string(c->m_iUnitCount) + " men, state " + std::to_string(c->GetState()) +
+                           (c->m_pTargetCompany ? ", a target" : "") + "\n";
+        }
+        MovePointer({780, 40});
+        WaitForFrames(10);
+        s.endScreen = OpenEndScreen();
+        for (int32_t i = 0; i < 16; ++i)
+            if (const auto* list = dynamic_cast<const DlgListbox*>(FindItemNamed(WFormat(u"BSS_StatsListbox%d", i)));
+                list && list->GetItemCount() > 0)
+                s.scoringRows.push_back(list->GetItemColumnText(0, 0) ? list->GetItemColumnText(0, 0) : u"");
+        KeepShot("battle_interface_scoring");
         return false;
-    });
+    }, install);
     return s;
 }
 
@@ -218,8 +363,9 @@ TEST(BattleInterfaceScreen, FieldTestIsCommandedThroughTheStripTheMapAndTheKeys)
 {
     static gl_screen::Display display;
     const bool bOnScreen = gl_screen::OpenInputDisplay(display, "1024x768x24").empty();
-    const SceneRun s = PlayScene(FreshFolder("user_battle_interface"), bOnScreen);
-    ASSERT_TRUE(s.bBattleShown) << "FieldTest did not open\n" << s.game.output.substr(0, 2000);
+    const fs::path install = StageBattleFixture("stage_battle_interface", "FieldCommand", "FieldTest");
+    const SceneRun s = PlayScene(FreshFolder("user_battle_interface"), bOnScreen, install);
+    ASSERT_TRUE(s.bBattleShown) << "FieldTest did not open: " << s.notes << s.game.output.substr(0, 2000);
     ASSERT_GE(s.ownCompanies, 2);
     EXPECT_NE(s.panelCompany, -1) << "panel 0 holds no company";
     EXPECT_EQ(s.afterPanel, std::vector<int32_t>{s.panelCompany});
@@ -227,8 +373,25 @@ TEST(BattleInterfaceScreen, FieldTestIsCommandedThroughTheStripTheMapAndTheKeys)
     EXPECT_EQ(s.boxed.size(), 2u) << "the box did not select the two companies";
     EXPECT_TRUE(s.bAttacking) << "the right click on enemy " << s.enemy << " gave no attack";
     EXPECT_TRUE(s.bCharged) << "Charge did not charge";
+    EXPECT_TRUE(s.bFormationDialog) << "the right click on the spearmen's panel opened no formation dialog";
+    EXPECT_EQ(s.formations, (std::vector<int32_t>{FORMATION_BOX, FORMATION_LINE, FORMATION_PHALANX,
+                                                  FORMATION_HEDGEHOG}));
+    EXPECT_TRUE(s.bHedgehog) << "the Hedgehog button did not form the spearmen into a hedgehog";
+    EXPECT_TRUE(s.bFormationClosed);
     EXPECT_EQ(s.group0, s.boxed);
     EXPECT_EQ(s.afterKey1, s.boxed);
+    EXPECT_NE(s.winner, -1) << "not decided after " << s.ticksRun << " battle ticks\n" << s.notes;
+    ASSERT_EQ(s.endScreen, u"BattleScoringScreen_Dlg");
+    // Each house's row: its kills over the men the other house fielded.
+    ASSERT_EQ(s.scoringRows.size(), 2u);
+    for (int32_t h = 0; h < 2; ++h)
+    {
+        const std::string row = U16ToUtf8(s.scoringRows[size_t(h)]);
+        const std::string over = "/" + std::to_string(s.fielded[1 - h]);
+        EXPECT_GT(s.fielded[1 - h], 0);
+        EXPECT_TRUE(row.size() > over.size() && row.compare(row.size() - over.size(), over.size(), over) == 0)
+            << "house " << h << ": " << row;
+    }
     EXPECT_EQ(s.game.exitCode, 0);
 }
 }  // namespace battle_interface_screen

@@ -23,6 +23,7 @@
 #include "GlScreen.h"
 #include "StartupRun.h"
 #include "TestTime.h"
+#include "VaelCombatRun.h"
 #include "VaelInProcess.h"
 #include "XShot.h"
 #include "battle/cBattleGrid.h"
@@ -91,11 +92,7 @@ void AttackAnArmy(bool bOnScreen, BattleSeen& s)
     s.bArmies = true;
     // The armies by ID: the loser's may be gone when the combat ends.
     const int32_t aID = a->GetID(), bID = b->GetID();
-    auto tileOf = [&](cServerResourceArmy* army) {
-        std::array<int32_t, 2> t;
-        army->GetArmyData().cServerResourceObjectData::GetTilePosition(&map, t[0], t[1]);
-        return t;
-    };
+    auto tileOf = [&](cServerResourceArmy* army) { return ArmyTile(map, *army); };
     s.tileA = tileOf(a);
     s.tileB = tileOf(b);
     s.parcelB = map.GetParcelAtTile(s.tileB[0], s.tileB[1]);
@@ -117,13 +114,9 @@ void AttackAnArmy(bool bOnScreen, BattleSeen& s)
 
     // A's knight clicked, then B's army right-clicked.
     User& me = gGame.m_User;
-    PressAt(TileOnScreen(map, s.tileA), VK_LBUTTON);
-    MovePointer(kPointerAside);
-    s.bSelected = test_time::WaitUntil(
-        [&] { return me.GetSelectedArmyCount() == 1 && me.m_aiSelectedArmies[0] == a->GetID(); }, 15);
-    PressAt(TileOnScreen(map, tileOf(b)), VK_RBUTTON);
-    MovePointer(kPointerAside);
-    s.bOrdered = test_time::WaitUntil([&] { return a->GetArmyData().GetOrderCount() > 0; }, 15);
+    const AttackOrder order = OrderAttack(map, *a, *b);
+    s.bSelected = order.bSelected;
+    s.bOrdered = order.bOrdered;
     if (!s.bOrdered)
         return;
 
@@ -195,17 +188,7 @@ void AttackAnArmy(bool bOnScreen, BattleSeen& s)
     s.companiesB = companiesOf(kHouseB);
 
     // The player enters his combat's battle: a double click on his army.
-    MovePointer(TileOnScreen(map, tileOf(a)));
-    PressAfterDoubleClick([&] {
-        const DesignPoint at = TileOnScreen(map, tileOf(a));
-        for (int i = 0; i < 2; ++i)
-            if (!platform::win::PushMouseButtonEvent(VK_LBUTTON, true, at.x, at.y) ||
-                !platform::win::PushMouseButtonEvent(VK_LBUTTON, false, at.x, at.y))
-                return false;
-        return true;
-    });
-    s.bEntered = test_time::WaitUntil([&] { return gGame.IsCombatMapCurrent() && battle->IsPlayerPresent(me.m_iPlayerID); },
-                                      30, std::chrono::milliseconds(5));
+    s.bEntered = EnterBattleOf(map, *a, *battle);
     if (!s.bEntered)
         return;
     s.enteredTick = GetServerGame().m_iTick;

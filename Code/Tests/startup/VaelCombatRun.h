@@ -1,0 +1,63 @@
+// A combat on "Vael" as the player starts and enters it, in this process: his
+// knight clicked and another army right-clicked, which his army then marches
+// to and attacks; a double click on his army takes him to its battle.
+#pragma once
+
+#include <array>
+
+#include "VaelInProcess.h"
+#include "battle/cServerBattle.h"
+#include "interface/User.h"
+#include "maps/cKingdomMap.h"
+#include "resource/cServerResourceArmy.h"
+#include "resource/cServerResourceArmyData.h"
+
+namespace startup_run
+{
+// The tile the army stands on.
+inline std::array<int32_t, 2> ArmyTile(cKingdomMap& map, cServerResourceArmy& army)
+{
+    std::array<int32_t, 2> t;
+    army.GetArmyData().cServerResourceObjectData::GetTilePosition(&map, t[0], t[1]);
+    return t;
+}
+
+// The knight of army `a` clicked, then army `b` right-clicked: `a` is
+// selected (bSelected) and takes the order to attack `b` (bOrdered).
+struct AttackOrder
+{
+    bool bSelected = false, bOrdered = false;
+};
+
+inline AttackOrder OrderAttack(cKingdomMap& map, cServerResourceArmy& a, cServerResourceArmy& b)
+{
+    AttackOrder order;
+    User& me = gGame.m_User;
+    PressAt(TileOnScreen(map, ArmyTile(map, a)), VK_LBUTTON);
+    MovePointer(kPointerAside);
+    order.bSelected = test_time::WaitUntil(
+        [&] { return me.GetSelectedArmyCount() == 1 && me.m_aiSelectedArmies[0] == a.GetID(); }, 15);
+    PressAt(TileOnScreen(map, ArmyTile(map, b)), VK_RBUTTON);
+    MovePointer(kPointerAside);
+    order.bOrdered = test_time::WaitUntil([&] { return a.GetArmyData().GetOrderCount() > 0; }, 15);
+    return order;
+}
+
+// A double click on the army: true once the combat map shows and the player
+// is present in the battle.
+inline bool EnterBattleOf(cKingdomMap& map, cServerResourceArmy& army, const cServerBattle& battle)
+{
+    MovePointer(TileOnScreen(map, ArmyTile(map, army)));
+    PressAfterDoubleClick([&] {
+        const DesignPoint at = TileOnScreen(map, ArmyTile(map, army));
+        for (int i = 0; i < 2; ++i)
+            if (!platform::win::PushMouseButtonEvent(VK_LBUTTON, true, at.x, at.y) ||
+                !platform::win::PushMouseButtonEvent(VK_LBUTTON, false, at.x, at.y))
+                return false;
+        return true;
+    });
+    return test_time::WaitUntil(
+        [&] { return gGame.IsCombatMapCurrent() && battle.IsPlayerPresent(gGame.m_User.m_iPlayerID); }, 30,
+        std::chrono::milliseconds(5));
+}
+}  // namespace startup_run
