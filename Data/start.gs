@@ -195,8 +195,12 @@
   { "Bli_Surrender_Dlg" Dlg_Open }
   { bli_userplayer canplayerwithdraw { "Bli_Withdraw_Dlg" Dlg_Open } if } ifelse
 } setgamecallback
-; A battle view opens its screen: the company strip and the action buttons (6).
-6 { open_combat_panel } setgamecallback
+; A battle view opens its screen: the kingdom screen's panels close and the
+; company strip and the action buttons open (6). Leaving a kingdom combat's
+; battle (2, with 0) closes them again and brings the kingdom screen back; a
+; battle of its own (the battle list's) has no kingdom screen to go back to.
+6 { close_kingdom_panel open_combat_panel } setgamecallback
+2 { pop close_combat_panel combat_is_active? { } { open_kingdom_panel } ifelse } setgamecallback
 
 ; The battle screen's company buttons open the formation dialog of their
 ; company with a right click (event 10, R-Button Up).

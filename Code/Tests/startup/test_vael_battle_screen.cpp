@@ -70,6 +70,9 @@ struct BattleSeen
     bool bEntered = false, bOtherAI = false, bOwnSideFree = false, bLeft = false, bOwnAI = false;
     int32_t enteredTick = -1, otherAITick = -1, leftTick = -1, ownAITick = -1, battleWinner = -1;
     bool bBattleShot = false, loserRetreats = false, bLogReports = false;
+    // Which screen's panels were open in the battle view and once it was left.
+    bool bKingdomPanelInBattle = true, bBattlePanelInBattle = false;
+    bool bKingdomPanelAfter = false, bBattlePanelAfter = true;
     gl_screen::Image battleView;
     bool bEnded = false, bArmyOutOfCombat = false;
     int32_t winsA = -1, lossesA = -1, winsB = -1, lossesB = -1;
@@ -193,6 +196,8 @@ void AttackAnArmy(bool bOnScreen, BattleSeen& s)
         return;
     s.enteredTick = GetServerGame().m_iTick;
     WaitForFrames(10);
+    s.bKingdomPanelInBattle = DialogOpen(u"Resource_Interface_dlg");
+    s.bBattlePanelInBattle = DialogOpen(u"Battle_Interface_dlg1");
     s.bBattleShot = bOnScreen && ShootClient(&s.battleView);
     // The other side gets its AI once the grace period is over; the player's
     // own side is his while he watches.
@@ -207,6 +212,9 @@ void AttackAnArmy(bool bOnScreen, BattleSeen& s)
     s.bLeft = test_time::WaitUntil([&] { return gGame.IsKingdomMapCurrent() && !battle->IsPlayerPresent(me.m_iPlayerID); },
                                    30, std::chrono::milliseconds(5));
     s.leftTick = GetServerGame().m_iTick;
+    WaitForFrames(2);
+    s.bKingdomPanelAfter = DialogOpen(u"Resource_Interface_dlg");
+    s.bBattlePanelAfter = DialogOpen(u"Battle_Interface_dlg1");
     if (s.bLeft)
         s.bOwnAI = test_time::WaitUntil(
             [&] { return battle->IsDecided() || battle->GetBehaviorManager(me.m_iPlayerID) != nullptr; }, 60,
@@ -324,7 +332,13 @@ TEST_F(VaelBattle, ThePlayerWatchesHisBattleLeavesItToTheAIAndTheBattleDecidesTh
     ASSERT_TRUE(s.bOtherAI) << "the other side got no AI";
     EXPECT_NEAR(s.otherAITick - s.enteredTick, 450, 30);
     EXPECT_TRUE(s.bOwnSideFree) << "the watched side is the player's";
+    // The battle view shows the battle's panels alone, and the kingdom
+    // screen's come back once it is left.
+    EXPECT_TRUE(s.bBattlePanelInBattle);
+    EXPECT_FALSE(s.bKingdomPanelInBattle) << "the kingdom screen's panel stayed over the battle";
     ASSERT_TRUE(s.bLeft) << "Tab did not leave the battle view";
+    EXPECT_TRUE(s.bKingdomPanelAfter) << "the kingdom screen's panel did not come back";
+    EXPECT_FALSE(s.bBattlePanelAfter);
     ASSERT_TRUE(s.bOwnAI);
     if (s.ownAITick - s.leftTick < 440)
         EXPECT_NE(s.battleWinner, -1) << "the AI came before the grace period's end";
