@@ -147,8 +147,10 @@ protected:
     cControl* GetCurrentControl() const;
     // The projectile in hand, at the right hand.
     void ReadyProjectile(cClientAnimatedModel& graphic);
+    // Whether the projectile is let go and on its way (active, not in hand).
+    bool IsArrowInFlight(const cClientAnimatedModel& graphic) const;
     // The arrow leaves from its "Attach_Fire_Here" bone towards the shot
-    // target.
+    // target (taken in hand first when none is readied).
     void Launch(cClientAnimatedModel& graphic, const cServerBattleUnitData& data, float time);
     // The flame of a fire arrow at its "Attach_Fire_Here" bone (made when
     // missing); nothing without the bone.
