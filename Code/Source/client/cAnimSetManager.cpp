@@ -199,7 +199,12 @@ bool cChoreographyAnimSetManager::ReadCell(int32_t column, const char* cell)
             set->SetFolder(cell);
             m_pFirstSet = set;
         } else if (m_pFirstSet) {
+            // Rows 1 and 2 start with row 0's files from slot 39 on, so that a
+            // row ending before a slot's column plays row 0's file there too.
             set->SetFolder(m_pFirstSet->GetFolder().c_str());
+            for (int32_t slot = kFirstInheritedSlot; slot < m_iSlotCount; ++slot)
+                if (const char* inherited = m_pFirstSet->GetSlotFileName(slot); inherited && *inherited)
+                    set->SetSlotFile(slot, inherited);
         }
         return true;
     }
@@ -211,11 +216,7 @@ bool cChoreographyAnimSetManager::ReadCell(int32_t column, const char* cell)
     const int32_t slot = SlotOfColumn(column);
     if (!set || slot < 0 || slot >= m_iSlotCount)
         return true;
-    if (m_iRowIndex > 0 && slot >= kFirstInheritedSlot && m_pFirstSet) {
-        const char* inherited = m_pFirstSet->GetSlotFileName(slot);
-        if (inherited && *inherited)
-            set->SetSlotFile(slot, inherited);
-    }
+    // Rows 1 and 2 hold row 0's file there already from slot 39 on.
     if (*cell && std::strcmp(cell, kKeepSlot) != 0)
         set->SetSlotFile(slot, cell);
     return true;

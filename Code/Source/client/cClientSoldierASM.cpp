@@ -230,8 +230,18 @@ void cClientSoldierASM::PlaceFlame(cModelInstance& projectile)
         m_pFireEmitter->m_pData->SetPosition(position);
 }
 
+bool cClientSoldierASM::IsArrowInFlight(const cClientAnimatedModel& graphic) const
+{
+    return m_bProjectileActive && graphic.m_pCurrentProjectile && !graphic.m_pCurrentProjectile->IsAttached();
+}
+
 void cClientSoldierASM::Launch(cClientAnimatedModel& graphic, const cServerBattleUnitData& data, float time)
 {
+    // A shot without a readied arrow takes one in hand first, so that it
+    // leaves from there.
+    if (!m_bProjectileActive || graphic.m_pCurrentProjectile != graphic.m_pProjectiles[0] ||
+        !graphic.m_pCurrentProjectile->IsAttached())
+        ReadyProjectile(graphic);
     if (cModelInstance* instance = graphic.m_pInstance)
         instance->Update();
     if (cModelInstance* arrow = graphic.m_pCurrentProjectile)
@@ -248,6 +258,11 @@ void cClientSoldierASM::Launch(cClientAnimatedModel& graphic, const cServerBattl
         PlaceAt(*flying, m_LaunchPoint);
         const float dx = m_TargetPoint[0] - m_LaunchPoint[0], dy = m_TargetPoint[1] - m_LaunchPoint[1];
         flying->SetFacing(std::atan2(dy, dx) + std::numbers::pi_v<float> / 2.0f);
+        if (data.m_iFlameValue > 0)
+        {
+            PlaceFlame(*flying);
+            m_bProjectileBurning = 1;
+        }
     }
     GetSoundManager().PlayObjectSound("Bowmen_Fire", m_pOwner, false, 0);
 }
@@ -274,6 +289,10 @@ void cClientSoldierASM::Update(float time)
     const int32_t f = data->m_iFlightCountdown, t = data->m_iReloadCountdown;
     m_iLastFlightCountdown = f;
     m_iLastReloadCountdown = t;
+    // The server let a projectile go since the last update: the countdown
+    // turned positive, or grew again as the previous flight ended that tick.
+    const bool launched = f > 0 && (f0 == 0 || f > f0);
+    bool launchedNow = false;
     m_bProjectileBurning = 0;
     m_bCarriedShown = 0;
     const int32_t formation = company && company->m_pFormation ? company->m_pFormation->GetKind() : -1;
@@ -357,17 +376,27 @@ void cClientSoldierASM::Update(float time)
         m_bCarriedShown = 1;
         m_bProjectileActive = 0;
     }
-    else if ((c == kSlotReady && !mounted) || InRange(c, kAttackOnFoot) || (!m_bProjectileActive && 0 < t && t < t0))
+    else if ((c == kSlotReady && !mounted) || InRange(c, kAttackOnFoot) || (!m_bProjectileActive && 0 < t && t < t0) ||
+             launched)
     {
-        // 7. Ranged: ready, shoot, back to idle.
-        if (InRange(c, kAttackOnFoot))
+        // 7. Ranged: ready, shoot, back to idle. A shot the server lets go
+        // while no arrow is readied (the previous one was still in flight as
+        // the reload ran out) leaves the hand all the same.
+        if (launched)
+        {
+            slot = PickAttackSlot(set, mounted, IsMounted(data->GetRangedTarget()));
+            Launch(*graphic, *data, time);
+            launchedNow = true;
+        }
+        else if (InRange(c, kAttackOnFoot))
         {
             if (HasFinished(control))
                 slot = PickIdleSlot();
         }
         else if (c != kSlotReady)
         {
-            if (t >= 1 && f == 0 && !m_bProjectileActive)
+            // Only a set with a ready animation takes the arrow in hand.
+            if (t >= 1 && f == 0 && !m_bProjectileActive && GetSlotAnimation(set, kSlotReady))
             {
                 ReadyProjectile(*graphic);
                 slot = kSlotReady;
@@ -380,12 +409,7 @@ void cClientSoldierASM::Update(float time)
                 PlaceFlame(*graphic->m_pCurrentProjectile);
                 m_bProjectileBurning = 1;
             }
-            if (f > 0 && f0 == 0)
-            {
-                slot = PickAttackSlot(set, mounted, IsMounted(data->GetRangedTarget()));
-                Launch(*graphic, *data, time);
-            }
-            else if (data->GetRangedTarget())
+            if (data->GetRangedTarget())
                 slot = kSlotReady;
             else
             {
@@ -434,22 +458,24 @@ void cClientSoldierASM::Update(float time)
             m_fNextExchange = time + kExchangeSeconds;
         }
     }
-    else if (!moving)
+    else
     {
         // 7. Movement: idle, walk, run, gallop.
-        if (!InRange(c, kIdle))
-            slot = PickIdleSlot();
+        if (!moving)
+            slot = InRange(c, kIdle) ? -1 : PickIdleSlot();
+        else if (!data->IsRunning())
+            slot = c != kSlotWalk ? kSlotWalk : -1;
+        else if (!mounted)
+            slot = c != kSlotRun ? kSlotRun : -1;
+        else if (c == kSlotReady)
+            slot = HasFinished(control) ? kSlotSetDown : -1;
+        else if (c != kSlotSetDown)
+            slot = kSlotReady;
+        // Walking, running or idling puts an arrow in hand away; one in
+        // flight flies on to its target.
+        if ((slot == kSlotWalk || slot == kSlotRun || InRange(slot, kIdle)) && !IsArrowInFlight(*graphic))
+            m_bProjectileActive = 0;
     }
-    else if (!data->IsRunning())
-        slot = c != kSlotWalk ? kSlotWalk : -1;
-    else if (!mounted)
-        slot = c != kSlotRun ? kSlotRun : -1;
-    else if (c == kSlotReady)
-        slot = HasFinished(control) ? kSlotSetDown : -1;
-    else if (c != kSlotSetDown)
-        slot = kSlotReady;
-    if (slot == kSlotWalk || slot == kSlotRun || InRange(slot, kIdle))
-        m_bProjectileActive = 0;
 
     // 8. What was set down sinks once the company moves on.
     if (!carry && m_bSetDown && graphic->m_pPoleItem)
@@ -483,7 +509,7 @@ void cClientSoldierASM::Update(float time)
     // 11. The projectile in flight: along the line to the target, 10 high at
     // the middle.
     cModelInstance* projectile = graphic->m_pCurrentProjectile;
-    if (m_bProjectileActive && projectile && !projectile->IsAttached())
+    if (IsArrowInFlight(*graphic))
     {
         GetShotTargetPoint(*data, m_TargetPoint);
         m_fTargetHeight = GetGroundElevation(unit, m_TargetPoint[0], m_TargetPoint[1]) + kTargetHeight;
@@ -494,7 +520,9 @@ void cClientSoldierASM::Update(float time)
                                     kArcHeight * std::sin(s * std::numbers::pi_v<float>));
         if (data->m_iFlameValue > 0)
             m_bProjectileBurning = 1;
-        if (f == 0 || (f > f0 && f0 != 0))
+        // The arrow let go in this update starts its flight; an earlier one
+        // ends when the countdown runs out or a new launch replaced it.
+        if (f == 0 || (f > f0 && f0 != 0 && !launchedNow))
         {
             m_bProjectileActive = 0;
             StopFireEmitter();

@@ -27,7 +27,9 @@
 //
 // Beside the animation the machine keeps the arrow (readied in the right
 // hand, launched from its "Attach_Fire_Here" bone, flying in an arc 10 high
-// to the shot target, with the flame of a fire arrow), the mantlet or stake a
+// to the shot target, with the flame of a fire arrow; a shot the server lets
+// go while none is readied, as when the next goes in the tick the last one
+// lands, leaves the hand all the same), the mantlet or stake a
 // soldier sets down (and lets sink once the company moves on), the untinted
 // texture of a surrendered company, the melee exchange with its partner every
 // 1.2 s, and the sounds and voices of the company's leader.
@@ -147,8 +149,10 @@ protected:
     cControl* GetCurrentControl() const;
     // The projectile in hand, at the right hand.
     void ReadyProjectile(cClientAnimatedModel& graphic);
+    // Whether the projectile is let go and on its way (active, not in hand).
+    bool IsArrowInFlight(const cClientAnimatedModel& graphic) const;
     // The arrow leaves from its "Attach_Fire_Here" bone towards the shot
-    // target.
+    // target (taken in hand first when none is readied).
     void Launch(cClientAnimatedModel& graphic, const cServerBattleUnitData& data, float time);
     // The flame of a fire arrow at its "Attach_Fire_Here" bone (made when
     // missing); nothing without the bone.

@@ -179,6 +179,29 @@ TEST_F(AnimSetTest, IdleSlotsLeftAsNotApplicableInRowsOneAndTwoPlayRowZerosFiles
     EXPECT_STREQ(second->GetSlotFileName(0), "");
 }
 
+TEST_F(AnimSetTest, RowsOneAndTwoEndingEarlyPlayRowZerosFilesFromSlot39On)
+{
+    // Row 0 readies an arrow in slot 48 (column 53); rows 1 and 2 end before
+    // the idle columns or just after them.
+    cChoreographyAnimSetManager table;
+    LoadRows(table, {ChoreographyRow("Bowman", kFolder, {{2, "Attack.gr2"}, {41, "Idle1.gr2"}, {53, "Run.gr2"}}),
+                     ChoreographyRow("", "", {{2, "Defend.gr2"}}, 3),
+                     ChoreographyRow("", "", {{41, "Idle2.gr2"}}, 42), {"<><>"}});
+    cChoreography* c = table.Find("Bowman");
+    ASSERT_NE(c, nullptr);
+    const struct
+    {
+        int set, slot;
+        const char* file;
+    } cases[] = {{1, 0, "Defend.gr2"}, {1, 39, "Idle1.gr2"}, {1, 48, "Run.gr2"},
+                 {2, 0, nullptr},      {2, 39, "Idle2.gr2"}, {2, 48, "Run.gr2"}};
+    for (const auto& k : cases) {
+        ASSERT_NE(c->GetSet(k.set), nullptr) << k.set;
+        EXPECT_EQ(c->GetSet(k.set)->GetSlotAnimation(k.slot), k.file ? Loaded(k.file) : nullptr)
+            << "set " << k.set << " slot " << k.slot;
+    }
+}
+
 TEST_F(AnimSetTest, TheNumberColumnsSetTheChoreographysNumbersAndNoSlot)
 {
     cChoreographyAnimSetManager table;

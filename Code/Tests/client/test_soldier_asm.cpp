@@ -4,6 +4,7 @@
 // pickers and the interface figure's idle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -675,6 +676,79 @@ TEST_F(SoldierASMTest, OnALadderASoldierClimbsAndInAKeepOnlyHisArrowInFlightIsSe
     Machine(archer).Render();
     EXPECT_EQ(QueuedIn(cClientGraphic::GROUP_ITEMS, graphic.m_pProjectiles[1]), 1);  // in flight
     archer->m_pContainerLink = nullptr;
+}
+
+}  // namespace
+
+namespace {
+
+// Arrows whose flight lasts as long as the reload: the server lets the next
+// one go in the tick the last one lands, so its flight countdown never rests
+// at 0. Every shot still plays and leaves the hand, the arrow flies on while
+// the archer idles after his shot, and a set without a ready animation shoots
+// from its idle without taking the arrow in hand first.
+TEST_F(SoldierASMTest, BackToBackShotsEachLeaveTheHandAndFlyTheirWholeWay)
+{
+    for (const bool withReady : {true, false}) {
+        SCOPED_TRACE(withReady ? "with a ready animation" : "without one");
+        cServerBattleUnit* archer = Soldier(Company(0), 12, 12);
+        cServerBattleUnit* victim = Soldier(Company(1), 60, 12);
+        if (!withReady)
+            for (int32_t set = 0; set < cClientSoldierASM::kSets; ++set)
+                Machine(archer).m_pChoreography->GetSet(set)->SetSlotFile(cClientSoldierASM::kSlotReady, "");
+        D* d = archer->GetUnitData();
+        cClientAnimatedModel& graphic = *Object(archer).model;
+        d->m_pRangedTarget = victim;
+        d->m_iHitCount = 1;
+        d->m_pHitVictims[0] = victim;
+        d->m_iReloadCountdown = 10;
+        Step();
+        d->m_iReloadCountdown = 9;
+        Step();
+        EXPECT_EQ(SlotOf(archer) == cClientSoldierASM::kSlotReady, withReady);
+        EXPECT_EQ(Machine(archer).m_bProjectileActive != 0, withReady) << "an arrow in hand only with the ready";
+        const float targetHeight = cClientASM::GetGroundElevation(archer, 60, 12) + 6.0f;
+        float firstFrom[3] = {};
+        for (int shot = 0; shot < 3; ++shot) {
+            SCOPED_TRACE(shot);
+            const int32_t sounds = GetSoundManager().m_iObjectSounds;
+            d->m_iFlightCountdown = d->m_iReloadCountdown = 10;  // let go as the last one lands
+            Step();
+            EXPECT_TRUE(IsSoldierAttack(SlotOf(archer))) << SlotOf(archer);
+            EXPECT_EQ(GetSoundManager().m_iObjectSounds, sounds + 1);
+            cModelInstance* arrow = graphic.m_pCurrentProjectile;
+            ASSERT_EQ(arrow, graphic.m_pProjectiles[1]);
+            EXPECT_FALSE(arrow->IsAttached());
+            const float* from = Machine(archer).m_LaunchPoint;
+            EXPECT_LT(std::hypot(from[0] - 12.0f, from[1] - 12.0f), 3.0f) << "it leaves the archer's hand";
+            if (shot == 0)
+                std::copy(from, from + 3, firstFrom);
+            for (int i = 0; i < 3; ++i)
+                EXPECT_NEAR(from[i], firstFrom[i], 0.15f) << "every shot leaves the same hand";
+            EXPECT_NEAR(arrow->GetPosition()[0], from[0], 1e-3f);
+            for (int32_t f = 9; f >= 1; --f) {
+                d->m_iFlightCountdown = d->m_iReloadCountdown = f;
+                Step();
+                ASSERT_TRUE(Machine(archer).m_bProjectileActive) << "landed early at " << f;
+                ASSERT_EQ(graphic.m_pCurrentProjectile, arrow);
+                if (f == 5) {
+                    EXPECT_NEAR(arrow->GetPosition()[0], (from[0] + 60.0f) / 2, 1e-3f);
+                    EXPECT_NEAR(arrow->GetPosition()[2], (from[2] + targetHeight) / 2 + cClientSoldierASM::kArcHeight,
+                                1e-3f);
+                }
+            }
+            // The shot (half a second) is over: the archer idles while it flies.
+            EXPECT_TRUE(SlotOf(archer) >= 39 && SlotOf(archer) <= 41) << SlotOf(archer);
+            Machine(archer).Render();
+            EXPECT_EQ(QueuedIn(cClientGraphic::GROUP_ITEMS, arrow), 1);
+        }
+        d->m_iFlightCountdown = 0;  // the last one lands, no other follows
+        d->m_iHitCount = 0;
+        d->m_pRangedTarget = nullptr;
+        Step();
+        EXPECT_FALSE(Machine(archer).m_bProjectileActive);
+        m_Objects.clear();
+    }
 }
 
 }  // namespace

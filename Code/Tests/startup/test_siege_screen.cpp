@@ -246,16 +246,21 @@ TEST(SiegeScreen, TheCastleStandsInHouseOnesColoursWithItsGarrisonUpWhileTheEngi
 // The fixture scene: SiegeTest held still (no battle ticks run, the frames
 // and the soldiers' machines go on) with the state a fight gives its units
 // set by hand at the castle's south wall: two footmen of house 0 in melee
-// with each other below it, a soldier of the garrison killed on the wall, and
-// the wall he stands on burning with half its hit points.
+// with each other below it, a soldier of the garrison killed on the wall, the
+// wall he stands on burning with half its hit points, and an arrow half way
+// from a crossbowman on the wall to one of the pair.
 struct FightScene
 {
     bool bBattleShown = false, bSet = false;
     int32_t meleeRoles[2] = {-2, -2};
     float fallerBefore = 0.0f, fallerAfter = 0.0f, fallerGround = 0.0f;
     bool bFallerHidden = false;
+    // The crossbowman's arrow: readied, let go and where it flies half way
+    // through its flight, beside where the arc puts it.
+    bool bReadied = false, bLetGo = false, bInFlight = false;
+    float launchAt[3] = {0, 0, 0}, launchGround = 0.0f, arrowAt[3] = {0, 0, 0}, arcAt[3] = {0, 0, 0};
     bool bShots = false;
-    gl_screen::Image shot;
+    gl_screen::Image shot, arrowShot;
     GameRun game;
 };
 
@@ -282,20 +287,30 @@ void StandAt(cServerBattleUnit* u, float x, float y)
         d->m_Position[0] = x, d->m_Position[1] = y;
 }
 
-// The fight's state on the units; false when the battle lacks one of them.
-bool SetTheFight(cServerBattle& b, FightScene& s, cServerBattleUnit*& pFaller, cServerBattleUnit* (&pair)[2])
+cClientAnimatedModel* SoldierGraphic(const cServerBattleUnit* u)
 {
-    // House 1's footmen on the south wall (battle ID 7), house 0's footmen (2).
+    const cClientGameObject* o = u ? u->m_pClientObject : nullptr;
+    return o ? dynamic_cast<cClientAnimatedModel*>(o->m_pGraphic) : nullptr;
+}
+
+// The fight's state on the units; false when the battle lacks one of them.
+bool SetTheFight(cServerBattle& b, FightScene& s, cServerBattleUnit*& pFaller, cServerBattleUnit* (&pair)[2],
+                 cServerBattleUnit*& pShooter)
+{
+    // House 1's footmen on the south wall (battle ID 7) and its crossbowmen
+    // there (6), house 0's footmen (2).
     cServerBattleCompany* garrison = b.FindCompany(7);
+    cServerBattleCompany* crossbowmen = b.FindCompany(6);
     cServerBattleCompany* footmen = b.FindCompany(2);
-    if (!garrison || !footmen || !garrison->GetContainer())
+    if (!garrison || !crossbowmen || !footmen || !garrison->GetContainer())
         return false;
+    pShooter = crossbowmen->GetLeadUnit();
     cServerBattleGameObject* owner = garrison->GetContainer()->GetOwner();
     cServerBattleCastleComponent* wall = owner ? owner->AsCastleComponent() : nullptr;
     pFaller = garrison->GetLeadUnit();
     pair[0] = footmen->GetFirstUnit();
     pair[1] = pair[0] ? pair[0]->m_pNextInCompany : nullptr;
-    if (!wall || !pFaller || !pair[0] || !pair[1])
+    if (!wall || !pFaller || !pair[0] || !pair[1] || !pShooter || !SoldierGraphic(pShooter))
         return false;
     cServerBattleGameObjectData* w = wall->GetData();
     w->SetHitPoints(cFixed::FromFloat(w->m_MaxHitPoints.ToFloat() * 0.5f));
@@ -306,7 +321,50 @@ bool SetTheFight(cServerBattle& b, FightScene& s, cServerBattleUnit*& pFaller, c
     pair[1]->GetUnitData()->m_pMeleeTarget = pair[0];
     s.fallerBefore = ModelHeight(pFaller);
     pFaller->GetUnitData()->m_HitPoints = cFixed::FromInt(0);
+    // The crossbowman aims at the first of the pair, his reload running and
+    // nothing of his in flight.
+    cServerBattleUnitData* d = pShooter->GetUnitData();
+    d->ClearHits();
+    d->m_pRangedTarget = pair[0];
+    d->m_iFlameValue = 0;
+    d->m_iReloadCountdown = 10;
     return true;
+}
+
+// A server tick's worth of the shot's countdowns, then frames to show it.
+void CountDown(cServerBattleUnitData& d, int32_t reload, int32_t flight, int frames)
+{
+    d.m_iReloadCountdown = reload;
+    d.m_iFlightCountdown = flight;
+    WaitForFrames(frames);
+}
+
+// The crossbowman readies his arrow, lets it go at the first of the pair and
+// it flies half its way; 10 frames.
+void ShootTheArrow(FightScene& s, cServerBattleUnit& shooter, cServerBattleUnit& victim)
+{
+    cServerBattleUnitData& d = *shooter.GetUnitData();
+    const cClientSoldierASM* m = SoldierMachine(&shooter);
+    cClientAnimatedModel* graphic = SoldierGraphic(&shooter);
+    WaitForFrames(2);
+    CountDown(d, 9, 0, 2);
+    s.bReadied = m && m->m_iCurrentSlot == cClientSoldierASM::kSlotReady && graphic->m_pCurrentProjectile &&
+                 graphic->m_pCurrentProjectile->IsAttached();
+    d.QueueHit(&victim, cFixed());
+    CountDown(d, 20, 20, 2);  // let go: 20 ticks to the victim
+    s.bLetGo = m && m->m_iCurrentSlot >= 0 && m->m_iCurrentSlot <= 4;
+    CountDown(d, 10, 10, 4);  // half way
+    const cModelInstance* arrow = graphic->m_pCurrentProjectile;
+    s.bInFlight = m && m->m_bProjectileActive && arrow == graphic->m_pProjectiles[1] && !arrow->IsAttached();
+    if (!m || !arrow)
+        return;
+    arrow->GetPosition(s.arrowAt);
+    std::copy(std::begin(m->m_LaunchPoint), std::end(m->m_LaunchPoint), s.launchAt);
+    s.launchGround = cClientASM::GetGroundElevation(&shooter, s.launchAt[0], s.launchAt[1]);
+    const float* to = victim.GetData()->m_Position;
+    const float toHeight = cClientASM::GetGroundElevation(&shooter, to[0], to[1]) + 6.0f;
+    s.arcAt[0] = (s.launchAt[0] + to[0]) / 2, s.arcAt[1] = (s.launchAt[1] + to[1]) / 2;
+    s.arcAt[2] = (s.launchAt[2] + toHeight) / 2 + cClientSoldierASM::kArcHeight;
 }
 
 FightScene PlayFightScene(const fs::path& user, bool bOnScreen)
@@ -333,11 +391,14 @@ FightScene PlayFightScene(const fs::path& user, bool bOnScreen)
         map->CenterViewOn(400.0f, 425.0f);
         cServerBattleUnit* faller = nullptr;
         cServerBattleUnit* pair[2] = {nullptr, nullptr};
-        s.bSet = SetTheFight(*b, s, faller, pair);
+        cServerBattleUnit* shooter = nullptr;
+        s.bSet = SetTheFight(*b, s, faller, pair, shooter);
         if (!s.bSet)
             return false;
-        // A few frames: the pair takes its roles, the soldier falls from the wall.
-        WaitForFrames(12);
+        // A few frames: the pair takes its roles, the soldier falls from the
+        // wall, the arrow flies.
+        ShootTheArrow(s, *shooter, *pair[0]);
+        WaitForFrames(2);
         for (int i = 0; i < 2; ++i)
             if (const cClientSoldierASM* m = SoldierMachine(pair[i]))
                 s.meleeRoles[i] = m->m_iMeleeRole;
@@ -346,6 +407,17 @@ FightScene PlayFightScene(const fs::path& user, bool bOnScreen)
         s.bFallerHidden = faller->m_pClientObject && faller->m_pClientObject->IsHidden();
         s.bShots = bOnScreen && ShootClient(&s.shot);
         KeepShot("siege_fight_scene");
+        // Close by and from the side, the arrow where its frozen flight holds
+        // it, between the wall and the pair.
+        Scene* scene = gGraphics.getCurrentScene();
+        if (cCamera* camera = scene ? scene->GetCamera() : nullptr; camera && s.bShots && s.bInFlight)
+        {
+            camera->SetTarget(s.arrowAt[1], s.arrowAt[2], s.arrowAt[0]);
+            camera->SetOrbit(camera->GetYaw() + 90.0f, camera->GetPitch(), 6.0f);
+            WaitForFrames(3);
+            s.bShots = ShootClient(&s.arrowShot);
+            KeepShot("siege_fight_arrow");
+        }
         return false;
     });
     return s;
@@ -362,10 +434,17 @@ TEST(SiegeFightScene, AMeleePairAFallFromTheWallAndTheWallBurningAtHalf)
     EXPECT_EQ(s.meleeRoles[0], 1 - s.meleeRoles[1]) << "one attacks, the other defends";
     EXPECT_LT(s.fallerAfter, s.fallerBefore) << "the soldier killed on the wall did not fall";
     EXPECT_FALSE(s.bFallerHidden) << "he vanished before reaching 10 below the ground";
+    EXPECT_TRUE(s.bReadied) << "the crossbowman took no arrow in hand";
+    EXPECT_TRUE(s.bLetGo) << "the crossbowman did not shoot";
+    ASSERT_TRUE(s.bInFlight) << "no arrow in flight";
+    EXPECT_GT(s.launchAt[2], s.launchGround + 3.0f) << "the arrow left from the wall's height";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(s.arrowAt[i], s.arcAt[i], 0.01f) << "half way along the line and 10 above it, axis " << i;
     EXPECT_EQ(s.game.exitCode, 0);
     if (!s.bShots)
         GTEST_SKIP() << "no display: the scene was played headless, without its shot";
     // Soldiers swing and fall, the fire flickers while the scene is shot.
     gl_screen::ExpectLikeReference(s.shot, "startup_siege_fight.bmp", 10);
+    gl_screen::ExpectLikeReference(s.arrowShot, "startup_siege_fight_arrow.bmp", 10);
 }
 }  // namespace siege_screen
