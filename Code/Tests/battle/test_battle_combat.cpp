@@ -223,6 +223,36 @@ TEST_F(BattleCombatTest, ARamBattersItsGateBacksOffAndStopsItsCompanyWhenTheGate
     EXPECT_NE(rams->m_iState, cServerBattleCompany::STATE_ATTACKING_OBJECT) << "the gate is down: the company stops";
 }
 
+// The shipped battering ram batters with its melee attack: a wooden gate of
+// 500 hit points and defense 120 falls to its second blow (300 against 120,
+// 250 a blow).
+TEST_F(BattleCombatTest, TheShippedRamBattersAWoodenGateDownInTwoBlows)
+{
+    LoadShippedUnitTypes();
+    const cUnitType* type = gGame.m_pUnitTypes->FindUnitType("BATTERING_RAM_UNIT");
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->m_Stats.m_MeleeAttack, cFixed::FromInt(300));
+    cServerBattleCompany* rams = Company(0, type, {{100, 100}});
+    const float at[2] = {104, 100}, size[2] = {6, 12};
+    cServerBattleCastleComponent* gate = m_pBattle->CreateStandardCastleComponent(
+        at, cFixed(), 1, size, cServerBattleCastleComponent::kGate, false, -1, 0, cFixed::FromInt(500),
+        cFixed::FromInt(120), 20, 10, false, false);
+    ASSERT_NE(gate, nullptr);
+    rams->m_pOrderObject = gate;
+    rams->m_iState = cServerBattleCompany::STATE_ATTACKING_OBJECT;
+    cServerBattleUnit* ram = rams->GetFirstUnit();
+    Data* data = ram->GetUnitData();
+    for (const int32_t left : {250, 0})
+    {
+        data->SetFlagA(Data::FLAGA_RAM_BACKING_OFF, false);
+        data->SetFlagA(Data::FLAGA_RAM_ADVANCING, true);
+        data->m_iStrikeCountdown = 1;
+        EXPECT_TRUE(AI(ram)->MeleeEngage({100, 100}));
+        EXPECT_EQ(gate->GetData()->m_HitPoints, cFixed::FromInt(left));
+    }
+    EXPECT_NE(rams->m_iState, cServerBattleCompany::STATE_ATTACKING_OBJECT) << "the gate is down";
+}
+
 TEST_F(BattleCombatTest, AShooterAboveItsTargetReachesFartherAndWeakMissilesDoNothing)
 {
     cUnitType* archers = Type(BASIC_MISSILE);
