@@ -25,8 +25,6 @@ int32_t AITurnDelta(cFixed a, cFixed b) { return (b - a).WrapAngleSigned().raw; 
 // Flags A bit 6: an order flag a company filling a moat keeps the goal with.
 constexpr uint8_t kOrderFlagB = 0x40;
 
-bool Moved(const cServerBattleUnit* u) { return u && u->GetUnitData() && u->GetUnitData()->HasMoved(); }
-
 // A unit's own path around what blocks it: dropped once it leads elsewhere
 // or has been walked, planned again for a goal that moved far; while it lasts
 // the unit heads for its current waypoint (the front one).

@@ -63,6 +63,23 @@ protected:
         return c;
     }
     static cServerBattleUnitAI* AI(cServerBattleUnit* u) { return u->GetUnitAI(); }
+    // A ram company at (100, 100) ordered against a gate at (x, 100) of the
+    // hit points and defense, its ram advancing; the ram.
+    cServerBattleUnit* RamAtGate(const cUnitType* type, float x, int32_t hitPoints, int32_t defense,
+                                 cServerBattleCastleComponent*& gate)
+    {
+        cServerBattleCompany* rams = Company(0, type, {{100, 100}});
+        const float at[2] = {x, 100}, size[2] = {6, 12};
+        gate = m_pBattle->CreateStandardCastleComponent(at, cFixed(), 1, size, cServerBattleCastleComponent::kGate,
+                                                        false, -1, 0, cFixed::FromInt(hitPoints),
+                                                        cFixed::FromInt(defense), 20, 10, false, false);
+        rams->m_pOrderObject = gate;
+        rams->m_iState = cServerBattleCompany::STATE_ATTACKING_OBJECT;
+        cServerBattleUnit* ram = rams->GetFirstUnit();
+        ram->GetUnitData()->SetFlagA(Data::FLAGA_RAM_ADVANCING, true);
+        ram->GetUnitData()->m_iStrikeCountdown = 1;
+        return ram;
+    }
     // The company charges the other: its leader runs, the bonus time is on.
     static void Charge(cServerBattleCompany* c, cServerBattleCompany* at)
     {
@@ -193,18 +210,11 @@ TEST_F(BattleCombatTest, ARamBattersItsGateBacksOffAndStopsItsCompanyWhenTheGate
     type->m_Stats.m_MeleeAttack = cFixed::FromInt(300);
     type->m_Stats.m_iMeleeInterval = 10;
     type->m_Stats.m_iReach = 10;
-    cServerBattleCompany* rams = Company(0, type, {{100, 100}});
-    const float at[2] = {110, 100}, size[2] = {6, 12};
-    cServerBattleCastleComponent* gate = m_pBattle->CreateStandardCastleComponent(
-        at, cFixed(), 1, size, cServerBattleCastleComponent::kGate, false, -1, 0, cFixed::FromInt(1000),
-        cFixed::FromInt(100), 20, 10, false, false);
+    cServerBattleCastleComponent* gate = nullptr;
+    cServerBattleUnit* ram = RamAtGate(type, 110, 1000, 100, gate);
     ASSERT_NE(gate, nullptr);
-    rams->m_pOrderObject = gate;
-    rams->m_iState = cServerBattleCompany::STATE_ATTACKING_OBJECT;
-    cServerBattleUnit* ram = rams->GetFirstUnit();
+    cServerBattleCompany* rams = ram->GetCompany();
     Data* data = ram->GetUnitData();
-    data->SetFlagA(Data::FLAGA_RAM_ADVANCING, true);
-    data->m_iStrikeCountdown = 1;
     EXPECT_TRUE(AI(ram)->MeleeEngage({100, 100}));
     EXPECT_EQ(data->GetMeleeTarget(), ram) << "the ram is its own melee target";
     EXPECT_EQ(gate->GetData()->m_HitPoints, cFixed::FromInt(1000 - 300)) << "300 against 100: ratio 3";
@@ -221,6 +231,31 @@ TEST_F(BattleCombatTest, ARamBattersItsGateBacksOffAndStopsItsCompanyWhenTheGate
     EXPECT_TRUE(AI(ram)->MeleeEngage({100, 100}));
     EXPECT_LT(gate->GetData()->m_HitPoints, cFixed::FromInt(1));
     EXPECT_NE(rams->m_iState, cServerBattleCompany::STATE_ATTACKING_OBJECT) << "the gate is down: the company stops";
+}
+
+// The shipped battering ram batters with its melee attack: a wooden gate of
+// 500 hit points and defense 120 falls to its second blow (300 against 120,
+// 250 a blow).
+TEST_F(BattleCombatTest, TheShippedRamBattersAWoodenGateDownInTwoBlows)
+{
+    LoadShippedUnitTypes();
+    const cUnitType* type = gGame.m_pUnitTypes->FindUnitType("BATTERING_RAM_UNIT");
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->m_Stats.m_MeleeAttack, cFixed::FromInt(300));
+    cServerBattleCastleComponent* gate = nullptr;
+    cServerBattleUnit* ram = RamAtGate(type, 104, 500, 120, gate);
+    ASSERT_NE(gate, nullptr);
+    cServerBattleCompany* rams = ram->GetCompany();
+    Data* data = ram->GetUnitData();
+    for (const int32_t left : {250, 0})
+    {
+        data->SetFlagA(Data::FLAGA_RAM_BACKING_OFF, false);
+        data->SetFlagA(Data::FLAGA_RAM_ADVANCING, true);
+        data->m_iStrikeCountdown = 1;
+        EXPECT_TRUE(AI(ram)->MeleeEngage({100, 100}));
+        EXPECT_EQ(gate->GetData()->m_HitPoints, cFixed::FromInt(left));
+    }
+    EXPECT_NE(rams->m_iState, cServerBattleCompany::STATE_ATTACKING_OBJECT) << "the gate is down";
 }
 
 TEST_F(BattleCombatTest, AShooterAboveItsTargetReachesFartherAndWeakMissilesDoNothing)

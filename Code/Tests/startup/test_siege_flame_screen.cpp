@@ -4,17 +4,25 @@
 // SiegeTest's place beside its script library SiegeFlame.iel) whose bowmen
 // shoot flame arrows. The library sends them against the wooden gatehouse
 // and the battering ram against its gate. While the siege runs the scene
-// watches the server battle and the gate's presentation: the gatehouse
-// catches fire, burns and falls; the gate loses hit points under the ram and
-// its machine goes through its damage stages. The battle view is shot once
+// watches the server battle and the gatehouse's presentation: the gatehouse
+// catches fire, burns and falls, its machine going through its damage stages;
+// the gate loses hit points under the ram and is shown closed, broken and
+// fallen. The view is centred before the gate, and it is shot once
 // the gatehouse burns (full shots of each step are left in startup_runs/ to
 // look at); without a display the scene is played headless and everything
-// but the shots and the stages the screen shows is checked.
+// but the shots and the stages the screen shows is checked. The castle is
+// staged in the field's top-left corner (castle position 1): in its middle
+// the hill's slope runs right before the gate, too steep for the ram to reach
+// it, and cuts the longbowmen's line of fire to the gatehouse.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "BattleListRun.h"
 #include "GlScreen.h"
@@ -26,6 +34,7 @@
 #include "battle/cServerBattleCastleComponent.h"
 #include "client/cClientCastleComponentASM.h"
 #include "client/cClientGameObject.h"
+#include "maps/cBaseMap.h"
 #include "resource/cServerGame.h"
 #include "scenario/cScenarioInfo.h"
 #include "scenario/cTriggerLibrary.h"
@@ -36,6 +45,7 @@ using namespace startup_run;
 using Component = cServerBattleCastleComponent;
 
 constexpr int kPhaseOrdered = 2;
+constexpr float kTile = 6.0f;
 
 struct SiegeFireRun
 {
@@ -46,12 +56,35 @@ struct SiegeFireRun
     int32_t gatehouseBurnLevel = 0;  // the highest it reached
     bool bGatehouseFell = false;
     float gateLeast = 1.0f;          // the least share of its hit points the gate kept
-    std::set<int32_t> gateStages;    // the stages its machine showed
+    std::set<int32_t> gatehouseStages;  // the stages the gatehouse's machine showed
+    std::set<int32_t> gateStates;       // and the states of its gate
     int32_t ticksRun = -1;
     bool bShots = false;
     gl_screen::Image burning;
     GameRun game;
 };
+
+// Rewrites the staged castle layout with another castle position (0 the
+// centre, 1..4 the corners), the layout file's last int32; false when the
+// file is missing or too short to hold it.
+bool SetStagedCastlePosition(const fs::path& install, const char* layout, int32_t position)
+{
+    const fs::path file = install / "Castles" / layout;
+    std::vector<char> bytes;
+    {
+        std::ifstream in(file, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    if (bytes.size() < 4)
+        return false;
+    const auto u = uint32_t(position);
+    for (size_t i = 0; i < 4; ++i)
+        bytes[bytes.size() - 4 + i] = char((u >> (8 * i)) & 0xFFu);
+    fs::remove(file);  // a copy, never the staged file it came from
+    std::ofstream out(file, std::ios::binary);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    return out.good();
+}
 
 // The castle's gatehouse and its gate (null when there is none).
 const cServerBattleCastleComponentGatehouse* FindGatehouse(const cServerBattle& b)
@@ -88,6 +121,9 @@ SiegeFireRun PlaySiegeFire(const fs::path& user, bool bOnScreen, const fs::path&
         s.bGateFound = gate != nullptr;
         if (!gate)
             return false;
+        // The view looks at the gate from the south.
+        if (cBaseMap* map = gGame.GetCombatMap())
+            map->CenterViewOn(32.5f * kTile, 42.0f * kTile);
         // The siege, looked at every 20 ms until the gatehouse has fallen and
         // the gate is down (or broken) too, four minutes of the clock at most.
         bool bShotBurning = false;
@@ -97,16 +133,22 @@ SiegeFireRun PlaySiegeFire(const fs::path& user, bool bOnScreen, const fs::path&
                 s.bGatehouseFell = s.bGatehouseFell || !gatehouse->IsAlive();
                 if (const cServerBattleGameObjectData* d = gate->GetData(); d && d->m_MaxHitPoints > cFixed())
                     s.gateLeast = std::min(s.gateLeast, d->m_HitPoints.ToFloat() / d->m_MaxHitPoints.ToFloat());
-                if (const cClientGameObject* shown = gate->m_pClientObject)
-                    if (const auto* machine = dynamic_cast<const cClientCastleComponentASM*>(shown->m_pASM))
-                        s.gateStages.insert(machine->GetStage());
+                if (const cClientGameObject* shown = gatehouse->m_pClientObject)
+                    if (const auto* machine = dynamic_cast<const cClientCastleGateComponentASM*>(shown->m_pASM))
+                    {
+                        s.gatehouseStages.insert(machine->GetStage());
+                        s.gateStates.insert(machine->m_iDrawbridgeState);
+                    }
                 if (bOnScreen && !bShotBurning && gatehouse->m_iBurnLevel >= 2)
                 {
                     bShotBurning = true;
                     s.bShots = ShootClient(&s.burning);
                     KeepShot("siege_burning");
                 }
-                return s.bGatehouseFell && (!gate->IsAlive() || gatehouse->m_bGateDestroyed);
+                // Shown, the machines follow the server a little later.
+                const bool bShownFallen = !bOnScreen || (s.gatehouseStages.count(8) &&
+                                                         s.gateStates.count(cClientCastleGateComponentASM::GATE_FALLEN));
+                return s.bGatehouseFell && (!gate->IsAlive() || gatehouse->m_bGateDestroyed) && bShownFallen;
             },
             240, std::chrono::milliseconds(20));
         s.ticksRun = b->m_iTicksRun;
@@ -117,15 +159,10 @@ SiegeFireRun PlaySiegeFire(const fs::path& user, bool bOnScreen, const fs::path&
     return s;
 }
 
-// Not yet: on Field01.qxb the castle's gate faces a band of cells too steep
-// to pass (blocked and fixed: x 62..68, y 70..77, right before the gate), so
-// the ram halts at its edge and never reaches the gate, and the slope cuts
-// the longbowmen's line of fire to the gatehouse: nothing burns and the gate
-// is not struck. The scene waits for a castle or a field where the gate can
-// be reached.
-TEST(SiegeFlameScreen, DISABLED_FlameArrowsBurnTheWoodenGatehouseDownAndTheRamBattersTheGateThroughItsStages)
+TEST(SiegeFlameScreen, FlameArrowsBurnTheWoodenGatehouseDownAndTheRamBattersTheGateThroughItsStages)
 {
     const fs::path install = StageBattleFixture("stage_siege_flame", "SiegeFlame", "SiegeTest", "SiegeFlame.iel");
+    ASSERT_TRUE(SetStagedCastlePosition(install, "Castle_Wood_S_1.cas", 1));
     static gl_screen::Display display;
     const bool bOnScreen = gl_screen::OpenInputDisplay(display, "1024x768x24").empty();
     const SiegeFireRun s = PlaySiegeFire(FreshFolder("user_siege_flame"), bOnScreen, install);
@@ -141,8 +178,14 @@ TEST(SiegeFlameScreen, DISABLED_FlameArrowsBurnTheWoodenGatehouseDownAndTheRamBa
     EXPECT_EQ(s.game.exitCode, 0);
     if (!s.bShots)
         GTEST_SKIP() << "no display: the siege was played headless, without shots";
-    // Shown, the gate's machine goes from whole through its damage to its fall.
-    EXPECT_GE(s.gateStages.size(), 3u) << "the gate showed " << s.gateStages.size() << " stages";
+    // Shown, the gatehouse's machine goes from whole through its damage to its
+    // fall, and its gate from closed through broken to fallen.
+    EXPECT_GE(s.gatehouseStages.size(), 3u) << "the gatehouse showed " << s.gatehouseStages.size() << " stages";
+    EXPECT_TRUE(s.gatehouseStages.count(0) && s.gatehouseStages.count(8)) << "whole at first and fallen at last";
+    using Gate = cClientCastleGateComponentASM;
+    EXPECT_TRUE(s.gateStates.count(Gate::GATE_CLOSED) && s.gateStates.count(Gate::GATE_FALLEN))
+        << "the gate was not seen closed and then fallen";
+    EXPECT_GE(s.gateStates.size(), 3u) << "the gate showed " << s.gateStates.size() << " states";
     gl_screen::ExpectLikeReference(s.burning, "startup_siege_burning.bmp", 10);
 }
 }  // namespace siege_flame
