@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "sound/cSoundManager.h"
 #include "core/FileSystem.h"
 #include "core/GSInterpreter.h"
 #include "core/TextUtil.h"
@@ -236,6 +237,13 @@ bool cGame::SaveMapFile(const char16_t* pName, bool bKingdom)
 
 bool cGame::StartGame(bool bKingdomView, bool bAfterLoad)
 {
+    // The sound tables' files are read into memory at the first game start.
+    static bool s_bSoundFilesLoaded = false;
+    if (!s_bSoundFilesLoaded)
+    {
+        s_bSoundFilesLoaded = true;
+        GetSoundManager().LoadSoundFiles();
+    }
     m_pMessageSystem->BeginWaitForAllReady();
     if (m_pMessageSystem->WaitForAllReady())
     {

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cfenv>
 
+#include "shell/GameInfo.h"
+#include "sound/cSoundManager.h"
 #include "client/cClientBattle.h"
 #include "core/cFrameTimer.h"
 #include "dialog/DlgSys.h"
@@ -121,6 +123,9 @@ void cGame::FrameUpdate()
     if (IsCombatMapCurrent())
         m_User.m_pBattleInterface->Update();
     UpdateSecondaryInfoPanel();
+    // Music, ambience and the battle's sounds follow each drawn frame.
+    if (gGameInfo.m_bSoundsOn)
+        GetSoundManager().UpdateStreams();
 }
 
 void cGame::IdleUpdate() {}

@@ -1,4 +1,5 @@
 #include "shell/util_Game.h"
+#include "sound/cSoundManager.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -426,6 +427,7 @@ bool cGame::cleanup()
     GetHeraldrySystem().ReleaseSprites();
     ReleaseUnitPortrait();
     g_DialogCallQueue.Clear();
+    GetSoundManager().Release();
     RestoreScreenSaver();
     return cBaseGame::cleanup();
 }
@@ -665,8 +667,8 @@ cTileset* cGame::GetCurrentMapTileset() const
 
 bool cGame::InitSystem()
 {
-    // The sound databases come with the sound system; there is nothing to load yet.
-    return true;
+    // The sound output and its tables, with the options already read.
+    return GetSoundManager().LoadDatabases();
 }
 
 bool cGame::InitGameParameters()
