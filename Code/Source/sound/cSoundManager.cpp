@@ -41,6 +41,9 @@ cSoundManager::cSoundManager() { m_MiscLayer.m_iDueCount = m_Random.Int(100, 200
 
 cSoundManager::~cSoundManager() { Shutdown(); }
 
+cSoundManager::cSoundManager(cSoundManager&&) noexcept = default;
+cSoundManager& cSoundManager::operator=(cSoundManager&&) noexcept = default;
+
 // ---- life
 
 bool cSoundManager::Startup(int32_t capacity, int32_t count2D, int32_t count3D, bool b3D)
@@ -152,16 +155,11 @@ void cSoundManager::UpdateStreams()
 {
     if (!IsReady())
         return;
+    // On the kingdom map music and ambience keep playing; outside both maps
+    // an idle stream 0 restarts nothing (the music and ambience there loop
+    // endlessly from where they were started). The battle's layers and
+    // events step here during a battle.
     KeepMusicPlaying();
-    const bool bKingdom = IsKingdomSound(), bBattle = IsBattleSound();
-    if (!bKingdom && !bBattle && !m_pEngine->IsStreamPlaying(kMusicStream) && !m_Streams[kMusicStream].empty())
-    {
-        // Outside both maps the music last started (by a caller of
-        // StartStream that knew the file) comes back; an idle stream 0 with
-        // no music asked for restarts nothing.
-        const std::u16string music = m_Streams[kMusicStream];
-        StartMusicAndAmbience(music.c_str(), m_Streams[kAmbienceStream].empty() ? nullptr : kAmbienceFile);
-    }
 }
 
 // ---- volumes

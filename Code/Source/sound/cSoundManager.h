@@ -44,8 +44,8 @@ public:
     cSoundManager();
     ~cSoundManager();
     // Moving hands the engine over (tests start from a new manager so).
-    cSoundManager(cSoundManager&&) = default;
-    cSoundManager& operator=(cSoundManager&&) = default;
+    cSoundManager(cSoundManager&&) noexcept;
+    cSoundManager& operator=(cSoundManager&&) noexcept;
 
     // ---- life (the game object)
     bool LoadDatabases();

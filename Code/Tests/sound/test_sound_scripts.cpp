@@ -77,7 +77,9 @@ TEST_F(SoundScriptTest, TheStartUpCountsTakeTheirLimitsAndNumberForms)
         EXPECT_EQ(g_iSound3DSampleCount, c.count3D) << U16ToUtf8(c.script);
         EXPECT_GE(errors.size(), c.errors) << U16ToUtf8(c.script);
         if (c.errors == 0)
+        {
             EXPECT_TRUE(errors.empty()) << U16ToUtf8(c.script) << " " << errors.front();
+        }
     }
     // The fixed 8.8 value 2.5 (as the interpreter makes it) becomes 2.
     m_pInterp->PushObject(GSObject(GS_FIXED8, uint32_t(2 * 256 + 128)));
