@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "sound/cSoundManager.h"
 #include "core/FileSystem.h"
 #include "core/GSInterpreter.h"
 #include "core/TextUtil.h"
@@ -23,6 +22,7 @@
 #include "resource/cServerResourceLevel.h"
 #include "shell/cSerializeGame.h"
 #include "shell/util_Game.h"
+#include "sound/cSoundManager.h"
 
 namespace
 {

@@ -4,8 +4,6 @@
 #include <algorithm>
 #include <cfenv>
 
-#include "shell/GameInfo.h"
-#include "sound/cSoundManager.h"
 #include "client/cClientBattle.h"
 #include "core/cFrameTimer.h"
 #include "dialog/DlgSys.h"
@@ -21,10 +19,12 @@
 #include "scenario/cEntityRegistry.h"
 #include "scenario/cTriggerLibrary.h"
 #include "shell/BaseConfig.h"
+#include "shell/GameInfo.h"
 #include "shell/MainLoop.h"
 #include "shell/ShellDialogs.h"
 #include "shell/cGameCallbackTable.h"
 #include "shell/util_Game.h"
+#include "sound/cSoundManager.h"
 #include "terrain/ter_TerrainWater.h"
 
 namespace

@@ -1,5 +1,4 @@
 #include "shell/util_Game.h"
-#include "sound/cSoundManager.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -39,6 +38,7 @@
 #include "shell/BaseConfig.h"
 #include "shell/GameOperatorTable.h"
 #include "shell/cGameCallbackTable.h"
+#include "sound/cSoundManager.h"
 
 cGame gGame;
 uint32_t& gDebugFlags = gGame.m_uDebugFlags;

@@ -126,6 +126,7 @@ void cSoundManager::EnableSound(bool bOn)
 
 void cSoundManager::StopAllStreams()
 {
+    m_bAmbienceMissing = false;
     for (int32_t i = 0; i < kStreamCount; ++i)
     {
         m_Streams[i].clear();
@@ -292,6 +293,8 @@ int32_t cSoundManager::GetCpuPercent() const { return m_pEngine ? m_pEngine->Get
 
 bool cSoundManager::StartStream(const char16_t* pFile, int32_t iStream, int32_t iLoops)
 {
+    if (iStream == kAmbienceStream)
+        m_bAmbienceMissing = false;
     if (iStream >= 0 && iStream < kStreamCount)
     {
         m_Streams[iStream] = pFile ? pFile : u"";
@@ -309,6 +312,8 @@ void cSoundManager::StopStream(int32_t iStream)
 {
     if (iStream < 0 || iStream >= kStreamCount)
         return;
+    if (iStream == kAmbienceStream)
+        m_bAmbienceMissing = false;
     m_Streams[iStream].clear();
     m_bPaused[iStream] = false;
     if (IsReady())
@@ -365,8 +370,13 @@ void cSoundManager::KeepMusicPlaying()
         return;
     if (!m_pEngine->IsStreamPlaying(kMusicStream))
         StartMusicAndAmbience(RandomMusicFileName(), nullptr);
-    if (!m_pEngine->IsStreamPlaying(kAmbienceStream))
+    // A missing ambience file would replace the music every frame: it is
+    // tried again only once the streams were stopped or restarted.
+    if (!m_pEngine->IsStreamPlaying(kAmbienceStream) && !m_bAmbienceMissing)
+    {
         StartMusicAndAmbience(RandomMusicFileName(), kAmbienceFile);
+        m_bAmbienceMissing = !m_pEngine->IsStreamOpen(kAmbienceStream);
+    }
 }
 
 void cSoundManager::SetSinglesPerComposite(int32_t category, int32_t count)

@@ -185,6 +185,7 @@ private:
 
     std::unique_ptr<cSoundEngine> m_pEngine;
     bool m_bReady = false;
+    bool m_bAmbienceMissing = false;  // the kingdom ambience did not open
     cSoundRandom m_Random;
 };
 

@@ -188,6 +188,26 @@ TEST_F(SoundManagerTest, TheKingdomMapPlaysRandomMusicWithTheAmbience)
     EXPECT_FALSE(s.IsStreamPlaying(kAmbienceStream));
 }
 
+TEST_F(SoundManagerTest, AMissingAmbienceDoesNotReplaceTheMusicEveryFrame)
+{
+    std::filesystem::remove(m_Root / "Audio" / "Ambience" / "Ambience.mp3");
+    cFileSystem::InvalidateCache();
+    cSoundManager& s = Ready();
+    Map(KINGDOM);
+    s.UpdateStreams();
+    const size_t started = MilesRecordCount("start stream");
+    EXPECT_EQ(MilesRecordCount("refuse stream"), 1u);
+    for (int frame = 0; frame < 5; ++frame)
+        s.UpdateStreams();
+    EXPECT_TRUE(s.IsStreamPlaying(kMusicStream));
+    EXPECT_EQ(MilesRecordCount("start stream"), started) << "the music plays on";
+    EXPECT_EQ(MilesRecordCount("refuse stream"), 1u);
+    // Once the streams were stopped, the ambience is tried again.
+    s.StopAllStreams();
+    s.UpdateStreams();
+    EXPECT_EQ(MilesRecordCount("refuse stream"), 2u);
+}
+
 TEST_F(SoundManagerTest, MusicDrawsComeFromTheSoundsOwnSequence)
 {
     CrtSrand(77);
