@@ -103,6 +103,37 @@ TEST_F(SoundEngineTest, StoppedAndFinishedSlotsAreFree)
     EXPECT_EQ(MilesRecordCount("stop"), 1u);
 }
 
+TEST_F(SoundEngineTest, PanSetsTheChannelLevelsUnlessItIsOff)
+{
+    cSoundEngine& e = OpenEngine();
+    const struct
+    {
+        bool panOn;
+        float pan;
+        float heardVolume, heardPan;  // the louder channel, and the pan the levels make
+    } cases[] = {{true, 0.5f, 0.8f, 0.5f}, {true, 0.0f, 0.8f, 0.0f}, {true, 0.75f, 0.8f, 0.75f},
+                 {false, 0.0f, 0.8f, 0.5f}, {false, 1.0f, 0.8f, 0.5f}};
+    int32_t time = 0;
+    for (const auto& c : cases)
+    {
+        e.EnablePan(c.panOn);
+        sSoundPlayRecord& r = e.GetPlayRequest();
+        r = sSoundPlayRecord{};
+        r.m_iSoundIndex = e.LoadSound(u"Audio\\tone.wav");
+        r.m_fVolume = 0.8f;
+        r.m_fPan = c.pan;
+        r.m_iStartTime = time += 10;
+        r.m_iId = time;
+        MilesRecordStart();
+        ASSERT_GE(e.PlaySample(r), 0);
+        const std::vector<sMilesEvent> record = MilesRecordTake();
+        ASSERT_EQ(record.size(), 1u);
+        EXPECT_NEAR(record[0].volume, c.heardVolume, 1e-5) << c.panOn << " " << c.pan;
+        EXPECT_NEAR(record[0].pan, c.heardPan, 1e-5) << c.panOn << " " << c.pan;
+        e.EndAllSamples();
+    }
+}
+
 TEST_F(SoundEngineTest, APitchFactorScalesTheFilesRate)
 {
     cSoundEngine& e = OpenEngine();
