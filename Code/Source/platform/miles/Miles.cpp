@@ -84,6 +84,8 @@ struct sImage
 struct sLayer
 {
     std::mutex lock;
+    // The output voice's own lock, taken after the layer's when both are held.
+    std::mutex outputLock;
     std::condition_variable wake;
     bool started = false;
     _DIG_DRIVER* driver = nullptr;
@@ -304,7 +306,10 @@ void MixerThread(_DIG_DRIVER* d)
             // output played (without an output, of the clock).
             auto ahead = [&]() -> int64_t {
                 if (d->output->HasOutput())
+                {
+                    std::lock_guard<std::mutex> output(L.outputLock);
                     return int64_t(d->output->QueuedFrames()) - int64_t(d->output->PlayedFrames());
+                }
                 const double played =
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - d->started).count() * d->rate;
                 return int64_t(d->mixedFrames) - int64_t(played);
@@ -314,7 +319,10 @@ void MixerThread(_DIG_DRIVER* d)
                 MixLocked(L, kBlockFrames);
                 std::vector<int16_t> block = L.out;
                 guard.unlock();
-                d->output->Queue(block.data(), kBlockFrames);
+                {
+                    std::lock_guard<std::mutex> output(L.outputLock);
+                    d->output->Queue(block.data(), kBlockFrames);
+                }
                 guard.lock();
             }
         }
@@ -871,6 +879,7 @@ void MilesMix(int32_t frames)
     {
         const int32_t n = std::min(frames, kBlockFrames);
         MixLocked(L, n);
+        std::lock_guard<std::mutex> output(L.outputLock);
         d->output->Queue(L.out.data(), size_t(n));
         frames -= n;
     }
