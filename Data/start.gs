@@ -214,3 +214,6 @@
 "Bli_company7" { open_formation_dialog } 10 Dlg_SetItemEventHandler
 "Bli_company8" { open_formation_dialog } 10 Dlg_SetItemEventHandler
 "Bli_company9" { open_formation_dialog } 10 Dlg_SetItemEventHandler
+
+; The dialogs' interface sounds play as script effects at full volume.
+{ 100 PlaySoundFX } Dlg_SetSoundCallback

@@ -485,7 +485,7 @@ bool cGame::LeaveCombat(int32_t iPlayer)
             if (const cBaseMap* pKingdom = GetKingdomMap())
                 m_MapList.ResetTileRenderMap(*pKingdom);
             CallGameCallback(CB_UPDATE_DIALOG, &zero, 1);
-            sound.StartMusicAndAmbience(sound.GetRandomMusicFile().c_str(), kKingdomAmbience);
+            sound.StartMusicAndAmbience(RandomMusicFileName(), kKingdomAmbience);
         }
         else
             CallGameCallback(CB_UPDATE_DIALOG, &zero, 1);

@@ -22,6 +22,7 @@
 #include "resource/cServerResourceLevel.h"
 #include "shell/cSerializeGame.h"
 #include "shell/util_Game.h"
+#include "sound/cSoundManager.h"
 
 namespace
 {
@@ -236,6 +237,13 @@ bool cGame::SaveMapFile(const char16_t* pName, bool bKingdom)
 
 bool cGame::StartGame(bool bKingdomView, bool bAfterLoad)
 {
+    // The sound tables' files are read into memory at the first game start.
+    static bool s_bSoundFilesLoaded = false;
+    if (!s_bSoundFilesLoaded)
+    {
+        s_bSoundFilesLoaded = true;
+        GetSoundManager().LoadSoundFiles();
+    }
     m_pMessageSystem->BeginWaitForAllReady();
     if (m_pMessageSystem->WaitForAllReady())
     {

@@ -93,6 +93,7 @@
 #include "shell/util_Game.h"
 #include "resource/cCultivationSystem.h"
 #include "interface/cBattleLevelInterfaceScriptFunctions.h"
+#include "sound/SoundScriptFunctions.h"
 
 namespace
 {
@@ -208,7 +209,9 @@ const GSOperatorEntry* GetGameOperatorTable()
             // the battle AI: withdrawing and sallying forth
             g_BattleAIFunctions,
             // the battle AI's battalions
-            g_BattalionFunctions};
+            g_BattalionFunctions,
+            // sound: streams, effects, the battle event and combat layer settings
+            g_SoundScriptFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)

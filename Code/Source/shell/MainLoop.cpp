@@ -19,10 +19,12 @@
 #include "scenario/cEntityRegistry.h"
 #include "scenario/cTriggerLibrary.h"
 #include "shell/BaseConfig.h"
+#include "shell/GameInfo.h"
 #include "shell/MainLoop.h"
 #include "shell/ShellDialogs.h"
 #include "shell/cGameCallbackTable.h"
 #include "shell/util_Game.h"
+#include "sound/cSoundManager.h"
 #include "terrain/ter_TerrainWater.h"
 
 namespace
@@ -121,6 +123,9 @@ void cGame::FrameUpdate()
     if (IsCombatMapCurrent())
         m_User.m_pBattleInterface->Update();
     UpdateSecondaryInfoPanel();
+    // Music, ambience and the battle's sounds follow each drawn frame.
+    if (gGameInfo.m_bSoundsOn)
+        GetSoundManager().UpdateStreams();
 }
 
 void cGame::IdleUpdate() {}

@@ -289,7 +289,7 @@ int32_t SF_AudioOptionsMusicOnOff(GSInterpreter* p)
     gGameInfo.m_bMusicOn = b;
     cSoundManager& sound = GetSoundManager();
     if (b)
-        sound.StartStream(0, sound.GetRandomMusicFile().c_str(), 0);
+        sound.StartStream(0, RandomMusicFileName(), 0);
     else
         sound.StopStream(0);
     return 0;

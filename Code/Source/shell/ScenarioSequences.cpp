@@ -136,7 +136,7 @@ void ReturnToMenuAfterFailedLoad(cGame& game, const char16_t* pName)
 void StartMusicWhenOn(cSoundManager& sound)
 {
     if (gGameInfo.m_bSoundsOn && gGameInfo.m_bMusicOn)
-        sound.StartStream(kMusicStream, sound.GetRandomMusicFile().c_str(), 0);
+        sound.StartStream(kMusicStream, RandomMusicFileName(), 0);
 }
 
 // The selected row's text of a front-end list; null without a selection.
@@ -173,7 +173,7 @@ void cGame::StartScenarioWithIntro(bool bMultiplayer)
         if (gGameInfo.m_bSoundsOn && gGameInfo.m_bMusicOn)
         {
             sound.StopStream(kMusicStream);
-            sound.StartStream(kMusicStream, sound.GetRandomMusicFile().c_str(), 0);
+            sound.StartStream(kMusicStream, RandomMusicFileName(), 0);
             sound.StartStream(kAmbienceStream, u"Audio/Ambience/Ambience.wav", 0);
         }
     }

@@ -38,6 +38,7 @@
 #include "shell/BaseConfig.h"
 #include "shell/GameOperatorTable.h"
 #include "shell/cGameCallbackTable.h"
+#include "sound/cSoundManager.h"
 
 cGame gGame;
 uint32_t& gDebugFlags = gGame.m_uDebugFlags;
@@ -426,6 +427,7 @@ bool cGame::cleanup()
     GetHeraldrySystem().ReleaseSprites();
     ReleaseUnitPortrait();
     g_DialogCallQueue.Clear();
+    GetSoundManager().Release();
     RestoreScreenSaver();
     return cBaseGame::cleanup();
 }
@@ -665,8 +667,8 @@ cTileset* cGame::GetCurrentMapTileset() const
 
 bool cGame::InitSystem()
 {
-    // The sound databases come with the sound system; there is nothing to load yet.
-    return true;
+    // The sound output and its tables, with the options already read.
+    return GetSoundManager().LoadDatabases();
 }
 
 bool cGame::InitGameParameters()

@@ -104,6 +104,7 @@ protected:
         gGame.m_pCastleComponents = std::make_unique<cCastleComponentDatabase>();
         ASSERT_TRUE(gGame.m_pCastleComponents->LoadText(reinterpret_cast<const uint8_t*>(table.data()), table.size()));
         GetSoundManager().m_ObjectSoundCounts.clear();
+        GetSoundManager().EnableSound(true);  // the manager starts with sound off
     }
 
     void TearDown() override

@@ -150,6 +150,7 @@ protected:
         g_clientRandomGenerator.SetState(kClientRandomSeed);
         g_ParticleEmitterList.Clear();
         GetSoundManager().m_ObjectSoundCounts.clear();
+        GetSoundManager().EnableSound(true);  // the manager starts with sound off
     }
 
     void TearDown() override

@@ -176,6 +176,7 @@ protected:
         sound.m_iObjectSounds = 0;
         sound.m_LastObjectSound.clear();
         sound.m_UnitVoiceCounts.clear();
+        sound.EnableSound(true);  // the manager starts with sound off
     }
 
     void TearDown() override
