@@ -1,6 +1,7 @@
 #include "battle/cBattleSideController.h"
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 
@@ -422,25 +423,37 @@ void cBattleSideController::DecideBesiegerPlan()
         return;
     }
     const cAdjacencyMap& map = grid->GetAdjacencyMap();
-    // 1. The own regions, each with the first leader cell met in it.
+    // 1. The own regions, each with the first leader cell met in it. (For
+    // the enemy's, below: an enemy company on a wall or in a tower stands on
+    // the component's blocked cells, region 0; it holds the castle region of
+    // its component, and the breach walk counts its cell to that region.)
     struct sPlace
     {
         int32_t region, x, y;
+        bool bOnComponent;
     };
-    auto collect = [&](const std::vector<cBattleCompanyRecord*>& records, std::vector<sPlace>& out) {
+    const std::vector<int32_t>& inner = m_pBattle->m_InnerRegions;
+    auto collect = [&](const std::vector<cBattleCompanyRecord*>& records, std::vector<sPlace>& out, bool enemies) {
         for (const cBattleCompanyRecord* r : records)
         {
-            if (r->m_iRegion <= 0 || int32_t(out.size()) >= kMaxRegions)
+            int32_t region = r->m_iRegion;
+            const bool onComponent = enemies && region <= 0 && r->m_uCastleRegionMask != 0;
+            if (onComponent)
+            {
+                const size_t bit = size_t(std::countr_zero(r->m_uCastleRegionMask));
+                region = bit < inner.size() ? inner[bit] : 0;
+            }
+            if (region <= 0 || int32_t(out.size()) >= kMaxRegions)
                 continue;
-            if (std::any_of(out.begin(), out.end(), [&](const sPlace& p) { return p.region == r->m_iRegion; }))
+            if (std::any_of(out.begin(), out.end(), [&](const sPlace& p) { return p.region == region; }))
                 continue;
             cVector2f at;
             UnitPosition(r->m_pCompany->GetLeader(), at);
-            out.push_back({r->m_iRegion, cBattleGrid::CellOf(at.x), cBattleGrid::CellOf(at.y)});
+            out.push_back({region, cBattleGrid::CellOf(at.x), cBattleGrid::CellOf(at.y), onComponent});
         }
     };
     std::vector<sPlace> own;
-    collect(m_Own, own);
+    collect(m_Own, own, false);
     // 2. Climbing: on to the assault once a way in is open wide enough.
     if (m_iPlan == PLAN_CLIMB)
     {
@@ -477,7 +490,7 @@ void cBattleSideController::DecideBesiegerPlan()
         return;
     // 5. Look for a breach between an own and an enemy region.
     std::vector<sPlace> enemy;
-    collect(m_Enemies, enemy);
+    collect(m_Enemies, enemy, true);
     const int32_t wasPlan = m_iPlan;
     for (const sPlace& o : own)
         for (const sPlace& e : enemy)
@@ -491,7 +504,7 @@ void cBattleSideController::DecideBesiegerPlan()
             WalkCells(o.x, o.y, e.x, e.y, [&](int32_t x, int32_t y) {
                 if (!grid->ContainsCell(x, y))
                     return false;
-                const int32_t region = map.GetRegion(x, y);
+                const int32_t region = e.bOnComponent && x == e.x && y == e.y ? e.region : map.GetRegion(x, y);
                 if (region != 0 && RegionBit(region) != 0 && map.AreRegionsConnected(o.region, region) <= 0)
                 {
                     cx = px;

@@ -351,8 +351,10 @@ void cServerResourceArmyData::DeployArmy(cServerResourceBattleObject& combat)
     cServerBattle* battle = data.GetTacticalBattle();
     const int32_t index = combat.m_DeployedArmies.Count();
     combat.m_DeployedArmies.Add(GetID());
-    if (data.m_iKind != cServerResourceBattleData::KIND_OPEN_FIELD && battle &&
-        m_iOwnerPlayerId == battle->m_iAttackerPlayerID)
+    // At a castle its owner's armies man the components; the other side
+    // stands in the open before it.
+    const int32_t holder = !battle ? -1 : battle->m_iCastleOwner != -1 ? battle->m_iCastleOwner : battle->m_iAttackerPlayerID;
+    if (data.m_iKind != cServerResourceBattleData::KIND_OPEN_FIELD && battle && m_iOwnerPlayerId == holder)
         combat.AddArmyCompanies(index, *this);
     if (combat.m_DeployedArmies.Count() < data.GetArmyCount() || !battle || !data.m_pCombatMap)
         return;
@@ -372,7 +374,7 @@ void cServerResourceArmyData::DeployArmy(cServerResourceBattleObject& combat)
         side = garrison->m_fFacing == 0.0f ? 1 : garrison->m_fFacing == 0.25f ? 2 : garrison->m_fFacing == 0.5f ? 3 : 0;
     for (int32_t i = 0; i < combat.m_DeployedArmies.Count(); ++i)
         if (cServerResourceArmyData* army = FindServerArmyData(combat.m_DeployedArmies[i]);
-            army && army->m_iOwnerPlayerId != battle->m_iAttackerPlayerID)
+            army && army->m_iOwnerPlayerId != holder)
             army->FindOpenFieldLocation(nullptr, *data.m_pCombatMap, *battle,
                                         army->m_pDeploymentPattern ? *army->m_pDeploymentPattern : empty, data.GetID(),
                                         side);

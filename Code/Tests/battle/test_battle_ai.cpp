@@ -418,6 +418,34 @@ TEST_F(BattleAITest, ABesiegerFindsTheGateOnTheOnlyWayInAndAnAssaultEndsWithItsE
     defenders->KillAllUnits(nullptr, 0);
 }
 
+// A garrison that stands only on its walls (on blocked cells, region 0)
+// still holds the courtyard: the besieger's breach walk finds its way in.
+TEST_F(BattleAITest, ABesiegerFindsItsWayInToAGarrisonThatStandsOnlyOnTheWalls)
+{
+    BuildCastle();
+    Component* northWall = nullptr;
+    for (Component* c = m_pBattle->GetFirstCastleComponent(); c; c = c->m_pNextComponent)
+        if (c->m_iComponentKind == Component::kWall && c->GetPosition().y == 123.0f)
+            northWall = c;
+    ASSERT_NE(northWall, nullptr);
+    ASSERT_NE(northWall->GetContainer(), nullptr);
+    Men(kBesieger, Type(BASIC_HEAVY_INFANTRY), 250, 150, 4);
+    Company* defenders = Men(kOwner, Type(BASIC_MISSILE), 150, 150, 4);
+    for (cServerBattleUnit* u = defenders->GetFirstUnit(); u; u = u->m_pNextInCompany)
+        u->PlaceInContainer(northWall->GetContainer());
+    Side side;
+    side.Init(m_pBattle.get(), kBesieger);
+    side.Refresh(m_pBattle.get());
+    const cBattleCompanyRecord* garrison = side.GetRecord(defenders);
+    ASSERT_NE(garrison, nullptr);
+    ASSERT_EQ(garrison->m_iRegion, 0) << "on the wall's blocked cells";
+    ASSERT_NE(garrison->m_uCastleRegionMask, 0u);
+    EXPECT_NE(side.GetPlan(), Side::PLAN_NONE);
+    EXPECT_EQ(side.m_iToRegion, m_pBattle->m_InnerRegions[0]);
+    EXPECT_EQ(side.m_uTargetRegionBit, 1u);
+    defenders->KillAllUnits(nullptr, 0);
+}
+
 TEST_F(BattleAITest, QueriesOfTheBattalions)
 {
     Company* own = Men(kBesieger, Type(BASIC_HEAVY_INFANTRY), 100, 100, 4);

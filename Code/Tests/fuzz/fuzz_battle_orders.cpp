@@ -7,7 +7,9 @@
 // After every tick: no living unit at 0 hit points, no dead unit left in a
 // company or in the battle's unit list, every company ID within the
 // targeting matrix and no count in it below 0. The same stream played twice
-// ends in the same server state hash (compared every 50 ticks).
+// ends in the same server state hash (compared every 50 ticks). The first
+// byte's high bit hands house 0 to the battle AI as well: both sides' AIs
+// then give their companies orders between the stream's.
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +21,8 @@
 #include "battle/cServerBattleCompany.h"
 #include "battle/cServerBattleGameObjectData.h"
 #include "battle/cServerBattleUnit.h"
+#include "houses/cPlayer.h"
+#include "houses/cPlayerList.h"
 #include "net/cMessageSystem.h"
 #include "resource/cServerGame.h"
 #include "resource/cServerStateHash.h"
@@ -30,6 +34,7 @@ using namespace program_bench;
 constexpr int32_t kTicks = 300;
 constexpr int32_t kHashEvery = 50;
 constexpr size_t kOrderBytes = 6;
+constexpr uint8_t kBothUnderAI = 0x80;
 
 [[noreturn]] void Fail(const char* what, int32_t tick)
 {
@@ -128,6 +133,17 @@ std::vector<uint64_t> Play(const uint8_t* data, size_t size)
     cServerBattle* battle = StartProgram(w) ? StartBattleScenario(u"FieldTest") : nullptr;
     if (!battle)
         std::abort();
+    // House 1 is the computer's in the scenario; house 0 joins it under the AI.
+    const bool bothUnderAI = size > 0 && (data[0] & kBothUnderAI) != 0;
+    if (bothUnderAI)
+        if (cPlayer* house = GetPlayerList().GetPlayer(0))
+        {
+            house->SetComputerControlled();
+            if (!battle->GetBehaviorManager(0))
+                battle->CreateAI(0);
+        }
+    if (bothUnderAI && (!battle->GetBehaviorManager(0) || !battle->GetBehaviorManager(1)))
+        Fail("a side without its battle AI", 0);
     size_t at = 0;
     int32_t wait = size >= kOrderBytes ? data[0] & 15 : 0;
     for (int32_t tick = 0; tick < kTicks; ++tick)

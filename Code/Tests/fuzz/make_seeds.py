@@ -402,6 +402,25 @@ def battle_company_seeds():
                "the cells of BATTLE_COMPANY rows: keywords, facings, the target's unit types and vassals, bounds")
 
 
+# --- the orders of a battle ----------------------------------------------------------
+
+def battle_order_seeds():
+    """Order streams of six bytes (wait, kind, company, three operands); the first byte's high bit puts both sides under the battle AI."""
+    orders = [
+        bytes([2, 0, 0, 100, 120, 0]),     # move
+        bytes([3, 3, 1, 4, 0, 0]),         # attack a company
+        bytes([1, 5, 2, 6, 0, 0]),         # formation
+        bytes([4, 6, 3, 2, 0, 0]),         # melee mode
+        bytes([5, 10, 4, 0, 0, 0]),        # charge
+        bytes([2, 9, 5, 0, 0, 0]),         # hold
+        bytes([6, 1, 250, 200, 40, 0xC1]),  # move of a company it does not have, off the field
+    ]
+    stream = b"".join(orders)
+    put("fuzz_battle_orders", "one_side_ai.bin", stream)
+    put("fuzz_battle_orders", "both_sides_ai.bin", bytes([stream[0] | 0x80]) + stream[1:])
+    put("fuzz_battle_orders", "both_sides_ai_alone.bin", b"\x80")
+
+
 def main():
     path_seeds()
     archive_seeds()
@@ -414,6 +433,7 @@ def main():
     dicts()
     vassal_dicts()
     battle_company_seeds()
+    battle_order_seeds()
     big = []
     for folder, _, files in os.walk(CORPUS):
         for f in files:

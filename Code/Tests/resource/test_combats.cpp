@@ -1217,6 +1217,51 @@ TEST_F(CombatTest, AnOpenedCombatsMapTakesTheBattlesZonesAndItsArmiesDeployOnThe
     cFileSystem::InvalidateCache();
 }
 
+// At a castle its owner's army mans the castle, whichever side the battle
+// names its attacker; the besieger stands in the open before it.
+TEST_F(CombatTest, AtACastleItsOwnersArmyMansTheComponentsAndTheBesiegerStandsInTheOpen)
+{
+    const std::string savedInstall = cFileSystem::InstallFolder();
+    cFileSystem::SetInstallFolder((std::filesystem::path(GAME_BINARY_DIR) / "stage").string());
+    cFileSystem::InvalidateCache();
+    ASSERT_TRUE(gGame.m_MapList.initialize());
+    for (const int32_t attacker : {0, 1})
+    {
+        SCOPED_TRACE(attacker);
+        ArmyData& besieger = Army(0, {{"Footmen", 6}, {"Bowmen", 6}});
+        ArmyData& garrison = Army(1, {{"Footmen", 6}});
+        Data& combat = NewCombat(Data::KIND_CASTLE, -1);
+        besieger.JoinCombat(combat, false);
+        garrison.JoinCombat(combat, true);
+        GetServerGame().ProcessMessageOpenTacticalBattle(combat.GetID(), kAt, -1, "Map\\Battle\\Field01.qxb", nullptr,
+                                                         0, 0, attacker, 0, 1 - attacker, 0, 7, 20, true);
+        cServerBattle* battle = combat.GetTacticalBattle();
+        ASSERT_NE(battle, nullptr);
+        battle->m_iCastleOwner = 1;
+        cServerBattleCastleComponentPlace gatehouse;
+        gatehouse.m_Position[0] = gatehouse.m_Position[1] = 384.0f;
+        gatehouse.m_iKind = cServerBattleCastleComponent::kGatehouse;
+        gatehouse.m_bGarrison = true;
+        battle->m_CastleComponents.push_back(gatehouse);
+        GetServerGame().ProcessMessageArmyJoinsBattle(combat.GetID(), besieger.GetID());
+        GetServerGame().ProcessMessageArmyJoinsBattle(combat.GetID(), garrison.GetID());
+        int32_t manning = 0, besieging = 0;
+        for (const auto& c : battle->GetCompanies())
+        {
+            const bool atGatehouse = c->m_Position[0] == 384.0f && c->m_Position[1] == 384.0f;
+            if (c->m_iPlayerID == 1)
+                manning += atGatehouse ? 1 : 0;
+            else
+                besieging += atGatehouse ? 0 : 1;
+        }
+        EXPECT_EQ(manning, 1) << "the garrison's company mans the gatehouse";
+        EXPECT_EQ(besieging, 2) << "the besieger's companies stand in the open";
+    }
+    gGame.GetMapList().DeleteMaps();
+    cFileSystem::SetInstallFolder(savedInstall);
+    cFileSystem::InvalidateCache();
+}
+
 TEST_F(CombatTest, AnArmyJoiningTheBattleTakesItsPatternWhileTheBattleStaysEmpty)
 {
     ArmyData& a = Army(0, {{"Footmen", 10}, {"Bowmen", 10}});

@@ -6,15 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "BattleScenarioFixture.h"
+#include "battle/cBattalion.h"
 #include "battle/cBattleBehaviorImp.h"
 #include "battle/cBattleBehaviorManager.h"
 #include "battle/cBattleSideController.h"
 #include "battle/cCastleComponentDatabase.h"
 #include "battle/cServerBattle.h"
+#include "battle/cServerBattleForces.h"
 #include "client/cClientGame.h"
 #include "core/cFixed.h"
 #include "editors/cCastleLayoutList.h"
@@ -43,9 +47,13 @@ protected:
         m_pSavedComponents = std::exchange(gGame.m_pCastleComponents, std::make_unique<cCastleComponentDatabase>());
         ASSERT_TRUE(gGame.m_pCastleComponents->Load(cCastleComponentDatabase::kFileName));
         cCastleLayoutList::Get().LoadAll();
+        // The ladders stand where the shipped tuning script puts them, before
+        // their walls' middles: the walls then close round the courtyard.
+        m_fSavedLadderOffset = std::exchange(g_BattleForcesTuning.m_fLadderOffset, 9.0f);
     }
     void TearDown() override
     {
+        g_BattleForcesTuning.m_fLadderOffset = m_fSavedLadderOffset;
         cCastleLayoutList::Get().Clear();
         gGame.m_pCastleComponents = std::move(m_pSavedComponents);
         g_pClientGame = m_pSavedClient;
@@ -82,6 +90,7 @@ protected:
     cClientFullGame m_Client;
     cClientGame* m_pSavedClient = nullptr;
     std::unique_ptr<cCastleComponentDatabase> m_pSavedComponents;
+    float m_fSavedLadderOffset = 0.0f;
 };
 
 TEST_F(SiegeTestUnderTheAI, BothSidesThinkAsCastleOwnerAndBesieger)
@@ -105,6 +114,46 @@ TEST_F(SiegeTestUnderTheAI, BothSidesThinkAsCastleOwnerAndBesieger)
     Play(*battle, 60);
     EXPECT_FALSE(owner->HasWithdrawn()) << "nobody gives up in a battle scenario";
     EXPECT_FALSE(besieger->HasWithdrawn());
+    EXPECT_TRUE(gGame.LeaveCombat(0));
+}
+
+// The garrison stands on the walls and in the towers, none of it in the
+// courtyard: the besieger still finds its way in. The walk toward the
+// garrison of a tower ends at the tower, which cannot be battered, so the
+// walls are climbed (plan 1): the ram batters the gate, the tower is
+// escorted to a wall and foot climbs by the castle's ladders; once a way in
+// is held the courtyard is stormed (plan 2). The siege is then fought until
+// one side has nobody left fighting.
+TEST_F(SiegeTestUnderTheAI, TheBesiegersRamTowerAndLadderBattalionsFormAndTheSiegeIsDecided)
+{
+    cServerBattle* battle = Open();
+    ASSERT_NE(battle, nullptr);
+    ASSERT_EQ(battle->m_InnerRegions.size(), 1u) << "the walls close round the courtyard";
+    std::set<int32_t> kinds[2], plans;
+    int32_t seconds = 0;
+    for (; seconds < 900 && !battle->IsDecided(); ++seconds)
+    {
+        Play(*battle, 1);
+        for (int32_t side = 0; side < 2; ++side)
+            if (const cBattleBehaviorImp* ai = AI(*battle, side))
+            {
+                if (side == 0)
+                    plans.insert(ai->GetSideController().GetPlan());
+                if (const cBattalionSet* set = ai->GetBattalionSet())
+                    for (const auto& b : set->GetBattalions())
+                        kinds[side].insert(b->GetKind());
+            }
+    }
+    std::string seen;
+    for (const int32_t k : kinds[0])
+        seen += std::to_string(k) + " ";
+    EXPECT_TRUE(plans.count(cBattleSideController::PLAN_CLIMB));
+    EXPECT_TRUE(plans.count(cBattleSideController::PLAN_ASSAULT));
+    EXPECT_TRUE(kinds[0].count(BATTALION_RAM)) << seen;
+    EXPECT_TRUE(kinds[0].count(BATTALION_SIEGE_TOWER)) << seen;
+    EXPECT_TRUE(kinds[0].count(BATTALION_SIEGE_LADDER)) << seen;
+    EXPECT_TRUE(kinds[1].count(BATTALION_CASTLE)) << "the garrison mans its castle";
+    EXPECT_TRUE(battle->IsDecided()) << "after " << seconds << " s";
     EXPECT_TRUE(gGame.LeaveCombat(0));
 }
 

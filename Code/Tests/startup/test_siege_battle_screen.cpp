@@ -7,12 +7,15 @@
 // the combat log "Combat_debug.txt" records the castle's components and the
 // companies' units as they were made. A variant of the scenario
 // (fixtures/SiegeTestTimed.txt, staged in its place) that house 0 wins after
-// one minute of battle ticks ends at the battle scoring screen.
+// one minute of battle ticks ends at the battle scoring screen; so does one
+// with both houses under the battle AI (fixtures/SiegeTestAI.txt).
 // The setup and the battle view are shot (full shots are left in
 // startup_runs/ to look at); without a display the scene is played headless.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +25,9 @@
 #include "TestTime.h"
 #include "VaelInProcess.h"
 #include "XShot.h"
+#include "battle/cBattleBehaviorImp.h"
+#include "battle/cBattleBehaviorManager.h"
+#include "battle/cBattleSideController.h"
 #include "battle/cServerBattle.h"
 #include "battle/cServerBattleCastleComponent.h"
 #include "battle/cServerBattleCompany.h"
@@ -48,6 +54,9 @@ struct SiegeRun
     std::string combatLog;
     std::u16string endScreen;
     int32_t ticksRun = -1, winner = -2;
+    // Under the AI: the plans the besieger's side controller took.
+    std::set<int32_t> besiegerPlans;
+    bool bBothUnderAI = false;
     bool bShots = false;
     gl_screen::Image setup, battle;
     GameRun game;
@@ -97,7 +106,8 @@ void LookAtTheBattle(SiegeRun& s)
 
 // New Game, Battles, the row "Siege Test", Go; then the battle view. With
 // bToTheEnd the battle is waited for until an end screen comes.
-SiegeRun PlaySiegeTest(const fs::path& user, bool bOnScreen, bool bToTheEnd, const fs::path& install = kStage)
+SiegeRun PlaySiegeTest(const fs::path& user, bool bOnScreen, bool bToTheEnd, const fs::path& install = kStage,
+                       const std::function<void(SiegeRun&)>& watch = {})
 {
     SiegeRun s;
     s.game = RunGameFromMenu(user, bOnScreen, [&](bool bMenu) {
@@ -131,11 +141,13 @@ SiegeRun PlaySiegeTest(const fs::path& user, bool bOnScreen, bool bToTheEnd, con
         if (!bToTheEnd)
             return false;
 
+        if (watch)
+            test_time::WaitUntil([&] { watch(s); return !OpenEndScreen().empty(); }, 150, std::chrono::milliseconds(20));
         s.endScreen = WaitForEndScreen();
         if (const cServerBattle* b = GetServerGame().GetServerBattle(0))
             s.ticksRun = b->m_iTicksRun, s.winner = b->m_iWinner;
         WaitForFrames(10);
-        KeepShot("siege_timed_end");
+        KeepShot(watch ? "siege_ai_end" : "siege_timed_end");
         return false;
     }, install);
     return s;
@@ -187,6 +199,34 @@ TEST(SiegeBattleTimeGoal, HouseZeroWinsOnceTheSiegeHasRunOneMinute)
     EXPECT_EQ(s.garrisonInContainers, 4);
     EXPECT_EQ(s.winner, 0) << "after " << s.ticksRun << " battle ticks";
     EXPECT_GE(s.ticksRun, 60 * 15);
+    EXPECT_LE(s.ticksRun, 62 * 15);
+    EXPECT_EQ(s.endScreen, u"BattleScoringScreen_Dlg") << "no battle scoring screen came";
+}
+// The siege under the battle AI on both sides (fixtures/SiegeTestAI.txt,
+// both houses computer-controlled, a smaller garrison): the besieger's plan
+// is to climb, which calls for its ram, tower and ladder battalions; the
+// battle ends, decided by the fight or at the latest by the fixture's
+// one-minute goal, and the battle scoring screen comes.
+TEST(SiegeBattleUnderTheAI, BothHousesUnderTheAIBesiegeAndDefendTheCastleUntilTheBattleScoringScreen)
+{
+    const fs::path install = StageBattleFixture("stage_siege_ai", "SiegeTestAI", "SiegeTest");
+    static gl_screen::Display display;
+    const bool bOnScreen = gl_screen::OpenInputDisplay(display, "1024x768x24").empty();
+    const SiegeRun s =
+        PlaySiegeTest(FreshFolder("user_siege_ai"), bOnScreen, true, install, [](SiegeRun& run) {
+            const cServerBattle* b = GetServerGame().GetServerBattle(0);
+            const cBattleBehaviorManager* owner = b ? b->GetBehaviorManager(1) : nullptr;
+            const cBattleBehaviorManager* besieger = b ? b->GetBehaviorManager(0) : nullptr;
+            run.bBothUnderAI = run.bBothUnderAI || (owner && besieger);
+            if (const auto* ai = besieger ? static_cast<const cBattleBehaviorImp*>(besieger->GetBattleBehavior()) : nullptr)
+                run.besiegerPlans.insert(ai->GetSideController().GetPlan());
+        });
+    ASSERT_SIEGE_BATTLE_SHOWN(s);
+    EXPECT_EQ(s.castleOwner, 1);
+    EXPECT_EQ(s.garrisonInContainers, 4);
+    EXPECT_TRUE(s.bBothUnderAI) << "each side has its battle AI";
+    EXPECT_TRUE(s.besiegerPlans.count(cBattleSideController::PLAN_CLIMB)) << "the besieger never planned to climb";
+    EXPECT_NE(s.winner, -1) << "after " << s.ticksRun << " battle ticks";
     EXPECT_LE(s.ticksRun, 62 * 15);
     EXPECT_EQ(s.endScreen, u"BattleScoringScreen_Dlg") << "no battle scoring screen came";
 }
