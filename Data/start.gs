@@ -45,6 +45,8 @@
 "battle.gs" run
 ; The computer houses: their personalities' defaults, politics and vassals.
 "ai.gs" run
+; The battle's sound: the battle event limits and the combat ambience layers.
+"sounds.gs" run
 
 ; The house colours: index, extra value, name key, red, green, blue and the three
 ; similar colours whose bearers make a house take the other trim. 0..7 are the

@@ -5,6 +5,8 @@
 // does nothing.
 #include "sound/SoundScriptFunctions.h"
 
+#include "sound/BattleSounds.h"
+
 #include <type_traits>
 
 #include "shell/GameInfo.h"
@@ -207,7 +209,7 @@ int32_t SF_SetNumSingleSoundsPerCompositeSound(GSInterpreter* p)
 {
     int32_t category = 0, count = 0;
     if (PopTwoInts(p, category, count))
-        Sound().SetSinglesPerComposite(category, count);
+        BattleEventSounds().SetSinglesPerComposite(category, count);
     return 0;
 }
 
@@ -224,24 +226,24 @@ int32_t SF_SET_MAX_BATTLE_EVENT_SOUNDS(GSInterpreter* p)
 {
     int32_t n = 0;
     if (PopOneInt(p, n))
-        g_iMaxBattleEventSounds = n;
+        BattleEventSounds().m_iMaxEventsPerFrame = n;
     return 0;
 }
 
 // ---- the layers' lists
 
-sSoundLayerList& AmbientList() { return Sound().m_AmbientLayer.m_List; }
-sSoundLayerList& WallaList() { return Sound().m_WallaLayer.m_List; }
-sSoundLayerList& MiscList() { return Sound().m_MiscLayer.m_List; }
+sCombatLayer& AmbientList() { return CombatLayers().m_Ambient; }
+sCombatLayer& WallaList() { return CombatLayers().m_Walla; }
+sCombatLayer& MiscList() { return CombatLayers().m_Misc; }
 
-template <sSoundLayerList& (*List)()>
+template <sCombatLayer& (*List)()>
 int32_t SF_ClearList(GSInterpreter*)
 {
     List().Clear();
     return 0;
 }
 
-template <sSoundLayerList& (*List)()>
+template <sCombatLayer& (*List)()>
 int32_t SF_AddToList(GSInterpreter* p)
 {
     if (const char16_t* pName = PopText(p))
@@ -251,13 +253,12 @@ int32_t SF_AddToList(GSInterpreter* p)
 
 // ---- the layers' parameters
 
-sAmbientLayer& Ambient() { return Sound().m_AmbientLayer; }
-sWallaLayer& Walla() { return Sound().m_WallaLayer; }
-sMiscLayer& Misc() { return Sound().m_MiscLayer; }
-sEventLayer& Events() { return Sound().m_EventLayer; }
+sWallaLayer& Walla() { return CombatLayers().m_Walla; }
+sMiscLayer& Misc() { return CombatLayers().m_Misc; }
+cBattleEventSounds& Events() { return BattleEventSounds(); }
 
-// minimum maximum: a layer's range of two fields.
-template <typename L, L& (*Layer)(), typename T, T L::*Lo, T L::*Hi>
+// minimum maximum: handed to the layers' setter.
+template <typename T, void (cCombatLayers::*Set)(T, T)>
 int32_t SF_SetRange(GSInterpreter* p)
 {
     T lo{}, hi{};
@@ -267,7 +268,17 @@ int32_t SF_SetRange(GSInterpreter* p)
     else
         ok = PopTwoInts(p, lo, hi);
     if (ok)
-        Layer().*Lo = lo, Layer().*Hi = hi;
+        (CombatLayers().*Set)(lo, hi);
+    return 0;
+}
+
+// minimum maximum: two fields of the battle event layer.
+template <typename T, T cBattleEventSounds::*Lo, T cBattleEventSounds::*Hi>
+int32_t SF_SetEventRange(GSInterpreter* p)
+{
+    T lo{}, hi{};
+    if (PopTwoInts(p, lo, hi))
+        Events().*Lo = lo, Events().*Hi = hi;
     return 0;
 }
 
@@ -283,31 +294,6 @@ int32_t SF_SetField(GSInterpreter* p)
         ok = PopOneInt(p, v);
     if (ok)
         Layer().*Field = v;
-    return 0;
-}
-
-int32_t SF_SetMinMaxCombatWallaLayerLevel(GSInterpreter* p)
-{
-    int32_t lo = 0, hi = 0;
-    if (!PopTwoInts(p, lo, hi))
-        return 0;
-    sWallaLayer& walla = Walla();
-    walla.m_iMinLevel = lo, walla.m_iMaxLevel = hi;
-    // No event limit leaves the step as it was.
-    if (g_iMaxBattleEventSounds > 0)
-        walla.m_iLevelStep = (hi - lo) / g_iMaxBattleEventSounds;
-    return 0;
-}
-
-int32_t SF_SetCombatMiscLayerPlayTimes(GSInterpreter* p)
-{
-    float lo = 0.0f, hi = 0.0f;
-    if (!PopTwoFloats(p, lo, hi))
-        return 0;
-    sMiscLayer& misc = Misc();
-    misc.m_fMinPlayTime = lo, misc.m_fMaxPlayTime = hi;
-    const int32_t first = gGame.m_Clock.ToTicks(lo), range = gGame.m_Clock.ToTicks(double(hi) - double(lo));
-    misc.m_iDueCount = first + (range > 0 ? Sound().Random().Next() % range : 0);
     return 0;
 }
 
@@ -343,24 +329,24 @@ const GSOperatorEntry g_SoundScriptFunctions[] = {
     {"AddCombatWallaLayerSoundName", SF_AddToList<WallaList>},
     {"ClearCombatMiscLayerSoundNames", SF_ClearList<MiscList>},
     {"AddCombatMiscLayerSoundName", SF_AddToList<MiscList>},
-    {"SetMinMaxCombatAmbientLayerDistances",
-     SF_SetRange<sAmbientLayer, Ambient, float, &sAmbientLayer::m_fMinDistance, &sAmbientLayer::m_fMaxDistance>},
-    {"SetMinMaxCombatAmbientLayerLevel",
-     SF_SetRange<sAmbientLayer, Ambient, int32_t, &sAmbientLayer::m_iMinLevel, &sAmbientLayer::m_iMaxLevel>},
-    {"SetMinMaxCombatWallaLayerLevel", SF_SetMinMaxCombatWallaLayerLevel},
+    {"SetMinMaxCombatAmbientLayerDistances", SF_SetRange<float, &cCombatLayers::SetAmbientDistances>},
+    {"SetMinMaxCombatAmbientLayerLevel", SF_SetRange<int32_t, &cCombatLayers::SetAmbientLevels>},
+    {"SetMinMaxCombatWallaLayerLevel", SF_SetRange<int32_t, &cCombatLayers::SetWallaLevels>},
     {"SetCombatWallaLayerPanFactor", SF_SetField<sWallaLayer, Walla, float, &sWallaLayer::m_fPanFactor>},
-    {"SetCombatMiscLayerPlayTimes", SF_SetCombatMiscLayerPlayTimes},
+    {"SetCombatMiscLayerPlayTimes", SF_SetRange<float, &cCombatLayers::SetMiscPlayTimes>},
     {"SetCombatMiscLayerPitchShift", SF_SetField<sMiscLayer, Misc, float, &sMiscLayer::m_fPitchShift>},
     {"SetCombatMiscLayerPanShift", SF_SetField<sMiscLayer, Misc, float, &sMiscLayer::m_fPanShift>},
-    {"SetCombatMiscLayerMinMaxLevel",
-     SF_SetRange<sMiscLayer, Misc, int32_t, &sMiscLayer::m_iMinLevel, &sMiscLayer::m_iMaxLevel>},
-    {"SetCombatEventLayerCenterLevel", SF_SetField<sEventLayer, Events, int32_t, &sEventLayer::m_iCenterLevel>},
-    {"SetCombatEventLayerPitchShift", SF_SetField<sEventLayer, Events, float, &sEventLayer::m_fPitchShift>},
+    {"SetCombatMiscLayerMinMaxLevel", SF_SetRange<int32_t, &cCombatLayers::SetMiscLevels>},
+    {"SetCombatEventLayerCenterLevel",
+     SF_SetField<cBattleEventSounds, Events, int32_t, &cBattleEventSounds::m_iCenterLevel>},
+    {"SetCombatEventLayerPitchShift",
+     SF_SetField<cBattleEventSounds, Events, float, &cBattleEventSounds::m_fPitchShift>},
     {"SetCombatEventLayerMinMaxLevel",
-     SF_SetRange<sEventLayer, Events, int32_t, &sEventLayer::m_iMinLevel, &sEventLayer::m_iMaxLevel>},
-    {"SetCombatEventLayerPanFactor", SF_SetField<sEventLayer, Events, float, &sEventLayer::m_fPanFactor>},
+     SF_SetEventRange<int32_t, &cBattleEventSounds::m_iMinLevel, &cBattleEventSounds::m_iMaxLevel>},
+    {"SetCombatEventLayerPanFactor",
+     SF_SetField<cBattleEventSounds, Events, float, &cBattleEventSounds::m_fPanFactor>},
     {"SetCombatEventLayerDistanceSquareLevelFactor",
-     SF_SetField<sEventLayer, Events, float, &sEventLayer::m_fMaxDistance>},
+     SF_SetField<cBattleEventSounds, Events, float, &cBattleEventSounds::m_fMaxDistance>},
     {"SetRL_MaxVolume_Moving", SF_SetGlobalFloat<&g_fRLMaxVolumeMoving>},
     {"SetRL_MaxVolume_ForcedMarching", SF_SetGlobalFloat<&g_fRLMaxVolumeForcedMarching>},
     {"SetRL_MaxVolume_InCombat", SF_SetGlobalFloat<&g_fRLMaxVolumeInCombat>},

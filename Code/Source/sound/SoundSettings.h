@@ -1,7 +1,7 @@
 // The sound settings the game scripts make: the sample counts asked for at
-// start-up, the battle event limit, the kingdom map's maximum volumes, and
-// the parameters and file lists of the three combat ambience layers and of
-// the battle event layer, with their initial values.
+// start-up and the kingdom map's maximum volumes (the combat layers' and the
+// battle event layer's settings are theirs: sound/cCombatLayers.h,
+// sound/cBattleEventSounds.h); and the manager's own random sequence.
 #pragma once
 
 #include <cstddef>
@@ -12,73 +12,11 @@
 // Program-wide, set by the scripts before the sound start-up.
 extern int32_t g_iSound2DSampleCount;     // 32
 extern int32_t g_iSound3DSampleCount;     // 4
-extern int32_t g_iMaxBattleEventSounds;   // 16 a frame
 // Kingdom-map maximum volumes, in percent.
 extern float g_fRLMaxVolumeMoving;          // 50
 extern float g_fRLMaxVolumeForcedMarching;  // 50
 extern float g_fRLMaxVolumeInCombat;        // 50
 extern float g_fRLMaxVolumeParcel;          // 70
-
-// A layer's file list: copies of the scripts' names, at most 64.
-struct sSoundLayerList
-{
-    static constexpr size_t kMaxNames = 64;
-    std::vector<std::u16string> m_Names;
-
-    void Clear() { m_Names.clear(); }
-    // False (nothing kept) for a null name or a full list.
-    bool Add(const char16_t* pName)
-    {
-        if (!pName || m_Names.size() >= kMaxNames)
-            return false;
-        m_Names.emplace_back(pName);
-        return true;
-    }
-    int32_t Count() const { return int32_t(m_Names.size()); }
-};
-
-struct sAmbientLayer
-{
-    sSoundLayerList m_List;
-    bool m_bActive = false;
-    int32_t m_iStream = 0;
-    int32_t m_iNext = 0;
-    int32_t m_iLevel = 100, m_iMinLevel = 50, m_iMaxLevel = 100, m_iTarget = 100;
-    float m_fMinDistance = 70.0f, m_fMaxDistance = 250.0f;
-};
-
-struct sWallaLayer
-{
-    sSoundLayerList m_List;
-    bool m_bActive = false;
-    int32_t m_iStream = 2;
-    int32_t m_iNext = 0;
-    int32_t m_iLevel = 100, m_iMinLevel = 50, m_iMaxLevel = 100, m_iTarget = 100;
-    int32_t m_iLevelStep = 1;  // until the levels are set
-    float m_fPan = 0.5f, m_fPanFactor = 0.01f;
-};
-
-struct sMiscLayer
-{
-    sSoundLayerList m_List;
-    bool m_bActive = false;
-    int32_t m_iStream = 3;
-    int32_t m_iLast = 0;
-    int32_t m_iLevel = 0;
-    float m_fPan = 0.5f, m_fPitch = 1.0f;
-    int32_t m_iFrameCounter = 0, m_iDueCount = 0;
-    float m_fMinPlayTime = 20.0f, m_fMaxPlayTime = 30.0f;
-    float m_fPitchShift = 0.25f, m_fPanShift = 0.25f;
-    int32_t m_iMinLevel = 50, m_iMaxLevel = 100;
-};
-
-struct sEventLayer
-{
-    float m_fPitchShift = 0.25f;
-    int32_t m_iCenterLevel = 70, m_iMinLevel = 10, m_iMaxLevel = 80;
-    float m_fPanFactor = 0.01f;
-    float m_fMaxDistance = 0.0f;
-};
 
 // The sound's own pseudo-random sequence (the C runtime's formula on a state
 // of its own), so that no sound draw moves the simulation's sequence.

@@ -6,11 +6,11 @@
 #include "platform/win/WinApi.h"
 #include "shell/GameInfo.h"
 #include "shell/util_Game.h"
+#include "sound/BattleSounds.h"
 #include "sound/cSoundEngine.h"
 
 int32_t g_iSound2DSampleCount = 32;
 int32_t g_iSound3DSampleCount = 4;
-int32_t g_iMaxBattleEventSounds = 16;
 float g_fRLMaxVolumeMoving = 50.0f;
 float g_fRLMaxVolumeForcedMarching = 50.0f;
 float g_fRLMaxVolumeInCombat = 50.0f;
@@ -37,7 +37,7 @@ const char16_t* RandomMusicFileName()
     return s_Name;
 }
 
-cSoundManager::cSoundManager() { m_MiscLayer.m_iDueCount = m_Random.Int(100, 200); }
+cSoundManager::cSoundManager() = default;
 
 cSoundManager::~cSoundManager() { Shutdown(); }
 
@@ -104,11 +104,15 @@ bool cSoundManager::LoadDatabases()
     }
     if (gGameInfo.m_bSoundsOn)
         EnableSound(true);
-    // The event, composite and voice tables are read here once they exist.
+    LoadSoundTables();
     return true;
 }
 
-void cSoundManager::LoadSoundFiles() {}
+void cSoundManager::LoadSoundFiles()
+{
+    if (m_pEngine)
+        LoadSoundTableFiles();
+}
 
 void cSoundManager::Release()
 {
@@ -149,7 +153,7 @@ void cSoundManager::StopAllSamples()
 int32_t cSoundManager::ClearInstances()
 {
     m_iArmyVoiceRequests = 0;
-    return 0;
+    return BattleEventSounds().ClearInstances();
 }
 
 void cSoundManager::UpdateStreams()
@@ -176,9 +180,9 @@ void cSoundManager::SetMusicVolume(int32_t iPercent)
         const struct
         {
             int32_t stream, level;
-        } layers[] = {{m_AmbientLayer.m_iStream, m_AmbientLayer.m_iLevel},
-                      {m_WallaLayer.m_iStream, m_WallaLayer.m_iLevel},
-                      {m_MiscLayer.m_iStream, m_MiscLayer.m_iLevel}};
+        } layers[] = {{CombatLayers().m_Ambient.m_iStream, CombatLayers().m_Ambient.m_iLevel},
+                      {CombatLayers().m_Walla.m_iStream, CombatLayers().m_Walla.m_iLevel},
+                      {CombatLayers().m_Misc.m_iStream, CombatLayers().m_Misc.m_iLevel}};
         for (const auto& l : layers)
             e.SetStreamVolumePan(l.stream, float(MusicScaled(l.level)) * 0.01f, e.GetStreamPan(l.stream));
         return;
@@ -345,7 +349,7 @@ bool cSoundManager::IsStreamPlaying(int32_t iStream) const
     return IsReady() && m_pEngine->IsStreamPlaying(iStream);
 }
 
-void cSoundManager::PlayNextAmbienceSound() {}
+void cSoundManager::PlayNextAmbienceSound() { CombatLayers().PlayNextAmbienceSound(); }
 
 void cSoundManager::StartMusicAndAmbience(const char16_t* pMusic, const char16_t* pAmbience)
 {
@@ -379,8 +383,3 @@ void cSoundManager::KeepMusicPlaying()
     }
 }
 
-void cSoundManager::SetSinglesPerComposite(int32_t category, int32_t count)
-{
-    if (category >= 0 && category < kCategoryCount)
-        m_SinglesPerComposite[category] = count;
-}

@@ -98,12 +98,9 @@ public:
     void PlaySample(const char16_t* pFile);
     bool StopSoundById(int32_t id);
     int32_t GetCpuPercent() const;
-    // Plays a sound file at a world position after a delay in seconds.
-    void PlaySoundAtPosition(const char16_t* pFile, float x, float y, float z, float fDelay)
-    {
-        (void)x, (void)y, (void)z, (void)fDelay;
-        PlayRealmSoundFile(pFile, 100);
-    }
+    // Plays a sound file at a world position after a delay in frames (a
+    // battle event instance, heard from where it is); nothing without an engine.
+    void PlaySoundAtPosition(const char16_t* pFile, float x, float y, float z, float fDelayFrames);
 
     // ---- streams 0..4
     // Stores the name (m_Streams) and opens it on the stream; false when not ready.
@@ -124,8 +121,6 @@ public:
     void StartMusicAndAmbience(const char16_t* pMusic, const char16_t* pAmbience);
     void KeepMusicPlaying();
 
-    // The merge count of a sound category 0..7; others are ignored.
-    void SetSinglesPerComposite(int32_t category, int32_t count);
     // The sound's own random sequence.
     cSoundRandom& Random() { return m_Random; }
 
@@ -140,12 +135,6 @@ public:
     // The narration started last on the voice stream.
     std::u16string m_NarrationName;
     int32_t m_iLastSampleVolume = 100;
-    int32_t m_SinglesPerComposite[kCategoryCount] = {};
-    // The combat ambience layers and the battle event layer.
-    sAmbientLayer m_AmbientLayer;
-    sWallaLayer m_WallaLayer;
-    sMiscLayer m_MiscLayer;
-    sEventLayer m_EventLayer;
     // The voice requests of kingdom-map armies: how many, and the last one's
     // army, first event and event count.
     int32_t m_iArmyVoiceRequests = 0;

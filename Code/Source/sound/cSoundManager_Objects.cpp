@@ -3,6 +3,7 @@
 // also keeps a count per name and the last name.
 #include "client/cClientGameObject.h"
 #include "sound/BattleSounds.h"
+#include "sound/cSoundEngine.h"
 #include "sound/cSoundManager.h"
 
 void cSoundManager::PlayObjectSound(const char* pName, cClientGameObject* pObject, bool bAttach, int32_t delayFrames)
@@ -15,9 +16,23 @@ void cSoundManager::PlayObjectSound(const char* pName, cClientGameObject* pObjec
     BattleEventSounds().PlayObjectSound(pName, pObject, bAttach, delayFrames);
 }
 
-bool cSoundManager::StopSound(int32_t /*soundID*/) { return false; }
+bool cSoundManager::StopSound(int32_t soundID) { return StopSoundById(soundID); }
 
-void cSoundManager::SetSoundVolumePan(int32_t /*soundID*/, float /*volume*/, float /*pan*/) {}
+void cSoundManager::SetSoundVolumePan(int32_t soundID, float volume, float pan)
+{
+    if (IsReady())
+        m_pEngine->SetSampleVolumePan(soundID, volume, pan);
+}
+
+void cSoundManager::PlaySoundAtPosition(const char16_t* pFile, float x, float y, float z, float fDelayFrames)
+{
+    m_LastSample = pFile ? pFile : u"";
+    m_iLastSampleVolume = 100;
+    if (!m_pEngine)
+        return;
+    const float position[3] = {x, y, z};
+    BattleEventSounds().PlaySoundAtPosition(pFile, position, int32_t(fDelayFrames));
+}
 
 float cSoundManager::EventPanAtPosition(const float position[3]) const
 {

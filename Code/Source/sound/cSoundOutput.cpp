@@ -5,6 +5,7 @@
 #include "render/gfx_Scene.h"
 #include "shell/GameInfo.h"
 #include "shell/util_Game.h"
+#include "sound/cSoundEngine.h"
 #include "sound/cSoundManager.h"
 
 namespace {
@@ -15,23 +16,47 @@ public:
     bool PlaySample(const sSoundPlay& play) override
     {
         cSoundManager& m = GetSoundManager();
-        if (!m.IsSoundEnabled() || !play.m_pFile)
+        if (!m.IsSoundEnabled() || !m.IsBattleSound())
             return false;
-        m.PlayBattleSoundFile(play.m_pFile, int32_t(play.m_fVolume * 100.0f + 0.5f));
-        return true;
+        if (play.m_iSoundIndex >= 0)
+            return m.PlaySoundIndex(play.m_iKind, play.m_iID, play.m_iSoundIndex, play.m_fVolume, play.m_fPan,
+                                    play.m_fPitch, int32_t(play.m_uTime), play.m_iPriority, play.m_bLooping);
+        return play.m_pFile && m.PlaySoundFile(play.m_iKind, play.m_iID, play.m_pFile, play.m_fVolume, play.m_fPan,
+                                               play.m_fPitch, int32_t(play.m_uTime), play.m_iPriority,
+                                               play.m_bLooping);
     }
-    int32_t SlotCount() const override { return 32; }
-    int32_t PlayingSamples() const override { return 0; }
+    int32_t SlotCount() const override
+    {
+        const cSoundEngine* e = GetSoundManager().GetEngine();
+        return e ? e->GetSampleSlotCount() : 0;
+    }
+    int32_t PlayingSamples() const override
+    {
+        const cSoundEngine* e = GetSoundManager().GetEngine();
+        return e ? e->CountPlayingSamples() : 0;
+    }
+    int32_t LoadSound(const char16_t* pFile) override
+    {
+        cSoundEngine* e = GetSoundManager().GetEngine();
+        return e && pFile ? e->LoadSound(pFile) : -1;
+    }
 
     bool StartStream(const char16_t* pFile, int32_t stream, int32_t loops) override
     {
-        GetSoundManager().StartStream(stream, pFile, loops);
-        return true;
+        return GetSoundManager().StartStream(pFile, stream, loops);
     }
     void StopStream(int32_t stream) override { GetSoundManager().StopStream(stream); }
     bool IsStreamPlaying(int32_t stream) const override { return GetSoundManager().IsStreamPlaying(stream); }
-    void SetStreamVolumePan(int32_t, float, float) override {}
-    void SetStreamPitch(int32_t, float) override {}
+    void SetStreamVolumePan(int32_t stream, float volume, float pan) override
+    {
+        if (cSoundEngine* e = GetSoundManager().GetEngine())
+            e->SetStreamVolumePan(stream, volume, pan);
+    }
+    void SetStreamPitch(int32_t stream, float pitch) override
+    {
+        if (cSoundEngine* e = GetSoundManager().GetEngine())
+            e->SetStreamPitch(stream, pitch);
+    }
 
     bool IsMusicOn() const override { return gGameInfo.m_bMusicOn != 0; }
     bool IsBattleSound() const override { return GetSoundManager().IsSoundEnabled() && gGame.IsCombatMapCurrent(); }

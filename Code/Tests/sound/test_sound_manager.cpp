@@ -5,6 +5,7 @@
 // ambience on the kingdom map, and a music draw that leaves the simulation's
 // random sequence alone.
 #include "SoundFixture.h"
+#include "sound/BattleSounds.h"
 
 #include <set>
 
@@ -119,9 +120,9 @@ TEST_F(SoundManagerTest, VolumesReachTheEngineAsFractionsAndTheLayersFollowTheMu
     EXPECT_NEAR(s.GetMasterVolume(), 0.60f, 1e-5);
     // In a battle each layer's stream gets music-scaled(level) x 0.01.
     Map(COMBAT);
-    s.m_AmbientLayer.m_iLevel = 70;
-    s.m_WallaLayer.m_iLevel = 100;
-    s.m_MiscLayer.m_iLevel = 33;
+    CombatLayers().m_Ambient.m_iLevel = 70;
+    CombatLayers().m_Walla.m_iLevel = 100;
+    CombatLayers().m_Misc.m_iLevel = 33;
     s.SetMusicVolume(50);
     EXPECT_NEAR(e.GetStreamVolume(kMusicStream), 0.35f, 1e-5);
     EXPECT_NEAR(e.GetStreamVolume(kAmbienceStream), 0.50f, 1e-5);

@@ -4,12 +4,17 @@
 // battle, and the interface sound procedure of the dialogs.
 #include "SoundFixture.h"
 
+#include <algorithm>
+#include <filesystem>
+
+#include "core/FileSystem.h"
 #include "core/GSInterpreter.h"
 #include "dialog/ResSound.h"
 #include "maps/cMapList.h"
 #include "shell/GameInfo.h"
 #include "shell/GameOperatorTable.h"
 #include "shell/util_Game.h"
+#include "sound/BattleSounds.h"
 #include "sound/cSoundManager.h"
 
 namespace
@@ -26,13 +31,27 @@ protected:
             return 1;
         };
         GetSoundManager() = cSoundManager();
+        ResetBattleSoundSettings();
+    }
+    // The combat layers and the battle event layer as the program starts them.
+    static void ResetBattleSoundSettings()
+    {
+        cCombatLayers& layers = CombatLayers();
+        layers.m_Ambient = sAmbientLayer();
+        layers.m_Walla = sWallaLayer();
+        layers.m_Misc = sMiscLayer();
+        cBattleEventSounds& events = BattleEventSounds();
+        events.m_iMaxEventsPerFrame = 16;
+        events.m_iMinLevel = 10, events.m_iMaxLevel = 80, events.m_fMaxDistance = 0.0f;
+        for (int32_t c = 0; c < kSoundCategoryCount; ++c)
+            events.SetSinglesPerComposite(c, 0);
     }
     void TearDown() override
     {
         GetSoundManager() = cSoundManager();
         g_iSound2DSampleCount = 32;
         g_iSound3DSampleCount = 4;
-        g_iMaxBattleEventSounds = 16;
+        ResetBattleSoundSettings();
         gGame.m_MapList.SetCurrentMap(-1);
         m_pInterp.reset();
         SoundTest::TearDown();
@@ -89,53 +108,56 @@ TEST_F(SoundScriptTest, TheStartUpCountsTakeTheirLimitsAndNumberForms)
 
 TEST_F(SoundScriptTest, LayerListsKeepCopiesOfSixtyFourNames)
 {
-    cSoundManager& s = GetSoundManager();
+    cCombatLayers& s = CombatLayers();
     std::u16string script;
     for (int i = 0; i < 65; ++i)
         script += u"\"Audio\\\\Misc" + Utf8ToU16(std::to_string(i)) + u".wav\" AddCombatMiscLayerSoundName ";
     EXPECT_TRUE(Run(script.c_str()).empty());
-    ASSERT_EQ(s.m_MiscLayer.m_List.Count(), 64);
-    EXPECT_EQ(s.m_MiscLayer.m_List.m_Names.back(), u"Audio\\Misc63.wav");
+    ASSERT_EQ(s.m_Misc.m_iCount, 64);
+    EXPECT_EQ(s.m_Misc.m_Names[63], u"Audio\\Misc63.wav");
     Run(u"ClearCombatMiscLayerSoundNames \"a.wav\" AddCombatAmbientLayerSoundName \"b.wav\" AddCombatWallaLayerSoundName");
-    EXPECT_EQ(s.m_MiscLayer.m_List.Count(), 0);
-    EXPECT_EQ(s.m_AmbientLayer.m_List.m_Names, std::vector<std::u16string>{u"a.wav"});
-    EXPECT_EQ(s.m_WallaLayer.m_List.m_Names, std::vector<std::u16string>{u"b.wav"});
+    EXPECT_EQ(s.m_Misc.m_iCount, 0);
+    ASSERT_EQ(s.m_Ambient.m_iCount, 1);
+    EXPECT_EQ(s.m_Ambient.m_Names[0], u"a.wav");
+    ASSERT_EQ(s.m_Walla.m_iCount, 1);
+    EXPECT_EQ(s.m_Walla.m_Names[0], u"b.wav");
     EXPECT_FALSE(Run(u"5 AddCombatWallaLayerSoundName").empty()) << "a number is no name";
-    EXPECT_EQ(s.m_WallaLayer.m_List.Count(), 1);
+    EXPECT_EQ(s.m_Walla.m_iCount, 1);
 }
 
 TEST_F(SoundScriptTest, TheSettersStoreTheirOperandsInTheirOrder)
 {
-    cSoundManager& s = GetSoundManager();
+    cCombatLayers& s = CombatLayers();
+    const cBattleEventSounds& events = BattleEventSounds();
     EXPECT_TRUE(Run(u"50 100 SetMinMaxCombatWallaLayerLevel 30.0 120.0 SetMinMaxCombatAmbientLayerDistances "
                     u"3 6 SetNumSingleSoundsPerCompositeSound 9 6 SetNumSingleSoundsPerCompositeSound "
                     u"0.5 SetCombatMiscLayerPitchShift 20 90 SetCombatEventLayerMinMaxLevel "
                     u"400.0 SetCombatEventLayerDistanceSquareLevelFactor 35.5 SetRL_MaxVolume_Parcel "
                     u"24 SET_MAX_BATTLE_EVENT_SOUNDS")
                     .empty());
-    EXPECT_EQ(s.m_WallaLayer.m_iMinLevel, 50);
-    EXPECT_EQ(s.m_WallaLayer.m_iMaxLevel, 100);
-    EXPECT_EQ(s.m_WallaLayer.m_iLevelStep, 3) << "(100 - 50) / 16 events";
-    EXPECT_EQ(s.m_AmbientLayer.m_fMinDistance, 30.0f);
-    EXPECT_EQ(s.m_AmbientLayer.m_fMaxDistance, 120.0f);
-    EXPECT_EQ(s.m_SinglesPerComposite[3], 6);
-    EXPECT_EQ(s.m_MiscLayer.m_fPitchShift, 0.5f);
-    EXPECT_EQ(s.m_EventLayer.m_iMinLevel, 20);
-    EXPECT_EQ(s.m_EventLayer.m_iMaxLevel, 90);
-    EXPECT_EQ(s.m_EventLayer.m_fMaxDistance, 400.0f);
+    EXPECT_EQ(s.m_Walla.m_iMinLevel, 50);
+    EXPECT_EQ(s.m_Walla.m_iMaxLevel, 100);
+    EXPECT_EQ(s.m_Walla.m_iStep, 3) << "(100 - 50) / 16 events";
+    EXPECT_EQ(s.m_Ambient.m_fMinDistance, 30.0f);
+    EXPECT_EQ(s.m_Ambient.m_fMaxDistance, 120.0f);
+    EXPECT_EQ(events.GetSinglesPerComposite(3), 6);
+    EXPECT_EQ(s.m_Misc.m_fPitchShift, 0.5f);
+    EXPECT_EQ(events.m_iMinLevel, 20);
+    EXPECT_EQ(events.m_iMaxLevel, 90);
+    EXPECT_EQ(events.m_fMaxDistance, 400.0f);
     EXPECT_EQ(g_fRLMaxVolumeParcel, 35.5f);
-    EXPECT_EQ(g_iMaxBattleEventSounds, 24);
-    // With no event limit the walla step stays as it was.
+    EXPECT_EQ(events.m_iMaxEventsPerFrame, 24);
+    // With no event limit the walla step is 1 (nothing divides by 0).
     Run(u"0 SET_MAX_BATTLE_EVENT_SOUNDS 0 90 SetMinMaxCombatWallaLayerLevel");
-    EXPECT_EQ(s.m_WallaLayer.m_iLevelStep, 3);
-    EXPECT_EQ(s.m_WallaLayer.m_iMaxLevel, 90);
+    EXPECT_EQ(s.m_Walla.m_iStep, 1);
+    EXPECT_EQ(s.m_Walla.m_iMaxLevel, 90);
     // The misc pause is drawn at once: 20 s and 30 s at 15 ticks a second.
     Run(u"20.0 30.0 SetCombatMiscLayerPlayTimes");
-    EXPECT_GE(s.m_MiscLayer.m_iDueCount, 300);
-    EXPECT_LT(s.m_MiscLayer.m_iDueCount, 450);
+    EXPECT_GE(s.m_Misc.m_iDue, 300);
+    EXPECT_LT(s.m_Misc.m_iDue, 450);
     // A bad operand raises the error and the pair is still stored.
     EXPECT_FALSE(Run(u"/x 70 SetMinMaxCombatAmbientLayerLevel").empty());
-    EXPECT_EQ(s.m_AmbientLayer.m_iMaxLevel, 70);
+    EXPECT_EQ(s.m_Ambient.m_iMaxLevel, 70);
 }
 
 TEST_F(SoundScriptTest, StreamsAndEffectsGoThroughTheManager)
@@ -194,3 +216,30 @@ TEST_F(SoundScriptTest, TheDialogsSoundProcedurePlaysThroughTheScriptEffects)
     gGameInfo = saved;
 }
 }  // namespace
+
+// The game's own sound script: it runs without an error, fills the three
+// layers with files that are shipped and sets the event limit.
+TEST_F(SoundScriptTest, TheShippedSoundScriptFillsTheLayersWithShippedFiles)
+{
+    const std::string data = std::string(GAME_SOURCE_DIR) + "/Data";
+    cFileSystem::SetInstallFolder(data);
+    m_pInterp->SetErrorCode(0);
+    m_pInterp->RunFile(u"sounds.gs");
+    EXPECT_EQ(m_pInterp->ErrorCode(), 0);
+    EXPECT_TRUE(m_Errors.empty()) << m_Errors.front();
+    const cCombatLayers& layers = CombatLayers();
+    for (const sCombatLayer* layer : {static_cast<const sCombatLayer*>(&layers.m_Ambient),
+                                      static_cast<const sCombatLayer*>(&layers.m_Walla),
+                                      static_cast<const sCombatLayer*>(&layers.m_Misc)})
+    {
+        ASSERT_GT(layer->m_iCount, 0);
+        for (int32_t i = 0; i < layer->m_iCount; ++i)
+        {
+            std::string file = U16ToUtf8(layer->m_Names[i]);
+            std::replace(file.begin(), file.end(), '\\', '/');
+            EXPECT_TRUE(std::filesystem::exists(data + "/" + file)) << file;
+        }
+    }
+    EXPECT_EQ(BattleEventSounds().m_iMaxEventsPerFrame, 16);
+    EXPECT_EQ(layers.m_Walla.m_iStep, 3) << "(100 - 50) / 16";
+}
