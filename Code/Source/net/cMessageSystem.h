@@ -874,7 +874,9 @@ public:
     void ClientProcessPattern(int32_t slot, int32_t pattern) override;
     void ClientProcessPortrait(int32_t slot, int32_t portrait) override;
     void ClientProcessTrim(int32_t slot, int32_t trim) override;
+    void OnSendBacklogCleared() override;
     void ClientProcessServerExitGame(const cNetMessage&) override;
+    void ProcessPlayerLeft(const cNetMessage& message) override;
     void ClientSendMessageExitGame(int32_t player) override;
 
     cNetSession& Session() const { return *m_pSession; }
@@ -925,6 +927,7 @@ public:
     void RequestNextTrim() override { ServerProcessNextTrim(0); }
     void RequestPrevTrim() override { ServerProcessPrevTrim(0); }
     void ShowChatMessage(int32_t senderSlot, const char16_t* text, int32_t recipientKind, int32_t targetSlot) override;
+    void OnSendBacklogCleared() override;
     void ProcessPlayerName(const char16_t* name, int32_t slot) override;
     void ProcessPlayerReady(bool ready, int32_t slot) override;
     void ServerProcessPositionRequest(int32_t slot, int32_t position) override;

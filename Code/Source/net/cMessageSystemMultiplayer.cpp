@@ -5,7 +5,12 @@
 #include <algorithm>
 
 #include "core/TextUtil.h"
+#include "dialog/DlgItem.h"
+#include "dialog/DlgSys.h"
+#include "houses/cPlayer.h"
+#include "interface/PhraseKeywords.h"
 #include "interface/User.h"
+#include "interface/cUIMessageSystem.h"
 #include "net/NetWire.h"
 #include "net/cChatDialogSystem.h"
 #include "net/cLanInterface.h"
@@ -13,6 +18,7 @@
 #include "net/cMultiplayerInterface.h"
 #include "net/cNetSession.h"
 #include "resource/cServerGame.h"
+#include "shell/cGameCallbackTable.h"
 #include "shell/util_Game.h"
 
 namespace
@@ -20,6 +26,39 @@ namespace
 cNetSession& SessionOrGame(cNetSession* p) { return p ? *p : gGame.m_NetSession; }
 
 int32_t NowSeconds(const cNetSession& session) { return int32_t(session.Now()); }
+
+// The waiting screens: opened as the current dialog (the full-screen dialog
+// found again when it covers the screen), closed the same way; a dialog the
+// project lacks is nothing to open.
+void OpenWaitingScreen(const char16_t* name)
+{
+    if (!g_pDlgSys)
+        return;
+    if (DlgItem* pDialog = g_pDlgSys->FindItem(name, false); pDialog && !pDialog->IsOpen())
+        g_pDlgSys->OpenAsScript(pDialog);
+}
+
+void CloseWaitingScreen(const char16_t* name)
+{
+    if (g_pDlgSys)
+        if (DlgItem* pDialog = g_pDlgSys->FindItem(name, false))
+            g_pDlgSys->CloseAsScript(pDialog);
+}
+
+void CloseWaitingScreens()
+{
+    CloseWaitingScreen(u"Waiting_For_Player_X");
+    CloseWaitingScreen(u"Waiting_For_Players");
+}
+
+bool IsHouse(int32_t player) { return player >= 0 && player < 16; }
+
+// A departed player's house went to the computer: every machine hears of it.
+void PostReplacedByComputer(int32_t player)
+{
+    SetKeywordValue(2, player);
+    cUIMessageSystem::Get().PostUIMessage(u"T_PlayerReplacedByAI", true);
+}
 
 // The chat display: the sender's name (when the slot has one) and the text.
 void ShowChat(const cNetSession& session, int32_t senderSlot, const char16_t* text)
@@ -124,6 +163,7 @@ void cMessageSystemMultiplayerClient::SendChatMessage(const char16_t* text, int3
 void cMessageSystemMultiplayerClient::BeginWaitForAllReady()
 {
     m_iLastReadySent = NowSeconds(Session()) - 2;
+    OpenWaitingScreen(u"Waiting_For_Players");
 }
 
 bool cMessageSystemMultiplayerClient::WaitForAllReady()
@@ -139,6 +179,7 @@ bool cMessageSystemMultiplayerClient::WaitForAllReady()
     if (!Session().m_pServerConnection || Session().m_pServerConnection->m_bReady)
     {
         m_bAllReady = 1;
+        CloseWaitingScreen(u"Waiting_For_Players");
         return true;
     }
     return false;
@@ -190,7 +231,8 @@ void cMessageSystemMultiplayerClient::ShowChatMessage(int32_t senderSlot, const 
 
 void cMessageSystemMultiplayerClient::ClientProcessLocalPlayer(int32_t player)
 {
-    gGame.m_User.SetPlayerID(player);
+    if (IsHouse(player))
+        gGame.m_User.SetPlayerID(player);
 }
 
 void cMessageSystemMultiplayerClient::ClientProcessAdvanceToPlayerSetup() { m_bPendingPlayerSetup = 1; }
@@ -202,8 +244,15 @@ void cMessageSystemMultiplayerClient::ClientProcessGameSettings(uint16_t value)
     m_sGameSettingsValue = value;
 }
 
+void cMessageSystemMultiplayerClient::OnSendBacklogCleared() { CloseWaitingScreens(); }
+
 void cMessageSystemMultiplayerClient::OnConnectionLost(NetConnection*)
 {
+    if (GetServerGame().m_iWinner == -1)
+    {
+        CloseWaitingScreen(u"Waiting_For_Players");
+        OpenWaitingScreen(u"MultiplayerConnectionLostPanel");
+    }
     m_bStopped = 1;
 }
 
@@ -221,7 +270,7 @@ void cMessageSystemMultiplayerClient::ProcessPlayerReady(bool ready, int32_t slo
 
 void cMessageSystemMultiplayerClient::ClientProcessPlayerPosition(int32_t slot, int32_t position)
 {
-    if (NetPlayerSlot* pSlot = Session().GetPlayerSlot(slot))
+    if (NetPlayerSlot* pSlot = Session().GetPlayerSlot(slot); pSlot && (position == -1 || IsHouse(position)))
         pSlot->m_iPlayerID = position;
 }
 
@@ -256,7 +305,16 @@ void cMessageSystemMultiplayerClient::ClientProcessTrim(int32_t slot, int32_t tr
 
 void cMessageSystemMultiplayerClient::ClientProcessServerExitGame(const cNetMessage&)
 {
+    if (GetServerGame().m_iWinner == -1)
+        QueueDialogCallback(CB_HOST_END_SESSION, nullptr, nullptr, 0, false);
     m_bStopped = 1;
+}
+
+void cMessageSystemMultiplayerClient::ProcessPlayerLeft(const cNetMessage& message)
+{
+    const int32_t player = message.iSize >= 2 ? int8_t(message.pData[1]) : -1;
+    if (IsHouse(player) && player != gGame.m_User.m_iPlayerID)
+        PostReplacedByComputer(player);
 }
 
 void cMessageSystemMultiplayerClient::ClientSendMessageExitGame(int32_t player)
@@ -390,6 +448,7 @@ bool cMessageSystemMultiplayerServer::WaitForAllReady()
     session.SendStartReady(session.m_pClientConnections, session.m_iConnectionCount + 1);
     session.FlushAll();
     m_bAllReady = 1;
+    CloseWaitingScreen(u"Waiting_For_Player_X");
     return true;
 }
 
@@ -413,10 +472,14 @@ void cMessageSystemMultiplayerServer::SetLocalPlayerReady(bool ready)
     Session().SendPlayerReady(Session().m_pClientConnections, 0, ready);
 }
 
+void cMessageSystemMultiplayerServer::OnSendBacklogCleared() { CloseWaitingScreens(); }
+
 bool cMessageSystemMultiplayerServer::IsPositionFree(int32_t slot, int32_t position) const
 {
     if (position == -1)
         return true;
+    if (!IsHouse(position))
+        return false;
     for (int32_t i = 0; i < cNetSession::kPlayerSlots; ++i)
         if (i != slot && Session().m_aSlots[i].HasName() && Session().m_aSlots[i].m_iPlayerID == position)
             return false;
@@ -547,8 +610,13 @@ void cMessageSystemMultiplayerServer::ProcessPlayerLeft(const cNetMessage& messa
     if (message.iSize < 2)
         return;
     const int32_t player = int8_t(message.pData[1]);
+    cPlayer* pPlayer = IsHouse(player) ? gGame.GetPlayer(player) : nullptr;
+    if (!pPlayer || pPlayer->IsComputerControlled())
+        return;
     if (Session().m_pClientConnections)
         Session().SendPlayerLeft(Session().m_pClientConnections, player);
+    if (pPlayer->HandOverToComputer())
+        PostReplacedByComputer(player);
 }
 
 void cMessageSystemMultiplayerServer::ProcessCastleList(const cNetMessage& message)
