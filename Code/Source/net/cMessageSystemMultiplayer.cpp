@@ -176,6 +176,7 @@ bool cMessageSystemMultiplayerClient::WaitForAllReady()
         m_iLastReadySent = now;
     }
     Session().ReceiveAll(false);
+    Session().FlushAll();   // the keep-alives of the wait
     if (!Session().m_pServerConnection || Session().m_pServerConnection->m_bReady)
     {
         m_bAllReady = 1;
@@ -420,6 +421,7 @@ bool cMessageSystemMultiplayerServer::WaitForAllReady()
 {
     cNetSession& session = Session();
     session.ReceiveAll(false);
+    session.FlushAll();   // the keep-alives of the wait
     const bool bCastles = g_pMultiplayerInterface && g_pMultiplayerInterface->m_pGameInfo->m_bCustomCastles;
     bool bCastlesMissing = false;
     for (NetConnection* p = session.m_pClientConnections; p; p = p->m_pNext)

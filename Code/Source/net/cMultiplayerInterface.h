@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+class cNetSession;
+
 // A game as it is created, joined, played, and listed from announcements.
 struct MultiplayerGameInfo
 {
@@ -80,6 +82,30 @@ public:
     // The answer's reason as the message box key: "T_MismatchGameVersion"
     // before "T_PEERJoinResultBadPassword"; null when accepted.
     static const char16_t* CheckJoinRefusal(uint16_t reason);
+
+    // The current message system replaced by a fresh client (server) one,
+    // whose discovery is started.
+    void InstallClientMessageSystem();
+    void InstallServerMessageSystem();
+    // Connects as a client to the dotted address: polls the connection
+    // (keeping the window messages pumped) until it is made, refused or 15
+    // seconds have passed; on failure a fresh client and the message box
+    // "T_Connection_Attempt_Failed".
+    bool JoinByAddress(const char16_t* address);
+    // The allowed players: the scenario's maximum (ResetMaxPlayers), one
+    // more up to it, one less down to 2.
+    void ResetMaxPlayers();
+    void IncNumAllowedPlayers();
+    void DecNumAllowedPlayers();
+    // The host may go on from the staging room: at least one client, and
+    // every used slot (the host's and one a client) ready.
+    static bool CanStartGame(const cNetSession& session);
+    // The game options' check of the typed name and password: null when the
+    // game may be created, else the message box's key
+    // ("T_MP_EnterValidGameName", "T_MP_EnterPassword").
+    static const char16_t* CheckGameOptions(const char16_t* gameName, const char16_t* password);
+    // The local-network name's check: null, "T_LAN_EnterValidName" or "T_PlayerName_Length".
+    static const char16_t* CheckLanPlayerName(const char16_t* name);
 
     MultiplayerGameInfo* m_pGameInfo;
     int32_t m_iGameType = -1;

@@ -336,6 +336,28 @@ TEST(NetHandshake, ALocalNetworkJoinOverTheLoopback)
         EXPECT_EQ(std::u16string(s->m_aSlots[1].GetName()), u"alda0");
         EXPECT_TRUE(s->m_aSlots[1].m_bReady);
     }
+    // The houses chosen, the launch, and the synchronous start.
+    game.m_pServer->ChooseSetupPosition(0);
+    pB->messages->ChooseSetupPosition(0);   // taken: ignored
+    pB->messages->ChooseSetupPosition(3);
+    EXPECT_TRUE(game.PumpUntil([&] { return pB->session.m_aSlots[1].m_iPlayerID == 3; }));
+    EXPECT_EQ(pB->session.m_aSlots[0].m_iPlayerID, 0);
+    game.m_pServer->StartGameForAll();
+    pB->messages->ChooseSetupPosition(5);   // after the launch: ignored
+    EXPECT_TRUE(game.PumpUntil([&] { return pB->messages->m_bPendingStartGame != 0; }));
+    pB->messages->BeginWaitForAllReady();
+    bool bServerDone = false, bClientDone = false;
+    EXPECT_TRUE(test_time::WaitUntil(
+        [&] {
+            bServerDone = bServerDone || game.m_pServer->WaitForAllReady();
+            bClientDone = bClientDone || pB->messages->WaitForAllReady();
+            return bServerDone && bClientDone;
+        },
+        5.0, std::chrono::milliseconds(2)));
+    EXPECT_EQ(game.m_Server.m_pClientConnections->m_iPlayerID, 3);
+    EXPECT_EQ(pB->session.m_iGamePlayerCount, 2);
+    EXPECT_EQ(gGame.m_User.m_iPlayerID, 3) << "the client plays the house of its slot";
+    EXPECT_EQ(game.m_Server.m_aSlots[1].m_iPlayerID, 3);
     // The client leaves: its slot is cleared on both sides of the game.
     game.m_Clients.clear();
     EXPECT_TRUE(game.PumpUntil([&] { return game.m_Server.m_iConnectionCount == 0; }));
