@@ -294,3 +294,29 @@ TEST(NetSessionHosting, AHostileClientIsDroppedAndTheGameGoesOn)
     EXPECT_EQ(std::u16string(pGood->session.m_aSlots[1].GetName()), u"Alda");
     sockets::Close(h);
 }
+
+// The last client of a running game goes: the sweep inside the server's own
+// Update only notes it; the frame loop's end installs single player.
+TEST(NetSessionHosting, TheLastClientGoneMakesTheFrameLoopInstallSinglePlayer)
+{
+    cNetSession& session = gGame.m_NetSession;
+    gGame.m_pMessageSystem = std::make_unique<cMessageSystemMultiplayerServer>();
+    cMessageSystem* pServer = gGame.GetMessageSystem();
+    pServer->m_bAllReady = 1;
+    session.m_iMaxPlayers = 3;
+    auto pair = std::make_unique<TcpPair>();
+    NetConnection* pConnection = new NetConnection(&session, pair->TakeA());
+    session.AddClientConnection(pConnection);
+    pConnection->m_iSlot = session.AssignFreeSlot(pConnection);
+    pair.reset();   // the client's machine goes away
+    ASSERT_TRUE(WaitReadable(pConnection->m_hSocket));
+    pServer->Update();
+    EXPECT_EQ(gGame.GetMessageSystem(), pServer) << "never replaced inside its own Update";
+    EXPECT_EQ(session.m_pClientConnections, nullptr);
+    EXPECT_TRUE(session.m_bPlayAlonePending);
+    session.FinishFrame();
+    EXPECT_FALSE(gGame.IsMultiplayer());
+    EXPECT_FALSE(session.m_bPlayAlonePending);
+    EXPECT_FALSE(session.m_aSlots[1].HasName());
+    session.Shutdown();
+}
