@@ -88,7 +88,9 @@ bool DecodeChat(DecodeContext& c, cByteReader& in)
     in.ReadS32(target);
     if (in.Failed() || in.Remaining() < 2 || in.Remaining() % 2 != 0)
         return false;
-    std::u16string text;
+    // One text buffer serves every chat message (main thread only).
+    static std::u16string s_Text;
+    std::u16string& text = s_Text;
     if (!ReadWireText(in, int32_t(in.Remaining() / 2), text) || !Done(in))
         return false;
     if (!SenderSlot(c, slot))
@@ -362,18 +364,17 @@ bool ReadWireText(cByteReader& in, int32_t n, std::u16string& out)
     out.clear();
     if (n < 1 || size_t(n) * 2 > in.Remaining())
         return false;
-    out.reserve(size_t(n) - 1);
-    for (int32_t i = 0; i < n; ++i)
+    const uint8_t* p = in.Data() + in.Position();
+    in.Skip(size_t(n) * 2);
+    out.resize(size_t(n) - 1);
+    for (int32_t i = 0; i < n - 1; ++i)
     {
-        uint16_t v;
-        in.ReadU16(v);
-        if (i == n - 1)
-            return v == 0;
-        if (v == 0)
+        const char16_t c = char16_t(GetLE16(p + 2 * i));
+        if (c == 0)
             return false;
-        out.push_back(char16_t(v));
+        out[size_t(i)] = c;
     }
-    return false;
+    return GetLE16(p + 2 * (n - 1)) == 0;
 }
 
 bool ReadCastleList(const cNetMessage& message, int32_t& origin, std::vector<NetCastleRecord>& out)
