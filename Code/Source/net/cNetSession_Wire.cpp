@@ -170,9 +170,22 @@ bool DecodePlayerLeft(DecodeContext& c, cByteReader& in)
 {
     if (!DecodeWhole(in, 1))
         return false;
-    c.messages.ProcessPlayerLeft(c.message);
-    if (c.bServer && c.from)
-        c.from->m_bDead = 1;
+    if (!c.bServer)
+    {
+        c.messages.ProcessPlayerLeft(c.message);
+        return true;
+    }
+    // A client leaves for its own house only, whatever it names; the sweep
+    // that closes its connection does not hand the house over again.
+    if (!c.from)
+        return true;
+    if (c.from->m_iPlayerID != -1)
+    {
+        const uint8_t own[2] = {MsgPlayerLeft, uint8_t(c.from->m_iPlayerID)};
+        c.messages.ProcessPlayerLeft(cNetMessage{own, 2, c.from});
+        c.from->m_iPlayerID = -1;
+    }
+    c.from->m_bDead = 1;
     return true;
 }
 

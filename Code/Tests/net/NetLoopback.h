@@ -137,6 +137,10 @@ public:
         m_Calls.push_back("name " + std::to_string(slot) + " " + (name ? std::to_string(std::u16string(name).size()) : "-"));
     }
     void OnConnectionLost(NetConnection*) override { m_Calls.push_back("lost"); }
+    void ProcessPlayerLeft(const cNetMessage& m) override
+    {
+        m_Calls.push_back("left " + std::to_string(m.iSize == 2 ? int8_t(m.pData[1]) : -99));
+    }
     bool m_bServer;
     std::vector<std::string> m_Calls;
 };

@@ -320,3 +320,21 @@ TEST(NetSessionHosting, TheLastClientGoneMakesTheFrameLoopInstallSinglePlayer)
     EXPECT_FALSE(session.m_aSlots[1].HasName());
     session.Shutdown();
 }
+
+// A client's departure (116) is for its own house, whatever house it names.
+TEST(NetSessionReceive, AClientLeavesOnlyForItsOwnHouse)
+{
+    for (const int32_t own : {3, -1})
+    {
+        PeeredSession s;
+        s.messages.m_bServer = true;
+        s.Connection().m_iPlayerID = own;
+        const std::vector<uint8_t> f = Frame({MsgPlayerLeft, 5});
+        WriteAll(s.Peer(), f.data(), f.size());
+        ASSERT_TRUE(WaitReadable(s.Connection().m_hSocket));
+        s.session.Receive(&s.Connection());
+        EXPECT_EQ(s.messages.m_Calls, own == -1 ? std::vector<std::string>{} : std::vector<std::string>{"left 3"});
+        EXPECT_TRUE(s.Connection().m_bDead) << "the sweep removes the leaver";
+        EXPECT_EQ(s.Connection().m_iPlayerID, -1) << "and hands no house over again";
+    }
+}
