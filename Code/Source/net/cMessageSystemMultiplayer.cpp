@@ -5,8 +5,6 @@
 #include <algorithm>
 
 #include "core/TextUtil.h"
-#include "dialog/DlgItem.h"
-#include "dialog/DlgSys.h"
 #include "houses/cPlayer.h"
 #include "interface/PhraseKeywords.h"
 #include "interface/User.h"
@@ -18,6 +16,7 @@
 #include "net/cMultiplayerInterface.h"
 #include "net/cNetSession.h"
 #include "resource/cServerGame.h"
+#include "shell/ShellDialogs.h"
 #include "shell/cGameCallbackTable.h"
 #include "shell/util_Game.h"
 
@@ -27,23 +26,14 @@ cNetSession& SessionOrGame(cNetSession* p) { return p ? *p : gGame.m_NetSession;
 
 int32_t NowSeconds(const cNetSession& session) { return int32_t(session.Now()); }
 
-// The waiting screens: opened as the current dialog (the full-screen dialog
-// found again when it covers the screen), closed the same way; a dialog the
-// project lacks is nothing to open.
+// The waiting screens, opened as the current dialog when not open yet.
 void OpenWaitingScreen(const char16_t* name)
 {
-    if (!g_pDlgSys)
-        return;
-    if (DlgItem* pDialog = g_pDlgSys->FindItem(name, false); pDialog && !pDialog->IsOpen())
-        g_pDlgSys->OpenAsScript(pDialog);
+    if (!IsDialogOpen(name))
+        OpenGameDialog(name);
 }
 
-void CloseWaitingScreen(const char16_t* name)
-{
-    if (g_pDlgSys)
-        if (DlgItem* pDialog = g_pDlgSys->FindItem(name, false))
-            g_pDlgSys->CloseAsScript(pDialog);
-}
+void CloseWaitingScreen(const char16_t* name) { CloseGameDialog(name); }
 
 void CloseWaitingScreens()
 {

@@ -7,10 +7,15 @@
 #include "core/TextUtil.h"
 #include "interface/PhraseKeywords.h"
 #include "platform/win/WinApi.h"
+#include "core/GSInterpreter.h"
+#include "core/GSOperators.h"
+#include "dialog/DlgSys.h"
+#include "net/cGamespyInterface.h"
 #include "net/cLanInterface.h"
 #include "net/cMessageSystem.h"
 #include "net/cNetSession.h"
 #include "shell/GameFrame.h"
+#include "shell/ShellDialogs.h"
 #include "shell/ShellUtil.h"
 #include "shell/cGameCallbackTable.h"
 #include "shell/util_Game.h"
@@ -27,6 +32,16 @@ cMultiplayerInterface::~cMultiplayerInterface()
     if (g_pMultiplayerInterface == this)
         g_pMultiplayerInterface = nullptr;
     delete m_pGameInfo;
+}
+
+cMultiplayerInterface& cMultiplayerInterface::operator=(const cMultiplayerInterface& other)
+{
+    *m_pGameInfo = *other.m_pGameInfo;
+    m_iGameType = other.m_iGameType;
+    m_bReady = other.m_bReady;
+    m_uJoinAnswer = other.m_uJoinAnswer;
+    m_bJoinAnswered = other.m_bJoinAnswered;
+    return *this;
 }
 
 void cMultiplayerInterface::OnJoinAnswer(uint16_t reason)
@@ -144,19 +159,64 @@ void cLanInterface::Start()
 {
     m_pGameInfo->m_iGameVersion = int32_t(gGame.m_uVersionWord);
     g_pMultiplayerInterface = this;
+    OpenGameDialog(u"LAN_EnterPlayerName_Dlg");
+    if (g_pDlgSys)
+        if (DlgItem* pEdit = g_pDlgSys->FindItem(u"Lan_PlayerName_Editbox", false))
+            g_pDlgSys->SetFocus(pEdit);
+    InstallClientMessageSystem();
 }
 
 void cLanInterface::Stop()
 {
     if (g_pMultiplayerInterface == this)
         g_pMultiplayerInterface = nullptr;
+    CloseGameDialog(u"Lan_Gameslist_Dlg");
 }
 
-bool cLanInterface::IsHost()
+bool IsHostMachine()
 {
     const cMessageSystem* pMessages = gGame.GetMessageSystem();
     return pMessages && pMessages->IsServer() && pMessages->IsMultiplayer();
 }
+
+bool cLanInterface::IsHost() { return IsHostMachine(); }
+
+void StartInterface(int32_t n)
+{
+    cMultiplayerInterface* pFrontEnd = n == -1 ? static_cast<cMultiplayerInterface*>(&GetGamespyInterface())
+                                               : &GetLanInterface();
+    g_pMultiplayerInterface = pFrontEnd;
+    pFrontEnd->Start();
+}
+
+void StopInterface()
+{
+    if (g_pMultiplayerInterface)
+        g_pMultiplayerInterface->Stop();
+}
+
+namespace
+{
+int32_t SF_StartInterface(GSInterpreter* p)
+{
+    int32_t n;
+    if (p->PopInteger(n))
+        StartInterface(n);
+    return 0;
+}
+
+int32_t SF_StopInterface(GSInterpreter*)
+{
+    StopInterface();
+    return 0;
+}
+}
+
+const GSOperatorEntry g_MultiplayerInterfaceFunctions[] = {
+    {"StartInterface", SF_StartInterface},
+    {"StopInterface", SF_StopInterface},
+    {nullptr, nullptr},
+};
 
 void cLanInterface::SetPlayersText(GameRow& row)
 {

@@ -42,7 +42,8 @@ public:
     cMultiplayerInterface();
     virtual ~cMultiplayerInterface();
     cMultiplayerInterface(const cMultiplayerInterface&) = delete;
-    cMultiplayerInterface& operator=(const cMultiplayerInterface&) = delete;
+    // Takes the other's game description and state (its own record stays its own).
+    cMultiplayerInterface& operator=(const cMultiplayerInterface& other);
 
     virtual void Update() {}
     virtual void LeaveStagingRoom() = 0;
@@ -116,3 +117,14 @@ public:
 };
 
 extern cMultiplayerInterface* g_pMultiplayerInterface;
+
+// The current message system is the server side of a network game.
+bool IsHostMachine();
+// The front end in use becomes the online one (n = -1) or the local-network
+// one (any other n), and starts; StopInterface stops the one in use.
+void StartInterface(int32_t n);
+void StopInterface();
+
+struct GSOperatorEntry;
+// StartInterface, StopInterface
+extern const GSOperatorEntry g_MultiplayerInterfaceFunctions[];

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "NetLoopback.h"
+#include "net/cGamespyInterface.h"
 #include "shell/cGameCallbackTable.h"
 #include "shell/util_Game.h"
 
@@ -138,4 +139,30 @@ TEST(NetFrontEnd, AJoinFailsAtOnceWhenRefusedAndAfter15SecondsOfSilence)
     session.Shutdown();
     session.m_Settings = before;
     session.m_pClock = nullptr;
+}
+
+TEST(NetFrontEnd, StartInterfaceMinusOneIsOnlineAnyOtherValueTheLocalNetwork)
+{
+    cNetSession& session = gGame.m_NetSession;
+    const NetSettings before = session.m_Settings;
+    session.m_Settings.m_uDiscoveryPort = FreePort(true);
+    for (const int32_t n : {-1, 0, 1, 7, -2})
+    {
+        StartInterface(n);
+        ASSERT_NE(g_pMultiplayerInterface, nullptr) << n;
+        EXPECT_EQ(g_pMultiplayerInterface->IsOnline(), n == -1) << n;
+        EXPECT_EQ(g_pMultiplayerInterface->UsesGamePassword(), n == -1) << n;
+        EXPECT_EQ(g_pMultiplayerInterface->m_pGameInfo->m_iGameVersion, int32_t(gGame.m_uVersionWord));
+        if (n != -1)
+        {
+            EXPECT_EQ(g_pMultiplayerInterface, &GetLanInterface());
+            EXPECT_TRUE(gGame.IsMultiplayer() && !gGame.GetMessageSystem()->IsServer())
+                << "the local network starts with a client that looks for games";
+        }
+        StopInterface();
+        EXPECT_EQ(g_pMultiplayerInterface, nullptr) << n;
+    }
+    gGame.m_pMessageSystem = std::make_unique<cMessageSystemSinglePlayer>();
+    session.Shutdown();
+    session.m_Settings = before;
 }
