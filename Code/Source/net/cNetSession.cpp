@@ -501,13 +501,12 @@ void cNetSession::RemoveDeadConnections(bool bEndGame)
     }
     if (bEndGame && bRemoved && !m_pClientConnections)
     {
-        if (!IsGameStarted())
-        {
-            if (g_pMultiplayerInterface)
-                g_pMultiplayerInterface->LeaveGameSetupRoom();
-            return;
-        }
-        m_bPlayAlonePending = true;
+        // Either step replaces the message system this sweep runs in: the
+        // frame loop takes it (FinishFrame).
+        if (IsGameStarted())
+            m_bPlayAlonePending = true;
+        else
+            m_bLeaveSetupPending = true;
     }
 }
 
@@ -522,6 +521,12 @@ void cNetSession::FlushAll()
 void cNetSession::FinishFrame()
 {
     FlushAll();
+    if (m_bLeaveSetupPending)
+    {
+        m_bLeaveSetupPending = false;
+        if (g_pMultiplayerInterface && !m_pClientConnections)
+            g_pMultiplayerInterface->LeaveGameSetupRoom();
+    }
     if (!m_bPlayAlonePending)
         return;
     m_bPlayAlonePending = false;
@@ -567,7 +572,7 @@ void cNetSession::Shutdown()
     m_iConnectionCount = 0;
     m_iGamePlayerCount = 0;
     m_iConnectionCounter = 0;
-    m_bPlayAlonePending = false;
+    m_bPlayAlonePending = m_bLeaveSetupPending = false;
     for (NetPlayerSlot& slot : m_aSlots)
         slot.Clear();
     g_iLocalNetSlot = -1;

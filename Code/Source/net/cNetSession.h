@@ -268,6 +268,9 @@ public:
     bool m_bOnline = false;
     // The last client of a running game has gone: the frame loop installs single player.
     bool m_bPlayAlonePending = false;
+    // The last client has gone before the start: the frame loop returns the
+    // host's front end to its title room.
+    bool m_bLeaveSetupPending = false;
     // The clock of the session in whole seconds (time() unless a test sets one).
     time_t (*m_pClock)() = nullptr;
     time_t Now() const { return m_pClock ? m_pClock() : std::time(nullptr); }

@@ -338,3 +338,29 @@ TEST(NetSessionReceive, AClientLeavesOnlyForItsOwnHouse)
         EXPECT_EQ(s.Connection().m_iPlayerID, -1) << "and hands no house over again";
     }
 }
+
+// Before the start the host's front end goes back to its title room, also
+// only at the frame loop's end.
+TEST(NetSessionHosting, TheLastClientGoneBeforeTheStartReturnsTheHostToItsTitleRoomAfterTheSweep)
+{
+    struct FrontEnd : TestFrontEnd
+    {
+        void LeaveGameSetupRoom() override { ++m_iLeft; }
+        int32_t m_iLeft = 0;
+    } frontEnd;
+    cNetSession session;
+    cMessageSystemMultiplayerServer server(&session);
+    session.m_iMaxPlayers = 3;
+    auto pair = std::make_unique<TcpPair>();
+    NetConnection* pConnection = new NetConnection(&session, pair->TakeA());
+    session.AddClientConnection(pConnection);
+    pair.reset();
+    ASSERT_TRUE(WaitReadable(pConnection->m_hSocket));
+    server.Update();
+    EXPECT_EQ(session.m_iConnectionCount, 0);
+    EXPECT_EQ(frontEnd.m_iLeft, 0) << "not inside the sweep";
+    session.FinishFrame();
+    EXPECT_EQ(frontEnd.m_iLeft, 1);
+    session.FinishFrame();
+    EXPECT_EQ(frontEnd.m_iLeft, 1) << "once";
+}
