@@ -102,9 +102,9 @@ const char16_t* cPlayer::GetDisplayName(const cPlayer* pHouse)
     {
         if (gGame.IsMultiplayer())
         {
-            for (const cNetSession::Slot& slot : gGame.m_NetSession.m_Slots)
-                if (!slot.m_Nickname.empty() && slot.m_iPlayerId == pHouse->m_iPlayerId)
-                    return slot.m_Nickname.c_str();
+            for (const NetPlayerSlot& slot : gGame.m_NetSession.m_aSlots)
+                if (slot.HasName() && slot.m_iPlayerID == pHouse->m_iPlayerId)
+                    return slot.GetName();
         }
         else if (pHouse->m_iPlayerId == gGame.m_User.m_iPlayerID)
         {

@@ -332,8 +332,8 @@ const char16_t* GetArmyCompanies(int32_t row)
 }
 const char16_t* GetPlayerInfoName(int32_t)
 {
-    const cNetSession::Slot* p = gGame.m_NetSession.GetPlayerSlot(V(36));
-    return p ? p->m_Nickname.c_str() : nullptr;
+    const NetPlayerSlot* p = gGame.m_NetSession.GetPlayerSlot(V(36));
+    return p ? p->GetName() : nullptr;
 }
 const char16_t* GetVassalType(int32_t)
 {

@@ -1,13 +1,36 @@
 // The online front end. Only its launch fields, which the command line fills,
-// are here so far.
+// and its place among the front ends (StartInterface(-1) picks it) are here
+// so far; its screens and the online service come with the online play.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-class cGamespyInterface
+#include "net/cMultiplayerInterface.h"
+
+class cGamespyInterface : public cMultiplayerInterface
 {
 public:
+    void LeaveStagingRoom() override {}
+    void LeaveGameSetupRoom() override {}
+    void Start() override { g_pMultiplayerInterface = this; }
+    void Stop() override;
+    void CreateGame() override {}
+    void JoinGame() override {}
+    void OpenTitleRoom() override {}
+    void CloseTitleRoom() override {}
+    bool UsesGamePassword() override { return true; }
+    void ShowTitleRoom() override {}
+    void HideTitleRoom() override {}
+    void SelectServer() override {}
+    void RefreshGameList() override {}
+    bool IsHost() override;
+    bool IsOnline() override { return true; }
+    const char16_t* GetScenarioName() override { return m_pGameInfo->m_szScenario; }
+    const char16_t* GetPlayerName() override { return m_pGameInfo->m_szPlayerName; }
+    void ReturnToTitleRoom() override {}
+    const char16_t* GetGameListName() override { return u"Gamespy_Title_Room_RoomList"; }
+
     bool m_bHost = false;
     bool m_bLaunchedFromCommandLine = false;
     int32_t m_iGroup = 0;

@@ -817,3 +817,147 @@ private:
     cServerGame& Server() const { return *m_pServer; }
     cServerGame* m_pServer;
 };
+
+// ---- the network game's variants: a machine that joined a game (client) and
+// the machine that hosts it (server). Both drive a network session (the
+// game's own unless they are given another) and address the front end in use.
+class cNetSession;
+
+class cMessageSystemMultiplayer : public cMessageSystem
+{
+public:
+    bool IsMultiplayer() const override { return true; }
+};
+
+class cMessageSystemMultiplayerClient : public cMessageSystemMultiplayer
+{
+public:
+    explicit cMessageSystemMultiplayerClient(cNetSession* pSession = nullptr);
+    ~cMessageSystemMultiplayerClient() override;
+
+    // The server's dotted address, before OpenConnection.
+    void SetServerAddress(const char16_t* address);
+
+    void Destroy(bool bFree) override;
+    bool IsServer() const override { return false; }
+    void Update() override;
+    bool StartDiscovery() override;
+    bool PollDiscovery() override;
+    bool OpenConnection() override;
+    bool PollConnection(int32_t& status) override;
+    void SendChatMessage(const char16_t* text, int32_t recipientKind, int32_t targetSlot) override;
+    void BeginWaitForAllReady() override;
+    bool WaitForAllReady() override;
+    void ProcessScreenChanges() override;
+    void SetLocalPlayerName(const char16_t* name) override;
+    void SetLocalPlayerReady(bool ready) override;
+    void ChooseSetupPosition(int32_t position) override;
+    void RequestNextColor() override;
+    void RequestPrevColor() override;
+    void RequestNextPattern() override;
+    void RequestPrevPattern() override;
+    void RequestNextPortrait() override;
+    void RequestPrevPortrait() override;
+    void RequestNextTrim() override;
+    void RequestPrevTrim() override;
+    void ShowChatMessage(int32_t senderSlot, const char16_t* text, int32_t recipientKind, int32_t targetSlot) override;
+    void ClientProcessLocalPlayer(int32_t player) override;
+    void ClientProcessAdvanceToPlayerSetup() override;
+    void ClientProcessStartGame() override;
+    void ClientProcessGameSettings(uint16_t value) override;
+    void OnConnectionLost(NetConnection* connection) override;
+    void ProcessPlayerName(const char16_t* name, int32_t slot) override;
+    void ProcessPlayerReady(bool ready, int32_t slot) override;
+    void ClientProcessPlayerPosition(int32_t slot, int32_t position) override;
+    void ClientProcessPositionGranted(int32_t slot, int32_t position) override;
+    void ClientProcessColor(int32_t slot, int32_t color) override;
+    void ClientProcessPattern(int32_t slot, int32_t pattern) override;
+    void ClientProcessPortrait(int32_t slot, int32_t portrait) override;
+    void ClientProcessTrim(int32_t slot, int32_t trim) override;
+    void OnSendBacklogCleared() override;
+    void ClientProcessServerExitGame(const cNetMessage&) override;
+    void ProcessPlayerLeft(const cNetMessage& message) override;
+    void ClientSendMessageExitGame(int32_t player) override;
+
+    cNetSession& Session() const { return *m_pSession; }
+
+    int32_t m_iLastReadySent = 0;
+    uint8_t m_bHasServerAddress = 0;
+    uint8_t m_bPendingStartGame = 0;
+    uint8_t m_bPendingPlayerSetup = 0;
+    uint8_t m_bPendingGameSettings = 0;
+    uint16_t m_sGameSettingsValue = 0;
+    char16_t m_szServerAddress[257] = {};
+
+private:
+    void SendToServer(const uint8_t* message, int32_t length);
+    cNetSession* m_pSession;
+};
+
+class cMessageSystemMultiplayerServer : public cMessageSystemMultiplayer
+{
+public:
+    static constexpr int32_t kHeraldryChoices = 40;
+
+    explicit cMessageSystemMultiplayerServer(cNetSession* pSession = nullptr);
+    ~cMessageSystemMultiplayerServer() override;
+
+    void Destroy(bool bFree) override;
+    bool IsServer() const override { return true; }
+    void Update() override;
+    bool StartDiscovery() override;
+    bool PollDiscovery() override;
+    bool OpenConnection() override;
+    bool PollConnection(int32_t& status) override;
+    void StopListening() override;
+    void SendChatMessage(const char16_t* text, int32_t recipientKind, int32_t targetSlot) override;
+    void AdvanceAllToPlayerSetup() override;
+    void StartGameForAll() override;
+    bool WaitForAllReady() override;
+    void ProcessScreenChanges() override;
+    void SetLocalPlayerName(const char16_t* name) override;
+    void SetLocalPlayerReady(bool ready) override;
+    void ChooseSetupPosition(int32_t position) override;
+    void RequestNextColor() override { ServerProcessNextColor(0); }
+    void RequestPrevColor() override { ServerProcessPrevColor(0); }
+    void RequestNextPattern() override { ServerProcessNextPattern(0); }
+    void RequestPrevPattern() override { ServerProcessPrevPattern(0); }
+    void RequestNextPortrait() override { ServerProcessNextPortrait(0); }
+    void RequestPrevPortrait() override { ServerProcessPrevPortrait(0); }
+    void RequestNextTrim() override { ServerProcessNextTrim(0); }
+    void RequestPrevTrim() override { ServerProcessPrevTrim(0); }
+    void ShowChatMessage(int32_t senderSlot, const char16_t* text, int32_t recipientKind, int32_t targetSlot) override;
+    void OnSendBacklogCleared() override;
+    void ProcessPlayerName(const char16_t* name, int32_t slot) override;
+    void ProcessPlayerReady(bool ready, int32_t slot) override;
+    void ServerProcessPositionRequest(int32_t slot, int32_t position) override;
+    void ServerProcessNextColor(int32_t slot) override { StepHeraldry(slot, 1, true); }
+    void ServerProcessPrevColor(int32_t slot) override { StepHeraldry(slot, -1, true); }
+    void ServerProcessNextPattern(int32_t slot) override { StepHeraldry(slot, 1, false); }
+    void ServerProcessPrevPattern(int32_t slot) override { StepHeraldry(slot, -1, false); }
+    void ServerProcessNextPortrait(int32_t slot) override { SetPortrait(slot); }
+    void ServerProcessPrevPortrait(int32_t slot) override { SetPortrait(slot); }
+    void ServerProcessNextTrim(int32_t slot) override { ToggleTrim(slot); }
+    void ServerProcessPrevTrim(int32_t slot) override { ToggleTrim(slot); }
+    void ProcessPlayerLeft(const cNetMessage& message) override;
+    void ProcessCastleList(const cNetMessage& message) override;
+    void ServerExitGame() override;
+
+    // The next free heraldry colour (pattern) of the slot, forward (1) or
+    // backward (-1), cyclic over 0..39, skipping what the other named slots hold.
+    static int32_t FindNextFreeHeraldryColor(const cNetSession& session, int32_t slot, int32_t direction);
+    static int32_t FindNextFreeHeraldryPattern(const cNetSession& session, int32_t slot, int32_t direction);
+
+    cNetSession& Session() const { return *m_pSession; }
+
+    int32_t m_iLastAnnounceTime = 0;
+
+private:
+    void Broadcast(const uint8_t* message, int32_t length);
+    void StepHeraldry(int32_t slot, int32_t direction, bool bColor);
+    void SetPortrait(int32_t slot);
+    void ToggleTrim(int32_t slot);
+    // The position is free: -1, or no other slot holds it.
+    bool IsPositionFree(int32_t slot, int32_t position) const;
+    cNetSession* m_pSession;
+};

@@ -150,9 +150,9 @@ void cGame::AssignPlayersToAI()
 {
     std::vector<int32_t> people{m_User.m_iPlayerID};
     if (IsMultiplayer())
-        for (const cNetSession::Slot& slot : m_NetSession.m_Slots)
-            if (slot.m_bUsed && slot.m_iPlayerId != -1)
-                people.push_back(slot.m_iPlayerId);
+        for (const NetPlayerSlot& slot : m_NetSession.m_aSlots)
+            if (slot.HasName() && slot.m_iPlayerID != -1)
+                people.push_back(slot.m_iPlayerID);
     for (int32_t i = 0; i < GetPlayerCount(); ++i)
     {
         cPlayer* pPlayer = GetPlayer(i);

@@ -460,8 +460,7 @@ int32_t SF_IsServer(GSInterpreter* p)
 int32_t SF_NumClients(GSInterpreter* p)
 {
     int32_t n = 0;
-    for (const cNetSession::Slot& slot : gGame.m_NetSession.m_Slots)
-        n += slot.m_bUsed ? 1 : 0;
+    n = gGame.m_NetSession.CountUsedSlots();
     p->PushInteger(n);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "core/cFrameTimer.h"
 #include "dialog/DlgSys.h"
 #include "maps/cBaseMap.h"
+#include "net/cMultiplayerInterface.h"
 #include "platform/win/WinApi.h"
 #include "render/BaseMouseCursor.h"
 #include "render/cCamera.h"
@@ -238,6 +239,10 @@ HRESULT Render3DEnvironment()
         game.RunTicks();
     else
         game.IdleUpdate();
+    // The frame's network sends, then the multiplayer front end's service.
+    game.m_NetSession.FinishFrame();
+    if (g_pMultiplayerInterface)
+        g_pMultiplayerInterface->Update();
     game.ServicePendingStart();
     g_DialogCallQueue.RunNext();
     game.UpdateEdgeScroll();

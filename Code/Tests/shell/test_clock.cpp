@@ -289,7 +289,7 @@ protected:
         gGame.m_BattlesLog.Close();
         gGame.m_PlayerList.Clear();
         gGame.m_User = User();
-        gGame.m_NetSession = cNetSession();
+        gGame.m_NetSession.Shutdown();
         gGame.m_ScenarioName[0] = 0;
         gScenarioFileName[0] = 0;
         ShellTest::TearDown();

@@ -1,0 +1,130 @@
+// The multiplayer front ends' common base and the game description they
+// edit, advertise and list. The front end in use is g_pMultiplayerInterface
+// (null in single player); the network session and the multiplayer message
+// systems report to it.
+#pragma once
+
+#include <cstdint>
+
+class cNetSession;
+
+// A game as it is created, joined, played, and listed from announcements.
+struct MultiplayerGameInfo
+{
+    char16_t m_szGameName[260] = {};
+    char16_t m_szPassword[24] = {};
+    char16_t m_szPlayerName[260] = {};
+    char16_t m_szCreatorName[260] = {};
+    char16_t m_szScenario[260] = {};
+    int32_t m_iScenarioMaxPlayers = 8;
+    int32_t m_iGameSpeed = 1;
+    int32_t m_iMaxPlayers = 2;
+    int32_t m_iNumPlayers = 0;
+    uint8_t m_bCustomCastles = 0;
+    uint8_t m_bLockTeams = 0;
+    int32_t m_iStartingResources = 1;
+    int32_t m_tLastSeen = 0;
+    char16_t m_szHostAddress[260] = {};
+    int32_t m_iGameVersion = 0;
+};
+
+// Copies the text into a field of n characters, cut to n - 1 and zero-ended.
+void CopyGameInfoText(char16_t* field, int32_t n, const char16_t* text);
+template <int32_t N>
+void CopyGameInfoText(char16_t (&field)[N], const char16_t* text)
+{
+    CopyGameInfoText(field, N, text);
+}
+
+class cMultiplayerInterface
+{
+public:
+    cMultiplayerInterface();
+    virtual ~cMultiplayerInterface();
+    cMultiplayerInterface(const cMultiplayerInterface&) = delete;
+    // Takes the other's game description and state (its own record stays its own).
+    cMultiplayerInterface& operator=(const cMultiplayerInterface& other);
+
+    virtual void Update() {}
+    virtual void LeaveStagingRoom() = 0;
+    virtual void LeaveGameSetupRoom() = 0;
+    virtual void Start() = 0;
+    virtual void Stop() = 0;
+    virtual void CreateGame() = 0;
+    virtual void JoinGame() = 0;
+    virtual void OpenTitleRoom() = 0;
+    virtual void CloseTitleRoom() = 0;
+    virtual bool UsesGamePassword() = 0;
+    virtual void ShowTitleRoom() = 0;
+    virtual void HideTitleRoom() = 0;
+    virtual void SelectServer() = 0;
+    virtual void RefreshGameList() = 0;
+    virtual void OnServerClosed() {}
+    virtual bool IsHost() = 0;
+    virtual void SendChat(int32_t /*type*/, const char16_t* /*text*/, const char16_t* /*target*/) {}
+    virtual void OnServerStarted() {}
+    virtual void OnSessionShutdown() {}
+    virtual bool IsOnline() { return false; }
+    virtual void SetReady(bool ready) { m_bReady = ready; }
+    virtual const char16_t* GetScenarioName() = 0;
+    virtual bool DrawNetStats() { return false; }
+    virtual const char16_t* GetPlayerName() = 0;
+    virtual void OnAllClientsGone() {}
+    virtual const char16_t* GetJoinPassword() { return nullptr; }
+    virtual void ReturnToTitleRoom() = 0;
+    virtual const char16_t* GetGameListName() = 0;
+
+    // The session's report that the other machines of a running game are gone
+    // (after single player was installed and OnAllClientsGone).
+    void OnLastOpponentGone() {}
+    // The client message system's report that the server answered the join
+    // (message 117): reason bits 2 (version) and 4 (password), 0 accepted.
+    void OnJoinAnswer(uint16_t reason);
+    // The answer's reason as the message box key: "T_MismatchGameVersion"
+    // before "T_PEERJoinResultBadPassword"; null when accepted.
+    static const char16_t* CheckJoinRefusal(uint16_t reason);
+
+    // The current message system replaced by a fresh client (server) one,
+    // whose discovery is started.
+    void InstallClientMessageSystem();
+    void InstallServerMessageSystem();
+    // Connects as a client to the dotted address: polls the connection
+    // (keeping the window messages pumped) until it is made, refused or 15
+    // seconds have passed; on failure a fresh client and the message box
+    // "T_Connection_Attempt_Failed".
+    bool JoinByAddress(const char16_t* address);
+    // The allowed players: the scenario's maximum (ResetMaxPlayers), one
+    // more up to it, one less down to 2.
+    void ResetMaxPlayers();
+    void IncNumAllowedPlayers();
+    void DecNumAllowedPlayers();
+    // The host may go on from the staging room: at least one client, and
+    // every used slot (the host's and one a client) ready.
+    static bool CanStartGame(const cNetSession& session);
+    // The game options' check of the typed name and password: null when the
+    // game may be created, else the message box's key
+    // ("T_MP_EnterValidGameName", "T_MP_EnterPassword").
+    static const char16_t* CheckGameOptions(const char16_t* gameName, const char16_t* password);
+    // The local-network name's check: null, "T_LAN_EnterValidName" or "T_PlayerName_Length".
+    static const char16_t* CheckLanPlayerName(const char16_t* name);
+
+    MultiplayerGameInfo* m_pGameInfo;
+    int32_t m_iGameType = -1;
+    bool m_bReady = false;
+    // The last answer to this machine's join (OnJoinAnswer), and whether one came.
+    uint16_t m_uJoinAnswer = 0;
+    bool m_bJoinAnswered = false;
+};
+
+extern cMultiplayerInterface* g_pMultiplayerInterface;
+
+// The current message system is the server side of a network game.
+bool IsHostMachine();
+// The front end in use becomes the online one (n = -1) or the local-network
+// one (any other n), and starts; StopInterface stops the one in use.
+void StartInterface(int32_t n);
+void StopInterface();
+
+struct GSOperatorEntry;
+// StartInterface, StopInterface
+extern const GSOperatorEntry g_MultiplayerInterfaceFunctions[];
