@@ -38,11 +38,6 @@ void AttachFrame(cScriptInterface* pSI)
     g_pALWAYS_EVALUATE = static_cast<cDirtyInt*>(g_pSI->CreateHotVariable("ALWAYS_EVALUATE", "cDirtyInt"));
 }
 
-bool IsFrameAttached()
-{
-    return s_bAttached;
-}
-
 void CreateHotInts(std::initializer_list<sLibraryHotInt> variables)
 {
     for (const sLibraryHotInt& v : variables)

@@ -77,8 +77,6 @@ struct sLibraryHotInt
 
 // Steps 1 and 2 of Attach.
 void AttachFrame(cScriptInterface* pSI);
-// True once AttachFrame ran, until the detach routine.
-bool IsFrameAttached();
 // Step 3: a "cHotInt" of each name into its global, in the order given.
 void CreateHotInts(std::initializer_list<sLibraryHotInt> variables);
 // Step 5, one rule: created on the engine of g_pWORLD and stored, then each
