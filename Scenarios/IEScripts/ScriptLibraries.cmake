@@ -1,7 +1,7 @@
 # The tutorial script libraries: each "<name>.iel" is a module built from
 # Scenarios/IEScripts/<name>/ with the script library frame (Frame/), against
 # the script interface's headers of Code/Source/scenario/ alone, and staged in
-# the stage's Scenarios/IEScripts/.
+# the stage's Scenarios/IEScripts/ (in the scenario folder Data/ has).
 #
 #   add_script_library(<name> <version> <source>...
 #                      [SOURCE_DIR <dir>] [OUTPUT_DIRECTORY <dir>])
@@ -14,6 +14,19 @@
 set(SCRIPT_LIBRARY_FRAME_DIR ${CMAKE_CURRENT_LIST_DIR}/Frame)
 set(SCRIPT_LIBRARIES_DIR ${CMAKE_CURRENT_LIST_DIR})
 
+# The stage's scenario folder keeps the letter case Data/ gives it: the game
+# finds "Scenarios\IEScripts\" in it without regard to case, but prefers a
+# folder of the exact case, so a second folder "Scenarios" beside "scenarios"
+# would hide every scenario file.
+set(SCRIPT_LIBRARY_STAGE_FOLDER Scenarios)
+file(GLOB data_entries RELATIVE ${CMAKE_SOURCE_DIR}/Data ${CMAKE_SOURCE_DIR}/Data/*)
+foreach(entry ${data_entries})
+  string(TOLOWER "${entry}" folded)
+  if(folded STREQUAL "scenarios" AND IS_DIRECTORY ${CMAKE_SOURCE_DIR}/Data/${entry})
+    set(SCRIPT_LIBRARY_STAGE_FOLDER ${entry})
+  endif()
+endforeach()
+
 function(add_script_library name version)
   cmake_parse_arguments(PARSE_ARGV 2 arg "" "SOURCE_DIR;OUTPUT_DIRECTORY" "")
   if(NOT arg_SOURCE_DIR)
@@ -21,7 +34,7 @@ function(add_script_library name version)
   endif()
   set(staged OFF)
   if(NOT arg_OUTPUT_DIRECTORY)
-    set(arg_OUTPUT_DIRECTORY ${GAME_STAGE_DIR}/Scenarios/IEScripts)
+    set(arg_OUTPUT_DIRECTORY ${GAME_STAGE_DIR}/${SCRIPT_LIBRARY_STAGE_FOLDER}/IEScripts)
     set(staged ON)
   endif()
   set(sources)
