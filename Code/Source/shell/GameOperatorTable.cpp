@@ -208,7 +208,9 @@ const GSOperatorEntry* GetGameOperatorTable()
             // the battle AI: withdrawing and sallying forth
             g_BattleAIFunctions,
             // the battle AI's battalions
-            g_BattalionFunctions};
+            g_BattalionFunctions,
+            // the map editor: modes, tools, brushes, undo, layouts, palettes
+            g_MapEditorFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)
