@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -11,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/FileSystem.h"
 #include "core/TextUtil.h"
 #include "dialog/DlgSlider.h"
 #include "editors/cCastleLayoutList.h"
@@ -212,7 +215,9 @@ TEST_F(MapEditorTest, AutoSmoothRings)
             EXPECT_FLOAT_EQ(m_pMap->GetTileElevation(16 - d, 16 - d), c.ringCorners[i]) << "ring " << d;
         }
         if (c.ringCorners.empty())
+        {
             EXPECT_FLOAT_EQ(m_pMap->GetTileElevation(15, 15), 6.0f);
+        }
     }
 }
 
@@ -536,11 +541,15 @@ TEST_F(MapEditorTest, DestroyedBattleLeavesTheBattleSystem)
     cServerBattle* pBattle = Editor().m_pBattle;
     ASSERT_NE(pBattle, nullptr);
     if (g_pResourceBattleSystem)
+    {
         EXPECT_EQ(g_pResourceBattleSystem->m_pStandAloneBattle, pBattle);
+    }
     ASSERT_TRUE(Run("destroybattleserver"));
     EXPECT_EQ(Editor().m_pBattle, nullptr);
     if (g_pResourceBattleSystem)
+    {
         EXPECT_EQ(g_pResourceBattleSystem->m_pStandAloneBattle, nullptr);
+    }
 }
 
 TEST_F(MapEditorTest, ObjectListsByMapAndKind)
@@ -558,6 +567,74 @@ TEST_F(MapEditorTest, ObjectListsByMapAndKind)
     ASSERT_EQ(Editor().FillMapObjectList(0, MAPOBJ_BL_OBJECT), 1);
     EXPECT_STREQ(Editor().m_ObjectList[0], "Rock");
     db.Clear();
+}
+
+// An edited map saved, loaded and saved again is the same file; the edited
+// map is a seed of the map file fuzzer (GAME_UPDATE_FIXTURES=1 writes it).
+class EditedMapFileTest : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        SetCurrentMap(KINGDOM);
+        ASSERT_TRUE(Run("0 16 buildmap"));
+        ASSERT_TRUE(cFileSystem::MakeDirectory(u"Map"));
+        gGame.m_iEditorMode = EDIT_KINGDOM_MAP;
+        GetMapEditor().Reset();
+        GetMapEditor().m_pUndo->Clear();
+    }
+    void TearDown() override
+    {
+        GetMapEditor().Reset();
+        GetMapEditor().m_pUndo->Clear();
+        gGame.GetMapList().DeleteMaps();
+        ShellTest::TearDown();
+    }
+    std::vector<uint8_t> Bytes(const char16_t* pPath)
+    {
+        std::vector<uint8_t> bytes;
+        EXPECT_TRUE(cFileSystem::ReadWholeFile(pPath, bytes));
+        return bytes;
+    }
+};
+
+TEST_F(EditedMapFileTest, SaveLoadSaveIsTheSameFile)
+{
+    // A hill, a painted layer, a road and a river with its ford.
+    ASSERT_TRUE(Run("1 3 0 setbrushsize 1 setbrushmode 0 setbrushshape 1 1 seteditaction -1 setspritetypeid "
+                    "6 seteditorelevation"));
+    cMapEditor& e = GetMapEditor();
+    e.OnLeftButtonDown(5, 5);
+    ASSERT_TRUE(Run("cleareditaction 2 1 seteditaction 2 setspritetypeid"));
+    e.OnLeftButtonDown(10, 4);
+    ASSERT_TRUE(Run("cleareditaction 128 1 seteditaction 0 1 0 setbrushsize 0 setbrushmode"));
+    e.SetEditName("Add_Roads");
+    for (int32_t x = 2; x < 12; ++x)
+        e.OnLeftButtonDown(x, 12);
+    e.SetEditName("Add_River");
+    for (int32_t y = 0; y < 16; ++y)
+        e.OnLeftButtonDown(8, y);
+    e.SetEditName("Add_Fords");
+    e.OnLeftButtonDown(8, 8);
+    cBaseMap* pMap = gGame.GetCurrentMap();
+    ASSERT_TRUE(pMap->GetTileFlags(8, 8) & TILE_FLAG_FORD);
+    EXPECT_FLOAT_EQ(pMap->GetTileElevation(5, 5), 6.0f);
+
+    ASSERT_TRUE(Run("\"Edited.txt\" \"Map\\\\\" \".qxm\" savemap"));
+    const std::vector<uint8_t> first = Bytes(u"Map\\Edited.qxm");
+    ASSERT_FALSE(first.empty());
+    ASSERT_TRUE(Run("\"Edited.qxm\" \"Map\\\\\" 0 loadeditormap"));
+    EXPECT_FLOAT_EQ(gGame.GetCurrentMap()->GetTileElevation(5, 5), 6.0f);
+    EXPECT_TRUE(gGame.GetCurrentMap()->GetTileFlags(8, 8) & TILE_FLAG_FORD);
+    ASSERT_TRUE(Run("\"Edited\" \"Map\\\\\" \".qxm\" savemap"));
+    EXPECT_EQ(Bytes(u"Map\\Edited.qxm"), first);
+    if (std::getenv("GAME_UPDATE_FIXTURES"))
+    {
+        std::ofstream out(std::filesystem::path(GAME_SOURCE_DIR) / "Code/Tests/fuzz/corpus/fuzz_mapfile/map_edited.qxm",
+                          std::ios::binary);
+        out.write(reinterpret_cast<const char*>(first.data()), std::streamsize(first.size()));
+    }
 }
 
 TEST_F(MapEditorTest, DebugLinesWithoutNames)
