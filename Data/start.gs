@@ -210,3 +210,7 @@
 "Bli_company7" { open_formation_dialog } 10 Dlg_SetItemEventHandler
 "Bli_company8" { open_formation_dialog } 10 Dlg_SetItemEventHandler
 "Bli_company9" { open_formation_dialog } 10 Dlg_SetItemEventHandler
+
+; The map editor's exit: the tool bar closes, the editor mode ends and the
+; main menu opens again.
+CB_EXIT_MAP_EDITOR { "Map_Editor_dlg" Dlg_Close cleareditaction 0 0 seteditmode "Start_Dlg" Dlg_Open } setgamecallback
