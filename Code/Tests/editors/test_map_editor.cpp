@@ -637,6 +637,55 @@ TEST_F(EditedMapFileTest, SaveLoadSaveIsTheSameFile)
     }
 }
 
+// The staged game: the main menu's Editor button opens Vael in the editor, a
+// hill is raised and scrub painted with the tool bar's buttons, the last
+// stroke undone, the map saved under a new name and loaded back.
+class EditorOnVaelTest : public EditedMapFileTest
+{
+};
+
+TEST_F(EditorOnVaelTest, EditorButtonEditsUndoesSavesAndLoads)
+{
+    LoadStagedProject();
+    if (!cFileSystem::Exists(u"Map\\Resource\\Vael.qxm"))
+        GTEST_SKIP() << "the build stages Vael with the maps";
+    for (const char16_t* pName :
+         {u"Start_Editor_Button", u"Map_Editor_dlg", u"Map_Editor_Elevation_ReadingButton", u"Map_Editor_Elevation_Height",
+          u"Map_Editor_ElevationDefine_Edit", u"Map_Editor_Brush_Gfx", u"Map_Editor_Undo_Button", u"Map_Editor_Save_Button"})
+        ASSERT_NE(m_pDlg->FindItem(pName, false), nullptr) << U16ToUtf8(pName);
+    auto press = [&](const char16_t* pName) { m_pDlg->FindItem(pName, false)->OnLButtonUp(); };
+    gGame.m_iEditorMode = 0;
+    press(u"Start_Editor_Button");
+    ASSERT_EQ(gGame.IsMapEditorActive(), EDIT_KINGDOM_MAP);
+    EXPECT_TRUE(IsOpen(u"Map_Editor_dlg"));
+    cBaseMap* pMap = gGame.GetCurrentMap();
+    ASSERT_TRUE(pMap && pMap->IsKingdomMap());
+    EXPECT_EQ(GetMapEditor().m_Brushes[4].m_iDiameter, 20);
+    const int32_t cx = pMap->GetWidthInTiles() / 2, cy = pMap->GetHeightInTiles() / 2;
+
+    press(u"Map_Editor_Elevation_Button");
+    press(u"Map_Editor_Brush5_Button");
+    press(u"Map_Editor_Round_Button");
+    GetMapEditor().OnLeftButtonDown(cx, cy);
+    ++cUndo::m_UndoNumber;
+    EXPECT_FLOAT_EQ(pMap->GetTileElevation(cx, cy), 6.0f);
+    press(u"Map_Editor_Scrub_Button");
+    const int32_t sx = cx + 10, before = pMap->GetTopTileLayer(sx, cy);
+    GetMapEditor().OnLeftButtonDown(sx, cy);
+    ++cUndo::m_UndoNumber;
+    EXPECT_EQ(pMap->GetTopTileLayer(sx, cy), 2);
+    press(u"Map_Editor_Undo_Button");
+    EXPECT_EQ(pMap->GetTopTileLayer(sx, cy), before);
+
+    ASSERT_TRUE(Run("\"Map_Editor_SaveName_Edit\" \"VaelEdited\" Dlg_SetDlgItemText"));
+    press(u"Map_Editor_Save_Button");
+    ASSERT_TRUE(cFileSystem::Exists(u"Map\\VaelEdited.qxm"));
+    pMap->SetTileElevation(cx, cy, 0.0f);
+    ASSERT_TRUE(Run("\"VaelEdited.qxm\" \"Map\\\\\" 0 loadeditormap"));
+    EXPECT_FLOAT_EQ(gGame.GetCurrentMap()->GetTileElevation(cx, cy), 6.0f);
+    EXPECT_EQ(gGame.GetCurrentMap()->GetTopTileLayer(sx, cy), before);
+}
+
 TEST_F(MapEditorTest, DebugLinesWithoutNames)
 {
     Editor().m_iCursorX = 4, Editor().m_iCursorY = 5;
