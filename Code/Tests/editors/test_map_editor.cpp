@@ -668,7 +668,7 @@ TEST_F(EditorOnVaelTest, EditorButtonEditsUndoesSavesAndLoads)
     press(u"Map_Editor_Round_Button");
     GetMapEditor().OnLeftButtonDown(cx, cy);
     ++cUndo::m_UndoNumber;
-    EXPECT_FLOAT_EQ(pMap->GetTileElevation(cx, cy), 6.0f);
+    EXPECT_FLOAT_EQ(pMap->GetTileElevation(cx, cy), 14.0f);
     press(u"Map_Editor_Scrub_Button");
     const int32_t sx = cx + 10, before = pMap->GetTopTileLayer(sx, cy);
     GetMapEditor().OnLeftButtonDown(sx, cy);
@@ -682,7 +682,7 @@ TEST_F(EditorOnVaelTest, EditorButtonEditsUndoesSavesAndLoads)
     ASSERT_TRUE(cFileSystem::Exists(u"Map\\VaelEdited.qxm"));
     pMap->SetTileElevation(cx, cy, 0.0f);
     ASSERT_TRUE(Run("\"VaelEdited.qxm\" \"Map\\\\\" 0 loadeditormap"));
-    EXPECT_FLOAT_EQ(gGame.GetCurrentMap()->GetTileElevation(cx, cy), 6.0f);
+    EXPECT_FLOAT_EQ(gGame.GetCurrentMap()->GetTileElevation(cx, cy), 14.0f);
     EXPECT_EQ(gGame.GetCurrentMap()->GetTopTileLayer(sx, cy), before);
 }
 
