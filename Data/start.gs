@@ -219,3 +219,6 @@
 
 ; The dialogs' interface sounds play as script effects at full volume.
 { 100 PlaySoundFX } Dlg_SetSoundCallback
+; The map editor's exit: the tool bar closes, the editor mode ends and the
+; main menu opens again.
+CB_EXIT_MAP_EDITOR { "Map_Editor_dlg" Dlg_Close cleareditaction 0 0 seteditmode "Start_Dlg" Dlg_Open } setgamecallback

@@ -1,6 +1,7 @@
 #include "editors/cMapEditor.h"
 
 #include "battle/cBattleScenarioCompanyManager.h"
+#include "battle/cCastleComponentDatabase.h"
 #include "battle/cServerBattleCastleComponent.h"
 #include "battle/cServerBattleGameObject.h"
 #include "core/FileSystem.h"
@@ -23,6 +24,7 @@
 #include "shell/util_Game.h"
 #include "terrain/ter_WaterTweakValues.h"
 
+#include <cstring>
 #include <string>
 
 namespace
@@ -31,8 +33,51 @@ namespace
 constexpr int32_t kDataArchive = 1;
 }
 
-cMapEditor::cMapEditor() = default;
-cMapEditor::~cMapEditor() = default;
+cMapEditor::cMapEditor() : m_pUndo(std::make_unique<cUndo>())
+{
+    Reset();
+}
+
+cMapEditor::~cMapEditor()
+{
+    if (m_pUndo)
+        m_pUndo->Release();
+    m_LevelFill.Free();
+}
+
+void cMapEditor::Reset()
+{
+    m_iEditActions = 0;
+    m_cBrushSize = 0;
+    m_iBrushShape = BRUSH_SQUARE;
+    m_iEditCastleComponent = -1;
+    m_iEditCastleComponentRotation = 0;
+    m_iCursorX = m_iCursorY = -1;
+    m_fPlacementOffset[0] = m_fPlacementOffset[1] = m_fPlacementOffset[2] = 0.0f;
+    m_iSpriteTypeID = -1;
+    m_fEditorElevation = 0.0f;
+    m_iEditorDensity = 0;
+    m_bPlacementValid = 0;
+    ClearEditName();
+    m_bRegionLevel = 1;
+    m_iKnightVassalID = -1;
+    m_bLayoutDirty = 0;
+    m_pCurrentRiver = nullptr;
+    if (m_pCastleLayout)
+        m_pCastleLayout->Reset();
+}
+
+int8_t cMapEditor::GetEditMode() const { return int8_t(gGame.m_iEditorMode); }
+
+void cMapEditor::SetEditName(const char* pName)
+{
+    ClearEditName();
+    if (!pName)
+        return;
+    const size_t n = std::strlen(pName);
+    m_pszEditName = std::make_unique<char[]>(n + 1);
+    std::memcpy(m_pszEditName.get(), pName, n + 1);
+}
 cMapEditor::cMapEditor(cMapEditor&&) noexcept = default;
 cMapEditor& cMapEditor::operator=(cMapEditor&&) noexcept = default;
 
@@ -278,3 +323,44 @@ const GSOperatorEntry g_ScenarioFileFunctions[] = {
     {"getscenariotriggerfilename", SF_getscenariotriggerfilename},
     {nullptr, nullptr},
 };
+
+// ---------------------------------------------------------------------------
+// Castle pieces of the editor's layout (the castle editor's placement rules
+// and its client pieces come with the castle editor).
+
+bool cMapEditor::PlaceCastlePiece(const char* pName, int32_t x, int32_t y, int32_t kind, cFixed rotation, uint8_t)
+{
+    if (kind < 0 || kind > 8 || !pName)
+        return false;
+    if (!m_pCastleLayout)
+        m_pCastleLayout = std::make_unique<cEditorCastleLayout>();
+    const int32_t index = CellIndexAt(x, y);
+    if (index < 0)
+        return false;
+    m_bLayoutDirty = 1;
+    const cCastleComponentType* pType =
+        gGame.m_pCastleComponents ? gGame.m_pCastleComponents->FindComponent(pName) : nullptr;
+    m_pCastleLayout->SetPiece(index, kind, 0, rotation, pType, 0, 0);
+    if (cBaseMap* pMap = gGame.GetCurrentMap())
+        if (cOverviewMap* pOverview = pMap->GetOverviewMap())
+            pOverview->RedrawRegion(-1, -1, -1, -1);
+    RefreshCastlePieces();
+    return true;
+}
+
+void cMapEditor::GetCastlePieceCell(const cClientGameObject*, int32_t& x, int32_t& y) const
+{
+    x = y = -1;
+}
+
+void cMapEditor::UndoCastlePiece(cClientGameObject* pObject)
+{
+    int32_t x, y;
+    GetCastlePieceCell(pObject, x, y);
+    if (x < 0 || !m_pCastleLayout)
+        return;
+    m_Selection.clear();
+    SelectObjectsAtTile(x, y);
+    m_pCastleLayout->ClearPieceAt(CellIndexAt(x, y));
+    DeleteSelected(false);
+}

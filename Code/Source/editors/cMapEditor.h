@@ -1,16 +1,25 @@
-// The map editor and the castle data it keeps for the battle map. Only the
-// castle-component lookup of the mouse cursor is here so far.
+// The map editor: one object for the whole run that holds the edit mode's
+// tools (action bits), five brushes, the cursor tile, the selections, the
+// castle layout being edited and the undo stack. The current map forwards its
+// mouse events to it while an editor is active.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "core/GSObject.h"
+#include "core/cFixed.h"
+#include "editors/cUndo.h"
 #include "scenario/cScenarioInfo.h"
 
+class cBaseMap;
+class cClientGameObject;
 class cEditorCastleLayout;
+class cRiver;
 class cServerBattle;
 class cServerResourceBattleData;
 class cServerBattleCastleComponent;
@@ -22,6 +31,103 @@ constexpr int32_t eScenarioType_Kingdom = eScenarioType_Resource;
 // The scenario file of a name (without folder or extension), and its preview image.
 constexpr const char16_t* kScenarioFileFormat = u"Scenarios\\%s.txt";
 constexpr const char16_t* kScenarioPreviewFormat = u"Scenarios\\PreviewMaps\\%s.tga";
+
+// Edit modes (the mode byte).
+enum : int32_t
+{
+    EDIT_KINGDOM_MAP = 1,
+    EDIT_COMBAT_MAP = 2,
+    EDIT_CASTLE = 3,
+};
+
+// Edit action bits.
+enum : int32_t
+{
+    EDIT_ELEVATION = 0x00001,
+    EDIT_TERRAIN = 0x00002,
+    EDIT_BUILDINGS = 0x00004,
+    EDIT_SPRITES = 0x00008,
+    EDIT_RIVER_PROPERTIES = 0x00010,
+    EDIT_BORDER_POSTS = 0x00020,
+    EDIT_DELETE = 0x00040,
+    EDIT_OTHERS = 0x00080,
+    EDIT_RIVER_DELETE = 0x00100,
+    EDIT_ACTION_CREATE_REGIONS = 0x00400,
+    EDIT_ACTION_CREATE_KINGDOMS = 0x00800,
+    EDIT_ACTION_CREATE_ESTATES = 0x01000,
+    EDIT_ACTION_CREATE_HOUSES = 0x02000,
+    EDIT_ACTION_SCENARIO_VASSAL = 0x04000,
+    EDIT_ACTION_PARCEL_DEVELOPMENT = 0x08000,
+    EDIT_ACTION_KINGDOM_VARIABLES = 0x10000,
+    EDIT_ACTION_REGION_VARIABLES = 0x20000,
+    EDIT_ACTION_KNIGHT_PLACEMENT = 0x40000,
+    EDIT_ACTION_CASTLE_PLACEMENT = 0x80000,
+};
+
+// Brush sizes and shapes, elevation sub-modes.
+enum : int32_t
+{
+    BRUSH_SMALL = 0,
+    BRUSH_MEDIUM = 1,
+    BRUSH_LARGE = 2,
+    BRUSH_XLARGE = 3,
+    BRUSH_XXLARGE = 4,
+    BRUSH_ROUND = 0,
+    BRUSH_SQUARE = 1,
+    ELEVATION_NORMAL = -1,
+    ELEVATION_SMOOTH = 0,
+    ELEVATION_NOISE = 1,
+    ELEVATION_AUTOSMOOTH = 2,
+    ELEVATION_EYEDROPPER = 3,
+};
+
+using cEditorTile = std::pair<int32_t, int32_t>;
+
+// One brush: its diameter and the tile offsets of its round shape.
+class cEditorBrush
+{
+public:
+    // The rows of the round shape: from column c with w0 tiles, growing two a
+    // row up to the diameter, w0 rows at full width, then shrinking.
+    void Build(int32_t c, int32_t w0);
+    bool Contains(int32_t x, int32_t y) const;
+
+    int32_t m_iDiameter = 1;
+    std::vector<cEditorTile> m_Points;
+};
+
+// The level fill's scratch, kept between fills.
+class cTerrainLevelFill
+{
+public:
+    // The region of tiles of variant V reached from (x, y) over the eight
+    // neighbours gets its water levels from its edge inwards; false without a
+    // map.
+    bool Fill(cBaseMap* pMap, int32_t x, int32_t y, int32_t V);
+    void Free();
+
+    int32_t m_iWidth = -1, m_iHeight = -1;
+    cBaseMap* m_pMap = nullptr;
+    std::vector<int32_t> m_Stamps;
+    std::vector<int32_t> m_Queue;
+    std::vector<uint8_t> m_Levels;
+    std::vector<uint8_t> m_FormerTypes;
+    static int32_t s_iStamp;
+};
+
+// For layer values 16..31 of the bitmap import: the water level and variant;
+// the value becomes 4. False for other values.
+bool DecodeWaterLevelLayer(int32_t& value, int32_t& level, int32_t& variant);
+// 8 for the variants 0x40 and 0x20, else 0.
+int32_t GetWaterLevelCount(int32_t variant);
+
+// 0 while a mouse stroke runs, so that its actions share one group.
+extern uint8_t gUndoStrokeClosed;
+// Roads shown in the editor.
+extern uint8_t gShowRoads;
+// The tile grid drawing: 0, 2 or 3.
+int32_t& TileGridMode();
+void CycleTileGridMode();
 
 class cMapEditor
 {
@@ -35,6 +141,126 @@ public:
     ~cMapEditor();
     cMapEditor(cMapEditor&&) noexcept;
     cMapEditor& operator=(cMapEditor&&) noexcept;
+
+    // ---- state
+    // Back to the reset values of the tools (undo stack, brushes and castle
+    // layout kept; the layout emptied).
+    void Reset();
+    // The mode byte lives in the game object (cGame::IsMapEditorActive).
+    int8_t GetEditMode() const;
+    void ClearEditName() { m_pszEditName.reset(); }
+    void SetEditName(const char* pName);
+    const char* GetEditName() const { return m_pszEditName.get(); }
+
+    int32_t m_iEditActions = 0;
+    int8_t m_cBrushSize = 0;
+    int32_t m_iBrushShape = BRUSH_SQUARE;
+    int32_t m_iEditCastleComponent = -1;
+    int32_t m_iEditCastleComponentRotation = 0;
+    int32_t m_iCursorX = -1, m_iCursorY = -1;
+    cFixed m_Rotation;
+    float m_fPlacementScale[3] = {1.0f, 1.0f, 1.0f};
+    float m_fPlacementOffset[3] = {0.0f, 0.0f, 0.0f};
+    int32_t m_iSpriteTypeID = -1;
+    float m_fEditorElevation = 0.0f;
+    cEditorBrush m_Brushes[5];
+    std::unique_ptr<cUndo> m_pUndo;
+    cTerrainLevelFill m_LevelFill;
+    int32_t m_iEditorDensity = 0;
+    std::vector<cEditorTile> m_Points;
+    uint8_t m_bPlacementValid = 0;
+    std::vector<const char*> m_ObjectList;
+    std::unique_ptr<char[]> m_pszEditName;
+    std::vector<cClientGameObject*> m_Selection;
+    uint8_t m_bRegionLevel = 1;
+    int32_t m_iKnightVassalID = -1;
+    uint8_t m_bLayoutDirty = 0;
+    // The river being edited (the river editor's current river); null none.
+    cRiver* m_pCurrentRiver = nullptr;
+    // The procedure run after each mouse action and each undo (null none).
+    GSObject m_EditCallback;
+
+    // ---- mouse (only while an editor is active; x, y the tile picked)
+    bool OnLeftButtonDown(int32_t x, int32_t y);
+    bool OnMouseMove(int32_t x, int32_t y);
+    bool OnLeftButtonUp(int32_t x, int32_t y);
+    bool OnEditorRightClick(int32_t x, int32_t y);
+    // CB_UNDOBUTTON on the stack and the edit callback run, when one is set.
+    void RunEditCallback();
+
+    // ---- brushes
+    // The brush rectangle at the cursor, clamped to the map; both ends are
+    // covered.
+    bool GetBrushRect(const cBaseMap& map, int32_t& x0, int32_t& x1, int32_t& y0, int32_t& y1) const;
+    // Whether the brush takes tile (x, y) of the rectangle with corner (x0, y0).
+    bool BrushCovers(int32_t x, int32_t y, int32_t x0, int32_t y0) const;
+    // The tiles the brush covers at the cursor, row by row.
+    std::vector<cEditorTile> GetBrushTiles(const cBaseMap& map) const;
+    void RebuildBrush(int32_t index);
+
+    // ---- elevation, terrain, border posts
+    void ElevationTool();
+    void SetBrushElevation(float E);
+    void SmoothElevation();
+    void NoiseElevation();
+    void AutoSmoothElevation(float E);
+    void BlendTileElevation(cBaseMap& map, int32_t x, int32_t y, float target, float weight);
+    void PickElevation();
+    void ShowElevationReading(int32_t value);
+    void PaintTerrain();
+    void BorderPostTool();
+    void SetParcelSeedTile(int32_t parcel, int32_t sizeCode, int32_t x, int32_t y);
+    void SetParcelCastleSite(int32_t parcel, int32_t sizeCode, int32_t x, int32_t y);
+    void ClearParcelSeedTile(int32_t parcel);
+    void ClearParcelCastleSite(int32_t parcel);
+
+    // ---- scenario tools (kingdom map)
+    void RegionTool();
+    void KingdomTool();
+    void EstateTool();
+    void VassalTool();
+    void SelectKnightForPlacement();
+    void PlaceKnightStart();
+    void ShowParcelValues();
+
+    // ---- objects, roads, rivers and fords
+    void PlaceAtBrush();
+    void PaintTerrainVariant(int32_t code);
+    void PaintTerrainLevel();
+    void AddRoadRiverFord();
+    void RemoveRoadRiverFord();
+    void DrawRoads(bool bAdd);
+    void DrawRiver(bool bAdd);
+    void DrawFords(bool bAdd);
+    void OnEditorLeftDrag();
+    void OnEditorRightDrag();
+    void PickTileLayer();
+    void PickParcel();
+    void DeleteObjectsAtCursor();
+    void SelectObjectsAtTile(int32_t x, int32_t y);
+    // Deletes the selection; with bRecord each object can be placed anew by
+    // an undo.
+    void DeleteSelected(bool bRecord);
+    // The object list: kind -1 the types of map field key, 9 those of kind 9
+    // and 10, any other the types of that kind; sorted by their order.
+    int32_t FillMapObjectList(int32_t key, int32_t kind);
+    // The river being edited is deleted; its undo actions go first.
+    void DeleteCurrentRiver();
+
+    // ---- castle pieces (the castle editor's own tools come with it)
+    bool PlaceCastlePiece(const char* pName, int32_t x, int32_t y, int32_t kind, cFixed rotation, uint8_t byte);
+    // Undo of a piece placed in the castle editor.
+    void UndoCastlePiece(cClientGameObject* pObject);
+    // The layout cell of a castle component's client object; (-1, -1) else.
+    void GetCastlePieceCell(const cClientGameObject* pObject, int32_t& x, int32_t& y) const;
+
+    // ---- drawing
+    void Render();
+    // The two debug lines (empty texts for absent names).
+    void FormatDebugLines(std::u16string& first, std::u16string& second) const;
+    void DrawDebugInfo();
+    // The tiles the tool's highlight covers this frame.
+    std::vector<cEditorTile> GetHighlightTiles() const;
 
     // The map tile of a castle layout's cell (0, 0): the corner or centre
     // that castle position p asks of a map of W tiles a row and H rows. While
@@ -123,6 +349,9 @@ public:
     // becomes the battle system's stand-alone battle, so that the components
     // placed in the editor get their server objects in it.
     cServerBattle* CreateBattleServer();
+    // Empties the castle layout and destroys the editor's battle; the battle
+    // system no longer names it.
+    void DestroyBattleServer();
     cServerBattle* m_pBattle = nullptr;
 
     // ---- castle component machines
@@ -152,3 +381,6 @@ extern const GSOperatorEntry g_ScenarioFileFunctions[];
 
 // createbattleserver.
 extern const GSOperatorEntry g_CastleEditorBattleFunctions[];
+
+// The editors' script functions (seteditmode .. SetExactElevationFromMapEd).
+extern const GSOperatorEntry g_MapEditorFunctions[];

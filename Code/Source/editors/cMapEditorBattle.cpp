@@ -3,6 +3,7 @@
 #include "battle/cBattleGrid.h"
 #include "battle/cServerBattle.h"
 #include "core/GSInterpreter.h"
+#include "editors/cCastleLayoutList.h"
 #include "editors/cMapEditor.h"
 #include "resource/cServerGame.h"
 #include "resource/cServerResourceBattleSystem.h"
@@ -24,6 +25,19 @@ cServerBattle* cMapEditor::CreateBattleServer()
         g_pResourceBattleSystem->m_pStandAloneBattle = m_pBattle;
     m_pBattle->SetBattleGrid(std::make_unique<cBattleGrid>(kEditorGridSize, kEditorGridSize));
     return m_pBattle;
+}
+
+void cMapEditor::DestroyBattleServer()
+{
+    if (m_pCastleLayout)
+        m_pCastleLayout->Reset();
+    if (!m_pBattle)
+        return;
+    // The battle system's reference goes with the battle.
+    if (g_pResourceBattleSystem && g_pResourceBattleSystem->m_pStandAloneBattle == m_pBattle)
+        g_pResourceBattleSystem->m_pStandAloneBattle = nullptr;
+    GetServerGame().DestroyServerBattle(m_pBattle);
+    m_pBattle = nullptr;
 }
 
 namespace

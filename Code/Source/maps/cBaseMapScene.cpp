@@ -16,6 +16,7 @@
 #include "core/WideFormat.h"
 #include "dialog/DlgItem.h"
 #include "dialog/DlgSys.h"
+#include "editors/cMapEditor.h"
 #include "houses/cParcelRegion.h"
 #include "houses/cRegion.h"
 #include "maps/cKingdomMap.h"
@@ -73,7 +74,10 @@ bool cBaseMap::OnLeftButtonDown(int32_t x, int32_t y)
     m_SelectionBox.corners[0][0] = tile[0], m_SelectionBox.corners[0][1] = tile[1];
     m_SelectionBox.active = false;
     if (IsEditorActive())
-        return true;  // the map editor takes the press
+    {
+        gUndoStrokeClosed = 0;
+        return GetMapEditor().OnLeftButtonDown(tile[0], tile[1]);
+    }
     if (gGame.IsHelpMessageMode())
         return ShowHoverInfo(tile[0], tile[1]);
     return HandleClick(tile[0], tile[1], 0);
@@ -88,7 +92,10 @@ bool cBaseMap::OnRightButtonDown(int32_t x, int32_t y)
         return false;
     SetHoverTile(tile[0], tile[1]);
     if (IsEditorActive())
-        return true;
+    {
+        gUndoStrokeClosed = 0;
+        return GetMapEditor().OnEditorRightClick(tile[0], tile[1]);
+    }
     return HandleClick(tile[0], tile[1], 1);
 }
 
@@ -105,6 +112,8 @@ bool cBaseMap::OnMouseMove(int32_t x, int32_t y)
         return false;
     }
     SetHoverTile(tile[0], tile[1]);
+    if (IsEditorActive() && !IsBlockingDialogOpen())
+        GetMapEditor().OnMouseMove(tile[0], tile[1]);
     if (!gGame.m_Mouse.m_bLeftDown || gGame.m_User.m_bPendingAction || IsBlockingDialogOpen())
         return true;
     if (!m_SelectionBox.active)
@@ -170,7 +179,7 @@ bool cBaseMap::OnLeftButtonUp(int32_t x, int32_t y, uint32_t)
         box = cSelectionBox();
     }
     if (IsEditorActive())
-        return true;
+        return GetMapEditor().OnLeftButtonUp(m_HoverTile[0], m_HoverTile[1]);
     return HandleLeftButtonUp(m_HoverTile[0], m_HoverTile[1]);
 }
 
@@ -552,7 +561,12 @@ void cBaseMap::DrawDebugOverlay()
             DrawPatchDebug(cell[0] * kMapPatchTiles, cell[1] * kMapPatchTiles, 255, 255, 0);
     if (bViewport)
         EndViewport();
-    if (gGame.IsMapEditorActive() || !ContainsTile(m_HoverTile[0], m_HoverTile[1]))
+    if (gGame.IsMapEditorActive())
+    {
+        GetMapEditor().DrawDebugInfo();
+        return;
+    }
+    if (!ContainsTile(m_HoverTile[0], m_HoverTile[1]))
         return;
     DrawDebugLine(10, 450, FormatTileDebugLine(m_HoverTile[0], m_HoverTile[1]));
     GetScratchMapData().DrawDebugInfo();

@@ -8,6 +8,7 @@
 #include "core/WideFormat.h"
 #include "core/cProfileTimerSet.h"
 #include "dialog/DlgItem.h"
+#include "editors/cMapEditor.h"
 #include "dialog/DlgSys.h"
 #include "maps/cBaseMap.h"
 #include "interface/cUIMessageSystem.h"
@@ -369,6 +370,9 @@ bool Scene::OnLeftButtonUp(int32_t x, int32_t y, uint32_t flags)
     if (gGame.IsMapEditorActive()) {
         ++gGame.m_iEditorClicks;
         gGame.m_bEditorClicked = true;
+        // The stroke ends: the next actions form a group of their own.
+        gUndoStrokeClosed = 1;
+        ++cUndo::m_UndoNumber;
     }
     return true;
 }
@@ -377,6 +381,8 @@ bool Scene::OnRightButtonUp(int32_t x, int32_t y, uint32_t flags)
 {
     if (gGame.IsMapEditorActive()) {
         ++gGame.m_iEditorClicks;
+        gUndoStrokeClosed = 1;
+        ++cUndo::m_UndoNumber;
         return false;
     }
     if (gGame.m_bHelpMessageMode) {
@@ -477,6 +483,8 @@ HRESULT Scene::render()
             cUIMessageSystem::Get().DrawMessages();
             GetChatDialogSystem().DrawMessages();
             pMap->DrawOverlays();
+            if (gGame.IsMapEditorActive())
+                GetMapEditor().Render();
         }
     }
 

@@ -10,6 +10,7 @@
 #include "core/GSInterpreter.h"
 #include "core/TextUtil.h"
 #include "core/cProfileTimerSet.h"
+#include "editors/cMapEditor.h"
 #include "ai/cAIPlayer.h"
 #include "client/cClientGame.h"
 #include "maps/cFogOfWarSystem.h"
@@ -131,6 +132,17 @@ bool FinishStartGame(cGame& game, bool bKingdomView, bool bAfterLoad)
     return true;
 }
 }  // namespace
+
+void cGame::SetMapEditorMode(int32_t mode)
+{
+    m_iEditorMode = int8_t(mode);
+}
+
+cMapEditor& cGame::GetCastleEditor() const { return GetMapEditor(); }
+int32_t cGame::GetEditCastleComponent() const { return GetMapEditor().m_iEditCastleComponent; }
+void cGame::SetEditCastleComponent(int32_t n) { GetMapEditor().m_iEditCastleComponent = n; }
+int32_t cGame::GetEditCastleComponentRotation() const { return GetMapEditor().m_iEditCastleComponentRotation; }
+void cGame::SetEditCastleComponentRotation(int32_t n) { GetMapEditor().m_iEditCastleComponentRotation = n; }
 
 bool ReadUvFile(const char16_t* pPath, float& u, float& v)
 {

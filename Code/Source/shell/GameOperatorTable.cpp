@@ -214,7 +214,9 @@ const GSOperatorEntry* GetGameOperatorTable()
             // the battle AI's battalions
             g_BattalionFunctions,
             // sound: streams, effects, the battle event and combat layer settings
-            g_SoundScriptFunctions};
+            g_SoundScriptFunctions,
+            // the map editor: modes, tools, brushes, undo, layouts, palettes
+            g_MapEditorFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)

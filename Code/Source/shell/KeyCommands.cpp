@@ -147,8 +147,11 @@ bool HandleKeyDown(int32_t iVirtualKey)
             return true;
         }
         if (iVirtualKey == 'Z')
-            // The editor's undo stack comes with the editors.
+        {
+            if (bEditor)
+                GetMapEditor().m_pUndo->DoUndo();
             return bEditor;
+        }
         if (bEditor || !game.IsCombatMapCurrent())
             return false;
         game.m_User.m_pBattleInterface->SaveGroup(iVirtualKey == '0' ? 9 : iVirtualKey - '1');

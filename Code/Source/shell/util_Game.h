@@ -42,6 +42,7 @@ class cBinkPlayer;
 class BaseGraphics;
 class Scene;
 class cKingdom;
+class cMapEditor;
 class cKingdomList;
 class cParcelRegion;
 class cParcelRegionlist;
@@ -276,8 +277,16 @@ public:
     // The current map exists and is of that kind.
     bool IsKingdomMapCurrent() const { return GetCurrentMap() && GetCurrentMap()->GetMapKind() == KINGDOM; }
     bool IsCombatMapCurrent() const { return GetCurrentMap() && GetCurrentMap()->GetMapKind() == COMBAT; }
-    // The editor mode byte: 0 none, 3 the castle editor.
+    // The editor mode byte, sign-extended: 0 none, 1 the kingdom map and
+    // scenario editors, 2 the combat map editor, 3 the castle editor.
     int32_t IsMapEditorActive() const { return m_iEditorMode; }
+    // Stores the mode byte (GameMapFiles.cpp); no undo is recorded in mode 0.
+    void SetMapEditorMode(int32_t mode);
+    cMapEditor& GetCastleEditor() const;
+    int32_t GetEditCastleComponent() const;
+    void SetEditCastleComponent(int32_t n);
+    int32_t GetEditCastleComponentRotation() const;
+    void SetEditCastleComponentRotation(int32_t n);
     DlgSys* GetDlgSys() const;
     cMapList& GetMapList() { return m_MapList; }
     // ----- tile sets (the terrain list and the overlay list)
@@ -394,7 +403,7 @@ public:
     char16_t m_ScenarioName[260] = {};
     int32_t m_iFrameCounterCopy = 0;
     float m_fCameraAngles[2] = {0.0f, 0.0f};
-    int32_t m_iEditorMode = 0;
+    int8_t m_iEditorMode = 0;
     bool m_bHelpMessageMode = false;
     uint8_t m_bFrameWanted = 0;
     // The current message system; single player until a network game starts.
