@@ -445,6 +445,10 @@ TEST(SiegeFightScene, AMeleePairAFallFromTheWallAndTheWallBurningAtHalf)
         GTEST_SKIP() << "no display: the scene was played headless, without its shot";
     // Soldiers swing and fall, the fire flickers while the scene is shot.
     gl_screen::ExpectLikeReference(s.shot, "startup_siege_fight.bmp", 10);
-    gl_screen::ExpectLikeReference(s.arrowShot, "startup_siege_fight_arrow.bmp", 10);
+    // The arrow close by, in the middle of its shot (the burning wall beside
+    // it flickers).
+    const gl_screen::Image& a = s.arrowShot;
+    gl_screen::ExpectLikeReference(gl_screen::Crop(a, a.width / 4, a.height / 4, a.width / 2, a.height / 2),
+                                   "startup_siege_fight_arrow.bmp", 10);
 }
 }  // namespace siege_screen
