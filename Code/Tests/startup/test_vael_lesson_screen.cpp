@@ -26,6 +26,7 @@
 #include "resource/cServerArmyOrder.h"
 #include "resource/cServerResourceArmy.h"
 #include "resource/cServerResourceArmyData.h"
+#include "resource/cServerResourceParcel.h"
 #include "scenario/cScriptImplementation.h"
 #include "render/cParticleEmitter.h"
 #include "scenario/cTriggerLibrary.h"
