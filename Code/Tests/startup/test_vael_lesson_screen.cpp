@@ -13,6 +13,8 @@
 // skipped: the lesson's steps are checked headless by the scenario tests.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <array>
 #include <string>
 
@@ -336,8 +338,17 @@ void PlayTheLesson(const fs::path& user, LessonSeen& s)
     const DesignPoint siteAt = OnScreen(Map(), w);
     const DesignPoint arrowAt = ArrowOnScreen();
     // The marker first: it stays only while the army is held, and the blink's
-    // halves may take a while to catch on a loaded machine.
-    s.bMarkerShots = s.bHold && ShootAboveArrow(arrowAt, &s.marker);
+    // halves may take a while to catch on a loaded machine. The arrow bobs and
+    // a loaded machine draws few frames: several shots a few frames apart, of
+    // which the one where the arrow shows most is kept once the cleared shot
+    // is there.
+    std::vector<gl_screen::Image> markers(s.bHold ? 6 : 0);
+    s.bMarkerShots = s.bHold;
+    for (gl_screen::Image& m : markers)
+    {
+        s.bMarkerShots = s.bMarkerShots && ShootAboveArrow(arrowAt, &m);
+        WaitForFrames(2);
+    }
     s.bLitShot = s.bHold && ShootParcelHalf(true, siteAt, &s.lit);
     s.bDarkShot = s.bHold && ShootParcelHalf(false, siteAt, &s.dark);
     KeepShot("lesson_blinking");
@@ -360,6 +371,13 @@ void PlayTheLesson(const fs::path& user, LessonSeen& s)
     s.bLastDialog = WaitForStep(7, 30) && test_time::WaitUntil([] { return DialogOpen(u"Tutorial_OneButton_Dlg"); }, 15);
     WaitForFrames(3);
     s.bMarkerShots = s.bMarkerShots && ShootAboveArrow(arrowAt, &s.markerCleared);
+    int most = -1;
+    for (const gl_screen::Image& m : markers)
+        if (s.bMarkerShots && gl_screen::DifferingPixels(m, s.markerCleared) > most)
+        {
+            most = gl_screen::DifferingPixels(m, s.markerCleared);
+            s.marker = m;
+        }
     XClick(ItemMiddle(u"TIOneButtonOKButton"), 1);
     s.bOver = WaitForStep(8, 15) && !DialogOpen(u"Tutorial_OneButton_Dlg");
 }
