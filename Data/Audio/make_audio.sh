@@ -55,7 +55,7 @@ fx $C/horses.wav 1.0 brownnoise -- lowpass 900 tremolo 8 100
 fx $C/machines_moving.wav 1.0 brownnoise -- lowpass 180 tremolo 3 50
 
 # ---- kingdom-map and interface effects
-fx "Wavs/12_12 Demo Spec Audio/click.wav" 0.04 square 1500 -- fade 0 0.04 0.03
+fx "Wavs/Interface/click.wav" 0.04 square 1500 -- fade 0 0.04 0.03
 I="Res - Interface"
 fx "$I/RLFXRansom.wav" 0.5 pluck 523 -- fade 0 0.5 0.4
 fx "$I/RLFXHire.wav" 0.4 pluck 659 -- fade 0 0.4 0.3

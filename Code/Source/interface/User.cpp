@@ -28,7 +28,7 @@ namespace
 constexpr uint32_t kParcelSelectedFlag = 0x1;
 // Voice events of the kingdom-map orders and their counts.
 constexpr int32_t kGroundOrderVoice = 3, kGroundOrderVoiceCount = 3;
-constexpr const char16_t* kCallToArmsSound = u"Audio\\Wavs\\12_12 Demo Spec Audio\\click.wav";
+constexpr const char16_t* kCallToArmsSound = u"Audio\\Wavs\\Interface\\click.wav";
 constexpr double kPromptRepeatSeconds = 15.0;
 constexpr int32_t kPhraseKeywordVassal = 15;
 

@@ -13,7 +13,7 @@
 
 namespace
 {
-constexpr const char16_t* kClickSample = u"Audio\\Wavs\\12_12 Demo Spec Audio\\click.wav";
+constexpr const char16_t* kClickSample = u"Audio\\Wavs\\Interface\\click.wav";
 
 enum : int32_t
 {

@@ -377,7 +377,7 @@ TEST_F(UserTest, CallToArmsTakesTheParcelsThatCanAnswer)
     voice = 0;
     Me().CallSelectedParcelsToArms(7, 8, &voice);
     EXPECT_EQ(std::vector<std::string>{"CallToArms 3 7 8"}, m_pMessages->m_Lines);
-    EXPECT_EQ(u"Audio\\Wavs\\12_12 Demo Spec Audio\\click.wav", GetSoundManager().m_LastSample);
+    EXPECT_EQ(u"Audio\\Wavs\\Interface\\click.wav", GetSoundManager().m_LastSample);
     EXPECT_EQ(80, GetSoundManager().m_iLastSampleVolume);
     EXPECT_EQ(1, voice);
     for (int32_t id : {3, 5})
