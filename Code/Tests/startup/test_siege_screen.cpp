@@ -58,7 +58,9 @@ struct SiegeScene
     std::u16string library;
     int orders = -1;
     // The camera target at the opening (map x, y) and the user's first company.
-    float openedAt[2] = {0, 0}, userCompanyAt[2] = {0, 0};
+    // Where the view opened, and where the user's first company led from
+    // when the view came up and when it was looked at.
+    float openedAt[2] = {0, 0}, userCompanyFrom[2] = {0, 0}, userCompanyAt[2] = {0, 0};
     int32_t user = -2;
     // The castle on the client: its components' objects, those placed where
     // their server component stands, those with a flag cloth and those whose
@@ -152,6 +154,28 @@ void LookAtTheCastle(SiegeScene& s, const cServerBattle& b)
         }
 }
 
+// The lead unit of the player's first company, on the battle's map.
+void LeadOfFirstCompany(int32_t player, float at[2])
+{
+    if (const cServerBattle* b = GetServerGame().GetServerBattle(0))
+        for (const auto& c : b->GetCompanies())
+            if (c->m_iPlayerID == player && c->GetLeadUnit())
+            {
+                at[0] = c->GetLeadUnit()->m_Position[0], at[1] = c->GetLeadUnit()->m_Position[1];
+                return;
+            }
+}
+
+// How far a point lies from the straight way between two others: a company
+// rolling on after the view opened goes about that way.
+float DistanceToPath(const float p[2], const float from[2], const float to[2])
+{
+    const float dx = to[0] - from[0], dy = to[1] - from[1], len2 = dx * dx + dy * dy;
+    float t = len2 > 0.0f ? ((p[0] - from[0]) * dx + (p[1] - from[1]) * dy) / len2 : 0.0f;
+    t = std::clamp(t, 0.0f, 1.0f);
+    return std::hypot(p[0] - (from[0] + t * dx), p[1] - (from[1] + t * dy));
+}
+
 SiegeScene PlaySiegeScene(const fs::path& user, bool bOnScreen, const fs::path& install)
 {
     SiegeScene s;
@@ -166,6 +190,7 @@ SiegeScene PlaySiegeScene(const fs::path& user, bool bOnScreen, const fs::path& 
             return false;
         s.library = gScenarioTriggerLibrary;
         s.user = gGame.m_User.m_iPlayerID;
+        LeadOfFirstCompany(s.user, s.userCompanyFrom);
         MovePointer({780, 40});
         const int32_t firstTick = GetServerGame().m_iTick;
         test_time::WaitUntil([firstTick] { return gGraphics.GetFadeLevel() == 0 && GetServerGame().m_iTick > firstTick + 2; },
@@ -178,12 +203,7 @@ SiegeScene PlaySiegeScene(const fs::path& user, bool bOnScreen, const fs::path& 
             return false;
         const D3DXVECTOR3 target = scene->GetCamera()->GetTarget();
         s.openedAt[0] = target.z, s.openedAt[1] = target.x;
-        for (const auto& c : b->GetCompanies())
-            if (c->m_iPlayerID == s.user && c->GetLeadUnit())
-            {
-                s.userCompanyAt[0] = c->GetLeadUnit()->m_Position[0], s.userCompanyAt[1] = c->GetLeadUnit()->m_Position[1];
-                break;
-            }
+        LeadOfFirstCompany(s.user, s.userCompanyAt);
         s.bShots = bOnScreen && ShootClient(&s.opening);
         KeepShot("siege_scene_opening");
         s.ramType = TypeOf(*b, kRam), s.towerType = TypeOf(*b, kTower);
@@ -224,8 +244,10 @@ TEST(SiegeScreen, TheCastleStandsInHouseOnesColoursWithItsGarrisonUpWhileTheEngi
     EXPECT_EQ(s.user, 0) << "the user plays the scenario's human house";
     // The battle view opened on the user's first company (which may have
     // rolled on a little since).
-    EXPECT_NEAR(s.openedAt[0], s.userCompanyAt[0], kTile);
-    EXPECT_NEAR(s.openedAt[1], s.userCompanyAt[1], kTile);
+    EXPECT_LT(DistanceToPath(s.openedAt, s.userCompanyFrom, s.userCompanyAt), kTile)
+        << "the view opened at " << s.openedAt[0] << "," << s.openedAt[1] << "; the company led from "
+        << s.userCompanyFrom[0] << "," << s.userCompanyFrom[1] << " to " << s.userCompanyAt[0] << ","
+        << s.userCompanyAt[1];
     EXPECT_EQ(s.ramType, "BATTERING_RAM_UNIT");
     EXPECT_EQ(s.towerType, "SIEGE_TOWER_UNIT");
     EXPECT_LT(s.ramAfter, s.ramBefore - 6.0f) << "the ram did not roll toward the gatehouse";
