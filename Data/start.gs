@@ -222,3 +222,6 @@
 ; The map editor's exit: the tool bar closes, the editor mode ends and the
 ; main menu opens again.
 CB_EXIT_MAP_EDITOR { "Map_Editor_dlg" Dlg_Close cleareditaction 0 0 seteditmode "Start_Dlg" Dlg_Open } setgamecallback
+
+; The online login screen: forgetting a stored account asks first.
+60 { "Gamespy_DeleteAccount_Dlg" Dlg_Open } setgamecallback

@@ -4,8 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "core/GSObject.h"
+#include "net/GamespyProfile.h"
 #include "net/cMultiplayerInterface.h"
 
 class cGamespyInterface : public cMultiplayerInterface
@@ -13,7 +17,7 @@ class cGamespyInterface : public cMultiplayerInterface
 public:
     void LeaveStagingRoom() override {}
     void LeaveGameSetupRoom() override {}
-    void Start() override { g_pMultiplayerInterface = this; }
+    void Start() override;
     void Stop() override;
     void CreateGame() override {}
     void JoinGame() override {}
@@ -41,6 +45,49 @@ public:
     std::u16string m_ProfilePassword;   // never logged or shown
     std::u16string m_ServerPassword;    // never logged or shown
     int32_t m_iDistributionId = 0;
+
+    // ----- the stored accounts and the login and account screens -------------
+    // The stored accounts, most recently used first.
+    std::vector<std::unique_ptr<GamespyProfile>> m_Profiles;
+    // The account being logged in.
+    GamespyProfile m_CurrentProfile;
+    bool m_bSavePasswordToggle = false;
+    bool m_bNewUser = false;
+
+    // Reads "gamespyinfo.dat"; a missing or refused file leaves the list.
+    void LoadProfiles();
+    // Writes the list whole.
+    void SaveProfiles();
+    // A new account at the front, unless one of the name and e-mail is stored.
+    void AddProfile(const GamespyProfile& p);
+    // Shows the account in the login fields and makes it the first.
+    void SelectProfile(int32_t i);
+    // The stored account of the name and e-mail fields takes the toggle and
+    // the password field.
+    void UpdateProfilePassword();
+    void RemoveProfile(int32_t i);
+    void OpenLoginScreen();
+    void OnLogin();
+    void OnPlayerAccountInfo();
+    // The key of the message that refuses the login fields; null when they pass.
+    static const char16_t* CheckLoginFields(const GamespyProfile& p);
+    // The key of the message that refuses the account screen's fields, in the
+    // order they are checked; null when they pass. bTextBox: the key's text
+    // goes into the plain box as it stands.
+    static const char16_t* CheckAccountInfo(const std::u16string& nickname, const std::u16string& email,
+                                            const std::u16string& password, const std::u16string& verify,
+                                            const std::u16string& age, bool& bTextBox);
+    void ToggleSavePassword();
+    void EditPlayerAccountInfo(bool bNewUser);
+    void Login();
+    void Logout();
+
+private:
+    void FillProfileList();
+    void UpdateSavePasswordButton();
 };
+
+// The login and account screens' script functions.
+extern const GSOperatorEntry g_GamespyLoginFunctions[];
 
 cGamespyInterface& GetGamespyInterface();

@@ -50,6 +50,7 @@
 #include "shell/NobleProfilesPortrait.h"
 #include "interface/cUIMessageSystem.h"
 #include "net/cChatDialogSystem.h"
+#include "net/cGamespyInterface.h"
 #include "net/cMultiplayerInterface.h"
 #include "render/BaseMouseCursor.h"
 #include "scenario/cCampaignSystem.h"
@@ -136,7 +137,7 @@ const GSOperatorEntry* GetGameOperatorTable()
             // the chat log, the interface's message log and its phrases
             g_ChatLogFunctions, g_MessageLogFunctions, g_PhraseFunctions,
             // the multiplayer front ends
-            g_MultiplayerInterfaceFunctions,
+            g_MultiplayerInterfaceFunctions, g_GamespyLoginFunctions,
             // the knights
             g_KnightListFunctions, g_KnightTuningFunctions, g_ArmyTuningFunctions,
             // the end of resource-level combats

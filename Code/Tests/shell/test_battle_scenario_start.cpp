@@ -174,7 +174,9 @@ TEST_F(BattleScenarioStart, TheBattlesUnitsAndCastleBecomeClientObjectsOfTheBatt
         }
         EXPECT_GE(info->m_Units.Count(), units);
         if (c.ownCompanies >= 0)
+        {
             EXPECT_EQ(interfaceSoldiers, c.ownCompanies);
+        }
         int32_t components = 0;
         for (const cServerBattleCastleComponent* k = battle->GetFirstCastleComponent(); k; k = k->m_pNextComponent)
         {

@@ -1,0 +1,401 @@
+// The online front end's stored accounts, its login screen and its account
+// screen. The service itself (presence and rooms) is reached from Login.
+#include <algorithm>
+
+#include "core/FileSystem.h"
+#include "core/GSInterpreter.h"
+#include "core/TextUtil.h"
+#include "core/cLogFile.h"
+#include "dialog/DlgButton.h"
+#include "dialog/DlgCombobox.h"
+#include "dialog/DlgSys.h"
+#include "dialog/DlgTextBox.h"
+#include "net/cGamespyInterface.h"
+#include "net/cOnlineSettings.h"
+#include "shell/ShellDialogs.h"
+#include "shell/ShellUtil.h"
+#include "shell/cGameCallbackTable.h"
+#include "shell/util_Game.h"
+
+namespace
+{
+constexpr const char16_t* kProfileFile = u"gamespyinfo.dat";
+constexpr const char16_t* kErrorLog = u"Logs\\GamespyError.txt";
+// The account screen's limits (characters).
+constexpr size_t kMaxNickname = 29, kMaxEmail = 49, kMaxPassword = 29;
+constexpr int32_t kMinAge = 13;
+static_assert(CB_DELETE_GS_PROFILE == 60);
+
+DlgItem* Item(const char16_t* pName) { return g_pDlgSys ? g_pDlgSys->FindItem(pName, false) : nullptr; }
+
+std::u16string ItemText(const char16_t* pName)
+{
+    const DlgItem* pItem = Item(pName);
+    const char16_t* pText = pItem ? pItem->GetText() : nullptr;
+    return pText ? std::u16string(pText) : std::u16string();
+}
+
+void SetItemText(const char16_t* pName, const std::u16string& text)
+{
+    if (DlgItem* pItem = Item(pName))
+        pItem->SetText(text.c_str(), false, true);
+}
+
+DlgCombobox* ProfileList() { return dynamic_cast<DlgCombobox*>(Item(u"Gamespy_Login_Screen_Profile")); }
+
+void Refuse(const char16_t* pKey) { ShowOkMessageBox(pKey, true, false); }
+
+// The text of the key in the plain message box.
+void RefuseWithText(const char16_t* pKey)
+{
+    const char16_t* pText = DlgSys::GetTokenText(pKey);
+    ShowOkMessageBox(pText ? pText : pKey, false, false);
+}
+
+// A password field shows a mask for each character typed.
+void MaskPassword(const char16_t* pName)
+{
+    if (auto* pEdit = dynamic_cast<DlgEditbox*>(Item(pName)))
+        pEdit->SetMasked(true);
+}
+
+void LogError(const char16_t* pLine) { LogPrintf(kErrorLog, u"a", u"%s", pLine); }
+}  // namespace
+
+void cGamespyInterface::Start()
+{
+    m_bLaunchedFromCommandLine = false;
+    m_pGameInfo->m_iGameVersion = int32_t(gGame.m_uVersionWord);
+    Login();
+}
+
+void cGamespyInterface::LoadProfiles()
+{
+    std::vector<uint8_t> bytes;
+    if (!cFileSystem::ReadWholeFile(kProfileFile, bytes))
+        return;
+    std::vector<GamespyProfile> read;
+    std::string error;
+    if (!DecodeProfileFile(bytes, cOnlineSettings::Get().m_ProfileKey, read, error))
+    {
+        LogError((u"gamespyinfo.dat refused: " + WidenBytes(error) + u"\n").c_str());
+        return;
+    }
+    m_Profiles.clear();
+    for (GamespyProfile& p : read)
+        m_Profiles.push_back(std::make_unique<GamespyProfile>(std::move(p)));
+}
+
+void cGamespyInterface::SaveProfiles()
+{
+    const std::u16string& key = cOnlineSettings::Get().m_ProfileKey;
+    std::vector<GamespyProfile> list;
+    for (const auto& p : m_Profiles)
+    {
+        list.push_back(*p);
+        // Without a key of the installation no password is kept.
+        if (key.empty())
+            list.back().m_bSavePassword = false;
+    }
+    const std::vector<uint8_t> bytes = EncodeProfileFile(list, key);
+    cFileSystem::WriteWholeFile(kProfileFile, bytes.data(), bytes.size());
+}
+
+void cGamespyInterface::AddProfile(const GamespyProfile& p)
+{
+    for (const auto& stored : m_Profiles)
+        if (stored->m_szName == p.m_szName && stored->m_szEmail == p.m_szEmail)
+            return;
+    auto added = std::make_unique<GamespyProfile>(p);
+    added->m_bSavePassword = m_bSavePasswordToggle;
+    m_Profiles.insert(m_Profiles.begin(), std::move(added));
+    SaveProfiles();
+}
+
+void cGamespyInterface::FillProfileList()
+{
+    DlgCombobox* pList = ProfileList();
+    if (!pList)
+        return;
+    pList->RemoveAllItems();
+    for (size_t i = 0; i < m_Profiles.size(); ++i)
+        pList->AddItem(m_Profiles[i]->m_szName.c_str(), int32_t(i), true);
+}
+
+void cGamespyInterface::UpdateSavePasswordButton()
+{
+    if (auto* pButton = dynamic_cast<DlgButton*>(Item(u"Gamespy_Login_Save_Password_Button")))
+    {
+        pButton->SetFlag(DLG_STATUS_MANUAL, true);
+        pButton->SetState(m_bSavePasswordToggle ? DLG_BTN_STATE_DEPRESSED : DLG_BTN_STATE_NORMAL, true);
+    }
+}
+
+void cGamespyInterface::SelectProfile(int32_t i)
+{
+    if (i < 0 || size_t(i) >= m_Profiles.size())
+        return;
+    const GamespyProfile& p = *m_Profiles[size_t(i)];
+    SetItemText(u"Gamespy_Login_Screen_Name", p.m_szName);
+    SetItemText(u"Gamespy_Login_Screen_Email", p.m_szEmail);
+    m_bSavePasswordToggle = p.m_bSavePassword;
+    SetItemText(u"Gamespy_Login_Screen_Password", p.m_bSavePassword ? p.m_szPassword : std::u16string());
+    UpdateSavePasswordButton();
+    std::swap(m_Profiles[0], m_Profiles[size_t(i)]);
+    SaveProfiles();
+    FillProfileList();
+}
+
+void cGamespyInterface::UpdateProfilePassword()
+{
+    const std::u16string name = ItemText(u"Gamespy_Login_Screen_Name");
+    const std::u16string email = ItemText(u"Gamespy_Login_Screen_Email");
+    for (const auto& p : m_Profiles)
+        if (p->m_szName == name && p->m_szEmail == email)
+        {
+            p->m_bSavePassword = m_bSavePasswordToggle;
+            p->m_szPassword = ItemText(u"Gamespy_Login_Screen_Password");
+            SaveProfiles();
+            return;
+        }
+}
+
+void cGamespyInterface::RemoveProfile(int32_t i)
+{
+    if (i < 0 || size_t(i) >= m_Profiles.size())
+        return;
+    m_Profiles.erase(m_Profiles.begin() + i);
+    SaveProfiles();
+    FillProfileList();
+}
+
+void cGamespyInterface::ToggleSavePassword()
+{
+    m_bSavePasswordToggle = !m_bSavePasswordToggle;
+    UpdateProfilePassword();
+    UpdateSavePasswordButton();
+}
+
+void cGamespyInterface::OpenLoginScreen()
+{
+    LoadProfiles();
+    g_pMultiplayerInterface = this;
+    OpenGameDialog(u"Gamespy_Login_Screen");
+    MaskPassword(u"Gamespy_Login_Screen_Password");
+    FillProfileList();
+    SelectProfile(0);
+}
+
+void cGamespyInterface::OnLogin()
+{
+    m_CurrentProfile.m_szName = ItemText(u"Gamespy_Login_Screen_Name");
+    m_CurrentProfile.m_szEmail = ItemText(u"Gamespy_Login_Screen_Email");
+    m_CurrentProfile.m_szPassword = ItemText(u"Gamespy_Login_Screen_Password");
+    UpdateProfilePassword();
+    m_bNewUser = false;
+    if (const char16_t* pKey = CheckLoginFields(m_CurrentProfile))
+        return Refuse(pKey);
+    Start();
+}
+
+const char16_t* cGamespyInterface::CheckLoginFields(const GamespyProfile& p)
+{
+    if (p.m_szName.empty() || IsInvalidFileName(p.m_szName.c_str(), false))
+        return u"T_GS_EnterValidProfileName";
+    if (p.m_szEmail.empty())
+        return u"T_GS_EnterValidEmail";
+    if (p.m_szPassword.empty())
+        return u"T_GS_EnterValidPassword";
+    return nullptr;
+}
+
+void cGamespyInterface::EditPlayerAccountInfo(bool bNewUser)
+{
+    m_bNewUser = bNewUser;
+    OpenGameDialog(u"Gamespy_AccountInfo");
+    MaskPassword(u"Gamespy_AccountInfo_Password");
+    MaskPassword(u"Gamespy_AccountInfo_VPassword");
+    if (auto* pAge = dynamic_cast<DlgEditbox*>(Item(u"Gamespy_AccountInfo_Age")))
+        pAge->SetNumericOnly(true);
+}
+
+const char16_t* cGamespyInterface::CheckAccountInfo(const std::u16string& nickname, const std::u16string& email,
+                                                   const std::u16string& password, const std::u16string& verify,
+                                                   const std::u16string& age, bool& bTextBox)
+{
+    // Checks 1 and 4 show their key's text in the plain box.
+    bTextBox = true;
+    if (IsInvalidFileName(nickname.c_str(), false))
+        return u"T_ERROR_GSNicknameInvalidChars";
+    bTextBox = false;
+    if (nickname.empty() || nickname.size() > kMaxNickname)
+        return u"T_GS_EnterValidProfileName";
+    if (email.empty() || email.size() > kMaxEmail)
+        return u"T_GS_EnterValidEmail";
+    if (IsInvalidFileName(password.c_str(), true))
+    {
+        bTextBox = true;
+        return u"T_ERROR_GSPasswordInvalidChars";
+    }
+    if (password == nickname)
+        return u"T_LogAndPassCannotMatch";
+    if (password.empty() || password.size() > kMaxPassword)
+        return u"T_GS_EnterValidPassword";
+    if (password != verify)
+        return u"T_PasswordsMustMatch";
+    if (std::strtol(U16ToUtf8(age).c_str(), nullptr, 10) < kMinAge)
+        return u"T_GS_AgeWarning";
+    return nullptr;
+}
+
+void cGamespyInterface::OnPlayerAccountInfo()
+{
+    const std::u16string nickname = ItemText(u"Gamespy_AccountInfo_Nickname");
+    const std::u16string email = ItemText(u"Gamespy_AccountInfo_Email");
+    const std::u16string password = ItemText(u"Gamespy_AccountInfo_Password");
+    bool bTextBox = false;
+    if (const char16_t* pKey = CheckAccountInfo(nickname, email, password, ItemText(u"Gamespy_AccountInfo_VPassword"),
+                                                ItemText(u"Gamespy_AccountInfo_Age"), bTextBox))
+        return bTextBox ? RefuseWithText(pKey) : Refuse(pKey);
+    m_CurrentProfile.m_szName = nickname;
+    m_CurrentProfile.m_szEmail = email;
+    m_CurrentProfile.m_szPassword = password;
+    Start();
+    CloseGameDialog(u"Gamespy_AccountInfo");
+}
+
+void cGamespyInterface::Login()
+{
+    // No online service is reached from here yet: the connection fails as a
+    // refused one does.
+    LogError(u"Connection Failed\n");
+    Refuse(u"T_GS_GPConnectFailed");
+    Logout();
+}
+
+void cGamespyInterface::Logout() {}
+
+namespace
+{
+cGamespyInterface& Online() { return GetGamespyInterface(); }
+
+int32_t SF_OpenStartDlg(GSInterpreter*)
+{
+    // No patch is ever offered: the check answers that none exists.
+    Online().OpenLoginScreen();
+    return 0;
+}
+
+int32_t SF_ignorepatch(GSInterpreter*)
+{
+    Online().OpenLoginScreen();
+    return 0;
+}
+
+// Without a patch there is nothing to download, install or cancel.
+int32_t SF_NoPatch(GSInterpreter*) { return 0; }
+
+int32_t SF_OnLogin(GSInterpreter*)
+{
+    Online().OnLogin();
+    return 0;
+}
+
+int32_t SF_UpdateProfileInformation(GSInterpreter*)
+{
+    if (const DlgCombobox* pList = ProfileList(); pList && pList->GetSelectedItem() >= 0)
+        Online().SelectProfile(pList->GetItemData(pList->GetSelectedItem()));
+    return 0;
+}
+
+int32_t SF_ToggleSavePassword(GSInterpreter*)
+{
+    Online().ToggleSavePassword();
+    return 0;
+}
+
+int32_t SF_OnDeleteAccount(GSInterpreter*)
+{
+    if (!Online().m_Profiles.empty())
+        QueueDialogCallback(CB_DELETE_GS_PROFILE, nullptr, nullptr, 0, true);
+    return 0;
+}
+
+int32_t SF_RemoveGSAccount(GSInterpreter*)
+{
+    if (const DlgCombobox* pList = ProfileList(); pList && pList->GetSelectedItem() >= 0)
+        Online().RemoveProfile(pList->GetItemData(pList->GetSelectedItem()));
+    return 0;
+}
+
+int32_t SF_OnCloseLoginScreen(GSInterpreter*)
+{
+    CloseGameDialog(u"Gamespy_Login_Screen_Close");
+    g_pMultiplayerInterface = nullptr;
+    return 0;
+}
+
+int32_t SF_EditPlayerAccountInfo(GSInterpreter* p)
+{
+    int32_t bNew = 0;
+    if (p->PopInteger(bNew))
+        Online().EditPlayerAccountInfo(bNew != 0);
+    return 0;
+}
+
+int32_t SF_OnStartUpGSAccountInfoScreen(GSInterpreter*)
+{
+    for (const char16_t* pName : {u"Gamespy_AccountInfo_Nickname", u"Gamespy_AccountInfo_Email",
+                                  u"Gamespy_AccountInfo_Password", u"Gamespy_AccountInfo_VPassword",
+                                  u"Gamespy_AccountInfo_Age"})
+        SetItemText(pName, u"");
+    return 0;
+}
+
+int32_t SF_OnPlayerAccountInfo(GSInterpreter*)
+{
+    Online().OnPlayerAccountInfo();
+    return 0;
+}
+
+int32_t SF_OpenMainLobby(GSInterpreter*)
+{
+    OpenGameDialog(u"Gamespy_MainLobby");
+    return 0;
+}
+
+int32_t SF_CloseMainLobby(GSInterpreter*)
+{
+    CloseGameDialog(u"Gamespy_MainLobby");
+    return 0;
+}
+
+int32_t SF_GSBackToMainMenu(GSInterpreter*)
+{
+    CloseGameDialog(u"Multiplayer_Start_Dlg");
+    CloseGameDialog(u"Gamespy_MainLobby");
+    OpenGameDialog(u"Start_dlg");
+    return 0;
+}
+}  // namespace
+
+const GSOperatorEntry g_GamespyLoginFunctions[] = {
+    {"OpenStartDlg", SF_OpenStartDlg},
+    {"downloadpatch", SF_NoPatch},
+    {"installpatch", SF_NoPatch},
+    {"ignorepatch", SF_ignorepatch},
+    {"cancelpatch", SF_NoPatch},
+    {"OnLogin", SF_OnLogin},
+    {"UpdateProfileInformation", SF_UpdateProfileInformation},
+    {"ToggleSavePassword", SF_ToggleSavePassword},
+    {"OnDeleteAccount", SF_OnDeleteAccount},
+    {"RemoveGSAccount", SF_RemoveGSAccount},
+    {"OnCloseLoginScreen", SF_OnCloseLoginScreen},
+    {"EditPlayerAccountInfo", SF_EditPlayerAccountInfo},
+    {"OnStartUpGSAccountInfoScreen", SF_OnStartUpGSAccountInfoScreen},
+    {"OnPlayerAccountInfo", SF_OnPlayerAccountInfo},
+    {"OpenMainLobby", SF_OpenMainLobby},
+    {"CloseMainLobby", SF_CloseMainLobby},
+    {"GSBackToMainMenu", SF_GSBackToMainMenu},
+    {nullptr, nullptr},
+};
