@@ -13,12 +13,13 @@ pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswsc
 find_library(OPENAL_LIBRARY openal REQUIRED)
 # Sound file decoding (platform/miles): WAV with libsndfile, MP3 with mpg123.
 pkg_check_modules(SOUNDFILES REQUIRED IMPORTED_TARGET sndfile libmpg123)
+pkg_check_modules(STROPHE REQUIRED IMPORTED_TARGET libstrophe)  # the online service (platform/online)
 pkg_check_modules(LIBSECRET IMPORTED_TARGET libsecret-1)  # the remembered password (platform/secret)
 
 function(game_link_platform target)
   target_link_libraries(${target} PRIVATE Threads::Threads ${CMAKE_DL_LIBS} SDL2::SDL2 OpenGL::GL
                         PkgConfig::STB TinyGLTF::TinyGLTF Freetype::Freetype PkgConfig::FFMPEG
-                        ${OPENAL_LIBRARY} PkgConfig::SOUNDFILES)
+                        ${OPENAL_LIBRARY} PkgConfig::SOUNDFILES PkgConfig::STROPHE)
   if(LIBSECRET_FOUND)
     target_link_libraries(${target} PRIVATE PkgConfig::LIBSECRET)
     target_compile_definitions(${target} PRIVATE GAME_HAVE_LIBSECRET=1)

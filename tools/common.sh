@@ -10,7 +10,7 @@ GAME_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libben
                libsdl2-dev libx11-dev libgl-dev libgl1-mesa-dri xvfb xauth xfonts-base x11-utils
                libstb-dev libtinygltf-dev libfreetype-dev fonts-dejavu-core xdotool
                libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev imagemagick
-               libopenal-dev libsndfile1-dev libmpg123-dev libsecret-1-dev mold)
+               libopenal-dev libsndfile1-dev libmpg123-dev libsecret-1-dev libstrophe-dev mold)
 
 install_missing() {
   local missing=()
