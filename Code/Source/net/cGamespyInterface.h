@@ -12,9 +12,17 @@
 #include "net/GamespyProfile.h"
 #include "net/cMultiplayerInterface.h"
 
+namespace platform::online
+{
+class cXmppConnection;
+struct XmppEvent;
+}
+
 class cGamespyInterface : public cMultiplayerInterface
 {
 public:
+    cGamespyInterface();
+    ~cGamespyInterface() override;
     void LeaveStagingRoom() override {}
     void LeaveGameSetupRoom() override {}
     void Start() override;
@@ -81,6 +89,20 @@ public:
     void EditPlayerAccountInfo(bool bNewUser);
     void Login();
     void Logout();
+    void Update() override;
+
+    // ----- the presence connection ---------------------------------------------
+    // Made once (`InitPresence`); null until then.
+    std::unique_ptr<platform::online::cXmppConnection> m_hPresence;
+    int32_t m_iOwnProfileID = 0;
+    void InitPresence();
+    // Logs in (or registers a new user) and waits for the answer; false when
+    // the service refused or could not be reached.
+    bool ConnectPresence(const std::u16string& nickname, const std::u16string& email,
+                         const std::u16string& password, bool bNewUser);
+    bool LoginToServices();
+    std::u16string GetProfileNick(int32_t profileID) const;
+    void OnPresenceEvent(const platform::online::XmppEvent& e);
 
 private:
     void FillProfileList();

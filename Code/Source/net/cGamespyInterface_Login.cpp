@@ -1,6 +1,7 @@
 // The online front end's stored accounts, its login screen and its account
 // screen. The service itself (presence and rooms) is reached from Login.
 #include <algorithm>
+#include <chrono>
 
 #include "core/FileSystem.h"
 #include "core/GSInterpreter.h"
@@ -11,7 +12,9 @@
 #include "dialog/DlgSys.h"
 #include "dialog/DlgTextBox.h"
 #include "net/cGamespyInterface.h"
+#include "interface/PhraseKeywords.h"
 #include "net/cOnlineSettings.h"
+#include "platform/online/XmppConnection.h"
 #include "shell/ShellDialogs.h"
 #include "shell/ShellUtil.h"
 #include "shell/cGameCallbackTable.h"
@@ -24,6 +27,11 @@ constexpr const char16_t* kErrorLog = u"Logs\\GamespyError.txt";
 // The account screen's limits (characters).
 constexpr size_t kMaxNickname = 29, kMaxEmail = 49, kMaxPassword = 29;
 constexpr int32_t kMinAge = 13;
+// How long a login waits for the service's answer.
+constexpr int32_t kConnectSeconds = 10;
+// The phrase keyword of an inviting profile, and the invitation's length.
+constexpr int32_t kInviterKeyword = 37;
+constexpr int32_t kInvitePhraseLength = 1000;
 static_assert(CB_DELETE_GS_PROFILE == 60);
 
 DlgItem* Item(const char16_t* pName) { return g_pDlgSys ? g_pDlgSys->FindItem(pName, false) : nullptr; }
@@ -264,16 +272,145 @@ void cGamespyInterface::OnPlayerAccountInfo()
     CloseGameDialog(u"Gamespy_AccountInfo");
 }
 
-void cGamespyInterface::Login()
+cGamespyInterface::cGamespyInterface() = default;
+
+cGamespyInterface::~cGamespyInterface() = default;
+
+void cGamespyInterface::InitPresence()
 {
-    // No online service is reached from here yet: the connection fails as a
-    // refused one does.
-    LogError(u"Connection Failed\n");
-    Refuse(u"T_GS_GPConnectFailed");
-    Logout();
+    if (m_hPresence)
+        return;
+    const cOnlineSettings& settings = cOnlineSettings::Get();
+    platform::online::XmppSettings s;
+    s.m_Host = settings.m_ServerHost;
+    s.m_iPort = settings.m_iServerPort;
+    s.m_bRequireTLS = settings.m_bRequireTLS;
+    m_hPresence = std::make_unique<platform::online::cXmppConnection>(s);
 }
 
-void cGamespyInterface::Logout() {}
+bool cGamespyInterface::ConnectPresence(const std::u16string& nickname, const std::u16string& /*email*/,
+                                        const std::u16string& password, bool bNewUser)
+{
+    using platform::online::XmppEvent;
+    LogError(u"Starting Game Presence Connection\n");
+    if (!m_hPresence)
+        return true;
+    LogError(bNewUser ? u"Connecting a New User\n" : u"Connecting an Old User\n");
+    if (!m_hPresence->Start(U16ToUtf8(nickname), U16ToUtf8(password), bNewUser))
+    {
+        LogError(u"Parameter Error\n");
+        return false;
+    }
+    // The answer is waited for here, as the service's own calls block.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(kConnectSeconds);
+    std::vector<XmppEvent> held;
+    while (std::chrono::steady_clock::now() < until)
+    {
+        m_hPresence->Process(10);
+        for (XmppEvent& e : m_hPresence->TakeEvents())
+        {
+            if (e.m_eKind == XmppEvent::CONNECTED)
+            {
+                m_iOwnProfileID = platform::online::ProfileIdOf(m_hPresence->BareAddress());
+                m_hPresence->SetStatus(true, "Online");
+                LogError(u"Connected to Game Presence Server\n");
+                for (const XmppEvent& h : held)
+                    OnPresenceEvent(h);
+                return true;
+            }
+            if (e.m_eKind == XmppEvent::CONNECT_FAILED)
+            {
+                // Refused by the service: its reason in the box.
+                LogError(u"Parameter Error\n");
+                ShowOkMessageBox(WidenBytes(e.m_Text).c_str(), false, false);
+                m_hPresence->Stop();
+                return false;
+            }
+            held.push_back(std::move(e));
+        }
+    }
+    LogError(u"Server Error\n");
+    LogError(u"Connection Failed\n");
+    Refuse(u"T_GS_GPConnectFailed");
+    m_hPresence->Stop();
+    return false;
+}
+
+bool cGamespyInterface::LoginToServices()
+{
+    if (!ConnectPresence(m_CurrentProfile.m_szName, m_CurrentProfile.m_szEmail, m_CurrentProfile.m_szPassword,
+                         m_bNewUser))
+        return false;
+    AddProfile(m_CurrentProfile);
+    return true;
+}
+
+void cGamespyInterface::Login()
+{
+    InitPresence();
+    if (!LoginToServices())
+    {
+        Logout();
+        return;
+    }
+    CloseGameDialog(u"Gamespy_Login_Screen");
+    CloseGameDialog(u"Gamespy_Login_Screen_Close");
+    OpenGameDialog(u"Gamespy_GroupRoomSelection");
+}
+
+void cGamespyInterface::Logout()
+{
+    if (m_hPresence)
+        m_hPresence->Stop();
+}
+
+void cGamespyInterface::Update()
+{
+    if (!m_hPresence)
+        return;
+    m_hPresence->Process(0);
+    for (const platform::online::XmppEvent& e : m_hPresence->TakeEvents())
+        OnPresenceEvent(e);
+}
+
+std::u16string cGamespyInterface::GetProfileNick(int32_t profileID) const
+{
+    const std::string bare = m_hPresence ? m_hPresence->AddressOfProfile(profileID) : std::string();
+    return WidenBytes(bare.substr(0, bare.find('@')));
+}
+
+void cGamespyInterface::OnPresenceEvent(const platform::online::XmppEvent& e)
+{
+    using platform::online::XmppEvent;
+    switch (e.m_eKind)
+    {
+    case XmppEvent::FRIEND_REQUEST:
+    {
+        const int32_t id = platform::online::ProfileIdOf(e.m_From);
+        CallGameCallback(CB_REC_BUDDY_REQ, &id, 1);
+        break;
+    }
+    case XmppEvent::MESSAGE:
+        if (!e.m_Invitation.empty())
+        {
+            SetKeywordValue(kInviterKeyword, platform::online::ProfileIdOf(e.m_From));
+            std::u16string text(kInvitePhraseLength + 1, u'\0');
+            GetPhraseText(u"T_PHRASE_Receive_Invite", text.data(), kInvitePhraseLength + 1);
+            ShowOkMessageBox(text.c_str(), false, false);
+        }
+        break;
+    case XmppEvent::DISCONNECTED:
+    {
+        // A forced disconnect: the error, and back to the multiplayer start.
+        const std::u16string line = WidenBytes("Forced Disconnect") + u"\n";
+        LogError(line.c_str());
+        Logout();
+        break;
+    }
+    default:
+        break;
+    }
+}
 
 namespace
 {

@@ -279,3 +279,43 @@ TEST(GamespySettings, TheKeyIsOnlyAKeyAtSixteenCharacters)
     EXPECT_TRUE(none.m_bRequireTLS);
     EXPECT_EQ(none.m_iServerPort, 5222);
 }
+
+#include "../platform/ProsodyServer.h"
+#include "platform/online/XmppConnection.h"
+
+// Logging in through the front end against a service of the test's own: a new
+// user is registered and stored, a refused login stores nothing and says why.
+TEST_F(GamespyAccounts, ANewUserLogsInAndIsStoredAndARefusedLoginStoresNothing)
+{
+    cProsodyServer server;
+    if (!server.Available())
+        GTEST_SKIP() << "no Prosody server could be started";
+    std::ofstream(m_Folder.Path() / "OnlineSettings.txt")
+        << "ProfileKey\t" << U16ToUtf8(kKey) << "\r\nServerHost\tlocalhost\r\nServerPort\t" << server.Port()
+        << "\r\nRequireTLS\t0\r\n";
+    cFileSystem::InvalidateCache();
+    cOnlineSettings::Reload();
+    const std::u16string nick = u"Alda" + WidenBytes(std::to_string(::getpid()));
+
+    cGamespyInterface gs;
+    gs.m_CurrentProfile = {nick, u"alda@example.org", u"oakleaf", false};
+    gs.m_bNewUser = true;
+    gs.Login();
+    ASSERT_TRUE(gs.m_hPresence && gs.m_hPresence->IsOnline()) << server.Output();
+    EXPECT_EQ(gs.m_iOwnProfileID, platform::online::ProfileIdOf(gs.m_hPresence->BareAddress()));
+    EXPECT_EQ(gs.GetProfileNick(gs.m_iOwnProfileID), WidenBytes(platform::online::LocalPartOf(U16ToUtf8(nick))));
+    ASSERT_EQ(OnDisk().size(), 1u);
+    EXPECT_EQ(OnDisk()[0].m_szName, nick);
+    gs.Logout();
+    EXPECT_FALSE(gs.m_hPresence->IsOnline());
+
+    cGamespyInterface wrong;
+    wrong.m_CurrentProfile = {nick, u"other@example.org", u"acorn", false};
+    wrong.Login();
+    EXPECT_FALSE(wrong.m_hPresence->IsOnline());
+    EXPECT_EQ(OnDisk().size(), 1u) << "a refused login was stored";
+    std::ifstream log(m_Folder.Path() / "user" / "Logs" / "GamespyError.txt");
+    const std::string text((std::istreambuf_iterator<char>(log)), {});
+    EXPECT_NE(text.find("Connecting an Old User\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Parameter Error\n"), std::string::npos) << text;
+}

@@ -3,6 +3,7 @@
 // false when prosody is not installed.
 #pragma once
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>

@@ -10,7 +10,19 @@ class CommandLineTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        GetGamespyInterface() = cGamespyInterface();
+        // The launch fields the command line fills, as at start.
+        cGamespyInterface& gs = GetGamespyInterface();
+        const cGamespyInterface fresh;
+        gs.m_bHost = fresh.m_bHost;
+        gs.m_bLaunchedFromCommandLine = fresh.m_bLaunchedFromCommandLine;
+        gs.m_iGroup = fresh.m_iGroup;
+        gs.m_iProfileId = fresh.m_iProfileId;
+        gs.m_JoinAddress = fresh.m_JoinAddress;
+        gs.m_Nickname = fresh.m_Nickname;
+        gs.m_Email = fresh.m_Email;
+        gs.m_ProfilePassword = fresh.m_ProfilePassword;
+        gs.m_ServerPassword = fresh.m_ServerPassword;
+        gs.m_iDistributionId = fresh.m_iDistributionId;
         GetBaseConfig() = BaseConfig();
     }
     void TearDown() override { SetUp(); }
