@@ -70,7 +70,9 @@ void ExpectArmiesOnTheirTiles(const char* when)
     EXPECT_GT(garrisons, 0);
     for (int32_t parcel : {1, 2, 3, 4})
         if (const cServerResourceParcel* p = g_pServerParcelTable->GetParcel(parcel))
+        {
             EXPECT_FALSE(p->HasHostileArmy()) << "parcel " << parcel;
+        }
 }
 
 void ExpectSameChunks(const char16_t* pFirst, const char16_t* pAgain)
