@@ -12,6 +12,8 @@
 #include "net/GamespyProfile.h"
 #include "net/cMultiplayerInterface.h"
 
+class DlgListbox;
+
 namespace platform::online
 {
 class cXmppConnection;
@@ -102,6 +104,14 @@ public:
                          const std::u16string& password, bool bNewUser);
     bool LoginToServices();
     std::u16string GetProfileNick(int32_t profileID) const;
+    // The friends list of the title room, filled anew.
+    void RefreshFriendsList();
+    // The friend's row: "ON:" and the nickname while online, else the nickname.
+    void AddFriendRow(DlgListbox* pList, const std::string& bare, bool bOnline);
+    void SendMessageToBuddy(int32_t profileID, const std::u16string& text);
+    // The profile and nickname a context menu works on.
+    int32_t m_iPickedProfile = 0;
+    std::u16string m_PickedNick;
     void OnPresenceEvent(const platform::online::XmppEvent& e);
 
 private:

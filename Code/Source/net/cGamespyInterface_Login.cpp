@@ -9,6 +9,9 @@
 #include "core/cLogFile.h"
 #include "dialog/DlgButton.h"
 #include "dialog/DlgCombobox.h"
+#include "dialog/DlgContextMenu.h"
+#include "dialog/DlgEventHandler.h"
+#include "dialog/DlgListbox.h"
 #include "dialog/DlgSys.h"
 #include "dialog/DlgTextBox.h"
 #include "net/cGamespyInterface.h"
@@ -32,7 +35,12 @@ constexpr int32_t kConnectSeconds = 10;
 // The phrase keyword of an inviting profile, and the invitation's length.
 constexpr int32_t kInviterKeyword = 37;
 constexpr int32_t kInvitePhraseLength = 1000;
-static_assert(CB_DELETE_GS_PROFILE == 60);
+constexpr const char16_t* kFriendsList = u"Gamespy_Title_Room_FriendsList";
+constexpr size_t kMaxNickText = 128, kMaxPrivateMessage = 4095;
+// The product an invitation asks to.
+constexpr const char* kInvitationProduct = "791";
+static_assert(CB_DELETE_GS_PROFILE == 60 && CB_OPEN_SEND_MESSAGE == 64 && CB_OPEN_SEND_MESSAGE_TO_BUDDY == 65 &&
+              CB_ADD_TO_FRIEND_LIST == 66 && CB_REMOVE_FROM_FRIEND_LIST == 67 && CB_REC_BUDDY_REQ == 68);
 
 DlgItem* Item(const char16_t* pName) { return g_pDlgSys ? g_pDlgSys->FindItem(pName, false) : nullptr; }
 
@@ -379,6 +387,42 @@ std::u16string cGamespyInterface::GetProfileNick(int32_t profileID) const
     return WidenBytes(bare.substr(0, bare.find('@')));
 }
 
+void cGamespyInterface::AddFriendRow(DlgListbox* pList, const std::string& bare, bool bOnline)
+{
+    if (!pList)
+        return;
+    const int32_t id = platform::online::ProfileIdOf(bare);
+    std::u16string nick = GetProfileNick(id).substr(0, kMaxNickText);
+    const std::u16string row = bOnline ? u"ON:" + nick : nick;
+    pList->AddItem(row.c_str(), id, true);
+}
+
+void cGamespyInterface::RefreshFriendsList()
+{
+    auto* pList = dynamic_cast<DlgListbox*>(Item(kFriendsList));
+    if (!pList)
+        return;
+    pList->RemoveAllItems();
+    if (!m_hPresence)
+        return;
+    for (const platform::online::XmppFriend& f : m_hPresence->Friends())
+        AddFriendRow(pList, f.m_Bare, f.m_bOnline);
+}
+
+void cGamespyInterface::SendMessageToBuddy(int32_t profileID, const std::u16string& text)
+{
+    const std::string bare = m_hPresence ? m_hPresence->AddressOfProfile(profileID) : std::string();
+    if (!m_hPresence || !m_hPresence->IsFriend(bare))
+    {
+        SendChat(5, text.c_str(), GetProfileNick(profileID).c_str());
+        return;
+    }
+    std::string bytes = U16ToUtf8(text);
+    if (bytes.size() > kMaxPrivateMessage)
+        bytes.resize(kMaxPrivateMessage);
+    m_hPresence->SendChat(bare, bytes);
+}
+
 void cGamespyInterface::OnPresenceEvent(const platform::online::XmppEvent& e)
 {
     using platform::online::XmppEvent;
@@ -390,6 +434,17 @@ void cGamespyInterface::OnPresenceEvent(const platform::online::XmppEvent& e)
         CallGameCallback(CB_REC_BUDDY_REQ, &id, 1);
         break;
     }
+    case XmppEvent::FRIEND_STATUS:
+        // Only the open friends list shows it: the friend's rows, then its row anew.
+        if (auto* pList = dynamic_cast<DlgListbox*>(Item(kFriendsList)); pList && pList->IsOpen())
+        {
+            const int32_t id = platform::online::ProfileIdOf(e.m_From);
+            for (int32_t i = pList->GetItemCount() - 1; i >= 0; --i)
+                if (pList->GetItemData(i) == id)
+                    pList->RemoveItem(i);
+            AddFriendRow(pList, e.m_From, e.m_bOnline);
+        }
+        break;
     case XmppEvent::MESSAGE:
         if (!e.m_Invitation.empty())
         {
@@ -399,6 +454,14 @@ void cGamespyInterface::OnPresenceEvent(const platform::online::XmppEvent& e)
             ShowOkMessageBox(text.c_str(), false, false);
         }
         break;
+    case XmppEvent::ERROR:
+    {
+        const std::u16string error = WidenBytes(e.m_Text);
+        const char16_t* pHead = DlgSys::GetTokenText(u"T_GamespyError");
+        ShowOkMessageBox(((pHead ? pHead : u"T_GamespyError") + std::u16string(u" ") + error).c_str(), false, false);
+        LogError((error + u"\n").c_str());
+        break;
+    }
     case XmppEvent::DISCONNECTED:
     {
         // A forced disconnect: the error, and back to the multiplayer start.
@@ -507,6 +570,131 @@ int32_t SF_CloseMainLobby(GSInterpreter*)
     return 0;
 }
 
+// The profile the friend operators name; false (nothing done) without one.
+bool PopProfile(GSInterpreter* p, std::string& bare, int32_t& id)
+{
+    if (!p->PopInteger(id))
+        return false;
+    const cGamespyInterface& gs = Online();
+    bare = gs.m_hPresence ? gs.m_hPresence->AddressOfProfile(id) : std::string();
+    return !bare.empty();
+}
+
+int32_t SF_AddFriendToList(GSInterpreter* p)
+{
+    std::string bare;
+    int32_t id = 0;
+    if (PopProfile(p, bare, id))
+        Online().m_hPresence->RequestFriend(bare);
+    return 0;
+}
+
+int32_t SF_RemoveFriendFromList(GSInterpreter* p)
+{
+    std::string bare;
+    int32_t id = 0;
+    if (PopProfile(p, bare, id))
+        Online().m_hPresence->RemoveFriend(bare);
+    Online().RefreshFriendsList();
+    return 0;
+}
+
+int32_t SF_AuthorizeAddToOtherFriendList(GSInterpreter* p)
+{
+    std::string bare;
+    int32_t id = 0;
+    if (PopProfile(p, bare, id))
+        Online().m_hPresence->AcceptFriend(bare);
+    return 0;
+}
+
+int32_t SF_DeclineAddToOtherFriendList(GSInterpreter* p)
+{
+    std::string bare;
+    int32_t id = 0;
+    if (PopProfile(p, bare, id))
+        Online().m_hPresence->DeclineFriend(bare);
+    return 0;
+}
+
+int32_t SF_InvitePlayer(GSInterpreter* p)
+{
+    std::string bare;
+    int32_t id = 0;
+    if (PopProfile(p, bare, id))
+        Online().m_hPresence->SendInvitation(bare, kInvitationProduct);
+    return 0;
+}
+
+// text profileID SendMessageToBuddy
+int32_t SF_SendMessageToBuddy(GSInterpreter* p)
+{
+    int32_t id = 0;
+    const bool bId = p->PopInteger(id);
+    const char16_t* pText = p->PopString();
+    if (bId && pText)
+        Online().SendMessageToBuddy(id, pText);
+    return 0;
+}
+
+// text nickname SendMessageToPlayer
+int32_t SF_SendMessageToPlayer(GSInterpreter* p)
+{
+    const char16_t* pNick = p->PopString();
+    const char16_t* pText = p->PopString();
+    if (pNick && pText)
+        Online().SendChat(5, pText, pNick);
+    return 0;
+}
+
+// The row under the mouse of the list whose event runs: its profile (row
+// data) and text; false when no row is there.
+bool PickRow(bool bNick)
+{
+    auto* pList = dynamic_cast<DlgListbox*>(g_pDlgEventItem);
+    const int32_t row = pList ? pList->GetItemUnderMouse() : -1;
+    if (row < 0)
+        return false;
+    Online().m_iPickedProfile = pList->GetItemData(row);
+    const char16_t* pText = bNick ? pList->GetItemText(row) : nullptr;
+    Online().m_PickedNick = pText ? pText : u"";
+    return true;
+}
+
+void CallWithPickedProfile(int32_t iEvent)
+{
+    const int32_t id = Online().m_iPickedProfile;
+    CallGameCallback(iEvent, &id, 1);
+}
+
+int32_t SF_openfriendsmenu(GSInterpreter*)
+{
+    static DlgContextMenu s_Menu;
+    if (s_Menu.Entries().empty())
+    {
+        s_Menu.AddEntry(u"T_RemoveFriend", [](DlgContextMenu*) { CallWithPickedProfile(CB_REMOVE_FROM_FRIEND_LIST); });
+        s_Menu.AddEntry(u"T_SendMessage", [](DlgContextMenu*) { CallWithPickedProfile(CB_OPEN_SEND_MESSAGE_TO_BUDDY); });
+    }
+    if (PickRow(false))
+        s_Menu.Show(g_pDlgSys);
+    return 0;
+}
+
+int32_t SF_openplayersmenu(GSInterpreter*)
+{
+    static DlgContextMenu s_Menu;
+    if (s_Menu.Entries().empty())
+    {
+        s_Menu.AddEntry(u"T_AddFriend", [](DlgContextMenu*) { CallWithPickedProfile(CB_ADD_TO_FRIEND_LIST); });
+        s_Menu.AddEntry(u"T_SendMessage", [](DlgContextMenu*) {
+            CallGameCallbackWithText(CB_OPEN_SEND_MESSAGE, Online().m_PickedNick.c_str(), 1);
+        });
+    }
+    if (PickRow(true))
+        s_Menu.Show(g_pDlgSys);
+    return 0;
+}
+
 int32_t SF_GSBackToMainMenu(GSInterpreter*)
 {
     CloseGameDialog(u"Multiplayer_Start_Dlg");
@@ -534,5 +722,14 @@ const GSOperatorEntry g_GamespyLoginFunctions[] = {
     {"OpenMainLobby", SF_OpenMainLobby},
     {"CloseMainLobby", SF_CloseMainLobby},
     {"GSBackToMainMenu", SF_GSBackToMainMenu},
+    {"AddFriendToList", SF_AddFriendToList},
+    {"RemoveFriendFromList", SF_RemoveFriendFromList},
+    {"AuthorizeAddToOtherFriendList", SF_AuthorizeAddToOtherFriendList},
+    {"DeclineAddToOtherFriendList", SF_DeclineAddToOtherFriendList},
+    {"InvitePlayer", SF_InvitePlayer},
+    {"SendMessageToBuddy", SF_SendMessageToBuddy},
+    {"SendMessageToPlayer", SF_SendMessageToPlayer},
+    {"openfriendsmenu", SF_openfriendsmenu},
+    {"openplayersmenu", SF_openplayersmenu},
     {nullptr, nullptr},
 };

@@ -110,3 +110,71 @@ TEST_F(OnlineLoginScreen, ForgettingAnAccountAsksAndYesRemovesIt)
     ASSERT_EQ(disk.size(), 1u);
     EXPECT_EQ(pList->GetItemCount(), 1);
 }
+
+#include "../platform/ProsodyServer.h"
+#include "platform/online/XmppConnection.h"
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+// Two players logged in to a service of the test's own: one asks the other to
+// be a friend by the script function, the other accepts, and the title room's
+// friends list shows the friend online in one row, then offline.
+TEST_F(OnlineLoginScreen, AFriendThatComesOnlineShowsInOneRow)
+{
+    cProsodyServer server;
+    if (!server.Available())
+        GTEST_SKIP() << "no Prosody server could be started";
+    // The user folder's settings come before the installation's.
+    std::ofstream(m_Folder / "OnlineSettings.txt")
+        << "ProfileKey\t0123456789abcdef\r\nServerHost\tlocalhost\r\nServerPort\t" << server.Port()
+        << "\r\nRequireTLS\t0\r\n";
+    cFileSystem::InvalidateCache();
+    cOnlineSettings::Reload();
+    DlgItem* pFriends = AddDialog(u"Gamespy_Title_Room_FriendsList", DLG_KIND_LISTBOX);
+    pFriends->Open();
+    auto* pList = static_cast<DlgListbox*>(pFriends);
+
+    const std::string suffix = std::to_string(::getpid());
+    cGamespyInterface& a = GetGamespyInterface();
+    cGamespyInterface b;
+    a.m_CurrentProfile = {WidenBytes("Alda" + suffix), u"a@example.org", u"oakleaf", false};
+    b.m_CurrentProfile = {WidenBytes("Brun" + suffix), u"b@example.org", u"acornleaf", false};
+    a.m_bNewUser = b.m_bNewUser = true;
+    a.Login();
+    b.Login();
+    ASSERT_TRUE(a.m_hPresence && a.m_hPresence->IsOnline()) << server.Output();
+    ASSERT_TRUE(b.m_hPresence && b.m_hPresence->IsOnline());
+    ASSERT_TRUE(Run("/asked 0 def 68 { /asked exch def } setgamecallback"));
+
+    const int32_t idB = a.m_hPresence->ProfileOfNickname("Brun" + suffix);
+    ASSERT_TRUE(Run(std::to_string(idB) + " AddFriendToList"));
+    const auto pump = [&](const std::function<bool()>& done) {
+        for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+             std::chrono::steady_clock::now() < until;)
+        {
+            a.Update();
+            b.Update();
+            if (done())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    };
+    // The request reaches the other's game callback with the asker's profile.
+    ASSERT_TRUE(pump([&] { return StackAfter("asked") != "0"; }));
+    EXPECT_EQ(StackAfter("asked"), std::to_string(a.m_iOwnProfileID));
+    b.m_hPresence->AcceptFriend(a.m_hPresence->BareAddress());
+    const std::u16string online = u"ON:" + WidenBytes(platform::online::LocalPartOf("Brun" + suffix));
+    ASSERT_TRUE(pump([&] { return pList->GetItemCount() == 1 && pList->GetItemText(0) == online; }))
+        << pList->GetItemCount();
+    EXPECT_EQ(pList->GetItemData(0), idB);
+    a.RefreshFriendsList();
+    ASSERT_EQ(pList->GetItemCount(), 1);
+    EXPECT_EQ(std::u16string(pList->GetItemText(0)), online);
+
+    b.Logout();
+    EXPECT_TRUE(pump([&] { return pList->GetItemCount() == 1 && pList->GetItemText(0) == online.substr(3); }));
+    a.Logout();
+}

@@ -647,6 +647,13 @@ std::string cXmppConnection::AddressOf(const std::string& nickname) const
 {
     return LocalPartOf(nickname) + "@" + m_pImpl->Domain();
 }
+int32_t cXmppConnection::ProfileOfNickname(const std::string& nickname)
+{
+    const std::string bare = AddressOf(nickname);
+    m_pImpl->Remember(bare);
+    return ProfileIdOf(bare);
+}
+
 std::string cXmppConnection::AddressOfProfile(int32_t id) const
 {
     const auto it = m_pImpl->m_Profiles.find(id);

@@ -95,6 +95,8 @@ public:
     bool IsOnline() const;
     std::string BareAddress() const;          // nickname@host
     std::string AddressOf(const std::string& nickname) const;
+    // The profile ID of a nickname's account, remembered from now on.
+    int32_t ProfileOfNickname(const std::string& nickname);
     // The bare address of a profile ID met so far; empty when unknown.
     std::string AddressOfProfile(int32_t id) const;
 
