@@ -580,40 +580,21 @@ bool PopProfile(GSInterpreter* p, std::string& bare, int32_t& id)
     return !bare.empty();
 }
 
-int32_t SF_AddFriendToList(GSInterpreter* p)
+// A friend operation on the profile the script names.
+template <void (platform::online::cXmppConnection::*tOperation)(const std::string&)>
+int32_t SF_FriendOperation(GSInterpreter* p)
 {
     std::string bare;
     int32_t id = 0;
     if (PopProfile(p, bare, id))
-        Online().m_hPresence->RequestFriend(bare);
+        (Online().m_hPresence.get()->*tOperation)(bare);
     return 0;
 }
 
 int32_t SF_RemoveFriendFromList(GSInterpreter* p)
 {
-    std::string bare;
-    int32_t id = 0;
-    if (PopProfile(p, bare, id))
-        Online().m_hPresence->RemoveFriend(bare);
+    SF_FriendOperation<&platform::online::cXmppConnection::RemoveFriend>(p);
     Online().RefreshFriendsList();
-    return 0;
-}
-
-int32_t SF_AuthorizeAddToOtherFriendList(GSInterpreter* p)
-{
-    std::string bare;
-    int32_t id = 0;
-    if (PopProfile(p, bare, id))
-        Online().m_hPresence->AcceptFriend(bare);
-    return 0;
-}
-
-int32_t SF_DeclineAddToOtherFriendList(GSInterpreter* p)
-{
-    std::string bare;
-    int32_t id = 0;
-    if (PopProfile(p, bare, id))
-        Online().m_hPresence->DeclineFriend(bare);
     return 0;
 }
 
@@ -722,10 +703,10 @@ const GSOperatorEntry g_GamespyLoginFunctions[] = {
     {"OpenMainLobby", SF_OpenMainLobby},
     {"CloseMainLobby", SF_CloseMainLobby},
     {"GSBackToMainMenu", SF_GSBackToMainMenu},
-    {"AddFriendToList", SF_AddFriendToList},
+    {"AddFriendToList", SF_FriendOperation<&platform::online::cXmppConnection::RequestFriend>},
     {"RemoveFriendFromList", SF_RemoveFriendFromList},
-    {"AuthorizeAddToOtherFriendList", SF_AuthorizeAddToOtherFriendList},
-    {"DeclineAddToOtherFriendList", SF_DeclineAddToOtherFriendList},
+    {"AuthorizeAddToOtherFriendList", SF_FriendOperation<&platform::online::cXmppConnection::AcceptFriend>},
+    {"DeclineAddToOtherFriendList", SF_FriendOperation<&platform::online::cXmppConnection::DeclineFriend>},
     {"InvitePlayer", SF_InvitePlayer},
     {"SendMessageToBuddy", SF_SendMessageToBuddy},
     {"SendMessageToPlayer", SF_SendMessageToPlayer},
