@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@
 #include "interface/cBattleLevelInterface.h"
 #include "maps/cBaseMap.h"
 #include "platform/win/WinControl.h"
+#include "render/cCamera.h"
+#include "render/gfx_Scene.h"
 
 // Their own namespace: the scenes of one unity batch have helpers of these names.
 namespace startup_run::battle_command
@@ -125,6 +128,28 @@ inline bool AnySelectedCharging(const std::vector<cClientCompany*>& own)
              c->m_pServerCompany->m_iChargeCooldown > 0))
             return true;
     return false;
+}
+
+// The battle view brought as close as the wheel takes it, the pointer over the
+// view's middle: a notch at a time until three in a row change nothing, so
+// that a company is large enough on the screen to be clicked.
+inline void ZoomBattleViewIn()
+{
+    cBaseMap& map = *gGame.GetCombatMap();
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    map.GetViewRect(left, top, right, bottom);
+    MovePointer({(left + right) / 2, (top + bottom) / 2});
+    auto distance = [] {
+        const cCamera* c = gGame.GetScene() ? gGame.GetScene()->GetCamera() : nullptr;
+        return c ? int(std::lround(c->GetDistance() * 10.0f)) : 0;
+    };
+    for (int notch = 0, last = Settled(distance), still = 0; notch < 40 && still < 3; ++notch)
+    {
+        platform::win::PushMouseWheelEvent(1);
+        const int now = Settled(distance);
+        still = now == last ? still + 1 : 0;
+        last = now;
+    }
 }
 
 // The view over the company, then a right click on it.

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -68,8 +69,8 @@ struct CommandSeen
 {
     bool bArmies = false, bInView = false, bOrdered = false, bBattle = false, bEntered = false, bScreen = false;
     int32_t ownCompanies = 0, enemyCompanies = 0;
-    int32_t panelCompany = -1, secondCompany = -1;
-    std::vector<int32_t> afterPanel, group0, afterSecond, afterKey1;
+    int32_t panelCompany = -1;
+    std::vector<int32_t> afterPanel, group0, afterToggle, afterKey1;
     int32_t enemy = -1;
     bool bAttacking = false, bCharged = false;
     int32_t winner = -1;
@@ -110,19 +111,22 @@ void CommandOnTheScreen(bool bOnScreen, CommandSeen& s)
     if (g_pClientBattle)
         for (int32_t id : g_pClientBattle->m_Groups[0])
             s.group0.push_back(id);
-    // The second panel's company, then the key 1: group 0 again.
-    if (const DlgItem* panel = FindItemNamed(u"Bli_company1"); panel && panel->IsVisible())
-    {
-        s.secondCompany = panel->GetUserValue();
-        PressAt(ItemMiddle(u"Bli_company1"), VK_LBUTTON);
-        WaitForFrames(4);
-        s.afterSecond = SelectedOfUser();
-    }
+    // A click on the panel with Shift held takes its company out of the
+    // selection; the key 1 selects group 0 again.
+    platform::win::PushKeyEvent(VK_SHIFT, true);
+    WaitForFrames(3);
+    PressAt(ItemMiddle(u"Bli_company0"), VK_LBUTTON);
+    WaitForFrames(3);
+    platform::win::PushKeyEvent(VK_SHIFT, false);
+    WaitForFrames(3);
+    s.afterToggle = SelectedOfUser();
     platform::win::PushTextInputEvent("1");
     WaitForFrames(4);
     s.afterKey1 = SelectedOfUser();
 
-    // A right click on an enemy company: the attack; then Charge.
+    // The wheel brings the view close; a right click on an enemy company
+    // orders the attack; then Charge.
+    ZoomBattleViewIn();
     const cClientCompany& enemy = *enemies.front();
     s.enemy = enemy.m_iCompanyId;
     RightClickCompany(enemy);
@@ -172,6 +176,12 @@ bool FightItOut(int32_t battleID)
 
 void CommandABattle(bool bOnScreen, CommandSeen& s)
 {
+    const auto start = std::chrono::steady_clock::now();
+    auto mark = [&](const char* what) {
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        s.notes += std::string(what) + " at " + std::to_string(ms.count() / 1000.0) + " s, tick " +
+                   std::to_string(GetServerGame().m_iTick) + "\n";
+    };
     auto& map = *static_cast<cKingdomMap*>(gGame.GetKingdomMap());
     cServerResourceArmy* a = g_pServerArmyList ? g_pServerArmyList->GetArmyOfVassal(kAttackerVassal) : nullptr;
     cServerResourceArmy* b = g_pServerArmyList ? g_pServerArmyList->GetArmyOfVassal(kDefenderVassal) : nullptr;
@@ -184,8 +194,10 @@ void CommandABattle(bool bOnScreen, CommandSeen& s)
         s.parcel = map.GetParcelAtTile(tileB[0], tileB[1]);
         s.parcelOwnerBefore = ParcelOwner(s.parcel);
     }
-    const CombatStart start = AttackUntilBattleStarts(map, *a, *b);
-    s.bInView = start.bInView, s.bOrdered = start.bOrdered, s.bBattle = start.bBattle;
+    mark("the map");
+    const CombatStart started = AttackUntilBattleStarts(map, *a, *b);
+    s.bInView = started.bInView, s.bOrdered = started.bOrdered, s.bBattle = started.bBattle;
+    mark("the battle started");
     cServerResourceBattleData* combat = CombatOf(*a);
     if (!s.bBattle || !combat)
         return;
@@ -198,9 +210,16 @@ void CommandABattle(bool bOnScreen, CommandSeen& s)
         return;
     test_time::WaitUntil([] { return gGraphics.GetFadeLevel() == 0; }, 10);
     WaitForFrames(10);
+    mark("the battle screen");
+    if (const cServerBattle* battle = GetServerGame().GetServerBattle(battleID))
+        for (int32_t h : {kHouseA, kHouseB})
+            s.notes += "house " + std::to_string(h) + " fields " + std::to_string(MenOfHouse(*battle, h)) + " men\n";
     CommandOnTheScreen(bOnScreen, s);
-
+    mark("the commands given");
+    s.notes += "camera distance " + std::to_string(s.before.distance) + " on the kingdom, " +
+               std::to_string(s.inBattle.distance) + " in the battle\n";
     FightItOut(battleID);
+    mark("the fight over");
     if (const cServerBattle* battle = GetServerGame().GetServerBattle(battleID))
     {
         s.winner = battle->m_iWinner;
@@ -219,6 +238,7 @@ void CommandABattle(bool bOnScreen, CommandSeen& s)
             return test_time::WaitUntil([] { return gGame.IsKingdomMapCurrent(); }, 2);
         },
         60);
+    mark("the kingdom map back");
     WaitForFrames(5);
     s.after = SceneCameraView();
     s.bCombatEnded = test_time::WaitUntil([&] { return !g_pResourceBattleSystem->GetCombat(combatID); }, 60,
@@ -246,6 +266,7 @@ TEST(VaelCommand, ThePlayerWinsHisCombatsBattleByCommandAndTheKingdomComesBackAs
     CommandSeen s;
     const VaelRun run = RunVaelFromMenu(FreshFolder("user_vael_command"), bOnScreen, [&] { CommandABattle(bOnScreen, s); });
     ASSERT_VAEL_SHOWN(run);
+    SCOPED_TRACE(s.notes);
     ASSERT_TRUE(s.bArmies) << "no army holds vassal " << kAttackerVassal << " or " << kDefenderVassal;
     if (!s.bInView)
         GTEST_SKIP() << "the view could not be brought over the two armies in time";
@@ -255,12 +276,12 @@ TEST(VaelCommand, ThePlayerWinsHisCombatsBattleByCommandAndTheKingdomComesBackAs
     ASSERT_TRUE(s.bScreen) << "the battle screen did not open";
 
     // The strip, the group key, the right click and the action button.
-    ASSERT_GE(s.ownCompanies, 2);
+    ASSERT_GE(s.ownCompanies, 1);
     ASSERT_GE(s.enemyCompanies, 1);
     ASSERT_NE(s.panelCompany, -1) << "panel 0 holds no company";
     EXPECT_EQ(s.afterPanel, std::vector<int32_t>{s.panelCompany});
     EXPECT_EQ(s.group0, std::vector<int32_t>{s.panelCompany}) << "Ctrl+1 did not keep the selection as group 0";
-    EXPECT_EQ(s.afterSecond, std::vector<int32_t>{s.secondCompany});
+    EXPECT_TRUE(s.afterToggle.empty()) << "Shift and a click on the panel kept its company selected";
     EXPECT_EQ(s.afterKey1, std::vector<int32_t>{s.panelCompany}) << "the key 1 did not select group 0";
     EXPECT_TRUE(s.bAttacking) << "the right click on enemy " << s.enemy << " gave no attack";
     EXPECT_TRUE(s.bCharged) << "Charge did not charge";
