@@ -2,9 +2,10 @@
 // knight clicked and house B's army right-clicked, his army attacks it; once
 // the combat's battle has started a double click on his army takes him to it.
 // On the battle screen a click on the strip's first panel selects its company,
-// Ctrl+1 keeps it as group 0, a click on the second panel selects another and
-// the key 1 brings group 0 back; a right click on an enemy company orders the
-// attack and the Charge button charges. Then each company is sent at the enemy
+// Ctrl+1 keeps it as group 0, a click on the panel with Shift held takes it out
+// of the selection and the key 1 brings group 0 back; the wheel brings the
+// view close, a right click on an enemy company orders the attack and the
+// Charge button charges. Then each company is sent at the enemy
 // from its panel until the battle is decided for house A. Tab leaves the
 // battle view: the kingdom map comes back with the camera it had before the
 // battle, B's army gone or retreating, the statistics of the win and the
@@ -150,11 +151,19 @@ void CommandOnTheScreen(bool bOnScreen, CommandSeen& s)
 }
 
 // Each of the user's companies with men and no target chosen on its panel
-// and sent at an enemy company, until the battle is decided.
-bool FightItOut(int32_t battleID)
+// and sent at an enemy company, until the battle is decided; the winner (-1
+// when it was not decided in time or went before it was seen decided).
+int32_t FightItOut(int32_t battleID)
 {
+    int32_t winner = -1;
     auto battle = [battleID] { return GetServerGame().GetServerBattle(battleID); };
-    return test_time::WaitUntil(
+    auto over = [&] {
+        const cServerBattle* b = battle();
+        if (b && b->IsDecided())
+            winner = b->m_iWinner;
+        return !b || b->IsDecided();
+    };
+    test_time::WaitUntil(
         [&] {
             std::vector<cClientCompany*> own, enemies;
             ListCompanies(own, enemies);
@@ -162,16 +171,17 @@ bool FightItOut(int32_t battleID)
             {
                 const cClientCompany* target = LivingEnemy();
                 const std::u16string panel = PanelOf(c->m_iCompanyId);
-                if (!battle() || battle()->IsDecided() || !target || panel.empty() || !c->m_pServerCompany ||
+                if (over() || !target || panel.empty() || !c->m_pServerCompany ||
                     c->m_pServerCompany->m_pTargetCompany)
                     continue;
                 PressAt(ItemMiddle(panel.c_str()), VK_LBUTTON);
                 WaitForFrames(2);
                 RightClickCompany(*target);
             }
-            return test_time::WaitUntil([&] { return !battle() || battle()->IsDecided(); }, 5);
+            return test_time::WaitUntil(over, 5, std::chrono::milliseconds(5));
         },
         100);
+    return winner;
 }
 
 void CommandABattle(bool bOnScreen, CommandSeen& s)
@@ -218,11 +228,10 @@ void CommandABattle(bool bOnScreen, CommandSeen& s)
     mark("the commands given");
     s.notes += "camera distance " + std::to_string(s.before.distance) + " on the kingdom, " +
                std::to_string(s.inBattle.distance) + " in the battle\n";
-    FightItOut(battleID);
+    s.winner = FightItOut(battleID);
     mark("the fight over");
     if (const cServerBattle* battle = GetServerGame().GetServerBattle(battleID))
     {
-        s.winner = battle->m_iWinner;
         for (const auto& c : battle->GetCompanies())
             s.notes += "company " + std::to_string(c->m_iCompanyID) + " of house " + std::to_string(c->m_iPlayerID) +
                        ": " + std::to_string(c->m_iUnitCount) + " men, state " + std::to_string(c->GetState()) + "\n";
