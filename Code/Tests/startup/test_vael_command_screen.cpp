@@ -143,7 +143,8 @@ void CommandOnTheScreen(bool bOnScreen, CommandSeen& s)
     {
         const RECT& r = strip->GetRect();
         const int left = std::max(0, int(r.left)), top = std::max(0, int(r.top));
-        const int right = std::min(s.battleView.width, int(r.right)), bottom = std::min(s.battleView.height, int(r.bottom));
+        const int right = std::min(s.battleView.width, int(r.right));
+        const int bottom = std::min(s.battleView.height, int(r.bottom));
         if (right > left && bottom > top)
             s.strip = gl_screen::Crop(s.battleView, left, top, right - left, bottom - top);
     }
@@ -273,7 +274,8 @@ TEST(VaelCommand, ThePlayerWinsHisCombatsBattleByCommandAndTheKingdomComesBackAs
     static gl_screen::Display display;
     const bool bOnScreen = gl_screen::OpenInputDisplay(display, "1024x768x24").empty();
     CommandSeen s;
-    const VaelRun run = RunVaelFromMenu(FreshFolder("user_vael_command"), bOnScreen, [&] { CommandABattle(bOnScreen, s); });
+    const VaelRun run =
+        RunVaelFromMenu(FreshFolder("user_vael_command"), bOnScreen, [&] { CommandABattle(bOnScreen, s); });
     ASSERT_VAEL_SHOWN(run);
     SCOPED_TRACE(s.notes);
     ASSERT_TRUE(s.bArmies) << "no army holds vassal " << kAttackerVassal << " or " << kDefenderVassal;
