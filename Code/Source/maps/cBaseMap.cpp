@@ -871,6 +871,30 @@ void cBaseMap::RestoreViewPoint()
     CenterViewOn(m_SavedViewPoint[0], m_SavedViewPoint[1]);
 }
 
+void cBaseMap::RestoreCameraView()
+{
+    cCamera* pCamera = SceneCamera();
+    if (!pCamera)
+        return;
+    const float dx = m_SavedEye[0] - m_SavedTarget[0];
+    const float dy = m_SavedEye[1] - m_SavedTarget[1];
+    const float dz = m_SavedEye[2] - m_SavedTarget[2];
+    const float across = std::sqrt(dx * dx + dz * dz);
+    const float distance = std::sqrt(across * across + dy * dy);
+    // No view saved yet (eye on the target): the camera stays as it is.
+    if (!(distance > 1e-3f))
+        return;
+    // The orbit angles that put the eye back where it was, so that the next
+    // orbit placement and the yaw easing keep it there.
+    const float yaw = std::atan2(dz, dx) * 180.0f / kPi;
+    const float pitch = std::atan2(dy, across) * 180.0f / kPi;
+    pCamera->SetTarget(m_SavedTarget[0], m_SavedTarget[1], m_SavedTarget[2]);
+    pCamera->SetOrbit(yaw, pitch, distance);
+    pCamera->SetYaw(yaw);
+    if (m_iCurrentPreset >= 0 && m_iCurrentPreset < kViewPresets)
+        ApplyPresetProjection(m_Presets[m_iCurrentPreset]);
+}
+
 void cBaseMap::SetViewPreset(int32_t index, bool bSave)
 {
     if (index < 0 || index >= kViewPresets)
@@ -882,7 +906,12 @@ void cBaseMap::SetViewPreset(int32_t index, bool bSave)
         pScene->GetCamera()->SetOrbit(p.yaw * 180.0f / kPi, p.pitch * 180.0f / kPi, p.distance);
     if (bSave)
         SaveCameraView();
-    if (pScene)
+    ApplyPresetProjection(p);
+}
+
+void cBaseMap::ApplyPresetProjection(const cViewPreset& p)
+{
+    if (Scene* pScene = gGraphics.getCurrentScene())
     {
         pScene->m_bPerspectiveRequested = p.fieldOfView >= 0.0f;
         pScene->m_fFieldOfView = std::fabs(p.fieldOfView) * kPi / 180.0f;

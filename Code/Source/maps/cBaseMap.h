@@ -342,6 +342,10 @@ public:
     void PlayerLookAtTile(int32_t x, int32_t y);
     void StoreViewPoint();
     void RestoreViewPoint();
+    // The scene's camera put back as SaveCameraView last kept it for this map
+    // (its target, eye and the orbit angles between them) with the current
+    // preset's projection: the map's own view when it becomes current again.
+    void RestoreCameraView();
 
     // ---- what the scene calls
     // Mouse operations with the screen point; false: not handled.
@@ -507,6 +511,8 @@ public:
     int32_t m_SelectionRect[4] = {0, 0, 0, 0};
 
 protected:
+    // The scene's perspective switch and field of view from the preset.
+    void ApplyPresetProjection(const cViewPreset& p);
     // The first tile in square rings of radius 0..iRadius around (x, y), each
     // ring row by row, for which ok(x, y) holds.
     template <class tOk>

@@ -480,6 +480,10 @@ bool cGame::LeaveCombat(int32_t iPlayer)
         if (IsCombatMapCurrent())
         {
             m_MapList.SetCurrentMap(KINGDOM);
+            // The battle's camera gives way to the kingdom's own, kept when
+            // the battle view opened.
+            if (cBaseMap* pKingdom = GetKingdomMap())
+                pKingdom->RestoreCameraView();
             m_uFlags &= ~GAME_FLAG_GAME_START_COMBAT;
             m_User.UpdateCompanySelectionMarkers();
             if (const cBaseMap* pKingdom = GetKingdomMap())

@@ -17,6 +17,9 @@
 #include "core/FileSystem.h"
 #include "interface/cResourceLevelInterface.h"
 #include "maps/cKingdomMap.h"
+#include "render/cCamera.h"
+#include "render/gfx_Graphics.h"
+#include "render/gfx_Scene.h"
 #include "resource/cServerCombatMap.h"
 #include "resource/cServerResourceBattleData.h"
 #include "resource/cServerResourceBattleSystem.h"
@@ -354,6 +357,46 @@ TEST_F(BattleViewTest, LeavingAsTheLocalUserReturnsToTheKingdomMap)
     EXPECT_TRUE(m_pKeeper->m_Requests.empty());
     EXPECT_EQ(gGame.m_bTacticalBattleOpen, 0);
     EXPECT_TRUE(gGame.IsKingdomMapCurrent());
+}
+
+// The kingdom's camera comes back as it was when the battle view opened, not
+// the battle camera's zoom and turn around the kingdom's view point.
+TEST_F(BattleViewTest, LeavingTheBattleBringsBackTheKingdomsOwnCamera)
+{
+    Scene scene;
+    if (!scene.GetCamera())
+        scene.Reset();
+    ASSERT_NE(scene.GetCamera(), nullptr);
+    gGraphics.setCurrentScene(&scene);
+    cCamera& camera = *scene.GetCamera();
+    camera.SetTarget(30.0f, 0.0f, 20.0f);
+    camera.SetOrbit(45.0f, 40.0f, 60.0f);
+    camera.SetYaw(45.0f);
+    const D3DXVECTOR3 eye = camera.GetPosition(), target = camera.GetTarget();
+    m_pMap->StoreViewPoint();
+    ShowBattle(8);   // the kingdom's camera is kept as the combat map becomes current
+
+    // The battle turns and zooms the shared camera far out over its own ground.
+    camera.SetTarget(500.0f, 0.0f, 700.0f);
+    camera.SetOrbit(-200.0f, 70.0f, 400.0f);
+    camera.SetYaw(-200.0f);
+    EXPECT_TRUE(gGame.LeaveCombat(0));
+    ASSERT_TRUE(gGame.IsKingdomMapCurrent());
+    EXPECT_NEAR(camera.GetDistance(), 60.0f, 1e-3f);
+    auto expectAt = [](const D3DXVECTOR3& v, const D3DXVECTOR3& expected, const char* what) {
+        EXPECT_NEAR(v.x, expected.x, 1e-3f) << what;
+        EXPECT_NEAR(v.y, expected.y, 1e-3f) << what;
+        EXPECT_NEAR(v.z, expected.z, 1e-3f) << what;
+    };
+    expectAt(camera.GetPosition(), eye, "eye");
+    expectAt(camera.GetTarget(), target, "target");
+    // The orbit angles agree with the eye: a later orbit placement and the
+    // yaw easing leave it where it is.
+    EXPECT_NEAR(camera.GetGoalYaw(), camera.GetYaw(), 1e-3f);
+    camera.UpdateEyeFromOrbit();
+    expectAt(camera.GetPosition(), eye, "eye after an orbit placement");
+    GetServerGame().DestroyServerBattle(GetServerGame().GetServerBattle(8));
+    gGraphics.setCurrentScene(nullptr);
 }
 
 TEST_F(BattleViewTest, ABattleScenarioOpensABattleOfItsOwn)

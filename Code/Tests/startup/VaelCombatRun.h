@@ -7,6 +7,10 @@
 
 #include "VaelInProcess.h"
 #include "battle/cServerBattle.h"
+#include "render/gfx_Graphics.h"
+#include "resource/cServerGame.h"
+#include "resource/cServerResourceBattleData.h"
+#include "resource/cServerResourceBattleSystem.h"
 #include "interface/User.h"
 #include "maps/cKingdomMap.h"
 #include "resource/cServerResourceArmy.h"
@@ -59,5 +63,40 @@ inline bool EnterBattleOf(cKingdomMap& map, cServerResourceArmy& army, const cSe
     return test_time::WaitUntil(
         [&] { return gGame.IsCombatMapCurrent() && battle.IsPlayerPresent(gGame.m_User.m_iPlayerID); }, 30,
         std::chrono::milliseconds(5));
+}
+// The combat the army is in; null when it is in none.
+inline cServerResourceBattleData* CombatOf(const cServerResourceArmy& army)
+{
+    const int32_t id = army.GetArmyData().m_iCombatID;
+    return id == -1 || !g_pResourceBattleSystem ? nullptr : g_pResourceBattleSystem->GetCombat(id);
+}
+
+// The attack as the player gives it: the view brought close over both armies,
+// `a`'s knight clicked and `b` right-clicked; then the wait until the battle
+// of the combat `a` joins has started.
+struct CombatStart
+{
+    bool bInView = false, bOrdered = false, bBattle = false;
+};
+
+inline CombatStart AttackUntilBattleStarts(cKingdomMap& map, cServerResourceArmy& a, cServerResourceArmy& b)
+{
+    CombatStart start;
+    test_time::WaitUntil([] { return gGraphics.GetFadeLevel() == 0; }, 30);
+    start.bInView = BringCloserUntil(map, ArmyTile(map, a), ArmyTile(map, b), [&] {
+        const DesignPoint atA = TileOnScreen(map, ArmyTile(map, a)), atB = TileOnScreen(map, ArmyTile(map, b));
+        return map.IsInView(atA.x, atA.y) && map.IsInView(atB.x, atB.y);
+    });
+    MovePointer(kPointerAside);
+    if (!start.bInView || !(start.bOrdered = OrderAttack(map, a, b).bOrdered))
+        return start;
+    start.bBattle = test_time::WaitUntil(
+        [&] {
+            const cServerResourceBattleData* c = CombatOf(a);
+            const cServerBattle* battle = c ? c->GetTacticalBattle() : nullptr;
+            return battle && GetServerGame().m_iTick >= battle->GetStartTick();
+        },
+        150, std::chrono::milliseconds(5));
+    return start;
 }
 }  // namespace startup_run

@@ -20,6 +20,7 @@
 #include <array>
 #include <vector>
 
+#include "BattleCommandRun.h"
 #include "BattleListRun.h"
 #include "StartupRun.h"
 #include "TestTime.h"
@@ -45,6 +46,7 @@
 namespace battle_interface_screen
 {
 using namespace startup_run;
+using namespace startup_run::battle_command;
 
 struct SceneRun
 {
@@ -72,95 +74,6 @@ struct SceneRun
     GameRun game;
 };
 
-std::vector<int32_t> SelectedOfUser()
-{
-    std::vector<int32_t> ids;
-    if (g_pClientBattle)
-        for (const cClientCompany* c : g_pClientBattle->m_Companies)
-            if (c && c->m_bSelected && IsUserCompany(*c))
-                ids.push_back(c->m_iCompanyId);
-    std::sort(ids.begin(), ids.end());
-    return ids;
-}
-
-// Where the company's lead unit stands on the screen, moved by (dx, dy) feet.
-DesignPoint CompanyOnScreen(const cClientCompany& c, float dx = 0.0f, float dy = 0.0f)
-{
-    cBaseMap& map = *gGame.GetCombatMap();
-    float x = 0.0f, y = 0.0f, w = 1.0f, h = 1.0f;
-    c.GetPosition(x, y);
-    map.GetTileSize(w, h);
-    return TileOnScreen(map, {int32_t((x + dx) / w), int32_t((y + dy) / h)});
-}
-
-void Drag(DesignPoint from, DesignPoint to)
-{
-    MovePointer(from);
-    PressAfterDoubleClick([&] { return platform::win::PushMouseButtonEvent(VK_LBUTTON, true, from.x, from.y); });
-    WaitForFrames(2);
-    for (int i = 1; i <= 4; ++i)
-        MovePointer({from.x + (to.x - from.x) * i / 4, from.y + (to.y - from.y) * i / 4});
-    platform::win::PushMouseButtonEvent(VK_LBUTTON, false, to.x, to.y);
-    WaitForFrames(4);
-}
-
-// The key with Ctrl held: Ctrl goes down a few frames before the key (the
-// game reads the modifiers once a frame).
-void CtrlKey(int vk)
-{
-    platform::win::PushKeyEvent(VK_CONTROL, true);
-    WaitForFrames(3);
-    platform::win::PushKeyEvent(vk, true);
-    WaitForFrames(3);
-    platform::win::PushKeyEvent(vk, false);
-    platform::win::PushKeyEvent(VK_CONTROL, false);
-    WaitForFrames(3);
-}
-
-// The strip panel that shows the company ("Bli_company%d"); empty when none does.
-std::u16string PanelOf(int32_t companyId)
-{
-    for (int32_t i = 0; i < 10; ++i)
-    {
-        const std::u16string name = WFormat(u"Bli_company%d", i);
-        const DlgItem* panel = FindItemNamed(name);
-        if (panel && panel->IsVisible() && panel->GetUserValue() == companyId)
-            return name;
-    }
-    return {};
-}
-
-int32_t MenOfHouse(const cServerBattle& b, int32_t house)
-{
-    int32_t men = 0;
-    for (const auto& c : b.GetCompanies())
-        if (c->m_iPlayerID == house)
-            for (const cServerBattleUnit* u = c->GetFirstUnit(); u; u = u->m_pNextInCompany)
-                ++men;
-    return men;
-}
-
-// A company of the other house that still has men; null when none has.
-const cClientCompany* LivingEnemy()
-{
-    for (const cClientCompany* c : g_pClientBattle ? g_pClientBattle->m_Companies : std::vector<cClientCompany*>{})
-        if (c && !IsUserCompany(*c) && c->GetUnitCount() > 0 && CompanyUnitClass(*c) < kBLICauldronClass)
-            return c;
-    return nullptr;
-}
-
-// The view over the company, then a right click on it.
-void RightClickCompany(const cClientCompany& c)
-{
-    float x = 0.0f, y = 0.0f;
-    c.GetPosition(x, y);
-    gGame.GetCombatMap()->CenterViewOn(x, y);
-    WaitForFrames(10);
-    MovePointer(CompanyOnScreen(c));
-    WaitForFrames(6);
-    PressAt(CompanyOnScreen(c), VK_RBUTTON);
-}
-
 SceneRun PlayScene(const fs::path& user, bool bOnScreen, const fs::path& install)
 {
     SceneRun s;
@@ -184,9 +97,7 @@ SceneRun PlayScene(const fs::path& user, bool bOnScreen, const fs::path& install
             [firstTick] { return gGraphics.GetFadeLevel() == 0 && GetServerGame().m_iTick > firstTick + 2; }, 30);
         WaitForFrames(10);
         std::vector<cClientCompany*> own, enemies;
-        for (cClientCompany* c : g_pClientBattle ? g_pClientBattle->m_Companies : std::vector<cClientCompany*>{})
-            if (c && c->GetUnitCount() > 0 && CompanyUnitClass(*c) < kBLICauldronClass)
-                (IsUserCompany(*c) ? own : enemies).push_back(c);
+        ListCompanies(own, enemies);
         s.ownCompanies = int32_t(own.size());
         if (own.size() < 2 || enemies.empty())
             return false;
@@ -243,33 +154,9 @@ SceneRun PlayScene(const fs::path& user, bool bOnScreen, const fs::path& install
         const cClientCompany& enemy = *enemies.front();
         s.enemy = enemy.m_iCompanyId;
         RightClickCompany(enemy);
-        test_time::WaitUntil(
-            [&] {
-                for (const cClientCompany* c : own)
-                    if (c->m_bSelected && c->m_pServerCompany &&
-                        c->m_pServerCompany->m_pTargetCompany == enemy.m_pServerCompany)
-                        return true;
-                return false;
-            },
-            5);
-        for (const cClientCompany* c : own)
-            s.bAttacking = s.bAttacking || (c->m_bSelected && c->m_pServerCompany &&
-                                            c->m_pServerCompany->m_pTargetCompany == enemy.m_pServerCompany);
+        s.bAttacking = test_time::WaitUntil([&] { return AnySelectedAttacking(own, enemy); }, 5);
         PressAt(ItemMiddle(u"Bli_Charge"), VK_LBUTTON);
-        test_time::WaitUntil(
-            [&] {
-                for (const cClientCompany* c : own)
-                    if (c->m_bSelected && c->m_pServerCompany &&
-                        (c->m_pServerCompany->IsCharging() || c->m_pServerCompany->m_bChargeArmed ||
-                         c->m_pServerCompany->m_iChargeCooldown > 0))
-                        return true;
-                return false;
-            },
-            5);
-        for (const cClientCompany* c : own)
-            s.bCharged = s.bCharged || (c->m_bSelected && c->m_pServerCompany &&
-                                        (c->m_pServerCompany->IsCharging() || c->m_pServerCompany->m_bChargeArmed ||
-                         c->m_pServerCompany->m_iChargeCooldown > 0));
+        s.bCharged = test_time::WaitUntil([&] { return AnySelectedCharging(own); }, 5);
 
         // Hedgehog for the spearmen: a right click on their panel opens the
         // formation dialog above it, one button per formation.

@@ -37,13 +37,6 @@ struct SurrenderSeen
     bool bEnded = false, bRetreats = false, bArmyLeft = false;
 };
 
-// The combat the army is in; null when it is in none.
-cServerResourceBattleData* CombatOf(const cServerResourceArmy& army)
-{
-    const int32_t id = army.GetArmyData().m_iCombatID;
-    return id == -1 || !g_pResourceBattleSystem ? nullptr : g_pResourceBattleSystem->GetCombat(id);
-}
-
 void GiveUpABattle(SurrenderSeen& s)
 {
     auto& map = *static_cast<cKingdomMap*>(gGame.GetKingdomMap());
@@ -53,23 +46,8 @@ void GiveUpABattle(SurrenderSeen& s)
     if (!s.bArmies)
         return;
     const int32_t aID = a->GetID();
-    test_time::WaitUntil([] { return gGraphics.GetFadeLevel() == 0; }, 30);
-    s.bInView = BringCloserUntil(map, ArmyTile(map, *a), ArmyTile(map, *b), [&] {
-        const DesignPoint atA = TileOnScreen(map, ArmyTile(map, *a)), atB = TileOnScreen(map, ArmyTile(map, *b));
-        return map.IsInView(atA.x, atA.y) && map.IsInView(atB.x, atB.y);
-    });
-    MovePointer(kPointerAside);
-    if (!s.bInView || !(s.bOrdered = OrderAttack(map, *a, *b).bOrdered))
-        return;
-
-    // The combat's battle, once it has started.
-    s.bBattle = test_time::WaitUntil(
-        [&] {
-            const cServerResourceBattleData* c = CombatOf(*a);
-            const cServerBattle* battle = c ? c->GetTacticalBattle() : nullptr;
-            return battle && GetServerGame().m_iTick >= battle->GetStartTick();
-        },
-        150, std::chrono::milliseconds(5));
+    const CombatStart start = AttackUntilBattleStarts(map, *a, *b);
+    s.bInView = start.bInView, s.bOrdered = start.bOrdered, s.bBattle = start.bBattle;
     cServerResourceBattleData* combat = CombatOf(*a);
     if (!s.bBattle || !combat)
         return;
