@@ -1,9 +1,9 @@
 // The battle "FieldTest" heard, on OpenAL Soft's wave-file output: the
 // variant that sends house 0 into contact (fixtures/FieldContact.txt with its
 // script library) started from the battle list. Once the battle view is up
-// the user presses Charge: the button clicks and the company at the head of
-// the battle answers with its charge voice, and the wave file is not silent
-// after the press. While the companies fight, the sound layer's record shows
+// the user presses the first company's button of the strip (the button
+// clicks, the company answers) and right-clicks the ground (the company
+// answers its move order), and the wave file is not silent after them. While the companies fight, the sound layer's record shows
 // the battle's effects (bows and volleys, blades and melee) started, and the
 // three combat layers (ambient, walla, misc) in the place of the music.
 #include <gtest/gtest.h>
@@ -24,12 +24,15 @@
 #include "platform/miles/MilesRecord.h"
 #include "resource/cServerGame.h"
 #include "sound/WaveFileOutput.h"
+#include "sound/cSoundManager.h"
 
 namespace field_sound
 {
 using namespace startup_run;
 
 constexpr int kPhaseOrdered = 2;
+// Open ground in the battle view, above the interface strip.
+constexpr DesignPoint kGround{400, 260};
 
 std::string Lower(std::string s)
 {
@@ -41,8 +44,9 @@ bool NameHas(const sMilesEvent& e, const char* part) { return Lower(e.name).find
 
 struct SoundRun
 {
-    bool bBattleShown = false, bOrdered = false, bCharged = false;
-    std::vector<sMilesEvent> atPress;  // what the layer did in the second after the press
+    bool bBattleShown = false, bContact = false, bSelected = false, bOrdered = false;
+    std::vector<sMilesEvent> atSelect, atOrder;  // what the layer did after the press and after the order
+    int32_t moveVoices = 0;                      // move voices asked for
     std::vector<sMilesEvent> inBattle; // everything from the battle view on
     size_t loudAfterPress = 0;
     int32_t ticksRun = -1;
@@ -86,19 +90,26 @@ protected:
             if (!s.bBattleShown)
                 return false;
             MilesRecordStart();
-            s.bOrdered = test_time::WaitUntil([] { return CallLibrary("ContactPhase") >= kPhaseOrdered; }, 30);
+            s.bContact = test_time::WaitUntil([] { return CallLibrary("ContactPhase") >= kPhaseOrdered; }, 30);
 
-            // Charge pressed: the click and the voice, and the wave file after them.
-            const DesignPoint charge = ItemMiddle(u"Bli_Charge");
-            MovePointer(charge);
+            // The first company of the strip pressed: the button clicks and the
+            // company answers; then the ground right-clicked: it answers the
+            // move order. The wave file after them.
+            const DesignPoint strip = ItemMiddle(u"Bli_company0");
+            MovePointer(strip);
             s.inBattle = MilesRecordTake();
             const size_t from = wave_output::FileSize(WaveFile());
-            s.bCharged = charge.x >= 0 && PressAt(charge, VK_LBUTTON);
+            s.bSelected = strip.x >= 0 && PressAt(strip, VK_LBUTTON);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            s.atSelect = MilesRecordTake();
+            s.bOrdered = PressAt(kGround, VK_RBUTTON);
             MovePointer({780, 40});
             std::this_thread::sleep_for(std::chrono::milliseconds(600));
-            s.atPress = MilesRecordTake();
+            s.atOrder = MilesRecordTake();
             s.loudAfterPress = wave_output::LoudBytes(WaveFile(), from);
-            s.inBattle.insert(s.inBattle.end(), s.atPress.begin(), s.atPress.end());
+            s.moveVoices = GetSoundManager().m_UnitVoiceCounts[3];
+            for (const auto* part : {&s.atSelect, &s.atOrder})
+                s.inBattle.insert(s.inBattle.end(), part->begin(), part->end());
 
             // The fight heard, until the effects and the three layers were all
             // started (the misc layer waits 100 to 200 frames for its first).
@@ -127,27 +138,36 @@ protected:
     }
 };
 
-TEST_F(FieldSound, ChargeClicksAndTheHeadCompanyAnswersWithItsVoice)
+TEST_F(FieldSound, TheStripButtonClicksAndTheCompanyAnswersItsSelectionAndItsMoveOrder)
 {
     ASSERT_TRUE(s_Run.game.bMenu) << s_Run.game.output.substr(0, 2000);
     ASSERT_TRUE(s_Run.bBattleShown) << "Go did not bring up the battle view";
-    ASSERT_TRUE(s_Run.bCharged) << "Charge was not pressed";
-    const std::string seen = Listing(s_Run.atPress);
-    EXPECT_TRUE(Seen(s_Run.atPress, "start", {"wavs/interface/click.wav", "wavs\\interface\\click.wav"})) << seen;
-    EXPECT_TRUE(Seen(s_Run.atPress, "start stream", {"battle_charge.wav"})) << seen;
-    EXPECT_GT(s_Run.loudAfterPress, 1000u) << "the press is heard in the wave file";
+    ASSERT_TRUE(s_Run.bSelected) << "the strip button was not pressed";
+    ASSERT_TRUE(s_Run.bOrdered) << "the ground was not right-clicked";
+    const std::string select = Listing(s_Run.atSelect), order = Listing(s_Run.atOrder);
+    EXPECT_TRUE(Seen(s_Run.atSelect, "start", {"wavs/interface/click.wav", "wavs\\interface\\click.wav"})) << select;
+    EXPECT_TRUE(Seen(s_Run.atSelect, "start stream", {"battle_select"})) << select;
+    EXPECT_EQ(s_Run.moveVoices, 1);
+    EXPECT_TRUE(Seen(s_Run.atOrder, "start stream", {"battle_move"})) << order;
+    EXPECT_GT(s_Run.loudAfterPress, 1000u) << "the press and the order are heard in the wave file";
 }
 
 TEST_F(FieldSound, TheFightIsHeardAndTheCombatLayersTakeThePlaceOfTheMusic)
 {
     ASSERT_TRUE(s_Run.bBattleShown) << "Go did not bring up the battle view";
-    EXPECT_TRUE(s_Run.bOrdered) << "the library never sent the companies off";
+    EXPECT_TRUE(s_Run.bContact) << "the library never sent the companies off";
     const std::string seen = Listing(s_Run.inBattle);
     EXPECT_TRUE(Seen(s_Run.inBattle, "start", {"bow_fire", "ranged_volley"})) << "no missile heard\n" << seen;
     EXPECT_TRUE(Seen(s_Run.inBattle, "start", {"sword_clash", "melee_battle"})) << "no blow heard\n" << seen;
     EXPECT_TRUE(Seen(s_Run.inBattle, "start stream", {"ambientbattle1"})) << seen;
     EXPECT_TRUE(Seen(s_Run.inBattle, "start stream", {"walla1"})) << seen;
     EXPECT_TRUE(Seen(s_Run.inBattle, "start stream", {"miscdrums", "mischorn"})) << "after " << s_Run.ticksRun << " ticks\n" << seen;
-    EXPECT_FALSE(Seen(s_Run.inBattle, "start stream", {"drask3underscore", "ambience.mp3"})) << "music in the battle\n" << seen;
+    // The scenario's start may start the music; the layers close it and
+    // nothing starts it again while the battle lasts.
+    const auto layers = std::find_if(s_Run.inBattle.begin(), s_Run.inBattle.end(), [](const sMilesEvent& e) {
+        return e.what == "start stream" && NameHas(e, "ambientbattle1");
+    });
+    EXPECT_FALSE(Seen({layers, s_Run.inBattle.end()}, "start stream", {"drask3underscore", "ambience"}))
+        << "music in the battle\n" << seen;
 }
 }  // namespace field_sound
