@@ -10,11 +10,14 @@
 #include "client/cClientBattle.h"
 #include "net/cMessageSystem.h"
 #include "shell/util_Game.h"
+#include "sound/cSoundManager.h"
 
 namespace
 {
 constexpr double kTwoPi = 6.283185307179586;
 constexpr float kInvTwoPi = 0.15915494f;
+// The voice the first company of a move order answers with, and its count.
+constexpr int32_t kMoveOrderVoice = 3, kMoveOrderVoiceCount = 3;
 
 double TurnToRadians(cFixed a)
 {
@@ -207,7 +210,11 @@ bool cCombatMap::IssueRightDragOrders(cMessageSystem& messages, const cBattleAre
                 continue;
             switch (r.targetKind)
             {
-            case 0: moving.push_back(&c); break;
+            case 0:
+                if (moving.empty())
+                    PlayUnitVoice(-1, c.id, kMoveOrderVoice, kMoveOrderVoiceCount);
+                moving.push_back(&c);
+                break;
             case 2: case 3: case 4: case 5: messages.RequestAttackCompany(r.battle, c.id, r.targetId); break;
             case 8: case 9: case 10: case 11: messages.RequestAttackObject(r.battle, c.id, r.targetId); break;
             case 13: case 14: case 15: case 16: messages.RequestEnterContainer(r.battle, c.id, r.targetId); break;

@@ -2,13 +2,13 @@
 
 #include <climits>
 
-RandomGenerator& SoundRandom()
+cSoundRandom& SoundRandom()
 {
-    static RandomGenerator s_Generator(20061);
+    static cSoundRandom s_Generator;
     return s_Generator;
 }
 
-int32_t SoundRand() { return SoundRandom().Next(INT32_MAX - 1); }
+int32_t SoundRand() { return SoundRandom().Next(); }
 
 int32_t RandInt(int32_t lo, int32_t hi)
 {

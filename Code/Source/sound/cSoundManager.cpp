@@ -29,7 +29,7 @@ const char16_t* RandomMusicFileName()
     static char16_t s_Name[64];
     char text[64];
     std::snprintf(text, sizeof(text), "Audio\\Music\\Drask3Underscore%d.mp3",
-                  GetSoundManager().Random().Next() % kMusicFileCount + 1);
+                  SoundRand() % kMusicFileCount + 1);
     size_t i = 0;
     for (; text[i] && i + 1 < std::size(s_Name); ++i)
         s_Name[i] = char16_t(text[i]);
@@ -165,6 +165,7 @@ void cSoundManager::UpdateStreams()
     // endlessly from where they were started). The battle's layers and
     // events step here during a battle.
     KeepMusicPlaying();
+    UpdateBattleSounds();
 }
 
 // ---- volumes

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "sound/SoundRandom.h"
 #include "sound/SoundSettings.h"
 
 class cClientGameObject;
@@ -121,8 +122,8 @@ public:
     void StartMusicAndAmbience(const char16_t* pMusic, const char16_t* pAmbience);
     void KeepMusicPlaying();
 
-    // The sound's own random sequence.
-    cSoundRandom& Random() { return m_Random; }
+    // The sound's own random sequence (sound/SoundRandom.h).
+    cSoundRandom& Random() { return SoundRandom(); }
 
     bool m_bEnabled = false;
     int32_t m_iMusicVolume = 100, m_iSoundFxVolume = 100, m_iSpeechVolume = 100;
@@ -175,7 +176,6 @@ private:
     std::unique_ptr<cSoundEngine> m_pEngine;
     bool m_bReady = false;
     bool m_bAmbienceMissing = false;  // the kingdom ambience did not open
-    cSoundRandom m_Random;
 };
 
 cSoundManager& GetSoundManager();
@@ -185,20 +185,20 @@ cSoundManager& GetSoundManager();
 const char16_t* RandomMusicFileName();
 
 // A kingdom-map army's voice: one of count events from the first, for the
-// army's kind. Sound plays nothing yet; the request is kept by the manager.
+// army's kind, on the voice stream; the manager also keeps the request.
 void PlayArmyVoice(int32_t army, int32_t firstEvent, int32_t count);
 
 // ---- unit voices (soldier machines)
 // A voice of the unit's voice set for the event (one of count events from
-// it), at the unit's position. Nothing is heard yet; the manager counts the
-// request.
+// it), on the voice stream, only for the local player's units; the manager
+// also counts the request.
 void PlayUnitVoice(int32_t iVoiceTable, int32_t iObjectID, int32_t iEvent, int32_t iCount);
 
 // ---- battle object voices (the formation dialog)
 // The voice of a company's unit type for the event, at its leader unit (its
-// first unit when it has no leader). Nothing is heard yet: the manager keeps
-// how many were asked for and the last request, with the unit it would come
-// from (-1 when the battle, the company or its units are missing).
+// first unit when it has no leader), on the voice stream; the manager keeps
+// how many were asked for and the last request, with the unit it comes from
+// (-1 when the battle, the company or its units are missing).
 struct sBattleObjectVoice
 {
     int32_t m_iRequests = 0;

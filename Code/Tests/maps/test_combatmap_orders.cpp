@@ -15,6 +15,7 @@
 #include "maps/cTileRenderMap.h"
 #include "net/cMessageSystem.h"
 #include "shell/util_Game.h"
+#include "sound/cSoundManager.h"
 
 namespace
 {
@@ -176,9 +177,14 @@ TEST(CombatOrders, RightDragReleaseIssuesTheOrders)
     };
 
     RecordingMessages m;
+    cSoundManager& sound = GetSoundManager();
+    const int32_t moveVoices = sound.m_UnitVoiceCounts[3];
     cRightDragRelease r = release(0);
     EXPECT_TRUE(cCombatMap::IssueRightDragOrders(m, kArea, companies, r));
     EXPECT_FALSE(r.buttonHeld);
+    // The first company of the move answers once for the group: voice 3, one of 3.
+    EXPECT_EQ(sound.m_UnitVoiceCounts[3], moveVoices + 1);
+    EXPECT_EQ((std::vector<int32_t>(sound.m_LastUnitVoice, sound.m_LastUnitVoice + 4)), (std::vector<int32_t>{-1, 1, 3, 3}));
     ASSERT_EQ(2u, m.moves.size());
     EXPECT_EQ(7, m.moves[0].battle);
     EXPECT_EQ(1, m.moves[0].company);
@@ -218,6 +224,7 @@ TEST(CombatOrders, RightDragReleaseIssuesTheOrders)
             EXPECT_EQ((std::vector<int32_t>{c.request, 7, 1, 44}), m.other[0]) << c.kind;
         }
     }
+    EXPECT_EQ(sound.m_UnitVoiceCounts[3], moveVoices + 2) << "attacks and entries ask for no move voice";
 
     // Paused, not held, consumed by the script, no tile, movement disabled.
     m.moves.clear();

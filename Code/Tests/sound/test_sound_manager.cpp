@@ -14,6 +14,7 @@
 #include "shell/GameInfo.h"
 #include "shell/util_Game.h"
 #include "sound/cSoundManager.h"
+#include "sound/cVoiceSoundDB.h"
 
 namespace
 {
@@ -228,5 +229,21 @@ TEST_F(SoundManagerTest, MusicDrawsComeFromTheSoundsOwnSequence)
     EXPECT_EQ(names.size(), 10u);
     EXPECT_TRUE(names.count(u"Audio\\Music\\Drask3Underscore1.mp3"));
     EXPECT_TRUE(names.count(u"Audio\\Music\\Drask3Underscore10.mp3"));
+}
+
+// One sequence serves every draw of the sound: the C runtime's formula from its
+// starting state, so a state of 1 gives 41, 18467, 6334, ... whoever draws.
+TEST_F(SoundManagerTest, EveryDrawOfTheSoundTakesTheNextOfOneSequence)
+{
+    EXPECT_EQ(&GetSoundManager().Random(), &SoundRandom());
+    SoundRandom().Seed(1);
+    EXPECT_EQ(std::u16string(RandomMusicFileName()), u"Audio\\Music\\Drask3Underscore2.mp3");  // 41
+    EXPECT_EQ(SoundRand(), 18467);
+    EXPECT_EQ(RandInt(0, 9), 6334 % 10);
+    cRandomChoiceList<int> voices;
+    voices.Add(0, 1);
+    voices.Add(1, 3);
+    EXPECT_EQ(voices.Draw(), 26500 % 4 + 1);
+    EXPECT_EQ(std::u16string(RandomMusicFileName()), u"Audio\\Music\\Drask3Underscore10.mp3");  // 19169
 }
 }  // namespace

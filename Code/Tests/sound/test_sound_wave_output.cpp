@@ -3,45 +3,20 @@
 // once a sample plays. The output is chosen once a process, so the suite
 // skips when another suite of the same run opened the null output first.
 #include "SoundFixture.h"
+#include "WaveFileOutput.h"
 
 #include <chrono>
 #include <thread>
-
 
 namespace
 {
 class SoundWaveOutputTest : public SoundTest
 {
 protected:
-    static std::filesystem::path WaveFile()
-    {
-        return std::filesystem::temp_directory_path() / ("sound_out_" + std::to_string(::getpid()) + ".wav");
-    }
-    static void SetUpTestSuite()
-    {
-        const std::filesystem::path conf =
-            std::filesystem::temp_directory_path() / ("alsoft_" + std::to_string(::getpid()) + ".conf");
-        std::ofstream(conf) << "[general]\ndrivers=wave\n[wave]\nfile=" << WaveFile().string() << "\n";
-        setenv("ALSOFT_CONF", conf.c_str(), 1);
-        setenv("ALSOFT_DRIVERS", "wave", 1);
-        std::filesystem::remove(WaveFile());
-    }
-    // The bytes of the file that are not zero, from the offset on (past its header).
-    static size_t LoudBytes(size_t from)
-    {
-        std::ifstream in(WaveFile(), std::ios::binary);
-        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        size_t n = 0;
-        for (size_t i = std::max<size_t>(from, 256); i < bytes.size(); ++i)
-            n += bytes[i] != 0;
-        return n;
-    }
-    static size_t FileSize()
-    {
-        std::error_code error;
-        const auto size = std::filesystem::file_size(WaveFile(), error);
-        return error ? 0 : size_t(size);
-    }
+    static std::filesystem::path WaveFile() { return wave_output::TempFile("sound_out", ".wav"); }
+    static void SetUpTestSuite() { wave_output::Use(WaveFile()); }
+    static size_t LoudBytes(size_t from) { return wave_output::LoudBytes(WaveFile(), from); }
+    static size_t FileSize() { return wave_output::FileSize(WaveFile()); }
 };
 
 TEST_F(SoundWaveOutputTest, ThePlayingToneReachesTheWaveFile)

@@ -139,9 +139,9 @@ TEST(VoiceTables, DrawsLeaveTheSimulationsSequenceAlone)
     for (int i = 0; i < 10; ++i)
         db.PlayWeightedVoice(u"Bowmen", 0, 2);
     EXPECT_EQ(CrtRand(), expected);
-    SoundRandom().SetState(5);
+    SoundRandom().Seed(5);
     const int32_t a = db.PlayWeightedVoice(u"Bowmen", 0, 2);
-    SoundRandom().SetState(5);
+    SoundRandom().Seed(5);
     EXPECT_EQ(db.PlayWeightedVoice(u"Bowmen", 0, 2), a) << "the same state draws the same voice";
 }
 

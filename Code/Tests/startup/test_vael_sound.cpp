@@ -21,6 +21,7 @@
 #include "platform/miles/MilesRecord.h"
 #include "shell/util_Game.h"
 #include "sound/cSoundEngine.h"
+#include "sound/WaveFileOutput.h"
 #include "sound/cSoundManager.h"
 
 using namespace startup_run;
@@ -36,16 +37,12 @@ protected:
     static inline std::vector<sMilesEvent> s_Streams;
     static inline size_t s_LoudBytes = 0;
 
-    static fs::path WaveFile() { return fs::temp_directory_path() / ("vael_sound_" + std::to_string(::getpid()) + ".wav"); }
+    static fs::path WaveFile() { return wave_output::TempFile("vael_sound", ".wav"); }
 
     static void SetUpTestSuite()
     {
         // Before the game opens the output.
-        const fs::path conf = fs::temp_directory_path() / ("vael_alsoft_" + std::to_string(::getpid()) + ".conf");
-        std::ofstream(conf) << "[general]\ndrivers=wave\n[wave]\nfile=" << WaveFile().string() << "\n";
-        setenv("ALSOFT_CONF", conf.c_str(), 1);
-        setenv("ALSOFT_DRIVERS", "wave", 1);
-        fs::remove(WaveFile());
+        wave_output::Use(WaveFile());
         MilesRecordStart();
         static gl_screen::Display display;
         const bool bOnScreen = gl_screen::OpenInputDisplay(display, "1024x768x24").empty();
@@ -61,22 +58,13 @@ protected:
                 if (e.what == "start stream" || e.what == "refuse stream")
                     s_Streams.push_back(e);
             // Half a second of the map heard.
-            const size_t from = FileSize();
+            const size_t from = wave_output::FileSize(WaveFile());
             std::this_thread::sleep_for(std::chrono::milliseconds(500));
-            std::ifstream in(WaveFile(), std::ios::binary);
-            std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            for (size_t i = std::max<size_t>(from, 256); i < bytes.size(); ++i)
-                s_LoudBytes += bytes[i] != 0;
+            s_LoudBytes = wave_output::LoudBytes(WaveFile(), from);
         }, install);
         MilesRecordStop();
     }
     static void TearDownTestSuite() { fs::remove(WaveFile()); }
-    static size_t FileSize()
-    {
-        std::error_code error;
-        const auto size = fs::file_size(WaveFile(), error);
-        return error ? 0 : size_t(size);
-    }
 };
 
 TEST_F(VaelSound, TheKingdomMapAsksForRandomMusicAndTheAmbience)
