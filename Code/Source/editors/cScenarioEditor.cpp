@@ -287,8 +287,12 @@ void RemoveScenarioContainer(int32_t id)
         SeShowItem(kAssignVassals, false);
         if (!pRegion)
             return;
-        if (cKingdom* pKingdom = gGame.GetKingdom(pRegion->GetKingdomID()))
-            pKingdom->RemoveRegion(id);
+        // Every kingdom that lists the region lets it go, whatever kingdom
+        // the region names.
+        if (cKingdomList* pKingdoms = gGame.GetKingdomList())
+            for (int32_t k : pKingdoms->GetDefined())
+                if (cKingdom* pKingdom = pKingdoms->GetKingdom(k))
+                    pKingdom->RemoveRegion(id);
         pRegion->SetKingdomID(-1);
         pRegion->ClearRegionVassals();
         // House 0 is a house: every owner of 0 or above gives the region up.
