@@ -279,3 +279,46 @@ TEST_F(RiverEditorTest, ASegmentOfTheCurrentRiverFitsTheLineBuffer)
     EXPECT_EQ(v.color, 0xFFAAAAAAu) << "the control polygon in 0.67 of the colour";
 }
 }  // namespace
+
+namespace
+{
+class RiverPanelsTest : public RiverEditorTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        ASSERT_TRUE(gGame.m_MapList.initialize());
+        auto map = std::make_unique<cKingdomMap>();
+        map->BuildBlankMap(32);
+        ASSERT_TRUE(map->CreateTileIdGrid(32, 32, false));
+        gGame.GetMapList().SetMap(KINGDOM, std::move(map));
+        gGame.m_MapList.SetCurrentMap(KINGDOM);
+        gGame.m_iEditorMode = EDIT_KINGDOM_MAP;
+        Reset();
+        LoadStagedProject();
+    }
+};
+
+TEST_F(RiverPanelsTest, ThePanelsBoxesCallTheEditorWhenEnterIsPressed)
+{
+    for (const char16_t* pName : kWaterValueItems)
+        EXPECT_NE(m_pDlg->FindItem(pName, false), nullptr) << U16ToUtf8(pName);
+    DlgItem* pPanel = m_pDlg->FindItem(u"Map_Editor_River_Properties", false);
+    DlgItem* pWidth = m_pDlg->FindItem(u"MRP_Width", false);
+    ASSERT_NE(pPanel, nullptr);
+    ASSERT_NE(pWidth, nullptr);
+    ASSERT_TRUE(Run("newriver"));
+    River().OnClickAt({10, 10});
+    ASSERT_TRUE(Run("\"Map_Editor_River_Properties\" Dlg_Open onriverstartup"));
+    pWidth->SetText(u"750", false, true);
+    pWidth->OnEnterKey();
+    EXPECT_FLOAT_EQ(gRiverPanel.m_fWidth, 500.0f);
+    EXPECT_EQ(U16ToUtf8(pWidth->GetText()), "500.000");
+    DlgItem* pClose = m_pDlg->FindItem(u"MRP_Close", false);
+    ASSERT_NE(pClose, nullptr);
+    pClose->FireEvent(DLG_MOUSE_LBUTTONUP);
+    EXPECT_FLOAT_EQ(gCurrentRiver->m_fWidth, 500.0f);
+    EXPECT_FALSE(pPanel->IsOpen());
+}
+}  // namespace
