@@ -464,9 +464,11 @@ bool cRiverEditor::BeginLines()
     IDirect3DDevice8* pDevice = DirectXDevice();
     if (!pDevice)
         return true;  // the lines are still gathered; nothing draws them
+    // In system memory: the buffer outlives a device reset, which only the
+    // device's own pool would have to give up first.
     if (!m_pLineBuffer &&
         FAILED(pDevice->CreateVertexBuffer(kLineBufferBytes, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY,
-                                           D3DFVF_XYZRHW | D3DFVF_DIFFUSE, D3DPOOL_DEFAULT, &m_pLineBuffer)))
+                                           D3DFVF_XYZRHW | D3DFVF_DIFFUSE, D3DPOOL_SYSTEMMEM, &m_pLineBuffer)))
         m_pLineBuffer = nullptr;
     return true;
 }
