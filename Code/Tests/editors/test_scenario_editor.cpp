@@ -333,6 +333,33 @@ TEST_F(ScenarioEditorTest, TheCastleListTakesTheLayoutFilesAndAttachesOne)
     EXPECT_EQ(parcel.m_bHasCastleLayout, 1);
 }
 
+TEST_F(ScenarioEditorTest, LocationVariablesGoToTheKingdomsRegionsAndShowItsFirst)
+{
+    Region(3, {5}, -1).SetLocationVariable(2, 60);
+    Region(4, {6}, -1);
+    Region(8, {7}, -1);
+    cKingdom& kingdom = *Map()->GetKingdomList().CreateNewKingdom(u"Vael");
+    ASSERT_TRUE(kingdom.AddRegion(3));
+    ASSERT_TRUE(kingdom.AddRegion(4));
+    AddDialog(u"LocationModifiersCombobox", DLG_KIND_LISTBOX);
+    ASSERT_TRUE(Run("populate_location_variable_combo"));
+    FindList(u"LocationModifiersCombobox")->SelectItem(2);
+    GetMapEditor().m_iEditActions = EDIT_ACTION_KINGDOM_VARIABLES;
+    ASSERT_TRUE(Run(std::to_string(kingdom.m_iId) + " setcurrentcontainer"));
+    Edit(u"VariableEditbox", "");
+    ASSERT_TRUE(Run("updatelocationvariables"));
+    EXPECT_EQ(U16ToUtf8(m_pDlg->FindItem(u"VariableEditbox", false)->GetText()), "60") << "the first region's";
+
+    Edit(u"VariableEditbox", "150");
+    ASSERT_TRUE(Run("set_location_variables"));
+    EXPECT_EQ(gGame.GetRegion(3)->GetLocationVariable(2), 150);
+    EXPECT_EQ(gGame.GetRegion(4)->GetLocationVariable(2), 150);
+    EXPECT_EQ(gGame.GetRegion(8)->GetLocationVariable(2), 100) << "not of the kingdom";
+    Edit(u"VariableEditbox", "201");
+    ASSERT_TRUE(Run("set_location_variables"));
+    EXPECT_EQ(gGame.GetRegion(3)->GetLocationVariable(2), 150) << "above 200 is not stored";
+}
+
 // ---------------------------------------------------------------------------
 // Validation
 
