@@ -478,14 +478,17 @@ sRiverLineVertex cRiverEditor::ProjectPoint(const sRiverPoint& p, uint32_t color
     const float plane[3] = {p.x, p.y, 0.0f};
     float world[3];
     SwizzleVector(plane, world);
-    const D3DXVECTOR3 v(world[0], world[1], world[2]);
-    D3DXVECTOR4 out;
-    D3DXVec3Transform(&out, &v, &m_Projection);
-    const float w = out.w != 0.0f ? out.w : 1.0f;
+    const D3DXMATRIX& m = m_Projection;
+    const float x = world[0] * m._11 + world[1] * m._21 + world[2] * m._31 + m._41;
+    const float y = world[0] * m._12 + world[1] * m._22 + world[2] * m._32 + m._42;
+    const float z = world[0] * m._13 + world[1] * m._23 + world[2] * m._33 + m._43;
+    float w = world[0] * m._14 + world[1] * m._24 + world[2] * m._34 + m._44;
+    if (w == 0.0f)
+        w = 1.0f;
     sRiverLineVertex r;
-    r.x = out.x / w;
-    r.y = out.y / w - kOverlayRaise;
-    r.z = out.z / w;
+    r.x = x / w;
+    r.y = y / w - kOverlayRaise;
+    r.z = z / w;
     r.rhw = 1.0f;
     r.color = color;
     return r;
@@ -493,22 +496,31 @@ sRiverLineVertex cRiverEditor::ProjectPoint(const sRiverPoint& p, uint32_t color
 
 void cRiverEditor::AddLine(const sRiverPoint& a, const sRiverPoint& b, const sRiverColor& c)
 {
+    const uint32_t color = RvPackColor(c);
+    AddProjectedLine(ProjectPoint(a, color), ProjectPoint(b, color));
+}
+
+void cRiverEditor::AddProjectedLine(const sRiverLineVertex& a, const sRiverLineVertex& b)
+{
     if (m_iLineCount + 2 > kMaxLineVertices)
         return;
-    const uint32_t color = RvPackColor(c);
-    m_Lines.push_back(ProjectPoint(a, color));
-    m_Lines.push_back(ProjectPoint(b, color));
+    m_Lines.push_back(a);
+    m_Lines.push_back(b);
     m_iLineCount += 2;
 }
 
 void cRiverEditor::AddMarker(const sRiverPoint& p, float halfSize, const sRiverColor& c)
 {
-    const sRiverPoint a{p.x - halfSize, p.y - halfSize}, b{p.x + halfSize, p.y - halfSize};
-    const sRiverPoint d{p.x - halfSize, p.y + halfSize}, e{p.x + halfSize, p.y + halfSize};
-    AddLine(a, b, c);
-    AddLine(b, e, c);
-    AddLine(e, d, c);
-    AddLine(d, a, c);
+    // Each corner is projected once and ends two lines.
+    const uint32_t color = RvPackColor(c);
+    const sRiverLineVertex a = ProjectPoint({p.x - halfSize, p.y - halfSize}, color);
+    const sRiverLineVertex b = ProjectPoint({p.x + halfSize, p.y - halfSize}, color);
+    const sRiverLineVertex e = ProjectPoint({p.x + halfSize, p.y + halfSize}, color);
+    const sRiverLineVertex d = ProjectPoint({p.x - halfSize, p.y + halfSize}, color);
+    AddProjectedLine(a, b);
+    AddProjectedLine(b, e);
+    AddProjectedLine(e, d);
+    AddProjectedLine(d, a);
 }
 
 void cRiverEditor::AddSegmentLines(const cRiver& river, int32_t segment, const sRiverColor& c, bool bCurrent, float w)
@@ -516,32 +528,37 @@ void cRiverEditor::AddSegmentLines(const cRiver& river, int32_t segment, const s
     const cRiverSegment* s = river.GetSegment(segment);
     if (!s)
         return;
-    const sRiverColor polygon = RvTimes(c, 0.67f), marker = RvTimes(c, 0.85f), bank{0.0f, 1.0f, 0.0f};
+    const sRiverColor polygon = RvTimes(c, 0.67f), marker = RvTimes(c, 0.85f);
     AddLine(s->CopyControlPoint(0), s->CopyControlPoint(1), polygon);
     AddLine(s->CopyControlPoint(2), s->CopyControlPoint(3), polygon);
-    auto banks = [&](float t, sRiverPoint& left, sRiverPoint& right) {
+    const uint32_t curveColor = RvPackColor(c), bankColor = RvPackColor({0.0f, 1.0f, 0.0f});
+    // The curve's points and, for the current river, its banks at +w and -w
+    // along the normal (ty, -tx) of the unit tangent; each point is projected
+    // once and joined to the one before.
+    auto banks = [&](float t, sRiverLineVertex& left, sRiverLineVertex& right) {
         const sRiverPoint q = s->Evaluate(t);
         sRiverPoint d = s->EvaluateTangent(t);
         const float len = std::sqrt(d.x * d.x + d.y * d.y);
         if (len > 0.0f)
             d.x /= len, d.y /= len;
-        left = {q.x + d.y * w, q.y - d.x * w};
-        right = {q.x - d.y * w, q.y + d.x * w};
+        left = ProjectPoint({q.x + d.y * w, q.y - d.x * w}, bankColor);
+        right = ProjectPoint({q.x - d.y * w, q.y + d.x * w}, bankColor);
     };
-    sRiverPoint prev = s->Evaluate(0.0f), prevLeft, prevRight;
-    banks(0.0f, prevLeft, prevRight);
+    sRiverLineVertex prev = ProjectPoint(s->Evaluate(0.0f), curveColor), prevLeft, prevRight;
+    if (bCurrent)
+        banks(0.0f, prevLeft, prevRight);
     for (int32_t i = 1; i <= kCurveSteps; ++i)
     {
         const float t = float(i) / float(kCurveSteps);
-        const sRiverPoint q = s->Evaluate(t);
-        AddLine(prev, q, c);
+        const sRiverLineVertex q = ProjectPoint(s->Evaluate(t), curveColor);
+        AddProjectedLine(prev, q);
         prev = q;
         if (bCurrent)
         {
-            sRiverPoint left, right;
+            sRiverLineVertex left, right;
             banks(t, left, right);
-            AddLine(prevLeft, left, bank);
-            AddLine(prevRight, right, bank);
+            AddProjectedLine(prevLeft, left);
+            AddProjectedLine(prevRight, right);
             prevLeft = left, prevRight = right;
         }
     }

@@ -116,6 +116,7 @@ public:
     static void SegmentBounds(const cRiverSegment& s, float box[8][3]);
     bool BeginLines();
     void AddLine(const sRiverPoint& a, const sRiverPoint& b, const sRiverColor& c);
+    void AddProjectedLine(const sRiverLineVertex& a, const sRiverLineVertex& b);
     void AddMarker(const sRiverPoint& p, float halfSize, const sRiverColor& c);
     void FlushLines();
     // A plane point on the screen: the world point at height 0 through the
