@@ -65,32 +65,25 @@ World* TheWorld()
     return w.ok ? g_pWorld : nullptr;
 }
 
-World* StartOrSkip(benchmark::State& state)
+// One frame, with or without the overlay drawn over it.
+void DrawFrame(bool bOverlay)
 {
-    World* w = TheWorld();
-    if (!w)
-        state.SkipWithError("no gl device or no map");
-    return w;
-}
-
-void BM_FrameWithRiverOverlay(benchmark::State& state)
-{
-    if (!StartOrSkip(state))
-        return;
-    for (auto _ : state)
-    {
-        DrawKingdomBenchFrame();
+    DrawKingdomBenchFrame();
+    if (bOverlay)
         GetRiverEditor().Render();
-    }
 }
 
-void BM_FrameWithoutOverlay(benchmark::State& state)
+template <bool tOverlay>
+void BM_Frame(benchmark::State& state)
 {
-    if (!StartOrSkip(state))
-        return;
+    if (!TheWorld())
+        return state.SkipWithError("no gl device or no map");
     for (auto _ : state)
-        DrawKingdomBenchFrame();
+        DrawFrame(tOverlay);
 }
+
+void BM_FrameWithRiverOverlay(benchmark::State& state) { BM_Frame<true>(state); }
+void BM_FrameWithoutOverlay(benchmark::State& state) { BM_Frame<false>(state); }
 
 BENCHMARK(BM_FrameWithRiverOverlay)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_FrameWithoutOverlay)->Unit(benchmark::kMillisecond)->MinTime(2.0);
