@@ -222,6 +222,18 @@
 ; The map editor's exit: the tool bar closes, the editor mode ends and the
 ; main menu opens again.
 CB_EXIT_MAP_EDITOR { "Map_Editor_dlg" Dlg_Close cleareditaction 0 0 seteditmode "Start_Dlg" Dlg_Open } setgamecallback
+; The scenario editor: a double click on a container of its list removes it
+; (the list's selected row names it); its exit closes it and leaves the
+; editor mode for the main menu.
+CB_SCENARIOEDITOR_REMOVE_CONTAINER {
+  "Scenario_ContainerListbox" dup Dlg_GetSelectedItem Dlg_GetListItemData RemoveScenarioContainer
+  "Scenario_ContainerListbox" Dlg_RemoveAllListItems "Scenario_ContainerListbox" addcontainertolist
+} setgamecallback
+CB_EXIT_SCENARIO_EDITOR {
+  "Scenario_Editor_dlg" Dlg_Close "SEI_House_dlg" Dlg_Close "SEI_Parcel_dlg" Dlg_Close "SEI_Politics_dlg" Dlg_Close
+  "SEI_Mercs_dlg" Dlg_Close "ScenarioEditor_CastleList_dlg" Dlg_Close "Map_Editor_River_dlg" Dlg_Close
+  cleareditaction 0 0 seteditmode "Start_Dlg" Dlg_Open
+} setgamecallback
 
 ; The online login screen: forgetting a stored account asks first.
 60 { "Gamespy_DeleteAccount_Dlg" Dlg_Open } setgamecallback

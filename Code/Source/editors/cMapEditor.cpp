@@ -1,4 +1,6 @@
 #include "editors/cMapEditor.h"
+#include "editors/cRiverEditor.h"
+#include "editors/cScenarioEditor.h"
 
 #include "battle/cBattleScenarioCompanyManager.h"
 #include "battle/cCastleComponentDatabase.h"
@@ -33,7 +35,7 @@ namespace
 constexpr int32_t kDataArchive = 1;
 }
 
-cMapEditor::cMapEditor() : m_pUndo(std::make_unique<cUndo>())
+cMapEditor::cMapEditor() : m_pUndo(std::make_unique<cUndo>()), m_pRiverEditor(std::make_unique<cRiverEditor>())
 {
     Reset();
 }
@@ -63,6 +65,8 @@ void cMapEditor::Reset()
     m_iKnightVassalID = -1;
     m_bLayoutDirty = 0;
     m_pCurrentRiver = nullptr;
+    m_pParcelRecord = nullptr;
+    m_pRiverEditor->Init(m_pUndo.get());
     if (m_pCastleLayout)
         m_pCastleLayout->Reset();
 }
@@ -260,8 +264,7 @@ bool SaveScenarioFile(const char16_t* pName)
     const std::string text = BuildScenarioText();
     if (!cFileSystem::WriteWholeFile(WFormat(kScenarioFileFormat, stem.c_str()), text.data(), text.size()))
         return false;
-    std::u16string report;
-    ValidateScenario(report);
+    ValidateScenarioToLog(stem.c_str());
     if (cBaseMap* pMap = gGame.GetKingdomMap())
         if (cOverviewMap* pOverview = pMap->GetOverviewMap())
             pOverview->SavePreviewImage(WFormat(kScenarioPreviewFormat, stem.c_str()).c_str(), true);

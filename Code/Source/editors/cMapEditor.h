@@ -19,7 +19,9 @@
 class cBaseMap;
 class cClientGameObject;
 class cEditorCastleLayout;
+class cParcelRegion;
 class cRiver;
+class cRiverEditor;
 class cServerBattle;
 class cServerResourceBattleData;
 class cServerBattleCastleComponent;
@@ -126,6 +128,7 @@ extern uint8_t gUndoStrokeClosed;
 // Roads shown in the editor.
 extern uint8_t gShowRoads;
 // The tile grid drawing: 0, 2 or 3.
+extern int32_t gTileGridMode;
 int32_t& TileGridMode();
 void CycleTileGridMode();
 
@@ -175,8 +178,16 @@ public:
     uint8_t m_bRegionLevel = 1;
     int32_t m_iKnightVassalID = -1;
     uint8_t m_bLayoutDirty = 0;
-    // The river being edited (the river editor's current river); null none.
+    // The scenario editor's current parcel (the last one whose values were
+    // shown or that a castle was placed on); null none.
+    cParcelRegion* m_pParcelRecord = nullptr;
+    // A river picked outside the river editor; null none.
     cRiver* m_pCurrentRiver = nullptr;
+    // The river editor (EDIT_RIVER_PROPERTIES), re-initialised by Reset.
+    std::unique_ptr<cRiverEditor> m_pRiverEditor;
+    // The river camera (straight down, turned by 45 degrees), then the river
+    // editor's overlay.
+    void RenderRiverMode();
     // The procedure run after each mouse action and each undo (null none).
     GSObject m_EditCallback;
 
@@ -222,6 +233,10 @@ public:
     void SelectKnightForPlacement();
     void PlaceKnightStart();
     void ShowParcelValues();
+    // The house tool (the selected house's home regions and kingdoms) and
+    // the castle placement tool (the scenario editor's castle list).
+    void HouseTool();
+    void CastlePlacementTool();
 
     // ---- objects, roads, rivers and fords
     void PlaceAtBrush();

@@ -12,6 +12,7 @@
 #include "dialog/DlgSys.h"
 #include "editors/cCastleLayoutList.h"
 #include "editors/cMapEditor.h"
+#include "editors/cRiverEditor.h"
 #include "maps/cMapObjectDatabase.h"
 #include "resource/cServerGame.h"
 #include "resource/cServerResourceBattleSystem.h"
@@ -227,6 +228,8 @@ int32_t SF_seteditaction(GSInterpreter* p)
 
 int32_t SF_cleareditaction(GSInterpreter*)
 {
+    if (Editor().m_iEditActions & EDIT_RIVER_PROPERTIES)
+        Editor().m_pRiverEditor->LeaveMode();
     Editor().m_iEditActions = 0;
     return 0;
 }

@@ -37,17 +37,16 @@
 #include "resource/cServerResourceObject.h"
 #include "shell/cGameCallbackTable.h"
 #include "shell/util_Game.h"
+#include "editors/cRiverEditor.h"
 #include "terrain/ter_River.h"
 
 uint8_t gUndoStrokeClosed = 1;
 uint8_t gShowRoads = 0;
 int32_t cTerrainLevelFill::s_iStamp = 0;
 
-int32_t& TileGridMode()
-{
-    static int32_t s_iMode = 0;
-    return s_iMode;
-}
+int32_t gTileGridMode = 0;
+
+int32_t& TileGridMode() { return gTileGridMode; }
 
 void CycleTileGridMode()
 {
@@ -223,17 +222,17 @@ bool cMapEditor::OnLeftButtonDown(int32_t x, int32_t y)
     else if (a & EDIT_ACTION_CREATE_ESTATES)
         EstateTool();
     else if (a & EDIT_ACTION_CREATE_HOUSES)
-        ;  // the house tool needs the scenario editor's house selection
+        HouseTool();
     else if (a & EDIT_ACTION_SCENARIO_VASSAL)
         VassalTool();
     else if (a & EDIT_ACTION_KNIGHT_PLACEMENT)
         PlaceKnightStart();
     else if (a & EDIT_ACTION_CASTLE_PLACEMENT)
-        ;  // the castle list of the scenario editor comes with it
+        CastlePlacementTool();
     else if (a & EDIT_SPRITES)
         PlaceAtBrush();
     else if (a & EDIT_RIVER_PROPERTIES)
-        ;  // the river editor's click comes with the river editor
+        m_pRiverEditor->OnClick();
     else if (a & EDIT_OTHERS)
         AddRoadRiverFord();
     else if (a & EDIT_DELETE)
@@ -283,6 +282,8 @@ bool cMapEditor::OnLeftButtonUp(int32_t x, int32_t y)
         return true;
     if (m_iEditActions & EDIT_DELETE)
         DeleteSelected(true);
+    else if (m_iEditActions & EDIT_RIVER_PROPERTIES)
+        m_pRiverEditor->OnRelease();
     return true;
 }
 
@@ -806,6 +807,7 @@ void cMapEditor::ShowParcelValues()
     cParcelRegion* pRecord = ParcelRecord(CursorParcel(*this));
     if (!pRecord)
         return;
+    m_pParcelRecord = pRecord;
     const std::pair<const char16_t*, int32_t> boxes[] = {
         {u"ParcelDevEditBox", pRecord->m_iDevelopment},   {u"MilitaryValueEditBox", pRecord->m_iMilitary},
         {u"EconomicValueEditBox", pRecord->m_iEconomic},  {u"SocialValueEditBox", pRecord->m_iSocial},
@@ -824,6 +826,55 @@ void cMapEditor::ShowParcelValues()
         else
             pFood->SetVisible(false);
     }
+}
+
+void cMapEditor::HouseTool()
+{
+    const cPlayer* pHouse = gGame.GetPlayer(m_iSelectedHouse);
+    const cParcelRegion* pRecord = ParcelRecord(CursorParcel(*this));
+    cRegion* pRegion = pRecord ? pRecord->GetRegion() : nullptr;
+    if (!pHouse || !pRegion)
+        return;
+    const int32_t house = pHouse->GetPlayerId();
+    cKingdom* pKingdom = gGame.GetKingdom(pRegion->GetKingdomID());
+    if (!m_bRegionLevel)
+    {
+        if (pKingdom)
+            pKingdom->ToggleHomeHouse(house);
+    }
+    else if (!gGame.m_bCtrl)
+        pRegion->ToggleHomeHouse(house);
+    else if (pKingdom)
+        pKingdom->ToggleRegionsHomeHouse(house);
+}
+
+void cMapEditor::CastlePlacementTool()
+{
+    cParcelRegion* pRecord = ParcelRecord(CursorParcel(*this));
+    if (!pRecord)
+        return;
+    m_pParcelRecord = pRecord;
+    if (pRecord->m_bHasCastleLayout)
+    {
+        pRecord->m_bHasCastleLayout = 0;
+        pRecord->FreeCastleName();
+        return;
+    }
+    if (!(pRecord->m_uFlags & PARCEL_REGION_ESTATE))
+        return QueueMessageBoxCall(u"You can only place a castle on an estate parcel!", false, false, nullptr, false);
+    if (pRecord->m_iStartVassal == -1)
+        return QueueMessageBoxCall(u"You can only place a castle on a parcel that has a knight!", false, false, nullptr,
+                                   false);
+    if (pRecord->m_iStartVassal <= 0 || !g_pDlgSys)
+        return;
+    if (DlgItem* pList = g_pDlgSys->FindItem(u"ScenarioEditor_CastleList_dlg", false))
+    {
+        if (!pList->IsOpen())
+            g_pDlgSys->OpenDialog(pList);
+        g_pDlgSys->SetCurrentDialog(pList);
+        g_pDlgSys->UpdateFullScreenDialog();
+    }
+    m_iEditActions = EDIT_ACTION_CASTLE_PLACEMENT;
 }
 
 void cMapEditor::VassalTool()
@@ -1214,6 +1265,7 @@ int32_t cMapEditor::FillMapObjectList(int32_t key, int32_t kind)
 
 void cMapEditor::DeleteCurrentRiver()
 {
+    m_pRiverEditor->DeleteCurrentRiver();
     if (!m_pCurrentRiver)
         return;
     // No undo may reach the freed river.
@@ -1298,6 +1350,10 @@ void cMapEditor::Render()
     cBaseMap* pMap = EditorMap();
     if (!pMap)
         return;
+    constexpr int32_t kHighlightTools =
+        EDIT_ELEVATION | EDIT_TERRAIN | EDIT_OTHERS | EDIT_BUILDINGS | EDIT_BORDER_POSTS | EDIT_SPRITES;
+    if ((m_iEditActions & EDIT_RIVER_PROPERTIES) && !(m_iEditActions & kHighlightTools))
+        return RenderRiverMode();
     const std::vector<cEditorTile> tiles = GetHighlightTiles();
     if (tiles.empty())
         return;

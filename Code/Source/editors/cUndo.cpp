@@ -19,6 +19,7 @@
 #include "resource/cServerGame.h"
 #include "resource/cServerResourceObject.h"
 #include "shell/util_Game.h"
+#include "editors/cRiverEditor.h"
 #include "terrain/ter_River.h"
 
 int32_t cUndo::m_UndoNumber = 0;
@@ -176,7 +177,12 @@ bool cUndoRiverMove::Undo()
 bool cUndoRiverAdd::Undo()
 {
     if (m_pRiver && m_pRiver->GetSegmentCount() > 0)
-        m_pRiver->RemoveLastSegment();
+    {
+        if (GetMapEditor().m_pRiverEditor)
+            GetMapEditor().m_pRiverEditor->RemoveLastSegment(m_pRiver);
+        else
+            m_pRiver->RemoveLastSegment();
+    }
     return true;
 }
 
@@ -343,6 +349,36 @@ void cUndo::RemoveSpriteActions(const cClientGameObject* pObject)
 void cUndo::RemoveRiverActions(const cRiver* pRiver)
 {
     std::erase_if(m_Actions, [pRiver](const auto& pAction) { return pRiver && pAction->GetRiver() == pRiver; });
+}
+
+void cUndo::RetargetRiverActions(cRiver* pFrom, cRiver* pTo, bool bSwap)
+{
+    if (!pFrom || pFrom == pTo)
+        return;
+    // A river moved in its array: a segment keeps its place in the river.
+    auto retarget = [](cRiver* pOld, cRiver* pNew, cRiver*& pRiver, cRiverSegment** ppSegment) {
+        if (ppSegment && *ppSegment)
+            *ppSegment = pNew ? pNew->GetSegmentSlot(pOld->IndexOfSlot(*ppSegment)) : nullptr;
+        pRiver = pNew;
+    };
+    for (const auto& pAction : m_Actions)
+    {
+        cRiver** ppRiver = nullptr;
+        cRiverSegment** ppSegment = nullptr;
+        if (pAction->IsRiverMove())
+        {
+            auto& move = static_cast<cUndoRiverMove&>(*pAction);
+            ppRiver = &move.m_pRiver, ppSegment = &move.m_pSegment;
+        }
+        else if (pAction->IsRiverAdd())
+            ppRiver = &static_cast<cUndoRiverAdd&>(*pAction).m_pRiver;
+        if (!ppRiver || !*ppRiver)
+            continue;
+        if (*ppRiver == pFrom)
+            retarget(pFrom, pTo, *ppRiver, ppSegment);
+        else if (bSwap && pTo && *ppRiver == pTo)
+            retarget(pTo, pFrom, *ppRiver, ppSegment);
+    }
 }
 
 void cUndo::Release()

@@ -176,6 +176,10 @@ public:
     void RemoveSpriteActions(const cClientGameObject* pObject);
     // The actions of the river, before it is freed.
     void RemoveRiverActions(const cRiver* pRiver);
+    // The actions of river pFrom refer to pTo (null: they do nothing), with
+    // their segments at the same places; with bSwap those of pTo also go to
+    // pFrom. Nothing leaves the stack, so an undo may call it.
+    void RetargetRiverActions(cRiver* pFrom, cRiver* pTo, bool bSwap);
     // Every action of the lowest group number goes.
     void DropOldestGroup();
     // The final clear; a second one does nothing.

@@ -388,6 +388,8 @@ public:
     void ClearKingdomTypes();
     void ClearDefined() { m_Defined.clear(); }
     void AddDefinedAtHead(int32_t i);
+    // Kingdom i is no longer one of the defined kingdoms.
+    void RemoveDefined(int32_t i) { std::erase(m_Defined, i); }
     const std::vector<int32_t>& GetDefined() const { return m_Defined; }
     cKingdom* FindKingdomByName(const char16_t* pName);
     // Some defined kingdom has a region of each house.

@@ -31,6 +31,8 @@
 #include "core/cFixed.h"
 #include "dialog/DlgSys.h"
 #include "editors/EditorVassalFunctions.h"
+#include "editors/cRiverEditor.h"
+#include "editors/cScenarioEditor.h"
 #include "editors/cMapEditor.h"
 #include "maps/MapOperatorFunctions.h"
 #include "maps/MapScriptFunctions.h"
@@ -217,7 +219,9 @@ const GSOperatorEntry* GetGameOperatorTable()
             // sound: streams, effects, the battle event and combat layer settings
             g_SoundScriptFunctions,
             // the map editor: modes, tools, brushes, undo, layouts, palettes
-            g_MapEditorFunctions};
+            g_MapEditorFunctions,
+            // the river editor and the scenario editor
+            g_RiverEditorFunctions, g_ScenarioEditorFunctions};
         std::vector<GSOperatorEntry> rows;
         for (const GSOperatorEntry* pTable : kTables)
             for (const GSOperatorEntry* pRow = pTable; pRow->m_pName; ++pRow)

@@ -71,6 +71,11 @@ public:
     // A new segment towards q (the first one starts at q and runs along d);
     // null when the river is full.
     cRiverSegment* AppendSegment(const sRiverPoint& q, const sRiverPoint& d);
+    // AppendSegment under the river editor's name.
+    cRiverSegment* AddSegment(const sRiverPoint& q, const sRiverPoint& d) { return AppendSegment(q, d); }
+    // The storage place i (0..63) whether used or not, and a place's index.
+    cRiverSegment* GetSegmentSlot(int32_t i) { return &m_aSegments[i & (kMaxSegments - 1)]; }
+    int32_t IndexOfSlot(const cRiverSegment* s) const { return int32_t(s - m_aSegments) & (kMaxSegments - 1); }
     // Drops the last segment; returns the new last one (null when none is left
     // or when the river was empty).
     cRiverSegment* RemoveLastSegment();

@@ -614,7 +614,8 @@ void cTerrainPatchGrid::RenderPatches(int32_t trianglesPerPatch)
             sm_Stats.triangles += trianglesPerPatch;
     }
     // The water passes: shallow water, the ocean, the rivers.
-    m_Water.Render(*this, cTerrainWater::AnimationTime());
+    if (sm_bDrawWater)
+        m_Water.Render(*this, cTerrainWater::AnimationTime());
     rs->SetTextureStageState(0, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);
     rs->SetTextureStageState(0, D3DTSS_ADDRESSV, D3DTADDRESS_WRAP);
     rs->SetTextureStageState(1, D3DTSS_ADDRESSU, D3DTADDRESS_WRAP);

@@ -146,6 +146,9 @@ public:
     cDeepWaterRecord& GetDeepWater() { return m_DeepWater; }
     int32_t AddRiver() { return m_DeepWater.AddRiver(); }
     bool DeleteRiver(int32_t i) { return m_DeepWater.DeleteRiver(i); }
+    bool RemoveRiver(int32_t i) { return DeleteRiver(i); }
+    // The water passes draw only while set (the river editor's render flag).
+    static inline uint8_t sm_bDrawWater = 1;
     bool SwapRivers(int32_t i, int32_t j) { return m_DeepWater.SwapRivers(i, j); }
     cRiver* GetRiver(int32_t i) { return m_DeepWater.GetRiver(i); }
 
