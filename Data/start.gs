@@ -222,3 +222,7 @@
 ; The map editor's exit: the tool bar closes, the editor mode ends and the
 ; main menu opens again.
 CB_EXIT_MAP_EDITOR { "Map_Editor_dlg" Dlg_Close cleareditaction 0 0 seteditmode "Start_Dlg" Dlg_Open } setgamecallback
+; The host clicked a player of the staging room or the player setup (63, the
+; player's network slot): the slot is kept as phrase keyword 36 and the kick
+; dialog asks; its Remove drops that player (kickplayerx).
+63 { 36 SetKeywordData "Multiplayer_Kick_Player_Dlg" Dlg_Open } setgamecallback
