@@ -406,3 +406,42 @@ TEST_F(PlayerSetupScreenTest, TheGamesSetupScreenOpensWithBothPlayersAndTheHosts
     }
 }
 }  // namespace
+
+namespace
+{
+TEST_F(PlayerSetupScreenTest, TypedChatReachesTheSetupScreensLogInTheSendersColour)
+{
+    OpenSetupDialog();
+    Slot(0).SetName(u"Alda");
+    Slot(0).m_iPlayerID = 3;
+    Slot(4).SetName(u"Brun");
+    DlgItem* pBox = m_pDlg->FindItem(u"MPS_Enter_Chat", false);
+    pBox->SetText(u"hail", false, false);
+    ASSERT_TRUE(Run("OnSendChatMessage"));
+    EXPECT_EQ(ItemText(u"MPS_Enter_Chat"), "") << "the box is emptied";
+    // A client's line, as the server hears it: the slot without a house gets colour 17.
+    gGame.GetMessageSystem()->ShowChatMessage(4, u"well met", 0, -1);
+    EXPECT_EQ(ItemText(u"MPS_Chat"), U16ToUtf8(cMultiplayerInterface::FormatChatLine(0, u"Alda", u"hail", 3) +
+                                               cMultiplayerInterface::FormatChatLine(0, u"Brun", u"well met", -1)));
+    // An empty box sends nothing.
+    ASSERT_TRUE(Run("OnSendChatMessage"));
+    EXPECT_EQ(ItemText(u"MPS_Chat").find("well met\n") + 9 + kBack.size(), ItemText(u"MPS_Chat").size());
+}
+
+TEST_F(PlayerSetupScreenTest, AClientOpensTheSetupScreenWhenTheServerSendsItThere)
+{
+    LoadStagedProject();
+    auto pClient = std::make_unique<cMessageSystemMultiplayerClient>();
+    cMessageSystemMultiplayerClient& client = *pClient;
+    gGame.m_pMessageSystem = std::move(pClient);
+    Slot(0).SetName(u"Alda");
+    Slot(1).SetName(u"Brun");
+    g_iLocalNetSlot = 1;
+    client.ClientProcessAdvanceToPlayerSetup();
+    EXPECT_FALSE(IsOpen(u"Multiplayer_Player_Setup_Dlg")) << "screens change on the main loop's turn";
+    client.ProcessScreenChanges();
+    ASSERT_TRUE(IsOpen(u"Multiplayer_Player_Setup_Dlg"));
+    EXPECT_FALSE(m_pDlg->FindItem(u"MPS_Go", false)->IsVisible()) << "only the host has Go";
+    EXPECT_EQ(ItemText(u"MPS_Player_Name"), "Brun");
+}
+}  // namespace
