@@ -69,7 +69,8 @@ public:
     virtual bool IsOnline() { return false; }
     virtual void SetReady(bool ready) { m_bReady = ready; }
     virtual const char16_t* GetScenarioName() = 0;
-    virtual bool DrawNetStats() { return false; }
+    // The network statistics overlay (shell/PlayerSetupScreen.cpp); whether a sample was taken.
+    virtual bool DrawNetStats();
     virtual const char16_t* GetPlayerName() = 0;
     virtual void OnAllClientsGone() {}
     virtual const char16_t* GetJoinPassword() { return nullptr; }

@@ -1,5 +1,6 @@
 #include "shell/PlayerSetupScreen.h"
 
+#include <cstdio>
 #include <string>
 
 #include "core/GSInterpreter.h"
@@ -22,6 +23,7 @@
 #include "render/cBillboardSprite.h"
 #include "render/cMaterial.h"
 #include "render/cMaterialManager.h"
+#include "render/gfx_Graphics.h"
 #include "shell/CommandPrompt.h"
 #include "shell/FrontEndItems.h"
 #include "shell/GameInfo.h"
@@ -482,6 +484,69 @@ void cMultiplayerInterface::ShowWaitingForPlayer()
     char16_t text[200] = {};
     GetPhraseText(u"T_Waiting_For_Player_X", text, 200);
     SetItemText(u"Waiting_For_Player_X_Text", text);
+}
+
+// ----- the network statistics overlay ---------------------------------------------------------
+
+NetStatsSample& GetNetStatsSample()
+{
+    static NetStatsSample s_Sample;
+    return s_Sample;
+}
+
+namespace
+{
+void DrawNetStatsLine(int32_t y, const char* pText) { gGraphics.DrawDebugText(10, y, Utf8ToU16(pText).c_str()); }
+}  // namespace
+
+bool cMultiplayerInterface::DrawNetStats()
+{
+    const cMessageSystem* pMessages = gGame.GetMessageSystem();
+    if (!pMessages || !pMessages->IsMultiplayer())
+        return false;
+    cNetSession& session = SetupSession();
+    NetStatsSample& stats = GetNetStatsSample();
+    const uint32_t now = timeGetTime();
+    const bool bSample = now - stats.m_uLastSampleMs > 1000;
+    if (bSample)
+    {
+        stats.m_fSentKbps = double(session.m_iBytesSent) * 8.0 / 1024.0;
+        stats.m_fReceivedKbps = double(session.m_iBytesReceived) * 8.0 / 1024.0;
+        if (stats.m_fSentKbps > stats.m_fMaxSentKbps)
+            stats.m_fMaxSentKbps = stats.m_fSentKbps;
+        if (stats.m_fReceivedKbps > stats.m_fMaxReceivedKbps)
+            stats.m_fMaxReceivedKbps = stats.m_fReceivedKbps;
+        session.m_iBytesSent = 0;
+        session.m_iBytesReceived = 0;
+        stats.m_uLastSampleMs = now;
+    }
+    char line[256];
+    std::snprintf(line, sizeof(line), "Bytes Sent=%fkps (Max %fkps) BytesReceived=%fkps (Max %fkps)\n",
+                  stats.m_fSentKbps, stats.m_fMaxSentKbps, stats.m_fReceivedKbps, stats.m_fMaxReceivedKbps);
+    DrawNetStatsLine(124, line);
+    if (!pMessages->IsServer())
+    {
+        NetConnection* pServer = session.m_pServerConnection;
+        std::snprintf(line, sizeof(line), "Ping to Server %d", pServer ? int32_t(pServer->m_iRoundTripMs) : 0);
+        DrawNetStatsLine(144, line);
+        if (bSample && pServer)
+            session.SendPing(pServer, now);
+        return bSample;
+    }
+    int32_t n = 0;
+    for (NetConnection* p = session.m_pClientConnections; p; p = p->m_pNext, ++n)
+    {
+        const NetPlayerSlot* pSlot = session.GetPlayerSlot(p->m_iSlot);
+        if (pSlot && pSlot->HasName())
+            std::snprintf(line, sizeof(line), "Ping to Client %s (%d), %d", U16ToUtf8(pSlot->GetName()).c_str(), n,
+                          int32_t(p->m_iRoundTripMs));
+        else
+            std::snprintf(line, sizeof(line), "Ping to Client (%d), %d", n, int32_t(p->m_iRoundTripMs));
+        DrawNetStatsLine(144 + 20 * n, line);
+        if (bSample)
+            session.SendPing(p, now);
+    }
+    return bSample;
 }
 
 // ----- script operators -----------------------------------------------------------------------

@@ -43,4 +43,17 @@ int32_t DrawHouseShieldOfItem(DlgItem* pItem);
 const char16_t* FindChatEntryBoxName();
 const char16_t* FindChatLogName(int32_t roomKind);
 
+// The samples of the network statistics overlay (DrawNetStats): the time of
+// the last one and kilobits per second sent and received, with the largest
+// values seen.
+struct NetStatsSample
+{
+    uint32_t m_uLastSampleMs = 0;
+    double m_fSentKbps = 0.0;
+    double m_fReceivedKbps = 0.0;
+    double m_fMaxSentKbps = -268435456.0;
+    double m_fMaxReceivedKbps = -268435456.0;
+};
+NetStatsSample& GetNetStatsSample();
+
 extern const GSOperatorEntry g_PlayerSetupScreenFunctions[];

@@ -445,3 +445,41 @@ TEST_F(PlayerSetupScreenTest, AClientOpensTheSetupScreenWhenTheServerSendsItTher
     EXPECT_EQ(ItemText(u"MPS_Player_Name"), "Brun");
 }
 }  // namespace
+
+namespace
+{
+TEST_F(PlayerSetupScreenTest, NetworkStatisticsAreSampledOnceASecondInKilobits)
+{
+    GetNetStatsSample() = NetStatsSample();
+    GetNetStatsSample().m_uLastSampleMs = timeGetTime();
+    cNetSession& session = gGame.m_NetSession;
+    const struct
+    {
+        int32_t sent, received;
+        DWORD after;
+        bool sampled;
+        double kbpsSent, kbpsReceived, maxSent, maxReceived;
+    } steps[] = {
+        {1024, 256, 500, false, 0.0, 0.0, -268435456.0, -268435456.0},
+        {1024, 256, 501, true, 8.0, 2.0, 8.0, 2.0},
+        {512, 1024, 1001, true, 4.0, 8.0, 8.0, 8.0},
+        {0, 0, 1000, false, 4.0, 8.0, 8.0, 8.0},
+    };
+    for (const auto& s : steps)
+    {
+        session.m_iBytesSent = s.sent;
+        session.m_iBytesReceived = s.received;
+        platform::win::AdvanceClock(s.after);
+        EXPECT_EQ(FrontEnd().DrawNetStats(), s.sampled) << s.after;
+        const NetStatsSample& stats = GetNetStatsSample();
+        EXPECT_EQ(std::vector<double>({stats.m_fSentKbps, stats.m_fReceivedKbps, stats.m_fMaxSentKbps,
+                                       stats.m_fMaxReceivedKbps}),
+                  std::vector<double>({s.kbpsSent, s.kbpsReceived, s.maxSent, s.maxReceived}));
+        EXPECT_EQ(session.m_iBytesSent, s.sampled ? 0 : s.sent) << "the counters start over with a sample";
+    }
+    // Not in a network game: nothing.
+    gGame.m_pMessageSystem = std::make_unique<cMessageSystemSinglePlayer>();
+    platform::win::AdvanceClock(2000);
+    EXPECT_FALSE(FrontEnd().DrawNetStats());
+}
+}  // namespace
