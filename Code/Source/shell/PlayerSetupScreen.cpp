@@ -8,7 +8,6 @@
 #include "dialog/DlgEventHandler.h"
 #include "dialog/DlgItem.h"
 #include "dialog/DlgListbox.h"
-#include "dialog/ResFont.h"
 #include "dialog/DlgSys.h"
 #include "editors/cMapEditor.h"
 #include "houses/cColorSystem.h"
@@ -385,13 +384,9 @@ std::u16string cMultiplayerInterface::FormatChatLine(int32_t kind, const char16_
 {
     const std::u16string who = name ? name : u"";
     const std::u16string said = std::u16string(text ? text : u"") + u"\n";
-    // Colour codes unless the open chat log's font is a system font, which
-    // draws the codes as they are.
-    bool bCodes = true;
-    if (const char16_t* pLog = FindChatLogName(-1))
-        if (const DlgItem* pItem = FindFrontEndItem(pLog))
-            if (const ResFont* pFont = pItem->GetFont())
-                bCodes = !pFont->IsSystemFont();
+    // Every font of the dialogs takes the colour codes, and the dialog system
+    // has no switch that keeps them out.
+    const bool bCodes = true;
     std::u16string line;
     switch (kind)
     {

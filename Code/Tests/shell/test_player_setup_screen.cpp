@@ -483,3 +483,22 @@ TEST_F(PlayerSetupScreenTest, NetworkStatisticsAreSampledOnceASecondInKilobits)
     EXPECT_FALSE(FrontEnd().DrawNetStats());
 }
 }  // namespace
+
+namespace
+{
+TEST_F(PlayerSetupScreenTest, HousesNoSlotHoldsGoToTheComputer)
+{
+    for (int32_t i = 0; i < 4; ++i)
+        gGame.m_PlayerList.Add();
+    Slot(0).SetName(u"Alda");
+    Slot(0).m_iPlayerID = 2;
+    Slot(1).SetName(u"Brun");
+    Slot(1).m_iPlayerID = 0;
+    Slot(2).SetName(u"Cael");  // in the game without a house
+    Slot(3).m_iPlayerID = 3;   // a free slot's house is nobody's
+    gGame.m_User.SetPlayerID(2);
+    gGame.AssignPlayersToAI();
+    for (int32_t i = 0; i < 4; ++i)
+        EXPECT_EQ(gGame.GetPlayer(i)->IsComputerControlled(), i == 1 || i == 3) << i;
+}
+}  // namespace
