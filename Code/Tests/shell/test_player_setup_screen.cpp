@@ -502,3 +502,28 @@ TEST_F(PlayerSetupScreenTest, HousesNoSlotHoldsGoToTheComputer)
         EXPECT_EQ(gGame.GetPlayer(i)->IsComputerControlled(), i == 1 || i == 3) << i;
 }
 }  // namespace
+
+namespace
+{
+TEST_F(PlayerSetupScreenTest, TheWaitNamesTheFirstPlayerNotReadyAndItsButtonDropsThatPlayer)
+{
+    LoadStagedProject();
+    NetConnection ready(&gGame.m_NetSession, sockets::kInvalidHandle);
+    NetConnection late(&gGame.m_NetSession, sockets::kInvalidHandle);
+    ready.m_iSlot = 1, ready.m_bReady = 1;
+    late.m_iSlot = 3;
+    ready.m_pNext = &late;
+    gGame.m_NetSession.m_pClientConnections = &ready;
+    FrontEnd().ShowWaitingForPlayer();
+    ASSERT_TRUE(IsOpen(u"Waiting_For_Player_X"));
+    EXPECT_EQ(GetKeywordValue(KEYWORD_DATA_PLAYER_INFO_INDEX), 3);
+    EXPECT_NE(ItemText(u"Waiting_For_Player_X_Text"), "");
+    // Its button: the late player's connection is dropped and the dialog closes.
+    g_pDlgEventItem = m_pDlg->FindItem(u"Waiting_For_Player_X_Button", false);
+    ASSERT_TRUE(Run("kickplayerx"));
+    EXPECT_EQ(late.m_bDead, 1);
+    EXPECT_EQ(ready.m_bDead, 0);
+    EXPECT_FALSE(IsOpen(u"Waiting_For_Player_X"));
+    gGame.m_NetSession.m_pClientConnections = nullptr;
+}
+}  // namespace
