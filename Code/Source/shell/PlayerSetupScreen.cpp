@@ -334,13 +334,7 @@ void cMultiplayerInterface::StartGame()
     if (m_pGameInfo && m_pGameInfo->m_bCustomCastles && pMessages)
         pMessages->SendCastleList();
     CloseGameDialog(u"Title_Screen_dlg");
-    cPlayerSetup& setup = GetPlayerSetup();
-    for (const NetPlayerSlot& slot : SetupSession().m_aSlots)
-        if (slot.HasName() && gGame.GetPlayer(slot.m_iPlayerID))
-            setup.ApplyHeraldry(slot.m_iPlayerID, slot.m_iHeraldryColor, slot.m_iHeraldryPattern, slot.m_iTrim);
-    if (const NetPlayerSlot* pLocal = SetupSession().GetPlayerSlot(SetupLocalSlot()))
-        if (pLocal->m_iPlayerID >= 0)
-            gGame.m_User.SetPlayerID(pLocal->m_iPlayerID);
+    ApplySlotsToHouses();
     cHeraldrySystem& heraldry = GetHeraldrySystem();
     heraldry.BuildLargeHeraldry();
     heraldry.BuildSmallHeraldry();
@@ -349,6 +343,17 @@ void cMultiplayerInterface::StartGame()
                          m_pGameInfo->m_szScenario);
     ClosePlayerSetup();
     gGame.StartFromPlayerSetup(true);
+}
+
+void ApplySlotsToHouses()
+{
+    cPlayerSetup& setup = GetPlayerSetup();
+    for (const NetPlayerSlot& slot : SetupSession().m_aSlots)
+        if (slot.HasName() && gGame.GetPlayer(slot.m_iPlayerID))
+            setup.ApplyHeraldry(slot.m_iPlayerID, slot.m_iHeraldryColor, slot.m_iHeraldryPattern, slot.m_iTrim);
+    if (const NetPlayerSlot* pLocal = SetupSession().GetPlayerSlot(SetupLocalSlot()))
+        if (pLocal->m_iPlayerID >= 0)
+            gGame.m_User.SetPlayerID(pLocal->m_iPlayerID);
 }
 
 // ----- the chat of the front-end rooms --------------------------------------------------------

@@ -32,6 +32,10 @@ int32_t SetupLocalSlot();
 // false when none holds it.
 bool KickNetSlot(int32_t slot);
 
+// The start of a network game: every used slot's house takes the slot's
+// colour, pattern and trim, and the local user the house of its own slot.
+void ApplySlotsToHouses();
+
 // The shield of the house whose ID is the item's info value: nothing for -1,
 // the default shield when no network slot holds the house (or no house has
 // the ID), else the holder's heraldry; the house's name as the item's help.

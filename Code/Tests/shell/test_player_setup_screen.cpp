@@ -527,3 +527,28 @@ TEST_F(PlayerSetupScreenTest, TheWaitNamesTheFirstPlayerNotReadyAndItsButtonDrop
     gGame.m_NetSession.m_pClientConnections = nullptr;
 }
 }  // namespace
+
+namespace
+{
+TEST_F(PlayerSetupScreenTest, StartingTheGameGivesEveryHeldHouseItsPlayersHeraldry)
+{
+    for (int32_t i = 0; i < 4; ++i)
+        gGame.m_PlayerList.Add();
+    Slot(0).SetName(u"Alda");
+    Slot(0).m_iPlayerID = 2, Slot(0).m_iHeraldryColor = 1, Slot(0).m_iHeraldryPattern = 5, Slot(0).m_iTrim = 1;
+    Slot(1).SetName(u"Brun");
+    Slot(1).m_iPlayerID = 0, Slot(1).m_iHeraldryColor = 4, Slot(1).m_iHeraldryPattern = 12, Slot(1).m_iTrim = 0;
+    gGame.m_User.SetPlayerID(3);
+    ApplySlotsToHouses();
+    const struct
+    {
+        int32_t house, colour, pattern;
+    } houses[] = {{2, 1, 5}, {0, 4, 12}};
+    for (const auto& h : houses)
+    {
+        EXPECT_EQ(gGame.GetPlayer(h.house)->GetColorIndex(), h.colour) << h.house;
+        EXPECT_EQ(gGame.GetPlayer(h.house)->GetHeraldryPattern(), h.pattern) << h.house;
+    }
+    EXPECT_EQ(gGame.m_User.m_iPlayerID, 2) << "the host plays the house its slot holds";
+}
+}  // namespace
