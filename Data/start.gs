@@ -237,3 +237,7 @@ CB_EXIT_SCENARIO_EDITOR {
 
 ; The online login screen: forgetting a stored account asks first.
 60 { "Gamespy_DeleteAccount_Dlg" Dlg_Open } setgamecallback
+; The host clicked a player of the staging room or the player setup (63, the
+; player's network slot): the slot is kept as phrase keyword 36 and the kick
+; dialog asks; its Remove drops that player (kickplayerx).
+63 { 36 SetKeywordData "Multiplayer_Kick_Player_Dlg" Dlg_Open } setgamecallback

@@ -16,6 +16,7 @@
 #include "net/cMultiplayerInterface.h"
 #include "net/cNetSession.h"
 #include "resource/cServerGame.h"
+#include "shell/PlayerSetupScreen.h"
 #include "shell/ShellDialogs.h"
 #include "shell/cGameCallbackTable.h"
 #include "shell/util_Game.h"
@@ -56,6 +57,14 @@ void ShowChat(const cNetSession& session, int32_t senderSlot, const char16_t* te
     if (!text || !*text)
         return;
     const NetPlayerSlot* pSlot = session.GetPlayerSlot(senderSlot);
+    // ---- the front-end rooms' chat log takes the line (shell/PlayerSetupScreen.cpp)
+    if (g_pMultiplayerInterface && FindChatLogName(-1))
+    {
+        g_pMultiplayerInterface->PostChatMessage(0, pSlot && pSlot->HasName() ? pSlot->GetName() : u"", text,
+                                                 pSlot ? pSlot->m_iPlayerID : -1, -1);
+        return;
+    }
+    // ---- end of the front-end chat hook
     std::u16string line = pSlot && pSlot->HasName() ? std::u16string(pSlot->GetName()) + u": " : std::u16string();
     line += text;
     GetChatDialogSystem().AddMessage(std::max(senderSlot, 0), line.c_str());
@@ -180,10 +189,18 @@ void cMessageSystemMultiplayerClient::ProcessScreenChanges()
 {
     if (!g_pMultiplayerInterface)
         return;
+    // ---- the player setup screen's hooks (shell/PlayerSetupScreen.cpp)
     if (m_bPendingStartGame)
+    {
         m_bPendingStartGame = 0;
+        g_pMultiplayerInterface->StartGame();
+    }
     else if (m_bPendingPlayerSetup)
+    {
         m_bPendingPlayerSetup = 0;
+        g_pMultiplayerInterface->OpenPlayerSetup(false);
+    }
+    // ---- end of the player setup screen's hooks
     else if (m_bPendingGameSettings)
     {
         m_bPendingGameSettings = 0;
@@ -583,7 +600,7 @@ void cMessageSystemMultiplayerServer::ProcessPlayerName(const char16_t* name, in
         Session().SendSlotName(Session().m_pClientConnections, slot, nullptr);
         return;
     }
-    const std::u16string unique = Session().MakeUniqueName(name);
+    const std::u16string unique = Session().MakeUniqueName(name, slot);  // the slot's own name left out
     pSlot->SetName(unique.c_str());
     Session().SendSlotName(Session().m_pClientConnections, slot, unique.c_str());
 }

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class cNetSession;
+class DlgItem;
 
 // A game as it is created, joined, played, and listed from announcements.
 struct MultiplayerGameInfo
@@ -67,7 +69,8 @@ public:
     virtual bool IsOnline() { return false; }
     virtual void SetReady(bool ready) { m_bReady = ready; }
     virtual const char16_t* GetScenarioName() = 0;
-    virtual bool DrawNetStats() { return false; }
+    // The network statistics overlay (shell/PlayerSetupScreen.cpp); whether a sample was taken.
+    virtual bool DrawNetStats();
     virtual const char16_t* GetPlayerName() = 0;
     virtual void OnAllClientsGone() {}
     virtual const char16_t* GetJoinPassword() { return nullptr; }
@@ -114,6 +117,26 @@ public:
     // The last answer to this machine's join (OnJoinAnswer), and whether one came.
     uint16_t m_uJoinAnswer = 0;
     bool m_bJoinAnswered = false;
+
+    // ---- the player setup screen and the front-end chat (shell/PlayerSetupScreen.cpp)
+    void OpenPlayerSetup(bool host);
+    void ClosePlayerSetup();
+    void FillPlayerSetup();
+    void FillPlayerRows();
+    // What a shield item shows (kShieldNone, kShieldDefault, kShieldHeraldry).
+    int32_t DrawSlotHeraldry(DlgItem* pItem, int32_t slot);
+    void ResetSlotHeraldry(int32_t slot);
+    bool AllPlayersPlaced();
+    void StartGame();
+    static std::u16string FormatChatLine(int32_t kind, const char16_t* name, const char16_t* text, int32_t player);
+    bool AddChatLine(const char16_t* line, int32_t roomKind);
+    void PostChatMessage(int32_t kind, const char16_t* name, const char16_t* text, int32_t player, int32_t roomKind);
+    void ClearChat();
+    void SendChatEntry();
+    void ShowWaitingForPlayer();
+    static constexpr int32_t kShieldNone = 0;
+    static constexpr int32_t kShieldDefault = 1;
+    static constexpr int32_t kShieldHeraldry = 2;
 };
 
 extern cMultiplayerInterface* g_pMultiplayerInterface;

@@ -226,13 +226,13 @@ int32_t cNetSession::AssignFreeSlot(NetConnection* connection)
     return -1;
 }
 
-std::u16string cNetSession::MakeUniqueName(const char16_t* name) const
+std::u16string cNetSession::MakeUniqueName(const char16_t* name, int32_t exceptSlot) const
 {
     const std::u16string base = name ? name : u"";
     std::u16string candidate = base;
-    const auto taken = [this](const std::u16string& s) {
-        for (const NetPlayerSlot& slot : m_aSlots)
-            if (slot.HasName() && WStrICmp(slot.GetName(), s.c_str()) == 0)
+    const auto taken = [this, exceptSlot](const std::u16string& s) {
+        for (int32_t i = 0; i < kPlayerSlots; ++i)
+            if (i != exceptSlot && m_aSlots[i].HasName() && WStrICmp(m_aSlots[i].GetName(), s.c_str()) == 0)
                 return true;
         return false;
     };

@@ -165,8 +165,9 @@ public:
     // The lowest free slot 1..19, named " " so that it counts as taken; -1 when all are taken.
     int32_t AssignFreeSlot(NetConnection* connection);
     // The name made unique among the slots, ignoring case: the text itself, or
-    // the text followed by 0, 1, 2 ... until no slot holds it.
-    std::u16string MakeUniqueName(const char16_t* name) const;
+    // the text followed by 0, 1, 2 ... until no slot holds it. The slot that
+    // takes the name (exceptSlot) does not count: its own name is replaced.
+    std::u16string MakeUniqueName(const char16_t* name, int32_t exceptSlot = -1) const;
 
     // ---- connections
     bool OpenListenSocket();

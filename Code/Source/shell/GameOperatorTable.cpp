@@ -88,6 +88,7 @@
 #include "shell/Patterns.h"
 #include "shell/PlayerOptions.h"
 #include "shell/PlayerSetup.h"
+#include "shell/PlayerSetupScreen.h"
 #include "shell/ScenarioList.h"
 #include "shell/ShellUtil.h"
 #include "shell/cProgressBar.h"
@@ -129,6 +130,7 @@ const GSOperatorEntry* GetGameOperatorTable()
             // the front-end screens
             g_PlayerOptionFunctions, g_NobleFunctions, g_CommandPromptFunctions, g_CreditsFunctions,
             g_ScenarioListFunctions, g_PatternFunctions, g_PlayerSetupFunctions,
+            g_PlayerSetupScreenFunctions,  // the network game's player setup and front-end chat
             // the house colours and heraldry
             g_ColorSystemFunctions, g_HeraldryFunctions,
             // the houses and their ratings

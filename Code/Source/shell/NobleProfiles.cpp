@@ -11,6 +11,7 @@
 #include "dialog/DlgItem.h"
 #include "dialog/DlgSys.h"
 #include "net/cMessageSystem.h"
+#include "net/cMultiplayerInterface.h"
 #include "platform/win/WinApi.h"
 #include "render/cBillboardSprite.h"
 #include "render/cMaterial.h"
@@ -20,6 +21,7 @@
 #include "shell/FrontEndItems.h"
 #include "shell/GameInfo.h"
 #include "shell/PlayerSetup.h"
+#include "shell/PlayerSetupScreen.h"
 #include "shell/ScenarioList.h"
 #include "shell/ShellDialogs.h"
 #include "shell/ShellUtil.h"
@@ -685,6 +687,12 @@ namespace
 {
 int32_t SF_openplayersetupdialog(GSInterpreter*)
 {
+    // A network game has its own player setup.
+    if (g_pMultiplayerInterface && gGame.IsMultiplayer())
+    {
+        OpenMultiplayerPlayerSetup(IsHostMachine());
+        return 0;
+    }
     gNobleList.OpenPlayerSetup();
     return 0;
 }
