@@ -1,7 +1,7 @@
 // The first lesson's scenario "FieldLesson1" on the staged kingdom map
 // FieldLesson.qxm: the parcels and tiles its script library names, its houses,
 // the player's region, the two knights' armies, its goal and library, its
-// vassals, texts and narration, and a campaign that offers it.
+// vassals, texts and narration, and its place first in the campaign "Tutorial".
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -109,7 +109,7 @@ TEST_F(FieldLessonScenarioTest, TheMapAndScenarioHoldWhatTheLessonNames)
     EXPECT_EQ(GetScenarioGoalList().GetGoalCount(false), 0);
 }
 
-TEST_F(FieldLessonScenarioTest, ItsTextsAndNarrationAreStagedAndACampaignOffersIt)
+TEST_F(FieldLessonScenarioTest, ItsTextsAndNarrationAreStagedAndTheTutorialCampaignOpensWithIt)
 {
     LoadTextLibraryFile(u"qarv3text.dll");
     std::vector<const char16_t*> keys = {u"T_Continue", u"T_Autosave_Disabled", u"T_TutorialScriptDialog_Complete",
@@ -131,8 +131,15 @@ TEST_F(FieldLessonScenarioTest, ItsTextsAndNarrationAreStagedAndACampaignOffersI
                                             "Narration and Tutorial Voice" / p))
             << p;
 
-    ASSERT_TRUE(GetCampaignSystem().LoadCampaigns());
-    EXPECT_NE(GetScenarioNameTable().Find(u"FieldLesson1"), -1) << "a campaign offers it";
+    cCampaignSystem& campaigns = GetCampaignSystem();
+    ASSERT_TRUE(campaigns.LoadCampaigns());
+    const cCampaignRecord* tutorial = campaigns.FindCampaign(u"Tutorial", false);
+    ASSERT_NE(tutorial, nullptr);
+    ASSERT_FALSE(tutorial->m_Battles.empty());
+    EXPECT_EQ(tutorial->m_Battles[0].m_ScenarioName, u"FieldLesson1");
+    EXPECT_NE(campaigns.FindCampaign(u"Vael", false), nullptr);
+    campaigns.ClearCampaigns();
+    GetScenarioNameTable().Clear();
 }
 }  // namespace
 }  // namespace scenario_file
