@@ -1,5 +1,6 @@
 // mkfieldlesson: draws the source bitmaps of the first lesson's kingdom map
-// "FieldLesson" (96 x 96 tiles) into a folder's "Map/bmp/" (read as "map\\bmp\\"):
+// "FieldLesson" (128 x 128 tiles: the kingdom terrain takes sides of a
+// power of two of 8-tile patches) into a folder's "Map/bmp/" (read as "map\\bmp\\"):
 //
 //   mkfieldlesson FOLDER
 //
@@ -28,17 +29,17 @@ using namespace mapsketch;
 
 namespace
 {
-constexpr int kSize = 96;
+constexpr int kSize = 128;
 
 // The column where the land ends in row y.
-double CoastAt(int y) { return 88.0 + 2.0 * std::sin(y * 0.17) + 1.0 * std::sin(y * 0.41 + 1.0); }
+double CoastAt(int y) { return 118.0 + 2.0 * std::sin(y * 0.17) + 1.0 * std::sin(y * 0.41 + 1.0); }
 
 // The road: from (0, 44) east past parcel 9 and the armies to the coast.
 bool IsRoad(int x, int y)
 {
     if (x > int(CoastAt(y)) - 2)
         return false;
-    const double centre = 44.0 + 8.0 * (x / 86.0) + 2.0 * std::sin(x * 0.12);
+    const double centre = 44.0 + 8.0 * (x / 116.0) + 2.0 * std::sin(x * 0.12);
     return std::fabs(y - centre) < 0.75;
 }
 

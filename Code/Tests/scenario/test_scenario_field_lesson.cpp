@@ -48,8 +48,8 @@ protected:
 
 TEST_F(FieldLessonScenarioTest, TheMapAndScenarioHoldWhatTheLessonNames)
 {
-    EXPECT_EQ(KingdomMap()->GetWidthInTiles(), 96);
-    EXPECT_EQ(KingdomMap()->GetHeightInTiles(), 96);
+    EXPECT_EQ(KingdomMap()->GetWidthInTiles(), 128);
+    EXPECT_EQ(KingdomMap()->GetHeightInTiles(), 128);
     for (int32_t id = 1; id <= 13; ++id)
         EXPECT_NE(gGame.GetParcelRegion(id), nullptr) << id;
     EXPECT_EQ(gGame.GetParcelRegion(14), nullptr);
