@@ -58,3 +58,12 @@ function(add_script_library name version)
     add_dependencies(stage ${name})
   endif()
 endfunction()
+
+# The tutorials.
+add_script_library(FieldLesson1 81 FieldLesson1.cpp)
+if(TARGET test_scenario)
+  add_dependencies(test_scenario FieldLesson1)
+endif()
+if(TARGET test_startup)
+  add_dependencies(test_startup FieldLesson1)
+endif()

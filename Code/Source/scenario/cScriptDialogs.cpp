@@ -155,9 +155,10 @@ void* cScriptCallback::Function()
 
 bool cScriptImplementation::OnMapClick(int32_t x, int32_t y, bool bLeft)
 {
-    typedef bool (*MapClickFn)(cTilePos tile, bool bLeft);
+    // A library's map click callback, as it exports it: (tile x, tile y, left button).
+    typedef bool (*MapClickFn)(int32_t x, int32_t y, bool bLeft);
     auto pCallback = reinterpret_cast<MapClickFn>(m_MapClickCallback.Function());
-    return pCallback ? pCallback(cTilePos{x, y}, bLeft) : false;
+    return pCallback ? pCallback(x, y, bLeft) : false;
 }
 
 void cScriptImplementation::SetMapClickCallback(const char* pCallback)

@@ -289,6 +289,11 @@ public:
     // not (its companies rout only while it is).
     virtual void EnableBattleRouting(bool b) = 0;
 
+    // Operations 58 and 176 under the names the tutorial libraries call them
+    // by (not virtual: the table above is unchanged).
+    int32_t GetParcelObjectID(int32_t iParcel) { return GetParcelVassalID(iParcel); }
+    bool SelectResourceObject(int32_t iObject) { return SelectVassal(iObject); }
+
 protected:
     cScriptInterface() = default;
     cScriptInterface(const cScriptInterface&) = default;

@@ -72,6 +72,12 @@ void RegisterPhaseBuilders(std::initializer_list<const char*> names)
         g_pSI->RegisterScriptBuilder(pName);
 }
 
+void RegisterCallbacks(std::initializer_list<const char*> names)
+{
+    // The game keeps one list of the names it may call back by.
+    RegisterPhaseBuilders(names);
+}
+
 cIEScript* CreatePhaseScript(const char* pName, std::initializer_list<IEScriptStep> steps)
 {
     if (!g_pWORLD)

@@ -21,7 +21,8 @@
 //         gets a value: the game gives a new variable none);
 //   5.    CreateFrameRule for each rule, in the library's order;
 // then RegisterPhaseBuilders names every Script_<Phase> export, so that a
-// saved game's scripts are built again by the export of their name.
+// saved game's scripts are built again by the export of their name, and
+// RegisterCallbacks every callback a saved game may have installed.
 //
 // The library checks no result of the interface, and everything runs on the
 // game's main thread.
@@ -92,6 +93,10 @@ void StartPhase()
 }
 // Names the phase builders to the game (after the rules).
 void RegisterPhaseBuilders(std::initializer_list<const char*> names);
+// Names the library's map click and dialog item callbacks to the game, so
+// that the callback and the bindings a saved game restores call them again
+// once it is loaded (the game calls back only names the library gave it).
+void RegisterCallbacks(std::initializer_list<const char*> names);
 // The body of Script_<Phase> (IE_PHASE): CreateScript on g_pWORLD, then
 // AddStep for each step in ascending order. A new script on every call.
 cIEScript* CreatePhaseScript(const char* pName, std::initializer_list<IEScriptStep> steps);

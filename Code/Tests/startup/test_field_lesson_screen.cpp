@@ -1,0 +1,220 @@
+// The first lesson from the menu with real input in this process, from a fresh
+// user folder: New Game, the campaign "Tutorial" and its first scenario, Go;
+// the intro movie clicked away, the kingdom map with the lesson's library;
+// the first dialog shot and answered with OK; after the narration and the
+// camera's way to the overview the next dialog is answered, and while the
+// third waits parcel 8 of the player's region blinks on the overview map (shot
+// lit and dark); its
+// OK ends the blinking. Without a display the suite is skipped: the lesson's
+// steps are checked headless by the scenario tests.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "GlScreen.h"
+#include "StartupRun.h"
+#include "TestTime.h"
+#include "VaelInProcess.h"
+#include "XShot.h"
+#include "core/TextUtil.h"
+#include "dialog/DlgListbox.h"
+#include "render/gfx_Graphics.h"
+#include "houses/cParcelRegion.h"
+#include "scenario/cEntityRegistry.h"
+#include "scenario/cHotType.h"
+#include "scenario/cIEScript.h"
+#include "scenario/cTriggerLibrary.h"
+
+namespace field_lesson
+{
+using namespace startup_run;
+
+constexpr const char16_t* kCampaignList = u"Player_Setup_CampaignMainListbox";
+constexpr const char16_t* kScenarioList = u"Player_Setup_CampaignSubListbox";
+// The region's parcel that blinks while the third dialog waits.
+constexpr int32_t kBlinkingParcel = 8;
+
+int32_t Variable(const char* pGlobal)
+{
+    auto pp = static_cast<cHotInt**>(GetTriggerFunction(pGlobal));
+    return pp && *pp ? (*pp)->Get() : -1;
+}
+
+// The step Intro runs next (-1 without its script).
+int32_t IntroStep()
+{
+    cIEScript* p = GetEntityRegistry().GetWorld() ? GetEntityRegistry().GetWorld()->FindScript("Script_Intro") : nullptr;
+    return p ? p->GetStepIndex() : -1;
+}
+
+bool ParcelShown(int32_t iParcel)
+{
+    const cParcelRegion* p = gGame.GetParcelRegion(iParcel);
+    const int32_t player = gGame.m_User.m_iPlayerID;
+    return p && player >= 0 && player < 32 && (p->m_uVisibility & (1u << player)) != 0;
+}
+
+// The row of the list whose text is the text, clicked until it is chosen and
+// what it brings is there.
+template <class Done>
+bool ChooseRow(const char16_t* pList, const std::u16string& text, Done done)
+{
+    const int32_t row = FrontEndList(pList).Find(text.c_str());
+    const auto* list = dynamic_cast<DlgListbox*>(FindItemNamed(pList));
+    if (row < 0 || !list)
+        return false;
+    const RECT& r = list->GetRect();
+    const DesignPoint at{r.left + 40, r.top + list->GetLineHeight() * row + list->GetLineHeight() / 2};
+    return ClickUntil(at, [&] { return FrontEndList(pList).Selected() == row && done(); });
+}
+
+bool OneButtonDialogOpen() { return DialogOpen(u"Tutorial_OneButton_Dlg"); }
+
+struct LessonSeen
+{
+    bool bSetup = false, bCampaign = false, bScenario = false, bMovie = false, bMap = false, bLibrary = false;
+    bool bFirstDialog = false, bFirstAnswered = false, bSecondAnswered = false;
+    bool bBlinking = false, bLit = false, bDark = false, bBlinkEnded = false;
+    int32_t phase = -1;
+    std::string campaigns;   // the campaign list's rows
+    gl_screen::Image firstDialog, lit, dark;
+};
+
+// OK of the one-button dialog, clicked until the lesson's Intro is past the step.
+bool AnswerUntilPast(int32_t step)
+{
+    return ClickUntil(ItemMiddle(u"TIOneButtonOKButton"), [step] { return IntroStep() > step; });
+}
+
+void PlayFromMenu(bool bMenu, LessonSeen& s)
+{
+    s.bSetup = bMenu && ClickUntil(kNewGameButton, [] { return DialogOpen(u"Player_setup_dlg"); });
+    test_time::WaitUntil([] { return FrontEndList(kCampaignList).Count() > 1; }, 10);
+    for (int32_t i = 0; i < FrontEndList(kCampaignList).Count(); ++i)
+        s.campaigns += U16ToUtf8(FrontEndList(kCampaignList).Text(i)) + ";";
+    s.bCampaign = s.bSetup && ChooseRow(kCampaignList, u"Tutorial", [] {
+                      FrontEndList sub(kScenarioList);
+                      return sub.Count() > 0 && sub.Text(0) == std::u16string(u"The First Lesson");
+                  });
+    s.bScenario = s.bCampaign && ChooseRow(kScenarioList, u"The First Lesson", [] { return true; });
+    if (!s.bScenario)
+        return;
+    PressAt(kGoButton, VK_LBUTTON);
+    // The intro movie is clicked away once it plays.
+    s.bMap = test_time::WaitUntil(
+        [&] {
+            if (gGame.m_pBinkPlayer && gGame.m_pBinkPlayer->m_bPlaying)
+            {
+                s.bMovie = true;
+                platform::win::InjectMessage(HWND(), WM_LBUTTONUP, 0, 0);
+            }
+            return KingdomMapShown();
+        },
+        120, std::chrono::milliseconds(20));
+    s.bLibrary = s.bMap && test_time::WaitUntil([] { return IsTriggerLibraryLoaded() && IntroStep() >= 1; }, 30);
+    if (!s.bLibrary)
+        return;
+    test_time::WaitUntil([] { return gGraphics.GetFadeLevel() == 0; }, 30);
+
+    // Step 1's dialog: the autosave notice.
+    s.bFirstDialog = test_time::WaitUntil([] { return OneButtonDialogOpen() && IntroStep() == 1; }, 30);
+    if (!s.bFirstDialog)
+        return;
+    MovePointer({300, 20});
+    WaitForFrames(3);
+    x_shot::ShootRoot(32, 32, 800, 600, &s.firstDialog);
+    KeepShot("field_lesson_first_dialog");
+    s.bFirstAnswered = AnswerUntilPast(1);
+    s.phase = Variable("g_pTutorialPhase");
+
+    // The narration and the camera's way out; then the dialog of step 4.
+    s.bSecondAnswered = s.bFirstAnswered &&
+                        test_time::WaitUntil([] { return OneButtonDialogOpen() && IntroStep() == 4; }, 60) &&
+                        AnswerUntilPast(4);
+    // Step 6's dialog waits while the region's parcel blinks.
+    s.bBlinking = s.bSecondAnswered && test_time::WaitUntil(
+                                           [] {
+                                               return OneButtonDialogOpen() && IntroStep() == 6 &&
+                                                      Variable("g_pShouldBlinkRegion") == 1;
+                                           },
+                                           30);
+    if (!s.bBlinking)
+        return;
+    MovePointer({300, 20});
+    auto shootHalf = [](bool bShown, gl_screen::Image* shot) {
+        return test_time::WaitUntil(
+            [&] {
+                if (ParcelShown(kBlinkingParcel) != bShown)
+                    return false;
+                WaitForFrames(2);
+                gl_screen::Image whole;
+                if (!x_shot::ShootRoot(32, 32, 800, 600, &whole) || ParcelShown(kBlinkingParcel) != bShown)
+                    return false;
+                *shot = std::move(whole);
+                return true;
+            },
+            10, std::chrono::milliseconds(20));
+    };
+    s.bLit = shootHalf(true, &s.lit);
+    s.bDark = shootHalf(false, &s.dark);
+    const fs::path runs = fs::path(GAME_BINARY_DIR) / "startup_runs";
+    gl_screen::WriteBmp((runs / "field_lesson_blink_lit.bmp").string(), s.lit);
+    gl_screen::WriteBmp((runs / "field_lesson_blink_dark.bmp").string(), s.dark);
+    AnswerUntilPast(6);
+    s.bBlinkEnded = test_time::WaitUntil(
+        [] {
+            return Variable("g_pShouldBlinkRegion") == 0 &&
+                   !GetEntityRegistry().GetWorld()->FindScript("Script_JustBlinkOneParcelOfRegion");
+        },
+        15);
+}
+
+class FieldLessonScreen : public testing::Test
+{
+protected:
+    static inline GameRun s_Run;
+    static inline LessonSeen s_Seen;
+    static inline bool s_bOnScreen = false;
+
+    static void SetUpTestSuite()
+    {
+        static gl_screen::Display display;
+        s_bOnScreen = gl_screen::OpenInputDisplay(display, "1024x768x24").empty();
+        if (!s_bOnScreen)
+            return;
+        const fs::path user = FreshFolder("user_field_lesson");
+        s_Run = RunGameFromMenu(user, true, [&](bool bMenu) {
+            PlayFromMenu(bMenu, s_Seen);
+            return false;
+        });
+    }
+    void SetUp() override
+    {
+        if (!s_bOnScreen)
+            GTEST_SKIP() << "no display with xdotool: the lesson is played headless by the scenario tests";
+    }
+};
+
+TEST_F(FieldLessonScreen, TheTutorialCampaignStartsTheLessonAfterItsMovie)
+{
+    ASSERT_TRUE(s_Seen.bSetup) << "New Game did not open the setup";
+    ASSERT_TRUE(s_Seen.bCampaign) << "the campaign \"Tutorial\" did not list \"The First Lesson\": " << s_Seen.campaigns;
+    ASSERT_TRUE(s_Seen.bScenario);
+    EXPECT_TRUE(s_Seen.bMovie) << "the intro movie did not play";
+    ASSERT_TRUE(s_Seen.bMap) << "Go did not bring up the kingdom map";
+    ASSERT_TRUE(s_Seen.bLibrary) << "the lesson's library did not start Intro";
+}
+
+TEST_F(FieldLessonScreen, TheFirstDialogsAreAnsweredAndTheRegionBlinks)
+{
+    ASSERT_TRUE(s_Seen.bFirstDialog) << "the first dialog did not open";
+    ASSERT_TRUE(s_Seen.bFirstAnswered) << "OK did not go on";
+    EXPECT_EQ(s_Seen.phase, 1);
+    ASSERT_TRUE(s_Seen.bSecondAnswered) << "the overview's dialog did not come or go";
+    ASSERT_TRUE(s_Seen.bBlinking) << "the region did not start blinking";
+    ASSERT_TRUE(s_Seen.bLit && s_Seen.bDark) << "parcel 8 was not seen in both halves";
+    // The overview map draws the parcel as the player sees it.
+    EXPECT_GT(gl_screen::DifferingPixels(s_Seen.lit, s_Seen.dark), 100) << "the blink does not show";
+    EXPECT_TRUE(s_Seen.bBlinkEnded) << "OK did not end the blinking";
+}
+}  // namespace field_lesson
