@@ -222,6 +222,9 @@
 ; The map editor's exit: the tool bar closes, the editor mode ends and the
 ; main menu opens again.
 CB_EXIT_MAP_EDITOR { "Map_Editor_dlg" Dlg_Close cleareditaction 0 0 seteditmode "Start_Dlg" Dlg_Open } setgamecallback
+
+; The online login screen: forgetting a stored account asks first.
+60 { "Gamespy_DeleteAccount_Dlg" Dlg_Open } setgamecallback
 ; The scenario editor: a double click on a container of its list removes it
 ; (the list's selected row names it); its exit closes it and leaves the
 ; editor mode for the main menu.
@@ -234,9 +237,6 @@ CB_EXIT_SCENARIO_EDITOR {
   "SEI_Mercs_dlg" Dlg_Close "ScenarioEditor_CastleList_dlg" Dlg_Close "Map_Editor_River_dlg" Dlg_Close
   cleareditaction 0 0 seteditmode "Start_Dlg" Dlg_Open
 } setgamecallback
-
-; The online login screen: forgetting a stored account asks first.
-60 { "Gamespy_DeleteAccount_Dlg" Dlg_Open } setgamecallback
 ; The host clicked a player of the staging room or the player setup (63, the
 ; player's network slot): the slot is kept as phrase keyword 36 and the kick
 ; dialog asks; its Remove drops that player (kickplayerx).

@@ -19,6 +19,7 @@
 #include "houses/cVassal.h"
 #include "houses/cVassalAbility.h"
 #include "houses/cVassalSystem.h"
+#include "net/cGamespyInterface.h"
 #include "resource/cKnightData.h"
 #include "resource/cKnightList.h"
 #include "resource/cServerResourceParcel.h"
@@ -335,6 +336,13 @@ const char16_t* GetPlayerInfoName(int32_t)
     const NetPlayerSlot* p = gGame.m_NetSession.GetPlayerSlot(V(36));
     return p ? p->GetName() : nullptr;
 }
+// The player name of online profile v[37].
+const char16_t* GetProfilePlayerName(int32_t)
+{
+    static std::u16string s_Name;
+    s_Name = GetGamespyInterface().GetProfileNick(V(37));
+    return s_Name.empty() ? nullptr : s_Name.c_str();
+}
 const char16_t* GetVassalType(int32_t)
 {
     const char16_t* pKey = GetVassalTypeKey(V(39));
@@ -421,8 +429,7 @@ const PhraseKeywordTable::Row kRows[PhraseKeywordTable::kRowCount + 1] = {
     {100, u"ability_type", GetAbilityType},
     {101, u"army_companies", GetArmyCompanies},
     {102, u"player_info_name", GetPlayerInfoName},
-    // Online profiles are not kept by the program yet.
-    {103, u"profile_player_name", GetNothing},
+    {103, u"profile_player_name", GetProfilePlayerName},
     {104, u"ability_level", GetNumberOf<38>},
     {105, u"vassal_type", GetVassalType},
     {106, u"power_level", GetPowerLevel},
