@@ -222,21 +222,9 @@
 ; The map editor's exit: the tool bar closes, the editor mode ends and the
 ; main menu opens again.
 CB_EXIT_MAP_EDITOR { "Map_Editor_dlg" Dlg_Close cleareditaction 0 0 seteditmode "Start_Dlg" Dlg_Open } setgamecallback
-; The castle editor: opened from the map editor's Castles button on the plain
-; 64 x 64 combat map with the editor's own battle; its palette is filled by
-; category; loading asks first when the castle has changes; Exit goes back to
-; the main menu.
-/fill_castle_palette { /castle_kind exch def "Castle_Editor_Palette" Dlg_RemoveAllListItems
-  castle_kind fillcomponentlist /castle_count exch def
-  0 1 castle_count 1 sub { /castle_row exch def
-    "Castle_Editor_Palette" castle_row getcomponentlistname castle_row Dlg_AddListItem } for } def
-/open_castle_editor { "Map_Editor_dlg" Dlg_Close cleareditaction 3 1 seteditmode
-  "CastleEditor.qxb" "Map\\Battle\\" 0 loadeditormap 1 showmap createbattleserver
-  clear_layout place_current_layout "Castle_Editor_Dlg" Dlg_Open
-  "Castle_Editor_Position" Dlg_RemoveAllListItems
-  "Castle_Editor_Position" "Centre" 0 Dlg_AddListItem "Castle_Editor_Position" "Corner 1" 1 Dlg_AddListItem
-  "Castle_Editor_Position" "Corner 2" 2 Dlg_AddListItem "Castle_Editor_Position" "Corner 3" 3 Dlg_AddListItem
-  "Castle_Editor_Position" "Corner 4" 4 Dlg_AddListItem "Castle_Editor_Position" 0 Dlg_SetSelectedItem } def
+; The castle editor's calls: a new castle, an existing file overwritten,
+; loading refused while the castle has changes, a load, the palette emptied,
+; and Exit back to the main menu.
 CB_CREATE_NEW_CASTLE { removeallcastlepieces clear_layout place_current_layout } setgamecallback
 CB_OVERWRITE_CASTLE { exch pop do_save_layout } setgamecallback
 CB_CASTLE_SAVEBEFORELOAD { "T_CE_SaveBeforeLoad" 1 0 OpenOkMessageBox } setgamecallback

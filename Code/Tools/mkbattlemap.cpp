@@ -153,7 +153,9 @@ int main(int argc, char** argv)
         if (SaveMap(*pMap, u"Ford01", fordObjects, {u"Map\\Battle\\Ford01.qxb"}) != 0)
             code = 1;
 
-        // The castle editor's plain grass square of one castle layout.
+        // The castle editor's plain grass square of one castle layout (a map
+        // without its grids takes the new size).
+        pMap->FreeGrids();
         pMap->BuildBlankMap(kCastleEditorSize);
         cCombatMapObjectList noObjects;
         if (SaveMap(*pMap, u"CastleEditor", noObjects, {u"Map\\Battle\\CastleEditor.qxb"}) != 0)

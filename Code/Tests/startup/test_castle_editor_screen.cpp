@@ -1,15 +1,16 @@
 // The castle editor as a user works in it: the staged game in a window on a
 // virtual display, Editor on the main menu, Castles on the map editor's tool
-// bar, the keep chosen from the palette and placed in the middle of the plain
-// square, and the castle saved as "MyKeep" in the user's castle folder. The
-// steps are kept as shots beside the build's runs.
+// bar, the keep chosen from the palette and placed on the plain square, and
+// the castle saved as "MyKeep" in the user's castle folder (the box that it
+// has no garrison comes first). The steps are kept as shots beside the
+// build's runs.
 #include <gtest/gtest.h>
 
 #include "GlScreen.h"
 #include "StartupRun.h"
 #include "TestTime.h"
 
-namespace
+namespace castle_editor_screen
 {
 using namespace startup_run;
 
@@ -43,8 +44,13 @@ TEST(CastleEditorScreen, AKeepIsPlacedAndTheCastleSaved)
 
     for (const DesignPoint& p : {kKeepButton, kPaletteFirstRow})
         ASSERT_TRUE(ClickDesignPoint(MoveTo, p));
-    ASSERT_TRUE(ClickOnCastleMap(DesignPoint{320, 300}));
-    ASSERT_TRUE(WaitForNewScreen(game, opened, &shot));
+    KeepShot("castle_editor_palette");
+    ASSERT_TRUE(ClickOnCastleMap(DesignPoint{400, 470}));
+    // The keep stands (its flag waves, so the screen never holds still).
+    EXPECT_TRUE(test_time::WaitUntil(
+        [&] { return GrabClientArea(&shot) && gl_screen::DifferingPixels(shot, opened) > shot.width * shot.height / 10; },
+        30, std::chrono::milliseconds(200)))
+        << "the keep on the map";
     KeepShot("castle_editor_keep");
 
     ASSERT_TRUE(ClickDesignPoint(MoveTo, kSaveButton));
@@ -53,4 +59,4 @@ TEST(CastleEditorScreen, AKeepIsPlacedAndTheCastleSaved)
         << "saved castle";
     KeepShot("castle_editor_saved");
 }
-}  // namespace
+}  // namespace castle_editor_screen
