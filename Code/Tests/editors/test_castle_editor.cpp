@@ -3,12 +3,16 @@
 // changed by every edit, and the removal of every piece.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "battle/cCastleComponentDatabase.h"
+#include "core/FileSystem.h"
 #include "client/cClientGameObject.h"
 #include "client/cClientObjectList.h"
 #include "editors/cCastleLayoutList.h"
@@ -304,5 +308,45 @@ TEST_F(CastleEditorTest, ClickPlacesOnlyWithAPreviewAndRightClickEnds)
     EXPECT_EQ(Editor().m_iSpriteTypeID, -1);
     EXPECT_FALSE(Editor().HasPreview());
     EXPECT_EQ(Editor().m_iEditActions & EDIT_BUILDINGS, 0);
+}
+
+// A layout file is loaded into the editor whole or not at all.
+TEST_F(CastleEditorTest, ADamagedFileIsRefusedWhole)
+{
+    std::filesystem::create_directories(m_Folder / "User Defined Castles");
+    const std::u16string path = u"User Defined Castles\\Keep.cas";
+    ASSERT_TRUE(Place("StoneKeep", 3, 20, 20));
+    ASSERT_TRUE(Place("StoneTower", 1, 40, 40));
+    ASSERT_TRUE(Editor().SaveLayout(path.c_str()));
+    std::vector<uint8_t> whole;
+    ASSERT_TRUE(cFileSystem::ReadWholeFile(path, whole));
+
+    Layout().Reset();
+    EXPECT_TRUE(Editor().LoadLayout(path.c_str()));
+    EXPECT_EQ(Cell(20, 20).m_iKind, 3);
+    EXPECT_EQ(Cell(40, 40).m_iKind, 1);
+    EXPECT_NE(Cell(43, 43).m_uFlags & cCastleLayoutPiece::FLAG_OCCUPIED, 0u) << "placed anew";
+
+    struct Damage
+    {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<uint8_t> huge = whole;
+    huge[10] = 0x88, huge[11] = 0x13;  // 5000 pieces
+    const Damage damages[] = {
+        {"cut in the middle of a piece", std::vector<uint8_t>(whole.begin(), whole.begin() + 40)},
+        {"cut before the keep fields", std::vector<uint8_t>(whole.begin(), whole.end() - 10)},
+        {"more pieces than cells", huge},
+    };
+    for (const Damage& d : damages)
+    {
+        ASSERT_TRUE(cFileSystem::WriteWholeFile(path, d.bytes.data(), d.bytes.size())) << d.what;
+        EXPECT_FALSE(Editor().LoadLayout(path.c_str())) << d.what;
+        EXPECT_EQ(Layout().m_bHasKeep, 0) << d.what;
+        const auto& pieces = Layout().GetPieces();
+        EXPECT_TRUE(std::all_of(pieces.begin(), pieces.end(), [](const cCastleLayoutPiece& p) { return p.m_iKind == -1; }))
+            << d.what;
+    }
 }
 }  // namespace castle_editor_test
