@@ -241,3 +241,14 @@ CB_EXIT_SCENARIO_EDITOR {
 ; player's network slot): the slot is kept as phrase keyword 36 and the kick
 ; dialog asks; its Remove drops that player (kickplayerx).
 63 { 36 SetKeywordData "Multiplayer_Kick_Player_Dlg" Dlg_Open } setgamecallback
+; The castle editor's calls: a new castle, an existing file overwritten,
+; loading refused while the castle has changes, a load, the palette emptied,
+; and Exit back to the main menu.
+CB_CREATE_NEW_CASTLE { removeallcastlepieces clear_layout place_current_layout } setgamecallback
+CB_OVERWRITE_CASTLE { exch pop do_save_layout } setgamecallback
+CB_CASTLE_SAVEBEFORELOAD { "T_CE_SaveBeforeLoad" 1 0 OpenOkMessageBox } setgamecallback
+CB_LOAD_CASTLE { "Castle_Editor_SaveName_Edit" Dlg_GetDlgItemText load_layout } setgamecallback
+CB_CLEAR_CE_COMPONENT_LIST { "Castle_Editor_Palette" Dlg_RemoveAllListItems } setgamecallback
+CB_CASTLE_SAVEBEFOREEXITSTANDALONE { CloseCastleEditor } setgamecallback
+CB_EXIT_STANDALONE_CASTLE_EDITOR { "Castle_Editor_Dlg" Dlg_Close cleareditaction removeallcastlepieces
+  destroybattleserver 0 0 seteditmode "Start_Dlg" Dlg_Open } setgamecallback

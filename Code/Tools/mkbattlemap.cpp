@@ -12,7 +12,9 @@
 // - "Map\Battle\Ford01.qxb": flat grass cut from north to south by a river of
 //   deep water, 16 tiles across, whose banks fall too steeply to be crossed,
 //   except at a ford, a sand bar three tiles wide (rows 62 to 64) level with
-//   the banks.
+//   the banks;
+// - "Map\Battle\CastleEditor.qxb": plain grass of 64 x 64 tiles, the square of
+//   one castle layout, that the castle editor edits on.
 // Exit code 0 on success, 1 when a file could not be written, 2 for a wrong
 // command line.
 #include <cmath>
@@ -31,6 +33,7 @@
 
 namespace {
 constexpr int32_t kSize = 128;
+constexpr int32_t kCastleEditorSize = 64;
 constexpr int32_t kGrass = 0;
 constexpr int32_t kForestFloor = 4;
 constexpr int32_t kScrubRows = 6;
@@ -124,7 +127,7 @@ int main(int argc, char** argv)
 {
     if (argc != 2)
     {
-        std::fprintf(stderr, "usage: mkbattlemap FOLDER\n  writes FOLDER/Map/Battle/Field01.qxb and Ford01.qxb\n");
+        std::fprintf(stderr, "usage: mkbattlemap FOLDER\n  writes FOLDER/Map/Battle/Field01.qxb, Ford01.qxb and CastleEditor.qxb\n");
         return 2;
     }
     platform::win::SetHeadless(true);
@@ -148,6 +151,14 @@ int main(int argc, char** argv)
         BuildFord(*pMap);
         cCombatMapObjectList fordObjects;
         if (SaveMap(*pMap, u"Ford01", fordObjects, {u"Map\\Battle\\Ford01.qxb"}) != 0)
+            code = 1;
+
+        // The castle editor's plain grass square of one castle layout (a map
+        // without its grids takes the new size).
+        pMap->FreeGrids();
+        pMap->BuildBlankMap(kCastleEditorSize);
+        cCombatMapObjectList noObjects;
+        if (SaveMap(*pMap, u"CastleEditor", noObjects, {u"Map\\Battle\\CastleEditor.qxb"}) != 0)
             code = 1;
         gGame.GetMapList().DeleteMaps();
     }

@@ -14,6 +14,9 @@
 #include "core/NameHash.h"
 #include "core/OsLayer.h"
 #include "core/TextUtil.h"
+#include "dialog/DlgCombobox.h"
+#include "dialog/DlgItem.h"
+#include "dialog/DlgListbox.h"
 #include "dialog/DlgSys.h"
 #include "editors/cMapEditor.h"
 #include "render/cBillboardSprite.h"
@@ -186,7 +189,19 @@ bool cCastleLayout::Load(const char16_t* path)
     case CastleFileRead::kTooLarge: Reset(); return false;
     case CastleFileRead::kRead: break;
     }
-    return LoadFromBytes(bytes.data(), bytes.size());
+    const bool ok = LoadFromBytes(bytes.data(), bytes.size());
+    // The castle editor's components take the editor layout's variant, and
+    // its position list shows this layout's castle position.
+    GetMapEditor().ApplyCulturalVariance();
+    if (gGame.m_iEditorMode == cMapEditor::kCastleEditMode && g_pDlgSys)
+        if (DlgItem* pItem = g_pDlgSys->FindItem(u"Castle_Editor_Position", false))
+        {
+            if (pItem->GetItemType() == DLG_KIND_LISTBOX)
+                static_cast<DlgListbox*>(pItem)->SelectItem(m_iCastlePosition);
+            else if (pItem->GetItemType() == DLG_KIND_COMBOBOX)
+                static_cast<DlgCombobox*>(pItem)->SelectItem(m_iCastlePosition);
+        }
+    return ok;
 }
 
 bool cCastleLayout::LoadFromBytes(const uint8_t* data, size_t size)

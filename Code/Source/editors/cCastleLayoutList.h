@@ -199,6 +199,22 @@ public:
                                                         int32_t index, const float position[3], bool stamps,
                                                         bool zeroHitPoints) const;
 
+    // ---- the layout on the castle editor's map
+    // Every stored piece becomes a component at the world position of map
+    // tile (x + originX, y + originY), a progress step each; nothing, false,
+    // with skip. True when every component was made.
+    bool BuildOnMap(int32_t originX, int32_t originY, bool skip, int32_t createFlags);
+    // The footprint of the piece at the index is marked, its server object
+    // made in the editor's battle (listed in the editor's pieces) and its
+    // client object on the current map, with a copy of the piece, the
+    // cultural variance and its attachments. The client object, null when
+    // either could not be made.
+    cClientGameObject* CreateComponent(int32_t index, const float position[3], int32_t createFlags,
+                                       int32_t clientFlag);
+    // The map tiles of the castle editor's square show the ground: layer 4
+    // for dirt, 10 for cobblestone, 0 for neither (castle editor only).
+    void ApplyGroundLayers() const;
+
     // ---- the castle's client side
     // The client object of the piece at the cell index for the component the
     // battle already has (found in the combat map record under its type's
@@ -213,6 +229,11 @@ public:
     // Adds or removes the named attachment on the object's castle component
     // graphic; false when it has none.
     static bool AttachModel(cClientGameObject* clientObject, const char* name);
+    // The object's castle machine gets a copy of the piece and the variance;
+    // the piece's attachments are put on (the cauldron only in the castle
+    // editor, the weapons there too or with weapons).
+    static void DressClientComponent(cClientGameObject* object, const cCastleLayoutPiece& piece, int32_t variance,
+                                     bool weapons);
     static bool DetachModel(cClientGameObject* clientObject, const char* name);
 
     int32_t GetPieceCount() const { return int32_t(m_Pieces.size()); }

@@ -86,16 +86,23 @@ cClientGameObject* cCastleLayout::CreateClientComponent(cServerResourceBattleDat
                                                                           InfoOf(battleData), 0);
     if (!object)
         return nullptr;
+    DressClientComponent(object, *piece, m_iCulturalVariance, false);
+    return object;
+}
+
+void cCastleLayout::DressClientComponent(cClientGameObject* object, const cCastleLayoutPiece& piece, int32_t variance,
+                                         bool weapons)
+{
     if (auto* machine = dynamic_cast<cClientCastleComponentASM*>(object->m_pASM))
     {
-        machine->CopyLayoutPiece(*piece);
-        machine->SetMaterialVariant(piece->m_pComponentType->m_Name.c_str(), m_iCulturalVariance);
+        machine->CopyLayoutPiece(piece);
+        machine->SetMaterialVariant(piece.m_pComponentType->m_Name.c_str(), variance);
     }
     const bool castleEditor = gGame.m_iEditorMode == cMapEditor::kCastleEditMode;
     for (const sAttachment& a : kAttachments)
-        if ((piece->m_uFlags & a.flag) && (!a.editorOnly || castleEditor))
+        if ((piece.m_uFlags & a.flag) &&
+            (!a.editorOnly || castleEditor || (weapons && a.flag != cCastleLayoutPiece::FLAG_CAULDRON)))
             AttachModel(object, a.name);
-    return object;
 }
 
 int32_t cCastleLayout::CreateClientComponents(cServerResourceBattleData* battleData) const

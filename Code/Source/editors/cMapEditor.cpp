@@ -331,7 +331,7 @@ const GSOperatorEntry g_ScenarioFileFunctions[] = {
 // Castle pieces of the editor's layout (the castle editor's placement rules
 // and its client pieces come with the castle editor).
 
-bool cMapEditor::PlaceCastlePiece(const char* pName, int32_t x, int32_t y, int32_t kind, cFixed rotation, uint8_t)
+bool cMapEditor::PlaceCastlePiece(const char* pName, int32_t x, int32_t y, int32_t kind, cFixed rotation, uint8_t byte)
 {
     if (kind < 0 || kind > 8 || !pName)
         return false;
@@ -344,10 +344,14 @@ bool cMapEditor::PlaceCastlePiece(const char* pName, int32_t x, int32_t y, int32
     const cCastleComponentType* pType =
         gGame.m_pCastleComponents ? gGame.m_pCastleComponents->FindComponent(pName) : nullptr;
     m_pCastleLayout->SetPiece(index, kind, 0, rotation, pType, 0, 0);
+    float position[3] = {0.0f, 0.0f, 0.0f};
+    if (const cBaseMap* pMap = gGame.GetCurrentMap())
+        pMap->GetTileWorldPosition(x, y, position);
+    m_pCastleLayout->CreateComponent(index, position, 16, byte);
     if (cBaseMap* pMap = gGame.GetCurrentMap())
         if (cOverviewMap* pOverview = pMap->GetOverviewMap())
             pOverview->RedrawRegion(-1, -1, -1, -1);
-    RefreshCastlePieces();
+    RefreshCastlePieces(true, true);
     return true;
 }
 

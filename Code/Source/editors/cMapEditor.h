@@ -18,6 +18,8 @@
 
 class cBaseMap;
 class cClientGameObject;
+class cCastleComponentType;
+class cCastleLayoutPiece;
 class cEditorCastleLayout;
 class cParcelRegion;
 class cRiver;
@@ -369,12 +371,55 @@ public:
     void DestroyBattleServer();
     cServerBattle* m_pBattle = nullptr;
 
-    // ---- castle component machines
-    // The castle editor's list of placed pieces is shown anew (a component
-    // collapsed). The castle editor's piece list is not shown yet: this only
-    // counts the requests.
-    void RefreshCastlePieces() { ++m_iCastlePieceRefreshes; }
+    // ---- the castle editor (edit mode 3)
+    // Every castle component of the object list is reset, its surroundings
+    // marked and, with applyVariance, given the cultural variance; with
+    // traceMoat the moat is traced and the ground layers painted. Counted.
+    void RefreshCastlePieces(bool traceMoat = false, bool applyVariance = false);
     int32_t m_iCastlePieceRefreshes = 0;
+    // The palette: the component types of the kind, sorted; the count.
+    int32_t FillComponentList(int32_t kind);
+    void SelectComponent(int32_t index);
+    void SetSelectedName(const char* pName) { SetEditName(pName); }
+    void EndPlacement();
+    void OnCastleEditorClick();
+    // The placement rules for the type named by the edit name.
+    bool CanPlace(int32_t x, int32_t y, cFixed rotation);
+    bool CanPlaceAtCursor(int32_t x, int32_t y);
+    bool CheckWallPlacement();
+    bool CheckTowerPlacement();
+    bool CheckGatePlacement();
+    bool CheckKeepPlacement();
+    bool CheckWallRing(int32_t ring, int32_t x, int32_t y);
+    bool CheckTowerRing(int32_t ring, int32_t x, int32_t y);
+    bool CheckGateRing(int32_t ring, int32_t x, int32_t y);
+    bool CheckKeepRing(int32_t ring, int32_t x, int32_t y);
+    bool NeighbourAllows(int32_t x, int32_t y, const cCastleComponentType* pNewType, int32_t direction,
+                         cFixed rotation);
+    // The layout's piece (its anchor cell) whose footprint covers the map
+    // tile, null when none.
+    const cCastleLayoutPiece* FindLayoutPieceAt(int32_t x, int32_t y) const;
+    // The pieces just before and after a wall, and those at the cursor's ends.
+    std::pair<const cCastleLayoutPiece*, const cCastleLayoutPiece*> GetWallEnds(const cCastleLayoutPiece& wall) const;
+    std::pair<const cCastleLayoutPiece*, const cCastleLayoutPiece*> GetCursorEnds() const;
+    void ToggleAttachment(const char* pName, int32_t x, int32_t y);
+    void ToggleGround(const char* pName, int32_t x, int32_t y);
+    void FlipWallRun(int32_t x, int32_t y);
+    int32_t SelectPiece(int32_t index);
+    // False when a piece could not be deleted (nothing more is tried).
+    bool RemoveAllPieces();
+    int32_t CountGarrisons();
+    void ApplyCulturalVariance();
+    void PlaceCurrentLayout();
+    bool SaveLayout(const char16_t* path);
+    bool LoadLayout(const char16_t* path);
+    void CreatePreview();
+    void ReleasePreview();
+    void MovePreview(const float position[3], cFixed rotation);
+    void UpdatePreview();
+    bool HasPreview() const;
+    // The editor's layout, made when missing.
+    cEditorCastleLayout& CastleLayout();
 };
 
 cMapEditor& GetMapEditor();
@@ -396,6 +441,8 @@ extern const GSOperatorEntry g_ScenarioFileFunctions[];
 
 // createbattleserver.
 extern const GSOperatorEntry g_CastleEditorBattleFunctions[];
+// The castle editor's palette, layout, moat and dialog functions.
+extern const GSOperatorEntry g_CastleEditorFunctions[];
 
 // The editors' script functions (seteditmode .. SetExactElevationFromMapEd).
 extern const GSOperatorEntry g_MapEditorFunctions[];

@@ -95,6 +95,7 @@ int32_t SF_seteditmode(GSInterpreter* p)
     if (on != 0)
     {
         gGame.SetMapEditorMode(mode);
+        Editor().ReleasePreview();
         Editor().ClearEditName();
     }
     else
@@ -353,9 +354,7 @@ int32_t SF_load_layout(GSInterpreter* p)
         return 0;
     const std::u16string path = WFormat(u"%s%s.cas", kUserCastleFolder, LayoutStem(pName).c_str());
     cMapEditor& editor = Editor();
-    if (!editor.m_pCastleLayout)
-        editor.m_pCastleLayout = std::make_unique<cEditorCastleLayout>();
-    editor.m_pCastleLayout->Load(path.c_str());
+    editor.LoadLayout(path.c_str());
     editor.m_bLayoutDirty = 0;
     return 0;
 }

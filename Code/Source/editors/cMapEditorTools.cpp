@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "battle/cCastleComponentDatabase.h"
+#include "battle/cServerBattle.h"
+#include "client/cClientCastleComponentASM.h"
 #include "client/cClientGame.h"
 #include "client/cClientGameObject.h"
 #include "client/cClientGraphic.h"
@@ -210,7 +213,10 @@ bool cMapEditor::OnLeftButtonDown(int32_t x, int32_t y)
     else if (a & EDIT_TERRAIN)
         PaintTerrain();
     else if (a & EDIT_BUILDINGS)
-        ;  // the castle editor's placement comes with the castle editor
+    {
+        if (GetEditMode() == EDIT_CASTLE)
+            OnCastleEditorClick();
+    }
     else if (a & EDIT_BORDER_POSTS)
         BorderPostTool();
     else if (a & EDIT_ACTION_CREATE_REGIONS)
@@ -293,10 +299,13 @@ bool cMapEditor::OnEditorRightClick(int32_t x, int32_t y)
     const int32_t a = m_iEditActions;
     if (a & EDIT_ELEVATION)
         return true;
+    bool handled = true;
     if (a & EDIT_TERRAIN)
         PickTileLayer();
     else if ((a & EDIT_BUILDINGS) && GetEditMode() == EDIT_KINGDOM_MAP)
         ;
+    else if (a & EDIT_BUILDINGS)
+        handled = false;
     else if ((a & EDIT_BORDER_POSTS) && !(a & EDIT_BUILDINGS))
         PickParcel();
     else if ((a & EDIT_SPRITES) && !(a & EDIT_BUILDINGS))
@@ -308,7 +317,10 @@ bool cMapEditor::OnEditorRightClick(int32_t x, int32_t y)
         RemoveRoadRiverFord();
     else if ((a & (EDIT_ACTION_SCENARIO_VASSAL | EDIT_ACTION_KNIGHT_PLACEMENT)) && !(a & EDIT_BUILDINGS))
         SelectKnightForPlacement();
-    // The castle editor's end of a placement comes with the castle editor.
+    else
+        handled = false;
+    if (!handled && GetEditMode() == EDIT_CASTLE)
+        EndPlacement();
     return true;
 }
 
@@ -1194,9 +1206,19 @@ void cMapEditor::SelectObjectsAtTile(int32_t x, int32_t y)
         const int32_t ox = std::clamp(int32_t(pos[0] / sx), 0, pMap->GetWidthInTiles() - 1);
         const int32_t oy = std::clamp(int32_t(pos[1] / sy), 0, pMap->GetHeightInTiles() - 1);
         int32_t w = 0, d = 0;
-        if (const char* pName = pObject->GetName())
-            if (const cMapObjectType* pType = GetMapObjectDatabase().FindObjectTypeByName(pName))
-                w = std::max(pType->footprintWidth - 1, 0), d = std::max(pType->footprintDepth - 1, 0);
+        const char* pName = pObject->GetName();
+        if (const cMapObjectType* pType = pName ? GetMapObjectDatabase().FindObjectTypeByName(pName) : nullptr)
+            w = std::max(pType->footprintWidth - 1, 0), d = std::max(pType->footprintDepth - 1, 0);
+        else if (auto* pMachine = dynamic_cast<cClientCastleComponentASM*>(pObject->m_pASM);
+                 pMachine && pMachine->GetType())
+        {
+            // A castle component stands at the middle of its footprint.
+            pMachine->GetType()->GetFootprint(pMachine->GetRotation(), w, d);
+            const int32_t x0 = ox - w / 2, y0 = oy - d / 2;
+            if (x0 <= x && x < x0 + w && y0 <= y && y < y0 + d)
+                m_Selection.push_back(pObject);
+            continue;
+        }
         if (ox <= x && x <= ox + w && oy <= y && y <= oy + d)
             m_Selection.push_back(pObject);
     }
@@ -1209,6 +1231,51 @@ void cMapEditor::DeleteSelected(bool bRecord)
     selection.swap(m_Selection);
     if (!pMap)
         return;
+    if (GetEditMode() == EDIT_CASTLE)
+    {
+        // Castle components, last first: the layout loses the footprint (and
+        // with bRecord the piece), the battle its server object.
+        for (auto it = selection.rbegin(); it != selection.rend(); ++it)
+        {
+            cClientGameObject* pObject = *it;
+            m_pUndo->RemoveSpriteActions(pObject);
+            if (auto* pMachine = dynamic_cast<cClientCastleComponentASM*>(pObject->m_pASM);
+                pMachine && pObject->m_pServerBattleObject)
+            {
+                const cCastleComponentType* pType = pMachine->GetType();
+                if (bRecord)
+                {
+                    const float one[3] = {1.0f, 1.0f, 1.0f};
+                    m_pUndo->AddRedoSprite(pObject, pType ? pType->m_iKind : 0, pMachine->GetRotation(), one);
+                }
+                const int32_t cell = cCastleLayout::CellIndex(pMachine->m_Layout.m_iTileX, pMachine->m_Layout.m_iTileY);
+                CastleLayout().UnmarkFootprint(cell);
+                if (bRecord)
+                    CastleLayout().ClearPieceAt(cell);
+            }
+            if (cServerBattleGameObject* pServer = pObject->m_pServerBattleObject)
+            {
+                m_Pieces.erase(std::remove(m_Pieces.begin(), m_Pieces.end(), pServer), m_Pieces.end());
+                if (m_pBattle)
+                    m_pBattle->RemoveObject(pServer);
+            }
+            if (const cModelInstance* pInstance =
+                    pObject->m_pGraphic ? pObject->m_pGraphic->GetModelInstance() : nullptr)
+            {
+                const float* pos = pInstance->GetPosition();
+                pMap->RemoveObjectFromPatches(pObject, pos[0], pos[1]);
+            }
+            for (int32_t list = 0; list < 2; ++list)
+                if (cClientObjectList* pList = pMap->GetClientObjectList(list))
+                    pList->Remove(pObject);
+            delete pObject;
+        }
+        RefreshCastlePieces(false, true);
+        if (cOverviewMap* pOverview = pMap->GetOverviewMap())
+            pOverview->RedrawRegion(-1, -1, -1, -1);
+        m_bLayoutDirty = 1;
+        return;
+    }
     for (cClientGameObject* pObject : selection)
     {
         m_pUndo->RemoveSpriteActions(pObject);
@@ -1314,7 +1381,19 @@ std::vector<cEditorTile> cMapEditor::GetHighlightTiles() const
     }
     if (a & EDIT_BUILDINGS)
     {
-        footprint();
+        if (GetEditMode() != EDIT_CASTLE)
+            footprint();
+        else if (const cCastleComponentType* pType = gGame.m_pCastleComponents && pName && m_iSpriteTypeID != -1 && HasPreview()
+                                                         ? gGame.m_pCastleComponents->FindComponent(pName)
+                                                         : nullptr)
+        {
+            int32_t w = 0, d = 0;
+            pType->GetFootprint(m_Rotation, w, d);
+            for (int32_t y = m_iCursorY; y < m_iCursorY + std::max(d, 1); ++y)
+                for (int32_t x = m_iCursorX; x < m_iCursorX + std::max(w, 1); ++x)
+                    if (pMap->ContainsTile(x, y))
+                        tiles.emplace_back(x, y);
+        }
         return tiles;
     }
     if (a & EDIT_BORDER_POSTS)
@@ -1354,12 +1433,15 @@ void cMapEditor::Render()
         EDIT_ELEVATION | EDIT_TERRAIN | EDIT_OTHERS | EDIT_BUILDINGS | EDIT_BORDER_POSTS | EDIT_SPRITES;
     if ((m_iEditActions & EDIT_RIVER_PROPERTIES) && !(m_iEditActions & kHighlightTools))
         return RenderRiverMode();
+    UpdatePreview();
     const std::vector<cEditorTile> tiles = GetHighlightTiles();
     if (tiles.empty())
         return;
+    // A castle piece that does not fit shows red.
+    const bool refused = GetEditMode() == EDIT_CASTLE && (m_iEditActions & EDIT_BUILDINGS) && !m_bPlacementValid;
     pMap->BeginTileDrawing();
     for (const auto& [x, y] : tiles)
-        pMap->DrawTileQuad(x, y, 0xFF00FF00u);
+        pMap->DrawTileQuad(x, y, refused ? 0xFFFF0000u : 0xFF00FF00u);
     pMap->EndTileDrawing();
 }
 

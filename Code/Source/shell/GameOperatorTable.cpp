@@ -183,7 +183,7 @@ const GSOperatorEntry* GetGameOperatorTable()
             // the mercenary tables and tuning, the ransom times
             g_MercenaryFunctions, g_RansomFunctions,
             // the tactical battle's tuning; the castle editor's battle
-            g_BattleTuningFunctions, g_CastleEditorBattleFunctions,
+            g_BattleTuningFunctions, g_CastleEditorBattleFunctions, g_CastleEditorFunctions,
             // the computer houses' army behavior: the troop mixture table
             g_ArmyBehaviorFunctions,
             // the burn defenses of the battlefield's buildings

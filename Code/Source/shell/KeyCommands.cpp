@@ -138,7 +138,11 @@ bool HandleKeyDown(int32_t iVirtualKey)
     const bool bEditor = game.IsMapEditorActive() != 0;
     // The camera turns and zooms only on a view map.
     const bool bViewMap = bEditor || game.IsCombatMapCurrent();
-    if (game.m_bCtrl && ((iVirtualKey >= '0' && iVirtualKey <= '9') || iVirtualKey == 'G' || iVirtualKey == 'Z'))
+    // Ctrl as it was when this key's message was queued: a quick Ctrl+Z may
+    // have let Ctrl go again before its messages are handled, and the
+    // modifiers read at the message follow the keys as they are now.
+    const bool bCtrl = game.m_bCtrl || GetKeyState(VK_CONTROL) < 0;
+    if (bCtrl && ((iVirtualKey >= '0' && iVirtualKey <= '9') || iVirtualKey == 'G' || iVirtualKey == 'Z'))
     {
         if (iVirtualKey == 'G')
         {

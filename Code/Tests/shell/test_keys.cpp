@@ -2,6 +2,9 @@
 #include "ShellFixture.h"
 
 #include "editors/cMapEditor.h"
+#include "editors/cUndo.h"
+#include "platform/win/WinApi.h"
+#include "platform/win/WinControl.h"
 #include "interface/cBattleLevelInterface.h"
 #include "interface/cUIMessageSystem.h"
 #include "render/gfx_Graphics.h"
@@ -349,4 +352,28 @@ TEST_F(KeyTest, TheBattleScreensLetterKeys)
     HandleGameChar(u't');
     EXPECT_EQ(gBLIShowSiege, 0);
     gGame.m_pMessageSystem = std::move(saved);
+}
+
+// Ctrl+Z typed quickly: Ctrl is let go again before the Z's message is
+// handled, so the modifiers read now say no Ctrl; the key still undoes, as
+// Ctrl was down when its message was queued.
+TEST_F(KeyTest, QuickCtrlZUndoesWithCtrlAsAtItsMessage)
+{
+    gGame.m_iEditorMode = EDIT_KINGDOM_MAP;
+    cUndo& undo = *GetMapEditor().m_pUndo;
+    undo.Clear();
+    ASSERT_NE(undo.AddRoad(-1, -1, false), nullptr);
+    platform::win::InjectKey(VK_CONTROL, true);
+    MSG m;
+    ASSERT_TRUE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
+    platform::win::InjectKey(VK_CONTROL, false);
+    gGame.ReadModifierKeys();
+    EXPECT_FALSE(gGame.m_bCtrl);
+    EXPECT_TRUE(HandleKeyDown('Z'));
+    EXPECT_EQ(undo.GetCount(), 0);
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE))
+    {
+    }
+    undo.Clear();
+    gGame.m_iEditorMode = 0;
 }

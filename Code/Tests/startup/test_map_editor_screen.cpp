@@ -1,8 +1,8 @@
 // The map editor as a user works in it: the staged game in a window on a
 // virtual display, Editor clicked on the main menu, Vael shown in the kingdom
 // map editor with its tool bar; a round brush raises a hill and another paints
-// scrub, the map is saved under a new name in the user's folder and Exit
-// returns to the main menu. Each screen is compared with its reference picture
+// scrub, Ctrl+Z takes the scrub away, the map is saved under a new name in the
+// user's folder and Exit returns to the main menu. Each screen is compared with its reference picture
 // (GAME_UPDATE_FIXTURES=1 writes them anew).
 #include <gtest/gtest.h>
 
@@ -56,6 +56,13 @@ TEST(MapEditorScreen, AHillAndScrubAreDrawnSavedAndTheMenuComesBack)
     ASSERT_TRUE(WaitForNewScreen(game, hill, &shot));
     ASSERT_TRUE(WaitForScreen(game, "editor_vael_scrub.bmp", &shot, {60, 50}));
     gl_screen::ExpectLikeReference(shot, "editor_vael_scrub.bmp");
+    const gl_screen::Image scrub = shot;
+
+    // Ctrl+Z, typed as quickly as a hand does, takes the scrub away again.
+    ASSERT_EQ(RunShell("xdotool key ctrl+z"), 0);
+    ASSERT_TRUE(WaitForNewScreen(game, scrub, &shot));
+    ASSERT_TRUE(WaitForScreen(game, "editor_vael_undone.bmp", &shot, {60, 50}));
+    gl_screen::ExpectLikeReference(shot, "editor_vael_undone.bmp");
 
     // Saved under the edit box's name "VaelEdited" in the user's map folder.
     ASSERT_TRUE(ClickDesignPoint(MoveTo, kSaveButton));

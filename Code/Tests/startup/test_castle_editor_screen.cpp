@@ -1,0 +1,62 @@
+// The castle editor as a user works in it: the staged game in a window on a
+// virtual display, Editor on the main menu, Castles on the map editor's tool
+// bar, the keep chosen from the palette and placed on the plain square, and
+// the castle saved as "MyKeep" in the user's castle folder (the box that it
+// has no garrison comes first). The steps are kept as shots beside the
+// build's runs.
+#include <gtest/gtest.h>
+
+#include "GlScreen.h"
+#include "StartupRun.h"
+#include "TestTime.h"
+
+namespace castle_editor_screen
+{
+using namespace startup_run;
+
+bool ClickOnCastleMap(DesignPoint p)
+{
+    return RunShell(MoveTo(p.x - 4, p.y) + MoveTo(p.x, p.y).substr(8) + "click 1") == 0;
+}
+
+constexpr DesignPoint kEditorButton{180, 495}, kCastlesButton{720, 542}, kKeepButton{756, 50},
+    kPaletteFirstRow{720, 104}, kSaveButton{684, 460};
+
+TEST(CastleEditorScreen, AKeepIsPlacedAndTheCastleSaved)
+{
+    gl_screen::Display display;
+    if (const std::string missing = OpenScreen(display); !missing.empty())
+        GTEST_SKIP() << missing;
+    const fs::path user = FreshFolder("user_castle_editor");
+    ASSERT_TRUE(WriteNobleProfile(user));
+    GameProcess game(kStage, user, {"GAME_D3D=gl"}, {"/inawindow"});
+
+    gl_screen::Image shot;
+    ASSERT_TRUE(WaitForScreen(game, "startup_main_menu.bmp", &shot)) << game.Wait(0).output;
+    const gl_screen::Image menu = shot;
+    ASSERT_TRUE(ClickDesignPoint(MoveTo, kEditorButton));
+    ASSERT_TRUE(WaitForNewScreen(game, menu, &shot, 60));
+    const gl_screen::Image mapEditor = shot;
+    ASSERT_TRUE(ClickDesignPoint(MoveTo, kCastlesButton));
+    ASSERT_TRUE(WaitForNewScreen(game, mapEditor, &shot, 60));
+    KeepShot("castle_editor_open");
+    const gl_screen::Image opened = shot;
+
+    for (const DesignPoint& p : {kKeepButton, kPaletteFirstRow})
+        ASSERT_TRUE(ClickDesignPoint(MoveTo, p));
+    KeepShot("castle_editor_palette");
+    ASSERT_TRUE(ClickOnCastleMap(DesignPoint{400, 470}));
+    // The keep stands (its flag waves, so the screen never holds still).
+    EXPECT_TRUE(test_time::WaitUntil(
+        [&] { return GrabClientArea(&shot) && gl_screen::DifferingPixels(shot, opened) > shot.width * shot.height / 10; },
+        30, std::chrono::milliseconds(200)))
+        << "the keep on the map";
+    KeepShot("castle_editor_keep");
+
+    ASSERT_TRUE(ClickDesignPoint(MoveTo, kSaveButton));
+    EXPECT_TRUE(test_time::WaitUntil([&] { return fs::exists(user / "User Defined Castles" / "MyKeep.cas"); }, 30,
+                                     std::chrono::milliseconds(200)))
+        << "saved castle";
+    KeepShot("castle_editor_saved");
+}
+}  // namespace castle_editor_screen
