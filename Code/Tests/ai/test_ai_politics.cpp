@@ -191,7 +191,9 @@ TEST_F(AIPoliticsTest, TheTuningScriptSetsTheSettingsAndABadOperandLeavesThem)
             p->PopObject();
         p->ExecuteString(c.text);
         if (c.good)
+        {
             EXPECT_EQ(p->ErrorCode(), 0) << U16ToUtf8(c.text);
+        }
     }
     EXPECT_EQ(g_PoliticalTuning.m_RansomingVassalStrengthValues, (std::vector<float>{1, 2, 3, 4, 5.5f}));
     EXPECT_EQ(g_PoliticalTuning.m_iBaseOfferPeaceRating, 7);

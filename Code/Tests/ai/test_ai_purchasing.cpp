@@ -118,7 +118,9 @@ TEST_F(PurchasingTest, TheCastleNeedFollowsTheDesiredShares)
         EXPECT_NEAR(c.need, m_pBehavior->ComputeCastleNeed(what), 1e-5f) << c.what;
         EXPECT_EQ(c.castle < 0 ? nullptr : m_Castles[size_t(c.castle)], what.m_pCastle) << c.what;
         if (c.castle >= 0)
+        {
             EXPECT_EQ(3, what.m_iCastleKind) << c.what;
+        }
     }
     // Both castles busy: nothing free to rebuild.
     Personality().castleRatios = {Ratio(1, 0.5f, 0.5f)};

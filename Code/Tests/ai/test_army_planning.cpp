@@ -703,7 +703,9 @@ TEST_F(ArmyTasksTest, APillageOrRazeCandidateNearAnyOtherArmyGivesNoTask)
         EXPECT_EQ(pillage.size(), c.tasks ? 2u : 0u) << c.what;  // the castle and the plain parcel
         ASSERT_EQ(raze.size(), c.tasks ? 1u : 0u) << c.what;     // never the castle
         if (c.tasks)
+        {
             EXPECT_EQ(raze[0]->m_iTargetID, 401);
+        }
         for (const cArmyTask* t : pillage)
             EXPECT_GT(t->m_fPriority, 0.0f);
         TearDown();

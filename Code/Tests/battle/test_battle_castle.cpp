@@ -590,5 +590,7 @@ TEST_F(BattleCastleTest, AFallingTowerKillsItsGarrisonAndTheUnitsUnderIt)
     EXPECT_EQ(beside->m_iUnitCount, 2);
     for (cServerBattleUnit* u = B().GetFirstUnit(); u; u = u->m_pNextUnit)
         if (u->GetData()->IsDead())
+        {
             EXPECT_EQ(u->GetData()->m_iDeathCause, 6);
+        }
 }

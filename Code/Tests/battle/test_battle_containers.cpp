@@ -144,7 +144,9 @@ TEST_F(BattleContainerTest, AnEleventhAttackerInOneTickAddsNoStrength)
         c->AddMeleeAttacker(units[i]);
         EXPECT_TRUE(units[i]->GetUnitData()->HasMeleeContact()) << "every attacker fights across the link";
         if (i == 0)
+        {
             EXPECT_FLOAT_EQ(c->GetPendingStrength(), FootmanStrength());
+        }
     }
     EXPECT_EQ(c->GetPendingAttackers(), 10);
     EXPECT_FLOAT_EQ(c->GetPendingStrength(), 10 * FootmanStrength());
@@ -176,9 +178,13 @@ TEST_F(BattleContainerTest, AMeleeRoundStrikesElevenTicksAfterTheFirstAttackerTh
             rounds.push_back(tick);
         before = lost;
         if (tick == 0)
+        {
             for (cServerBattleUnit* u : Units(attackers))
+            {
                 EXPECT_EQ(u->GetUnitData()->m_pAttackTarget, b->GetContainer()->GetFirstOccupant())
                     << "the attackers go for the enemy across the link";
+            }
+        }
     }
     EXPECT_EQ(rounds, (std::vector<int32_t>{11, 22, 33}));
     // Each blow: the attackers' strength over the defender's defense.
@@ -411,7 +417,9 @@ TEST_F(BattleContainerTest, TheKnightLeavesFirstWhenHeLeadsFromTheFrontAndLastOt
             // The other soldier is still inside: the knight waits for him too.
             for (cServerBattleUnit* u : Units(company))
                 if (u != knight && u != first)
+                {
                     EXPECT_TRUE(knight->MustWaitForKnight());
+                }
             continue;
         }
         EXPECT_FALSE(held->MustWaitForKnight());

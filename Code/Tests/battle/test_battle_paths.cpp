@@ -189,7 +189,9 @@ TEST(BattlePathPlanner, APathThroughAContainerAcrossAWall)
     // Before it the route stays left of the wall, after it right.
     for (int32_t i = 0; i < path.GetWaypointCount(); ++i)
         if (i != containerAt)
+        {
             EXPECT_EQ(path.GetWaypointPosition(i).x < 180.0f, i < containerAt) << i;
+        }
     int32_t door = -7;
     EXPECT_EQ(path.FindContainerWaypoint(tower.container.get(), door), tower.container.get());
     EXPECT_EQ(door, 1);

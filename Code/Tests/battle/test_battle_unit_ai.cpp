@@ -332,7 +332,9 @@ TEST_F(UnitAITest, ARamAdvancingOnItsGateDrivesAtItWhereItWouldElseFollowThePath
         EXPECT_NEAR(ram.m_GoalPosition[0], c.goal.x, 0.01f);
         EXPECT_NEAR(ram.m_GoalPosition[1], c.goal.y, 0.01f);
         if (c.advancing)
+        {
             EXPECT_EQ(ram.m_GoalFacing, c.facing);
+        }
         m_pBattle->DeleteAllCompanies();
     }
 }

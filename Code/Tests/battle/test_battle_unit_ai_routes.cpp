@@ -168,7 +168,9 @@ TEST_F(UnitRouteTest, ACompanyWhosePathRunsThroughASiegeTowerGoesInByItsDoorAndO
                 EXPECT_LT(dx * dx + dy * dy, 100.0f) << "from its door";
             }
             if (was[i] == top && now != top)
+            {
                 EXPECT_EQ(now, wall->GetContainer()) << "out at the top";
+            }
             if (Inside(u[i], top))
                 wasInTower[i] = true;
             allOnWall = allOnWall && Inside(u[i], wall->GetContainer());
@@ -294,7 +296,9 @@ TEST_F(UnitRouteTest, ArchersOnAWallStopToShootAtTheCompanyTheyAttackWhileItIsIn
         EXPECT_EQ(data.m_uPositionFlag != 0, s.shooting);
         EXPECT_EQ(archers->m_pPath->HasDestination(), s.pathKept);
         if (s.shooting)
+        {
             EXPECT_EQ(archers->m_fxFacing, cFixed::FromRaw(0x8000)) << "facing the enemy";
+        }
     }
 }
 

@@ -133,7 +133,9 @@ TEST_F(BattleUnitDataTest, DamageKillsAtExactlyZeroWithTheCauseOfItsKindAndNothi
         EXPECT_EQ(mine->m_iUnitCount, count - (k.killed ? 1 : 0)) << "the company heard of it";
         EXPECT_EQ(Kills(killer), kills + (k.killed ? 1 : 0)) << "the killer's AI was told";
         if (k.killed)
+        {
             EXPECT_NE(dynamic_cast<cServerBattleDeadUnitAI*>(u->GetPendingAI()), nullptr) << "the dead unit AI waits";
+        }
         if (k.invulnerable)
         {
             d->ToggleInvulnerable();

@@ -651,7 +651,9 @@ TEST_F(BattleScriptTest, CreateBattleServerMakesOneEmptyBattleOnAPlainGrid)
     EXPECT_EQ(b->m_iAttackerPlayerID, 0);
     EXPECT_EQ(b->m_iDefenderPlayerID, 1);
     if (g_pResourceBattleSystem)
+    {
         EXPECT_EQ(g_pResourceBattleSystem->m_pStandAloneBattle, b);
+    }
     const cBattleGrid* g = b->GetBattleGrid();
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->GetWidth(), 64);

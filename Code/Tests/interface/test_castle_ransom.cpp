@@ -119,7 +119,9 @@ protected:
             m_Vassals.GetDB().RegisterVassal(std::move(v), kCastleVassal);
         }
         if (layout)
+        {
             EXPECT_TRUE(castle->SetCastleLayout(layout));
+        }
         // Selected as the player selects it on the map: the parcel, by its vassal.
         RI().SelectParcel(castle);
         RI().m_iSelectedParcel = kCastleParcel;

@@ -143,7 +143,9 @@ TEST(CombatRatingBands, ValuesFallInTheFirstBandThatHoldsThem)
         EXPECT_EQ(GetOffenceRatingClass(c.value), c.offence) << c.value;
         EXPECT_EQ(GetDefenceRatingClass(c.value), c.offence) << c.value;
         if (c.value == float(int32_t(c.value)))
+        {
             EXPECT_EQ(GetHealthRatingClass(int32_t(c.value)), c.health) << c.value;
+        }
     }
     const char16_t* const kImages[] = {u"CombatRating_Weak", u"CombatRating_Panic", u"CombatRating_Low",
                                        u"CombatRating_High", u"CombatRating_Fanatical", u"CombatRating_Average"};

@@ -126,9 +126,13 @@ TEST_F(CultivationTest, GroupsCoverOnlyTheParcelsOpenLandWithoutOverlapAndStopPa
         EXPECT_EQ(Record()->m_iTotalTiles, int32_t(cells.size()));
         EXPECT_LE(Record()->m_iTotalTiles, 1009);
         if (c.side == 40 && c.footprint == 4)
+        {
             EXPECT_GT(Record()->m_iTotalTiles, 1000) << "the placement stops just past 1000 tiles";
+        }
         if (c.side == 40 && c.footprint == 0)
+        {
             EXPECT_EQ(Record()->m_iTotalTiles, 1000) << "1000 draws of single tiles";
+        }
     }
 }
 

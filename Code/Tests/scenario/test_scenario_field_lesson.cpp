@@ -63,7 +63,9 @@ TEST_F(FieldLessonScenarioTest, TheMapAndScenarioHoldWhatTheLessonNames)
         const int32_t parcel = KingdomMap()->GetParcelAtTile(t.x, t.y);
         EXPECT_GE(parcel, 1) << t.x << "," << t.y << " is not land";
         if (t.parcel != -1)
+        {
             EXPECT_EQ(parcel, t.parcel) << t.x << "," << t.y;
+        }
     }
 
     ASSERT_TRUE(GetMapEditor().LoadScenario(u"FieldLesson1"));

@@ -341,7 +341,9 @@ TEST_F(VaelBattle, ThePlayerWatchesHisBattleLeavesItToTheAIAndTheBattleDecidesTh
     EXPECT_FALSE(s.bBattlePanelAfter);
     ASSERT_TRUE(s.bOwnAI);
     if (s.ownAITick - s.leftTick < 440)
+    {
         EXPECT_NE(s.battleWinner, -1) << "the AI came before the grace period's end";
+    }
     ASSERT_TRUE(s.bEnded) << "the combat did not end";
     EXPECT_TRUE(s.bArmyOutOfCombat);
     ASSERT_NE(s.battleWinner, -1);

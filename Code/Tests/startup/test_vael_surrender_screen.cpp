@@ -104,6 +104,8 @@ TEST(VaelSurrender, XInTheBattleAsksThePartyToSurrenderAndYesLosesTheBattleAndTh
     ASSERT_TRUE(s.bEnded) << "the combat did not end";
     EXPECT_EQ(s.winner, kHouseB) << "the battle was not given up to house B";
     if (s.bArmyLeft)
+    {
         EXPECT_TRUE(s.bRetreats) << "the player's army does not retreat";
+    }
 }
 }  // namespace vael_surrender
