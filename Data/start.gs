@@ -222,3 +222,9 @@
 ; The map editor's exit: the tool bar closes, the editor mode ends and the
 ; main menu opens again.
 CB_EXIT_MAP_EDITOR { "Map_Editor_dlg" Dlg_Close cleareditaction 0 0 seteditmode "Start_Dlg" Dlg_Open } setgamecallback
+
+; The network settings: the game's port, the port of the announcements on the
+; local network and the address they go to.
+29901 SetNetworkGamePort
+6024 SetNetworkDiscoveryPort
+"255.255.255.255" SetNetworkDiscoveryAddress

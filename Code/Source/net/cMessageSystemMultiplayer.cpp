@@ -178,16 +178,26 @@ bool cMessageSystemMultiplayerClient::WaitForAllReady()
 
 void cMessageSystemMultiplayerClient::ProcessScreenChanges()
 {
-    if (!g_pMultiplayerInterface)
+    cMultiplayerInterface* pFrontEnd = g_pMultiplayerInterface;
+    if (!pFrontEnd)
         return;
+    pFrontEnd->ProcessSession(&Session());
     if (m_bPendingStartGame)
+    {
         m_bPendingStartGame = 0;
+        if (IsDialogOpen(u"Multiplayer_Player_Setup_Dlg"))
+            pFrontEnd->StartGame();
+    }
     else if (m_bPendingPlayerSetup)
+    {
         m_bPendingPlayerSetup = 0;
+        if (IsDialogOpen(u"Multiplayer_Staging_Room"))
+            pFrontEnd->OpenPlayerSetup(false);
+    }
     else if (m_bPendingGameSettings)
     {
         m_bPendingGameSettings = 0;
-        g_pMultiplayerInterface->OnJoinAnswer(m_sGameSettingsValue);
+        pFrontEnd->OnJoinAnswer(m_sGameSettingsValue);
     }
 }
 
@@ -244,6 +254,9 @@ void cMessageSystemMultiplayerClient::OnConnectionLost(NetConnection*)
         CloseWaitingScreen(u"Waiting_For_Players");
         OpenWaitingScreen(u"MultiplayerConnectionLostPanel");
     }
+    // The front end leaves on its next frame, outside the sweep that reports the loss.
+    if (g_pMultiplayerInterface)
+        g_pMultiplayerInterface->m_bLeavePending = true;
     m_bStopped = 1;
 }
 
@@ -449,6 +462,8 @@ void cMessageSystemMultiplayerServer::ProcessScreenChanges()
     PollDiscovery();
     int32_t status;
     PollConnection(status);
+    if (g_pMultiplayerInterface)
+        g_pMultiplayerInterface->ProcessSession(&Session());
 }
 
 void cMessageSystemMultiplayerServer::SetLocalPlayerName(const char16_t* name)
