@@ -76,6 +76,7 @@ void cLanInterface::AddOrUpdateGame(MultiplayerGameInfo* announced)
     std::unique_ptr<MultiplayerGameInfo> a(announced);
     if (!a)
         return;
+
     for (GameRow& row : m_Rows)
     {
         MultiplayerGameInfo& r = *row.m_pInfo;
@@ -111,6 +112,22 @@ void cLanInterface::AddOrUpdateGame(MultiplayerGameInfo* announced)
     ShowRow(int32_t(m_Rows.size()) - 1);
 }
 
+void cLanInterface::ShowGameList()
+{
+    FrontEndList list(GetGameListName());
+    if (!list.Exists() || list.Count() == int32_t(m_Rows.size()))
+        return;
+    // The dialog's list was emptied while the title room was closed: the rows come back.
+    list.Clear();
+    for (size_t i = 0; i < m_Rows.size(); ++i)
+    {
+        list.Add(m_Rows[i].m_Text.c_str(), 0);
+        ShowRow(int32_t(i));
+    }
+    if (m_iSelectedRow >= 0 && m_iSelectedRow < int32_t(m_Rows.size()))
+        list.Select(m_iSelectedRow);
+}
+
 void cLanInterface::ShowRow(int32_t i)
 {
     FrontEndList list(GetGameListName());
@@ -134,6 +151,7 @@ void cLanInterface::RemoveGame(int32_t row)
 
 void cLanInterface::RefreshGameList()
 {
+    ShowGameList();
     const time_t now = Now();
     for (int32_t i = int32_t(m_Rows.size()) - 1; i >= 0; --i)
         if (now - m_Rows[size_t(i)].m_pInfo->m_tLastSeen > 9)

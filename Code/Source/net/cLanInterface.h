@@ -57,6 +57,8 @@ public:
 private:
     time_t Now() const;
     void SetPlayersText(GameRow& row);
+    // The title room's list shows the game rows (rebuilt when it lost them).
+    void ShowGameList();
     // The title room list's row shows the game row's texts.
     void ShowRow(int32_t i);
     // The row selected in the title room's list (the kept one without the list).

@@ -38,14 +38,15 @@ const char16_t* const kSharedPlayerSetup = u"Multiplayer_Player_Setup_Dlg";
 
 DlgButton* FindSharedButton(const char16_t* pName) { return dynamic_cast<DlgButton*>(FindFrontEndItem(pName)); }
 
-// A button enabled in its normal state, disabled in state 3; left alone when
-// it already is as wanted.
+// A button enabled in its normal state, disabled in state 3 (and dimmed);
+// left alone when it already is as wanted.
 void SetSharedButtonEnabled(const char16_t* pName, bool bEnable)
 {
     DlgButton* pButton = FindSharedButton(pName);
     if (!pButton || (pButton->GetState() != DLG_BTN_STATE_DISABLED) == bEnable)
         return;
     pButton->SetState(bEnable ? DLG_BTN_STATE_NORMAL : DLG_BTN_STATE_DISABLED, false);
+    pButton->SetOpacity(bEnable ? 100 : 50);
 }
 
 void SetSharedButtonState(const char16_t* pName, int32_t iState)
@@ -329,15 +330,14 @@ void cMultiplayerInterface::ShowGameInfo(const MultiplayerGameInfo* info)
 {
     if (info)
     {
-        if (DlgButton* pJoin = FindSharedButton(u"Gamespy_Title_Room_Join"); pJoin && pJoin->GetState() == DLG_BTN_STATE_DISABLED)
-            pJoin->SetState(DLG_BTN_STATE_NORMAL, false);
+        SetSharedButtonEnabled(u"Gamespy_Title_Room_Join", true);
         SetFrontEndItemText(u"Gamespy_Title_Room_Game_Name", info->m_szGameName, false);
         SetFrontEndItemText(u"Gamespy_Title_Room_Host_Name", info->m_szCreatorName, false);
         SetFrontEndItemText(u"Gamespy_Title_Room_Map_Name", MpScenarioDisplayName(info->m_szScenario).c_str(), false);
         SetFrontEndItemText(u"Multiplayer_Staging_Room_Custom_Castles1", info->m_bCustomCastles ? u"T_Yes" : u"T_No", true);
         return;
     }
-    SetSharedButtonState(u"Gamespy_Title_Room_Join", DLG_BTN_STATE_DISABLED);
+    SetSharedButtonEnabled(u"Gamespy_Title_Room_Join", false);
     for (const char16_t* pName : {u"Gamespy_Title_Room_Game_Name", u"Gamespy_Title_Room_Host_Name",
                                   u"Gamespy_Title_Room_Map_Name", u"Multiplayer_Staging_Room_Custom_Castles1"})
         SetFrontEndItemText(pName, u"", false);

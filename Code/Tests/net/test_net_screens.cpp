@@ -297,6 +297,12 @@ TEST_F(NetScreens, TheTitleRoomShowsAnnouncedGamesAndForgetsSilentOnes)
     EXPECT_NE(ButtonState(u"Gamespy_Title_Room_Join"), DLG_BTN_STATE_DISABLED);
     EXPECT_EQ(std::u16string(FrontEndItemText(u"Gamespy_Title_Room_Host_Name")), u"Alda");
     EXPECT_EQ(std::u16string(Lan().GetScenarioName()), u"Vael") << "the selected game is copied";
+    // The list keeps its games while the title room is closed (the staging room open).
+    Lan().HideTitleRoom();
+    Lan().ShowTitleRoom();
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(std::u16string(list.ColumnText(0, 1)), u"1 of 3");
+    ASSERT_TRUE(list.Select(0));
     // A second player joined: the same row, its count.
     g_tNow = 5003;
     announce(u"Vael", 2);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <thread>
 
 #include "GlScreen.h"
 #include "StartupRun.h"
@@ -77,6 +78,36 @@ bool LanGrabArea(const LanPlayer& p, LanArea a, const std::string& name, gl_scre
     return GrabDesignArea(a.left, a.top, a.width, a.height, name, shot);
 }
 
+// Waits until the title room's list of games looks like its reference part
+// ("lan_list_empty.bmp", "lan_list_feud.bmp"): a row is too small a part of
+// the whole screen to tell by it. While the references are renewed, the list
+// is shot once it has had the time to settle (the announcements come every 3
+// seconds and a silent game goes after 10).
+bool LanListShows(const LanPlayer& p, const std::string& name, double settleSeconds)
+{
+    p.Use();
+    const std::string path = std::string(GAME_FIXTURES_DIR) + "/" + name;
+    gl_screen::Image shot, reference;
+    if (gl_screen::UpdatingFixtures())
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(int(settleSeconds * 1000)));
+        return LanGrabArea(p, kGameList, "lan_list", &shot) && gl_screen::WriteBmp(path, shot);
+    }
+    if (!gl_screen::ReadBmp(path, &reference))
+        return false;
+    const bool bSeen = test_time::WaitUntil(
+        [&] {
+            if (!LanGrabArea(p, kGameList, "lan_list", &shot))
+                return false;
+            const int off = gl_screen::DifferingPixels(shot, reference);
+            return off >= 0 && off <= shot.width * shot.height / 300;
+        },
+        60, std::chrono::milliseconds(200));
+    if (!bSeen)
+        DumpDisplay(name);
+    return bSeen;
+}
+
 // From the main menu through the name dialog into the title room, which then
 // looks like the reference `room`.
 void LanEnterTitleRoom(GameProcess& game, const LanPlayer& p, const std::string& name, const std::string& nameShot,
@@ -93,14 +124,19 @@ void LanEnterTitleRoom(GameProcess& game, const LanPlayer& p, const std::string&
     ASSERT_TRUE(LanScreen(game, p, room, &shot)) << game.Wait(0).output;
 }
 
-// A creates "Feud" from its title room: the options open on "Vael" for three.
-void LanHostFeud(GameProcess& game, const LanPlayer& a)
+// A creates "Feud" from its title room: the options open on "Vael" for three
+// (and, after the first time, with the name given last).
+void LanHostFeud(GameProcess& game, const LanPlayer& a, bool bFirst)
 {
     gl_screen::Image shot;
     ASSERT_TRUE(LanClick(a, kCreateButton));
-    ASSERT_TRUE(LanScreen(game, a, "lan_game_options.bmp", &shot)) << game.Wait(0).output;
-    ASSERT_TRUE(LanClick(a, kGameNameBox));
-    ASSERT_TRUE(LanType(a, "Feud"));
+    ASSERT_TRUE(LanScreen(game, a, bFirst ? "lan_game_options.bmp" : "lan_game_options_again.bmp", &shot))
+        << game.Wait(0).output;
+    if (bFirst)
+    {
+        ASSERT_TRUE(LanClick(a, kGameNameBox));
+        ASSERT_TRUE(LanType(a, "Feud"));
+    }
     ASSERT_TRUE(LanClick(a, kCreateButton));
     ASSERT_TRUE(LanScreen(game, a, "lan_staging_host_alone.bmp", &shot)) << game.Wait(0).output;
 }
@@ -109,6 +145,7 @@ void LanHostFeud(GameProcess& game, const LanPlayer& a)
 void LanJoinAndReady(GameProcess& gameA, const LanPlayer& a, GameProcess& gameB, const LanPlayer& b)
 {
     gl_screen::Image shot, hostAlone, goDisabled;
+    ASSERT_TRUE(LanListShows(b, "lan_list_feud.bmp", 5)) << "Feud, 1 of 3, in B's list";
     ASSERT_TRUE(LanScreen(gameB, b, "lan_title_room_feud.bmp", &shot)) << gameB.Wait(0).output;
     ASSERT_TRUE(LanClick(b, kFirstGameRow));
     ASSERT_TRUE(LanScreen(gameB, b, "lan_title_room_feud_selected.bmp", &shot));
@@ -150,7 +187,7 @@ TEST(LanLobbyScreen, AHostedGameIsFoundJoinedReadiedAndGoneFromTheList)
 
     // A hosts "Feud"; B's title room lists it, B joins and gets ready.
     ASSERT_NO_FATAL_FAILURE(LanEnterTitleRoom(gameA, a, "Alda", "lan_a_name.bmp", "lan_title_room_empty.bmp"));
-    ASSERT_NO_FATAL_FAILURE(LanHostFeud(gameA, a));
+    ASSERT_NO_FATAL_FAILURE(LanHostFeud(gameA, a, true));
     ASSERT_NO_FATAL_FAILURE(LanEnterTitleRoom(gameB, b, "Hugh", "lan_b_name.bmp", "lan_title_room_feud.bmp"));
     ASSERT_NO_FATAL_FAILURE(LanJoinAndReady(gameA, a, gameB, b));
 
@@ -158,22 +195,25 @@ TEST(LanLobbyScreen, AHostedGameIsFoundJoinedReadiedAndGoneFromTheList)
     gl_screen::Image shot;
     ASSERT_TRUE(LanClick(a, kLeaveButton));
     ASSERT_TRUE(LanScreen(gameA, a, "lan_title_room_empty.bmp", &shot)) << gameA.Wait(0).output;
+    ASSERT_TRUE(LanListShows(b, "lan_list_empty.bmp", 12)) << "Feud off B's list";
     ASSERT_TRUE(LanScreen(gameB, b, "lan_title_room_empty.bmp", &shot)) << gameB.Wait(0).output;
 
     // Once more, and A's Go takes both on from the staging room.
-    ASSERT_NO_FATAL_FAILURE(LanHostFeud(gameA, a));
+    ASSERT_NO_FATAL_FAILURE(LanHostFeud(gameA, a, false));
     ASSERT_NO_FATAL_FAILURE(LanJoinAndReady(gameA, a, gameB, b));
-    for (const LanPlayer* p : {&a, &b})
+    gl_screen::Image stagingA, stagingB;
+    b.Use();
+    ASSERT_TRUE(GrabClientArea(&stagingB));
+    a.Use();
+    ASSERT_TRUE(GrabClientArea(&stagingA));
+    ASSERT_TRUE(LanClick(a, kReadyGoButton));
+    for (const auto& [p, staging] : {std::pair{&a, &stagingA}, std::pair{&b, &stagingB}})
     {
-        gl_screen::Image staging;
         p->Use();
-        ASSERT_TRUE(GrabClientArea(&staging));
-        if (p == &a)
-            ASSERT_TRUE(LanClick(a, kReadyGoButton));
         ASSERT_TRUE(test_time::WaitUntil(
             [&] {
                 return GrabClientArea(&shot) &&
-                       gl_screen::DifferingPixels(shot, staging) > shot.width * shot.height / 50;
+                       gl_screen::DifferingPixels(shot, *staging) > shot.width * shot.height / 50;
             },
             60, std::chrono::milliseconds(200)))
             << (p == &a ? "A" : "B") << " left the staging room";
