@@ -320,3 +320,53 @@ TEST_F(NetScreens, TheTitleRoomShowsAnnouncedGamesAndForgetsSilentOnes)
     EXPECT_EQ(Lan().GetScenarioName()[0], 0);
 }
 }  // namespace
+
+namespace
+{
+TEST_F(NetScreens, AJoinAnswerOpensTheStagingRoomOrShowsWhyAndStaysInTheTitleRoom)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterTitleRoom(u"Hugh"));
+    const struct
+    {
+        uint16_t reason;
+        const char16_t* key;
+    } cases[] = {{2, u"T_MismatchGameVersion"}, {4, u"T_PEERJoinResultBadPassword"}, {6, u"T_MismatchGameVersion"},
+                 {0, u"-"}};
+    for (const auto& c : cases)
+    {
+        Lan().OnJoinAnswer(c.reason);
+        EXPECT_EQ(TakeMessageBox(), c.key) << c.reason;
+        const bool bAccepted = c.reason == 0;
+        EXPECT_EQ(IsOpen(u"Multiplayer_Staging_Room"), bAccepted) << c.reason;
+        EXPECT_EQ(IsOpen(u"Gamespy_Title_Room"), !bAccepted) << c.reason;
+        // A refusal leaves on the next frame, with a fresh client.
+        const cMessageSystem* pBefore = gGame.GetMessageSystem();
+        Lan().Update();
+        EXPECT_EQ(gGame.GetMessageSystem() != pBefore, !bAccepted) << c.reason;
+        EXPECT_EQ(IsOpen(u"Gamespy_Title_Room"), !bAccepted) << c.reason;
+    }
+    EXPECT_NE(ButtonState(u"Multiplayer_Staging_Room_Ready_Go_Button"), DLG_BTN_STATE_DISABLED);
+    EXPECT_EQ(std::u16string(FrontEndItemText(u"Multiplayer_Staging_Room_Ready_Go_Button")), u"T_Ready_Question");
+    // Ready toggles the button's question.
+    ASSERT_TRUE(Run("OnReady_StartButton"));
+    EXPECT_TRUE(Lan().m_bReady);
+    EXPECT_EQ(std::u16string(FrontEndItemText(u"Multiplayer_Staging_Room_Ready_Go_Button")), u"T_Not_Ready_Question");
+}
+
+TEST_F(NetScreens, JoiningAGameOfAnotherVersionIsRefusedBeforeAnyConnection)
+{
+    ASSERT_NO_FATAL_FAILURE(EnterTitleRoom(u"Hugh"));
+    auto p = std::make_unique<MultiplayerGameInfo>();
+    CopyGameInfoText(p->m_szGameName, u"Feud");
+    CopyGameInfoText(p->m_szHostAddress, u"127.0.0.1");
+    p->m_iGameVersion = int32_t(gGame.m_uVersionWord) + 1;
+    Lan().AddOrUpdateGame(p.release());
+    ASSERT_TRUE(Run("OnJoinGame"));
+    EXPECT_EQ(TakeMessageBox(), u"-") << "nothing selected, nothing done";
+    ASSERT_TRUE(FrontEndList(u"Gamespy_Title_Room_RoomList_LAN").Select(0));
+    ASSERT_TRUE(Run("OnSelectServer OnJoinGame"));
+    EXPECT_EQ(TakeMessageBox(), u"T_MismatchGameVersion");
+    EXPECT_EQ(gGame.m_NetSession.m_pServerConnection, nullptr);
+    EXPECT_TRUE(IsOpen(u"Gamespy_Title_Room"));
+}
+}  // namespace
