@@ -19,6 +19,14 @@
 #include "shell/ShellUtil.h"
 #include "shell/cGameCallbackTable.h"
 #include "shell/util_Game.h"
+#include "houses/cPlayer.h"
+#include "resource/cServerGame.h"
+
+namespace
+{
+// The deferred call that asks the last house whether it claims victory.
+constexpr int32_t kVictoryClaimCall = 53;
+}
 
 cMultiplayerInterface* g_pMultiplayerInterface = nullptr;
 
@@ -51,6 +59,22 @@ const char16_t* cMultiplayerInterface::CheckJoinRefusal(uint16_t reason)
     if (reason & 4)
         return u"T_PEERJoinResultBadPassword";
     return nullptr;
+}
+
+void cMultiplayerInterface::OnLastOpponentGone()
+{
+    const int32_t house = gGame.m_User.m_iPlayerID;
+    const cPlayer* pHouse = house >= 0 && house < gGame.GetPlayerCount() ? gGame.GetPlayer(house) : nullptr;
+    if (!pHouse || (pHouse->m_uFlags & cPlayer::FLAG_OUT_OF_GAME))
+    {
+        gGame.OnBattleOver(-1, house);
+        return;
+    }
+    cServerGame& server = GetServerGame();
+    if (server.m_iWinner != -1)
+        return;
+    server.m_iVictoryCandidate = house;
+    QueueDialogCallback(kVictoryClaimCall, nullptr, nullptr, 0, true);
 }
 
 void cMultiplayerInterface::InstallClientMessageSystem()

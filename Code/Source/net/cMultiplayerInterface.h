@@ -75,8 +75,10 @@ public:
     virtual const char16_t* GetGameListName() = 0;
 
     // The session's report that the other machines of a running game are gone
-    // (after single player was installed and OnAllClientsGone).
-    void OnLastOpponentGone() {}
+    // (after single player was installed and OnAllClientsGone): a local house
+    // still in an undecided game is asked whether it claims victory (call 53,
+    // first in the queue); a local house out of the game ends it as lost.
+    void OnLastOpponentGone();
     // The client message system's report that the server answered the join
     // (message 117): reason bits 2 (version) and 4 (password), 0 accepted.
     // With the title room open: a refusal is shown and the staging room left,

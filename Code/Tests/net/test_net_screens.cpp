@@ -8,6 +8,7 @@
 #include "dialog/DlgButton.h"
 #include "net/cLanInterface.h"
 #include "shell/FrontEndItems.h"
+#include "resource/cServerGame.h"
 #include "shell/GameInfo.h"
 #include "shell/ShellDialogs.h"
 #include "shell/ShellFixture.h"
@@ -368,5 +369,36 @@ TEST_F(NetScreens, JoiningAGameOfAnotherVersionIsRefusedBeforeAnyConnection)
     EXPECT_EQ(TakeMessageBox(), u"T_MismatchGameVersion");
     EXPECT_EQ(gGame.m_NetSession.m_pServerConnection, nullptr);
     EXPECT_TRUE(IsOpen(u"Gamespy_Title_Room"));
+}
+}  // namespace
+
+namespace
+{
+TEST_F(NetScreens, TheLastHouseLeftIsAskedWhetherItClaimsVictoryUnlessTheGameIsDecided)
+{
+    gGame.m_PlayerList.Clear();
+    gGame.m_PlayerList.Add();
+    gGame.m_PlayerList.Add();
+    gGame.m_User.SetPlayerID(1);
+    const struct
+    {
+        int32_t winner;
+        bool asked;
+    } cases[] = {{-1, true}, {0, false}};
+    for (const auto& c : cases)
+    {
+        g_DialogCallQueue.Clear();
+        GetServerGame().m_iWinner = c.winner;
+        GetServerGame().m_iVictoryCandidate = -1;
+        Lan().OnLastOpponentGone();
+        ASSERT_EQ(g_DialogCallQueue.Count(), c.asked ? 1u : 0u) << c.winner;
+        if (c.asked)
+            EXPECT_EQ(g_DialogCallQueue.At(0)->m_iEvent, 53);
+        EXPECT_EQ(GetServerGame().m_iVictoryCandidate, c.asked ? 1 : -1);
+    }
+    GetServerGame().m_iWinner = -1;
+    GetServerGame().m_iVictoryCandidate = -1;
+    g_DialogCallQueue.Clear();
+    gGame.m_PlayerList.Clear();
 }
 }  // namespace
