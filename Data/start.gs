@@ -252,3 +252,9 @@ CB_CLEAR_CE_COMPONENT_LIST { "Castle_Editor_Palette" Dlg_RemoveAllListItems } se
 CB_CASTLE_SAVEBEFOREEXITSTANDALONE { CloseCastleEditor } setgamecallback
 CB_EXIT_STANDALONE_CASTLE_EDITOR { "Castle_Editor_Dlg" Dlg_Close cleareditaction removeallcastlepieces
   destroybattleserver 0 0 seteditmode "Start_Dlg" Dlg_Open } setgamecallback
+
+; The network settings: the game's port, the port of the announcements on the
+; local network and the address they go to.
+29901 SetNetworkGamePort
+6024 SetNetworkDiscoveryPort
+"255.255.255.255" SetNetworkDiscoveryAddress

@@ -20,27 +20,30 @@ public:
         std::unique_ptr<MultiplayerGameInfo> m_pInfo;
     };
 
-    // The screens' steps come with the front end's dialogs; until then they do nothing.
-    void LeaveStagingRoom() override {}
-    void LeaveGameSetupRoom() override {}
+    void Update() override;
+    void LeaveStagingRoom() override;
+    void LeaveGameSetupRoom() override;
     void Start() override;
     void Stop() override;
-    void CreateGame() override {}
-    void JoinGame() override {}
-    void OpenTitleRoom() override {}
-    void CloseTitleRoom() override {}
+    void CreateGame() override;
+    void JoinGame() override;
+    void OpenTitleRoom() override;
+    void CloseTitleRoom() override;
     bool UsesGamePassword() override { return false; }
-    void ShowTitleRoom() override {}
-    void HideTitleRoom() override {}
-    void SelectServer() override {}
+    void ShowTitleRoom() override;
+    void HideTitleRoom() override;
+    void SelectServer() override;
     // Drops the games not heard from for 10 seconds, then SelectServer.
     void RefreshGameList() override;
     bool IsHost() override;
+    void SendChat(int32_t type, const char16_t* text, const char16_t* target) override;
     const char16_t* GetScenarioName() override { return m_pGameInfo->m_szScenario; }
     const char16_t* GetPlayerName() override { return m_pGameInfo->m_szPlayerName; }
-    void ReturnToTitleRoom() override {}
+    void ReturnToTitleRoom() override;
     const char16_t* GetGameListName() override { return u"Gamespy_Title_Room_RoomList_LAN"; }
 
+    // The name dialog's OK: a valid name saves the options and opens the title room.
+    void OnAcceptLANPlayerName();
     // An announcement (owned from now on) updates its host's row or adds one.
     void AddOrUpdateGame(MultiplayerGameInfo* announced);
     // Frees the row's record and removes the row; rows outside the list are ignored.
@@ -54,6 +57,12 @@ public:
 private:
     time_t Now() const;
     void SetPlayersText(GameRow& row);
+    // The title room's list shows the game rows (rebuilt when it lost them).
+    void ShowGameList();
+    // The title room list's row shows the game row's texts.
+    void ShowRow(int32_t i);
+    // The row selected in the title room's list (the kept one without the list).
+    int32_t SelectedRow() const;
 };
 
 cLanInterface& GetLanInterface();

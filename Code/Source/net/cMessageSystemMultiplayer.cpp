@@ -187,24 +187,26 @@ bool cMessageSystemMultiplayerClient::WaitForAllReady()
 
 void cMessageSystemMultiplayerClient::ProcessScreenChanges()
 {
-    if (!g_pMultiplayerInterface)
+    cMultiplayerInterface* pFrontEnd = g_pMultiplayerInterface;
+    if (!pFrontEnd)
         return;
-    // ---- the player setup screen's hooks (shell/PlayerSetupScreen.cpp)
+    pFrontEnd->ProcessSession(&Session());
     if (m_bPendingStartGame)
     {
         m_bPendingStartGame = 0;
-        g_pMultiplayerInterface->StartGame();
+        if (IsDialogOpen(u"Multiplayer_Player_Setup_Dlg"))
+            pFrontEnd->StartGame();
     }
     else if (m_bPendingPlayerSetup)
     {
         m_bPendingPlayerSetup = 0;
-        g_pMultiplayerInterface->OpenPlayerSetup(false);
+        if (IsDialogOpen(u"Multiplayer_Staging_Room"))
+            pFrontEnd->OpenPlayerSetup(false);
     }
-    // ---- end of the player setup screen's hooks
     else if (m_bPendingGameSettings)
     {
         m_bPendingGameSettings = 0;
-        g_pMultiplayerInterface->OnJoinAnswer(m_sGameSettingsValue);
+        pFrontEnd->OnJoinAnswer(m_sGameSettingsValue);
     }
 }
 
@@ -261,6 +263,9 @@ void cMessageSystemMultiplayerClient::OnConnectionLost(NetConnection*)
         CloseWaitingScreen(u"Waiting_For_Players");
         OpenWaitingScreen(u"MultiplayerConnectionLostPanel");
     }
+    // The front end leaves on its next frame, outside the sweep that reports the loss.
+    if (g_pMultiplayerInterface)
+        g_pMultiplayerInterface->m_bLeavePending = true;
     m_bStopped = 1;
 }
 
@@ -466,6 +471,8 @@ void cMessageSystemMultiplayerServer::ProcessScreenChanges()
     PollDiscovery();
     int32_t status;
     PollConnection(status);
+    if (g_pMultiplayerInterface)
+        g_pMultiplayerInterface->ProcessSession(&Session());
 }
 
 void cMessageSystemMultiplayerServer::SetLocalPlayerName(const char16_t* name)

@@ -78,11 +78,47 @@ public:
     virtual const char16_t* GetGameListName() = 0;
 
     // The session's report that the other machines of a running game are gone
-    // (after single player was installed and OnAllClientsGone).
-    void OnLastOpponentGone() {}
+    // (after single player was installed and OnAllClientsGone): a local house
+    // still in an undecided game is asked whether it claims victory (call 53,
+    // first in the queue); a local house out of the game ends it as lost.
+    void OnLastOpponentGone();
     // The client message system's report that the server answered the join
     // (message 117): reason bits 2 (version) and 4 (password), 0 accepted.
+    // With the title room open: a refusal is shown and the staging room left,
+    // an acceptance opens the staging room and sends the player's name.
     void OnJoinAnswer(uint16_t reason);
+
+    // ---- the shared screens
+    // The noble editor when there is no noble yet, else "Multiplayer_Start_Dlg".
+    void OpenMultiplayerStart();
+    void OpenGameOptions();
+    void CloseGameOptions();
+    // The game options' Create: the name and password checked, then the game created.
+    void OnCloseGameOptions();
+    static void ShowGameOptionItems(bool bShow);
+    // The Yes/No pair of custom castles and of lock teams shown as the flags are.
+    void UpdateCustomCastlesButtons();
+    void UpdateLockTeamsButtons();
+    void OpenStagingRoom();
+    void CloseStagingRoom();
+    void FillStagingRoom();
+    // The staging room's players: one row per used slot, the selected player kept.
+    void FillStagingPlayers();
+    // The title room's information on the game, none (null) disabling Join.
+    void ShowGameInfo(const MultiplayerGameInfo* info);
+    // The online title room's chat, players, friends and refresh items.
+    static void ShowTitleRoomItems(bool bShow);
+    // The staging room's Ready/Go button: the host goes on, a client toggles ready.
+    void OnReadyStartButton();
+    // The host's Go button (and the player setup's) enabled as the slots allow.
+    void UpdateGoButton();
+    // The session's receiving and its sweep while a setup screen is open (the
+    // game's session unless the message system names its own).
+    void ProcessSession(cNetSession* pSession = nullptr);
+    // A listed game becomes the game description (the local player's name and
+    // the host address stay); none empties the scenario.
+    void CopyGameInfo(const MultiplayerGameInfo* source);
+
     // The answer's reason as the message box key: "T_MismatchGameVersion"
     // before "T_PEERJoinResultBadPassword"; null when accepted.
     static const char16_t* CheckJoinRefusal(uint16_t reason);
@@ -114,6 +150,9 @@ public:
     MultiplayerGameInfo* m_pGameInfo;
     int32_t m_iGameType = -1;
     bool m_bReady = false;
+    // The connection to the server was lost or the join refused: the next
+    // Update leaves the staging room (or the player setup) for the title room.
+    bool m_bLeavePending = false;
     // The last answer to this machine's join (OnJoinAnswer), and whether one came.
     uint16_t m_uJoinAnswer = 0;
     bool m_bJoinAnswered = false;
@@ -140,6 +179,8 @@ public:
 };
 
 extern cMultiplayerInterface* g_pMultiplayerInterface;
+// The host pressed Go in the staging room (cleared when the room opens).
+extern bool g_bHostGoPressed;
 
 // The current message system is the server side of a network game.
 bool IsHostMachine();
@@ -149,5 +190,5 @@ void StartInterface(int32_t n);
 void StopInterface();
 
 struct GSOperatorEntry;
-// StartInterface, StopInterface
+// StartInterface, StopInterface and the operators of the shared screens
 extern const GSOperatorEntry g_MultiplayerInterfaceFunctions[];

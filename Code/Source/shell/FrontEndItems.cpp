@@ -89,6 +89,19 @@ const char16_t* FrontEndList::Text(int32_t iRow) const
     return m_pCombo ? m_pCombo->GetItemText(iRow) : nullptr;
 }
 
+const char16_t* FrontEndList::ColumnText(int32_t iRow, int32_t iColumn) const
+{
+    return m_pList ? m_pList->GetItemColumnText(iRow, iColumn) : nullptr;
+}
+
+void FrontEndList::ClearSelection()
+{
+    if (m_pList)
+        m_pList->ClearSelection();
+    else if (m_pCombo)
+        m_pCombo->SelectItem(-1);
+}
+
 int32_t FrontEndList::Find(const char16_t* pText) const
 {
     if (m_pList)
@@ -123,6 +136,12 @@ void EnableFrontEndButton(const char16_t* pName, bool bEnable)
     else
         pItem->SetUnselectable();
     pItem->SetOpacity(bEnable ? 100 : 50);
+}
+
+void ShowFrontEndItem(const char16_t* pName, bool bShow)
+{
+    if (DlgItem* pItem = FindFrontEndItem(pName))
+        pItem->SetVisible(bShow);
 }
 
 const char16_t* FrontEndItemText(const char16_t* pName)

@@ -29,6 +29,10 @@ public:
     int32_t Count() const;
     int32_t Data(int32_t iRow) const;
     const char16_t* Text(int32_t iRow) const;
+    // A list box row's text in the column; null without it (or for a combo box).
+    const char16_t* ColumnText(int32_t iRow, int32_t iColumn) const;
+    // No row is selected afterwards.
+    void ClearSelection();
     int32_t Find(const char16_t* pText) const;
     bool Remove(int32_t iRow);
     void ScrollToTop();
@@ -43,6 +47,8 @@ private:
 void DepressRadioButton(const char16_t* pName);
 // Sets the named button selectable (full opacity) or not (dimmed).
 void EnableFrontEndButton(const char16_t* pName, bool bEnable);
+// Shows or hides the named item.
+void ShowFrontEndItem(const char16_t* pName, bool bShow);
 // The item's text; null without the item.
 const char16_t* FrontEndItemText(const char16_t* pName);
 void SetFrontEndItemText(const char16_t* pName, const char16_t* pText, bool bToken);

@@ -437,6 +437,11 @@ TEST_F(PlayerSetupScreenTest, AClientOpensTheSetupScreenWhenTheServerSendsItTher
     Slot(0).SetName(u"Alda");
     Slot(1).SetName(u"Brun");
     g_iLocalNetSlot = 1;
+    // Only a client in the staging room moves on; elsewhere the request is dropped.
+    client.ClientProcessAdvanceToPlayerSetup();
+    client.ProcessScreenChanges();
+    EXPECT_FALSE(IsOpen(u"Multiplayer_Player_Setup_Dlg")) << "opened outside the staging room";
+    m_pDlg->FindItem(u"Multiplayer_Staging_Room", false)->Open();
     client.ClientProcessAdvanceToPlayerSetup();
     EXPECT_FALSE(IsOpen(u"Multiplayer_Player_Setup_Dlg")) << "screens change on the main loop's turn";
     client.ProcessScreenChanges();
