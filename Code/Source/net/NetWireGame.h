@@ -1,0 +1,116 @@
+// The game's messages between the host and its clients: battle orders (both
+// ways, stamped by the host with its effect tick), the requests of a house
+// (client to host) and the notifications of changes (host to clients).
+// Fields are packed little-endian; the lengths below are those of the
+// message without its frame, ID byte included.
+#pragma once
+
+#include <cstdint>
+
+#include "core/ByteStream.h"
+#include "net/NetWire.h"
+
+class cServerGame;
+
+enum NetGameMessageId : uint8_t
+{
+    // battle orders
+    MsgGateCommand = 2,
+    MsgMoveCompany = 3,
+    MsgEnterContainer = 4,
+    MsgAttackCompany = 5,
+    MsgSetMeleeMode = 6,
+    MsgAttack = 7,
+    MsgAttackObject = 8,
+    MsgFillMoat = 9,
+    MsgHold = 10,
+    MsgCharge = 11,
+    MsgChangeFormation = 12,
+    MsgToggleKnightPosition = 13,
+    MsgPlayerPresence = 14,
+    MsgWithdrawOrSurrender = 120,
+    // requests
+    MsgArmyDetachKnights = 28,
+    MsgAssignVassal = 30,
+    MsgAssignVassalRefused = 31,
+    MsgArmyMove = 32,
+    MsgRansomChoice = 56,
+    MsgRansomAnswer = 58,
+    MsgArmyAttackArmy = 78,
+    MsgArmyMerge = 79,
+    MsgArmyMoveToParcel = 80,
+    MsgArmyAttackParcel = 81,
+    MsgArmySplit = 82,
+    MsgArmyRaze = 83,
+    MsgArmySeaTravelToParcel = 84,
+    MsgShipToParcel = 85,
+    MsgArmySeaTravelTo = 86,
+    MsgSelectMercenaryTargetRequest = 87,
+    MsgHireMercenary = 88,
+    MsgReleaseMercenary = 89,
+    MsgSetArmyAIControl = 90,
+    MsgArmyForcedMarch = 91,
+    MsgArmyPillage = 92,
+    MsgBatchCallToArms = 93,
+    MsgStartCastleConstruction = 94,
+    MsgCastleRepair = 95,
+    MsgCastleRepairGranted = 96,
+    MsgProposeAgreement = 97,
+    MsgAgreementResponse = 100,
+    MsgAgreementResponseResult = 101,
+    MsgSetDisposition = 103,
+    MsgSetFightingModes = 104,
+    MsgConfirmPendingPlayer = 128,
+    // notifications
+    MsgRemoveArmy = 22,
+    MsgRegionOwner = 29,
+    MsgRemoveCombat = 34,
+    MsgRansomCaptor = 55,
+    MsgRansomCaptive = 57,
+    MsgGainedVassals = 61,
+    MsgPaidRansom = 63,
+    MsgScenarioEnd = 129,
+    MsgScenarioRecords = 154,
+};
+
+// Lists and records of fixed room.
+constexpr int32_t kWireKnightList = 21;        // 20 IDs and the end mark -1
+constexpr int32_t kWireKnightIDs = 20;
+constexpr int32_t kWireScenarioRecords = 16;   // one per house
+constexpr int32_t kWireScenarioRecordBytes = 40;
+constexpr int32_t kWireHouses = 16;
+constexpr int32_t kWireParcels = 500;
+// The largest counted parcel list of 93 and offer list of 96 a frame can hold.
+constexpr int32_t kWireMaxCallToArms = 4096;
+constexpr int32_t kWireMaxRepairOffers = 64;
+
+// One battle order as it travels: which message, and the values it carries
+// (each message uses those of its layout).
+struct sBattleOrder
+{
+    uint8_t m_uId = 0;
+    int32_t m_iBattle = -1;
+    int32_t m_iCompany = -1;   // gatehouse object for 2, player for 14 and 120
+    int32_t m_iValue = 0;      // target, object, formation, mode or facing
+    float m_Point[2] = {0.0f, 0.0f};
+    uint8_t m_uRequest = 0;    // the run flag of 3, the flag of 14 and 120
+    float m_fSpeed = 0.0f;
+    int32_t m_iTick = 0;
+};
+
+// The message's length, 0 for an ID that is no battle order.
+int32_t BattleOrderLength(uint8_t id);
+// Lays the order out (the buffer holds at least 27 bytes); answers its length.
+int32_t WriteBattleOrder(const sBattleOrder& order, uint8_t* out);
+// Reads the fields after the ID; false unless they fill the message exactly.
+bool ReadBattleOrder(uint8_t id, cByteReader& in, sBattleOrder& order);
+// The order queued on the battle for its tick; false when it names what is not there.
+bool QueueBattleOrder(cServerGame& server, const sBattleOrder& order);
+// The house that may give the order: the company's (the gatehouse's for 2),
+// the named player for 14 and 120; -1 when the battle or what it names is missing.
+int32_t BattleOrderHouse(cServerGame& server, const sBattleOrder& order);
+
+// A knight list of 21 values: the first count IDs (at most 20), then -1.
+void WriteKnightList(cWireWriter& w, const int32_t* knights, int32_t count);
+// Reads a knight list; the IDs before the first -1 (none after the 20th).
+bool ReadKnightList(cByteReader& in, int32_t (&knights)[kWireKnightList], int32_t& count);
