@@ -71,7 +71,16 @@ enum NetGameMessageId : uint8_t
     MsgPaidRansom = 63,
     MsgScenarioEnd = 129,
     MsgScenarioRecords = 154,
+    // the state re-sent between ticks
+    MsgArmySummaryShort = 18,
+    MsgArmySummary = 19,
+    MsgArmySummaryShortB = 20,
+    MsgArmySummaryB = 21,
+    MsgParcelStateId = 70,
 };
+
+// The bits of a parcel's flag word that its state message carries.
+constexpr uint32_t kParcelStateLowBits = 0x1FFFF;
 
 // Lists and records of fixed room.
 constexpr int32_t kWireKnightList = 21;        // 20 IDs and the end mark -1

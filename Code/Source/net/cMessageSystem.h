@@ -982,6 +982,8 @@ public:
     void ClientProcessRansomCaptive(const cNetMessage& message) override;
     void ClientProcessPaidRansom(const cNetMessage& message) override;
     void ClientProcessEvent(const cNetMessage& message) override;
+    void ClientProcessParcelState(const MsgParcelState& message) override;
+    using cMessageSystem::ClientProcessParcelState;
     void ProcessAssignVassal(const cNetMessage& message) override;
     void ProcessVassalAssignRefused(const cNetMessage& message) override;
     void ProcessReleaseMercenary(const cNetMessage& message) override;
@@ -991,6 +993,8 @@ public:
 
     cNetSession& Session() const { return *m_pSession; }
 
+    // The frame loop's pacing of this client's ticks.
+    cClientTickPacer m_Pacer;
     int32_t m_iLastReadySent = 0;
     uint8_t m_bHasServerAddress = 0;
     uint8_t m_bPendingStartGame = 0;
@@ -1197,6 +1201,9 @@ public:
     static bool IsParcelDue(int32_t tick, int32_t parcel, int32_t count, int32_t period);
     // Armies: each at its own phase (75 x ID) of the period.
     static bool IsArmyDue(int32_t tick, int32_t army, int32_t period);
+    // The summary an army's periodic refresh sends (18 or 19, 20 or 21 for
+    // the B family) by its refresh counter, which moves on.
+    static int32_t NextArmySummaryId(uint8_t& counter, bool bFamilyB);
 
     cNetSession& Session() const { return *m_pSession; }
 

@@ -18,6 +18,8 @@
 #include "resource/cServerResourceArmy.h"
 #include "resource/cServerResourceBattleSystem.h"
 #include "resource/cServerResourceObject.h"
+#include "resource/cServerResourceObjectData.h"
+#include "resource/cServerResourceParcel.h"
 #include "resource/cServerResourceShipData.h"
 #include "resource/cServerShipList.h"
 #include "shell/util_Game.h"
@@ -871,4 +873,63 @@ void cMessageSystemMultiplayerClient::ClientProcessEvent(const cNetMessage& mess
         k[0] = S32(in), k[1] = S32(in);
     if (!in.Failed() && e.m_iType >= 0 && e.m_iType <= cUIMessageEvent::kNoType)
         cUIMessageSystem::Get().PostEventMessage(e);
+}
+
+int32_t cMessageSystemMultiplayerServer::NextArmySummaryId(uint8_t& counter, bool bFamilyB)
+{
+    // 18 three times out of four, 19 on the first of each four; the B family
+    // 20 five times out of six, 21 on the first of each six.
+    const uint8_t period = bFamilyB ? 6 : 4;
+    const bool bLong = counter % period == 0;
+    counter = uint8_t((counter + 1) % period);
+    if (bFamilyB)
+        return bLong ? MsgArmySummaryB : MsgArmySummaryShortB;
+    return bLong ? MsgArmySummary : MsgArmySummaryShort;
+}
+
+void cNetSession::SendParcelState(NetConnection* to, const cServerResourceParcel& parcel)
+{
+    const cServerResourceParcelData& data = parcel.GetParcelData();
+    uint8_t m[9];
+    cWireWriter w(m);
+    w.U8(MsgParcelStateId);
+    w.U16(uint16_t(parcel.GetId()));
+    w.U16(data.m_uHalfScale);
+    w.U32((data.m_uFlags & kParcelStateLowBits) | (uint32_t(data.m_iLevel & 7) << 20));
+    SendMessage(to, m, w.Length());
+}
+
+void cMessageSystemMultiplayerClient::ClientProcessParcelState(const MsgParcelState& message)
+{
+    cByteReader in = Fields(message);
+    const int32_t id = U16(in);
+    const int32_t value = U16(in);
+    uint32_t word = 0;
+    in.ReadU32(word);
+    cServerResourceParcel* parcel = GetServerGame().GetResourceLevel().m_Parcels.GetParcel(id);
+    if (in.Failed() || !parcel)
+        return;
+    cServerResourceParcelData& data = parcel->GetParcelData();
+    data.m_uHalfScale = uint16_t(value);
+    data.m_uFlags = (data.m_uFlags & ~kParcelStateLowBits) | (word & kParcelStateLowBits);
+}
+
+void cMessageSystemMultiplayerServer::BroadcastServerState()
+{
+    cServerGame& server = GetServerGame();
+    const int32_t T = server.m_iTick;
+    if (!Session().m_pClientConnections || server.m_iWinner != -1 || m_iLastBroadcastTick >= T)
+        return;
+    const int32_t R = server.m_iTicksPerSecond;
+    NetConnection* all = Session().m_pClientConnections;
+    // Parcels: each once in 5 s, spread over the period by ID.
+    const cServerParcelTable& table = server.GetResourceLevel().m_Parcels;
+    int32_t count = 0;
+    for (int32_t id = 0; id < cServerParcelTable::kSlots; ++id)
+        count += table.GetParcel(id) ? 1 : 0;
+    const int32_t P = R * 5000 / 1000;
+    for (int32_t id = 0; id < cServerParcelTable::kSlots; ++id)
+        if (const cServerResourceParcel* p = table.GetParcel(id); p && IsParcelDue(T, id, count, P))
+            Session().SendParcelState(all, *p);
+    m_iLastBroadcastTick = T;
 }

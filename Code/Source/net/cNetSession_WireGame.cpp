@@ -656,6 +656,17 @@ bool DecodeScenarioRecords(DecodeContext& c, cByteReader& in)
     return true;
 }
 
+bool DecodeParcelState(DecodeContext& c, cByteReader& in)
+{
+    uint16_t parcel;
+    if (!in.ReadU16(parcel) || !in.Skip(6) || !Done(in) || !IsParcelID(parcel))
+        return false;
+    MsgParcelState m;
+    static_cast<cNetMessage&>(m) = c.message;
+    c.messages.ClientProcessParcelState(m);
+    return true;
+}
+
 bool DecodeRegionOwner(DecodeContext& c, cByteReader& in)
 {
     uint8_t player;
@@ -712,6 +723,7 @@ void netwire::RegisterGameDecoders(DecoderEntry (&entries)[256])
     // notifications
     set(MsgRemoveArmy, DecodeFixed<5, &M::ClientProcessRemoveArmy>, kToClient);
     set(MsgRegionOwner, DecodeRegionOwner, kToClient);
+    set(MsgParcelStateId, DecodeParcelState, kToClient);
     set(MsgRemoveCombat, DecodeFixed<5, &M::ClientProcessRemoveCombat>, kToClient);
     set(MsgRansomCaptor, DecodeKnightList<6, &M::ClientProcessRansomCaptor>, kToClient);
     set(MsgRansomCaptive, DecodeKnightList<6, &M::ClientProcessRansomCaptive>, kToClient);
