@@ -167,7 +167,16 @@ bool cMessageSystemMultiplayerClient::WaitForAllReady()
     }
     Session().ReceiveAll(false);
     Session().FlushAll();   // the keep-alives of the wait
-    if (!Session().m_pServerConnection || Session().m_pServerConnection->m_bReady)
+    // Without the server there is no game to start: the wait ends at the
+    // connection-lost panel (the sweep above showed it when it closed the
+    // connection).
+    if (!Session().m_pServerConnection)
+    {
+        if (!m_bStopped)
+            OnConnectionLost(nullptr);
+        return false;
+    }
+    if (Session().m_pServerConnection->m_bReady)
     {
         m_bAllReady = 1;
         CloseWaitingScreen(u"Waiting_For_Players");
@@ -583,7 +592,7 @@ void cMessageSystemMultiplayerServer::ProcessPlayerName(const char16_t* name, in
         Session().SendSlotName(Session().m_pClientConnections, slot, nullptr);
         return;
     }
-    const std::u16string unique = Session().MakeUniqueName(name);
+    const std::u16string unique = Session().MakeUniqueName(name, slot);
     pSlot->SetName(unique.c_str());
     Session().SendSlotName(Session().m_pClientConnections, slot, unique.c_str());
 }

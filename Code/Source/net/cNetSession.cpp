@@ -226,13 +226,14 @@ int32_t cNetSession::AssignFreeSlot(NetConnection* connection)
     return -1;
 }
 
-std::u16string cNetSession::MakeUniqueName(const char16_t* name) const
+std::u16string cNetSession::MakeUniqueName(const char16_t* name, int32_t ownSlot) const
 {
     const std::u16string base = name ? name : u"";
     std::u16string candidate = base;
-    const auto taken = [this](const std::u16string& s) {
-        for (const NetPlayerSlot& slot : m_aSlots)
-            if (slot.HasName() && WStrICmp(slot.GetName(), s.c_str()) == 0)
+    // The slot's own name (a player renaming himself) takes nothing from him.
+    const auto taken = [this, ownSlot](const std::u16string& s) {
+        for (int32_t i = 0; i < kPlayerSlots; ++i)
+            if (i != ownSlot && m_aSlots[i].HasName() && WStrICmp(m_aSlots[i].GetName(), s.c_str()) == 0)
                 return true;
         return false;
     };

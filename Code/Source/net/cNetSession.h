@@ -168,9 +168,9 @@ public:
     int32_t CountUsedSlots() const;
     // The lowest free slot 1..19, named " " so that it counts as taken; -1 when all are taken.
     int32_t AssignFreeSlot(NetConnection* connection);
-    // The name made unique among the slots, ignoring case: the text itself, or
-    // the text followed by 0, 1, 2 ... until no slot holds it.
-    std::u16string MakeUniqueName(const char16_t* name) const;
+    // The name, or the name with the first number 0, 1, 2 ... that no other
+    // slot holds ignoring case (ownSlot, when given, is left out).
+    std::u16string MakeUniqueName(const char16_t* name, int32_t ownSlot = -1) const;
 
     // ---- connections
     bool OpenListenSocket();

@@ -311,6 +311,33 @@ TEST_F(LockStep, NotificationsOfKindsAAndBWaitForTheStartKindCGoesAtOnce)
     EXPECT_EQ(sent(), std::vector<int32_t>({34, 114}));
 }
 
+TEST(ClientConnectionLoss, AClientStopsWhetherOrNotTheGameHasEnded)
+{
+    for (const int32_t winner : {-1, 0})
+    {
+        SCOPED_TRACE(winner);
+        GetServerGame().m_iWinner = winner;
+        cNetSession session;
+        session.m_pClock = Now;
+        cMessageSystemMultiplayerClient client(&session);
+        client.OnConnectionLost(nullptr);
+        EXPECT_TRUE(client.m_bStopped);
+    }
+    GetServerGame().m_iWinner = -1;
+}
+
+TEST(ClientConnectionLoss, WaitingForAllReadyWithoutTheServerStartsNoGame)
+{
+    cNetSession session;
+    session.m_pClock = Now;
+    cMessageSystemMultiplayerClient client(&session);
+    client.BeginWaitForAllReady();
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_FALSE(client.WaitForAllReady());
+    EXPECT_TRUE(client.m_bStopped);
+    EXPECT_FALSE(client.m_bAllReady);
+}
+
 // ---------------------------------------------------------------------------
 // the state broadcast's spread
 
