@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "core/ByteStream.h"
 #include "net/NetWire.h"
@@ -65,6 +67,7 @@ enum NetGameMessageId : uint8_t
     MsgRemoveArmy = 22,
     MsgRegionOwner = 29,
     MsgRemoveCombat = 34,
+    MsgOpenTacticalBattle = 35,
     MsgRansomCaptor = 55,
     MsgRansomCaptive = 57,
     MsgGainedVassals = 61,
@@ -123,3 +126,23 @@ int32_t BattleOrderHouse(cServerGame& server, const sBattleOrder& order);
 void WriteKnightList(cWireWriter& w, const int32_t* knights, int32_t count);
 // Reads a knight list; the IDs before the first -1 (none after the 20th).
 bool ReadKnightList(cByteReader& in, int32_t (&knights)[kWireKnightList], int32_t& count);
+
+// The values of 35: the combat's eleven (its two texts narrow here, UTF-16 on
+// the wire), then the battle's seed and start tick.
+struct sOpenTacticalBattle
+{
+    static constexpr int32_t kMaxTextChars = 259;
+    int32_t m_iCombat = -1;
+    float m_Position[3] = {0.0f, 0.0f, 0.0f};
+    int32_t m_iParcel = -1;
+    std::string m_CombatMap;
+    std::string m_CastleLayout;   // empty: none
+    int32_t m_Values[6] = {};     // c, d, attacker, f, defender, h
+    int32_t m_iSeed = 0;
+    int32_t m_iStartTick = 0;
+};
+// Answers the message's length (0 when the buffer is too small).
+int32_t WriteOpenTacticalBattle(const sOpenTacticalBattle& battle, std::vector<uint8_t>& out);
+// The fields after the ID; false unless the counted texts (at most 259
+// characters, zero-ended) and the eight values fill the message exactly.
+bool ReadOpenTacticalBattle(cByteReader& in, sOpenTacticalBattle& battle);

@@ -984,6 +984,7 @@ public:
     void ClientProcessEvent(const cNetMessage& message) override;
     void ClientProcessParcelState(const MsgParcelState& message) override;
     using cMessageSystem::ClientProcessParcelState;
+    void ClientProcessOpenTacticalBattle(const cNetMessage& message) override;
     void ProcessAssignVassal(const cNetMessage& message) override;
     void ProcessVassalAssignRefused(const cNetMessage& message) override;
     void ProcessReleaseMercenary(const cNetMessage& message) override;
@@ -1193,6 +1194,11 @@ public:
     void GameServerMessagePaidRansom(int32_t player, int32_t other, int32_t amount, const int32_t* knights,
                                      int32_t count) override;
     void GameServerMessageEvent(const cUIMessageEvent& event) override;
+    // One seed and a start tick 20 on for every machine: the host opens its
+    // battle and, once all are ready, sends both with the combat's values.
+    void GameServerMessageOpenTacticalBattle(int32_t combat, const float position[3], int32_t parcel,
+                                             const char* combatMap, const char* castleLayout, int32_t c, int32_t d,
+                                             int32_t attacker, int32_t f, int32_t defender, int32_t h) override;
 
     // ---- the state re-sent between ticks (see BroadcastServerState)
     void BroadcastServerState() override;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "client/cClientGame.h"
+#include "core/RandomGenerator.h"
 #include "interface/AgreementRefusal.h"
 #include "interface/cUIMessageEvent.h"
 #include "interface/cUIMessageSystem.h"
@@ -48,30 +49,18 @@ sBattleOrder PointOrder(uint8_t id, int32_t battle, int32_t company, const float
 // checked the layout; the reader is bounded all the same).
 cByteReader Fields(const cNetMessage& m) { return cByteReader(m.pData + 1, size_t(std::max(m.iSize - 1, 0))); }
 
-int32_t S32(cByteReader& in)
+// One field of the width and signedness of T, widened (0 past the end).
+template <class T, bool (cByteReader::*Read)(T&)>
+int32_t Field(cByteReader& in)
 {
-    int32_t v = 0;
-    in.ReadS32(v);
-    return v;
+    T v = 0;
+    (in.*Read)(v);
+    return int32_t(v);
 }
-int32_t U16(cByteReader& in)
-{
-    uint16_t v = 0;
-    in.ReadU16(v);
-    return v;
-}
-int32_t S8(cByteReader& in)
-{
-    int8_t v = 0;
-    in.ReadS8(v);
-    return v;
-}
-int32_t U8(cByteReader& in)
-{
-    uint8_t v = 0;
-    in.ReadU8(v);
-    return v;
-}
+constexpr auto S32 = Field<int32_t, &cByteReader::ReadS32>;
+constexpr auto U16 = Field<uint16_t, &cByteReader::ReadU16>;
+constexpr auto S8 = Field<int8_t, &cByteReader::ReadS8>;
+constexpr auto U8 = Field<uint8_t, &cByteReader::ReadU8>;
 
 bool IsLocalPlayer(int32_t player) { return player >= 0 && player == gGame.m_User.m_iPlayerID; }
 }
@@ -212,7 +201,13 @@ void cMessageSystemMultiplayerClient::SubmitOrder(sBattleOrder& order)
         Session().SendBattleOrder(p, order);
 }
 
-void cMessageSystemMultiplayerClient::AcceptOrder(sBattleOrder& order) { QueueBattleOrder(GetServerGame(), order); }
+void cMessageSystemMultiplayerClient::AcceptOrder(sBattleOrder& order)
+{
+    // An order whose effect tick this machine has reached already is late: dropped.
+    cServerGame& server = GetServerGame();
+    if (server.m_iTick < order.m_iTick)
+        QueueBattleOrder(server, order);
+}
 
 // ---------------------------------------------------------------------------
 // client: requests
@@ -932,4 +927,44 @@ void cMessageSystemMultiplayerServer::BroadcastServerState()
         if (const cServerResourceParcel* p = table.GetParcel(id); p && IsParcelDue(T, id, count, P))
             Session().SendParcelState(all, *p);
     m_iLastBroadcastTick = T;
+}
+
+// ---------------------------------------------------------------------------
+// the opening of a tactical battle
+
+void cMessageSystemMultiplayerServer::GameServerMessageOpenTacticalBattle(int32_t combat, const float position[3],
+                                                                         int32_t parcel, const char* combatMap,
+                                                                         const char* castleLayout, int32_t c,
+                                                                         int32_t d, int32_t attacker, int32_t f,
+                                                                         int32_t defender, int32_t h)
+{
+    cServerGame& server = GetServerGame();
+    sOpenTacticalBattle b;
+    b.m_iCombat = combat;
+    if (position)
+        std::copy(position, position + 3, b.m_Position);
+    b.m_iParcel = parcel;
+    b.m_CombatMap = combatMap ? combatMap : "";
+    b.m_CastleLayout = castleLayout ? castleLayout : "";
+    const int32_t values[6] = {c, d, attacker, f, defender, h};
+    std::copy(values, values + 6, b.m_Values);
+    b.m_iSeed = g_randomGenerator.Range(0, 0x7FFFFFFF);
+    b.m_iStartTick = server.m_iTick + kBattleStartDelayTicks;
+    server.ProcessMessageOpenTacticalBattle(combat, b.m_Position, parcel, combatMap, castleLayout, c, d, attacker, f,
+                                            defender, h, b.m_iSeed, b.m_iStartTick, true);
+    if (MayNotify())
+        Session().SendOpenTacticalBattle(Session().m_pClientConnections, b);
+}
+
+void cMessageSystemMultiplayerClient::ClientProcessOpenTacticalBattle(const cNetMessage& message)
+{
+    cByteReader in = Fields(message);
+    sOpenTacticalBattle b;
+    if (!ReadOpenTacticalBattle(in, b))
+        return;
+    const int32_t* v = b.m_Values;
+    GetServerGame().ProcessMessageOpenTacticalBattle(b.m_iCombat, b.m_Position, b.m_iParcel, b.m_CombatMap.c_str(),
+                                                     b.m_CastleLayout.empty() ? nullptr : b.m_CastleLayout.c_str(),
+                                                     v[0], v[1], v[2], v[3], v[4], v[5], b.m_iSeed, b.m_iStartTick,
+                                                     false);
 }

@@ -52,6 +52,7 @@ struct NetCastleRecord
 
 // One TCP peer, or the UDP discovery endpoint.
 struct sBattleOrder;
+struct sOpenTacticalBattle;
 struct cUIMessageEvent;
 class cServerResourceParcel;
 
@@ -272,6 +273,7 @@ public:
     void SendScenarioRecords(NetConnection* to, uint8_t id, int32_t value, const uint8_t* records, int32_t count);
     // A message the host refuses from a connection: logged with the connection, dropped.
     void SendEvent(NetConnection* to, const cUIMessageEvent& event);
+    void SendOpenTacticalBattle(NetConnection* to, const sOpenTacticalBattle& battle);
     // 70: the parcel head (ID, 16-bit value, state word with the level at bit 20).
     void SendParcelState(NetConnection* to, const cServerResourceParcel& parcel);
     static void LogRefused(const NetConnection* from, int32_t id, const char16_t* why);

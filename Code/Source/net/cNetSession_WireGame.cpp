@@ -232,6 +232,75 @@ void cNetSession::SendBattleOrder(NetConnection* to, const sBattleOrder& order)
 }
 
 // ---------------------------------------------------------------------------
+// the opening of a tactical battle
+
+int32_t WriteOpenTacticalBattle(const sOpenTacticalBattle& b, std::vector<uint8_t>& out)
+{
+    const auto chars = [](const std::string& t) {
+        return int32_t(std::min(t.size(), size_t(sOpenTacticalBattle::kMaxTextChars)));
+    };
+    const int32_t k = chars(b.m_CombatMap), m = chars(b.m_CastleLayout);
+    out.assign(size_t(63 + 2 * k + (m > 0 ? 2 * (m + 1) : 0)), 0);
+    cWireWriter w(out.data());
+    const auto text = [&w](const std::string& t, int32_t n) {
+        for (int32_t i = 0; i < n; ++i)
+            w.U16(uint8_t(t[size_t(i)]));
+        w.U16(0);
+    };
+    w.U8(MsgOpenTacticalBattle), w.S32(b.m_iCombat);
+    for (float f : b.m_Position)
+        w.U32(FloatBits(f));
+    w.S32(b.m_iParcel), w.S32(k);
+    text(b.m_CombatMap, k);
+    w.S32(m);
+    if (m > 0)
+        text(b.m_CastleLayout, m);
+    for (int32_t v : b.m_Values)
+        w.S32(v);
+    w.S32(b.m_iSeed), w.S32(b.m_iStartTick);
+    out.resize(size_t(w.Length()));
+    return w.Length();
+}
+
+bool ReadOpenTacticalBattle(cByteReader& in, sOpenTacticalBattle& b)
+{
+    const auto text = [&in](std::string& t, int32_t n) {
+        std::u16string u;
+        if (n < 0 || n > sOpenTacticalBattle::kMaxTextChars || !ReadWireText(in, n + 1, u))
+            return false;
+        for (char16_t c : u)
+            if (c > 0x7F)
+                return false;
+        t.clear();
+        for (char16_t c : u)
+            t.push_back(char(c));
+        return true;
+    };
+    in.ReadS32(b.m_iCombat);
+    for (float& f : b.m_Position)
+        in.ReadF32(f);
+    int32_t k = -1, m = -1;
+    in.ReadS32(b.m_iParcel), in.ReadS32(k);
+    if (in.Failed() || !text(b.m_CombatMap, k))
+        return false;
+    in.ReadS32(m);
+    b.m_CastleLayout.clear();
+    if (in.Failed() || m < 0 || (m > 0 && !text(b.m_CastleLayout, m)))
+        return false;
+    for (int32_t& v : b.m_Values)
+        in.ReadS32(v);
+    in.ReadS32(b.m_iSeed), in.ReadS32(b.m_iStartTick);
+    return netwire::Done(in);
+}
+
+void cNetSession::SendOpenTacticalBattle(NetConnection* to, const sOpenTacticalBattle& battle)
+{
+    std::vector<uint8_t> m;
+    if (WriteOpenTacticalBattle(battle, m) > 0)
+        SendMessage(to, m.data(), int32_t(m.size()));
+}
+
+// ---------------------------------------------------------------------------
 // knight lists
 
 void WriteKnightList(cWireWriter& w, const int32_t* knights, int32_t count)
@@ -667,6 +736,15 @@ bool DecodeParcelState(DecodeContext& c, cByteReader& in)
     return true;
 }
 
+bool DecodeOpenTacticalBattle(DecodeContext& c, cByteReader& in)
+{
+    sOpenTacticalBattle b;
+    if (!ReadOpenTacticalBattle(in, b))
+        return false;
+    c.messages.ClientProcessOpenTacticalBattle(c.message);
+    return true;
+}
+
 bool DecodeRegionOwner(DecodeContext& c, cByteReader& in)
 {
     uint8_t player;
@@ -723,6 +801,7 @@ void netwire::RegisterGameDecoders(DecoderEntry (&entries)[256])
     // notifications
     set(MsgRemoveArmy, DecodeFixed<5, &M::ClientProcessRemoveArmy>, kToClient);
     set(MsgRegionOwner, DecodeRegionOwner, kToClient);
+    set(MsgOpenTacticalBattle, DecodeOpenTacticalBattle, kToClient);
     set(MsgParcelStateId, DecodeParcelState, kToClient);
     set(MsgRemoveCombat, DecodeFixed<5, &M::ClientProcessRemoveCombat>, kToClient);
     set(MsgRansomCaptor, DecodeKnightList<6, &M::ClientProcessRansomCaptor>, kToClient);

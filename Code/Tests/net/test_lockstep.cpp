@@ -220,6 +220,15 @@ TEST_F(LockStep, AClientOrderActsOnlyWhenTheStampedCopyReturns)
     EXPECT_EQ(Ticks(m_pOwn), std::vector<int32_t>({113, 113}));
 }
 
+TEST_F(LockStep, AClientDropsAnOrderWhoseTickItHasReached)
+{
+    Host().RequestHold(kBattle, m_pOwn->GetCompanyID());   // stamped 110
+    // The client's copy arrives when this machine stands at 110 already.
+    GetServerGame().m_iTick = 110;
+    m_Game.Pump(8);
+    EXPECT_EQ(Ticks(m_pOwn), std::vector<int32_t>({110}));
+}
+
 TEST_F(LockStep, RefusedOrdersReachNoOne)
 {
     struct
@@ -448,6 +457,39 @@ TEST(GameWire, BattleOrdersRoundTripAtTheirLengths)
         cByteReader shortIn(buffer + 1, size_t(lengths[i] - 2));
         EXPECT_FALSE(ReadBattleOrder(ids[i], shortIn, back)) << int(ids[i]);
     }
+}
+
+TEST(GameWire, OpeningABattleWithoutASecondTextCarriesMZero)
+{
+    sOpenTacticalBattle b;
+    b.m_iCombat = 4;
+    b.m_CombatMap = "Field01";
+    for (int32_t i = 0; i < 6; ++i)
+        b.m_Values[i] = 10 + i;
+    b.m_iSeed = 12345, b.m_iStartTick = 120;
+    std::vector<uint8_t> m;
+    ASSERT_EQ(WriteOpenTacticalBattle(b, m), 63 + 2 * 7);
+    // m = 0 right after the first text's zero, the eight values after it.
+    const size_t mAt = 1 + 4 + 12 + 4 + 4 + 2 * 8;
+    EXPECT_EQ(GetLE32(m.data() + mAt), 0u);
+    EXPECT_EQ(GetLE32(m.data() + mAt + 4), 10u);
+    EXPECT_EQ(GetLE32(m.data() + m.size() - 8), 12345u);
+    cByteReader in(m.data() + 1, m.size() - 1);
+    sOpenTacticalBattle back;
+    ASSERT_TRUE(ReadOpenTacticalBattle(in, back));
+    EXPECT_EQ(back.m_CombatMap, "Field01");
+    EXPECT_TRUE(back.m_CastleLayout.empty());
+    EXPECT_EQ(back.m_iSeed, 12345);
+    EXPECT_EQ(back.m_iStartTick, 120);
+    // With a castle layout, and with a count the message does not hold.
+    b.m_CastleLayout = "Keep";
+    ASSERT_TRUE(WriteOpenTacticalBattle(b, m) > 0);
+    cByteReader in2(m.data() + 1, m.size() - 1);
+    ASSERT_TRUE(ReadOpenTacticalBattle(in2, back));
+    EXPECT_EQ(back.m_CastleLayout, "Keep");
+    PutLE32(m.data() + 1 + 4 + 12 + 4, 4000);
+    cByteReader in3(m.data() + 1, m.size() - 1);
+    EXPECT_FALSE(ReadOpenTacticalBattle(in3, back));
 }
 
 TEST(GameWire, BadCountsLengthsAndIndicesAreRefused)
