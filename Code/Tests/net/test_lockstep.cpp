@@ -318,6 +318,19 @@ TEST_F(LockStep, NotificationsOfKindsAAndBWaitForTheStartKindCGoesAtOnce)
     gGame.GetPlayer(kHouseB)->SetHumanControlled();
     host.GameServerMessageEvent(event);
     EXPECT_EQ(sent(), std::vector<int32_t>({34, 114}));
+
+    // A removed army's message leaves while the army still exists; a ransom
+    // offer to the host's own house stays on the host, another's goes out.
+    cServerArmyList& armies = GetServerGame().GetResourceLevel().m_Armies;
+    AddTestArmy(armies, 9, kHouseB, 1, 1);
+    host.GameServerMessageResourceRemoveArmy(kHouseB, 9);
+    EXPECT_EQ(armies.GetArmy(9), nullptr);
+    gGame.m_User.SetPlayerID(kHouseA);
+    const int32_t knights[2] = {4, 5};
+    host.GameServerMessageRansomCaptor(1, kHouseA, kHouseB, knights, 2);
+    host.GameServerMessageRansomCaptor(2, kHouseB, kHouseA, knights, 2);
+    EXPECT_EQ(sent(), std::vector<int32_t>({22, 55}));
+    armies.Clear();
 }
 
 TEST(ClientConnectionLoss, AClientStopsWhetherOrNotTheGameHasEnded)
