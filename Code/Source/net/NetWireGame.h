@@ -68,6 +68,8 @@ enum NetGameMessageId : uint8_t
     MsgRegionOwner = 29,
     MsgRemoveCombat = 34,
     MsgOpenTacticalBattle = 35,
+    MsgRatingChanged = 105,
+    MsgRelationshipChanged = 106,
     MsgRansomCaptor = 55,
     MsgRansomCaptive = 57,
     MsgGainedVassals = 61,

@@ -985,6 +985,8 @@ public:
     void ClientProcessParcelState(const MsgParcelState& message) override;
     using cMessageSystem::ClientProcessParcelState;
     void ClientProcessOpenTacticalBattle(const cNetMessage& message) override;
+    void ClientProcessRatingChanged(const cNetMessage& message) override;
+    void ClientProcessRelationshipChanged(const cNetMessage& message) override;
     void ProcessAssignVassal(const cNetMessage& message) override;
     void ProcessVassalAssignRefused(const cNetMessage& message) override;
     void ProcessReleaseMercenary(const cNetMessage& message) override;
@@ -1194,6 +1196,8 @@ public:
     void GameServerMessagePaidRansom(int32_t player, int32_t other, int32_t amount, const int32_t* knights,
                                      int32_t count) override;
     void GameServerMessageEvent(const cUIMessageEvent& event) override;
+    void GameServerMessageRatingChanged(int32_t player, int32_t type, int32_t level, int32_t value) override;
+    void GameServerMessageRelationshipChanged(int32_t from, int32_t to, int32_t relationship) override;
     // One seed and a start tick 20 on for every machine: the host opens its
     // battle and, once all are ready, sends both with the combat's values.
     void GameServerMessageOpenTacticalBattle(int32_t combat, const float position[3], int32_t parcel,

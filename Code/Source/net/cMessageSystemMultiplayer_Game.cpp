@@ -11,7 +11,10 @@
 #include "interface/AgreementRefusal.h"
 #include "interface/cUIMessageEvent.h"
 #include "interface/cUIMessageSystem.h"
+#include "core/cLogFile.h"
 #include "houses/cPlayer.h"
+#include "houses/cPoliticalRelationships.h"
+#include "houses/cRatingSystem.h"
 #include "net/NetWireGame.h"
 #include "net/cMessageSystem.h"
 #include "net/cNetSession.h"
@@ -967,4 +970,53 @@ void cMessageSystemMultiplayerClient::ClientProcessOpenTacticalBattle(const cNet
                                                      b.m_CastleLayout.empty() ? nullptr : b.m_CastleLayout.c_str(),
                                                      v[0], v[1], v[2], v[3], v[4], v[5], b.m_iSeed, b.m_iStartTick,
                                                      false);
+}
+
+// ---------------------------------------------------------------------------
+// ratings and relations
+
+namespace
+{
+constexpr uint32_t kAgreementsLogFlag = 0x100000;
+bool AgreementsLogOn() { return (gGame.m_uDebugFlags & kAgreementsLogFlag) != 0; }
+}
+
+void cMessageSystemMultiplayerServer::GameServerMessageRatingChanged(int32_t player, int32_t type, int32_t level,
+                                                                    int32_t value)
+{
+    if (MayNotify())
+        Session().SendRatingChanged(Session().m_pClientConnections, player, type, level, value);
+    m_Local.GameServerMessageRatingChanged(player, type, level, value);
+}
+
+void cMessageSystemMultiplayerServer::GameServerMessageRelationshipChanged(int32_t from, int32_t to,
+                                                                          int32_t relationship)
+{
+    if (AgreementsLogOn())
+        LogPrintf(u"Agreements_debug.txt", u"a",
+                  u"Server sends to clients updating relationship iFromID = %d iToID = %d iRelationship = %d \n", from,
+                  to, relationship);
+    if (Session().m_pClientConnections)
+        Session().SendRelationshipChanged(Session().m_pClientConnections, from, to, relationship);
+}
+
+void cMessageSystemMultiplayerClient::ClientProcessRatingChanged(const cNetMessage& message)
+{
+    cByteReader in = Fields(message);
+    const int32_t player = U8(in), type = S32(in), level = S32(in), value = U8(in);
+    if (AgreementsLogOn())
+        LogPrintf(u"Agreements_debug.txt", u"a", u"Client updates rating iPlayerID = %d eType = %d iNewLevel = %d \n",
+                  player, type, level);
+    if (gGame.m_pRatingSystem)
+        if (cHouseRatings* ratings = gGame.m_pRatingSystem->GetHouseRatings(player))
+            ratings->SetRatingLevel(type, level, false);
+    cMessageSystemSinglePlayer().GameServerMessageRatingChanged(player, type, level, value);
+}
+
+void cMessageSystemMultiplayerClient::ClientProcessRelationshipChanged(const cNetMessage& message)
+{
+    cByteReader in = Fields(message);
+    const int32_t from = U8(in), to = U8(in), relationship = S32(in);
+    // The table's own client step logs the change.
+    GetPoliticalRelationships().ClientSetRelation(from, to, relationship);
 }

@@ -274,6 +274,8 @@ public:
     // A message the host refuses from a connection: logged with the connection, dropped.
     void SendEvent(NetConnection* to, const cUIMessageEvent& event);
     void SendOpenTacticalBattle(NetConnection* to, const sOpenTacticalBattle& battle);
+    void SendRatingChanged(NetConnection* to, int32_t player, int32_t type, int32_t level, int32_t value);
+    void SendRelationshipChanged(NetConnection* to, int32_t from, int32_t toPlayer, int32_t relationship);
     // 70: the parcel head (ID, 16-bit value, state word with the level at bit 20).
     void SendParcelState(NetConnection* to, const cServerResourceParcel& parcel);
     static void LogRefused(const NetConnection* from, int32_t id, const char16_t* why);

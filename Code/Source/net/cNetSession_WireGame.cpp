@@ -300,6 +300,22 @@ void cNetSession::SendOpenTacticalBattle(NetConnection* to, const sOpenTacticalB
         SendMessage(to, m.data(), int32_t(m.size()));
 }
 
+void cNetSession::SendRatingChanged(NetConnection* to, int32_t player, int32_t type, int32_t level, int32_t value)
+{
+    uint8_t m[11];
+    cWireWriter w(m);
+    w.U8(MsgRatingChanged), w.U8(uint8_t(player)), w.S32(type), w.S32(level), w.U8(uint8_t(value));
+    SendMessage(to, m, w.Length());
+}
+
+void cNetSession::SendRelationshipChanged(NetConnection* to, int32_t from, int32_t toPlayer, int32_t relationship)
+{
+    uint8_t m[7];
+    cWireWriter w(m);
+    w.U8(MsgRelationshipChanged), w.U8(uint8_t(from)), w.U8(uint8_t(toPlayer)), w.S32(relationship);
+    SendMessage(to, m, w.Length());
+}
+
 // ---------------------------------------------------------------------------
 // knight lists
 
@@ -745,6 +761,19 @@ bool DecodeOpenTacticalBattle(DecodeContext& c, cByteReader& in)
     return true;
 }
 
+// 105 and 106: a house ID (two for 106) that must be 0..15 before it indexes anything.
+template <int32_t Length, int32_t Houses, void (cMessageSystem::*Apply)(const cNetMessage&)>
+bool DecodeWithHouses(DecodeContext& c, cByteReader& in)
+{
+    uint8_t house[2] = {0, 0};
+    for (int32_t i = 0; i < Houses; ++i)
+        in.ReadU8(house[i]);
+    if (!in.Skip(size_t(Length - 1 - Houses)) || !Done(in) || !IsHouseID(house[0]) || !IsHouseID(house[1]))
+        return false;
+    (c.messages.*Apply)(c.message);
+    return true;
+}
+
 bool DecodeRegionOwner(DecodeContext& c, cByteReader& in)
 {
     uint8_t player;
@@ -802,6 +831,8 @@ void netwire::RegisterGameDecoders(DecoderEntry (&entries)[256])
     set(MsgRemoveArmy, DecodeFixed<5, &M::ClientProcessRemoveArmy>, kToClient);
     set(MsgRegionOwner, DecodeRegionOwner, kToClient);
     set(MsgOpenTacticalBattle, DecodeOpenTacticalBattle, kToClient);
+    set(MsgRatingChanged, DecodeWithHouses<11, 1, &M::ClientProcessRatingChanged>, kToClient);
+    set(MsgRelationshipChanged, DecodeWithHouses<7, 2, &M::ClientProcessRelationshipChanged>, kToClient);
     set(MsgParcelStateId, DecodeParcelState, kToClient);
     set(MsgRemoveCombat, DecodeFixed<5, &M::ClientProcessRemoveCombat>, kToClient);
     set(MsgRansomCaptor, DecodeKnightList<6, &M::ClientProcessRansomCaptor>, kToClient);

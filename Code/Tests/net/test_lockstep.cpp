@@ -566,6 +566,17 @@ TEST(GameWire, BadCountsLengthsAndIndicesAreRefused)
         cases.push_back({"96 beyond its offers", m});
     }
     {
+        std::vector<uint8_t> m = {106, 3, 16};   // the second house beyond 15
+        S32(m, 2);
+        cases.push_back({"106 naming house 16", m});
+    }
+    {
+        std::vector<uint8_t> m = {105, 200};
+        S32(m, 1), S32(m, 2);
+        m.push_back(0);
+        cases.push_back({"105 naming house 200", m});
+    }
+    {
         std::vector<uint8_t> m = {22};
         S32(m, 7);
         m.push_back(0);
