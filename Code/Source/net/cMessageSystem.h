@@ -823,10 +823,71 @@ private:
 // game's own unless they are given another) and address the front end in use.
 class cNetSession;
 
+struct sBattleOrder;
+
 class cMessageSystemMultiplayer : public cMessageSystem
 {
 public:
     bool IsMultiplayer() const override { return true; }
+
+    // ---- battle orders: a request becomes an order handed to SubmitOrder, a
+    // received order (with the tick its message names) goes to AcceptOrder.
+    void RequestGateCommand(int32_t battle, int32_t gatehouse) override;
+    void RequestMoveCompany(int32_t battle, int32_t company, const float target[2], int32_t facing, uint8_t request,
+                            float speed) override;
+    void RequestEnterContainer(int32_t battle, int32_t company, int32_t object) override;
+    void RequestAttackCompany(int32_t battle, int32_t company, int32_t target) override;
+    void RequestAttackObject(int32_t battle, int32_t company, int32_t target) override;
+    void RequestChangeFormation(int32_t battle, int32_t company, int32_t formation) override;
+    void RequestSetMeleeMode(int32_t battle, int32_t company, int32_t mode) override;
+    void RequestAttack(int32_t battle, int32_t company) override;
+    void RequestToggleKnightPosition(int32_t battle, int32_t company) override;
+    void RequestWithdrawOrSurrender(int32_t battle, int32_t player, bool surrender) override;
+    void RequestPlayerPresence(int32_t player, int32_t kind, int32_t battle) override;
+    void RequestFillMoat(int32_t battle, int32_t company, const float target[2]) override;
+    void RequestHold(int32_t battle, int32_t company) override;
+    void RequestCharge(int32_t battle, int32_t company) override;
+    void ReceiveGateCommand(int32_t battle, int32_t gate, int32_t tick) override;
+    void ReceiveMoveCompany(int32_t battle, int32_t company, const float target[2], int32_t facing, uint8_t request,
+                            float speed, int32_t tick) override;
+    void ReceiveEnterContainer(int32_t battle, int32_t company, int32_t object, int32_t tick) override;
+    void ReceiveAttackCompany(int32_t battle, int32_t company, int32_t target, int32_t tick) override;
+    void ReceiveAttackObject(int32_t battle, int32_t company, int32_t target, int32_t tick) override;
+    void ReceiveChangeFormation(int32_t battle, int32_t company, int32_t formation, int32_t tick) override;
+    void ReceiveSetMeleeMode(int32_t battle, int32_t company, int32_t mode, int32_t tick) override;
+    void ReceiveAttack(int32_t battle, int32_t company, int32_t tick) override;
+    void ReceiveToggleKnightPosition(int32_t battle, int32_t company, int32_t tick) override;
+    void ReceiveWithdrawOrSurrender(int32_t battle, int32_t player, bool surrender, int32_t tick) override;
+    void ReceivePlayerPresence(int32_t player, int32_t kind, int32_t battle, int32_t tick) override;
+    void ReceiveFillMoat(int32_t battle, int32_t company, const float target[2], int32_t tick) override;
+    void ReceiveHold(int32_t battle, int32_t company, int32_t tick) override;
+    void ReceiveCharge(int32_t battle, int32_t company, int32_t tick) override;
+
+protected:
+    // A client sends the order to the server with its own tick; the server
+    // stamps it with its tick + kOrderDelayTicks, queues it and sends it on.
+    virtual void SubmitOrder(sBattleOrder& order) = 0;
+    // A client queues the order for the tick its message names; the server
+    // treats a client's order as its own (the received tick is ignored).
+    virtual void AcceptOrder(sBattleOrder& order) = 0;
+};
+
+// The tick pacing of a network client, done by the game's frame loop: how
+// many of the ticks due may run, and the waiting screen when the server's
+// allowance holds the client back for 4 s or more.
+struct cClientTickPacer
+{
+    static constexpr int32_t kCatchUpMargin = 10;
+    static constexpr int32_t kWaitScreenSeconds = 4;
+    // n ticks due at tick T with the allowance G: a client lagging more than
+    // 10 ticks behind catches up to G - 10 in one frame.
+    static int32_t TicksDue(int32_t tick, int32_t allowed, int32_t due);
+    // One step of the loop at the wall-clock second: true when the tick may
+    // run (tick below the allowance); a block of 4 s opens the waiting screen
+    // (once), a tick that runs closes it.
+    bool MayRunTick(int32_t tick, int32_t allowed, int32_t nowSeconds);
+    int32_t m_iBlockedSince = -1;
+    bool m_bWaitingShown = false;
 };
 
 class cMessageSystemMultiplayerClient : public cMessageSystemMultiplayer
@@ -879,8 +940,64 @@ public:
     void ProcessPlayerLeft(const cNetMessage& message) override;
     void ClientSendMessageExitGame(int32_t player) override;
 
+    // ---- requests: each one message to the server; nothing applies here
+    // (a vassal assignment before the game start excepted)
+    int32_t RequestAssignVassal(int32_t player, int32_t parcel, int32_t vassal) override;
+    bool RequestArmyMove(int32_t army, int32_t x, int32_t y) override;
+    bool RequestArmyAttackArmy(int32_t army, int32_t target) override;
+    bool RequestArmyMerge(int32_t army, int32_t other) override;
+    bool RequestArmyMoveToParcel(int32_t army, int32_t parcel) override;
+    bool RequestArmyAttackParcel(int32_t army, int32_t parcel) override;
+    void RequestBatchCallToArms(int32_t count, const int32_t* parcels, int32_t x, int32_t y) override;
+    bool RequestArmySplit(int32_t army) override;
+    void RequestArmyDetachKnights(int32_t army, const int32_t* vassals, int32_t count) override;
+    bool RequestArmyRaze(int32_t army, int32_t parcel) override;
+    bool RequestArmySeaTravelToParcel(int32_t army, int32_t parcel) override;
+    bool RequestShipToParcel(int32_t army, int32_t parcel) override;
+    bool RequestArmySeaTravelTo(int32_t army, int32_t x, int32_t y) override;
+    void RequestSelectMercenaryTarget(int32_t player, int32_t target1, int32_t target2, int32_t vassal,
+                                      int32_t target3, int32_t extra) override;
+    void RequestHireMercenary(int32_t player, int32_t parcel, int32_t mercenary) override;
+    void RequestReleaseMercenary(int32_t mercenary, int32_t player) override;
+    cServerResourceArmyData* RequestSetArmyAIControl(int32_t army, int32_t control) override;
+    bool RequestArmyForcedMarch(int32_t army, bool on) override;
+    bool RequestArmyPillage(int32_t army, bool on) override;
+    bool RequestStartCastleConstruction(int32_t parcel, int32_t layout, int32_t cost) override;
+    void RequestCastleRepair(int32_t parcel) override;
+    int32_t RequestProposeAgreement(int32_t agreement, int32_t type, int32_t from, int32_t to, int32_t ignored,
+                                    int32_t value1, int32_t value2, int32_t value3) override;
+    void RequestConfirmPendingPlayer(int32_t player, int32_t claims) override;
+    int32_t RequestAgreementResponse(int32_t agreement, int32_t accept) override;
+    void RequestSetDisposition(int32_t player, int32_t other, int32_t value) override;
+    void RequestSetFightingModes(int32_t player, const int32_t modes[16]) override;
+    bool RequestRansomChoice(int32_t negotiation, int32_t value, const int32_t* knights, int32_t count) override;
+    void RequestRansomAnswer(int32_t negotiation, int32_t value, const int32_t* knights, int32_t count) override;
+
+    // ---- what the server announces
+    void ClientProcessRemoveArmy(const cNetMessage& message) override;
+    void ClientProcessRegionOwner(const cNetMessage& message) override;
+    void ClientProcessRemoveCombat(const cNetMessage& message) override;
+    void ClientProcessGainedVassals(const cNetMessage& message) override;
+    void ClientProcessRansomCaptor(const cNetMessage& message) override;
+    void ClientProcessRansomCaptive(const cNetMessage& message) override;
+    void ClientProcessPaidRansom(const cNetMessage& message) override;
+    void ClientProcessEvent(const cNetMessage& message) override;
+    void ClientProcessParcelState(const MsgParcelState& message) override;
+    using cMessageSystem::ClientProcessParcelState;
+    void ClientProcessOpenTacticalBattle(const cNetMessage& message) override;
+    void ClientProcessRatingChanged(const cNetMessage& message) override;
+    void ClientProcessRelationshipChanged(const cNetMessage& message) override;
+    void ProcessAssignVassal(const cNetMessage& message) override;
+    void ProcessVassalAssignRefused(const cNetMessage& message) override;
+    void ProcessReleaseMercenary(const cNetMessage& message) override;
+    void ProcessProposeAgreement(const cNetMessage& message) override;
+    void ClientProcessAgreementRefusalNotice(const cNetMessage& message) override;
+    void ClientProcessCastleRepairGranted(const cNetMessage& message) override;
+
     cNetSession& Session() const { return *m_pSession; }
 
+    // The frame loop's pacing of this client's ticks.
+    cClientTickPacer m_Pacer;
     int32_t m_iLastReadySent = 0;
     uint8_t m_bHasServerAddress = 0;
     uint8_t m_bPendingStartGame = 0;
@@ -889,8 +1006,13 @@ public:
     uint16_t m_sGameSettingsValue = 0;
     char16_t m_szServerAddress[257] = {};
 
+protected:
+    void SubmitOrder(sBattleOrder& order) override;
+    void AcceptOrder(sBattleOrder& order) override;
+
 private:
     void SendToServer(const uint8_t* message, int32_t length);
+    NetConnection* Server() const;
     cNetSession* m_pSession;
 };
 
@@ -948,11 +1070,168 @@ public:
     static int32_t FindNextFreeHeraldryColor(const cNetSession& session, int32_t slot, int32_t direction);
     static int32_t FindNextFreeHeraldryPattern(const cNetSession& session, int32_t slot, int32_t direction);
 
+    // ---- requests: applied at once as in single player (the host plays too)
+    int32_t RequestAssignVassal(int32_t player, int32_t parcel, int32_t vassal) override;
+    bool RequestArmyMove(int32_t army, int32_t x, int32_t y) override { return m_Local.RequestArmyMove(army, x, y); }
+    bool RequestArmyAttackArmy(int32_t army, int32_t target) override
+    {
+        return m_Local.RequestArmyAttackArmy(army, target);
+    }
+    bool RequestArmyMerge(int32_t army, int32_t other) override { return m_Local.RequestArmyMerge(army, other); }
+    bool RequestArmyMoveToParcel(int32_t army, int32_t parcel) override
+    {
+        return m_Local.RequestArmyMoveToParcel(army, parcel);
+    }
+    bool RequestArmyAttackParcel(int32_t army, int32_t parcel) override
+    {
+        return m_Local.RequestArmyAttackParcel(army, parcel);
+    }
+    void RequestBatchCallToArms(int32_t count, const int32_t* parcels, int32_t x, int32_t y) override
+    {
+        m_Local.RequestBatchCallToArms(count, parcels, x, y);
+    }
+    bool RequestArmySplit(int32_t army) override { return m_Local.RequestArmySplit(army); }
+    void RequestArmyDetachKnights(int32_t army, const int32_t* vassals, int32_t count) override
+    {
+        m_Local.RequestArmyDetachKnights(army, vassals, count);
+    }
+    bool RequestArmyRaze(int32_t army, int32_t parcel) override { return m_Local.RequestArmyRaze(army, parcel); }
+    bool RequestArmySeaTravelToParcel(int32_t army, int32_t parcel) override
+    {
+        return m_Local.RequestArmySeaTravelToParcel(army, parcel);
+    }
+    bool RequestShipToParcel(int32_t army, int32_t parcel) override { return m_Local.RequestShipToParcel(army, parcel); }
+    bool RequestArmySeaTravelTo(int32_t army, int32_t x, int32_t y) override
+    {
+        return m_Local.RequestArmySeaTravelTo(army, x, y);
+    }
+    void RequestSelectMercenaryTarget(int32_t player, int32_t target1, int32_t target2, int32_t vassal,
+                                      int32_t target3, int32_t extra) override
+    {
+        m_Local.RequestSelectMercenaryTarget(player, target1, target2, vassal, target3, extra);
+    }
+    void RequestHireMercenary(int32_t player, int32_t parcel, int32_t mercenary) override
+    {
+        m_Local.RequestHireMercenary(player, parcel, mercenary);
+    }
+    void RequestReleaseMercenary(int32_t mercenary, int32_t player) override;
+    cServerResourceArmyData* RequestSetArmyAIControl(int32_t army, int32_t control) override
+    {
+        return m_Local.RequestSetArmyAIControl(army, control);
+    }
+    bool RequestArmyForcedMarch(int32_t army, bool on) override { return m_Local.RequestArmyForcedMarch(army, on); }
+    bool RequestArmyPillage(int32_t army, bool on) override { return m_Local.RequestArmyPillage(army, on); }
+    bool RequestStartCastleConstruction(int32_t parcel, int32_t layout, int32_t cost) override
+    {
+        return m_Local.RequestStartCastleConstruction(parcel, layout, cost);
+    }
+    void RequestCastleRepair(int32_t parcel) override { m_Local.RequestCastleRepair(parcel); }
+    int32_t RequestProposeAgreement(int32_t agreement, int32_t type, int32_t from, int32_t to, int32_t ignored,
+                                    int32_t value1, int32_t value2, int32_t value3) override
+    {
+        return m_Local.RequestProposeAgreement(agreement, type, from, to, ignored, value1, value2, value3);
+    }
+    void RequestConfirmPendingPlayer(int32_t player, int32_t claims) override
+    {
+        m_Local.RequestConfirmPendingPlayer(player, claims);
+    }
+    int32_t RequestAgreementResponse(int32_t agreement, int32_t accept) override;
+    void RequestSetDisposition(int32_t player, int32_t other, int32_t value) override
+    {
+        m_Local.RequestSetDisposition(player, other, value);
+    }
+    void RequestSetFightingModes(int32_t player, const int32_t modes[16]) override
+    {
+        m_Local.RequestSetFightingModes(player, modes);
+    }
+    bool RequestRansomChoice(int32_t negotiation, int32_t value, const int32_t* knights, int32_t count) override
+    {
+        return m_Local.RequestRansomChoice(negotiation, value, knights, count);
+    }
+    void RequestRansomAnswer(int32_t negotiation, int32_t value, const int32_t* knights, int32_t count) override
+    {
+        m_Local.RequestRansomAnswer(negotiation, value, knights, count);
+    }
+    void ServerTick() override { m_Local.ServerTick(); }
+
+    // ---- a client's requests: bound to the connection's house, then as the host's own
+    void ServerProcessArmyDetachKnights(const cNetMessage& message) override;
+    void ProcessAssignVassal(const cNetMessage& message) override;
+    void ServerProcessArmyMove(const cNetMessage& message) override;
+    void ServerProcessRansomChoice(const cNetMessage& message) override;
+    void ServerProcessRansomAnswer(const cNetMessage& message) override;
+    void ServerProcessArmyAttackArmy(const cNetMessage& message) override;
+    void ServerProcessArmyMerge(const cNetMessage& message) override;
+    void ServerProcessArmyMoveToParcel(const cNetMessage& message) override;
+    void ServerProcessArmyAttackParcel(const cNetMessage& message) override;
+    void ServerProcessArmySplit(const cNetMessage& message) override;
+    void ServerProcessArmyRaze(const cNetMessage& message) override;
+    void ServerProcessArmySeaTravelToParcel(const cNetMessage& message) override;
+    void ServerProcessShipToParcel(const cNetMessage& message) override;
+    void ServerProcessArmySeaTravelTo(const cNetMessage& message) override;
+    void ServerProcessSelectMercenaryTarget(const cNetMessage& message) override;
+    void ServerProcessHireMercenary(const cNetMessage& message) override;
+    void ProcessReleaseMercenary(const cNetMessage& message) override;
+    void ServerProcessSetArmyAIControl(const cNetMessage& message) override;
+    void ServerProcessArmyForcedMarch(const cNetMessage& message) override;
+    void ServerProcessArmyPillage(const cNetMessage& message) override;
+    void ServerProcessBatchCallToArms(const cNetMessage& message) override;
+    void ServerProcessStartCastleConstruction(const cNetMessage& message) override;
+    void ServerProcessCastleRepair(const cNetMessage& message) override;
+    void ProcessProposeAgreement(const cNetMessage& message) override;
+    void ServerProcessAgreementResponse(const cNetMessage& message) override;
+    void ServerProcessSetDisposition(const cNetMessage& message) override;
+    void ServerProcessSetFightingModes(const cNetMessage& message) override;
+    void ServerProcessConfirmPendingPlayer(const cNetMessage& message) override;
+
+    // ---- notifications: the host's own effect, then the clients told
+    void GameServerMessageResourceRemoveArmy(int32_t player, int32_t army) override;
+    void GameServerMessageRegionOwner(int32_t player, int32_t region) override;
+    void GameServerMessageRemoveCombat(int32_t combat) override;
+    void GameServerMessageGainedVassals(int32_t player, const int32_t* vassals, int32_t count) override;
+    void GameServerMessageRansomCaptor(int32_t negotiation, int32_t captor, int32_t captive, const int32_t* knights,
+                                       int32_t count) override;
+    void GameServerMessageRansomCaptive(int32_t negotiation, int32_t captor, int32_t captive, const int32_t* knights,
+                                        int32_t count) override;
+    void GameServerMessagePaidRansom(int32_t player, int32_t other, int32_t amount, const int32_t* knights,
+                                     int32_t count) override;
+    void GameServerMessageEvent(const cUIMessageEvent& event) override;
+    void GameServerMessageRatingChanged(int32_t player, int32_t type, int32_t level, int32_t value) override;
+    void GameServerMessageRelationshipChanged(int32_t from, int32_t to, int32_t relationship) override;
+    // One seed and a start tick 20 on for every machine: the host opens its
+    // battle and, once all are ready, sends both with the combat's values.
+    void GameServerMessageOpenTacticalBattle(int32_t combat, const float position[3], int32_t parcel,
+                                             const char* combatMap, const char* castleLayout, int32_t c, int32_t d,
+                                             int32_t attacker, int32_t f, int32_t defender, int32_t h) override;
+
+    // ---- the state re-sent between ticks (see BroadcastServerState)
+    void BroadcastServerState() override;
+    // The parcels of a table of count are spread over the period: the parcel
+    // goes out when T mod period is the whole part of ID x period / count.
+    static bool IsParcelDue(int32_t tick, int32_t parcel, int32_t count, int32_t period);
+    // Armies: each at its own phase (75 x ID) of the period.
+    static bool IsArmyDue(int32_t tick, int32_t army, int32_t period);
+    // The summary an army's periodic refresh sends (18 or 19, 20 or 21 for
+    // the B family) by its refresh counter, which moves on.
+    static int32_t NextArmySummaryId(uint8_t& counter, bool bFamilyB);
+
     cNetSession& Session() const { return *m_pSession; }
 
     int32_t m_iLastAnnounceTime = 0;
+    int32_t m_iLastBroadcastTick = 0;
+
+protected:
+    void SubmitOrder(sBattleOrder& order) override;
+    void AcceptOrder(sBattleOrder& order) override { SubmitOrder(order); }
 
 private:
+    // The house of the connection a message came on; -1 (with a log line)
+    // when the connection has none or the message speaks for another house.
+    bool IsOwnHouse(const cNetMessage& message, int32_t player) const;
+    bool IsOwnArmy(const cNetMessage& message, int32_t army) const;
+    // Kind A and B notifications wait for the game start; kind C always goes.
+    bool MayNotify() const;
+    cMessageSystemSinglePlayer m_Local;
     void Broadcast(const uint8_t* message, int32_t length);
     void StepHeraldry(int32_t slot, int32_t direction, bool bColor);
     void SetPortrait(int32_t slot);

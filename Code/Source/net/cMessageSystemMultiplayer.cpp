@@ -176,7 +176,16 @@ bool cMessageSystemMultiplayerClient::WaitForAllReady()
     }
     Session().ReceiveAll(false);
     Session().FlushAll();   // the keep-alives of the wait
-    if (!Session().m_pServerConnection || Session().m_pServerConnection->m_bReady)
+    // Without the server there is no game to start: the wait ends at the
+    // connection-lost panel (the sweep above showed it when it closed the
+    // connection).
+    if (!Session().m_pServerConnection)
+    {
+        if (!m_bStopped)
+            OnConnectionLost(nullptr);
+        return false;
+    }
+    if (Session().m_pServerConnection->m_bReady)
     {
         m_bAllReady = 1;
         CloseWaitingScreen(u"Waiting_For_Players");
@@ -650,4 +659,36 @@ void cMessageSystemMultiplayerServer::ServerExitGame()
 {
     Session().SendServerExitGame(Session().m_pClientConnections);
     Session().FlushAll();
+}
+
+// ---------------------------------------------------------------------------
+// the client's tick pacing
+
+int32_t cClientTickPacer::TicksDue(int32_t tick, int32_t allowed, int32_t due)
+{
+    if (tick + due < allowed - kCatchUpMargin)
+        return allowed - kCatchUpMargin - tick;
+    return due;
+}
+
+bool cClientTickPacer::MayRunTick(int32_t tick, int32_t allowed, int32_t nowSeconds)
+{
+    if (tick < allowed)
+    {
+        if (m_bWaitingShown)
+            CloseWaitingScreen(u"Waiting_For_Players");
+        m_bWaitingShown = false;
+        m_iBlockedSince = -1;
+        return true;
+    }
+    if (m_iBlockedSince < 0)
+        m_iBlockedSince = nowSeconds;
+    // Before the first allowance the wait shows at once.
+    const bool bFirst = tick == 0 && allowed == 0;
+    if (!m_bWaitingShown && (bFirst || nowSeconds - m_iBlockedSince >= kWaitScreenSeconds))
+    {
+        OpenWaitingScreen(u"Waiting_For_Players");
+        m_bWaitingShown = true;
+    }
+    return false;
 }

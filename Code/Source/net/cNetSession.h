@@ -51,6 +51,11 @@ struct NetCastleRecord
 };
 
 // One TCP peer, or the UDP discovery endpoint.
+struct sBattleOrder;
+struct sOpenTacticalBattle;
+struct cUIMessageEvent;
+class cServerResourceParcel;
+
 class NetConnection
 {
 public:
@@ -226,6 +231,55 @@ public:
     void SendOpenPlayerSetup(NetConnection* to);
     // Sends or broadcasts the message: to one connection, or to the list that starts there.
     void SendMessage(NetConnection* to, const uint8_t* message, int32_t length);
+
+    // ---- game messages (cNetSession_WireGame.cpp): battle orders, the
+    // requests of a house and the notifications of changes
+    void SendBattleOrder(NetConnection* to, const sBattleOrder& order);
+    void SendArmyDetachKnights(NetConnection* to, int32_t army, const int32_t* knights, int32_t count);
+    void SendAssignVassal(NetConnection* to, int32_t player, int32_t parcel, int32_t vassal);
+    void SendAssignVassalRefused(NetConnection* to, int32_t player, int32_t parcel, int32_t vassal, int32_t code,
+                                 bool removal);
+    // 32 (tile x, y 32-bit) and 86 (16-bit each).
+    void SendArmyPoint(NetConnection* to, uint8_t id, int32_t army, int32_t x, int32_t y);
+    // An army (or ship) and one value: 78, 79, 90 (32-bit), 80, 81, 83, 84, 85
+    // (a parcel), 91, 92 (a flag), 82 (none).
+    void SendArmyValue(NetConnection* to, uint8_t id, int32_t army, int32_t value);
+    // 55, 57 (negotiation, two 8-bit values) and 56, 58 (negotiation, one), then the knight list.
+    void SendRansomList(NetConnection* to, uint8_t id, int32_t negotiation, int32_t a, int32_t b,
+                        const int32_t* knights, int32_t count);
+    void SendSelectMercenaryTargetRequest(NetConnection* to, int32_t player, int32_t target1, int32_t target2,
+                                          int32_t vassal, int32_t target3, int32_t extra);
+    void SendHireMercenary(NetConnection* to, int32_t player, int32_t parcel, int32_t mercenary);
+    void SendReleaseMercenary(NetConnection* to, int32_t player, int32_t mercenary);
+    void SendBatchCallToArms(NetConnection* to, const int32_t* parcels, int32_t count, int32_t x, int32_t y);
+    void SendStartCastleConstruction(NetConnection* to, int32_t parcel, int32_t layout, int32_t cost);
+    void SendCastleRepair(NetConnection* to, int32_t player, int32_t parcel);
+    // offers: count pairs of 32-bit values.
+    void SendCastleRepairGranted(NetConnection* to, int32_t player, int32_t parcel, const int32_t* offers,
+                                 int32_t count);
+    void SendProposeAgreement(NetConnection* to, int32_t agreement, int32_t type, int32_t from, int32_t toPlayer,
+                              int32_t a, int32_t b, int32_t c, int32_t d, int32_t e);
+    void SendAgreementResponse(NetConnection* to, int32_t agreement, bool accept);
+    void SendAgreementResponseResult(NetConnection* to, int32_t code);
+    void SendSetDisposition(NetConnection* to, int32_t player, int32_t other, int32_t value);
+    void SendSetFightingModes(NetConnection* to, int32_t player, const int32_t modes[16]);
+    void SendConfirmPendingPlayer(NetConnection* to, int32_t player, int32_t claims);
+    // One 32-bit value after the ID: 22, 34 (and the like).
+    void SendOneValue(NetConnection* to, uint8_t id, int32_t value);
+    void SendRegionOwner(NetConnection* to, int32_t player, int32_t region);
+    void SendGainedVassals(NetConnection* to, int32_t player, const int32_t* vassals, int32_t count);
+    void SendPaidRansom(NetConnection* to, int32_t player, int32_t other, int32_t amount, const int32_t* knights,
+                        int32_t count);
+    // 129 (with the value) and 154: at most 16 records of 40 bytes.
+    void SendScenarioRecords(NetConnection* to, uint8_t id, int32_t value, const uint8_t* records, int32_t count);
+    // A message the host refuses from a connection: logged with the connection, dropped.
+    void SendEvent(NetConnection* to, const cUIMessageEvent& event);
+    void SendOpenTacticalBattle(NetConnection* to, const sOpenTacticalBattle& battle);
+    void SendRatingChanged(NetConnection* to, int32_t player, int32_t type, int32_t level, int32_t value);
+    void SendRelationshipChanged(NetConnection* to, int32_t from, int32_t toPlayer, int32_t relationship);
+    // 70: the parcel head (ID, 16-bit value, state word with the level at bit 20).
+    void SendParcelState(NetConnection* to, const cServerResourceParcel& parcel);
+    static void LogRefused(const NetConnection* from, int32_t id, const char16_t* why);
 
     // ---- discovery (cNetSession_Discovery.cpp)
     bool OpenDiscoverySocket();

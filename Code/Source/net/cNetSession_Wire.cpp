@@ -15,6 +15,7 @@
 #include "core/TextUtil.h"
 #include "core/cLogFile.h"
 #include "net/NetWire.h"
+#include "net/NetWireDecode.h"
 #include "net/cMessageSystem.h"
 #include "net/cMultiplayerInterface.h"
 #include "net/cNetMessage.h"
@@ -36,25 +37,7 @@ int32_t TextLength(const char16_t* text)
     return n;
 }
 
-// Where a message may arrive: on the server, on a client, or on both.
-enum Direction : uint8_t
-{
-    kNone = 0,
-    kToServer = 1,
-    kToClient = 2,
-    kBoth = 3,
-};
-
-struct DecodeContext
-{
-    cNetSession& session;
-    NetConnection* from;
-    cMessageSystem& messages;
-    bool bServer;
-    cNetMessage message;
-};
-
-using Decoder = bool (*)(DecodeContext&, cByteReader&);
+using namespace netwire;
 
 // On the server a client speaks only for its own slot; a joiner without one
 // yet speaks for none (its message is dropped without offence).
@@ -67,8 +50,6 @@ bool SenderSlot(DecodeContext& c, int32_t& slot)
     slot = c.from->m_iSlot;
     return true;
 }
-
-bool Done(const cByteReader& in) { return !in.Failed() && in.Remaining() == 0; }
 
 bool DecodeAllowedTick(DecodeContext&, cByteReader& in)
 {
@@ -322,12 +303,6 @@ bool DecodeOpenPlayerSetup(DecodeContext& c, cByteReader& in)
     return true;
 }
 
-struct DecoderEntry
-{
-    Decoder decode = nullptr;
-    Direction direction = kNone;
-};
-
 struct DecoderTable
 {
     DecoderEntry entries[256];
@@ -366,6 +341,7 @@ struct DecoderTable
         set(MsgPing, DecodePing, kBoth);
         set(MsgPong, DecodePong, kBoth);
         set(MsgOpenPlayerSetup, DecodeOpenPlayerSetup, kToClient);
+        RegisterGameDecoders(entries);
     }
 };
 

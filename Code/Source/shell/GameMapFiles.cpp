@@ -272,7 +272,14 @@ void cGame::ServicePendingStart()
     if (!m_PendingStart.bPending)
         return;
     m_pMessageSystem->Update();
-    if (m_pMessageSystem->WaitForAllReady())
+    const bool bReady = m_pMessageSystem->WaitForAllReady();
+    // A network game whose server has gone does not start (its panel shows).
+    if (m_pMessageSystem->m_bStopped)
+    {
+        m_PendingStart = {};
+        return;
+    }
+    if (bReady)
     {
         const sPendingStart start = m_PendingStart;
         m_PendingStart = {};

@@ -8,7 +8,9 @@
 #include "core/cFrameTimer.h"
 #include "dialog/DlgSys.h"
 #include "maps/cBaseMap.h"
+#include "net/cMessageSystem.h"
 #include "net/cMultiplayerInterface.h"
+#include "net/cNetSession.h"
 #include "platform/win/WinApi.h"
 #include "render/BaseMouseCursor.h"
 #include "render/cCamera.h"
@@ -77,13 +79,23 @@ void cGame::RunTicks()
     cMessageSystem* pMessages = GetMessageSystem();
     pMessages->Update();
     int32_t n = m_Clock.GetTicksDue();
+    cServerGame& server = GetServerGame();
+    // A network client runs only the ticks the server has allowed it.
+    auto* pClient = pMessages->IsServer() ? nullptr : dynamic_cast<cMessageSystemMultiplayerClient*>(pMessages);
+    if (pClient)
+        n = cClientTickPacer::TicksDue(server.m_iTick, server.m_iClientAllowedTick, n);
     if (pMessages->m_bStopped)
         n = 0;
-    cServerGame& server = GetServerGame();
     if (n > 0)
         m_Clock.m_fLastTickTime = m_Clock.m_fRenderTime;
     for (int32_t i = 0; i < n; ++i)
     {
+        if (pClient && !pClient->m_Pacer.MayRunTick(server.m_iTick, server.m_iClientAllowedTick,
+                                                    int32_t(pClient->Session().Now())))
+        {
+            pMessages->Update();
+            continue;
+        }
         AdvanceTick();
         ++m_Clock.m_iBattleTickCount;
         if (m_uFlags & GAME_FLAG_BATTLE_ONLY)

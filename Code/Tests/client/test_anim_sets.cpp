@@ -490,9 +490,13 @@ TEST_F(ShippedChoreographyAnimations, EveryNamedFileLoadsWithTheEventsItsMachine
     for (const auto& choreography : table.GetChoreographies())
         for (int i = 0; i < cChoreography::kSetCount; ++i)
             if (const cCombatAnimSet* set = choreography->GetSet(i))
+            {
                 for (int32_t slot = 0; slot < set->GetSlotCount(); ++slot)
+                {
                     EXPECT_EQ(*set->GetSlotFileName(slot) != 0, set->GetSlotAnimation(slot) != nullptr)
                         << set->GetFolder() << set->GetSlotFileName(slot) << " (slot " << slot << ")";
+                }
+            }
     const struct
     {
         const char* choreography;

@@ -373,7 +373,9 @@ TEST(NetHandshake, NamesAreMadeUniqueIgnoringCase)
         int32_t slot;
         const char16_t *asked, *given;
     } cases[] = {{1, u"Alda", u"Alda"}, {2, u"alda", u"alda0"}, {3, u"ALDA", u"ALDA1"}, {4, u"Hugh", u"Hugh"},
-                 {5, u"hugh", u"hugh0"}, {6, u"HUGH", u"HUGH1"}, {7, u"alda0", u"alda00"}};
+                 {5, u"hugh", u"hugh0"}, {6, u"HUGH", u"HUGH1"}, {7, u"alda0", u"alda00"},
+                 // a player naming himself again keeps his name
+                 {1, u"Alda", u"Alda"}, {5, u"hugh0", u"hugh0"}};
     for (const auto& c : cases)
     {
         server.ProcessPlayerName(c.asked, c.slot);
