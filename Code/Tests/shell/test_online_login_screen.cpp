@@ -53,7 +53,10 @@ protected:
 
 TEST_F(OnlineLoginScreen, OpensWithTheStoredAccountsAndTheFirstInItsFields)
 {
-    ASSERT_TRUE(Run("OpenStartDlg"));
+    // The multiplayer start's Online button leads here.
+    DlgItem* pOnline = m_pDlg->FindItem(u"Multiplayer_Start_Online", false);
+    ASSERT_NE(pOnline, nullptr);
+    pOnline->OnLButtonUp();
     EXPECT_TRUE(IsOpen(u"Gamespy_Login_Screen"));
     EXPECT_TRUE(IsOpen(u"Gamespy_Login_Screen_Close")) << "the way back is not shown";
     EXPECT_EQ(g_pMultiplayerInterface, &GetGamespyInterface());
