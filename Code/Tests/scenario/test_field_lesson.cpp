@@ -5,8 +5,11 @@
 // Timed waits are the game's; a dialog, narration, camera move or button wait
 // holds its script until the test lets it go, as the player would.
 #include "scenario/LibraryFixture.h"
+#include "../fuzz/ChunkFileFuzz.h"
+#include "../fuzz/FuzzSeedFolder.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -261,6 +264,20 @@ public:   // the phases' player actions reach it
         EXPECT_EQ(in.Remaining(), 0u);
         m_Game.RestoreAfterLoad();
         ASSERT_TRUE(IsTriggerLibraryLoaded());
+    }
+    // With GAME_FUZZ_SEEDS naming the fuzz corpus folder, the script state
+    // saved in a phase becomes a seed of the saved game's fuzz target: a game
+    // file whose "GameIEScriptState" chunk is that block.
+    void KeepPhaseSeed(int32_t iPhase)
+    {
+        if (!std::getenv("GAME_FUZZ_SEEDS"))
+            return;
+        chunkfuzz::sOwners owners;
+        owners.owners.pScriptInterface = &m_Game;
+        const std::vector<uint8_t> game = chunkfuzz::Save<cSerializeGame>(owners);
+        chunkfuzz::sOwners reader;   // the target's owners: the chunk framed, passed over
+        EXPECT_TRUE(chunkfuzz::Load<cSerializeGame>(reader, game.data(), game.size())) << "phase " << iPhase;
+        fuzzseeds::KeepSeed("fuzz_savegame", "game_field_lesson_phase_" + std::to_string(iPhase) + ".sav", game);
     }
     // The calls noted between two marks, each noted call once.
     std::vector<std::string> CallsSince(size_t uMark) const
@@ -725,6 +742,7 @@ TEST_F(FieldLessonTest, TheLessonPlaysToItsEndThroughSavesInEveryPhase)
         }
 
         const std::vector<uint8_t> saved = SaveGame();
+        KeepPhaseSeed(phase.iPhase);
         Reload(saved);
         EXPECT_EQ(TP(), phase.iPhase) << "loaded";
         EXPECT_EQ(PF(), 1) << "loaded";

@@ -5,6 +5,7 @@
 // the same step.
 #include "scenario/LibraryFixture.h"
 #include "scenario/TutorialDialogs.h"
+#include "../fuzz/FuzzSeedFolder.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -86,14 +87,8 @@ protected:
     // version and the library path, which the target puts before each input.
     static void KeepAsSeed(const char* pName, const std::vector<uint8_t>& saved)
     {
-        const char* pFolder = std::getenv("GAME_FUZZ_SEEDS");
         const size_t head = 4 + 4 + 2 * (std::u16string(kLibrary).size() + 1);
-        if (!pFolder || saved.size() <= head)
-            return;
-        const std::filesystem::path folder = std::filesystem::path(pFolder) / "fuzz_iescriptstate_library";
-        std::filesystem::create_directories(folder);
-        std::ofstream(folder / pName, std::ios::binary)
-            .write(reinterpret_cast<const char*>(saved.data() + head), std::streamsize(saved.size() - head));
+        fuzzseeds::KeepSeed("fuzz_iescriptstate_library", pName, saved, head);
     }
     // Plays until the lesson reaches the step; the ticks it took (-1: not
     // within the most).

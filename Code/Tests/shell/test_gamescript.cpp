@@ -3,8 +3,12 @@
 #include "ShellFixture.h"
 
 #include <functional>
+#include <iterator>
+#include <string>
 
 #include "core/OsLayer.h"
+#include "dialog/DlgButton.h"
+#include "editors/cMapEditor.h"
 #include "render/gfx_Graphics.h"
 #include "resource/cServerResourceBattleSystem.h"
 #include "shell/ShellDialogs.h"
@@ -323,4 +327,52 @@ TEST_F(GameScriptTest, TheMainMenuCallbackEndsTheGameAndOpensTheFrontEnd)
         EXPECT_FALSE(gGraphics.IsFadingOut());
         m_pDlg->CloseAll();
     }
+}
+
+// The disk panel's save button: disabled on the first lesson's field (its file
+// name in any folder and case) and in a battle scenario, enabled on any other
+// map; the panel's other buttons are always enabled again.
+TEST_F(GameScriptTest, TheDiskPanelRefusesTheSaveButtonOnTheLessonFieldAndInBattleScenarios)
+{
+    const struct
+    {
+        const char16_t* map;
+        int32_t scenarioType;
+        bool saveEnabled;
+    } cases[] = {
+        {u"Map\\Resource\\FieldLesson.qxm", eScenarioType_Kingdom, false},
+        {u"map/resource/FIELDLESSON.QXM", eScenarioType_Kingdom, false},
+        {u"FieldLesson.qxm", eScenarioType_Kingdom, false},
+        {u"Map\\Resource\\Vael.qxm", eScenarioType_Kingdom, true},
+        {u"Map\\Resource\\FieldLesson.qxm.bak", eScenarioType_Kingdom, true},
+        {u"Map\\Resource\\Vael.qxm", eScenarioType_Battle, false},
+    };
+    const char16_t* const kButtons[] = {u"DiskPanel_Cancel", u"DiskPanel_ExitMenu", u"DiskPanel_ExitGame",
+                                        u"DiskPanel_Options", u"DiskPanel_SaveLoad"};
+    const auto state = [this](const char16_t* pName) {
+        return static_cast<DlgButton*>(m_pDlg->FindItem(pName, false))->GetState();
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(U16ToUtf8(c.map) + " type " + std::to_string(c.scenarioType));
+        WStrCopy(gGame.m_ScenarioName, std::size(gGame.m_ScenarioName), c.map);
+        GetMapEditor().m_iScenarioType = c.scenarioType;
+        // From every button enabled and from every button disabled.
+        for (const int32_t from : {DLG_BTN_STATE_NORMAL, DLG_BTN_STATE_DISABLED})
+        {
+            for (const char16_t* pName : kButtons)
+                static_cast<DlgButton*>(m_pDlg->FindItem(pName, false))->SetState(from, false);
+            EXPECT_EQ(StackAfter("ShowHideLoadSaveButtonOnDiskOptionsDlg"), "");
+            EXPECT_EQ(state(u"DiskPanel_SaveLoad"), c.saveEnabled ? DLG_BTN_STATE_NORMAL : DLG_BTN_STATE_DISABLED)
+                << "from state " << from;
+            for (const char16_t* pName : kButtons)
+                if (std::u16string(pName) != u"DiskPanel_SaveLoad")
+                {
+                    EXPECT_EQ(state(pName), DLG_BTN_STATE_NORMAL) << U16ToUtf8(pName) << " from state " << from;
+                }
+        }
+    }
+    EXPECT_TRUE(m_Errors.empty());
+    gGame.m_ScenarioName[0] = 0;
+    GetMapEditor().m_iScenarioType = eScenarioType_Kingdom;
 }
