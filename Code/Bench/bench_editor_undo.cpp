@@ -67,7 +67,7 @@ int main(int argc, char** argv)
 {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     BenchMap* map = BuildMap();
-    gGame.m_iEditorMode = EDIT_KINGDOM_MAP;
+    GetMapEditor().m_cEditMode = EDIT_KINGDOM_MAP;
     cMapEditor& editor = GetMapEditor();
     cUndo& undo = *editor.m_pUndo;
 
@@ -110,7 +110,7 @@ int main(int argc, char** argv)
             while (undo.CanUndo())
                 undo.DoUndo();
         });
-    gGame.m_iEditorMode = 0;
+    GetMapEditor().m_cEditMode = 0;
 
     std::printf("elevation stroke step (round brush 20, 340 tiles): %.1f us\n", stroke / kSteps * 1e6);
     std::printf("level fill (128 x 128 region): %.1f us\n", fill / kFills * 1e6);

@@ -85,7 +85,7 @@ int main(int argc, char** argv)
     auto* map = dynamic_cast<cKingdomMap*>(gGame.GetKingdomMap());
     if (!map)
         return 1;
-    gGame.m_iEditorMode = EDIT_KINGDOM_MAP;
+    GetMapEditor().m_cEditMode = EDIT_KINGDOM_MAP;
     BuildWorld(*map);
     if (!SaveScenarioFile(u"BenchScenario"))
         return 1;
@@ -97,7 +97,7 @@ int main(int argc, char** argv)
             g_DialogCallQueue.Clear();
         },
         [&] { GetMapEditor().LoadScenario(u"BenchScenario"); });
-    gGame.m_iEditorMode = 0;
+    GetMapEditor().m_cEditMode = 0;
     std::printf("read back: %zu regions, %zu kingdoms, %d houses\n", map->GetRegionList().GetDefined().size(),
                 map->GetKingdomList().GetDefined().size(), gGame.m_PlayerList.GetCount());
     std::printf("validation of %d regions, %d houses, %d parcels: %.3f ms\n", kRegions, kHouses,

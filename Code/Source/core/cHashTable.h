@@ -253,3 +253,8 @@ private:
     Node* m_current = nullptr;
     Node* m_previous = nullptr;
 };
+
+// Iteration over an integer-keyed table (the undo index, the sound
+// manager's tables): GetValue is the current node's value, null at the end.
+template <typename V>
+using cIntHashIterator = cHashTableIterator<V>;

@@ -351,7 +351,7 @@ std::pair<const cCastleLayoutPiece*, const cCastleLayoutPiece*> cMapEditor::GetW
     const cCastleLayoutPiece& wall) const
 {
     int32_t ox = 0, oy = 0;
-    if (gGame.m_iEditorMode == kCastleEditMode)
+    if (GetMapEditor().m_cEditMode == kCastleEditMode)
         GetCastleOrigin(ox, oy);
     const int32_t x = wall.m_iX + ox, y = wall.m_iY + oy;
     if (AlongY(wall.m_Rotation))
@@ -377,7 +377,7 @@ std::pair<const cCastleLayoutPiece*, const cCastleLayoutPiece*> cMapEditor::GetC
 
 bool cMapEditor::CanPlaceAtCursor(int32_t x, int32_t y)
 {
-    if (gGame.m_iEditorMode != kCastleEditMode || !HasPreview())
+    if (GetMapEditor().m_cEditMode != kCastleEditMode || !HasPreview())
         return false;
     return CanPlace(x, y, m_Rotation);
 }
@@ -880,7 +880,7 @@ void cMapEditor::RefreshCastlePieces(bool traceMoat, bool applyVariance)
     if (traceMoat)
     {
         layout.TraceMoat();
-        if (gGame.m_iEditorMode == kCastleEditMode)
+        if (GetMapEditor().m_cEditMode == kCastleEditMode)
             layout.ApplyGroundLayers();
     }
 }
@@ -941,7 +941,7 @@ void cMapEditor::CreatePreview()
     m_fPlacementOffset[0] = m_fPlacementOffset[1] = 0.0f;
     s_bRebuildPreview = false;
     s_bPreview = true;
-    if (gGame.m_iEditorMode != kCastleEditMode || !g_pClientGame)
+    if (GetMapEditor().m_cEditMode != kCastleEditMode || !g_pClientGame)
         return;
     const cCastleComponentType* pType = CastleTypeNamed(GetEditName());
     cBaseMap* pMap = CurrentMap();
@@ -985,7 +985,7 @@ void cMapEditor::MovePreview(const float position[3], cFixed rotation)
 void cMapEditor::UpdatePreview()
 {
     const char* pName = GetEditName();
-    if (gGame.m_iEditorMode != kCastleEditMode || !(m_iEditActions & EDIT_BUILDINGS) || m_iSpriteTypeID == -1 ||
+    if (GetMapEditor().m_cEditMode != kCastleEditMode || !(m_iEditActions & EDIT_BUILDINGS) || m_iSpriteTypeID == -1 ||
         !pName || HasText(pName, "Moat"))
         return;
     if (s_bRebuildPreview)
@@ -1126,7 +1126,7 @@ int32_t SF_OnSelectCulturalVariance(GSInterpreter* p)
     editor.CastleLayout().m_iCulturalVariance = variance;
     editor.m_bLayoutDirty = 1;
     editor.RefreshCastlePieces(true, true);
-    if (gGame.m_iEditorMode == cMapEditor::kCastleEditMode && editor.HasPreview())
+    if (GetMapEditor().m_cEditMode == cMapEditor::kCastleEditMode && editor.HasPreview())
     {
         const cFixed rotation = editor.m_Rotation;
         editor.ReleasePreview();

@@ -193,7 +193,7 @@ bool cCastleLayout::Load(const char16_t* path)
     // The castle editor's components take the editor layout's variant, and
     // its position list shows this layout's castle position.
     GetMapEditor().ApplyCulturalVariance();
-    if (gGame.m_iEditorMode == cMapEditor::kCastleEditMode && g_pDlgSys)
+    if (GetMapEditor().m_cEditMode == cMapEditor::kCastleEditMode && g_pDlgSys)
         if (DlgItem* pItem = g_pDlgSys->FindItem(u"Castle_Editor_Position", false))
         {
             if (pItem->GetItemType() == DLG_KIND_LISTBOX)

@@ -129,7 +129,7 @@ void cMapEditor::GetCastleOrigin(const cServerResourceBattleData* battleData, in
             width = map->GetWidthInTiles();
             height = map->GetHeightInTiles();
         }
-        position = gGame.m_iEditorMode == kCastleEditMode ? 0 : m_pCastleLayout ? m_pCastleLayout->m_iCastlePosition : 0;
+        position = GetMapEditor().m_cEditMode == kCastleEditMode ? 0 : m_pCastleLayout ? m_pCastleLayout->m_iCastlePosition : 0;
     }
     else
     {

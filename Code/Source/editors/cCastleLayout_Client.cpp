@@ -98,7 +98,7 @@ void cCastleLayout::DressClientComponent(cClientGameObject* object, const cCastl
         machine->CopyLayoutPiece(piece);
         machine->SetMaterialVariant(piece.m_pComponentType->m_Name.c_str(), variance);
     }
-    const bool castleEditor = gGame.m_iEditorMode == cMapEditor::kCastleEditMode;
+    const bool castleEditor = GetMapEditor().m_cEditMode == cMapEditor::kCastleEditMode;
     for (const sAttachment& a : kAttachments)
         if ((piece.m_uFlags & a.flag) &&
             (!a.editorOnly || castleEditor || (weapons && a.flag != cCastleLayoutPiece::FLAG_CAULDRON)))

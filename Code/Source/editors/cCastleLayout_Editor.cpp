@@ -82,7 +82,7 @@ void cCastleLayout::ApplyGroundLayers() const
     cBaseMap* pMap = gGame.GetCurrentMap();
     if (!pMap)
         return;
-    const bool castleEditor = gGame.m_iEditorMode == cMapEditor::kCastleEditMode;
+    const bool castleEditor = GetMapEditor().m_cEditMode == cMapEditor::kCastleEditMode;
     int32_t originX = 0, originY = 0;
     GetMapEditor().GetCastleOrigin(originX, originY);
     for (const cCastleLayoutPiece& piece : m_Pieces)

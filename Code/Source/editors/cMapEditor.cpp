@@ -71,8 +71,6 @@ void cMapEditor::Reset()
         m_pCastleLayout->Reset();
 }
 
-int8_t cMapEditor::GetEditMode() const { return int8_t(gGame.m_iEditorMode); }
-
 void cMapEditor::SetEditName(const char* pName)
 {
     ClearEditName();
@@ -109,7 +107,7 @@ void cMapEditor::GetCastleOrigin(int32_t position, int32_t width, int32_t height
 
 int32_t cMapEditor::CellIndexAt(int32_t x, int32_t y) const
 {
-    if (gGame.m_iEditorMode == kCastleEditMode)
+    if (GetMapEditor().m_cEditMode == kCastleEditMode)
     {
         int32_t originX = 0, originY = 0;
         GetCastleOrigin(originX, originY);

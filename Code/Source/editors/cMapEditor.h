@@ -149,14 +149,17 @@ public:
 
     // ---- state
     // Back to the reset values of the tools (undo stack, brushes and castle
-    // layout kept; the layout emptied).
+    // layout kept; the layout emptied). The edit mode is cGame::SetMapEditorMode's.
     void Reset();
-    // The mode byte lives in the game object (cGame::IsMapEditorActive).
-    int8_t GetEditMode() const;
+    // The mode byte that cGame::IsMapEditorActive reads.
+    int8_t GetEditMode() const { return m_cEditMode; }
     void ClearEditName() { m_pszEditName.reset(); }
     void SetEditName(const char* pName);
     const char* GetEditName() const { return m_pszEditName.get(); }
 
+    // 0 none, 1 the kingdom map (and scenario) editor, 2 the combat map
+    // editor, 3 the castle editor.
+    int8_t m_cEditMode = 0;
     int32_t m_iEditActions = 0;
     int8_t m_cBrushSize = 0;
     int32_t m_iBrushShape = BRUSH_SQUARE;
@@ -255,12 +258,19 @@ public:
     void PickParcel();
     void DeleteObjectsAtCursor();
     void SelectObjectsAtTile(int32_t x, int32_t y);
+    // Adds the objects inside the quadrilateral of four ground points (world
+    // x, y, z; corner order around the rectangle) to the selection.
+    void SelectObjectsInScreenRect(const float corners[4][3], cBaseMap* pMap);
     // Deletes the selection; with bRecord each object can be placed anew by
     // an undo.
     void DeleteSelected(bool bRecord);
     // The object list: kind -1 the types of map field key, 9 those of kind 9
     // and 10, any other the types of that kind; sorted by their order.
     int32_t FillMapObjectList(int32_t key, int32_t kind);
+    // Run when a map is saved: a combat map object at or below (0, 0) is
+    // reported once, each such object logged.
+    static void CheckObjectsAtOrigin();
+    static bool s_bOriginReported;
     // The river being edited is deleted; its undo actions go first.
     void DeleteCurrentRiver();
 
@@ -278,6 +288,12 @@ public:
     void DrawDebugInfo();
     // The tiles the tool's highlight covers this frame.
     std::vector<cEditorTile> GetHighlightTiles() const;
+    // The highlight of each tool, added to tiles.
+    void HighlightBrush(const cBaseMap& map, std::vector<cEditorTile>& tiles) const;
+    void HighlightObjectFootprint(const cBaseMap& map, std::vector<cEditorTile>& tiles) const;
+    void HighlightCastlePiece(const cBaseMap& map, std::vector<cEditorTile>& tiles) const;
+    void HighlightCursorTile(std::vector<cEditorTile>& tiles) const;
+    void HighlightSprites(const cBaseMap& map, std::vector<cEditorTile>& tiles) const;
 
     // The map tile of a castle layout's cell (0, 0): the corner or centre
     // that castle position p asks of a map of W tiles a row and H rows. While

@@ -30,6 +30,7 @@
 #include "houses/cVassal.h"
 #include "houses/cVassalSystem.h"
 #include "maps/cBaseMap.h"
+#include "maps/cDecorationSprites.h"
 #include "maps/cKingdomMap.h"
 #include "maps/cMapObjectDatabase.h"
 #include "maps/cOverviewMap.h"
@@ -1182,46 +1183,106 @@ void cMapEditor::PlaceAtBrush()
         PlaceMapObject(p, m_Rotation, m_fPlacementScale, pType, pMap);
 }
 
-void cMapEditor::SelectObjectsAtTile(int32_t x, int32_t y)
+namespace
 {
-    cBaseMap* pMap = EditorMap();
-    if (!pMap || !pMap->ContainsTile(x, y))
-        return;
-    cClientObjectList* pList = pMap->GetClientObjectList(0);
+// A selectable object of the map's first client list: its origin tile, its
+// model position, its map object type (null when unknown) and, for a castle
+// component, its footprint for its facing.
+struct sSelectable
+{
+    cClientGameObject* pObject;
+    const float* pPosition;
+    int32_t ox, oy;
+    const cMapObjectType* pType;
+    int32_t pieceW, pieceD;
+    bool bPiece;
+};
+
+// Visits the objects that a selection may take: not yet selected, no border
+// pieces, each with a model.
+template <typename F>
+void ForEachSelectable(cBaseMap& map, const std::vector<cClientGameObject*>& selection, F visit)
+{
+    cClientObjectList* pList = map.GetClientObjectList(0);
     if (!pList)
         return;
     float sx, sy;
-    pMap->GetTileSize(sx, sy);
+    map.GetTileSize(sx, sy);
     for (int32_t i = 0; i < pList->Count(); ++i)
     {
         cClientGameObject* pObject = pList->GetAt(i);
         if (!pObject || !pObject->m_pGraphic || !pObject->m_pGraphic->GetModelInstance())
             continue;
-        if (std::find(m_Selection.begin(), m_Selection.end(), pObject) != m_Selection.end())
+        if (std::find(selection.begin(), selection.end(), pObject) != selection.end())
             continue;
         if (pObject->IsResourceObject() &&
             static_cast<cClientResourceObject*>(pObject)->GetKind() == cClientResourceObject::KIND_BORDER_PIECE)
             continue;
-        const float* pos = pObject->m_pGraphic->GetModelInstance()->GetPosition();
-        const int32_t ox = std::clamp(int32_t(pos[0] / sx), 0, pMap->GetWidthInTiles() - 1);
-        const int32_t oy = std::clamp(int32_t(pos[1] / sy), 0, pMap->GetHeightInTiles() - 1);
-        int32_t w = 0, d = 0;
+        sSelectable item{pObject, pObject->m_pGraphic->GetModelInstance()->GetPosition(), 0, 0, nullptr, 0, 0, false};
+        item.ox = std::clamp(int32_t(item.pPosition[0] / sx), 0, map.GetWidthInTiles() - 1);
+        item.oy = std::clamp(int32_t(item.pPosition[1] / sy), 0, map.GetHeightInTiles() - 1);
         const char* pName = pObject->GetName();
-        if (const cMapObjectType* pType = pName ? GetMapObjectDatabase().FindObjectTypeByName(pName) : nullptr)
-            w = std::max(pType->footprintWidth - 1, 0), d = std::max(pType->footprintDepth - 1, 0);
-        else if (auto* pMachine = dynamic_cast<cClientCastleComponentASM*>(pObject->m_pASM);
-                 pMachine && pMachine->GetType())
+        item.pType = pName ? GetMapObjectDatabase().FindObjectTypeByName(pName) : nullptr;
+        if (!item.pType)
+        {
+            auto* pMachine = dynamic_cast<cClientCastleComponentASM*>(pObject->m_pASM);
+            if (pMachine && pMachine->GetType())
+            {
+                item.bPiece = true;
+                pMachine->GetType()->GetFootprint(pMachine->GetRotation(), item.pieceW, item.pieceD);
+            }
+        }
+        visit(item);
+    }
+}
+}  // namespace
+
+void cMapEditor::SelectObjectsAtTile(int32_t x, int32_t y)
+{
+    cBaseMap* pMap = EditorMap();
+    if (!pMap || !pMap->ContainsTile(x, y))
+        return;
+    ForEachSelectable(*pMap, m_Selection, [&](const sSelectable& item) {
+        const int32_t ox = item.ox, oy = item.oy;
+        if (item.bPiece)
         {
             // A castle component stands at the middle of its footprint.
-            pMachine->GetType()->GetFootprint(pMachine->GetRotation(), w, d);
-            const int32_t x0 = ox - w / 2, y0 = oy - d / 2;
-            if (x0 <= x && x < x0 + w && y0 <= y && y < y0 + d)
-                m_Selection.push_back(pObject);
-            continue;
+            const int32_t x0 = ox - item.pieceW / 2, y0 = oy - item.pieceD / 2;
+            if (x0 <= x && x < x0 + item.pieceW && y0 <= y && y < y0 + item.pieceD)
+                m_Selection.push_back(item.pObject);
+            return;
         }
+        // A model of no known type covers its origin tile alone.
+        const int32_t w = item.pType ? std::max(item.pType->footprintWidth - 1, 0) : 0;
+        const int32_t d = item.pType ? std::max(item.pType->footprintDepth - 1, 0) : 0;
         if (ox <= x && x <= ox + w && oy <= y && y <= oy + d)
-            m_Selection.push_back(pObject);
-    }
+            m_Selection.push_back(item.pObject);
+    });
+}
+
+void cMapEditor::SelectObjectsInScreenRect(const float corners[4][3], cBaseMap* pMap)
+{
+    if (!pMap)
+        return;
+    auto inside = [&](float px, float py) {
+        return PointInQuad(px, py, corners[0][0], corners[0][1], corners[1][0], corners[1][1], corners[2][0],
+                           corners[2][1], corners[3][0], corners[3][1]);
+    };
+    ForEachSelectable(*pMap, m_Selection, [&](const sSelectable& item) {
+        if (item.bPiece)
+        {
+            if (inside(item.pPosition[0], item.pPosition[1]))
+                m_Selection.push_back(item.pObject);
+            return;
+        }
+        // The middle of the footprint, just above the ground.
+        float at[3];
+        const int32_t w = item.pType ? item.pType->footprintWidth : 0, d = item.pType ? item.pType->footprintDepth : 0;
+        pMap->GetTileWorldPosition(item.ox + w / 2, item.oy + d / 2, at);
+        at[2] += 0.1f;
+        if (inside(at[0], at[1]))
+            m_Selection.push_back(item.pObject);
+    });
 }
 
 void cMapEditor::DeleteSelected(bool bRecord)
@@ -1323,11 +1384,56 @@ int32_t cMapEditor::FillMapObjectList(int32_t key, int32_t kind)
         if (take)
             types.push_back(pType.get());
     }
-    std::stable_sort(types.begin(), types.end(),
-                     [](const cMapObjectType* a, const cMapObjectType* b) { return a->sequence < b->sequence; });
+    // By sort order; equal orders keep the database's order, so the list does
+    // not depend on how qsort splits its ranges.
+    struct sEntry
+    {
+        const cMapObjectType* pType;
+        size_t index;
+    };
+    std::vector<sEntry> entries;
+    entries.reserve(types.size());
     for (const cMapObjectType* pType : types)
-        m_ObjectList.push_back(pType->name.c_str());
+        entries.push_back({pType, entries.size()});
+    if (!entries.empty())
+        std::qsort(entries.data(), entries.size(), sizeof(sEntry), [](const void* pa, const void* pb) {
+            const sEntry& a = *static_cast<const sEntry*>(pa);
+            const sEntry& b = *static_cast<const sEntry*>(pb);
+            if (a.pType->sequence != b.pType->sequence)
+                return a.pType->sequence < b.pType->sequence ? -1 : 1;
+            return a.index < b.index ? -1 : a.index > b.index ? 1 : 0;
+        });
+    for (const sEntry& entry : entries)
+        m_ObjectList.push_back(entry.pType->name.c_str());
     return int32_t(m_ObjectList.size());
+}
+
+bool cMapEditor::s_bOriginReported = false;
+
+void cMapEditor::CheckObjectsAtOrigin()
+{
+    if (s_bOriginReported)
+        return;
+    cBaseMap* pMap = gGame.GetCombatMap();
+    cClientObjectList* pList = pMap ? pMap->GetClientObjectList(0) : nullptr;
+    if (!pList)
+        return;
+    for (int32_t i = 0; i < pList->Count(); ++i)
+    {
+        cClientGameObject* pObject = pList->GetAt(i);
+        if (!pObject || !pObject->m_pGraphic || !pObject->m_pGraphic->GetModelInstance())
+            continue;
+        const float* pos = pObject->m_pGraphic->GetModelInstance()->GetPosition();
+        if (pos[0] > 0.0f || pos[1] > 0.0f)
+            continue;
+        QueueMessageBoxCall(u"GREAT SCOTT!\n\nSome objects just went to 0, 0, look at \\Master\\Logs\\main_log.txt for the "
+                            u"culprit!!",
+                            false, false, nullptr, false);
+        s_bOriginReported = true;
+        const char* pName = pObject->GetName();
+        gGame.m_MainLog.Printf(u"\nObject %hs just went to 0, 0 at index %d, %g %g\r", pName ? pName : "", i,
+                               double(pos[0]), double(pos[1]));
+    }
 }
 
 void cMapEditor::DeleteCurrentRiver()
@@ -1344,6 +1450,79 @@ void cMapEditor::DeleteCurrentRiver()
 // ---------------------------------------------------------------------------
 // Highlight and debug lines
 
+void cMapEditor::HighlightBrush(const cBaseMap& map, std::vector<cEditorTile>& tiles) const
+{
+    const std::vector<cEditorTile> brush = GetBrushTiles(map);
+    tiles.insert(tiles.end(), brush.begin(), brush.end());
+}
+
+void cMapEditor::HighlightCursorTile(std::vector<cEditorTile>& tiles) const { tiles.emplace_back(m_iCursorX, m_iCursorY); }
+
+void cMapEditor::HighlightCastlePiece(const cBaseMap& map, std::vector<cEditorTile>& tiles) const
+{
+    const char* pName = GetEditName();
+    const cCastleComponentType* pType =
+        gGame.m_pCastleComponents && pName && HasPreview() ? gGame.m_pCastleComponents->FindComponent(pName) : nullptr;
+    if (!pType)
+        return;
+    int32_t w = 0, d = 0;
+    pType->GetFootprint(m_Rotation, w, d);
+    for (int32_t y = m_iCursorY; y < m_iCursorY + std::max(d, 1); ++y)
+        for (int32_t x = m_iCursorX; x < m_iCursorX + std::max(w, 1); ++x)
+            if (map.ContainsTile(x, y))
+                tiles.emplace_back(x, y);
+}
+
+void cMapEditor::HighlightObjectFootprint(const cBaseMap& map, std::vector<cEditorTile>& tiles) const
+{
+    if (GetEditMode() == EDIT_CASTLE && (m_iEditActions & EDIT_BUILDINGS) && m_iSpriteTypeID != -1)
+        return HighlightCastlePiece(map, tiles);
+    const char* pName = GetEditName();
+    const cMapObjectType* pType = pName ? GetMapObjectDatabase().FindObjectTypeByName(pName) : nullptr;
+    if (!pType)
+        return HighlightCursorTile(tiles);
+    int32_t w = pType->footprintWidth, d = pType->footprintDepth;
+    if (m_Rotation.raw == 0 || m_Rotation.raw == cFixed::FromInt(360).raw)
+        std::swap(w, d);
+    const int32_t x0 = m_iCursorX - (w - 1) / 2, y0 = m_iCursorY - (d - 1) / 2;
+    for (int32_t y = y0; y < y0 + d; ++y)
+        for (int32_t x = x0; x < x0 + w; ++x)
+            if (map.ContainsTile(x, y))
+                tiles.emplace_back(x, y);
+}
+
+void cMapEditor::HighlightSprites(const cBaseMap& map, std::vector<cEditorTile>& tiles) const
+{
+    const bool kingdom = map.IsKingdomMap();
+    int32_t x0, x1, y0, y1;
+    if (m_iSpriteTypeID == 0)
+    {
+        // The brush rectangle without its far ends; off the kingdom map the
+        // shape applies.
+        if (GetBrushRect(map, x0, x1, y0, y1))
+            for (int32_t y = y0; y < y1; ++y)
+                for (int32_t x = x0; x < x1; ++x)
+                    if (kingdom || BrushCovers(x, y, x0, y0))
+                        tiles.emplace_back(x, y);
+        return;
+    }
+    // The kingdom map places the type chosen by name; the other maps the type
+    // their sprite table gives the sprite id.
+    const char* pName = GetEditName();
+    const cMapObjectType* pType =
+        kingdom ? (pName ? GetMapObjectDatabase().FindObjectTypeByName(pName) : nullptr)
+                : GetMapObjectDatabase().FindObjectType(GetMapSpriteType(m_iSpriteTypeID / 100, m_iSpriteTypeID % 100));
+    if (!pType || (pType->footprintWidth <= 1 && pType->footprintDepth <= 1))
+        return HighlightCursorTile(tiles);
+    const int32_t w = pType->footprintWidth, d = pType->footprintDepth;
+    x0 = kingdom ? m_iCursorX - w / 2 : m_iCursorX;
+    y0 = kingdom ? m_iCursorY - d / 2 : m_iCursorY;
+    for (int32_t y = y0; y < y0 + d; ++y)
+        for (int32_t x = x0; x < x0 + w; ++x)
+            if (map.ContainsTile(x, y) && (kingdom || BrushCovers(x, y, x0, y0)))
+                tiles.emplace_back(x, y);
+}
+
 std::vector<cEditorTile> cMapEditor::GetHighlightTiles() const
 {
     std::vector<cEditorTile> tiles;
@@ -1352,75 +1531,21 @@ std::vector<cEditorTile> cMapEditor::GetHighlightTiles() const
         return tiles;
     const int32_t a = m_iEditActions;
     const char* pName = GetEditName();
-    auto footprint = [&]() {
-        const cMapObjectType* pType = pName ? GetMapObjectDatabase().FindObjectTypeByName(pName) : nullptr;
-        if (!pType)
-        {
-            tiles.emplace_back(m_iCursorX, m_iCursorY);
-            return;
-        }
-        int32_t w = pType->footprintWidth, d = pType->footprintDepth;
-        if (m_Rotation.raw == 0 || m_Rotation.raw == cFixed::FromInt(360).raw)
-            std::swap(w, d);
-        const int32_t x0 = m_iCursorX - (w - 1) / 2, y0 = m_iCursorY - (d - 1) / 2;
-        for (int32_t y = y0; y < y0 + d; ++y)
-            for (int32_t x = x0; x < x0 + w; ++x)
-                if (pMap->ContainsTile(x, y))
-                    tiles.emplace_back(x, y);
-    };
     if (a & (EDIT_ELEVATION | EDIT_TERRAIN))
-        return GetBrushTiles(*pMap);
-    if (a & EDIT_OTHERS)
+        HighlightBrush(*pMap, tiles);
+    else if (a & EDIT_OTHERS)
     {
-        if (!pName)
-            return tiles;
-        if (SameText(pName, "Add_Roads") || SameText(pName, "Add_River") || SameText(pName, "Add_Fords"))
-            return GetBrushTiles(*pMap);
-        footprint();
-        return tiles;
+        if (pName && (SameText(pName, "Add_Roads") || SameText(pName, "Add_River") || SameText(pName, "Add_Fords")))
+            HighlightBrush(*pMap, tiles);
+        else if (pName)
+            HighlightObjectFootprint(*pMap, tiles);
     }
-    if (a & EDIT_BUILDINGS)
-    {
-        if (GetEditMode() != EDIT_CASTLE)
-            footprint();
-        else if (const cCastleComponentType* pType = gGame.m_pCastleComponents && pName && m_iSpriteTypeID != -1 && HasPreview()
-                                                         ? gGame.m_pCastleComponents->FindComponent(pName)
-                                                         : nullptr)
-        {
-            int32_t w = 0, d = 0;
-            pType->GetFootprint(m_Rotation, w, d);
-            for (int32_t y = m_iCursorY; y < m_iCursorY + std::max(d, 1); ++y)
-                for (int32_t x = m_iCursorX; x < m_iCursorX + std::max(w, 1); ++x)
-                    if (pMap->ContainsTile(x, y))
-                        tiles.emplace_back(x, y);
-        }
-        return tiles;
-    }
-    if (a & EDIT_BORDER_POSTS)
-    {
-        tiles.emplace_back(m_iCursorX, m_iCursorY);
-        return tiles;
-    }
-    if (a & EDIT_SPRITES)
-    {
-        int32_t x0, x1, y0, y1;
-        if (m_iSpriteTypeID != 0)
-        {
-            const cMapObjectType* pType = pName ? GetMapObjectDatabase().FindObjectTypeByName(pName) : nullptr;
-            if (!pType || (pType->footprintWidth <= 1 && pType->footprintDepth <= 1))
-                tiles.emplace_back(m_iCursorX, m_iCursorY);
-            else
-                for (int32_t y = m_iCursorY - pType->footprintDepth / 2; y < m_iCursorY - pType->footprintDepth / 2 + pType->footprintDepth; ++y)
-                    for (int32_t x = m_iCursorX - pType->footprintWidth / 2; x < m_iCursorX - pType->footprintWidth / 2 + pType->footprintWidth; ++x)
-                        if (pMap->ContainsTile(x, y))
-                            tiles.emplace_back(x, y);
-        }
-        else if (GetBrushRect(*pMap, x0, x1, y0, y1))
-            for (int32_t y = y0; y < y1; ++y)
-                for (int32_t x = x0; x < x1; ++x)
-                    if (pMap->IsKingdomMap() || BrushCovers(x, y, x0, y0))
-                        tiles.emplace_back(x, y);
-    }
+    else if (a & EDIT_BUILDINGS)
+        HighlightObjectFootprint(*pMap, tiles);
+    else if (a & EDIT_BORDER_POSTS)
+        HighlightCursorTile(tiles);
+    else if (a & EDIT_SPRITES)
+        HighlightSprites(*pMap, tiles);
     return tiles;
 }
 

@@ -133,9 +133,11 @@ bool FinishStartGame(cGame& game, bool bKingdomView, bool bAfterLoad)
 }
 }  // namespace
 
+int32_t cGame::IsMapEditorActive() const { return GetMapEditor().m_cEditMode; }
+
 void cGame::SetMapEditorMode(int32_t mode)
 {
-    m_iEditorMode = int8_t(mode);
+    GetMapEditor().m_cEditMode = int8_t(mode);
 }
 
 cMapEditor& cGame::GetCastleEditor() const { return GetMapEditor(); }
@@ -230,6 +232,7 @@ bool cGame::SaveMapFile(const char16_t* pName, bool bKingdom)
 {
     if (!pName)
         return false;
+    cMapEditor::CheckObjectsAtOrigin();
     cGameGeneralInfo info;
     info.scenarioName = m_ScenarioName;
     // A map saved in the editor carries no scenario name.

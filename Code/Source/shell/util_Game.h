@@ -279,7 +279,8 @@ public:
     bool IsCombatMapCurrent() const { return GetCurrentMap() && GetCurrentMap()->GetMapKind() == COMBAT; }
     // The editor mode byte, sign-extended: 0 none, 1 the kingdom map and
     // scenario editors, 2 the combat map editor, 3 the castle editor.
-    int32_t IsMapEditorActive() const { return m_iEditorMode; }
+    // The byte is the map editor's m_cEditMode.
+    int32_t IsMapEditorActive() const;
     // Stores the mode byte (GameMapFiles.cpp); no undo is recorded in mode 0.
     void SetMapEditorMode(int32_t mode);
     cMapEditor& GetCastleEditor() const;
@@ -403,7 +404,6 @@ public:
     char16_t m_ScenarioName[260] = {};
     int32_t m_iFrameCounterCopy = 0;
     float m_fCameraAngles[2] = {0.0f, 0.0f};
-    int8_t m_iEditorMode = 0;
     bool m_bHelpMessageMode = false;
     uint8_t m_bFrameWanted = 0;
     // The current message system; single player until a network game starts.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../render/ModelFixture.h"
+#include "editors/cMapEditor.h"
 #include "battle/cCastleComponentDatabase.h"
 #include "battle/cServerBattleCastleComponent.h"
 #include "battle/cServerBattleGameObjectData.h"
@@ -112,7 +113,7 @@ protected:
         m_Objects.clear();
         m_Components.clear();
         gGame.m_pCastleComponents.reset();
-        gGame.m_iEditorMode = 0;
+        GetMapEditor().m_cEditMode = 0;
         ModelTest::TearDown();
     }
 
@@ -356,7 +357,7 @@ TEST_F(CastleASMTest, AWallEndWithoutANeighbourIsCappedInTheCastleEditorAndBroke
                  {3, "StoneWallCap_left_Mach", "StoneWallCap_Right_Mach"}};
     for (const auto& c : cases)
     {
-        gGame.m_iEditorMode = c.editorMode;
+        GetMapEditor().m_cEditMode = c.editorMode;
         auto& wall =
             Make<cServerBattleCastleComponent, cClientWallCastleComponentGraphic, cClientCastleWallComponentASM>(
                 new cServerBattleCastleComponent(1, cServerBattleCastleComponent::kWall), "StoneWall", true);

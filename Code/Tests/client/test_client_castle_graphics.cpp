@@ -8,6 +8,7 @@
 #include <string>
 
 #include "battle/cCastleComponentDatabase.h"
+#include "editors/cMapEditor.h"
 #include "battle/cServerBattleCastleComponent.h"
 #include "battle/cServerBattleGameObjectData.h"
 #include "client/cClientCastleComponentASM.h"
@@ -69,7 +70,7 @@ protected:
 
     void TearDown() override
     {
-        gGame.m_iEditorMode = 0;
+        GetMapEditor().m_cEditMode = 0;
         GetHeraldrySystem().GetHouseHeraldry(kOwner)->m_pHouseSymbol = nullptr;
         if (m_pSymbol)
             m_pSymbol->Release();
@@ -139,7 +140,7 @@ TEST_F(CastleGraphicsTest, AKeepFliesItsDamagedFlagOnlyOutsideTheCastleEditorInT
         {60, 1, "CastleKeepFlag_Dam", "CastleKeepFlagPole_Dam", false},
     };
     for (const auto& c : cases) {
-        gGame.m_iEditorMode = c.editorMode;
+        GetMapEditor().m_cEditMode = c.editorMode;
         auto keep = MakeComponent(cServerBattleCastleComponent::kKeep, c.hitPoints, "Keep_Test");
         cModelInstance* main = MachinePiece(*keep->machine, cClientCastleComponentASM::PIECE_MAIN, "Keep_Test");
         cClientKeepCastleComponentGraphic graphic(&keep->client);
@@ -201,13 +202,13 @@ TEST_F(CastleGraphicsTest, AWallDrawsWoodenInnerPiecesApartAndHangsItsGroundDoor
         EXPECT_FLOAT_EQ(inner->GetFacing(), main->GetFacing());
         Frame(0.1);
 
-        gGame.m_iEditorMode = 3;
+        GetMapEditor().m_cEditMode = 3;
         graphic.DrawAt(5, 5, 0, cFixed(), cClientGraphic::GROUP_POLE);
         EXPECT_EQ(QueuedIn(cClientGraphic::GROUP_POLE, cauldron), 1);
         float p[3];
         cauldron->CopyPosition(p);
         EXPECT_FLOAT_EQ(p[2], 12.0f) << "raised by the type's height offset";
-        gGame.m_iEditorMode = 0;
+        GetMapEditor().m_cEditMode = 0;
         graphic.DetachPiece("Ground_Door");
         EXPECT_EQ(graphic.m_pButtressOrDoor, nullptr);
         Frame(0.1);

@@ -64,7 +64,7 @@ protected:
         m_pMap = map.get();
         gGame.GetMapList().SetMap(KINGDOM, std::move(map));
         gGame.m_MapList.SetCurrentMap(KINGDOM);
-        gGame.m_iEditorMode = EDIT_CASTLE;
+        GetMapEditor().m_cEditMode = EDIT_CASTLE;
         Editor().Reset();
         Editor().CastleLayout().Reset();
         gGame.m_bShift = gGame.m_bCtrl = 0;
@@ -76,7 +76,7 @@ protected:
         Editor().m_pUndo->Clear();
         Editor().m_Pieces.clear();
         Editor().m_ObjectList.clear();  // names of the types freed below
-        gGame.m_iEditorMode = 0;
+        GetMapEditor().m_cEditMode = 0;
         gGame.m_pCastleComponents = std::move(m_pSavedTypes);
         ShellTest::TearDown();
     }
@@ -283,12 +283,12 @@ TEST_F(CastleEditorTest, RemoveAllPiecesStopsWhenADeleteFails)
     cClientObjectList* pList = m_pMap->GetClientObjectList(0);
     ASSERT_NE(pList, nullptr);
     pList->Add(pObject);
-    gGame.m_iEditorMode = 0;  // no editor: the delete leaves the object
+    GetMapEditor().m_cEditMode = 0;  // no editor: the delete leaves the object
     EXPECT_FALSE(Editor().RemoveAllPieces());
     EXPECT_EQ(pList->Remove(pObject) >= 0, true);
     pObject->m_pServerBattleObject = nullptr;
     delete pObject;
-    gGame.m_iEditorMode = EDIT_CASTLE;
+    GetMapEditor().m_cEditMode = EDIT_CASTLE;
     EXPECT_TRUE(Editor().RemoveAllPieces()) << "nothing left to remove";
 }
 

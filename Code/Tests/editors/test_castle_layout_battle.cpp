@@ -267,10 +267,10 @@ TEST_F(CastleInBattleTest, TheGroundOfTheLayoutMarksTheCombatMapsTilesOutsideThe
     for (const auto& c : kCases)
         Store(layout, {c.x, c.y, &kWall, kQuarter, c.flags});
     m_pRecord->SetTileInfo(5 + 30, 1 + 40, 0, 0.0f, 0x3, 0);  // layers already set stay
-    gGame.m_iEditorMode = 1;
+    GetMapEditor().m_cEditMode = 1;
     layout.StampGroundOnCombatMap(*m_pRecord, 30, 40);
     EXPECT_EQ(m_pRecord->GetTile(30, 40)->usedLayers, 0) << "not in an editor";
-    gGame.m_iEditorMode = 0;
+    GetMapEditor().m_cEditMode = 0;
     layout.StampGroundOnCombatMap(*m_pRecord, 30, 40);
     for (const auto& c : kCases)
     {
@@ -385,7 +385,7 @@ class CastleOriginTest : public CastleInBattleTest
 protected:
     void TearDown() override
     {
-        gGame.m_iEditorMode = 0;
+        GetMapEditor().m_cEditMode = 0;
         GetMapEditor().m_pCastleLayout.reset();
         GetMapEditor().m_iCombatMapCastlePosition = -1;
         gGame.GetMapList().SetMap(COMBAT, nullptr);
@@ -449,12 +449,12 @@ TEST_F(CastleOriginTest, WhileAnEditorIsActiveTheCurrentMapAndTheEditorsLayout)
     } kCases[] = {{cMapEditor::kCastleEditMode, 32, 64}, {1, 0, 128}};
     for (const auto& c : kCases)
     {
-        gGame.m_iEditorMode = c.mode;
+        GetMapEditor().m_cEditMode = c.mode;
         // The battle data is not asked while an editor is active.
         EXPECT_EQ(Origin(&m_Data), std::make_pair(c.x, c.y)) << c.mode;
     }
     GetMapEditor().m_pCastleLayout.reset();
-    gGame.m_iEditorMode = 1;
+    GetMapEditor().m_cEditMode = 1;
     EXPECT_EQ(Origin(nullptr), std::make_pair(32, 64)) << "an editor without a castle layout: the middle";
 }
 }  // namespace castle_in_battle

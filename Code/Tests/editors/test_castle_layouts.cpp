@@ -774,10 +774,10 @@ TEST_F(CastleLayoutTest, CellsOfTheSquareByTheMapEditor)
                   {3, 15, 21, 69}, {3, 5, 1, -1}, {1, 5, 1, 69}};
     for (const auto& c : kCases)
     {
-        gGame.m_iEditorMode = c.mode;
+        GetMapEditor().m_cEditMode = c.mode;
         EXPECT_EQ(editor.CellIndexAt(c.x, c.y), c.index) << c.mode << " " << c.x << "," << c.y;
     }
-    gGame.m_iEditorMode = 0;
+    GetMapEditor().m_cEditMode = 0;
     gGame.GetMapList().SetMap(KINGDOM, nullptr);
 }
 

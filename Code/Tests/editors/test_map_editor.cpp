@@ -13,6 +13,9 @@
 #include <utility>
 #include <vector>
 
+#include "client/cClientGameObject.h"
+#include "client/cClientGraphic.h"
+#include "client/cClientObjectList.h"
 #include "core/FileSystem.h"
 #include "core/TextUtil.h"
 #include "dialog/DlgSlider.h"
@@ -21,10 +24,13 @@
 #include "editors/cUndo.h"
 #include "houses/cParcelRegion.h"
 #include "maps/cKingdomMap.h"
+#include "maps/cCombatMap.h"
 #include "maps/cMapObjectDatabase.h"
 #include "maps/cTileMap.h"
 #include "resource/cServerGame.h"
 #include "resource/cServerResourceBattleSystem.h"
+#include "render/cModelInstance.h"
+#include "shell/cGameCallbackTable.h"
 #include "shell/ShellFixture.h"
 #include "terrain/ter_River.h"
 
@@ -47,7 +53,7 @@ protected:
         m_pMap = map.get();
         gGame.GetMapList().SetMap(KINGDOM, std::move(map));
         gGame.m_MapList.SetCurrentMap(KINGDOM);
-        gGame.m_iEditorMode = EDIT_KINGDOM_MAP;
+        GetMapEditor().m_cEditMode = EDIT_KINGDOM_MAP;
         ResetEditor();
     }
 
@@ -412,7 +418,7 @@ TEST_F(MapEditorTest, UndoEdgeCases)
     EXPECT_FALSE(Undo().CanUndo());
     EXPECT_EQ(StackAfter("calls"), "2");
     // Without an editor nothing is recorded.
-    gGame.m_iEditorMode = 0;
+    GetMapEditor().m_cEditMode = 0;
     EXPECT_EQ(Undo().AddElevation(1, 1, 3.0), nullptr);
     EXPECT_EQ(Undo().AddSprite(nullptr), nullptr);
     EXPECT_FALSE(Undo().CanUndo());
@@ -569,6 +575,160 @@ TEST_F(MapEditorTest, ObjectListsByMapAndKind)
     db.Clear();
 }
 
+// The highlight of each tool: the brush, a type's footprint (swapped at
+// rotation 0), the cursor tile alone, the sprite rectangle without its far ends.
+TEST_F(MapEditorTest, HighlightOfEachTool)
+{
+    const std::string table = "Wall\tCOMBAT_MAP\t3\t1\tBlBuilding\tWall button\tGraphics\\MapObjects\\Wall.gr2\r\n";
+    cMapObjectDatabase& db = GetMapObjectDatabase();
+    ASSERT_TRUE(db.LoadTableText(reinterpret_cast<const uint8_t*>(table.data()), table.size()));
+    UseBrush(1, 3, BRUSH_SQUARE, 10, 10);
+    const Tiles brush = BrushTiles();
+    int32_t x0, x1, y0, y1;
+    ASSERT_TRUE(Editor().GetBrushRect(*m_pMap, x0, x1, y0, y1));
+    Tiles rectWithoutFarEnds;
+    for (int32_t y = y0; y < y1; ++y)
+        for (int32_t x = x0; x < x1; ++x)
+            rectWithoutFarEnds.insert({x, y});
+    const Tiles cursor{{10, 10}};
+    struct Case
+    {
+        const char* what;
+        int32_t actions;
+        const char* name;
+        int32_t sprite;
+        Tiles expected;
+    };
+    const Case cases[] = {
+        {"elevation brush", EDIT_ELEVATION, nullptr, -1, brush},
+        {"terrain brush", EDIT_TERRAIN, "Wall", -1, brush},
+        {"others without a name", EDIT_OTHERS, nullptr, -1, {}},
+        {"roads by any case", EDIT_OTHERS, "add_ROADS", -1, brush},
+        {"fords", EDIT_OTHERS, "Add_Fords", -1, brush},
+        {"others: a type's footprint, swapped", EDIT_OTHERS, "Wall", -1, {{10, 9}, {10, 10}, {10, 11}}},
+        {"buildings: an unknown type", EDIT_BUILDINGS, "Nothing", -1, cursor},
+        {"buildings: a type", EDIT_BUILDINGS, "Wall", -1, {{10, 9}, {10, 10}, {10, 11}}},
+        {"border posts", EDIT_BORDER_POSTS, "Wall", -1, cursor},
+        {"sprites: the brush rectangle", EDIT_SPRITES, nullptr, 0, rectWithoutFarEnds},
+        {"sprites: a type, not swapped", EDIT_SPRITES, "Wall", 4, {{9, 10}, {10, 10}, {11, 10}}},
+        {"sprites: an unknown type", EDIT_SPRITES, "Nothing", 4, cursor},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Editor().m_iEditActions = c.actions;
+        Editor().m_iSpriteTypeID = c.sprite;
+        Editor().SetEditName(c.name);
+        const auto v = Editor().GetHighlightTiles();
+        EXPECT_EQ(Tiles(v.begin(), v.end()), c.expected);
+    }
+    // Off the map there is no highlight.
+    Editor().m_iEditActions = EDIT_BORDER_POSTS;
+    Editor().m_iCursorX = kSize;
+    EXPECT_TRUE(Editor().GetHighlightTiles().empty());
+    Editor().ClearEditName();
+    db.Clear();
+}
+
+// A stand-in graphic: a model instance at a chosen place.
+struct PlacedGraphic : cClientGraphic
+{
+    PlacedGraphic(cClientGameObject* pOwner, float x, float y) : cClientGraphic(pOwner) { m_Instance.SetPosition(x, y, 0); }
+    void Draw() override {}
+    cModelInstance* GetModelInstance() const override { return &m_Instance; }
+    mutable cModelInstance m_Instance;
+};
+
+// Client objects of a map's first list, each with a placed graphic; taken off
+// the list and freed at the end.
+struct PlacedObjects
+{
+    explicit PlacedObjects(cBaseMap& map) : pList(map.GetClientObjectList(0)) {}
+    ~PlacedObjects()
+    {
+        for (auto& [pObject, pGraphic] : objects)
+        {
+            pList->Remove(pObject);
+            pObject->m_pGraphic = nullptr;
+            delete pObject;
+        }
+    }
+    cClientGameObject* Add(const char* pName, float x, float y)
+    {
+        auto* pObject = new cClientGameObject;
+        pObject->SetName(pName);
+        auto pGraphic = std::make_unique<PlacedGraphic>(pObject, x, y);
+        pObject->m_pGraphic = pGraphic.get();
+        pList->Add(pObject);
+        objects.emplace_back(pObject, std::move(pGraphic));
+        return pObject;
+    }
+    cClientObjectList* pList;
+    std::vector<std::pair<cClientGameObject*, std::unique_ptr<PlacedGraphic>>> objects;
+};
+
+// A map object is taken when the middle of its footprint lies inside the four
+// ground points; one already selected is not taken twice.
+TEST_F(MapEditorTest, ObjectsInsideTheScreenRectangleAreSelected)
+{
+    const std::string table = "Wall\tCOMBAT_MAP\t3\t1\tBlBuilding\tWall button\tGraphics\\MapObjects\\Wall.gr2\r\n";
+    cMapObjectDatabase& db = GetMapObjectDatabase();
+    ASSERT_TRUE(db.LoadTableText(reinterpret_cast<const uint8_t*>(table.data()), table.size()));
+    if (!m_pMap->GetClientObjectList(0))
+        ASSERT_TRUE(m_pMap->initialize());
+    ASSERT_NE(m_pMap->GetClientObjectList(0), nullptr);
+    float sx, sy;
+    m_pMap->GetTileSize(sx, sy);
+    PlacedObjects placed(*m_pMap);
+    cClientGameObject* pWall = placed.Add("Wall", 10.5f * sx, 10.5f * sy);
+    cClientGameObject* pFar = placed.Add("Wall", 25.5f * sx, 25.5f * sy);
+    // Around the middle tile (11, 10) of the wall at (10, 10).
+    float middle[3];
+    m_pMap->GetTileWorldPosition(11, 10, middle);
+    const float h = 0.5f * sx;
+    const float corners[4][3] = {{middle[0] - h, middle[1] - h, 0},
+                                 {middle[0] + h, middle[1] - h, 0},
+                                 {middle[0] + h, middle[1] + h, 0},
+                                 {middle[0] - h, middle[1] + h, 0}};
+    Editor().m_Selection.clear();
+    Editor().SelectObjectsInScreenRect(corners, m_pMap);
+    EXPECT_EQ(Editor().m_Selection, std::vector<cClientGameObject*>{pWall});
+    Editor().SelectObjectsInScreenRect(corners, m_pMap);
+    EXPECT_EQ(Editor().m_Selection.size(), 1u) << "no object twice";
+    EXPECT_EQ(std::count(Editor().m_Selection.begin(), Editor().m_Selection.end(), pFar), 0);
+    Editor().SelectObjectsInScreenRect(corners, nullptr);
+    EXPECT_EQ(Editor().m_Selection.size(), 1u);
+    Editor().m_Selection.clear();
+    db.Clear();
+}
+
+// Saving a map reports combat map objects at or below (0, 0) once: one box
+// for each such object, then never again.
+TEST_F(MapEditorTest, ObjectsAtTheOriginAreReportedOnce)
+{
+    auto combat = std::make_unique<cCombatMap>();
+    combat->BuildBlankMap(16);
+    cCombatMap* pCombat = combat.get();
+    gGame.GetMapList().SetMap(COMBAT, std::move(combat));
+    ASSERT_TRUE(pCombat->initialize());
+    ASSERT_NE(pCombat->GetClientObjectList(0), nullptr);
+    cMapEditor::s_bOriginReported = false;
+    g_DialogCallQueue.Clear();
+    {
+        PlacedObjects placed(*pCombat);
+        placed.Add("Fine", 5.0f, 0.0f);
+        placed.Add("Lost", 0.0f, 0.0f);
+        placed.Add("AlsoLost", -1.0f, -2.0f);
+        cMapEditor::CheckObjectsAtOrigin();
+        EXPECT_EQ(g_DialogCallQueue.Count(), 2u);
+        EXPECT_TRUE(cMapEditor::s_bOriginReported);
+        cMapEditor::CheckObjectsAtOrigin();
+        EXPECT_EQ(g_DialogCallQueue.Count(), 2u) << "reported once";
+    }
+    g_DialogCallQueue.Clear();
+    cMapEditor::s_bOriginReported = false;
+}
+
 // An edited map saved, loaded and saved again is the same file; the edited
 // map is a seed of the map file fuzzer (GAME_UPDATE_FIXTURES=1 writes it).
 class EditedMapFileTest : public ShellTest
@@ -580,7 +740,7 @@ protected:
         SetCurrentMap(KINGDOM);
         ASSERT_TRUE(Run("0 16 buildmap"));
         ASSERT_TRUE(cFileSystem::MakeDirectory(u"Map"));
-        gGame.m_iEditorMode = EDIT_KINGDOM_MAP;
+        GetMapEditor().m_cEditMode = EDIT_KINGDOM_MAP;
         GetMapEditor().Reset();
         GetMapEditor().m_pUndo->Clear();
     }
@@ -654,7 +814,7 @@ TEST_F(EditorOnVaelTest, EditorButtonEditsUndoesSavesAndLoads)
           u"Map_Editor_ElevationDefine_Edit", u"Map_Editor_Brush_Gfx", u"Map_Editor_Undo_Button", u"Map_Editor_Save_Button"})
         ASSERT_NE(m_pDlg->FindItem(pName, false), nullptr) << U16ToUtf8(pName);
     auto press = [&](const char16_t* pName) { m_pDlg->FindItem(pName, false)->OnLButtonUp(); };
-    gGame.m_iEditorMode = 0;
+    GetMapEditor().m_cEditMode = 0;
     press(u"Start_Editor_Button");
     ASSERT_EQ(gGame.IsMapEditorActive(), EDIT_KINGDOM_MAP);
     EXPECT_TRUE(IsOpen(u"Map_Editor_dlg"));

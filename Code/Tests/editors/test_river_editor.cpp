@@ -34,7 +34,7 @@ protected:
         ASSERT_TRUE(map->CreateTileIdGrid(32, 32, false));
         gGame.GetMapList().SetMap(KINGDOM, std::move(map));
         gGame.m_MapList.SetCurrentMap(KINGDOM);
-        gGame.m_iEditorMode = EDIT_KINGDOM_MAP;
+        GetMapEditor().m_cEditMode = EDIT_KINGDOM_MAP;
         Reset();
         m_pRiverPanel = AddDialog(u"Map_Editor_River_Properties");
         m_pGlobalPanel = AddDialog(u"Map_Editor_River_Global_Properties");
@@ -294,7 +294,7 @@ protected:
         ASSERT_TRUE(map->CreateTileIdGrid(32, 32, false));
         gGame.GetMapList().SetMap(KINGDOM, std::move(map));
         gGame.m_MapList.SetCurrentMap(KINGDOM);
-        gGame.m_iEditorMode = EDIT_KINGDOM_MAP;
+        GetMapEditor().m_cEditMode = EDIT_KINGDOM_MAP;
         Reset();
         LoadStagedProject();
     }

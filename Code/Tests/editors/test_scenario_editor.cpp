@@ -51,7 +51,7 @@ protected:
         SetCurrentMap(KINGDOM);
         ASSERT_NE(Map(), nullptr);
         Clean();
-        gGame.m_iEditorMode = EDIT_KINGDOM_MAP;
+        GetMapEditor().m_cEditMode = EDIT_KINGDOM_MAP;
         m_pSavedRatings = g_pRatingSystem;
         g_pRatingSystem = &m_Ratings;
     }

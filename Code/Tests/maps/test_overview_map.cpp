@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/FileSystem.h"
+#include "editors/cMapEditor.h"
 #include "core/GSInterpreter.h"
 #include "houses/cColorSystem.h"
 #include "houses/cParcelRegion.h"
@@ -319,7 +320,7 @@ TEST_F(OverviewTest, EveryOverviewScriptFunctionIsBound)
 
     // The editor's set-up: mode 1 of the editor sets up the kingdom overview, any
     // other the combat overview of the combat map.
-    gGame.m_iEditorMode = 1;
+    GetMapEditor().m_cEditMode = 1;
     kingdom->m_iMode = 0;
     kingdom->SetTerrainColour(0, 0);
     OverviewScriptFunction("editor_setup_overview")(nullptr);
@@ -329,13 +330,13 @@ TEST_F(OverviewTest, EveryOverviewScriptFunctionIsBound)
     pCombat->SetTileSize(3.0f, 3.0f);
     ASSERT_TRUE(pCombat->CreateTileMap(8, 8));
     gGame.GetMapList().SetMap(COMBAT, std::move(combat));
-    gGame.m_iEditorMode = 2;
+    GetMapEditor().m_cEditMode = 2;
     cOverviewMap* combatOverview = pCombat->GetOverviewMap();
     ASSERT_NE(nullptr, combatOverview);
     combatOverview->m_iMode = 0;
     OverviewScriptFunction("editor_setup_overview")(nullptr);
     EXPECT_EQ(1, combatOverview->m_iMode);
-    gGame.m_iEditorMode = 0;
+    GetMapEditor().m_cEditMode = 0;
 }
 
 TEST_F(OverviewTest, ParcelsTakeTheirOwnersHouseColour)

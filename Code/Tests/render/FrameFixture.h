@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "NullDevice.h"
+#include "editors/cMapEditor.h"
 #include "core/FileSystem.h"
 #include "maps/cBaseMap.h"
 #include "render/cGrannySystem.h"
@@ -83,7 +84,7 @@ inline void ResetGameState()
     gGame.m_bQuit = false;
     gGame.m_bGameRunning = false;
     gGame.m_uFlags = 0;
-    gGame.m_iEditorMode = 0;
+    GetMapEditor().m_cEditMode = 0;
     gGame.m_bHelpMessageMode = false;
     gGame.m_uDebugFlags = 0;
     gGame.m_uTickPauseFlags = 0;

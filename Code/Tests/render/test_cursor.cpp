@@ -648,12 +648,12 @@ TEST_F(KingdomCursorTest, ModesAndPauseComeFirst)
     EXPECT_EQ(m_pCursor->cursorIndex, 9);  // and the choice goes on over the hostile army
     gGame.m_pMessageSystem = std::make_unique<cMessageSystemSinglePlayer>();
     // The map editor shows the attack cursor in its melee mode.
-    gGame.m_iEditorMode = 1;
+    GetMapEditor().m_cEditMode = 1;
     EXPECT_EQ(Choose(), 0);
     GetMapEditor().m_uModeFlags = cMapEditor::kMeleeMode;
     EXPECT_EQ(Choose(), 9);
     GetMapEditor().m_uModeFlags = 0;
-    gGame.m_iEditorMode = 0;
+    GetMapEditor().m_cEditMode = 0;
     // Over a combat map the battle branch chooses; with nothing selected, the arrow.
     gGame.GetMapList().SetMap(COMBAT, std::make_unique<cBaseMap>());
     EXPECT_TRUE(gGame.GetMapList().SetCurrentMap(COMBAT));

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "FrameFixture.h"
+#include "editors/cMapEditor.h"
 #include "core/ByteStream.h"
 
 namespace {
@@ -60,7 +61,7 @@ TEST_F(SceneControlTest, NothingMovesWhileTheGameIsPaused)
     EXPECT_EQ(Camera().GetPosition(), eye);
     EXPECT_EQ(m_pScene->m_fZoomInput, 120.0f);
     // An active editor opens the gate again.
-    gGame.m_iEditorMode = 1;
+    GetMapEditor().m_cEditMode = 1;
     EXPECT_TRUE(m_pScene->UpdateCamera());
 }
 
@@ -80,7 +81,7 @@ TEST_F(SceneControlTest, ScrollingOffTheMapIsUndoneOnlyOnARestrictedCamera)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        gGame.m_iEditorMode = c.editor;
+        GetMapEditor().m_cEditMode = c.editor;
         m_pScene->m_bFreeCamera = c.freeCamera;
         m_pMap->m_fMinY = 0.0f, m_pMap->m_fMaxY = 22.0f;  // the target's z leaves the map at 22
         Place(200, 30);
@@ -232,14 +233,14 @@ TEST_F(SceneControlTest, MouseGoesToTheCurrentMap)
     EXPECT_EQ(Calls({"<"}), (std::vector<std::string>{}));
 
     // In an editor the releases count clicks.
-    gGame.m_iEditorMode = 1;
+    GetMapEditor().m_cEditMode = 1;
     EXPECT_TRUE(m_pScene->OnLeftButtonUp(1, 1, 0));
     EXPECT_FALSE(m_pScene->OnRightButtonUp(1, 1, 0));
     EXPECT_EQ(gGame.m_iEditorClicks, 2);
     EXPECT_TRUE(gGame.m_bEditorClicked);
 
     // Paused, with no editor: nothing reaches the map.
-    gGame.m_iEditorMode = 0;
+    GetMapEditor().m_cEditMode = 0;
     gGame.m_uFlags = cGame::kFlagPaused;
     m_pRec->Clear();
     EXPECT_FALSE(m_pScene->OnLeftButtonDown(1, 1));

@@ -298,7 +298,7 @@ protected:
         for (const char16_t* name : {u"Name_Number_Editbox", u"GoalGroupID_Editbox"})
             AddDialog(name, DLG_KIND_EDITBOX);
         AddButton(u"WinLoseButton");
-        gGame.m_iEditorMode = 1;
+        GetMapEditor().m_cEditMode = 1;
         g_uEditingWinConditions = 1;
     }
     void TearDown() override

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/FileSystem.h"
+#include "editors/cMapEditor.h"
 #include "core/GSInterpreter.h"
 #include "core/TextLibrary.h"
 #include "core/TextUtil.h"
@@ -78,7 +79,7 @@ protected:
         g.m_bQuit = false;
         g.m_Clock = cGameClock();
         g.m_MapList.SetCurrentMap(-1);
-        g.m_iEditorMode = 0;
+        GetMapEditor().m_cEditMode = 0;
         g.m_bHelpMessageMode = false;
         g.m_bTacticalBattleOpen = 0;
         g.m_iGameOverState = GAME_CONTINUE;

@@ -769,9 +769,9 @@ TEST_F(PromptTest, ClosesItselfAfterThirtyIdleSeconds)
     EXPECT_FALSE(prompt.IsOpen());
     EXPECT_FALSE(IsOpen(u"CommandPrompt"));
     // Refused in the castle editor and without a map.
-    gGame.m_iEditorMode = 3;
+    GetMapEditor().m_cEditMode = 3;
     EXPECT_FALSE(prompt.Open());
-    gGame.m_iEditorMode = 0;
+    GetMapEditor().m_cEditMode = 0;
     gGame.m_MapList.SetCurrentMap(-1);
     EXPECT_FALSE(prompt.Open());
 }

@@ -274,8 +274,8 @@ TEST_F(GameFileTest, SavingIsRefusedInTheEditorInABattleScenarioAndInANetworkGam
         const char* what;
         void (*set)();
     } cases[] = {
-        {"map editor", [] { gGame.m_iEditorMode = 1; }},
-        {"castle editor", [] { gGame.m_iEditorMode = 3; }},
+        {"map editor", [] { GetMapEditor().m_cEditMode = 1; }},
+        {"castle editor", [] { GetMapEditor().m_cEditMode = 3; }},
         {"battle scenario", [] { GetMapEditor().m_iScenarioType = eScenarioType_Battle; }},
         {"network game", [] { gGame.m_pMessageSystem = std::make_unique<cNetworkGame>(); }},
     };
@@ -285,7 +285,7 @@ TEST_F(GameFileTest, SavingIsRefusedInTheEditorInABattleScenarioAndInANetworkGam
         c.set();
         EXPECT_FALSE(gGame.SaveGameFile(u"refused.qxg"));
         EXPECT_FALSE(cFileSystem::Exists(u"refused.qxg"));
-        gGame.m_iEditorMode = 0;
+        GetMapEditor().m_cEditMode = 0;
         GetMapEditor().m_iScenarioType = eScenarioType_Kingdom;
         gGame.m_pMessageSystem = std::make_unique<cMessageSystemSinglePlayer>();
     }

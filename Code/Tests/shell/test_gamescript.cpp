@@ -1,6 +1,7 @@
 // The game's life-cycle script functions as the dialogs call them: tables of script
 // snippets with the stack, the reported errors and the game state they leave.
 #include "ShellFixture.h"
+#include "editors/cMapEditor.h"
 
 #include <functional>
 #include <iterator>
@@ -115,7 +116,7 @@ TEST_F(GameScriptTest, FlagsRecorderAndNetworkQueries)
          }},
         // Without a scene the camera allows no zoom; the map editor always does.
         {"zoomin", "", {}, [] {}, [] { EXPECT_EQ(gGraphics.m_ViewRequests.zoomIn, 0); }},
-        {"zoomin zoomout", "", {}, [] { gGame.m_iEditorMode = 1; },
+        {"zoomin zoomout", "", {}, [] { GetMapEditor().m_cEditMode = 1; },
          [] { EXPECT_EQ(gGraphics.m_ViewRequests.zoomIn + gGraphics.m_ViewRequests.zoomOut, 2); }},
     });
 }
@@ -192,7 +193,7 @@ TEST_F(GameScriptTest, SaveGameBuildsThePathAndAsksBeforeOverwriting)
         // A refused save is told to the player; the dialogs close as after a save.
         {"\"Editor\" \"Saves\" \".qxg\" 1 savegame", "", {},
          [] {
-             gGame.m_iEditorMode = 1;
+             GetMapEditor().m_cEditMode = 1;
              OpenGameDialog(u"DiskPanel");
          },
          [] {

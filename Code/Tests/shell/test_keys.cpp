@@ -127,7 +127,7 @@ TEST_F(KeyTest, KeysThatNeedAGameOrAMapKind)
 
     // In a multiplayer-free editor P does not pause.
     SetCurrentMap(KINGDOM);
-    gGame.m_iEditorMode = 1;
+    GetMapEditor().m_cEditMode = 1;
     HandleGameChar(u'p');
     EXPECT_FALSE(gGame.m_uFlags & GAME_FLAG_GAME_PAUSED);
 }
@@ -185,10 +185,10 @@ TEST_F(KeyTest, FunctionKeysShowTheListsOfTheMapShown)
     EXPECT_TRUE(HandleKeyDown(VK_F3));
     EXPECT_EQ(gGame.m_User.m_pResourceInterface->m_iShowType, 0);
     gGame.m_User.m_pResourceInterface->m_bLocked = false;
-    gGame.m_iEditorMode = 1;
+    GetMapEditor().m_cEditMode = 1;
     EXPECT_TRUE(HandleKeyDown(VK_F2));
     EXPECT_EQ(gGame.m_User.m_pResourceInterface->m_iShowType, 0);
-    gGame.m_iEditorMode = 0;
+    GetMapEditor().m_cEditMode = 0;
 
     // F9 marks the terrain for rebuilding; Ctrl+F9 switches the debug overlay.
     EXPECT_TRUE(HandleKeyDown(VK_F9));
@@ -359,7 +359,7 @@ TEST_F(KeyTest, TheBattleScreensLetterKeys)
 // Ctrl was down when its message was queued.
 TEST_F(KeyTest, QuickCtrlZUndoesWithCtrlAsAtItsMessage)
 {
-    gGame.m_iEditorMode = EDIT_KINGDOM_MAP;
+    GetMapEditor().m_cEditMode = EDIT_KINGDOM_MAP;
     cUndo& undo = *GetMapEditor().m_pUndo;
     undo.Clear();
     ASSERT_NE(undo.AddRoad(-1, -1, false), nullptr);
@@ -375,5 +375,5 @@ TEST_F(KeyTest, QuickCtrlZUndoesWithCtrlAsAtItsMessage)
     {
     }
     undo.Clear();
-    gGame.m_iEditorMode = 0;
+    GetMapEditor().m_cEditMode = 0;
 }

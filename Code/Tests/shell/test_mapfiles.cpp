@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "ShellFixture.h"
+#include "editors/cMapEditor.h"
 #include "core/ByteStream.h"
 #include "houses/cParcelRegion.h"
 #include "maps/cFogOfWarSystem.h"
@@ -209,11 +210,11 @@ TEST_F(MapFileTest, EditorMapsHaveNoScenarioNameAndCombatMapsKeepTheirObjects)
     gGame.m_ScenarioName[4] = 0;
     for (int32_t editor : {0, 1})
     {
-        gGame.m_iEditorMode = editor;
+        GetMapEditor().m_cEditMode = editor;
         ASSERT_TRUE(gGame.SaveMapFile(u"Map\\Named.qxm", true));
         EXPECT_EQ(nameCount(u"Map\\Named.qxm"), editor ? 0 : 4) << editor;
     }
-    gGame.m_iEditorMode = 0;
+    GetMapEditor().m_cEditMode = 0;
 
     ASSERT_TRUE(Run("1 16 buildmap"));
     gGame.m_CombatMapObjects.records.clear();
@@ -251,9 +252,9 @@ TEST_F(MapFileTest, ClearMapClearsOnlyAMapOfTheList)
 TEST_F(MapFileTest, ScriptRowsBuildTheirPathsAndRefuseBadOperands)
 {
     // In the kingdom map editor savemap writes the kingdom map.
-    gGame.m_iEditorMode = 1;
+    GetMapEditor().m_cEditMode = 1;
     ASSERT_TRUE(Run("\"Small.name\" \"Map\\\\\" \".qxm\" savemap"));
-    gGame.m_iEditorMode = 0;
+    GetMapEditor().m_cEditMode = 0;
     EXPECT_TRUE(cFileSystem::Exists(u"Map\\Small.qxm"));
     gGame.ClearMap(KINGDOM);
     const struct
