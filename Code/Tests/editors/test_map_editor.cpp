@@ -675,7 +675,9 @@ TEST_F(MapEditorTest, ObjectsInsideTheScreenRectangleAreSelected)
     cMapObjectDatabase& db = GetMapObjectDatabase();
     ASSERT_TRUE(db.LoadTableText(reinterpret_cast<const uint8_t*>(table.data()), table.size()));
     if (!m_pMap->GetClientObjectList(0))
+    {
         ASSERT_TRUE(m_pMap->initialize());
+    }
     ASSERT_NE(m_pMap->GetClientObjectList(0), nullptr);
     float sx, sy;
     m_pMap->GetTileSize(sx, sy);
