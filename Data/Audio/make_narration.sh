@@ -17,3 +17,16 @@ narrate() {
 }
 narrate BLVOTTwithvictory.mp3 "Welcome, my lord. These lands are yours to rule. Learn to govern them well, and victory will follow."
 narrate BLVOTTbasesecure.mp3 "Well done, my lord. Your armies stand together, and your land is secure."
+
+# The first battle tutorial.
+narrate BLVOTTnormandy.mp3 "My lord, your companies have landed. Before the fight, learn to command them."
+narrate BLVOTTcontinue.mp3 "Press continue when you are ready."
+narrate BLVOTTexcellent.mp3 "Excellent."
+narrate BLVOTTrightclick.mp3 "Right click on the flare to move your company there."
+narrate BLVOTTwelldone.mp3 "Well done. Your men have reached the flare."
+narrate BLVOTTexcellent2.mp3 "Excellent. Your company now faces the way you chose."
+narrate BLVOTTweakforce.mp3 "There is the enemy. It is a weak force; your two companies can beat it."
+narrate BLVOTTrightclick2attack.mp3 "Right click on the enemy to attack it."
+narrate BLVOTTenemyretreating.mp3 "The enemy's leader has fallen, and his men are retreating. The field is yours."
+out="Voice Files"
+narrate ScriptTutorial20.mp3 "Your leaders have fallen, my lord. The lesson is over."
