@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "ScenarioFileFixture.h"
+#include "BattleScenarioFixture.h"
 #include "battle/cBattleScenarioCompanyManager.h"
 #include "battle/cUnitTypeDatabase.h"
 #include "scenario/cCampaignSystem.h"
@@ -20,28 +20,15 @@ namespace scenario_file
 {
 namespace
 {
-class FieldTestScenario : public ScenarioFileTest
+class FieldTestScenario : public StagedBattleScenarioTest
 {
 protected:
     void SetUp() override
     {
-        ScenarioFileTest::SetUp();
-        cFileSystem::SetInstallFolder(std::string(GAME_BINARY_DIR) + "/stage");
-        cFileSystem::InvalidateCache();
-        auto types = std::make_unique<cUnitTypeDatabase>();
-        ASSERT_TRUE(types->Load(cUnitTypeDatabase::kFileName));
-        std::swap(gGame.m_pUnitTypes, types);
-        m_pSavedTypes = std::move(types);
+        StagedBattleScenarioTest::SetUp();
         // The vassals' troops are found by name once the unit types are read.
         m_Vassals.GetDB().LoadTables();
     }
-    void TearDown() override
-    {
-        GetBattleScenarioCompanyManager().DeleteRecords();
-        gGame.m_pUnitTypes = std::move(m_pSavedTypes);
-        ScenarioFileTest::TearDown();
-    }
-    std::unique_ptr<cUnitTypeDatabase> m_pSavedTypes;
 };
 
 TEST_F(FieldTestScenario, TwoHousesMeetOnField01WithTheirCompanies)

@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "ScenarioFileFixture.h"
+#include "BattleScenarioFixture.h"
 #include "battle/cBattleGrid.h"
 #include "battle/cBattleScenarioCompanyManager.h"
 #include "battle/cCastleComponentDatabase.h"
@@ -28,26 +28,8 @@ namespace scenario_file
 {
 namespace
 {
-class SiegeTestScenario : public ScenarioFileTest
+class SiegeTestScenario : public StagedBattleScenarioTest
 {
-protected:
-    void SetUp() override
-    {
-        ScenarioFileTest::SetUp();
-        cFileSystem::SetInstallFolder(std::string(GAME_BINARY_DIR) + "/stage");
-        cFileSystem::InvalidateCache();
-        auto types = std::make_unique<cUnitTypeDatabase>();
-        ASSERT_TRUE(types->Load(cUnitTypeDatabase::kFileName));
-        std::swap(gGame.m_pUnitTypes, types);
-        m_pSavedTypes = std::move(types);
-    }
-    void TearDown() override
-    {
-        GetBattleScenarioCompanyManager().DeleteRecords();
-        gGame.m_pUnitTypes = std::move(m_pSavedTypes);
-        ScenarioFileTest::TearDown();
-    }
-    std::unique_ptr<cUnitTypeDatabase> m_pSavedTypes;
 };
 
 TEST_F(SiegeTestScenario, HouseOneHoldsTheWoodenCastleAndHouseZeroBesiegesIt)
