@@ -207,6 +207,13 @@ TEST_F(TutorialLesson, AttachSetsTheLessonUpAndIntroStartsOnTheFirstTick)
     EXPECT_TRUE(rec.Called("ShowOneButtonDialog(T_Autosave_Disabled, T_Continue, null)", uMark));
     rec.Tick(5);
     EXPECT_EQ(rec.Scripts(), std::vector<std::string>{"Script_Intro"}) << "the rule fired once";
+    // The neutral callback reports a right click with the camera and passes
+    // it on.
+    const size_t uClick = rec.Mark();
+    EXPECT_FALSE(rec.MapClick(3, 4, false));
+    EXPECT_EQ(rec.CallTexts(uClick),
+              (std::vector<std::string>{"GetCameraDistance", "GetCameraYaw", "GetCameraPitch",
+                                        "DebugPrint(TilePos(3, 4), zoom=180.00, yaw=0.50, pitch=-0.75)"}));
 }
 
 TEST_F(TutorialLesson, EveryPhaseExportBuildsItsScriptWithItsSteps)
@@ -340,6 +347,49 @@ TEST_F(TutorialLesson, WatchForFacingOrderSwallowsAllButADragAtTheMarker)
     rec.HotInt("FacingOrderGiven")->Set(1);
     ASSERT_TRUE(PlayTo(4));
     EXPECT_EQ(rec.MapClickCallback(), "");
+}
+
+// ClickOnEnemies starts when either company comes within 15 tiles of the
+// enemy's entry tile, which is asked anew for each company's test.
+TEST_F(TutorialLesson, ClickOnEnemiesStartsWhenEitherCompanyNearsTheEnemy)
+{
+    Lesson(5);
+    const sRecordedGame bothSelected = rec.SaveGame();
+    const struct
+    {
+        cTilePos at0, at1;
+        bool bStarts;
+        std::vector<std::string> asked;
+    } cases[] = {
+        {{90, 58}, {58, 66}, true, {"GetCompanyEntryPosition(2)", "IsCompanyNear(0, (98, 52), 15)"}},
+        {{62, 72}, {98, 67}, true,
+         {"GetCompanyEntryPosition(2)", "IsCompanyNear(0, (98, 52), 15)", "GetCompanyEntryPosition(2)",
+          "IsCompanyNear(1, (98, 52), 15)"}},
+        {{62, 72}, {98, 68}, false,
+         {"GetCompanyEntryPosition(2)", "IsCompanyNear(0, (98, 52), 15)", "GetCompanyEntryPosition(2)",
+          "IsCompanyNear(1, (98, 52), 15)"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.at0.x) + "," + std::to_string(c.at0.y) + " and " + std::to_string(c.at1.x) +
+                     "," + std::to_string(c.at1.y));
+        ASSERT_TRUE(rec.LoadGame(bothSelected));
+        at[0] = c.at0;
+        at[1] = c.at1;
+        const size_t uMark = rec.Mark();
+        rec.Tick();
+        std::vector<std::string> asked;
+        for (const std::string& call : rec.CallTexts(uMark))
+        {
+            if (call.rfind("SetDebugLevel", 0) == 0 || call.rfind("CloseNoButtonDialog", 0) == 0)
+                break;   // the phase's step 1
+            if (call.rfind("GetCompanyEntryPosition", 0) == 0 || call.rfind("IsCompanyNear", 0) == 0)
+                asked.push_back(call);
+        }
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(Running("Script_ClickOnEnemies"), c.bStarts);
+        EXPECT_EQ(V("TutorialPhase"), c.bStarts ? 6 : 5);
+    }
 }
 
 // In phase 6 a miss raises GiveWarning; the warning starts only when it is

@@ -651,9 +651,12 @@ IE_EXPORT bool DoRightClickOutputParcelCoords(int32_t x, int32_t y, bool bLeft)
 {
     if (bLeft)
         return false;
+    // Asked in this order.
+    const double dDistance = g_pSI->GetCameraDistance();
+    const double dYaw = g_pSI->GetCameraYaw();
+    const double dPitch = g_pSI->GetCameraPitch();
     std::snprintf(g_acDebugText, sizeof g_acDebugText, "TilePos(%d, %d), zoom=%.2f, yaw=%.2f, pitch=%.2f", x, y,
-                  double(g_pSI->GetCameraDistance()), double(g_pSI->GetCameraYaw()),
-                  double(g_pSI->GetCameraPitch()));
+                  dDistance, dYaw, dPitch);
     g_pSI->DebugPrint(g_acDebugText);
     return false;
 }
