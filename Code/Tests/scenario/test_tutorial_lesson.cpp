@@ -579,6 +579,8 @@ TEST_F(TutorialLoader, TheGameRefusesTheLibrary)
     testing::internal::CaptureStderr();
     EXPECT_FALSE(LoadTriggerLibrary(u"Scenarios\\IEScripts\\Tutorial.iel"));
     const std::string log = testing::internal::GetCapturedStderr();
+    // The box's caption is " Error", with its leading blank.
+    EXPECT_NE(log.find("MessageBox [ Error] IEScript load Failure, "), std::string::npos) << log;
     EXPECT_NE(log.find("Tutorial.iel was compiled with cScriptInterface version 78d, exe was compiled with "
                        "version 81d."),
               std::string::npos)
