@@ -17,3 +17,11 @@ narrate() {
 }
 narrate BLVOTTwithvictory.mp3 "Welcome, my lord. These lands are yours to rule. Learn to govern them well, and victory will follow."
 narrate BLVOTTbasesecure.mp3 "Well done, my lord. Your armies stand together, and your land is secure."
+
+# The siege lesson (BattleLesson3); its failure line lies in Audio/ itself.
+narrate BLVOTTpitifulcastle.mp3 "A pitiful castle, my lord, but it is held against us. First, let us deal with the enemy in the field."
+narrate BLVOTTcastlefallen.mp3 "The castle has fallen, my lord. It is yours."
+lesson_out="$out"
+out=.
+narrate ScriptTutorial20.mp3 "Your army is lost, my lord. Try again."
+out="$lesson_out"
