@@ -63,10 +63,7 @@ endfunction()
 add_script_library(FieldLesson1 81 FieldLesson1.cpp)
 add_script_library(BattleLesson3 78 BattleLesson3.cpp)
 if(TARGET test_scenario)
-  # The game refuses version 78: its tests run a second build for version 81.
-  add_script_library(BattleLesson3At81 81 BattleLesson3.cpp SOURCE_DIR ${SCRIPT_LIBRARIES_DIR}/BattleLesson3
-    OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/ietest/Scenarios/IEScripts)
-  add_dependencies(test_scenario BattleLesson3 BattleLesson3At81)
+  add_dependencies(test_scenario BattleLesson3)
 endif()
 if(TARGET test_scenario)
   add_dependencies(test_scenario FieldLesson1)
