@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ByteStream.h"
 #include "core/FileSystem.h"
 #include "scenario/cEntityRegistry.h"
 #include "scenario/cIEScript.h"
@@ -216,6 +217,20 @@ TEST_F(BattleLesson3Test, AttachSetsTheLessonUpAndOnlyIntroStartsOnTheFirstTick)
                           "ShowOneButtonDialog(T_Autosave_Disabled, T_Continue, null)", "Wait(4)"})
         step1.push_back(p);
     EXPECT_EQ(rec.CallTextsWithout({"IsCompanyAlive"}, uMark), step1);
+
+    // Unloaded, the library deletes its variables in creation order, the
+    // always-true one last.
+    const size_t uUnload = rec.Mark();
+    rec.Unload();
+    std::vector<std::string> deleted;
+    for (const std::string& t : rec.CallTexts(uUnload))
+        if (t.rfind("DeleteHotVariable", 0) == 0)
+            deleted.push_back(t);
+    std::vector<std::string> expected;
+    for (size_t i = 1; i < created.size(); ++i)
+        expected.push_back("DeleteHotVariable(cHotInt, " + created[i].substr(18, created[i].find(',') - 18) + ")");
+    expected.push_back("DeleteHotVariable(cDirtyInt, ALWAYS_EVALUATE)");
+    EXPECT_EQ(deleted, expected);
 }
 
 TEST_F(BattleLesson3Test, EveryPhaseExportBuildsItsScriptWithItsSteps)
@@ -450,6 +465,13 @@ TEST_F(BattleLesson3Test, TheLassoRunsOncePerGameAndItsFlagIsSaved)
         EXPECT_EQ(iSaved, kValues[i]) << kVariables[i];
     }
     EXPECT_EQ(block.back(), 1);
+    // Both exports answer true.
+    cByteWriter out;
+    EXPECT_TRUE(reinterpret_cast<bool (*)(cByteWriter*)>(rec.Export("save"))(&out));
+    EXPECT_EQ(std::vector<uint8_t>(out.Data(), out.Data() + out.Size()), block);
+    cByteReader in(block.data(), block.size());
+    EXPECT_TRUE(reinterpret_cast<bool (*)(cByteReader*)>(rec.Export("load"))(&in));
+    EXPECT_EQ(in.Remaining(), 0u);
 
     const sRecordedGame saved = rec.SaveGame();
     ASSERT_TRUE(rec.LoadGame(saved));

@@ -854,16 +854,19 @@ IE_EXPORT void Attach(cScriptInterface* pSI)
                        "OpenUpCatapult"});
 }
 
-IE_EXPORT void save(cByteWriter* pOut)
+// Both answer true; the game reads no answer.
+IE_EXPORT bool save(cByteWriter* pOut)
 {
     SaveFrameHotInts(pOut);
     SaveBools({&StoppedBlinkingSiegeIfTheyLasso}, pOut);
+    return true;
 }
 
-IE_EXPORT void load(cByteReader* pIn)
+IE_EXPORT bool load(cByteReader* pIn)
 {
     LoadFrameHotInts(pIn);
     LoadBools({&StoppedBlinkingSiegeIfTheyLasso}, pIn);
+    return true;
 }
 
 // ---------------------------------------------------------------------------
