@@ -17,6 +17,8 @@
 
 #include "core/ByteStream.h"
 #include "core/FileSystem.h"
+#include "core/TextUtil.h"
+#include "dialog/DlgTokens.h"
 #include "scenario/cEntityRegistry.h"
 #include "scenario/cIEScript.h"
 #include "scenario/cTriggerLibrary.h"
@@ -352,6 +354,30 @@ TEST_F(BattleLesson3Test, TheLessonRunsThroughEveryPhaseOnce)
     EXPECT_EQ(Count("PlayNarrationAndWait(Audio\\Narration and Tutorial Voice\\BLVOTTpitifulcastle.mp3, 1)"), 1u);
     EXPECT_EQ(Count("PlayNarrationAndWait(Audio\\Narration and Tutorial Voice\\BLVOTTcastlefallen.mp3, 1)"), 1u);
     EXPECT_EQ(Count("ShowOneButtonDialog(T_TutorialScriptDialog_Complete, T_Continue, null)"), 1u);
+
+    // Every text the lesson showed and every narration it played is staged.
+    cFileSystem::SetInstallFolder(GAME_BINARY_DIR "/stage");
+    cFileSystem::InvalidateCache();
+    LoadTextLibraryFile(u"qarv3text.dll");
+    std::set<std::string> keys, narrations;
+    for (const sRecordedCall& c : rec.Calls())
+    {
+        if ((c.name == "ShowOneButtonDialog" || c.name == "ShowNoButtonDialog") && !c.args.empty())
+            keys.insert(c.args[0]);
+        if (c.name == "PlayNarrationAndWait" && !c.args.empty())
+            narrations.insert(c.args[0]);
+    }
+    EXPECT_EQ(keys.size(), 17u) << "T_Autosave_Disabled, dialogs 22 to 35 with 27a, the end";
+    for (const std::string& key : keys)
+    {
+        const char16_t* text = ResolveTokenText(Utf8ToU16(key).c_str());
+        EXPECT_TRUE(text && *text && Utf8ToU16(key) != text) << key;
+    }
+    EXPECT_EQ(narrations.size(), 2u);
+    for (const std::string& file : narrations)
+        EXPECT_TRUE(cFileSystem::Exists(Utf8ToU16(file).c_str())) << file;
+    EXPECT_TRUE(cFileSystem::Exists(u"Audio\\ScriptTutorial20.mp3")) << "the failure's narration";
+    FreeTextLibrary();
 }
 
 // Right clicks; a left click is never taken and changes nothing. Only the two
