@@ -4,7 +4,7 @@
 //   mkbattlemap FOLDER
 //
 // FOLDER is an installation folder (the staged Data/): its "tilesets.gs" sets up
-// the tile sets; the maps are matched by the tile matching pass. Both are
+// the tile sets; the maps are matched by the tile matching pass. The first two are
 // 128 x 128 tiles:
 // - "Map\Battle\Field01.qxb" (also written as "map\BATTLE\preloaded.qxb"):
 //   grass with a hill in its middle and a band of scrub along its north edge
@@ -13,6 +13,8 @@
 //   deep water, 16 tiles across, whose banks fall too steeply to be crossed,
 //   except at a ford, a sand bar three tiles wide (rows 62 to 64) level with
 //   the banks;
+// - "Map\Battle\Siege01.qxb": plain grass of 256 x 256 tiles, room for a
+//   castle layout in its middle (tiles 96 to 159) and a field around it;
 // - "Map\Battle\CastleEditor.qxb": plain grass of 64 x 64 tiles, the square of
 //   one castle layout, that the castle editor edits on.
 // Exit code 0 on success, 1 when a file could not be written, 2 for a wrong
@@ -34,6 +36,7 @@
 namespace {
 constexpr int32_t kSize = 128;
 constexpr int32_t kCastleEditorSize = 64;
+constexpr int32_t kSiegeSize = 256;
 constexpr int32_t kGrass = 0;
 constexpr int32_t kForestFloor = 4;
 constexpr int32_t kScrubRows = 6;
@@ -127,7 +130,7 @@ int main(int argc, char** argv)
 {
     if (argc != 2)
     {
-        std::fprintf(stderr, "usage: mkbattlemap FOLDER\n  writes FOLDER/Map/Battle/Field01.qxb, Ford01.qxb and CastleEditor.qxb\n");
+        std::fprintf(stderr, "usage: mkbattlemap FOLDER\n  writes FOLDER/Map/Battle/Field01.qxb, Ford01.qxb, Siege01.qxb and CastleEditor.qxb\n");
         return 2;
     }
     platform::win::SetHeadless(true);
@@ -151,6 +154,13 @@ int main(int argc, char** argv)
         BuildFord(*pMap);
         cCombatMapObjectList fordObjects;
         if (SaveMap(*pMap, u"Ford01", fordObjects, {u"Map\\Battle\\Ford01.qxb"}) != 0)
+            code = 1;
+
+        // The siege field (a map without its grids takes the new size).
+        pMap->FreeGrids();
+        pMap->BuildBlankMap(kSiegeSize);
+        cCombatMapObjectList siegeObjects;
+        if (SaveMap(*pMap, u"Siege01", siegeObjects, {u"Map\\Battle\\Siege01.qxb"}) != 0)
             code = 1;
 
         // The castle editor's plain grass square of one castle layout (a map

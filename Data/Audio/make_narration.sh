@@ -1,5 +1,5 @@
 #!/bin/sh
-# Makes the two narration files of the first kingdom-map tutorial with
+# Makes the tutorials' narration files with
 # espeak-ng and sox (libsox-fmt-mp3), as mono MP3 at 16 kbit/s. Run from Data/:
 #
 #   sh Audio/make_narration.sh
@@ -30,3 +30,12 @@ narrate BLVOTTrightclick2attack.mp3 "Right click on the enemy to attack it."
 narrate BLVOTTenemyretreating.mp3 "The enemy's leader has fallen, and his men are retreating. The field is yours."
 out="Voice Files"
 narrate ScriptTutorial20.mp3 "Your leaders have fallen, my lord. The lesson is over."
+
+# The siege lesson (BattleLesson3); its failure line lies in Audio/ itself.
+out="Narration and Tutorial Voice"
+narrate BLVOTTpitifulcastle.mp3 "A pitiful castle, my lord, but it is held against us. First, let us deal with the enemy in the field."
+narrate BLVOTTcastlefallen.mp3 "The castle has fallen, my lord. It is yours."
+lesson_out="$out"
+out=.
+narrate ScriptTutorial20.mp3 "Your army is lost, my lord. Try again."
+out="$lesson_out"
