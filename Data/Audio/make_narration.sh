@@ -17,3 +17,7 @@ narrate() {
 }
 narrate BLVOTTwithvictory.mp3 "Welcome, my lord. These lands are yours to rule. Learn to govern them well, and victory will follow."
 narrate BLVOTTbasesecure.mp3 "Well done, my lord. Your armies stand together, and your land is secure."
+# The formations lesson (BattleLesson2).
+narrate BLVOTTreinforcements.mp3 "My lord, reinforcements have arrived. Archers and swordsmen stand ready for your command."
+narrate BLVOTTpreparedefense.mp3 "The enemy approaches. Prepare your defence, and choose your formations with care."
+narrate BLVOTTthesesaxons.mp3 "These raiders will trouble us no more. The field is yours, my lord."

@@ -61,6 +61,7 @@ endfunction()
 
 # The tutorials.
 add_script_library(FieldLesson1 81 FieldLesson1.cpp)
+add_script_library(BattleLesson2 78 BattleLesson2.cpp)
 if(TARGET test_scenario)
   add_dependencies(test_scenario FieldLesson1)
 endif()
