@@ -68,3 +68,16 @@ endif()
 if(TARGET test_startup)
   add_dependencies(test_startup FieldLesson1)
 endif()
+
+# The recording interface of the tests offers a library the older interface
+# order (version 78): its file is compiled alone, never in a unity batch with
+# files that see the order of version 81. Its test library is built for that
+# order into the test installation.
+if(TARGET test_scenario)
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/Code/Tests/scenario/RecordingInterface78.cpp
+    TARGET_DIRECTORY test_scenario PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  add_script_library(RecorderTestScript 78 RecorderTestScript.cpp
+    SOURCE_DIR ${CMAKE_SOURCE_DIR}/Code/Tests/fixtures/RecorderTestScript
+    OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/ietest/Scenarios/IEScripts)
+  add_dependencies(test_scenario RecorderTestScript)
+endif()

@@ -19,6 +19,14 @@
 // seconds, angles (radians) and camera distances are floats; a cIEScript*
 // argument is the script that waits for the operation's event; the save
 // helpers write and read exactly the bytes they name, little-endian.
+//
+// A library built against the older version 78 (IE_SCRIPT_INTERFACE_VERSION
+// below 81) sees the older order: the same up to operation 56, without Nop
+// (57 of version 81) and without CenterCameraOnCombat (110 of version 81), so
+// that its operations 57 to 108 are 58 to 109 of version 81 and its 109 and
+// above are two higher. That view of the class lies in an inline namespace of
+// its own, so that a program holding both views never sees two layouts of one
+// class name.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +53,17 @@ struct cTilePos
 
 // The version of the interface the program and its libraries are built against.
 constexpr int32_t kScriptInterfaceVersion = 81;
+
+#if defined(IE_SCRIPT_INTERFACE_VERSION) && IE_SCRIPT_INTERFACE_VERSION < 81
+#define IE_SCRIPT_INTERFACE_OLD_ORDER 1
+inline namespace ScriptInterface78
+{
+#else
+#define IE_SCRIPT_INTERFACE_OLD_ORDER 0
+#endif
+
+// The version whose order this view of the class has.
+constexpr int32_t kScriptInterfaceTableVersion = IE_SCRIPT_INTERFACE_OLD_ORDER ? 78 : kScriptInterfaceVersion;
 
 class cScriptInterface
 {
@@ -117,7 +136,9 @@ public:
     virtual cHotType* CreateHotVariable(const char* pName, const char* pTypeName) = 0;
     virtual void DeleteHotVariable(const char* pTypeName, cHotType* pValue) = 0;
     virtual cEntity* GetEntity(const char* pName) = 0;
+#if !IE_SCRIPT_INTERFACE_OLD_ORDER
     virtual void Nop() = 0;
+#endif
     // 58-63: houses, regions and parcels.
     virtual int32_t GetParcelVassalID(int32_t iParcel) = 0;
     virtual int32_t GetRegionOwnerByName(const char* pRegion) = 0;
@@ -181,7 +202,9 @@ public:
     virtual bool EnableTroopMovement(bool b) = 0;
     virtual bool EnableMiniMapMovement(bool b) = 0;
     virtual bool EnableFacing(bool b) = 0;
+#if !IE_SCRIPT_INTERFACE_OLD_ORDER
     virtual void CenterCameraOnCombat(int32_t iCombat) = 0;
+#endif
     virtual void EnableCompanySelection(bool b) = 0;
     virtual void SetCompanyException(int32_t iCompany, bool b) = 0;
     virtual void SetCompanyListOneException(int32_t iCompany, bool b) = 0;
@@ -280,13 +303,14 @@ public:
     virtual void StopBlinkingUnits() = 0;
     virtual void ClearTileMarkers() = 0;
 
-    // 198, this program's own addition after the table of version 81, so
-    // that no operation above moves: the library names the export that
-    // builds the script of that name again when a saved game is loaded; a
-    // saved script whose name no library registered is not built again.
+    // 198 (196 in the older order), this program's own addition after the
+    // table of version 81, so that no operation above moves: the library
+    // names the export that builds the script of that name again when a
+    // saved game is loaded; a saved script whose name no library registered
+    // is not built again.
     virtual void RegisterScriptBuilder(const char* pName) = 0;
-    // 199, appended the same way: routing of the current battle allowed or
-    // not (its companies rout only while it is).
+    // 199 (197 in the older order), appended the same way: routing of the
+    // current battle allowed or not (its companies rout only while it is).
     virtual void EnableBattleRouting(bool b) = 0;
 
     // Operations 58 and 176 under the names the tutorial libraries call them
@@ -308,5 +332,10 @@ protected:
     ~cScriptInterface() = default;
 };
 
-// The number of operations of version 81 (RegisterScriptBuilder comes after them).
-constexpr int32_t kScriptInterfaceOperationCount = 198;
+// The number of operations of this view's version (RegisterScriptBuilder
+// comes after them): 198 of version 81, 196 of version 78.
+constexpr int32_t kScriptInterfaceOperationCount = IE_SCRIPT_INTERFACE_OLD_ORDER ? 196 : 198;
+
+#if IE_SCRIPT_INTERFACE_OLD_ORDER
+}  // namespace ScriptInterface78
+#endif

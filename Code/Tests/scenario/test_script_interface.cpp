@@ -1,5 +1,6 @@
 // The script interface's binary order and the operations' least answers.
 #include "scenario/ScriptFixture.h"
+#include "scenario/VirtualSlot.h"
 
 #include <cstring>
 
@@ -18,19 +19,11 @@ using namespace scripttest;
 
 namespace
 {
-// The position of a virtual operation in the class's table of virtual
-// functions: the pointer to a virtual member holds 1 + its byte offset there.
+// The position of a virtual operation in the class's table.
 template <class M>
 int32_t SlotOf(M pOperation)
 {
-    struct
-    {
-        uintptr_t uPtr;
-        ptrdiff_t iAdjust;
-    } raw;
-    static_assert(sizeof(pOperation) == sizeof(raw));
-    std::memcpy(&raw, &pOperation, sizeof raw);
-    return (raw.uPtr & 1) ? int32_t((raw.uPtr - 1) / sizeof(void*)) : -1;
+    return VirtualSlotOf(pOperation);
 }
 }  // namespace
 
