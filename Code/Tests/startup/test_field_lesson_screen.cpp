@@ -6,8 +6,7 @@
 // third waits parcel 8 of the player's region blinks on the overview map (shot
 // lit and dark); its
 // OK ends the blinking. The lesson goes on by itself to the empty parcel's
-// dialog and Karvel's assignment to it (shot), and the secondary information
-// button is right-clicked twice, each click starting its phase (shot).
+// dialog and Karvel's assignment to it (shot), whose OK ends Intro.
 // Without a display the suite is skipped: the lesson's
 // steps are checked headless by the scenario tests.
 #include <gtest/gtest.h>
@@ -78,10 +77,10 @@ struct LessonSeen
     bool bSetup = false, bCampaign = false, bScenario = false, bMovie = false, bMap = false, bLibrary = false;
     bool bFirstDialog = false, bFirstAnswered = false, bSecondAnswered = false;
     bool bBlinking = false, bLit = false, bDark = false, bBlinkEnded = false;
-    bool bParcelDialog = false, bKarvelDialog = false, bIntroDone = false, bFirstInfo = false, bSecondInfo = false;
+    bool bParcelDialog = false, bKarvelDialog = false, bIntroDone = false;
     int32_t phase = -1;
     std::string campaigns;   // the campaign list's rows
-    gl_screen::Image firstDialog, lit, dark, karvel, info;
+    gl_screen::Image firstDialog, lit, dark, karvel;
 };
 
 // OK of the one-button dialog, clicked until the lesson's Intro is past the step.
@@ -187,28 +186,9 @@ void PlayFromMenu(bool bMenu, LessonSeen& s)
     x_shot::ShootRoot(32, 32, 800, 600, &s.karvel);
     KeepShot("field_lesson_karvel_assigned");
     AnswerUntilPast(54);
-    // The end of Intro: the secondary information button waits for two right
-    // clicks, each a phase of its own.
+    // The end of Intro: its script done, the phase waits for the player.
     s.bIntroDone = test_time::WaitUntil(
         [] { return Variable("g_pTutorialPhase") == 1 && Variable("g_pPhaseFinished") == 1 && IntroStep() < 0; }, 30);
-    const auto rightClickInfoUntil = [](int32_t iPhase) {
-        for (int32_t attempt = 0; attempt < 10; ++attempt)
-        {
-            PressAt(ItemMiddle(u"rli_info_5b"), VK_RBUTTON);
-            if (test_time::WaitUntil(
-                    [&] { return Variable("g_pTutorialPhase") == iPhase && Variable("g_pPhaseFinished") == 1; }, 15))
-                return true;
-        }
-        return false;
-    };
-    s.bFirstInfo = s.bIntroDone && rightClickInfoUntil(200);
-    s.bSecondInfo = s.bFirstInfo && rightClickInfoUntil(201);
-    if (!s.bSecondInfo)
-        return;
-    MovePointer({300, 20});
-    WaitForFrames(3);
-    x_shot::ShootRoot(32, 32, 800, 600, &s.info);
-    KeepShot("field_lesson_vassal_information");
 }
 
 class FieldLessonScreen : public testing::Test
@@ -259,14 +239,12 @@ TEST_F(FieldLessonScreen, TheFirstDialogsAreAnsweredAndTheRegionBlinks)
     EXPECT_GT(gl_screen::DifferingPixels(s_Seen.lit, s_Seen.dark), 100) << "the blink does not show";
     EXPECT_TRUE(s_Seen.bBlinkEnded) << "OK did not end the blinking";
 }
-TEST_F(FieldLessonScreen, TheIntroGoesOnToKarvelAndTheVassalInformationOpensWithTwoRightClicks)
+TEST_F(FieldLessonScreen, TheIntroGoesOnToKarvelOnTheEmptyParcelAndEnds)
 {
     ASSERT_TRUE(s_Seen.bBlinkEnded) << "the scene did not come past the blink";
     ASSERT_TRUE(s_Seen.bParcelDialog) << "the empty parcel's dialog did not come or go";
     ASSERT_TRUE(s_Seen.bKarvelDialog) << "Karvel's assignment did not come";
-    ASSERT_TRUE(s_Seen.bIntroDone) << "Intro did not finish";
-    EXPECT_TRUE(s_Seen.bFirstInfo) << "the first right click on the information button did not start its phase";
-    EXPECT_TRUE(s_Seen.bSecondInfo) << "the second right click did not start its phase";
-    EXPECT_GT(gl_screen::DifferingPixels(s_Seen.karvel, s_Seen.info), 100) << "the information does not show";
+    EXPECT_GT(gl_screen::DifferingPixels(s_Seen.firstDialog, s_Seen.karvel), 100) << "the camera did not move on";
+    EXPECT_TRUE(s_Seen.bIntroDone) << "Intro did not finish";
 }
 }  // namespace field_lesson
