@@ -144,6 +144,8 @@ void PlayFromMenu(bool bMenu, LessonSeen& s)
     if (!s.bBlinking)
         return;
     MovePointer({300, 20});
+    // Each half lasts half a second of game time: on a loaded machine a shot
+    // may miss a few before one falls inside a half.
     auto shootHalf = [](bool bShown, gl_screen::Image* shot) {
         return test_time::WaitUntil(
             [&] {
@@ -156,7 +158,7 @@ void PlayFromMenu(bool bMenu, LessonSeen& s)
                 *shot = std::move(whole);
                 return true;
             },
-            10, std::chrono::milliseconds(20));
+            30, std::chrono::milliseconds(20));
     };
     s.bLit = shootHalf(true, &s.lit);
     s.bDark = shootHalf(false, &s.dark);
