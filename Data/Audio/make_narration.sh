@@ -39,3 +39,9 @@ lesson_out="$out"
 out=.
 narrate ScriptTutorial20.mp3 "Your army is lost, my lord. Try again."
 out="$lesson_out"
+
+# The formations lesson (BattleLesson2).
+out="Narration and Tutorial Voice"
+narrate BLVOTTreinforcements.mp3 "My lord, reinforcements have arrived. Archers and swordsmen stand ready for your command."
+narrate BLVOTTpreparedefense.mp3 "The enemy approaches. Prepare your defence, and choose your formations with care."
+narrate BLVOTTthesesaxons.mp3 "These raiders will trouble us no more. The field is yours, my lord."

@@ -61,9 +61,10 @@ endfunction()
 
 # The tutorials.
 add_script_library(FieldLesson1 81 FieldLesson1.cpp)
+add_script_library(BattleLesson2 78 BattleLesson2.cpp)
 add_script_library(BattleLesson3 78 BattleLesson3.cpp)
 if(TARGET test_scenario)
-  add_dependencies(test_scenario BattleLesson3)
+  add_dependencies(test_scenario BattleLesson2 BattleLesson3)
 endif()
 if(TARGET test_scenario)
   add_dependencies(test_scenario FieldLesson1)

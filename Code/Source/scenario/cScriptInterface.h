@@ -318,6 +318,13 @@ public:
     int32_t GetParcelObjectID(int32_t iParcel) { return GetParcelVassalID(iParcel); }
     bool SelectResourceObject(int32_t iObject) { return SelectVassal(iObject); }
 
+    // Operation 102 as the battle lessons call it: true allows the formation
+    // among the company's formation buttons, false forbids it.
+    int32_t EnableFormation(int32_t iCompany, int32_t iFormation, bool bAllowed)
+    {
+        return SetFormationDisabled(iCompany, iFormation, !bAllowed);
+    }
+
 protected:
     cScriptInterface() = default;
     cScriptInterface(const cScriptInterface&) = default;

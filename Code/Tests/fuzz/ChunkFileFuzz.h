@@ -1,5 +1,7 @@
 // Shared body of the chunk file fuzz targets: arbitrary bytes are read as a file
 // of one kind. Whatever loads must save, load again and save to the same bytes.
+// A saved game's script state chunk is read and written only when a script
+// interface is given.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +32,7 @@ struct sOwners
     cBattleLevelInterface battleInterface;
     cChunkOwners owners;
 
-    sOwners()
+    explicit sOwners(cScriptInterface* pScriptInterface = nullptr)
     {
         if (!maps.initialize())
             std::abort();
@@ -42,6 +44,7 @@ struct sOwners
         owners.pScenarioName = scenarioName;
         owners.pLocalPlayerId = &localPlayer;
         owners.pBattleInterface = &battleInterface;
+        owners.pScriptInterface = pScriptInterface;
     }
 };
 
@@ -66,14 +69,14 @@ std::vector<uint8_t> Save(sOwners& o)
 }
 
 template <class tSerializer>
-int Run(const uint8_t* data, size_t size)
+int Run(const uint8_t* data, size_t size, cScriptInterface* pScriptInterface = nullptr)
 {
     fuzzscratch::UseScratchFolder();
-    sOwners first;
+    sOwners first(pScriptInterface);
     if (!Load<tSerializer>(first, data, size))
         return 0;
     const std::vector<uint8_t> saved = Save<tSerializer>(first);
-    sOwners second;
+    sOwners second(pScriptInterface);
     if (!Load<tSerializer>(second, saved.data(), saved.size()))
         std::abort();
     if (Save<tSerializer>(second) != saved)

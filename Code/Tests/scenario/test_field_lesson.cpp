@@ -266,19 +266,19 @@ public:   // the phases' player actions reach it
         ASSERT_TRUE(IsTriggerLibraryLoaded());
     }
     // With GAME_FUZZ_SEEDS naming the fuzz corpus folder, the script state
-    // saved in a phase becomes a seed of the saved game's fuzz target: a game
-    // file whose "GameIEScriptState" chunk is that block.
-    void KeepPhaseSeed(int32_t iPhase)
+    // saved now becomes a seed of the saved game's fuzz target: a game file
+    // whose "GameIEScriptState" chunk is that block.
+    void KeepGameSeed(const std::string& name)
     {
         if (!std::getenv("GAME_FUZZ_SEEDS"))
             return;
-        chunkfuzz::sOwners owners;
-        owners.owners.pScriptInterface = &m_Game;
+        chunkfuzz::sOwners owners(&m_Game);
         const std::vector<uint8_t> game = chunkfuzz::Save<cSerializeGame>(owners);
-        chunkfuzz::sOwners reader;   // the target's owners: the chunk framed, passed over
-        EXPECT_TRUE(chunkfuzz::Load<cSerializeGame>(reader, game.data(), game.size())) << "phase " << iPhase;
-        fuzzseeds::KeepSeed("fuzz_savegame", "game_field_lesson_phase_" + std::to_string(iPhase) + ".sav", game);
+        chunkfuzz::sOwners reader;   // without an interface: the chunk framed, passed over
+        EXPECT_TRUE(chunkfuzz::Load<cSerializeGame>(reader, game.data(), game.size())) << name;
+        fuzzseeds::KeepSeed("fuzz_savegame", name, game);
     }
+    void KeepPhaseSeed(int32_t iPhase) { KeepGameSeed("game_field_lesson_phase_" + std::to_string(iPhase) + ".sav"); }
     // The calls noted between two marks, each noted call once.
     std::vector<std::string> CallsSince(size_t uMark) const
     {
@@ -610,6 +610,7 @@ TEST_F(FieldLessonTest, AGameSavedInTheBlinkLoopGoesOnBlinking)
     while (World().FindScript("Script_JustBlinkOneParcelOfRegion")->GetStepIndex() != 1)
         m_Registry.Tick(0.25f);
     const std::vector<uint8_t> saved = SaveGame();
+    KeepGameSeed("game_field_lesson_blink_loop.sav");
 
     Reload(saved);
     EXPECT_EQ(Value("g_pShouldBlinkRegion"), 1);

@@ -5,7 +5,9 @@
 // camera's way to the overview the next dialog is answered, and while the
 // third waits parcel 8 of the player's region blinks on the overview map (shot
 // lit and dark); its
-// OK ends the blinking. Without a display the suite is skipped: the lesson's
+// OK ends the blinking. The lesson goes on by itself to the empty parcel's
+// dialog and Karvel's assignment to it (shot), whose OK ends Intro.
+// Without a display the suite is skipped: the lesson's
 // steps are checked headless by the scenario tests.
 #include <gtest/gtest.h>
 
@@ -75,9 +77,10 @@ struct LessonSeen
     bool bSetup = false, bCampaign = false, bScenario = false, bMovie = false, bMap = false, bLibrary = false;
     bool bFirstDialog = false, bFirstAnswered = false, bSecondAnswered = false;
     bool bBlinking = false, bLit = false, bDark = false, bBlinkEnded = false;
+    bool bParcelDialog = false, bKarvelDialog = false, bIntroDone = false;
     int32_t phase = -1;
     std::string campaigns;   // the campaign list's rows
-    gl_screen::Image firstDialog, lit, dark;
+    gl_screen::Image firstDialog, lit, dark, karvel;
 };
 
 // OK of the one-button dialog, clicked until the lesson's Intro is past the step.
@@ -141,6 +144,8 @@ void PlayFromMenu(bool bMenu, LessonSeen& s)
     if (!s.bBlinking)
         return;
     MovePointer({300, 20});
+    // Each half lasts half a second of game time: on a loaded machine a shot
+    // may miss a few before one falls inside a half.
     auto shootHalf = [](bool bShown, gl_screen::Image* shot) {
         return test_time::WaitUntil(
             [&] {
@@ -153,7 +158,7 @@ void PlayFromMenu(bool bMenu, LessonSeen& s)
                 *shot = std::move(whole);
                 return true;
             },
-            10, std::chrono::milliseconds(20));
+            30, std::chrono::milliseconds(20));
     };
     s.bLit = shootHalf(true, &s.lit);
     s.bDark = shootHalf(false, &s.dark);
@@ -167,6 +172,25 @@ void PlayFromMenu(bool bMenu, LessonSeen& s)
                    !GetEntityRegistry().GetWorld()->FindScript("Script_JustBlinkOneParcelOfRegion");
         },
         15);
+    if (!s.bBlinkEnded)
+        return;
+
+    // Parcel 12 and then the whole region blink on their own; the empty parcel
+    // 9's dialog, then Karvel's assignment to it and its dialog.
+    s.bParcelDialog = test_time::WaitUntil([] { return OneButtonDialogOpen() && IntroStep() == 49; }, 60) &&
+                      AnswerUntilPast(49);
+    s.bKarvelDialog = s.bParcelDialog &&
+                      test_time::WaitUntil([] { return OneButtonDialogOpen() && IntroStep() == 54; }, 40);
+    if (!s.bKarvelDialog)
+        return;
+    MovePointer({300, 20});
+    WaitForFrames(3);
+    x_shot::ShootRoot(32, 32, 800, 600, &s.karvel);
+    KeepShot("field_lesson_karvel_assigned");
+    AnswerUntilPast(54);
+    // The end of Intro: its script done, the phase waits for the player.
+    s.bIntroDone = test_time::WaitUntil(
+        [] { return Variable("g_pTutorialPhase") == 1 && Variable("g_pPhaseFinished") == 1 && IntroStep() < 0; }, 30);
 }
 
 class FieldLessonScreen : public testing::Test
@@ -216,5 +240,13 @@ TEST_F(FieldLessonScreen, TheFirstDialogsAreAnsweredAndTheRegionBlinks)
     // The overview map draws the parcel as the player sees it.
     EXPECT_GT(gl_screen::DifferingPixels(s_Seen.lit, s_Seen.dark), 100) << "the blink does not show";
     EXPECT_TRUE(s_Seen.bBlinkEnded) << "OK did not end the blinking";
+}
+TEST_F(FieldLessonScreen, TheIntroGoesOnToKarvelOnTheEmptyParcelAndEnds)
+{
+    ASSERT_TRUE(s_Seen.bBlinkEnded) << "the scene did not come past the blink";
+    ASSERT_TRUE(s_Seen.bParcelDialog) << "the empty parcel's dialog did not come or go";
+    ASSERT_TRUE(s_Seen.bKarvelDialog) << "Karvel's assignment did not come";
+    EXPECT_GT(gl_screen::DifferingPixels(s_Seen.firstDialog, s_Seen.karvel), 100) << "the camera did not move on";
+    EXPECT_TRUE(s_Seen.bIntroDone) << "Intro did not finish";
 }
 }  // namespace field_lesson
