@@ -21,7 +21,7 @@ using namespace scripttest;
 
 namespace
 {
-const char* const kVariables[] = {"TutorialPhase",       "PhaseDone",       "LongswordFormation",
+const char* const kLessonVariables[] = {"TutorialPhase",       "PhaseDone",       "LongswordFormation",
                                   "ShortswordFormation", "LongbowFormation", "CrossbowFormation"};
 const char* const kFormationButtons[] = {"Formation_Button1", "Formation_Button2", "Formation_Button3"};
 
@@ -146,15 +146,15 @@ TEST_F(BattleLessonTest, AttachSetsUpAndTheIntroStartsOnTheFirstTickOnly)
     };
     EXPECT_EQ(m_Rec.CallTextsWithout({"RegisterScriptBuilder"}), attach);
     const int32_t start[] = {0, 1, 0, 0, 0, 0};
-    for (size_t i = 0; i < std::size(kVariables); ++i)
-        EXPECT_EQ(m_Rec.Variable(kVariables[i]), start[i]) << kVariables[i];
+    for (size_t i = 0; i < std::size(kLessonVariables); ++i)
+        EXPECT_EQ(m_Rec.Variable(kLessonVariables[i]), start[i]) << kLessonVariables[i];
     EXPECT_EQ(NamesOfRules(), (std::vector<std::string>{"Intro", "FormationsStart", "FormationsAndKnight", "OpenPlay",
                                                         "WinTutorial", "FailTutorial"}));
     const auto pAlways = *static_cast<cHotType**>(m_Rec.Export("g_pALWAYS_EVALUATE"));
     ASSERT_NE(pAlways, nullptr);
     EXPECT_EQ(pAlways->GetDependents(), GetEntityRegistry().GetWorld()->GetEngine()->GetAllRules());
     EXPECT_EQ(m_Rec.HotInt("TutorialPhase")->GetDependents(), GetEntityRegistry().GetWorld()->GetEngine()->GetAllRules());
-    for (const char* pName : kVariables)
+    for (const char* pName : kLessonVariables)
         if (std::string(pName) != "TutorialPhase")
             EXPECT_TRUE(m_Rec.HotInt(pName)->GetDependents().empty()) << pName << " is read by no rule";
 
@@ -433,14 +433,14 @@ TEST_F(BattleLessonTest, ItsSaveIsSixInt32AndAGameSavedInAPhaseGoesOn)
     {
         int32_t v = 0;
         std::memcpy(&v, block.data() + 4 * i, 4);
-        EXPECT_EQ(v, expected[i]) << kVariables[i];
+        EXPECT_EQ(v, expected[i]) << kLessonVariables[i];
     }
     const sRecordedGame saved = m_Rec.SaveGame();
     EXPECT_EQ(saved.library, block);
 
     ASSERT_TRUE(m_Rec.LoadGame(saved));
     for (size_t i = 0; i < 6; ++i)
-        EXPECT_EQ(m_Rec.Variable(kVariables[i]), expected[i]) << kVariables[i];
+        EXPECT_EQ(m_Rec.Variable(kLessonVariables[i]), expected[i]) << kLessonVariables[i];
     EXPECT_EQ(m_Rec.Scripts(), std::vector<std::string>{"Script_FormationsStart"});
     EXPECT_EQ(StepOf("Script_FormationsStart"), 1);
     EXPECT_EQ(m_Rec.SaveBlock(), block);

@@ -28,7 +28,7 @@ using namespace scripttest;
 namespace
 {
 // The variables in creation order, which is also the order of the save.
-const char* const kVariables[] = {"TutorialPhase", "DonePhase",       "FlareClick",   "MissionFinished",
+const char* const kTutorialVariables[] = {"TutorialPhase", "DonePhase",       "FlareClick",   "MissionFinished",
                                   "RightClickCount", "FacingCheck",   "EnemyClickCount", "ClickedOnEnemy",
                                   "GiveWarning",   "NewRightClick",   "FacingOrderGiven"};
 
@@ -177,13 +177,13 @@ TEST_F(TutorialLesson, AttachSetsTheLessonUpAndIntroStartsOnTheFirstTick)
 {
     EXPECT_EQ(rec.Version(), 78);
     std::vector<std::string> creates;
-    for (const char* p : kVariables)
+    for (const char* p : kTutorialVariables)
         creates.push_back(std::string("CreateHotVariable(") + p + ", cHotInt)");
     std::vector<std::string> expected{"GetEntity(WORLD)", "CreateHotVariable(ALWAYS_EVALUATE, cDirtyInt)"};
     expected.insert(expected.end(), creates.begin(), creates.end());
     expected.insert(expected.end(), {"EnableKeyboard(false)", "SetCameraPitch(-0.78)", "CenterCameraOnTile((60, 46))"});
     EXPECT_EQ(rec.CallTextsWithout({"RegisterScriptBuilder"}), expected);
-    for (const char* p : kVariables)
+    for (const char* p : kTutorialVariables)
         EXPECT_EQ(V(p), std::string(p) == "DonePhase" ? 1 : 0) << p;
 
     // Only Intro's rule holds on the first tick, and step 1 runs in it.
@@ -249,7 +249,7 @@ TEST_F(TutorialLesson, EveryPhaseExportBuildsItsScriptWithItsSteps)
 TEST_F(TutorialLesson, ALeftClickNeverChangesAVariable)
 {
     int32_t iValue = 1;
-    for (const char* p : kVariables)
+    for (const char* p : kTutorialVariables)
         rec.HotInt(p)->Set(iValue++);
     const std::vector<uint8_t> before = rec.SaveBlock();
     const cTilePos tiles[] = {{64, 62}, {74, 65}, {98, 52}, {0, 0}};
@@ -500,7 +500,7 @@ TEST_F(TutorialLesson, TheSaveIsElevenInt32)
     block.assign(reinterpret_cast<const uint8_t*>(values.data()), reinterpret_cast<const uint8_t*>(values.data()) + 44);
     rec.LoadBlock(block);
     for (size_t i = 0; i < 11; ++i)
-        EXPECT_EQ(V(kVariables[i]), values[i]) << kVariables[i];
+        EXPECT_EQ(V(kTutorialVariables[i]), values[i]) << kTutorialVariables[i];
     EXPECT_EQ(rec.SaveBlock(), block);
 }
 
@@ -560,7 +560,7 @@ TEST_F(TutorialLesson, UnloadingDeletesTheVariablesInTheirOrder)
     const size_t uMark = rec.Mark();
     rec.Unload();
     std::vector<std::string> expected;
-    for (const char* p : kVariables)
+    for (const char* p : kTutorialVariables)
         expected.push_back(std::string("DeleteHotVariable(cHotInt, ") + p + ")");
     expected.push_back("DeleteHotVariable(cDirtyInt, ALWAYS_EVALUATE)");
     EXPECT_EQ(rec.CallTexts(uMark), expected);

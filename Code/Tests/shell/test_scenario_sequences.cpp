@@ -9,6 +9,7 @@
 #include "shell/FrontEndItems.h"
 #include "shell/GameInfo.h"
 #include "shell/ScenarioList.h"
+#include "shell/ShellDialogs.h"
 #include "shell/cProgressBar.h"
 #include "sound/cSoundManager.h"
 
