@@ -884,6 +884,33 @@ bool cRecordingInterface78::Called(const std::string& text, size_t uFrom) const
     return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
 
+bool cRecordingInterface78::CalledInOrder(const std::vector<std::string>& expected, size_t uFrom) const
+{
+    return InOrder(CallTexts(uFrom), expected);
+}
+
+bool cRecordingInterface78::InOrder(const std::vector<std::string>& texts, const std::vector<std::string>& expected)
+{
+    auto it = texts.begin();
+    for (const std::string& text : expected)
+    {
+        it = std::find(it, texts.end(), text);
+        if (it == texts.end())
+            return false;
+        ++it;
+    }
+    return true;
+}
+
+std::vector<int32_t> cRecordingInterface78::Int32s(const std::vector<uint8_t>& block)
+{
+    std::vector<int32_t> values;
+    cByteReader in(block.data(), block.size());
+    for (int32_t i = 0; in.ReadS32(i);)
+        values.push_back(i);
+    return values;
+}
+
 size_t cRecordingInterface78::Count(const std::string& operation, size_t uFrom) const
 {
     const auto& calls = m_pImpl->calls;

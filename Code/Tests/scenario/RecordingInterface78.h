@@ -173,6 +173,12 @@ public:
     // The texts of the calls from uFrom on, without the operations named.
     std::vector<std::string> CallTextsWithout(const std::vector<std::string>& skipped, size_t uFrom = 0) const;
     bool Called(const std::string& text, size_t uFrom = 0) const;
+    // Every text of expected among the calls from uFrom on, in this order
+    // (other calls may come between them).
+    bool CalledInOrder(const std::vector<std::string>& expected, size_t uFrom = 0) const;
+    static bool InOrder(const std::vector<std::string>& texts, const std::vector<std::string>& expected);
+    // A save block read as little-endian int32s (a last partial one dropped).
+    static std::vector<int32_t> Int32s(const std::vector<uint8_t>& block);
     size_t Count(const std::string& operation, size_t uFrom = 0) const;
     size_t Mark() const { return Calls().size(); }
     void ClearCalls();
