@@ -17,3 +17,8 @@ narrate() {
 }
 narrate BLVOTTwithvictory.mp3 "Welcome, my lord. These lands are yours to rule. Learn to govern them well, and victory will follow."
 narrate BLVOTTbasesecure.mp3 "Well done, my lord. Your armies stand together, and your land is secure."
+# The second kingdom-map tutorial's.
+narrate BLVOTTvictoryclose.mp3 "Victory is close, my lord. Lead Sir Karvel out of his castle, and the land of London may be yours."
+narrate BLVOTTpreparetroops.mp3 "The enemy is upon us, my lord. Prepare your troops for battle."
+narrate BLVOTTlondonyours.mp3 "London is yours, my lord. Your knights have carried the day."
+narrate BLVOALnewsdefeat.mp3 "Grave news, my lord. Your knights have fallen, and the day is lost."
