@@ -95,7 +95,7 @@ protected:
 };
 }  // namespace
 
-TEST_F(FieldLesson2Test, AttachAndTheFirstTickFollowTheSetUpAndIntroOrder)
+TEST_F(FieldLesson2Test, AttachTheFirstTickAndTheUnloadFollowTheLibrarysOrder)
 {
     EXPECT_EQ(R().Version(), 78);
     EXPECT_EQ(R().CallTextsWithout({"RegisterScriptBuilder"}),
@@ -146,6 +146,17 @@ TEST_F(FieldLesson2Test, AttachAndTheFirstTickFollowTheSetUpAndIntroOrder)
     EXPECT_EQ(R().Count("DisableDialogItem", uMark), 27u);
     EXPECT_EQ(TP(), 1);
     EXPECT_EQ(PF(), 0);
+
+    // Unloaded: the integer variables go in creation order, ALWAYS_EVALUATE last.
+    uMark = R().Mark();
+    R().Unload();
+    EXPECT_EQ(R().CallTexts(uMark),
+              (std::vector<std::string>{
+                  "DeleteHotVariable(cHotInt, ShouldBlinkRegion)",
+                  "DeleteHotVariable(cHotInt, NotCurrentlyInTheProcessOfFrickingBlinkingTheRegion)",
+                  "DeleteHotVariable(cHotInt, KarvelHasLeftHisBuilding)", "DeleteHotVariable(cHotInt, TutorialPhase)",
+                  "DeleteHotVariable(cHotInt, PhaseFinished)", "DeleteHotVariable(cHotInt, TutorialFinished)",
+                  "DeleteHotVariable(cDirtyInt, ALWAYS_EVALUATE)"}));
 }
 
 TEST_F(FieldLesson2Test, ARightClickCountsOnlyWithKarvelsArmyAndIsAlwaysLeftToTheGame)
