@@ -207,6 +207,32 @@ TEST_F(FieldLesson2Test, ARightClickCountsOnlyWithKarvelsArmyAndIsAlwaysLeftToTh
     }
 }
 
+TEST_F(FieldLesson2Test, TheRegionBlinksFromIntrosLastStepUntilKarvelLeaves)
+{
+    RunIntro();
+    const std::vector<std::string> shown = {"SetParcelVisible(13, true)", "SetParcelVisible(11, true)",
+                                            "SetParcelVisible(10, true)", "SetParcelVisible(6, true)",
+                                            "SetParcelVisible(5, true)",  "SetParcelVisible(4, true)"};
+    std::vector<std::string> cycle = shown;
+    cycle.push_back("Wait(0.5)");
+    for (std::string text : shown) cycle.push_back(text.replace(text.find("true"), 4, "false"));
+    cycle.push_back("Wait(0.5)");
+    // The loop runs on while Intro has ended: in 2.5 s a whole cycle (the six
+    // parcels shown for half a second, then hidden) and four blocks of calls.
+    size_t uMark = R().Mark();
+    R().RunSeconds(2.5f);
+    const std::vector<std::string> calls = R().CallTextsWithout(kWatching, uMark);
+    EXPECT_TRUE(cRecordingInterface78::InOrder(calls, cycle)) << testing::PrintToString(calls);
+    EXPECT_GE(R().Count("SetParcelVisible", uMark), 24u);
+    // Karvel leaves: the cycle under way ends, no new one starts.
+    SendKarvelOut();
+    R().RunSeconds(1.1f);
+    EXPECT_EQ(R().Variable("NotCurrentlyInTheProcessOfFrickingBlinkingTheRegion"), 1);
+    uMark = R().Mark();
+    R().RunSeconds(3.0f);
+    EXPECT_EQ(R().Count("SetParcelVisible", uMark), 0u);
+}
+
 TEST_F(FieldLesson2Test, DorrowIsOrderedToAttackTenSecondsAfterKarvelLeavesAndOnlyOnce)
 {
     RunIntro();
