@@ -32,7 +32,8 @@ std::string sRecordedCall::Text() const
     if (args.empty())
         return name;
     std::string text = name + "(";
-    for (size_t i = 0; i < args.size(); ++i) text += (i ? ", " : "") + args[i];
+    for (size_t i = 0; i < args.size(); ++i)
+        text += (i ? ", " : "") + args[i];
     return text + ")";
 }
 
@@ -926,7 +927,8 @@ std::vector<int32_t> cRecordingInterface78::Int32s(const std::vector<uint8_t>& b
 {
     std::vector<int32_t> values;
     cByteReader in(block.data(), block.size());
-    for (int32_t i = 0; in.ReadS32(i);) values.push_back(i);
+    for (int32_t i = 0; in.ReadS32(i);)
+        values.push_back(i);
     return values;
 }
 

@@ -131,8 +131,10 @@ TEST_F(FieldLesson2Test, AttachTheFirstTickAndTheUnloadFollowTheLibrarysOrder)
                                          "SetResourceInterfaceScripted(true)"};
     for (const char* p : {"rli_vassal_button", "rli_troop_button", "rli_merc_button"})
         expected.push_back(std::string("DisableDialogItem(") + p + ")");
-    for (int32_t i = 0; i < 10; ++i) expected.push_back("DisableDialogItem(rli_multi_" + std::to_string(i) + ")");
-    for (int32_t i = 0; i < 5; ++i) expected.push_back("DisableDialogItem(rli_button_" + std::to_string(i) + ")");
+    for (int32_t i = 0; i < 10; ++i)
+        expected.push_back("DisableDialogItem(rli_multi_" + std::to_string(i) + ")");
+    for (int32_t i = 0; i < 5; ++i)
+        expected.push_back("DisableDialogItem(rli_button_" + std::to_string(i) + ")");
     for (const char* p : {"rli_secondary_info_0", "rli_secondary_info_1", "rli_vassal_banner_0", "rli_parcel_banner",
                           "rli_ratings", "rli_sort_0", "rli_sort_1", "rli_sort_2", "rli_info_button"})
         expected.push_back(std::string("DisableDialogItem(") + p + ")");
@@ -215,7 +217,8 @@ TEST_F(FieldLesson2Test, TheRegionBlinksFromIntrosLastStepUntilKarvelLeaves)
                                             "SetParcelVisible(5, true)",  "SetParcelVisible(4, true)"};
     std::vector<std::string> cycle = shown;
     cycle.push_back("Wait(0.5)");
-    for (std::string text : shown) cycle.push_back(text.replace(text.find("true"), 4, "false"));
+    for (std::string text : shown)
+        cycle.push_back(text.replace(text.find("true"), 4, "false"));
     cycle.push_back("Wait(0.5)");
     // The loop runs on while Intro has ended: in 2.5 s a whole cycle (the six
     // parcels shown for half a second, then hidden) and four blocks of calls.
@@ -457,7 +460,8 @@ TEST_F(FieldLesson2Test, TheSaveIsTwelveInt32sAndAGameLoadsBackMidPhase)
 
     // Every item of the block is read back into its own place.
     std::vector<int32_t> values(12);
-    for (int32_t i = 0; i < 12; ++i) values[i] = 100 + i;
+    for (int32_t i = 0; i < 12; ++i)
+        values[i] = 100 + i;
     std::vector<uint8_t> other(48);
     std::memcpy(other.data(), values.data(), 48);
     R().LoadBlock(other);

@@ -76,11 +76,18 @@ void Narrate(const char* pFile, cIEScript* pScript) { g_pSI->PlayNarrationAndWai
 template <size_t N>
 void SetItemsEnabled(const char* const (&items)[N], bool bEnabled)
 {
-    for (const char* p : items) bEnabled ? g_pSI->EnableDialogItem(p) : g_pSI->DisableDialogItem(p);
+    for (const char* p : items)
+    {
+        if (bEnabled)
+            g_pSI->EnableDialogItem(p);
+        else
+            g_pSI->DisableDialogItem(p);
+    }
 }
 void ShowRegion(bool bShown)
 {
-    for (int32_t i : kRegionParcels) g_pSI->SetParcelVisible(i, bShown);
+    for (int32_t i : kRegionParcels)
+        g_pSI->SetParcelVisible(i, bShown);
 }
 int32_t KnightOf(int32_t iVassal) { return g_pSI->GetVassalKnightID(iVassal); }
 // A phase's first calls: its number, and the phase not finished.
