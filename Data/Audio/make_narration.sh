@@ -45,3 +45,10 @@ out="Narration and Tutorial Voice"
 narrate BLVOTTreinforcements.mp3 "My lord, reinforcements have arrived. Archers and swordsmen stand ready for your command."
 narrate BLVOTTpreparedefense.mp3 "The enemy approaches. Prepare your defence, and choose your formations with care."
 narrate BLVOTTthesesaxons.mp3 "These raiders will trouble us no more. The field is yours, my lord."
+
+# The second kingdom-map tutorial's.
+out="Narration and Tutorial Voice"
+narrate BLVOTTvictoryclose.mp3 "Victory is close, my lord. Lead Sir Karvel out of his castle, and the land of London may be yours."
+narrate BLVOTTpreparetroops.mp3 "The enemy is upon us, my lord. Prepare your troops for battle."
+narrate BLVOTTlondonyours.mp3 "London is yours, my lord. Your knights have carried the day."
+narrate BLVOALnewsdefeat.mp3 "Grave news, my lord. Your knights have fallen, and the day is lost."

@@ -72,6 +72,10 @@ endif()
 if(TARGET test_startup)
   add_dependencies(test_startup FieldLesson1)
 endif()
+add_script_library(FieldLesson2 78 FieldLesson2.cpp)
+if(TARGET test_scenario)
+  add_dependencies(test_scenario FieldLesson2)
+endif()
 
 # The recording interface of the tests offers a library the older interface
 # order (version 78): its file is compiled alone, never in a unity batch with

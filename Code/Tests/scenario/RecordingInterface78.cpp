@@ -32,7 +32,8 @@ std::string sRecordedCall::Text() const
     if (args.empty())
         return name;
     std::string text = name + "(";
-    for (size_t i = 0; i < args.size(); ++i) text += (i ? ", " : "") + args[i];
+    for (size_t i = 0; i < args.size(); ++i)
+        text += (i ? ", " : "") + args[i];
     return text + ")";
 }
 
@@ -73,6 +74,7 @@ typedef void (*LoadFn)(cByteReader*);
 typedef void (*BuildFn)();
 typedef bool (*MapClickFn)(int32_t, int32_t, bool);
 typedef bool (*ItemFn)(int32_t);
+typedef void (*DialogFn)(int32_t);
 }  // namespace
 
 // The interface the library is given: every operation of the older order.
@@ -91,6 +93,7 @@ struct cRecordingInterface78::sImpl final : public cScriptInterface
     std::vector<sHeld> held;
     std::string mapCallback;
     std::map<std::string, std::string> itemCallbacks;
+    std::string dialogCallback;  // of the one-button dialog
     std::vector<std::string> builders;
 
     template <class... A>
@@ -382,6 +385,7 @@ struct cRecordingInterface78::sImpl final : public cScriptInterface
                              cIEScript* pScript) override
     {
         Hold(pScript, Note("ShowOneButtonDialog", pTextKey, pButtonKey, pCallback));
+        dialogCallback = pCallback ? pCallback : "";
     }
     void ShowNoButtonDialog(const char* pTextKey) override { Note("ShowNoButtonDialog", pTextKey); }
     void CloseNoButtonDialog() override { Note("CloseNoButtonDialog"); }
@@ -686,6 +690,7 @@ void cRecordingInterface78::Unload()
     m_pImpl->held.clear();
     m_pImpl->mapCallback.clear();
     m_pImpl->itemCallbacks.clear();
+    m_pImpl->dialogCallback.clear();
     m_pImpl->builders.clear();
 }
 
@@ -751,6 +756,15 @@ void cRecordingInterface78::ReleaseHeld(const char* pOperation)
             ++it;
 }
 
+void cRecordingInterface78::PressDialogButton()
+{
+    const std::string callback = std::move(m_pImpl->dialogCallback);
+    m_pImpl->dialogCallback.clear();
+    if (auto p = callback.empty() ? nullptr : reinterpret_cast<DialogFn>(Export(callback.c_str())))
+        p(0);
+    ReleaseHeld("ShowOneButtonDialog");
+}
+
 size_t cRecordingInterface78::HeldCount() const { return m_pImpl->held.size(); }
 
 std::vector<std::string> cRecordingInterface78::Scripts() const
@@ -808,6 +822,9 @@ sRecordedGame cRecordingInterface78::SaveGame()
     game.waits = Bytes(waits);
     for (const sImpl::sHeld& h : m_pImpl->held)
         game.held.emplace_back(h.pScript->GetName() ? h.pScript->GetName() : "", h.operation);
+    game.mapCallback = m_pImpl->mapCallback;
+    game.itemCallbacks = m_pImpl->itemCallbacks;
+    game.dialogCallback = m_pImpl->dialogCallback;
     game.library = SaveBlock();
     return game;
 }
@@ -850,6 +867,10 @@ bool cRecordingInterface78::LoadGame(const sRecordedGame& game)
         if (cIEScript* p = world.FindScript(script.c_str()))
             m_pImpl->held.push_back(sImpl::sHeld{p, operation});
     LoadBlock(game.library);
+    // Then the interface's own state: the callbacks as they were saved.
+    m_pImpl->mapCallback = game.mapCallback;
+    m_pImpl->itemCallbacks = game.itemCallbacks;
+    m_pImpl->dialogCallback = game.dialogCallback;
     return true;
 }
 
@@ -884,6 +905,33 @@ bool cRecordingInterface78::Called(const std::string& text, size_t uFrom) const
     return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
 
+bool cRecordingInterface78::CalledInOrder(const std::vector<std::string>& expected, size_t uFrom) const
+{
+    return InOrder(CallTexts(uFrom), expected);
+}
+
+bool cRecordingInterface78::InOrder(const std::vector<std::string>& texts, const std::vector<std::string>& expected)
+{
+    auto it = texts.begin();
+    for (const std::string& text : expected)
+    {
+        it = std::find(it, texts.end(), text);
+        if (it == texts.end())
+            return false;
+        ++it;
+    }
+    return true;
+}
+
+std::vector<int32_t> cRecordingInterface78::Int32s(const std::vector<uint8_t>& block)
+{
+    std::vector<int32_t> values;
+    cByteReader in(block.data(), block.size());
+    for (int32_t i = 0; in.ReadS32(i);)
+        values.push_back(i);
+    return values;
+}
+
 size_t cRecordingInterface78::Count(const std::string& operation, size_t uFrom) const
 {
     const auto& calls = m_pImpl->calls;
@@ -893,11 +941,10 @@ size_t cRecordingInterface78::Count(const std::string& operation, size_t uFrom) 
 
 void cRecordingInterface78::ClearCalls() { m_pImpl->calls.clear(); }
 
-
 int32_t cRecordingInterface78::SlotOf(const char* pOperation)
 {
-#define SLOT(Op)                                \
-    {                                           \
+#define SLOT(Op)                                  \
+    {                                             \
 #Op, VirtualSlotOf(&cScriptInterface::Op) \
     }
     static const std::map<std::string, int32_t> slots = {

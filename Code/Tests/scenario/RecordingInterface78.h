@@ -28,9 +28,11 @@
 // null or the tile (0, 0) until the test sets its answer; CreateHotVariable,
 // DeleteHotVariable, GetEntity, Wait and the save helpers are the game's own.
 // The waiting operations but Wait (dialogs, narration, camera moves, dialog
-// item clicks) hold their script until ReleaseHeld. SetMapClickCallback and
+// item clicks) hold their script until ReleaseHeld (or PressDialogButton, which
+// also calls the one-button dialog's callback). SetMapClickCallback and
 // SetDialogItemCallback install the callbacks MapClick and DialogEvent call,
-// RegisterScriptBuilder the names SaveGame and LoadGame rebuild scripts by.
+// RegisterScriptBuilder the names LoadGame rebuilds scripts by; LoadGame puts
+// the callbacks back as SaveGame found them, after the library's "load".
 //
 // One recorder at a time: it installs its world as the game's for its life.
 #pragma once
@@ -85,12 +87,16 @@ struct sRecordedAnswer
 };
 
 // A game saved by SaveGame: the scripts of "WORLD" (each one's name, step and
-// wait counter), the timed waits, the held waits and the library's block.
+// wait counter), the timed waits, the held waits, the installed callbacks and
+// the library's block.
 struct sRecordedGame
 {
     std::vector<uint8_t> scripts;
     std::vector<uint8_t> waits;
     std::vector<std::pair<std::string, std::string>> held;   // script, operation
+    std::string mapCallback;
+    std::map<std::string, std::string> itemCallbacks;   // item, callback
+    std::string dialogCallback;
     std::vector<uint8_t> library;
 };
 
@@ -138,6 +144,9 @@ public:
     void RunSeconds(float fSeconds);
     // Releases every held wait, or those of one operation (by name).
     void ReleaseHeld(const char* pOperation = nullptr);
+    // The one-button dialog's button: its callback (when ShowOneButtonDialog
+    // named one) is called with 0 and forgotten, then the dialog's waits end.
+    void PressDialogButton();
     size_t HeldCount() const;
     // The names of the scripts of "WORLD", in identity order.
     std::vector<std::string> Scripts() const;
@@ -173,6 +182,12 @@ public:
     // The texts of the calls from uFrom on, without the operations named.
     std::vector<std::string> CallTextsWithout(const std::vector<std::string>& skipped, size_t uFrom = 0) const;
     bool Called(const std::string& text, size_t uFrom = 0) const;
+    // Every text of expected among the calls from uFrom on, in this order
+    // (other calls may come between them).
+    bool CalledInOrder(const std::vector<std::string>& expected, size_t uFrom = 0) const;
+    static bool InOrder(const std::vector<std::string>& texts, const std::vector<std::string>& expected);
+    // A save block read as little-endian int32s (a last partial one dropped).
+    static std::vector<int32_t> Int32s(const std::vector<uint8_t>& block);
     size_t Count(const std::string& operation, size_t uFrom = 0) const;
     size_t Mark() const { return Calls().size(); }
     void ClearCalls();

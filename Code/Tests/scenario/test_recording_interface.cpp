@@ -58,6 +58,7 @@ TEST(RecordingInterface78, RunsAnOlderLibraryAndNotesItsCallsByName)
                                    "SetMapClickCallback(OnClick)",
                                    "RegisterScriptBuilder(Script_Go)",
                                    "RegisterScriptBuilder(OnClick)",
+                                   "RegisterScriptBuilder(OnDialogOk)",
                                }));
 
     // The rule fires on the first tick and step 1 runs in it, each call at
@@ -78,18 +79,22 @@ TEST(RecordingInterface78, RunsAnOlderLibraryAndNotesItsCallsByName)
     EXPECT_EQ(rec.Count("ShowOneButtonDialog"), 0u);
     rec.RunSeconds(0.2f);
     ASSERT_EQ(rec.Count("ShowOneButtonDialog"), 1u);
-    EXPECT_TRUE(rec.Called("ShowOneButtonDialog(T_Test, T_Continue, null)"));
+    EXPECT_TRUE(rec.Called("ShowOneButtonDialog(T_Test, T_Continue, OnDialogOk)"));
     EXPECT_EQ(rec.HeldCount(), 1u);
 
     // Saved and loaded while the dialog holds its script: the script comes
-    // back at its step, still waiting.
+    // back at its step, still waiting, and the dialog with its callback.
     const sRecordedGame saved = rec.SaveGame();
     EXPECT_EQ(saved.library, (std::vector<uint8_t>{1, 0, 0, 0, 0}));
     ASSERT_TRUE(rec.LoadGame(saved));
     EXPECT_EQ(rec.Scripts(), std::vector<std::string>{"Script_Go"});
     rec.Tick(3);
     EXPECT_EQ(rec.Variable("Stage"), 1);
-    rec.ReleaseHeld();
+    rec.PressDialogButton();
+    EXPECT_EQ(rec.IntExport("g_iDialogOks"), 1);
+    EXPECT_EQ(rec.HeldCount(), 0u);
+    rec.PressDialogButton();
+    EXPECT_EQ(rec.IntExport("g_iDialogOks"), 1) << "the callback is called once";
     rec.Tick();
     EXPECT_EQ(rec.Variable("Stage"), 5);
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "ScenarioFileFixture.h"
+#include "StagedMapFixture.h"
 #include "core/TextUtil.h"
 #include "dialog/DlgTokens.h"
 #include "scenario/cCampaignSystem.h"
@@ -20,30 +20,10 @@ namespace scenario_file
 {
 namespace
 {
-class FieldLessonScenarioTest : public ScenarioFileTest
+class FieldLessonScenarioTest : public StagedMapScenarioTest
 {
 protected:
-    void SetUp() override
-    {
-        ScenarioFileTest::SetUp();
-        cFileSystem::SetInstallFolder(std::string(GAME_BINARY_DIR) + "/stage");
-        cFileSystem::InvalidateCache();
-        ParcelRegions().Reset();
-        cGameGeneralInfo info;
-        cSerializeMap load(u"Map\\Resource\\FieldLesson.qxm");
-        cChunkOwners owners{&gGame.GetMapList(), &info, nullptr, nullptr};
-        load.SetOwners(owners);
-        ASSERT_TRUE(load.Load());
-        ASSERT_NE(KingdomMap(), nullptr);
-        m_Vassals.GetDB().LoadTables();
-    }
-    void TearDown() override
-    {
-        gScenarioTriggerLibrary[0] = 0;
-        ScenarioFileTest::TearDown();
-        gGame.GetMapList().SetCurrentMap(-1);
-        gGame.GetMapList().DeleteMaps();
-    }
+    FieldLessonScenarioTest() : StagedMapScenarioTest(u"Map\\Resource\\FieldLesson.qxm") {}
 };
 
 TEST_F(FieldLessonScenarioTest, TheMapAndScenarioHoldWhatTheLessonNames)

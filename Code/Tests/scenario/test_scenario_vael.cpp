@@ -6,7 +6,7 @@
 #include <tuple>
 #include <vector>
 
-#include "ScenarioFileFixture.h"
+#include "StagedMapFixture.h"
 #include "dialog/DlgTokens.h"
 #include "shell/cSerializeGame.h"
 #include "resource/cServerGame.h"
@@ -17,29 +17,10 @@ namespace scenario_file
 {
 namespace
 {
-class VaelScenarioTest : public ScenarioFileTest
+class VaelScenarioTest : public StagedMapScenarioTest
 {
 protected:
-    void SetUp() override
-    {
-        ScenarioFileTest::SetUp();
-        cFileSystem::SetInstallFolder(std::string(GAME_BINARY_DIR) + "/stage");
-        cFileSystem::InvalidateCache();
-        ParcelRegions().Reset();
-        cGameGeneralInfo info;
-        cSerializeMap load(u"Map\\Resource\\Vael.qxm");
-        cChunkOwners owners{&gGame.GetMapList(), &info, nullptr, nullptr};
-        load.SetOwners(owners);
-        ASSERT_TRUE(load.Load());
-        ASSERT_NE(KingdomMap(), nullptr);
-        m_Vassals.GetDB().LoadTables();
-    }
-    void TearDown() override
-    {
-        ScenarioFileTest::TearDown();
-        gGame.GetMapList().SetCurrentMap(-1);
-        gGame.GetMapList().DeleteMaps();
-    }
+    VaelScenarioTest() : StagedMapScenarioTest(u"Map\\Resource\\Vael.qxm") {}
 };
 
 TEST_F(VaelScenarioTest, LoadsOnItsMapWithItsHousesAndRegions)

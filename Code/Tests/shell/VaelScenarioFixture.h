@@ -44,6 +44,13 @@ protected:
     // Call with ASSERT_NO_FATAL_FAILURE.
     void StartVael(std::optional<int32_t> seed = std::nullopt)
     {
+        ASSERT_NO_FATAL_FAILURE(PrepareStart(seed));
+        ASSERT_TRUE(gGame.StartScenario(u"Vael"));
+    }
+    // What the program has read when the front end's Go starts a scenario.
+    // Call with ASSERT_NO_FATAL_FAILURE.
+    void PrepareStart(std::optional<int32_t> seed = std::nullopt)
+    {
         const std::filesystem::path stage = std::filesystem::path(GAME_BINARY_DIR) / "stage";
         ASSERT_TRUE(std::filesystem::exists(stage / "Map" / "Resource" / "Vael.qxm"));
         cFileSystem::SetInstallFolder(stage.string());
@@ -64,7 +71,6 @@ protected:
         GetCampaignSystem().LoadCampaigns();
         if (seed)
             g_randomGenerator.SetState(*seed);
-        ASSERT_TRUE(gGame.StartScenario(u"Vael"));
     }
     // A vassal system as a program starting afresh has it: the tables only.
     void NewVassalSystem()
