@@ -115,6 +115,7 @@ public:
     std::string RoomService() const;
     void ListRooms();
     const std::vector<std::string>& Rooms() const;   // room names, without the service
+    const std::vector<std::string>& RoomTitles() const;   // their shown names, by the same index
     void JoinRoom(const std::string& room, const std::string& nick, const RoomKeys& keys);
     void SetRoomKeys(const RoomKeys& keys);          // in the room joined
     void LeaveRoom();
@@ -123,6 +124,9 @@ public:
     // The members of the room joined and their keys.
     const std::map<std::string, RoomKeys>& RoomMembers() const;
     std::string CurrentRoom() const;
+
+    // The dotted address this machine reaches the service from; empty when unknown.
+    std::string OwnAddress() const;
 
     // ----- ping -------------------------------------------------------------
     void Ping(const std::string& to);
