@@ -150,7 +150,9 @@ protected:
     {
         std::ofstream(m_Folder / "OnlineSettings.txt")
             << "ServerHost\tlocalhost\r\nServerPort\t" << s_pServer->Port() << "\r\nRequireTLS\t0\r\n";
+        cFileSystem::InvalidateCache();
         cOnlineSettings::Reload();
+        ASSERT_EQ(cOnlineSettings::Get().m_iServerPort, s_pServer->Port());
         g_pMultiplayerInterface = &Online();
         Online().m_pPeer->Create();
         ASSERT_TRUE(Online().m_pPeer->SetTitle());
@@ -277,6 +279,7 @@ TEST_F(GamespyRooms, TheGroupRoomsAreListedAndATakenNicknameTakesASuffix)
         ids.push_back(rooms.Data(i));
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(ids, (std::vector<int32_t>{674, 675}));
+    ASSERT_GT(rooms.Count(), 0);
     EXPECT_NE(U16ToUtf8(rooms.Text(0)).find("  [ "), std::string::npos) << U16ToUtf8(rooms.Text(0));
 
     // Another account sits in the room with this nickname.
@@ -384,7 +387,11 @@ TEST_F(GamespyRooms, JoiningAListedGameReachesTheHostsSession)
     list.Select(0);
     ASSERT_NE(peer.GetSelectedServer(), 0);
     Online().JoinSelectedServer();
-    EXPECT_TRUE(game.PumpUntil([&] { return game.m_Server.m_iConnectionCount == 1; }));
+    EXPECT_TRUE(game.PumpUntil([&] {
+        int32_t status = 0;
+        game.m_pServer->PollConnection(status);
+        return game.m_Server.m_iConnectionCount == 1;
+    }));
     EXPECT_STREQ(peer.m_szHostNick, "Ivar");
     // The host leaves the room: this machine's stay in its game ends.
     host.m_Connection.LeaveRoom();
