@@ -353,7 +353,6 @@ void cGamespyInterface::ConnectFromCommandLine()
         ShowOkMessageBox(cGamespyPeer::JoinResultKey(m_pPeer->m_iJoinResult), true, false);
         return;
     }
-    CloseGameDialog(u"Multiplayer_Start_Dlg");
     ShowTitleRoom();
     if (m_bHost)
         OpenGameOptions();
