@@ -400,3 +400,105 @@ TEST_F(GamespyRooms, JoiningAListedGameReachesTheHostsSession)
     gGame.m_NetSession.m_Settings = before;
     g_DialogCallQueue.Clear();
 }
+
+namespace
+{
+int32_t g_tPeerClock = 0;
+int32_t PeerClock() { return g_tPeerClock; }
+}  // namespace
+
+TEST_F(GamespyRooms, AHostReportsItsGameInTheKeysTableAndItsChangesAfterTenSeconds)
+{
+    MultiplayerGameInfo& g = *Online().m_pGameInfo;
+    const MultiplayerGameInfo before = g;
+    CopyGameInfoText(g.m_szGameName, u"Vael");
+    CopyGameInfoText(g.m_szScenario, u"Marches");
+    CopyGameInfoText(g.m_szPassword, u"rose");
+    g.m_iMaxPlayers = 12;
+    g.m_iGameSpeed = 3;
+    g.m_bCustomCastles = 1;
+    g.m_bLockTeams = 0;
+    g.m_iStartingResources = 26;
+    Online().m_Nickname = u"Alda";
+    const uint32_t version = gGame.m_uVersionWord;
+    gGame.m_uVersionWord = 0x10a002f;
+    gGame.m_pMessageSystem = std::make_unique<cMessageSystemMultiplayerServer>();
+    cGamespyPeer& peer = *Online().m_pPeer;
+    const struct
+    {
+        int32_t key;
+        const char* value;
+    } keys[] = {{1, "Vael"}, {5, "Marches"}, {8, "1"},  {10, "c"},  {11, "openplaying"}, {19, "1"},       {50, "3"},
+                {51, "c"},   {52, "1"},       {53, "0"}, {54, "1a"}, {55, "10a002f"},     {56, "Alda"},    {2, ""}};
+    for (const auto& k : keys)
+        EXPECT_EQ(peer.ServerKeyValue(k.key), k.value) << k.key;
+    gGame.m_pMessageSystem->m_bLeftStagingRoom = 1;
+    EXPECT_EQ(peer.ServerKeyValue(11), "closedplaying");
+    const RoomKeys reported = peer.ServerKeys();
+    EXPECT_EQ(reported.size(), 13u) << "no address without a connection";
+
+    // Changes wait ten seconds, then each goes once.
+    peer.m_pClock = PeerClock;
+    g_tPeerClock = 100;
+    peer.m_RefreshTimes.clear();
+    peer.AddRefreshTime();
+    g_tPeerClock = 104;
+    peer.AddRefreshTime();
+    EXPECT_EQ(peer.m_RefreshTimes.size(), 2u);
+    const struct
+    {
+        int32_t now;
+        size_t left;
+    } steps[] = {{110, 2}, {111, 1}, {114, 1}, {115, 0}};
+    for (const auto& s : steps)
+    {
+        g_tPeerClock = s.now;
+        peer.ReportDueChanges();
+        EXPECT_EQ(peer.m_RefreshTimes.size(), s.left) << s.now;
+    }
+    // A client does not report.
+    gGame.m_pMessageSystem = std::make_unique<cMessageSystemMultiplayerClient>();
+    peer.AddRefreshTime();
+    EXPECT_TRUE(peer.m_RefreshTimes.empty());
+    peer.m_pClock = nullptr;
+    gGame.m_uVersionWord = version;
+    Online().m_Nickname.clear();
+    g = before;
+}
+
+TEST_F(GamespyRooms, ALoginListsTheRoomsAndTheChosenRoomOpensTheTitleRoom)
+{
+    if (!ServerUp())
+        GTEST_SKIP() << "no Prosody server could be started";
+    MakeRooms();
+    std::ofstream(m_Folder / "OnlineSettings.txt")
+        << "ServerHost\tlocalhost\r\nServerPort\t" << s_pServer->Port() << "\r\nRequireTLS\t0\r\n";
+    cFileSystem::InvalidateCache();
+    cOnlineSettings::Reload();
+    AddDialog(u"Gamespy_Login_Screen");
+    g_pMultiplayerInterface = &Online();
+    Online().m_CurrentProfile = GamespyProfile{Utf8ToU16(Unique("Jorun")), u"j@b.c", u"oakleaf", false};
+    Online().m_bNewUser = true;
+    ASSERT_TRUE(OpenGameDialog(u"Gamespy_Login_Screen"));
+    Online().Login();
+    EXPECT_FALSE(IsOpen(u"Gamespy_Login_Screen"));
+    ASSERT_TRUE(IsOpen(u"Gamespy_GroupRoomSelection"));
+    FrontEndList rooms(u"Gamespy_GroupRoomSelection_RoomList");
+    int32_t conquest = -1;
+    for (int32_t i = 0; i < rooms.Count(); ++i)
+        if (rooms.Data(i) == 675)
+            conquest = i;
+    ASSERT_GE(conquest, 0);
+    rooms.Select(conquest);
+    Online().OpenTitleRoom();
+    EXPECT_FALSE(IsOpen(u"Gamespy_GroupRoomSelection"));
+    EXPECT_TRUE(IsOpen(u"Gamespy_Title_Room"));
+    EXPECT_EQ(Online().m_iGameType, 1);
+    FrontEndList players(u"Gamespy_Title_Room_Players");
+    EXPECT_TRUE(PumpUntil({}, [&] { return players.Count() >= 1; }));
+    // Back: the room is left and the choice opens again.
+    Online().CloseTitleRoom();
+    EXPECT_FALSE(IsOpen(u"Gamespy_Title_Room"));
+    EXPECT_TRUE(IsOpen(u"Gamespy_GroupRoomSelection"));
+    EXPECT_FALSE(Online().m_pPeer->InRoom(cGamespyPeer::kGroupRoom));
+}
