@@ -69,8 +69,6 @@ public:
     void ConnectFromCommandLine();
     // The typed join password, kept for the join request.
     std::u16string m_JoinPassword;
-    // The hosted game's connections when its keys were last reported.
-    int32_t m_iReportedConnections = 0;
     // An event of the service: the room connection's, else the presence's.
     void OnServiceEvent(const platform::online::XmppEvent& e);
 

@@ -63,12 +63,7 @@ void cGamespyInterface::Update()
     }
     if (!m_pPeer->m_bConnected && !m_bLaunchedFromCommandLine)
         return;
-    // A game's player count changed: reported after the hold-back.
-    if (m_pPeer->m_bReporting && gGame.m_NetSession.m_iConnectionCount != m_iReportedConnections)
-    {
-        m_iReportedConnections = gGame.m_NetSession.m_iConnectionCount;
-        m_pPeer->AddRefreshTime();
-    }
+    m_pPeer->NoteGameChanges();
     m_pPeer->ReportDueChanges();
     if (m_bLeavePending)
     {
@@ -207,7 +202,6 @@ void cGamespyInterface::RefreshGameList()
 void cGamespyInterface::CreateGame()
 {
     InstallServerMessageSystem();
-    m_iReportedConnections = 0;
     m_pPeer->StartReporting();
     HideTitleRoom();
     OpenStagingRoom();

@@ -723,19 +723,37 @@ std::string cGamespyPeer::ServerKeyValue(int32_t key) const
     }
 }
 
-RoomKeys cGamespyPeer::ServerKeys() const
+RoomKeys cGamespyPeer::GameKeys() const
 {
     RoomKeys keys;
     for (int32_t key : {1, 5, 8, 10, 11, 19, 50, 51, 52, 53, 54, 55, 56})
         keys[key] = ServerKeyValue(key);
-    const std::string own = m_hPeer ? m_hPeer->OwnAddress() : std::string();
-    if (!own.empty())
-        keys[kKeyPublicAddress] = keys[kKeyPrivateAddress] = own;
     return keys;
+}
+
+RoomKeys cGamespyPeer::ServerKeys() const
+{
+    RoomKeys keys = GameKeys();
+    if (!m_OwnAddress.empty())
+        keys[kKeyPublicAddress] = keys[kKeyPrivateAddress] = m_OwnAddress;
+    return keys;
+}
+
+void cGamespyPeer::NoteGameChanges()
+{
+    if (!m_bReporting)
+        return;
+    RoomKeys keys = GameKeys();
+    if (keys == m_NotedKeys)
+        return;
+    m_NotedKeys = std::move(keys);
+    AddRefreshTime();
 }
 
 void cGamespyPeer::StartReporting()
 {
+    m_OwnAddress = m_hPeer ? m_hPeer->OwnAddress() : std::string();
+    m_NotedKeys = GameKeys();
     m_bReporting = true;
     if (m_hPeer)
         m_hPeer->SetRoomKeys(ServerKeys());

@@ -134,6 +134,9 @@ public:
     bool m_bReporting = false;
     void AddRefreshTime();
     void ReportDueChanges();
+    // Each frame while hosting: a change of the game's keys since they were
+    // last noted is reported after the hold-back (AddRefreshTime).
+    void NoteGameChanges();
 
     // ----- players and chat -------------------------------------------------
     void RefreshRoomPlayers(int32_t roomType);
@@ -152,4 +155,9 @@ private:
     GamespyServerHandle m_hNextServer = 1;
     bool m_bRoomsListed = false, m_bJoinAnswered = false;
     std::string m_JoinRoom;
+    // The keys last noted by NoteGameChanges, and this machine's address as
+    // the service sees it (taken when reporting starts).
+    platform::online::RoomKeys m_NotedKeys;
+    std::string m_OwnAddress;
+    platform::online::RoomKeys GameKeys() const;
 };

@@ -456,6 +456,21 @@ TEST_F(GamespyRooms, AHostReportsItsGameInTheKeysTableAndItsChangesAfterTenSecon
         peer.ReportDueChanges();
         EXPECT_EQ(peer.m_RefreshTimes.size(), s.left) << s.now;
     }
+    // While hosting, a change of the game is noted once, and goes after the hold-back.
+    peer.StartReporting();
+    peer.NoteGameChanges();
+    EXPECT_TRUE(peer.m_RefreshTimes.empty()) << "nothing changed";
+    gGame.m_pMessageSystem->m_bLeftStagingRoom = 0;
+    peer.NoteGameChanges();
+    peer.NoteGameChanges();
+    EXPECT_EQ(peer.m_RefreshTimes.size(), 1u) << "openplaying again";
+    g_tPeerClock += 11;
+    peer.ReportDueChanges();
+    EXPECT_TRUE(peer.m_RefreshTimes.empty());
+    peer.StopReporting();
+    CopyGameInfoText(g.m_szGameName, u"Vael II");
+    peer.NoteGameChanges();
+    EXPECT_TRUE(peer.m_RefreshTimes.empty()) << "not hosting";
     // A client does not report.
     gGame.m_pMessageSystem = std::make_unique<cMessageSystemMultiplayerClient>();
     peer.AddRefreshTime();
