@@ -440,8 +440,7 @@ void cGamespyPeer::OnMemberPresence(const XmppEvent& e)
             RefreshRoomPlayers(kGroupRoom);
         return;
     }
-    const GamespyServerHandle h = ServerOfNick(e.m_Nick, true);
-    m_Servers[h].m_Keys = keys;
+    const GamespyServerHandle h = SetServerKeys(e.m_Nick, keys);
     if (m_bListing)
         OnListingMessage(known ? LIST_UPDATE : LIST_ADD, h);
     if (!known)
@@ -501,6 +500,14 @@ GamespyServerHandle cGamespyPeer::ServerOfNick(const std::string& nick, bool bMa
     return h;
 }
 
+GamespyServerHandle cGamespyPeer::SetServerKeys(const std::string& nick, const RoomKeys& checked)
+{
+    const GamespyServerHandle h = ServerOfNick(nick, true);
+    if (h)
+        m_Servers[h].m_Keys = checked;
+    return h;
+}
+
 const GamespyServer* cGamespyPeer::Server(GamespyServerHandle server) const
 {
     const auto it = m_Servers.find(server);
@@ -540,9 +547,7 @@ void cGamespyPeer::StartListingGames()
         const RoomKeys checked = CheckServerKeys(keys);
         if (checked.empty())
             continue;
-        const GamespyServerHandle h = ServerOfNick(nick, true);
-        m_Servers[h].m_Keys = checked;
-        OnListingMessage(LIST_ADD, h);
+        OnListingMessage(LIST_ADD, SetServerKeys(nick, checked));
     }
 }
 

@@ -116,6 +116,8 @@ public:
     int32_t ServerInt(GamespyServerHandle server, int32_t key, int32_t def) const;
     int32_t ServerPing(GamespyServerHandle server) const;
     const GamespyServer* Server(GamespyServerHandle server) const;
+    // A room member's game takes the keys (checked); its handle.
+    GamespyServerHandle SetServerKeys(const std::string& nick, const platform::online::RoomKeys& checked);
     // The handle of a room member's game (made when bMake); 0 when none.
     GamespyServerHandle ServerOfNick(const std::string& nick, bool bMake);
     // A member's keys as a game of the list: unknown keys and values that are

@@ -517,3 +517,29 @@ TEST_F(GamespyRooms, ALoginListsTheRoomsAndTheChosenRoomOpensTheTitleRoom)
     EXPECT_TRUE(IsOpen(u"Gamespy_GroupRoomSelection"));
     EXPECT_FALSE(Online().m_pPeer->InRoom(cGamespyPeer::kGroupRoom));
 }
+
+TEST(GamespyPeer, TheKeysOfAPresenceAreReadWithinTheirBounds)
+{
+    auto Presence = [](const std::string& keys) {
+        return "<presence from='group675@rooms.localhost/Egil'><game xmlns='" +
+               std::string(platform::online::kGameNamespace) + "'>" + keys + "</game></presence>";
+    };
+    std::string many;
+    for (int i = 0; i < 40; ++i)
+        many += "<key n='" + std::to_string(i) + "' v='x'/>";
+    const std::string longValue(2000, 'v');
+    const struct
+    {
+        std::string xml;
+        RoomKeys keys;
+    } cases[] = {
+        {Presence("<key n='1' v='Vael'/><key n='11' v='openplaying'/>"), {{1, "Vael"}, {11, "openplaying"}}},
+        {Presence("<key n='-1' v='a'/><key n='1001' v='b'/><key n='5x' v='c'/><key n='' v='d'/><key v='e'/>"), {}},
+        {Presence("<key n='5' v='" + longValue + "'/>"), {{5, std::string(1024, 'v')}}},
+        {"<presence><game xmlns='urn:other'><key n='1' v='Vael'/></game></presence>", {}},
+        {"<presence><game xmlns=", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::online::ParseRoomKeys(c.xml), c.keys) << c.xml.substr(0, 120);
+    EXPECT_EQ(platform::online::ParseRoomKeys(Presence(many)).size(), 32u);
+}

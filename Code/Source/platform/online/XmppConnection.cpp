@@ -94,6 +94,51 @@ int32_t ProfileIdOf(const std::string& bare)
     return id == 0 ? 1 : id;
 }
 
+namespace
+{
+// The keys of a member's game element (namespace kGameNamespace): at most
+// kMaxRoomKeys, each number 0 to 1000, each value cut at kMaxRoomKeyValue.
+RoomKeys ReadRoomKeys(xmpp_stanza_t* presence)
+{
+    RoomKeys keys;
+    xmpp_stanza_t* game = presence ? xmpp_stanza_get_child_by_name_and_ns(presence, "game", kGameNamespace) : nullptr;
+    for (xmpp_stanza_t* k = game ? xmpp_stanza_get_children(game) : nullptr; k; k = xmpp_stanza_get_next(k))
+    {
+        if (Str(xmpp_stanza_get_name(k)) != "key")
+            continue;
+        const char* n = xmpp_stanza_get_attribute(k, "n");
+        const char* v = xmpp_stanza_get_attribute(k, "v");
+        if (!n || !v)
+            continue;
+        if (keys.size() >= kMaxRoomKeys)
+            break;
+        char* end = nullptr;
+        const long number = std::strtol(n, &end, 10);
+        if (end == n || *end || number < 0 || number > 1000)
+            continue;
+        std::string value(v);
+        if (value.size() > kMaxRoomKeyValue)
+            value.resize(kMaxRoomKeyValue);
+        keys[int32_t(number)] = std::move(value);
+    }
+    return keys;
+}
+}  // namespace
+
+RoomKeys ParseRoomKeys(const std::string& presenceXml)
+{
+    InitialiseOnce();
+    xmpp_ctx_t* ctx = xmpp_ctx_new(nullptr, nullptr);
+    if (!ctx)
+        return RoomKeys();
+    xmpp_stanza_t* stanza = xmpp_stanza_new_from_string(ctx, presenceXml.c_str());
+    RoomKeys keys = ReadRoomKeys(stanza);
+    if (stanza)
+        xmpp_stanza_release(stanza);
+    xmpp_ctx_free(ctx);
+    return keys;
+}
+
 struct cXmppConnection::cImpl
 {
     XmppSettings m_Settings;
@@ -448,31 +493,6 @@ struct cXmppConnection::cImpl
         return 0;
     }
 
-    RoomKeys KeysOf(xmpp_stanza_t* presence)
-    {
-        RoomKeys keys;
-        if (xmpp_stanza_t* game = xmpp_stanza_get_child_by_name_and_ns(presence, "game", kGameNamespace))
-            for (xmpp_stanza_t* k = xmpp_stanza_get_children(game); k; k = xmpp_stanza_get_next(k))
-                if (Str(xmpp_stanza_get_name(k)) == "key")
-                {
-                    const char* n = xmpp_stanza_get_attribute(k, "n");
-                    const char* v = xmpp_stanza_get_attribute(k, "v");
-                    if (!n || !v)
-                        continue;
-                    if (keys.size() >= kMaxRoomKeys)
-                        break;
-                    char* end = nullptr;
-                    const long number = std::strtol(n, &end, 10);
-                    if (end == n || *end || number < 0 || number > 1000)
-                        continue;
-                    std::string value(v);
-                    if (value.size() > kMaxRoomKeyValue)
-                        value.resize(kMaxRoomKeyValue);
-                    keys[int32_t(number)] = std::move(value);
-                }
-        return keys;
-    }
-
     void RoomPresence(xmpp_stanza_t* presence, const std::string& type, const std::string& nick)
     {
         XmppEvent e;
@@ -516,7 +536,7 @@ struct cXmppConnection::cImpl
             return;
         }
         const bool bNew = !m_Members.count(nick);
-        m_Members[nick] = e.m_Keys = KeysOf(presence);
+        m_Members[nick] = e.m_Keys = ReadRoomKeys(presence);
         if (bSelf && bNew)
         {
             m_RoomNick = nick;

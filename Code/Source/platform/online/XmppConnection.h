@@ -73,6 +73,10 @@ struct XmppFriend
 // address cannot hold escaped ("Al da" -> "al\\20da").
 std::string LocalPartOf(const std::string& nickname);
 
+// The keys of the game element of a presence given as text (at most 32 keys,
+// numbers 0 to 1000, values cut at 1024 bytes); none when it does not parse.
+RoomKeys ParseRoomKeys(const std::string& presenceXml);
+
 // The 31-bit profile ID of a bare address.
 int32_t ProfileIdOf(const std::string& bare);
 
