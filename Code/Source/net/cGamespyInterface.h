@@ -47,7 +47,7 @@ public:
     const char16_t* GetPlayerName() override;
     void OnAllClientsGone() override;
     const char16_t* GetJoinPassword() override;
-    void ReturnToTitleRoom() override { ShowTitleRoom(); }
+    void ReturnToTitleRoom() override;
     const char16_t* GetGameListName() override { return u"Gamespy_Title_Room_RoomList"; }
 
     // ----- rooms, the game list and joining ------------------------------------

@@ -296,6 +296,13 @@ void cGamespyInterface::LeaveGameSetupRoom()
     InstallClientMessageSystem();
 }
 
+void cGamespyInterface::ReturnToTitleRoom()
+{
+    InstallClientMessageSystem();
+    ShowTitleRoom();
+    m_bLaunchedFromCommandLine = false;
+}
+
 // ----- chat --------------------------------------------------------------------
 
 void cGamespyInterface::SendChat(int32_t type, const char16_t* text, const char16_t* target)
