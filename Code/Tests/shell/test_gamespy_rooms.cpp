@@ -543,3 +543,19 @@ TEST(GamespyPeer, TheKeysOfAPresenceAreReadWithinTheirBounds)
         EXPECT_EQ(platform::online::ParseRoomKeys(c.xml), c.keys) << c.xml.substr(0, 120);
     EXPECT_EQ(platform::online::ParseRoomKeys(Presence(many)).size(), 32u);
 }
+
+TEST(GamespyPeer, ANicknameHasUnderscoresForBlanksAndOneOver51BytesIsRefused)
+{
+    cGamespyPeer peer(Online());
+    const struct
+    {
+        std::string nick, inUse;
+    } cases[] = {{"Al da of Marches", "Al_da_of_Marches"}, {std::string(51, 'n'), std::string(51, 'n')},
+                 {std::string(52, 'n'), ""}, {"", ""}};
+    for (const auto& c : cases)
+    {
+        peer.m_Nickname.clear();
+        EXPECT_FALSE(peer.Connect(c.nick, 7)) << "no room object";
+        EXPECT_EQ(peer.m_Nickname, c.inUse) << c.nick;
+    }
+}
