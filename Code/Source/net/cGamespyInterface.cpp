@@ -1,6 +1,7 @@
 #include "net/cGamespyInterface.h"
 
 #include "net/cLanInterface.h"
+#include "shell/ShellDialogs.h"
 
 cGamespyInterface& GetGamespyInterface()
 {
@@ -10,8 +11,17 @@ cGamespyInterface& GetGamespyInterface()
 
 void cGamespyInterface::Stop()
 {
+    Logout();
     if (g_pMultiplayerInterface == this)
         g_pMultiplayerInterface = nullptr;
+    CloseGameDialog(u"Gamespy_MainLobby");
+}
+
+const char16_t* cGamespyInterface::GetPlayerName()
+{
+    if (m_bLaunchedFromCommandLine || !m_Nickname.empty())
+        return m_Nickname.c_str();
+    return m_CurrentProfile.m_szName.c_str();
 }
 
 bool cGamespyInterface::IsHost() { return IsHostMachine(); }

@@ -10,6 +10,7 @@
 
 #include "core/GSObject.h"
 #include "net/GamespyProfile.h"
+#include "net/cGamespyPeer.h"
 #include "net/cMultiplayerInterface.h"
 
 class DlgListbox;
@@ -25,25 +26,51 @@ class cGamespyInterface : public cMultiplayerInterface
 public:
     cGamespyInterface();
     ~cGamespyInterface() override;
-    void LeaveStagingRoom() override {}
-    void LeaveGameSetupRoom() override {}
+    void LeaveStagingRoom() override;
+    void LeaveGameSetupRoom() override;
     void Start() override;
     void Stop() override;
-    void CreateGame() override {}
-    void JoinGame() override {}
-    void OpenTitleRoom() override {}
-    void CloseTitleRoom() override {}
+    void CreateGame() override;
+    void JoinGame() override;
+    void OpenTitleRoom() override;
+    void CloseTitleRoom() override;
     bool UsesGamePassword() override { return true; }
-    void ShowTitleRoom() override {}
-    void HideTitleRoom() override {}
-    void SelectServer() override {}
-    void RefreshGameList() override {}
+    void ShowTitleRoom() override;
+    void HideTitleRoom() override;
+    void SelectServer() override { RefreshGameList(); }
+    void RefreshGameList() override;
+    void OnServerClosed() override;
     bool IsHost() override;
+    void SendChat(int32_t type, const char16_t* text, const char16_t* target) override;
     bool IsOnline() override { return true; }
     const char16_t* GetScenarioName() override { return m_pGameInfo->m_szScenario; }
-    const char16_t* GetPlayerName() override { return m_pGameInfo->m_szPlayerName; }
-    void ReturnToTitleRoom() override {}
+    const char16_t* GetPlayerName() override;
+    void OnAllClientsGone() override;
+    const char16_t* GetJoinPassword() override;
+    void ReturnToTitleRoom() override;
     const char16_t* GetGameListName() override { return u"Gamespy_Title_Room_RoomList"; }
+
+    // ----- rooms, the game list and joining ------------------------------------
+    struct GameListEntry
+    {
+        GamespyServerHandle m_hServer = 0;
+        int32_t m_iPing = 0;
+    };
+    // The games the online list reports, in arrival order.
+    std::vector<GameListEntry> m_GameList;
+    bool m_bGameListChanged = true;
+    std::unique_ptr<cGamespyPeer> m_pPeer;
+    // The selected game by the address it is joined at (or the command line's).
+    void JoinSelectedServer();
+    // The text of a list row: the staging-room label and the host's name.
+    static std::u16string GameRowText(const char16_t* pLabel, const std::string& hostName);
+    // The command-line start: a login with the command line's account, then
+    // its group room and its game (hosted or joined).
+    void ConnectFromCommandLine();
+    // The typed join password, kept for the join request.
+    std::u16string m_JoinPassword;
+    // An event of the service: the room connection's, else the presence's.
+    void OnServiceEvent(const platform::online::XmppEvent& e);
 
     bool m_bHost = false;
     bool m_bLaunchedFromCommandLine = false;
@@ -119,7 +146,8 @@ private:
     void UpdateSavePasswordButton();
 };
 
-// The login and account screens' script functions.
+// The login and account screens' script functions, and those of the rooms.
 extern const GSOperatorEntry g_GamespyLoginFunctions[];
+extern const GSOperatorEntry g_GamespyRoomFunctions[];
 
 cGamespyInterface& GetGamespyInterface();

@@ -26,7 +26,6 @@
 namespace
 {
 constexpr const char16_t* kProfileFile = u"gamespyinfo.dat";
-constexpr const char16_t* kErrorLog = u"Logs\\GamespyError.txt";
 // The account screen's limits (characters).
 constexpr size_t kMaxNickname = 29, kMaxEmail = 49, kMaxPassword = 29;
 constexpr int32_t kMinAge = 13;
@@ -75,7 +74,7 @@ void MaskPassword(const char16_t* pName)
         pEdit->SetMasked(true);
 }
 
-void LogError(const char16_t* pLine) { LogPrintf(kErrorLog, u"a", u"%s", pLine); }
+void LogError(const char16_t* pLine) { LogGamespyError(pLine); }
 }  // namespace
 
 void cGamespyInterface::Start()
@@ -280,7 +279,7 @@ void cGamespyInterface::OnPlayerAccountInfo()
     CloseGameDialog(u"Gamespy_AccountInfo");
 }
 
-cGamespyInterface::cGamespyInterface() = default;
+cGamespyInterface::cGamespyInterface() : m_pPeer(std::make_unique<cGamespyPeer>(*this)) {}
 
 cGamespyInterface::~cGamespyInterface() = default;
 
@@ -323,7 +322,7 @@ bool cGamespyInterface::ConnectPresence(const std::u16string& nickname, const st
                 m_hPresence->SetStatus(true, "Online");
                 LogError(u"Connected to Game Presence Server\n");
                 for (const XmppEvent& h : held)
-                    OnPresenceEvent(h);
+                    OnServiceEvent(h);
                 return true;
             }
             if (e.m_eKind == XmppEvent::CONNECT_FAILED)
@@ -349,13 +348,18 @@ bool cGamespyInterface::LoginToServices()
     if (!ConnectPresence(m_CurrentProfile.m_szName, m_CurrentProfile.m_szEmail, m_CurrentProfile.m_szPassword,
                          m_bNewUser))
         return false;
+    if (!m_pPeer->Connect(NarrowToBytes(m_CurrentProfile.m_szName), m_iOwnProfileID))
+        return false;
     AddProfile(m_CurrentProfile);
     return true;
 }
 
 void cGamespyInterface::Login()
 {
+    m_pPeer->Create();
     InitPresence();
+    if (!m_pPeer->SetTitle())
+        return;
     if (!LoginToServices())
     {
         Logout();
@@ -364,21 +368,14 @@ void cGamespyInterface::Login()
     CloseGameDialog(u"Gamespy_Login_Screen");
     CloseGameDialog(u"Gamespy_Login_Screen_Close");
     OpenGameDialog(u"Gamespy_GroupRoomSelection");
+    m_pPeer->ListGroupRooms();
 }
 
 void cGamespyInterface::Logout()
 {
+    m_pPeer->Disconnect();
     if (m_hPresence)
         m_hPresence->Stop();
-}
-
-void cGamespyInterface::Update()
-{
-    if (!m_hPresence)
-        return;
-    m_hPresence->Process(0);
-    for (const platform::online::XmppEvent& e : m_hPresence->TakeEvents())
-        OnPresenceEvent(e);
 }
 
 std::u16string cGamespyInterface::GetProfileNick(int32_t profileID) const
@@ -453,6 +450,9 @@ void cGamespyInterface::OnPresenceEvent(const platform::online::XmppEvent& e)
             GetPhraseText(u"T_PHRASE_Receive_Invite", text.data(), kInvitePhraseLength + 1);
             ShowOkMessageBox(text.c_str(), false, false);
         }
+        else if (!IsGamespyServiceOffer(e.m_Text))
+            PostChatMessage(0, GetProfileNick(platform::online::ProfileIdOf(e.m_From)).c_str(),
+                            WidenBytes(e.m_Text).c_str(), -1, -1);
         break;
     case XmppEvent::ERROR:
     {

@@ -141,7 +141,7 @@ const GSOperatorEntry* GetGameOperatorTable()
             // the chat log, the interface's message log and its phrases
             g_ChatLogFunctions, g_MessageLogFunctions, g_PhraseFunctions,
             // the multiplayer front ends
-            g_MultiplayerInterfaceFunctions, g_GamespyLoginFunctions,
+            g_MultiplayerInterfaceFunctions, g_GamespyLoginFunctions, g_GamespyRoomFunctions,
             // the knights
             g_KnightListFunctions, g_KnightTuningFunctions, g_ArmyTuningFunctions,
             // the end of resource-level combats

@@ -1,9 +1,15 @@
 #include "platform/online/XmppConnection.h"
 
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
 #include <strophe.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -22,6 +28,8 @@ constexpr const char* kNsPing = "urn:xmpp:ping";
 constexpr const char* kNsDelay = "urn:xmpp:delay";
 constexpr const char* kNsTls = "urn:ietf:params:xml:ns:xmpp-tls";
 constexpr const char* kNsStreams = "http://etherx.jabber.org/streams";
+// What a member's key element may carry: more keys or longer values are cut.
+constexpr size_t kMaxRoomKeys = 32, kMaxRoomKeyValue = 1024;
 
 void InitialiseOnce()
 {
@@ -86,6 +94,51 @@ int32_t ProfileIdOf(const std::string& bare)
     return id == 0 ? 1 : id;
 }
 
+namespace
+{
+// The keys of a member's game element (namespace kGameNamespace): at most
+// kMaxRoomKeys, each number 0 to 1000, each value cut at kMaxRoomKeyValue.
+RoomKeys ReadRoomKeys(xmpp_stanza_t* presence)
+{
+    RoomKeys keys;
+    xmpp_stanza_t* game = presence ? xmpp_stanza_get_child_by_name_and_ns(presence, "game", kGameNamespace) : nullptr;
+    for (xmpp_stanza_t* k = game ? xmpp_stanza_get_children(game) : nullptr; k; k = xmpp_stanza_get_next(k))
+    {
+        if (Str(xmpp_stanza_get_name(k)) != "key")
+            continue;
+        const char* n = xmpp_stanza_get_attribute(k, "n");
+        const char* v = xmpp_stanza_get_attribute(k, "v");
+        if (!n || !v)
+            continue;
+        if (keys.size() >= kMaxRoomKeys)
+            break;
+        char* end = nullptr;
+        const long number = std::strtol(n, &end, 10);
+        if (end == n || *end || number < 0 || number > 1000)
+            continue;
+        std::string value(v);
+        if (value.size() > kMaxRoomKeyValue)
+            value.resize(kMaxRoomKeyValue);
+        keys[int32_t(number)] = std::move(value);
+    }
+    return keys;
+}
+}  // namespace
+
+RoomKeys ParseRoomKeys(const std::string& presenceXml)
+{
+    InitialiseOnce();
+    xmpp_ctx_t* ctx = xmpp_ctx_new(nullptr, nullptr);
+    if (!ctx)
+        return RoomKeys();
+    xmpp_stanza_t* stanza = xmpp_stanza_new_from_string(ctx, presenceXml.c_str());
+    RoomKeys keys = ReadRoomKeys(stanza);
+    if (stanza)
+        xmpp_stanza_release(stanza);
+    xmpp_ctx_free(ctx);
+    return keys;
+}
+
 struct cXmppConnection::cImpl
 {
     XmppSettings m_Settings;
@@ -98,7 +151,7 @@ struct cXmppConnection::cImpl
     std::vector<XmppEvent> m_Events;
     std::vector<XmppFriend> m_Friends;
     std::map<int32_t, std::string> m_Profiles;
-    std::vector<std::string> m_Rooms;
+    std::vector<std::string> m_Rooms, m_RoomTitles;
     std::string m_Room, m_RoomNick;
     RoomKeys m_RoomKeys;
     std::map<std::string, RoomKeys> m_Members;
@@ -421,33 +474,23 @@ struct cXmppConnection::cImpl
     {
         auto* self = static_cast<cImpl*>(user);
         self->m_Rooms.clear();
+        self->m_RoomTitles.clear();
         const std::string suffix = "@" + self->Service();
         if (xmpp_stanza_t* query = xmpp_stanza_get_child_by_name_and_ns(reply, "query", kNsDiscoItems))
             for (xmpp_stanza_t* item = xmpp_stanza_get_children(query); item; item = xmpp_stanza_get_next(item))
             {
                 const std::string jid = Str(xmpp_stanza_get_attribute(item, "jid"));
                 if (jid.size() > suffix.size() && jid.compare(jid.size() - suffix.size(), suffix.size(), suffix) == 0)
+                {
                     self->m_Rooms.push_back(jid.substr(0, jid.size() - suffix.size()));
+                    const std::string title = Str(xmpp_stanza_get_attribute(item, "name"));
+                    self->m_RoomTitles.push_back(title.empty() ? self->m_Rooms.back() : title);
+                }
             }
         XmppEvent e;
         e.m_eKind = XmppEvent::ROOM_LIST;
         self->Push(e);
         return 0;
-    }
-
-    RoomKeys KeysOf(xmpp_stanza_t* presence)
-    {
-        RoomKeys keys;
-        if (xmpp_stanza_t* game = xmpp_stanza_get_child_by_name_and_ns(presence, "game", kGameNamespace))
-            for (xmpp_stanza_t* k = xmpp_stanza_get_children(game); k; k = xmpp_stanza_get_next(k))
-                if (Str(xmpp_stanza_get_name(k)) == "key")
-                {
-                    const char* n = xmpp_stanza_get_attribute(k, "n");
-                    const char* v = xmpp_stanza_get_attribute(k, "v");
-                    if (n && v)
-                        keys[std::atoi(n)] = v;
-                }
-        return keys;
     }
 
     void RoomPresence(xmpp_stanza_t* presence, const std::string& type, const std::string& nick)
@@ -493,7 +536,7 @@ struct cXmppConnection::cImpl
             return;
         }
         const bool bNew = !m_Members.count(nick);
-        m_Members[nick] = e.m_Keys = KeysOf(presence);
+        m_Members[nick] = e.m_Keys = ReadRoomKeys(presence);
         if (bSelf && bNew)
         {
             m_RoomNick = nick;
@@ -722,6 +765,33 @@ void cXmppConnection::ListRooms()
 }
 
 const std::vector<std::string>& cXmppConnection::Rooms() const { return m_pImpl->m_Rooms; }
+const std::vector<std::string>& cXmppConnection::RoomTitles() const { return m_pImpl->m_RoomTitles; }
+
+std::string cXmppConnection::OwnAddress() const
+{
+    // The local end of a datagram socket aimed at the service: the address
+    // this machine reaches it from (nothing is sent).
+    const XmppSettings& s = m_pImpl->m_Settings;
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_DGRAM;
+    addrinfo* found = nullptr;
+    if (getaddrinfo(s.m_Host.c_str(), std::to_string(s.m_iPort).c_str(), &hints, &found) != 0 || !found)
+        return std::string();
+    std::string address;
+    const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in own{};
+    socklen_t n = sizeof(own);
+    char text[INET_ADDRSTRLEN] = {};
+    if (fd >= 0 && connect(fd, found->ai_addr, found->ai_addrlen) == 0 &&
+        getsockname(fd, reinterpret_cast<sockaddr*>(&own), &n) == 0 &&
+        inet_ntop(AF_INET, &own.sin_addr, text, sizeof(text)))
+        address = text;
+    if (fd >= 0)
+        close(fd);
+    freeaddrinfo(found);
+    return address;
+}
 
 void cXmppConnection::JoinRoom(const std::string& room, const std::string& nick, const RoomKeys& keys)
 {

@@ -73,6 +73,10 @@ struct XmppFriend
 // address cannot hold escaped ("Al da" -> "al\\20da").
 std::string LocalPartOf(const std::string& nickname);
 
+// The keys of the game element of a presence given as text (at most 32 keys,
+// numbers 0 to 1000, values cut at 1024 bytes); none when it does not parse.
+RoomKeys ParseRoomKeys(const std::string& presenceXml);
+
 // The 31-bit profile ID of a bare address.
 int32_t ProfileIdOf(const std::string& bare);
 
@@ -115,6 +119,7 @@ public:
     std::string RoomService() const;
     void ListRooms();
     const std::vector<std::string>& Rooms() const;   // room names, without the service
+    const std::vector<std::string>& RoomTitles() const;   // their shown names, by the same index
     void JoinRoom(const std::string& room, const std::string& nick, const RoomKeys& keys);
     void SetRoomKeys(const RoomKeys& keys);          // in the room joined
     void LeaveRoom();
@@ -123,6 +128,9 @@ public:
     // The members of the room joined and their keys.
     const std::map<std::string, RoomKeys>& RoomMembers() const;
     std::string CurrentRoom() const;
+
+    // The dotted address this machine reaches the service from; empty when unknown.
+    std::string OwnAddress() const;
 
     // ----- ping -------------------------------------------------------------
     void Ping(const std::string& to);
