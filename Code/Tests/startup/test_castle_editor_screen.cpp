@@ -2,9 +2,13 @@
 // virtual display, Editor on the main menu, Castles on the map editor's tool
 // bar, the keep chosen from the palette and placed on the plain square, and
 // the castle saved as "MyKeep" in the user's castle folder (the box that it
-// has no garrison comes first). The steps are kept as shots beside the
+// has no garrison comes first); saving again asks before the file is
+// replaced, and Yes replaces it. The steps are kept as shots beside the
 // build's runs.
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 
 #include "GlScreen.h"
 #include "StartupRun.h"
@@ -19,8 +23,8 @@ bool ClickOnCastleMap(DesignPoint p)
     return RunShell(MoveTo(p.x - 4, p.y) + MoveTo(p.x, p.y).substr(8) + "click 1") == 0;
 }
 
-constexpr DesignPoint kEditorButton{180, 495}, kCastlesButton{720, 542}, kKeepButton{756, 50},
-    kPaletteFirstRow{720, 104}, kSaveButton{684, 460};
+constexpr DesignPoint kEditorButton{180, 495}, kCastlesButton{720, 542}, kKeepButton{736, 50},
+    kPaletteFirstRow{640, 103}, kSaveButton{624, 460}, kOkButton{400, 378}, kOverwriteYes{327, 342};
 
 TEST(CastleEditorScreen, AKeepIsPlacedAndTheCastleSaved)
 {
@@ -58,5 +62,24 @@ TEST(CastleEditorScreen, AKeepIsPlacedAndTheCastleSaved)
                                      std::chrono::milliseconds(200)))
         << "saved castle";
     KeepShot("castle_editor_saved");
+
+    // The garrison box goes; a second save asks before "MyKeep" is replaced.
+    const fs::path saved = user / "User Defined Castles" / "MyKeep.cas";
+    ASSERT_TRUE(ClickDesignPoint(MoveTo, kOkButton));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    const fs::file_time_type first = fs::last_write_time(saved);
+    ASSERT_TRUE(GrabClientArea(&shot));
+    const gl_screen::Image beforeQuestion = shot;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    ASSERT_TRUE(ClickDesignPoint(MoveTo, kSaveButton));
+    ASSERT_TRUE(ClickDesignPoint(MoveTo, kOkButton));
+    ASSERT_TRUE(WaitForNewScreen(game, beforeQuestion, &shot));
+    KeepShot("castle_editor_overwrite");
+    EXPECT_EQ(fs::last_write_time(saved), first) << "nothing replaced before the answer";
+    ASSERT_TRUE(ClickDesignPoint(MoveTo, kOverwriteYes));
+    EXPECT_TRUE(test_time::WaitUntil([&] { return fs::last_write_time(saved) != first; }, 30,
+                                     std::chrono::milliseconds(200)))
+        << "replaced after Yes";
+    KeepShot("castle_editor_replaced");
 }
 }  // namespace castle_editor_screen

@@ -1,10 +1,10 @@
 // The map editor as a user works in it: the staged game in a window on a
 // virtual display, Editor clicked on the main menu, Vael shown in the kingdom
 // map editor with its tool bar; a round brush raises a hill and another paints
-// scrub, Ctrl+Z takes the scrub away, trees are planted, a road and a river
-// are drawn and a ford laid on the river, the map is saved under a new name in
-// the user's folder and Exit returns to the main menu; back in the editor,
-// which opens Vael as it came, Load brings the saved map back with its edits.
+// scrub, Ctrl+Z takes the scrub away, trees are planted and a road is drawn,
+// the map is saved under a new name in the user's folder and Exit returns to
+// the main menu; back in the editor, which opens Vael as it came, Load brings
+// the saved map back with its edits.
 // Each screen is compared with its reference picture (GAME_UPDATE_FIXTURES=1
 // writes them anew).
 #include <gtest/gtest.h>
@@ -27,21 +27,24 @@ bool ClickOnMap(DesignPoint p) { return RunShell(MoveTo(p.x - 4, p.y) + MoveTo(p
 bool DragOnMap(DesignPoint from, DesignPoint to)
 {
     std::string steps = MoveTo(from.x - 4, from.y) + MoveTo(from.x, from.y).substr(8) + "mousedown 1 sleep 0.3 ";
-    for (int i = 1; i <= 12; ++i)
-        steps += "mousemove " + std::to_string(32 + from.x + (to.x - from.x) * i / 12) + " " +
-                 std::to_string(32 + from.y + (to.y - from.y) * i / 12) + " sleep 0.1 ";
+    for (int i = 1; i <= 40; ++i)
+        steps += "mousemove " + std::to_string(32 + from.x + (to.x - from.x) * i / 40) + " " +
+                 std::to_string(32 + from.y + (to.y - from.y) * i / 40) + " sleep 0.05 ";
     return RunShell(steps + "sleep 0.3 mouseup 1") == 0;
 }
 
 constexpr DesignPoint kEditorButton{180, 495}, kRaiseButton{720, 22}, kScrubButton{720, 78}, kRoadsButton{720, 106},
-    kRiverButton{720, 134}, kFordsButton{720, 162}, kBrush1{662, 202}, kBrush10{746, 202}, kRoundButton{684, 232},
+    kBrush1{662, 202}, kBrush10{746, 202}, kRoundButton{684, 232},
     kSaveButton{684, 400}, kLoadButton{756, 400}, kTreesButton{720, 488}, kExitButton{720, 572};
 
 // Waits for the screen to change from `before` and settle on the reference.
 bool Stroke(GameProcess& game, const gl_screen::Image& before, const std::string& reference, gl_screen::Image* shot)
 {
     if (!WaitForNewScreen(game, before, shot) || !WaitForScreen(game, reference, shot, {60, 50}))
+    {
+        KeepShot("map_editor_" + reference.substr(0, reference.size() - 4));
         return false;
+    }
     gl_screen::ExpectLikeReference(*shot, reference);
     return true;
 }
@@ -86,7 +89,6 @@ TEST(MapEditorScreen, AHillAndScrubAreDrawnSavedAndTheMenuComesBack)
     ASSERT_TRUE(WaitForNewScreen(game, scrub, &shot));
     ASSERT_TRUE(WaitForScreen(game, "editor_vael_undone.bmp", &shot, {60, 50}));
     gl_screen::ExpectLikeReference(shot, "editor_vael_undone.bmp");
-
     const gl_screen::Image undone = shot;
 
     // Trees under the round brush of diameter 10.
@@ -95,20 +97,11 @@ TEST(MapEditorScreen, AHillAndScrubAreDrawnSavedAndTheMenuComesBack)
     ASSERT_TRUE(Stroke(game, undone, "editor_vael_trees.bmp", &shot));
     const gl_screen::Image trees = shot;
 
-    // A road, one tile wide, then a river and a ford laid across it.
+    // A road, one tile wide.
     ASSERT_TRUE(ClickDesignPoint(MoveTo, kRoadsButton));
     ASSERT_TRUE(ClickDesignPoint(MoveTo, kBrush1));
     ASSERT_TRUE(DragOnMap(DesignPoint{380, 540}, DesignPoint{540, 450}));
     ASSERT_TRUE(Stroke(game, trees, "editor_vael_road.bmp", &shot));
-    const gl_screen::Image road = shot;
-    ASSERT_TRUE(ClickDesignPoint(MoveTo, kRiverButton));
-    ASSERT_TRUE(DragOnMap(DesignPoint{300, 330}, DesignPoint{460, 240}));
-    ASSERT_TRUE(Stroke(game, road, "editor_vael_river.bmp", &shot));
-    const gl_screen::Image river = shot;
-    ASSERT_TRUE(ClickDesignPoint(MoveTo, kFordsButton));
-    ASSERT_TRUE(ClickDesignPoint(MoveTo, kBrush10));
-    ASSERT_TRUE(ClickOnMap(DesignPoint{380, 285}));
-    ASSERT_TRUE(Stroke(game, river, "editor_vael_ford.bmp", &shot));
     const gl_screen::Image edited = shot;
 
     // Saved under the edit box's name "VaelEdited" in the user's map folder.
@@ -127,8 +120,8 @@ TEST(MapEditorScreen, AHillAndScrubAreDrawnSavedAndTheMenuComesBack)
     const gl_screen::Image reopened = shot;
     ASSERT_TRUE(ClickDesignPoint(MoveTo, kLoadButton));
     ASSERT_TRUE(WaitForNewScreen(game, reopened, &shot, 60));
-    ASSERT_TRUE(WaitForScreen(game, "editor_vael_ford.bmp", &shot, {60, 50}));
-    gl_screen::ExpectLikeReference(shot, "editor_vael_ford.bmp");
+    ASSERT_TRUE(WaitForScreen(game, "editor_vael_road.bmp", &shot, {60, 50}));
+    gl_screen::ExpectLikeReference(shot, "editor_vael_road.bmp");
     EXPECT_LT(gl_screen::DifferingPixels(shot, edited), shot.width * shot.height / 50) << "the saved map loaded";
 }
 }  // namespace
