@@ -24,7 +24,7 @@ bool ClickOnCastleMap(DesignPoint p)
 }
 
 constexpr DesignPoint kEditorButton{180, 495}, kCastlesButton{720, 542}, kKeepButton{736, 50},
-    kPaletteFirstRow{640, 103}, kSaveButton{624, 460}, kOkButton{400, 378}, kOverwriteYes{327, 342};
+    kPaletteFirstRow{640, 103}, kSaveButton{624, 460}, kOkButton{400, 257}, kOverwriteYes{327, 342};
 
 TEST(CastleEditorScreen, AKeepIsPlacedAndTheCastleSaved)
 {
