@@ -1,13 +1,16 @@
 // The castle editor as a user works in it: the staged game in a window on a
 // virtual display, Editor on the main menu, Castles on the map editor's tool
-// bar, the keep chosen from the palette and placed on the plain square, and
-// the castle saved as "MyKeep" in the user's castle folder (the box that it
-// has no garrison comes first); saving again asks before the file is
-// replaced, and Yes replaces it. The steps are kept as shots beside the
+// bar, the keep chosen from the palette and placed on the plain square, a
+// garrison barracks beside it, and the castle saved as "MyKeep" in the
+// user's castle folder; saving again asks before the file is replaced, and
+// Yes replaces it. The steps are kept as shots beside the
 // build's runs.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <thread>
 
 #include "GlScreen.h"
@@ -24,7 +27,8 @@ bool ClickOnCastleMap(DesignPoint p)
 }
 
 constexpr DesignPoint kEditorButton{180, 495}, kCastlesButton{720, 542}, kKeepButton{736, 50},
-    kPaletteFirstRow{640, 103}, kSaveButton{624, 460}, kOkButton{400, 257}, kOverwriteYes{327, 342};
+    kPaletteFirstRow{640, 103}, kHousesButton{624, 78}, kPaletteSecondRow{640, 119}, kSaveButton{624, 460},
+    kOverwriteYes{327, 342};
 
 TEST(CastleEditorScreen, AKeepIsPlacedAndTheCastleSaved)
 {
@@ -57,22 +61,32 @@ TEST(CastleEditorScreen, AKeepIsPlacedAndTheCastleSaved)
         << "the keep on the map";
     KeepShot("castle_editor_keep");
 
+    // A garrison barracks, the second row of the houses' palette, beside it.
+    const gl_screen::Image keep = shot;
+    for (const DesignPoint& p : {kHousesButton, kPaletteSecondRow})
+        ASSERT_TRUE(ClickDesignPoint(MoveTo, p));
+    ASSERT_TRUE(ClickOnCastleMap(DesignPoint{170, 540}));
+    EXPECT_TRUE(test_time::WaitUntil(
+        [&] { return GrabClientArea(&shot) && gl_screen::DifferingPixels(shot, keep) > shot.width * shot.height / 40; },
+        30, std::chrono::milliseconds(200)))
+        << "the barracks on the map";
+    KeepShot("castle_editor_barracks");
+
     ASSERT_TRUE(ClickDesignPoint(MoveTo, kSaveButton));
     EXPECT_TRUE(test_time::WaitUntil([&] { return fs::exists(user / "User Defined Castles" / "MyKeep.cas"); }, 30,
                                      std::chrono::milliseconds(200)))
         << "saved castle";
     KeepShot("castle_editor_saved");
 
-    // The garrison box goes; a second save asks before "MyKeep" is replaced.
+    // With its garrison the castle saves without a word; a second save asks
+    // before "MyKeep" is replaced.
     const fs::path saved = user / "User Defined Castles" / "MyKeep.cas";
-    ASSERT_TRUE(ClickDesignPoint(MoveTo, kOkButton));
     std::this_thread::sleep_for(std::chrono::seconds(1));
     const fs::file_time_type first = fs::last_write_time(saved);
     ASSERT_TRUE(GrabClientArea(&shot));
     const gl_screen::Image beforeQuestion = shot;
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     ASSERT_TRUE(ClickDesignPoint(MoveTo, kSaveButton));
-    ASSERT_TRUE(ClickDesignPoint(MoveTo, kOkButton));
     ASSERT_TRUE(WaitForNewScreen(game, beforeQuestion, &shot));
     KeepShot("castle_editor_overwrite");
     EXPECT_EQ(fs::last_write_time(saved), first) << "nothing replaced before the answer";
@@ -81,5 +95,10 @@ TEST(CastleEditorScreen, AKeepIsPlacedAndTheCastleSaved)
                                      std::chrono::milliseconds(200)))
         << "replaced after Yes";
     KeepShot("castle_editor_replaced");
+    // The file names the keep and the barracks.
+    std::ifstream in(saved, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(bytes.find("Keep_Wood"), std::string::npos);
+    EXPECT_NE(bytes.find("GarrisonBarracks_HeavyInfantry"), std::string::npos);
 }
 }  // namespace castle_editor_screen
