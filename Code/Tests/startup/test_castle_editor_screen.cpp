@@ -26,6 +26,17 @@ bool ClickOnCastleMap(DesignPoint p)
     return RunShell(MoveTo(p.x - 4, p.y) + MoveTo(p.x, p.y).substr(8) + "click 1") == 0;
 }
 
+// Whether the screen comes to differ from `before` in more than one pixel of
+// `divisor` within 30 seconds (a waving flag keeps it from holding still).
+bool WaitForChange(const gl_screen::Image& before, int divisor, gl_screen::Image* shot)
+{
+    return test_time::WaitUntil(
+        [&] {
+            return GrabClientArea(shot) && gl_screen::DifferingPixels(*shot, before) > shot->width * shot->height / divisor;
+        },
+        30, std::chrono::milliseconds(200));
+}
+
 constexpr DesignPoint kEditorButton{180, 495}, kCastlesButton{720, 542}, kKeepButton{736, 50},
     kPaletteFirstRow{640, 103}, kHousesButton{624, 78}, kPaletteSecondRow{640, 119}, kSaveButton{624, 460},
     kOverwriteYes{327, 342};
@@ -55,10 +66,7 @@ TEST(CastleEditorScreen, AKeepIsPlacedAndTheCastleSaved)
     KeepShot("castle_editor_palette");
     ASSERT_TRUE(ClickOnCastleMap(DesignPoint{400, 470}));
     // The keep stands (its flag waves, so the screen never holds still).
-    EXPECT_TRUE(test_time::WaitUntil(
-        [&] { return GrabClientArea(&shot) && gl_screen::DifferingPixels(shot, opened) > shot.width * shot.height / 10; },
-        30, std::chrono::milliseconds(200)))
-        << "the keep on the map";
+    EXPECT_TRUE(WaitForChange(opened, 10, &shot)) << "the keep on the map";
     KeepShot("castle_editor_keep");
 
     // A garrison barracks, the second row of the houses' palette, beside it.
@@ -66,10 +74,7 @@ TEST(CastleEditorScreen, AKeepIsPlacedAndTheCastleSaved)
     for (const DesignPoint& p : {kHousesButton, kPaletteSecondRow})
         ASSERT_TRUE(ClickDesignPoint(MoveTo, p));
     ASSERT_TRUE(ClickOnCastleMap(DesignPoint{170, 540}));
-    EXPECT_TRUE(test_time::WaitUntil(
-        [&] { return GrabClientArea(&shot) && gl_screen::DifferingPixels(shot, keep) > shot.width * shot.height / 40; },
-        30, std::chrono::milliseconds(200)))
-        << "the barracks on the map";
+    EXPECT_TRUE(WaitForChange(keep, 40, &shot)) << "the barracks on the map";
     KeepShot("castle_editor_barracks");
 
     ASSERT_TRUE(ClickDesignPoint(MoveTo, kSaveButton));
