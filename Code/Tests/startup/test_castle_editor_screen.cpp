@@ -32,7 +32,8 @@ bool WaitForChange(const gl_screen::Image& before, int divisor, gl_screen::Image
 {
     return test_time::WaitUntil(
         [&] {
-            return GrabClientArea(shot) && gl_screen::DifferingPixels(*shot, before) > shot->width * shot->height / divisor;
+            return GrabClientArea(shot) &&
+                   gl_screen::DifferingPixels(*shot, before) > shot->width * shot->height / divisor;
         },
         30, std::chrono::milliseconds(200));
 }
