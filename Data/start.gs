@@ -245,7 +245,8 @@ CB_EXIT_SCENARIO_EDITOR {
 ; loading refused while the castle has changes, a load, the palette emptied,
 ; and Exit back to the main menu.
 CB_CREATE_NEW_CASTLE { removeallcastlepieces clear_layout place_current_layout } setgamecallback
-CB_OVERWRITE_CASTLE { exch pop do_save_layout } setgamecallback
+CB_OVERWRITE_CASTLE { "Castle_Editor_Overwrite_Path" exch Dlg_SetDlgItemText
+  "Castle_Editor_Overwrite_Text" exch Dlg_SetDlgItemText "Castle_Editor_Overwrite_dlg" Dlg_Open } setgamecallback
 CB_CASTLE_SAVEBEFORELOAD { "T_CE_SaveBeforeLoad" 1 0 OpenOkMessageBox } setgamecallback
 CB_LOAD_CASTLE { "Castle_Editor_SaveName_Edit" Dlg_GetDlgItemText load_layout } setgamecallback
 CB_CLEAR_CE_COMPONENT_LIST { "Castle_Editor_Palette" Dlg_RemoveAllListItems } setgamecallback

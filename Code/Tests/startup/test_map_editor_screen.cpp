@@ -1,9 +1,12 @@
 // The map editor as a user works in it: the staged game in a window on a
 // virtual display, Editor clicked on the main menu, Vael shown in the kingdom
 // map editor with its tool bar; a round brush raises a hill and another paints
-// scrub, Ctrl+Z takes the scrub away, the map is saved under a new name in the
-// user's folder and Exit returns to the main menu. Each screen is compared with its reference picture
-// (GAME_UPDATE_FIXTURES=1 writes them anew).
+// scrub, Ctrl+Z takes the scrub away, trees are planted and a road is drawn,
+// the map is saved under a new name in the user's folder and Exit returns to
+// the main menu; back in the editor, which opens Vael as it came, Load brings
+// the saved map back with its edits.
+// Each screen is compared with its reference picture (GAME_UPDATE_FIXTURES=1
+// writes them anew).
 #include <gtest/gtest.h>
 
 #include "GlScreen.h"
@@ -20,8 +23,31 @@ using namespace startup_run;
 // before the click, as a hand's would.
 bool ClickOnMap(DesignPoint p) { return RunShell(MoveTo(p.x - 4, p.y) + MoveTo(p.x, p.y).substr(8) + "click 1") == 0; }
 
-constexpr DesignPoint kEditorButton{180, 495}, kRaiseButton{720, 22}, kScrubButton{720, 78}, kBrush10{746, 202},
-    kRoundButton{684, 232}, kSaveButton{720, 400}, kExitButton{720, 572};
+// A stroke across the map with the left button held.
+bool DragOnMap(DesignPoint from, DesignPoint to)
+{
+    std::string steps = MoveTo(from.x - 4, from.y) + MoveTo(from.x, from.y).substr(8) + "mousedown 1 sleep 0.3 ";
+    for (int i = 1; i <= 40; ++i)
+        steps += "mousemove " + std::to_string(32 + from.x + (to.x - from.x) * i / 40) + " " +
+                 std::to_string(32 + from.y + (to.y - from.y) * i / 40) + " sleep 0.05 ";
+    return RunShell(steps + "sleep 0.3 mouseup 1") == 0;
+}
+
+constexpr DesignPoint kEditorButton{180, 495}, kRaiseButton{720, 22}, kScrubButton{720, 78}, kRoadsButton{720, 106},
+    kBrush1{662, 202}, kBrush10{746, 202}, kRoundButton{684, 232},
+    kSaveButton{684, 400}, kLoadButton{756, 400}, kTreesButton{720, 488}, kExitButton{720, 572};
+
+// Waits for the screen to change from `before` and settle on the reference.
+bool Stroke(GameProcess& game, const gl_screen::Image& before, const std::string& reference, gl_screen::Image* shot)
+{
+    if (!WaitForNewScreen(game, before, shot) || !WaitForScreen(game, reference, shot, {60, 50}))
+    {
+        KeepShot("map_editor_" + reference.substr(0, reference.size() - 4));
+        return false;
+    }
+    gl_screen::ExpectLikeReference(*shot, reference);
+    return true;
+}
 
 TEST(MapEditorScreen, AHillAndScrubAreDrawnSavedAndTheMenuComesBack)
 {
@@ -63,6 +89,20 @@ TEST(MapEditorScreen, AHillAndScrubAreDrawnSavedAndTheMenuComesBack)
     ASSERT_TRUE(WaitForNewScreen(game, scrub, &shot));
     ASSERT_TRUE(WaitForScreen(game, "editor_vael_undone.bmp", &shot, {60, 50}));
     gl_screen::ExpectLikeReference(shot, "editor_vael_undone.bmp");
+    const gl_screen::Image undone = shot;
+
+    // Trees under the round brush of diameter 10.
+    ASSERT_TRUE(ClickDesignPoint(MoveTo, kTreesButton));
+    ASSERT_TRUE(ClickOnMap(DesignPoint{250, 470}));
+    ASSERT_TRUE(Stroke(game, undone, "editor_vael_trees.bmp", &shot));
+    const gl_screen::Image trees = shot;
+
+    // A road, one tile wide.
+    ASSERT_TRUE(ClickDesignPoint(MoveTo, kRoadsButton));
+    ASSERT_TRUE(ClickDesignPoint(MoveTo, kBrush1));
+    ASSERT_TRUE(DragOnMap(DesignPoint{380, 540}, DesignPoint{540, 450}));
+    ASSERT_TRUE(Stroke(game, trees, "editor_vael_road.bmp", &shot));
+    const gl_screen::Image edited = shot;
 
     // Saved under the edit box's name "VaelEdited" in the user's map folder.
     ASSERT_TRUE(ClickDesignPoint(MoveTo, kSaveButton));
@@ -71,5 +111,17 @@ TEST(MapEditorScreen, AHillAndScrubAreDrawnSavedAndTheMenuComesBack)
         << "saved map";
     ASSERT_TRUE(ClickDesignPoint(MoveTo, kExitButton));
     ASSERT_TRUE(WaitForScreen(game, "startup_main_menu.bmp", &shot, {60, 50}));
+
+    // The editor opens Vael as it came; Load brings the saved edits back.
+    ASSERT_TRUE(ClickDesignPoint(MoveTo, kEditorButton));
+    ASSERT_TRUE(WaitForNewScreen(game, menu, &shot, 60));
+    ASSERT_TRUE(WaitForScreen(game, "editor_vael.bmp", &shot, {60, 50}));
+    gl_screen::ExpectLikeReference(shot, "editor_vael.bmp");
+    const gl_screen::Image reopened = shot;
+    ASSERT_TRUE(ClickDesignPoint(MoveTo, kLoadButton));
+    ASSERT_TRUE(WaitForNewScreen(game, reopened, &shot, 60));
+    ASSERT_TRUE(WaitForScreen(game, "editor_vael_road.bmp", &shot, {60, 50}));
+    gl_screen::ExpectLikeReference(shot, "editor_vael_road.bmp");
+    EXPECT_LT(gl_screen::DifferingPixels(shot, edited), shot.width * shot.height / 50) << "the saved map loaded";
 }
 }  // namespace
