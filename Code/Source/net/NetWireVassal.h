@@ -62,6 +62,8 @@ enum NetVassalMessageId : uint8_t
 
 // The most fields a row message holds (37: an 8-bit value and seventeen 32-bit).
 constexpr int32_t kWireMaxRowFields = 18;
+// The most men of a company entering a battle (37).
+constexpr int32_t kWireMaxCompanyUnits = 200;
 // The post-battle record of 118: a count and room for 40 entries.
 constexpr int32_t kWirePostBattleEntries = 40;
 constexpr int32_t kWirePostBattleRecordBytes = 4 + 4 * kWirePostBattleEntries;

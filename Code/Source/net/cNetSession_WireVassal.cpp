@@ -238,6 +238,9 @@ bool DecodeRow(DecodeContext& c, cByteReader& in)
     int32_t values[kWireMaxRowFields];
     if (!ReadRow(id, in, values) || !s_RowApply[id])
         return false;
+    // A company's men are created one by one: their count is bounded.
+    if (id == MsgAddCompanyToBattle && (values[5] < 0 || values[5] > kWireMaxCompanyUnits))
+        return false;
     (c.messages.*s_RowApply[id])(c.message);
     return true;
 }

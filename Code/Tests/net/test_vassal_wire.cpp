@@ -143,6 +143,13 @@ TEST(VassalWire, BadHousesParcelsAndCountsAreRefused)
     }
     cases.push_back({"127 two bytes of player", {MsgGameCallback53, 1, 0}});
     {
+        std::vector<uint8_t> m = {MsgAddCompanyToBattle, 0};
+        for (int32_t v : {6, 3, -1, 2, 201})   // 201 men
+            S32(m, v);
+        m.resize(70);
+        cases.push_back({"37 with 201 men", m});
+    }
+    {
         std::vector<uint8_t> m = {MsgPostBattleInfo};
         S32(m, 1), S32(m, 41);   // 41 entries in a record of 40
         m.resize(173);
