@@ -163,8 +163,7 @@ void cMessageSystemMultiplayerServer::GameServerMessageVassalAvailable(int32_t p
 void cMessageSystemMultiplayerServer::GameServerMessageRemoveKnightsFromRansomUI(int32_t knight)
 {
     VassalLog("Server handles GameServerMessageRemoveKnightsFromRansomUI iKnightVassalID = %d\n", knight);
-    if (gGame.m_User.m_pResourceInterface)
-        m_Local.GameServerMessageRemoveKnightsFromRansomUI(knight);
+    m_Local.GameServerMessageRemoveKnightsFromRansomUI(knight);
     Tell(false, MsgRemoveKnightsFromRansomUI, {knight});
 }
 
@@ -214,8 +213,7 @@ void cMessageSystemMultiplayerServer::GameServerMessagePostBattleInfo(int32_t pl
 void cMessageSystemMultiplayerServer::GameServerMessageRansomDialog(int32_t player, int32_t negotiation)
 {
     Tell(false, MsgRansomDialog, {negotiation});
-    if (gGame.m_User.m_pResourceInterface)
-        m_Local.GameServerMessageRansomDialog(player, negotiation);
+    m_Local.GameServerMessageRansomDialog(player, negotiation);
 }
 
 // kind C: at once
@@ -413,8 +411,7 @@ void cMessageSystemMultiplayerClient::ClientProcessRemoveKnightsFromRansomUI(con
     if (!Row(message, v))
         return;
     VassalLog("Client handles GameServerMessageRemoveKnightsFromRansomUI iKnightVassalID = %d\n", v[0]);
-    if (gGame.m_User.m_pResourceInterface)
-        cMessageSystemSinglePlayer().GameServerMessageRemoveKnightsFromRansomUI(v[0]);
+    cMessageSystemSinglePlayer().GameServerMessageRemoveKnightsFromRansomUI(v[0]);
 }
 
 void cMessageSystemMultiplayerClient::ClientProcessKnightExecuted(const cNetMessage& message)
@@ -527,7 +524,7 @@ void cMessageSystemMultiplayerClient::ClientProcessGameCallback53(const cNetMess
 void cMessageSystemMultiplayerClient::ClientProcessRansomDialog(const cNetMessage& message)
 {
     int32_t v[kWireMaxRowFields];
-    if (Row(message, v) && gGame.m_User.m_pResourceInterface)
+    if (Row(message, v))
         cMessageSystemSinglePlayer().GameServerMessageRansomDialog(gGame.m_User.m_iPlayerID, v[0]);
 }
 
