@@ -18,6 +18,7 @@ class cPlayer;
 
 enum NetVassalMessageId : uint8_t
 {
+    MsgLeaveCombatView = 36,
     MsgAddCompanyToBattle = 37,
     MsgVassalCreated = 38,
     MsgVassalAssignedToPlayer = 39,

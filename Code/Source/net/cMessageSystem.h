@@ -1030,6 +1030,7 @@ public:
     void ClientProcessAgreementNews(const cNetMessage& message) override;
     void ClientProcessCombatNews(const cNetMessage& message) override;
     void ClientProcessCombatMarked(const cNetMessage& message) override;
+    void ClientProcessLeaveCombatView(const cNetMessage& message) override;
     void ClientProcessGameCallback53(const cNetMessage& message) override;
     void ClientProcessRansomDialog(const cNetMessage& message) override;
     void ClientProcessPostBattleInfo(const cNetMessage& message) override;
@@ -1296,6 +1297,7 @@ public:
                                         int32_t f, int32_t g, int32_t h) override;
     void GameServerMessageCombatNews(int32_t player, int32_t combat, int32_t news) override;
     void GameServerMessageCombatMarked(int32_t combat) override;
+    void GameServerMessageLeaveCombatView(int32_t combat) override;
     void GameServerMessageGameCallback53(int32_t player) override;
     void GameServerMessageGameEnd(int32_t winner, int32_t endCode) override;
     void GameServerMessagePlayerDefeated(int32_t player, int32_t value) override;

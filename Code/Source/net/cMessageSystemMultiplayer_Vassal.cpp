@@ -255,6 +255,11 @@ void cMessageSystemMultiplayerServer::GameServerMessageCombatMarked(int32_t comb
     Tell(true, MsgCombatMarked, {combat});
 }
 
+void cMessageSystemMultiplayerServer::GameServerMessageLeaveCombatView(int32_t combat)
+{
+    Tell(true, MsgLeaveCombatView, {combat});
+}
+
 void cMessageSystemMultiplayerServer::GameServerMessageGameCallback53(int32_t player)
 {
     m_Local.GameServerMessageGameCallback53(player);
@@ -512,6 +517,17 @@ void cMessageSystemMultiplayerClient::ClientProcessCombatMarked(const cNetMessag
         return;
     if (cServerResourceBattleObject* p = Combat(v[0]))
         p->GetBattleData().m_uFlags |= kCombatMarked;
+}
+
+void cMessageSystemMultiplayerClient::ClientProcessLeaveCombatView(const cNetMessage& message)
+{
+    // The local player looking at that combat's battle leaves it.
+    int32_t v[kWireMaxRowFields];
+    if (!Row(message, v) || !g_pResourceBattleSystem || !gGame.IsCombatMapCurrent())
+        return;
+    const cServerBattle* shown = g_pResourceBattleSystem->m_pStandAloneBattle;
+    if (shown && shown->GetBattleID() == v[0])
+        gGame.LeaveCombat(gGame.m_User.m_iPlayerID);
 }
 
 void cMessageSystemMultiplayerClient::ClientProcessGameCallback53(const cNetMessage& message)

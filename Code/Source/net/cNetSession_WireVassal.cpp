@@ -23,6 +23,7 @@ struct sRow
 };
 
 constexpr sRow kRows[] = {
+    {MsgLeaveCombatView, "d"},
     {MsgAddCompanyToBattle, "oddddddddddddddddd"},
     {MsgVassalCreated, "dddwwwbddw"},
     {MsgVassalAssignedToPlayer, "hd"},
@@ -276,6 +277,7 @@ void netwire::RegisterVassalDecoders(DecoderEntry (&entries)[256])
 {
     using M = cMessageSystem;
     const std::pair<uint8_t, Apply> rows[] = {
+        {MsgLeaveCombatView, &M::ClientProcessLeaveCombatView},
         {MsgAddCompanyToBattle, &M::ClientProcessAddCompanyToBattle},
         {MsgVassalCreated, &M::ClientProcessVassalCreated},
         {MsgVassalAssignedToPlayer, &M::ClientProcessVassalAssignedToPlayer},

@@ -80,6 +80,7 @@ TEST(VassalWire, RowsRoundTripWithSignedFieldsAndTheirLengths)
         {MsgCombatNews, 8, {1, 3, 2}},
         {MsgRegionVassals, 5, {12, 1, -1}},
         {MsgCombatMarked, 5, {3}},
+        {MsgLeaveCombatView, 5, {3}},
         {MsgReleaseCapturedVassal, 6, {2, 900}},
     };
     for (const auto& c : cases)
@@ -253,6 +254,7 @@ TEST_F(HostNotifies, KindsAAndBWaitForTheStartKindCGoesAtOnceAtItsLength)
          26, true},
         {"combat news (C)", [](Host& h) { h.GameServerMessageCombatNews(kHouseB, 3, 2); }, 149, 8, true},
         {"combat marked (C)", [](Host& h) { h.GameServerMessageCombatMarked(3); }, 151, 5, true},
+        {"combat view left (C)", [](Host& h) { h.GameServerMessageLeaveCombatView(3); }, 36, 5, true},
         {"house defeated (C)", [](Host& h) { h.GameServerMessagePlayerDefeated(kHouseB, 4); }, 126, 91, true},
         {"game end (C)", [](Host& h) { h.GameServerMessageGameEnd(kHouseB, 4); }, 125, 91, true},
     };
