@@ -12,6 +12,7 @@
 #include "../ServerReset.h"
 #include "battle/cServerBattle.h"
 #include "core/ByteStream.h"
+#include "houses/cAgreementSystem.h"
 #include "houses/cPlayer.h"
 #include "houses/cVassal.h"
 #include "houses/cVassalSystem.h"
@@ -20,6 +21,9 @@
 #include "net/cMessageSystem.h"
 #include "net/cNetSession.h"
 #include "resource/cServerGame.h"
+#include "resource/cServerResourceBattleData.h"
+#include "resource/cServerResourceBattleSystem.h"
+#include "resource/cServerResourceObject.h"
 #include "resource/cServerResourceParcel.h"
 #include "shell/util_Game.h"
 
@@ -412,5 +416,32 @@ TEST_F(ClientFollows, TheClientsVassalSystemFollowsTheHostsNotifications)
     EXPECT_TRUE(vassals.GetHomelessPool().empty());
     EXPECT_EQ(m_pClient->session.m_iBadFramesSeen, 0);
     g_pVassalSystem = saved;
+}
+
+TEST_F(ClientFollows, ACombatsMarkAndAnAgreementsEndReachTheClient)
+{
+    cServerResourceBattleSystem battles;
+    cAgreementSystem agreements;
+    cServerResourceBattleSystem* savedBattles = std::exchange(g_pResourceBattleSystem, &battles);
+    cAgreementSystem* savedAgreements = std::exchange(g_pAgreementSystem, &agreements);
+    const float at[3] = {10.0f, 12.0f, 0.0f};
+    cServerResourceBattleObject* combat = battles.CreateAndAddCombat(0, 3, at, -1);
+    ASSERT_NE(combat, nullptr);
+    uint32_t& flags = combat->GetBattleData().m_uFlags;
+    agreements.ClientCreateAgreement(12, 1, kHouseA, kHouseB, 100.0f, -1, 0, 0);
+    ASSERT_NE(agreements.GetAgreement(12), nullptr);
+
+    // The host marks its combat; the copy this client keeps starts unmarked.
+    Host().GameServerMessageCombatMarked(3);
+    EXPECT_NE(flags & 0x200u, 0u);
+    flags &= ~0x200u;
+    // A mark for a combat the client lacks changes nothing.
+    Host().GameServerMessageCombatMarked(4);
+    Host().GameServerMessageRemoveAgreement(12);
+    ASSERT_TRUE(m_Game.PumpUntil([&] { return agreements.GetAgreement(12) == nullptr; }));
+    EXPECT_NE(flags & 0x200u, 0u);
+    EXPECT_EQ(m_pClient->session.m_iBadFramesSeen, 0);
+    g_pResourceBattleSystem = savedBattles;
+    g_pAgreementSystem = savedAgreements;
 }
 }
