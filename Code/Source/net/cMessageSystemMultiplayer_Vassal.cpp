@@ -7,6 +7,7 @@
 // of its own is applied on the host as in single player and then sent once
 // all are in (kind A); a few go at once (kind C).
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "battle/cServerBattle.h"
@@ -300,8 +301,17 @@ cMercenarySystem* Mercenaries() { return g_pMercenarySystem; }
 void cMessageSystemMultiplayerClient::ClientProcessVassalCreated(const cNetMessage& message)
 {
     int32_t v[kWireMaxRowFields];
-    if (Row(message, v) && Vassals())
-        Vassals()->ClientInGameCreateVassal(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]);
+    if (!Row(message, v) || !Vassals())
+        return;
+    // The vassal table keeps one vassal an ID: a known or unusable ID, or a
+    // naming house that is not in the game, would leave a vassal freed
+    // under the in-game list.
+    if (v[0] < 0 || v[0] == INT32_MAX || Vassals()->FindVassal(v[0]) || (v[6] != -1 && !gGame.GetPlayer(v[6])))
+    {
+        cNetSession::LogRefused(message.pFrom, MsgVassalCreated, u"a vassal it cannot take");
+        return;
+    }
+    Vassals()->ClientInGameCreateVassal(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]);
 }
 
 void cMessageSystemMultiplayerClient::ClientProcessVassalAssignedToPlayer(const cNetMessage& message)

@@ -25,7 +25,7 @@ struct sRow
 constexpr sRow kRows[] = {
     {MsgLeaveCombatView, "d"},
     {MsgAddCompanyToBattle, "oddddddddddddddddd"},
-    {MsgVassalCreated, "dddwwwbddw"},
+    {MsgVassalCreated, "dddwwwoddw"},
     {MsgVassalAssignedToPlayer, "hd"},
     {MsgRemovedFromParcel, "r"},
     {MsgUnlinkVassalFromParcel, "rb"},

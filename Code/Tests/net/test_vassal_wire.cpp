@@ -404,6 +404,15 @@ TEST_F(ClientFollows, TheClientsVassalSystemFollowsTheHostsNotifications)
     EXPECT_EQ(v->m_iFullMen, 30);
     EXPECT_EQ(v->m_iBaseMen, 20);
     EXPECT_EQ(v->m_uPortrait, 7);
+    // Its ID again, or a naming house not in the game: refused, the vassal kept.
+    Host().GameServerMessageVassalCreated(900, 0, 3, -1, 40, 20, -1, 0, 0, 7);
+    Host().GameServerMessageVassalCreated(902, 0, 3, -1, 40, 20, 5, 0, 0, 7);
+    Host().GameServerMessageVassalCreated(903, 0, 3, -1, 40, 20, -1, 0, 0, 7);
+    ASSERT_TRUE(m_Game.PumpUntil([&] { return vassals.FindVassal(903) != nullptr; }));
+    EXPECT_EQ(vassals.FindVassal(900), v);
+    EXPECT_EQ(v->m_iPowerLevel, 2);
+    EXPECT_EQ(vassals.FindVassal(902), nullptr);
+    EXPECT_EQ(vassals.GetInGameList().size(), 2u);
     // To the homeless pool and out of it to a house.
     Host().GameServerMessageVassalMovedToHomelessPool(900, -1);
     ASSERT_TRUE(m_Game.PumpUntil([&] { return !vassals.GetHomelessPool().empty(); }));
