@@ -296,6 +296,16 @@ namespace
 {
 cVassalSystem* Vassals() { return g_pVassalSystem; }
 cMercenarySystem* Mercenaries() { return g_pMercenarySystem; }
+
+// The vassal table keeps one vassal an ID: a new vassal under a known or
+// unusable ID would free the one the in-game list still holds.
+bool IsNewVassalID(const cNetMessage& message, int32_t id)
+{
+    if (id >= 0 && id < INT32_MAX && Vassals() && !Vassals()->FindVassal(id))
+        return true;
+    cNetSession::LogRefused(message.pFrom, message.pData[0], u"a vassal ID it cannot take");
+    return false;
+}
 }
 
 void cMessageSystemMultiplayerClient::ClientProcessVassalCreated(const cNetMessage& message)
@@ -303,12 +313,12 @@ void cMessageSystemMultiplayerClient::ClientProcessVassalCreated(const cNetMessa
     int32_t v[kWireMaxRowFields];
     if (!Row(message, v) || !Vassals())
         return;
-    // The vassal table keeps one vassal an ID: a known or unusable ID, or a
-    // naming house that is not in the game, would leave a vassal freed
-    // under the in-game list.
-    if (v[0] < 0 || v[0] == INT32_MAX || Vassals()->FindVassal(v[0]) || (v[6] != -1 && !gGame.GetPlayer(v[6])))
+    if (!IsNewVassalID(message, v[0]))
+        return;
+    // A naming house not in the game has no name table.
+    if (v[6] != -1 && !gGame.GetPlayer(v[6]))
     {
-        cNetSession::LogRefused(message.pFrom, MsgVassalCreated, u"a vassal it cannot take");
+        cNetSession::LogRefused(message.pFrom, MsgVassalCreated, u"a naming house not in the game");
         return;
     }
     Vassals()->ClientInGameCreateVassal(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]);
@@ -373,12 +383,17 @@ MP_CLIENT_VASSAL(ClientProcessVassalMovedToCapturePool, ClientProcessVassalMoved
             Mercenaries()->Call;                                                                                       \
     }
 
-MP_CLIENT_MERCENARY(ClientProcessMercenaryCreateVassal,
-                    ClientProcessCreateMercenaryVassal(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]))
 MP_CLIENT_MERCENARY(ClientProcessMercenaryMovedToParcel, ClientProcessMercenaryMovedToParcel(v[0], v[1], v[2]))
 MP_CLIENT_MERCENARY(ClientProcessMercenaryHiredByPlayer, ClientProcessMercenaryHiredByPlayer(v[0], v[1]))
 
 #undef MP_CLIENT_MERCENARY
+
+void cMessageSystemMultiplayerClient::ClientProcessMercenaryCreateVassal(const cNetMessage& message)
+{
+    int32_t v[kWireMaxRowFields];
+    if (Row(message, v) && Mercenaries() && IsNewVassalID(message, v[1]))
+        Mercenaries()->ClientProcessCreateMercenaryVassal(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+}
 
 void cMessageSystemMultiplayerClient::ClientProcessMercenaryDestroyed(const cNetMessage& message)
 {

@@ -20,11 +20,13 @@
 #include "net/NetWireVassal.h"
 #include "net/cMessageSystem.h"
 #include "net/cNetSession.h"
+#include "resource/cMercenarySystem.h"
 #include "resource/cServerGame.h"
 #include "resource/cServerResourceBattleData.h"
 #include "resource/cServerResourceBattleSystem.h"
 #include "resource/cServerResourceObject.h"
 #include "resource/cServerResourceParcel.h"
+#include "resource/cServerResourceSystems.h"
 #include "shell/util_Game.h"
 
 namespace vassal_wire_test
@@ -413,6 +415,15 @@ TEST_F(ClientFollows, TheClientsVassalSystemFollowsTheHostsNotifications)
     EXPECT_EQ(v->m_iPowerLevel, 2);
     EXPECT_EQ(vassals.FindVassal(902), nullptr);
     EXPECT_EQ(vassals.GetInGameList().size(), 2u);
+    // A mercenary's vassal under a known ID is refused the same way.
+    cMercenarySystem mercenaries;
+    cMercenarySystem* savedMercenaries = std::exchange(g_pMercenarySystem, &mercenaries);
+    Host().GameServerMessageMercenaryCreateVassal(4, 900, VASSAL_MERCENARY_CAPTAIN, 0, 1, -1, 30, 30);
+    Host().GameServerMessageMercenaryCreateVassal(5, 904, VASSAL_MERCENARY_CAPTAIN, 0, 1, -1, 30, 30);
+    ASSERT_TRUE(m_Game.PumpUntil([&] { return mercenaries.FindMercenaryByID(5) != nullptr; }));
+    EXPECT_EQ(mercenaries.FindMercenaryByID(4), nullptr);
+    EXPECT_EQ(vassals.FindVassal(900), v);
+    g_pMercenarySystem = savedMercenaries;
     // To the homeless pool and out of it to a house.
     Host().GameServerMessageVassalMovedToHomelessPool(900, -1);
     ASSERT_TRUE(m_Game.PumpUntil([&] { return !vassals.GetHomelessPool().empty(); }));
