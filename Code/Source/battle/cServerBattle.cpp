@@ -15,6 +15,8 @@
 #include "core/cLogFile.h"
 #include "houses/cPlayer.h"
 #include "houses/cPlayerList.h"
+#include "net/NetWireGame.h"
+#include "net/NetWireVassal.h"
 #include "net/cMessageSystem.h"
 #include "resource/cServerGame.h"
 #include "resource/cServerResourceArmy.h"
@@ -711,6 +713,7 @@ void cServerBattle::Tick()
     {
         m_iTicksSinceStatistics = 0;
         g_BattleScenarioResults.Fill();
+        SendScenarioResults(gGame.m_NetSession, MsgScenarioRecords);
     }
     // 3. The first running tick.
     if (!m_bStarted)

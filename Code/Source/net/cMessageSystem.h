@@ -30,6 +30,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "net/cNetMessage.h"
 
@@ -993,6 +994,52 @@ public:
     void ProcessProposeAgreement(const cNetMessage& message) override;
     void ClientProcessAgreementRefusalNotice(const cNetMessage& message) override;
     void ClientProcessCastleRepairGranted(const cNetMessage& message) override;
+    // vassals, knights, mercenaries, agreements, combat news, game and
+    // scenario ends (cMessageSystemMultiplayer_Vassal.cpp)
+    void ClientProcessVassalCreated(const cNetMessage& message) override;
+    void ClientProcessVassalAssignedToPlayer(const cNetMessage& message) override;
+    void ClientProcessRemovedFromParcel(const cNetMessage& message) override;
+    void ClientProcessUnlinkVassalFromParcel(const cNetMessage& message) override;
+    void ClientProcessVassalMovedFromPlayerToPlayer(const cNetMessage& message) override;
+    void ClientProcessVassalMovedToHomelessPool(const cNetMessage& message) override;
+    void ClientProcessVassalMovedFromAssigned2UnassignedPool(const cNetMessage& message) override;
+    void ClientProcessVassalRemovedFromPlayer(const cNetMessage& message) override;
+    void ClientProcessVassalMovedFromHomelessToPlayer(const cNetMessage& message) override;
+    void ClientProcessVassalMovedFromCapturedToPlayer(const cNetMessage& message) override;
+    void ClientProcessVassalMovedFromCapturedToVoid(const cNetMessage& message) override;
+    void ClientProcessVassalKilled(const cNetMessage& message) override;
+    void ClientProcessVassalMovedToCapturePool(const cNetMessage& message) override;
+    void ClientProcessMercenaryCreateVassal(const cNetMessage& message) override;
+    void ClientProcessMercenaryMovedToParcel(const cNetMessage& message) override;
+    void ClientProcessMercenaryHiredByPlayer(const cNetMessage& message) override;
+    void ClientProcessMercenaryDestroyed(const cNetMessage& message) override;
+    void ClientProcessSelectMercenaryTarget(const cNetMessage& message) override;
+    void ClientProcessRegionVassals(const cNetMessage& message) override;
+    void ClientProcessVassalLeaving(const cNetMessage& message) override;
+    void ClientProcessVassalAvailable(const cNetMessage& message) override;
+    void ClientProcessRemoveKnightsFromRansomUI(const cNetMessage& message) override;
+    void ClientProcessKnightExecuted(const cNetMessage& message) override;
+    void ClientProcessKnightReparented(const cNetMessage& message) override;
+    void ClientProcessKnightReturnedHome(const cNetMessage& message) override;
+    void ClientProcessKnightReturnedToUnassigned(const cNetMessage& message) override;
+    void ClientProcessReplaceRetainer(const cNetMessage& message) override;
+    void ClientProcessAgentReport(const cNetMessage& message) override;
+    void ClientProcessReleaseCapturedVassal(const cNetMessage& message) override;
+    void ClientProcessAgreementRefused(const cNetMessage& message) override;
+    void ClientProcessRemoveAgreement(const cNetMessage& message) override;
+    void ClientProcessAgreementNews(const cNetMessage& message) override;
+    void ClientProcessCombatNews(const cNetMessage& message) override;
+    void ClientProcessCombatMarked(const cNetMessage& message) override;
+    void ClientProcessLeaveCombatView(const cNetMessage& message) override;
+    void ClientProcessGameCallback53(const cNetMessage& message) override;
+    void ClientProcessRansomDialog(const cNetMessage& message) override;
+    void ClientProcessPostBattleInfo(const cNetMessage& message) override;
+    void ClientProcessGameEnd(const cNetMessage& message) override;
+    void ClientProcessPlayerDefeated(const cNetMessage& message) override;
+    void ClientProcessAddCompanyToBattle(const cNetMessage& message) override;
+    // the end-of-scenario store: 129 fills it and marks it received, 154 only fills it
+    void ClientProcessScenarioEnd(const cNetMessage& message) override;
+    void ClientProcessScenarioRecords(const cNetMessage& message) override;
 
     cNetSession& Session() const { return *m_pSession; }
 
@@ -1203,6 +1250,66 @@ public:
     void GameServerMessageOpenTacticalBattle(int32_t combat, const float position[3], int32_t parcel,
                                              const char* combatMap, const char* castleLayout, int32_t c, int32_t d,
                                              int32_t attacker, int32_t f, int32_t defender, int32_t h) override;
+    // vassals, knights, mercenaries, agreements, combat news, game and
+    // scenario ends (cMessageSystemMultiplayer_Vassal.cpp)
+    void GameServerMessageVassalCreated(int32_t vassal, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e,
+                                        int32_t f, int32_t g, int32_t h, int32_t i) override;
+    void GameServerMessageVassalAssignedToPlayer(int32_t player, int32_t vassal) override;
+    void GameServerMessageRemovedFromParcel(int32_t parcel) override;
+    void GameServerMessageUnlinkVassalFromParcel(int32_t parcel, int32_t flag) override;
+    void GameServerMessageVassalMovedFromPlayerToPlayer(int32_t vassal, int32_t from, int32_t to) override;
+    void GameServerMessageVassalMovedToHomelessPool(int32_t vassal, int32_t player) override;
+    void GameServerMessageVassalRemovedFromPlayer(int32_t vassal, int32_t player) override;
+    void GameServerMessageVassalMovedFromHomelessToPlayer(int32_t vassal, int32_t player) override;
+    void GameServerMessageVassalMovedFromCapturedToPlayer(int32_t vassal, int32_t player) override;
+    void GameServerMessageVassalMovedFromCapturedToVoid(int32_t vassal) override;
+    void GameServerMessageReleaseCapturedVassal(int32_t vassal, int32_t player) override;
+    void GameServerMessageVassalKilled(int32_t vassal, int32_t player, int32_t value) override;
+    void GameServerMessageVassalMovedToCapturePool(int32_t vassal, int32_t player) override;
+    void GameServerMessageVassalMovedFromAssigned2UnassignedPool(int32_t vassal, int32_t player) override;
+    void GameServerMessageMercenaryCreateVassal(int32_t mercenary, int32_t vassal, int32_t type, int32_t a, int32_t b,
+                                                int32_t c, int32_t d, int32_t e) override;
+    void GameServerMessageMercenaryMovedToParcel(int32_t mercenary, int32_t parcel, int32_t value) override;
+    void GameServerMessageMercenaryHiredByPlayer(int32_t mercenary, int32_t player) override;
+    void GameServerMessageMercenaryHiredDestroyed(int32_t mercenary) override;
+    void GameServerMessageMercenaryUnhiredDestroyed(int32_t mercenary) override;
+    void GameServerMessageSelectMercenaryTarget(int32_t mercenary, int32_t player, int32_t target) override;
+    void GameServerMessageRegionVassals(int32_t region, int32_t player, int32_t value) override;
+    void GameServerMessageVassalLeaving(int32_t player, int32_t vassal) override;
+    void GameServerMessageVassalAvailable(int32_t player, int32_t vassal) override;
+    void GameServerMessageRemoveKnightsFromRansomUI(int32_t knight) override;
+    void GameServerMessageKnightExecuted(int32_t player, int32_t other, int32_t knight) override;
+    void GameServerMessageKnightReparented(int32_t player, int32_t other, int32_t knight) override;
+    void GameServerMessageKnightReturnedHome(int32_t player, int32_t other, int32_t knight) override;
+    void GameServerMessageKnightReturnedToUnassigned(int32_t player, int32_t other, int32_t knight) override;
+    void GameServerMessageReplaceRetainer(int32_t player, int32_t target1, int32_t target2, int32_t vassal,
+                                          int32_t record, int32_t target3) override;
+    void GameServerMessageAgentReport(int32_t player, int32_t region, int32_t kind, int32_t value1,
+                                      int32_t value2) override;
+    void GameServerMessagePostBattleInfo(int32_t player, const int32_t* entries, int32_t count,
+                                         int32_t value) override;
+    void GameServerMessageRansomDialog(int32_t player, int32_t negotiation) override;
+    void GameServerMessageCreateAgreement(int32_t agreement, int32_t type, int32_t from, int32_t to, int32_t a,
+                                          int32_t b, int32_t c, int32_t d, int32_t e) override;
+    void GameServerMessageAgreementRefused(int32_t from, int32_t to, int32_t code) override;
+    void GameServerMessageRemoveAgreement(int32_t agreement) override;
+    void GameServerMessageAgreementNews(int32_t player, int32_t a, int32_t b, int32_t c, int32_t d, int32_t e,
+                                        int32_t f, int32_t g, int32_t h) override;
+    void GameServerMessageCombatNews(int32_t player, int32_t combat, int32_t news) override;
+    void GameServerMessageCombatMarked(int32_t combat) override;
+    void GameServerMessageLeaveCombatView(int32_t combat) override;
+    void GameServerMessageGameCallback53(int32_t player) override;
+    void GameServerMessageGameEnd(int32_t winner, int32_t endCode) override;
+    void GameServerMessagePlayerDefeated(int32_t player, int32_t value) override;
+    void GameServerMessageScenarioEnd(int32_t winner) override;
+    // The company enters the host's battle; when it did, the clients get its
+    // entry values as computed here.
+    void GameServerMessageAddCompanyToBattle(int32_t battle, int32_t player, int32_t combat, int32_t knight,
+                                             int32_t company, const int32_t* units, int32_t unitCount,
+                                             int32_t unitType, const char16_t* name, int32_t target,
+                                             int32_t parcel) override;
+    // A row message to every client: at once, or only once all are in the game.
+    void Tell(bool bAtOnce, uint8_t id, std::initializer_list<int32_t> values);
 
     // ---- the state re-sent between ticks (see BroadcastServerState)
     void BroadcastServerState() override;

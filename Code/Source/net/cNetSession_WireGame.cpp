@@ -15,6 +15,7 @@
 #include "core/cLogFile.h"
 #include "net/NetWireDecode.h"
 #include "net/NetWireGame.h"
+#include "net/NetWireVassal.h"
 #include "net/cMessageSystem.h"
 #include "net/cNetSession.h"
 #include "resource/cServerGame.h"
@@ -841,6 +842,8 @@ void netwire::RegisterGameDecoders(DecoderEntry (&entries)[256])
     set(MsgPaidRansom, DecodeCountedTwenty<6, &M::ClientProcessPaidRansom>, kToClient);
     set(MsgScenarioEnd, DecodeScenarioRecords<true, &M::ClientProcessScenarioEnd>, kToClient);
     set(MsgScenarioRecords, DecodeScenarioRecords<false, &M::ClientProcessScenarioRecords>, kToClient);
+    // vassals, knights, mercenaries, agreements, combat news, game ends
+    RegisterVassalDecoders(entries);
 }
 
 void cNetSession::LogRefused(const NetConnection* from, int32_t id, const char16_t* why)
