@@ -982,8 +982,24 @@ public:
     void ClientProcessRansomCaptive(const cNetMessage& message) override;
     void ClientProcessPaidRansom(const cNetMessage& message) override;
     void ClientProcessEvent(const cNetMessage& message) override;
+    // ---- armies, ships, parcels and houses (cMessageSystemMultiplayer_State.cpp)
+    void ClientProcessCreateArmy(const cNetMessage& message) override;
+    void ClientProcessArmyState(const cNetMessage& message) override;
+    void ClientProcessArmyPosition(const cNetMessage& message) override;
+    void ClientProcessCreateShip(const cNetMessage& message) override;
+    void ClientProcessRemoveEmptyParcelShip(const cNetMessage& message) override;
+    void ClientProcessRemoveShip(const cNetMessage& message) override;
+    void ClientProcessShipMotion(const cNetMessage& message) override;
+    void ClientProcessArmyAboardShip(const cNetMessage& message) override;
     void ClientProcessParcelState(const MsgParcelState& message) override;
-    using cMessageSystem::ClientProcessParcelState;
+    void ClientProcessParcelState(const MsgParcelStateCathedral& message) override;
+    void ClientProcessParcelState(const MsgParcelStateManor& message) override;
+    void ClientProcessParcelState(const MsgParcelStateTown& message) override;
+    void ClientProcessParcelState(const MsgParcelStateCity& message) override;
+    void ClientProcessParcelState(const MsgParcelStateFief& message) override;
+    void ClientProcessParcelState(const MsgParcelStateCastle& message) override;
+    void ClientProcessPlayerState(const cNetMessage& message) override;
+    void ClientProcessPlayerStatus(const cNetMessage& message) override;
     void ClientProcessOpenTacticalBattle(const cNetMessage& message) override;
     void ClientProcessRatingChanged(const cNetMessage& message) override;
     void ClientProcessRelationshipChanged(const cNetMessage& message) override;
@@ -1203,6 +1219,17 @@ public:
     void GameServerMessageOpenTacticalBattle(int32_t combat, const float position[3], int32_t parcel,
                                              const char* combatMap, const char* castleLayout, int32_t c, int32_t d,
                                              int32_t attacker, int32_t f, int32_t defender, int32_t h) override;
+
+    // ---- armies and ships: A (15, 23, 24, 27) or C (156, 25, 26)
+    void GameServerMessageCreateArmy(int32_t army, int32_t owner, const float position[3]) override;
+    void GameServerMessageArmyState(int32_t army) override;
+    void GameServerMessageShipMotion(int32_t ship) override;
+    // The ship's motion cleared at the current tick, then sent.
+    void GameServerMessageShipHalt(int32_t ship) override;
+    void GameServerMessageArmyAboardShip(int32_t army, int32_t ship) override;
+    void GameServerMessageCreateShip(int32_t ship, int32_t owner, int32_t value, const float position[3]) override;
+    void GameServerMessageRemoveEmptyParcelShip(int32_t parcel) override;
+    void GameServerMessageRemoveShip(int32_t ship) override;
 
     // ---- the state re-sent between ticks (see BroadcastServerState)
     void BroadcastServerState() override;
