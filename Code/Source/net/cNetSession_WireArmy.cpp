@@ -67,7 +67,8 @@ sArmyWire ArmyWireOf(cServerResourceArmyData& army, bool store)
     sArmyWire w;
     w.m_iArmy = army.GetID();
     w.m_iOwner = army.m_iOwnerPlayerId;
-    uint32_t flags = army.m_uFlags & ~(kArmyWireEmptyBit | kArmyWireSupplyBits);
+    // The broadcast's own marks stay on the host.
+    uint32_t flags = army.m_uFlags & ~(kArmyWireEmptyBit | kArmyWireSupplyBits | kArmyMarkSent | kArmyMarkUpdated);
     if (army.m_iValueB == 0)
         flags |= kArmyWireEmptyBit;
     if (store)
@@ -205,7 +206,7 @@ bool ReadArmyMessage(uint8_t id, cByteReader& in, sArmyWire& a)
 
 void ApplyArmyWire(uint8_t id, const sArmyWire& w, cServerResourceArmyData& army)
 {
-    army.m_uFlags = w.m_uFlagWord;
+    army.m_uFlags = w.m_uFlagWord | (army.m_uFlags & (kArmyMarkSent | kArmyMarkUpdated));
     army.m_iSupplyState = int32_t((w.m_uFlagWord & kArmyWireSupplyBits) >> kArmyWireSupplyShift);
     army.m_iValueB = (w.m_uFlagWord & kArmyWireEmptyBit) ? 0 : 1;
     army.SetPosition(w.m_Position);
