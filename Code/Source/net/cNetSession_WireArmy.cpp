@@ -220,22 +220,33 @@ void ApplyArmyWire(uint8_t id, const sArmyWire& w, cServerResourceArmyData& army
         if (id != MsgArmySummaryShort && id != MsgArmySummaryShortB)
             army.m_iCombatID = w.m_iValue3, army.m_uMoveState = w.m_uFlagByte & 0xF;
     }
-    // The companies: the knights the records name join the mirror in order,
-    // and their companies take the men the records carry.
+    // The companies: the knights the records name make up the mirror's
+    // list (a knight the client does not know is left out), and their
+    // companies take the men the records carry.
     if (id != MsgCreateArmy && !IsDetail(id))
         return;
     cKnightList& knights = GetKnightList();
+    std::vector<cKnight*> named;
+    for (const sArmyUnitWire& r : w.m_Units)
+        if (r.m_iId != -1)
+            if (cKnight* k = knights.FindKnight(r.m_iId); k && std::find(named.begin(), named.end(), k) == named.end())
+                named.push_back(k);
+    for (int32_t i = army.GetKnightCount() - 1; i >= 0; --i)
+        if (cKnight* k = army.GetKnight(i); std::find(named.begin(), named.end(), k) == named.end())
+            army.ClientRemoveKnight(k);
+    for (cKnight* k : named)
+        if (cServerResourceArmyData* before = k->GetData().GetArmy(); before != &army)
+        {
+            if (before)
+                before->ClientRemoveKnight(k);
+            army.ClientAddKnight(k);
+        }
     cKnight* knight = nullptr;
     int32_t unit = 0;
     for (const sArmyUnitWire& r : w.m_Units)
     {
         if (r.m_iId != -1)
-        {
-            knight = knights.FindKnight(r.m_iId);
-            unit = 0;
-            if (knight && knight->GetData().GetArmy() != &army)
-                army.ClientAddKnight(knight);
-        }
+            knight = knights.FindKnight(r.m_iId), unit = 0;
         if (!knight)
             continue;
         if (cKnightCompany* c = knight->GetData().GetCompany(unit))

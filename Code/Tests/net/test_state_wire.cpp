@@ -144,6 +144,22 @@ TEST_F(StateWire, TheFlagWordCarriesTheEmptyFieldAndTheTwoBitValue)
     EXPECT_EQ(m_pArmy->m_iSupplyState, 2);
 }
 
+TEST_F(StateWire, TheMirrorHoldsTheKnightsTheDetailNamesAndTheirMen)
+{
+    const sArmyWire wire = ArmyWireOf(*m_pArmy, false);
+    // The mirror has a knight the host's army does not, and stale men.
+    cKnight* stray = GetKnightList().CreateKnight(0, -1);
+    m_pArmy->ClientAddKnight(stray);
+    cKnightCompany* company = m_pArmy->GetKnight(1)->GetData().GetCompany(1);
+    company->m_iCurrentMen = 1;
+    ApplyArmyWire(MsgArmyDetail, wire, *m_pArmy);
+    ASSERT_EQ(m_pArmy->GetKnightCount(), 2);
+    EXPECT_EQ(m_pArmy->GetKnight(0)->GetID(), m_Knights[0]);
+    EXPECT_EQ(m_pArmy->GetKnight(1)->GetID(), m_Knights[1]);
+    EXPECT_EQ(stray->GetData().GetArmy(), nullptr);
+    EXPECT_EQ(company->m_iCurrentMen, 31);
+}
+
 TEST_F(StateWire, BadArmyShipParcelAndHouseMessagesAreRefused)
 {
     struct sCase
