@@ -170,10 +170,11 @@ struct PeeredSession
 };
 
 // The messages (ID byte first) the peer of the session's connection reads.
-inline std::vector<std::vector<uint8_t>> ReceivedMessages(cNetSession& session, sockets::Handle peer)
+inline std::vector<std::vector<uint8_t>> ReceivedMessages(cNetSession& session, sockets::Handle peer,
+                                                          double seconds = 0.3)
 {
     session.FlushAll();
-    const std::vector<uint8_t> bytes = ReadAll(peer, 0.3);
+    const std::vector<uint8_t> bytes = ReadAll(peer, seconds);
     std::vector<std::vector<uint8_t>> out;
     for (size_t at = 0; at + 5 <= bytes.size();)
     {

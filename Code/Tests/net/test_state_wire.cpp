@@ -57,8 +57,8 @@ public:
                 company->m_iUnitTypeID = 40 + c;
                 company->m_iCurrentMen = 30 + c, company->m_iBaseMen = 20, company->m_iFullMen = 50;
             }
-            knight->GetData().m_fMorale = 72.9f;
             m_pArmy->AddKnight(knight);
+            knight->GetData().m_fMorale = 72.9f;
             m_Knights.push_back(knight->GetID());
         }
     }
@@ -362,7 +362,7 @@ public:
         {
             GetServerGame().m_iTick = t;
             host->BroadcastServerState();
-            for (const auto& m : ReceivedMessages(session, pair.b))
+            for (const auto& m : ReceivedMessages(session, pair.b, 0.02))
                 sent[t].push_back(m[0]);
         }
         return sent;
@@ -395,7 +395,7 @@ TEST_F(Broadcast, TheOwnerGetsTheDetailAndAMarkedArmyWaitsAPeriod)
     EXPECT_EQ(Run(15, 16), (std::map<int32_t, std::vector<int32_t>>{{15, {17}}}));
     // An army just sent (selected) is passed over once.
     session.SendArmyDetail(*m_pArmy, false);
-    EXPECT_EQ(ReceivedMessages(session, pair.b).size(), 1u);
+    EXPECT_EQ(ReceivedMessages(session, pair.b, 0.02).size(), 1u);
     EXPECT_TRUE(Run(37, 38).empty());
     EXPECT_EQ(Run(59, 60).size(), 1u);
 }
