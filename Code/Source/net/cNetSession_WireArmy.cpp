@@ -420,7 +420,9 @@ bool ReadParcelMessage(uint8_t id, cByteReader& in, sParcelWire& p)
     if (id == MsgParcelStateCastleId)
         for (int32_t& v : p.m_Castle)
             in.ReadS32(v);
-    return netwire::Done(in) && parcel < kWireParcels;
+    // The level indexes the kind's building tables on the client.
+    const uint32_t level = HasLevelByte(id) ? p.m_uLevel : (p.m_uStateWord >> 20) & 7;
+    return netwire::Done(in) && parcel < kWireParcels && level < uint32_t(cServerResourceParcel::kLevels);
 }
 
 void ApplyParcelWire(const sParcelWire& p, cServerResourceParcel& parcel)

@@ -213,6 +213,15 @@ TEST_F(StateWire, BadArmyShipParcelAndHouseMessagesAreRefused)
         cases.push_back({"74 one byte short", m});
     }
     {
+        std::vector<uint8_t> m = {72, 3, 0, 0, 0, 0, 0, 0, 0, 5};   // level 5 of a manor's 0..4
+        PushS32(m, -1);
+        cases.push_back({"72 at level 5", m});
+    }
+    {
+        std::vector<uint8_t> m = {70, 3, 0, 0, 0, 0, 0, 0x70, 0};   // level 7 in the state word
+        cases.push_back({"70 at level 7", m});
+    }
+    {
         std::vector<uint8_t> m = {77};
         m.resize(13);
         m.push_back(0x80 | 16);
