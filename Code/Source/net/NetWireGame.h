@@ -100,6 +100,7 @@ enum NetGameMessageId : uint8_t
     MsgPlayerStateId = 77,
     MsgPlayerStatusId = 153,
     MsgArmyState = 156,
+    MsgSelectArmy = 155,
 };
 
 // The bits of a parcel's flag word that its state message carries.

@@ -1000,6 +1000,7 @@ public:
     void ClientProcessParcelState(const MsgParcelStateCastle& message) override;
     void ClientProcessPlayerState(const cNetMessage& message) override;
     void ClientProcessPlayerStatus(const cNetMessage& message) override;
+    void ClientProcessSelectArmy(const cNetMessage& message) override;
     void ClientProcessOpenTacticalBattle(const cNetMessage& message) override;
     void ClientProcessRatingChanged(const cNetMessage& message) override;
     void ClientProcessRelationshipChanged(const cNetMessage& message) override;
@@ -1230,6 +1231,8 @@ public:
     void GameServerMessageCreateShip(int32_t ship, int32_t owner, int32_t value, const float position[3]) override;
     void GameServerMessageRemoveEmptyParcelShip(int32_t parcel) override;
     void GameServerMessageRemoveShip(int32_t ship) override;
+    // The host's own player selects at once; another's gets 155 and the army's detail.
+    void GameServerMessageSelectArmy(int32_t player, int32_t army) override;
 
     // ---- the state re-sent between ticks (see BroadcastServerState)
     void BroadcastServerState() override;

@@ -140,6 +140,20 @@ void cMessageSystemMultiplayerServer::GameServerMessageRemoveShip(int32_t ship)
         Session().SendOneValue(Session().m_pClientConnections, MsgRemoveShip, ship);
 }
 
+void cMessageSystemMultiplayerServer::GameServerMessageSelectArmy(int32_t player, int32_t army)
+{
+    if (player >= 0 && player == gGame.m_User.m_iPlayerID)
+        return m_Local.GameServerMessageSelectArmy(player, army);
+    cServerResourceArmyData* data = StateArmyData(army);
+    if (!MayNotify() || !data)
+        return;
+    std::vector<uint8_t> m;
+    cByteWriter w(m);
+    w.WriteU8(MsgSelectArmy), w.WriteU8(uint8_t(player)), w.WriteS32(army);
+    Session().SendBytes(Session().m_pClientConnections, m);
+    Session().SendArmyDetail(*data, false);
+}
+
 // ---------------------------------------------------------------------------
 // server: the state re-sent between ticks
 
@@ -370,4 +384,14 @@ void cMessageSystemMultiplayerClient::ClientProcessPlayerStatus(const cNetMessag
         ApplyPlayerStatus(in, *player);
     else
         LogUnknown(message, id);
+}
+
+void cMessageSystemMultiplayerClient::ClientProcessSelectArmy(const cNetMessage& message)
+{
+    cByteReader in = StateFields(message);
+    uint8_t player = 0;
+    int32_t army = -1;
+    in.ReadU8(player), in.ReadS32(army);
+    if (!in.Failed())
+        cMessageSystemSinglePlayer().GameServerMessageSelectArmy(player, army);
 }

@@ -1,4 +1,4 @@
-// The wire of the kingdom map's state: army messages 15 to 21 and 156, ship
+// The wire of the kingdom map's state: army messages 15 to 21, 155 and 156, ship
 // messages 23 to 27, parcel messages 70 to 76 and the house messages 77 and
 // 153; their layouts, the session's sending operations and the decoders,
 // which check lengths, counts and the IDs that index tables (houses 0..15,
@@ -610,6 +610,12 @@ bool ReadParcelID(cByteReader& in, int32_t& parcel)
 template <size_t Length>
 bool ReadFixed(cByteReader& in, int32_t&) { return in.Skip(Length - 1) && Done(in); }
 
+bool ReadSelectArmy(cByteReader& in, int32_t& player)
+{
+    uint8_t id = 0;
+    return in.ReadU8(id) && in.Skip(4) && Done(in) && (player = id) < kWireHouses;
+}
+
 bool ReadStatus(cByteReader& in, int32_t& player)
 {
     uint8_t id = 0;
@@ -655,4 +661,5 @@ void netwire::RegisterStateDecoders(DecoderEntry (&entries)[256])
     set(MsgParcelStateCastleId, DecodeParcel<MsgParcelStateCastle, MsgParcelStateCastleId>);
     set(MsgPlayerStateId, DecodeRead<sPlayerStateWire, ReadPlayerState, &M::ClientProcessPlayerState>);
     set(MsgPlayerStatusId, DecodeRead<int32_t, ReadStatus, &M::ClientProcessPlayerStatus>);
+    set(MsgSelectArmy, DecodeRead<int32_t, ReadSelectArmy, &M::ClientProcessSelectArmy>);
 }

@@ -234,6 +234,11 @@ TEST_F(StateWire, BadArmyShipParcelAndHouseMessagesAreRefused)
         cases.push_back({"153 naming house 16", m});
     }
     {
+        std::vector<uint8_t> m = {155, 16};
+        PushS32(m, 9);
+        cases.push_back({"155 naming house 16", m});
+    }
+    {
         std::vector<uint8_t> m = {156};
         PushS32(m, 9), PushS32(m, 0), PushS32(m, 20);   // owner 20
         m.resize(49);
@@ -407,6 +412,24 @@ TEST_F(Broadcast, TheOwnerGetsTheDetailAndAMarkedArmyWaitsAPeriod)
     EXPECT_EQ(ReceivedMessages(session, pair.b, 0.02).size(), 1u);
     EXPECT_TRUE(Run(37, 38).empty());
     EXPECT_EQ(Run(59, 60).size(), 1u);
+}
+
+TEST_F(Broadcast, SelectingAnotherHousesArmySendsTheSelectionThenTheDetail)
+{
+    session.m_pClientConnections->m_iPlayerID = kOwner;
+    const int32_t saved = gGame.m_User.m_iPlayerID;
+    // Before the start, and for the host's own house, nothing goes out.
+    host->GameServerMessageSelectArmy(kOwner, 9);
+    host->m_bAllReady = 1;
+    gGame.m_User.m_iPlayerID = kOwner;
+    host->GameServerMessageSelectArmy(kOwner, 9);
+    gGame.m_User.m_iPlayerID = 2;
+    host->GameServerMessageSelectArmy(kOwner, 9);
+    gGame.m_User.m_iPlayerID = saved;
+    const auto sent = ReceivedMessages(session, pair.b);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0], (std::vector<uint8_t>{155, kOwner, 9, 0, 0, 0}));
+    EXPECT_EQ(sent[1][0], MsgArmyDetail);
 }
 
 TEST_F(Broadcast, HousesEveryThreeTicksAndTheirStatusEveryThreeMinutes)
