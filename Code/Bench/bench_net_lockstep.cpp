@@ -8,7 +8,7 @@
 // tick (goal: none). Also printed: the bytes a second the host sends, and
 // the bytes a second the host's state broadcast (armies, ships, parcels,
 // houses) sends for the scenario "Vael" started headless, counted on the
-// peer of one client connection over a few minutes of game time.
+// peer of one client connection (house A) over three minutes of game time.
 //
 //   bench_net_lockstep [orders]
 #include <sys/socket.h>
@@ -186,6 +186,8 @@ int RunVaelBroadcast(int32_t seconds)
     session.m_iMaxPlayers = 4;
     cMessageSystemMultiplayerServer host(&session);
     session.AddClientConnection(new NetConnection(&session, fds[0]));
+    // The client plays house A: its armies' details come to it, the others' summaries.
+    session.m_pClientConnections->m_iPlayerID = 0;
     host.m_bAllReady = 1;
     cServerGame& server = GetServerGame();
     int32_t parcels = 0;
