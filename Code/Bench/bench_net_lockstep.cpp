@@ -5,9 +5,13 @@
 // order: the time from the client's request to the host's stamped copy
 // queued on the client, against the 667 ms that the tick + 10 stamp allows
 // (goal: under 1 %), and whether any copy arrived at or after its effect
-// tick (goal: none). Also printed: the bytes a second the host sends.
+// tick (goal: none). Also printed: the bytes a second the host sends, and
+// the bytes a second the host's state broadcast (armies, ships, parcels,
+// houses) sends for the scenario "Vael" started headless, counted on the
+// peer of one client connection (house A) over three minutes of game time.
 //
 //   bench_net_lockstep [orders]
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,12 +23,14 @@
 #include <thread>
 #include <vector>
 
+#include "ProgramBench.h"
 #include "battle/cServerBattle.h"
 #include "battle/cServerBattleCompany.h"
 #include "battle/cServerBattleOrder.h"
 #include "net/cMessageSystem.h"
 #include "net/cNetSession.h"
 #include "resource/cServerGame.h"
+#include "platform/sockets/Sockets.h"
 #include "shell/util_Game.h"
 
 namespace
@@ -155,8 +161,67 @@ int RunClient(uint16_t port, int32_t orders)
 }
 }
 
+// The state broadcast of "Vael": the scenario started headless, the host's
+// message system with one client connection whose peer counts the bytes.
+int RunVaelBroadcast(int32_t seconds)
+{
+    char pattern[] = "/tmp/bench-net-lockstep-XXXXXX";
+    if (!program_bench::UseStagedInstall(pattern))
+        return 1;
+    program_bench::sWorld w;
+    if (!program_bench::StartProgram(w) || !gGame.StartScenario(u"Vael") || !g_pServerParcelTable ||
+        !g_pServerParcelTable->GetParcel(1))
+    {
+        std::fprintf(stderr, "bench_net_lockstep: \"Vael\" did not start with its parcels (is the map staged?)\n");
+        return 1;
+    }
+    g_GameCallbackTable.UnbindAll();
+    int fds[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0)
+        return 1;
+    sockets::SetNonBlocking(fds[0]);
+    sockets::SetNonBlocking(fds[1]);
+    cNetSession session;
+    session.m_pClock = WallSeconds;
+    session.m_iMaxPlayers = 4;
+    cMessageSystemMultiplayerServer host(&session);
+    session.AddClientConnection(new NetConnection(&session, fds[0]));
+    // The client plays house A: its armies' details come to it, the others' summaries.
+    session.m_pClientConnections->m_iPlayerID = 0;
+    host.m_bAllReady = 1;
+    cServerGame& server = GetServerGame();
+    int32_t parcels = 0;
+    for (int32_t id = 0; id < cServerParcelTable::kSlots; ++id)
+        parcels += g_pServerParcelTable->GetParcel(id) ? 1 : 0;
+    int64_t bytes = 0;
+    uint8_t buffer[65536];
+    const int32_t ticks = seconds * server.m_iTicksPerSecond;
+    for (int32_t t = 0; t < ticks; ++t)
+    {
+        program_bench::ServerTick();
+        host.BroadcastServerState();
+        session.FlushAll();
+        for (long n; (n = ::recv(fds[1], buffer, sizeof buffer, 0)) > 0;)
+            bytes += n;
+    }
+    std::printf("\"Vael\" state broadcast: %.0f bytes a second to each client over %d s of game time (%d parcels, "
+                "%d armies, %d houses)\n",
+                double(bytes) / seconds, seconds, parcels, server.GetResourceLevel().m_Armies.GetArmyCount(),
+                gGame.GetPlayerCount());
+    std::fflush(stdout);
+    ::close(fds[1]);
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
+    if (const pid_t vael = fork(); vael == 0)
+        _exit(RunVaelBroadcast(180));
+    else
+    {
+        int status = 0;
+        waitpid(vael, &status, 0);
+    }
     const int32_t orders = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100;
     const uint16_t port = uint16_t(29901 + (getpid() % 1000));
     const pid_t host = fork();

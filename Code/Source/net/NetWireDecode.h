@@ -47,4 +47,6 @@ inline bool Done(const cByteReader& in) { return !in.Failed() && in.Remaining() 
 // The decoders of the game's messages (battle orders, requests and
 // notifications), entered into the dispatcher's table.
 void RegisterGameDecoders(DecoderEntry (&entries)[256]);
+// The decoders of the kingdom map's state: armies, ships, parcels, houses.
+void RegisterStateDecoders(DecoderEntry (&entries)[256]);
 }

@@ -82,6 +82,25 @@ enum NetGameMessageId : uint8_t
     MsgArmySummaryShortB = 20,
     MsgArmySummaryB = 21,
     MsgParcelStateId = 70,
+    // armies, ships, parcels by kind and houses (NetWireState.h)
+    MsgCreateArmy = 15,
+    MsgArmyDetail = 16,
+    MsgArmyDetailB = 17,
+    MsgCreateShip = 23,
+    MsgRemoveEmptyParcelShip = 24,
+    MsgRemoveShip = 25,
+    MsgShipMotion = 26,
+    MsgArmyAboardShip = 27,
+    MsgParcelStateCathedralId = 71,
+    MsgParcelStateManorId = 72,
+    MsgParcelStateTownId = 73,
+    MsgParcelStateCityId = 74,
+    MsgParcelStateFiefId = 75,
+    MsgParcelStateCastleId = 76,
+    MsgPlayerStateId = 77,
+    MsgPlayerStatusId = 153,
+    MsgArmyState = 156,
+    MsgSelectArmy = 155,
 };
 
 // The bits of a parcel's flag word that its state message carries.

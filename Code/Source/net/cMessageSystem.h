@@ -983,8 +983,25 @@ public:
     void ClientProcessRansomCaptive(const cNetMessage& message) override;
     void ClientProcessPaidRansom(const cNetMessage& message) override;
     void ClientProcessEvent(const cNetMessage& message) override;
+    // ---- armies, ships, parcels and houses (cMessageSystemMultiplayer_State.cpp)
+    void ClientProcessCreateArmy(const cNetMessage& message) override;
+    void ClientProcessArmyState(const cNetMessage& message) override;
+    void ClientProcessArmyPosition(const cNetMessage& message) override;
+    void ClientProcessCreateShip(const cNetMessage& message) override;
+    void ClientProcessRemoveEmptyParcelShip(const cNetMessage& message) override;
+    void ClientProcessRemoveShip(const cNetMessage& message) override;
+    void ClientProcessShipMotion(const cNetMessage& message) override;
+    void ClientProcessArmyAboardShip(const cNetMessage& message) override;
     void ClientProcessParcelState(const MsgParcelState& message) override;
-    using cMessageSystem::ClientProcessParcelState;
+    void ClientProcessParcelState(const MsgParcelStateCathedral& message) override;
+    void ClientProcessParcelState(const MsgParcelStateManor& message) override;
+    void ClientProcessParcelState(const MsgParcelStateTown& message) override;
+    void ClientProcessParcelState(const MsgParcelStateCity& message) override;
+    void ClientProcessParcelState(const MsgParcelStateFief& message) override;
+    void ClientProcessParcelState(const MsgParcelStateCastle& message) override;
+    void ClientProcessPlayerState(const cNetMessage& message) override;
+    void ClientProcessPlayerStatus(const cNetMessage& message) override;
+    void ClientProcessSelectArmy(const cNetMessage& message) override;
     void ClientProcessOpenTacticalBattle(const cNetMessage& message) override;
     void ClientProcessRatingChanged(const cNetMessage& message) override;
     void ClientProcessRelationshipChanged(const cNetMessage& message) override;
@@ -1310,6 +1327,19 @@ public:
                                              int32_t parcel) override;
     // A row message to every client: at once, or only once all are in the game.
     void Tell(bool bAtOnce, uint8_t id, std::initializer_list<int32_t> values);
+
+    // ---- armies and ships: A (15, 23, 24, 27) or C (156, 25, 26)
+    void GameServerMessageCreateArmy(int32_t army, int32_t owner, const float position[3]) override;
+    void GameServerMessageArmyState(int32_t army) override;
+    void GameServerMessageShipMotion(int32_t ship) override;
+    // The ship's motion cleared at the current tick, then sent.
+    void GameServerMessageShipHalt(int32_t ship) override;
+    void GameServerMessageArmyAboardShip(int32_t army, int32_t ship) override;
+    void GameServerMessageCreateShip(int32_t ship, int32_t owner, int32_t value, const float position[3]) override;
+    void GameServerMessageRemoveEmptyParcelShip(int32_t parcel) override;
+    void GameServerMessageRemoveShip(int32_t ship) override;
+    // The host's own player selects at once; another's gets 155 and the army's detail.
+    void GameServerMessageSelectArmy(int32_t player, int32_t army) override;
 
     // ---- the state re-sent between ticks (see BroadcastServerState)
     void BroadcastServerState() override;

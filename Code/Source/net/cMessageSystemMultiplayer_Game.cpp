@@ -885,53 +885,6 @@ int32_t cMessageSystemMultiplayerServer::NextArmySummaryId(uint8_t& counter, boo
     return bLong ? MsgArmySummary : MsgArmySummaryShort;
 }
 
-void cNetSession::SendParcelState(NetConnection* to, const cServerResourceParcel& parcel)
-{
-    const cServerResourceParcelData& data = parcel.GetParcelData();
-    uint8_t m[9];
-    cWireWriter w(m);
-    w.U8(MsgParcelStateId);
-    w.U16(uint16_t(parcel.GetId()));
-    w.U16(data.m_uHalfScale);
-    w.U32((data.m_uFlags & kParcelStateLowBits) | (uint32_t(data.m_iLevel & 7) << 20));
-    SendMessage(to, m, w.Length());
-}
-
-void cMessageSystemMultiplayerClient::ClientProcessParcelState(const MsgParcelState& message)
-{
-    cByteReader in = Fields(message);
-    const int32_t id = U16(in);
-    const int32_t value = U16(in);
-    uint32_t word = 0;
-    in.ReadU32(word);
-    cServerResourceParcel* parcel = GetServerGame().GetResourceLevel().m_Parcels.GetParcel(id);
-    if (in.Failed() || !parcel)
-        return;
-    cServerResourceParcelData& data = parcel->GetParcelData();
-    data.m_uHalfScale = uint16_t(value);
-    data.m_uFlags = (data.m_uFlags & ~kParcelStateLowBits) | (word & kParcelStateLowBits);
-}
-
-void cMessageSystemMultiplayerServer::BroadcastServerState()
-{
-    cServerGame& server = GetServerGame();
-    const int32_t T = server.m_iTick;
-    if (!Session().m_pClientConnections || server.m_iWinner != -1 || m_iLastBroadcastTick >= T)
-        return;
-    const int32_t R = server.m_iTicksPerSecond;
-    NetConnection* all = Session().m_pClientConnections;
-    // Parcels: each once in 5 s, spread over the period by ID.
-    const cServerParcelTable& table = server.GetResourceLevel().m_Parcels;
-    int32_t count = 0;
-    for (int32_t id = 0; id < cServerParcelTable::kSlots; ++id)
-        count += table.GetParcel(id) ? 1 : 0;
-    const int32_t P = R * 5000 / 1000;
-    for (int32_t id = 0; id < cServerParcelTable::kSlots; ++id)
-        if (const cServerResourceParcel* p = table.GetParcel(id); p && IsParcelDue(T, id, count, P))
-            Session().SendParcelState(all, *p);
-    m_iLastBroadcastTick = T;
-}
-
 // ---------------------------------------------------------------------------
 // the opening of a tactical battle
 

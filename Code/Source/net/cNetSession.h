@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,6 +56,7 @@ struct sBattleOrder;
 struct sOpenTacticalBattle;
 struct cUIMessageEvent;
 class cServerResourceParcel;
+class cServerResourceArmyData;
 
 class NetConnection
 {
@@ -279,6 +281,21 @@ public:
     void SendRelationshipChanged(NetConnection* to, int32_t from, int32_t toPlayer, int32_t relationship);
     // 70: the parcel head (ID, 16-bit value, state word with the level at bit 20).
     void SendParcelState(NetConnection* to, const cServerResourceParcel& parcel);
+    // ---- the kingdom map's state (cNetSession_WireArmy.cpp)
+    void SendBytes(NetConnection* to, const std::vector<uint8_t>& message);
+    // The army is marked as sent; its detail (16, or 17 aboard or besieging)
+    // goes to its owner's connection, a summary to the others: on a periodic
+    // refresh the short one three times in four (five in six for 17's family).
+    void SendArmyDetail(cServerResourceArmyData& army, bool bPeriodic);
+    // Each army's refresh count and the values its last long summary carried.
+    struct sArmyRefresh
+    {
+        uint8_t m_uCounter = 0;
+        int32_t m_iLeadCompany = -1, m_iStrength = 0;
+        int16_t m_iLeadValue = 0;
+        uint8_t m_uLeadCondition = 0;
+    };
+    std::map<int32_t, sArmyRefresh> m_ArmyRefresh;
     static void LogRefused(const NetConnection* from, int32_t id, const char16_t* why);
 
     // ---- discovery (cNetSession_Discovery.cpp)

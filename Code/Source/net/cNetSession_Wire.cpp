@@ -342,6 +342,7 @@ struct DecoderTable
         set(MsgPong, DecodePong, kBoth);
         set(MsgOpenPlayerSetup, DecodeOpenPlayerSetup, kToClient);
         RegisterGameDecoders(entries);
+        RegisterStateDecoders(entries);
     }
 };
 

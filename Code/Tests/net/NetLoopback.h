@@ -116,6 +116,13 @@ inline std::vector<uint8_t> Frame(const std::vector<uint8_t>& message, uint8_t t
     return f;
 }
 
+// A 32-bit little-endian value appended to a message being built.
+inline void PushS32(std::vector<uint8_t>& m, int32_t v)
+{
+    for (int32_t i = 0; i < 4; ++i)
+        m.push_back(uint8_t(uint32_t(v) >> (8 * i)));
+}
+
 // A message system that notes what the dispatcher hands it.
 class RecordingMessages : public cMessageSystem
 {
@@ -161,6 +168,34 @@ struct PeeredSession
     NetConnection& Connection() { return *session.m_pServerConnection; }
     sockets::Handle Peer() const { return pair.b; }
 };
+
+// The messages (ID byte first) the peer of the session's connection reads.
+inline std::vector<std::vector<uint8_t>> ReceivedMessages(cNetSession& session, sockets::Handle peer,
+                                                          double seconds = 0.3)
+{
+    session.FlushAll();
+    const std::vector<uint8_t> bytes = ReadAll(peer, seconds);
+    std::vector<std::vector<uint8_t>> out;
+    for (size_t at = 0; at + 5 <= bytes.size();)
+    {
+        const uint32_t length = GetLE32(bytes.data() + at);
+        out.emplace_back(bytes.begin() + long(at) + 4, bytes.begin() + long(at) + 4 + long(length) - 1);
+        at += length + 4;
+    }
+    return out;
+}
+
+// The frames a client session refuses when the peer sends it the message.
+inline int32_t BadFramesOnReceiving(const std::vector<uint8_t>& message)
+{
+    PeeredSession s;
+    const std::vector<uint8_t> frame = Frame(message);
+    WriteAll(s.Peer(), frame.data(), frame.size());
+    if (!WaitReadable(s.Connection().m_hSocket, 1.0))
+        return -1;
+    s.session.Receive(&s.Connection());
+    return s.session.m_iBadFramesSeen;
+}
 
 // A free port of the loopback for the discovery (UDP) or the game (TCP).
 inline uint16_t FreePort(bool bUdp)

@@ -396,19 +396,7 @@ TEST(StateBroadcast, EightRefreshesOfOneArmySendTheLongSummaryTwice)
 // wire layouts and bounds
 
 // The messages a session sends on its one connection, as the peer reads them.
-std::vector<std::vector<uint8_t>> Messages(PeeredSession& s)
-{
-    s.session.FlushAll();
-    const std::vector<uint8_t> bytes = ReadAll(s.Peer(), 0.3);
-    std::vector<std::vector<uint8_t>> out;
-    for (size_t at = 0; at + 5 <= bytes.size();)
-    {
-        const uint32_t length = GetLE32(bytes.data() + at);
-        out.emplace_back(bytes.begin() + long(at) + 4, bytes.begin() + long(at) + 4 + long(length) - 1);
-        at += length + 4;
-    }
-    return out;
-}
+std::vector<std::vector<uint8_t>> Messages(PeeredSession& s) { return ReceivedMessages(s.session, s.Peer()); }
 
 TEST(GameWire, MessagesHaveTheirLayoutLengths)
 {
