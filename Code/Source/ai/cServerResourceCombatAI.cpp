@@ -102,7 +102,8 @@ void cServerResourceCombatAI::Tick()
     if (!(combat.m_uFlags & D::FLAG_ANNOUNCED))
     {
         if (messages)
-            messages->GameServerMessageCastleUnderAttack(combat.m_iKind, combat.GetParcelID());
+            messages->GameServerMessageCastleUnderAttack(combat.m_iKind, combat.GetID(), combat.GetPosition(),
+                                                         combat.GetParcelID());
         combat.m_uFlags |= D::FLAG_ANNOUNCED;
     }
     else if (combat.m_iAnnouncedArmies < combat.GetArmyCount())

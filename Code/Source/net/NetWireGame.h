@@ -97,8 +97,8 @@ enum NetGameMessageId : uint8_t
     MsgParcelStateCityId = 74,
     MsgParcelStateFiefId = 75,
     MsgParcelStateCastleId = 76,
-    MsgPlayerStateId = 77,
-    MsgPlayerStatusId = 153,
+    MsgPlayerState = 77,
+    MsgPlayerStatus = 153,
     MsgArmyState = 156,
     MsgSelectArmy = 155,
 };

@@ -18,6 +18,7 @@ class cPlayer;
 
 enum NetVassalMessageId : uint8_t
 {
+    MsgCastleUnderAttack = 33,
     MsgLeaveCombatView = 36,
     MsgAddCompanyToBattle = 37,
     MsgVassalCreated = 38,

@@ -444,9 +444,9 @@ void cMessageSystemSinglePlayer::GameServerMessageAgentReport(int32_t player, in
     MS_PRESENT(NotifyAgentReport(player, region, kind, value1, value2));
 }
 
-void cMessageSystemSinglePlayer::GameServerMessageCastleUnderAttack(int32_t player, int32_t parcel)
+void cMessageSystemSinglePlayer::GameServerMessageCastleUnderAttack(int32_t kind, int32_t, const float*, int32_t parcel)
 {
-    MS_PRESENT(NotifyCastleUnderAttack(player, parcel));
+    MS_PRESENT(NotifyCastleUnderAttack(kind, parcel));
 }
 
 void cMessageSystemSinglePlayer::GameServerMessageOverwhelmingArmyEnterParcel(int32_t army, int32_t parcel,

@@ -323,7 +323,9 @@ public:
                                               int32_t /*value1*/, int32_t /*value2*/)
     {
     }
-    virtual void GameServerMessageCastleUnderAttack(int32_t /*player*/, int32_t /*parcel*/) {}
+    // A new combat (kind, ID, position, parcel or -1) that may besiege a castle.
+    virtual void GameServerMessageCastleUnderAttack(int32_t /*kind*/, int32_t /*combat*/, const float* /*position*/,
+                                                    int32_t /*parcel*/) {}
     virtual void GameServerMessageRemoveCombat(int32_t /*combat*/) {}
     // The combat's eleven values as cServerGame::ProcessMessageOpenTacticalBattle takes them.
     virtual void GameServerMessageOpenTacticalBattle(int32_t /*combat*/, const float /*position*/[3],
@@ -767,7 +769,7 @@ public:
                                           int32_t record, int32_t target3) override;
     void GameServerMessageAgentReport(int32_t player, int32_t region, int32_t kind, int32_t value1,
                                       int32_t value2) override;
-    void GameServerMessageCastleUnderAttack(int32_t player, int32_t parcel) override;
+    void GameServerMessageCastleUnderAttack(int32_t kind, int32_t combat, const float* position, int32_t parcel) override;
     void GameServerMessagePostBattleInfo(int32_t player, const int32_t* entries, int32_t count,
                                          int32_t value) override;
     void GameServerMessageRansomDialog(int32_t player, int32_t negotiation) override;
@@ -1047,6 +1049,7 @@ public:
     void ClientProcessAgreementNews(const cNetMessage& message) override;
     void ClientProcessCombatNews(const cNetMessage& message) override;
     void ClientProcessCombatMarked(const cNetMessage& message) override;
+    void ClientProcessCastleUnderAttack(const cNetMessage& message) override;
     void ClientProcessLeaveCombatView(const cNetMessage& message) override;
     void ClientProcessGameCallback53(const cNetMessage& message) override;
     void ClientProcessRansomDialog(const cNetMessage& message) override;
@@ -1314,6 +1317,7 @@ public:
                                         int32_t f, int32_t g, int32_t h) override;
     void GameServerMessageCombatNews(int32_t player, int32_t combat, int32_t news) override;
     void GameServerMessageCombatMarked(int32_t combat) override;
+    void GameServerMessageCastleUnderAttack(int32_t kind, int32_t combat, const float* position, int32_t parcel) override;
     void GameServerMessageLeaveCombatView(int32_t combat) override;
     void GameServerMessageGameCallback53(int32_t player) override;
     void GameServerMessageGameEnd(int32_t winner, int32_t endCode) override;

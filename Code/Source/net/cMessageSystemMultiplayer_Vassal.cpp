@@ -7,6 +7,8 @@
 // of its own is applied on the host as in single player and then sent once
 // all are in (kind A); a few go at once (kind C).
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -254,6 +256,17 @@ void cMessageSystemMultiplayerServer::GameServerMessageCombatMarked(int32_t comb
     if (cServerResourceBattleObject* p = Combat(combat))
         p->GetBattleData().m_uFlags |= kCombatMarked;
     Tell(true, MsgCombatMarked, {combat});
+}
+
+// kind A: the host's own castle message, then the clients make the combat too
+void cMessageSystemMultiplayerServer::GameServerMessageCastleUnderAttack(int32_t kind, int32_t combat,
+                                                                        const float* position, int32_t parcel)
+{
+    m_Local.GameServerMessageCastleUnderAttack(kind, combat, position, parcel);
+    const float zero[3] = {0, 0, 0};
+    const float* p = position ? position : zero;
+    Tell(false, MsgCastleUnderAttack,
+         {combat, kind, std::bit_cast<int32_t>(p[0]), std::bit_cast<int32_t>(p[1]), std::bit_cast<int32_t>(p[2]), parcel});
 }
 
 void cMessageSystemMultiplayerServer::GameServerMessageLeaveCombatView(int32_t combat)
@@ -542,6 +555,19 @@ void cMessageSystemMultiplayerClient::ClientProcessCombatMarked(const cNetMessag
         return;
     if (cServerResourceBattleObject* p = Combat(v[0]))
         p->GetBattleData().m_uFlags |= kCombatMarked;
+}
+
+void cMessageSystemMultiplayerClient::ClientProcessCastleUnderAttack(const cNetMessage& message)
+{
+    // The combat is made here as on the host (with its ID), and the castle's
+    // owner is told.
+    int32_t v[kWireMaxRowFields];
+    if (!Row(message, v) || !g_pClientGame)
+        return;
+    const float position[3] = {std::bit_cast<float>(v[2]), std::bit_cast<float>(v[3]), std::bit_cast<float>(v[4])};
+    if (!std::isfinite(position[0]) || !std::isfinite(position[1]) || !std::isfinite(position[2]))
+        return;
+    g_pClientGame->NotifyCombatCreated(v[1], v[0], position, v[5]);
 }
 
 void cMessageSystemMultiplayerClient::ClientProcessLeaveCombatView(const cNetMessage& message)

@@ -469,7 +469,7 @@ void WritePlayerState(const sPlayerStateWire& s, std::vector<uint8_t>& out)
 {
     out.clear();
     cByteWriter w(out);
-    w.WriteU8(MsgPlayerStateId);
+    w.WriteU8(MsgPlayerState);
     w.WriteS32(s.m_iTreasury), w.WriteS16(s.m_Stats[0]), w.WriteS16(s.m_Stats[1]), w.WriteS32(s.m_iConqueredBy);
     w.WriteU8(s.m_uPlayer), w.WriteU32(s.m_uModes);
 }
@@ -504,7 +504,7 @@ void WritePlayerStatus(const cPlayer& player, std::vector<uint8_t>& out)
 {
     out.clear();
     cByteWriter w(out);
-    w.WriteU8(MsgPlayerStatusId);
+    w.WriteU8(MsgPlayerStatus);
     w.WriteU8(uint8_t(player.GetPlayerId()));
     for (int32_t i : kStatusOrder)
         if (i <= 1)
@@ -659,7 +659,7 @@ void netwire::RegisterStateDecoders(DecoderEntry (&entries)[256])
     set(MsgParcelStateCityId, DecodeParcel<MsgParcelStateCity, MsgParcelStateCityId>);
     set(MsgParcelStateFiefId, DecodeParcel<MsgParcelStateFief, MsgParcelStateFiefId>);
     set(MsgParcelStateCastleId, DecodeParcel<MsgParcelStateCastle, MsgParcelStateCastleId>);
-    set(MsgPlayerStateId, DecodeRead<sPlayerStateWire, ReadPlayerState, &M::ClientProcessPlayerState>);
-    set(MsgPlayerStatusId, DecodeRead<int32_t, ReadStatus, &M::ClientProcessPlayerStatus>);
+    set(MsgPlayerState, DecodeRead<sPlayerStateWire, ReadPlayerState, &M::ClientProcessPlayerState>);
+    set(MsgPlayerStatus, DecodeRead<int32_t, ReadStatus, &M::ClientProcessPlayerStatus>);
     set(MsgSelectArmy, DecodeRead<int32_t, ReadSelectArmy, &M::ClientProcessSelectArmy>);
 }

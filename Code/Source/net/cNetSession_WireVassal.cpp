@@ -23,6 +23,7 @@ struct sRow
 };
 
 constexpr sRow kRows[] = {
+    {MsgCastleUnderAttack, "dddddw"},
     {MsgLeaveCombatView, "d"},
     {MsgAddCompanyToBattle, "oddddddddddddddddd"},
     {MsgVassalCreated, "dddwwwoddw"},
@@ -277,6 +278,7 @@ void netwire::RegisterVassalDecoders(DecoderEntry (&entries)[256])
 {
     using M = cMessageSystem;
     const std::pair<uint8_t, Apply> rows[] = {
+        {MsgCastleUnderAttack, &M::ClientProcessCastleUnderAttack},
         {MsgLeaveCombatView, &M::ClientProcessLeaveCombatView},
         {MsgAddCompanyToBattle, &M::ClientProcessAddCompanyToBattle},
         {MsgVassalCreated, &M::ClientProcessVassalCreated},

@@ -75,7 +75,7 @@ cServerResourceBattleObject* cServerResourceBattleSystem::CreateAndAddCombat(int
     ArmiesLog(u"Tick = %d cServerResourceBattleSystem::CreateAndAddCombat iCombatID = %d (iParcelID=%d)\n", RegistryTick(), id,
               parcelID);
     if (cMessageSystem* messages = gGame.GetMessageSystem())
-        messages->GameServerMessageCastleUnderAttack(kind, parcelID);
+        messages->GameServerMessageCastleUnderAttack(kind, id, position, parcelID);
     return combat;
 }
 

@@ -365,7 +365,7 @@ TEST_F(SinglePlayerMessages, EveryNotificationReachesItsReceiver)
          "NotifyReplaceRetainer 1 2 3 4 5 6", 0},
         {"GameServerMessageAgentReport", [](cMessageSystem& m) { return m.GameServerMessageAgentReport(1, 2, 3, 4, 5), 0; },
          "NotifyAgentReport 1 2 3 4 5", 0},
-        {"GameServerMessageCastleUnderAttack", [](cMessageSystem& m) { return m.GameServerMessageCastleUnderAttack(1, 31), 0; },
+        {"GameServerMessageCastleUnderAttack", [](cMessageSystem& m) { return m.GameServerMessageCastleUnderAttack(1, 7, nullptr, 31), 0; },
          "NotifyCastleUnderAttack 1 31", 0},
         {"GameServerMessageRatingChanged", [](cMessageSystem& m) { return m.GameServerMessageRatingChanged(1, 2, 3, 4), 0; },
          "NotifyRatingChanged 1 2 3 4", 0},

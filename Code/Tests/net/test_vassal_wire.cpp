@@ -3,6 +3,7 @@
 // them wait for the game start, and a client's state following the host's.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "NetLoopback.h"
 #include "../ServerReset.h"
 #include "battle/cServerBattle.h"
+#include "client/cClientGame.h"
 #include "core/ByteStream.h"
 #include "houses/cAgreementSystem.h"
 #include "houses/cPlayer.h"
@@ -86,6 +88,7 @@ TEST(VassalWire, RowsRoundTripWithSignedFieldsAndTheirLengths)
         {MsgCombatNews, 8, {1, 3, 2}},
         {MsgRegionVassals, 5, {12, 1, -1}},
         {MsgCombatMarked, 5, {3}},
+        {MsgCastleUnderAttack, 23, {3, 1, 0x41280000, -7, 0, -1}},
         {MsgLeaveCombatView, 5, {3}},
         {MsgReleaseCapturedVassal, 6, {2, 900}},
     };
@@ -229,6 +232,7 @@ TEST_F(HostNotifies, KindsAAndBWaitForTheStartKindCGoesAtOnceAtItsLength)
 {
     using Host = cMessageSystemMultiplayerServer;
     const int32_t entries[3] = {5, 12, 0};
+    const float at[3] = {10.5f, 12.0f, 0.0f};
     struct
     {
         const char* name;
@@ -260,6 +264,8 @@ TEST_F(HostNotifies, KindsAAndBWaitForTheStartKindCGoesAtOnceAtItsLength)
          26, true},
         {"combat news (C)", [](Host& h) { h.GameServerMessageCombatNews(kHouseB, 3, 2); }, 149, 8, true},
         {"combat marked (C)", [](Host& h) { h.GameServerMessageCombatMarked(3); }, 151, 5, true},
+        {"castle under attack (A)", [&](Host& h) { h.GameServerMessageCastleUnderAttack(1, 3, at, 12); }, 33, 23,
+         false},
         {"combat view left (C)", [](Host& h) { h.GameServerMessageLeaveCombatView(3); }, 36, 5, true},
         {"house defeated (C)", [](Host& h) { h.GameServerMessagePlayerDefeated(kHouseB, 4); }, 126, 91, true},
         {"game end (C)", [](Host& h) { h.GameServerMessageGameEnd(kHouseB, 4); }, 125, 91, true},
@@ -463,5 +469,31 @@ TEST_F(ClientFollows, ACombatsMarkAndAnAgreementsEndReachTheClient)
     EXPECT_EQ(m_pClient->session.m_iBadFramesSeen, 0);
     g_pResourceBattleSystem = savedBattles;
     g_pAgreementSystem = savedAgreements;
+}
+
+TEST_F(ClientFollows, AHostsNewCombatIsMadeOnTheClientWithItsIDAndPlace)
+{
+    cServerResourceBattleSystem battles;
+    cClientGame clientGame;
+    cServerResourceBattleSystem* savedBattles = std::exchange(g_pResourceBattleSystem, &battles);
+    cClientGame* savedClientGame = std::exchange(g_pClientGame, &clientGame);
+    const float at[3] = {10.5f, -12.25f, 3.0f};
+
+    Host().GameServerMessageCastleUnderAttack(1, 7, at, -1);
+    ASSERT_TRUE(m_Game.PumpUntil([&] { return battles.GetCombat(7) != nullptr; }));
+    const cServerResourceBattleData* combat = battles.GetCombat(7);
+    EXPECT_EQ(combat->m_iKind, 1);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(combat->GetPosition()[i], at[i]);
+    // Told again (the AI's later notice), the client keeps its one combat; a
+    // place that is not a number makes none.
+    Host().GameServerMessageCastleUnderAttack(1, 7, at, -1);
+    const float nowhere[3] = {std::nanf(""), 0.0f, 0.0f};
+    Host().GameServerMessageCastleUnderAttack(1, 8, nowhere, -1);
+    m_Game.PumpUntil([] { return false; }, 0.3);
+    EXPECT_EQ(battles.GetCombatCount(), 1);
+    EXPECT_EQ(m_pClient->session.m_iBadFramesSeen, 0);
+    g_pClientGame = savedClientGame;
+    g_pResourceBattleSystem = savedBattles;
 }
 }
