@@ -4,8 +4,10 @@
 //
 // The arguments go to "game" exactly as the launcher received them, one for
 // one (quotes and blanks inside an argument stay as they are); no shell ever
-// reads them. "game" is looked for beside the launcher first, then in the
-// current folder, then along PATH. The game gets the launcher's environment,
+// reads them. "game" is started by the absolute path of the launcher's own
+// folder, never from the current folder or PATH, so that a folder the player
+// happens to be in cannot put another program in its place. The game gets the
+// launcher's environment,
 // current folder and standard streams, no other open file, and every signal
 // at its default with none blocked, whatever the launcher inherited.
 //
@@ -17,7 +19,6 @@
 #include <unistd.h>
 
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -45,23 +46,13 @@ bool IsProgram(const std::string& path)
     return access(path.c_str(), X_OK) == 0;
 }
 
-// Where "game" is: beside the launcher, in the current folder, along PATH.
+// The game beside the launcher, by its absolute path ("" when there is none).
 std::string FindGame()
 {
-    if (const std::string own = OwnFolder(); !own.empty() && IsProgram(own + '/' + kGameName))
-        return own + '/' + kGameName;
-    if (IsProgram(std::string("./") + kGameName))
-        return std::string("./") + kGameName;
-    const char* pPath = std::getenv("PATH");
-    for (std::string rest = pPath ? pPath : ""; !rest.empty();)
-    {
-        const size_t colon = rest.find(':');
-        const std::string dir = rest.substr(0, colon);
-        rest = colon == std::string::npos ? std::string() : rest.substr(colon + 1);
-        if (!dir.empty() && IsProgram(dir + '/' + kGameName))
-            return dir + '/' + kGameName;
-    }
-    return {};
+    const std::string own = OwnFolder();
+    if (own.empty() || own[0] != '/' || !IsProgram(own + '/' + kGameName))
+        return {};
+    return own + '/' + kGameName;
 }
 }  // namespace
 

@@ -179,9 +179,9 @@ TEST_F(Launcher, WithoutAGameEndsWithZeroAndSaysNothing)
     EXPECT_FALSE(fs::exists(Log()));
 }
 
-// The game beside the launcher is taken before one in the current folder; with
-// none beside it, the current folder's.
-TEST_F(Launcher, TakesTheGameBesideItThenTheOneInTheCurrentFolder)
+// Only the game beside the launcher is started: one in the current folder
+// never stands in for it.
+TEST_F(Launcher, StartsOnlyTheGameBesideIt)
 {
     const fs::path besideLog = m_Dir / "beside.txt", cwdLog = m_Dir / "cwd.txt";
     WriteGame(m_Dir / "install" / "game", besideLog, 0);
@@ -189,11 +189,12 @@ TEST_F(Launcher, TakesTheGameBesideItThenTheOneInTheCurrentFolder)
     EXPECT_EQ(RunLauncher(Installed(), m_Dir / "cwd", {"one"}).exitCode, 0);
     EXPECT_EQ(StartsIn(besideLog, 1).size(), 1u);
     fs::remove(m_Dir / "install" / "game");
-    EXPECT_EQ(RunLauncher(Installed(), m_Dir / "cwd", {"two"}).exitCode, 0);
-    const std::vector<Start> fromCwd = StartsIn(cwdLog, 1);
-    ASSERT_EQ(fromCwd.size(), 1u);
-    EXPECT_EQ(fromCwd[0].args, std::vector<std::string>{"two"});
-    EXPECT_EQ(StartsIn(besideLog, 1).size(), 1u) << "the removed game was started again";
+    const Launch l = RunLauncher(Installed(), m_Dir / "cwd", {"two"});
+    EXPECT_EQ(l.exitCode, 0);
+    EXPECT_EQ(l.output, "");
+    // A game started would have written its log by now.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_FALSE(fs::exists(cwdLog)) << "the current folder's game was started";
 }
 
 // A signal the launcher was started ignoring is not ignored by the game.
