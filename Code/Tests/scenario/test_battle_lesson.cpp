@@ -155,8 +155,12 @@ TEST_F(BattleLessonTest, AttachSetsUpAndTheIntroStartsOnTheFirstTickOnly)
     EXPECT_EQ(pAlways->GetDependents(), GetEntityRegistry().GetWorld()->GetEngine()->GetAllRules());
     EXPECT_EQ(m_Rec.HotInt("TutorialPhase")->GetDependents(), GetEntityRegistry().GetWorld()->GetEngine()->GetAllRules());
     for (const char* pName : kLessonVariables)
+    {
         if (std::string(pName) != "TutorialPhase")
+        {
             EXPECT_TRUE(m_Rec.HotInt(pName)->GetDependents().empty()) << pName << " is read by no rule";
+        }
+    }
 
     const size_t uMark = m_Rec.Mark();
     m_Rec.Tick();

@@ -7,7 +7,9 @@
 // lit and dark); its
 // OK ends the blinking. The lesson goes on by itself to the empty parcel's
 // dialog and Karvel's assignment to it (shot), whose OK ends Intro.
-// Without a display the suite is skipped: the lesson's
+// The second lesson of the campaign, unlocked, is refused at Go with a message
+// box and plays on without its library.
+// Without a display the suites are skipped: the lessons'
 // steps are checked headless by the scenario tests.
 #include <gtest/gtest.h>
 
@@ -25,7 +27,9 @@
 #include "scenario/cEntityRegistry.h"
 #include "scenario/cHotType.h"
 #include "scenario/cIEScript.h"
+#include "platform/win/WinControl.h"
 #include "scenario/cTriggerLibrary.h"
+#include "shell/NobleProfiles.h"
 
 namespace field_lesson
 {
@@ -193,30 +197,37 @@ void PlayFromMenu(bool bMenu, LessonSeen& s)
         [] { return Variable("g_pTutorialPhase") == 1 && Variable("g_pPhaseFinished") == 1 && IntroStep() < 0; }, 30);
 }
 
-class FieldLessonScreen : public testing::Test
+// A suite whose scene is played once, from the menu of a fresh user folder, on
+// a display of its own; without one its tests are skipped.
+class LessonSceneSuite : public testing::Test
 {
 protected:
-    static inline GameRun s_Run;
-    static inline LessonSeen s_Seen;
     static inline bool s_bOnScreen = false;
 
-    static void SetUpTestSuite()
+    template <class Play>
+    static void PlayOnScreen(const char* pUserFolder, Play play)
     {
         static gl_screen::Display display;
         s_bOnScreen = gl_screen::OpenInputDisplay(display, "1024x768x24").empty();
-        if (!s_bOnScreen)
-            return;
-        const fs::path user = FreshFolder("user_field_lesson");
-        s_Run = RunGameFromMenu(user, true, [&](bool bMenu) {
-            PlayFromMenu(bMenu, s_Seen);
-            return false;
-        });
+        if (s_bOnScreen)
+            RunGameFromMenu(FreshFolder(pUserFolder), true, [&](bool bMenu) {
+                play(bMenu);
+                return false;
+            });
     }
     void SetUp() override
     {
         if (!s_bOnScreen)
-            GTEST_SKIP() << "no display with xdotool: the lesson is played headless by the scenario tests";
+            GTEST_SKIP() << "no display with xdotool: the lessons are checked headless by the scenario tests";
     }
+};
+
+class FieldLessonScreen : public LessonSceneSuite
+{
+protected:
+    static inline LessonSeen s_Seen;
+
+    static void SetUpTestSuite() { PlayOnScreen("user_field_lesson", [](bool bMenu) { PlayFromMenu(bMenu, s_Seen); }); }
 };
 
 TEST_F(FieldLessonScreen, TheTutorialCampaignStartsTheLessonAfterItsMovie)
@@ -248,5 +259,104 @@ TEST_F(FieldLessonScreen, TheIntroGoesOnToKarvelOnTheEmptyParcelAndEnds)
     ASSERT_TRUE(s_Seen.bKarvelDialog) << "Karvel's assignment did not come";
     EXPECT_GT(gl_screen::DifferingPixels(s_Seen.firstDialog, s_Seen.karvel), 100) << "the camera did not move on";
     EXPECT_TRUE(s_Seen.bIntroDone) << "Intro did not finish";
+}
+}  // namespace field_lesson
+
+// The campaign's second lesson, once the first is won: its library answers an
+// older interface, so Go shows the refusal box; answered with Return, the
+// scenario plays on without it, and autosaves are written again.
+namespace field_lesson
+{
+struct RefusalSeen
+{
+    bool bScenario = false, bBox = false, bMap = false, bPlaysOn = false, bNoLibrary = false;
+    std::string caption, text, lessons, state;
+};
+
+// The game's message box on the display, by its caption, into $box.
+const std::string kErrorBox =
+    "box=$(timeout 10 xwininfo -root -tree 2>/dev/null | awk '/\" Error\"/ {print $1; exit}') && [ -n \"$box\" ]";
+
+void PlaySecondLesson(bool bMenu, RefusalSeen& s)
+{
+    const bool bSetup = bMenu && ClickUntil(kNewGameButton, [] { return DialogOpen(u"Player_setup_dlg"); }) &&
+                        test_time::WaitUntil([] { return FrontEndList(kCampaignList).Count() > 1; }, 10);
+    // The first lesson won: the profile unlocks the second.
+    cNobleInfo* pProfile = bSetup ? gNobleList.GetCurrentNobleInfo() : nullptr;
+    if (pProfile)
+        pProfile->UnlockNextCampaignScenario(u"Tutorial");
+    s.bScenario = pProfile &&
+                  ChooseRow(kCampaignList, u"Tutorial",
+                            [] { return FrontEndList(kScenarioList).Find(u"The Second Lesson") >= 0; }) &&
+                  ChooseRow(kScenarioList, u"The Second Lesson", [] { return true; });
+    for (int32_t i = 0; i < FrontEndList(kScenarioList).Count(); ++i)
+        s.lessons += U16ToUtf8(FrontEndList(kScenarioList).Text(i)) + ";";
+    if (!s.bScenario)
+        return;
+    const int boxesBefore = platform::win::LastMessageBox().count;
+    PressAt(kGoButton, VK_LBUTTON);
+    bool bShot = false;
+    s.bMap = test_time::WaitUntil(
+        [&] {
+            if (gGame.m_pBinkPlayer && gGame.m_pBinkPlayer->m_bPlaying)
+                platform::win::InjectMessage(HWND(), WM_LBUTTONUP, 0, 0);
+            if (platform::win::LastMessageBox().count == boxesBefore && RunShell(kErrorBox) == 0)
+            {
+                if (!bShot)
+                    KeepShot("field_lesson2_refused_box");
+                bShot = true;
+                RunShell(kErrorBox + " && timeout 10 xdotool windowfocus $box key Return >/dev/null 2>&1");
+            }
+            return platform::win::LastMessageBox().count > boxesBefore && KingdomMapShown();
+        },
+        120, std::chrono::milliseconds(50));
+    const platform::win::MessageBoxRecord& box = platform::win::LastMessageBox();
+    s.bBox = box.count > boxesBefore;
+    s.caption = box.caption;
+    s.text = box.text;
+    if (!s.bMap)
+        return;
+    // The box took the focus from the game's window, which paused the game
+    // (its dialog may come a little later); Resume goes on.
+    const int64_t tick = gGame.m_Clock.m_iTickCount;
+    s.bPlaysOn = test_time::WaitUntil(
+        [&] {
+            if (DialogOpen(u"PauseGame_Dlg"))
+                PressAt(ItemMiddle(u"PauseGame_Resume_Button"), VK_LBUTTON);
+            return gGame.m_Clock.m_iTickCount > tick + 20;
+        },
+        30, std::chrono::milliseconds(200));
+    s.state = "ticks " + std::to_string(tick) + " to " + std::to_string(gGame.m_Clock.m_iTickCount) + ", paused flag " +
+              std::to_string((gGame.m_uFlags & GAME_FLAG_GAME_PAUSED) != 0) + ", pause dialog " +
+              std::to_string(DialogOpen(u"PauseGame_Dlg")) + ", speed " + std::to_string(gGame.m_Clock.m_dSpeedFactor);
+    s.bNoLibrary = !IsTriggerLibraryLoaded() && GetTriggerLibraryHandle() == nullptr;
+    MovePointer({300, 20});
+    WaitForFrames(3);
+    KeepShot("field_lesson2_refused_plays_on");
+}
+
+class SecondLessonScreen : public LessonSceneSuite
+{
+protected:
+    static inline RefusalSeen s_Seen;
+
+    static void SetUpTestSuite()
+    {
+        PlayOnScreen("user_field_lesson2", [](bool bMenu) { PlaySecondLesson(bMenu, s_Seen); });
+    }
+};
+
+TEST_F(SecondLessonScreen, GoShowsTheRefusalAndTheScenarioPlaysOnWithoutItsLibrary)
+{
+    ASSERT_TRUE(s_Seen.bScenario) << "the unlocked second lesson was not listed: " << s_Seen.lessons;
+    ASSERT_TRUE(s_Seen.bBox) << "no message box came";
+    EXPECT_EQ(s_Seen.caption, " Error");
+    EXPECT_NE(s_Seen.text.find("FieldLesson2.iel was compiled with cScriptInterface version 78d, exe was compiled "
+                               "with version 81d."),
+              std::string::npos)
+        << s_Seen.text;
+    ASSERT_TRUE(s_Seen.bMap) << "the kingdom map did not come after the box";
+    EXPECT_TRUE(s_Seen.bPlaysOn) << "the game did not run on: " << s_Seen.state;
+    EXPECT_TRUE(s_Seen.bNoLibrary) << "a library is loaded, so no autosave is written";
 }
 }  // namespace field_lesson
