@@ -495,10 +495,6 @@ TEST(GameWire, OpeningABattleWithoutASecondTextCarriesMZero)
 
 TEST(GameWire, BadCountsLengthsAndIndicesAreRefused)
 {
-    const auto S32 = [](std::vector<uint8_t>& m, int32_t v) {
-        for (int32_t i = 0; i < 4; ++i)
-            m.push_back(uint8_t(uint32_t(v) >> (8 * i)));
-    };
     struct sCase
     {
         const char* name;
@@ -507,7 +503,7 @@ TEST(GameWire, BadCountsLengthsAndIndicesAreRefused)
     std::vector<sCase> cases;
     {
         std::vector<uint8_t> m = {61, 1, 3};   // three vassals announced, two sent
-        S32(m, 1), S32(m, 2);
+        PushS32(m, 1), PushS32(m, 2);
         cases.push_back({"61 count beyond the message", m});
     }
     {
@@ -522,22 +518,22 @@ TEST(GameWire, BadCountsLengthsAndIndicesAreRefused)
     }
     {
         std::vector<uint8_t> m = {63, 1, 2};
-        S32(m, 100);
+        PushS32(m, 100);
         m.resize(87);
         m.push_back(21);   // 21 knights in a list of 20
         cases.push_back({"63 with 21 knights", m});
     }
     {
         std::vector<uint8_t> m = {55};
-        S32(m, 9);
+        PushS32(m, 9);
         m.push_back(1), m.push_back(2);
         for (int32_t i = 0; i < 21; ++i)
-            S32(m, 100 + i);   // no end mark
+            PushS32(m, 100 + i);   // no end mark
         cases.push_back({"55 without its end mark", m});
     }
     {
         std::vector<uint8_t> m = {30, 1, 0xF4, 0x01};   // parcel 500
-        S32(m, 3);
+        PushS32(m, 3);
         cases.push_back({"30 naming parcel 500", m});
     }
     {
@@ -555,30 +551,22 @@ TEST(GameWire, BadCountsLengthsAndIndicesAreRefused)
     }
     {
         std::vector<uint8_t> m = {106, 3, 16};   // the second house beyond 15
-        S32(m, 2);
+        PushS32(m, 2);
         cases.push_back({"106 naming house 16", m});
     }
     {
         std::vector<uint8_t> m = {105, 200};
-        S32(m, 1), S32(m, 2);
+        PushS32(m, 1), PushS32(m, 2);
         m.push_back(0);
         cases.push_back({"105 naming house 200", m});
     }
     {
         std::vector<uint8_t> m = {22};
-        S32(m, 7);
+        PushS32(m, 7);
         m.push_back(0);
         cases.push_back({"22 one byte long", m});
     }
     for (const sCase& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        PeeredSession s;
-        const std::vector<uint8_t> frame = Frame(c.message);
-        WriteAll(s.Peer(), frame.data(), frame.size());
-        ASSERT_TRUE(WaitReadable(s.Connection().m_hSocket, 1.0));
-        s.session.Receive(&s.Connection());
-        EXPECT_EQ(s.session.m_iBadFramesSeen, 1);
-    }
+        EXPECT_EQ(BadFramesOnReceiving(c.message), 1) << c.name;
 }
 }

@@ -114,10 +114,6 @@ TEST(VassalWire, RowsRoundTripWithSignedFieldsAndTheirLengths)
 
 TEST(VassalWire, BadHousesParcelsAndCountsAreRefused)
 {
-    const auto S32 = [](std::vector<uint8_t>& m, int32_t v) {
-        for (int32_t i = 0; i < 4; ++i)
-            m.push_back(uint8_t(uint32_t(v) >> (8 * i)));
-    };
     struct sCase
     {
         const char* name;
@@ -126,24 +122,24 @@ TEST(VassalWire, BadHousesParcelsAndCountsAreRefused)
     std::vector<sCase> cases;
     {
         std::vector<uint8_t> m = {MsgVassalAssignedToPlayer, 16};
-        S32(m, 900);
+        PushS32(m, 900);
         cases.push_back({"39 naming house 16", m});
     }
     {
         std::vector<uint8_t> m = {MsgVassalAssignedToPlayer, 0xFF};
-        S32(m, 900);
+        PushS32(m, 900);
         cases.push_back({"39 naming house -1", m});
     }
     cases.push_back({"40 naming parcel 500", {MsgRemovedFromParcel, 0xF4, 0x01}});
     cases.push_back({"41 naming parcel -1", {MsgUnlinkVassalFromParcel, 0xFF, 0xFF, 0}});
     {
         std::vector<uint8_t> m = {MsgMercenaryMovedToParcel};
-        S32(m, 4), m.push_back(0xF4), m.push_back(0x01), S32(m, 0);
+        PushS32(m, 4), m.push_back(0xF4), m.push_back(0x01), PushS32(m, 0);
         cases.push_back({"52 naming parcel 500", m});
     }
     {
         std::vector<uint8_t> m = {MsgVassalMovedFromPlayerToPlayer};
-        S32(m, 900), m.push_back(1), m.push_back(16);
+        PushS32(m, 900), m.push_back(1), m.push_back(16);
         cases.push_back({"42 to house 16", m});
     }
     {
@@ -155,44 +151,36 @@ TEST(VassalWire, BadHousesParcelsAndCountsAreRefused)
     {
         std::vector<uint8_t> m = {MsgAddCompanyToBattle, 0};
         for (int32_t v : {6, 3, -1, 2, 201})   // 201 men
-            S32(m, v);
+            PushS32(m, v);
         m.resize(70);
         cases.push_back({"37 with 201 men", m});
     }
     {
         std::vector<uint8_t> m = {MsgPostBattleInfo};
-        S32(m, 1), S32(m, 41);   // 41 entries in a record of 40
+        PushS32(m, 1), PushS32(m, 41);   // 41 entries in a record of 40
         m.resize(173);
         cases.push_back({"118 with 41 entries", m});
     }
     {
         std::vector<uint8_t> m = {MsgPostBattleInfo};
-        S32(m, 1), S32(m, 2);
+        PushS32(m, 1), PushS32(m, 2);
         m.resize(172);
         cases.push_back({"118 one byte short", m});
     }
     {
         std::vector<uint8_t> m = {MsgGameEnd, 16};
-        S32(m, 0);
+        PushS32(m, 0);
         m.resize(91);
         cases.push_back({"125 for house 16", m});
     }
     {
         std::vector<uint8_t> m = {MsgPlayerDefeated};
-        S32(m, 0), m.push_back(1);
+        PushS32(m, 0), m.push_back(1);
         m.resize(90);
         cases.push_back({"126 without its whole summary", m});
     }
     for (const sCase& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        PeeredSession s;
-        const std::vector<uint8_t> frame = Frame(c.message);
-        WriteAll(s.Peer(), frame.data(), frame.size());
-        ASSERT_TRUE(WaitReadable(s.Connection().m_hSocket, 1.0));
-        s.session.Receive(&s.Connection());
-        EXPECT_EQ(s.session.m_iBadFramesSeen, 1);
-    }
+        EXPECT_EQ(BadFramesOnReceiving(c.message), 1) << c.name;
 }
 
 // A fresh server game with three houses, and none again after.

@@ -1,6 +1,7 @@
 // A bundled battle scenario read from the staged installation, with the
 // game's unit types loaded so that its companies' types are found; the
-// company records and the previous unit types are put back afterwards.
+// company records and the previous unit types are put back afterwards, and a
+// tutorial battle's library name and flag are cleared.
 #pragma once
 
 #include <memory>
@@ -10,6 +11,8 @@
 #include "ScenarioFileFixture.h"
 #include "battle/cBattleScenarioCompanyManager.h"
 #include "battle/cUnitTypeDatabase.h"
+#include "scenario/cScenarioInfo.h"
+#include "scenario/cTriggerLibrary.h"
 
 namespace scenario_file
 {
@@ -28,6 +31,8 @@ protected:
     }
     void TearDown() override
     {
+        gScenarioTriggerLibrary[0] = 0;
+        gbBattleTutorial = 0;
         GetBattleScenarioCompanyManager().DeleteRecords();
         gGame.m_pUnitTypes = std::move(m_pSavedTypes);
         ScenarioFileTest::TearDown();

@@ -11,9 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "ScenarioFileFixture.h"
-#include "battle/cBattleScenarioCompanyManager.h"
-#include "battle/cUnitTypeDatabase.h"
+#include "BattleScenarioFixture.h"
 #include "core/TextUtil.h"
 #include "dialog/DlgTokens.h"
 #include "scenario/cCampaignSystem.h"
@@ -26,29 +24,7 @@ namespace scenario_file
 {
 namespace
 {
-class BattleLessonScenario : public ScenarioFileTest
-{
-protected:
-    void SetUp() override
-    {
-        ScenarioFileTest::SetUp();
-        cFileSystem::SetInstallFolder(std::string(GAME_BINARY_DIR) + "/stage");
-        cFileSystem::InvalidateCache();
-        auto types = std::make_unique<cUnitTypeDatabase>();
-        ASSERT_TRUE(types->Load(cUnitTypeDatabase::kFileName));
-        std::swap(gGame.m_pUnitTypes, types);
-        m_pSavedTypes = std::move(types);
-    }
-    void TearDown() override
-    {
-        gScenarioTriggerLibrary[0] = 0;
-        gbBattleTutorial = 0;
-        GetBattleScenarioCompanyManager().DeleteRecords();
-        gGame.m_pUnitTypes = std::move(m_pSavedTypes);
-        ScenarioFileTest::TearDown();
-    }
-    std::unique_ptr<cUnitTypeDatabase> m_pSavedTypes;
-};
+using BattleLessonScenario = StagedBattleScenarioTest;
 
 TEST_F(BattleLessonScenario, ATutorialBattleOnField01WithTheLessonsSevenCompanies)
 {

@@ -21,16 +21,7 @@ namespace scenario_file
 {
 namespace
 {
-class TutorialScenario : public StagedBattleScenarioTest
-{
-protected:
-    void TearDown() override
-    {
-        gScenarioTriggerLibrary[0] = 0;
-        gbBattleTutorial = 0;
-        StagedBattleScenarioTest::TearDown();
-    }
-};
+using TutorialScenario = StagedBattleScenarioTest;
 
 TEST_F(TutorialScenario, ABattleTutorialWithTheCompaniesTheLessonCommands)
 {

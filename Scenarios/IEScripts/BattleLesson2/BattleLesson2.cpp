@@ -58,7 +58,6 @@ constexpr int32_t kLeftButtonUp = 7;
 constexpr int32_t kRightButtonDown = 9;
 constexpr int32_t kRightButtonUp = 10;
 
-char g_acDebugText[128];
 char g_acNarration[160];
 
 cHotInt* TP() { return g_pTutorialPhase; }
@@ -391,12 +390,8 @@ IE_EXPORT void load(cByteReader* pIn) { LoadFrameHotInts(pIn); }
 
 IE_EXPORT bool DoRightClickOutputParcelCoords(int32_t x, int32_t y, bool bLeft)
 {
-    if (bLeft)
-        return false;
-    std::snprintf(g_acDebugText, sizeof g_acDebugText, "TilePos(%d, %d), zoom=%.2f, yaw=%.2f, pitch=%.2f", x, y,
-                  double(g_pSI->GetCameraDistance()), double(g_pSI->GetCameraYaw()),
-                  double(g_pSI->GetCameraPitch()));
-    g_pSI->DebugPrint(g_acDebugText);
+    if (!bLeft)
+        PrintClickedTile(x, y, true);
     return false;
 }
 

@@ -74,7 +74,6 @@ constexpr const char* kBattleBar[14] = {"bli_toggle_siege", "bli_toggle_units", 
 constexpr const char* kCatapultButton = "bli_company0";
 constexpr const char* kSiegeTowerButton = "bli_company1";
 
-char g_acDebugText[160];
 
 cHotInt* TP() { return g_pTutorialPhase; }
 cHotInt* PF() { return g_pPhaseFinished; }
@@ -926,14 +925,7 @@ IE_EXPORT bool DoRightClickOnTower(int32_t x, int32_t y, bool bLeft)
 IE_EXPORT bool DoRightClickOutputParcelCoords(int32_t x, int32_t y, bool bLeft)
 {
     if (!bLeft)
-    {
-        const double fDistance = g_pSI->GetCameraDistance();
-        const double fYaw = g_pSI->GetCameraYaw();
-        const double fPitch = g_pSI->GetCameraPitch();
-        std::snprintf(g_acDebugText, sizeof g_acDebugText, "TilePos(%d, %d), zoom=%.2f, yaw=%.2f, pitch=%.2f", x, y,
-                      fDistance, fYaw, fPitch);
-        Print(g_acDebugText);
-    }
+        PrintClickedTile(x, y, true);
     return false;
 }
 

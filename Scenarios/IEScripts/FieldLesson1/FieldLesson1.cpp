@@ -913,11 +913,7 @@ IE_EXPORT void load(cByteReader* pIn)
 IE_EXPORT bool DoRightClickOutputParcelCoords(int32_t x, int32_t y, bool bLeft)
 {
     if (!bLeft)
-    {
-        std::snprintf(g_acDebugText, sizeof g_acDebugText, "TilePos(%d, %d), zoom=%.2f, yaw=%.2f", x, y,
-                      double(g_pSI->GetCameraDistance()), double(g_pSI->GetCameraYaw()));
-        g_pSI->DebugPrint(g_acDebugText);
-    }
+        PrintClickedTile(x, y, false);
     return false;
 }
 

@@ -16,7 +16,6 @@
 // order; 12 int32.
 #include "ScriptLibraryFrame.h"
 
-#include <cstdio>
 
 extern "C"
 {
@@ -65,7 +64,6 @@ constexpr const char* kBattleItems[] = {
 // The parcels of the region the blink script flashes.
 constexpr int32_t kRegionParcels[] = {13, 11, 10, 6, 5, 4};
 
-char g_acDebugText[128];
 
 cHotInt* TP() { return g_pTutorialPhase; }
 cHotInt* PF() { return g_pPhaseFinished; }
@@ -433,11 +431,7 @@ IE_EXPORT void load(cByteReader* pIn)
 IE_EXPORT bool DoRightClickOutputParcelCoords(int32_t x, int32_t y, bool bLeft)
 {
     if (!bLeft)
-    {
-        std::snprintf(g_acDebugText, sizeof g_acDebugText, "TilePos(%d, %d), zoom=%.2f, yaw=%.2f", x, y,
-                      double(g_pSI->GetCameraDistance()), double(g_pSI->GetCameraYaw()));
-        g_pSI->DebugPrint(g_acDebugText);
-    }
+        PrintClickedTile(x, y, false);
     return false;
 }
 

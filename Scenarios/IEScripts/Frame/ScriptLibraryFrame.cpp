@@ -1,5 +1,7 @@
 #include "ScriptLibraryFrame.h"
 
+#include <cstdio>
+
 extern "C" {
 IE_DATA cScriptInterface* g_pSI = nullptr;
 IE_DATA cEntity* g_pWORLD = nullptr;
@@ -76,6 +78,22 @@ void RegisterCallbacks(std::initializer_list<const char*> names)
 {
     // The game keeps one list of the names it may call back by.
     RegisterPhaseBuilders(names);
+}
+
+void PrintClickedTile(int32_t x, int32_t y, bool bWithPitch)
+{
+    const double dDistance = g_pSI->GetCameraDistance();
+    const double dYaw = g_pSI->GetCameraYaw();
+    char acText[160];
+    if (bWithPitch)
+    {
+        const double dPitch = g_pSI->GetCameraPitch();
+        std::snprintf(acText, sizeof acText, "TilePos(%d, %d), zoom=%.2f, yaw=%.2f, pitch=%.2f", x, y, dDistance, dYaw,
+                      dPitch);
+    }
+    else
+        std::snprintf(acText, sizeof acText, "TilePos(%d, %d), zoom=%.2f, yaw=%.2f", x, y, dDistance, dYaw);
+    g_pSI->DebugPrint(acText);
 }
 
 cIEScript* CreatePhaseScript(const char* pName, std::initializer_list<IEScriptStep> steps)

@@ -101,6 +101,12 @@ void RegisterCallbacks(std::initializer_list<const char*> names);
 // AddStep for each step in ascending order. A new script on every call.
 cIEScript* CreatePhaseScript(const char* pName, std::initializer_list<IEScriptStep> steps);
 
+// The body of the lessons' map-click callback DoRightClickOutputParcelCoords on
+// a right click: "TilePos(x, y), zoom=.., yaw=.." (and ", pitch=.." when asked
+// for) through DebugPrint, the camera's distance, yaw and pitch asked in that
+// order.
+void PrintClickedTile(int32_t x, int32_t y, bool bWithPitch);
+
 // The save and load helpers: the stream is the game's, passed on untouched.
 // One int32 per variable or constant, one byte per bool, in the order given;
 // no header, no count. g_pALWAYS_EVALUATE is never saved.

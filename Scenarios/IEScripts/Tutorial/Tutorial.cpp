@@ -19,7 +19,6 @@
 // Saved: the eleven integer variables in creation order; 11 int32.
 #include "ScriptLibraryFrame.h"
 
-#include <cstdio>
 #include <cstring>
 
 extern "C" {
@@ -68,7 +67,6 @@ constexpr const char* kBattleBar[] = {"bli_toggle_siege", "bli_toggle_units", "b
                                       "bli_shoot",        "bli_sort_type",    "bli_sort_health", "bli_sort_morale",
                                       "bli_resource_level", "bli_help_button"};
 
-char g_acDebugText[160];
 
 cHotInt* TP() { return g_pTutorialPhase; }
 cHotInt* DP() { return g_pDonePhase; }
@@ -649,15 +647,8 @@ IE_EXPORT bool WatchForFacingOrder(int32_t x, int32_t y, bool bLeft)
 
 IE_EXPORT bool DoRightClickOutputParcelCoords(int32_t x, int32_t y, bool bLeft)
 {
-    if (bLeft)
-        return false;
-    // Asked in this order.
-    const double dDistance = g_pSI->GetCameraDistance();
-    const double dYaw = g_pSI->GetCameraYaw();
-    const double dPitch = g_pSI->GetCameraPitch();
-    std::snprintf(g_acDebugText, sizeof g_acDebugText, "TilePos(%d, %d), zoom=%.2f, yaw=%.2f, pitch=%.2f", x, y,
-                  dDistance, dYaw, dPitch);
-    g_pSI->DebugPrint(g_acDebugText);
+    if (!bLeft)
+        PrintClickedTile(x, y, true);
     return false;
 }
 
