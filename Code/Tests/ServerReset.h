@@ -22,6 +22,15 @@ inline void ResetServerGame()
     g_ArmyTuning.m_iMaxCompaniesPerArmy = g_ArmyTuning.m_iMaxSiegeCompaniesPerArmy = 10;
 }
 
+// The server game reset, with a given number of houses (none by default).
+inline void ResetServerGameWithHouses(int32_t count = 0)
+{
+    ResetServerGame();
+    gGame.m_PlayerList.Clear();
+    for (int32_t i = 0; i < count; ++i)
+        gGame.m_PlayerList.Add();
+}
+
 // A kingdom game a test or benchmark started, ended and taken down: its
 // parcels, maps, resource objects and tile sets gone.
 inline void EndKingdomGame()

@@ -126,10 +126,7 @@ class LockStep : public ::testing::Test
 public:
     void SetUp() override
     {
-        ResetServerGame();
-        gGame.m_PlayerList.Clear();
-        for (int32_t i = 0; i < 3; ++i)
-            gGame.m_PlayerList.Add();
+        ResetServerGameWithHouses(3);
         // The host's message system is the recording one.
         m_Game.m_pServer.reset();
         m_Game.m_pServer = std::make_unique<RecordingServer>(&m_Game.m_Server);
@@ -151,8 +148,7 @@ public:
     {
         m_Game.m_Clients.clear();
         m_Game.m_pServer.reset();
-        ResetServerGame();
-        gGame.m_PlayerList.Clear();
+        ResetServerGameWithHouses();
     }
     RecordingServer& Host() { return static_cast<RecordingServer&>(*m_Game.m_pServer); }
     cMessageSystemMultiplayerClient& Client() { return *m_pClient->messages; }

@@ -37,10 +37,7 @@ class StateWire : public ::testing::Test
 public:
     void SetUp() override
     {
-        ResetServerGame();
-        gGame.m_PlayerList.Clear();
-        for (int32_t i = 0; i < 3; ++i)
-            gGame.m_PlayerList.Add();
+        ResetServerGameWithHouses(3);
         cServerArmyList& armies = GetServerGame().GetResourceLevel().m_Armies;
         m_pArmy = &AddTestArmy(armies, 9, kOwner, 4, 5).GetArmyData();
         const float at[3] = {10.5f, 20.25f, 1.0f};
@@ -66,8 +63,7 @@ public:
     {
         GetServerGame().GetResourceLevel().m_Armies.Clear();
         GetKnightList().DeleteAll();
-        ResetServerGame();
-        gGame.m_PlayerList.Clear();
+        ResetServerGameWithHouses();
     }
     cServerResourceArmyData* m_pArmy = nullptr;
     std::vector<int32_t> m_Knights;

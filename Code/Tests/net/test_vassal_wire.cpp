@@ -183,34 +183,19 @@ TEST(VassalWire, BadHousesParcelsAndCountsAreRefused)
         EXPECT_EQ(BadFramesOnReceiving(c.message), 1) << c.name;
 }
 
-// A fresh server game with three houses, and none again after.
-void ThreeHouses()
-{
-    ResetServerGame();
-    gGame.m_PlayerList.Clear();
-    for (int32_t i = 0; i < 3; ++i)
-        gGame.m_PlayerList.Add();
-}
-
-void NoHouses()
-{
-    ResetServerGame();
-    gGame.m_PlayerList.Clear();
-}
-
 // A host whose one client connection is the a side of a loopback pair.
 class HostNotifies : public ::testing::Test
 {
 public:
     void SetUp() override
     {
-        ThreeHouses();
+        ResetServerGameWithHouses(3);
         session.m_pClock = Now;
         session.m_iMaxPlayers = 20;
         session.AddClientConnection(new NetConnection(&session, pair.TakeA()));
         gGame.m_User.SetPlayerID(kHouseA);
     }
-    void TearDown() override { NoHouses(); }
+    void TearDown() override { ResetServerGameWithHouses(); }
     TcpPair pair;
     cNetSession session;
     cMessageSystemMultiplayerServer host{&session};
@@ -280,7 +265,7 @@ class ClientFollows : public ::testing::Test
 public:
     void SetUp() override
     {
-        ThreeHouses();
+        ResetServerGameWithHouses(3);
         m_pClient = m_Game.Join();
         ASSERT_NE(m_pClient, nullptr);
         ASSERT_NE(m_Game.m_Server.m_pClientConnections, nullptr);
@@ -294,7 +279,7 @@ public:
         g_BattleScenarioResults = m_Saved;
         m_Game.m_Clients.clear();
         m_Game.m_pServer.reset();
-        NoHouses();
+        ResetServerGameWithHouses();
     }
     cMessageSystemMultiplayerServer& Host() { return *m_Game.m_pServer; }
 
