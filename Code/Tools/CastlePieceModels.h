@@ -42,14 +42,16 @@ struct Body {
 inline Body BodyOf(const std::string& type)
 {
     const bool stone = Has(type, "Stone");
+    // The footprints of Graphics/CastleModels.txt: a wall six tiles long, a
+    // tower four square, a gatehouse six by four, a keep six square.
     if (Has(type, "Wall_"))
-        return {kTile, 1.1f, stone ? 4.6f : 3.05f, stone};
+        return {6 * kTile, 1.1f, stone ? 4.6f : 3.05f, stone};
     if (Has(type, "Tower_"))
-        return {2 * kTile, 2 * kTile, stone ? 7.0f : 5.5f, stone};
+        return {4 * kTile, 4 * kTile, stone ? 7.0f : 5.5f, stone};
     if (Has(type, "Gatehouse_"))
-        return {3 * kTile, 2 * kTile, stone ? 7.0f : 5.5f, stone};
+        return {6 * kTile, 4 * kTile, stone ? 7.0f : 5.5f, stone};
     if (Has(type, "Keep_"))
-        return {4 * kTile, 4 * kTile, stone ? 12.0f : 9.0f, stone};
+        return {6 * kTile, 6 * kTile, stone ? 12.0f : 9.0f, stone};
     return {2 * kTile, 2 * kTile, 3.5f, false};
 }
 

@@ -960,16 +960,17 @@ void cClientCastleWallComponentASM::RebuildAttachments()
         return;
     const bool destroyed = !IsAliveOrEditor();
     const bool editor = CastleInCastleEditor();
-    // The tiles just beyond the wall's two ends, along its length (a wall
-    // turned a quarter or three quarters lies along y).
-    int32_t length = 1, depth = 1;
+    // The tiles just beyond the wall's two ends, along its length: the
+    // footprint (its extent along x, then y) lies along y with no turn or a
+    // half turn, along x turned a quarter or three quarters.
+    int32_t width = 1, depth = 1;
     if (const cCastleComponentType* type = GetType())
-        type->GetFootprint(GetRotation(), length, depth);
+        type->GetFootprint(GetRotation(), width, depth);
     const int32_t quarter = GetQuarterTurn();
-    const bool alongY = quarter == 1 || quarter == 3;
+    const bool alongY = quarter == 0 || quarter == 2;
     const int32_t x = m_Layout.m_iTileX, y = m_Layout.m_iTileY;
     const int32_t ends[2][2] = {{alongY ? x : x - 1, alongY ? y - 1 : y},
-                                {alongY ? x : x + std::max(length, 1), alongY ? y + std::max(depth, 1) : y}};
+                                {alongY ? x : x + std::max(width, 1), alongY ? y + std::max(depth, 1) : y}};
     // Which end is left: the first for no turn or a quarter, else the second.
     const bool firstIsLeft = quarter <= 1;
     for (int32_t e = 0; e < 2; ++e)

@@ -349,4 +349,36 @@ TEST_F(CastleEditorTest, ADamagedFileIsRefusedWhole)
             << d.what;
     }
 }
+// The game's own castles, rebuilt in the castle editor piece by piece on the
+// staged component table: towers, then walls, gatehouses, the keep and the
+// buildings, each placed where the layout has it, so every wall joins its
+// neighbours end to end and meets towers and gatehouses at their connections.
+TEST_F(CastleEditorTest, TheBundledCastlesCanBeBuiltUnderThePlacementRules)
+{
+    const std::filesystem::path stage = std::filesystem::path(GAME_BINARY_DIR) / "stage";
+    cFileSystem::SetInstallFolder(stage.string());
+    auto staged = std::make_unique<cCastleComponentDatabase>();
+    ASSERT_TRUE(staged->Load(cCastleComponentDatabase::kFileName));
+    Editor().m_ObjectList.clear();
+    gGame.m_pCastleComponents = std::move(staged);
+    for (const char16_t* file : {u"Castles\\Castle_Starter.cas", u"Castles\\Castle_Wood_S_1.cas",
+                                 u"Castles\\Castle_Stone_S_1.cas"})
+    {
+        SCOPED_TRACE(std::string(file, file + std::char_traits<char16_t>::length(file)));
+        cEditorCastleLayout bundled;
+        ASSERT_TRUE(bundled.Load(file));
+        std::vector<cCastleLayoutPiece> pieces;
+        for (const cCastleLayoutPiece& p : bundled.GetPieces())
+            if (p.m_iKind >= 0 && p.m_iKind <= 4 && p.m_pComponentType)
+                pieces.push_back(p);
+        ASSERT_GT(pieces.size(), 10u);
+        Layout().Reset();
+        for (int32_t kind : {1, 0, 2, 3, 4})
+            for (const cCastleLayoutPiece& p : pieces)
+                if (p.m_iKind == kind)
+                    EXPECT_TRUE(Place(p.GetComponentName(), kind, p.m_iX, p.m_iY, p.m_Rotation.raw))
+                        << p.GetComponentName() << " at " << p.m_iX << ", " << p.m_iY;
+        EXPECT_EQ(Layout().m_bHasKeep, 1);
+    }
+}
 }  // namespace castle_editor_test
