@@ -375,9 +375,13 @@ TEST_F(CastleEditorTest, TheBundledCastlesCanBeBuiltUnderThePlacementRules)
         Layout().Reset();
         for (int32_t kind : {1, 0, 2, 3, 4})
             for (const cCastleLayoutPiece& p : pieces)
+            {
                 if (p.m_iKind == kind)
+                {
                     EXPECT_TRUE(Place(p.GetComponentName(), kind, p.m_iX, p.m_iY, p.m_Rotation.raw))
                         << p.GetComponentName() << " at " << p.m_iX << ", " << p.m_iY;
+                }
+            }
         EXPECT_EQ(Layout().m_bHasKeep, 1);
     }
 }
