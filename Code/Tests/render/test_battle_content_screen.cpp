@@ -139,24 +139,24 @@ TEST(BattleContentScreenTest, SoldiersInTheirHouseColoursAndASiegeScene)
             }
             {
                 ContentScene scene{granny, materials, {}};
-                cModelInstance* catapult = scene.Place(siege + "catapult_unit.gr2", -6, 14, 0, 0.25f * 6.2831853f);
+                cModelInstance* catapult = scene.Place(siege + "catapult_unit.gr2", 6, 16, 0, 0.25f * 6.2831853f);
                 ASSERT_NE(catapult, nullptr);
                 scene.Attach(medium + "BL_projectile_Boulder.gr2", catapult, "projectile");
-                cModelInstance* tower = scene.Place("CastleModels\\Tower_Stone.GR2", 9, -10, 0);
+                cModelInstance* tower = scene.Place("CastleModels\\Tower_Stone.GR2", 30, -10, 0);
                 ASSERT_NE(tower, nullptr);
-                scene.Place("CastleModels\\Tower_Stone_Cap.GR2", 9, -10, 0);
+                scene.Place("CastleModels\\Tower_Stone_Cap.GR2", 30, -10, 0);
                 scene.Attach("CastleModels\\CastleHangingFlag.GR2", tower, "HangingFlag_Attachment_Node_E01");
                 scene.Attach("CastleModels\\CastleHangingFlagPole.GR2", tower, "HangingFlag_Attachment_Node_E01");
                 scene.Place("CastleModels\\Wall_StoneTop.GR2", 0, -10, 0);
                 scene.Place("CastleModels\\Wall_StoneInner.GR2", 0, -10, 0);
                 scene.Place("CastleModels\\Wall_StoneOuter.GR2", 0, -10, 0);
-                cModelInstance* gate = scene.Place("CastleModels\\Gatehouse_Stone.GR2", -12, -10, 0);
+                cModelInstance* gate = scene.Place("CastleModels\\Gatehouse_Stone.GR2", -36, -10, 0);
                 ASSERT_NE(gate, nullptr);
                 scene.Attach("CastleModels\\StoneGatehouse_Door_Opened.GR2", gate, "Drawbridge_Attachment_Node");
-                scene.Place(siege + "siege_tower_unit.gr2", -26, 8, 0, 0.25f * 6.2831853f);
+                scene.Place(siege + "siege_tower_unit.gr2", -14, 14, 0, 0.25f * 6.2831853f);
                 platform::granny::AdvanceManualClock(0.1);
                 granny.RenderFrame(0.0f, 0.0f, identity);
-                DrawFrame(info.m_pDevice, scene, D3DXVECTOR3(75, 55, 55), D3DXVECTOR3(0, 6, 0), &castle);
+                DrawFrame(info.m_pDevice, scene, D3DXVECTOR3(105, 75, 80), D3DXVECTOR3(-3, 6, 0), &castle);
             }
             granny.Shutdown();
             platform::granny::UseManualClock(false);

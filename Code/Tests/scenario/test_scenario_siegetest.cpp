@@ -106,23 +106,25 @@ TEST_F(SiegeTestScenario, ItsCastleIsBuiltAndTheGarrisonStandsInItsContainers)
             ++kinds[c->m_iComponentKind];
             ballistas += c->m_iWeapon == 8;
             EXPECT_EQ(c->GetPlayerID(), 1);
-            // The square's middle on the field: cells 24..39 and 26..36 on the
+            // The square's middle on the field: cells 16..47 both ways on the
             // tiles from 32 on (the ladders lean on the walls from outside,
             // the gate stands in the gatehouse's passage).
             if (c->m_iComponentKind == cServerBattleCastleComponent::kLadder ||
                 c->m_iComponentKind == cServerBattleCastleComponent::kGate)
                 continue;
-            EXPECT_GE(c->GetPosition().x, 56 * 6.0f);
-            EXPECT_LE(c->GetPosition().x, 72 * 6.0f);
-            EXPECT_GE(c->GetPosition().y, 58 * 6.0f);
-            EXPECT_LE(c->GetPosition().y, 69 * 6.0f);
+            EXPECT_GE(c->GetPosition().x, 48 * 6.0f);
+            EXPECT_LE(c->GetPosition().x, 80 * 6.0f);
+            EXPECT_GE(c->GetPosition().y, 48 * 6.0f);
+            EXPECT_LE(c->GetPosition().y, 80 * 6.0f);
         }
         EXPECT_EQ(kinds[cServerBattleCastleComponent::kTower], 4);
         EXPECT_EQ(kinds[cServerBattleCastleComponent::kKeep], 1);
         EXPECT_EQ(kinds[cServerBattleCastleComponent::kGatehouse], 1);
         EXPECT_EQ(kinds[cServerBattleCastleComponent::kGate], 1);
         EXPECT_EQ(kinds[cServerBattleCastleComponent::kWall], kinds[cServerBattleCastleComponent::kLadder]);
-        EXPECT_GT(kinds[cServerBattleCastleComponent::kWall], 20);
+        // Walls six tiles long: four on the north, west and east sides, three
+        // beside the gatehouse on the south.
+        EXPECT_EQ(kinds[cServerBattleCastleComponent::kWall], 15);
         EXPECT_EQ(ballistas, 2);
 
         cBattleScenarioCompanyManager& manager = GetBattleScenarioCompanyManager();

@@ -123,7 +123,7 @@ SiegeFireRun PlaySiegeFire(const fs::path& user, bool bOnScreen, const fs::path&
             return false;
         // The view looks at the gate from the south.
         if (cBaseMap* map = gGame.GetCombatMap())
-            map->CenterViewOn(32.5f * kTile, 42.0f * kTile);
+            map->CenterViewOn(29.0f * kTile, 52.0f * kTile);
         // The siege, looked at every 20 ms until the gatehouse has fallen and
         // the gate is down (or broken) too, four minutes of the clock at most.
         bool bShotBurning = false;

@@ -49,7 +49,7 @@ using namespace startup_run;
 // The library's engines (battle IDs) and where it sends them (tiles of 6).
 constexpr int32_t kRam = 4, kTower = 5;
 constexpr float kTile = 6.0f;
-constexpr float kGate[2] = {64.5f * kTile, 74.5f * kTile}, kWall[2] = {58.5f * kTile, 73.5f * kTile};
+constexpr float kGate[2] = {61.5f * kTile, 82.5f * kTile}, kWall[2] = {55.5f * kTile, 81.5f * kTile};
 constexpr int kPhaseOrdered = 2;
 
 struct SiegeScene
@@ -218,7 +218,7 @@ SiegeScene PlaySiegeScene(const fs::path& user, bool bOnScreen, const fs::path& 
         // south wall are looked at.
         const int32_t orderedTick = GetServerGame().m_iTick;
         test_time::WaitUntil([orderedTick] { return GetServerGame().m_iTick > orderedTick + 6 * 15; }, 60);
-        map->CenterViewOn(64.5f * kTile, 74.0f * kTile);
+        map->CenterViewOn(61.5f * kTile, 84.0f * kTile);
         WaitForFrames(20);
         LookAtTheCastle(s, *b);
         s.ramAfter = DistanceTo(*b, kRam, kGate), s.towerAfter = DistanceTo(*b, kTower, kWall);
@@ -252,7 +252,8 @@ TEST(SiegeScreen, TheCastleStandsInHouseOnesColoursWithItsGarrisonUpWhileTheEngi
     EXPECT_EQ(s.towerType, "SIEGE_TOWER_UNIT");
     EXPECT_LT(s.ramAfter, s.ramBefore - 6.0f) << "the ram did not roll toward the gatehouse";
     EXPECT_LT(s.towerAfter, s.towerBefore - 6.0f) << "the siege tower did not roll toward the wall";
-    EXPECT_GT(s.componentObjects, 30);
+    // Four towers, fifteen walls, the gatehouse, the keep and six houses.
+    EXPECT_EQ(s.componentObjects, 27);
     EXPECT_EQ(s.placedAtServer, s.componentObjects) << "every castle piece stands where its component is";
     EXPECT_GE(s.withFlags, 2) << "the gatehouse and the keep fly flags";
     EXPECT_EQ(s.flagsInHouseOne, s.withFlags) << "every flag carries house 1's heraldry";
@@ -337,8 +338,8 @@ bool SetTheFight(cServerBattle& b, FightScene& s, cServerBattleUnit*& pFaller, c
     cServerBattleGameObjectData* w = wall->GetData();
     w->SetHitPoints(cFixed::FromFloat(w->m_MaxHitPoints.ToFloat() * 0.5f));
     wall->m_iBurnLevel = 50;
-    StandAt(pair[0], 400.0f, 440.0f);
-    StandAt(pair[1], 403.0f, 440.0f);
+    StandAt(pair[0], 400.0f, 500.0f);
+    StandAt(pair[1], 403.0f, 500.0f);
     pair[0]->GetUnitData()->m_pMeleeTarget = pair[1];
     pair[1]->GetUnitData()->m_pMeleeTarget = pair[0];
     s.fallerBefore = ModelHeight(pFaller);
@@ -410,7 +411,7 @@ FightScene PlayFightScene(const fs::path& user, bool bOnScreen)
         gGame.m_Clock.m_dSpeedFactor = 0.0;
         WaitForFrames(5);
         map->SetViewPreset(1, true);
-        map->CenterViewOn(400.0f, 425.0f);
+        map->CenterViewOn(400.0f, 485.0f);
         cServerBattleUnit* faller = nullptr;
         cServerBattleUnit* pair[2] = {nullptr, nullptr};
         cServerBattleUnit* shooter = nullptr;
