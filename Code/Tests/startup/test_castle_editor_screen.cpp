@@ -65,7 +65,7 @@ TEST(CastleEditorScreen, AKeepIsPlacedAndTheCastleSaved)
     for (const DesignPoint& p : {kKeepButton, kPaletteFirstRow})
         ASSERT_TRUE(ClickDesignPoint(MoveTo, p));
     KeepShot("castle_editor_palette");
-    ASSERT_TRUE(ClickOnCastleMap(DesignPoint{400, 470}));
+    ASSERT_TRUE(ClickOnCastleMap(DesignPoint{520, 555}));
     // The keep stands (its flag waves, so the screen never holds still).
     EXPECT_TRUE(WaitForChange(opened, 10, &shot)) << "the keep on the map";
     KeepShot("castle_editor_keep");
