@@ -53,7 +53,7 @@ TEST_F(BattleLesson3Scenario, TheSiegeOpensWithItsCastleAndTheCompaniesOfTheLess
         int32_t x, y;
     } companies[] = {{0, "Footmen", 97, 150},      {0, "Warriors", 99, 145},         {0, "Spearmen", 96, 154},
                      {0, "Knights", 103, 148},     {0, "CATAPULT_UNIT", 104, 140},   {0, "SIEGE_TOWER_UNIT", 100, 138},
-                     {1, "Crossbowmen", 126, 130}, {1, "Footmen", 132, 126},         {1, "Warriors", 117, 150}};
+                     {1, "Crossbowmen", 128, 139}, {1, "Footmen", 138, 126},         {1, "Warriors", 117, 150}};
     ASSERT_EQ(battle->GetCompanies().size(), std::size(companies));
     for (const auto& c : battle->GetCompanies())
     {
@@ -65,6 +65,9 @@ TEST_F(BattleLesson3Scenario, TheSiegeOpensWithItsCastleAndTheCompaniesOfTheLess
         EXPECT_EQ(c->m_pUnitType->m_Name, companies[id].pType) << id;
         EXPECT_NEAR(c->m_Position[0] / 6.0f, float(companies[id].x), 2.0f) << id;
         EXPECT_NEAR(c->m_Position[1] / 6.0f, float(companies[id].y), 2.0f) << id;
+        // The garrison stands in the gatehouse and on the east wall, the
+        // macemen out in the field.
+        EXPECT_EQ(c->GetContainer() != nullptr, id == 6 || id == 7) << id;
     }
     // The castle stands in the middle of the map; the lesson's right clicks
     // on its walls are taken within 17 tiles of (135, 127).

@@ -411,7 +411,7 @@ FightScene PlayFightScene(const fs::path& user, bool bOnScreen)
         gGame.m_Clock.m_dSpeedFactor = 0.0;
         WaitForFrames(5);
         map->SetViewPreset(1, true);
-        map->CenterViewOn(400.0f, 485.0f);
+        map->CenterViewOn(380.0f, 485.0f);
         cServerBattleUnit* faller = nullptr;
         cServerBattleUnit* pair[2] = {nullptr, nullptr};
         cServerBattleUnit* shooter = nullptr;
