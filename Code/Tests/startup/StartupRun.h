@@ -190,7 +190,8 @@ private:
             if (!std::getline(in, stat))
                 continue;
             const size_t open = stat.find(" ("), close = stat.rfind(") ");
-            if (open == std::string::npos || close == std::string::npos || stat.substr(open + 2, close - open - 2) != "game")
+            if (open == std::string::npos || close == std::string::npos ||
+                stat.substr(open + 2, close - open - 2) != "game")
                 continue;
             std::istringstream rest(stat.substr(close + 2));
             char state = 0;

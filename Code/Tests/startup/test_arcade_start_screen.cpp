@@ -76,7 +76,8 @@ TEST(ArcadeStartScreen, TheLauncherWithAnAccountOnItsCommandLineLogsInAndOpensTh
     // The game the launcher leaves behind becomes this process's child.
     ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     GameProcess game(install, user, {"GAME_D3D=gl", "DISPLAY=" + std::string(std::getenv("DISPLAY"))},
-                     {"/inawindow", "/nickname", "\"Alda\"", "/profile_pw", "\"oakleaf\"", "/group", "675", "/hostgame"},
+                     {"/inawindow", "/nickname", "\"Alda\"", "/profile_pw", "\"oakleaf\"", "/group", "675",
+                      "/hostgame"},
                      "./Drask3");
     ASSERT_EQ(game.FollowLaunchedGame(), 0) << game.Output();
 
