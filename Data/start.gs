@@ -1,8 +1,9 @@
 ; The first game script, run once when the game starts: it binds the game
 ; callbacks of the front end.
 
-; After the start-up the main menu is opened through the dialog queue.
-26 { 21 AddCallbackToDialogQueue } setgamecallback
+; After the start-up the main menu is opened through the dialog queue; a game
+; started from the command line to host or join goes online instead.
+26 { IsLaunchedFromCommandLine { ConnectFromArcade } { 21 AddCallbackToDialogQueue } ifelse } setgamecallback
 21 { "Start_Dlg" Dlg_Open } setgamecallback
 ; Queued message boxes (text, substitute, corner) show in the general OK box.
 33 { OpenOkMessageBox } setgamecallback

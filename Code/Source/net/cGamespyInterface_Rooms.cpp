@@ -31,10 +31,10 @@ constexpr const char16_t* kRoomsGamePasswordEdit = u"Gamespy_Enter_Game_Password
 constexpr const char16_t* kRoomsProfilePassword = u"Gamespy_Enter_Password";
 constexpr const char16_t* kRoomsProfilePasswordEdit = u"Gamespy_Enter_Password_Edit";
 
+// The item's text, empty when the item or its text is missing.
 std::u16string RoomsItemText(const char16_t* pName)
 {
-    const DlgItem* pItem = FindFrontEndItem(pName);
-    const char16_t* pText = pItem ? pItem->GetText() : nullptr;
+    const char16_t* pText = FrontEndItemText(pName);
     return pText ? std::u16string(pText) : std::u16string();
 }
 
@@ -412,6 +412,15 @@ int32_t SF_ConnectFromArcade(GSInterpreter*)
     RoomsOnline().ConnectFromCommandLine();
     return 0;
 }
+
+// How the game shell reports a start from the command line ("/hostgame" or
+// "/joingame"): the script at the end of the start-up then runs
+// `ConnectFromArcade` instead of opening the main menu.
+int32_t SF_IsLaunchedFromCommandLine(GSInterpreter* p)
+{
+    p->PushBool(RoomsOnline().m_bLaunchedFromCommandLine);
+    return 0;
+}
 }  // namespace
 
 const GSOperatorEntry g_GamespyRoomFunctions[] = {
@@ -421,5 +430,6 @@ const GSOperatorEntry g_GamespyRoomFunctions[] = {
     {"refresh_servers", SF_refresh_servers},
     {"JoinGame", SF_JoinGame},
     {"ConnectFromArcade", SF_ConnectFromArcade},
+    {"IsLaunchedFromCommandLine", SF_IsLaunchedFromCommandLine},
     {nullptr, nullptr},
 };

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "FuzzScratchFolder.h"
 #include "net/cGamespyInterface.h"
 #include "net/cGamespyPeer.h"
 #include "platform/online/XmppConnection.h"
@@ -13,6 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 100000)
         return 0;
+    // The dropped keys' log lines find no user folder to fill.
+    fuzzscratch::UseScratchFolder();
     const std::string xml(reinterpret_cast<const char*>(data), size);
     const platform::online::RoomKeys keys = platform::online::ParseRoomKeys(xml);
     if (keys.size() > 32)

@@ -137,6 +137,24 @@ TEST_F(Xmpp, ANewAccountIsRegisteredAndLogsInAndAWrongPasswordOrATakenNameIsRefu
     }
 }
 
+// A stop the program asks for is no lost connection: the connection reports
+// none, and the next login on it stays online.
+TEST_F(Xmpp, AStoppedConnectionReportsNoLossAndLogsInAgain)
+{
+    const std::string nick = Unique("Egil");
+    cUser u;
+    ASSERT_TRUE(LogIn(u, nick, true));
+    u.m_Connection.Stop();
+    u.m_Seen.clear();
+    PumpUntil({&u}, [] { return true; });
+    EXPECT_FALSE(u.Saw(XmppEvent::DISCONNECTED)) << u.Seen();
+    // What the stop left would come before the new session's own events.
+    ASSERT_TRUE(LogIn(u, nick, false)) << u.Seen();
+    PumpUntil({&u}, [] { return true; });
+    EXPECT_FALSE(u.Saw(XmppEvent::DISCONNECTED)) << u.Seen();
+    EXPECT_TRUE(u.m_Connection.IsOnline());
+}
+
 TEST_F(Xmpp, TheTlsDemandRefusesAServiceWithoutTls)
 {
     XmppSettings s = Plain();

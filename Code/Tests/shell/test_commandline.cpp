@@ -1,6 +1,10 @@
 // The command line of the game program.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "net/cGamespyInterface.h"
 #include "shell/BaseConfig.h"
 #include "shell/CommandLine.h"
@@ -105,4 +109,94 @@ TEST_F(CommandLineTest, ArgumentsAreJoinedAsTheShellTookThemOff)
     ASSERT_TRUE(ParseCommandLine(JoinCommandLine(5, const_cast<char**>(argv)).c_str()));
     EXPECT_EQ(GetGamespyInterface().m_Nickname, u"Sir Hugo");
     EXPECT_EQ(GetGamespyInterface().m_iGroup, 4);
+}
+
+// The arguments of one run as the process holds them: writable copies, as
+// main() receives them.
+struct OwnArguments
+{
+    std::vector<std::string> texts;
+    std::vector<char*> argv;
+    explicit OwnArguments(std::vector<std::string> args) : texts(std::move(args))
+    {
+        for (std::string& t : texts)
+            argv.push_back(t.data());
+        argv.push_back(nullptr);
+    }
+    int argc() const { return int(texts.size()); }
+    std::vector<std::string> Now() const { return {argv.begin(), argv.end() - 1}; }
+};
+
+TEST_F(CommandLineTest, PasswordsAreOverwrittenInTheArgumentsAndTheJoinedLine)
+{
+    struct Case
+    {
+        std::vector<std::string> args;
+        const char* joined;                 // before
+        const char* erased;                 // the line after
+        std::vector<std::string> argsAfter;
+    } cases[] = {
+        {{"game", "/nickname", "\"Hugo\"", "/profile_pw", "\"secret\"", "/group", "4"},
+         "/nickname \"Hugo\" /profile_pw \"secret\" /group 4",
+         "/nickname \"Hugo\" /profile_pw ******** /group 4",
+         {"game", "/nickname", "\"Hugo\"", "/profile_pw", "********", "/group", "4"}},
+        // Both, one unquoted, one in the same argument as its switch.
+        {{"game", "/server_pw", "door", "/hostgame", "/profile_pw=\"oak\""},
+         "/server_pw door /hostgame /profile_pw=\"oak\"",
+         "/server_pw **** /hostgame /profile_pw=*****",
+         {"game", "/server_pw", "****", "/hostgame", "/profile_pw=*****"}},
+        // A blank in the value: the shell took the quotes off, or the user
+        // quoted it (those quotes are kept, not doubled).
+        {{"game", "/profile_pw", "oak leaf", "/email", "\"a@b.c\""},
+         "/profile_pw \"oak leaf\" /email \"a@b.c\"",
+         "/profile_pw ********** /email \"a@b.c\"",
+         {"game", "/profile_pw", "********", "/email", "\"a@b.c\""}},
+        {{"game", "/server_pw", "\"oak leaf\"", "/joingame", "\"10.0.0.2\""},
+         "/server_pw \"oak leaf\" /joingame \"10.0.0.2\"",
+         "/server_pw ********** /joingame \"10.0.0.2\"",
+         {"game", "/server_pw", "**********", "/joingame", "\"10.0.0.2\""}},
+        // A switch at the end without a value: nothing to erase.
+        {{"game", "/nickname", "\"Hugo\"", "/profile_pw"},
+         "/nickname \"Hugo\" /profile_pw",
+         "/nickname \"Hugo\" /profile_pw",
+         {"game", "/nickname", "\"Hugo\"", "/profile_pw"}},
+        {{"game", "/inawindow"}, "/inawindow", "/inawindow", {"game", "/inawindow"}},
+    };
+    for (const Case& c : cases)
+    {
+        OwnArguments a(c.args);
+        std::string line = JoinCommandLine(a.argc(), a.argv.data());
+        EXPECT_EQ(line, c.joined);
+        EraseCommandLinePasswords(a.argc(), a.argv.data(), line);
+        EXPECT_EQ(line, c.erased);
+        EXPECT_EQ(a.Now(), c.argsAfter) << c.joined;
+    }
+}
+
+TEST_F(CommandLineTest, TheStartUpReadsThePasswordsBeforeTheyAreErased)
+{
+    OwnArguments a({"game", "/nickname", "\"Hugo\"", "/profile_pw", "\"oak leaf\"", "/server_pw", "\"door\"",
+                    "/hostgame", "/group", "675"});
+    std::string line = JoinCommandLine(a.argc(), a.argv.data());
+    KeepCommandLineMemory(a.argc(), a.argv.data(), &line);
+    ASSERT_TRUE(ParseCommandLine(line.c_str()));
+    KeepCommandLineMemory(0, nullptr, nullptr);
+    const cGamespyInterface& gs = GetGamespyInterface();
+    EXPECT_EQ(gs.m_ProfilePassword, u"oak leaf");
+    EXPECT_EQ(gs.m_ServerPassword, u"door");
+    EXPECT_EQ(gs.m_Nickname, u"Hugo");
+    EXPECT_EQ(gs.m_iGroup, 675);
+    EXPECT_TRUE(gs.m_bHost);
+    EXPECT_EQ(line, "/nickname \"Hugo\" /profile_pw ********** /server_pw ****** /hostgame /group 675");
+    for (const std::string& arg : a.Now())
+    {
+        EXPECT_EQ(arg.find("oak"), std::string::npos) << arg;
+        EXPECT_EQ(arg.find("door"), std::string::npos) << arg;
+    }
+
+    // A line that was not handed over is only read.
+    std::string other = "/profile_pw \"elm\"";
+    ASSERT_TRUE(ParseCommandLine(other.c_str()));
+    EXPECT_EQ(other, "/profile_pw \"elm\"");
+    EXPECT_EQ(gs.m_ProfilePassword, u"elm");
 }

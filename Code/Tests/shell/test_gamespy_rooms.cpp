@@ -17,7 +17,9 @@
 #include "net/cOnlineSettings.h"
 #include "platform/ProsodyServer.h"
 #include "platform/online/XmppConnection.h"
+#include "shell/CommandLine.h"
 #include "shell/FrontEndItems.h"
+#include "shell/NobleProfiles.h"
 #include "shell/ShellDialogs.h"
 
 using platform::online::cXmppConnection;
@@ -558,4 +560,84 @@ TEST(GamespyPeer, ANicknameHasUnderscoresForBlanksAndOneOver51BytesIsRefused)
         EXPECT_FALSE(peer.Connect(c.nick, 7)) << "no room object";
         EXPECT_EQ(peer.m_Nickname, c.inUse) << c.nick;
     }
+}
+
+// A game started to host from the command line: the end of the start-up
+// (game callback 26, bound by the first script) logs in with the switches'
+// nickname and password, joins the group room and opens the game options;
+// without a password it asks for one first, and its OK goes on from there.
+// Started without "/hostgame" or "/joingame", the main menu is queued as ever.
+TEST_F(GamespyRooms, AStartFromTheCommandLineLogsInAndOpensTheGameOptions)
+{
+    if (!ServerUp())
+        GTEST_SKIP() << "no Prosody server could be started";
+    MakeRooms();
+    // The accounts exist before the game starts.
+    const std::string nick = Unique("Sigrun"), other = Unique("Ragna");
+    for (const std::string& account : {nick, other})
+    {
+        cOther o;
+        ASSERT_TRUE(LogInOther(o, account));
+    }
+    std::ofstream(m_Folder / "OnlineSettings.txt")
+        << "ServerHost\tlocalhost\r\nServerPort\t" << s_pServer->Port() << "\r\nRequireTLS\t0\r\n";
+    cFileSystem::InvalidateCache();
+    cOnlineSettings::Reload();
+    for (const char16_t* p : {u"Multiplayer_Start_Dlg", u"Multiplayer_Setup_Game", u"Gamespy_Enter_Password"})
+        AddDialog(p);
+    AddDialog(u"Gamespy_Enter_Password_Edit", DLG_KIND_EDITBOX);
+    // The first script's binding of the end of the start-up.
+    std::ifstream start(std::string(GAME_SOURCE_DIR) + "/Data/start.gs");
+    std::string line, binding;
+    while (std::getline(start, line))
+        if (line.rfind("26 {", 0) == 0)
+            binding = line;
+    ASSERT_FALSE(binding.empty());
+    ASSERT_TRUE(Run(binding));
+    cGamespyInterface& gs = Online();
+    // The launch fields are the program's: the next test finds them as at start.
+    struct LaunchFieldsReset
+    {
+        cGamespyInterface& gs;
+        ~LaunchFieldsReset()
+        {
+            gs.m_bHost = gs.m_bLaunchedFromCommandLine = false;
+            gs.m_ProfilePassword.clear();
+            gs.m_Nickname.clear();
+            gs.m_iGroup = 0;
+        }
+    } reset{gs};
+    gNobleList.ClearProfiles();
+
+    ASSERT_TRUE(ParseCommandLine("/inawindow"));
+    ASSERT_TRUE(CallGameCallback(CB_OPEN_CASTLE_EDITOR, nullptr, 0));
+    EXPECT_EQ(g_DialogCallQueue.Count(), 1u) << "the main menu, queued";
+    EXPECT_EQ(g_pMultiplayerInterface, nullptr);
+    g_DialogCallQueue.Clear();
+
+    ASSERT_TRUE(ParseCommandLine(("/nickname \"" + nick + "\" /group 675 /hostgame").c_str()));
+    ASSERT_TRUE(CallGameCallback(CB_OPEN_CASTLE_EDITOR, nullptr, 0));
+    ASSERT_TRUE(IsOpen(u"Gamespy_Enter_Password"));
+    EXPECT_FALSE(IsOpen(u"Multiplayer_Setup_Game"));
+    SetFrontEndItemText(u"Gamespy_Enter_Password_Edit", u"oakleaf", false);
+    ASSERT_TRUE(Run("ConnectFromArcade"));
+    EXPECT_FALSE(IsOpen(u"Gamespy_Enter_Password"));
+    EXPECT_EQ(std::u16string(FrontEndItemText(u"Gamespy_Enter_Password_Edit")), u"");
+    EXPECT_EQ(g_pMultiplayerInterface, &gs);
+    EXPECT_TRUE(gs.m_pPeer->m_bConnected);
+    EXPECT_TRUE(gs.m_pPeer->InRoom(cGamespyPeer::kGroupRoom));
+    EXPECT_TRUE(IsOpen(u"Multiplayer_Start_Dlg"));
+    EXPECT_TRUE(IsOpen(u"Multiplayer_Setup_Game"));
+    EXPECT_EQ(gNobleList.GetCount(), 1) << "a noble named after the nickname";
+    gs.Logout();
+    CloseGameDialog(u"Multiplayer_Setup_Game");
+
+    // With the password on the command line no question is asked.
+    ASSERT_TRUE(ParseCommandLine(("/nickname \"" + other + "\" /profile_pw \"oakleaf\" /group 675 /hostgame").c_str()));
+    ASSERT_TRUE(CallGameCallback(CB_OPEN_CASTLE_EDITOR, nullptr, 0));
+    EXPECT_FALSE(IsOpen(u"Gamespy_Enter_Password"));
+    EXPECT_TRUE(gs.m_pPeer->InRoom(cGamespyPeer::kGroupRoom))
+        << gs.m_pPeer->m_iJoinResult;
+    EXPECT_TRUE(IsOpen(u"Multiplayer_Setup_Game"));
+    EXPECT_EQ(g_DialogCallQueue.Count(), 0u);
 }

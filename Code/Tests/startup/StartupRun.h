@@ -69,8 +69,10 @@ class GameProcess
 public:
     // Starts the game of the installation folder in that folder, with the
     // user folder and extra environment ("NAME=value").
+    // `program` is what runs: the game, or the launcher beside it (then
+    // FollowLaunchedGame).
     GameProcess(const fs::path& install, const fs::path& user, const std::vector<std::string>& env,
-                const std::vector<std::string>& args = {})
+                const std::vector<std::string>& args = {}, const char* program = "./game")
     {
         m_OutFile = user.string() + ".out";
         // Emptied before the child starts: a wait for output must not find the
@@ -93,11 +95,11 @@ public:
             FILE* out = std::freopen(m_OutFile.c_str(), "w", stdout);
             (void)out;
             dup2(1, 2);
-            std::vector<char*> argv{const_cast<char*>("./game")};
+            std::vector<char*> argv{const_cast<char*>(program)};
             for (const std::string& a : args)
                 argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
-            execv("./game", argv.data());
+            execv(program, argv.data());
             _exit(127);
         }
     }
@@ -149,6 +151,22 @@ public:
             kill(m_Pid, sig);
     }
     pid_t Pid() const { return m_Pid; }
+    // For a program that starts the game and ends at once (the launcher; the
+    // test process made itself a child subreaper before it started, so the
+    // game it leaves behind becomes the test's child): waits for the program
+    // to end and follows the game from then on. The program's exit code, or
+    // -1 when it did not end or no game came up within 10 s.
+    int FollowLaunchedGame()
+    {
+        const RunResult launcher = Wait(10);
+        pid_t game = 0;
+        if (launcher.timedOut || !test_time::WaitUntil([&] { return (game = ChildGame()) > 0; }, 10))
+            return -1;
+        m_Pid = game;
+        m_bDone = false;
+        m_ExitCode = -1;
+        return launcher.exitCode;
+    }
     // False once the process has ended (its exit code then kept for Wait).
     bool Running()
     {
@@ -161,6 +179,29 @@ public:
     }
 
 private:
+    // A child of this process named "game" (from /proc/<pid>/stat:
+    // "pid (name) state parent ..."), 0 when there is none.
+    static pid_t ChildGame()
+    {
+        for (const auto& e : fs::directory_iterator("/proc"))
+        {
+            std::ifstream in(e.path() / "stat");
+            std::string stat;
+            if (!std::getline(in, stat))
+                continue;
+            const size_t open = stat.find(" ("), close = stat.rfind(") ");
+            if (open == std::string::npos || close == std::string::npos ||
+                stat.substr(open + 2, close - open - 2) != "game")
+                continue;
+            std::istringstream rest(stat.substr(close + 2));
+            char state = 0;
+            pid_t parent = 0;
+            if (rest >> state >> parent && parent == getpid())
+                return pid_t(std::stol(stat.substr(0, open)));
+        }
+        return 0;
+    }
+
     pid_t m_Pid = -1;
     bool m_bDone = false;
     int m_ExitCode = -1;  // 128 + the signal for a process a signal ended

@@ -147,6 +147,7 @@ struct cXmppConnection::cImpl
     std::string m_Nickname, m_Password;
     bool m_bRegistering = false, m_bRegistered = false, m_bLoginPending = false;
     bool m_bOnline = false, m_bFailed = false, m_bTlsRequested = false;
+    bool m_bStopping = false;   // inside Close: the disconnect reports nothing
     std::string m_RegisterError;
     std::vector<XmppEvent> m_Events;
     std::vector<XmppFriend> m_Friends;
@@ -167,12 +168,16 @@ struct cXmppConnection::cImpl
         {
             if (!xmpp_conn_is_disconnected(m_pConn))
             {
+                // A stop asked for is no lost connection: the next session
+                // must not find it among its events.
+                m_bStopping = true;
                 xmpp_disconnect(m_pConn);
                 for (int i = 0; i < 20 && !xmpp_conn_is_disconnected(m_pConn); ++i)
                     xmpp_run_once(m_pCtx, 10);
             }
             xmpp_conn_release(m_pConn);
             m_pConn = nullptr;
+            m_bStopping = false;
         }
         if (m_pCtx)
         {
@@ -251,6 +256,7 @@ struct cXmppConnection::cImpl
         {
             xmpp_conn_release(m_pConn);
             m_pConn = nullptr;
+            m_bStopping = false;
         }
         m_pConn = xmpp_conn_new(m_pCtx);
         if (!m_pConn)
@@ -381,6 +387,8 @@ struct cXmppConnection::cImpl
         self->m_bOnline = false;
         self->m_Members.clear();
         self->m_Room.clear();
+        if (self->m_bStopping)
+            return;
         if (bWasOnline)
         {
             XmppEvent e;
