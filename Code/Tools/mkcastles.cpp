@@ -45,6 +45,8 @@ struct Plan
     const char* name;      // the file name without ".cas"
     const char* material;  // "Wood" or "Stone"
     std::vector<const char*> rows;
+    // Where the plan lies on the square: centred, moved by these cells.
+    int32_t shiftX = 0, shiftY = 0;
 };
 
 const Plan kPlans[] = {
@@ -114,6 +116,10 @@ const Plan kPlans[] = {
          "++++......++++++............++++",
          "++++......++++++............++++",
      }},
+    // The small stone castle stands five cells right of the middle and two
+    // down, so that on the siege lesson's map, where its square lies at tile
+    // (96, 96), its south-west tower covers tile (121, 141), the tower the
+    // lesson's catapult shoots.
     {"Castle_Stone_S_1",
      "Stone",
      {
@@ -143,7 +149,9 @@ const Plan kPlans[] = {
          "++++W+++++++++++W+++++++++",
          "++++......++++++......++++",
          "++++......++++++......++++",
-     }},
+     },
+     5,
+     2},
 };
 
 struct LetterType
@@ -191,7 +199,8 @@ bool BuildLayout(const Plan& plan, const cCastleComponentDatabase& types, cEdito
 {
     const int32_t height = int32_t(plan.rows.size());
     const int32_t width = int32_t(std::string(plan.rows[0]).size());
-    const int32_t left = (cCastleLayout::kSide - width) / 2, top = (cCastleLayout::kSide - height) / 2;
+    const int32_t left = (cCastleLayout::kSide - width) / 2 + plan.shiftX;
+    const int32_t top = (cCastleLayout::kSide - height) / 2 + plan.shiftY;
     const auto at = [&](int32_t x, int32_t y) -> char {
         return y < 0 || y >= height || x < 0 || x >= width ? '.' : plan.rows[size_t(y)][x];
     };

@@ -261,6 +261,9 @@ public:
     // Destroyed while the server tick walked the list: no longer ticked or found,
     // unlinked and deleted once the walk is over.
     bool m_bEnded = false;
+    // Whether the companies may send their periodic idle repositioning orders
+    // (a script switch).
+    bool m_bCompanyIdleOrders = true;
 
     // ---- the battle grid: owned, null until a builder of the message system
     // stores one (cMessageSystem::BuildBattleGrid, BuildBattleGridFromCombatMap)

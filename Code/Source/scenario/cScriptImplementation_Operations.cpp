@@ -212,7 +212,6 @@ void cScriptImplementation::SetResourceInterfaceLocked(bool b)
     cResourceLevelInterface& ui = *gGame.m_User.m_pResourceInterface;
     ui.m_bLocked = ui.m_bSelectionLocked = b;
 }
-void cScriptImplementation::SetBattleInterfaceScripted(bool) {}
 void cScriptImplementation::SetResourceInterfaceScripted(bool b)
 {
     gGame.m_User.m_pResourceInterface->m_bScriptedButtons = b;
@@ -442,8 +441,6 @@ void cScriptImplementation::CancelArmyOrders(int32_t iKnight)
     if (cServerResourceArmyAI* pAI = SiArmyAI(iKnight))
         pAI->CancelOrders();
 }
-bool cScriptImplementation::IsArmyVisible(int32_t) { return false; }
-int32_t cScriptImplementation::GetArmyBattleID(int32_t) { return -1; }
 void cScriptImplementation::EnterBattleView(int32_t iCombat)
 {
     const cServerResourceBattleData* pCombat = g_pResourceBattleSystem ? g_pResourceBattleSystem->GetCombat(iCombat) : nullptr;
@@ -525,9 +522,8 @@ void cScriptImplementation::SetShowTypeThree() { gGame.m_User.m_pResourceInterfa
 // ---------------------------------------------------------------------------
 // Battle companies: the selection and the formation buttons act on the battle
 // interface's company records; the companies of the tactical battle itself
-// (their units, orders and targets) are reached by the moves and the nearness
-// test of cScriptImplementation_Companies.cpp; the other operations on them
-// find no company yet.
+// (their units, orders and targets) are reached in
+// cScriptImplementation_Companies.cpp.
 
 namespace
 {
@@ -594,8 +590,6 @@ const char* cScriptImplementation::GetFormationButtonName(int32_t iCompany, int3
     return m_FormationButtonName.c_str();
 }
 
-bool cScriptImplementation::IsCompanyMoving(int32_t) { return false; }
-
 int32_t cScriptImplementation::SetFormationDisabled(int32_t iCompany, int32_t iFormation, bool bDisabled)
 {
     cClientCompany* p = SiFindClientCompany(iCompany);
@@ -625,21 +619,4 @@ bool cScriptImplementation::IsFormationDisabled(int32_t iCompany, int32_t iForma
     return p && p->IsFormationButtonDisabled(p->FindFormationButton(iFormation));
 }
 
-int32_t cScriptImplementation::GetBattleCompanyID(int32_t) { return -1; }
-void cScriptImplementation::SetCompanyFormation(int32_t, int32_t) {}
-void cScriptImplementation::EnableCompanyIdleOrders(bool) {}
 void cScriptImplementation::HideFormationButtons() { ::HideFormationButtons(); }
-cTilePos* cScriptImplementation::GetCompanyPosition(cTilePos* pOut, int32_t) { return SiAnswerTile(pOut, 0, 0); }
-cTilePos* cScriptImplementation::GetCompanyEntryPosition(cTilePos* pOut, int32_t)
-{
-    return SiAnswerTile(pOut, 0, 0);
-}
-void cScriptImplementation::HaltCompany(int32_t) {}
-bool cScriptImplementation::IsCompanyVisible(int32_t) { return false; }
-bool cScriptImplementation::IsCompanyLeaderAlive(int32_t) { return false; }
-bool cScriptImplementation::IsCompanyAlive(int32_t) { return false; }
-bool cScriptImplementation::IsCompanyAttackingTile(int32_t, const cTilePos*) { return false; }
-bool cScriptImplementation::IsCompanyAttackingCompany(int32_t, int32_t) { return false; }
-bool cScriptImplementation::IsTargetAtTile(const cTilePos*) { return false; }
-bool cScriptImplementation::IsTargetAtTileActive(const cTilePos*) { return false; }
-float cScriptImplementation::GetTargetHealthAtTile(const cTilePos*) { return 0.0f; }

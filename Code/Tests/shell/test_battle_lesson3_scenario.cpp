@@ -17,6 +17,7 @@
 #include "battle/cServerBattleCastleComponent.h"
 #include "battle/cServerBattleCompany.h"
 #include "battle/cUnitTypeDatabase.h"
+#include "client/cClientBattle.h"
 #include "core/TextUtil.h"
 #include "editors/cCastleLayoutList.h"
 #include "editors/cMapEditor.h"
@@ -24,6 +25,7 @@
 #include "resource/cServerGame.h"
 #include "scenario/cCampaignSystem.h"
 #include "scenario/cScenarioInfo.h"
+#include "scenario/cScriptImplementation.h"
 
 namespace
 {
@@ -53,7 +55,7 @@ TEST_F(BattleLesson3Scenario, TheSiegeOpensWithItsCastleAndTheCompaniesOfTheLess
         int32_t x, y;
     } companies[] = {{0, "Footmen", 97, 150},      {0, "Warriors", 99, 145},         {0, "Spearmen", 96, 154},
                      {0, "Knights", 103, 148},     {0, "CATAPULT_UNIT", 104, 140},   {0, "SIEGE_TOWER_UNIT", 100, 138},
-                     {1, "Crossbowmen", 128, 139}, {1, "Footmen", 138, 126},         {1, "Warriors", 117, 150}};
+                     {1, "Crossbowmen", 133, 141}, {1, "Footmen", 143, 128},         {1, "Warriors", 117, 150}};
     ASSERT_EQ(battle->GetCompanies().size(), std::size(companies));
     for (const auto& c : battle->GetCompanies())
     {
@@ -86,6 +88,46 @@ TEST_F(BattleLesson3Scenario, TheSiegeOpensWithItsCastleAndTheCompaniesOfTheLess
     }
     EXPECT_GT(components, 0);
     EXPECT_GT(nearWalls, 0);
+
+    // What the lesson's library asks of the battle through the script
+    // interface: the tower its catapult shoots stands on (121, 141) whole, the
+    // field beside the castle is empty, the companies stand where the
+    // scenario puts them and live, and none attacks before an order.
+    ASSERT_NE(g_pClientBattle, nullptr);
+    cScriptImplementation& si = GetScriptInterface();
+    const cTilePos tower{121, 141}, field{90, 100};
+    EXPECT_TRUE(si.IsTargetAtTile(&tower));
+    EXPECT_TRUE(si.IsTargetAtTileActive(&tower));
+    EXPECT_GT(si.GetTargetHealthAtTile(&tower), 0.0f);
+    EXPECT_FALSE(si.IsTargetAtTile(&field));
+    EXPECT_EQ(si.GetTargetHealthAtTile(&field), 0.0f);
+    for (int32_t id = 0; id < int32_t(std::size(companies)); ++id)
+    {
+        EXPECT_TRUE(si.IsCompanyAlive(id)) << id;
+        EXPECT_TRUE(si.IsCompanyLeaderAlive(id)) << id;
+        cTilePos at{-1, -1};
+        EXPECT_EQ(si.GetCompanyPosition(&at, id), &at);
+        EXPECT_LE(std::abs(at.x - companies[id].x), 3) << id;
+        EXPECT_LE(std::abs(at.y - companies[id].y), 3) << id;
+        EXPECT_FALSE(si.IsCompanyAttackingTile(id, &tower)) << id;
+    }
+    EXPECT_FALSE(si.IsCompanyAttackingCompany(2, 5));
+    EXPECT_FALSE(si.IsCompanyAlive(42));
+    EXPECT_FALSE(si.IsCompanyLeaderAlive(42));
+    cTilePos none{7, 7};
+    si.GetCompanyPosition(&none, 42);
+    EXPECT_EQ(none.x, 0);
+    EXPECT_EQ(none.y, 0);
+    // The catapult ordered at the tower takes it as its target.
+    si.OrderCompanyAttackTile(4, &tower);
+    int32_t ticks = 0;
+    while (ticks < 200 && !si.IsCompanyAttackingTile(4, &tower))
+    {
+        GetServerGame().TickBattle(0);
+        ++ticks;
+    }
+    EXPECT_TRUE(si.IsCompanyAttackingTile(4, &tower)) << ticks;
+    EXPECT_FALSE(si.IsCompanyAttackingTile(0, &tower));
     EXPECT_TRUE(gGame.LeaveCombat(0));
     cCastleLayoutList::Get().Clear();
     gGame.m_pCastleComponents = std::move(savedComponents);
