@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -28,6 +29,10 @@
 #include "battle/cCastleComponentDatabase.h"
 #include "battle/cServerBattle.h"
 #include "battle/cServerBattleCastleComponent.h"
+#include "client/cClientBattle.h"
+#include "client/cClientCastleGraphics.h"
+#include "client/cClientObjectList.h"
+#include "render/cModelInstance.h"
 #include "core/FileSystem.h"
 #include "core/TextUtil.h"
 #include "core/WideFormat.h"
@@ -177,12 +182,12 @@ struct EditSeen
 struct PlaySeen
 {
     bool bSetup = false, bChosen = false, bMap = false, bArmy = false, bCastle = false, bMyKeepAtStart = false;
-    int32_t castleKind = -1, armies = -1;
+    int32_t castleKind = -1, armies = -1, clientPieces = -1;
+    float keepAt[2] = {0, 0};
     std::u16string scenario;
     bool bOrdered = false, bBattle = false, bEntered = false;
     std::u16string siegeLayout;
     int32_t layoutPieces = -1, components = -1, keeps = -1, castleOwner = -2;
-    bool bShot = false;
 };
 
 // The scenario editor's way from the main menu to the saved "VaelEdit".
@@ -347,12 +352,34 @@ void PlayVaelEdit(PlaySeen& s)
     if (!s.bEntered)
         return;
     s.components = s.keeps = 0;
+    cVector2f keep;
     for (const cServerBattleCastleComponent* c = battle->GetFirstCastleComponent(); c; c = c->m_pNextComponent)
-        ++s.components, s.keeps += c->m_iComponentKind == cServerBattleCastleComponent::kKeep;
+        if (++s.components; c->m_iComponentKind == cServerBattleCastleComponent::kKeep)
+            ++s.keeps, keep = c->GetPosition();
     test_time::WaitUntil([] { return !gpCurrentProgressBar && gGraphics.GetFadeLevel() == 0; }, 30);
     WaitForFrames(10);
+    // The castle's pieces on the client, each where its server component stands.
+    const cClientResourceBattleInfo* info = g_pClientBattleList ? g_pClientBattleList->m_pCurrentInfo : nullptr;
+    s.clientPieces = 0;
+    for (int32_t i = 0; info && i < info->m_Statics.Count(); ++i)
+        if (const cClientGameObject* o = info->m_Statics.GetAt(i))
+            if (const auto* g = dynamic_cast<const cClientCastleComponentGraphic*>(o->m_pGraphic))
+            {
+                const auto* c = dynamic_cast<const cServerBattleCastleComponent*>(o->m_pServerBattleObject);
+                const cModelInstance* main = g->GetModelInstance();
+                float at[3] = {0, 0, 0};
+                if (main)
+                    main->GetPosition(at);
+                s.clientPieces += c && main && std::fabs(at[0] - c->m_Position[0]) < 0.5f &&
+                                  std::fabs(at[1] - c->m_Position[1]) < 0.5f;
+            }
+    s.keepAt[0] = keep.x, s.keepAt[1] = keep.y;
+    // The view opens on the player's companies; the castle is then looked at.
+    KeepShot("scenario_edit_siege_opening");
+    if (cBaseMap* combat = gGame.GetCombatMap(); combat && s.keeps == 1)
+        combat->CenterViewOn(keep.x, keep.y);
+    WaitForFrames(20);
     KeepShot("scenario_edit_siege");
-    s.bShot = true;
 }
 
 class ScenarioEditPlay : public testing::Test
@@ -363,18 +390,17 @@ protected:
     static inline PlaySeen s_Play;
     static inline GameRun s_Run;
     static inline std::string s_Saved;
-    static inline bool s_bOnScreen = false;
 
     static void SetUpTestSuite()
     {
         static gl_screen::Display display;
-        s_bOnScreen = gl_screen::OpenInputDisplay(display, "1024x768x24").empty();
+        const bool bOnScreen = gl_screen::OpenInputDisplay(display, "1024x768x24").empty();
         const fs::path user = FreshFolder("user_scenario_edit_play");
         const fs::path install = StageForVaelEdit();
         s_MyKeepPieces = SaveMyKeep(install, user);
         if (!s_MyKeepPieces)
             return;
-        s_Run = RunGameFromMenu(user, s_bOnScreen, [&](bool bMenu) {
+        s_Run = RunGameFromMenu(user, bOnScreen, [&](bool bMenu) {
             if (!bMenu)
                 return false;
             EditVael(s_Edit);
@@ -426,6 +452,7 @@ TEST_F(ScenarioEditPlay, MyKeepIsPutOnBrenmoorAndStandsInTheSiegeOfVaelEdit)
     EXPECT_EQ(p.layoutPieces, s_MyKeepPieces);
     EXPECT_GE(p.components, s_MyKeepPieces) << "every piece of MyKeep stands in the battle";
     EXPECT_EQ(p.keeps, 1);
-    EXPECT_EQ(p.bShot, s_bOnScreen);
+    EXPECT_GE(p.clientPieces, s_MyKeepPieces) << "the client's pieces of the castle, its keep at " << p.keepAt[0]
+                                               << ", " << p.keepAt[1];
 }
 }  // namespace scenario_edit_play
