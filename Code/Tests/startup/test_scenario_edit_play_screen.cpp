@@ -177,6 +177,9 @@ struct EditSeen
     int32_t riversBefore = -1, riversAfter = -1, segments = -1;
     std::u16string name, box;
     bool bSaved = false, bBoxClosed = false, bMenu = false;
+    // The castle list with its rows and the validation box (quarter size).
+    bool bListShot = false, bBoxShot = false;
+    gl_screen::Image list, boxShot;
 };
 
 struct PlaySeen
@@ -251,7 +254,9 @@ void EditVael(EditSeen& s)
         return;
     }
     ClickRow(u"SEICastleListbox", castles.Find(kMyKeep), [] { return FrontEndList(u"SEICastleListbox").Selected() >= 0; });
+    WaitForFrames(5);
     KeepShot("scenario_edit_castle_list");
+    s.bListShot = GrabDesignArea(220, 380, 420, 220, "scenario_edit_castle_list_area", &s.list);
     s.bAttached = ClickUntil(ItemMiddle(u"SEI_Castle_Attach"), [&] {
         return estate->m_bHasCastleLayout && estate->GetCastleName() && std::u16string(estate->GetCastleName()) == kMyKeep;
     });
@@ -286,6 +291,7 @@ void EditVael(EditSeen& s)
     s.box = ItemText(u"Gen_Dlg_Ok_Text");
     WaitForFrames(5);
     KeepShot("scenario_edit_validated");
+    s.bBoxShot = GrabDesignArea(240, 180, 320, 108, "scenario_edit_validated_area", &s.boxShot);
     s.bBoxClosed = ClickUntil(ItemMiddle(u"Gen_Dlg_Ok_Button"), [] { return !DialogOpen(u"Gen_Ok_Dlg"); });
     s.bMenu = ClickUntil(ItemMiddle(u"Scenario_Editor_Exit"), [] { return DialogOpen(u"Start_Dlg"); });
 }
@@ -427,12 +433,16 @@ TEST_F(ScenarioEditPlay, MyKeepIsPutOnBrenmoorAndStandsInTheSiegeOfVaelEdit)
     EXPECT_TRUE(e.bListed) << "castle list: " << U16ToUtf8(e.castleRows);
     EXPECT_TRUE(e.bStarterRemoved) << "the first click keeps the starter castle";
     ASSERT_TRUE(e.bListOpen) << "no castle list for Brenmoor's estate" << U16ToUtf8(e.castleRows);
+    if (e.bListShot)
+        gl_screen::ExpectLikeReference(e.list, "scenario_edit_castle_list.bmp");
     ASSERT_TRUE(e.bAttached) << "MyKeep.cas not attached";
     EXPECT_EQ(e.riversAfter, e.riversBefore + 1);
     EXPECT_GT(e.segments, 0) << "the click on the map added no segment";
     ASSERT_EQ(U16ToUtf8(e.name), "VaelEdit");
     ASSERT_TRUE(e.bSaved) << "no VaelEdit.txt, or no validation box";
     EXPECT_EQ(U16ToUtf8(e.box).rfind("Scenario Validation Complete, ", 0), 0u) << U16ToUtf8(e.box);
+    if (e.bBoxShot)
+        gl_screen::ExpectLikeReference(e.boxShot, "scenario_edit_validated.bmp");
     EXPECT_NE(s_Saved.find("MyKeep.cas"), std::string::npos) << "the saved scenario names no MyKeep.cas";
     ASSERT_TRUE(e.bMenu) << "Exit did not return to the main menu";
 
