@@ -10,8 +10,10 @@
 // and a double click on his army enters the siege, whose castle is "MyKeep"
 // with every piece built. The installation is a copy whose campaign list has
 // the row "VaelEdit" and in whose Vael house B's knight starts away from his
-// castle (so that the armies do not meet on the way). The steps' shots are
-// kept under startup_runs/ for a look.
+// castle (so that the armies do not meet on the way). The castle list and
+// the validation box are compared with their references (the map behind them
+// is not); the siege is checked by its state, its view kept as a shot. The
+// steps' shots are kept under startup_runs/ for a look.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -32,18 +34,17 @@
 #include "client/cClientBattle.h"
 #include "client/cClientCastleGraphics.h"
 #include "client/cClientObjectList.h"
-#include "render/cModelInstance.h"
 #include "core/FileSystem.h"
 #include "core/TextUtil.h"
-#include "core/WideFormat.h"
 #include "dialog/DlgListbox.h"
 #include "editors/cCastleLayoutList.h"
 #include "editors/cMapEditor.h"
 #include "houses/cParcelRegion.h"
 #include "houses/cRegion.h"
+#include "render/cModelInstance.h"
+#include "resource/cServerGame.h"
 #include "resource/cServerResourceArmy.h"
 #include "resource/cServerResourceBattleData.h"
-#include "resource/cServerGame.h"
 #include "resource/cServerResourceBattleSystem.h"
 #include "resource/cServerResourceParcel.h"
 #include "scenario/cScenarioInfo.h"
@@ -218,8 +219,10 @@ void EditVael(EditSeen& s)
     estate->GetCenterTile(centre[0], centre[1]);
 
     // Brenmoor chosen from the regions, then looked at (a right click on the list).
-    ClickUntil(ItemMiddle(u"Scenario_Editor_Regions"), [] { return FrontEndList(u"Scenario_ContainerListbox").Count() > 0; });
-    ClickRow(u"Scenario_ContainerListbox", FrontEndList(u"Scenario_ContainerListbox").Find(u"Brenmoor"), [&] { return GetMapEditor().m_iSelectedRegion == brenmoor->m_iId; });
+    const FrontEndList containers(u"Scenario_ContainerListbox");
+    ClickUntil(ItemMiddle(u"Scenario_Editor_Regions"), [&] { return containers.Count() > 0; });
+    ClickRow(u"Scenario_ContainerListbox", containers.Find(u"Brenmoor"),
+             [&] { return GetMapEditor().m_iSelectedRegion == brenmoor->m_iId; });
     PressAt(ItemMiddle(u"Scenario_ContainerListbox"), VK_RBUTTON);
     const int32_t viewW = 800, viewH = 600;
     s.bLookedAt = test_time::WaitUntil(
@@ -242,7 +245,10 @@ void EditVael(EditSeen& s)
     {
         PressAt(TileOnScreen(map, centre), VK_LBUTTON);
         test_time::WaitUntil(
-            [&] { return DialogOpen(u"ScenarioEditor_CastleList_dlg") || (!s.bStarterRemoved && !estate->m_bHasCastleLayout); },
+            [&] {
+                return DialogOpen(u"ScenarioEditor_CastleList_dlg") ||
+                       (!s.bStarterRemoved && !estate->m_bHasCastleLayout);
+            },
             3);
         s.bStarterRemoved = s.bStarterRemoved || !estate->m_bHasCastleLayout;
         s.bListOpen = DialogOpen(u"ScenarioEditor_CastleList_dlg");
@@ -250,15 +256,17 @@ void EditVael(EditSeen& s)
     if (!s.bListOpen)
     {
         KeepShot("scenario_edit_no_castle_list");
-        s.castleRows += u" box: " + ItemText(u"Gen_Dlg_Ok_Text") + u" vassal " + WFormat(u"%d flags %d", estate->m_iStartVassal, int(estate->m_uFlags));
+        // What the tool said instead.
+        s.castleRows += u" box: " + ItemText(u"Gen_Dlg_Ok_Text");
         return;
     }
-    ClickRow(u"SEICastleListbox", castles.Find(kMyKeep), [] { return FrontEndList(u"SEICastleListbox").Selected() >= 0; });
+    ClickRow(u"SEICastleListbox", castles.Find(kMyKeep), [&] { return castles.Selected() >= 0; });
     WaitForFrames(5);
     KeepShot("scenario_edit_castle_list");
     s.bListShot = GrabDesignArea(220, 380, 420, 220, "scenario_edit_castle_list_area", &s.list);
     s.bAttached = ClickUntil(ItemMiddle(u"SEI_Castle_Attach"), [&] {
-        return estate->m_bHasCastleLayout && estate->GetCastleName() && std::u16string(estate->GetCastleName()) == kMyKeep;
+        return estate->m_bHasCastleLayout && estate->GetCastleName() &&
+               std::u16string(estate->GetCastleName()) == kMyKeep;
     });
 
     // A river: the river tools, New, a click on the map, Done.
@@ -287,7 +295,10 @@ void EditVael(EditSeen& s)
         return;
     const fs::path saved = fs::path(cFileSystem::UserFolder()) / "Scenarios" / "VaelEdit.txt";
     s.bSaved = ClickUntil(ItemMiddle(u"Scenario_Editor_Save"),
-                          [&] { return fs::exists(saved) && DialogOpen(u"Gen_Ok_Dlg") && !ItemText(u"Gen_Dlg_Ok_Text").empty(); });
+                          [&] {
+                              return fs::exists(saved) && DialogOpen(u"Gen_Ok_Dlg") &&
+                                     !ItemText(u"Gen_Dlg_Ok_Text").empty();
+                          });
     s.box = ItemText(u"Gen_Dlg_Ok_Text");
     WaitForFrames(5);
     KeepShot("scenario_edit_validated");
@@ -432,7 +443,7 @@ TEST_F(ScenarioEditPlay, MyKeepIsPutOnBrenmoorAndStandsInTheSiegeOfVaelEdit)
     EXPECT_TRUE(e.bLookedAt) << "the right click on Brenmoor did not bring its estate into view";
     EXPECT_TRUE(e.bListed) << "castle list: " << U16ToUtf8(e.castleRows);
     EXPECT_TRUE(e.bStarterRemoved) << "the first click keeps the starter castle";
-    ASSERT_TRUE(e.bListOpen) << "no castle list for Brenmoor's estate" << U16ToUtf8(e.castleRows);
+    ASSERT_TRUE(e.bListOpen) << "no castle list for Brenmoor's estate; " << U16ToUtf8(e.castleRows);
     if (e.bListShot)
         gl_screen::ExpectLikeReference(e.list, "scenario_edit_castle_list.bmp");
     ASSERT_TRUE(e.bAttached) << "MyKeep.cas not attached";
