@@ -33,7 +33,10 @@ struct AttackOrder
     bool bSelected = false, bOrdered = false;
 };
 
-inline AttackOrder OrderAttack(cKingdomMap& map, cServerResourceArmy& a, cServerResourceArmy& b)
+// The same with a right click on a tile (a castle's, say), given again while
+// no order came of it, at most `attempts` times.
+inline AttackOrder OrderOnTile(cKingdomMap& map, cServerResourceArmy& a, std::array<int32_t, 2> tile,
+                               int attempts = 1)
 {
     AttackOrder order;
     User& me = gGame.m_User;
@@ -41,10 +44,18 @@ inline AttackOrder OrderAttack(cKingdomMap& map, cServerResourceArmy& a, cServer
     MovePointer(kPointerAside);
     order.bSelected = test_time::WaitUntil(
         [&] { return me.GetSelectedArmyCount() == 1 && me.m_aiSelectedArmies[0] == a.GetID(); }, 15);
-    PressAt(TileOnScreen(map, ArmyTile(map, b)), VK_RBUTTON);
-    MovePointer(kPointerAside);
-    order.bOrdered = test_time::WaitUntil([&] { return a.GetArmyData().GetOrderCount() > 0; }, 15);
+    for (int attempt = 0; attempt < attempts && !order.bOrdered; ++attempt)
+    {
+        PressAt(TileOnScreen(map, tile), VK_RBUTTON);
+        MovePointer(kPointerAside);
+        order.bOrdered = test_time::WaitUntil([&] { return a.GetArmyData().GetOrderCount() > 0; }, 15);
+    }
     return order;
+}
+
+inline AttackOrder OrderAttack(cKingdomMap& map, cServerResourceArmy& a, cServerResourceArmy& b)
+{
+    return OrderOnTile(map, a, ArmyTile(map, b));
 }
 
 // A double click on the army: true once the combat map shows and the player
