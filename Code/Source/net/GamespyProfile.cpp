@@ -1,5 +1,6 @@
 #include "net/GamespyProfile.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -44,22 +45,20 @@ bool ReadText(cByteReader& r, std::u16string& out, const char* what, std::string
         error = std::string("the file ends before the length of ") + what;
         return false;
     }
-    if (n < 0 || n > kMaxProfileText)
+    if (n < 0 || size_t(n) > r.Remaining() / 2)
     {
         error = std::string("the ") + what + " has a length of " + std::to_string(n) + " (0 to " +
-                std::to_string(kMaxProfileText) + " allowed)";
+                std::to_string(r.Remaining() / 2) + " characters are left in the file)";
         return false;
     }
-    out.assign(size_t(n), u'\0');
-    for (char16_t& c : out)
+    // A longer text is cut to its first kMaxProfileText characters.
+    out.assign(size_t(std::min(n, kMaxProfileText)), u'\0');
+    for (int32_t i = 0; i < n; ++i)
     {
         uint16_t u = 0;
-        if (!r.ReadU16(u))
-        {
-            error = std::string("the file ends inside the ") + what;
-            return false;
-        }
-        c = char16_t(u);
+        r.ReadU16(u);
+        if (i < kMaxProfileText)
+            out[size_t(i)] = char16_t(u);
     }
     return true;
 }

@@ -6,9 +6,10 @@
 //   int32 length + UTF-16 nickname, int32 length + UTF-16 e-mail,
 //   uint8 save-password flag, and only when the flag is 1:
 //   int32 length + UTF-16 password, enciphered.
-// A length 0 leaves a text empty. A text read is at most kMaxProfileText code
-// units; a file with a longer one, a negative length or count, a flag other
-// than 0 or 1 or fewer bytes than its records need is refused whole.
+// A length 0 leaves a text empty. A text read keeps at most kMaxProfileText
+// code units (a longer one is cut); a file with a negative length or count, a
+// length beyond its end, a flag other than 0 or 1 or fewer bytes than its
+// records need is refused whole.
 #pragma once
 
 #include <cstdint>

@@ -113,6 +113,22 @@ TEST(GamespyProfiles, OlderFilesAndFilesThatAreNotWellFormed)
     ASSERT_TRUE(DecodeProfileFile(file(3, 1, [&](cByteWriter& w) { Record(w, longest, u"", 0, nullptr); }), kKey,
                                   read, error));
     EXPECT_EQ(read.at(0).m_szName.size(), 259u);
+    // A longer nickname or password is cut to 259 and the records after it
+    // are read on.
+    const std::u16string longPassword = std::u16string(259, u'p') + u"qrs";
+    std::u16string sealed = longPassword;
+    ApplyProfileCipher(kKey, sealed);
+    ASSERT_TRUE(DecodeProfileFile(file(3, 2,
+                                       [&](cByteWriter& w) {
+                                           Record(w, tooLong, u"e", 1, &sealed);
+                                           Record(w, u"Bran", u"f", 0, nullptr);
+                                       }),
+                                  kKey, read, error))
+        << error;
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0].m_szName, longest);
+    EXPECT_EQ(read[0].m_szPassword, longPassword.substr(0, 259));
+    EXPECT_EQ(read[1].m_szName, u"Bran");
     const struct
     {
         const char* what;
@@ -123,7 +139,7 @@ TEST(GamespyProfiles, OlderFilesAndFilesThatAreNotWellFormed)
         {"count beyond the bytes", file(3, 1000000, one)},
         {"negative count", file(3, -1, one)},
         {"negative length", file(3, 1, [](cByteWriter& w) { w.WriteS32(-4); })},
-        {"text of 260", file(3, 1, [&](cByteWriter& w) { Record(w, tooLong, u"", 0, nullptr); })},
+        {"length beyond the end", file(3, 1, [](cByteWriter& w) { w.WriteS32(40); w.WriteU16(u'A'); })},
         {"flag 2", file(3, 1, [&](cByteWriter& w) { Record(w, u"A", u"e", 2, nullptr); })},
     };
     for (const auto& c : refused)
