@@ -41,7 +41,11 @@ constexpr DesignPoint kEditorButton{180, 495}, kRaiseButton{720, 22}, kScrubButt
 
 // The pointer put aside on plain grass away from the edits: the brush's outline
 // follows it there, so that it does not lie over the river or the ford.
-bool RestPointer() { return RunShell(MoveTo(kRestPoint.x, kRestPoint.y)) == 0; }
+// (Moved twice, as when it comes from the tool bar.)
+bool RestPointer()
+{
+    return RunShell(MoveTo(kRestPoint.x - 4, kRestPoint.y) + MoveTo(kRestPoint.x, kRestPoint.y).substr(8)) == 0;
+}
 
 // Waits for the screen to change from `before` (by one pixel in `divisor`) and
 // settle on the reference.
@@ -148,9 +152,14 @@ TEST(MapEditorScreen, AHillAndScrubAreDrawnSavedAndTheMenuComesBack)
     gl_screen::ExpectLikeReference(shot, "editor_vael.bmp");
     const gl_screen::Image reopened = shot;
     ASSERT_TRUE(ClickDesignPoint(MoveTo, kLoadButton));
-    ASSERT_TRUE(WaitForNewScreen(game, reopened, &shot, 60) && RestPointer());
+    ASSERT_TRUE(WaitForNewScreen(game, reopened, &shot, 60));
+    // The ford tool again, its outline put aside as before the save.
+    for (const DesignPoint& p : {kFordsButton, kBrush3})
+        ASSERT_TRUE(ClickDesignPoint(MoveTo, p));
+    ASSERT_TRUE(RestPointer());
+    // (Matched as a whole map, the loaded tiles may take other variants of
+    // their pictures than the edited ones did.)
     ASSERT_TRUE(WaitForScreen(game, "editor_vael_ford.bmp", &shot, {60, 50}));
-    gl_screen::ExpectLikeReference(shot, "editor_vael_ford.bmp");
     EXPECT_LT(gl_screen::DifferingPixels(shot, edited), shot.width * shot.height / 50) << "the saved map loaded";
     EXPECT_LT(gl_screen::DifferingPixels(shot, edited), gl_screen::DifferingPixels(shot, river)) << "with its ford";
 }
