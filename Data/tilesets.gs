@@ -342,6 +342,30 @@ overlay 1 2 200 170 60 2 "T_Overlay_Crops" overlay_tileset_set_terrain_type
 overlay 1 3 120 110 100 3 "T_Overlay_Rubble" overlay_tileset_set_terrain_type
 overlay 1 4 110 80 50 4 "T_Overlay_Stumps" overlay_tileset_set_terrain_type
 count depth sub { pop } repeat
+; Rivers on overlay page 5, drawn from the river page (page texture 2): cell
+; N + 2E + 4S + 8W for a river leaving through those sides, banked on the
+; others. The matching lays a river tile with river above it as 154, one with
+; river to its left as 170, and runs of fords as 148 149 (side by side) or
+; 164 165 (one above the other); these cells are drawn on the same page.
+overlay 2 "Graphics\\Terrain\\Rivers00.tga" overlay_tileset_add_graphic
+overlay 2 5 70 130 200 5 "T_MapEditor_River" overlay_tileset_set_terrain_type
+count depth sub { pop } repeat
+overlay 0 5 -2147483648 -1 -2147483648 -1 -2147483648 -1 -2147483648 -1 1 overlay_tileset_add_rule
+overlay 1 5 32 -1 -2147483648 -1 -2147483648 -1 -2147483648 -1 1 overlay_tileset_add_rule
+overlay 2 5 -2147483648 -1 32 -1 -2147483648 -1 -2147483648 -1 1 overlay_tileset_add_rule
+overlay 3 5 32 -1 32 -1 -2147483648 -1 -2147483648 -1 1 overlay_tileset_add_rule
+overlay 4 5 -2147483648 -1 -2147483648 -1 32 -1 -2147483648 -1 1 overlay_tileset_add_rule
+overlay 5 5 32 -1 -2147483648 -1 32 -1 -2147483648 -1 1 overlay_tileset_add_rule
+overlay 6 5 -2147483648 -1 32 -1 32 -1 -2147483648 -1 1 overlay_tileset_add_rule
+overlay 7 5 32 -1 32 -1 32 -1 -2147483648 -1 1 overlay_tileset_add_rule
+overlay 8 5 -2147483648 -1 -2147483648 -1 -2147483648 -1 32 -1 1 overlay_tileset_add_rule
+overlay 9 5 32 -1 -2147483648 -1 -2147483648 -1 32 -1 1 overlay_tileset_add_rule
+overlay 10 5 -2147483648 -1 32 -1 -2147483648 -1 32 -1 1 overlay_tileset_add_rule
+overlay 11 5 32 -1 32 -1 -2147483648 -1 32 -1 1 overlay_tileset_add_rule
+overlay 12 5 -2147483648 -1 -2147483648 -1 32 -1 32 -1 1 overlay_tileset_add_rule
+overlay 13 5 32 -1 -2147483648 -1 32 -1 32 -1 1 overlay_tileset_add_rule
+overlay 14 5 -2147483648 -1 32 -1 32 -1 32 -1 1 overlay_tileset_add_rule
+overlay 15 5 32 -1 32 -1 32 -1 32 -1 1 overlay_tileset_add_rule
 0 overlay overlay_tileset_assign_to_map 1 overlay overlay_tileset_assign_to_map 2 overlay overlay_tileset_assign_to_map
 
 ; Elevation bitmaps: the low byte of a pixel, in eight bands from the sea bed up.

@@ -4,7 +4,7 @@
 //   mkterrain <installation folder>
 //
 // Writes Graphics/Terrain/<Terrain>32.tga for every terrain type,
-// Graphics/Terrain/Roads32.tga and Graphics/Terrain/Fields32.tga. A terrain
+// Graphics/Terrain/Roads32.tga, Fields32.tga and Rivers32.tga. A terrain
 // texture is a grid of 16 x 8 cells of 32
 // pixels (graphic g in column g mod 16, row g / 16, row 0 at the top):
 //   row 4 (64..79)        whole ground, 16 variants
@@ -21,6 +21,10 @@
 // sides, in band 0 and again in band 2 (the imported roads). The field page:
 // the crops of a field's cells by its shape in band 0 (young), band 1 (grown)
 // and band 2 (ripe), rubble in cells 240..247 and tree stumps in 248..255.
+// The river page (band 0 only): cell N + 2E + 4S + 8W for a river leaving
+// through those sides, banked on the others; 154 and 170 the river going on
+// below and right of another river tile; the fords 148 149 (side by side) and
+// 164 165 (one above the other).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -526,6 +530,87 @@ Image DrawFields()
     return image;
 }
 
+// River page. The water of a river cell with the given open sides (N 1, E 2,
+// S 4, W 8): the shallow water's ground with a current drawn along the flow
+// (`across` true for a river running east-west), a muddy bank along the
+// closed sides, transparent beyond them. `shallow` (0..1 at a pixel, from the
+// caller) turns the water into the gravel bed of a ford.
+struct RiverCell
+{
+    int open;
+    bool across;
+    uint32_t variant;
+};
+
+Rgb RiverWater(const RiverCell& cell, float x, float y)
+{
+    const Terrain& water = kTerrains[7];
+    Rgb c = Ground(water, 17, x, y, x, y, cell.variant, float(kCell));
+    // Streaks of the current: periodic along the flow, so that cells meet.
+    const float along = cell.across ? x : y, side = cell.across ? y : x;
+    const float streak = std::sin((side + PeriodicNoise(x, y, 4, 23) * 5.0f) / kCell * 6.2831853f * 3.0f);
+    const float flow = PeriodicNoise(cell.across ? along : side, cell.across ? side : along, 8, 29);
+    if (streak > 0.8f)
+        c = Mix(c, Rgb{0.55f, 0.76f, 0.82f}, (streak - 0.8f) * 2.5f * flow);
+    return Scale(c, 0.92f);
+}
+
+void DrawRiverCell(Image& image, int graphic, const RiverCell& cell, float (*shallow)(float x, float y))
+{
+    const Rgb mud{0.36f, 0.29f, 0.18f}, gravel{0.62f, 0.56f, 0.44f}, stone{0.70f, 0.68f, 0.62f};
+    const int ox = graphic % kPageCells * kCell, oy = graphic / kPageCells * kCell;
+    const uint32_t seed = 1601 + uint32_t(graphic);
+    for (int y = 0; y < kCell; ++y)
+        for (int x = 0; x < kCell; ++x)
+        {
+            // The bank wanders a little; an open side reaches the cell's edge.
+            const float wander = (PeriodicNoise(float(x), float(y), 8, 41) - 0.5f) * 3.0f;
+            const float d = FieldInside(cell.open, float(x), float(y)) + wander;
+            if (d < -1.0f)
+                continue;
+            Rgb c = RiverWater(cell, float(x), float(y));
+            if (shallow)
+            {
+                const float s = shallow(float(x), float(y));
+                const uint32_t h = Hash(uint32_t(x) / 2, uint32_t(y) / 2, seed);
+                Rgb bed = Scale(gravel, 1.0f + (Unit(h) - 0.5f) * 0.3f);
+                if ((h & 0xFF) < 28)
+                    bed = stone;   // stones showing above the water
+                c = Mix(c, bed, std::clamp(s, 0.0f, 1.0f) * 0.85f);
+            }
+            if (d < 2.5f)
+                c = Mix(mud, c, std::clamp((d - 0.5f) / 2.0f, 0.0f, 1.0f));
+            image.Put(ox + x, oy + y, c, std::clamp(d + 1.0f, 0.0f, 1.0f));
+        }
+}
+
+// A ford of two cells is one gravel bar across the river, centred on the
+// seam between them: the first cell carries it on its far half, the second on
+// its near half.
+float FordFirstAcross(float x, float) { return std::clamp((x - 10.0f) / 4.0f, 0.0f, 1.0f); }
+float FordSecondAcross(float x, float) { return std::clamp((21.0f - x) / 4.0f, 0.0f, 1.0f); }
+float FordFirstAlong(float, float y) { return FordFirstAcross(y, 0.0f); }
+float FordSecondAlong(float, float y) { return FordSecondAcross(y, 0.0f); }
+
+// The matching lays a river tile below another as 154 and one right of
+// another (none above it) as 170, the odd last tile of a ford run included;
+// the first tiles of a river are chosen by their sides from 0..15.
+Image DrawRivers()
+{
+    Image image(kPageCells * kCell, kPageCells * kCell);
+    for (int open = 0; open < 16; ++open)
+        DrawRiverCell(image, open, {open, (open & 10) != 0 && (open & 5) == 0, uint32_t(open)}, nullptr);
+    DrawRiverCell(image, 154, {15, false, 20}, nullptr);
+    DrawRiverCell(image, 170, {2 | 4 | 8, true, 21}, nullptr);
+    // Fords side by side on a river running east-west, and one above the other
+    // on a river running north-south.
+    DrawRiverCell(image, 148, {2 | 8, true, 22}, FordFirstAcross);
+    DrawRiverCell(image, 149, {2 | 8, true, 23}, FordSecondAcross);
+    DrawRiverCell(image, 164, {1 | 4, false, 24}, FordFirstAlong);
+    DrawRiverCell(image, 165, {1 | 4, false, 25}, FordSecondAlong);
+    return image;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -548,15 +633,18 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    if (!WriteTga(folder / "Roads32.tga", DrawRoads()))
+    struct Page
     {
-        std::fprintf(stderr, "mkterrain: cannot write the road page\n");
-        return 1;
-    }
-    if (!WriteTga(folder / "Fields32.tga", DrawFields()))
-    {
-        std::fprintf(stderr, "mkterrain: cannot write the field page\n");
-        return 1;
-    }
+        const char* file;
+        Image (*draw)();
+        const char* what;
+    };
+    for (const Page& page : {Page{"Roads32.tga", DrawRoads, "road"}, Page{"Fields32.tga", DrawFields, "field"},
+                             Page{"Rivers32.tga", DrawRivers, "river"}})
+        if (!WriteTga(folder / page.file, page.draw()))
+        {
+            std::fprintf(stderr, "mkterrain: cannot write the %s page\n", page.what);
+            return 1;
+        }
     return 0;
 }

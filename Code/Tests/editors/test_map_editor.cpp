@@ -26,7 +26,9 @@
 #include "maps/cKingdomMap.h"
 #include "maps/cCombatMap.h"
 #include "maps/cMapObjectDatabase.h"
+#include "maps/cOverlayTileset.h"
 #include "maps/cTileMap.h"
+#include "maps/cTilesetList.h"
 #include "resource/cServerGame.h"
 #include "resource/cServerResourceBattleSystem.h"
 #include "render/cModelInstance.h"
@@ -740,6 +742,12 @@ protected:
     {
         ShellTest::SetUp();
         SetCurrentMap(KINGDOM);
+        // An overlay tile set for the kingdom maps, so that the river page is matched.
+        cTilesetList& overlays = gGame.GetOverlayTilesetList();
+        const int32_t id = overlays.Add();
+        ASSERT_TRUE(overlays.GetOverlayTileset(id)->Setup(1, 0, 16, 16));
+        overlays.Assign(id, KINGDOM);
+        gGame.GetCurrentMap()->SetMapKind(KINGDOM);
         ASSERT_TRUE(Run("0 16 buildmap"));
         ASSERT_TRUE(cFileSystem::MakeDirectory(u"Map"));
         GetMapEditor().m_cEditMode = EDIT_KINGDOM_MAP;
@@ -751,6 +759,7 @@ protected:
         GetMapEditor().Reset();
         GetMapEditor().m_pUndo->Clear();
         gGame.GetMapList().DeleteMaps();
+        gGame.GetOverlayTilesetList().DeleteAll();
         ShellTest::TearDown();
     }
     std::vector<uint8_t> Bytes(const char16_t* pPath)
@@ -779,8 +788,19 @@ TEST_F(EditedMapFileTest, SaveLoadSaveIsTheSameFile)
         e.OnLeftButtonDown(8, y);
     e.SetEditName("Add_Fords");
     e.OnLeftButtonDown(8, 8);
+    e.OnLeftButtonDown(8, 9);
     cBaseMap* pMap = gGame.GetCurrentMap();
     ASSERT_TRUE(pMap->GetTileFlags(8, 8) & TILE_FLAG_FORD);
+    // The river's pictures on its page: going on below its first tile, the
+    // ford of two tiles, the river below it.
+    const auto riverGraphics = [](const cBaseMap& map) {
+        std::vector<int16_t> graphics;
+        for (int32_t y = 7; y <= 10; ++y)
+            graphics.push_back(map.GetTileMap().GetTile(8, y).overlayGraphic[5]);
+        return graphics;
+    };
+    const std::vector<int16_t> edited{154, 164, 165, 154};
+    EXPECT_EQ(riverGraphics(*pMap), edited);
     EXPECT_FLOAT_EQ(pMap->GetTileElevation(5, 5), 6.0f);
 
     ASSERT_TRUE(Run("\"Edited.txt\" \"Map\\\\\" \".qxm\" savemap"));
@@ -789,6 +809,7 @@ TEST_F(EditedMapFileTest, SaveLoadSaveIsTheSameFile)
     ASSERT_TRUE(Run("\"Edited.qxm\" \"Map\\\\\" 0 loadeditormap"));
     EXPECT_FLOAT_EQ(gGame.GetCurrentMap()->GetTileElevation(5, 5), 6.0f);
     EXPECT_TRUE(gGame.GetCurrentMap()->GetTileFlags(8, 8) & TILE_FLAG_FORD);
+    EXPECT_EQ(riverGraphics(*gGame.GetCurrentMap()), edited) << "loaded with its river and ford";
     ASSERT_TRUE(Run("\"Edited\" \"Map\\\\\" \".qxm\" savemap"));
     EXPECT_EQ(Bytes(u"Map\\Edited.qxm"), first);
     if (std::getenv("GAME_UPDATE_FIXTURES"))

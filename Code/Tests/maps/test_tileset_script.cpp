@@ -182,6 +182,8 @@ TEST_F(TilesetScriptTest, TheGamesTileSetsFromItsData)
     EXPECT_EQ(2u, t->GetMacroTiles(8)->size());
     EXPECT_EQ(std::u16string(u"Graphics\\Terrain\\Roads00.tga"), o->GetPageFile(0));
     EXPECT_EQ(std::u16string(u"Graphics\\Terrain\\Fields00.tga"), o->GetPageFile(1));
+    EXPECT_EQ(std::u16string(u"Graphics\\Terrain\\Rivers00.tga"), o->GetPageFile(2));
+    EXPECT_EQ(16u, o->GetRules(5)->rules.size());
     EXPECT_EQ(16, o->GetGraphicColumns());   // four bands of 64 cells: crops by stage, rubble and stumps
     EXPECT_EQ(16, o->GetGraphicRows());
     EXPECT_EQ(16u, o->GetRules(6)->rules.size());
@@ -205,6 +207,12 @@ TEST_F(TilesetScriptTest, TheGamesTileSetsFromItsData)
         }
     map.GetTileMap().SetOverlayTileset(1, 1, 6, 8);
     map.GetTileMap().SetOverlayTileset(1, 2, 6, 8);
+    // A river east of the sand from (6, 1), going east and south; a pond alone at
+    // (1, 6); a short river below the sand. (A tile at the map's edge counts
+    // itself as its neighbour beyond the edge.)
+    const std::pair<int, int> river[] = {{6, 1}, {6, 2}, {6, 3}, {7, 1}, {1, 6}, {3, 6}, {4, 6}};
+    for (const auto& [x, y] : river)
+        map.GetTileMap().SetOverlayTileset(x, y, 5, 5);
     map.MatchTiles();
     struct Case { int x, y; uint16_t graphic; };
     for (const Case& c : {Case{3, 2, 4}, Case{5, 3, 5}, Case{4, 5, 6}, Case{2, 4, 7}, Case{5, 2, 20}, Case{5, 5, 21},
@@ -214,4 +222,9 @@ TEST_F(TilesetScriptTest, TheGamesTileSetsFromItsData)
     EXPECT_TRUE(inside >= 64 && inside < 80) << inside;
     EXPECT_EQ(4, map.GetTileMap().GetTile(1, 1).overlayGraphic[6]);   // a road going south
     EXPECT_EQ(1, map.GetTileMap().GetTile(1, 2).overlayGraphic[6]);   // and its end going north
+    // The river's first tiles by the sides they leave through; the tiles after
+    // them as the matching lays a river going on.
+    for (const Case& c : {Case{6, 1, 2 | 4}, Case{1, 6, 0}, Case{3, 6, 2}, Case{7, 1, 170}, Case{6, 2, 154},
+                          Case{6, 3, 154}, Case{4, 6, 170}})
+        EXPECT_EQ(c.graphic, map.GetTileMap().GetTile(c.x, c.y).overlayGraphic[5]) << c.x << "," << c.y;
 }

@@ -348,10 +348,11 @@ inline bool WaitForScreen(GameProcess& game, const std::string& name, gl_screen:
 }
 
 // Waits until the client area has changed from `before` (more than one pixel
-// in fifty) and then holds still over three shots: the next screen is up after
-// a click. False when the game ended or the time passed first.
+// in `divisor`, fifty unless told) and then holds still over three shots: the
+// next screen is up after a click. False when the game ended or the time
+// passed first.
 inline bool WaitForNewScreen(GameProcess& game, const gl_screen::Image& before, gl_screen::Image* shot,
-                             double seconds = 30)
+                             double seconds = 30, int divisor = 50)
 {
     gl_screen::Image last;
     int still = 0;
@@ -365,7 +366,7 @@ inline bool WaitForNewScreen(GameProcess& game, const gl_screen::Image& before, 
             const int changed = gl_screen::DifferingPixels(*shot, before);
             still = HoldsStill(*shot, last) ? still + 1 : 0;
             last = *shot;
-            return changed > shot->width * shot->height / 50 && still >= 2;
+            return changed > shot->width * shot->height / divisor && still >= 2;
         },
         seconds, std::chrono::milliseconds(150));
     return bSeen && !bEnded;

@@ -1,10 +1,11 @@
 // The map editor as a user works in it: the staged game in a window on a
 // virtual display, Editor clicked on the main menu, Vael shown in the kingdom
 // map editor with its tool bar; a round brush raises a hill and another paints
-// scrub, Ctrl+Z takes the scrub away, trees are planted and a road is drawn,
-// the map is saved under a new name in the user's folder and Exit returns to
-// the main menu; back in the editor, which opens Vael as it came, Load brings
-// the saved map back with its edits.
+// scrub, Ctrl+Z takes the scrub away, trees are planted, a road and a river
+// are drawn and a ford laid on the river (Ctrl+Z takes the ford away, and it
+// is laid again), the map is saved under a new name in the user's folder and
+// Exit returns to the main menu; back in the editor, which opens Vael as it
+// came, Load brings the saved map back with its edits.
 // Each screen is compared with its reference picture (GAME_UPDATE_FIXTURES=1
 // writes them anew).
 #include <gtest/gtest.h>
@@ -34,18 +35,33 @@ bool DragOnMap(DesignPoint from, DesignPoint to)
 }
 
 constexpr DesignPoint kEditorButton{180, 495}, kRaiseButton{720, 22}, kScrubButton{720, 78}, kRoadsButton{720, 106},
-    kBrush1{662, 202}, kBrush10{746, 202}, kRoundButton{684, 232},
+    kRiverButton{720, 134}, kFordsButton{720, 162}, kBrush1{662, 202}, kBrush3{690, 202}, kBrush10{746, 202},
+    kRoundButton{684, 232}, kFordPoint{550, 437}, kRestPoint{600, 560},
     kSaveButton{684, 400}, kLoadButton{756, 400}, kTreesButton{720, 488}, kExitButton{720, 572};
 
-// Waits for the screen to change from `before` and settle on the reference.
-bool Stroke(GameProcess& game, const gl_screen::Image& before, const std::string& reference, gl_screen::Image* shot)
+// The pointer put aside on plain grass away from the edits: the brush's outline
+// follows it there, so that it does not lie over the river or the ford.
+// (Moved twice, as when it comes from the tool bar.)
+bool RestPointer()
 {
-    if (!WaitForNewScreen(game, before, shot) || !WaitForScreen(game, reference, shot, {60, 50}))
+    return RunShell(MoveTo(kRestPoint.x - 4, kRestPoint.y) + MoveTo(kRestPoint.x, kRestPoint.y).substr(8)) == 0;
+}
+
+// Waits for the screen to change from `before` (by one pixel in `divisor`) and
+// settle on the reference.
+bool Stroke(GameProcess& game, const gl_screen::Image& before, const std::string& reference, gl_screen::Image* shot,
+            int divisor = 50)
+{
+    if (!WaitForNewScreen(game, before, shot, 30, divisor) || !WaitForScreen(game, reference, shot, {60, 50}))
     {
         KeepShot("map_editor_" + reference.substr(0, reference.size() - 4));
         return false;
     }
     gl_screen::ExpectLikeReference(*shot, reference);
+    // Nearer the reference than the screen before: the stroke made the difference.
+    gl_screen::Image expected;
+    EXPECT_TRUE(gl_screen::ReadBmp(std::string(GAME_FIXTURES_DIR) + "/" + reference, &expected));
+    EXPECT_LT(gl_screen::DifferingPixels(*shot, expected), gl_screen::DifferingPixels(*shot, before)) << reference;
     return true;
 }
 
@@ -102,6 +118,23 @@ TEST(MapEditorScreen, AHillAndScrubAreDrawnSavedAndTheMenuComesBack)
     ASSERT_TRUE(ClickDesignPoint(MoveTo, kBrush1));
     ASSERT_TRUE(DragOnMap(DesignPoint{380, 540}, DesignPoint{540, 450}));
     ASSERT_TRUE(Stroke(game, trees, "editor_vael_road.bmp", &shot));
+    const gl_screen::Image road = shot;
+
+    // A river, one tile wide, beside the castle; a ford laid across it with the
+    // brush of diameter 3. Ctrl+Z takes the ford away again, and it is laid anew.
+    ASSERT_TRUE(ClickDesignPoint(MoveTo, kRiverButton));
+    ASSERT_TRUE(DragOnMap(DesignPoint{450, 370}, DesignPoint{590, 470}) && RestPointer());
+    ASSERT_TRUE(Stroke(game, road, "editor_vael_river.bmp", &shot, 400));
+    const gl_screen::Image river = shot;
+    ASSERT_TRUE(ClickDesignPoint(MoveTo, kFordsButton));
+    ASSERT_TRUE(ClickDesignPoint(MoveTo, kBrush3));
+    ASSERT_TRUE(ClickOnMap(kFordPoint) && RestPointer());
+    ASSERT_TRUE(Stroke(game, river, "editor_vael_ford.bmp", &shot, 2000));
+    const gl_screen::Image ford = shot;
+    ASSERT_EQ(RunShell("xdotool key ctrl+z"), 0);
+    ASSERT_TRUE(Stroke(game, ford, "editor_vael_river.bmp", &shot, 2000));
+    ASSERT_TRUE(ClickOnMap(kFordPoint) && RestPointer());
+    ASSERT_TRUE(Stroke(game, river, "editor_vael_ford.bmp", &shot, 2000));
     const gl_screen::Image edited = shot;
 
     // Saved under the edit box's name "VaelEdited" in the user's map folder.
@@ -120,8 +153,14 @@ TEST(MapEditorScreen, AHillAndScrubAreDrawnSavedAndTheMenuComesBack)
     const gl_screen::Image reopened = shot;
     ASSERT_TRUE(ClickDesignPoint(MoveTo, kLoadButton));
     ASSERT_TRUE(WaitForNewScreen(game, reopened, &shot, 60));
-    ASSERT_TRUE(WaitForScreen(game, "editor_vael_road.bmp", &shot, {60, 50}));
-    gl_screen::ExpectLikeReference(shot, "editor_vael_road.bmp");
+    // The ford tool again, its outline put aside as before the save.
+    for (const DesignPoint& p : {kFordsButton, kBrush3})
+        ASSERT_TRUE(ClickDesignPoint(MoveTo, p));
+    ASSERT_TRUE(RestPointer());
+    // (Matched as a whole map, the loaded tiles may take other variants of
+    // their pictures than the edited ones did.)
+    ASSERT_TRUE(WaitForScreen(game, "editor_vael_ford.bmp", &shot, {60, 50}));
     EXPECT_LT(gl_screen::DifferingPixels(shot, edited), shot.width * shot.height / 50) << "the saved map loaded";
+    EXPECT_LT(gl_screen::DifferingPixels(shot, edited), gl_screen::DifferingPixels(shot, river)) << "with its ford";
 }
 }  // namespace
