@@ -22,6 +22,8 @@
 #include "net/NetWireVassal.h"
 #include "net/cMessageSystem.h"
 #include "net/cNetSession.h"
+#include "resource/cAgentInfo.h"
+#include "resource/cMercenary.h"
 #include "resource/cMercenarySystem.h"
 #include "resource/cServerGame.h"
 #include "resource/cServerResourceBattleData.h"
@@ -468,5 +470,55 @@ TEST_F(ClientFollows, AHostsNewCombatIsMadeOnTheClientWithItsIDAndPlace)
     EXPECT_EQ(m_pClient->session.m_iBadFramesSeen, 0);
     g_pClientGame = savedClientGame;
     g_pResourceBattleSystem = savedBattles;
+}
+
+TEST_F(ClientFollows, AHiredAgentsTargetReachesTheClientsMercenary)
+{
+    cVassalSystem vassals;
+    cMercenarySystem mercenaries;
+    cVassalSystem* savedVassals = std::exchange(g_pVassalSystem, &vassals);
+    cMercenarySystem* savedMercenaries = std::exchange(g_pMercenarySystem, &mercenaries);
+    struct
+    {
+        const char* name;
+        int32_t mercenary, type, subType, target;
+        int32_t recordType;   // -1: he keeps no record
+    } cases[] = {
+        {"captain", 10, VASSAL_MERCENARY_CAPTAIN, 0, 3, -1},
+        {"thief, used up on the host", 11, VASSAL_AGENT, cAgentInfo::THIEF, 1, -1},
+        {"spy on a region", 12, VASSAL_AGENT, cAgentInfo::SPY, 4, cAgentInfo::SPY},
+        {"fair maiden at an army", 13, VASSAL_AGENT, cAgentInfo::FAIR_MAIDEN, 300, cAgentInfo::FAIR_MAIDEN},
+        {"peasants at a parcel", 14, VASSAL_AGENT, cAgentInfo::DISILLUSIONED_PEASANTRY, 42,
+         cAgentInfo::DISILLUSIONED_PEASANTRY},
+    };
+    for (const auto& c : cases)
+        Host().GameServerMessageMercenaryCreateVassal(c.mercenary, 900 + c.mercenary, c.type, c.subType, 1, -1, 10, 10);
+    ASSERT_TRUE(m_Game.PumpUntil([&] { return mercenaries.FindMercenaryByID(14) != nullptr; }));
+    // One the client does not know first; the last case's record ends the wait.
+    Host().GameServerMessageSelectMercenaryTarget(99, kHouseA, 5);
+    for (const auto& c : cases)
+        Host().GameServerMessageSelectMercenaryTarget(c.mercenary, kHouseA, c.target);
+    ASSERT_TRUE(m_Game.PumpUntil([&] { return mercenaries.FindMercenaryByID(14)->m_pAgent != nullptr; }));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const cAgentInfo* record = mercenaries.FindMercenaryByID(c.mercenary)->m_pAgent.get();
+        if (c.recordType == -1)
+        {
+            EXPECT_EQ(record, nullptr);
+            continue;
+        }
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->GetType(), c.recordType);
+        EXPECT_EQ(record->m_iPlayer, kHouseA);
+        EXPECT_EQ(record->m_iVassalID, 900 + c.mercenary);
+        EXPECT_EQ(record->m_iTimeLeft, cAgentInfo::WorkTicks());
+        const int32_t target = c.recordType == cAgentInfo::SPY ? static_cast<const cSpyInfo*>(record)->m_iTarget
+                                                                : static_cast<const cStartedAgentInfo*>(record)->m_iTarget;
+        EXPECT_EQ(target, c.target);
+    }
+    EXPECT_EQ(m_pClient->session.m_iBadFramesSeen, 0);
+    g_pMercenarySystem = savedMercenaries;
+    g_pVassalSystem = savedVassals;
 }
 }
