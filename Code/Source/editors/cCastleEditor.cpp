@@ -495,8 +495,10 @@ bool cMapEditor::CheckWallRing(int32_t ring, int32_t x, int32_t y)
     {
         if (ring > 6)
             return true;
-        const auto [before, after] = GetWallEnds(*p);
-        auto joins = [&](const cCastleLayoutPiece* end) { return end && (end == p || end == before || end == after); };
+        const auto ends = GetWallEnds(*p);
+        auto joins = [&](const cCastleLayoutPiece* end) {
+            return end && (end == p || end == ends.first || end == ends.second);
+        };
         return joins(a) || joins(b);
     }
     case cCastleComponentType::KIND_KEEP: return ring > 6;
