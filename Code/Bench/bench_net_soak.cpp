@@ -315,8 +315,9 @@ sRound PlayRound(int32_t round, int32_t ticks, uint32_t seed)
     for (size_t i = 0; i < size_t(r.ticks); ++i)
         if (a[i] != b[i])
         {
-            r.firstDifference = int32_t(i);
-            std::printf("  tick %zu: host \"%s\", client \"%s\"\n", i, a[i].c_str(), b[i].c_str());
+            // The game tick the line names.
+            r.firstDifference = std::atoi(a[i].c_str());
+            std::printf("  host \"%s\", client \"%s\" (tick, hash)\n", a[i].c_str(), b[i].c_str());
             break;
         }
     std::remove(hostLog.c_str());
