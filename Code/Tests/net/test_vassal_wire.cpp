@@ -521,4 +521,47 @@ TEST_F(ClientFollows, AHiredAgentsTargetReachesTheClientsMercenary)
     g_pMercenarySystem = savedMercenaries;
     g_pVassalSystem = savedVassals;
 }
+
+TEST_F(ClientFollows, AMercenarysVassalGoneFromTheClientLeavesNoHouseOrPoolHoldingIt)
+{
+    // The host may have moved a mercenary's vassal into a court or a pool of
+    // the client's before it destroys the mercenary: nothing keeps the vassal.
+    cVassalSystem vassals;
+    cMercenarySystem mercenaries;
+    cVassalSystem* savedVassals = std::exchange(g_pVassalSystem, &vassals);
+    cMercenarySystem* savedMercenaries = std::exchange(g_pMercenarySystem, &mercenaries);
+    struct
+    {
+        const char* name;
+        std::function<void(cMessageSystemMultiplayerServer&)> move;
+        bool bHired;
+    } cases[] = {
+        {"into house B's court, hired", [](cMessageSystemMultiplayerServer& h) { h.GameServerMessageVassalMovedFromPlayerToPlayer(920, kHouseA, kHouseB); }, true},
+        {"into the capture pool, hired", [](cMessageSystemMultiplayerServer& h) { h.GameServerMessageVassalMovedToCapturePool(920, kHouseA); }, true},
+        {"into the homeless pool, for hire", [](cMessageSystemMultiplayerServer& h) { h.GameServerMessageVassalMovedToHomelessPool(920, -1); }, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Host().GameServerMessageMercenaryCreateVassal(20, 920, VASSAL_MERCENARY_CAPTAIN, 0, 1, -1, 10, 10);
+        if (c.bHired)
+            Host().GameServerMessageMercenaryHiredByPlayer(20, kHouseA);
+        c.move(Host());
+        if (c.bHired)
+            Host().GameServerMessageMercenaryHiredDestroyed(20);
+        else
+            Host().GameServerMessageMercenaryUnhiredDestroyed(20);
+        ASSERT_TRUE(m_Game.PumpUntil([&] { return vassals.FindVassal(920) == nullptr && !mercenaries.FindMercenaryByID(20); }));
+        // The lists are read again: the court's, the pools'.
+        Host().GameServerMessageVassalMovedFromPlayerToPlayer(921, kHouseB, kHouseA);
+        Host().GameServerMessageVassalMovedFromCapturedToVoid(921);
+        m_Game.Pump(6);
+        EXPECT_TRUE(gGame.GetPlayer(kHouseB)->m_UnassignedVassals.empty());
+        EXPECT_TRUE(vassals.GetCapturedPool().empty());
+        EXPECT_TRUE(vassals.GetHomelessPool().empty());
+    }
+    EXPECT_EQ(m_pClient->session.m_iBadFramesSeen, 0);
+    g_pMercenarySystem = savedMercenaries;
+    g_pVassalSystem = savedVassals;
+}
 }
