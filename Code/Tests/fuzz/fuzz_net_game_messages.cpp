@@ -20,6 +20,7 @@
 #include "battle/cServerBattleCompany.h"
 #include "battle/cServerBattleOrder.h"
 #include "core/ByteStream.h"
+#include "houses/cPlayer.h"
 #include "houses/cVassal.h"
 #include "houses/cVassalSystem.h"
 #include "net/cMessageSystem.h"
@@ -101,6 +102,10 @@ struct Mercenaries
     }
     ~Mercenaries()
     {
+        // The houses outlive the input: their courts let go of its vassals.
+        for (int32_t i = 0; i < gGame.m_PlayerList.GetCount(); ++i)
+            if (cPlayer* house = gGame.m_PlayerList.GetPlayer(i))
+                house->m_AssignedVassals.clear(), house->m_UnassignedVassals.clear();
         g_pMercenarySystem = savedMercenaries;
         g_pVassalSystem = savedVassals;
     }
