@@ -472,12 +472,25 @@ TEST_F(ClientFollows, AHostsNewCombatIsMadeOnTheClientWithItsIDAndPlace)
     g_pResourceBattleSystem = savedBattles;
 }
 
-TEST_F(ClientFollows, AHiredAgentsTargetReachesTheClientsMercenary)
+// A client's own vassal and mercenary systems for a test, the game's
+// restored after it.
+struct ClientMercenaries
 {
     cVassalSystem vassals;
     cMercenarySystem mercenaries;
     cVassalSystem* savedVassals = std::exchange(g_pVassalSystem, &vassals);
     cMercenarySystem* savedMercenaries = std::exchange(g_pMercenarySystem, &mercenaries);
+    ~ClientMercenaries()
+    {
+        g_pMercenarySystem = savedMercenaries;
+        g_pVassalSystem = savedVassals;
+    }
+};
+
+TEST_F(ClientFollows, AHiredAgentsTargetReachesTheClientsMercenary)
+{
+    ClientMercenaries systems;
+    cMercenarySystem& mercenaries = systems.mercenaries;
     struct
     {
         const char* name;
@@ -518,27 +531,28 @@ TEST_F(ClientFollows, AHiredAgentsTargetReachesTheClientsMercenary)
         EXPECT_EQ(target, c.target);
     }
     EXPECT_EQ(m_pClient->session.m_iBadFramesSeen, 0);
-    g_pMercenarySystem = savedMercenaries;
-    g_pVassalSystem = savedVassals;
 }
 
 TEST_F(ClientFollows, AMercenarysVassalGoneFromTheClientLeavesNoHouseOrPoolHoldingIt)
 {
     // The host may have moved a mercenary's vassal into a court or a pool of
     // the client's before it destroys the mercenary: nothing keeps the vassal.
-    cVassalSystem vassals;
-    cMercenarySystem mercenaries;
-    cVassalSystem* savedVassals = std::exchange(g_pVassalSystem, &vassals);
-    cMercenarySystem* savedMercenaries = std::exchange(g_pMercenarySystem, &mercenaries);
+    ClientMercenaries systems;
+    cVassalSystem& vassals = systems.vassals;
+    cMercenarySystem& mercenaries = systems.mercenaries;
     struct
     {
         const char* name;
         std::function<void(cMessageSystemMultiplayerServer&)> move;
         bool bHired;
     } cases[] = {
-        {"into house B's court, hired", [](cMessageSystemMultiplayerServer& h) { h.GameServerMessageVassalMovedFromPlayerToPlayer(920, kHouseA, kHouseB); }, true},
-        {"into the capture pool, hired", [](cMessageSystemMultiplayerServer& h) { h.GameServerMessageVassalMovedToCapturePool(920, kHouseA); }, true},
-        {"into the homeless pool, for hire", [](cMessageSystemMultiplayerServer& h) { h.GameServerMessageVassalMovedToHomelessPool(920, -1); }, false},
+        {"into house B's court, hired",
+         [](cMessageSystemMultiplayerServer& h) { h.GameServerMessageVassalMovedFromPlayerToPlayer(920, kHouseA, kHouseB); },
+         true},
+        {"into the capture pool, hired",
+         [](cMessageSystemMultiplayerServer& h) { h.GameServerMessageVassalMovedToCapturePool(920, kHouseA); }, true},
+        {"into the homeless pool, for hire",
+         [](cMessageSystemMultiplayerServer& h) { h.GameServerMessageVassalMovedToHomelessPool(920, -1); }, false},
     };
     for (const auto& c : cases)
     {
@@ -551,7 +565,8 @@ TEST_F(ClientFollows, AMercenarysVassalGoneFromTheClientLeavesNoHouseOrPoolHoldi
             Host().GameServerMessageMercenaryHiredDestroyed(20);
         else
             Host().GameServerMessageMercenaryUnhiredDestroyed(20);
-        ASSERT_TRUE(m_Game.PumpUntil([&] { return vassals.FindVassal(920) == nullptr && !mercenaries.FindMercenaryByID(20); }));
+        ASSERT_TRUE(m_Game.PumpUntil(
+            [&] { return vassals.FindVassal(920) == nullptr && !mercenaries.FindMercenaryByID(20); }));
         // The lists are read again: the court's, the pools'.
         Host().GameServerMessageVassalMovedFromPlayerToPlayer(921, kHouseB, kHouseA);
         Host().GameServerMessageVassalMovedFromCapturedToVoid(921);
@@ -561,7 +576,5 @@ TEST_F(ClientFollows, AMercenarysVassalGoneFromTheClientLeavesNoHouseOrPoolHoldi
         EXPECT_TRUE(vassals.GetHomelessPool().empty());
     }
     EXPECT_EQ(m_pClient->session.m_iBadFramesSeen, 0);
-    g_pMercenarySystem = savedMercenaries;
-    g_pVassalSystem = savedVassals;
 }
 }
