@@ -18,6 +18,7 @@
 #include "houses/cPlayer.h"
 #include "houses/cVassal.h"
 #include "houses/cVassalSystem.h"
+#include "interface/PhraseKeywords.h"
 #include "net/NetWireGame.h"
 #include "net/NetWireVassal.h"
 #include "net/cMessageSystem.h"
@@ -576,5 +577,17 @@ TEST_F(ClientFollows, AMercenarysVassalGoneFromTheClientLeavesNoHouseOrPoolHoldi
         EXPECT_TRUE(vassals.GetHomelessPool().empty());
     }
     EXPECT_EQ(m_pClient->session.m_iBadFramesSeen, 0);
+}
+
+TEST_F(ClientFollows, AnAgreementsNewsWithTicksFarApartGivesTheLocalHouseItsSecondsLeft)
+{
+    // The wire's expiry and creation ticks may lie further apart than a
+    // 32-bit difference holds.
+    const int32_t savedLocal = std::exchange(gGame.m_User.m_iPlayerID, kHouseA);
+    SetKeywordValue(5, -1);
+    Host().GameServerMessageAgreementNews(kHouseA, 0, 0, kHouseA, kHouseB, 3, 2000000000, -2000000000, 0);
+    ASSERT_TRUE(m_Game.PumpUntil([] { return GetKeywordValue(5) == 3; }));
+    EXPECT_EQ(GetKeywordValue(0), int32_t(4e9 * gGame.m_Clock.m_dSecondsPerTick + 0.5));
+    gGame.m_User.m_iPlayerID = savedLocal;
 }
 }
