@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "NetLoopbackBench.h"
 #include "ProgramBench.h"
 #include "battle/cServerBattle.h"
 #include "battle/cServerBattleCompany.h"
@@ -52,13 +53,11 @@ cServerBattleCompany* SetUpBattle()
     return own;
 }
 
-time_t WallSeconds() { return time(nullptr); }
-
 int RunHost(uint16_t port, int32_t seconds)
 {
     cServerBattleCompany* own = SetUpBattle();
     cNetSession session;
-    session.m_pClock = WallSeconds;
+    session.m_pClock = net_bench::WallSeconds;
     session.m_Settings.m_uGamePort = port;
     session.m_iMaxPlayers = 4;
     cMessageSystemMultiplayerServer messages(&session);
@@ -95,19 +94,10 @@ int RunClient(uint16_t port, int32_t orders)
 {
     cServerBattleCompany* own = SetUpBattle();
     cNetSession session;
-    session.m_pClock = WallSeconds;
+    session.m_pClock = net_bench::WallSeconds;
     session.m_Settings.m_uGamePort = port;
     cMessageSystemMultiplayerClient messages(&session);
-    messages.SetServerAddress(u"127.0.0.1");
-    int32_t state = 0;
-    for (int i = 0; i < 200 && state != 1; ++i)
-    {
-        if (i % 20 == 0)
-            messages.OpenConnection();
-        messages.PollConnection(state);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (state != 1)
+    if (!net_bench::ConnectToHost(messages, 200))
     {
         std::fprintf(stderr, "the client could not reach the host on port %u\n", unsigned(port));
         return 1;
@@ -182,7 +172,7 @@ int RunVaelBroadcast(int32_t seconds)
     sockets::SetNonBlocking(fds[0]);
     sockets::SetNonBlocking(fds[1]);
     cNetSession session;
-    session.m_pClock = WallSeconds;
+    session.m_pClock = net_bench::WallSeconds;
     session.m_iMaxPlayers = 4;
     cMessageSystemMultiplayerServer host(&session);
     session.AddClientConnection(new NetConnection(&session, fds[0]));

@@ -2,6 +2,8 @@
 // with points inside it, kept in one float, moved by agreements, fighting
 // modes and the rewards and region changes that call Raise/LowerDisposition;
 // and the news of agreements for the local player.
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "ai/cAIPlayer.h"
@@ -362,8 +364,12 @@ void cPlayer::PostAgreementNews(int32_t type, int32_t phase, int32_t from, int32
     if (local == m_iPlayerId)
     {
         SetKeywordValue(5, region);
+        // The ticks left in seconds; a client's values come from the wire.
         if (expiry != 0)
-            SetKeywordValue(0, int32_t(double(expiry - creation) * gGame.m_Clock.m_dSecondsPerTick + 0.5));
+        {
+            const double seconds = double(int64_t(expiry) - creation) * gGame.m_Clock.m_dSecondsPerTick + 0.5;
+            SetKeywordValue(0, int32_t(std::clamp(seconds, double(INT32_MIN), double(INT32_MAX))));
+        }
         if (phase >= 0 && phase <= AGREEMENT_PHASE_DECLINED)
             SetKeywordValue(2, phase <= AGREEMENT_PHASE_EXPIRED ? from : to);
         const char16_t* pToken = OwnNewsToken(type, phase, from, to);

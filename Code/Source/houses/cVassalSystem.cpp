@@ -218,6 +218,16 @@ void cVassalSystem::DestroyInGameVassal(cVassal* vassal)
     if (!vassal)
         return;
     UnlinkVassal(m_InGame, vassal);
+    // Nothing keeps a vassal that is gone: not a pool, not a house's court
+    // (a client's notifications may have put him anywhere).
+    std::vector<std::vector<cVassal*>*> lists = {&m_Available, &m_Dead, &m_Homeless, &m_Captured};
+    for (int32_t i = 0; i < gGame.m_PlayerList.GetCount(); ++i)
+        if (cPlayer* house = gGame.m_PlayerList.GetPlayer(i))
+            lists.push_back(&house->m_AssignedVassals), lists.push_back(&house->m_UnassignedVassals);
+    for (std::vector<cVassal*>* list : lists)
+        while (UnlinkVassal(*list, vassal))
+        {
+        }
     VassalLog(vassal->IsSpecial() ? "cVassalSystem::DestroyInGameVassal iVassalID = %d (Mercenary)\n"
                                   : "cVassalSystem::DestroyInGameVassal iVassalID = %d \n",
               vassal->m_iVassalID);

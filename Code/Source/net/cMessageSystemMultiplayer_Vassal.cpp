@@ -421,10 +421,9 @@ void cMessageSystemMultiplayerClient::ClientProcessMercenaryDestroyed(const cNet
 
 void cMessageSystemMultiplayerClient::ClientProcessSelectMercenaryTarget(const cNetMessage& message)
 {
-    // The host's choice of target arrives with the agent's or retainer's
-    // later notifications (68, 69); this one is checked and taken as read.
     int32_t v[kWireMaxRowFields];
-    Row(message, v);
+    if (Row(message, v) && Mercenaries())
+        Mercenaries()->ClientProcessSelectMercenaryTarget(v[0], v[1], v[2]);
 }
 
 void cMessageSystemMultiplayerClient::ClientProcessRegionVassals(const cNetMessage& message)

@@ -220,17 +220,41 @@ void ApplyArmyWire(uint8_t id, const sArmyWire& w, cServerResourceArmyData& army
         if (id != MsgArmySummaryShort && id != MsgArmySummaryShortB)
             army.m_iCombatID = w.m_iValue3, army.m_uMoveState = w.m_uFlagByte & 0xF;
     }
-    // The companies: the knights the records name make up the mirror's
-    // list (a knight the client does not know is left out), and their
-    // companies take the men the records carry.
     if (id != MsgCreateArmy && !IsDetail(id))
         return;
+    // A garrison's knights are the client's own: the mirror keeps as many as
+    // the message counts and refreshes them in place, by the company index
+    // of each record.
+    if (army.IsGarrison())
+    {
+        army.ClientTrimKnights(w.m_uCompanies);
+        int32_t company = -1, unit = 0;
+        for (const sArmyUnitWire& r : w.m_Units)
+        {
+            unit = r.m_uCompany == company ? unit + 1 : 0;
+            company = r.m_uCompany;
+            cKnight* knight = army.GetKnight(company);
+            if (!knight)
+                continue;
+            if (cKnightCompany* c = knight->GetData().GetCompany(unit))
+                c->ReadFromMessage(r);
+            knight->GetData().m_fMorale = float(r.m_uCondition);
+        }
+        return;
+    }
+    // The companies: the knights the records name make up the mirror's
+    // list (a knight the client does not know is left out, and so is one of
+    // the client's own garrison knights), and their companies take the men
+    // the records carry.
     cKnightList& knights = GetKnightList();
+    const auto find = [&knights](int32_t id) {
+        cKnight* k = id == -1 ? nullptr : knights.FindKnight(id);
+        return k && !k->GetData().IsGarrisonKnight() ? k : nullptr;
+    };
     std::vector<cKnight*> named;
     for (const sArmyUnitWire& r : w.m_Units)
-        if (r.m_iId != -1)
-            if (cKnight* k = knights.FindKnight(r.m_iId); k && std::find(named.begin(), named.end(), k) == named.end())
-                named.push_back(k);
+        if (cKnight* k = find(r.m_iId); k && std::find(named.begin(), named.end(), k) == named.end())
+            named.push_back(k);
     for (int32_t i = army.GetKnightCount() - 1; i >= 0; --i)
         if (cKnight* k = army.GetKnight(i); std::find(named.begin(), named.end(), k) == named.end())
             army.ClientRemoveKnight(k);
@@ -246,11 +270,11 @@ void ApplyArmyWire(uint8_t id, const sArmyWire& w, cServerResourceArmyData& army
     for (const sArmyUnitWire& r : w.m_Units)
     {
         if (r.m_iId != -1)
-            knight = knights.FindKnight(r.m_iId), unit = 0;
+            knight = find(r.m_iId), unit = 0;
         if (!knight)
             continue;
         if (cKnightCompany* c = knight->GetData().GetCompany(unit))
-            c->m_iCurrentMen = r.m_uMen, c->m_iBaseMen = r.m_uBaseMen;
+            c->ReadFromMessage(r);
         knight->GetData().m_fMorale = float(r.m_uCondition);
         ++unit;
     }

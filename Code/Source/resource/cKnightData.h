@@ -43,6 +43,7 @@ class cServerResourceArmyData;
 class cServerResourceParcel;
 class cUnitType;
 class cVassal;
+struct sArmyUnitWire;
 
 // One company of a knight: its unit type, its three men counts, the battle
 // companies that stand for it in a tactical battle, and the vassal ability
@@ -66,6 +67,9 @@ struct cKnightCompany
     bool IsTroop() const;
     bool IsSiege() const;
     bool IsMounted() const;
+    // A network client's mirror takes the men counts of the unit record the
+    // host sent for the company (its unit type stays).
+    void ReadFromMessage(const sArmyUnitWire& record);
     // The battle company linked at that index; null beyond the count.
     cServerBattleCompany* GetLinkedObject(int32_t i) const
     {

@@ -155,6 +155,12 @@ public:
     void ClientProcessMercenaryHiredDestroyed(int32_t mercID);
     void ClientProcessMercenaryUnhiredDestroyed(int32_t mercID);
     void ClientCreateSpyInfo(int32_t vassalID, int32_t player, int32_t region);
+    // The host's choice of target for the house's hired agent: one whose work
+    // lasts (a spy, a fair maiden, disillusioned peasantry) gets the agent
+    // record the host made for him at that target; the others are used up on
+    // the host at once and their end comes as its own message. Nothing for a
+    // mercenary the client does not know or one that is no agent.
+    void ClientProcessSelectMercenaryTarget(int32_t mercID, int32_t player, int32_t target);
 
     // ---- saving
     void Save(cByteWriter& out) const;

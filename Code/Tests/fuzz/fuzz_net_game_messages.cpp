@@ -1,9 +1,10 @@
 // libFuzzer target for the decoders of the game's messages (battle orders,
 // the requests of a house and the notifications of changes) against a
 // headless game: a battle with a company of each side, an army of each of two
-// houses and a few parcels. The input is one message (its ID byte first),
-// framed and received by a host, whose one client speaks for house 0, and by
-// a client. Whatever arrives, nothing reads or writes outside the message or
+// houses (the first with two knights) and a few parcels; the client also has
+// a vassal and a mercenary system with a hired spy. The input is one message
+// (its ID byte first), framed and received by a host, whose one client speaks
+// for house 0, and by a client. Whatever arrives, nothing reads or writes outside the message or
 // the tables it indexes, and the host's order queues hold only orders of
 // its client's house stamped for the host's tick + 10.
 #include <sys/socket.h>
@@ -12,18 +13,28 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "battle/cServerBattle.h"
 #include "battle/cServerBattleCompany.h"
 #include "battle/cServerBattleOrder.h"
 #include "core/ByteStream.h"
+#include "houses/cPlayer.h"
+#include "houses/cVassal.h"
+#include "houses/cVassalSystem.h"
 #include "net/cMessageSystem.h"
 #include "net/cNetSession.h"
 #include "platform/sockets/Sockets.h"
+#include "resource/cAgentInfo.h"
+#include "resource/cKnightData.h"
+#include "resource/cKnightList.h"
+#include "resource/cMercenarySystem.h"
 #include "resource/cServerGame.h"
 #include "resource/cServerResourceArmy.h"
+#include "resource/cServerResourceArmyData.h"
 #include "resource/cServerResourceParcel.h"
+#include "resource/cServerResourceSystems.h"
 #include "shell/util_Game.h"
 
 namespace
@@ -57,8 +68,46 @@ struct World
             army->GetArmyData().m_iOwnerPlayerId = id - 7;
             level.m_Armies.mAddArmy2List(army);
         }
+        // House 0's army has two knights of one and two companies, the
+        // army detail's records refresh them.
+        cServerResourceArmyData& first = level.m_Armies.GetArmy(7)->GetArmyData();
+        for (int32_t k = 0; k < 2; ++k)
+        {
+            cKnight* knight = GetKnightList().CreateKnight(0, -1);
+            knight->GetData().DeleteCompanies();
+            for (int32_t c = 0; c <= k; ++c)
+                knight->GetData().AddCompany()->m_iCurrentMen = 10;
+            first.AddKnight(knight);
+        }
         // The armies go before the game object does at the exit.
-        std::atexit([] { GetServerGame().GetResourceLevel().m_Armies.Clear(); });
+        std::atexit([] {
+            GetServerGame().GetResourceLevel().m_Armies.Clear();
+            GetKnightList().DeleteAll();
+        });
+    }
+};
+
+// A client's vassal and mercenary systems for one input, with the spy
+// mercenary 4 (vassal 904) hired by house 0 to take a target.
+struct Mercenaries
+{
+    cVassalSystem vassals;
+    cMercenarySystem mercenaries;
+    cVassalSystem* savedVassals = std::exchange(g_pVassalSystem, &vassals);
+    cMercenarySystem* savedMercenaries = std::exchange(g_pMercenarySystem, &mercenaries);
+    Mercenaries()
+    {
+        mercenaries.ClientProcessCreateMercenaryVassal(4, 904, VASSAL_AGENT, cAgentInfo::SPY, 1, -1, 10, 10);
+        mercenaries.ClientProcessMercenaryHiredByPlayer(4, 0);
+    }
+    ~Mercenaries()
+    {
+        // The houses outlive the input: their courts let go of its vassals.
+        for (int32_t i = 0; i < gGame.m_PlayerList.GetCount(); ++i)
+            if (cPlayer* house = gGame.m_PlayerList.GetPlayer(i))
+                house->m_AssignedVassals.clear(), house->m_UnassignedVassals.clear();
+        g_pMercenarySystem = savedMercenaries;
+        g_pVassalSystem = savedVassals;
     }
 };
 
@@ -111,6 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     world.own->m_pOrderQueue->Clear();
     {
+        Mercenaries mercenaries;
         cNetSession client;
         cMessageSystemMultiplayerClient messages(&client);
         Feed(client, false, frame);

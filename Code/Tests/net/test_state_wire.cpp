@@ -22,6 +22,7 @@
 #include "resource/cKnightList.h"
 #include "resource/cServerGame.h"
 #include "resource/cServerResourceArmy.h"
+#include "resource/cServerResourceArmyData.h"
 #include "resource/cServerResourceParcel.h"
 #include "shell/util_Game.h"
 
@@ -154,6 +155,43 @@ TEST_F(StateWire, TheMirrorHoldsTheKnightsTheDetailNamesAndTheirMen)
     EXPECT_EQ(m_pArmy->GetKnight(1)->GetID(), m_Knights[1]);
     EXPECT_EQ(stray->GetData().GetArmy(), nullptr);
     EXPECT_EQ(company->m_iCurrentMen, 31);
+}
+
+TEST_F(StateWire, AGarrisonsMirrorRefreshesItsOwnKnightsInPlace)
+{
+    // The host's garrison knights carry IDs that name this client's field
+    // knights: the garrison takes knights of its own, by count, and the
+    // records' men by company index; the field army keeps its knights.
+    cServerArmyList& armies = GetServerGame().GetResourceLevel().m_Armies;
+    cServerResourceArmyData& garrison = AddTestArmy(armies, 11, kOwner, 6, 7).GetArmyData();
+    sArmyWire wire = ArmyWireOf(*m_pArmy, false);
+    wire.m_iArmy = 11;
+    wire.m_uFlagWord |= 0x04;   // a fief's garrison
+    ASSERT_EQ(wire.m_Units.size(), 3u);
+    for (size_t i = 0; i < wire.m_Units.size(); ++i)
+        wire.m_Units[i].m_uMen = uint8_t(5 + i), wire.m_Units[i].m_uCondition = uint8_t(60 + i);
+    ApplyArmyWire(MsgArmyDetail, wire, garrison);
+    ASSERT_EQ(m_pArmy->GetKnightCount(), 2);
+    EXPECT_EQ(m_pArmy->GetKnight(0)->GetID(), m_Knights[0]);
+    EXPECT_EQ(m_pArmy->GetKnight(1)->GetID(), m_Knights[1]);
+    ASSERT_EQ(garrison.GetKnightCount(), 2);
+    for (int32_t k = 0; k < 2; ++k)
+    {
+        SCOPED_TRACE(k);
+        const cKnightData& d = garrison.GetKnight(k)->GetData();
+        EXPECT_TRUE(d.IsGarrisonKnight());
+        EXPECT_EQ(d.GetArmy(), &garrison);
+        ASSERT_NE(d.GetCompany(0), nullptr);
+        // Knight 0's one record is record 0; knight 1's first is record 1.
+        EXPECT_EQ(d.GetCompany(0)->m_iCurrentMen, 5 + k);
+        EXPECT_EQ(d.m_fMorale, float(60 + k + (k == 1)));
+    }
+    // A count of 0 releases them all.
+    wire.m_uCompanies = 0;
+    wire.m_Units.clear();
+    ApplyArmyWire(MsgArmyDetail, wire, garrison);
+    EXPECT_EQ(garrison.GetKnightCount(), 0);
+    EXPECT_EQ(m_pArmy->GetKnightCount(), 2);
 }
 
 TEST_F(StateWire, BadArmyShipParcelAndHouseMessagesAreRefused)

@@ -18,10 +18,13 @@
 #include "houses/cPlayer.h"
 #include "houses/cVassal.h"
 #include "houses/cVassalSystem.h"
+#include "interface/PhraseKeywords.h"
 #include "net/NetWireGame.h"
 #include "net/NetWireVassal.h"
 #include "net/cMessageSystem.h"
 #include "net/cNetSession.h"
+#include "resource/cAgentInfo.h"
+#include "resource/cMercenary.h"
 #include "resource/cMercenarySystem.h"
 #include "resource/cServerGame.h"
 #include "resource/cServerResourceBattleData.h"
@@ -468,5 +471,123 @@ TEST_F(ClientFollows, AHostsNewCombatIsMadeOnTheClientWithItsIDAndPlace)
     EXPECT_EQ(m_pClient->session.m_iBadFramesSeen, 0);
     g_pClientGame = savedClientGame;
     g_pResourceBattleSystem = savedBattles;
+}
+
+// A client's own vassal and mercenary systems for a test, the game's
+// restored after it.
+struct ClientMercenaries
+{
+    cVassalSystem vassals;
+    cMercenarySystem mercenaries;
+    cVassalSystem* savedVassals = std::exchange(g_pVassalSystem, &vassals);
+    cMercenarySystem* savedMercenaries = std::exchange(g_pMercenarySystem, &mercenaries);
+    ~ClientMercenaries()
+    {
+        g_pMercenarySystem = savedMercenaries;
+        g_pVassalSystem = savedVassals;
+    }
+};
+
+TEST_F(ClientFollows, AHiredAgentsTargetReachesTheClientsMercenary)
+{
+    ClientMercenaries systems;
+    cMercenarySystem& mercenaries = systems.mercenaries;
+    struct
+    {
+        const char* name;
+        int32_t mercenary, type, subType, target;
+        int32_t recordType;   // -1: he keeps no record
+    } cases[] = {
+        {"captain", 10, VASSAL_MERCENARY_CAPTAIN, 0, 3, -1},
+        {"thief, used up on the host", 11, VASSAL_AGENT, cAgentInfo::THIEF, 1, -1},
+        {"spy on a region", 12, VASSAL_AGENT, cAgentInfo::SPY, 4, cAgentInfo::SPY},
+        {"fair maiden at an army", 13, VASSAL_AGENT, cAgentInfo::FAIR_MAIDEN, 300, cAgentInfo::FAIR_MAIDEN},
+        {"peasants at a parcel", 14, VASSAL_AGENT, cAgentInfo::DISILLUSIONED_PEASANTRY, 42,
+         cAgentInfo::DISILLUSIONED_PEASANTRY},
+    };
+    for (const auto& c : cases)
+        Host().GameServerMessageMercenaryCreateVassal(c.mercenary, 900 + c.mercenary, c.type, c.subType, 1, -1, 10, 10);
+    ASSERT_TRUE(m_Game.PumpUntil([&] { return mercenaries.FindMercenaryByID(14) != nullptr; }));
+    // One the client does not know first; the last case's record ends the wait.
+    Host().GameServerMessageSelectMercenaryTarget(99, kHouseA, 5);
+    for (const auto& c : cases)
+        Host().GameServerMessageSelectMercenaryTarget(c.mercenary, kHouseA, c.target);
+    ASSERT_TRUE(m_Game.PumpUntil([&] { return mercenaries.FindMercenaryByID(14)->m_pAgent != nullptr; }));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const cAgentInfo* record = mercenaries.FindMercenaryByID(c.mercenary)->m_pAgent.get();
+        if (c.recordType == -1)
+        {
+            EXPECT_EQ(record, nullptr);
+            continue;
+        }
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->GetType(), c.recordType);
+        EXPECT_EQ(record->m_iPlayer, kHouseA);
+        EXPECT_EQ(record->m_iVassalID, 900 + c.mercenary);
+        EXPECT_EQ(record->m_iTimeLeft, cAgentInfo::WorkTicks());
+        const int32_t target = c.recordType == cAgentInfo::SPY ? static_cast<const cSpyInfo*>(record)->m_iTarget
+                                                                : static_cast<const cStartedAgentInfo*>(record)->m_iTarget;
+        EXPECT_EQ(target, c.target);
+    }
+    EXPECT_EQ(m_pClient->session.m_iBadFramesSeen, 0);
+}
+
+TEST_F(ClientFollows, AMercenarysVassalGoneFromTheClientLeavesNoHouseOrPoolHoldingIt)
+{
+    // The host may have moved a mercenary's vassal into a court or a pool of
+    // the client's before it destroys the mercenary: nothing keeps the vassal.
+    ClientMercenaries systems;
+    cVassalSystem& vassals = systems.vassals;
+    cMercenarySystem& mercenaries = systems.mercenaries;
+    struct
+    {
+        const char* name;
+        std::function<void(cMessageSystemMultiplayerServer&)> move;
+        bool bHired;
+    } cases[] = {
+        {"into house B's court, hired",
+         [](cMessageSystemMultiplayerServer& h) { h.GameServerMessageVassalMovedFromPlayerToPlayer(920, kHouseA, kHouseB); },
+         true},
+        {"into the capture pool, hired",
+         [](cMessageSystemMultiplayerServer& h) { h.GameServerMessageVassalMovedToCapturePool(920, kHouseA); }, true},
+        {"into the homeless pool, for hire",
+         [](cMessageSystemMultiplayerServer& h) { h.GameServerMessageVassalMovedToHomelessPool(920, -1); }, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Host().GameServerMessageMercenaryCreateVassal(20, 920, VASSAL_MERCENARY_CAPTAIN, 0, 1, -1, 10, 10);
+        if (c.bHired)
+            Host().GameServerMessageMercenaryHiredByPlayer(20, kHouseA);
+        c.move(Host());
+        if (c.bHired)
+            Host().GameServerMessageMercenaryHiredDestroyed(20);
+        else
+            Host().GameServerMessageMercenaryUnhiredDestroyed(20);
+        ASSERT_TRUE(m_Game.PumpUntil(
+            [&] { return vassals.FindVassal(920) == nullptr && !mercenaries.FindMercenaryByID(20); }));
+        // The lists are read again: the court's, the pools'.
+        Host().GameServerMessageVassalMovedFromPlayerToPlayer(921, kHouseB, kHouseA);
+        Host().GameServerMessageVassalMovedFromCapturedToVoid(921);
+        m_Game.Pump(6);
+        EXPECT_TRUE(gGame.GetPlayer(kHouseB)->m_UnassignedVassals.empty());
+        EXPECT_TRUE(vassals.GetCapturedPool().empty());
+        EXPECT_TRUE(vassals.GetHomelessPool().empty());
+    }
+    EXPECT_EQ(m_pClient->session.m_iBadFramesSeen, 0);
+}
+
+TEST_F(ClientFollows, AnAgreementsNewsWithTicksFarApartGivesTheLocalHouseItsSecondsLeft)
+{
+    // The wire's expiry and creation ticks may lie further apart than a
+    // 32-bit difference holds.
+    const int32_t savedLocal = std::exchange(gGame.m_User.m_iPlayerID, kHouseA);
+    SetKeywordValue(5, -1);
+    Host().GameServerMessageAgreementNews(kHouseA, 0, 0, kHouseA, kHouseB, 3, 2000000000, -2000000000, 0);
+    ASSERT_TRUE(m_Game.PumpUntil([] { return GetKeywordValue(5) == 3; }));
+    EXPECT_EQ(GetKeywordValue(0), int32_t(4e9 * gGame.m_Clock.m_dSecondsPerTick + 0.5));
+    gGame.m_User.m_iPlayerID = savedLocal;
 }
 }
