@@ -286,6 +286,16 @@ TEST_F(GamespyRooms, TheGroupRoomsAreListedAndATakenNicknameTakesASuffix)
     cOther other;
     ASSERT_TRUE(LogInOther(other, Unique("Cade")));
     ASSERT_TRUE(JoinOther(other, 675, nick));
+    // The choice counts the members of every room, not only of the room joined.
+    peer.ListGroupRooms();
+    const auto RowOf = [&](int32_t id) {
+        for (int32_t i = 0; i < rooms.Count(); ++i)
+            if (rooms.Data(i) == id)
+                return U16ToUtf8(rooms.Text(i));
+        return std::string();
+    };
+    EXPECT_NE(RowOf(675).find("  [ 1 /  0 ]"), std::string::npos) << RowOf(675);
+    EXPECT_NE(RowOf(674).find("  [ 0 /  0 ]"), std::string::npos) << RowOf(674);
     EXPECT_FALSE(peer.JoinGroupRoom(675));
     EXPECT_EQ(peer.m_Nickname, nick + "{1}");
     EXPECT_EQ(Online().m_iGameType, 1);
