@@ -369,6 +369,20 @@ TEST_F(GamespyRooms, APrivateMessageReachesTheChatAndAServicesOfferDoesNot)
     ASSERT_TRUE(PumpUntil({&other}, [&] { return Chat().find("well met") != std::string::npos; })) << Chat();
     EXPECT_NE(Chat().find("Gerd"), std::string::npos) << Chat();
     EXPECT_EQ(Chat().find("userroom://"), std::string::npos) << Chat();
+
+    // A line typed into the title room's entry box goes to the room.
+    DlgItem* pEntry = AddDialog(u"Gamespy_Title_Room_Enter_Chat", DLG_KIND_EDITBOX);
+    pEntry->SetText(u"to the ford", false, false);
+    Online().SendChatEntry();
+    const auto Heard = [&] {
+        for (const XmppEvent& e : other.m_Seen)
+            if (e.m_eKind == XmppEvent::ROOM_MESSAGE && e.m_Text == "to the ford")
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(PumpUntil({&other}, Heard));
+    EXPECT_TRUE(PumpUntil({&other}, [&] { return Chat().find("to the ford") != std::string::npos; }))
+        << "the room's echo shows in the chat: " << Chat();
 }
 
 TEST_F(GamespyRooms, JoiningAListedGameReachesTheHostsSession)

@@ -42,8 +42,8 @@ struct DesignArea
 {
     int x, y, w, h;
 };
-constexpr DesignArea kOnlinePlayersArea{500, 330, 115, 60}, kOnlineFriendsArea{625, 330, 115, 60},
-    kOnlineChatArea{270, 462, 260, 50}, kOnlineFirstGameArea{60, 100, 420, 24};
+constexpr DesignArea kOnlinePlayersArea{500, 330, 100, 60}, kOnlineFriendsArea{605, 330, 105, 60},
+    kOnlineChatArea{270, 462, 260, 50}, kOnlineFirstGameArea{60, 100, 280, 24};
 
 struct OnlinePlayer
 {
@@ -240,7 +240,8 @@ TEST(OnlineLobbyScreen, TwoPlayersMeetBecomeFriendsAndOneJoinsTheOthersGame)
     ASSERT_TRUE(OnlineArea(gameB, b, kOnlineFriendsArea, "online_friends_on_alda.bmp")) << gameB.Wait(0).output;
     ASSERT_TRUE(OnlineArea(gameA, a, kOnlineFriendsArea, "online_friends_on_hugh.bmp")) << gameA.Wait(0).output;
 
-    // A hosts "Vael"; B's list shows it with the ping it measured.
+    // A hosts "Vael"; B's list shows it with the ping it measured (its
+    // name and password columns against their reference: the ping varies).
     ASSERT_TRUE(OnlineClick(a, kOnlineCreateButton));
     ASSERT_TRUE(OnlineScreen(gameA, a, "online_game_options.bmp", &shot)) << gameA.Wait(0).output;
     ASSERT_TRUE(OnlineClick(a, kOnlineGameNameBox));
