@@ -8,7 +8,9 @@
 //     old, so between 10 and 11 s after it, plus one frame);
 //   - report -> list: from the report to the client's room presence that
 //     carries the new name (what the client's game list reads);
-//   - an XMPP ping round trip, client to host, in the same run.
+//   - a room presence with the same keys sent straight from the host's
+//     connection (what the room service alone takes to pass one on);
+//   - an XMPP ping round trip, client to the host's room address.
 // Goal: report -> list within 3x the ping round trip, so that the change
 // reaches the list within the 11 s the hold-back allows plus 3 pings.
 // Also printed: the time from the start of a login (a new account) to the
@@ -140,10 +142,20 @@ int main(int argc, char** argv)
     const std::string tag = std::to_string(::getpid() % 100000);
     cAccount host(server.Port()), client(server.Port());
     double hostLogin = 0, clientLogin = 0;
-    if (!LogIn(host, "host" + tag, &hostLogin) || !LogIn(client, "client" + tag, &clientLogin) ||
-        !Join(host, "Alda") || !Join(client, "Hugh"))
+    if (!LogIn(host, "host" + tag, &hostLogin) || !LogIn(client, "client" + tag, &clientLogin))
     {
-        std::printf("the accounts could not log in and join the room\n");
+        std::printf("the accounts could not log in\n");
+        return 1;
+    }
+    // The room made as the tests make it: its first member's join and leave.
+    bool bLeft = false;
+    if (!Join(host, "maker"))
+        return 1;
+    host.m_Seen = [&](const XmppEvent& e) { bLeft |= e.m_eKind == XmppEvent::ROOM_LEFT; };
+    host.m_Connection.LeaveRoom();
+    if (!PumpUntil({&host}, [&] { return bLeft; }) || !Join(host, "Alda") || !Join(client, "Hugh"))
+    {
+        std::printf("the accounts could not join the room\n");
         return 1;
     }
 
@@ -171,7 +183,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    std::vector<double> holdBack, delivery, ping;
+    std::vector<double> holdBack, delivery, ping, presence;
     const std::string hostAddress = std::string(kRoom) + "@" + client.m_Connection.RoomService() + "/Alda";
     for (int32_t i = 0; i < samples; ++i)
     {
@@ -184,6 +196,18 @@ int main(int argc, char** argv)
             if (!PumpUntil({&host, &client}, [&] { return arrived != Clock::time_point{}; }))
                 return 1;
             ping.push_back(Ms(arrived - sent));
+        }
+        // The same keys straight from the host's connection (no hold-back):
+        // what the room service itself takes to pass a presence on.
+        {
+            RoomKeys keys = peer.ServerKeys();
+            wanted = keys[1] = "Raw " + std::to_string(i + 2);
+            arrived = {};
+            const Clock::time_point sent = Clock::now();
+            host.m_Connection.SetRoomKeys(keys);
+            if (!PumpUntil({&host, &client}, [&] { return arrived != Clock::time_point{}; }))
+                return 1;
+            presence.push_back(Ms(arrived - sent));
         }
         // The game's change, through the hold-back to the client.
         wanted = "Vael " + std::to_string(i + 2);
@@ -207,8 +231,9 @@ int main(int argc, char** argv)
         }
         holdBack.push_back(Ms(reported - changed));
         delivery.push_back(Ms(arrived - reported));
-        std::printf("sample %d: change -> report %.1f ms, report -> client's list %.3f ms, ping %.3f ms\n", i + 1,
-                    holdBack.back(), delivery.back(), Median(std::vector<double>(ping.end() - 5, ping.end())));
+        std::printf("sample %d: change -> report %.1f ms, report -> client's list %.3f ms, presence %.3f ms, ping %.3f ms\n",
+                    i + 1, holdBack.back(), delivery.back(), presence.back(),
+                    Median(std::vector<double>(ping.end() - 5, ping.end())));
     }
     peer.StopReporting();
     peer.m_hPeer = nullptr;
@@ -217,6 +242,8 @@ int main(int argc, char** argv)
     std::printf("login to the room list: %.1f ms (host), %.1f ms (client)\n", hostLogin, clientLogin);
     std::printf("XMPP ping round trip (median of %zu): %.3f ms\n", ping.size(), p);
     std::printf("change -> report (hold-back, median): %.1f ms; the hold-back allows 10000 to 11000 ms\n", h);
+    std::printf("a room presence straight from the host's connection to the client (median): %.3f ms = %.2fx the ping\n",
+                Median(presence), p > 0 ? Median(presence) / p : 0.0);
     std::printf("report -> client's list (median of %zu): %.3f ms = %.2fx the ping (goal: within 3x)\n",
                 delivery.size(), d, p > 0 ? d / p : 0.0);
     std::printf("change -> client's list (median): %.1f ms; allowed: 11000 ms + 3 pings = %.1f ms\n", h + d,

@@ -3,13 +3,14 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <strophe.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -267,6 +268,14 @@ struct cXmppConnection::cImpl
         return bPlainAllowed ? 0 : XMPP_CONN_FLAG_MANDATORY_TLS;
     }
 
+    // Stanzas are small and each is wanted at once: no wait for the
+    // acknowledgement of the one before (which can hold one back 40 ms).
+    static int SetSocketOptions(xmpp_conn_t*, void* pSocket)
+    {
+        const int one = 1;
+        return setsockopt(*static_cast<int*>(pSocket), IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one)) == 0 ? 0 : -1;
+    }
+
     bool NewConnection()
     {
         if (m_pConn)
@@ -278,6 +287,7 @@ struct cXmppConnection::cImpl
         if (!m_pConn)
             return false;
         xmpp_conn_set_flags(m_pConn, Flags() | XMPP_CONN_FLAG_DISABLE_SM);
+        xmpp_conn_set_sockopt_callback(m_pConn, SetSocketOptions);
         xmpp_conn_set_jid(m_pConn, Own().c_str());
         xmpp_conn_set_pass(m_pConn, m_Password.c_str());
         return true;
