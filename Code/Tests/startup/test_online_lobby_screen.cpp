@@ -4,10 +4,10 @@
 // logs in with the account stored in its user folder; both reach the conquest
 // room's title room, see each other among its players and each other's chat
 // line; A asks B to become a friend, B accepts and each friends list shows
-// the other online ("ON:"); A creates a game, B's title room lists it with
-// its ping, B joins and reaches the staging room. Screens and parts of them
-// are compared with their reference pictures (GAME_UPDATE_FIXTURES=1 writes
-// them anew).
+// the other online ("ON:"), and B's message to its friend reaches A's chat;
+// A creates a game, B's title room lists it with its ping, B joins and
+// reaches the staging room. Screens and parts of them are compared with their
+// reference pictures (GAME_UPDATE_FIXTURES=1 writes them anew).
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -33,7 +33,8 @@ constexpr DesignPoint kOnlineMultiplayerButton{180, 440}, kOnlineStartButton{600
     kOnlineGameNameBox{390, 112}, kOnlineFirstGameRow{200, 110}, kOnlineJoinButton{620, 420};
 constexpr DesignPoint kOnlineAccountFields[] = {{475, 172}, {475, 210}, {475, 248}, {475, 286}, {475, 324}};
 constexpr DesignPoint kOnlineLoginButton{305, 365}, kOnlineChatEntry{400, 528}, kOnlineSecondPlayerRow{540, 355},
-    kOnlineFriendRequestYes{325, 358};
+    kOnlineFriendRequestYes{325, 358}, kOnlineFirstFriendRow{657, 338}, kOnlineMessageEntry{400, 268},
+    kOnlineMessageSend{305, 328};
 // The key of the installation's stored passwords (its "OnlineSettings.txt").
 constexpr const char16_t* kOnlineProfileKey = u"Qv7#Lm2pXe9!Tr4k";
 
@@ -239,6 +240,15 @@ TEST(OnlineLobbyScreen, TwoPlayersMeetBecomeFriendsAndOneJoinsTheOthersGame)
     ASSERT_TRUE(OnlineClick(b, kOnlineFriendRequestYes));
     ASSERT_TRUE(OnlineArea(gameB, b, kOnlineFriendsArea, "online_friends_on_alda.bmp")) << gameB.Wait(0).output;
     ASSERT_TRUE(OnlineArea(gameA, a, kOnlineFriendsArea, "online_friends_on_hugh.bmp")) << gameA.Wait(0).output;
+
+    // B writes to its friend from the friends' menu (its second entry); A's chat shows it.
+    b.Use();
+    ASSERT_EQ(RunShell(MoveTo(kOnlineFirstFriendRow.x, kOnlineFirstFriendRow.y) + "click 3"), 0);
+    ASSERT_TRUE(OnlineClick(b, {kOnlineFirstFriendRow.x + 20, kOnlineFirstFriendRow.y + 22}));
+    ASSERT_TRUE(OnlineClick(b, kOnlineMessageEntry));
+    ASSERT_TRUE(OnlineType(b, "Ride with me"));
+    ASSERT_TRUE(OnlineClick(b, kOnlineMessageSend));
+    ASSERT_TRUE(OnlineArea(gameA, a, kOnlineChatArea, "online_chat_private.bmp")) << gameA.Wait(0).output;
 
     // A hosts "Vael"; B's list shows it with the ping it measured (its
     // name and password columns against their reference: the ping varies).
