@@ -214,11 +214,16 @@ int main(int argc, char** argv)
         CopyGameInfoText(game.m_szGameName, Utf8ToU16(wanted).c_str());
         arrived = {};
         Clock::time_point reported{};
+        bool bNoted = false;
         const Clock::time_point changed = Clock::now();
         const bool bOk = PumpUntil(
             {&host, &client}, [&] { return arrived != Clock::time_point{}; },
             [&] {
-                peer.NoteGameChanges();
+                // The change is noted once (the game does it each frame; here
+                // the keys are not built again while the report waits).
+                if (!bNoted)
+                    peer.NoteGameChanges();
+                bNoted = bNoted || !peer.m_RefreshTimes.empty();
                 const bool bPending = !peer.m_RefreshTimes.empty();
                 peer.ReportDueChanges();
                 if (bPending && peer.m_RefreshTimes.empty())
