@@ -260,3 +260,32 @@ CB_EXIT_STANDALONE_CASTLE_EDITOR { "Castle_Editor_Dlg" Dlg_Close cleareditaction
 29901 SetNetworkGamePort
 6024 SetNetworkDiscoveryPort
 "255.255.255.255" SetNetworkDiscoveryAddress
+
+; The online title room's friends: a player of the room picked to become a
+; friend (66, its profile) is asked, a friend picked for removal (67) is
+; removed; a request of another player (68, its profile) asks in
+; "Gamespy_Friend_Request_Dlg", whose Yes accepts that profile and No declines
+; it (each button's procedure is made for the profile that asked). A message
+; to a friend (65, its profile) or to a player of the room (64, its nickname)
+; is typed in "Gamespy_Send_Message_Dlg", whose Send button sends it.
+CB_ADD_TO_FRIEND_LIST { AddFriendToList } setgamecallback
+CB_REMOVE_FROM_FRIEND_LIST { RemoveFriendFromList } setgamecallback
+CB_REC_BUDDY_REQ {
+  dup "Gamespy_Friend_Request_Yes" exch /AuthorizeAddToOtherFriendList load
+  "Gamespy_Friend_Request_Dlg" /Dlg_Close load 4 array astore cvx 7 Dlg_SetItemEventHandler
+  "Gamespy_Friend_Request_No" exch /DeclineAddToOtherFriendList load
+  "Gamespy_Friend_Request_Dlg" /Dlg_Close load 4 array astore cvx 7 Dlg_SetItemEventHandler
+  "Gamespy_Friend_Request_Dlg" Dlg_Open
+} setgamecallback
+CB_OPEN_SEND_MESSAGE_TO_BUDDY {
+  "Gamespy_Send_Message_Edit" "" Dlg_SetDlgItemText
+  "Gamespy_Send_Message_Send" exch "Gamespy_Send_Message_Edit" /Dlg_GetDlgItemText load 3 -1 roll
+  /SendMessageToBuddy load "Gamespy_Send_Message_Dlg" /Dlg_Close load 6 array astore cvx 7 Dlg_SetItemEventHandler
+  "Gamespy_Send_Message_Dlg" Dlg_Open
+} setgamecallback
+CB_OPEN_SEND_MESSAGE {
+  "Gamespy_Send_Message_Edit" "" Dlg_SetDlgItemText
+  "Gamespy_Send_Message_Send" exch "Gamespy_Send_Message_Edit" /Dlg_GetDlgItemText load 3 -1 roll
+  /SendMessageToPlayer load "Gamespy_Send_Message_Dlg" /Dlg_Close load 6 array astore cvx 7 Dlg_SetItemEventHandler
+  "Gamespy_Send_Message_Dlg" Dlg_Open
+} setgamecallback

@@ -381,7 +381,7 @@ void cGamespyInterface::Logout()
 std::u16string cGamespyInterface::GetProfileNick(int32_t profileID) const
 {
     const std::string bare = m_hPresence ? m_hPresence->AddressOfProfile(profileID) : std::string();
-    return WidenBytes(bare.substr(0, bare.find('@')));
+    return bare.empty() ? std::u16string() : WidenBytes(m_hPresence->NicknameOf(bare));
 }
 
 void cGamespyInterface::AddFriendRow(DlgListbox* pList, const std::string& bare, bool bOnline)

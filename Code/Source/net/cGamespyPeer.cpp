@@ -250,16 +250,21 @@ void cGamespyPeer::ListGroupRooms()
     }
     const std::vector<std::string>& rooms = m_hPeer->Rooms();
     const std::vector<std::string>& titles = m_hPeer->RoomTitles();
+    const std::vector<int32_t>& occupants = m_hPeer->RoomOccupants();
     for (size_t i = 0; i < rooms.size(); ++i)
     {
         const int32_t id = GroupIdOf(rooms[i]);
         if (id == 0)
             continue;
+        // The members of every room as the service counted them (the room
+        // joined: as they are now); the second count, the games hosted there,
+        // is known only inside a room.
         const bool bHere = m_hPeer->CurrentRoom() == rooms[i];
-        const int32_t members = bHere ? int32_t(m_hPeer->RoomMembers().size()) : 0;
+        const int32_t members = bHere ? int32_t(m_hPeer->RoomMembers().size()) : i < occupants.size() ? occupants[i] : 0;
+        const int32_t games = bHere ? int32_t(m_Servers.size()) : 0;
         char row[160];
         std::snprintf(row, sizeof(row), "%s  [ %d /  %d ]", (i < titles.size() ? titles[i] : rooms[i]).substr(0, 100).c_str(),
-                      members, 0);
+                      members, games);
         list.Add(WidenBytes(row).c_str(), id);
     }
 }

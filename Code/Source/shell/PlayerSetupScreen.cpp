@@ -460,11 +460,12 @@ void cMultiplayerInterface::SendChatEntry()
     const std::u16string text = pBox->GetText() ? pBox->GetText() : u"";
     if (!text.empty())
     {
-        // A command goes to the command prompt; plain text to everybody.
+        // A command goes to the command prompt; plain text to everybody, the
+        // way this front end sends it (the online rooms' chat, or the game's).
         if (text[0] == u'/')
             GetCommandPrompt().Submit(text.c_str());
-        else if (cMessageSystem* pMessages = gGame.GetMessageSystem())
-            pMessages->SendChatMessage(text.c_str(), 0, -1);
+        else
+            SendChat(0, text.c_str(), nullptr);
     }
     if (g_pDlgSys)
         g_pDlgSys->SetFocus(pBox);

@@ -178,6 +178,7 @@ TEST_F(Xmpp, FriendsAreAskedAndAcceptedAndSeeEachOthersStatusAndMessages)
     a.m_Connection.RequestFriend(addrB);
     ASSERT_TRUE(PumpUntil({&a, &b}, [&] { return b.Saw(XmppEvent::FRIEND_REQUEST); }));
     EXPECT_EQ(b.Last(XmppEvent::FRIEND_REQUEST)->m_From, addrA);
+    EXPECT_EQ(b.m_Connection.NicknameOf(addrA), nickA) << "the request names its asker as typed";
     b.m_Connection.AcceptFriend(addrA);
     ASSERT_TRUE(PumpUntil({&a, &b}, [&] {
         return a.m_Connection.IsFriend(addrB) && b.m_Connection.IsFriend(addrA) && a.Saw(XmppEvent::FRIEND_STATUS);
@@ -208,6 +209,7 @@ TEST_F(Xmpp, FriendsAreAskedAndAcceptedAndSeeEachOthersStatusAndMessages)
     b.m_Connection.Stop();
     ASSERT_TRUE(PumpUntil({&a}, [&] { return !a.Last(XmppEvent::FRIEND_STATUS)->m_bOnline; }));
     a.m_Connection.RemoveFriend(addrB);
+    EXPECT_FALSE(a.m_Connection.IsFriend(addrB)) << "no friend from the removal on";
     EXPECT_TRUE(PumpUntil({&a}, [&] { return !a.m_Connection.IsFriend(addrB); }));
 }
 

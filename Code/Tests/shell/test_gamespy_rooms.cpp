@@ -288,6 +288,16 @@ TEST_F(GamespyRooms, TheGroupRoomsAreListedAndATakenNicknameTakesASuffix)
     cOther other;
     ASSERT_TRUE(LogInOther(other, Unique("Cade")));
     ASSERT_TRUE(JoinOther(other, 675, nick));
+    // The choice counts the members of every room, not only of the room joined.
+    peer.ListGroupRooms();
+    const auto RowOf = [&](int32_t id) {
+        for (int32_t i = 0; i < rooms.Count(); ++i)
+            if (rooms.Data(i) == id)
+                return U16ToUtf8(rooms.Text(i));
+        return std::string();
+    };
+    EXPECT_NE(RowOf(675).find("  [ 1 /  0 ]"), std::string::npos) << RowOf(675);
+    EXPECT_NE(RowOf(674).find("  [ 0 /  0 ]"), std::string::npos) << RowOf(674);
     EXPECT_FALSE(peer.JoinGroupRoom(675));
     EXPECT_EQ(peer.m_Nickname, nick + "{1}");
     EXPECT_EQ(Online().m_iGameType, 1);
@@ -361,6 +371,20 @@ TEST_F(GamespyRooms, APrivateMessageReachesTheChatAndAServicesOfferDoesNot)
     ASSERT_TRUE(PumpUntil({&other}, [&] { return Chat().find("well met") != std::string::npos; })) << Chat();
     EXPECT_NE(Chat().find("Gerd"), std::string::npos) << Chat();
     EXPECT_EQ(Chat().find("userroom://"), std::string::npos) << Chat();
+
+    // A line typed into the title room's entry box goes to the room.
+    DlgItem* pEntry = AddDialog(u"Gamespy_Title_Room_Enter_Chat", DLG_KIND_EDITBOX);
+    pEntry->SetText(u"to the ford", false, false);
+    Online().SendChatEntry();
+    const auto Heard = [&] {
+        for (const XmppEvent& e : other.m_Seen)
+            if (e.m_eKind == XmppEvent::ROOM_MESSAGE && e.m_Text == "to the ford")
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(PumpUntil({&other}, Heard));
+    EXPECT_TRUE(PumpUntil({&other}, [&] { return Chat().find("to the ford") != std::string::npos; }))
+        << "the room's echo shows in the chat: " << Chat();
 }
 
 TEST_F(GamespyRooms, JoiningAListedGameReachesTheHostsSession)

@@ -169,7 +169,8 @@ TEST_F(OnlineLoginScreen, AFriendThatComesOnlineShowsInOneRow)
     ASSERT_TRUE(pump([&] { return StackAfter("asked") != "0"; }));
     EXPECT_EQ(StackAfter("asked"), std::to_string(a.m_iOwnProfileID));
     b.m_hPresence->AcceptFriend(a.m_hPresence->BareAddress());
-    const std::u16string online = u"ON:" + WidenBytes(platform::online::LocalPartOf("Brun" + suffix));
+    // The row names the friend as the room gave its nickname, not by its address.
+    const std::u16string online = u"ON:" + WidenBytes("Brun" + suffix);
     ASSERT_TRUE(pump([&] { return pList->GetItemCount() == 1 && pList->GetItemText(0) == online; }))
         << pList->GetItemCount();
     EXPECT_EQ(pList->GetItemData(0), idB);

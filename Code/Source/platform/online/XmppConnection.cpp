@@ -3,11 +3,13 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <strophe.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,10 +23,16 @@ namespace
 constexpr const char* kNsRoster = "jabber:iq:roster";
 constexpr const char* kNsRegister = "jabber:iq:register";
 constexpr const char* kNsDiscoItems = "http://jabber.org/protocol/disco#items";
+constexpr const char* kNsDiscoInfo = "http://jabber.org/protocol/disco#info";
+// A room's count of members in its service-discovery information.
+constexpr const char* kOccupantsField = "muc#roominfo_occupants";
 constexpr const char* kNsMuc = "http://jabber.org/protocol/muc";
 constexpr const char* kNsMucUser = "http://jabber.org/protocol/muc#user";
 constexpr const char* kNsMucOwner = "http://jabber.org/protocol/muc#owner";
 constexpr const char* kNsPing = "urn:xmpp:ping";
+// A friend request carries the asker's nickname as typed (user nickname).
+constexpr const char* kNsNick = "http://jabber.org/protocol/nick";
+constexpr size_t kMaxNickBytes = 128;
 constexpr const char* kNsDelay = "urn:xmpp:delay";
 constexpr const char* kNsTls = "urn:ietf:params:xml:ns:xmpp-tls";
 constexpr const char* kNsStreams = "http://etherx.jabber.org/streams";
@@ -152,7 +160,12 @@ struct cXmppConnection::cImpl
     std::vector<XmppEvent> m_Events;
     std::vector<XmppFriend> m_Friends;
     std::map<int32_t, std::string> m_Profiles;
+    // The nicknames met (a friend request's, a room member's) by bare address.
+    std::map<std::string, std::string> m_Nicknames;
     std::vector<std::string> m_Rooms, m_RoomTitles;
+    // The members of each listed room, and the rooms whose count is still asked.
+    std::vector<int32_t> m_RoomOccupants;
+    int32_t m_iRoomInfosPending = 0;
     std::string m_Room, m_RoomNick;
     RoomKeys m_RoomKeys;
     std::map<std::string, RoomKeys> m_Members;
@@ -232,6 +245,16 @@ struct cXmppConnection::cImpl
         return t;
     }
     void Remember(const std::string& bare) { m_Profiles[ProfileIdOf(bare)] = bare; }
+    // A nickname of that address; one that is empty, too long or holds a
+    // control character is not kept.
+    void RememberNickname(const std::string& bare, const std::string& nick)
+    {
+        if (nick.empty() || nick.size() > kMaxNickBytes ||
+            std::any_of(nick.begin(), nick.end(), [](char c) { return uint8_t(c) < 0x20; }))
+            return;
+        Remember(bare);
+        m_Nicknames[bare] = nick;
+    }
 
     void SendXml(const std::string& xml)
     {
@@ -250,6 +273,14 @@ struct cXmppConnection::cImpl
         return bPlainAllowed ? 0 : XMPP_CONN_FLAG_MANDATORY_TLS;
     }
 
+    // Stanzas are small and each is wanted at once: no wait for the
+    // acknowledgement of the one before (which can hold one back 40 ms).
+    static int SetSocketOptions(xmpp_conn_t*, void* pSocket)
+    {
+        const int one = 1;
+        return setsockopt(*static_cast<int*>(pSocket), IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one)) == 0 ? 0 : -1;
+    }
+
     bool NewConnection()
     {
         if (m_pConn)
@@ -262,6 +293,7 @@ struct cXmppConnection::cImpl
         if (!m_pConn)
             return false;
         xmpp_conn_set_flags(m_pConn, Flags() | XMPP_CONN_FLAG_DISABLE_SM);
+        xmpp_conn_set_sockopt_callback(m_pConn, SetSocketOptions);
         xmpp_conn_set_jid(m_pConn, Own().c_str());
         xmpp_conn_set_pass(m_pConn, m_Password.c_str());
         return true;
@@ -483,6 +515,7 @@ struct cXmppConnection::cImpl
         auto* self = static_cast<cImpl*>(user);
         self->m_Rooms.clear();
         self->m_RoomTitles.clear();
+        self->m_RoomOccupants.clear();
         const std::string suffix = "@" + self->Service();
         if (xmpp_stanza_t* query = xmpp_stanza_get_child_by_name_and_ns(reply, "query", kNsDiscoItems))
             for (xmpp_stanza_t* item = xmpp_stanza_get_children(query); item; item = xmpp_stanza_get_next(item))
@@ -495,9 +528,61 @@ struct cXmppConnection::cImpl
                     self->m_RoomTitles.push_back(title.empty() ? self->m_Rooms.back() : title);
                 }
             }
+        // Each room's count of members is asked of the room; the list is
+        // complete once every room answered (an error answer counts none).
+        self->m_RoomOccupants.assign(self->m_Rooms.size(), 0);
+        self->m_iRoomInfosPending = int32_t(self->m_Rooms.size());
+        for (const std::string& room : self->m_Rooms)
+        {
+            const std::string id = self->NextId();
+            xmpp_id_handler_add(self->m_pConn, OnRoomInfo, id.c_str(), self);
+            self->SendXml("<iq type='get' id='" + id + "' to='" + Escape(room + suffix) + "'><query xmlns='" +
+                          kNsDiscoInfo + "'/></iq>");
+        }
+        if (self->m_iRoomInfosPending == 0)
+            self->PushRoomList();
+        return 0;
+    }
+
+    void PushRoomList()
+    {
         XmppEvent e;
         e.m_eKind = XmppEvent::ROOM_LIST;
-        self->Push(e);
+        Push(e);
+    }
+
+    // The members of a room, as its information form gives them; -1 without one.
+    static int32_t OccupantsOf(xmpp_stanza_t* reply)
+    {
+        xmpp_stanza_t* query = xmpp_stanza_get_child_by_name_and_ns(reply, "query", kNsDiscoInfo);
+        xmpp_stanza_t* form = query ? xmpp_stanza_get_child_by_name_and_ns(query, "x", "jabber:x:data") : nullptr;
+        for (xmpp_stanza_t* f = form ? xmpp_stanza_get_children(form) : nullptr; f; f = xmpp_stanza_get_next(f))
+        {
+            if (Str(xmpp_stanza_get_name(f)) != "field" || Str(xmpp_stanza_get_attribute(f, "var")) != kOccupantsField)
+                continue;
+            xmpp_stanza_t* value = xmpp_stanza_get_child_by_name(f, "value");
+            char* pText = value ? xmpp_stanza_get_text(value) : nullptr;
+            const std::string text = Str(pText);
+            if (pText)
+                xmpp_free(xmpp_stanza_get_context(reply), pText);
+            // A count the service could not mean (not a small decimal number) is none.
+            if (text.empty() || text.size() > 6 || text.find_first_not_of("0123456789") != std::string::npos)
+                return -1;
+            return int32_t(std::strtol(text.c_str(), nullptr, 10));
+        }
+        return -1;
+    }
+
+    static int OnRoomInfo(xmpp_conn_t*, xmpp_stanza_t* reply, void* user)
+    {
+        auto* self = static_cast<cImpl*>(user);
+        const std::string room = self->Bare(xmpp_stanza_get_from(reply));
+        const std::string suffix = "@" + self->Service();
+        for (size_t i = 0; i < self->m_Rooms.size(); ++i)
+            if (room == self->m_Rooms[i] + suffix && Str(xmpp_stanza_get_type(reply)) == "result")
+                self->m_RoomOccupants[i] = std::max(0, OccupantsOf(reply));
+        if (self->m_iRoomInfosPending > 0 && --self->m_iRoomInfosPending == 0)
+            self->PushRoomList();
         return 0;
     }
 
@@ -575,6 +660,13 @@ struct cXmppConnection::cImpl
         e.m_From = bare;
         if (type == "subscribe")
         {
+            if (xmpp_stanza_t* nick = xmpp_stanza_get_child_by_name_and_ns(presence, "nick", kNsNick))
+            {
+                char* pText = xmpp_stanza_get_text(nick);
+                self->RememberNickname(bare, Str(pText));
+                if (pText)
+                    xmpp_free(self->m_pCtx, pText);
+            }
             // One we asked, or a friend, answering in kind is taken at once.
             if (self->m_Asked.count(bare) || self->FindFriend(bare))
                 self->SendXml("<presence type='subscribed' to='" + Escape(bare) + "'/>");
@@ -663,6 +755,9 @@ bool cXmppConnection::Start(const std::string& nickname, const std::string& pass
     d.m_Friends.clear();
     d.m_Asked.clear();
     d.m_Rooms.clear();
+    d.m_RoomTitles.clear();
+    d.m_RoomOccupants.clear();
+    d.m_iRoomInfosPending = 0;
     d.m_Members.clear();
     d.m_Room.clear();
     return bRegister ? d.ConnectForRegistration() : d.ConnectClient();
@@ -702,7 +797,15 @@ int32_t cXmppConnection::ProfileOfNickname(const std::string& nickname)
 {
     const std::string bare = AddressOf(nickname);
     m_pImpl->Remember(bare);
+    m_pImpl->RememberNickname(bare, nickname);
     return ProfileIdOf(bare);
+}
+
+std::string cXmppConnection::NicknameOf(const std::string& bare) const
+{
+    if (const auto it = m_pImpl->m_Nicknames.find(bare); it != m_pImpl->m_Nicknames.end())
+        return it->second;
+    return bare.substr(0, bare.find('@'));
 }
 
 std::string cXmppConnection::AddressOfProfile(int32_t id) const
@@ -731,7 +834,8 @@ void cXmppConnection::SendInvitation(const std::string& toBare, const std::strin
 void cXmppConnection::RequestFriend(const std::string& bare)
 {
     m_pImpl->m_Asked.insert(bare);
-    m_pImpl->SendXml("<presence type='subscribe' to='" + Escape(bare) + "'/>");
+    m_pImpl->SendXml("<presence type='subscribe' to='" + Escape(bare) + "'><nick xmlns='" + kNsNick + "'>" +
+                     Escape(m_pImpl->m_Nickname) + "</nick></presence>");
 }
 
 void cXmppConnection::AcceptFriend(const std::string& bare)
@@ -751,6 +855,10 @@ void cXmppConnection::RemoveFriend(const std::string& bare)
 {
     m_pImpl->SendXml("<iq type='set' id='" + m_pImpl->NextId() + "'><query xmlns='" + kNsRoster + "'><item jid='" +
                      Escape(bare) + "' subscription='remove'/></query></iq>");
+    // No friend from now on, before the service's roster push confirms it:
+    // a friends list filled at once no longer shows it.
+    if (XmppFriend* f = m_pImpl->FindFriend(bare))
+        m_pImpl->m_Friends.erase(m_pImpl->m_Friends.begin() + (f - m_pImpl->m_Friends.data()));
 }
 
 const std::vector<XmppFriend>& cXmppConnection::Friends() const { return m_pImpl->m_Friends; }
@@ -774,6 +882,7 @@ void cXmppConnection::ListRooms()
 
 const std::vector<std::string>& cXmppConnection::Rooms() const { return m_pImpl->m_Rooms; }
 const std::vector<std::string>& cXmppConnection::RoomTitles() const { return m_pImpl->m_RoomTitles; }
+const std::vector<int32_t>& cXmppConnection::RoomOccupants() const { return m_pImpl->m_RoomOccupants; }
 
 std::string cXmppConnection::OwnAddress() const
 {

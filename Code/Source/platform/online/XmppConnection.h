@@ -46,7 +46,7 @@ struct XmppEvent
         MESSAGE,            // m_From (bare), m_Text; m_Invitation when it carries a game
         FRIEND_REQUEST,     // m_From asks to become a friend
         FRIEND_STATUS,      // m_From went online (m_bOnline) or offline
-        ROOM_LIST,          // Rooms() changed
+        ROOM_LIST,          // Rooms() changed (with their titles and members)
         ROOM_JOINED,        // m_Room, m_Nick: our nickname there
         ROOM_NICK_TAKEN,    // m_Room, m_Nick: the nickname asked for is in use
         ROOM_PRESENCE,      // m_Room, m_Nick joined or changed its keys (m_Keys)
@@ -103,6 +103,9 @@ public:
     int32_t ProfileOfNickname(const std::string& nickname);
     // The bare address of a profile ID met so far; empty when unknown.
     std::string AddressOfProfile(int32_t id) const;
+    // The nickname of an address as a friend request or a room gave it; else
+    // the address's local part.
+    std::string NicknameOf(const std::string& bare) const;
 
     // ----- presence ---------------------------------------------------------
     void SetStatus(bool bOnline, const std::string& text);
@@ -120,6 +123,7 @@ public:
     void ListRooms();
     const std::vector<std::string>& Rooms() const;   // room names, without the service
     const std::vector<std::string>& RoomTitles() const;   // their shown names, by the same index
+    const std::vector<int32_t>& RoomOccupants() const;    // their members when listed, by the same index
     void JoinRoom(const std::string& room, const std::string& nick, const RoomKeys& keys);
     void SetRoomKeys(const RoomKeys& keys);          // in the room joined
     void LeaveRoom();
