@@ -259,3 +259,7 @@ CB_EXIT_STANDALONE_CASTLE_EDITOR { "Castle_Editor_Dlg" Dlg_Close cleareditaction
 29901 SetNetworkGamePort
 6024 SetNetworkDiscoveryPort
 "255.255.255.255" SetNetworkDiscoveryAddress
+
+; Esc opens the disk panel on the kingdom map and pauses the game for the menu;
+; bound to the typed character, so that a text being typed into keeps it.
+27 3 3 { RLIEscButtonPressed 1 } Dlg_AddHotkey pop
