@@ -18,6 +18,7 @@
 #include "resource/cServerResourceBattleData.h"
 #include "resource/cServerResourceBattleSystem.h"
 #include "resource/cServerResourceObject.h"
+#include "scenario/cScenarioInfo.h"
 #include "shell/cGameCallbackTable.h"
 #include "shell/util_Game.h"
 #include "sound/cSoundManager.h"
@@ -128,10 +129,12 @@ int32_t SF_canplayersurrender(GSInterpreter* p) { return PushSurrenderTest(p, tr
 int32_t SF_canplayerwithdraw(GSInterpreter* p) { return PushSurrenderTest(p, false); }
 
 // The current map file is the first lesson's field (its name without the
-// folder, compared without case).
+// folder, compared without case). A started scenario's kingdom map is the
+// one its scenario names: the game object's name is that of the last map
+// file loaded, which after the start is the preloaded combat map.
 bool IsFieldLessonMap()
 {
-    std::u16string name(gGame.m_ScenarioName);
+    std::u16string name(gScenarioMapName[0] ? gScenarioMapName : gGame.m_ScenarioName);
     const size_t slash = name.find_last_of(u"\\/");
     if (slash != std::u16string::npos)
         name.erase(0, slash + 1);

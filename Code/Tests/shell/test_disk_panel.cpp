@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "dialog/DlgButton.h"
+#include "scenario/cScenarioInfo.h"
 #include "platform/win/WinApi.h"
 #include "shell/cGameCallbackTable.h"
 
@@ -27,13 +28,16 @@ protected:
     void TearDown() override
     {
         gGame.m_ScenarioName[0] = 0;
+        gScenarioMapName[0] = 0;
         ShellTest::TearDown();
     }
-    // The panel opened by Esc on a running kingdom game of that map.
-    void OpenOn(const char16_t* pMap)
+    // The panel opened by Esc on a running kingdom game of that map (the
+    // scenario's map, when one is given, and the last map file loaded).
+    void OpenOn(const char16_t* pMap, const char16_t* pScenarioMap = u"")
     {
         StartKingdomGame();
         WStrCopy(gGame.m_ScenarioName, std::size(gGame.m_ScenarioName), pMap);
+        WStrCopy(gScenarioMapName, std::size(gScenarioMapName), pScenarioMap);
         GetMapEditor().m_iScenarioType = eScenarioType_Kingdom;
         ASSERT_TRUE(Run("RLIEscButtonPressed"));
         ASSERT_TRUE(IsOpen(u"DiskPanel"));
@@ -46,15 +50,21 @@ TEST_F(DiskPanelTest, EscOpensThePanelPausedWithTheSaveButtonRefusedOnTheLessonF
 {
     for (const char16_t* pName : kButtons)
         ASSERT_NE(Button(pName), nullptr) << U16ToUtf8(pName);
+    // A started scenario has loaded the preloaded combat map last: its own
+    // map decides.
     const struct
     {
         const char16_t* map;
+        const char16_t* scenarioMap;
         bool bSave;
-    } cases[] = {{u"Map\\Resource\\FieldLesson.qxm", false}, {u"Map\\Resource\\Vael.qxm", true}};
+    } cases[] = {{u"Map\\Resource\\FieldLesson.qxm", u"", false},
+                 {u"Map\\Resource\\Vael.qxm", u"", true},
+                 {u"map\\BATTLE\\preloaded.qxb", u"FieldLesson.qxm", false},
+                 {u"map\\BATTLE\\preloaded.qxb", u"Vael.qxm", true}};
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(U16ToUtf8(c.map));
-        OpenOn(c.map);
+        SCOPED_TRACE(U16ToUtf8(c.map) + " " + U16ToUtf8(c.scenarioMap));
+        OpenOn(c.map, c.scenarioMap);
         EXPECT_TRUE(Paused());
         for (const char16_t* pName : kButtons)
         {

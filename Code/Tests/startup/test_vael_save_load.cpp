@@ -189,8 +189,8 @@ TEST(VaelSaveLoad, AGameSavedThroughTheDiskPanelUnderATypedNameLoadsFromTheMenu)
     const fs::path user = FreshFolder("user_vael_named_save");
     ASSERT_TRUE(WriteNobleProfile(user));
     const fs::path save = user / "Nobles" / "Aldric" / "Siege Day.qxg";
-    // The file dialog's line and its Save button; the message box's OK.
-    constexpr DesignPoint kNameLine{400, 277}, kFileSave{305, 348}, kBoxOk{400, 378};
+    // The file dialog's line and its OK button; the message box's OK.
+    constexpr DesignPoint kNameLine{400, 277}, kFileSave{305, 348}, kBoxOk{400, 257};
     gl_screen::Image shot;
     {
         GameProcess game(kStage, user, {"GAME_D3D=gl"}, {"/inawindow"});
