@@ -9,6 +9,7 @@
 #include "battle/cServerBattle.h"
 #include "client/cClientBattle.h"
 #include "core/NameHash.h"
+#include "dialog/DlgButton.h"
 #include "dialog/DlgEventHandler.h"
 #include "dialog/DlgItem.h"
 #include "editors/cMapEditor.h"
@@ -145,9 +146,14 @@ int32_t SF_ShowHideLoadSaveButtonOnDiskOptionsDlg(GSInterpreter*)
 {
     const bool bRefused =
         GetMapEditor().m_iScenarioType == eScenarioType_Battle || gGame.IsMultiplayer() || IsFieldLessonMap();
-    rli::Enable(rli::Item(u"DiskPanel_SaveLoad"), !bRefused);
+    // A refused button takes no click (unselectable), not only its disabled look.
+    auto enable = [](const char16_t* pName, bool bEnable) {
+        if (auto* pButton = dynamic_cast<DlgButton*>(rli::Item(pName)))
+            bEnable ? pButton->SetSelectable() : pButton->SetUnselectable();
+    };
+    enable(u"DiskPanel_SaveLoad", !bRefused);
     for (const char16_t* pName : {u"DiskPanel_Cancel", u"DiskPanel_ExitMenu", u"DiskPanel_ExitGame", u"DiskPanel_Options"})
-        rli::Enable(rli::Item(pName), true);
+        enable(pName, true);
     return 0;
 }
 

@@ -72,6 +72,8 @@ TEST_F(DiskPanelTest, EscOpensThePanelPausedWithTheSaveButtonRefusedOnTheLessonF
             EXPECT_EQ(Button(pName)->GetState(), bEnabled ? DLG_BTN_STATE_NORMAL : DLG_BTN_STATE_DISABLED)
                 << U16ToUtf8(pName);
         }
+        // The refused button takes no mouse at all, not only its look.
+        EXPECT_EQ(Button(u"DiskPanel_SaveLoad")->IsUnselectable(), !c.bSave);
         // A second Esc keeps the one panel open.
         ASSERT_TRUE(Run("RLIEscButtonPressed"));
         EXPECT_TRUE(IsOpen(u"DiskPanel"));
@@ -101,7 +103,7 @@ TEST_F(DiskPanelTest, ItsButtonsCloseItOpenTheOptionsOrLeaveForTheMainMenu)
         EXPECT_EQ(Button(u"DiskPanel_Cancel")->GetState() == DLG_BTN_STATE_DISABLED, c.bLeaving);
         m_pDlg->CloseAll();
         for (const char16_t* pName : kButtons)
-            Button(pName)->SetState(DLG_BTN_STATE_NORMAL, false);
+            Button(pName)->SetSelectable();
     }
 }
 
