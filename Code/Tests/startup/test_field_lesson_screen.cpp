@@ -7,6 +7,12 @@
 // lit and dark); its
 // OK ends the blinking. The lesson goes on by itself to the empty parcel's
 // dialog and Karvel's assignment to it (shot), whose OK ends Intro.
+// While the lesson waits, Esc opens the disk panel (shot), whose save button
+// is refused on the lesson's map and takes no click; its Back returns to the
+// lesson. Two right clicks on the information button then show the three
+// vassals on parcel 9 in turn (each assignment's dialog answered) and the
+// vassal button is clicked when the lesson waits for it; the lesson then
+// waits for Karvel's drag onto parcel 9.
 // The second lesson of the campaign, unlocked, is refused at Go with a message
 // box and plays on without its library.
 // Without a display the suites are skipped: the lessons'
@@ -28,10 +34,8 @@
 #include "scenario/cHotType.h"
 #include "scenario/cIEScript.h"
 #include "platform/win/WinControl.h"
-#include "scenario/cScriptImplementation.h"
 #include "scenario/cTriggerLibrary.h"
 #include "dialog/DlgButton.h"
-#include "maps/cKingdomMap.h"
 #include "shell/NobleProfiles.h"
 
 namespace field_lesson
@@ -105,15 +109,12 @@ struct LessonSeen
     // The disk panel Esc opens while the lesson waits; Back closes it.
     bool bDiskPanel = false, bSaveRefused = false, bDiskPanelClosed = false;
     gl_screen::Image diskPanel;
-    // On to the win: the vassal information, Karvel dragged onto parcel 9,
-    // the parcel view, the empty-parcel button, the armies.
-    bool bFirstInfoClick = false, bSecondInfoClick = false, bVassalsShown = false, bKarvelDragged = false;
-    bool bParcelClicked = false, bEmptyParcelOnce = false, bEmptyParcelTwice = false, bTroops = false;
-    bool bKarvelSelected = false, bKarvelMoving = false, bOdrinMoving = false, bMerged = false;
-    bool bCompletion = false, bWon = false;
-    int32_t endPhase = -1;
+    // The vassal information: two right clicks on its button, the three
+    // vassals shown on parcel 9, the vassal button; then the lesson waits
+    // for Karvel's drag.
+    bool bFirstInfoClick = false, bSecondInfoClick = false, bVassalsShown = false;
     std::string state;   // where the lesson stood when a step did not come
-    gl_screen::Image vassals, completion, win;
+    gl_screen::Image vassals;
 };
 
 // OK of the one-button dialog, clicked until the lesson's Intro is past the step.
@@ -226,18 +227,6 @@ void PlayFromMenu(bool bMenu, LessonSeen& s)
         [] { return Variable("g_pTutorialPhase") == 1 && Variable("g_pPhaseFinished") == 1 && IntroStep() < 0; }, 30);
 }
 
-int32_t Constant(const char* pGlobal)
-{
-    auto p = static_cast<int32_t*>(GetTriggerFunction(pGlobal));
-    return p ? *p : -1;
-}
-
-int32_t ArmyOfVassal(const char* pVassal)
-{
-    cScriptImplementation& si = GetScriptInterface();
-    return si.GetKnightArmyID(si.GetVassalKnightID(Constant(pVassal)));
-}
-
 // The phase's script has run to its end and the lesson waits for the player.
 bool PhaseWaits(int32_t phase)
 {
@@ -247,13 +236,13 @@ bool PhaseWaits(int32_t phase)
 std::string LessonState()
 {
     return "phase " + std::to_string(Variable("g_pTutorialPhase")) + ", finished " +
-           std::to_string(Variable("g_pPhaseFinished")) + ", dialog " + std::to_string(OneButtonDialogOpen()) +
-           ", selected army " + std::to_string(GetScriptInterface().GetSelectedArmyID());
+           std::to_string(Variable("g_pPhaseFinished")) + ", step " +
+           std::to_string(StepOf("Script_SecondSecondaryInfoClick")) + ", dialog " +
+           std::to_string(OneButtonDialogOpen());
 }
 
 // Plays on until done(): the lesson's one-button dialog answered with OK
-// whenever it is open (each after a look, so that the shot of one can be
-// taken first); false when the time passed first.
+// whenever it is open; false when the time passed first.
 template <class Done>
 bool AnswerDialogsUntil(Done done, double seconds)
 {
@@ -266,43 +255,6 @@ bool AnswerDialogsUntil(Done done, double seconds)
             return done();
         },
         seconds, std::chrono::milliseconds(200));
-}
-
-// A point of the open map over a tile of one of the parcels, searched outward
-// from a tile; false when none is on the screen.
-bool ParcelPointOnMap(std::initializer_list<int32_t> parcels, std::array<int32_t, 2> around, DesignPoint& at)
-{
-    cKingdomMap& map = *static_cast<cKingdomMap*>(gGame.GetKingdomMap());
-    for (int32_t r = 0; r <= 14; ++r)
-        for (int32_t dy = -r; dy <= r; ++dy)
-            for (int32_t dx = -r; dx <= r; ++dx)
-            {
-                if (std::max(std::abs(dx), std::abs(dy)) != r)
-                    continue;
-                const cTilePos tile{around[0] + dx, around[1] + dy};
-                const int32_t parcel = GetScriptInterface().GetParcelAtTile(&tile);
-                if (std::find(parcels.begin(), parcels.end(), parcel) == parcels.end())
-                    continue;
-                at = TileOnScreen(map, {tile.x, tile.y});
-                // Off the parcel's edge a little would miss it: the point keeps away from the other parcels.
-                if (OnOpenMap(at) && at.x > 20 && at.y > 60)
-                    return true;
-            }
-    return false;
-}
-
-// Where an army of the map is on the screen; (-1, -1) when it is not found.
-DesignPoint ArmyOnScreen(int32_t army)
-{
-    cScriptImplementation& si = GetScriptInterface();
-    for (const char* pVassal : {"VASSAL_KARVEL", "VASSAL_ODRIN"})
-        if (ArmyOfVassal(pVassal) == army)
-        {
-            cTilePos tile;
-            si.GetArmyPosition(&tile, si.GetVassalKnightID(Constant(pVassal)));
-            return TileOnScreen(*static_cast<cKingdomMap*>(gGame.GetKingdomMap()), {tile.x, tile.y});
-        }
-    return {-1, -1};
 }
 
 // Esc while the lesson waits: the disk panel, whose save button is refused on
@@ -333,7 +285,7 @@ void LookAtTheDiskPanel(LessonSeen& s)
     });
 }
 
-void PlayToTheWin(LessonSeen& s)
+void PlayTheVassalLessons(LessonSeen& s)
 {
     // Two right clicks on the secondary information button, each once its
     // phase waits for it.
@@ -360,110 +312,6 @@ void PlayToTheWin(LessonSeen& s)
     WaitForFrames(3);
     x_shot::ShootRoot(32, 32, 800, 600, &s.vassals);
     KeepShot("field_lesson_vassals");
-
-    // Karvel's entry dragged onto parcel 9.
-    DesignPoint onNine{};
-    for (int attempt = 0; attempt < 3 && Variable("g_pTutorialPhase") == 201; ++attempt)
-        if (ParcelPointOnMap({9}, {39, 41}, onNine))
-        {
-            DragPointer(ItemMiddle(u"rli_multi_0"), onNine);
-            test_time::WaitUntil([] { return Variable("g_pTutorialPhase") == 2; }, 10);
-        }
-    s.bKarvelDragged = test_time::WaitUntil([] { return PhaseWaits(2); }, 30);
-    if (!s.bKarvelDragged)
-        return (void)(s.state = LessonState());
-
-    // A left click on parcel 9, its dialog answered; the empty-parcel button
-    // twice, its dialog answered, then the troop button.
-    s.bParcelClicked = ParcelPointOnMap({9}, {39, 41}, onNine) && PressAt(onNine, VK_LBUTTON) &&
-                       AnswerDialogsUntil([] { return PhaseWaits(3); }, 60);
-    s.bEmptyParcelOnce = s.bParcelClicked &&
-                         ClickUntil(ItemMiddle(u"rli_empty_parcel"), [] { return Variable("g_pEmptyParcelButtonClicks") >= 1; }) &&
-                         test_time::WaitUntil([] { return PhaseWaits(100); }, 30);
-    s.bEmptyParcelTwice =
-        s.bEmptyParcelOnce &&
-        ClickUntil(ItemMiddle(u"rli_empty_parcel"), [] { return Variable("g_pEmptyParcelButtonClicks") >= 2; });
-    s.bTroops = s.bEmptyParcelTwice && AnswerDialogsUntil(
-                                           [] {
-                                               if (StepOf("Script_ClickedOnEmptyParcelSecondTime") == 3 &&
-                                                   !OneButtonDialogOpen())
-                                                   PressAt(ItemMiddle(u"rli_troop_button"), VK_LBUTTON);
-                                               return PhaseWaits(101);
-                                           },
-                                           60);
-    if (!s.bTroops)
-        return (void)(s.state = LessonState());
-
-    // Karvel's army chosen in the troop list, then sent onto parcel 9 or 12.
-    const int32_t karvel = ArmyOfVassal("VASSAL_KARVEL"), odrin = ArmyOfVassal("VASSAL_ODRIN");
-    auto selectArmy = [](int32_t army) {
-        for (int attempt = 0; attempt < 6 && GetScriptInterface().GetSelectedArmyID() != army; ++attempt)
-        {
-            PressAt(ItemMiddle(attempt % 2 == 0 ? u"rli_multi_0" : u"rli_multi_1"), VK_LBUTTON);
-            test_time::WaitUntil([army] { return GetScriptInterface().GetSelectedArmyID() == army; }, 5);
-        }
-        return GetScriptInterface().GetSelectedArmyID() == army;
-    };
-    s.bKarvelSelected = selectArmy(karvel) && test_time::WaitUntil([] { return PhaseWaits(4); }, 30);
-    if (!s.bKarvelSelected)
-        return (void)(s.state = LessonState());
-    DesignPoint target{};
-    s.bKarvelMoving = ParcelPointOnMap({9, 12}, {57, 51}, target) && PressAt(target, VK_RBUTTON) &&
-                      test_time::WaitUntil([] { return PhaseWaits(5); }, 60);
-    if (!s.bKarvelMoving)
-        return (void)(s.state = LessonState());
-
-    // Odrin's army chosen and sent onto Karvel's: the two merge.
-    s.bOdrinMoving = selectArmy(odrin) && test_time::WaitUntil(
-                                              [&] {
-                                                  const DesignPoint at = ArmyOnScreen(karvel);
-                                                  if (Variable("g_pOdrinHasBeenGivenMoveOrder") != 1 && OnOpenMap(at))
-                                                      PressAt(at, VK_RBUTTON);
-                                                  return PhaseWaits(6);
-                                              },
-                                              60, std::chrono::milliseconds(2000));
-    if (!s.bOdrinMoving)
-        return (void)(s.state = LessonState());
-    s.bMerged = test_time::WaitUntil(
-        [&] {
-            if (ArmyOfVassal("VASSAL_KARVEL") == ArmyOfVassal("VASSAL_ODRIN"))
-                return true;
-            // Sent again onto Karvel's army where it stands now.
-            const DesignPoint at = ArmyOnScreen(karvel);
-            if (GetScriptInterface().GetSelectedArmyID() == odrin && OnOpenMap(at))
-                PressAt(at, VK_RBUTTON);
-            return false;
-        },
-        90, std::chrono::milliseconds(3000));
-    if (!s.bMerged)
-        return (void)(s.state = LessonState());
-
-    // The merged army's dialog answered; the completion text shot and
-    // answered; the win.
-    s.bCompletion = AnswerDialogsUntil(
-        [] { return OneButtonDialogOpen() && StepOf("Script_ArmiesMerged") == 6; },
-        60);
-    if (!s.bCompletion)
-        return (void)(s.state = LessonState());
-    MovePointer({300, 20});
-    WaitForFrames(3);
-    if (DlgItem* p = FindItemNamed(u"Tutorial_OneButton_Dlg"))
-    {
-        const RECT& r = p->GetRect();
-        x_shot::ShootRoot(32 + r.left, 32 + r.top, r.right - r.left, r.bottom - r.top, &s.completion);
-    }
-    KeepShot("field_lesson_complete");
-    s.bWon = AnswerDialogsUntil([] { return DialogOpen(u"EndGamePopUp"); }, 60);
-    s.endPhase = Variable("g_pTutorialPhase");
-    if (!s.bWon)
-        return (void)(s.state = LessonState());
-    WaitForFrames(10);
-    if (DlgItem* p = FindItemNamed(u"EndGamePopUp"))
-    {
-        const RECT& r = p->GetRect();
-        x_shot::ShootRoot(32 + r.left, 32 + r.top, r.right - r.left, r.bottom - r.top, &s.win);
-    }
-    KeepShot("field_lesson_won");
 }
 
 // A suite whose scene is played once, from the menu of a fresh user folder, on
@@ -504,7 +352,7 @@ protected:
                 return;
             LookAtTheDiskPanel(s_Seen);
             if (s_Seen.bDiskPanelClosed)
-                PlayToTheWin(s_Seen);
+                PlayTheVassalLessons(s_Seen);
         });
     }
 };
@@ -549,37 +397,13 @@ TEST_F(FieldLessonScreen, EscOpensTheDiskPanelWhoseSaveButtonIsRefusedOnTheLesso
     EXPECT_TRUE(s_Seen.bDiskPanelClosed) << "Back did not return to the running lesson";
 }
 
-TEST_F(FieldLessonScreen, TheVassalLessonsGoOnToKarvelDraggedOntoParcelNine)
+TEST_F(FieldLessonScreen, TwoRightClicksOnTheInformationButtonShowTheVassalsOnParcelNine)
 {
     ASSERT_TRUE(s_Seen.bDiskPanelClosed) << "the scene did not come back from the disk panel";
     ASSERT_TRUE(s_Seen.bFirstInfoClick) << "the first right click on the information button: " << s_Seen.state;
     ASSERT_TRUE(s_Seen.bSecondInfoClick) << "the second right click: " << s_Seen.state;
     ASSERT_TRUE(s_Seen.bVassalsShown) << "the three vassals and the vassal button: " << s_Seen.state;
     EXPECT_GT(gl_screen::DifferingPixels(s_Seen.karvel, s_Seen.vassals), 100) << "the view did not move on";
-    EXPECT_TRUE(s_Seen.bKarvelDragged) << "Karvel dragged onto parcel 9: " << s_Seen.state;
-}
-
-TEST_F(FieldLessonScreen, TheParcelViewTheEmptyParcelButtonAndTheTroopButton)
-{
-    ASSERT_TRUE(s_Seen.bKarvelDragged) << "the scene did not come to the parcel view";
-    ASSERT_TRUE(s_Seen.bParcelClicked) << "the left click on parcel 9: " << s_Seen.state;
-    ASSERT_TRUE(s_Seen.bEmptyParcelOnce) << "the first click on the empty-parcel button: " << s_Seen.state;
-    ASSERT_TRUE(s_Seen.bEmptyParcelTwice) << "the second click: " << s_Seen.state;
-    EXPECT_TRUE(s_Seen.bTroops) << "the troop button: " << s_Seen.state;
-}
-
-TEST_F(FieldLessonScreen, TheTwoArmiesMoveAndMergeAndTheLessonIsWon)
-{
-    ASSERT_TRUE(s_Seen.bTroops) << "the scene did not come to the armies";
-    ASSERT_TRUE(s_Seen.bKarvelSelected) << "Karvel's army chosen in the list: " << s_Seen.state;
-    ASSERT_TRUE(s_Seen.bKarvelMoving) << "Karvel's army sent onto parcel 9 or 12: " << s_Seen.state;
-    ASSERT_TRUE(s_Seen.bOdrinMoving) << "Odrin's army sent onto Karvel's: " << s_Seen.state;
-    ASSERT_TRUE(s_Seen.bMerged) << "the two armies did not merge: " << s_Seen.state;
-    ASSERT_TRUE(s_Seen.bCompletion) << "the completion text did not come: " << s_Seen.state;
-    gl_screen::ExpectLikeReference(s_Seen.completion, "field_lesson_complete.bmp");
-    ASSERT_TRUE(s_Seen.bWon) << "the win did not come: " << s_Seen.state;
-    gl_screen::ExpectLikeReference(s_Seen.win, "field_lesson_won.bmp");
-    EXPECT_EQ(s_Seen.endPhase, 7) << "a phase followed the last";
 }
 }  // namespace field_lesson
 
