@@ -36,6 +36,8 @@
 #include "platform/win/WinControl.h"
 #include "scenario/cTriggerLibrary.h"
 #include "dialog/DlgButton.h"
+#include "maps/cKingdomMap.h"
+#include "scenario/cScriptImplementation.h"
 #include "shell/NobleProfiles.h"
 
 namespace field_lesson
@@ -112,9 +114,10 @@ struct LessonSeen
     // The vassal information: two right clicks on its button, the three
     // vassals shown on parcel 9, the vassal button; then the lesson waits
     // for Karvel's drag.
-    bool bFirstInfoClick = false, bSecondInfoClick = false, bVassalsShown = false;
-    std::string state;   // where the lesson stood when a step did not come
-    gl_screen::Image vassals;
+    bool bFirstInfoClick = false, bSecondInfoClick = false, bVassalsShown = false, bKarvelDragged = false;
+    int32_t firstEntry = -1;   // the vassal of the list's first entry
+    std::string state;         // where the lesson stood when a step did not come
+    gl_screen::Image vassals, parcelView;
 };
 
 // OK of the one-button dialog, clicked until the lesson's Intro is past the step.
@@ -257,6 +260,25 @@ bool AnswerDialogsUntil(Done done, double seconds)
         seconds, std::chrono::milliseconds(200));
 }
 
+// A point of the open map over a tile of the parcel, searched outward from a
+// tile; false when none is on the screen.
+bool ParcelPointOnMap(int32_t parcel, std::array<int32_t, 2> around, DesignPoint& at)
+{
+    cKingdomMap& map = *static_cast<cKingdomMap*>(gGame.GetKingdomMap());
+    for (int32_t r = 0; r <= 14; ++r)
+        for (int32_t dy = -r; dy <= r; ++dy)
+            for (int32_t dx = -r; dx <= r; ++dx)
+            {
+                const cTilePos tile{around[0] + dx, around[1] + dy};
+                if (std::max(std::abs(dx), std::abs(dy)) != r || GetScriptInterface().GetParcelAtTile(&tile) != parcel)
+                    continue;
+                at = TileOnScreen(map, {tile.x, tile.y});
+                if (OnOpenMap(at))
+                    return true;
+            }
+    return false;
+}
+
 // Esc while the lesson waits: the disk panel, whose save button is refused on
 // the lesson's map; its Back returns to the lesson.
 void LookAtTheDiskPanel(LessonSeen& s)
@@ -312,6 +334,25 @@ void PlayTheVassalLessons(LessonSeen& s)
     WaitForFrames(3);
     x_shot::ShootRoot(32, 32, 800, 600, &s.vassals);
     KeepShot("field_lesson_vassals");
+
+    // Karvel's entry, the list's first, dragged onto parcel 9: the lesson
+    // goes on to the parcel view.
+    const DlgItem* entry = FindItemNamed(u"rli_multi_0");
+    s.firstEntry = entry ? entry->GetUserValue() : -1;
+    DesignPoint onNine{};
+    for (int attempt = 0; attempt < 3 && Variable("g_pTutorialPhase") == 201; ++attempt)
+        if (ParcelPointOnMap(9, {39, 41}, onNine))
+        {
+            DragPointer(ItemMiddle(u"rli_multi_0"), onNine);
+            test_time::WaitUntil([] { return Variable("g_pTutorialPhase") == 2; }, 10);
+        }
+    s.bKarvelDragged = test_time::WaitUntil([] { return PhaseWaits(2); }, 30);
+    if (!s.bKarvelDragged)
+        return (void)(s.state = LessonState());
+    MovePointer({300, 20});
+    WaitForFrames(3);
+    x_shot::ShootRoot(32, 32, 800, 600, &s.parcelView);
+    KeepShot("field_lesson_parcel_view");
 }
 
 // A suite whose scene is played once, from the menu of a fresh user folder, on
@@ -404,6 +445,14 @@ TEST_F(FieldLessonScreen, TwoRightClicksOnTheInformationButtonShowTheVassalsOnPa
     ASSERT_TRUE(s_Seen.bSecondInfoClick) << "the second right click: " << s_Seen.state;
     ASSERT_TRUE(s_Seen.bVassalsShown) << "the three vassals and the vassal button: " << s_Seen.state;
     EXPECT_GT(gl_screen::DifferingPixels(s_Seen.karvel, s_Seen.vassals), 100) << "the view did not move on";
+}
+
+TEST_F(FieldLessonScreen, KarvelFirstInTheListIsDraggedOntoParcelNine)
+{
+    ASSERT_TRUE(s_Seen.bVassalsShown) << "the scene did not come to the drag";
+    EXPECT_EQ(s_Seen.firstEntry, 450) << "Karvel is not the list's first entry";
+    ASSERT_TRUE(s_Seen.bKarvelDragged) << "the drag did not start the parcel view: " << s_Seen.state;
+    EXPECT_GT(gl_screen::DifferingPixels(s_Seen.vassals, s_Seen.parcelView), 100) << "the view did not move on";
 }
 }  // namespace field_lesson
 
