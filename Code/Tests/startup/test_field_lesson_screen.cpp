@@ -115,6 +115,8 @@ struct LessonSeen
     // vassals shown on parcel 9, the vassal button; then the lesson waits
     // for Karvel's drag.
     bool bFirstInfoClick = false, bSecondInfoClick = false, bVassalsShown = false, bKarvelDragged = false;
+    // The parcel view: parcel 9 clicked, the empty-parcel button twice, the troop button.
+    bool bParcelClicked = false, bEmptyParcelTwice = false, bTroops = false;
     int32_t firstEntry = -1;   // the vassal of the list's first entry
     std::string state;         // where the lesson stood when a step did not come
     gl_screen::Image vassals, parcelView;
@@ -353,6 +355,30 @@ void PlayTheVassalLessons(LessonSeen& s)
     WaitForFrames(3);
     x_shot::ShootRoot(32, 32, 800, 600, &s.parcelView);
     KeepShot("field_lesson_parcel_view");
+
+    // A left click on parcel 9, its dialog answered; the empty-parcel button
+    // twice, the second's dialog answered, then the troop button the lesson
+    // waits for.
+    s.bParcelClicked = ParcelPointOnMap(9, {39, 41}, onNine) && PressAt(onNine, VK_LBUTTON) &&
+                       AnswerDialogsUntil([] { return PhaseWaits(3); }, 60);
+    s.bEmptyParcelTwice =
+        s.bParcelClicked &&
+        ClickUntil(ItemMiddle(u"rli_empty_parcel"), [] { return Variable("g_pEmptyParcelButtonClicks") >= 1; }) &&
+        test_time::WaitUntil([] { return PhaseWaits(100); }, 30) &&
+        ClickUntil(ItemMiddle(u"rli_empty_parcel"), [] { return Variable("g_pEmptyParcelButtonClicks") >= 2; });
+    s.bTroops = s.bEmptyParcelTwice && AnswerDialogsUntil(
+                                           [] {
+                                               if (StepOf("Script_ClickedOnEmptyParcelSecondTime") == 3 &&
+                                                   !OneButtonDialogOpen())
+                                                   PressAt(ItemMiddle(u"rli_troop_button"), VK_LBUTTON);
+                                               return PhaseWaits(101);
+                                           },
+                                           60);
+    if (!s.bTroops)
+        return (void)(s.state = LessonState());
+    MovePointer({300, 20});
+    WaitForFrames(3);
+    KeepShot("field_lesson_troops");
 }
 
 // A suite whose scene is played once, from the menu of a fresh user folder, on
@@ -453,6 +479,14 @@ TEST_F(FieldLessonScreen, KarvelFirstInTheListIsDraggedOntoParcelNine)
     EXPECT_EQ(s_Seen.firstEntry, 450) << "Karvel is not the list's first entry";
     ASSERT_TRUE(s_Seen.bKarvelDragged) << "the drag did not start the parcel view: " << s_Seen.state;
     EXPECT_GT(gl_screen::DifferingPixels(s_Seen.vassals, s_Seen.parcelView), 100) << "the view did not move on";
+}
+
+TEST_F(FieldLessonScreen, TheParcelViewTheEmptyParcelButtonTwiceAndTheTroopButton)
+{
+    ASSERT_TRUE(s_Seen.bKarvelDragged) << "the scene did not come to the parcel view";
+    ASSERT_TRUE(s_Seen.bParcelClicked) << "the left click on parcel 9: " << s_Seen.state;
+    ASSERT_TRUE(s_Seen.bEmptyParcelTwice) << "the empty-parcel button: " << s_Seen.state;
+    EXPECT_TRUE(s_Seen.bTroops) << "the troop button: " << s_Seen.state;
 }
 }  // namespace field_lesson
 
