@@ -289,3 +289,6 @@ CB_OPEN_SEND_MESSAGE {
   /SendMessageToPlayer load "Gamespy_Send_Message_Dlg" /Dlg_Close load 6 array astore cvx 7 Dlg_SetItemEventHandler
   "Gamespy_Send_Message_Dlg" Dlg_Open
 } setgamecallback
+; Esc opens the disk panel on the kingdom map and pauses the game for the menu;
+; bound to the typed character, so that a text being typed into keeps it.
+27 3 3 { RLIEscButtonPressed 1 } Dlg_AddHotkey pop

@@ -9,6 +9,7 @@
 #include "battle/cServerBattle.h"
 #include "client/cClientBattle.h"
 #include "core/NameHash.h"
+#include "dialog/DlgButton.h"
 #include "dialog/DlgEventHandler.h"
 #include "dialog/DlgItem.h"
 #include "editors/cMapEditor.h"
@@ -18,6 +19,7 @@
 #include "resource/cServerResourceBattleData.h"
 #include "resource/cServerResourceBattleSystem.h"
 #include "resource/cServerResourceObject.h"
+#include "scenario/cScenarioInfo.h"
 #include "shell/cGameCallbackTable.h"
 #include "shell/util_Game.h"
 #include "sound/cSoundManager.h"
@@ -128,10 +130,12 @@ int32_t SF_canplayersurrender(GSInterpreter* p) { return PushSurrenderTest(p, tr
 int32_t SF_canplayerwithdraw(GSInterpreter* p) { return PushSurrenderTest(p, false); }
 
 // The current map file is the first lesson's field (its name without the
-// folder, compared without case).
+// folder, compared without case). A started scenario's kingdom map is the
+// one its scenario names: the game object's name is that of the last map
+// file loaded, which after the start is the preloaded combat map.
 bool IsFieldLessonMap()
 {
-    std::u16string name(gGame.m_ScenarioName);
+    std::u16string name(gScenarioMapName[0] ? gScenarioMapName : gGame.m_ScenarioName);
     const size_t slash = name.find_last_of(u"\\/");
     if (slash != std::u16string::npos)
         name.erase(0, slash + 1);
@@ -142,9 +146,14 @@ int32_t SF_ShowHideLoadSaveButtonOnDiskOptionsDlg(GSInterpreter*)
 {
     const bool bRefused =
         GetMapEditor().m_iScenarioType == eScenarioType_Battle || gGame.IsMultiplayer() || IsFieldLessonMap();
-    rli::Enable(rli::Item(u"DiskPanel_SaveLoad"), !bRefused);
+    // A refused button takes no click (unselectable), not only its disabled look.
+    auto enable = [](const char16_t* pName, bool bEnable) {
+        if (auto* pButton = dynamic_cast<DlgButton*>(rli::Item(pName)))
+            bEnable ? pButton->SetSelectable() : pButton->SetUnselectable();
+    };
+    enable(u"DiskPanel_SaveLoad", !bRefused);
     for (const char16_t* pName : {u"DiskPanel_Cancel", u"DiskPanel_ExitMenu", u"DiskPanel_ExitGame", u"DiskPanel_Options"})
-        rli::Enable(rli::Item(pName), true);
+        enable(pName, true);
     return 0;
 }
 

@@ -512,7 +512,7 @@ int32_t SF_DisableDiskPanelButtonsOnExit(GSInterpreter*)
     for (const char16_t* pName : {u"DiskPanel_Cancel", u"DiskPanel_ExitMenu", u"DiskPanel_ExitGame",
                                   u"DiskPanel_Options", u"DiskPanel_SaveLoad"})
         if (DlgButton* pButton = g_pDlgSys ? dynamic_cast<DlgButton*>(g_pDlgSys->FindItem(pName, false)) : nullptr)
-            pButton->SetState(DLG_BTN_STATE_DISABLED, false);
+            pButton->SetUnselectable();
     return 0;
 }
 

@@ -217,14 +217,6 @@ bool HandleKeyDown(int32_t iVirtualKey)
         else if (cBaseMap* pMap = game.GetCurrentMap())
             pMap->GetTerrainPatchGrid().Invalidate();
         return true;
-    case VK_ESCAPE:
-        // Leaves the map for the main menu, unless a text being typed holds
-        // the keys (an open dialog or a clicked panel holding the focus does
-        // not).
-        if (!game.GetCurrentMap() || game.IsMapEditorActive() || HasTypingFocus())
-            return false;
-        game.GoToMainMenu(false);
-        return true;
     default:
         return false;
     }

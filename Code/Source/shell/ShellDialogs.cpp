@@ -47,12 +47,6 @@ bool HasKeyboardFocus()
     return g_pDlgSys && g_pDlgSys->GetFocus();
 }
 
-bool HasTypingFocus()
-{
-    const DlgItem* pFocus = g_pDlgSys ? g_pDlgSys->GetFocus() : nullptr;
-    return pFocus && pFocus->GetEditLength() > 0;
-}
-
 bool IsCurrentDialogModal()
 {
     const DlgItem* pCurrent = g_pDlgSys ? g_pDlgSys->GetCurrentDialog() : nullptr;

@@ -14,7 +14,5 @@ bool OpenGameDialog(const char16_t* pName);
 bool CloseGameDialog(const char16_t* pName);
 // An item has the keyboard focus.
 bool HasKeyboardFocus();
-// The item with the keyboard focus takes typed text.
-bool HasTypingFocus();
 // The current dialog has the modal flag.
 bool IsCurrentDialogModal();

@@ -285,34 +285,6 @@ TEST_F(KeyTest, EnterOpensThePromptWithShiftAndQuickSaveSkipsBattleScenarios)
     EXPECT_EQ(StackAfter("c22 e22"), "1 \"quicksave\"");
 }
 
-TEST_F(KeyTest, EscapeLeavesTheMapUnlessATextBeingTypedHoldsTheKeys)
-{
-    AddDialog(u"NobleInfo_Editor_Dlg");
-    DlgItem* pDialog = m_pDlg->CreateItem(DLG_KIND_PANEL, u"Lesson_Dlg");
-    DlgItem* pEdit = AddDialog(u"Lesson_Edit", DLG_KIND_EDITBOX);
-    pEdit->SetText(u"", false, false);
-    pEdit->SetEditLength(40);
-    const struct
-    {
-        DlgItem* focus;
-        bool bLeaves;
-    } cases[] = {{nullptr, true}, {pDialog, true}, {pEdit, false}};
-    for (const auto& c : cases)
-    {
-        StartKingdomGame();
-        if (c.focus)
-        {
-            m_pDlg->OpenDialog(c.focus);
-            m_pDlg->SetFocus(c.focus);
-            ASSERT_EQ(m_pDlg->GetFocus(), c.focus);
-        }
-        EXPECT_EQ(HandleKeyDown(VK_ESCAPE), c.bLeaves);
-        EXPECT_EQ(gGame.GetCurrentMap() == nullptr, c.bLeaves);
-        m_pDlg->CloseAll();
-        m_pDlg->SetFocus(nullptr);
-    }
-}
-
 namespace
 {
 struct ButtonLog : cMessageSystemSinglePlayer

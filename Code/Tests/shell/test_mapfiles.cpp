@@ -488,7 +488,7 @@ TEST_F(MapViewInputTest, TheCursorAtTheScreenEdgeScrollsForOneFrame)
     EXPECT_EQ(gGame.m_bEdgeScroll, 0);
 }
 
-TEST_F(MapViewInputTest, TheWheelZoomsAndEscLeavesForTheMenu)
+TEST_F(MapViewInputTest, TheWheelZoomsAndEscIsNoKeyOfTheMap)
 {
     EXPECT_TRUE(HandleMapMouseMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(400, 300)));
     EXPECT_FLOAT_EQ(m_Scene.m_fZoomInput, 120.0f);
@@ -496,14 +496,13 @@ TEST_F(MapViewInputTest, TheWheelZoomsAndEscLeavesForTheMenu)
     EXPECT_FALSE(HandleMapMouseMessage(WM_MOUSEMOVE, 0, MAKELPARAM(10, 20)));
     EXPECT_EQ(gGame.m_Mouse.m_iX, 10);
 
-    // Without a noble profile the front end is the noble editor.
-    AddDialog(u"NobleInfo_Editor_Dlg");
-    EXPECT_TRUE(HandleKeyDown(VK_ESCAPE));
-    EXPECT_EQ(gGame.GetCurrentMap(), nullptr);
-    EXPECT_FALSE(gGame.m_uFlags & GAME_FLAG_GAME_START);
-    EXPECT_TRUE(IsOpen(u"NobleInfo_Editor_Dlg"));
-    // Without a map Esc is not the game's, and the wheel does nothing.
+    // Esc is the disk panel's hot key (the start script's), not a key of the
+    // map: the game stays.
     EXPECT_FALSE(HandleKeyDown(VK_ESCAPE));
+    EXPECT_NE(gGame.GetCurrentMap(), nullptr);
+    EXPECT_TRUE(gGame.m_uFlags & GAME_FLAG_GAME_START);
+    // Without a map the wheel does nothing.
+    gGame.m_MapList.SetCurrentMap(-1);
     EXPECT_FALSE(HandleMapMouseMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0));
 }
 }  // namespace

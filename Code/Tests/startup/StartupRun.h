@@ -352,7 +352,7 @@ inline bool WaitForScreen(GameProcess& game, const std::string& name, gl_screen:
 // next screen is up after a click. False when the game ended or the time
 // passed first.
 inline bool WaitForNewScreen(GameProcess& game, const gl_screen::Image& before, gl_screen::Image* shot,
-                             double seconds = 30, int divisor = 50)
+                             double seconds = 30, ShotArea area = ShotArea::ClientArea, int divisor = 50)
 {
     gl_screen::Image last;
     int still = 0;
@@ -361,7 +361,7 @@ inline bool WaitForNewScreen(GameProcess& game, const gl_screen::Image& before, 
         [&] {
             if ((bEnded = !game.Running()))
                 return true;
-            if (!GrabClientArea(shot))
+            if (!GrabScreen(shot, area))
                 return false;
             const int changed = gl_screen::DifferingPixels(*shot, before);
             still = HoldsStill(*shot, last) ? still + 1 : 0;
@@ -447,13 +447,15 @@ using PointToMove = std::string (*)(int x, int y);
 
 // The way from the main menu into Vael and back, in design points: New Game
 // opens the setup on the campaign panel, whose scenario list holds the row
-// "Vael"; Go starts it. Esc in the game returns to the setup, whose Back
-// returns to the main menu.
+// "Vael"; Go starts it. Esc in the game opens the disk panel, whose main-menu
+// button returns to the setup, whose Back returns to the main menu.
 struct DesignPoint
 {
     int x, y;
 };
 constexpr DesignPoint kNewGameButton{600, 300}, kVaelRow{600, 250}, kGoButton{682, 574}, kSetupBack{682, 532};
+// The disk panel's buttons: save, and back to the main menu.
+constexpr DesignPoint kDiskPanelSave{400, 195}, kDiskPanelExitMenu{400, 295};
 // The main menu's Load Game and the Load button of the setup's saved-game
 // panel, whose list selects its first row.
 constexpr DesignPoint kLoadGameButton{600, 355}, kLoadButton{527, 438};
@@ -478,12 +480,18 @@ inline bool StartVaelFromMenu(GameProcess& game, gl_screen::Image* shot, PointTo
     return ClickDesignPoint(at, kGoButton) && WaitForScreen(game, mapReference, shot, {120, 50, area});
 }
 
-// Esc leaves the game for the setup screen, and its Back for the main menu,
-// which is then up ("startup_main_menu_after_game.bmp") with the mouse on Quit.
+// Esc opens the disk panel over the map (the screen changes and holds still),
+// whose main-menu button leaves the game for the setup screen, and its Back
+// for the main menu, which is then up ("startup_main_menu_after_game.bmp")
+// with the mouse on Quit.
 inline bool LeaveGameForMenu(GameProcess& game, gl_screen::Image* shot, PointToMove at = MoveTo,
                              ShotArea area = ShotArea::ClientArea)
 {
-    if (RunShell(at(kSetupBack.x, kSetupBack.y) + "key Escape") != 0 ||
+    gl_screen::Image map;
+    if (RunShell(at(kSetupBack.x, kSetupBack.y)) != 0 || !GrabScreen(&map, area) ||
+        RunShell("xdotool key Escape") != 0 || !WaitForNewScreen(game, map, shot, 60, area))
+        return false;
+    if (!ClickDesignPoint(at, kDiskPanelExitMenu) || RunShell(at(kSetupBack.x, kSetupBack.y)) != 0 ||
         !WaitForScreen(game, "startup_setup_after_game.bmp", shot, {60, 50, area}))
         return false;
     gl_screen::ExpectLikeReference(*shot, "startup_setup_after_game.bmp");

@@ -64,6 +64,19 @@ inline bool PressAt(DesignPoint at, int button)
     });
 }
 
+// A drag with the left button from one design point to another, in steps.
+inline void DragPointer(DesignPoint from, DesignPoint to)
+{
+    MovePointer(from);
+    PressAfterDoubleClick([&] { return platform::win::PushMouseButtonEvent(VK_LBUTTON, true, from.x, from.y); });
+    WaitForFrames(3);
+    for (int i = 1; i <= 8; ++i)
+        MovePointer({from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8});
+    WaitForFrames(3);
+    platform::win::PushMouseButtonEvent(VK_LBUTTON, false, to.x, to.y);
+    WaitForFrames(3);
+}
+
 // The random seed of the in-process runs.
 constexpr int32_t kScreenRunSeed = 20261219;
 
@@ -162,6 +175,38 @@ bool ClickUntil(DesignPoint at, Done done)
         test_time::WaitUntil(done, 15);
     }
     return done();
+}
+
+// A point of the map's view that no panel or dialog covers: left of the
+// kingdom screen's side panel, above its bottom strip, off the lesson's
+// dialogs.
+inline bool OnOpenMap(DesignPoint at)
+{
+    if (at.x < 0 || at.y < 0 || at.x >= 640 || at.y >= 530)
+        return false;
+    for (const char16_t* pDialog : {u"Tutorial_OneButton_Dlg", u"Tutorial_NoButton_dlg"})
+        if (DlgItem* p = g_pDlgSys ? g_pDlgSys->FindItem(pDialog, true) : nullptr)
+        {
+            const RECT& r = p->GetRect();
+            if (p->IsOpen() && at.x >= r.left && at.x < r.right && at.y >= r.top && at.y < r.bottom)
+                return false;
+        }
+    return true;
+}
+
+// Out of the kingdom map as a player leaves it: Esc (pressed and let go as
+// the window's key events) opens the disk panel, whose main-menu button is
+// clicked until the setup screen is up; false when either does not come.
+inline bool LeaveMapThroughDiskPanel()
+{
+    auto panelOpen = [] { return DialogOpen(u"DiskPanel"); };
+    for (int attempt = 0; attempt < 5 && !panelOpen(); ++attempt)
+    {
+        platform::win::PushKeyEvent(VK_ESCAPE, true);
+        platform::win::PushKeyEvent(VK_ESCAPE, false);
+        test_time::WaitUntil(panelOpen, 10);
+    }
+    return panelOpen() && ClickUntil(ItemMiddle(u"DiskPanel_ExitMenu"), [] { return DialogOpen(u"Player_setup_dlg"); });
 }
 
 // The kingdom map is up: its load has ended and the game runs.

@@ -7,6 +7,12 @@
 // lit and dark); its
 // OK ends the blinking. The lesson goes on by itself to the empty parcel's
 // dialog and Karvel's assignment to it (shot), whose OK ends Intro.
+// While the lesson waits, Esc opens the disk panel (shot), whose save button
+// is refused on the lesson's map and takes no click; its Back returns to the
+// lesson. Two right clicks on the information button then show the three
+// vassals on parcel 9 in turn (each assignment's dialog answered) and the
+// vassal button is clicked when the lesson waits for it; the lesson then
+// waits for Karvel's drag onto parcel 9.
 // The second lesson of the campaign, unlocked, is refused at Go with a message
 // box and plays on without its library.
 // Without a display the suites are skipped: the lessons'
@@ -29,6 +35,9 @@
 #include "scenario/cIEScript.h"
 #include "platform/win/WinControl.h"
 #include "scenario/cTriggerLibrary.h"
+#include "dialog/DlgButton.h"
+#include "maps/cKingdomMap.h"
+#include "scenario/cScriptImplementation.h"
 #include "shell/NobleProfiles.h"
 
 namespace field_lesson
@@ -46,12 +55,14 @@ int32_t Variable(const char* pGlobal)
     return pp && *pp ? (*pp)->Get() : -1;
 }
 
-// The step Intro runs next (-1 without its script).
-int32_t IntroStep()
+// The step the phase's script runs next (-1 without the script).
+int32_t StepOf(const char* pScript)
 {
-    cIEScript* p = GetEntityRegistry().GetWorld() ? GetEntityRegistry().GetWorld()->FindScript("Script_Intro") : nullptr;
+    cIEScript* p = GetEntityRegistry().GetWorld() ? GetEntityRegistry().GetWorld()->FindScript(pScript) : nullptr;
     return p ? p->GetStepIndex() : -1;
 }
+
+int32_t IntroStep() { return StepOf("Script_Intro"); }
 
 bool ParcelShown(int32_t iParcel)
 {
@@ -76,6 +87,18 @@ bool ChooseRow(const char16_t* pList, const std::u16string& text, Done done)
 
 bool OneButtonDialogOpen() { return DialogOpen(u"Tutorial_OneButton_Dlg"); }
 
+// A right click on the item, repeated until what it brings is there.
+template <class Done>
+bool ClickUntilRight(const char16_t* pItem, Done done)
+{
+    for (int attempt = 0; attempt < 10 && !done(); ++attempt)
+    {
+        PressAt(ItemMiddle(pItem), VK_RBUTTON);
+        test_time::WaitUntil(done, 10);
+    }
+    return done();
+}
+
 struct LessonSeen
 {
     bool bSetup = false, bCampaign = false, bScenario = false, bMovie = false, bMap = false, bLibrary = false;
@@ -85,6 +108,18 @@ struct LessonSeen
     int32_t phase = -1;
     std::string campaigns;   // the campaign list's rows
     gl_screen::Image firstDialog, lit, dark, karvel;
+    // The disk panel Esc opens while the lesson waits; Back closes it.
+    bool bDiskPanel = false, bSaveRefused = false, bDiskPanelClosed = false;
+    gl_screen::Image diskPanel;
+    // The vassal information: two right clicks on its button, the three
+    // vassals shown on parcel 9, the vassal button; then the lesson waits
+    // for Karvel's drag.
+    bool bFirstInfoClick = false, bSecondInfoClick = false, bVassalsShown = false, bKarvelDragged = false;
+    // The parcel view: parcel 9 clicked, the empty-parcel button twice, the troop button.
+    bool bParcelClicked = false, bEmptyParcelTwice = false, bTroops = false;
+    int32_t firstEntry = -1;   // the vassal of the list's first entry
+    std::string state;         // where the lesson stood when a step did not come
+    gl_screen::Image vassals, parcelView;
 };
 
 // OK of the one-button dialog, clicked until the lesson's Intro is past the step.
@@ -197,6 +232,155 @@ void PlayFromMenu(bool bMenu, LessonSeen& s)
         [] { return Variable("g_pTutorialPhase") == 1 && Variable("g_pPhaseFinished") == 1 && IntroStep() < 0; }, 30);
 }
 
+// The phase's script has run to its end and the lesson waits for the player.
+bool PhaseWaits(int32_t phase)
+{
+    return Variable("g_pTutorialPhase") == phase && Variable("g_pPhaseFinished") == 1;
+}
+
+std::string LessonState()
+{
+    return "phase " + std::to_string(Variable("g_pTutorialPhase")) + ", finished " +
+           std::to_string(Variable("g_pPhaseFinished")) + ", step " +
+           std::to_string(StepOf("Script_SecondSecondaryInfoClick")) + ", dialog " +
+           std::to_string(OneButtonDialogOpen());
+}
+
+// Plays on until done(): the lesson's one-button dialog answered with OK
+// whenever it is open; false when the time passed first.
+template <class Done>
+bool AnswerDialogsUntil(Done done, double seconds)
+{
+    return test_time::WaitUntil(
+        [&] {
+            if (done())
+                return true;
+            if (OneButtonDialogOpen())
+                PressAt(ItemMiddle(u"TIOneButtonOKButton"), VK_LBUTTON);
+            return done();
+        },
+        seconds, std::chrono::milliseconds(200));
+}
+
+// A point of the open map over a tile of the parcel, searched outward from a
+// tile; false when none is on the screen.
+bool ParcelPointOnMap(int32_t parcel, std::array<int32_t, 2> around, DesignPoint& at)
+{
+    cKingdomMap& map = *static_cast<cKingdomMap*>(gGame.GetKingdomMap());
+    for (int32_t r = 0; r <= 14; ++r)
+        for (int32_t dy = -r; dy <= r; ++dy)
+            for (int32_t dx = -r; dx <= r; ++dx)
+            {
+                const cTilePos tile{around[0] + dx, around[1] + dy};
+                if (std::max(std::abs(dx), std::abs(dy)) != r || GetScriptInterface().GetParcelAtTile(&tile) != parcel)
+                    continue;
+                at = TileOnScreen(map, {tile.x, tile.y});
+                if (OnOpenMap(at))
+                    return true;
+            }
+    return false;
+}
+
+// Esc while the lesson waits: the disk panel, whose save button is refused on
+// the lesson's map; its Back returns to the lesson.
+void LookAtTheDiskPanel(LessonSeen& s)
+{
+    MovePointer({300, 20});
+    platform::win::PushKeyEvent(VK_ESCAPE, true);
+    platform::win::PushKeyEvent(VK_ESCAPE, false);
+    s.bDiskPanel = test_time::WaitUntil([] { return DialogOpen(u"DiskPanel"); }, 20);
+    if (!s.bDiskPanel)
+        return;
+    WaitForFrames(3);
+    if (DlgItem* p = FindItemNamed(u"DiskPanel"))
+    {
+        const RECT& r = p->GetRect();
+        x_shot::ShootRoot(32 + r.left, 32 + r.top, r.right - r.left, r.bottom - r.top, &s.diskPanel);
+    }
+    KeepShot("field_lesson_disk_panel");
+    const auto* save = dynamic_cast<DlgButton*>(FindItemNamed(u"DiskPanel_SaveLoad"));
+    s.bSaveRefused = save && save->GetState() == DLG_BTN_STATE_DISABLED;
+    // The refused button takes no click: the file dialog does not come.
+    PressAt(ItemMiddle(u"DiskPanel_SaveLoad"), VK_LBUTTON);
+    WaitForFrames(5);
+    s.bSaveRefused = s.bSaveRefused && !DialogOpen(u"FileDlg");
+    s.bDiskPanelClosed = ClickUntil(ItemMiddle(u"DiskPanel_Cancel"), [] {
+        return !DialogOpen(u"DiskPanel") && !(gGame.m_uFlags & GAME_FLAG_GAME_PAUSED);
+    });
+}
+
+void PlayTheVassalLessons(LessonSeen& s)
+{
+    // Two right clicks on the secondary information button, each once its
+    // phase waits for it.
+    s.bFirstInfoClick = ClickUntilRight(u"rli_info_5b", [] { return Variable("g_pSecondaryInfoClicks") >= 1; }) &&
+                        test_time::WaitUntil([] { return PhaseWaits(200); }, 30);
+    s.bSecondInfoClick = s.bFirstInfoClick &&
+                         ClickUntilRight(u"rli_info_5b", [] { return Variable("g_pSecondaryInfoClicks") >= 2; });
+    if (!s.bSecondInfoClick)
+        return (void)(s.state = LessonState());
+    // The three vassals shown on parcel 9 in turn, each assignment answered;
+    // then the vassal button the lesson waits for.
+    s.bVassalsShown = AnswerDialogsUntil(
+        [] {
+            const auto* button = dynamic_cast<DlgButton*>(FindItemNamed(u"rli_vassal_button"));
+            if (StepOf("Script_SecondSecondaryInfoClick") == 31 && button &&
+                button->GetState() != DLG_BTN_STATE_DISABLED)
+                PressAt(ItemMiddle(u"rli_vassal_button"), VK_LBUTTON);
+            return PhaseWaits(201);
+        },
+        120);
+    if (!s.bVassalsShown)
+        return (void)(s.state = LessonState());
+    MovePointer({300, 20});
+    WaitForFrames(3);
+    x_shot::ShootRoot(32, 32, 800, 600, &s.vassals);
+    KeepShot("field_lesson_vassals");
+
+    // Karvel's entry, the list's first, dragged onto parcel 9: the lesson
+    // goes on to the parcel view.
+    const DlgItem* entry = FindItemNamed(u"rli_multi_0");
+    s.firstEntry = entry ? entry->GetUserValue() : -1;
+    DesignPoint onNine{};
+    for (int attempt = 0; attempt < 3 && Variable("g_pTutorialPhase") == 201; ++attempt)
+        if (ParcelPointOnMap(9, {39, 41}, onNine))
+        {
+            DragPointer(ItemMiddle(u"rli_multi_0"), onNine);
+            test_time::WaitUntil([] { return Variable("g_pTutorialPhase") == 2; }, 10);
+        }
+    s.bKarvelDragged = test_time::WaitUntil([] { return PhaseWaits(2); }, 30);
+    if (!s.bKarvelDragged)
+        return (void)(s.state = LessonState());
+    MovePointer({300, 20});
+    WaitForFrames(3);
+    x_shot::ShootRoot(32, 32, 800, 600, &s.parcelView);
+    KeepShot("field_lesson_parcel_view");
+
+    // A left click on parcel 9, its dialog answered; the empty-parcel button
+    // twice, the second's dialog answered, then the troop button the lesson
+    // waits for.
+    s.bParcelClicked = ParcelPointOnMap(9, {39, 41}, onNine) && PressAt(onNine, VK_LBUTTON) &&
+                       AnswerDialogsUntil([] { return PhaseWaits(3); }, 60);
+    s.bEmptyParcelTwice =
+        s.bParcelClicked &&
+        ClickUntil(ItemMiddle(u"rli_empty_parcel"), [] { return Variable("g_pEmptyParcelButtonClicks") >= 1; }) &&
+        test_time::WaitUntil([] { return PhaseWaits(100); }, 30) &&
+        ClickUntil(ItemMiddle(u"rli_empty_parcel"), [] { return Variable("g_pEmptyParcelButtonClicks") >= 2; });
+    s.bTroops = s.bEmptyParcelTwice && AnswerDialogsUntil(
+                                           [] {
+                                               if (StepOf("Script_ClickedOnEmptyParcelSecondTime") == 3 &&
+                                                   !OneButtonDialogOpen())
+                                                   PressAt(ItemMiddle(u"rli_troop_button"), VK_LBUTTON);
+                                               return PhaseWaits(101);
+                                           },
+                                           60);
+    if (!s.bTroops)
+        return (void)(s.state = LessonState());
+    MovePointer({300, 20});
+    WaitForFrames(3);
+    KeepShot("field_lesson_troops");
+}
+
 // A suite whose scene is played once, from the menu of a fresh user folder, on
 // a display of its own; without one its tests are skipped.
 class LessonSceneSuite : public testing::Test
@@ -227,7 +411,17 @@ class FieldLessonScreen : public LessonSceneSuite
 protected:
     static inline LessonSeen s_Seen;
 
-    static void SetUpTestSuite() { PlayOnScreen("user_field_lesson", [](bool bMenu) { PlayFromMenu(bMenu, s_Seen); }); }
+    static void SetUpTestSuite()
+    {
+        PlayOnScreen("user_field_lesson", [](bool bMenu) {
+            PlayFromMenu(bMenu, s_Seen);
+            if (!s_Seen.bIntroDone)
+                return;
+            LookAtTheDiskPanel(s_Seen);
+            if (s_Seen.bDiskPanelClosed)
+                PlayTheVassalLessons(s_Seen);
+        });
+    }
 };
 
 TEST_F(FieldLessonScreen, TheTutorialCampaignStartsTheLessonAfterItsMovie)
@@ -259,6 +453,40 @@ TEST_F(FieldLessonScreen, TheIntroGoesOnToKarvelOnTheEmptyParcelAndEnds)
     ASSERT_TRUE(s_Seen.bKarvelDialog) << "Karvel's assignment did not come";
     EXPECT_GT(gl_screen::DifferingPixels(s_Seen.firstDialog, s_Seen.karvel), 100) << "the camera did not move on";
     EXPECT_TRUE(s_Seen.bIntroDone) << "Intro did not finish";
+}
+
+TEST_F(FieldLessonScreen, EscOpensTheDiskPanelWhoseSaveButtonIsRefusedOnTheLessonsMap)
+{
+    ASSERT_TRUE(s_Seen.bIntroDone) << "the scene did not come to the end of Intro";
+    ASSERT_TRUE(s_Seen.bDiskPanel) << "Esc did not open the disk panel";
+    gl_screen::ExpectLikeReference(s_Seen.diskPanel, "field_lesson_disk_panel.bmp");
+    EXPECT_TRUE(s_Seen.bSaveRefused) << "the save button is not refused on the lesson's map";
+    EXPECT_TRUE(s_Seen.bDiskPanelClosed) << "Back did not return to the running lesson";
+}
+
+TEST_F(FieldLessonScreen, TwoRightClicksOnTheInformationButtonShowTheVassalsOnParcelNine)
+{
+    ASSERT_TRUE(s_Seen.bDiskPanelClosed) << "the scene did not come back from the disk panel";
+    ASSERT_TRUE(s_Seen.bFirstInfoClick) << "the first right click on the information button: " << s_Seen.state;
+    ASSERT_TRUE(s_Seen.bSecondInfoClick) << "the second right click: " << s_Seen.state;
+    ASSERT_TRUE(s_Seen.bVassalsShown) << "the three vassals and the vassal button: " << s_Seen.state;
+    EXPECT_GT(gl_screen::DifferingPixels(s_Seen.karvel, s_Seen.vassals), 100) << "the view did not move on";
+}
+
+TEST_F(FieldLessonScreen, KarvelFirstInTheListIsDraggedOntoParcelNine)
+{
+    ASSERT_TRUE(s_Seen.bVassalsShown) << "the scene did not come to the drag";
+    EXPECT_EQ(s_Seen.firstEntry, 450) << "Karvel is not the list's first entry";
+    ASSERT_TRUE(s_Seen.bKarvelDragged) << "the drag did not start the parcel view: " << s_Seen.state;
+    EXPECT_GT(gl_screen::DifferingPixels(s_Seen.vassals, s_Seen.parcelView), 100) << "the view did not move on";
+}
+
+TEST_F(FieldLessonScreen, TheParcelViewTheEmptyParcelButtonTwiceAndTheTroopButton)
+{
+    ASSERT_TRUE(s_Seen.bKarvelDragged) << "the scene did not come to the parcel view";
+    ASSERT_TRUE(s_Seen.bParcelClicked) << "the left click on parcel 9: " << s_Seen.state;
+    ASSERT_TRUE(s_Seen.bEmptyParcelTwice) << "the empty-parcel button: " << s_Seen.state;
+    EXPECT_TRUE(s_Seen.bTroops) << "the troop button: " << s_Seen.state;
 }
 }  // namespace field_lesson
 

@@ -52,7 +52,7 @@ bool RestPointer()
 bool Stroke(GameProcess& game, const gl_screen::Image& before, const std::string& reference, gl_screen::Image* shot,
             int divisor = 50)
 {
-    if (!WaitForNewScreen(game, before, shot, 30, divisor) || !WaitForScreen(game, reference, shot, {60, 50}))
+    if (!WaitForNewScreen(game, before, shot, 30, ShotArea::ClientArea, divisor) || !WaitForScreen(game, reference, shot, {60, 50}))
     {
         KeepShot("map_editor_" + reference.substr(0, reference.size() - 4));
         return false;

@@ -86,23 +86,6 @@ bool XClick(DesignPoint at, int button)
     return at.x >= 0 && RunShell(MoveTo(at.x, at.y) + "click " + std::to_string(button)) == 0;
 }
 
-// A point of the map's view that no panel or dialog covers: left of the
-// kingdom screen's side panel, above its bottom strip, off the lesson's
-// dialogs.
-bool OnOpenMap(DesignPoint at)
-{
-    if (at.x < 0 || at.y < 0 || at.x >= 640 || at.y >= 530)
-        return false;
-    for (const char16_t* pDialog : {u"Tutorial_OneButton_Dlg", u"Tutorial_NoButton_dlg"})
-        if (DlgItem* p = g_pDlgSys ? g_pDlgSys->FindItem(pDialog, true) : nullptr)
-        {
-            const RECT& r = p->GetRect();
-            if (p->IsOpen() && at.x >= r.left && at.x < r.right && at.y >= r.top && at.y < r.bottom)
-                return false;
-        }
-    return true;
-}
-
 cKingdomMap& Map() { return *static_cast<cKingdomMap*>(gGame.GetKingdomMap()); }
 
 cServerResourceArmy* LessonArmy()
@@ -281,8 +264,7 @@ void PlayTheLesson(const fs::path& user, LessonSeen& s)
         return gGame.IsKingdomMapCurrent() && !gpCurrentProgressBar && gGraphics.GetPauseCount() <= 0;
     };
     auto menuOpen = [] { return DialogOpen(u"Start_Dlg"); };
-    RunShell(MoveTo(kSetupBack.x, kSetupBack.y) + "key Escape");
-    test_time::WaitUntil([&] { return !gGame.IsKingdomMapCurrent(); }, 30);
+    LeaveMapThroughDiskPanel();
     for (int attempt = 0; attempt < 10 && !menuOpen(); ++attempt)
     {
         XClick(kSetupBack, 1);

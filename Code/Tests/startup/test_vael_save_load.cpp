@@ -1,7 +1,10 @@
 // A saved game as a player makes and loads it: Vael started from the menu,
 // the game saved with Q, the game quit; the game started again,
 // Load Game, the saved game's row and Load bring the same kingdom back, and a
-// second Q writes a saved game whose chunks equal those of the first.
+// second Q writes a saved game whose chunks equal those of the first. And a
+// game saved under a typed name: Esc, the disk panel's Save, the file dialog
+// (a name no file can have refused with a message box), the name and Save;
+// the game started again loads it from the menu.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -38,6 +41,24 @@ saved_chunks::Chunks ReadChunks(const fs::path& file)
 
 using saved_chunks::FirstDifference;
 
+// From the main menu of a game just started: Load Game, whose list (like the
+// reference) selects its first row, the only saved game; Load loads it, and
+// the kingdom map is up like its reference.
+void LoadTheOnlySavedGame(GameProcess& game, const std::string& listReference, const std::string& mapReference)
+{
+    gl_screen::Image shot;
+    ASSERT_TRUE(WaitForScreen(game, "startup_main_menu.bmp", &shot)) << game.Wait(0).output;
+    ASSERT_TRUE(ClickDesignPoint(MoveTo, kLoadGameButton));
+    ASSERT_TRUE(WaitForScreen(game, listReference, &shot)) << game.Wait(0).output;
+    gl_screen::ExpectLikeReference(shot, listReference);
+    ASSERT_TRUE(ClickDesignPoint(MoveTo, kLoadButton));
+    // While the pictures are renewed, the load screen must be gone first.
+    if (gl_screen::UpdatingFixtures())
+        std::this_thread::sleep_for(std::chrono::seconds(10));
+    ASSERT_TRUE(WaitForScreen(game, mapReference, &shot)) << game.Wait(0).output;
+    gl_screen::ExpectLikeReference(shot, mapReference);
+}
+
 TEST(VaelSaveLoad, AGameSavedWithQLoadsFromTheMenuAndSavesTheSameChunksAgain)
 {
     gl_screen::Display display;
@@ -72,18 +93,10 @@ TEST(VaelSaveLoad, AGameSavedWithQLoadsFromTheMenuAndSavesTheSameChunksAgain)
     }
 
     GameProcess game(kStage, user, {"GAME_D3D=gl"}, {"/inawindow"});
-    ASSERT_TRUE(WaitForScreen(game, "startup_main_menu.bmp", &shot)) << game.Wait(0).output;
-    ASSERT_TRUE(ClickDesignPoint(MoveTo, kLoadGameButton));
-    ASSERT_TRUE(WaitForScreen(game, "startup_load_game_list.bmp", &shot)) << game.Wait(0).output;
-    gl_screen::ExpectLikeReference(shot, "startup_load_game_list.bmp");
-    // The list selects its first row, the only saved game: Load loads it.
     const fs::file_time_type saved = WriteTime(save);
-    ASSERT_TRUE(ClickDesignPoint(MoveTo, kLoadButton));
-    // While the pictures are renewed, the load screen must be gone first.
-    if (gl_screen::UpdatingFixtures())
-        std::this_thread::sleep_for(std::chrono::seconds(10));
-    ASSERT_TRUE(WaitForScreen(game, "startup_kingdom_map_loaded.bmp", &shot)) << game.Wait(0).output;
-    gl_screen::ExpectLikeReference(shot, "startup_kingdom_map_loaded.bmp");
+    LoadTheOnlySavedGame(game, "startup_load_game_list.bmp", "startup_kingdom_map_loaded.bmp");
+    if (HasFatalFailure())
+        return;
     ASSERT_EQ(RunShell("xdotool key q"), 0);
     ASSERT_TRUE(WaitForSave(save, saved, 120)) << game.Wait(0).output;
 
@@ -165,6 +178,62 @@ TEST(VaelSaveLoad, AGameSavedWithQLoadsFromTheMenuAndSavesTheSameChunksAgain)
                                         << FirstDifference(body, it->second) << " of " << body.size();
     }
 
+    QuitFromKingdomMap(game);
+}
+
+TEST(VaelSaveLoad, AGameSavedThroughTheDiskPanelUnderATypedNameLoadsFromTheMenu)
+{
+    gl_screen::Display display;
+    if (const std::string missing = OpenScreen(display); !missing.empty())
+        GTEST_SKIP() << missing;
+    const fs::path user = FreshFolder("user_vael_named_save");
+    ASSERT_TRUE(WriteNobleProfile(user));
+    const fs::path save = user / "Nobles" / "Aldric" / "Siege Day.qxg";
+    // The file dialog's line and its OK button; the message box's OK.
+    constexpr DesignPoint kNameLine{400, 277}, kFileSave{305, 348}, kBoxOk{400, 257};
+    gl_screen::Image shot;
+    {
+        GameProcess game(kStage, user, {"GAME_D3D=gl"}, {"/inawindow"});
+        EnterVaelFromMenu(game, &shot);
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(RunShell(MoveTo(kSetupBack.x, kSetupBack.y) + "key Escape"), 0);
+        ASSERT_TRUE(WaitForScreen(game, "startup_disk_panel.bmp", &shot)) << game.Wait(0).output;
+        gl_screen::ExpectLikeReference(shot, "startup_disk_panel.bmp");
+        // Save opens the file dialog with the keys on its empty line.
+        ASSERT_TRUE(ClickDesignPoint(MoveTo, kDiskPanelSave));
+        ASSERT_EQ(RunShell(MoveTo(kSetupBack.x, kSetupBack.y)), 0);
+        ASSERT_TRUE(WaitForScreen(game, "startup_file_dialog.bmp", &shot)) << game.Wait(0).output;
+        gl_screen::ExpectLikeReference(shot, "startup_file_dialog.bmp");
+        ASSERT_EQ(RunShell("xdotool type --delay 100 'Siege|Day'"), 0);
+        ASSERT_TRUE(ClickDesignPoint(MoveTo, kFileSave));
+        ASSERT_EQ(RunShell(MoveTo(kSetupBack.x, kSetupBack.y)), 0);
+        ASSERT_TRUE(WaitForScreen(game, "startup_file_dialog_refused.bmp", &shot)) << game.Wait(0).output;
+        gl_screen::ExpectLikeReference(shot, "startup_file_dialog_refused.bmp");
+        // The box's OK returns to the dialog; the name typed anew is saved.
+        ASSERT_TRUE(ClickDesignPoint(MoveTo, kBoxOk));
+        ASSERT_TRUE(ClickDesignPoint(MoveTo, kNameLine));
+        ASSERT_EQ(RunShell("xdotool key --delay 100 End BackSpace BackSpace BackSpace BackSpace"
+                           " BackSpace BackSpace BackSpace BackSpace BackSpace"),
+                  0);
+        ASSERT_EQ(RunShell("xdotool type --delay 100 'Siege Day'"), 0);
+        ASSERT_TRUE(ClickDesignPoint(MoveTo, kFileSave));
+        ASSERT_TRUE(WaitForSave(save, fs::file_time_type::min(), 60)) << game.Wait(0).output;
+        EXPECT_FALSE(fs::exists(user / "Nobles" / "Aldric" / "Siege|Day.qxg"));
+        // The dialogs closed, the game runs on.
+        ASSERT_EQ(RunShell(MoveTo(kSetupBack.x, kSetupBack.y)), 0);
+        gl_screen::Image saved;
+        ASSERT_TRUE(GrabClientArea(&saved));
+        EXPECT_FALSE(WaitForNewScreen(game, saved, &shot, 3)) << "a dialog is still open";
+        QuitFromKingdomMap(game);
+        if (HasFatalFailure())
+            return;
+    }
+
+    GameProcess game(kStage, user, {"GAME_D3D=gl"}, {"/inawindow"});
+    LoadTheOnlySavedGame(game, "startup_load_game_list_named.bmp", "startup_kingdom_map_loaded_named.bmp");
+    if (HasFatalFailure())
+        return;
     QuitFromKingdomMap(game);
 }
 }  // namespace

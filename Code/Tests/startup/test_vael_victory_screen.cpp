@@ -160,28 +160,12 @@ void PressKey(int vk)
     WaitForFrames(2);
 }
 
-// A drag with the left button from one design point to another, in steps.
-void Drag(DesignPoint from, DesignPoint to)
-{
-    MovePointer(from);
-    PressAfterDoubleClick([&] { return platform::win::PushMouseButtonEvent(VK_LBUTTON, true, from.x, from.y); });
-    WaitForFrames(3);
-    for (int i = 1; i <= 8; ++i)
-        MovePointer({from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8});
-    WaitForFrames(3);
-    platform::win::PushMouseButtonEvent(VK_LBUTTON, false, to.x, to.y);
-    WaitForFrames(3);
-}
-
-// Out of the kingdom map: Esc to the player setup, its Back to the main menu
-// and its Quit; true once Quit was pressed on the menu.
+// Out of the kingdom map: Esc and the disk panel to the player setup, its
+// Back to the main menu and its Quit; true once Quit was pressed on the menu.
 bool QuitThroughTheMenu(bool bFromMap)
 {
-    if (bFromMap)
-    {
-        PressKey(VK_ESCAPE);
-        test_time::WaitUntil([] { return DialogOpen(u"Player_setup_dlg"); }, 30);
-    }
+    if (bFromMap && !LeaveMapThroughDiskPanel())
+        return false;
     if (!ClickUntil(kSetupBack, [] { return DialogOpen(u"Start_Dlg"); }))
         return false;
     const DesignPoint quit = ItemMiddle(u"Start_Quit_Button");
@@ -505,7 +489,7 @@ void LoadAndWin(bool bOnScreen, SecondRun& s)
     // The serf dragged onto the estate.
     s.treasuryBefore = me->GetTreasury();
     const RECT r = StripPanelOf(s.serf)->GetRect();
-    Drag({(r.left + r.right) / 2, (r.top + r.bottom) / 2}, TileOnScreen(Map(), tile));
+    DragPointer({(r.left + r.right) / 2, (r.top + r.bottom) / 2}, TileOnScreen(Map(), tile));
     MovePointer(kPointerAside);
     test_time::WaitUntil([&] { return region->m_iOwner == kHouseA; }, 30);
     s.ownerAfterDrop = region->m_iOwner;
