@@ -29,6 +29,11 @@ namespace
 using namespace startup_run;
 using namespace startup_run::lan_lobby;
 
+// The player setup screen: the players' rows, the shields of houses A and C
+// on the map, the heraldry's next colour and the host's Go.
+constexpr LanArea kSetupRows{40, 60, 304, 284}, kSetupShields{296, 68, 32, 72};
+constexpr DesignPoint kHouseAMarker{674, 295}, kHouseCMarker{730, 295}, kNextColour{740, 504}, kSetupGo{335, 570};
+
 // The whole client area of the player's game at full size, kept under the name.
 void KeepShotOf(const LanPlayer& p, const std::string& name)
 {
@@ -50,6 +55,23 @@ bool ShotOf(const LanPlayer& p, gl_screen::Image* shot)
     return GrabClientArea(shot);
 }
 
+// The installation's "Vael" with house C (Corvel) played by a person as well as house A.
+bool PlayableByTwo(const fs::path& scenario)
+{
+    std::ifstream in(scenario, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string s = text.str();
+    const std::string from = "HOUSE\tCorvel\tAI\t", to = "HOUSE\tCorvel\tHUMAN\t";
+    const size_t at = s.find(from);
+    if (at == std::string::npos)
+        return s.find(to) != std::string::npos;
+    s.replace(at, from.size(), to);
+    std::ofstream out(scenario, std::ios::binary | std::ios::trunc);
+    out << s;
+    return out.good();
+}
+
 TEST(NetworkGameScreen, TwoPlayersPlayVaelInLockStepAndTheLeavingOneIsReplacedByTheComputer)
 {
     gl_screen::Display displayA, displayB;
@@ -62,6 +84,7 @@ TEST(NetworkGameScreen, TwoPlayersPlayVaelInLockStepAndTheLeavingOneIsReplacedBy
 
     const fs::path install = LanInstall("install_network_game");
     ASSERT_FALSE(install.empty());
+    ASSERT_TRUE(PlayableByTwo(install / "scenarios" / "Vael.txt"));
     const fs::path userA = FreshFolder("user_network_game_a"), userB = FreshFolder("user_network_game_b");
     ASSERT_TRUE(WriteNobleProfile(userA));
     ASSERT_TRUE(WriteNobleProfile(userB));
@@ -80,6 +103,36 @@ TEST(NetworkGameScreen, TwoPlayersPlayVaelInLockStepAndTheLeavingOneIsReplacedBy
     ASSERT_TRUE(NewScreenOf(gameA, a, stagingA, &shot)) << "A's player setup";
     KeepShotOf(a, "network_game_setup_a");
     ASSERT_TRUE(NewScreenOf(gameB, b, stagingB, &shot)) << "B's player setup";
+
+    // B takes house A and A house C, from their shields on the map; each
+    // steps on to the next colour of its heraldry. Both screens then list
+    // both players with the same shields.
+    gl_screen::Image rowsA, rowsB;
+    ASSERT_TRUE(LanGrabArea(a, kSetupShields, "network_game_shields_a", &rowsA));
+    ASSERT_TRUE(LanClick(b, kHouseAMarker));
+    ASSERT_TRUE(LanClick(a, kHouseCMarker));
+    ASSERT_TRUE(LanClick(b, kNextColour));
+    const bool bSeen = LanAreaChanges(a, kSetupShields, "network_game_shields_a", rowsA, true, &shot);
+    KeepShotOf(a, "network_game_setup_a");
     KeepShotOf(b, "network_game_setup_b");
+    ASSERT_TRUE(bSeen) << "B's choice on A's screen";
+    ASSERT_TRUE(LanClick(a, kNextColour));
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_TRUE(LanGrabArea(a, kSetupRows, "network_game_rows_a", &rowsA));
+    ASSERT_TRUE(LanGrabArea(b, kSetupRows, "network_game_rows_b", &rowsB));
+    EXPECT_LE(gl_screen::DifferingPixels(rowsA, rowsB), rowsA.width * rowsA.height / 50) << "the rows of both";
+    KeepShotOf(a, "network_game_setup_a");
+    KeepShotOf(b, "network_game_setup_b");
+
+    // A's Go: both load "Vael".
+    gl_screen::Image setupA, setupB;
+    ASSERT_TRUE(ShotOf(a, &setupA));
+    ASSERT_TRUE(ShotOf(b, &setupB));
+    ASSERT_TRUE(LanClick(a, kSetupGo));
+    ASSERT_TRUE(NewScreenOf(gameA, a, setupA, &shot, 120)) << "A's kingdom map";
+    ASSERT_TRUE(NewScreenOf(gameB, b, setupB, &shot, 120)) << "B's kingdom map";
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    KeepShotOf(a, "network_game_map_a");
+    KeepShotOf(b, "network_game_map_b");
 }
 }  // namespace
