@@ -1,7 +1,7 @@
 // The command prompt in a network game: what a player types at the prompt
 // during the game goes through the front end to the host, which shows it and
-// sends it on to every client; a single-player prompt keeps its line in the
-// chat log. A host and a client in this process on the loopback share the one
+// sends it on to every client, whose tick then shows it; a single-player
+// prompt keeps its line in the chat log. A host and a client in this process on the loopback share the one
 // chat log, so the log shows a line once for each machine that showed it.
 #include <gtest/gtest.h>
 
@@ -81,6 +81,23 @@ TEST_F(PromptChatTest, AClientsLineReachesTheHostAndComesBackToTheClient)
             return LinesWith(u"to my allies") >= 1;
         },
         3.0, std::chrono::milliseconds(1)));
+    gGame.m_pMessageSystem = std::make_unique<cMessageSystemSinglePlayer>();
+}
+
+// A client's tick moves its chat on: a received line leaves the pending list
+// for the screen at the tick, as on the host.
+TEST_F(PromptChatTest, AClientsTickShowsTheChatLinesItReceived)
+{
+    ASSERT_NO_FATAL_FAILURE(LoadStagedProject());
+    SetCurrentMap(KINGDOM);
+    cNetSession session;
+    gGame.m_pMessageSystem = std::make_unique<cMessageSystemMultiplayerClient>(&session);
+    GetChatDialogSystem().AddMessage(u"Hugh: to the ford", 0);
+    ASSERT_EQ(GetChatDialogSystem().GetPending().size(), 1u);
+    EXPECT_EQ(GetChatDialogSystem().GetShown().size(), 0u);
+    gGame.GetMessageSystem()->ServerTick();
+    EXPECT_EQ(GetChatDialogSystem().GetPending().size(), 0u);
+    EXPECT_EQ(GetChatDialogSystem().GetShown().size(), 1u) << "the line is on the client's screen";
     gGame.m_pMessageSystem = std::make_unique<cMessageSystemSinglePlayer>();
 }
 

@@ -1,17 +1,16 @@
 // A network game of two staged games on the loopback, each in a window on a
 // display of its own with a user folder of its own: A ("Alda") hosts "Feud"
 // on "Vael", B ("Hugh") joins and gets ready, and A's Go takes both to the
-// player setup. There A takes house C and B house A, each with a heraldry of
-// their own, and A's Go starts "Vael" on both. B's army of house A marches on
-// house B's army and attacks it by B's clicks on its kingdom map; the march is
-// seen on both screens. The battle opens on both games for the same start
-// tick (20 after the host's tick) with the same seed, B commands a company
-// from the battle view, and both games log the battle's state on every tick:
-// the lines of the two must be equal. A chat line B types shows on both
-// screens. When B quits, A hands house A to the computer and posts that the
-// player has left. Screens of the two games are compared with each other.
+// player setup. There B takes house A and A house C from their shields on the
+// map, each steps its heraldry on to the next colour, and both screens list
+// both players with the same shields. A's Go starts "Vael" on both: each
+// sees the kingdom map from its own house. A chat line B types at the prompt
+// shows over the map on both screens. When B quits, A hands B's house to the
+// computer, says so in its messages and plays on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -23,6 +22,7 @@
 #include "LanLobbyRun.h"
 #include "StartupRun.h"
 #include "TestTime.h"
+#include "XShot.h"
 
 namespace
 {
@@ -53,6 +53,20 @@ bool ShotOf(const LanPlayer& p, gl_screen::Image* shot)
 {
     p.Use();
     return GrabClientArea(shot);
+}
+
+// The near-white pixels where the chat lines show over the map (the chat
+// area left of the resource panel, at full size).
+int32_t ChatPixelsOf(const LanPlayer& p)
+{
+    p.Use();
+    gl_screen::Image area;
+    if (!x_shot::ShootRoot(32 + 243, 32 + 370, 390, 60, &area))
+        return -1;
+    int32_t white = 0;
+    for (size_t i = 0; i + 2 < area.rgb.size(); i += 3)
+        white += area.rgb[i] > 200 && area.rgb[i + 1] > 200 && area.rgb[i + 2] > 200 ? 1 : 0;
+    return white;
 }
 
 // The installation's "Vael" with house C (Corvel) played by a person as well as house A.
@@ -134,5 +148,44 @@ TEST(NetworkGameScreen, TwoPlayersPlayVaelInLockStepAndTheLeavingOneIsReplacedBy
     std::this_thread::sleep_for(std::chrono::seconds(3));
     KeepShotOf(a, "network_game_map_a");
     KeepShotOf(b, "network_game_map_b");
+
+    // B's chat line: Enter opens the prompt in a network game, the text and
+    // Enter send it; it shows over the map on both screens.
+    const int32_t whiteA = ChatPixelsOf(a), whiteB = ChatPixelsOf(b);
+    b.Use();
+    ASSERT_EQ(RunShell(MoveTo(400, 200) + "key Return"), 0);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_TRUE(LanType(b, "Ride to Brenmoor"));
+    ASSERT_EQ(RunShell("xdotool sleep 0.3 key Return"), 0);
+    int32_t nowA = 0, nowB = 0;
+    EXPECT_TRUE(test_time::WaitUntil(
+        [&] {
+            nowA = std::max(nowA, ChatPixelsOf(a));
+            nowB = std::max(nowB, ChatPixelsOf(b));
+            return nowA > whiteA + 40 && nowB > whiteB + 40;
+        },
+        30, std::chrono::milliseconds(50)))
+        << "the chat line's pixels: A " << whiteA << " to " << nowA << ", B " << whiteB << " to " << nowB;
+    KeepShotOf(a, "network_game_chat_a");
+
+    // B quits: A hands B's house to the computer and says so (the house is
+    // named after its player in a network game).
+    gameB.Signal(SIGTERM);
+    const RunResult quit = gameB.Wait(60);
+    EXPECT_FALSE(quit.timedOut);
+    EXPECT_EQ(quit.exitCode, 0) << "B's game ends cleanly: "
+                                << quit.output.substr(quit.output.size() > 3000 ? quit.output.size() - 3000 : 0);
+    const fs::path messagesA = userA / "Logs" / "messages.txt";
+    EXPECT_TRUE(test_time::WaitUntil(
+        [&] {
+            std::ifstream in(messagesA);
+            std::stringstream text;
+            text << in.rdbuf();
+            return text.str().find("Hugh has left the game; the computer leads the house now.") != std::string::npos;
+        },
+        30, std::chrono::milliseconds(200)))
+        << "A's messages:\n" << [&] { std::ifstream in(messagesA); std::stringstream t; t << in.rdbuf(); return t.str(); }();
+    KeepShotOf(a, "network_game_replaced_a");
+    EXPECT_TRUE(gameA.Running()) << "the host plays on";
 }
 }  // namespace
