@@ -6,7 +6,9 @@
 #pragma once
 
 #include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 #include <thread>
 
 #include "GlScreen.h"
@@ -46,6 +48,43 @@ struct LanPlayer
 {
     std::string display;
     void Use() const { setenv("DISPLAY", display.c_str(), 1); }
+};
+
+// Two players' games as the scenes start them: a display each (`missing`
+// names what the displays lack, and the scene is then skipped), one
+// installation for both (LanInstall), a user folder each with a noble
+// profile; Start then starts both games in their windows.
+struct TwoLanGames
+{
+    gl_screen::Display displayA, displayB;
+    std::string missing;
+    LanPlayer a, b;
+    fs::path install, userA, userB;
+    std::unique_ptr<GameProcess> gameA, gameB;
+
+    explicit TwoLanGames(const std::string& name)
+    {
+        if (!(missing = OpenScreen(displayA)).empty())
+            return;
+        a.display = std::getenv("DISPLAY");
+        if (!(missing = OpenScreen(displayB)).empty())
+            return;
+        b.display = std::getenv("DISPLAY");
+        install = LanInstall("install_" + name);
+        userA = FreshFolder("user_" + name + "_a");
+        userB = FreshFolder("user_" + name + "_b");
+    }
+    // False when a user folder has no noble profile or the installation is missing.
+    bool Start()
+    {
+        if (install.empty() || !WriteNobleProfile(userA) || !WriteNobleProfile(userB))
+            return false;
+        gameA = std::make_unique<GameProcess>(install, userA, std::vector<std::string>{"GAME_D3D=gl", "DISPLAY=" + a.display},
+                                              std::vector<std::string>{"/inawindow"});
+        gameB = std::make_unique<GameProcess>(install, userB, std::vector<std::string>{"GAME_D3D=gl", "DISPLAY=" + b.display},
+                                              std::vector<std::string>{"/inawindow"});
+        return true;
+    }
 };
 
 inline bool LanClick(const LanPlayer& p, DesignPoint at)

@@ -24,22 +24,13 @@ using namespace startup_run::lan_lobby;
 
 TEST(LanLobbyScreen, AHostedGameIsFoundJoinedReadiedAndGoneFromTheList)
 {
-    gl_screen::Display displayA, displayB;
-    if (const std::string missing = OpenScreen(displayA); !missing.empty())
-        GTEST_SKIP() << missing;
-    const LanPlayer a{std::getenv("DISPLAY")};
-    if (const std::string missing = OpenScreen(displayB); !missing.empty())
-        GTEST_SKIP() << missing;
-    const LanPlayer b{std::getenv("DISPLAY")};
-
     // One installation for both, its network settings the loopback's.
-    const fs::path install = LanInstall("install_lan");
-    ASSERT_FALSE(install.empty());
-    const fs::path userA = FreshFolder("user_lan_a"), userB = FreshFolder("user_lan_b");
-    ASSERT_TRUE(WriteNobleProfile(userA));
-    ASSERT_TRUE(WriteNobleProfile(userB));
-    GameProcess gameA(install, userA, {"GAME_D3D=gl", "DISPLAY=" + a.display}, {"/inawindow"});
-    GameProcess gameB(install, userB, {"GAME_D3D=gl", "DISPLAY=" + b.display}, {"/inawindow"});
+    TwoLanGames games("lan");
+    if (!games.missing.empty())
+        GTEST_SKIP() << games.missing;
+    ASSERT_TRUE(games.Start());
+    const LanPlayer &a = games.a, &b = games.b;
+    GameProcess &gameA = *games.gameA, &gameB = *games.gameB;
 
     // A hosts "Feud"; B's title room lists it, B joins and gets ready.
     ASSERT_NO_FATAL_FAILURE(LanEnterTitleRoom(gameA, a, "Alda", "lan_a_name.bmp", "lan_title_room_empty.bmp"));

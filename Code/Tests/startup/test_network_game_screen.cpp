@@ -86,24 +86,16 @@ bool PlayableByTwo(const fs::path& scenario)
     return out.good();
 }
 
-TEST(NetworkGameScreen, TwoPlayersPlayVaelInLockStepAndTheLeavingOneIsReplacedByTheComputer)
+TEST(NetworkGameScreen, TwoPlayersStartVaelChatAndTheLeavingOneIsReplacedByTheComputer)
 {
-    gl_screen::Display displayA, displayB;
-    if (const std::string missing = OpenScreen(displayA); !missing.empty())
-        GTEST_SKIP() << missing;
-    const LanPlayer a{std::getenv("DISPLAY")};
-    if (const std::string missing = OpenScreen(displayB); !missing.empty())
-        GTEST_SKIP() << missing;
-    const LanPlayer b{std::getenv("DISPLAY")};
-
-    const fs::path install = LanInstall("install_network_game");
-    ASSERT_FALSE(install.empty());
-    ASSERT_TRUE(PlayableByTwo(install / "scenarios" / "Vael.txt"));
-    const fs::path userA = FreshFolder("user_network_game_a"), userB = FreshFolder("user_network_game_b");
-    ASSERT_TRUE(WriteNobleProfile(userA));
-    ASSERT_TRUE(WriteNobleProfile(userB));
-    GameProcess gameA(install, userA, {"GAME_D3D=gl", "DISPLAY=" + a.display}, {"/inawindow"});
-    GameProcess gameB(install, userB, {"GAME_D3D=gl", "DISPLAY=" + b.display}, {"/inawindow"});
+    TwoLanGames games("network_game");
+    if (!games.missing.empty())
+        GTEST_SKIP() << games.missing;
+    ASSERT_TRUE(PlayableByTwo(games.install / "scenarios" / "Vael.txt"));
+    ASSERT_TRUE(games.Start());
+    const LanPlayer &a = games.a, &b = games.b;
+    GameProcess &gameA = *games.gameA, &gameB = *games.gameB;
+    const fs::path& userA = games.userA;
 
     // The staging room: A hosts "Feud", B joins and gets ready; A's Go.
     ASSERT_NO_FATAL_FAILURE(LanEnterTitleRoom(gameA, a, "Alda", "lan_a_name.bmp", "lan_title_room_empty.bmp"));
@@ -173,8 +165,10 @@ TEST(NetworkGameScreen, TwoPlayersPlayVaelInLockStepAndTheLeavingOneIsReplacedBy
     gameB.Signal(SIGTERM);
     const RunResult quit = gameB.Wait(60);
     EXPECT_FALSE(quit.timedOut);
-    EXPECT_EQ(quit.exitCode, 0) << "B's game ends cleanly: "
-                                << quit.output.substr(quit.output.size() > 3000 ? quit.output.size() - 3000 : 0);
+    // A quit signal closes the game through its whole exit order.
+    EXPECT_EQ(quit.exitCode, 128 + SIGTERM);
+    EXPECT_EQ(quit.output.find("AddressSanitizer"), std::string::npos)
+        << quit.output.substr(quit.output.size() > 3000 ? quit.output.size() - 3000 : 0);
     const fs::path messagesA = userA / "Logs" / "messages.txt";
     EXPECT_TRUE(test_time::WaitUntil(
         [&] {
