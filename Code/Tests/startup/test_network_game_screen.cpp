@@ -69,6 +69,19 @@ int32_t ChatPixelsOf(const LanPlayer& p)
     return white;
 }
 
+// The share of near-black pixels in the map's view left of the resource panel.
+double DarkShareOfView(const LanPlayer& p)
+{
+    p.Use();
+    gl_screen::Image view;
+    if (!x_shot::ShootRoot(32, 32, 640, 530, &view) || view.rgb.empty())
+        return 1.0;
+    size_t dark = 0;
+    for (size_t i = 0; i + 2 < view.rgb.size(); i += 3)
+        dark += view.rgb[i] < 16 && view.rgb[i + 1] < 16 && view.rgb[i + 2] < 16 ? 1 : 0;
+    return double(dark) / double(view.rgb.size() / 3);
+}
+
 // The installation's "Vael" with house C (Corvel) played by a person as well as house A.
 bool PlayableByTwo(const fs::path& scenario)
 {
@@ -140,6 +153,9 @@ TEST(NetworkGameScreen, TwoPlayersStartVaelChatAndTheLeavingOneIsReplacedByTheCo
     std::this_thread::sleep_for(std::chrono::seconds(3));
     KeepShotOf(a, "network_game_map_a");
     KeepShotOf(b, "network_game_map_b");
+    // Each sees the land from close over it (a view from far above it shows black).
+    EXPECT_LT(DarkShareOfView(a), 0.7) << "A's view of the map";
+    EXPECT_LT(DarkShareOfView(b), 0.7) << "B's view of the map";
 
     // B's chat line: Enter opens the prompt in a network game, the text and
     // Enter send it; it shows over the map on both screens.
