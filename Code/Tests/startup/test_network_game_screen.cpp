@@ -12,8 +12,6 @@
 #include <algorithm>
 #include <csignal>
 #include <fstream>
-#include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -69,6 +67,14 @@ int32_t ChatPixelsOf(const LanPlayer& p)
     return white;
 }
 
+std::string FileText(const fs::path& file)
+{
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 // The share of near-black pixels in the map's view left of the resource panel.
 double DarkShareOfView(const LanPlayer& p)
 {
@@ -82,29 +88,11 @@ double DarkShareOfView(const LanPlayer& p)
     return double(dark) / double(view.rgb.size() / 3);
 }
 
-// The installation's "Vael" with house C (Corvel) played by a person as well as house A.
-bool PlayableByTwo(const fs::path& scenario)
-{
-    std::ifstream in(scenario, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string s = text.str();
-    const std::string from = "HOUSE\tCorvel\tAI\t", to = "HOUSE\tCorvel\tHUMAN\t";
-    const size_t at = s.find(from);
-    if (at == std::string::npos)
-        return s.find(to) != std::string::npos;
-    s.replace(at, from.size(), to);
-    std::ofstream out(scenario, std::ios::binary | std::ios::trunc);
-    out << s;
-    return out.good();
-}
-
 TEST(NetworkGameScreen, TwoPlayersStartVaelChatAndTheLeavingOneIsReplacedByTheComputer)
 {
     TwoLanGames games("network_game");
     if (!games.missing.empty())
         GTEST_SKIP() << games.missing;
-    ASSERT_TRUE(PlayableByTwo(games.install / "scenarios" / "Vael.txt"));
     ASSERT_TRUE(games.Start());
     const LanPlayer &a = games.a, &b = games.b;
     GameProcess &gameA = *games.gameA, &gameB = *games.gameB;
@@ -186,15 +174,10 @@ TEST(NetworkGameScreen, TwoPlayersStartVaelChatAndTheLeavingOneIsReplacedByTheCo
     EXPECT_EQ(quit.output.find("AddressSanitizer"), std::string::npos)
         << quit.output.substr(quit.output.size() > 3000 ? quit.output.size() - 3000 : 0);
     const fs::path messagesA = userA / "Logs" / "messages.txt";
-    EXPECT_TRUE(test_time::WaitUntil(
-        [&] {
-            std::ifstream in(messagesA);
-            std::stringstream text;
-            text << in.rdbuf();
-            return text.str().find("Hugh has left the game; the computer leads the house now.") != std::string::npos;
-        },
-        30, std::chrono::milliseconds(200)))
-        << "A's messages:\n" << [&] { std::ifstream in(messagesA); std::stringstream t; t << in.rdbuf(); return t.str(); }();
+    const std::string kReplaced = "Hugh has left the game; the computer leads the house now.";
+    EXPECT_TRUE(test_time::WaitUntil([&] { return FileText(messagesA).find(kReplaced) != std::string::npos; }, 30,
+                                     std::chrono::milliseconds(200)))
+        << "A's messages:\n" << FileText(messagesA);
     KeepShotOf(a, "network_game_replaced_a");
     EXPECT_TRUE(gameA.Running()) << "the host plays on";
 }
