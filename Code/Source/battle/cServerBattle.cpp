@@ -10,6 +10,7 @@
 #include "battle/cServerBattleUnit.h"
 #include "battle/cServerBattleUnitData.h"
 #include "battle/cServerBattleOrder.h"
+#include "battle/cServerBattleStateHash.h"
 #include "battle/cUnitTypeDatabase.h"
 #include "client/cClientGame.h"
 #include "core/cLogFile.h"
@@ -109,6 +110,8 @@ cServerBattle::cServerBattle(int32_t iBattleID, int32_t iStartTick, int32_t iSee
       m_pControlEvents(std::make_unique<cBattleControlEventQueue>(this)),
       m_pOrderPool(std::make_unique<cServerBattleOrderPool>())
 {
+    if (IsNetworkGame())
+        LogBattleOpening(iBattleID, CurrentTick(), iStartTick, iSeed);
 }
 
 cServerBattle::~cServerBattle()
@@ -763,4 +766,7 @@ void cServerBattle::Tick()
     // 16.
     if (cMessageSystem* messages = gGame.GetMessageSystem())
         messages->OnBattleTick(m_iBattleID);
+    // Every machine of a network game logs the tick's state, to be compared.
+    if (IsNetworkGame())
+        LogBattleStateHash(*this, now);
 }

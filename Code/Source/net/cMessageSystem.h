@@ -905,6 +905,9 @@ public:
     void Destroy(bool bFree) override;
     bool IsServer() const override { return false; }
     void Update() override;
+    // The client's own work of a tick: its armies follow their received
+    // orders, and the user, the interface messages and the chat move on.
+    void ServerTick() override;
     bool StartDiscovery() override;
     bool PollDiscovery() override;
     bool OpenConnection() override;

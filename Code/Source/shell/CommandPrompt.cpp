@@ -8,7 +8,10 @@
 #include "core/WideFormat.h"
 #include "dialog/DlgItem.h"
 #include "dialog/DlgSys.h"
+#include "houses/cPlayer.h"
 #include "net/cChatDialogSystem.h"
+#include "net/cMessageSystem.h"
+#include "net/cMultiplayerInterface.h"
 #include "platform/win/WinApi.h"
 #include "shell/FrontEndItems.h"
 #include "shell/NobleProfiles.h"
@@ -50,8 +53,14 @@ constexpr size_t kHelpIndex = 3;
 
 std::u16string g_Output;  // what a command writes before it is posted
 
-// The multiplayer front end is not built yet: no game has its chat window.
-bool HasMultiplayerInterface() { return false; }
+// A network game's chat travels through its front end.
+bool HasMultiplayerInterface() { return g_pMultiplayerInterface && gGame.IsMultiplayer(); }
+
+// The front end's chat send (0 everyone, 1 allies, 2 opponents, 5 the named player).
+void SendThroughFrontEnd(int32_t mode, const std::u16string& text, const char16_t* pTarget = nullptr)
+{
+    g_pMultiplayerInterface->SendChat(mode, text.c_str(), pTarget);
+}
 
 std::u16string Token(const char16_t* pToken)
 {
@@ -67,12 +76,28 @@ bool StartsWithNoCase(const std::u16string& text, const char16_t* pPrefix)
 
 void PostSystemLine(const std::u16string& text)
 {
-    GetChatDialogSystem().AddMessage(text.c_str(), -1);
+    if (HasMultiplayerInterface())
+        g_pMultiplayerInterface->PostChatMessage(2, nullptr, text.c_str(), -1, -1);
+    else
+        GetChatDialogSystem().AddMessage(text.c_str(), -1);
 }
 
 void SayToEveryone(const std::u16string& text)
 {
-    GetChatDialogSystem().AddMessage(text.c_str(), gGame.m_User.m_iPlayerID);
+    if (HasMultiplayerInterface())
+        SendThroughFrontEnd(0, text);
+    else
+        GetChatDialogSystem().AddMessage(text.c_str(), gGame.m_User.m_iPlayerID);
+}
+
+// In a running network game a house that is not in the game any more whispers to nobody.
+bool MayWhisper()
+{
+    const cMessageSystem* pMessages = gGame.GetMessageSystem();
+    if (!HasMultiplayerInterface() || !pMessages || !pMessages->m_bAllReady)
+        return HasMultiplayerInterface();
+    const cPlayer* pHouse = gGame.GetPlayer(gGame.m_User.m_iPlayerID);
+    return pHouse && pHouse->IsInGame();
 }
 
 void ShowCommandHelp(size_t i)
@@ -99,7 +124,9 @@ void RunCommand(const PromptCommand& c, const std::u16string* pArg)
         break;
     case Action::SayAllies:
     case Action::SayOpponents:
-        break;  // only with a multiplayer interface
+        if (pArg && HasMultiplayerInterface())
+            SendThroughFrontEnd(c.m_Action == Action::SayAllies ? 1 : 2, *pArg);
+        break;
     case Action::Help:
     {
         if (!HasMultiplayerInterface())
@@ -281,8 +308,8 @@ void cCommandPrompt::Execute()
             const size_t blank = m_Input.find(u' ');
             const std::u16string word = m_Input.substr(0, blank);
             const std::u16string addressee = word.size() < 50 ? word.substr(1) : std::u16string();
-            // A whisper travels only through the multiplayer interface.
-            (void)addressee;
+            if (blank != std::u16string::npos && blank + 1 < m_Input.size() && MayWhisper())
+                SendThroughFrontEnd(5, m_Input.substr(blank + 1), addressee.c_str());
         }
         else
             SayToEveryone(m_Input);

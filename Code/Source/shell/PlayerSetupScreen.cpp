@@ -343,6 +343,9 @@ void cMultiplayerInterface::StartGame()
                          m_pGameInfo->m_szScenario);
     ClosePlayerSetup();
     gGame.StartFromPlayerSetup(true);
+    // The kingdom map's view presets and light, as the single-player Go runs them.
+    if (GSInterpreter* pInterp = gGame.GetInterpreter())
+        pInterp->RunFile(u"kingdom.gs");
 }
 
 void ApplySlotsToHouses()

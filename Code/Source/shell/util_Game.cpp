@@ -237,6 +237,8 @@ cGame::~cGame()
 {
     m_pBinkPlayer->Stop();
     cleanup();
+    // A network message system closes its session: it goes before the session does.
+    m_pMessageSystem = std::make_unique<cMessageSystemSinglePlayer>();
     if (g_pRatingSystem == m_pRatingSystem.get())
         g_pRatingSystem = nullptr;
     if (g_pUser == &m_User)

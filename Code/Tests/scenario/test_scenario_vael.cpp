@@ -33,14 +33,17 @@ TEST_F(VaelScenarioTest, LoadsOnItsMapWithItsHousesAndRegions)
     ASSERT_TRUE(GetMapEditor().LoadScenario(u"Vael"));
     EXPECT_EQ(std::u16string(gScenarioMapName), u"Vael.qxm");
     EXPECT_EQ(gScenarioDefaultHouse, 0);
-    EXPECT_EQ(gScenarioHumanHouseCount, 1);
-    EXPECT_EQ(gScenarioAIHouseCount, 2);
+    // Aldwyn and Corvel may be played by people (a network game of two), Brennar never.
+    EXPECT_EQ(gScenarioHumanHouseCount, 2);
+    EXPECT_EQ(gScenarioAIHouseCount, 1);
 
     ASSERT_EQ(Houses().GetCount(), 3);
     const cPlayer& a = *Houses().GetPlayer(0);
     const cPlayer& b = *Houses().GetPlayer(1);
     const cPlayer& c = *Houses().GetPlayer(2);
     EXPECT_FALSE(a.IsComputerControlled());
+    EXPECT_TRUE(b.IsComputerControlled());
+    EXPECT_FALSE(c.IsComputerControlled());
     EXPECT_EQ(a.m_iTreasury, 1500);
     EXPECT_EQ(b.GetAIFileName(), u"Aggressive.aip");
     EXPECT_EQ(c.GetAIFileName(), u"Cautious.aip");

@@ -1,0 +1,184 @@
+// A network game of two staged games on the loopback, each in a window on a
+// display of its own with a user folder of its own: A ("Alda") hosts "Feud"
+// on "Vael", B ("Hugh") joins and gets ready, and A's Go takes both to the
+// player setup. There B takes house A and A house C from their shields on the
+// map, each steps its heraldry on to the next colour, and both screens list
+// both players with the same shields. A's Go starts "Vael" on both: each
+// sees the kingdom map from its own house. A chat line B types at the prompt
+// shows over the map on both screens. When B quits, A hands B's house to the
+// computer, says so in its messages and plays on.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "GlScreen.h"
+#include "LanLobbyRun.h"
+#include "StartupRun.h"
+#include "TestTime.h"
+#include "XShot.h"
+
+namespace
+{
+using namespace startup_run;
+using namespace startup_run::lan_lobby;
+
+// The player setup screen: the players' rows, the shields of houses A and C
+// on the map, the heraldry's next colour and the host's Go.
+constexpr LanArea kSetupRows{40, 60, 304, 284}, kSetupShields{296, 68, 32, 72};
+constexpr DesignPoint kHouseAMarker{674, 295}, kHouseCMarker{730, 295}, kNextColour{740, 504}, kSetupGo{335, 570};
+
+// The whole client area of the player's game at full size, kept under the name.
+void KeepShotOf(const LanPlayer& p, const std::string& name)
+{
+    p.Use();
+    KeepShot(name);
+}
+
+// Waits until the player's screen has changed from `before` and holds still.
+bool NewScreenOf(GameProcess& game, const LanPlayer& p, const gl_screen::Image& before, gl_screen::Image* shot,
+                 double seconds = 60)
+{
+    p.Use();
+    return WaitForNewScreen(game, before, shot, seconds);
+}
+
+bool ShotOf(const LanPlayer& p, gl_screen::Image* shot)
+{
+    p.Use();
+    return GrabClientArea(shot);
+}
+
+// The near-white pixels where the chat lines show over the map (the chat
+// area left of the resource panel, at full size).
+int32_t ChatPixelsOf(const LanPlayer& p)
+{
+    p.Use();
+    gl_screen::Image area;
+    if (!x_shot::ShootRoot(32 + 243, 32 + 370, 390, 60, &area))
+        return -1;
+    int32_t white = 0;
+    for (size_t i = 0; i + 2 < area.rgb.size(); i += 3)
+        white += area.rgb[i] > 200 && area.rgb[i + 1] > 200 && area.rgb[i + 2] > 200 ? 1 : 0;
+    return white;
+}
+
+std::string FileText(const fs::path& file)
+{
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The share of near-black pixels in the map's view left of the resource panel.
+double DarkShareOfView(const LanPlayer& p)
+{
+    p.Use();
+    gl_screen::Image view;
+    if (!x_shot::ShootRoot(32, 32, 640, 530, &view) || view.rgb.empty())
+        return 1.0;
+    size_t dark = 0;
+    for (size_t i = 0; i + 2 < view.rgb.size(); i += 3)
+        dark += view.rgb[i] < 16 && view.rgb[i + 1] < 16 && view.rgb[i + 2] < 16 ? 1 : 0;
+    return double(dark) / double(view.rgb.size() / 3);
+}
+
+TEST(NetworkGameScreen, TwoPlayersStartVaelChatAndTheLeavingOneIsReplacedByTheComputer)
+{
+    TwoLanGames games("network_game");
+    if (!games.missing.empty())
+        GTEST_SKIP() << games.missing;
+    ASSERT_TRUE(games.Start());
+    const LanPlayer &a = games.a, &b = games.b;
+    GameProcess &gameA = *games.gameA, &gameB = *games.gameB;
+    const fs::path& userA = games.userA;
+
+    // The staging room: A hosts "Feud", B joins and gets ready; A's Go.
+    ASSERT_NO_FATAL_FAILURE(LanEnterTitleRoom(gameA, a, "Alda", "lan_a_name.bmp", "lan_title_room_empty.bmp"));
+    ASSERT_NO_FATAL_FAILURE(LanHostFeud(gameA, a, true));
+    ASSERT_NO_FATAL_FAILURE(LanEnterTitleRoom(gameB, b, "Hugh", "lan_b_name.bmp", "lan_title_room_feud.bmp"));
+    ASSERT_NO_FATAL_FAILURE(LanJoinAndReady(gameA, a, gameB, b));
+    gl_screen::Image stagingA, stagingB, shot;
+    ASSERT_TRUE(ShotOf(b, &stagingB));
+    ASSERT_TRUE(ShotOf(a, &stagingA));
+    ASSERT_TRUE(LanClick(a, kReadyGoButton));
+    ASSERT_TRUE(NewScreenOf(gameA, a, stagingA, &shot)) << "A's player setup";
+    KeepShotOf(a, "network_game_setup_a");
+    ASSERT_TRUE(NewScreenOf(gameB, b, stagingB, &shot)) << "B's player setup";
+
+    // B takes house A and A house C, from their shields on the map; each
+    // steps on to the next colour of its heraldry. Both screens then list
+    // both players with the same shields.
+    gl_screen::Image rowsA, rowsB;
+    ASSERT_TRUE(LanGrabArea(a, kSetupShields, "network_game_shields_a", &rowsA));
+    ASSERT_TRUE(LanClick(b, kHouseAMarker));
+    ASSERT_TRUE(LanClick(a, kHouseCMarker));
+    ASSERT_TRUE(LanClick(b, kNextColour));
+    const bool bSeen = LanAreaChanges(a, kSetupShields, "network_game_shields_a", rowsA, true, &shot);
+    KeepShotOf(a, "network_game_setup_a");
+    KeepShotOf(b, "network_game_setup_b");
+    ASSERT_TRUE(bSeen) << "B's choice on A's screen";
+    ASSERT_TRUE(LanClick(a, kNextColour));
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_TRUE(LanGrabArea(a, kSetupRows, "network_game_rows_a", &rowsA));
+    ASSERT_TRUE(LanGrabArea(b, kSetupRows, "network_game_rows_b", &rowsB));
+    EXPECT_LE(gl_screen::DifferingPixels(rowsA, rowsB), rowsA.width * rowsA.height / 50) << "the rows of both";
+    KeepShotOf(a, "network_game_setup_a");
+    KeepShotOf(b, "network_game_setup_b");
+
+    // A's Go: both load "Vael".
+    gl_screen::Image setupA, setupB;
+    ASSERT_TRUE(ShotOf(a, &setupA));
+    ASSERT_TRUE(ShotOf(b, &setupB));
+    ASSERT_TRUE(LanClick(a, kSetupGo));
+    ASSERT_TRUE(NewScreenOf(gameA, a, setupA, &shot, 120)) << "A's kingdom map";
+    ASSERT_TRUE(NewScreenOf(gameB, b, setupB, &shot, 120)) << "B's kingdom map";
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    KeepShotOf(a, "network_game_map_a");
+    KeepShotOf(b, "network_game_map_b");
+    // Each sees the land from close over it (a view from far above it shows black).
+    EXPECT_LT(DarkShareOfView(a), 0.7) << "A's view of the map";
+    EXPECT_LT(DarkShareOfView(b), 0.7) << "B's view of the map";
+
+    // B's chat line: Enter opens the prompt in a network game, the text and
+    // Enter send it; it shows over the map on both screens.
+    const int32_t whiteA = ChatPixelsOf(a), whiteB = ChatPixelsOf(b);
+    b.Use();
+    ASSERT_EQ(RunShell(MoveTo(400, 200) + "key Return"), 0);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_TRUE(LanType(b, "Ride to Brenmoor"));
+    ASSERT_EQ(RunShell("xdotool sleep 0.3 key Return"), 0);
+    int32_t nowA = 0, nowB = 0;
+    EXPECT_TRUE(test_time::WaitUntil(
+        [&] {
+            nowA = std::max(nowA, ChatPixelsOf(a));
+            nowB = std::max(nowB, ChatPixelsOf(b));
+            return nowA > whiteA + 40 && nowB > whiteB + 40;
+        },
+        30, std::chrono::milliseconds(50)))
+        << "the chat line's pixels: A " << whiteA << " to " << nowA << ", B " << whiteB << " to " << nowB;
+    KeepShotOf(a, "network_game_chat_a");
+
+    // B quits: A hands B's house to the computer and says so (the house is
+    // named after its player in a network game).
+    gameB.Signal(SIGTERM);
+    const RunResult quit = gameB.Wait(60);
+    EXPECT_FALSE(quit.timedOut);
+    // A quit signal closes the game through its whole exit order.
+    EXPECT_EQ(quit.exitCode, 128 + SIGTERM);
+    EXPECT_EQ(quit.output.find("AddressSanitizer"), std::string::npos)
+        << quit.output.substr(quit.output.size() > 3000 ? quit.output.size() - 3000 : 0);
+    const fs::path messagesA = userA / "Logs" / "messages.txt";
+    const std::string kReplaced = "Hugh has left the game; the computer leads the house now.";
+    EXPECT_TRUE(test_time::WaitUntil([&] { return FileText(messagesA).find(kReplaced) != std::string::npos; }, 30,
+                                     std::chrono::milliseconds(200)))
+        << "A's messages:\n" << FileText(messagesA);
+    KeepShotOf(a, "network_game_replaced_a");
+    EXPECT_TRUE(gameA.Running()) << "the host plays on";
+}
+}  // namespace
