@@ -7,6 +7,7 @@
 #include "core/GSObject.h"
 #include "dialog/DlgItem.h"
 #include "dialog/DlgSys.h"
+#include "dialog/ResFont.h"
 #include "houses/cPlayer.h"
 #include "interface/PhraseKeywords.h"
 #include "interface/cSecondaryInfoPanel.h"
@@ -459,4 +460,6 @@ void InitTextColorTable()
         if (!bPresent)
             gTextColors.Add(color);
     }
+    // The colour codes of the dialogs' texts choose from the same table.
+    ResFont::SetTextColourTable(gTextColors.begin(), gTextColors.Count());
 }

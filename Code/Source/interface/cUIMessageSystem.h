@@ -134,5 +134,6 @@ extern const GSOperatorEntry g_MessageLogFunctions[];
 // The text colours (32-bit ARGB) of the interface's messages and screens,
 // filled once at start-up by InitTextColorTable.
 extern cDynArray<uint32_t> gTextColors;
-// Empties the table and appends the fixed colours, each only once.
+// Empties the table and appends the fixed colours, each only once; the fonts'
+// colour codes then choose from it.
 void InitTextColorTable();

@@ -55,16 +55,18 @@ bool ShotOf(const LanPlayer& p, gl_screen::Image* shot)
 
 // The near-white pixels where the chat lines show over the map (the chat
 // area left of the resource panel, at full size).
+// The bright pixels of the chat lines' place over the map (the lines are
+// drawn in light colours: the name's pale blue, the text in its player's).
 int32_t ChatPixelsOf(const LanPlayer& p)
 {
     p.Use();
     gl_screen::Image area;
     if (!x_shot::ShootRoot(32 + 243, 32 + 370, 390, 60, &area))
         return -1;
-    int32_t white = 0;
+    int32_t bright = 0;
     for (size_t i = 0; i + 2 < area.rgb.size(); i += 3)
-        white += area.rgb[i] > 200 && area.rgb[i + 1] > 200 && area.rgb[i + 2] > 200 ? 1 : 0;
-    return white;
+        bright += std::max({area.rgb[i], area.rgb[i + 1], area.rgb[i + 2]}) > 220 ? 1 : 0;
+    return bright;
 }
 
 std::string FileText(const fs::path& file)
@@ -147,7 +149,7 @@ TEST(NetworkGameScreen, TwoPlayersStartVaelChatAndTheLeavingOneIsReplacedByTheCo
 
     // B's chat line: Enter opens the prompt in a network game, the text and
     // Enter send it; it shows over the map on both screens.
-    const int32_t whiteA = ChatPixelsOf(a), whiteB = ChatPixelsOf(b);
+    const int32_t brightA = ChatPixelsOf(a), brightB = ChatPixelsOf(b);
     b.Use();
     ASSERT_EQ(RunShell(MoveTo(400, 200) + "key Return"), 0);
     std::this_thread::sleep_for(std::chrono::seconds(1));
@@ -158,10 +160,10 @@ TEST(NetworkGameScreen, TwoPlayersStartVaelChatAndTheLeavingOneIsReplacedByTheCo
         [&] {
             nowA = std::max(nowA, ChatPixelsOf(a));
             nowB = std::max(nowB, ChatPixelsOf(b));
-            return nowA > whiteA + 40 && nowB > whiteB + 40;
+            return nowA > brightA + 40 && nowB > brightB + 40;
         },
         30, std::chrono::milliseconds(50)))
-        << "the chat line's pixels: A " << whiteA << " to " << nowA << ", B " << whiteB << " to " << nowB;
+        << "the chat line's pixels: A " << brightA << " to " << nowA << ", B " << brightB << " to " << nowB;
     KeepShotOf(a, "network_game_chat_a");
 
     // B quits: A hands B's house to the computer and says so (the house is
