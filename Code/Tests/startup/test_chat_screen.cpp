@@ -86,11 +86,13 @@ ChatText FindChatText(const gl_screen::Image& shot, const gl_screen::Image& befo
             const size_t i = (size_t(y) * shot.width + x) * 3;
             const uint8_t* p = &shot.rgb[i];
             const uint8_t* q = &before.rgb[i];
-            const bool bWhite = p[0] > 200 && p[1] > 200 && p[2] > 200 &&
-                                !(size_t(y) * shot.width + x < restless.size() && restless[size_t(y) * shot.width + x]);
+            // The line is drawn in the text colour of the user's house colour
+            // (1, orange), which the ripe fields around it are not.
+            const bool bLine = std::abs(int(p[0]) - 0xf0) <= 30 && std::abs(int(p[1]) - 0x87) <= 30 && p[2] <= 30 &&
+                               !(size_t(y) * shot.width + x < restless.size() && restless[size_t(y) * shot.width + x]);
             const bool bChanged = std::abs(int(p[0]) - int(q[0])) + std::abs(int(p[1]) - int(q[1])) +
                                       std::abs(int(p[2]) - int(q[2])) > 90;
-            if (bWhite && bChanged)
+            if (bLine && bChanged)
             {
                 ++text.pixels;
                 if (text.top < 0)
