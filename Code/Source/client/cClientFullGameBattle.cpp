@@ -1,5 +1,6 @@
 // A combat's battle shown for the first time: its client battle, the client
-// side of every company it has, and its castle's components.
+// side of every company it has, and (once its map is up) its castle's
+// components.
 #include "battle/cServerBattle.h"
 #include "battle/cServerBattleCompany.h"
 #include "client/cClientBattle.h"
@@ -21,9 +22,13 @@ void CreateShownBattleClientObjects(cClientGame* pGame, cClientResourceBattleInf
             if (pCompany && !pClient->FindCompany(pCompany->GetCompanyID()))
                 CreateClientCompany(pGame, &info, pCompany.get(), pCompany->m_pUnitType, pCompany->m_pKnightUnitType,
                                     0, -1);
+}
+
+void CreateShownBattleCastle(cClientResourceBattleInfo& info, cServerResourceBattleData* pCombat)
+{
     if (info.m_bMapObjectsPlaced || !pCombat)
         return;
-    if (const cCastleLayout* pLayout = pCombat->GetCastleLayout(); pLayout && pBattle)
+    if (const cCastleLayout* pLayout = pCombat->GetCastleLayout(); pLayout && pCombat->GetTacticalBattle())
         pLayout->CreateClientComponents(pCombat);
     info.m_bMapObjectsPlaced = 1;
 }

@@ -413,11 +413,15 @@ private:
 
 // The first time a combat's battle is shown (and in every later showing for
 // what is new): the info gets the client battle of the combat's tactical
-// battle, every company of that battle its client side (the added ones
-// first), and once the castle of the combat's parcel its components.
+// battle and every company of that battle its client side (the added ones
+// first).
 class cServerResourceBattleData;
 void CreateShownBattleClientObjects(cClientGame* pGame, cClientResourceBattleInfo& info,
                                     cServerResourceBattleData* pCombat);
+// Once per combat, the components of its parcel's castle get their client
+// side. The pieces stand on the ground of the current map, so this waits
+// until the combat's map has been built and made current.
+void CreateShownBattleCastle(cClientResourceBattleInfo& info, cServerResourceBattleData* pCombat);
 
 // The combat maps' placed objects become client objects of the client game
 // (CreateMapSprite, CreateMapBuilding); the start-up installs it.

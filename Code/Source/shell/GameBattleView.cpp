@@ -275,7 +275,13 @@ void cGame::EnterCombat(int32_t iCombat, int32_t iPlayer, int32_t a, int32_t b)
             pCombatMap->LoadFromFile(*pCombat->m_pCombatMap);
             pCombat->m_pCombatMap->SetUpClientObjects(pCombatMap);
         }
+        // The castle's pieces take the height of the ground just built under
+        // them, and like every static object of the battle are drawn with the
+        // patches they stand on (the map's build has emptied those).
+        if (cClientResourceBattleInfo* pInfo = g_pClientBattleList ? g_pClientBattleList->m_pCurrentInfo : nullptr)
+            CreateShownBattleCastle(*pInfo, pCombat);
         pCombatMap->SetupCombatObjects();
+        RegisterBattleObjects();
         pCombatMap->ResetOverviewMap();
     }
 
@@ -304,8 +310,7 @@ void cGame::ViewBattle(int32_t iCombat)
     {
         g_pClientBattleList->SetCurrentBattle(pCombat ? g_pClientBattleList->FindOrCreateBattleObject(iCombat)
                                                       : g_pClientBattleList->FindBattleObject(iCombat));
-        // Shown the first time: the companies so far and the castle get their
-        // client side.
+        // Shown the first time: the companies so far get their client side.
         if (cClientResourceBattleInfo* pInfo = g_pClientBattleList->m_pCurrentInfo)
         {
             CreateShownBattleClientObjects(g_pClientGame, *pInfo, pCombat);
