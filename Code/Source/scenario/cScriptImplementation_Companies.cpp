@@ -166,25 +166,6 @@ cTilePos* cScriptImplementation::GetCompanyPosition(cTilePos* pOut, int32_t iCom
     return pOut;
 }
 
-cTilePos* cScriptImplementation::GetCompanyEntryPosition(cTilePos* pOut, int32_t iCompany)
-{
-    const cClientCompany* pRecord = nullptr;
-    if (g_pClientBattle)
-        for (const cClientCompany* p : g_pClientBattle->m_Companies)
-            if (p && p->m_iCompanyId == iCompany)
-                pRecord = p;
-    if (pOut)
-    {
-        *pOut = {0, 0};
-        float position[2] = {-1.0f, -1.0f};
-        if (pRecord)
-            pRecord->GetPosition(position[0], position[1]);
-        if (position[0] >= 0.0f && position[1] >= 0.0f)
-            *pOut = SiTileOf(position);
-    }
-    return pOut;
-}
-
 void cScriptImplementation::HaltCompany(int32_t iCompany)
 {
     cMessageSystem* pMessages = gGame.GetMessageSystem();

@@ -10,6 +10,7 @@
 
 #include "ai/cAIPersonality.h"
 #include "ai/cAIPlayer.h"
+#include "battle/cBattleGrid.h"
 #include "battle/cServerBattle.h"
 #include "client/cClientBattle.h"
 #include "client/cClientGameObject.h"
@@ -538,6 +539,18 @@ cClientCompany* SiFindClientCompany(int32_t iCompany)
     return nullptr;
 }
 }  // namespace
+
+// The tile under the place the battle interface keeps for the company.
+cTilePos* cScriptImplementation::GetCompanyEntryPosition(cTilePos* pOut, int32_t iCompany)
+{
+    float position[2] = {-1.0f, -1.0f};
+    if (const cClientCompany* p = SiFindClientCompany(iCompany))
+        p->GetPosition(position[0], position[1]);
+    if (position[0] >= 0.0f && position[1] >= 0.0f)
+        return SiAnswerTile(pOut, int32_t(position[0] / cBattleGrid::kCellSize),
+                            int32_t(position[1] / cBattleGrid::kCellSize));
+    return SiAnswerTile(pOut, 0, 0);
+}
 
 void cScriptImplementation::SelectCompany(int32_t iCompany)
 {
