@@ -218,6 +218,10 @@ SiegeScene PlaySiegeScene(const fs::path& user, bool bOnScreen, const fs::path& 
         // south wall are looked at.
         const int32_t orderedTick = GetServerGame().m_iTick;
         test_time::WaitUntil([orderedTick] { return GetServerGame().m_iTick > orderedTick + 6 * 15; }, 60);
+        // The battle holds there while the view moves and settles: on a
+        // loaded machine the frames below took long enough for the fight to
+        // go on until house 1 had lost a company of its garrison.
+        gGame.m_Clock.m_dSpeedFactor = 0.0;
         map->CenterViewOn(61.5f * kTile, 84.0f * kTile);
         WaitForFrames(20);
         LookAtTheCastle(s, *b);
