@@ -865,6 +865,14 @@ public:
     void ReceiveFillMoat(int32_t battle, int32_t company, const float target[2], int32_t tick) override;
     void ReceiveHold(int32_t battle, int32_t company, int32_t tick) override;
     void ReceiveCharge(int32_t battle, int32_t company, int32_t tick) override;
+    // An army joining a combat and the combat's armies entering its battle:
+    // every machine does it as a single player game does (nothing is sent).
+    void GameServerMessageCombatArmy(int32_t combat, int32_t army) override;
+    void GameServerMessageArmyJoinsBattle(int32_t combat, int32_t army) override;
+    void GameServerMessageArmyLeavesCombat(int32_t army, int32_t combat) override;
+    // The combat's armies not yet in its battle enter it in the order of
+    // their IDs, the same on every machine.
+    static void DeployCombatArmies(int32_t combat);
 
 protected:
     // A client sends the order to the server with its own tick; the server

@@ -5,6 +5,7 @@
 // the server sends its clients, with the client's side of each.
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "client/cClientGame.h"
 #include "core/RandomGenerator.h"
@@ -20,6 +21,7 @@
 #include "net/cNetSession.h"
 #include "resource/cServerGame.h"
 #include "resource/cServerResourceArmy.h"
+#include "resource/cServerResourceBattleData.h"
 #include "resource/cServerResourceBattleSystem.h"
 #include "resource/cServerResourceObject.h"
 #include "resource/cServerResourceObjectData.h"
@@ -923,6 +925,49 @@ void cMessageSystemMultiplayerClient::ClientProcessOpenTacticalBattle(const cNet
                                                      b.m_CastleLayout.empty() ? nullptr : b.m_CastleLayout.c_str(),
                                                      v[0], v[1], v[2], v[3], v[4], v[5], b.m_iSeed, b.m_iStartTick,
                                                      false);
+    DeployCombatArmies(b.m_iCombat);
+}
+
+void cMessageSystemMultiplayer::GameServerMessageCombatArmy(int32_t combat, int32_t army)
+{
+    if (g_pClientGame)
+        g_pClientGame->NotifyCombatArmy(combat, army);
+}
+
+void cMessageSystemMultiplayer::GameServerMessageArmyJoinsBattle(int32_t combat, int32_t army)
+{
+    GetServerGame().ProcessMessageArmyJoinsBattle(combat, army);
+}
+
+// The host hands the combat's armies to its battle one by one, in the order
+// they came to the combat, which a client's copy of the combat need not share:
+// the armies enter once the last is handed over, in the order of their IDs.
+void cMessageSystemMultiplayer::GameServerMessageArmyLeavesCombat(int32_t /*army*/, int32_t combat)
+{
+    using D = cServerResourceBattleData;
+    const D* data = g_pResourceBattleSystem ? g_pResourceBattleSystem->GetCombat(combat) : nullptr;
+    if (!data)
+        return;
+    for (int32_t i = 0; i < data->GetArmyCount(); ++i)
+        if (const cServerResourceArmyData* a = data->GetArmy(i);
+            a && (a->m_uFlags & D::ARMY_ATTACKING) && !(a->m_uFlags & D::ARMY_HANDED_TO_BATTLE))
+            return;
+    DeployCombatArmies(combat);
+}
+
+void cMessageSystemMultiplayer::DeployCombatArmies(int32_t combat)
+{
+    using D = cServerResourceBattleData;
+    D* data = g_pResourceBattleSystem ? g_pResourceBattleSystem->GetCombat(combat) : nullptr;
+    if (!data || !data->GetTacticalBattle())
+        return;
+    std::vector<int32_t> armies;
+    for (int32_t i = 0; i < data->GetArmyCount(); ++i)
+        if (const cServerResourceArmyData* a = data->GetArmy(i); a && !(a->m_uFlags & D::ARMY_DEPLOYED))
+            armies.push_back(a->GetID());
+    std::sort(armies.begin(), armies.end());
+    for (int32_t army : armies)
+        GetServerGame().ProcessMessageArmyJoinsBattle(combat, army);
 }
 
 // ---------------------------------------------------------------------------

@@ -4,14 +4,22 @@
 // player setup. There B takes house A and A house C from their shields on the
 // map, each steps its heraldry on to the next colour, and both screens list
 // both players with the same shields. A's Go starts "Vael" on both: each
-// sees the kingdom map from its own house. A chat line B types at the prompt
-// shows over the map on both screens. When B quits, A hands B's house to the
-// computer, says so in its messages and plays on.
+// sees the kingdom map from its own house. On B's screen B brings the view
+// over house B's army from the overview, clicks house A's army there and
+// right-clicks B's: the army marches on both screens and attacks,
+// and the battle opens on both machines at the host's tick + 20 with one seed.
+// B enters it with a double click and sends a company of its own from the battle
+// view; both machines log the battle's state every tick, and every tick both
+// logged has the same state. Back on the map, a chat line B types at the
+// prompt shows over the map on both screens. When B quits, A hands B's house
+// to the computer, says so in its messages and plays on.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -22,7 +30,8 @@
 #include "TestTime.h"
 #include "XShot.h"
 
-namespace
+// A namespace of its own: the scenes of one unity batch have constants of these names.
+namespace network_game_screen
 {
 using namespace startup_run;
 using namespace startup_run::lan_lobby;
@@ -31,6 +40,77 @@ using namespace startup_run::lan_lobby;
 // on the map, the heraldry's next colour and the host's Go.
 constexpr LanArea kSetupRows{40, 60, 304, 284}, kSetupShields{296, 68, 32, 72};
 constexpr DesignPoint kHouseAMarker{674, 295}, kHouseCMarker{730, 295}, kNextColour{740, 504}, kSetupGo{335, 570};
+
+// The kingdom map at its first zoom: the overview's point of the tile house
+// B's army stands on at the start (the map's 64 tiles over the overview's 144
+// pixels), and where the armies of houses A and B then stand in the view,
+// which looks at that tile.
+constexpr DesignPoint kOverviewAtArmyB{644 + 28 * 144 / 64, 12 + 20 * 144 / 64}, kArmyAInView{499, 184},
+    kArmyBInView{400, 243};
+// The battle screen: the strip's first company panel, and a point of the
+// battle field to send it to.
+constexpr DesignPoint kFirstCompanyPanel{155, 558}, kBattleFieldPoint{320, 200};
+
+// "Battle <id> opened at tick <now>: start tick <start>, seed <seed>" of a
+// game's output (the first such line); battle -1 when there is none.
+struct BattleOpening
+{
+    int32_t battle = -1, now = -1, start = -1, seed = -1;
+};
+
+BattleOpening OpeningIn(const std::string& output)
+{
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+    {
+        BattleOpening o;
+        if (std::sscanf(line.c_str(), "Battle %d opened at tick %d: start tick %d, seed %d", &o.battle, &o.now,
+                        &o.start, &o.seed) == 4)
+            return o;
+    }
+    return {};
+}
+
+// The "Battle <id> tick <tick> state <hash>" lines of the battle in a game's
+// output: the hash of each tick.
+std::map<int32_t, uint32_t> StateHashesIn(const std::string& output, int32_t battle)
+{
+    std::map<int32_t, uint32_t> hashes;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+    {
+        int32_t id = -1, tick = -1;
+        unsigned hash = 0;
+        if (std::sscanf(line.c_str(), "Battle %d tick %d state %x", &id, &tick, &hash) == 3 && id == battle)
+            hashes[tick] = uint32_t(hash);
+    }
+    return hashes;
+}
+
+// The ticks both logged, and the first of them whose states differ (-1 when none does).
+struct HashComparison
+{
+    int32_t common = 0, firstDiffering = -1;
+};
+
+HashComparison CompareHashes(const std::map<int32_t, uint32_t>& a, const std::map<int32_t, uint32_t>& b)
+{
+    HashComparison c;
+    for (const auto& [tick, hash] : a)
+        if (const auto it = b.find(tick); it != b.end())
+        {
+            ++c.common;
+            if (it->second != hash && c.firstDiffering == -1)
+                c.firstDiffering = tick;
+        }
+    return c;
+}
+
+bool PressOf(const LanPlayer& p, DesignPoint at, const std::string& what)
+{
+    p.Use();
+    return RunShell(MoveTo(at.x, at.y) + what) == 0;
+}
 
 // The whole client area of the player's game at full size, kept under the name.
 void KeepShotOf(const LanPlayer& p, const std::string& name)
@@ -147,6 +227,77 @@ TEST(NetworkGameScreen, TwoPlayersStartVaelChatAndTheLeavingOneIsReplacedByTheCo
     EXPECT_LT(DarkShareOfView(a), 0.7) << "A's view of the map";
     EXPECT_LT(DarkShareOfView(b), 0.7) << "B's view of the map";
 
+    // B brings the view over house B's army from the overview, clicks house
+    // A's army and right-clicks B's: the army marches and attacks. A looks at
+    // the same place from its overview.
+    ASSERT_TRUE(LanClick(b, kOverviewAtArmyB));
+    ASSERT_TRUE(LanClick(a, kOverviewAtArmyB));
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_TRUE(LanClick(b, kArmyAInView));
+    KeepShotOf(b, "network_game_before_march_b");
+    ASSERT_TRUE(PressOf(b, kArmyBInView, "click 3"));
+    b.Use();
+    ASSERT_EQ(RunShell(MoveTo(560, 20)), 0);
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    KeepShotOf(a, "network_game_march_a");
+    KeepShotOf(b, "network_game_march_b");
+
+    // The battle opens on both machines, at the host's tick + 20, with one seed.
+    BattleOpening onA, onB;
+    const bool bOpened = test_time::WaitUntil(
+        [&] {
+            onA = OpeningIn(gameA.Output());
+            onB = OpeningIn(gameB.Output());
+            return onA.battle != -1 && onB.battle != -1;
+        },
+        90, std::chrono::milliseconds(200));
+    KeepShotOf(a, "network_game_battle_opened_a");
+    KeepShotOf(b, "network_game_battle_opened_b");
+    ASSERT_TRUE(bOpened) << "the battle opened on A: " << (onA.battle != -1) << ", on B: " << (onB.battle != -1);
+    EXPECT_EQ(onA.start, onA.now + 20) << "the host's start tick";
+    EXPECT_EQ(onB.battle, onA.battle);
+    EXPECT_EQ(onB.start, onA.start) << "the client's start tick";
+    EXPECT_EQ(onB.seed, onA.seed) << "the client's seed";
+    EXPECT_LE(onB.now, onB.start) << "the client opened the battle after its start";
+
+    // B enters the battle: a double click on the combat opens the battle
+    // view. There the strip's first company is sent to another point of the
+    // field.
+    gl_screen::Image kingdomB;
+    ASSERT_TRUE(test_time::WaitUntil([&] { return !StateHashesIn(gameB.Output(), onA.battle).empty(); }, 60))
+        << "B logs no state of the battle";
+    ASSERT_TRUE(ShotOf(b, &kingdomB));
+    ASSERT_TRUE(PressOf(b, kArmyBInView, "click --repeat 2 --delay 80 1"));
+    ASSERT_TRUE(NewScreenOf(gameB, b, kingdomB, &shot, 60)) << "B's battle view";
+    KeepShotOf(b, "network_game_battle_b");
+    ASSERT_TRUE(LanClick(b, kFirstCompanyPanel));
+    ASSERT_TRUE(PressOf(b, kBattleFieldPoint, "click 3"));
+    const size_t orderedAt = StateHashesIn(gameB.Output(), onA.battle).size();
+    b.Use();
+    ASSERT_EQ(RunShell(MoveTo(560, 20)), 0);
+
+    // Both machines log the battle's state each tick; every tick both logged
+    // has the same state, and there are many such ticks after the order.
+    HashComparison hashes;
+    test_time::WaitUntil(
+        [&] {
+            hashes = CompareHashes(StateHashesIn(gameA.Output(), onA.battle), StateHashesIn(gameB.Output(), onA.battle));
+            return hashes.firstDiffering != -1 || hashes.common >= int32_t(orderedAt) + 150;
+        },
+        90, std::chrono::milliseconds(500));
+    KeepShotOf(b, "network_game_battle_ordered_b");
+    EXPECT_EQ(hashes.firstDiffering, -1) << "the first tick whose states differ";
+    EXPECT_GE(hashes.common, int32_t(orderedAt) + 150) << "the ticks both logged";
+    EXPECT_EQ(FileText(userA / "Logs" / "messages.txt").find("refused"), std::string::npos)
+        << "the host refused a message of B's";
+
+    // Tab brings B back to the kingdom map.
+    gl_screen::Image battleB;
+    ASSERT_TRUE(ShotOf(b, &battleB));
+    b.Use();
+    ASSERT_EQ(RunShell("xdotool key Tab"), 0);
+    ASSERT_TRUE(NewScreenOf(gameB, b, battleB, &shot, 60)) << "B's kingdom map again";
+
     // B's chat line: Enter opens the prompt in a network game, the text and
     // Enter send it; it shows over the map on both screens.
     const int32_t brightA = ChatPixelsOf(a), brightB = ChatPixelsOf(b);
@@ -183,4 +334,4 @@ TEST(NetworkGameScreen, TwoPlayersStartVaelChatAndTheLeavingOneIsReplacedByTheCo
     KeepShotOf(a, "network_game_replaced_a");
     EXPECT_TRUE(gameA.Running()) << "the host plays on";
 }
-}  // namespace
+}  // namespace network_game_screen
