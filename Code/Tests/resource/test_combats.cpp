@@ -1297,4 +1297,58 @@ TEST_F(CombatTest, ASecondTacticalBattleForACombatIsTheFirst)
     EXPECT_EQ(first->m_iAttackerPlayerID, 0);
     EXPECT_EQ(combat.m_Participants, (std::vector<int32_t>{0, 1}));
 }
+
+// ---------------------------------------------------------------------------
+// a network game's combat entering its battle
+
+// The host hands the combat's armies to its battle one at a time in the order
+// they came to the combat, which a client's copy of the combat need not share:
+// in a network game they enter once the last is handed over, in the order of
+// their IDs, on every machine; a single player game lets each enter as it is
+// handed over.
+TEST_F(CombatTest, InANetworkGameTheArmiesEnterTheBattleInTheOrderOfTheirIDsOnceAllAreHandedOver)
+{
+    struct sCase
+    {
+        bool bNetwork;
+        std::vector<int32_t> afterFirst, afterSecond;
+    };
+    cMessageSystemMultiplayerClient network;
+    cMessageSystemSinglePlayer single(&GetServerGame());
+    for (const sCase& c : {sCase{true, {}, {0, 1}}, sCase{false, {1}, {1, 0}}})
+    {
+        SCOPED_TRACE(c.bNetwork ? "network game" : "single player");
+        // The second army (the higher ID) comes to the combat first.
+        ArmyData& low = Army(0, {{"Footmen", 5}});
+        ArmyData& high = Army(1, {{"Footmen", 5}});
+        const int32_t ids[2] = {low.GetID(), high.GetID()};
+        Data& combat = NewCombat();
+        high.JoinCombat(combat, true);
+        low.JoinCombat(combat, true);
+        combat.CreateTacticalBattle(0, 1, 1, GetServerGame().m_iTick + 20);
+        cServerResourceBattleObject& object = *Registry().GetCombatObject(combat.GetID());
+        cMessageSystem& messages = c.bNetwork ? static_cast<cMessageSystem&>(network) : single;
+        auto entered = [&] {
+            std::vector<int32_t> order;
+            for (int32_t i = 0; i < object.m_DeployedArmies.Count(); ++i)
+                order.push_back(object.m_DeployedArmies[i] == ids[0] ? 0 : object.m_DeployedArmies[i] == ids[1] ? 1 : -1);
+            return order;
+        };
+        std::vector<std::vector<int32_t>> seen;
+        for (int32_t i = 0; i < combat.GetArmyCount(); ++i)
+        {
+            ArmyData& army = *combat.GetArmy(i);
+            army.m_uFlags |= Data::ARMY_ATTACKING | Data::ARMY_HANDED_TO_BATTLE;
+            messages.GameServerMessageArmyLeavesCombat(army.GetID(), combat.GetID());
+            seen.push_back(entered());
+        }
+        ASSERT_EQ(seen.size(), 2u);
+        EXPECT_EQ(seen[0], c.afterFirst);
+        EXPECT_EQ(seen[1], c.afterSecond);
+        // A client's copy that opens the battle from the host's message: the
+        // same order, and an army already in is not entered again.
+        cMessageSystemMultiplayer::DeployCombatArmies(combat.GetID());
+        EXPECT_EQ(entered(), c.afterSecond);
+    }
+}
 }  // namespace

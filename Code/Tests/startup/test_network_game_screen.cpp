@@ -50,6 +50,8 @@ constexpr DesignPoint kOverviewAtArmyB{644 + 28 * 144 / 64, 12 + 20 * 144 / 64},
 // The battle screen: the strip's first company panel, and a point of the
 // battle field to send it to.
 constexpr DesignPoint kFirstCompanyPanel{155, 558}, kBattleFieldPoint{320, 200};
+// The buttons at the kingdom screen's bottom left, where the battle screen has its strip.
+constexpr LanArea kStrip{0, 535, 250, 65};
 
 // "Battle <id> opened at tick <now>: start tick <start>, seed <seed>" of a
 // game's output (the first such line); battle -1 when there is none.
@@ -260,34 +262,42 @@ TEST(NetworkGameScreen, TwoPlayersStartVaelChatAndTheLeavingOneIsReplacedByTheCo
     EXPECT_EQ(onB.seed, onA.seed) << "the client's seed";
     EXPECT_LE(onB.now, onB.start) << "the client opened the battle after its start";
 
+    // Both machines log the battle's state each tick from its start tick on;
+    // every tick both logged has the same state.
+    auto compare = [&](int32_t ticks) {
+        HashComparison c;
+        test_time::WaitUntil(
+            [&] {
+                c = CompareHashes(StateHashesIn(gameA.Output(), onA.battle), StateHashesIn(gameB.Output(), onA.battle));
+                return c.firstDiffering != -1 || c.common >= ticks;
+            },
+            90, std::chrono::milliseconds(500));
+        return c;
+    };
+    const HashComparison opening = compare(100);
+    EXPECT_EQ(opening.firstDiffering, -1) << "the first tick whose states differ";
+    EXPECT_GE(opening.common, 100) << "the ticks both logged";
+
     // B enters the battle: a double click on the combat opens the battle
-    // view. There the strip's first company is sent to another point of the
-    // field.
-    gl_screen::Image kingdomB;
-    ASSERT_TRUE(test_time::WaitUntil([&] { return !StateHashesIn(gameB.Output(), onA.battle).empty(); }, 60))
-        << "B logs no state of the battle";
-    ASSERT_TRUE(ShotOf(b, &kingdomB));
+    // view, whose strip takes the place of the kingdom's buttons. There the
+    // strip's first company is sent to another point of the field.
+    gl_screen::Image kingdomStrip;
+    ASSERT_TRUE(LanGrabArea(b, kStrip, "network_game_strip_b", &kingdomStrip));
     ASSERT_TRUE(PressOf(b, kArmyBInView, "click --repeat 2 --delay 80 1"));
-    ASSERT_TRUE(NewScreenOf(gameB, b, kingdomB, &shot, 60)) << "B's battle view";
+    const bool bBattleView = LanAreaChanges(b, kStrip, "network_game_strip_b", kingdomStrip, true, &shot);
     KeepShotOf(b, "network_game_battle_b");
+    ASSERT_TRUE(bBattleView) << "B's battle view";
     ASSERT_TRUE(LanClick(b, kFirstCompanyPanel));
     ASSERT_TRUE(PressOf(b, kBattleFieldPoint, "click 3"));
-    const size_t orderedAt = StateHashesIn(gameB.Output(), onA.battle).size();
+    const int32_t orderedAt = int32_t(StateHashesIn(gameB.Output(), onA.battle).size());
     b.Use();
     ASSERT_EQ(RunShell(MoveTo(560, 20)), 0);
 
-    // Both machines log the battle's state each tick; every tick both logged
-    // has the same state, and there are many such ticks after the order.
-    HashComparison hashes;
-    test_time::WaitUntil(
-        [&] {
-            hashes = CompareHashes(StateHashesIn(gameA.Output(), onA.battle), StateHashesIn(gameB.Output(), onA.battle));
-            return hashes.firstDiffering != -1 || hashes.common >= int32_t(orderedAt) + 150;
-        },
-        90, std::chrono::milliseconds(500));
+    // The states stay the same on both after B's order.
+    const HashComparison hashes = compare(orderedAt + 150);
     KeepShotOf(b, "network_game_battle_ordered_b");
     EXPECT_EQ(hashes.firstDiffering, -1) << "the first tick whose states differ";
-    EXPECT_GE(hashes.common, int32_t(orderedAt) + 150) << "the ticks both logged";
+    EXPECT_GE(hashes.common, orderedAt + 150) << "the ticks both logged";
     EXPECT_EQ(FileText(userA / "Logs" / "messages.txt").find("refused"), std::string::npos)
         << "the host refused a message of B's";
 
