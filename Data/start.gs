@@ -253,7 +253,7 @@ CB_LOAD_CASTLE { "Castle_Editor_SaveName_Edit" Dlg_GetDlgItemText load_layout } 
 CB_CLEAR_CE_COMPONENT_LIST { "Castle_Editor_Palette" Dlg_RemoveAllListItems } setgamecallback
 CB_CASTLE_SAVEBEFOREEXITSTANDALONE { CloseCastleEditor } setgamecallback
 CB_EXIT_STANDALONE_CASTLE_EDITOR { "Castle_Editor_Dlg" Dlg_Close cleareditaction removeallcastlepieces
-  destroybattleserver 0 0 seteditmode "Start_Dlg" Dlg_Open } setgamecallback
+  destroybattleserver 0 0 seteditmode 1 400 setcameraclip "Start_Dlg" Dlg_Open } setgamecallback
 
 ; The network settings: the game's port, the port of the announcements on the
 ; local network and the address they go to.
