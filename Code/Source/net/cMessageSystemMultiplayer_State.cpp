@@ -58,8 +58,12 @@ void cMessageSystemMultiplayerServer::GameServerMessageCreateArmy(int32_t army, 
                                                                  const float position[3])
 {
     m_Local.GameServerMessageCreateArmy(army, owner, position);
-    if (!MayNotify())
-        return;
+    if (MayNotify())
+        SendCreateArmy(army, owner, position);
+}
+
+void cMessageSystemMultiplayerServer::SendCreateArmy(int32_t army, int32_t owner, const float position[3])
+{
     sArmyWire wire;
     if (cServerResourceArmyData* data = StateArmyData(army))
         wire = ArmyWireOf(*data, false);
