@@ -252,7 +252,9 @@ void cMessageSystemMultiplayerClient::ClientProcessCreateArmy(const cNetMessage&
     if (!army)
         return;
     ApplyArmyWire(MsgCreateArmy, wire, army->GetArmyData());
-    if (g_pClientGame)
+    // An army this machine shows already (its own load made it, or the start
+    // told it again) keeps its one figure on the map.
+    if (g_pClientGame && !army->m_pClientObject)
         g_pClientGame->NotifyArmyCreated(wire.m_iArmy, wire.m_iOwner, wire.m_Position);
 }
 

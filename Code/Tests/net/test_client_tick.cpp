@@ -6,12 +6,16 @@
 // before the start reach the client with the start.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <utility>
 
 #include "NetLoopback.h"
 #include "../CultivationLand.h"
 #include "../ServerReset.h"
 #include "../TestArmies.h"
+#include "client/cClientGame.h"
+#include "client/cClientGameObject.h"
 #include "houses/cParcelRegion.h"
 #include "houses/cPlayer.h"
 #include "houses/cRegion.h"
@@ -190,8 +194,23 @@ TEST_F(ClientInLockStep, TheClientLooksAtTheFirstParcelOfItsHousesFirstRegion)
     EXPECT_EQ(gGame.m_User.m_iPlayerID, kHouseC);
 }
 
+// The client game's figures of armies, counted.
+class CountingClientGame : public cClientGame
+{
+public:
+    void NotifyArmyCreated(int32_t army, int32_t, const float*) override { ++m_Figures[army]; }
+    std::map<int32_t, int32_t> m_Figures;
+};
+
 TEST_F(ClientInLockStep, ArmiesRaisedBeforeTheStartReachTheClientWithTheStart)
 {
+    CountingClientGame clientGame;
+    cClientGame* savedClientGame = std::exchange(g_pClientGame, &clientGame);
+    struct Restore
+    {
+        cClientGame* saved;
+        ~Restore() { g_pClientGame = saved; }
+    } restore{savedClientGame};
     cServerArmyList& armies = GetServerGame().GetResourceLevel().m_Armies;
     // A garrison kept in its castle and a knight's army, raised while the
     // players are getting ready: their notices go to no one.
@@ -208,11 +227,20 @@ TEST_F(ClientInLockStep, ArmiesRaisedBeforeTheStartReachTheClientWithTheStart)
         army.PlaceAt(at);
         Host().GameServerMessageCreateArmy(r.id, r.owner, at);
     }
+    // The client made a knight's army 20 with its own load and shows it.
+    cServerResourceArmy& shown = AddTestArmy(armies, 20, kHouseA, 6, 6);
+    auto figure = std::make_unique<cClientResourceObject>(&shown, cClientResourceObject::KIND_NONE);
+    shown.m_pClientObject = figure.get();
+    clientGame.m_Figures.clear();   // the host's own
     StartForAll();
-    // Gone from this machine as they never were on the client's.
+    // The garrison and the army were never on the client's machine.
     for (const auto& r : raised)
         armies.ClientRemoveArmyObject(r.id);
     ASSERT_TRUE(m_Game.PumpUntil([&] { return armies.GetArmy(15) && armies.GetArmy(18); }));
+    m_Game.Pump(4);
+    EXPECT_EQ(clientGame.m_Figures, (std::map<int32_t, int32_t>{{15, 1}, {18, 1}})) << "army 20 keeps its one figure";
+    shown.m_pClientObject = nullptr;
+    figure.reset();
     for (const auto& r : raised)
     {
         SCOPED_TRACE(r.id);
