@@ -1,9 +1,7 @@
 // The start of a network game: a client learns its house (message 108) and
 // looks at its home on the kingdom map; the host tells the clients of every
 // army it raised while the players were still getting ready.
-#include "houses/cParcelRegion.h"
-#include "houses/cPlayer.h"
-#include "houses/cRegion.h"
+#include "maps/HouseSeedTile.h"
 #include "maps/cKingdomMap.h"
 #include "net/cMessageSystem.h"
 #include "net/cNetSession.h"
@@ -11,34 +9,16 @@
 #include "resource/cServerResourceArmy.h"
 #include "shell/util_Game.h"
 
-namespace
-{
-// The seed tile of the first parcel of the house's first region.
-bool HomeSeedTile(cKingdomMap& map, int32_t house, int32_t& x, int32_t& y)
-{
-    const cPlayer* player = gGame.GetPlayer(house);
-    if (!player || player->GetOwnedRegions().empty())
-        return false;
-    const cRegion* region = map.GetRegionList().GetRegion(player->GetOwnedRegions().front());
-    if (!region || region->m_Parcels.empty())
-        return false;
-    const cParcelRegion* parcel = map.GetParcelRegions().GetUsed(region->m_Parcels.front());
-    if (!parcel || parcel->m_Seed[0] < 0 || parcel->m_Seed[1] < 0)
-        return false;
-    x = parcel->m_Seed[0];
-    y = parcel->m_Seed[1];
-    return true;
-}
-}  // namespace
-
 void cMessageSystemMultiplayerClient::ClientProcessLocalPlayer(int32_t player)
 {
     if (player < 0 || player >= 16)
         return;
     gGame.m_User.SetPlayerID(player);
+    // On the kingdom map the view goes to the house's home.
     cKingdomMap* map = cKingdomMap::Of(gGame.GetCurrentMap());
+    const cPlayer* house = gGame.GetPlayer(player);
     int32_t x = -1, y = -1;
-    if (map && HomeSeedTile(*map, player, x, y))
+    if (map && house && FindHouseSeedTile(*map, *house, true, x, y))
         map->LookAtTile(x, y);
 }
 
