@@ -14,9 +14,11 @@
 // Held back (DISABLED_) until two faults of the game are mended: after the
 // game is loaded through Load Game the lesson's rules that ask the game on
 // every tick (ALWAYS_EVALUATE) no longer start their phase (Karvel's army is
-// selected, the lesson stays in its wait), and in the running game Odrin's
-// vassal answers no knight's army (his troop list entry holds the vassal, the
-// army lookup answers -1), so his army can be neither chosen nor merged.
+// selected, the lesson stays in its wait), and the scenario's two knights
+// start without armies: Odrin's knight never has one (his troop list entry
+// holds the vassal, the army lookup answers -1; Karvel's army comes only with
+// his assignment to parcel 9), so there is no army of Odrin's to choose and
+// merge.
 #include "FieldLessonRun.h"
 
 #include "dialog/DlgItem.h"
