@@ -11,14 +11,11 @@
 // win, the end-of-game box (shot).
 // Without a display the suite is skipped: the phases are checked headless by
 // the scenario tests.
-// Held back (DISABLED_) until two faults of the game are mended: after the
-// game is loaded through Load Game the lesson's rules that ask the game on
-// every tick (ALWAYS_EVALUATE) no longer start their phase (Karvel's army is
-// selected, the lesson stays in its wait), and the scenario's two knights
-// start without armies: Odrin's knight never has one (his troop list entry
-// holds the vassal, the army lookup answers -1; Karvel's army comes only with
-// his assignment to parcel 9), so there is no army of Odrin's to choose and
-// merge.
+// Held back (DISABLED_) until the scenario's knights start with their armies:
+// Odrin's knight never has one (his troop list entry holds the vassal, the
+// army lookup answers -1; Karvel's army comes only with his assignment to
+// parcel 9), so there is no army of Odrin's to choose and merge. Up to
+// Karvel's army sent onto parcel 12 the scene plays as it should.
 #include "FieldLessonRun.h"
 
 #include "dialog/DlgItem.h"
@@ -99,6 +96,8 @@ void SaveAndLoadAtTheWait(ArmiesSeen& s)
                                return list.Exists() && list.Count() > 0;
                            }) &&
                 ClickUntil(kLoadButton, KingdomMapShown);
+    // The clock's pace is saved with the game: the loaded game was held.
+    gGame.m_Clock.m_dSpeedFactor = 1.0;
     s.bWaitsAfterLoad =
         s.bLoaded && test_time::WaitUntil([] { return IsTriggerLibraryLoaded() && PhaseWaits(101); }, 60);
     if (!s.bWaitsAfterLoad)
