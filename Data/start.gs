@@ -292,3 +292,7 @@ CB_OPEN_SEND_MESSAGE {
 ; Esc opens the disk panel on the kingdom map and pauses the game for the menu;
 ; bound to the typed character, so that a text being typed into keeps it.
 27 3 3 { RLIEscButtonPressed 1 } Dlg_AddHotkey pop
+; Saving over a game of the same name from the file dialog: the question, with
+; the path kept for its Yes (game event 54: the question's text, the path).
+CB_OVERWRITE_SAVEGAME { "FileDlg_Overwrite_Path" exch Dlg_SetDlgItemText
+  "FileDlg_Overwrite_Text" exch Dlg_SetDlgItemText "FileDlg_Overwrite_dlg" Dlg_Open } setgamecallback
