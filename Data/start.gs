@@ -253,7 +253,7 @@ CB_LOAD_CASTLE { "Castle_Editor_SaveName_Edit" Dlg_GetDlgItemText load_layout } 
 CB_CLEAR_CE_COMPONENT_LIST { "Castle_Editor_Palette" Dlg_RemoveAllListItems } setgamecallback
 CB_CASTLE_SAVEBEFOREEXITSTANDALONE { CloseCastleEditor } setgamecallback
 CB_EXIT_STANDALONE_CASTLE_EDITOR { "Castle_Editor_Dlg" Dlg_Close cleareditaction removeallcastlepieces
-  destroybattleserver 0 0 seteditmode "Start_Dlg" Dlg_Open } setgamecallback
+  destroybattleserver 0 0 seteditmode 1 400 setcameraclip "Start_Dlg" Dlg_Open } setgamecallback
 
 ; The network settings: the game's port, the port of the announcements on the
 ; local network and the address they go to.
@@ -292,3 +292,7 @@ CB_OPEN_SEND_MESSAGE {
 ; Esc opens the disk panel on the kingdom map and pauses the game for the menu;
 ; bound to the typed character, so that a text being typed into keeps it.
 27 3 3 { RLIEscButtonPressed 1 } Dlg_AddHotkey pop
+; Saving over a game of the same name from the file dialog: the question, with
+; the path kept for its Yes (game event 54: the question's text, the path).
+CB_OVERWRITE_SAVEGAME { "FileDlg_Overwrite_Path" exch Dlg_SetDlgItemText
+  "FileDlg_Overwrite_Text" exch Dlg_SetDlgItemText "FileDlg_Overwrite_dlg" Dlg_Open } setgamecallback

@@ -10,7 +10,11 @@
 //     carries the new name (what the client's game list reads);
 //   - a room presence with the same keys sent straight from the host's
 //     connection (what the room service alone takes to pass one on);
-//   - an XMPP ping round trip, client to the host's room address.
+//   - an XMPP ping round trip, client to the host's room address;
+//   - of the straight presence, our own two parts: the host's send (the
+//     stanza built and queued) and the client's read (the turn of its
+//     connection that parsed it into the member's keys); the rest is the
+//     sockets' and the room service's.
 // Goal: report -> list within 3x the ping round trip, so that the change
 // reaches the list within the 11 s the hold-back allows plus 3 pings.
 // Also printed: the time from the start of a login (a new account) to the
@@ -68,9 +72,13 @@ struct cAccount
     }
     cXmppConnection m_Connection;
     std::function<void(const XmppEvent&)> m_Seen;
+    // How long the last turn of the connection took.
+    double m_dLastTurnMs = 0;
     void Pump()
     {
+        const Clock::time_point start = Clock::now();
         m_Connection.Process(0);
+        m_dLastTurnMs = Ms(Clock::now() - start);
         for (const XmppEvent& e : m_Connection.TakeEvents())
             if (m_Seen)
                 m_Seen(e);
@@ -183,7 +191,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    std::vector<double> holdBack, delivery, ping, presence;
+    std::vector<double> holdBack, delivery, ping, presence, hostSend, clientRead;
     const std::string hostAddress = std::string(kRoom) + "@" + client.m_Connection.RoomService() + "/Alda";
     for (int32_t i = 0; i < samples; ++i)
     {
@@ -205,9 +213,11 @@ int main(int argc, char** argv)
             arrived = {};
             const Clock::time_point sent = Clock::now();
             host.m_Connection.SetRoomKeys(keys);
+            hostSend.push_back(Ms(Clock::now() - sent));
             if (!PumpUntil({&host, &client}, [&] { return arrived != Clock::time_point{}; }))
                 return 1;
             presence.push_back(Ms(arrived - sent));
+            clientRead.push_back(client.m_dLastTurnMs);
         }
         // The game's change, through the hold-back to the client.
         wanted = "Vael " + std::to_string(i + 2);
@@ -249,6 +259,8 @@ int main(int argc, char** argv)
     std::printf("change -> report (hold-back, median): %.1f ms; the hold-back allows 10000 to 11000 ms\n", h);
     std::printf("a room presence straight from the host's connection to the client (median): %.3f ms = %.2fx the ping\n",
                 Median(presence), p > 0 ? Median(presence) / p : 0.0);
+    std::printf("  of which ours: the host's send %.3f ms, the client's read %.3f ms (medians)\n", Median(hostSend),
+                Median(clientRead));
     std::printf("report -> client's list (median of %zu): %.3f ms = %.2fx the ping (goal: within 3x)\n",
                 delivery.size(), d, p > 0 ? d / p : 0.0);
     std::printf("change -> client's list (median): %.1f ms; allowed: 11000 ms + 3 pings = %.1f ms\n", h + d,

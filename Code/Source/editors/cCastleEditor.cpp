@@ -300,6 +300,11 @@ void cMapEditor::EndPlacement()
     CallGameCallback(CB_CLEAR_CE_COMPONENT_LIST, nullptr, 0);
 }
 
+void cMapEditor::TurnCastlePlacement()
+{
+    m_Rotation = cFixed::FromRaw((TurnOf(m_Rotation) + kFullTurn / 4) % kFullTurn);
+}
+
 // ---------------------------------------------------------------------------
 // Clicks
 

@@ -398,6 +398,8 @@ public:
     void SelectComponent(int32_t index);
     void SetSelectedName(const char* pName) { SetEditName(pName); }
     void EndPlacement();
+    // The R key: the next piece is placed a quarter turn further round.
+    void TurnCastlePlacement();
     void OnCastleEditorClick();
     // The placement rules for the type named by the edit name.
     bool CanPlace(int32_t x, int32_t y, cFixed rotation);

@@ -1390,5 +1390,10 @@ private:
     void ToggleTrim(int32_t slot);
     // The position is free: -1, or no other slot holds it.
     bool IsPositionFree(int32_t slot, int32_t position) const;
+    // Message 15 of one army to every client.
+    void SendCreateArmy(int32_t army, int32_t owner, const float position[3]);
+    // The armies raised before the start (garrisons, the scenario's knights)
+    // went out to no one: every army the host has goes to the clients at the start.
+    void AnnounceArmiesAtStart();
     cNetSession* m_pSession;
 };

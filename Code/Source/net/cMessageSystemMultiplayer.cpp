@@ -248,12 +248,6 @@ void cMessageSystemMultiplayerClient::ShowChatMessage(int32_t senderSlot, const 
     ShowChat(Session(), senderSlot, text);
 }
 
-void cMessageSystemMultiplayerClient::ClientProcessLocalPlayer(int32_t player)
-{
-    if (IsHouse(player))
-        gGame.m_User.SetPlayerID(player);
-}
-
 void cMessageSystemMultiplayerClient::ClientProcessAdvanceToPlayerSetup() { m_bPendingPlayerSetup = 1; }
 void cMessageSystemMultiplayerClient::ClientProcessStartGame() { m_bPendingStartGame = 1; }
 
@@ -468,6 +462,7 @@ bool cMessageSystemMultiplayerServer::WaitForAllReady()
         session.SendYourPlayerID(p, p->m_iPlayerID);
         session.SendSlotPlayer(session.m_pClientConnections, p->m_iSlot, p->m_iPlayerID);
     }
+    AnnounceArmiesAtStart();
     session.SendStartReady(session.m_pClientConnections, session.m_iConnectionCount + 1);
     session.FlushAll();
     m_bAllReady = 1;

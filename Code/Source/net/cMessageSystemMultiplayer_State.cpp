@@ -58,8 +58,12 @@ void cMessageSystemMultiplayerServer::GameServerMessageCreateArmy(int32_t army, 
                                                                  const float position[3])
 {
     m_Local.GameServerMessageCreateArmy(army, owner, position);
-    if (!MayNotify())
-        return;
+    if (MayNotify())
+        SendCreateArmy(army, owner, position);
+}
+
+void cMessageSystemMultiplayerServer::SendCreateArmy(int32_t army, int32_t owner, const float position[3])
+{
     sArmyWire wire;
     if (cServerResourceArmyData* data = StateArmyData(army))
         wire = ArmyWireOf(*data, false);
@@ -248,7 +252,9 @@ void cMessageSystemMultiplayerClient::ClientProcessCreateArmy(const cNetMessage&
     if (!army)
         return;
     ApplyArmyWire(MsgCreateArmy, wire, army->GetArmyData());
-    if (g_pClientGame)
+    // An army this machine shows already (its own load made it, or the start
+    // told it again) keeps its one figure on the map.
+    if (g_pClientGame && !army->m_pClientObject)
         g_pClientGame->NotifyArmyCreated(wire.m_iArmy, wire.m_iOwner, wire.m_Position);
 }
 

@@ -67,6 +67,15 @@ const char* const kRetainerLogNames[7] = {"eRetainerType_Merchant",     "eRetain
                                           "eRetainerType_HolyScholars", "eRetainerType_Mason",
                                           "eRetainerType_Mediator"};
 
+// An agent whose work goes on over time keeps his record; the clients'
+// copies of the mercenary are given the same target.
+void AgKeepRecord(cMercenary& m, std::unique_ptr<cAgentInfo> record, int32_t player, int32_t target)
+{
+    m.m_pAgent = std::move(record);
+    if (cMessageSystem* messages = AgMessages())
+        messages->GameServerMessageSelectMercenaryTarget(m.m_iID, player, target);
+}
+
 void AgUseUp(cMercenarySystem& system, cMercenary* m, const char* name)
 {
     const int32_t id = m->m_iID;
@@ -304,7 +313,7 @@ bool cMercenarySystem::SetMercenaryTarget(int32_t player, int32_t vassalType, in
         case cAgentInfo::SPY:
             if (target < 1 || target > 100 || !gGame.GetRegion(target))
                 break;
-            m->m_pAgent = NewAgentRecord<cSpyInfo>(vassalID, player, target);
+            AgKeepRecord(*m, NewAgentRecord<cSpyInfo>(vassalID, player, target), player, target);
             if (cMessageSystem* messages = AgMessages())
                 messages->GameServerMessageCreateSpyInfo(vassalID, player, target);
             taken = true;
@@ -339,7 +348,7 @@ bool cMercenarySystem::SetMercenaryTarget(int32_t player, int32_t vassalType, in
                 m->m_pAgent.reset();
             }
             else
-                m->m_pAgent = NewAgentRecord<cWooInfo>(vassalID, player, target);
+                AgKeepRecord(*m, NewAgentRecord<cWooInfo>(vassalID, player, target), player, target);
             taken = true;
             break;
         }
@@ -366,7 +375,7 @@ bool cMercenarySystem::SetMercenaryTarget(int32_t player, int32_t vassalType, in
         case cAgentInfo::DISILLUSIONED_PEASANTRY:
             if (!parcelWithVassal)
                 break;
-            m->m_pAgent = NewAgentRecord<cDisillusionedPeasantryInfo>(vassalID, player, target);
+            AgKeepRecord(*m, NewAgentRecord<cDisillusionedPeasantryInfo>(vassalID, player, target), player, target);
             taken = true;
             break;
         default: break;

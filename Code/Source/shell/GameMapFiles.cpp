@@ -13,6 +13,7 @@
 #include "editors/cMapEditor.h"
 #include "ai/cAIPlayer.h"
 #include "client/cClientGame.h"
+#include "maps/HouseSeedTile.h"
 #include "maps/cFogOfWarSystem.h"
 #include "maps/cKingdomMap.h"
 #include "maps/cMapObjectDatabase.h"
@@ -73,17 +74,7 @@ bool FindUserSeedTile(cGame& game, cKingdomMap& map, int32_t& x, int32_t& y)
     for (int32_t i = 0; i < game.GetPlayerCount(); ++i)
         if (const cPlayer* p = game.GetPlayer(i); p && p->GetPlayerId() == game.m_User.m_iPlayerID)
             pHouse = p;
-    if (!pHouse || pHouse->GetOwnedRegions().empty())
-        return false;
-    const cRegion* pRegion = map.GetRegionList().GetRegion(pHouse->GetOwnedRegions().back());
-    if (!pRegion || pRegion->m_Parcels.empty())
-        return false;
-    const cParcelRegion* pParcel = map.GetParcelRegions().GetUsed(pRegion->m_Parcels.back());
-    if (!pParcel || pParcel->m_Seed[0] < 0 || pParcel->m_Seed[1] < 0)
-        return false;
-    x = pParcel->m_Seed[0];
-    y = pParcel->m_Seed[1];
-    return true;
+    return pHouse && FindHouseSeedTile(map, *pHouse, false, x, y);
 }
 
 // StartGame once every player is ready.

@@ -319,8 +319,16 @@ bool HandleGameChar(char16_t ch)
         if (!bEditor && bCombat && !game.m_bTacticalBattleOpen && !IsCurrentDialogModal())
             QueueDialogCallback(CB_OPEN_WITHDRAW_SURRENDER, nullptr, nullptr, 0, false);
         return true;
+    case u'R':
+        // In the castle editor R turns the piece about to be placed.
+        if (game.IsMapEditorActive() == kCastleEditorMode)
+        {
+            GetMapEditor().TurnCastlePlacement();
+            return true;
+        }
+        [[fallthrough]];
     case u'A': case u'B': case u'E': case u'F': case u'G': case u'H': case u'J': case u'K':
-    case u'M': case u'N': case u'O': case u'R': case u'S': case u'T': case u'U': case u'Y':
+    case u'M': case u'N': case u'O': case u'S': case u'T': case u'U': case u'Y':
         // The battle screen's action buttons: A attack, F charge, (D hold,) S
         // stop, R shoot, E lead command. The other commands are the kingdom
         // screen's and the editors'.

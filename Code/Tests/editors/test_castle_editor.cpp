@@ -19,8 +19,10 @@
 #include "editors/cMapEditor.h"
 #include "editors/cUndo.h"
 #include "maps/cKingdomMap.h"
+#include "shell/KeyCommands.h"
 #include "shell/ShellFixture.h"
 #include "shell/cGameCallbackTable.h"
+#include "MyKeepCastle.h"
 
 namespace castle_editor_test
 {
@@ -99,6 +101,18 @@ protected:
         return Editor().PlaceCastlePiece(name, x, y, category, cFixed::FromRaw(rotation), 1);
     }
     static const cCastleLayoutPiece& Cell(int32_t x, int32_t y) { return *Layout().GetPiece(x + 64 * y); }
+    // The game's own component table, from the staged installation.
+    static bool UseStagedComponents()
+    {
+        const std::filesystem::path stage = std::filesystem::path(GAME_BINARY_DIR) / "stage";
+        cFileSystem::SetInstallFolder(stage.string());
+        auto staged = std::make_unique<cCastleComponentDatabase>();
+        if (!staged->Load(cCastleComponentDatabase::kFileName))
+            return false;
+        Editor().m_ObjectList.clear();
+        gGame.m_pCastleComponents = std::move(staged);
+        return true;
+    }
     static void Remove(int32_t x, int32_t y)
     {
         Layout().UnmarkFootprint(x + 64 * y);
@@ -355,12 +369,7 @@ TEST_F(CastleEditorTest, ADamagedFileIsRefusedWhole)
 // neighbours end to end and meets towers and gatehouses at their connections.
 TEST_F(CastleEditorTest, TheBundledCastlesCanBeBuiltUnderThePlacementRules)
 {
-    const std::filesystem::path stage = std::filesystem::path(GAME_BINARY_DIR) / "stage";
-    cFileSystem::SetInstallFolder(stage.string());
-    auto staged = std::make_unique<cCastleComponentDatabase>();
-    ASSERT_TRUE(staged->Load(cCastleComponentDatabase::kFileName));
-    Editor().m_ObjectList.clear();
-    gGame.m_pCastleComponents = std::move(staged);
+    ASSERT_TRUE(UseStagedComponents());
     for (const char16_t* file : {u"Castles\\Castle_Starter.cas", u"Castles\\Castle_Wood_S_1.cas",
                                  u"Castles\\Castle_Stone_S_1.cas"})
     {
@@ -384,5 +393,33 @@ TEST_F(CastleEditorTest, TheBundledCastlesCanBeBuiltUnderThePlacementRules)
             }
         EXPECT_EQ(Layout().m_bHasKeep, 1);
     }
+}
+
+// R (either case) turns the piece about to be placed a quarter turn at a
+// time, four presses coming back round.
+TEST_F(CastleEditorTest, TheRKeyTurnsThePlacementByAQuarter)
+{
+    Editor().SetSelectedName("StoneWallSingle");
+    Editor().m_Rotation = cFixed::FromRaw(kHalf);
+    const std::pair<char16_t, int32_t> presses[] = {{u'r', 3 * kQuarter}, {u'R', 0}, {u'r', kQuarter}, {u'r', kHalf}};
+    for (const auto& [key, expected] : presses)
+    {
+        EXPECT_TRUE(HandleGameChar(key));
+        EXPECT_EQ(Editor().m_Rotation.raw, expected);
+    }
+}
+
+// The castle of the castle editor's screen scene, placed in the order of its
+// clicks on the game's own component table: every piece passes the rules.
+TEST_F(CastleEditorTest, TheScenesCastleIsBuiltUnderThePlacementRules)
+{
+    ASSERT_TRUE(UseStagedComponents());
+    for (const my_keep::Piece& p : my_keep::kPieces)
+    {
+        EXPECT_TRUE(Place(p.name, p.category, my_keep::kLeft + p.x, my_keep::kTop + p.y, my_keep::Rotation(p.turns)))
+            << p.name << " at " << p.x << ", " << p.y;
+    }
+    EXPECT_EQ(Layout().m_bHasKeep, 1);
+    EXPECT_EQ(Editor().CountGarrisons(), 1);
 }
 }  // namespace castle_editor_test

@@ -59,6 +59,10 @@ struct MercMessages : cMessageSystemSinglePlayer
     }
     void GameServerMessageRemovedFromParcel(int32_t) override {}
     void GameServerMessageUnlinkVassalFromParcel(int32_t, int32_t) override {}
+    void GameServerMessageSelectMercenaryTarget(int32_t m, int32_t p, int32_t target) override
+    {
+        Note("target " + std::to_string(m) + " " + std::to_string(p) + " " + std::to_string(target));
+    }
 };
 
 // A generator state whose next draw of Next(n) is the roll.
@@ -604,6 +608,46 @@ TEST_F(MercenaryTest, AFairMaidenHoldsAnArmyForHerTimeEvenThroughCombat)
     m_pSystem->Tick();
     EXPECT_EQ(army.GetArmyData().m_uFlags & cServerResourceArmyData::FLAG_WOOED, 0u) << "after 300 s";
     EXPECT_FALSE(Hired(maiden));
+}
+
+// An agent who goes on working at his target has the clients told of it; one
+// used up at once, refused, or kept without a record tells nothing.
+TEST_F(MercenaryTest, AnAgentKeptAtHisTargetHasTheClientsToldOfIt)
+{
+    const float at[3] = {5, 0, 5};
+    cServerResourceArmy& theirs = *Level().m_Armies.ServerCreateArmy(at);
+    theirs.GetArmyData().m_iOwnerPlayerId = kOtherHouse;
+    cServerResourceArmy& ours = *Level().m_Armies.ServerCreateArmy(at);
+    ours.GetArmyData().m_iOwnerPlayerId = kHouse;
+    HoldBy(Make<cServerResourceFiefParcel>(5), 41, kOtherHouse);
+    gGame.GetPlayer(kOtherHouse)->m_iTreasury = 100;
+    const struct
+    {
+        const char* name;
+        int32_t subType, target;
+        bool bTold;
+    } kCases[] = {
+        {"a spy on region 100", cAgentInfo::SPY, 100, true},
+        {"a spy on region 0", cAgentInfo::SPY, 0, false},
+        {"a fair maiden at another house's army", cAgentInfo::FAIR_MAIDEN, theirs.GetID(), true},
+        {"a fair maiden at her own house's army", cAgentInfo::FAIR_MAIDEN, ours.GetID(), false},
+        {"peasants at a held fief", cAgentInfo::DISILLUSIONED_PEASANTRY, 5, true},
+        {"peasants at no parcel", cAgentInfo::DISILLUSIONED_PEASANTRY, 6, false},
+        {"thieves, used up", cAgentInfo::THIEF, kOtherHouse, false},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        cMercenary* m = HiredSpecial(VASSAL_AGENT, c.subType);
+        const std::string told = "target " + std::to_string(m->m_iID) + " " + std::to_string(kHouse) + " " +
+                                 std::to_string(c.target);
+        m_pTold->told.clear();
+        Target(m, c.target);
+        const auto targets = std::count_if(m_pTold->told.begin(), m_pTold->told.end(),
+                                           [](const std::string& s) { return s.rfind("target ", 0) == 0; });
+        EXPECT_EQ(targets, c.bTold ? 1 : 0);
+        EXPECT_EQ(std::count(m_pTold->told.begin(), m_pTold->told.end(), told), c.bTold ? 1 : 0);
+    }
 }
 
 TEST_F(MercenaryTest, ALoadedInstantAgentActsOnceAndGoesOnce)

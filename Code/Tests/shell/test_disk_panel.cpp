@@ -187,4 +187,55 @@ TEST_F(DiskPanelTest, SaveOpensTheFileDialogWhoseTypedNameSavesTheGameOrIsRefuse
     m_pDlg->CloseAll();
     gGame.ResumeGame();
 }
+
+// A name already saved asks first (the start script's answer to game event
+// 54): No keeps the old game and the file dialog; Yes saves over it and
+// closes both dialogs as a save does.
+TEST_F(DiskPanelTest, SavingUnderAnExistingNameAsksAndOnlyYesWritesOverTheOldGame)
+{
+    Interp()->RunFile(u"start.gs");
+    const std::u16string file = u"Nobles\\Harvest Day.qxg";
+    const std::vector<uint8_t> old = {'o', 'l', 'd'};
+    ASSERT_TRUE(cFileSystem::MakeDirectory(u"Nobles"));
+    ASSERT_TRUE(cFileSystem::WriteWholeFile(file, old.data(), old.size()));
+    auto saveAs = [this](const char16_t* pName) {
+        OpenOn(u"Map\\Resource\\Vael.qxm");
+        Button(u"DiskPanel_SaveLoad")->OnLButtonUp();
+        m_pDlg->FindItem(u"FileDlg_Edit", false)->SetText(pName, false, false);
+        Button(u"FileDlg_OK")->OnLButtonUp();
+    };
+    auto onDisk = [&] {
+        std::vector<uint8_t> bytes;
+        return cFileSystem::ReadWholeFile(file, bytes) ? bytes : std::vector<uint8_t>{};
+    };
+    const struct
+    {
+        const char16_t* pAnswer;
+        bool bWritten;
+    } answers[] = {{u"FileDlg_Overwrite_No", false}, {u"FileDlg_Overwrite_Yes", true}};
+    for (const auto& a : answers)
+    {
+        saveAs(u"Harvest Day");
+        // The question waits in the queue; nothing is written yet.
+        ASSERT_EQ(g_DialogCallQueue.Count(), 1u);
+        EXPECT_EQ(g_DialogCallQueue.At(0)->m_iEvent, CB_OVERWRITE_SAVEGAME);
+        EXPECT_EQ(onDisk(), old);
+        g_DialogCallQueue.RunNext();
+        ASSERT_TRUE(IsOpen(u"FileDlg_Overwrite_dlg")) << "the start script binds no question";
+        const DlgItem* pText = m_pDlg->FindItem(u"FileDlg_Overwrite_Text", false);
+        ASSERT_NE(pText, nullptr);
+        EXPECT_NE(std::u16string(pText->GetText() ? pText->GetText() : u"").find(u"Harvest Day"), std::u16string::npos);
+        Button(a.pAnswer)->OnLButtonUp();
+        EXPECT_FALSE(IsOpen(u"FileDlg_Overwrite_dlg"));
+        EXPECT_EQ(onDisk() != old, a.bWritten) << U16ToUtf8(a.pAnswer);
+        EXPECT_GT(onDisk().size(), a.bWritten ? old.size() : 0u);
+        // No returns to the file dialog for another name; Yes goes on playing.
+        EXPECT_EQ(IsOpen(u"FileDlg"), !a.bWritten);
+        EXPECT_EQ(IsOpen(u"DiskPanel"), !a.bWritten);
+        EXPECT_EQ(Paused(), !a.bWritten);
+        EXPECT_EQ(g_DialogCallQueue.Count(), 0u);
+        m_pDlg->CloseAll();
+        gGame.ResumeGame();
+    }
+}
 }  // namespace

@@ -546,13 +546,17 @@ TEST_F(GamespyRooms, ALoginListsTheRoomsAndTheChosenRoomOpensTheTitleRoom)
 
 TEST(GamespyPeer, TheKeysOfAPresenceAreReadWithinTheirBounds)
 {
-    auto Presence = [](const std::string& keys) {
+    // The keys as children of the element, or (`attributes`) as its own attributes.
+    auto Presence = [](const std::string& keys, const std::string& attributes = "") {
         return "<presence from='group675@rooms.localhost/Egil'><game xmlns='" +
-               std::string(platform::online::kGameNamespace) + "'>" + keys + "</game></presence>";
+               std::string(platform::online::kGameNamespace) + "'" + attributes + ">" + keys + "</game></presence>";
     };
-    std::string many;
+    std::string many, manyAttributes;
     for (int i = 0; i < 40; ++i)
+    {
         many += "<key n='" + std::to_string(i) + "' v='x'/>";
+        manyAttributes += " k" + std::to_string(i) + "='x'";
+    }
     const std::string longValue(2000, 'v');
     const struct
     {
@@ -564,10 +568,16 @@ TEST(GamespyPeer, TheKeysOfAPresenceAreReadWithinTheirBounds)
         {Presence("<key n='5' v='" + longValue + "'/>"), {{5, std::string(1024, 'v')}}},
         {"<presence><game xmlns='urn:other'><key n='1' v='Vael'/></game></presence>", {}},
         {"<presence><game xmlns=", {}},
+        {Presence("", " k1='Vael &amp; Brenmoor' k11='openplaying' k55='10a002f'"),
+         {{1, "Vael & Brenmoor"}, {11, "openplaying"}, {55, "10a002f"}}},
+        {Presence("", " k-1='a' k1001='b' k5x='c' k='d' x1='e'"), {}},
+        {Presence("", " k5='" + longValue + "'"), {{5, std::string(1024, 'v')}}},
+        {Presence("<key n='8' v='2'/>", " k1='Vael'"), {{1, "Vael"}, {8, "2"}}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(platform::online::ParseRoomKeys(c.xml), c.keys) << c.xml.substr(0, 120);
     EXPECT_EQ(platform::online::ParseRoomKeys(Presence(many)).size(), 32u);
+    EXPECT_EQ(platform::online::ParseRoomKeys(Presence(many, manyAttributes)).size(), 32u);
 }
 
 TEST(GamespyPeer, ANicknameHasUnderscoresForBlanksAndOneOver51BytesIsRefused)

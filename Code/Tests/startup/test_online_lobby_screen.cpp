@@ -5,15 +5,19 @@
 // room's title room, see each other among its players and each other's chat
 // line; A asks B to become a friend, B accepts and each friends list shows
 // the other online ("ON:"), and B's message to its friend reaches A's chat;
-// A creates a game, B's title room lists it with its ping, B joins and
-// reaches the staging room. Screens and parts of them are compared with their
-// reference pictures (GAME_UPDATE_FIXTURES=1 writes them anew).
+// A creates a game, B's title room lists it with its ping, B joins the
+// staging room and gets ready; A's Go takes both to the player setup, each
+// takes a house, and A's Go loads "Vael" on both. Screens and parts of them
+// are compared with their reference pictures (GAME_UPDATE_FIXTURES=1 writes
+// them anew).
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <thread>
 
 #include "GlScreen.h"
+#include "LanLobbyRun.h"
+#include "NetGameStartRun.h"
 #include "StartupRun.h"
 #include "TestTime.h"
 #include "XShot.h"
@@ -46,11 +50,8 @@ struct DesignArea
 constexpr DesignArea kOnlinePlayersArea{500, 330, 100, 60}, kOnlineFriendsArea{605, 330, 105, 60},
     kOnlineChatArea{270, 462, 260, 50}, kOnlineFirstGameArea{60, 100, 280, 24};
 
-struct OnlinePlayer
-{
-    std::string display;
-    void Use() const { setenv("DISPLAY", display.c_str(), 1); }
-};
+// One game and its display: every input and shot goes to that display.
+using OnlinePlayer = lan_lobby::LanPlayer;
 
 bool OnlineClick(const OnlinePlayer& p, DesignPoint at)
 {
@@ -262,8 +263,16 @@ TEST(OnlineLobbyScreen, TwoPlayersMeetBecomeFriendsAndOneJoinsTheOthersGame)
     ASSERT_TRUE(OnlineArea(gameB, b, kOnlineFirstGameArea, "online_game_row_vael.bmp")) << gameB.Wait(0).output;
     ASSERT_TRUE(OnlineScreen(gameB, b, "online_title_room_vael.bmp", &shot)) << gameB.Wait(0).output;
 
-    // B joins it.
+    // B joins it and gets ready: A's Go is enabled.
+    gl_screen::Image goDisabled;
+    ASSERT_TRUE(lan_lobby::LanGrabArea(a, lan_lobby::kGoArea, "online_a_go", &goDisabled));
     ASSERT_TRUE(OnlineClick(b, kOnlineFirstGameRow));
     ASSERT_TRUE(OnlineClick(b, kOnlineJoinButton));
     ASSERT_TRUE(OnlineScreen(gameB, b, "online_staging_joined.bmp", &shot)) << gameB.Wait(0).output;
+    ASSERT_TRUE(OnlineClick(b, lan_lobby::kReadyGoButton));
+    ASSERT_TRUE(lan_lobby::LanAreaChanges(a, lan_lobby::kGoArea, "online_a_go", goDisabled, true, &shot))
+        << "A's Go enabled\n" << gameA.Wait(0).output;
+
+    // The player setup and "Vael" on both.
+    ASSERT_NO_FATAL_FAILURE(net_game_start::SetUpAndStartVael(gameA, a, gameB, b, "online_game"));
 }

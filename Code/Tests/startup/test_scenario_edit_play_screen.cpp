@@ -23,6 +23,7 @@
 #include <string>
 
 #include "GlScreen.h"
+#include "MyKeepCastle.h"
 #include "StartupRun.h"
 #include "TestTime.h"
 #include "VaelCombatRun.h"
@@ -59,10 +60,11 @@ using namespace startup_run;
 constexpr const char16_t* kMyKeep = u"MyKeep.cas";
 constexpr int32_t kBesiegingVassal = 3, kHouseB = 1;
 
-// "MyKeep" as the castle editor saves it: a stone keep and a garrison barracks
-// inside four towers joined by walls, the gatehouse in the south wall. The
-// component table is the installation's; the layout is written into the
-// user folder by the layout's own Save. Its piece count; 0 when it failed.
+// "MyKeep" as the castle editor's screen scene builds and saves it: a wooden
+// keep and a garrison barracks inside four towers joined by walls, the
+// gatehouse in the south wall. The component table is the installation's;
+// the layout is written into the user folder by the layout's own Save. Its
+// piece count; 0 when it failed.
 int32_t SaveMyKeep(const fs::path& install, const fs::path& user)
 {
     cFileSystem::SetInstallFolder(install.string());
@@ -71,35 +73,17 @@ int32_t SaveMyKeep(const fs::path& install, const fs::path& user)
     if (!types.Load(cCastleComponentDatabase::kFileName))
         return 0;
     cEditorCastleLayout layout;
-    constexpr int32_t kLeft = 24, kTop = 26, kQuarter = 0x4000;
     int32_t pieces = 0;
-    auto put = [&](const char* name, int32_t x, int32_t y, int32_t rotation) {
-        const cCastleComponentType* type = types.FindComponent(name);
-        const int32_t cell = cCastleLayout::CellIndex(kLeft + x, kTop + y);
+    for (const my_keep::Piece& p : my_keep::kPieces)
+    {
+        const cCastleComponentType* type = types.FindComponent(p.name);
+        const int32_t cell = cCastleLayout::CellIndex(my_keep::kLeft + p.x, my_keep::kTop + p.y);
         if (!type || cell < 0)
-            return;
-        layout.SetPiece(cell, type->m_iKind, 0, cFixed::FromRaw(rotation), type, 0, 0);
+            return 0;
+        layout.SetPiece(cell, type->m_iKind, 0, cFixed::FromRaw(my_keep::Rotation(p.turns)), type, 0, 0);
         layout.MarkFootprint(cell);
         ++pieces;
-    };
-    // Walls face out of the castle: the north wall -y, the south +y, the west
-    // -x, the east +x.
-    for (const auto& [x, y] : {std::array{0, 0}, {14, 0}, {0, 10}, {14, 10}})
-        put("Tower_Stone", x, y, kQuarter);
-    for (int32_t x = 2; x < 14; ++x)
-    {
-        put("Wall_Stone", x, 0, 3 * kQuarter);
-        if (x < 6 || x > 8)
-            put("Wall_Stone", x, 10, kQuarter);
     }
-    for (int32_t y = 2; y < 10; ++y)
-    {
-        put("Wall_Stone", 0, y, 2 * kQuarter);
-        put("Wall_Stone", 15, y, 0);
-    }
-    put("Gatehouse_Stone", 6, 10, kQuarter);
-    put("Keep_Stone", 3, 3, kQuarter);
-    put("GarrisonBarracks_HeavyInfantry", 10, 4, kQuarter);
     return layout.Save(u"User Defined Castles\\MyKeep.cas") ? pieces : 0;
 }
 

@@ -4,7 +4,8 @@
 // second Q writes a saved game whose chunks equal those of the first. And a
 // game saved under a typed name: Esc, the disk panel's Save, the file dialog
 // (a name no file can have refused with a message box), the name and Save;
-// the game started again loads it from the menu.
+// the same name again asks first (No keeps the game, Yes saves over it); the
+// game started again loads it from the menu.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -225,6 +226,38 @@ TEST(VaelSaveLoad, AGameSavedThroughTheDiskPanelUnderATypedNameLoadsFromTheMenu)
         gl_screen::Image saved;
         ASSERT_TRUE(GrabClientArea(&saved));
         EXPECT_FALSE(WaitForNewScreen(game, saved, &shot, 3)) << "a dialog is still open";
+
+        // The same name again asks first: No keeps the saved game and the
+        // file dialog, Yes saves over it.
+        constexpr DesignPoint kOverwriteYes{327, 352}, kOverwriteNo{473, 352};
+        const fs::file_time_type firstSaved = WriteTime(save);
+        ASSERT_EQ(RunShell(MoveTo(kSetupBack.x, kSetupBack.y) + "key Escape"), 0);
+        ASSERT_TRUE(WaitForScreen(game, "startup_disk_panel.bmp", &shot)) << game.Wait(0).output;
+        ASSERT_TRUE(ClickDesignPoint(MoveTo, kDiskPanelSave));
+        ASSERT_EQ(RunShell(MoveTo(kSetupBack.x, kSetupBack.y)), 0);
+        ASSERT_TRUE(WaitForScreen(game, "startup_file_dialog.bmp", &shot)) << game.Wait(0).output;
+        for (const DesignPoint answer : {kOverwriteNo, kOverwriteYes})
+        {
+            ASSERT_TRUE(ClickDesignPoint(MoveTo, kNameLine));
+            ASSERT_EQ(RunShell("xdotool key --delay 100 End BackSpace BackSpace BackSpace BackSpace"
+                               " BackSpace BackSpace BackSpace BackSpace BackSpace"),
+                      0);
+            ASSERT_EQ(RunShell("xdotool type --delay 100 'Siege Day'"), 0);
+            ASSERT_TRUE(ClickDesignPoint(MoveTo, kFileSave));
+            ASSERT_EQ(RunShell(MoveTo(kSetupBack.x, kSetupBack.y)), 0);
+            ASSERT_TRUE(WaitForScreen(game, "startup_file_dialog_overwrite.bmp", &shot)) << game.Wait(0).output;
+            gl_screen::ExpectLikeReference(shot, "startup_file_dialog_overwrite.bmp");
+            EXPECT_EQ(WriteTime(save), firstSaved) << "the question wrote the game over";
+            ASSERT_TRUE(ClickDesignPoint(MoveTo, answer));
+            ASSERT_EQ(RunShell(MoveTo(kSetupBack.x, kSetupBack.y)), 0);
+            if (answer.x == kOverwriteNo.x)
+            {
+                ASSERT_TRUE(WaitForScreen(game, "startup_file_dialog_kept.bmp", &shot)) << game.Wait(0).output;
+                gl_screen::ExpectLikeReference(shot, "startup_file_dialog_kept.bmp");
+                EXPECT_EQ(WriteTime(save), firstSaved) << "No wrote the game over";
+            }
+        }
+        ASSERT_TRUE(WaitForSave(save, firstSaved, 60)) << "Yes did not save over the game: " << game.Wait(0).output;
         QuitFromKingdomMap(game);
         if (HasFatalFailure())
             return;

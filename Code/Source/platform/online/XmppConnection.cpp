@@ -104,31 +104,48 @@ int32_t ProfileIdOf(const std::string& bare)
 
 namespace
 {
+// One key of a member's game element, its number as text: false once the
+// element has given kMaxRoomKeys. A number that is not 0 to 1000 is skipped;
+// the value is cut at kMaxRoomKeyValue.
+bool AddRoomKey(RoomKeys& keys, const char* n, const char* v)
+{
+    if (!n || !v)
+        return true;
+    if (keys.size() >= kMaxRoomKeys)
+        return false;
+    char* end = nullptr;
+    const long number = std::strtol(n, &end, 10);
+    if (end == n || *end || number < 0 || number > 1000)
+        return true;
+    std::string value(v);
+    if (value.size() > kMaxRoomKeyValue)
+        value.resize(kMaxRoomKeyValue);
+    keys[int32_t(number)] = std::move(value);
+    return true;
+}
+
 // The keys of a member's game element (namespace kGameNamespace): at most
 // kMaxRoomKeys, each number 0 to 1000, each value cut at kMaxRoomKeyValue.
+// The element carries them as its attributes "k<number>" (what KeysXml
+// writes: one element is far less for the room service to pass on than one
+// per key) and as "key" children with "n" and "v".
 RoomKeys ReadRoomKeys(xmpp_stanza_t* presence)
 {
     RoomKeys keys;
     xmpp_stanza_t* game = presence ? xmpp_stanza_get_child_by_name_and_ns(presence, "game", kGameNamespace) : nullptr;
-    for (xmpp_stanza_t* k = game ? xmpp_stanza_get_children(game) : nullptr; k; k = xmpp_stanza_get_next(k))
-    {
-        if (Str(xmpp_stanza_get_name(k)) != "key")
-            continue;
-        const char* n = xmpp_stanza_get_attribute(k, "n");
-        const char* v = xmpp_stanza_get_attribute(k, "v");
-        if (!n || !v)
-            continue;
-        if (keys.size() >= kMaxRoomKeys)
+    if (!game)
+        return keys;
+    const int count = xmpp_stanza_get_attribute_count(game);
+    std::vector<const char*> attributes(size_t(std::max(count, 0)) * 2);
+    const int pairs = count > 0 ? xmpp_stanza_get_attributes(game, attributes.data(), int(attributes.size())) : 0;
+    for (int i = 0; i + 1 < pairs * 2 && i + 1 < int(attributes.size()); i += 2)
+        if (attributes[size_t(i)] && attributes[size_t(i)][0] == 'k' &&
+            !AddRoomKey(keys, attributes[size_t(i)] + 1, attributes[size_t(i) + 1]))
+            return keys;
+    for (xmpp_stanza_t* k = xmpp_stanza_get_children(game); k; k = xmpp_stanza_get_next(k))
+        if (Str(xmpp_stanza_get_name(k)) == "key" &&
+            !AddRoomKey(keys, xmpp_stanza_get_attribute(k, "n"), xmpp_stanza_get_attribute(k, "v")))
             break;
-        char* end = nullptr;
-        const long number = std::strtol(n, &end, 10);
-        if (end == n || *end || number < 0 || number > 1000)
-            continue;
-        std::string value(v);
-        if (value.size() > kMaxRoomKeyValue)
-            value.resize(kMaxRoomKeyValue);
-        keys[int32_t(number)] = std::move(value);
-    }
     return keys;
 }
 }  // namespace
@@ -726,10 +743,10 @@ struct cXmppConnection::cImpl
 
     std::string KeysXml(const RoomKeys& keys)
     {
-        std::string xml = std::string("<game xmlns='") + kGameNamespace + "'>";
+        std::string xml = std::string("<game xmlns='") + kGameNamespace + "'";
         for (const auto& [n, v] : keys)
-            xml += "<key n='" + std::to_string(n) + "' v='" + Escape(v) + "'/>";
-        return xml + "</game>";
+            xml += " k" + std::to_string(n) + "='" + Escape(v) + "'";
+        return xml + "/>";
     }
 };
 
