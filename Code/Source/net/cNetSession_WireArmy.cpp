@@ -204,6 +204,19 @@ bool ReadArmyMessage(uint8_t id, cByteReader& in, sArmyWire& a)
     return netwire::Done(in);
 }
 
+namespace
+{
+// On the host an army's knights serve its owner (raising or garrisoning a
+// knight gives him the house); the records do not carry it, so the mirror's
+// knights take it from their army. A battle's entry morale reads it.
+void FollowArmyOwner(cServerResourceArmyData& army)
+{
+    for (int32_t i = 0; i < army.GetKnightCount(); ++i)
+        if (cKnight* k = army.GetKnight(i); k && k->GetData().GetPlayerID() != army.m_iOwnerPlayerId)
+            k->GetData().SetPlayer(army.m_iOwnerPlayerId);
+}
+}  // namespace
+
 void ApplyArmyWire(uint8_t id, const sArmyWire& w, cServerResourceArmyData& army)
 {
     army.m_uFlags = w.m_uFlagWord | (army.m_uFlags & (kArmyMarkSent | kArmyMarkUpdated));
@@ -240,6 +253,7 @@ void ApplyArmyWire(uint8_t id, const sArmyWire& w, cServerResourceArmyData& army
                 c->ReadFromMessage(r);
             knight->GetData().m_fMorale = float(r.m_uCondition);
         }
+        FollowArmyOwner(army);
         return;
     }
     // The companies: the knights the records name make up the mirror's
@@ -279,6 +293,7 @@ void ApplyArmyWire(uint8_t id, const sArmyWire& w, cServerResourceArmyData& army
         ++unit;
     }
     army.ClientTrimKnights(w.m_uCompanies);
+    FollowArmyOwner(army);
 }
 
 sArmyStateWire ArmyStateOf(const cServerResourceArmyData& army)

@@ -194,6 +194,36 @@ TEST_F(StateWire, AGarrisonsMirrorRefreshesItsOwnKnightsInPlace)
     EXPECT_EQ(m_pArmy->GetKnightCount(), 2);
 }
 
+TEST_F(StateWire, TheMirrorsKnightsServeTheArmysOwner)
+{
+    // The records carry no house: a field army's knights and a garrison's
+    // take their army's owner from every message that lists them.
+    cServerArmyList& armies = GetServerGame().GetResourceLevel().m_Armies;
+    cServerResourceArmyData& garrison = AddTestArmy(armies, 11, kOwner + 1, 6, 7).GetArmyData();
+    garrison.m_uFlags |= 0x04;  // a fief's garrison
+    garrison.ClientTrimKnights(1);
+    const struct
+    {
+        uint8_t id;
+        cServerResourceArmyData* army;
+        int32_t owner;
+    } kCases[] = {
+        {MsgCreateArmy, m_pArmy, kOwner}, {MsgArmyDetail, m_pArmy, kOwner}, {MsgArmyDetailB, m_pArmy, kOwner},
+        {MsgArmyDetail, &garrison, kOwner + 1}};
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(int32_t(c.id));
+        const sArmyWire wire = ArmyWireOf(*c.army, false);
+        ASSERT_GT(c.army->GetKnightCount(), 0);
+        for (int32_t i = 0; i < c.army->GetKnightCount(); ++i)
+            c.army->GetKnight(i)->GetData().SetPlayer(-1);
+        ApplyArmyWire(c.id, wire, *c.army);
+        ASSERT_GT(c.army->GetKnightCount(), 0);
+        for (int32_t i = 0; i < c.army->GetKnightCount(); ++i)
+            EXPECT_EQ(c.army->GetKnight(i)->GetData().GetPlayerID(), c.owner) << i;
+    }
+}
+
 TEST_F(StateWire, BadArmyShipParcelAndHouseMessagesAreRefused)
 {
     struct sCase
@@ -533,6 +563,17 @@ TEST_F(MirrorFollows, ACreatedArmyAppearsOnTheClientWithItsKnights)
     EXPECT_EQ(mirror.m_Position[1], 20.25f);
     ASSERT_EQ(mirror.GetKnightCount(), 2);
     EXPECT_EQ(mirror.GetKnight(1)->GetID(), m_Knights[1]);
+}
+
+TEST_F(MirrorFollows, TheAnnouncedArmysKnightsServeItsOwnerOnTheClient)
+{
+    // The client's knights start out with no house (its own load never
+    // raised them): the announcement gives them the army's owner.
+    m_Game.m_pServer->GameServerMessageCreateArmy(9, kOwner, m_pArmy->m_Position);
+    for (int32_t i = 0; i < m_pArmy->GetKnightCount(); ++i)
+        m_pArmy->GetKnight(i)->GetData().SetPlayer(-1);
+    ASSERT_TRUE(m_Game.PumpUntil([&] { return m_pArmy->GetKnight(0)->GetData().GetPlayerID() == kOwner; }));
+    EXPECT_EQ(m_pArmy->GetKnight(1)->GetData().GetPlayerID(), kOwner);
 }
 
 TEST_F(MirrorFollows, HouseStateReachesTheClientsCopy)
