@@ -47,6 +47,9 @@ constexpr DesignPoint kHouseAMarker{674, 295}, kHouseCMarker{730, 295}, kNextCol
 // which looks at that tile.
 constexpr DesignPoint kOverviewAtArmyB{644 + 28 * 144 / 64, 12 + 20 * 144 / 64}, kArmyAInView{499, 184},
     kArmyBInView{400, 243};
+// Where the combat's figures stand on B's screen once the battle has opened
+// (the armies met north-east of house B's army, by the castle's wood).
+constexpr DesignPoint kCombatInViewB{437, 207};
 // The battle screen: the strip's first company panel, and a point of the
 // battle field to send it to.
 constexpr DesignPoint kFirstCompanyPanel{155, 558}, kBattleFieldPoint{320, 200};
@@ -318,10 +321,13 @@ TEST_F(NetworkGameScreen, TwoPlayersStartVaelChatAndTheLeavingOneIsReplacedByThe
 }
 
 // The battle's states on both machines, and B's order from the battle view.
-// Disabled while the two still part: on the client house B's army has held
-// another knight than on the host, so the companies' men differed from the
-// first tick; and a double click at the combat's point as an in-process
-// view placed it has not opened the battle view on the client.
+// Disabled while the two still part from the first tick: the host's house B
+// army enters with its knight 14, while on the client the knight records of
+// the army name a knight the client's own load does not have as a field
+// knight (the two loads also give house A's knight 11 different vassal IDs),
+// so the client's mirror of that army holds no knight and enters no company.
+// Nor does a double click on the combat's figures on B's screen open the
+// battle view there yet.
 TEST_F(NetworkGameScreen, DISABLED_BothMachinesPlayTheBattleAlikeBeforeAndAfterTheClientsOrder)
 {
     const LanPlayer& b = games.b;
@@ -350,7 +356,7 @@ TEST_F(NetworkGameScreen, DISABLED_BothMachinesPlayTheBattleAlikeBeforeAndAfterT
     // strip's first company is sent to another point of the field.
     gl_screen::Image kingdomStrip;
     ASSERT_TRUE(LanGrabArea(b, kStrip, "network_game_strip_b", &kingdomStrip));
-    ASSERT_TRUE(PressOf(b, kArmyBInView, "click --repeat 2 --delay 80 1"));
+    ASSERT_TRUE(PressOf(b, kCombatInViewB, "click --repeat 2 --delay 80 1"));
     const bool bBattleView = LanAreaChanges(b, kStrip, "network_game_strip_b", kingdomStrip, true, &shot);
     KeepShotOf(b, "network_game_battle_b");
     ASSERT_TRUE(bBattleView) << "B's battle view";
