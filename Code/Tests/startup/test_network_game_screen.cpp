@@ -26,6 +26,7 @@
 
 #include "GlScreen.h"
 #include "LanLobbyRun.h"
+#include "NetGameStartRun.h"
 #include "StartupRun.h"
 #include "TestTime.h"
 #include "XShot.h"
@@ -162,18 +163,7 @@ std::string FileText(const fs::path& file)
     return text.str();
 }
 
-// The share of near-black pixels in the map's view left of the resource panel.
-double DarkShareOfView(const LanPlayer& p)
-{
-    p.Use();
-    gl_screen::Image view;
-    if (!x_shot::ShootRoot(32, 32, 640, 530, &view) || view.rgb.empty())
-        return 1.0;
-    size_t dark = 0;
-    for (size_t i = 0; i + 2 < view.rgb.size(); i += 3)
-        dark += view.rgb[i] < 16 && view.rgb[i + 1] < 16 && view.rgb[i + 2] < 16 ? 1 : 0;
-    return double(dark) / double(view.rgb.size() / 3);
-}
+using net_game_start::DarkShareOfView;
 
 // The lobby, the setup and the march of both tests: the battle opens on
 // both machines, at the host's tick + 20, with one seed.
