@@ -185,6 +185,11 @@ bool cGame::LoadMapFile(const char16_t* pName, bool bKingdom)
         // The trees and buildings of the file replace those of the last map;
         // reading them creates their client objects.
         GetServerGame().GetResourceLevel().DeleteResourceObjects();
+        // A new kingdom map starts with an empty parcel region list: knight
+        // starts read by earlier scenario loads (the scenario lists, the
+        // start's quick load) must not place knights on this one.
+        if (cKingdomMap* pKingdom = dynamic_cast<cKingdomMap*>(pMap))
+            pKingdom->GetParcelRegions().Reset();
         cSerializeMap file(pName);
         file.SetOwners(MapFileOwners(m_MapList, info));
         bLoaded = file.Load();

@@ -11,11 +11,13 @@
 // win, the end-of-game box (shot).
 // Without a display the suite is skipped: the phases are checked headless by
 // the scenario tests.
-// Held back (DISABLED_) until the scenario's knights start with their armies:
-// Odrin's knight never has one (his troop list entry holds the vassal, the
-// army lookup answers -1; Karvel's army comes only with his assignment to
-// parcel 9), so there is no army of Odrin's to choose and merge. Up to
-// Karvel's army sent onto parcel 12 the scene plays as it should.
+// Held back (DISABLED_) until the two armies merge on screen: Odrin now starts
+// with his army (his fief on parcel 8 raises it and the game start sets it on
+// his start tile, as the headless start shows), and the scene chooses it and
+// sends it onto Karvel's on parcel 12; but in this run it is seen far west of
+// Karvel's (46,43 against 57,51) when the merge is awaited, so the lesson
+// never comes to the merge. Up to Odrin's army sent the scene plays as it
+// should.
 #include "FieldLessonRun.h"
 
 #include "dialog/DlgItem.h"
