@@ -60,6 +60,16 @@ void LoadTheOnlySavedGame(GameProcess& game, const std::string& listReference, c
     gl_screen::ExpectLikeReference(shot, mapReference);
 }
 
+// The file dialog's name line emptied, "Siege Day" typed into it and its
+// save button pressed.
+bool SaveUnderTheName(DesignPoint nameLine, DesignPoint saveButton)
+{
+    return ClickDesignPoint(MoveTo, nameLine) &&
+           RunShell("xdotool key --delay 100 End BackSpace BackSpace BackSpace BackSpace"
+                    " BackSpace BackSpace BackSpace BackSpace BackSpace") == 0 &&
+           RunShell("xdotool type --delay 100 'Siege Day'") == 0 && ClickDesignPoint(MoveTo, saveButton);
+}
+
 TEST(VaelSaveLoad, AGameSavedWithQLoadsFromTheMenuAndSavesTheSameChunksAgain)
 {
     gl_screen::Display display;
@@ -213,12 +223,7 @@ TEST(VaelSaveLoad, AGameSavedThroughTheDiskPanelUnderATypedNameLoadsFromTheMenu)
         gl_screen::ExpectLikeReference(shot, "startup_file_dialog_refused.bmp");
         // The box's OK returns to the dialog; the name typed anew is saved.
         ASSERT_TRUE(ClickDesignPoint(MoveTo, kBoxOk));
-        ASSERT_TRUE(ClickDesignPoint(MoveTo, kNameLine));
-        ASSERT_EQ(RunShell("xdotool key --delay 100 End BackSpace BackSpace BackSpace BackSpace"
-                           " BackSpace BackSpace BackSpace BackSpace BackSpace"),
-                  0);
-        ASSERT_EQ(RunShell("xdotool type --delay 100 'Siege Day'"), 0);
-        ASSERT_TRUE(ClickDesignPoint(MoveTo, kFileSave));
+        ASSERT_TRUE(SaveUnderTheName(kNameLine, kFileSave));
         ASSERT_TRUE(WaitForSave(save, fs::file_time_type::min(), 60)) << game.Wait(0).output;
         EXPECT_FALSE(fs::exists(user / "Nobles" / "Aldric" / "Siege|Day.qxg"));
         // The dialogs closed, the game runs on.
@@ -238,12 +243,7 @@ TEST(VaelSaveLoad, AGameSavedThroughTheDiskPanelUnderATypedNameLoadsFromTheMenu)
         ASSERT_TRUE(WaitForScreen(game, "startup_file_dialog.bmp", &shot)) << game.Wait(0).output;
         for (const DesignPoint answer : {kOverwriteNo, kOverwriteYes})
         {
-            ASSERT_TRUE(ClickDesignPoint(MoveTo, kNameLine));
-            ASSERT_EQ(RunShell("xdotool key --delay 100 End BackSpace BackSpace BackSpace BackSpace"
-                               " BackSpace BackSpace BackSpace BackSpace BackSpace"),
-                      0);
-            ASSERT_EQ(RunShell("xdotool type --delay 100 'Siege Day'"), 0);
-            ASSERT_TRUE(ClickDesignPoint(MoveTo, kFileSave));
+            ASSERT_TRUE(SaveUnderTheName(kNameLine, kFileSave));
             ASSERT_EQ(RunShell(MoveTo(kSetupBack.x, kSetupBack.y)), 0);
             ASSERT_TRUE(WaitForScreen(game, "startup_file_dialog_overwrite.bmp", &shot)) << game.Wait(0).output;
             gl_screen::ExpectLikeReference(shot, "startup_file_dialog_overwrite.bmp");
