@@ -310,6 +310,14 @@ void cGame::DoAfterRunFile()
     after(u"After Init Overview Map");
     ProgressStep();
     after(u"After Assign Heraldry");
+    // In a network game the scenario's vassals get their knights before the
+    // houses fill their courts: the server makes the lesser vassals of that
+    // top-up, each with a knight, while a client makes them only as the
+    // server's messages arrive after its own load. Made first, the knights
+    // of the scenario's vassals have the same IDs on every machine, and the
+    // armies' records, which name knights by ID, find them there.
+    if (g_pVassalSystem && IsMultiplayer())
+        g_pVassalSystem->CreateAllKnights();
     // Every house starts holding its home regions and kingdoms; a house
     // without a region is out of the game from the start.
     for (int32_t i = 0; i < m_PlayerList.GetCount(); ++i)

@@ -12,6 +12,7 @@
 #include "maps/cBaseMap.h"
 #include "resource/cServerResourceArmy.h"
 #include "resource/cServerResourceParcel.h"
+#include "houses/cVassal.h"
 #include "net/cMessageSystem.h"
 
 namespace
@@ -136,4 +137,34 @@ TEST_F(VaelHoldingsTest, AGameWhoseHousesHaveWorkedTheirLandLoadsToTheSameChunks
     ASSERT_NO_FATAL_FAILURE(LoadAndStart(u"acted_first.qxg"));
     ASSERT_TRUE(gGame.SaveGameFile(u"acted_again.qxg"));
     ExpectSameChunks(u"acted_first.qxg", u"acted_again.qxg");
+}
+
+// "Vael" started by a network game's host and by its client: the armies'
+// records name knights by ID, so the knights of the scenario's vassals must
+// have the same IDs on both. The host's houses fill their courts with new
+// lesser knights at the start, each with a knight of his own, while the
+// client makes them only when the host's messages arrive after its load.
+TEST_F(VaelHoldingsTest, TheHostAndTheClientGiveTheScenariosVassalsKnightsOfTheSameIDs)
+{
+    std::unique_ptr<cMessageSystem> singlePlayer = std::move(gGame.m_pMessageSystem);
+    std::map<int32_t, int32_t> knightOfVassal[2];
+    for (const bool host : {true, false})
+    {
+        SCOPED_TRACE(host ? "the host" : "the client");
+        if (host)
+            gGame.m_pMessageSystem = std::make_unique<cMessageSystemMultiplayerServer>();
+        else
+            gGame.m_pMessageSystem = std::make_unique<cMessageSystemMultiplayerClient>();
+        ASSERT_NO_FATAL_FAILURE(StartVael());
+        g_pVassalSystem->GetDB().ForEachVassal([&](cVassal& v) {
+            if (!(v.m_iFlags & cVassal::FLAG_IN_GAME) && v.m_iKnightID != -1)
+                knightOfVassal[host ? 0 : 1][v.m_iVassalID] = v.m_iKnightID;
+        });
+        EndKingdomGame();
+    }
+    gGame.m_pMessageSystem = std::move(singlePlayer);
+    // Houses A and B start with knights of the table (vassals 2, 3 and 6 among them).
+    for (int32_t vassal : {2, 3, 6})
+        EXPECT_EQ(knightOfVassal[0].count(vassal), 1u) << "vassal " << vassal;
+    EXPECT_EQ(knightOfVassal[1], knightOfVassal[0]);
 }
