@@ -48,12 +48,13 @@ constexpr DesignPoint kHouseAMarker{674, 295}, kHouseCMarker{730, 295}, kNextCol
 // which looks at that tile.
 constexpr DesignPoint kOverviewAtArmyB{644 + 28 * 144 / 64, 12 + 20 * 144 / 64}, kArmyAInView{499, 184},
     kArmyBInView{400, 243};
-// Where the combat's figures stand on B's screen once the battle has opened
-// (the armies met north-east of house B's army, by the castle's wood).
-constexpr DesignPoint kCombatInViewB{437, 207};
+// Where house A's army, B's own, stands in the combat on B's screen once the
+// battle has opened (the armies met north of house B's army, by the castle's
+// wood): a double click on an own army in a combat opens its battle.
+constexpr DesignPoint kCombatInViewB{438, 224};
 // The battle screen: the strip's first company panel, and a point of the
 // battle field to send it to.
-constexpr DesignPoint kFirstCompanyPanel{155, 558}, kBattleFieldPoint{320, 200};
+constexpr DesignPoint kFirstCompanyPanel{155, 558}, kBattleFieldPoint{320, 350};
 // The buttons at the kingdom screen's bottom left, where the battle screen has its strip.
 constexpr LanArea kStrip{0, 535, 250, 65};
 
@@ -165,8 +166,8 @@ std::string FileText(const fs::path& file)
 
 using net_game_start::DarkShareOfView;
 
-// The lobby, the setup and the march of both tests: the battle opens on
-// both machines, at the host's tick + 20, with one seed.
+// The lobby, the setup and the march: the battle opens on both machines, at
+// the host's tick + 20, with one seed.
 void OpenTheBattle(TwoLanGames& games, BattleOpening& onA, BattleOpening& onB)
 {
     ASSERT_TRUE(games.Start());
@@ -253,7 +254,7 @@ void OpenTheBattle(TwoLanGames& games, BattleOpening& onA, BattleOpening& onB)
     EXPECT_LE(onB.now, onB.start) << "the client opened the battle after its start";
 }
 
-// Both tests start from the battle's opening.
+// The scene starts from the battle's opening.
 class NetworkGameScreen : public ::testing::Test
 {
 protected:
@@ -267,60 +268,12 @@ protected:
     BattleOpening onA, onB;
 };
 
-TEST_F(NetworkGameScreen, TwoPlayersStartVaelChatAndTheLeavingOneIsReplacedByTheComputer)
+// One scene, so that the two games start only once: the battle's states on
+// both machines and B's order from the battle view; back on the map, B's chat
+// line on both screens; B quits and A hands B's house to the computer.
+TEST_F(NetworkGameScreen, BothMachinesPlayTheBattleAlikeChatAndTheLeavingOneIsReplacedByTheComputer)
 {
     const LanPlayer &a = games.a, &b = games.b;
-    GameProcess &gameA = *games.gameA, &gameB = *games.gameB;
-    const fs::path& userA = games.userA;
-
-    // B's chat line: Enter opens the prompt in a network game, the text and
-    // Enter send it; it shows over the map on both screens.
-    const int32_t brightA = ChatPixelsOf(a), brightB = ChatPixelsOf(b);
-    b.Use();
-    ASSERT_EQ(RunShell(MoveTo(400, 200) + "key Return"), 0);
-    std::this_thread::sleep_for(std::chrono::seconds(1));
-    ASSERT_TRUE(LanType(b, "Ride to Brenmoor"));
-    ASSERT_EQ(RunShell("xdotool sleep 0.3 key Return"), 0);
-    int32_t nowA = 0, nowB = 0;
-    EXPECT_TRUE(test_time::WaitUntil(
-        [&] {
-            nowA = std::max(nowA, ChatPixelsOf(a));
-            nowB = std::max(nowB, ChatPixelsOf(b));
-            return nowA > brightA + 40 && nowB > brightB + 40;
-        },
-        30, std::chrono::milliseconds(50)))
-        << "the chat line's pixels: A " << brightA << " to " << nowA << ", B " << brightB << " to " << nowB;
-    KeepShotOf(a, "network_game_chat_a");
-
-    // B quits: A hands B's house to the computer and says so (the house is
-    // named after its player in a network game).
-    gameB.Signal(SIGTERM);
-    const RunResult quit = gameB.Wait(60);
-    EXPECT_FALSE(quit.timedOut);
-    // A quit signal closes the game through its whole exit order.
-    EXPECT_EQ(quit.exitCode, 128 + SIGTERM);
-    EXPECT_EQ(quit.output.find("AddressSanitizer"), std::string::npos)
-        << quit.output.substr(quit.output.size() > 3000 ? quit.output.size() - 3000 : 0);
-    const fs::path messagesA = userA / "Logs" / "messages.txt";
-    const std::string kReplaced = "Hugh has left the game; the computer leads the house now.";
-    EXPECT_TRUE(test_time::WaitUntil([&] { return FileText(messagesA).find(kReplaced) != std::string::npos; }, 30,
-                                     std::chrono::milliseconds(200)))
-        << "A's messages:\n" << FileText(messagesA);
-    KeepShotOf(a, "network_game_replaced_a");
-    EXPECT_TRUE(gameA.Running()) << "the host plays on";
-}
-
-// The battle's states on both machines, and B's order from the battle view.
-// Disabled while the two still part from the first tick: the host's house B
-// army enters with its knight 14, while on the client the knight records of
-// the army name a knight the client's own load does not have as a field
-// knight (the two loads also give house A's knight 11 different vassal IDs),
-// so the client's mirror of that army holds no knight and enters no company.
-// Nor does a double click on the combat's figures on B's screen open the
-// battle view there yet.
-TEST_F(NetworkGameScreen, DISABLED_BothMachinesPlayTheBattleAlikeBeforeAndAfterTheClientsOrder)
-{
-    const LanPlayer& b = games.b;
     GameProcess &gameA = *games.gameA, &gameB = *games.gameB;
     const fs::path& userA = games.userA;
     gl_screen::Image shot;
@@ -341,9 +294,9 @@ TEST_F(NetworkGameScreen, DISABLED_BothMachinesPlayTheBattleAlikeBeforeAndAfterT
     EXPECT_EQ(opening.firstDiffering, -1) << "the first tick whose states differ";
     EXPECT_GE(opening.common, 100) << "the ticks both logged";
 
-    // B enters the battle: a double click on the combat opens the battle
-    // view, whose strip takes the place of the kingdom's buttons. There the
-    // strip's first company is sent to another point of the field.
+    // B enters the battle: a double click on its army in the combat opens
+    // the battle view, whose strip takes the place of the kingdom's buttons.
+    // There the strip's first company is sent to another point of the field.
     gl_screen::Image kingdomStrip;
     ASSERT_TRUE(LanGrabArea(b, kStrip, "network_game_strip_b", &kingdomStrip));
     ASSERT_TRUE(PressOf(b, kCombatInViewB, "click --repeat 2 --delay 80 1"));
@@ -370,5 +323,43 @@ TEST_F(NetworkGameScreen, DISABLED_BothMachinesPlayTheBattleAlikeBeforeAndAfterT
     b.Use();
     ASSERT_EQ(RunShell("xdotool key Tab"), 0);
     ASSERT_TRUE(NewScreenOf(gameB, b, battleB, &shot, 60)) << "B's kingdom map again";
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+
+    // B's chat line: Enter opens the prompt in a network game, the text and
+    // Enter send it; it shows over the map on both screens.
+    const int32_t brightA = ChatPixelsOf(a), brightB = ChatPixelsOf(b);
+    b.Use();
+    ASSERT_EQ(RunShell(MoveTo(400, 200) + "key Return"), 0);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    ASSERT_TRUE(LanType(b, "Ride to Brenmoor"));
+    ASSERT_EQ(RunShell("xdotool sleep 0.3 key Return"), 0);
+    int32_t nowA = 0, nowB = 0;
+    EXPECT_TRUE(test_time::WaitUntil(
+        [&] {
+            nowA = std::max(nowA, ChatPixelsOf(a));
+            nowB = std::max(nowB, ChatPixelsOf(b));
+            return nowA > brightA + 40 && nowB > brightB + 40;
+        },
+        30, std::chrono::milliseconds(50)))
+        << "the chat line's pixels: A " << brightA << " to " << nowA << ", B " << brightB << " to " << nowB;
+    KeepShotOf(a, "network_game_chat_a");
+    KeepShotOf(b, "network_game_chat_b");
+
+    // B quits: A hands B's house to the computer and says so (the house is
+    // named after its player in a network game).
+    gameB.Signal(SIGTERM);
+    const RunResult quit = gameB.Wait(60);
+    EXPECT_FALSE(quit.timedOut);
+    // A quit signal closes the game through its whole exit order.
+    EXPECT_EQ(quit.exitCode, 128 + SIGTERM);
+    EXPECT_EQ(quit.output.find("AddressSanitizer"), std::string::npos)
+        << quit.output.substr(quit.output.size() > 3000 ? quit.output.size() - 3000 : 0);
+    const fs::path messagesA = userA / "Logs" / "messages.txt";
+    const std::string kReplaced = "Hugh has left the game; the computer leads the house now.";
+    EXPECT_TRUE(test_time::WaitUntil([&] { return FileText(messagesA).find(kReplaced) != std::string::npos; }, 30,
+                                     std::chrono::milliseconds(200)))
+        << "A's messages:\n" << FileText(messagesA);
+    KeepShotOf(a, "network_game_replaced_a");
+    EXPECT_TRUE(gameA.Running()) << "the host plays on";
 }
 }  // namespace network_game_screen
