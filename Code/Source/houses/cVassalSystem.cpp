@@ -14,6 +14,8 @@
 #include "houses/cPlayer.h"
 #include "houses/cRegion.h"
 #include "net/cMessageSystem.h"
+#include "resource/cKnightData.h"
+#include "resource/cKnightList.h"
 #include "shell/util_Game.h"
 
 namespace
@@ -151,8 +153,14 @@ void cVassalSystem::ClearAvailablePool()
 
 void cVassalSystem::AddInGameVassal(std::unique_ptr<cVassal> vassal, int32_t id)
 {
-    m_InGame.push_back(vassal.get());
+    cVassal* v = vassal.get();
+    m_InGame.push_back(v);
     m_DB.RegisterVassal(std::move(vassal), id);
+    // His set-up made his knight before he had an ID: the knight learns it
+    // now, or he would serve no vassal (no name, abilities or traits).
+    if (cKnight* knight = v->m_iKnightID == -1 ? nullptr : GetKnightList().FindKnight(v->m_iKnightID);
+        knight && knight->GetData().GetVassalID() != v->m_iVassalID)
+        knight->GetData().SetVassalID(v->m_iVassalID);
 }
 
 cVassal* cVassalSystem::InGameCreateVassal(int32_t type, int32_t powerLevel, const char* troopName, int32_t fullMen,

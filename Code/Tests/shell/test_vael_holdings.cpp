@@ -13,6 +13,8 @@
 #include "resource/cServerResourceArmy.h"
 #include "resource/cServerResourceParcel.h"
 #include "houses/cVassal.h"
+#include "resource/cKnightData.h"
+#include "resource/cKnightList.h"
 #include "net/cMessageSystem.h"
 
 namespace
@@ -156,10 +158,22 @@ TEST_F(VaelHoldingsTest, TheHostAndTheClientGiveTheScenariosVassalsKnightsOfTheS
         else
             gGame.m_pMessageSystem = std::make_unique<cMessageSystemMultiplayerClient>();
         ASSERT_NO_FATAL_FAILURE(StartVael());
+        int32_t newKnights = 0;
         g_pVassalSystem->GetDB().ForEachVassal([&](cVassal& v) {
             if (!(v.m_iFlags & cVassal::FLAG_IN_GAME) && v.m_iKnightID != -1)
                 knightOfVassal[host ? 0 : 1][v.m_iVassalID] = v.m_iKnightID;
+            // A knight made with his new vassal, before the vassal had an ID,
+            // serves that vassal.
+            if ((v.m_iFlags & cVassal::FLAG_IN_GAME) && v.m_iKnightID != -1)
+            {
+                ++newKnights;
+                const cKnight* knight = GetKnightList().FindKnight(v.m_iKnightID);
+                ASSERT_NE(knight, nullptr) << "vassal " << v.m_iVassalID;
+                EXPECT_EQ(knight->GetData().GetVassalID(), v.m_iVassalID);
+            }
         });
+        // Only the host's houses fill their courts with new knights.
+        EXPECT_EQ(newKnights > 0, host);
         EndKingdomGame();
     }
     gGame.m_pMessageSystem = std::move(singlePlayer);
