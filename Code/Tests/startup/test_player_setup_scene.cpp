@@ -41,6 +41,7 @@ struct SetupRun
     std::string trim;          // the local player's trim, named
     DesignPoint markerA{0, 0};  // the middle of house A's shield
     bool bShot = false;
+    int32_t previewLines = 0;  // the preview's light pixels (its borders), at full size
     GameRun game;
 };
 
@@ -98,6 +99,16 @@ SetupRun PlaySetupScreen(const fs::path& user, bool bOnScreen)
         s.markerA = ItemMiddle(u"MPS_Heraldry0");
         gl_screen::Image shot;
         s.bShot = bOnScreen && ShootClient(&shot);
+        // The whole picture stretched over "MPS_Map_Preview" (462, 176, 286 x 290
+        // of the 800 x 600 design screen) shows the parcels' borders as light
+        // lines: some two thousand pixels at full size (a shield holds a hundred).
+        const int32_t scale = s.bShot && shot.width > 0 ? 800 / shot.width : 1;
+        for (int32_t y = 176 / scale; s.bShot && y < 466 / scale && y < shot.height; ++y)
+            for (int32_t x = 462 / scale; x < 748 / scale && x < shot.width; ++x)
+            {
+                const uint8_t* p = &shot.rgb[(size_t(y) * size_t(shot.width) + size_t(x)) * 3];
+                s.previewLines += p[0] > 225 && p[1] > 225 && p[2] > 225 ? scale * scale : 0;
+            }
         KeepShot("player_setup_two_players");
         return false;
     });
@@ -127,5 +138,6 @@ TEST(PlayerSetupScene, TwoPlayersSeeEachOthersRowsAndShieldsOnTheSetupScreen)
     EXPECT_EQ(s.game.exitCode, 0);
     if (!s.bShot)
         GTEST_SKIP() << "no display: the scene was played headless, without a shot";
+    EXPECT_GT(s.previewLines, 1000) << "the preview's borders do not show";
 }
 }  // namespace player_setup_scene
