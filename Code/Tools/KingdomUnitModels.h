@@ -302,9 +302,11 @@ inline Builder Ring(const std::string& name, Cell cell, float outer, float inner
 }
 
 // The transport boat: hull, mast and sail; rocking while it stands, pitching
-// with a billowing sail while it sails.
+// with a billowing sail while it sails. Its material names the file that holds
+// its texture (the model's own), which the game tints with the owner's colour.
 inline Builder Boat(const std::string& name, bool moving)
 {
+    const std::string material = "Graphics\\Resource Level\\Units\\" + name + ".gr2";
     Model m(name);
     const int hull = m.Bone("Hull", -1, 0, 0, 0);
     const int mast = m.Bone("Mast", hull, 0, 0.5f, 0.3f);
@@ -315,9 +317,9 @@ inline Builder Boat(const std::string& name, bool moving)
     h.Box(-0.85f, 0.5f, -2.25f, 0.85f, 0.6f, 2.05f, kWood);  // the gunwale
     ms.Box(-0.07f, 0, -0.07f, 0.07f, 2.6f, 0.07f, kWood);
     s.Box(-1.0f, -0.2f, -0.03f, 1.0f, 1.4f, 0.03f, kSail);
-    m.Mesh(hull, h, name);
-    m.Mesh(mast, ms, name);
-    m.Mesh(sail, s, name);
+    m.Mesh(hull, h, material);
+    m.Mesh(mast, ms, material);
+    m.Mesh(sail, s, material);
     m.Texture(name);
     const int a = m.b.AddAnimation(moving ? "Sail" : "Rock");
     if (moving) {

@@ -265,7 +265,7 @@ bool SaveScenarioFile(const char16_t* pName)
     ValidateScenarioToLog(stem.c_str());
     if (cBaseMap* pMap = gGame.GetKingdomMap())
         if (cOverviewMap* pOverview = pMap->GetOverviewMap())
-            pOverview->SavePreviewImage(WFormat(kScenarioPreviewFormat, stem.c_str()).c_str(), true);
+            pOverview->SavePreviewImage(WFormat(kScenarioPreviewFormat, stem.c_str()).c_str(), false);
     return true;
 }
 

@@ -549,7 +549,7 @@ bool cKingdomOverview::SavePreviewImage(const char16_t* pFileName, bool bTerrain
     if (bTerrainOnly || !m_pMap || !m_pMap->IsKingdomMap())
         return cOverviewMap::SavePreviewImage(pFileName, true);
     // The house preview: a tile whose parcel's region has an owner house h holds
-    // h + 10 (not a colour), then the borders.
+    // h + 10 (not a colour); the start points in the red byte; then the borders.
     cKingdomMap* k = static_cast<cKingdomMap*>(m_pMap);
     return WriteOverviewPicture(
         m_pMap, pFileName,
@@ -560,7 +560,34 @@ bool cKingdomOverview::SavePreviewImage(const char16_t* pFileName, bool bTerrain
                 return uint32_t(pRegion->m_iOwner + 10);
             return cOverviewMap::TileColour(x, y);
         },
-        [k](cTexture& t) { k->GetBorderSystem().DrawOnOverview(t, false); });
+        [k](cTexture& t) {
+            MarkPreviewStartPoints(*k, t);
+            k->GetBorderSystem().DrawOnOverview(t, false);
+        });
+}
+
+void MarkPreviewStartPoints(cKingdomMap& map, cTexture& texture)
+{
+    // The players a player chooses among, counted from 0 in player order (the
+    // computer's houses are not counted): player n's start is the seed tile of
+    // its home region's capital parcel, marked 10 + n in the red byte.
+    int32_t n = 0;
+    for (int32_t id = 0; id < gGame.GetPlayerCount(); ++id)
+    {
+        const cPlayer* pHouse = gGame.GetPlayer(id);
+        if (!pHouse || pHouse->IsComputerControlled())
+            continue;
+        const int32_t counted = n++;
+        if (pHouse->GetHomeRegions().empty())
+            continue;
+        const cRegion* pHome = gGame.GetRegion(pHouse->GetHomeRegions().front());
+        const cParcelRegion* pCapital = pHome ? map.GetParcelRegions().Get(pHome->m_iEstateParcelId) : nullptr;
+        if (!pCapital || !pCapital->HasSeedTile())
+            continue;
+        const int32_t x = pCapital->m_Seed[0], y = pCapital->m_Seed[1];
+        if (x >= 0 && y >= 0 && x < map.GetWidthInTiles() && y < map.GetHeightInTiles())
+            texture.SetPixel(x, y, (texture.GetPixel(x, y) & 0xFF00FFFFu) | uint32_t(10 + counted) << 16);
+    }
 }
 
 void cKingdomOverview::TileToScreen(int32_t tx, int32_t ty, int32_t& x, int32_t& y) const

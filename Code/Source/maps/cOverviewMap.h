@@ -14,6 +14,8 @@
 #include <memory>
 
 class cBaseMap;
+class cKingdomMap;
+class cTexture;
 class cBillboardSprite;
 class cDiagramOverlay;
 class cMaterial;
@@ -175,3 +177,8 @@ public:
 // The house colour of a player (its colour index into the colour table); false when
 // the player or its colour is unknown.
 bool GetOverviewHouseColour(int32_t player, uint32_t& argb);
+
+// The start points of the house preview: the players not run by the computer,
+// counted from 0 in player order, each with a home region: the red byte of the
+// pixel at the seed tile of that region's capital parcel becomes 10 + n.
+void MarkPreviewStartPoints(cKingdomMap& map, cTexture& texture);

@@ -632,7 +632,12 @@ void cNobleList::RenderPreviewMap(const char16_t* pScenario, const char16_t* pIt
         }
     }
     if (m_pPreviewMaterial && m_pPreviewSprite)
+    {
+        // The whole picture, stretched over the item.
+        if (const cTexture* pTexture = m_pPreviewMaterial->GetTexture(0))
+            m_pPreviewSprite->SetSourceRect(RECT{0, 0, pTexture->m_sImageWidth, pTexture->m_sImageHeight});
         m_pPreviewSprite->DrawWithMaterial(m_pPreviewMaterial, &item);
+    }
 }
 
 void cNobleList::ShowScenarioMap()

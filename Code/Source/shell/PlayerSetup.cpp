@@ -133,13 +133,11 @@ void ApplyPreviewPixels(int32_t iWidth, int32_t iHeight, const RECT& item,
         {
             const uint32_t px = get(x, y);
             const int32_t red = static_cast<int32_t>((px >> 16) & 0xFF), blue = static_cast<int32_t>(px & 0xFF);
-            if (red >= 10 && red <= 17)
-            {
-                const int32_t house = red - 10;
-                for (int32_t m = 0; m < cPlayerSetup::kMarkerCount; ++m)
-                    if (setup.GetMarkerHouse(m) == house)
-                        PlaceHeraldryMarker(m, x * itemW / iWidth + item.left, y * itemH / iHeight + item.top, &item);
-            }
+            // The preview counts the houses a player may take as the markers
+            // are given out (in ID order, the computer's left out): red 10 + n
+            // is the start of the n-th, whose marker is marker n.
+            if (red >= 10 && red <= 17 && setup.GetMarkerHouse(red - 10) != -1)
+                PlaceHeraldryMarker(red - 10, x * itemW / iWidth + item.left, y * itemH / iHeight + item.top, &item);
             if (blue >= 10 && blue <= 25)
                 set(x, y, GetPlayerColorValue(blue - 10));
         }

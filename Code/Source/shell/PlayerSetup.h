@@ -63,9 +63,10 @@ void PlaceHeraldryMarker(int32_t i, int32_t x, int32_t y, const RECT* pBounds);
 // Markers 0..7 at their default points: x 674 (even) or 730 (odd), y 295 + (i / 2) x 55.
 void ResetOverviewHeraldryPosition();
 // The pixel pass over a resource scenario's preview picture (ARGB, rows top
-// first): a red byte 10..17 marks the start point of house red - 10, whose
-// marker goes there (scaled to the item, kept inside it); a blue byte 10..25
-// takes the colour of house blue - 10.
+// first): a red byte 10 + n (n 0..7) marks the start point of the n-th house a
+// player may take (counted as the markers are given out), whose marker n goes
+// there (scaled to the item, kept inside it); a blue byte 10..25 takes the
+// colour of house blue - 10.
 void ApplyPreviewPixels(uint32_t* pPixels, int32_t iWidth, int32_t iHeight, const RECT& item);
 // The same over any picture, read and written through the two calls.
 void ApplyPreviewPixels(int32_t iWidth, int32_t iHeight, const RECT& item,

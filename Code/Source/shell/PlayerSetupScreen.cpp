@@ -298,12 +298,14 @@ int32_t cMultiplayerInterface::DrawSlotHeraldry(DlgItem* pItem, int32_t slot)
 
     if (pItem->GetName() && WStrCmp(pItem->GetName(), u"MPS_Noble_Heraldry") == 0)
     {
-        const cColorSystem& colours = GetColorSystem();
+        cColorSystem& colours = GetColorSystem();
         if (colour != -1)
             if (const cColorRecord* p = colours.GetColor(colour))
                 SetItemText(u"MPS_Color_Text", p->m_Name.c_str());
+        // The trims follow the 18 main colours in the colour table: entry
+        // trim + 18 is trim record `trim`.
         if (trim != -1)
-            if (const cColorRecord* p = colours.GetColor(trim + 18))
+            if (const cColorRecord* p = colours.GetTrim(trim))
                 SetItemText(u"MPS_Trim_Text", p->m_Name.c_str());
         if (pattern != -1)
             if (const cPatternSystem::Entry* p = GetPatternSystem().GetEntry(pattern))

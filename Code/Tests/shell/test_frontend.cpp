@@ -857,6 +857,35 @@ TEST_F(ShellTest, PreviewPixelsPlaceMarkersAndTakeHouseColours)
     gGame.m_PlayerList.Clear();
 }
 
+// The preview counts only the houses a player may take, as the markers are
+// given out: with the computer's house 1 between them, red 11 is the start of
+// house 2, whose marker is marker 1; red 12 names no marker and moves none.
+TEST_F(ShellTest, PreviewStartPointsCountTheHousesAPlayerMayTake)
+{
+    gGame.m_PlayerList.Clear();
+    for (int i = 0; i < 3; ++i)
+        gGame.m_PlayerList.GetPlayer(gGame.m_PlayerList.Add());
+    gGame.GetPlayer(1)->SetComputerControlled();
+    for (int i = 0; i < 8; ++i)
+        AddDialog(u"Player_Setup_Heraldry" + Utf8ToU16(std::to_string(i)))->SetRect(RECT{0, 0, 20, 30}, false, false);
+    cPlayerSetup& setup = GetPlayerSetup();
+    setup.AssignHeraldryMarkers();
+    ASSERT_EQ(setup.GetMarkerHouse(1), 2);
+    std::vector<uint32_t> pixels(16, 0xFF404040);
+    pixels[1 * 4 + 1] = 0xFF0A0000;  // the first: house 0
+    pixels[2 * 4 + 3] = 0xFF0B0000;  // the second: house 2
+    pixels[0] = 0xFF0C0000;          // a third there is not
+    ApplyPreviewPixels(pixels.data(), 4, 4, RECT{400, 100, 600, 300});
+    const auto centre = [&](int i) {
+        const RECT& r = m_pDlg->FindItem((u"Player_Setup_Heraldry" + Utf8ToU16(std::to_string(i))).c_str(), false)->GetRect();
+        return std::pair{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    };
+    EXPECT_EQ(centre(0), std::pair(450, 150));
+    EXPECT_EQ(centre(1), std::pair(550, 200));
+    EXPECT_EQ(centre(2), std::pair(10, 15)) << "marker 2 has no house and stays";
+    gGame.m_PlayerList.Clear();
+}
+
 TEST_F(NobleTest, SetupScreenKeepsTheRowTheOptionsRemember)
 {
     // Without a noble the setup screen opens the editor for a new one.

@@ -5,6 +5,7 @@
 #include "ShellFixture.h"
 
 #include "dialog/DlgEventHandler.h"
+#include "houses/cColorSystem.h"
 #include "houses/cHeraldrySystem.h"
 #include "houses/cPlayerList.h"
 #include "net/cChatDialogSystem.h"
@@ -372,6 +373,40 @@ TEST_F(PlayerSetupScreenTest, GoNeedsEveryUsedSlotPlaced)
     EXPECT_FALSE(gGame.GetMessageSystem()->m_bSetupLocked) << "one slot has no house yet";
 }
 }  // namespace
+
+// The local player's shield names its colour, its trim (the trim records
+// follow the 18 colours in the colour table) and its pattern; any other
+// shield leaves the texts alone.
+TEST_F(PlayerSetupScreenTest, TheNobleShieldNamesTheColourTrimAndPatternOfTheLocalSlot)
+{
+    OpenSetupDialog();
+    cColorSystem& colours = GetColorSystem();
+    const cColorRecord savedColour = *colours.GetColor(3), savedTrims[2] = {*colours.GetTrim(0), *colours.GetTrim(1)};
+    colours.GetColor(3)->m_Name = u"Or";
+    colours.GetTrim(0)->m_Name = u"Silver";
+    colours.GetTrim(1)->m_Name = u"Gold";
+    Slot(0).SetName(u"Alda");
+    Slot(0).m_iHeraldryColor = 3, Slot(0).m_iHeraldryPattern = 4;
+    DlgItem* pNoble = m_pDlg->FindItem(u"MPS_Noble_Heraldry", false);
+    DlgItem* pRow = m_pDlg->FindItem(u"MPS_Player_Heraldry0", false);
+    for (const auto& [trim, text] : {std::pair{1, "Gold"}, std::pair{0, "Silver"}})
+    {
+        Slot(0).m_iTrim = trim;
+        FrontEnd().DrawSlotHeraldry(pNoble, 0);
+        EXPECT_EQ(ItemText(u"MPS_Trim_Text"), text) << trim;
+        EXPECT_EQ(ItemText(u"MPS_Color_Text"), "Or") << trim;
+    }
+    // A row's shield is not the noble's: the texts stay.
+    Slot(0).m_iTrim = 1;
+    FrontEnd().DrawSlotHeraldry(pRow, 0);
+    EXPECT_EQ(ItemText(u"MPS_Trim_Text"), "Silver");
+    // No trim chosen yet: the text stays as it was.
+    Slot(0).m_iTrim = -1;
+    FrontEnd().DrawSlotHeraldry(pNoble, 0);
+    EXPECT_EQ(ItemText(u"MPS_Trim_Text"), "Silver");
+    *colours.GetColor(3) = savedColour;
+    *colours.GetTrim(0) = savedTrims[0], *colours.GetTrim(1) = savedTrims[1];
+}
 
 namespace
 {

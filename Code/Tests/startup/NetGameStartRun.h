@@ -20,9 +20,11 @@ using lan_lobby::LanArea;
 using lan_lobby::LanPlayer;
 
 // The player setup screen: the players' rows, the shields of houses A and C
-// on the map, the heraldry's next colour and the host's Go.
+// on the map (at the start points of Vael's preview: Ashford's castle in the
+// north-west, Corwick's city in the east), the heraldry's next colour and the
+// host's Go.
 constexpr LanArea kSetupRows{40, 60, 304, 284}, kSetupShields{296, 68, 32, 72};
-constexpr DesignPoint kHouseAMarker{674, 295}, kHouseCMarker{730, 295}, kNextColour{740, 504}, kSetupGo{335, 570};
+constexpr DesignPoint kHouseAMarker{488, 199}, kHouseCMarker{658, 311}, kNextColour{740, 504}, kSetupGo{335, 570};
 
 // The whole client area of the player's game at full size, kept under the name.
 inline void KeepShotOf(const LanPlayer& p, const std::string& name)

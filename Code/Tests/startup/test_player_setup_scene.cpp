@@ -6,7 +6,8 @@
 // a key the test's copy binds on the main menu; it opens the player setup of
 // the network game: both rows with their shields,
 // the houses on the map (the two held ones in their holders' heraldry, the
-// others with the default shield), no Go on a client. The screen is shot
+// others with the default shield) over the scenario's preview, house A's
+// shield on its start, the local player's trim named, no Go on a client. The screen is shot
 // (left in startup_runs/ to look at); without a display the scene is played
 // headless and everything but the shot is checked.
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@
 #include "net/cLanInterface.h"
 #include "net/cMultiplayerInterface.h"
 #include "net/cNetSession.h"
+#include "shell/NobleProfiles.h"
 #include "shell/PlayerSetup.h"
 
 namespace player_setup_scene
@@ -35,7 +37,11 @@ struct SetupRun
     std::string rows[3];
     bool bGoShown = true;
     int32_t markerHouses = 0;  // markers given a house of the scenario
+    bool bPreview = false;     // the scenario's preview picture loaded
+    std::string trim;          // the local player's trim, named
+    DesignPoint markerA{0, 0};  // the middle of house A's shield
     bool bShot = false;
+    int32_t previewLines = 0;  // the preview's light pixels (its borders), at full size
     GameRun game;
 };
 
@@ -87,8 +93,22 @@ SetupRun PlaySetupScreen(const fs::path& user, bool bOnScreen)
         s.bGoShown = pGo && pGo->IsVisible();
         for (int32_t i = 0; i < cPlayerSetup::kMarkerCount; ++i)
             s.markerHouses += GetPlayerSetup().GetMarkerHouse(i) >= 0 ? 1 : 0;
+        s.bPreview = gNobleList.GetPreviewMaterial() != nullptr;
+        if (const DlgItem* pTrim = FindItemNamed(u"MPS_Trim_Text"); pTrim && pTrim->GetText())
+            s.trim = U16ToUtf8(pTrim->GetText());
+        s.markerA = ItemMiddle(u"MPS_Heraldry0");
         gl_screen::Image shot;
         s.bShot = bOnScreen && ShootClient(&shot);
+        // The whole picture stretched over "MPS_Map_Preview" (462, 176, 286 x 290
+        // of the 800 x 600 design screen) shows the parcels' borders as light
+        // lines: some two thousand pixels at full size (a shield holds a hundred).
+        const int32_t scale = s.bShot && shot.width > 0 ? 800 / shot.width : 1;
+        for (int32_t y = 176 / scale; s.bShot && y < 466 / scale && y < shot.height; ++y)
+            for (int32_t x = 462 / scale; x < 748 / scale && x < shot.width; ++x)
+            {
+                const uint8_t* p = &shot.rgb[(size_t(y) * size_t(shot.width) + size_t(x)) * 3];
+                s.previewLines += p[0] > 225 && p[1] > 225 && p[2] > 225 ? scale * scale : 0;
+            }
         KeepShot("player_setup_two_players");
         return false;
     });
@@ -109,8 +129,15 @@ TEST(PlayerSetupScene, TwoPlayersSeeEachOthersRowsAndShieldsOnTheSetupScreen)
     EXPECT_EQ(s.rows[2], "") << "a third row for two players";
     EXPECT_FALSE(s.bGoShown) << "a client has no Go";
     EXPECT_GE(s.markerHouses, 1) << "Vael's houses are on the map";
+    // The map shows Vael's preview, house A's shield on its start in the
+    // north-west (Ashford's castle), away from its place without a preview.
+    EXPECT_TRUE(s.bPreview) << "no preview of Vael";
+    EXPECT_TRUE(s.markerA.x >= 462 && s.markerA.x < 560 && s.markerA.y >= 176 && s.markerA.y < 240)
+        << s.markerA.x << ", " << s.markerA.y;
+    EXPECT_EQ(s.trim, "Silver") << "Brun's trim";
     EXPECT_EQ(s.game.exitCode, 0);
     if (!s.bShot)
         GTEST_SKIP() << "no display: the scene was played headless, without a shot";
+    EXPECT_GT(s.previewLines, 1000) << "the preview's borders do not show";
 }
 }  // namespace player_setup_scene
