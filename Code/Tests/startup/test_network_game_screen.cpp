@@ -37,10 +37,14 @@ namespace network_game_screen
 using namespace startup_run;
 using namespace startup_run::lan_lobby;
 
-// The player setup screen: the players' rows, the shields of houses A and C
-// on the map, the heraldry's next colour and the host's Go.
-constexpr LanArea kSetupRows{40, 60, 304, 284}, kSetupShields{296, 68, 32, 72};
-constexpr DesignPoint kHouseAMarker{674, 295}, kHouseCMarker{730, 295}, kNextColour{740, 504}, kSetupGo{335, 570};
+// The player setup screen's rows, shields, colour step and Go, as the shared
+// setup-to-game steps know them.
+using net_game_start::kHouseAMarker;
+using net_game_start::kHouseCMarker;
+using net_game_start::kNextColour;
+using net_game_start::kSetupGo;
+using net_game_start::kSetupRows;
+using net_game_start::kSetupShields;
 
 // The kingdom map at its first zoom: the overview's point of the tile house
 // B's army stands on at the start (the map's 64 tiles over the overview's 144
