@@ -193,9 +193,10 @@ inline bool AnswerDialogsUntil(Done done, double gameSeconds)
 }
 
 // A point of the open map over a tile of one of the parcels, searched
-// outward from a tile, kept off the screen's edges; false when none is on the
-// screen.
-inline bool ParcelPointOnMap(std::initializer_list<int32_t> parcels, std::array<int32_t, 2> around, DesignPoint& at)
+// outward from a tile, kept off the screen's edges (the tile in pTile); false
+// when none is on the screen.
+inline bool ParcelPointOnMap(std::initializer_list<int32_t> parcels, std::array<int32_t, 2> around, DesignPoint& at,
+                             std::array<int32_t, 2>* pTile = nullptr)
 {
     cKingdomMap& map = *static_cast<cKingdomMap*>(gGame.GetKingdomMap());
     for (int32_t r = 0; r <= 14; ++r)
@@ -210,7 +211,11 @@ inline bool ParcelPointOnMap(std::initializer_list<int32_t> parcels, std::array<
                     continue;
                 at = TileOnScreen(map, {tile.x, tile.y});
                 if (OnOpenMap(at) && at.x > 20 && at.y > 60)
+                {
+                    if (pTile)
+                        *pTile = {tile.x, tile.y};
                     return true;
+                }
             }
     return false;
 }

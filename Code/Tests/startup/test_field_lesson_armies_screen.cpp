@@ -3,24 +3,18 @@
 // answered, the vassal and parcel lessons by real input) to its wait for
 // Karvel's army; the harness saves the game there (the lesson's map refuses
 // the player's saves), the disk panel leaves for the main menu and Load Game
-// loads it back, the lesson waiting again. From there at the game's own pace
-// by real input: Karvel's
-// army chosen in the troop list and sent onto parcel 9 or 12 by a right click
-// on the map, then Odrin's army chosen and sent onto Karvel's by a right click
-// on it, so that the two merge; the lesson's completion text (shot) and the
-// win, the end-of-game box (shot).
+// loads it back, the lesson waiting again. From there on a faster clock by
+// real input: Karvel's army chosen in the troop list and sent onto parcel 12
+// by a right click on the map; once it stands there, Odrin's army chosen and
+// sent onto Karvel's by a right click on it, so that the two merge; the
+// lesson's completion text (shot) and the win, the end-of-game box (shot).
 // Without a display the suite is skipped: the phases are checked headless by
 // the scenario tests.
-// Held back (DISABLED_) until the two armies merge on screen: Odrin now starts
-// with his army (his fief on parcel 8 raises it and the game start sets it on
-// his start tile, as the headless start shows), and the scene chooses it and
-// sends it onto Karvel's on parcel 12; but in this run it is seen far west of
-// Karvel's (46,43 against 57,51) when the merge is awaited, so the lesson
-// never comes to the merge. Up to Odrin's army sent the scene plays as it
-// should.
 #include "FieldLessonRun.h"
 
 #include "dialog/DlgItem.h"
+#include "resource/cServerArmyOrder.h"
+#include "resource/cServerResourceArmy.h"
 
 namespace field_lesson_armies
 {
@@ -32,7 +26,8 @@ struct ArmiesSeen : LessonSeen
     // Saved at the wait, the main menu, loaded through Load Game and waiting again.
     bool bSaved = false, bAtMenu = false, bLoaded = false, bWaitsAfterLoad = false;
     // Karvel's army chosen and sent, Odrin's chosen and sent onto it, the merge.
-    bool bKarvelSelected = false, bKarvelMoving = false, bOdrinSelected = false, bOdrinMoving = false;
+    bool bKarvelSelected = false, bKarvelMoving = false, bKarvelArrived = false, bOdrinSelected = false;
+    bool bOdrinMoving = false;
     bool bMerged = false;
     // The completion text, its OK, the win.
     bool bCompletion = false, bWon = false;
@@ -57,15 +52,6 @@ bool SelectArmyInList(int32_t army)
 DesignPoint ArmyOnScreen(const char* pVassal)
 {
     return TileOnScreen(*static_cast<cKingdomMap*>(gGame.GetKingdomMap()), ArmyTile(pVassal));
-}
-
-// The army of the vassal's knight stands on parcel 9 or 12.
-bool ArmyOnTheLessonsParcels(const char* pVassal)
-{
-    const std::array<int32_t, 2> at = ArmyTile(pVassal);
-    const cTilePos tile{at[0], at[1]};
-    const int32_t parcel = GetScriptInterface().GetParcelAtTile(&tile);
-    return parcel == 9 || parcel == 12;
 }
 
 void ShootDialog(const char16_t* pDialog, gl_screen::Image* shot)
@@ -98,8 +84,10 @@ void SaveAndLoadAtTheWait(ArmiesSeen& s)
                                return list.Exists() && list.Count() > 0;
                            }) &&
                 ClickUntil(kLoadButton, KingdomMapShown);
-    // The clock's pace is saved with the game: the loaded game was held.
-    gGame.m_Clock.m_dSpeedFactor = 1.0;
+    // The clock's pace is saved with the game: the loaded game was held. The
+    // armies' part plays on a faster clock: the lesson's waits, camera moves
+    // and marches pass sooner, each step still waiting on the player.
+    gGame.m_Clock.m_dSpeedFactor = 4.0;
     s.bWaitsAfterLoad =
         s.bLoaded && test_time::WaitUntil([] { return IsTriggerLibraryLoaded() && PhaseWaits(101); }, 60);
     if (!s.bWaitsAfterLoad)
@@ -122,44 +110,74 @@ std::string ArmiesState()
     return out;
 }
 
+// The field army of the vassal's knight, nullptr without one.
+const cServerResourceArmy* FieldArmyOf(const char* pVassal)
+{
+    const int32_t id = ArmyOfVassal(pVassal);
+    return g_pServerArmyList && id >= 0 ? g_pServerArmyList->GetArmy(id) : nullptr;
+}
+
+// Karvel's army has come to the tile it was sent to and has no order left.
+bool KarvelStandsOn(std::array<int32_t, 2> tile)
+{
+    const cServerResourceArmy* a = FieldArmyOf("VASSAL_KARVEL");
+    return a && !a->GetArmyData().GetCurrentOrder() && ArmyTile("VASSAL_KARVEL") == tile;
+}
+
+// Odrin's army marches to merge into Karvel's, or has merged.
+bool OdrinMergesIntoKarvel()
+{
+    const int32_t karvel = ArmyOfVassal("VASSAL_KARVEL");
+    const cServerResourceArmy* odrin = FieldArmyOf("VASSAL_ODRIN");
+    return ArmyOfVassal("VASSAL_ODRIN") == karvel ||
+           (odrin && odrin->GetArmyData().CurrentOrderIs(cServerArmyOrder::KIND_MERGE_ARMY, karvel));
+}
+
 void MoveAndMergeTheArmies(ArmiesSeen& s)
 {
     const int32_t karvel = ArmyOfVassal("VASSAL_KARVEL"), odrin = ArmyOfVassal("VASSAL_ODRIN");
     s.bKarvelSelected = SelectArmyInList(karvel) && WaitWhileTheGamePlays([] { return PhaseWaits(4); }, 60);
     if (!s.bKarvelSelected)
         return (void)(s.state = ArmiesState());
-    // A right click over parcel 9 or 12 near the armies: the order goes to the
+    // A right click over parcel 12 near the armies: the order goes to the
     // game and the lesson goes on (the camera moves first).
+    std::array<int32_t, 2> target{-1, -1};
     s.bKarvelMoving = WaitWhileTheGamePlays(
-        [] {
-            DesignPoint target{};
-            if (Variable("g_pKarvelHasBeenGivenMoveOrder") != 1 && ParcelPointOnMap({12, 9}, {57, 51}, target))
-                PressAt(target, VK_RBUTTON);
+        [&target] {
+            DesignPoint at{};
+            if (Variable("g_pKarvelHasBeenGivenMoveOrder") != 1 && ParcelPointOnMap({12}, {57, 51}, at, &target))
+                PressAt(at, VK_RBUTTON);
             return PhaseWaits(5);
         },
         60, std::chrono::milliseconds(1000));
     if (!s.bKarvelMoving)
         return (void)(s.state = ArmiesState());
 
-    // Odrin's army chosen; once Karvel's stands on the lesson's parcels, a
-    // right click on it sends Odrin's there to merge.
+    // Once Karvel's army stands on the tile it was sent to, Odrin's is chosen
+    // and a right click on Karvel's sends it there to merge: a click on an
+    // army still marching finds it gone from the tile and sends Odrin's only
+    // to where it was. The click is repeated until Odrin's army has the merge
+    // order (the lesson lets right clicks over parcels 9 and 12 through).
+    s.bKarvelArrived = WaitWhileTheGamePlays([target] { return KarvelStandsOn(target); }, 120, std::chrono::milliseconds(200));
+    if (!s.bKarvelArrived)
+        return (void)(s.state = ArmiesState());
     s.bOdrinSelected = SelectArmyInList(odrin);
     if (!s.bOdrinSelected)
         return (void)(s.state = ArmiesState());
     s.bOdrinMoving = WaitWhileTheGamePlays(
-        [] {
-            const DesignPoint at = ArmyOnScreen("VASSAL_KARVEL");
-            if (Variable("g_pOdrinHasBeenGivenMoveOrder") != 1 && ArmyOnTheLessonsParcels("VASSAL_KARVEL") &&
-                OnOpenMap(at))
-                PressAt(at, VK_RBUTTON);
-            return PhaseWaits(6);
-        },
-        90, std::chrono::milliseconds(1000));
+                         [] {
+                             const DesignPoint at = ArmyOnScreen("VASSAL_KARVEL");
+                             if (!OdrinMergesIntoKarvel() && OnOpenMap(at))
+                                 PressAt(at, VK_RBUTTON);
+                             return OdrinMergesIntoKarvel();
+                         },
+                         60, std::chrono::milliseconds(1000)) &&
+                     WaitWhileTheGamePlays([] { return Variable("g_pTutorialPhase") >= 6; }, 30);
     if (!s.bOdrinMoving)
         return (void)(s.state = ArmiesState());
     s.bMerged = WaitWhileTheGamePlays(
-        [] { return ArmyOfVassal("VASSAL_KARVEL") == ArmyOfVassal("VASSAL_ODRIN") || Variable("g_pTutorialPhase") == 7; },
-        120, std::chrono::milliseconds(500));
+        [] { return ArmyOfVassal("VASSAL_KARVEL") == ArmyOfVassal("VASSAL_ODRIN") && Variable("g_pTutorialPhase") == 7; },
+        120, std::chrono::milliseconds(200));
     s.mergedArmy = ArmyOfVassal("VASSAL_KARVEL");
     if (!s.bMerged)
         return (void)(s.state = ArmiesState());
@@ -170,10 +188,12 @@ void MoveAndMergeTheArmies(ArmiesSeen& s)
         AnswerDialogsUntil([] { return OneButtonDialogOpen() && StepOf("Script_ArmiesMerged") == 6; }, 90);
     if (!s.bCompletion)
         return (void)(s.state = ArmiesState());
+    gGame.m_Clock.m_dSpeedFactor = 0.0;
     MovePointer({300, 20});
     WaitForFrames(3);
     ShootDialog(u"Tutorial_OneButton_Dlg", &s.completion);
     KeepShot("field_lesson_armies_complete");
+    gGame.m_Clock.m_dSpeedFactor = 4.0;
     s.bWon = AnswerDialogsUntil([] { return DialogOpen(u"EndGamePopUp"); }, 60);
     s.endPhase = Variable("g_pTutorialPhase");
     s.endFinished = Variable("g_pPhaseFinished");
@@ -235,7 +255,8 @@ TEST_F(DISABLED_FieldLessonArmiesScreen, KarvelsArmyAndThenOdrinsAreSentOntoTheL
 {
     ASSERT_TRUE(s_Seen.bWaitsAfterLoad) << "the scene did not come to the armies";
     ASSERT_TRUE(s_Seen.bKarvelSelected) << "Karvel's army chosen in the list: " << s_Seen.state;
-    ASSERT_TRUE(s_Seen.bKarvelMoving) << "Karvel's army sent onto parcel 9 or 12: " << s_Seen.state;
+    ASSERT_TRUE(s_Seen.bKarvelMoving) << "Karvel's army sent onto parcel 12: " << s_Seen.state;
+    ASSERT_TRUE(s_Seen.bKarvelArrived) << "Karvel's army did not come to its tile: " << s_Seen.state;
     ASSERT_TRUE(s_Seen.bOdrinSelected) << "Odrin's army chosen in the list: " << s_Seen.state;
     ASSERT_TRUE(s_Seen.bOdrinMoving) << "Odrin's army sent onto Karvel's: " << s_Seen.state;
     EXPECT_TRUE(s_Seen.bMerged) << "the two armies did not merge: " << s_Seen.state;
