@@ -14,6 +14,8 @@
 
 #include "dialog/DlgItem.h"
 #include "resource/cServerArmyOrder.h"
+#include "resource/cServerGame.h"
+#include "scenario/cScenarioInfo.h"
 #include "resource/cServerResourceArmy.h"
 
 namespace field_lesson_armies
@@ -103,7 +105,10 @@ std::string ArmiesState()
                       ", Odrin's " + std::to_string(ArmyOfVassal("VASSAL_ODRIN")) + " at " +
                       std::to_string(ArmyTile("VASSAL_ODRIN")[0]) + "," + std::to_string(ArmyTile("VASSAL_ODRIN")[1]) +
                       ", tick " + std::to_string(gGame.m_Clock.m_iTickCount) + ", paused " +
-                      std::to_string((gGame.m_uFlags & GAME_FLAG_GAME_PAUSED) != 0);
+                      std::to_string((gGame.m_uFlags & GAME_FLAG_GAME_PAUSED) != 0) + ", goal complete " +
+                      std::to_string(GetScriptInterface().IsScriptGoalComplete()) + ", winner " +
+                      std::to_string(GetServerGame().m_iWinner) + ", scoring screen " +
+                      std::to_string(DialogOpen(u"ScoringScreen_Dlg")) + ", scenario " + U16ToUtf8(gScenarioFileName);
     for (const char16_t* pEntry : {u"rli_multi_0", u"rli_multi_1", u"rli_multi_2"})
         if (const DlgItem* p = FindItemNamed(pEntry))
             out += ", " + U16ToUtf8(pEntry) + " " + std::to_string(p->GetUserValue()) + (p->IsOpen() ? " open" : " closed");
