@@ -213,7 +213,7 @@ void MoveAndMergeTheArmies(ArmiesSeen& s)
     KeepShot("field_lesson_armies_won");
 }
 
-class DISABLED_FieldLessonArmiesScreen : public LessonSceneSuite
+class FieldLessonArmiesScreen : public LessonSceneSuite
 {
 protected:
     static inline ArmiesSeen s_Seen;
@@ -239,7 +239,7 @@ protected:
     }
 };
 
-TEST_F(DISABLED_FieldLessonArmiesScreen, TheLessonComesFastToItsWaitForKarvelsArmy)
+TEST_F(FieldLessonArmiesScreen, TheLessonComesFastToItsWaitForKarvelsArmy)
 {
     ASSERT_TRUE(s_Seen.bLibrary) << "the lesson's library did not start Intro";
     ASSERT_TRUE(s_Seen.bIntroDone) << "Intro did not finish: " << s_Seen.state;
@@ -247,7 +247,7 @@ TEST_F(DISABLED_FieldLessonArmiesScreen, TheLessonComesFastToItsWaitForKarvelsAr
     EXPECT_TRUE(s_Seen.bTroops) << "the troop button: " << s_Seen.state;
 }
 
-TEST_F(DISABLED_FieldLessonArmiesScreen, AGameSavedAtTheWaitLoadsThroughLoadGameAndTheLessonWaitsAgain)
+TEST_F(FieldLessonArmiesScreen, AGameSavedAtTheWaitLoadsThroughLoadGameAndTheLessonWaitsAgain)
 {
     ASSERT_TRUE(s_Seen.bTroops) << "the scene did not come to the wait";
     ASSERT_TRUE(s_Seen.bSaved) << s_Seen.state;
@@ -256,7 +256,7 @@ TEST_F(DISABLED_FieldLessonArmiesScreen, AGameSavedAtTheWaitLoadsThroughLoadGame
     EXPECT_TRUE(s_Seen.bWaitsAfterLoad) << "the loaded lesson does not wait for Karvel's army: " << s_Seen.state;
 }
 
-TEST_F(DISABLED_FieldLessonArmiesScreen, KarvelsArmyAndThenOdrinsAreSentOntoTheLessonsParcelsAndMerge)
+TEST_F(FieldLessonArmiesScreen, KarvelsArmyAndThenOdrinsAreSentOntoTheLessonsParcelsAndMerge)
 {
     ASSERT_TRUE(s_Seen.bWaitsAfterLoad) << "the scene did not come to the armies";
     ASSERT_TRUE(s_Seen.bKarvelSelected) << "Karvel's army chosen in the list: " << s_Seen.state;
@@ -267,7 +267,7 @@ TEST_F(DISABLED_FieldLessonArmiesScreen, KarvelsArmyAndThenOdrinsAreSentOntoTheL
     EXPECT_TRUE(s_Seen.bMerged) << "the two armies did not merge: " << s_Seen.state;
 }
 
-TEST_F(DISABLED_FieldLessonArmiesScreen, TheMergeShowsTheCompletionTextAndTheLessonIsWon)
+TEST_F(FieldLessonArmiesScreen, TheMergeShowsTheCompletionTextAndTheLessonIsWon)
 {
     ASSERT_TRUE(s_Seen.bMerged) << "the scene did not come to the merge";
     ASSERT_TRUE(s_Seen.bCompletion) << "the completion text did not come: " << s_Seen.state;
