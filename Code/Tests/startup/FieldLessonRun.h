@@ -193,10 +193,9 @@ inline bool AnswerDialogsUntil(Done done, double gameSeconds)
 }
 
 // A point of the open map over a tile of one of the parcels, searched
-// outward from a tile, kept off the screen's edges (the tile in pTile); false
-// when none is on the screen.
-inline bool ParcelPointOnMap(std::initializer_list<int32_t> parcels, std::array<int32_t, 2> around, DesignPoint& at,
-                             std::array<int32_t, 2>* pTile = nullptr)
+// outward from a tile, kept off the screen's edges; false when none is on the
+// screen.
+inline bool ParcelPointOnMap(std::initializer_list<int32_t> parcels, std::array<int32_t, 2> around, DesignPoint& at)
 {
     cKingdomMap& map = *static_cast<cKingdomMap*>(gGame.GetKingdomMap());
     for (int32_t r = 0; r <= 14; ++r)
@@ -211,11 +210,7 @@ inline bool ParcelPointOnMap(std::initializer_list<int32_t> parcels, std::array<
                     continue;
                 at = TileOnScreen(map, {tile.x, tile.y});
                 if (OnOpenMap(at) && at.x > 20 && at.y > 60)
-                {
-                    if (pTile)
-                        *pTile = {tile.x, tile.y};
                     return true;
-                }
             }
     return false;
 }
@@ -243,7 +238,8 @@ inline std::array<int32_t, 2> ArmyTile(const char* pVassal)
     return {tile.x, tile.y};
 }
 
-// The shots are kept under names beginning with `shots`.
+// The shots are kept under names beginning with `shots`; without a name none
+// is taken.
 inline void PlayTheVassalLessons(LessonSeen& s, const std::string& shots = "field_lesson")
 {
     // Two right clicks on the secondary information button, each once its
@@ -267,10 +263,13 @@ inline void PlayTheVassalLessons(LessonSeen& s, const std::string& shots = "fiel
         120);
     if (!s.bVassalsShown)
         return (void)(s.state = LessonState());
-    MovePointer({300, 20});
-    WaitForFrames(3);
-    x_shot::ShootRoot(32, 32, 800, 600, &s.vassals);
-    KeepShot(shots + "_vassals");
+    if (!shots.empty())
+    {
+        MovePointer({300, 20});
+        WaitForFrames(3);
+        x_shot::ShootRoot(32, 32, 800, 600, &s.vassals);
+        KeepShot(shots + "_vassals");
+    }
 
     // Karvel's entry, the list's first, dragged onto parcel 9: the lesson
     // goes on to the parcel view.
@@ -286,10 +285,13 @@ inline void PlayTheVassalLessons(LessonSeen& s, const std::string& shots = "fiel
     s.bKarvelDragged = WaitWhileTheGamePlays([] { return PhaseWaits(2); }, 30);
     if (!s.bKarvelDragged)
         return (void)(s.state = LessonState());
-    MovePointer({300, 20});
-    WaitForFrames(3);
-    x_shot::ShootRoot(32, 32, 800, 600, &s.parcelView);
-    KeepShot(shots + "_parcel_view");
+    if (!shots.empty())
+    {
+        MovePointer({300, 20});
+        WaitForFrames(3);
+        x_shot::ShootRoot(32, 32, 800, 600, &s.parcelView);
+        KeepShot(shots + "_parcel_view");
+    }
 
     // A left click on parcel 9, its dialog answered; the empty-parcel button
     // twice, the second's dialog answered, then the troop button the lesson
@@ -320,6 +322,8 @@ inline void PlayTheVassalLessons(LessonSeen& s, const std::string& shots = "fiel
                                            60);
     if (!s.bTroops)
         return (void)(s.state = LessonState());
+    if (shots.empty())
+        return;
     MovePointer({300, 20});
     WaitForFrames(3);
     KeepShot(shots + "_troops");

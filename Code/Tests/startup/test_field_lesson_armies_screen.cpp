@@ -122,11 +122,13 @@ const cServerResourceArmy* FieldArmyOf(const char* pVassal)
     return g_pServerArmyList && id >= 0 ? g_pServerArmyList->GetArmy(id) : nullptr;
 }
 
-// Karvel's army has come to the tile it was sent to and has no order left.
-bool KarvelStandsOn(std::array<int32_t, 2> tile)
+// Karvel's army has no order left and stands on parcel 12.
+bool KarvelStandsOnTwelve()
 {
     const cServerResourceArmy* a = FieldArmyOf("VASSAL_KARVEL");
-    return a && !a->GetArmyData().GetCurrentOrder() && ArmyTile("VASSAL_KARVEL") == tile;
+    const std::array<int32_t, 2> at = ArmyTile("VASSAL_KARVEL");
+    const cTilePos tile{at[0], at[1]};
+    return a && !a->GetArmyData().GetCurrentOrder() && GetScriptInterface().GetParcelAtTile(&tile) == 12;
 }
 
 // Odrin's army marches to merge into Karvel's, or has merged.
@@ -146,11 +148,10 @@ void MoveAndMergeTheArmies(ArmiesSeen& s)
         return (void)(s.state = ArmiesState());
     // A right click over parcel 12 near the armies: the order goes to the
     // game and the lesson goes on (the camera moves first).
-    std::array<int32_t, 2> target{-1, -1};
     s.bKarvelMoving = WaitWhileTheGamePlays(
-        [&target] {
+        [] {
             DesignPoint at{};
-            if (Variable("g_pKarvelHasBeenGivenMoveOrder") != 1 && ParcelPointOnMap({12}, {57, 51}, at, &target))
+            if (Variable("g_pKarvelHasBeenGivenMoveOrder") != 1 && ParcelPointOnMap({12}, {57, 51}, at))
                 PressAt(at, VK_RBUTTON);
             return PhaseWaits(5);
         },
@@ -158,12 +159,14 @@ void MoveAndMergeTheArmies(ArmiesSeen& s)
     if (!s.bKarvelMoving)
         return (void)(s.state = ArmiesState());
 
-    // Once Karvel's army stands on the tile it was sent to, Odrin's is chosen
-    // and a right click on Karvel's sends it there to merge: a click on an
-    // army still marching finds it gone from the tile and sends Odrin's only
-    // to where it was. The click is repeated until Odrin's army has the merge
-    // order (the lesson lets right clicks over parcels 9 and 12 through).
-    s.bKarvelArrived = WaitWhileTheGamePlays([target] { return KarvelStandsOn(target); }, 120, std::chrono::milliseconds(200));
+    // Once Karvel's army stands on parcel 12 at the end of its march and the
+    // lesson waits for Odrin's, Odrin's is chosen and a right click on
+    // Karvel's sends it there to merge: a click on an army still marching
+    // finds it gone from the tile and sends Odrin's only to where it was. The
+    // click is repeated until Odrin's army has the merge order (the lesson
+    // lets right clicks over parcels 9 and 12 through).
+    s.bKarvelArrived = WaitWhileTheGamePlays([] { return KarvelStandsOnTwelve() && PhaseWaits(5); }, 120,
+                                             std::chrono::milliseconds(200));
     if (!s.bKarvelArrived)
         return (void)(s.state = ArmiesState());
     s.bOdrinSelected = SelectArmyInList(odrin);
@@ -228,7 +231,7 @@ protected:
             gGame.m_Clock.m_dSpeedFactor = 8.0;
             s_Seen.bIntroDone = AnswerDialogsUntil([] { return PhaseWaits(1) && IntroStep() < 0; }, 180);
             if (s_Seen.bIntroDone)
-                PlayTheVassalLessons(s_Seen, "field_lesson_armies");
+                PlayTheVassalLessons(s_Seen, "");   // shot by the lesson's first scene
             gGame.m_Clock.m_dSpeedFactor = 1.0;
             if (!s_Seen.bTroops)
                 return (void)(s_Seen.state = LessonState());
@@ -261,7 +264,7 @@ TEST_F(FieldLessonArmiesScreen, KarvelsArmyAndThenOdrinsAreSentOntoTheLessonsPar
     ASSERT_TRUE(s_Seen.bWaitsAfterLoad) << "the scene did not come to the armies";
     ASSERT_TRUE(s_Seen.bKarvelSelected) << "Karvel's army chosen in the list: " << s_Seen.state;
     ASSERT_TRUE(s_Seen.bKarvelMoving) << "Karvel's army sent onto parcel 12: " << s_Seen.state;
-    ASSERT_TRUE(s_Seen.bKarvelArrived) << "Karvel's army did not come to its tile: " << s_Seen.state;
+    ASSERT_TRUE(s_Seen.bKarvelArrived) << "Karvel's army did not come to a stand on parcel 12: " << s_Seen.state;
     ASSERT_TRUE(s_Seen.bOdrinSelected) << "Odrin's army chosen in the list: " << s_Seen.state;
     ASSERT_TRUE(s_Seen.bOdrinMoving) << "Odrin's army sent onto Karvel's: " << s_Seen.state;
     EXPECT_TRUE(s_Seen.bMerged) << "the two armies did not merge: " << s_Seen.state;
