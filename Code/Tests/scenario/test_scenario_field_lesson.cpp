@@ -12,6 +12,7 @@
 #include "dialog/DlgTokens.h"
 #include "scenario/cCampaignSystem.h"
 #include "scenario/cScenarioInfo.h"
+#include "scenario/cScenarioTextDB.h"
 #include "scenario/cMissionGoal.h"
 #include "scenario/cTriggerLibrary.h"
 #include "shell/cSerializeGame.h"
@@ -89,6 +90,28 @@ TEST_F(FieldLessonScenarioTest, TheMapAndScenarioHoldWhatTheLessonNames)
     EXPECT_EQ(GetScenarioGoalList().GetGoal(0, true)->GetTypeID(), 12);
     EXPECT_EQ(GetScenarioGoalList().GetGoal(0, true)->m_iHouse, 0);
     EXPECT_EQ(GetScenarioGoalList().GetGoalCount(false), 0);
+}
+
+// The end-of-game box asks for the texts of the player's house: without them
+// the won lesson would open the scoring screen instead.
+TEST_F(FieldLessonScenarioTest, TheEndTextsAreFoundForThePlayersHouse)
+{
+    ASSERT_TRUE(GetMapEditor().LoadScenario(u"FieldLesson1"));
+    ASSERT_TRUE(GetScenarioTextDB().LoadTable("Scenarios\\ScenarioText.txt"));
+    const std::u16string house = Houses().GetPlayer(gScenarioDefaultHouse)->GetName();
+    const struct
+    {
+        const char16_t* pKind;
+        const char16_t* pToken;
+    } texts[] = {{u"WIN", u"T_FieldLesson1_Win"}, {u"LOSE", u"T_FieldLesson1_Lose"}};
+    for (const auto& t : texts)
+    {
+        const char16_t* token =
+            GetScenarioTextDB().FindToken((u"FieldLesson1_" + house + u"_" + t.pKind + u"_TEXT").c_str());
+        ASSERT_NE(token, nullptr) << U16ToUtf8(house) << " " << U16ToUtf8(t.pKind);
+        EXPECT_EQ(std::u16string(token), t.pToken);
+    }
+    GetScenarioTextDB().ClearRecords();
 }
 
 TEST_F(FieldLessonScenarioTest, ItsTextsAndNarrationAreStagedAndTheTutorialCampaignOpensWithIt)

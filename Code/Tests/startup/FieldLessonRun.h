@@ -238,7 +238,8 @@ inline std::array<int32_t, 2> ArmyTile(const char* pVassal)
     return {tile.x, tile.y};
 }
 
-// The shots are kept under names beginning with `shots`.
+// The shots are kept under names beginning with `shots`; without a name none
+// is taken.
 inline void PlayTheVassalLessons(LessonSeen& s, const std::string& shots = "field_lesson")
 {
     // Two right clicks on the secondary information button, each once its
@@ -262,10 +263,13 @@ inline void PlayTheVassalLessons(LessonSeen& s, const std::string& shots = "fiel
         120);
     if (!s.bVassalsShown)
         return (void)(s.state = LessonState());
-    MovePointer({300, 20});
-    WaitForFrames(3);
-    x_shot::ShootRoot(32, 32, 800, 600, &s.vassals);
-    KeepShot(shots + "_vassals");
+    if (!shots.empty())
+    {
+        MovePointer({300, 20});
+        WaitForFrames(3);
+        x_shot::ShootRoot(32, 32, 800, 600, &s.vassals);
+        KeepShot(shots + "_vassals");
+    }
 
     // Karvel's entry, the list's first, dragged onto parcel 9: the lesson
     // goes on to the parcel view.
@@ -281,10 +285,13 @@ inline void PlayTheVassalLessons(LessonSeen& s, const std::string& shots = "fiel
     s.bKarvelDragged = WaitWhileTheGamePlays([] { return PhaseWaits(2); }, 30);
     if (!s.bKarvelDragged)
         return (void)(s.state = LessonState());
-    MovePointer({300, 20});
-    WaitForFrames(3);
-    x_shot::ShootRoot(32, 32, 800, 600, &s.parcelView);
-    KeepShot(shots + "_parcel_view");
+    if (!shots.empty())
+    {
+        MovePointer({300, 20});
+        WaitForFrames(3);
+        x_shot::ShootRoot(32, 32, 800, 600, &s.parcelView);
+        KeepShot(shots + "_parcel_view");
+    }
 
     // A left click on parcel 9, its dialog answered; the empty-parcel button
     // twice, the second's dialog answered, then the troop button the lesson
@@ -315,6 +322,8 @@ inline void PlayTheVassalLessons(LessonSeen& s, const std::string& shots = "fiel
                                            60);
     if (!s.bTroops)
         return (void)(s.state = LessonState());
+    if (shots.empty())
+        return;
     MovePointer({300, 20});
     WaitForFrames(3);
     KeepShot(shots + "_troops");
