@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "StagedMapFixture.h"
+#include "core/FileSystem.h"
 #include "core/TextUtil.h"
 #include "dialog/DlgTokens.h"
 #include "scenario/cCampaignSystem.h"
@@ -94,22 +97,37 @@ TEST_F(FieldLessonScenarioTest, TheMapAndScenarioHoldWhatTheLessonNames)
 
 // The end-of-game box asks for the texts of the player's house: without them
 // the won lesson would open the scoring screen instead.
-TEST_F(FieldLessonScenarioTest, TheEndTextsAreFoundForThePlayersHouse)
+// The end-of-game box shows only the text of the local player's own house,
+// so every house a player may lead in a kingdom scenario needs its win and
+// lose texts (without them a win opens the scoring screen instead).
+TEST_F(FieldLessonScenarioTest, TheEndTextsAreFoundForEveryHouseAPlayerMayLead)
 {
-    ASSERT_TRUE(GetMapEditor().LoadScenario(u"FieldLesson1"));
     ASSERT_TRUE(GetScenarioTextDB().LoadTable("Scenarios\\ScenarioText.txt"));
-    const std::u16string house = Houses().GetPlayer(gScenarioDefaultHouse)->GetName();
-    const struct
+    for (const char* scenario : {"FieldLesson1", "FieldLesson2", "Vael"})
     {
-        const char16_t* pKind;
-        const char16_t* pToken;
-    } texts[] = {{u"WIN", u"T_FieldLesson1_Win"}, {u"LOSE", u"T_FieldLesson1_Lose"}};
-    for (const auto& t : texts)
-    {
-        const char16_t* token =
-            GetScenarioTextDB().FindToken((u"FieldLesson1_" + house + u"_" + t.pKind + u"_TEXT").c_str());
-        ASSERT_NE(token, nullptr) << U16ToUtf8(house) << " " << U16ToUtf8(t.pKind);
-        EXPECT_EQ(std::u16string(token), t.pToken);
+        std::vector<uint8_t> bytes;
+        ASSERT_TRUE(cFileSystem::ReadWholeFile(Utf8ToU16(std::string("Scenarios\\") + scenario + ".txt"), bytes));
+        std::istringstream rows(std::string(bytes.begin(), bytes.end()));
+        int32_t humans = 0;
+        for (std::string row; std::getline(rows, row);)
+        {
+            std::istringstream cells(row);
+            std::string kind, house, control;
+            if (!std::getline(cells, kind, '\t') || kind != "HOUSE" || !std::getline(cells, house, '\t') ||
+                !std::getline(cells, control, '\t') || control != "HUMAN")
+                continue;
+            ++humans;
+            for (const char* end : {"WIN", "LOSE"})
+            {
+                const std::string key = std::string(scenario) + "_" + house + "_" + end + "_TEXT";
+                const char16_t* token = GetScenarioTextDB().FindToken(Utf8ToU16(key).c_str());
+                ASSERT_NE(token, nullptr) << key;
+                EXPECT_EQ(std::u16string(token),
+                          Utf8ToU16(std::string("T_") + scenario + (end[0] == 'W' ? "_Win" : "_Lose")))
+                    << key;
+            }
+        }
+        EXPECT_GE(humans, 1) << scenario;
     }
     GetScenarioTextDB().ClearRecords();
 }
