@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "StartupRun.h"
 
@@ -12,9 +13,12 @@
 #include "TestTime.h"
 #include "VaelInProcess.h"
 #include "XShot.h"
+#include "core/OsLayer.h"
+#include "dialog/DlgTokens.h"
 #include "dialog/DlgButton.h"
 #include "dialog/DlgListbox.h"
 #include "render/gfx_Graphics.h"
+#include "scenario/cScenarioTextDB.h"
 #include "scenario/cTriggerLibrary.h"
 #include "shell/cProgressBar.h"
 
@@ -123,5 +127,19 @@ inline std::u16string WaitForEndScreen(int seconds = 150)
 {
     test_time::WaitUntil([] { return !OpenEndScreen().empty(); }, seconds);
     return OpenEndScreen();
+}
+
+// A scenario text (key "<scenario>_<kind>", not per house) read into a buffer
+// of the test's own: the game's token buffer is shared, and the game thread
+// fills it while a screen shows. Empty when there is none.
+inline std::u16string ScenarioTextOffTheGameThread(const char16_t* key)
+{
+    const char16_t* token = GetScenarioTextDB().FindToken(key);
+    const int32_t id = token ? LookupTokenId(token) : 0;
+    std::vector<char16_t> text(kTokenTextCapacity);
+    if (id <= 0 ||
+        OsLoadString(GetTextLibraryHandle(), static_cast<UINT>(id), text.data(), static_cast<int>(text.size())) == 0)
+        return {};
+    return text.data();
 }
 }  // namespace startup_run

@@ -144,8 +144,7 @@ FieldRun PlayFieldTest(const fs::path& user, bool bOnScreen, bool bToTheEnd, con
             if (const auto* list = dynamic_cast<const DlgListbox*>(FindItemNamed(WFormat(u"BSS_StatsListbox%d", i).c_str()));
                 list && list->GetItemCount() > 0)
                 s.scoringRows.push_back(list->GetItemColumnText(0, 0) ? list->GetItemColumnText(0, 0) : u"");
-        if (const char16_t* win = GetScenarioTextDB().GetText(u"FieldTest", eScenarioTextTypes_Win, false))
-            s.expectedWinText = win;
+        s.expectedWinText = ScenarioTextOffTheGameThread(u"FieldTest_WIN_TEXT");
         s.bShots = s.bShots && ShootClient(&s.scoring);
         KeepShot("field_timed_end");
         if (s.endDialog != u"BattleScoringScreen_Dlg")

@@ -154,9 +154,8 @@ FightRun PlayFieldFight(const fs::path& user, bool bOnScreen, const fs::path& in
         // text when house 0 stands, its lose text when house 1 does.
         if (const DlgItem* box = FindItemNamed(u"BSS_WinLoseTextBox"); box && box->GetText())
             s.endText = box->GetText();
-        if (const char16_t* text = GetScenarioTextDB().GetText(
-                u"FieldTest", s.winner == 0 ? eScenarioTextTypes_Win : eScenarioTextTypes_Lose, false))
-            s.expectedEndText = text;
+        s.expectedEndText =
+            ScenarioTextOffTheGameThread(s.winner == 0 ? u"FieldTest_WIN_TEXT" : u"FieldTest_LOSE_TEXT");
         s.bShots = s.bShots && ShootClient(&s.end);
         KeepShot("field_fight_end");
         return false;
