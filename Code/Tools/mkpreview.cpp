@@ -20,7 +20,6 @@
 #include "core/GSInterpreter.h"
 #include "core/TextUtil.h"
 #include "core/WideFormat.h"
-#include "dialog/DlgSys.h"
 #include "dialog/DlgTokens.h"
 #include "editors/cMapEditor.h"
 #include "houses/cPlayerList.h"
@@ -99,6 +98,8 @@ int main(int argc, char** argv)
     cFileSystem::SetInstallFolder(argv[1]);
     cFileSystem::SetUserFolder(argv[1]);
     BuildStartupTables();
+    // The tile set's terrain types are text keys: their colours paint the
+    // land no house holds.
     LoadTextLibraryFile(u"qarv3text.dll");
     int code = 1;
     if (!StartGraphics())
@@ -106,9 +107,6 @@ int main(int argc, char** argv)
     else if (gGame.GetMapList().initialize())
     {
         std::unique_ptr<GSInterpreter> pInterp = CreateGameInterpreter();
-        // The tile set's terrain types are text keys: their colours paint the
-        // land no house holds.
-        DlgSys::LoadTextLibrary(u"qarv3text.dll");
         pInterp->RunFile(u"tilesets.gs");
         code = 0;
         for (int i = 2; i < argc; ++i)

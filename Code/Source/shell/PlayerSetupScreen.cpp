@@ -302,8 +302,8 @@ int32_t cMultiplayerInterface::DrawSlotHeraldry(DlgItem* pItem, int32_t slot)
         if (colour != -1)
             if (const cColorRecord* p = colours.GetColor(colour))
                 SetItemText(u"MPS_Color_Text", p->m_Name.c_str());
-        // The trims follow the 18 main colours in the colour table: entry
-        // trim + 18 is trim record `trim`.
+        // A trim is a record of the colour system's own trim table, not an
+        // entry of the main colours.
         if (trim != -1)
             if (const cColorRecord* p = colours.GetTrim(trim))
                 SetItemText(u"MPS_Trim_Text", p->m_Name.c_str());
